@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the program, lays out its sandbox and starts it. With DISPLAY set it opens a window;
+# without one it renders headless. Ctrl-C (or closing the window) stops it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF > /dev/null
+cmake --build build/release -j "$(nproc)"
+
+# The sandbox: <root>/app/native/data is the read-only data folder, <root>/data the home and
+# save folder; the program finds the root from HOME.
+root="${VN_SANDBOX:-$PWD/sandbox}"
+mkdir -p "$root/app/native/data" "$root/data"
+if [ -d data ]; then
+  cp -r data/. "$root/app/native/data/"
+fi
+
+export HOME="$root/data"
+exec "$PWD/build/release/src/gameplay/vexmoor" "$@"

@@ -1,0 +1,57 @@
+// Until the game's application class exists the program is the framework driven by this
+// minimal application: it opens the window and clears every frame until asked to quit.
+#include "vnf/app/App.h"
+
+#include "platform/Screen.h"
+#include "platform/Services.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <ctime>
+
+namespace {
+
+class ClearApp : public vnf::App {
+public:
+    bool OnEvent(vnf::CoreEvent const&) override { return false; }
+
+    bool Init(vnf::CreationSettings& settings) override
+    {
+        settings.colorBits = 16;
+        settings.depthBits = 24;
+        settings.stencil = 1;
+        settings.antiAlias = 0;
+        settings.contextFlags = 3;
+        settings.orientation = 1;
+        plat::InstallQuitSignals();
+        return vnf::App::Init(settings);
+    }
+
+    void Update() override
+    {
+        vnf::App::Update();
+        plat::PumpWindowEvents();
+        if (plat::QuitRequested()) {
+            Stop();
+            return;
+        }
+        vnf::PlatformInfo& info = GetPlatformInfos();
+        float pulse = static_cast<float>(mFrame++ % 120) / 120.0f;
+        glClearColor(0.05f, 0.1f + 0.2f * pulse, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        eglSwapBuffers(info.display, info.surface);
+        timespec frame{0, 16 * 1000 * 1000};
+        nanosleep(&frame, nullptr);
+    }
+
+private:
+    unsigned mFrame = 0;
+};
+
+} // namespace
+
+vnf::App* NewApp(int, char**)
+{
+    return new ClearApp();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Stand-in for the tablet's window system. A window is a real X11 window when DISPLAY names a
+// reachable server; otherwise it is a record of its properties and EGL draws into a pbuffer of
+// the window's size on Mesa's surfaceless platform.
+#include <EGL/egl.h>
+
+namespace plat {
+
+struct ScreenContext;
+struct ScreenWindow;
+struct ScreenEvent;
+
+enum WindowProperty {
+    kPropertyFormat = 14,
+    kPropertyPosition = 35,
+    kPropertySize = 40,
+    kPropertySwapInterval = 45,
+    kPropertyTransparency = 46,
+    kPropertyUsage = 48,
+    kPropertySensitivity = 57,
+};
+
+enum ScreenFormat {
+    kFormatByte = 1,
+    kFormatRGBA4444 = 2,
+    kFormatRGBA5551 = 4,
+    kFormatRGB565 = 6,
+    kFormatRGB888 = 7,
+    kFormatRGBA8888 = 8,
+};
+
+// All return 0 on success and -1 on failure.
+int CreateContext(ScreenContext** out);
+int DestroyContext(ScreenContext* context);
+int CreateWindow(ScreenWindow** out, ScreenContext* context);
+int CreateWindowGroup(ScreenWindow* window, char const* name);
+int SetWindowProperty(ScreenWindow* window, int property, int const* values, int count);
+// Fills up to count values; -1 when the property was never set.
+int GetWindowProperty(ScreenWindow* window, int property, int* values, int count);
+int CreateWindowBuffers(ScreenWindow* window, int count);
+int GetWindowBufferCount(ScreenWindow* window);
+char const* GetWindowGroup(ScreenWindow* window);
+int DestroyWindow(ScreenWindow* window);
+int CreateEvent(ScreenEvent** out);
+int DestroyEvent(ScreenEvent* event);
+
+// Counts of live objects, for tests that check tear-down.
+int LiveWindowCount();
+int LiveContextCount();
+
+// True when windows are real X11 windows.
+bool HasWindowSystem();
+// The EGL display of the platform: X11 when there is a window system, else surfaceless Mesa.
+EGLDisplay GetEGLDisplay();
+// The surface kind configurations must support: EGL_WINDOW_BIT or EGL_PBUFFER_BIT.
+EGLint GetSurfaceTypeBit();
+// The drawable for a window: a window surface on X11, a pbuffer of the window's size otherwise.
+EGLSurface CreateEGLSurface(EGLDisplay display, EGLConfig config, ScreenWindow* window);
+
+// Handles pending window-system events (closing the window requests a quit). Returns the
+// number of events handled.
+int PumpWindowEvents();
+
+} // namespace plat

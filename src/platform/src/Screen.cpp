@@ -1,0 +1,286 @@
+#include "platform/Screen.h"
+
+#include "platform/Services.h"
+
+#include <EGL/eglext.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#ifndef EGL_PLATFORM_X11_KHR
+#define EGL_PLATFORM_X11_KHR 0x31D5
+#endif
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+
+namespace plat {
+
+struct ScreenContext {
+    int windows = 0;
+};
+
+struct ScreenWindow {
+    ScreenContext* context = nullptr;
+    std::map<int, std::vector<int>> properties;
+    std::string group;
+    int buffers = 0;
+    Window xwindow = 0;
+};
+
+struct ScreenEvent {
+    int type = 0;
+};
+
+namespace {
+
+std::atomic<int> gLiveWindows{0};
+std::atomic<int> gLiveContexts{0};
+
+// One connection to the X server for the process, opened on first need.
+std::once_flag gXOnce;
+Display* gXDisplay = nullptr;
+Atom gDeleteAtom = 0;
+
+Display* XDisplayOrNull()
+{
+    std::call_once(gXOnce, [] {
+        char const* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return;
+        XInitThreads();
+        gXDisplay = XOpenDisplay(nullptr);
+        if (gXDisplay)
+            gDeleteAtom = XInternAtom(gXDisplay, "WM_DELETE_WINDOW", False);
+    });
+    return gXDisplay;
+}
+
+void WindowSize(ScreenWindow* w, int& width, int& height)
+{
+    width = 1024;
+    height = 600;
+    auto it = w->properties.find(kPropertySize);
+    if (it != w->properties.end() && it->second.size() >= 2 && it->second[0] > 0 &&
+        it->second[1] > 0) {
+        width = it->second[0];
+        height = it->second[1];
+    }
+}
+
+bool EnsureXWindow(ScreenWindow* w)
+{
+    if (w->xwindow)
+        return true;
+    Display* dpy = XDisplayOrNull();
+    if (!dpy)
+        return false;
+    int width, height;
+    WindowSize(w, width, height);
+    int screen = DefaultScreen(dpy);
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    attrs.background_pixel = BlackPixel(dpy, screen);
+    w->xwindow = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, width, height, 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWEventMask | CWBackPixel, &attrs);
+    if (!w->xwindow)
+        return false;
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(dpy, w->xwindow, &hints);
+    XStoreName(dpy, w->xwindow, w->group.empty() ? "vexmoor" : w->group.c_str());
+    XSetWMProtocols(dpy, w->xwindow, &gDeleteAtom, 1);
+    XMapWindow(dpy, w->xwindow);
+    XFlush(dpy);
+    return true;
+}
+
+} // namespace
+
+int CreateContext(ScreenContext** out)
+{
+    if (!out)
+        return -1;
+    *out = new ScreenContext();
+    ++gLiveContexts;
+    return 0;
+}
+
+int DestroyContext(ScreenContext* context)
+{
+    if (!context)
+        return -1;
+    delete context;
+    --gLiveContexts;
+    return 0;
+}
+
+int CreateWindow(ScreenWindow** out, ScreenContext* context)
+{
+    if (!out || !context)
+        return -1;
+    *out = new ScreenWindow();
+    (*out)->context = context;
+    ++context->windows;
+    ++gLiveWindows;
+    return 0;
+}
+
+int CreateWindowGroup(ScreenWindow* window, char const* name)
+{
+    if (!window || !name)
+        return -1;
+    window->group = name;
+    return 0;
+}
+
+int SetWindowProperty(ScreenWindow* window, int property, int const* values, int count)
+{
+    if (!window || !values || count <= 0)
+        return -1;
+    window->properties[property].assign(values, values + count);
+    return 0;
+}
+
+int GetWindowProperty(ScreenWindow* window, int property, int* values, int count)
+{
+    if (!window || !values)
+        return -1;
+    auto it = window->properties.find(property);
+    if (it == window->properties.end())
+        return -1;
+    for (int i = 0; i < count && i < static_cast<int>(it->second.size()); ++i)
+        values[i] = it->second[i];
+    return 0;
+}
+
+int CreateWindowBuffers(ScreenWindow* window, int count)
+{
+    if (!window || count < 1 || count > 2)
+        return -1;
+    window->buffers = count;
+    if (HasWindowSystem())
+        EnsureXWindow(window);
+    return 0;
+}
+
+int GetWindowBufferCount(ScreenWindow* window)
+{
+    return window ? window->buffers : 0;
+}
+
+char const* GetWindowGroup(ScreenWindow* window)
+{
+    return window ? window->group.c_str() : "";
+}
+
+int DestroyWindow(ScreenWindow* window)
+{
+    if (!window)
+        return -1;
+    if (window->xwindow && gXDisplay) {
+        XDestroyWindow(gXDisplay, window->xwindow);
+        XFlush(gXDisplay);
+    }
+    if (window->context)
+        --window->context->windows;
+    delete window;
+    --gLiveWindows;
+    return 0;
+}
+
+int CreateEvent(ScreenEvent** out)
+{
+    if (!out)
+        return -1;
+    *out = new ScreenEvent();
+    return 0;
+}
+
+int DestroyEvent(ScreenEvent* event)
+{
+    if (!event)
+        return -1;
+    delete event;
+    return 0;
+}
+
+int LiveWindowCount()
+{
+    return gLiveWindows;
+}
+
+int LiveContextCount()
+{
+    return gLiveContexts;
+}
+
+bool HasWindowSystem()
+{
+    return XDisplayOrNull() != nullptr;
+}
+
+EGLDisplay GetEGLDisplay()
+{
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (Display* dpy = XDisplayOrNull()) {
+        if (getPlatformDisplay)
+            return getPlatformDisplay(EGL_PLATFORM_X11_KHR, dpy, nullptr);
+        return eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(dpy));
+    }
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+EGLint GetSurfaceTypeBit()
+{
+    return HasWindowSystem() ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
+}
+
+EGLSurface CreateEGLSurface(EGLDisplay display, EGLConfig config, ScreenWindow* window)
+{
+    if (!window)
+        return EGL_NO_SURFACE;
+    if (HasWindowSystem()) {
+        if (!EnsureXWindow(window))
+            return EGL_NO_SURFACE;
+        return eglCreateWindowSurface(display, config,
+                                      static_cast<EGLNativeWindowType>(window->xwindow), nullptr);
+    }
+    int width, height;
+    WindowSize(window, width, height);
+    EGLint const attrs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    return eglCreatePbufferSurface(display, config, attrs);
+}
+
+int PumpWindowEvents()
+{
+    Display* dpy = gXDisplay;
+    if (!dpy)
+        return 0;
+    int handled = 0;
+    while (XPending(dpy) > 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        ++handled;
+        if (ev.type == ClientMessage && static_cast<Atom>(ev.xclient.data.l[0]) == gDeleteAtom)
+            RequestQuit();
+    }
+    return handled;
+}
+
+} // namespace plat
