@@ -171,8 +171,8 @@ bool App::Impl::Init(CreationSettings& settings)
     char const* home = std::getenv("HOME");
     if (!SandboxPathsFromHome(home, appPath, sizeof(appPath), savePath, sizeof(savePath))) {
         std::fprintf(stderr,
-                     "HOME must name the sandbox's data folder (<root>/data, at most %zu "
-                     "characters), not \"%s\"\n",
+                     "HOME must name the sandbox's data folder, <root>/data with a root of at "
+                     "most %zu characters, not \"%s\"\n",
                      sizeof(m_appPath) - 17, home ? home : "");
         return false;
     }
