@@ -1,0 +1,47 @@
+#pragma once
+// Intrusive reference counting for the engine's polymorphic objects. A new object starts at 0;
+// holders grab() and drop() (or hold it through boost::intrusive_ptr). The drop that brings the
+// count back to 0 calls onDelete() while the object is still complete, then deletes it.
+//
+// The count is atomic: engine objects (textures, buffers, streams) are handed between the main
+// thread and worker threads, and a lost update would free a live object.
+#include <atomic>
+
+namespace lumora {
+
+class IReferenceCounted {
+public:
+    IReferenceCounted() noexcept : ReferenceCounter(0) {}
+    // A copy is a new object: it does not inherit the holders of its source.
+    IReferenceCounted(IReferenceCounted const&) noexcept : ReferenceCounter(0) {}
+    IReferenceCounted& operator=(IReferenceCounted const&) noexcept { return *this; }
+    virtual ~IReferenceCounted() = default;
+
+    void grab() const noexcept { ReferenceCounter.fetch_add(1, std::memory_order_relaxed); }
+
+    // Returns true when this call destroyed the object.
+    bool drop() const
+    {
+        if (ReferenceCounter.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return false;
+        IReferenceCounted* self = const_cast<IReferenceCounted*>(this);
+        self->onDelete();
+        delete self;
+        return true;
+    }
+
+    int getReferenceCount() const noexcept { return ReferenceCounter.load(std::memory_order_relaxed); }
+
+protected:
+    // Runs before the destructor of the last release; derived classes release what they must
+    // while every part of the object is still alive.
+    virtual void onDelete() {}
+
+private:
+    mutable std::atomic<int> ReferenceCounter;
+};
+
+inline void intrusive_ptr_add_ref(IReferenceCounted const* p) noexcept { p->grab(); }
+inline void intrusive_ptr_release(IReferenceCounted const* p) { p->drop(); }
+
+} // namespace lumora
