@@ -1,29 +1,38 @@
 #pragma once
-// Placeholder until the locks land: a busy lock with the framework's interface.
+// Busy-waiting lock for short critical sections; not recursive. Uncontended Lock and Unlock
+// take no system call. A waiter spins with a pause hint first and then yields its time slice,
+// so a preempted holder is not starved by the threads waiting for it.
 #include <atomic>
+#include <cstdint>
+
+#include "vnf/thread/LockGuard.h"
 
 namespace vnf {
 
 class SpinLock {
 public:
-    void Lock() { while (mWord.exchange(1, std::memory_order_acquire)) {} }
+    SpinLock() = default;
+    SpinLock(SpinLock const&) = delete;
+    SpinLock& operator=(SpinLock const&) = delete;
+
+    void Lock()
+    {
+        if (TryLock())
+            return;
+        LockSlow();
+    }
     void Unlock() { mWord.store(0, std::memory_order_release); }
-    bool TryLock() { return mWord.exchange(1, std::memory_order_acquire) == 0; }
+    bool TryLock()
+    {
+        uint32_t expected = 0;
+        return mWord.compare_exchange_strong(expected, 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed);
+    }
 
 private:
-    std::atomic<int> mWord{0};
-};
+    void LockSlow();
 
-template <class T>
-class LockGuard {
-public:
-    explicit LockGuard(T& lock) : mLock(lock) { mLock.Lock(); }
-    ~LockGuard() { mLock.Unlock(); }
-    LockGuard(const LockGuard&) = delete;
-    LockGuard& operator=(const LockGuard&) = delete;
-
-private:
-    T& mLock;
+    std::atomic<uint32_t> mWord{0}; // 0 free, 1 held
 };
 
 } // namespace vnf
