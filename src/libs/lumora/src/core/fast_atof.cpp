@@ -1,0 +1,89 @@
+#include "lumora/core/fast_atof.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
+namespace lumora::core {
+
+const float fast_atof_table[16] = {
+    0.f,     0.1f,     0.01f,     0.001f,     0.0001f,     0.00001f,     0.000001f,     0.0000001f,
+    1e-08f, 1e-09f, 1e-10f, 1e-11f, 1e-12f, 1e-13f, 1e-14f, 1e-15f,
+};
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Accumulators wrap at 32 bits, as the file formats written by the original tools expect.
+const char* readDigits(const char* p, std::uint32_t& value, int& count) {
+    value = 0;
+    count = 0;
+    while (isDigit(*p)) {
+        value = value * 10u + static_cast<std::uint32_t>(*p - '0');
+        ++count;
+        ++p;
+    }
+    return p;
+}
+
+} // namespace
+
+const char* fast_atof_move(const char* text, float& out) {
+    const char* p = text;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    std::uint32_t whole = 0;
+    int count = 0;
+    p = readDigits(p, whole, count);
+    float value = static_cast<float>(whole);
+    if (*p == '.') {
+        ++p;
+        // Only the first 15 fraction digits count: the scale table ends there.
+        std::uint32_t frac = 0;
+        int digits = 0;
+        while (isDigit(*p)) {
+            if (digits < 15) {
+                frac = frac * 10u + static_cast<std::uint32_t>(*p - '0');
+                ++digits;
+            }
+            ++p;
+        }
+        value += static_cast<float>(frac) * fast_atof_table[digits];
+        if (*p == 'e') {
+            ++p;
+            bool negExp = false;
+            if (*p == '-') {
+                negExp = true;
+                ++p;
+            }
+            std::uint32_t exponent = 0;
+            int expDigits = 0;
+            p = readDigits(p, exponent, expDigits);
+            float e = static_cast<float>(exponent);
+            value *= std::pow(10.0f, negExp ? -e : e);
+        }
+    }
+    out = negative ? -value : value;
+    return p;
+}
+
+float fast_atof(const char* text) {
+    float value = 0.f;
+    fast_atof_move(text, value);
+    return value;
+}
+
+double atof_c(const char* text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (text == nullptr) {
+        return 0.0;
+    }
+    return strtod_l(text, nullptr, cLocale);
+}
+
+} // namespace lumora::core
