@@ -13,24 +13,11 @@
 
 #include "lumora/core/fast_atof.h"
 #include "lumora/io/IXMLReader.h"
+#include "vnf/base/Saturate.h"
 
 namespace lumora::io {
 
 namespace xmldetail {
-
-// Truncation toward zero that saturates instead of overflowing; NaN reads as 0.
-inline int truncToInt(float f) {
-    if (!(f == f)) {
-        return 0;
-    }
-    if (f >= 2147483648.0f) {
-        return 2147483647;
-    }
-    if (f <= -2147483648.0f) {
-        return -2147483647 - 1;
-    }
-    return static_cast<int>(f);
-}
 
 // Number text is read from the low 8 bits of each character.
 template <class TChar>
@@ -116,11 +103,11 @@ public:
     }
 
     int getAttributeValueAsInt(const TChar* name) const override {
-        return xmldetail::truncToInt(getAttributeValueAsFloat(name));
+        return vnf::SaturateCast<int>(getAttributeValueAsFloat(name));
     }
 
     int getAttributeValueAsInt(int index) const override {
-        return xmldetail::truncToInt(getAttributeValueAsFloat(index));
+        return vnf::SaturateCast<int>(getAttributeValueAsFloat(index));
     }
 
     float getAttributeValueAsFloat(const TChar* name) const override {
@@ -543,5 +530,8 @@ private:
     std::vector<string_type> Entities;
     std::vector<SAttribute> AttributeList;
 };
+
+extern template class CXMLReaderImpl<wchar_t, IReferenceCounted>;
+extern template class CXMLReaderImpl<char, IReferenceCounted>;
 
 } // namespace lumora::io

@@ -3,7 +3,13 @@
 // valid until the next read() or the reader's destruction.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+
+#include "lumora/core/IReferenceCounted.h"
+
 namespace lumora::io {
+
+class IReadFile;
 
 enum E_XML_NODE_KIND {
     EXNK_NONE = 0,
@@ -53,5 +59,14 @@ public:
     virtual E_XML_TEXT_ENCODING getSourceFormat() const = 0;
     virtual E_XML_TEXT_ENCODING getParserFormat() const = 0;
 };
+
+// The wide reader (wchar_t is 32 bits here) and the narrow one.
+using IXMLReader = ILumoraXMLReader<wchar_t, IReferenceCounted>;
+using IXMLReaderUTF8 = ILumoraXMLReader<char, IReferenceCounted>;
+
+// A reader over the whole file; null when file is null. The file is read completely before
+// these return and no reference to it is kept.
+boost::intrusive_ptr<IXMLReader> createIXMLReader(const boost::intrusive_ptr<IReadFile>& file);
+boost::intrusive_ptr<IXMLReaderUTF8> createIXMLReaderUTF8(const boost::intrusive_ptr<IReadFile>& file);
 
 } // namespace lumora::io
