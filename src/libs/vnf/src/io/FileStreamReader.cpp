@@ -1,0 +1,203 @@
+#include "io/FileStreamReader.h"
+
+#include "vnf/app/App.h"
+
+#include <sched.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace vnf {
+
+namespace {
+
+thread_local bool tOnReaderThread = false;
+
+struct ProfilerScope {
+    explicit ProfilerScope(char const* name) : mOn(gEnableProfilerScopes.load())
+    {
+        if (mOn)
+            BeginProfilerEvent(name);
+    }
+    ~ProfilerScope()
+    {
+        if (mOn)
+            EndProfilerEvent();
+    }
+    bool mOn;
+};
+
+} // namespace
+
+FileStreamReader& FileStreamReader::Get()
+{
+    // Built on first use so that streams in static objects of other files can queue safely.
+    static FileStreamReader reader;
+    return reader;
+}
+
+bool FileStreamReader::IsReaderThread()
+{
+    return tOnReaderThread;
+}
+
+FileStreamReader::~FileStreamReader()
+{
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        mShutDown = true;
+    }
+    {
+        LockGuard<Mutex> guard(mThreadMutex);
+        mStop = true;
+        mThreadCondition.Signal();
+    }
+    // Told to stop above, so joining cannot wait for ever (it waits for a read in progress).
+    if (mThread.joinable())
+        mThread.join();
+    LockGuard<Mutex> guard(mDequeMutex);
+    for (FileStreamCallback* request : mQueue) {
+        request->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        delete request;
+    }
+    mQueue.clear();
+}
+
+bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, unsigned offset,
+                             Stream::Callback callback, void* user)
+{
+    auto* request = new FileStreamCallback{stream, callback, buffer, offset, size, user,
+                                           false, false};
+    bool start = false;
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        if (mShutDown) {
+            delete request;
+            return false;
+        }
+        stream->mPending.fetch_add(1, std::memory_order_acq_rel);
+        mQueue.push_back(request);
+        start = !mStarted;
+        mStarted = true;
+    }
+    if (start) {
+        mThread = std::thread([this] { Run(); });
+    } else {
+        LockGuard<Mutex> guard(mThreadMutex);
+        mThreadCondition.Signal();
+    }
+    return true;
+}
+
+bool FileStreamReader::Cancel(Stream::Callback callback, void* user)
+{
+    FileStreamCallback* removed = nullptr;
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        for (auto it = mQueue.begin(); it != mQueue.end(); ++it) {
+            FileStreamCallback* request = *it;
+            if (!request->running && request->callback == callback && request->user == user) {
+                removed = request;
+                mQueue.erase(it);
+                break;
+            }
+        }
+    }
+    if (!removed)
+        return false;
+    removed->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+    delete removed;
+    return true;
+}
+
+void FileStreamReader::ReleaseFromReader(FileStream* stream)
+{
+    if (mServing && mServing->stream == stream && !mServing->detached) {
+        mServing->detached = true;
+        stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    std::vector<FileStreamCallback*> failed;
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        for (auto it = mQueue.begin(); it != mQueue.end();) {
+            if (!(*it)->running && (*it)->stream == stream) {
+                failed.push_back(*it);
+                it = mQueue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (FileStreamCallback* request : failed) {
+        stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        if (request->callback)
+            request->callback(-1, *stream, request->user);
+        delete request;
+    }
+}
+
+FileStreamCallback* FileStreamReader::NextRequest()
+{
+    LockGuard<Mutex> threadGuard(mThreadMutex);
+    for (;;) {
+        if (mStop)
+            return nullptr;
+        {
+            LockGuard<Mutex> guard(mDequeMutex);
+            if (!mQueue.empty()) {
+                mQueue.front()->running = true;
+                return mQueue.front();
+            }
+        }
+        // Queue checks and signals both hold mThreadMutex, so no wake-up is missed; the time
+        // limit only bounds the wait.
+        mThreadCondition.Wait(1000);
+    }
+}
+
+void FileStreamReader::Run()
+{
+    tOnReaderThread = true;
+    while (FileStreamCallback* request = NextRequest())
+        Serve(request);
+}
+
+void FileStreamReader::Serve(FileStreamCallback* request)
+{
+    mServing = request;
+    int result = static_cast<int>(request->size);
+    {
+        ProfilerScope scope("read");
+        auto* bytes = static_cast<unsigned char*>(request->buffer);
+        unsigned done = 0;
+        while (done < request->size) {
+            uint64_t offset = uint64_t(request->offset) + done;
+            unsigned left = request->size - done;
+            unsigned piece = left < FileStream::kAsyncPieceSize ? left : FileStream::kAsyncPieceSize;
+            int got = offset > UINT32_MAX ? -1
+                                          : request->stream->ReadWithOffset(
+                                                bytes + done, piece, static_cast<unsigned>(offset));
+            if (got < 1) {
+                result = -1;
+                break;
+            }
+            done += static_cast<unsigned>(got);
+            if (done < request->size)
+                sched_yield();
+        }
+    }
+    if (request->callback) {
+        ProfilerScope scope("callback");
+        request->callback(result, *request->stream, request->user);
+    }
+    if (!request->detached)
+        request->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+    mServing = nullptr;
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        mQueue.pop_front();
+    }
+    delete request;
+}
+
+} // namespace vnf
