@@ -67,9 +67,10 @@ public:
     {
         if (!mFile)
             return false;
-        std::fclose(mFile);
+        // fclose flushes: a write that fails only now still makes Close report failure.
+        bool flushed = std::fclose(mFile) == 0;
         mFile = nullptr;
-        return true;
+        return flushed;
     }
 
     bool Seek(int offset, seek origin) override

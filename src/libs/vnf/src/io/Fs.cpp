@@ -95,7 +95,7 @@ bool FsImplBase::CopyFile(char const* src, openflag srcFlags, char const* dst, o
         if (out.Write(buffer, static_cast<unsigned>(got)) != got)
             return false;
     }
-    return true;
+    return out.Close();
 }
 
 class Fs::Impl : public FsImplBase {
