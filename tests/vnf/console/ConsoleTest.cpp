@@ -177,22 +177,12 @@ TEST(ConsoleNames, TablesAndLookups)
     EXPECT_EQ(vnf::GetConsoleColor(), vnf::Console::LBlack);
 }
 
-std::string FormatLine(char const* fmt, ...)
+std::string Format(bool line, char const* fmt, ...)
 {
     vnf::ConsoleScopeBuffer buffer;
     va_list args;
     va_start(args, fmt);
-    std::string s = buffer.VPrintln(fmt, args);
-    va_end(args);
-    return s;
-}
-
-std::string FormatText(char const* fmt, ...)
-{
-    vnf::ConsoleScopeBuffer buffer;
-    va_list args;
-    va_start(args, fmt);
-    std::string s = buffer.VPrint(fmt, args);
+    std::string s = line ? buffer.VPrintln(fmt, args) : buffer.VPrint(fmt, args);
     va_end(args);
     return s;
 }
@@ -201,8 +191,8 @@ TEST(ConsoleScopeBuffer, InlineAndHeapAtTheBoundaries)
 {
     for (std::size_t len : {0u, 1021u, 1022u, 1023u, 1024u, 5000u}) {
         std::string text(len, 'k');
-        EXPECT_EQ(FormatLine("%s", text.c_str()), text + "\n") << len;
-        EXPECT_EQ(FormatText("%s", text.c_str()), text) << len;
+        EXPECT_EQ(Format(true, "%s", text.c_str()), text + "\n") << len;
+        EXPECT_EQ(Format(false, "%s", text.c_str()), text) << len;
     }
 }
 

@@ -118,6 +118,7 @@ TEST(Format, LargeAndNonFiniteFloatsPrintTheirValue)
     EXPECT_EQ(Fmt("%f", HUGE_VAL), "inf");
     EXPECT_EQ(Fmt("%f", -HUGE_VAL), "-inf");
     EXPECT_EQ(Fmt("%5f", NAN), "  nan");
+    EXPECT_EQ(Fmt("%06f", -HUGE_VAL), "  -inf");
 }
 
 TEST(Format, TextsCharactersAndPercent)

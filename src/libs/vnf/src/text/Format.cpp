@@ -58,7 +58,7 @@ private:
 
 enum class Length { Default, Char, Short, Long, LongDouble };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -72,33 +72,33 @@ constexpr int kMaxIntDigits = 24;
 constexpr int kMaxFractionDigits = 9;
 
 // Sign (or blank), then zeros or blanks to the width, then the digits.
-void emitNumber(Output& out, Spec const& spec, char sign, char const* digits, std::size_t n)
+void emitNumber(Output& out, Directive const& dir, char sign, char const* digits, std::size_t n)
 {
     std::size_t len = n + (sign ? 1 : 0);
-    std::size_t pad = spec.width > len ? spec.width - len : 0;
-    if (!spec.left && !spec.zero)
+    std::size_t pad = dir.width > len ? dir.width - len : 0;
+    if (!dir.left && !dir.zero)
         out.repeat(' ', pad);
     if (sign)
         out.put(sign);
-    if (!spec.left && spec.zero)
+    if (!dir.left && dir.zero)
         out.repeat('0', pad);
     out.put(digits, n);
-    if (spec.left)
+    if (dir.left)
         out.repeat(' ', pad);
 }
 
-char signFor(Spec const& spec, bool negative)
+char signFor(Directive const& dir, bool negative)
 {
     if (negative)
         return '-';
-    if (spec.plus)
+    if (dir.plus)
         return '+';
-    if (spec.space)
+    if (dir.space)
         return ' ';
     return 0;
 }
 
-void emitInteger(Output& out, Spec const& spec, std::uint64_t magnitude, bool negative, unsigned base,
+void emitInteger(Output& out, Directive const& dir, std::uint64_t magnitude, bool negative, unsigned base,
                  bool upper)
 {
     char const* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -109,19 +109,19 @@ void emitInteger(Output& out, Spec const& spec, std::uint64_t magnitude, bool ne
         magnitude /= base;
         ++n;
     } while (magnitude && n < kMaxIntDigits);
-    int minDigits = std::min(spec.precision, kMaxIntDigits);
+    int minDigits = std::min(dir.precision, kMaxIntDigits);
     while (n < minDigits) {
         tmp[kMaxIntDigits - 1 - n] = '0';
         ++n;
     }
-    emitNumber(out, spec, signFor(spec, negative), tmp + kMaxIntDigits - n, static_cast<std::size_t>(n));
+    emitNumber(out, dir, signFor(dir, negative), tmp + kMaxIntDigits - n, static_cast<std::size_t>(n));
 }
 
 // Fixed-point with the fraction rounded half up. Integer parts beyond 64 bits and non-finite
 // values go through the C++ library's locale-independent conversion.
-void emitFloat(Output& out, Spec const& spec, double value)
+void emitFloat(Output& out, Directive const& dir, double value)
 {
-    int precision = spec.precision < 0 ? 6 : std::min(spec.precision, kMaxFractionDigits);
+    int precision = dir.precision < 0 ? 6 : std::min(dir.precision, kMaxFractionDigits);
     bool negative = std::signbit(value) && value != 0.0;
     double magnitude = std::fabs(value);
     char buf[400];
@@ -159,19 +159,22 @@ void emitFloat(Output& out, Spec const& spec, double value)
         auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, precision);
         n = static_cast<std::size_t>(r.ptr - buf);
     }
-    emitNumber(out, spec, signFor(spec, negative), buf, n);
+    Directive padding = dir;
+    if (!std::isfinite(magnitude))
+        padding.zero = false;  // "00inf" would read as a number
+    emitNumber(out, padding, signFor(dir, negative), buf, n);
 }
 
-void emitText(Output& out, Spec const& spec, char const* s)
+void emitText(Output& out, Directive const& dir, char const* s)
 {
     if (!s)
         s = "<NULL>";
-    std::size_t n = spec.precision >= 0 ? strnlen(s, static_cast<std::size_t>(spec.precision)) : std::strlen(s);
-    std::size_t pad = spec.width > n ? spec.width - n : 0;
-    if (!spec.left)
+    std::size_t n = dir.precision >= 0 ? strnlen(s, static_cast<std::size_t>(dir.precision)) : std::strlen(s);
+    std::size_t pad = dir.width > n ? dir.width - n : 0;
+    if (!dir.left)
         out.repeat(' ', pad);
     out.put(s, n);
-    if (spec.left)
+    if (dir.left)
         out.repeat(' ', pad);
 }
 
@@ -218,16 +221,16 @@ void format(Output& out, char const* p, va_list& args)
         }
         ++p;
 
-        Spec spec;
+        Directive dir;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                dir.left = true;
             else if (*p == '+')
-                spec.plus = true;
+                dir.plus = true;
             else if (*p == ' ')
-                spec.space = true;
+                dir.space = true;
             else if (*p == '0')
-                spec.zero = true;
+                dir.zero = true;
             else if (*p != '#')
                 break;
         }
@@ -235,34 +238,34 @@ void format(Output& out, char const* p, va_list& args)
         if (*p == '*') {
             int w = va_arg(args, int);
             if (w < 0) {
-                spec.left = true;
-                spec.width = static_cast<std::size_t>(-static_cast<long long>(w));
+                dir.left = true;
+                dir.width = static_cast<std::size_t>(-static_cast<long long>(w));
             } else {
-                spec.width = static_cast<std::size_t>(w);
+                dir.width = static_cast<std::size_t>(w);
             }
             ++p;
         } else {
-            spec.width = readDecimal(p);
+            dir.width = readDecimal(p);
         }
 
         if (*p == '.') {
             ++p;
             if (*p == '*') {
                 int prec = va_arg(args, int);
-                spec.precision = prec < 0 ? -1 : prec;
+                dir.precision = prec < 0 ? -1 : prec;
                 ++p;
             } else {
-                spec.precision = static_cast<int>(readDecimal(p));
+                dir.precision = static_cast<int>(readDecimal(p));
             }
         }
 
         for (;; ++p) {
             if (*p == 'h')
-                spec.length = spec.length == Length::Short ? Length::Char : Length::Short;
+                dir.length = dir.length == Length::Short ? Length::Char : Length::Short;
             else if (*p == 'l' || *p == 'j' || *p == 'z' || *p == 't')
-                spec.length = Length::Long;
+                dir.length = Length::Long;
             else if (*p == 'L')
-                spec.length = Length::LongDouble;
+                dir.length = Length::LongDouble;
             else
                 break;
         }
@@ -273,32 +276,32 @@ void format(Output& out, char const* p, va_list& args)
         ++p;
 
         // A left-justified number is padded with blanks, never zeros.
-        if (spec.left)
-            spec.zero = false;
+        if (dir.left)
+            dir.zero = false;
 
         switch (conv) {
         case 'd':
         case 'i': {
-            std::int64_t v = readSigned(args, spec.length);
+            std::int64_t v = readSigned(args, dir.length);
             std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-            emitInteger(out, spec, magnitude, v < 0, 10, false);
+            emitInteger(out, dir, magnitude, v < 0, 10, false);
             break;
         }
         case 'u':
         case 'o':
         case 'x':
         case 'X': {
-            Spec unsignedSpec = spec;
-            unsignedSpec.plus = unsignedSpec.space = false;
+            Directive unsignedDir = dir;
+            unsignedDir.plus = unsignedDir.space = false;
             unsigned base = conv == 'u' ? 10 : conv == 'o' ? 8 : 16;
-            emitInteger(out, unsignedSpec, readUnsigned(args, spec.length), false, base, conv == 'X');
+            emitInteger(out, unsignedDir, readUnsigned(args, dir.length), false, base, conv == 'X');
             break;
         }
         case 'p': {
-            Spec pointerSpec = spec;
-            pointerSpec.plus = pointerSpec.space = false;
+            Directive pointerDir = dir;
+            pointerDir.plus = pointerDir.space = false;
             auto v = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
-            emitInteger(out, pointerSpec, v, false, 16, false);
+            emitInteger(out, pointerDir, v, false, 16, false);
             break;
         }
         case 'e':
@@ -307,16 +310,16 @@ void format(Output& out, char const* p, va_list& args)
         case 'F':
         case 'g':
         case 'G': {
-            double v = spec.length == Length::LongDouble ? static_cast<double>(va_arg(args, long double))
+            double v = dir.length == Length::LongDouble ? static_cast<double>(va_arg(args, long double))
                                                          : va_arg(args, double);
-            emitFloat(out, spec, v);
+            emitFloat(out, dir, v);
             break;
         }
         case 'c':
             out.put(static_cast<char>(va_arg(args, int)));
             break;
         case 's':
-            emitText(out, spec, va_arg(args, char const*));
+            emitText(out, dir, va_arg(args, char const*));
             break;
         case '%':
             out.put('%');

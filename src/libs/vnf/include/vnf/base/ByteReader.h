@@ -135,25 +135,17 @@ private:
         return true;
     }
 
-    std::uint64_t le(std::size_t n)
-    {
-        if (!take(n))
-            return 0;
-        std::uint8_t const* p = mData + mPos - n;
-        std::uint64_t v = 0;
-        for (std::size_t i = n; i-- > 0;)
-            v = (v << 8) | p[i];
-        return v;
-    }
+    std::uint64_t le(std::size_t n) { return read(n, false); }
+    std::uint64_t be(std::size_t n) { return read(n, true); }
 
-    std::uint64_t be(std::size_t n)
+    std::uint64_t read(std::size_t n, bool bigEndian)
     {
         if (!take(n))
             return 0;
         std::uint8_t const* p = mData + mPos - n;
         std::uint64_t v = 0;
         for (std::size_t i = 0; i < n; ++i)
-            v = (v << 8) | p[i];
+            v = (v << 8) | p[bigEndian ? i : n - 1 - i];
         return v;
     }
 
