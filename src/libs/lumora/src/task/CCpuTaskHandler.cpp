@@ -1,0 +1,148 @@
+#include "lumora/task/CCpuTaskHandler.h"
+
+#include "lumora/os/Timer.h"
+#include "lumora/task/CCpuTask.h"
+#include "lumora/task/CTaskManager.h"
+
+namespace lumora::task {
+
+std::atomic<std::uint32_t> CCpuTaskHandler::HandlersMask{0};
+int CCpuTaskHandler::ThreadsCount = 0;
+CCpuTaskHandlerThread* CCpuTaskHandler::Threads[CCpuTaskHandler::MaxThreads] = {};
+
+std::atomic<std::uint32_t> CCpuGraphicsTaskHandler::HandlersMask{0};
+std::atomic<std::uint32_t> CCpuGraphicsTaskHandler::TimeSlice{1000};
+std::atomic<CCpuGraphicsTaskHandler*> CCpuGraphicsTaskHandler::Active{nullptr};
+std::atomic<std::thread::id> CCpuGraphicsTaskHandler::ActiveThread{};
+
+CCpuTaskHandler::CCpuTaskHandler() : CCpuTaskHandler(CCpuTask::TaskType) {}
+
+CCpuTaskHandler::CCpuTaskHandler(std::uint32_t taskType) : ITaskHandler(taskType)
+{
+    HandlersMask.fetch_or(Id);
+}
+
+CCpuTaskHandler::~CCpuTaskHandler()
+{
+    HandlersMask.fetch_and(~Id);
+}
+
+CTaskManager& CCpuTaskHandler::getTaskManager()
+{
+    static CTaskManager manager;
+    return manager;
+}
+
+void CCpuTaskHandler::setTask(ITask* task)
+{
+    CurrentTask.store(task);
+}
+
+bool CCpuTaskHandler::run(bool block)
+{
+    return run(getTaskManager(), block);
+}
+
+bool CCpuTaskHandler::run(CTaskManager& manager, bool block)
+{
+    return step(manager, block).goOn;
+}
+
+CCpuTaskHandler::StepResult CCpuTaskHandler::step(CTaskManager& manager, bool block)
+{
+    bool const dispatched = manager.dispatchTask(this, block);
+    if (dispatched) {
+        ITask* task = CurrentTask.load();
+        // Read before running: a task without auto-delete may be destroyed by its waiter as
+        // soon as it is done.
+        bool const autoDelete = task->isAutoDelete();
+        task->run();
+        if (autoDelete)
+            delete task;
+        CurrentTask.store(nullptr);
+    }
+    bool goOn;
+    switch (QuitOption.load()) {
+    case ETHQO_FINISH_PENDING:
+        goOn = manager.hasPendingTask() && manager.keepRunning(this);
+        break;
+    case ETHQO_STOP:
+    case ETHQO_CANCEL:
+        goOn = false;
+        break;
+    default:
+        goOn = manager.keepRunning(this) && !isQuitRequested();
+        break;
+    }
+    return {dispatched, goOn};
+}
+
+void CCpuTaskHandler::quit(E_TASK_HANDLER_QUIT_OPTION option)
+{
+    QuitOption.store(option);
+    QuitRequested.store(true, std::memory_order_release);
+    getTaskManager().stop(this);
+    if (option == ETHQO_CANCEL) {
+        if (auto* task = dynamic_cast<CCpuTask*>(CurrentTask.load()))
+            task->cancel();
+    }
+}
+
+void CCpuTaskHandler::join()
+{
+    // Without a worker thread there is nothing to wait for.
+    if (!Thread)
+        return;
+}
+
+CCpuGraphicsTaskHandler::CCpuGraphicsTaskHandler() : CCpuTaskHandler(CCpuGraphicsTask::TaskType)
+{
+    CCpuTaskHandler::HandlersMask.fetch_and(~Id);
+    HandlersMask.fetch_or(Id);
+    ActiveThread.store(std::this_thread::get_id());
+    Active.store(this);
+}
+
+CCpuGraphicsTaskHandler::~CCpuGraphicsTaskHandler()
+{
+    HandlersMask.fetch_and(~Id);
+    CCpuGraphicsTaskHandler* self = this;
+    if (Active.compare_exchange_strong(self, nullptr))
+        ActiveThread.store(std::thread::id{});
+}
+
+CTaskManager& CCpuGraphicsTaskHandler::getTaskManager()
+{
+    static CTaskManager manager;
+    return manager;
+}
+
+CCpuGraphicsTaskHandler* CCpuGraphicsTaskHandler::getHandlerRunOnThisThread()
+{
+    // Only the running thread itself dereferences the handler, and it is the one that would
+    // destroy it.
+    if (ActiveThread.load() != std::this_thread::get_id())
+        return nullptr;
+    return Active.load();
+}
+
+bool CCpuGraphicsTaskHandler::run(bool)
+{
+    ActiveThread.store(std::this_thread::get_id());
+    Active.store(this);
+    CTaskManager& manager = getTaskManager();
+    std::uint64_t const start = os::Timer::getMicroSeconds();
+    bool result = false;
+    for (;;) {
+        StepResult const r = step(manager, false);
+        result |= r.goOn;
+        // Stop when nothing this handler may take is left, or the slice is used up.
+        if (!r.dispatched || !manager.hasPendingTask())
+            break;
+        if (os::Timer::getMicroSeconds() >= start + TimeSlice.load())
+            break;
+    }
+    return result;
+}
+
+} // namespace lumora::task
