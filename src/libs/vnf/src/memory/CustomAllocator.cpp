@@ -1,0 +1,304 @@
+#include "vnf/memory/CustomAllocator.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "vnf/thread/SpinLock.h"
+
+// Referenced by a link option of the framework library, so that this object (and with it the
+// replacement of the global operator new and delete) is part of every program that links the
+// framework, whether or not the program calls anything here by name.
+extern "C" const int vnfAllocationHooks = 1;
+
+namespace {
+
+constexpr unsigned kMaxDepth = 32;
+
+// Per-thread allocator stack. Plain zero-initialised data: no constructor, no destructor, so it
+// is usable on any thread at any moment (before main, during thread teardown).
+constinit thread_local CustomAllocator* tStack[kMaxDepth];
+constinit thread_local unsigned tDepth = 0;
+constinit thread_local unsigned tOverflow = 0; // pushes refused for depth, still to be popped
+
+// Allocators that may own blocks, consulted by every free while there is at least one.
+constinit vnf::SpinLock gRegistryLock;
+constinit CustomAllocator* gRegistryHead = nullptr;
+constinit std::atomic<int> gRegistered{0};
+
+inline void* AllocBlock(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    unsigned depth = tDepth;
+    if (depth != 0) [[unlikely]] {
+        if (void* p = tStack[depth - 1]->Alloc(size))
+            return p;
+        // The allocator is full or refuses the size: the heap serves it, and CustomFree will
+        // send it back there because no allocator owns it.
+    }
+    return std::malloc(size);
+}
+
+[[gnu::noinline]] void* AllocRetry(std::size_t size)
+{
+    for (;;) {
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+        if (void* p = AllocBlock(size))
+            return p;
+    }
+}
+
+inline void* AllocOrThrow(std::size_t size)
+{
+    // A throwing operator new never returns null; 0 bytes still gives a distinct block.
+    if (size == 0) [[unlikely]]
+        size = 1;
+    if (void* p = AllocBlock(size)) [[likely]]
+        return p;
+    return AllocRetry(size);
+}
+
+void* AlignedAllocOrThrow(std::size_t size, std::align_val_t align)
+{
+    std::size_t a = static_cast<std::size_t>(align);
+    if (a <= 16)
+        return AllocOrThrow(size);
+    if (size == 0)
+        size = 1;
+    // Wider alignments come from the C heap directly; CustomFree sends them back there.
+    for (;;) {
+        void* p = nullptr;
+        if (posix_memalign(&p, a, size) == 0)
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+} // namespace
+
+// The allocators that may own blocks, walked by frees while there is at least one.
+struct CustomAllocatorRegistry {
+    static void Add(CustomAllocator* a)
+    {
+        vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
+        if (a->mRegistered)
+            return;
+        a->mRegistered = true;
+        a->mNextRegistered = gRegistryHead;
+        gRegistryHead = a;
+        gRegistered.fetch_add(1, std::memory_order_release);
+    }
+
+    static void Remove(CustomAllocator* a)
+    {
+        vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
+        if (!a->mRegistered)
+            return;
+        for (CustomAllocator** link = &gRegistryHead; *link; link = &(*link)->mNextRegistered) {
+            if (*link == a) {
+                *link = a->mNextRegistered;
+                break;
+            }
+        }
+        a->mRegistered = false;
+        a->mNextRegistered = nullptr;
+        gRegistered.fetch_sub(1, std::memory_order_release);
+    }
+
+    [[gnu::noinline]] static void FreeToOwner(void* p)
+    {
+        {
+            vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
+            for (CustomAllocator* a = gRegistryHead; a; a = a->mNextRegistered) {
+                if (a->Owns(p)) {
+                    a->Free(p);
+                    return;
+                }
+            }
+        }
+        std::free(p);
+    }
+};
+
+CustomAllocator::~CustomAllocator()
+{
+    Unregister();
+}
+
+void CustomAllocator::Unregister()
+{
+    CustomAllocatorRegistry::Remove(this);
+}
+
+void* CustomAlloc(std::size_t size)
+{
+    return AllocBlock(size);
+}
+
+// Kept small enough to inline into every operator delete: with no allocator registered, a free
+// is one load and a jump to the C heap.
+static inline void FreeBlock(void* p)
+{
+    if (gRegistered.load(std::memory_order_acquire) == 0) [[likely]]
+        std::free(p);
+    else if (p)
+        CustomAllocatorRegistry::FreeToOwner(p);
+}
+
+void CustomFree(void* p)
+{
+    FreeBlock(p);
+}
+
+void PushCustomAllocator(CustomAllocator* allocator)
+{
+    if (!allocator)
+        return;
+    CustomAllocatorRegistry::Add(allocator);
+    if (tOverflow != 0 || tDepth == kMaxDepth) {
+        // Too deep: keep allocating from the allocator in force, but keep the pops balanced.
+        ++tOverflow;
+        std::fputs("PushCustomAllocator: allocator stack full, push ignored\n", stderr);
+        return;
+    }
+    tStack[tDepth++] = allocator;
+}
+
+void PopCustomAllocator()
+{
+    if (tOverflow != 0)
+        --tOverflow;
+    else if (tDepth != 0)
+        --tDepth;
+}
+
+CustomAllocator* GetCustomAllocator()
+{
+    return tDepth != 0 ? tStack[tDepth - 1] : nullptr;
+}
+
+// Every form of the global operator new and delete, so that no block crosses allocators.
+
+void* operator new(std::size_t size)
+{
+    return AllocOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return AllocOrThrow(size);
+}
+
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    try {
+        return AllocOrThrow(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept
+{
+    try {
+        return AllocOrThrow(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    return AlignedAllocOrThrow(size, align);
+}
+
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return AlignedAllocOrThrow(size, align);
+}
+
+void* operator new(std::size_t size, std::align_val_t align, std::nothrow_t const&) noexcept
+{
+    try {
+        return AlignedAllocOrThrow(size, align);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, std::align_val_t align, std::nothrow_t const&) noexcept
+{
+    try {
+        return AlignedAllocOrThrow(size, align);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete(void* p, std::nothrow_t const&) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p, std::nothrow_t const&) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete(void* p, std::align_val_t, std::nothrow_t const&) noexcept
+{
+    FreeBlock(p);
+}
+
+void operator delete[](void* p, std::align_val_t, std::nothrow_t const&) noexcept
+{
+    FreeBlock(p);
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "vnf/memory/CustomAllocator.h"
+#include "vnf/memory/ForwardAllocator.h"
+#include "vnf/memory/AllocationHooks.h"
+
+// Failed allocations must come back as null here, not abort the test program.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+bool Aligned16(void const* p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0;
+}
+
+struct ScopedPush {
+    explicit ScopedPush(CustomAllocator& a) { PushCustomAllocator(&a); }
+    ~ScopedPush() { PopCustomAllocator(); }
+};
+
+TEST(AllocationHooks, GlobalNewGoesThroughTheHooks)
+{
+    ForwardAllocator arena(256);
+    int* p = nullptr;
+    int* q = nullptr;
+    {
+        ScopedPush push(arena);
+        p = new int(5);
+        q = new int[3]{1, 2, 3};
+    }
+    EXPECT_TRUE(arena.Owns(p));
+    EXPECT_TRUE(arena.Owns(q));
+    EXPECT_EQ(*p, 5);
+    EXPECT_EQ(q[2], 3);
+    // Freed after the pop: still routed to the arena, where a free does nothing.
+    delete p;
+    delete[] q;
+    EXPECT_GE(arena.GetAllocatedSize(), 2 * ForwardAllocator::kAlignment);
+}
+
+TEST(AllocationHooks, ZeroBytesGiveNullFromCustomAllocButABlockFromNew)
+{
+    EXPECT_EQ(CustomAlloc(0), nullptr);
+    EXPECT_EQ(VnfAlloc(0), nullptr);
+    CustomFree(nullptr);
+    void* a = ::operator new(0);
+    void* b = ::operator new[](0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    ::operator delete(a);
+    ::operator delete[](b);
+}
+
+TEST(AllocationHooks, FailedAllocationIsNullOrBadAllocNeverANullFromNew)
+{
+    std::size_t huge = std::size_t(1) << 52;
+    EXPECT_EQ(CustomAlloc(huge), nullptr);
+    EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new[](huge, std::nothrow), nullptr);
+    bool threw = false;
+    try {
+        void* p = ::operator new(huge);
+        ::operator delete(p);
+    } catch (std::bad_alloc const&) {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+}
+
+TEST(AllocationHooks, BlocksAreSixteenByteAligned)
+{
+    ForwardAllocator arena(4096);
+    std::vector<void*> blocks;
+    for (std::size_t size = 1; size <= 64; ++size) {
+        void* heap = CustomAlloc(size);
+        EXPECT_TRUE(Aligned16(heap)) << "heap block of " << size;
+        blocks.push_back(heap);
+        void* fromNew = ::operator new(size);
+        EXPECT_TRUE(Aligned16(fromNew)) << "operator new of " << size;
+        blocks.push_back(fromNew);
+        ScopedPush push(arena);
+        void* inArena = CustomAlloc(size);
+        EXPECT_TRUE(arena.Owns(inArena));
+        EXPECT_TRUE(Aligned16(inArena)) << "arena block of " << size;
+    }
+    for (void* p : blocks)
+        CustomFree(p);
+}
+
+TEST(AllocationHooks, WiderAlignmentComesFromTheHeapEvenWithAnArenaPushed)
+{
+    struct alignas(64) Wide {
+        unsigned char bytes[64];
+    };
+    ForwardAllocator arena(1024);
+    Wide* w = nullptr;
+    {
+        ScopedPush push(arena);
+        w = new Wide();
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % 64, 0u);
+    EXPECT_FALSE(arena.Owns(w));
+    delete w;
+}
+
+TEST(ForwardAllocator, BumpsInSixteenByteSteps)
+{
+    ForwardAllocator arena(64);
+    ScopedPush push(arena);
+    auto* a = static_cast<unsigned char*>(CustomAlloc(5));
+    auto* b = static_cast<unsigned char*>(CustomAlloc(3));
+    EXPECT_EQ(b - a, 16);
+    EXPECT_EQ(arena.GetAllocatedSize(), 32u);
+    EXPECT_EQ(arena.GetRemainingSize(), 32u);
+    // A free on top of the arena does nothing: the space is not reused.
+    CustomFree(b);
+    EXPECT_EQ(arena.GetAllocatedSize(), 32u);
+}
+
+TEST(ForwardAllocator, FullArenaRefusesAndTheHooksFallBackToTheHeap)
+{
+    ForwardAllocator arena(64);
+    EXPECT_EQ(arena.Alloc(65), nullptr);
+    EXPECT_EQ(arena.GetAllocatedSize(), 0u);
+    ScopedPush push(arena);
+    void* first = CustomAlloc(40);
+    EXPECT_TRUE(arena.Owns(first));
+    void* second = CustomAlloc(40); // 48 used, 16 left: does not fit
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(arena.Owns(second));
+    void* third = CustomAlloc(16); // exactly fills it
+    EXPECT_TRUE(arena.Owns(third));
+    EXPECT_EQ(arena.GetRemainingSize(), 0u);
+    EXPECT_EQ(arena.Alloc(1), nullptr);
+    // Writing the whole of each block stays inside what was given (AddressSanitizer checks).
+    std::fill_n(static_cast<unsigned char*>(first), 40, 0xAB);
+    std::fill_n(static_cast<unsigned char*>(third), 16, 0xCD);
+    CustomFree(second); // goes back to the heap, not the arena
+    CustomFree(first);
+}
+
+TEST(ForwardAllocator, OddSizedArenaHoldsItsWholeCapacity)
+{
+    ForwardAllocator arena(50);
+    EXPECT_EQ(arena.GetCapacity(), 50u);
+    void* a = arena.Alloc(32);
+    void* b = arena.Alloc(18);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::fill_n(static_cast<unsigned char*>(b), 18, 1);
+    EXPECT_EQ(arena.GetRemainingSize(), 0u);
+}
+
+TEST(ForwardAllocator, ArenaOverACallerBufferDoesNotFreeIt)
+{
+    alignas(16) unsigned char buffer[100];
+    {
+        // Deliberately misaligned start: blocks are aligned all the same.
+        ForwardAllocator arena(buffer + 4, 96);
+        void* a = arena.Alloc(8);
+        void* b = arena.Alloc(8);
+        EXPECT_TRUE(Aligned16(a));
+        EXPECT_TRUE(Aligned16(b));
+        EXPECT_TRUE(arena.Owns(a));
+        EXPECT_FALSE(arena.Owns(buffer));
+        EXPECT_EQ(arena.GetAllocatedSize(), 12u + 32u);
+    }
+    buffer[0] = 1; // still ours
+    EXPECT_EQ(buffer[0], 1);
+}
+
+TEST(ForwardAllocator, StackIsNestedAndPoppingAnEmptyStackDoesNothing)
+{
+    EXPECT_EQ(GetCustomAllocator(), nullptr);
+    PopCustomAllocator();
+    EXPECT_EQ(GetCustomAllocator(), nullptr);
+    ForwardAllocator outer(64);
+    ForwardAllocator inner(64);
+    PushCustomAllocator(&outer);
+    PushCustomAllocator(&inner);
+    EXPECT_EQ(GetCustomAllocator(), &inner);
+    EXPECT_TRUE(inner.Owns(CustomAlloc(4)));
+    PopCustomAllocator();
+    EXPECT_EQ(GetCustomAllocator(), &outer);
+    EXPECT_TRUE(outer.Owns(CustomAlloc(4)));
+    PopCustomAllocator();
+    EXPECT_EQ(GetCustomAllocator(), nullptr);
+}
+
+TEST(AllocationHooks, ZlibEntryPointsShareTheHeapFront)
+{
+    ForwardAllocator arena(256);
+    ScopedPush push(arena);
+    void* p = zlib_calloc(4, 8);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(arena.Owns(p));
+    EXPECT_EQ(arena.GetAllocatedSize(), 32u);
+    EXPECT_EQ(zlib_calloc(std::size_t(1) << 40, std::size_t(1) << 40), nullptr);
+    void* m = zlib_malloc(10);
+    EXPECT_TRUE(arena.Owns(m));
+    zlib_free(m);
+    zlib_free(p);
+    EXPECT_EQ(GetSystemAllocatedMemory(), 0u);
+    EXPECT_EQ(GetMemoryPeak(), 0u);
+}
+
+TEST(AllocationHooks, OtherThreadsAllocateFromTheHeapWhileAnArenaIsPushed)
+{
+    ForwardAllocator arena(64 * 1024);
+    PushCustomAllocator(&arena);
+    std::vector<void*> arenaBlocks;
+    for (int i = 0; i < 64; ++i)
+        arenaBlocks.push_back(CustomAlloc(24));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> inArena{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t)
+        workers.emplace_back([&, t] {
+            // Frees of the arena's blocks on another thread go to the arena (doing nothing).
+            for (std::size_t i = t; i < arenaBlocks.size(); i += 3)
+                CustomFree(arenaBlocks[i]);
+            for (int round = 0; round < 2000 && !stop.load(); ++round) {
+                std::vector<int>* v = new std::vector<int>(round % 17 + 1, round);
+                void* raw = CustomAlloc(round % 100 + 1);
+                if (arena.Owns(v) || arena.Owns(v->data()) || arena.Owns(raw))
+                    ++inArena;
+                CustomFree(raw);
+                delete v;
+            }
+        });
+    // Meanwhile the pushing thread keeps allocating from its arena.
+    for (int i = 0; i < 500; ++i) {
+        void* p = CustomAlloc(16);
+        if (!arena.Owns(p)) {
+            CustomFree(p);
+            break;
+        }
+    }
+    for (auto& w : workers)
+        w.join();
+    PopCustomAllocator();
+    EXPECT_EQ(inArena.load(), 0);
+}
+
+TEST(AllocationHooks, EachThreadHasItsOwnStack)
+{
+    ForwardAllocator mine(256);
+    ScopedPush push(mine);
+    CustomAllocator* seen = &mine;
+    std::thread other([&] {
+        seen = GetCustomAllocator();
+        ForwardAllocator theirs(256);
+        PushCustomAllocator(&theirs);
+        void* p = CustomAlloc(8);
+        EXPECT_TRUE(theirs.Owns(p));
+        PopCustomAllocator();
+    });
+    other.join();
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(GetCustomAllocator(), &mine);
+}
+
+} // namespace
