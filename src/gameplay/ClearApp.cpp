@@ -2,7 +2,6 @@
 // minimal application: it opens the window and clears every frame until asked to quit.
 #include "vnf/app/App.h"
 
-#include "platform/Screen.h"
 #include "platform/Services.h"
 
 #include <EGL/egl.h>
@@ -12,8 +11,15 @@
 
 namespace {
 
+int handleTabletEvent(int state);
+int TabletKeyBoard(int symbol);
+
 class ClearApp : public vnf::App {
 public:
+    ClearApp() { GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard}); }
+
+    void SetPaused(bool paused) { mPaused = paused; }
+
     bool OnEvent(vnf::CoreEvent const&) override { return false; }
 
     bool Init(vnf::CreationSettings& settings) override
@@ -31,9 +37,13 @@ public:
     void Update() override
     {
         vnf::App::Update();
-        plat::PumpWindowEvents();
         if (plat::QuitRequested()) {
             Stop();
+            return;
+        }
+        timespec frame{0, 16 * 1000 * 1000};
+        if (mPaused) {
+            nanosleep(&frame, nullptr);
             return;
         }
         vnf::PlatformInfo& info = GetPlatformInfos();
@@ -41,13 +51,28 @@ public:
         glClearColor(0.05f, 0.1f + 0.2f * pulse, 0.2f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         eglSwapBuffers(info.display, info.surface);
-        timespec frame{0, 16 * 1000 * 1000};
         nanosleep(&frame, nullptr);
     }
 
 private:
     unsigned mFrame = 0;
+    bool mPaused = false;
 };
+
+// Window states: 0 resumes drawing, 1 pauses it while the window is hidden.
+int handleTabletEvent(int state)
+{
+    auto* app = static_cast<ClearApp*>(vnf::App::GetInstance());
+    if (app && (state == 0 || state == 1))
+        app->SetPaused(state == 1);
+    return 0;
+}
+
+// No keyboard buffer yet: key presses are dropped.
+int TabletKeyBoard(int)
+{
+    return 0;
+}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/Screen.h"
 
+#include "platform/Events.h"
 #include "platform/Services.h"
 
 #include <EGL/eglext.h>
@@ -45,22 +46,30 @@ namespace {
 std::atomic<int> gLiveWindows{0};
 std::atomic<int> gLiveContexts{0};
 
-// One connection to the X server for the process, opened on first need.
-std::once_flag gXOnce;
+// One connection to the X server for the process, opened on first need. A failed attempt is
+// not repeated until DISPLAY names another server.
+std::mutex gXMutex;
 Display* gXDisplay = nullptr;
 Atom gDeleteAtom = 0;
+std::string gXTried;
+bool gXThreadsInit = false;
 
 Display* XDisplayOrNull()
 {
-    std::call_once(gXOnce, [] {
-        char const* name = std::getenv("DISPLAY");
-        if (!name || !*name)
-            return;
+    std::lock_guard<std::mutex> lock(gXMutex);
+    if (gXDisplay)
+        return gXDisplay;
+    char const* name = std::getenv("DISPLAY");
+    if (!name || !*name || gXTried == name)
+        return nullptr;
+    gXTried = name;
+    if (!gXThreadsInit) {
         XInitThreads();
-        gXDisplay = XOpenDisplay(nullptr);
-        if (gXDisplay)
-            gDeleteAtom = XInternAtom(gXDisplay, "WM_DELETE_WINDOW", False);
-    });
+        gXThreadsInit = true;
+    }
+    gXDisplay = XOpenDisplay(name);
+    if (gXDisplay)
+        gDeleteAtom = XInternAtom(gXDisplay, "WM_DELETE_WINDOW", False);
     return gXDisplay;
 }
 
@@ -190,9 +199,12 @@ int DestroyWindow(ScreenWindow* window)
 {
     if (!window)
         return -1;
-    if (window->xwindow && gXDisplay) {
-        XDestroyWindow(gXDisplay, window->xwindow);
-        XFlush(gXDisplay);
+    {
+        std::lock_guard<std::mutex> lock(gXMutex);
+        if (window->xwindow && gXDisplay) {
+            XDestroyWindow(gXDisplay, window->xwindow);
+            XFlush(gXDisplay);
+        }
     }
     if (window->context)
         --window->context->windows;
@@ -267,9 +279,23 @@ EGLSurface CreateEGLSurface(EGLDisplay display, EGLConfig config, ScreenWindow* 
     return eglCreatePbufferSurface(display, config, attrs);
 }
 
+void CloseWindowSystem()
+{
+    std::lock_guard<std::mutex> lock(gXMutex);
+    if (gXDisplay)
+        XCloseDisplay(gXDisplay);
+    gXDisplay = nullptr;
+    gDeleteAtom = 0;
+    gXTried.clear();
+}
+
 int PumpWindowEvents()
 {
-    Display* dpy = gXDisplay;
+    Display* dpy = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gXMutex);
+        dpy = gXDisplay;
+    }
     if (!dpy)
         return 0;
     int handled = 0;
@@ -277,8 +303,37 @@ int PumpWindowEvents()
         XEvent ev;
         XNextEvent(dpy, &ev);
         ++handled;
-        if (ev.type == ClientMessage && static_cast<Atom>(ev.xclient.data.l[0]) == gDeleteAtom)
-            RequestQuit();
+        switch (ev.type) {
+        case ClientMessage:
+            if (static_cast<Atom>(ev.xclient.data.l[0]) == gDeleteAtom)
+                RequestQuit();
+            break;
+        // The left button is the one finger of a touch screen: touch 0.
+        case ButtonPress:
+            if (ev.xbutton.button == Button1)
+                PushEvent(ScreenTouchEvent(kScreenEventMtouchTouch, 0, ev.xbutton.x, ev.xbutton.y));
+            break;
+        case MotionNotify:
+            if (ev.xmotion.state & Button1Mask)
+                PushEvent(ScreenTouchEvent(kScreenEventMtouchMove, 0, ev.xmotion.x, ev.xmotion.y));
+            break;
+        case ButtonRelease:
+            if (ev.xbutton.button == Button1)
+                PushEvent(
+                    ScreenTouchEvent(kScreenEventMtouchRelease, 0, ev.xbutton.x, ev.xbutton.y));
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            char text[8];
+            KeySym sym = NoSymbol;
+            XLookupString(&ev.xkey, text, sizeof(text), &sym, nullptr);
+            if (sym != NoSymbol)
+                PushEvent(ScreenKeyEvent(static_cast<int>(sym), ev.type == KeyPress));
+            break;
+        }
+        default:
+            break;
+        }
     }
     return handled;
 }

@@ -57,8 +57,11 @@ EGLint GetSurfaceTypeBit();
 // The drawable for a window: a window surface on X11, a pbuffer of the window's size otherwise.
 EGLSurface CreateEGLSurface(EGLDisplay display, EGLConfig config, ScreenWindow* window);
 
-// Handles pending window-system events (closing the window requests a quit). Returns the
-// number of events handled.
+// Moves pending window-system input into the platform event queue (Events.h); closing the
+// window requests a quit. Returns the number of window-system events handled.
 int PumpWindowEvents();
+// Closes the connection to the window system, if open, so that a later window may open a new
+// one (for tests that start and stop their own X server). Destroy the windows first.
+void CloseWindowSystem();
 
 } // namespace plat

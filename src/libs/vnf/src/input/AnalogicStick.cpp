@@ -1,0 +1,37 @@
+#include "vnf/input/AnalogicStick.h"
+
+#include "vnf/input/InputDevice.h"
+
+namespace vnf {
+
+int AnalogicStick::GetGlobalDirection() const
+{
+    constexpr float kDeadZone = 0.1f;
+    bool const right = mX > kDeadZone;
+    bool const left = mX < -kDeadZone;
+    bool const up = mY > kDeadZone;
+    bool const down = mY < -kDeadZone;
+    if (right)
+        return up ? 1 : down ? 3 : 2;
+    if (left)
+        return down ? 5 : up ? 7 : 6;
+    if (up)
+        return 0;
+    if (down)
+        return 4;
+    return -1;
+}
+
+void AnalogicStick::RaiseChangedEvent(InputDevice* device, int index, float x, float y)
+{
+    if (!device)
+        return;
+    GamepadSensorEvent e;
+    e.type = IET_GAMEPAD_SENSOR_STICK_CHANGED;
+    e.index = index;
+    e.x = x;
+    e.y = y;
+    device->Post(e);
+}
+
+} // namespace vnf

@@ -1,0 +1,41 @@
+#pragma once
+// The input manager's platform part: the devices of this platform and the poll of the
+// platform's event queue.
+#include "vnf/input/InputManager.h"
+#include "vnf/input/Keyboard.h"
+#include "vnf/input/Mouse.h"
+#include "vnf/input/TabletController.h"
+
+namespace vnf {
+
+class InputManager::Impl : public input::ImplBase {
+public:
+    static constexpr int kGamepadCursors = 4;
+
+    explicit Impl(InputManager* manager);
+    ~Impl() override;
+
+    void EnableAccelerometer(bool enable, float interval) override;
+    void UpdateFrame() override;
+
+    bool IsAccelerometerEnabled() const { return mAccelerometerEnabled; }
+
+    Keyboard& GetKeyboard() { return mKeyboard; }
+    Mouse& GetMouse() { return mMouse; }
+    TabletController& GetGamepad() { return mGamepad; }
+
+    TabletHooks hooks;
+
+private:
+    InputManager* mManager;
+    bool mAccelerometerEnabled = false;
+    Keyboard mKeyboard;
+    Mouse mMouse;
+    TabletController mGamepad;
+    Cursor mGamepadCursors[kGamepadCursors];
+    TouchPad mTouchPad;
+    SimpleButton mGamepadButton;
+    bool mPolling = true;
+};
+
+} // namespace vnf
