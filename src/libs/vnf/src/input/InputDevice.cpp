@@ -1,10 +1,10 @@
 #include "vnf/input/InputDevice.h"
 
 #include "vnf/app/App.h"
+#include "vnf/base/Time.h"
 #include "vnf/console/Console.h"
 #include "vnf/input/InputManager.h"
 
-#include "InputTime.h"
 #include "ScreenCoord.h"
 
 namespace vnf {
@@ -76,7 +76,7 @@ void InputDevice::ResetFrame()
 void InputDevice::Post(InputEvent& event)
 {
     event.source = this;
-    event.time = InputEventTime();
+    event.time = GetMilliseconds();
     if (App* app = App::GetInstance())
         app->GetEventMgr()->PostEvent(event);
 }

@@ -34,6 +34,7 @@ InputManager::~InputManager()
 
 void InputManager::UpdateFrame()
 {
+    mImpl->BeginFrame();
     for (InputDevice* device : mUpdated)
         device->ResetFrame();
     mUpdated.clear();

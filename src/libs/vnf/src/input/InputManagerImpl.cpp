@@ -23,10 +23,15 @@ void InputManager::Impl::EnableAccelerometer(bool enable, float interval)
     mAccelerometerEnabled = enable;
 }
 
+void InputManager::Impl::BeginFrame()
+{
+    // Sampled before the frame's reset, which clears the press count that tells a press.
+    SimpleButton* button = mGamepad.Buttons()[0];
+    mButtonPressed = button && button->WasPressed();
+}
+
 void InputManager::Impl::UpdateFrame()
 {
-    SimpleButton* button = mGamepad.Buttons()[0];
-    bool const pressed = button && button->WasPressed();
 
     plat::Event event;
     while (mPolling && plat::GetEvent(&event, 0)) {
@@ -70,9 +75,11 @@ void InputManager::Impl::UpdateFrame()
         }
     }
 
-    // A press of the gamepad's button lasts one frame.
-    if (pressed)
-        button->UpdateFrame(false);
+    // A press of the gamepad's button lasts one frame. Released as an update of the device, so
+    // that the release itself is reset with the next frame.
+    if (mButtonPressed)
+        mGamepad.UpdateButton(0, false);
+    mButtonPressed = false;
 }
 
 } // namespace vnf

@@ -16,6 +16,8 @@ public:
     ~Impl() override;
 
     void EnableAccelerometer(bool enable, float interval) override;
+    // Before the devices are reset: notes whether the gamepad's button went down last frame.
+    void BeginFrame();
     void UpdateFrame() override;
 
     bool IsAccelerometerEnabled() const { return mAccelerometerEnabled; }
@@ -36,6 +38,7 @@ private:
     TouchPad mTouchPad;
     SimpleButton mGamepadButton;
     bool mPolling = true;
+    bool mButtonPressed = false;
 };
 
 } // namespace vnf

@@ -1,6 +1,8 @@
 #pragma once
 // Reads what ByteArrayWriter wrote, least significant byte first, never past the end: a read
 // that does not fit fails, leaves its output untouched and makes every later read fail too.
+#include "vnf/base/ByteReader.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,24 +10,28 @@ namespace vnf {
 
 class ByteArrayReader {
 public:
-    ByteArrayReader(uint8_t const* data, std::size_t size) : mData(data), mSize(size) {}
+    ByteArrayReader(uint8_t const* data, std::size_t size) : mReader(data, size) {}
 
-    bool Read(uint8_t& v);
-    bool Read(uint16_t& v);
-    bool Read(int32_t& v);
-    bool Read(uint32_t& v);
-    bool Read(float& v);
+    bool Read(uint8_t& v) { return Take(v, mReader.u8()); }
+    bool Read(uint16_t& v) { return Take(v, mReader.u16()); }
+    bool Read(int32_t& v) { return Take(v, mReader.i32()); }
+    bool Read(uint32_t& v) { return Take(v, mReader.u32()); }
+    bool Read(float& v) { return Take(v, mReader.f32()); }
 
-    bool Ok() const { return mOk; }
-    std::size_t Remaining() const { return mSize - mPos; }
+    bool Ok() const { return mReader.ok(); }
+    std::size_t Remaining() const { return mReader.remaining(); }
 
 private:
-    bool Take(unsigned char* out, std::size_t n);
+    template <class T>
+    bool Take(T& out, T value)
+    {
+        if (!mReader.ok())
+            return false;
+        out = value;
+        return true;
+    }
 
-    uint8_t const* mData;
-    std::size_t mSize;
-    std::size_t mPos = 0;
-    bool mOk = true;
+    ByteReader mReader;
 };
 
 } // namespace vnf
