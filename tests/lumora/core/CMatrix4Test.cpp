@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "MathReference.h"
+#include "lumora/memory/Pools.h"
 
 using lumora::core::CMatrix4;
 using lumora::core::IdentityMatrix;
@@ -416,4 +419,41 @@ TEST(CMatrix4, RotationDegreesAreBelow360AfterRounding)
     const vector3df r = m.getRotationDegrees();
     EXPECT_LT(r.Z, 360.0f);
     EXPECT_GE(r.Z, 0.0f);
+}
+
+TEST(CMatrix4, NewTakesCellsFromTheMatrixPool)
+{
+    M4* m = new M4(IdentityMatrix, M4::EM4CONST_COPY);
+    EXPECT_TRUE(lumora::memory::Matrix4Pool().is_from(m));
+    EXPECT_TRUE(m->getDefinitelyIdentityMatrix());
+    delete m;
+
+    // A matrix of doubles does not fit a cell and comes from the general heap.
+    auto* d = new CMatrix4<double>();
+    EXPECT_FALSE(lumora::memory::Matrix4Pool().is_from(d));
+    EXPECT_EQ((*d)[15], 1.0);
+    delete d;
+}
+
+TEST(CMatrix4, PoolIsSharedSafelyByThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            std::vector<M4*> live;
+            for (int i = 0; i < 2000; ++i) {
+                live.push_back(new M4());
+                (*live.back())[12] = float(t);
+                if (i % 3 == 0) {
+                    delete live.front();
+                    live.erase(live.begin());
+                }
+            }
+            for (M4* m : live) {
+                EXPECT_EQ((*m)[12], float(t));
+                delete m;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumora/core/CSharedStringHeap.h"
+#include "lumora/core/Init.h"
 
 using lumora::core::CSharedStringHeap;
 using lumora::core::getSharedStringHeap;
@@ -233,4 +234,20 @@ TEST_F(SharedStrings, ConcurrentInterningKeepsOneEntryPerTextAndExactCounts)
     kept.clear();
     EXPECT_EQ(anchor.getData()->getReferenceCount(), 1);
     EXPECT_EQ(tableSize(), 1u);
+}
+
+TEST(SharedStringEngineInit, TheTableLivesFromFirstInitToLastExit)
+{
+    initSharedStringHeap(false);
+    ASSERT_TRUE(lumora::init());
+    ASSERT_NE(getSharedStringHeap(), nullptr);
+    {
+        const SSharedString s("technique");
+        EXPECT_EQ(SSharedString("technique", false), s);
+    }
+    EXPECT_FALSE(lumora::init());
+    EXPECT_FALSE(lumora::exit());
+    EXPECT_NE(getSharedStringHeap(), nullptr);
+    EXPECT_TRUE(lumora::exit());
+    EXPECT_EQ(getSharedStringHeap(), nullptr);
 }

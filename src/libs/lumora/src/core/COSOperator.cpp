@@ -1,16 +1,13 @@
 #include "lumora/core/COSOperator.h"
 
+#include "lumora/core/stringConversions.h"
+
 #include <cstdint>
 #include <unistd.h>
 
 namespace lumora {
 
-COSOperator::COSOperator(char const* version)
-{
-    // Widening sign-extends each byte, as the engine's narrow-to-wide conversion does.
-    for (char const* c = version ? version : ""; *c; ++c)
-        OperatingSystem.push_back(static_cast<wchar_t>(static_cast<signed char>(*c)));
-}
+COSOperator::COSOperator(char const* version) : OperatingSystem(core::stringc2stringw(version)) {}
 
 wchar_t const* COSOperator::getOperationSystemVersion() const
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "lumora/core/Init.h"
 #include "lumora/memory/Memory.h"
 
 namespace lumora::core {
@@ -101,7 +102,11 @@ void registerSharedStringHeapInit()
     if (isRegistered)
         return;
     isRegistered = true;
-    // Hooked into the engine's init steps once they are available.
+    registerInitStep(&initSharedStringHeap);
+}
+
+namespace {
+[[maybe_unused]] const bool SharedStringHeapInitRegistered = (registerSharedStringHeapInit(), true);
 }
 
 SData* SData::get(const char* text, bool create)

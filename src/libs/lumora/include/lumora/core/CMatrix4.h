@@ -7,9 +7,11 @@
 // inverse can skip work. Anything that writes elements through a non-const accessor clears it;
 // isIdentity() on a const matrix may set it (the flag is a cache, hence mutable).
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "lumora/core/vector3d.h"
+#include "lumora/memory/Pools.h"
 #include "lumora/core/vector4d.h"
 
 namespace lumora::core {
@@ -64,6 +66,22 @@ public:
 
     constexpr CMatrix4(const CMatrix4& other) = default;
     constexpr CMatrix4& operator=(const CMatrix4& other) = default;
+
+    // Matrices made with new take cells of the shared matrix pool instead of the general heap.
+    // Other element types (double) are larger than a cell and use the general heap.
+    static void* operator new(std::size_t size)
+    {
+        if (size <= PoolCellSize)
+            return memory::allocMatrix4Cell(size);
+        return ::operator new(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept
+    {
+        if (size <= PoolCellSize)
+            memory::freeMatrix4Cell(p);
+        else
+            ::operator delete(p);
+    }
 
     // Element access by (row, column) of the column-vector reading.
     T& operator()(int row, int col)
@@ -316,6 +334,8 @@ public:
     T M[16];
 
 private:
+    static constexpr std::size_t PoolCellSize = 68;
+
     static void multiply(T* p, const T* a, const T* b)
     {
         for (int j = 0; j < 4; ++j)
