@@ -1,0 +1,143 @@
+// Read throughput of FileStream over a 64 MiB file against a plain pread loop on the same file.
+// The Ratio benchmark times all three in each iteration and reports the time ratios (1.0 means
+// as fast as pread; synchronous reads aim at 1.10 or less).
+#include "vnf/io/FileStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFileSize = 64u << 20;
+constexpr size_t kChunk = 1u << 20;
+
+// The file, written once and removed at exit; page-cache warm after the first pass.
+struct BenchFile {
+    BenchFile()
+    {
+        char name[] = "/tmp/vnbench-stream-XXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd < 0)
+            std::abort();
+        path = name;
+        std::vector<char> block(kChunk);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 31);
+        for (size_t done = 0; done < kFileSize; done += kChunk)
+            if (::write(fd, block.data(), kChunk) != static_cast<ssize_t>(kChunk))
+                std::abort();
+        ::close(fd);
+    }
+    ~BenchFile() { ::unlink(path.c_str()); }
+    std::string path;
+};
+
+BenchFile& File()
+{
+    static BenchFile file;
+    return file;
+}
+
+std::vector<char>& Buffer()
+{
+    static std::vector<char> buffer(kFileSize);
+    return buffer;
+}
+
+size_t PreadPass(int fd)
+{
+    char* out = Buffer().data();
+    size_t total = 0;
+    for (size_t off = 0; off < kFileSize; off += kChunk)
+        total += static_cast<size_t>(::pread(fd, out + off, kChunk, static_cast<off_t>(off)));
+    return total;
+}
+
+size_t SyncPass(vnf::FileStream& s)
+{
+    char* out = Buffer().data();
+    s.Seek(0, vnf::ios::beg);
+    size_t total = 0;
+    for (size_t off = 0; off < kFileSize; off += kChunk)
+        total += static_cast<size_t>(s.Read(out + off, kChunk));
+    return total;
+}
+
+void Done(int result, vnf::Stream&, void* user)
+{
+    static_cast<std::atomic<int>*>(user)->store(result);
+}
+
+size_t AsyncPass(vnf::FileStream& s)
+{
+    std::atomic<int> result{0};
+    s.ReadASync(Buffer().data(), kFileSize, 0, Done, &result);
+    s.WaitASync(0xFFFFFFFFu);
+    return static_cast<size_t>(result.load());
+}
+
+void BM_Pread(benchmark::State& state)
+{
+    int fd = ::open(File().path.c_str(), O_RDONLY);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PreadPass(fd));
+    ::close(fd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+}
+
+void BM_FileStreamRead(benchmark::State& state)
+{
+    vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SyncPass(s));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+}
+
+void BM_FileStreamReadASync(benchmark::State& state)
+{
+    vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AsyncPass(s));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
+}
+
+void BM_Ratio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    int fd = ::open(File().path.c_str(), O_RDONLY);
+    vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
+    double pread = 0, sync = 0, async = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(PreadPass(fd));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(SyncPass(s));
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(AsyncPass(s));
+        auto t3 = Clock::now();
+        pread += std::chrono::duration<double>(t1 - t0).count();
+        sync += std::chrono::duration<double>(t2 - t1).count();
+        async += std::chrono::duration<double>(t3 - t2).count();
+    }
+    ::close(fd);
+    state.counters["sync_over_pread"] = sync / pread;
+    state.counters["async_over_pread"] = async / pread;
+}
+
+BENCHMARK(BM_Pread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileStreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileStreamReadASync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
