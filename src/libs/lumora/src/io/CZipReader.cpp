@@ -1,6 +1,7 @@
 #include "lumora/io/CZipReader.h"
 
 #include "lumora/core/heapsort.h"
+#include "lumora/io/CVnfReadFile.h"
 #include "lumora/os/Printer.h"
 #include "vnf/base/ByteReader.h"
 
@@ -48,6 +49,12 @@ CZipReader::CZipReader(const boost::intrusive_ptr<IReadFile>& file, bool ignoreC
     if (initialReference)
         grab();
     readTable();
+}
+
+CZipReader::CZipReader(const char* fileName, bool ignoreCase, bool ignorePaths,
+                       unsigned int pooled, bool initialReference)
+    : CZipReader(createReadFile(fileName), ignoreCase, ignorePaths, pooled, initialReference)
+{
 }
 
 CZipReader::CZipReader(bool ignoreCase, bool ignorePaths, bool initialReference)
@@ -233,6 +240,12 @@ bool CZipReader::isValid(IReadFile* file)
     file->seek(position, false);
     return ok && signature[0] == 0x50 && signature[1] == 0x4B && signature[2] == 0x03 &&
            signature[3] == 0x04;
+}
+
+bool CZipReader::isValid(const char* fileName)
+{
+    boost::intrusive_ptr<IReadFile> file = createReadFile(fileName);
+    return file && isValid(file.get());
 }
 
 CZipPoolReadFile::CZipPoolReadFile(const boost::intrusive_ptr<IReadFile>& handle, long size,

@@ -6,6 +6,8 @@
 #include "lumora/io/IFileList.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/io/IWriteFile.h"
+#include "lumora/io/IXMLReader.h"
+#include "lumora/io/IXMLWriter.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <string>
@@ -43,6 +45,18 @@ public:
     virtual boost::intrusive_ptr<IFileList> createFileList() const = 0;
     virtual bool existFile(const char* name) const = 0;
     virtual bool existFile(const std::string& name) const = 0;
+
+    // Wide-character and byte-character XML readers over a file; null when it does not open.
+    virtual boost::intrusive_ptr<IXMLReader> createXMLReader(const char* name) = 0;
+    virtual boost::intrusive_ptr<IXMLReader> createXMLReader(
+        const boost::intrusive_ptr<IReadFile>& file) = 0;
+    virtual boost::intrusive_ptr<IXMLReaderUTF8> createXMLReaderUTF8(const char* name) = 0;
+    virtual boost::intrusive_ptr<IXMLReaderUTF8> createXMLReaderUTF8(
+        const boost::intrusive_ptr<IReadFile>& file) = 0;
+    // A writer even when the file cannot be created; such a writer writes nothing.
+    virtual boost::intrusive_ptr<IXMLWriter> createXMLWriter(const char* name) = 0;
+    virtual boost::intrusive_ptr<IXMLWriter> createXMLWriter(
+        const boost::intrusive_ptr<IWriteFile>& file) = 0;
 
     virtual void clear() = 0;
     virtual int releaseUnusedPoolHandles() = 0;
