@@ -274,3 +274,19 @@ TEST(StringHelpers, PrefixDotsAndRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Registration, InnerFsGivesWayToTheOuterOneWhenItGoes)
+{
+    vnf::Fs outer;
+    outer.SetHomeDir("/outer");
+    {
+        vnf::Fs inner;
+        inner.SetHomeDir("/inner");
+        EXPECT_STREQ(vnf::fs::GetHomeDir(), "/inner");
+    }
+    EXPECT_STREQ(vnf::fs::GetHomeDir(), "/outer");
+}
+
+} // namespace

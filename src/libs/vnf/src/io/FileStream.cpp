@@ -6,6 +6,7 @@
 #include "vnf/io/CrcChecker.h"
 #include "vnf/io/Fs.h"
 #include "vnf/io/NameMap.h"
+#include "vnf/memory/CustomAllocator.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <new>
 #include <thread>
-#include <vector>
 
 namespace vnf {
 
@@ -111,7 +111,7 @@ public:
         size_t want = size < fileSize - offset ? size : fileSize - offset;
         ssize_t got = ::pread(::fileno(mFile), buffer, want, static_cast<off_t>(offset));
         if (got < 0) {
-            Console::Println("ReadWithOffset error: %d", errno);
+            Console::Print("ReadWithOffset error: %d\n", errno);
             return -1;
         }
         return static_cast<int>(got);
@@ -185,18 +185,25 @@ bool FileStream::CheckCrc(char const* path)
 {
     if (!(mFlags & crcChecked) || !CrcChecker::HasFileEntry(path))
         return true;
-    std::vector<unsigned char> content(GetSize());
+    size_t size = GetSize();
+    auto* content = static_cast<unsigned char*>(size ? CustomAlloc(size) : nullptr);
+    if (size && !content) {
+        Close();
+        return false;
+    }
     int start = Tell();
     Seek(0, beg);
     size_t done = 0;
-    while (done < content.size()) {
-        int got = Read(content.data() + done, static_cast<unsigned>(content.size() - done));
+    while (done < size) {
+        int got = Read(content + done, static_cast<unsigned>(size - done));
         if (got <= 0)
             break;
         done += static_cast<size_t>(got);
     }
     Seek(start, beg);
-    if (CrcChecker::DoCrcCheck(path, content.data(), static_cast<int>(done)))
+    bool match = CrcChecker::DoCrcCheck(path, content, static_cast<int>(done));
+    CustomFree(content);
+    if (match)
         return true;
     Console::Println("Corrupted file : %s", path);
     mLastError = kErrorCrc;

@@ -116,6 +116,7 @@ private:
 
 Fs::Fs() : Fs(NoRegister{})
 {
+    mPrevious = gFs;
     gFs = this;
 }
 
@@ -128,7 +129,7 @@ Fs::Fs(NoRegister)
 Fs::~Fs()
 {
     if (gFs == this)
-        gFs = nullptr;
+        gFs = mPrevious;
     mImpl->~Impl();
 }
 
@@ -320,10 +321,10 @@ void Fs::CopyTree(char const* relative, openflag flags)
             continue;
         if (dir.isDir) {
             MkDir(child, homeData);
-            Console::Println("dir: %s", child);
+            Console::Print("dir: %s\n", child);
             CopyTree(child, flags);
         } else {
-            Console::Println("copy %s from data to home", child);
+            Console::Print("copy %s from data to home\n", child);
             CopyFile(child, data, child, homeData);
         }
     }

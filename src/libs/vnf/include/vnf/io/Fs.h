@@ -40,7 +40,8 @@ public:
         openflag flags;
     };
 
-    // Registers itself as the process's file locations (the last one constructed wins).
+    // Registers itself as the process's file locations (the last one constructed wins; the one
+    // before it comes back when it goes).
     Fs();
     ~Fs();
     Fs(Fs const&) = delete;
@@ -110,6 +111,7 @@ private:
     Drive* mMounted[kMaxDrives] = {};
     alignas(16) unsigned char mImplBuffer[4096];
     Impl* mImpl = nullptr;
+    Fs* mPrevious = nullptr;
 };
 
 namespace fs {
