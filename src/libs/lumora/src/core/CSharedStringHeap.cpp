@@ -44,17 +44,17 @@ void freeEntry(SData* entry)
 bool CSharedStringHeap::Equal::operator()(const detail::SSharedStringHeapEntry& a,
                                           const detail::SSharedStringHeapEntry& b) const
 {
-    return std::strcmp(a.Data->getText(), b.Data->getText()) == 0;
+    return a.Hash == b.Hash && std::strcmp(a.Data->getText(), b.Data->getText()) == 0;
 }
 
-bool CSharedStringHeap::Equal::operator()(const char* a, const detail::SSharedStringHeapEntry& b) const
+bool CSharedStringHeap::Equal::operator()(const SKey& a, const detail::SSharedStringHeapEntry& b) const
 {
-    return std::strcmp(a, b.Data->getText()) == 0;
+    return a.Hash == b.Hash && std::strcmp(a.Text, b.Data->getText()) == 0;
 }
 
-bool CSharedStringHeap::Equal::operator()(const detail::SSharedStringHeapEntry& a, const char* b) const
+bool CSharedStringHeap::Equal::operator()(const detail::SSharedStringHeapEntry& a, const SKey& b) const
 {
-    return std::strcmp(a.Data->getText(), b) == 0;
+    return (*this)(b, a);
 }
 
 CSharedStringHeap::CSharedStringHeap() : Entries(11)
@@ -128,7 +128,8 @@ SData* SData::get(const char* text, bool create)
         heap = SharedStringHeap = new CSharedStringHeap();
     }
     CSharedStringHeap::Set& set = heap->Entries;
-    auto it = set.find(text, CSharedStringHeap::Hash(), CSharedStringHeap::Equal());
+    const CSharedStringHeap::SKey key{text, CSharedStringHeap::hashText(text)};
+    auto it = set.find(key, CSharedStringHeap::Hash(), CSharedStringHeap::Equal());
     if (it != set.end()) {
         it->Data->grab();
         return it->Data;
@@ -138,7 +139,7 @@ SData* SData::get(const char* text, bool create)
     SData* entry = createEntry(text, std::strlen(text));
     if (!entry)
         return nullptr;
-    set.insert(detail::SSharedStringHeapEntry{entry});
+    set.insert(detail::SSharedStringHeapEntry{entry, key.Hash});
     entry->grab();
     return entry;
 }
@@ -157,7 +158,8 @@ void SData::release(SData* entry)
         return;
     if (CSharedStringHeap* heap = SharedStringHeap) {
         CSharedStringHeap::Set& set = heap->Entries;
-        auto it = set.find(entry->getText(), CSharedStringHeap::Hash(), CSharedStringHeap::Equal());
+        const CSharedStringHeap::SKey key{entry->getText(), CSharedStringHeap::hashText(entry->getText())};
+        auto it = set.find(key, CSharedStringHeap::Hash(), CSharedStringHeap::Equal());
         // Only this very entry: one left over from an earlier table is not in this one.
         if (it != set.end() && it->Data == entry)
             set.erase(it);

@@ -5,7 +5,9 @@
 //
 // The identity flag records that the matrix is known to be the identity, so products and the
 // inverse can skip work. Anything that writes elements through a non-const accessor clears it;
-// isIdentity() on a const matrix may set it (the flag is a cache, hence mutable).
+// isIdentity() on a const matrix may set it (the flag is a cache, hence mutable), so a matrix
+// shared between threads must not be asked isIdentity() while others read it unless it is
+// already flagged (IdentityMatrix is).
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -28,8 +30,10 @@ public:
         EM4CONST_INVERSE_TRANSPOSED = 5,
     };
 
+    constexpr CMatrix4() : definitelyIdentityMatrix(false) { makeIdentity(); }
+
     // Without a source, modes 0 and 1 leave the elements unset; every other mode is the identity.
-    constexpr explicit CMatrix4(eConstructor mode = EM4CONST_IDENTITY)
+    constexpr explicit CMatrix4(eConstructor mode)
         : definitelyIdentityMatrix(false)
     {
         if (mode != EM4CONST_NOTHING && mode != EM4CONST_COPY)

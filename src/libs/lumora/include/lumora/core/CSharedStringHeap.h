@@ -28,14 +28,20 @@ public:
         return h;
     }
 
+    // A text with its hash computed once for both the lookup and the insertion.
+    struct SKey {
+        const char* Text;
+        uint32_t Hash;
+    };
+
     struct Hash {
-        std::size_t operator()(const detail::SSharedStringHeapEntry& e) const { return hashText(e.Data->getText()); }
-        std::size_t operator()(const char* text) const { return hashText(text); }
+        std::size_t operator()(const detail::SSharedStringHeapEntry& e) const { return e.Hash; }
+        std::size_t operator()(const SKey& k) const { return k.Hash; }
     };
     struct Equal {
         bool operator()(const detail::SSharedStringHeapEntry& a, const detail::SSharedStringHeapEntry& b) const;
-        bool operator()(const char* a, const detail::SSharedStringHeapEntry& b) const;
-        bool operator()(const detail::SSharedStringHeapEntry& a, const char* b) const;
+        bool operator()(const SKey& a, const detail::SSharedStringHeapEntry& b) const;
+        bool operator()(const detail::SSharedStringHeapEntry& a, const SKey& b) const;
     };
     using Set = boost::unordered_set<detail::SSharedStringHeapEntry, Hash, Equal>;
 

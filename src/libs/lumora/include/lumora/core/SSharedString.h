@@ -49,6 +49,9 @@ struct SSharedStringHeapEntry {
     static_assert(sizeof(SData) == 4, "the text follows the 32-bit count");
 
     SData* Data;
+    // The text's hash, kept with the pointer so that growing the table and walking a bucket do
+    // not go back to every entry's text.
+    uint32_t Hash;
 };
 
 } // namespace detail
