@@ -51,7 +51,7 @@ bool CProcessBufferHeap::isInside(void const* p) const
     return block && q >= b && q < e;
 }
 
-void* CProcessBufferHeap::alloc(int size)
+void* CProcessBufferHeap::allocSlow(int size)
 {
     if (size < 0)
         return nullptr;
@@ -71,7 +71,7 @@ void* CProcessBufferHeap::alloc(int size)
     return payload;
 }
 
-void CProcessBufferHeap::release(void* p)
+void CProcessBufferHeap::releaseSlow(void* p)
 {
     if (!p)
         return;

@@ -29,9 +29,40 @@ public:
 
     // A payload of at least size bytes; a general-heap array when it does not fit and excess
     // is enabled; otherwise (or for a negative size) null.
-    void* alloc(int size);
+    void* alloc(int size)
+    {
+        // Fast path, inline: a bump of top.
+        if (size >= 0 && block) {
+            std::int64_t const units = (static_cast<std::int64_t>(size) + UnitBytes - 1) / UnitBytes + 1;
+            std::int64_t const slots = units * 2;
+            if (end - top >= slots) {
+                top[0] = units;
+                top[slots - 1] = units;
+                void* payload = top + 1;
+                top += slots;
+                return payload;
+            }
+        }
+        return allocSlow(size);
+    }
+
     // Null is ignored; a pointer outside the block is taken for a general-heap array.
-    void release(void* p);
+    void release(void* p)
+    {
+        // Fast path, inline: the topmost buffer goes, with the free run beneath it if any.
+        auto const addr = reinterpret_cast<std::uintptr_t>(p);
+        if (addr > reinterpret_cast<std::uintptr_t>(begin) && addr < reinterpret_cast<std::uintptr_t>(top)) {
+            std::int64_t* h = static_cast<std::int64_t*>(p) - 1;
+            std::int64_t const n = h[0];
+            if (n > 0 && h + n * 2 == top && top[-1] == n) {
+                top = h;
+                if (top[-1] < 0)
+                    top += top[-1] * 2;
+                return;
+            }
+        }
+        releaseSlow(p);
+    }
 
     // 0 done (or already that size), 1 refused (buffers are allocated and force is false),
     // 2 the block could not be allocated (the heap is then left without a block).
@@ -49,6 +80,9 @@ public:
     bool isExcessEnabled() const { return excessEnabled; }
 
 private:
+    void* allocSlow(int size);
+    void releaseSlow(void* p);
+
     // Slots are 8 bytes; a unit is two slots.
     std::int64_t* block = nullptr;
     std::int64_t* begin = nullptr;
