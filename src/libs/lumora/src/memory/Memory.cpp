@@ -1,10 +1,11 @@
 #include "lumora/memory/Memory.h"
 
-#include <cstdlib>
+#include "vnf/memory/CustomAllocator.h"
+
 #include <new>
 
-// The hinted forms are the process's own operator new and delete, so a block made with a hint
-// can be freed with plain delete (and a sanitizer sees matching pairs).
+// The hinted forms are the process's own operator new and delete (which end in CustomAlloc and
+// never return null), so a block made with a hint can be freed with plain delete.
 void* operator new(std::size_t size, lumora::memory::E_MEMORY_HINT)
 {
     return ::operator new(size);
@@ -45,12 +46,27 @@ void operator delete[](void* p, lumora::memory::E_MEMORY_HINT, int, char const*,
     ::operator delete[](p);
 }
 
+void* LumoraAlloc(std::size_t size, lumora::memory::E_MEMORY_HINT)
+{
+    return CustomAlloc(size);
+}
+
+void* LumoraAlloc(std::size_t size, lumora::memory::E_MEMORY_HINT, int, char const*, int)
+{
+    return CustomAlloc(size);
+}
+
+void LumoraFree(void* p)
+{
+    CustomFree(p);
+}
+
 void* lumora_malloc(std::size_t size)
 {
-    return size == 0 ? nullptr : std::malloc(size);
+    return LumoraAlloc(size, lumora::memory::EMH_DEFAULT);
 }
 
 void lumora_free(void* p)
 {
-    std::free(p);
+    LumoraFree(p);
 }

@@ -16,6 +16,11 @@ void operator delete[](void* p, lumora::memory::E_MEMORY_HINT hint) noexcept;
 void operator delete(void* p, lumora::memory::E_MEMORY_HINT hint, int, char const* file, int line) noexcept;
 void operator delete[](void* p, lumora::memory::E_MEMORY_HINT hint, int, char const* file, int line) noexcept;
 
+// The engine's entry to the process heap (CustomAlloc and CustomFree): null for 0 bytes.
+void* LumoraAlloc(std::size_t size, lumora::memory::E_MEMORY_HINT hint);
+void* LumoraAlloc(std::size_t size, lumora::memory::E_MEMORY_HINT hint, int, char const* file, int line);
+void LumoraFree(void* p);
+
 // A block of size bytes (null for 0), released with lumora_free.
 void* lumora_malloc(std::size_t size);
 void lumora_free(void* p);
