@@ -16,14 +16,22 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Accumulators wrap at 32 bits, as the file formats written by the original tools expect.
-const char* readDigits(const char* p, std::uint32_t& value, int& count) {
-    value = 0;
-    count = 0;
+// Wider than the 32 bits of the original accumulators, which wrapped on long digit runs; digits
+// beyond what 64 bits hold only scale the value.
+const char* readWhole(const char* p, float& value) {
+    std::uint64_t acc = 0;
+    int extra = 0;
     while (isDigit(*p)) {
-        value = value * 10u + static_cast<std::uint32_t>(*p - '0');
-        ++count;
+        if (acc < 1000000000000000000ull) {
+            acc = acc * 10u + static_cast<std::uint64_t>(*p - '0');
+        } else {
+            ++extra;
+        }
         ++p;
+    }
+    value = static_cast<float>(acc);
+    if (extra > 0) {
+        value *= std::pow(10.0f, static_cast<float>(extra));
     }
     return p;
 }
@@ -37,18 +45,16 @@ const char* fast_atof_move(const char* text, float& out) {
         negative = true;
         ++p;
     }
-    std::uint32_t whole = 0;
-    int count = 0;
-    p = readDigits(p, whole, count);
-    float value = static_cast<float>(whole);
+    float value = 0.f;
+    p = readWhole(p, value);
     if (*p == '.') {
         ++p;
         // Only the first 15 fraction digits count: the scale table ends there.
-        std::uint32_t frac = 0;
+        std::uint64_t frac = 0;
         int digits = 0;
         while (isDigit(*p)) {
             if (digits < 15) {
-                frac = frac * 10u + static_cast<std::uint32_t>(*p - '0');
+                frac = frac * 10u + static_cast<std::uint64_t>(*p - '0');
                 ++digits;
             }
             ++p;
@@ -61,10 +67,8 @@ const char* fast_atof_move(const char* text, float& out) {
                 negExp = true;
                 ++p;
             }
-            std::uint32_t exponent = 0;
-            int expDigits = 0;
-            p = readDigits(p, exponent, expDigits);
-            float e = static_cast<float>(exponent);
+            float e = 0.f;
+            p = readWhole(p, e);
             value *= std::pow(10.0f, negExp ? -e : e);
         }
     }
