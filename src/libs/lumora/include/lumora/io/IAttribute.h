@@ -62,6 +62,7 @@ public:
     explicit IAttribute(bool readOnly) : readOnly(readOnly) {}
 
     const char* getName() const { return attributeName.c_str(); }
+    const std::string& getNameString() const { return attributeName; }
     bool isReadOnly() const { return readOnly; }
 
     virtual int getInt() { return 0; }
