@@ -357,6 +357,10 @@ bool CVnfFileSystem::open(vnf::FileStream& stream, const char* name, vnf::ios::o
             content.empty() ? 0 : stream.Read(content.data(), static_cast<unsigned>(content.size()));
         // Back to where the open left it: an appending stream stays at the end.
         stream.Seek(position, vnf::ios::beg);
+        // The map's CRC is that of the content as the program reads it, header restored, as
+        // for files of the framework's map.
+        if (mapped && *mapped && got > 0)
+            vnf::RestoreScrambledHeader(content.data(), static_cast<std::size_t>(got), 0);
         if (got != static_cast<int>(content.size()) ||
             !vnf::CrcChecker::DoCrcCheck(requested.c_str(), content.data(), got)) {
             os::Printer::log("Corrupted file", requested.c_str(), ELL_ERROR);
