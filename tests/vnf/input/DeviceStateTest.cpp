@@ -6,6 +6,8 @@
 #include "vnf/input/SimpleButton.h"
 #include "vnf/input/TouchPad.h"
 
+#include "vnf/console/Console.h"
+
 #include "support/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,31 @@ TEST_F(DeviceEvents, OutOfRangeButtonChangesNothing)
     for (unsigned i = 0; i < 9; ++i)
         EXPECT_FALSE(mouse->Buttons()[i]->IsDown());
     EXPECT_EQ(mouse->Buttons()[9], nullptr);
+}
+
+std::vector<std::string> gConsoleLines;
+void CaptureConsole(char const* piece)
+{
+    gConsoleLines.emplace_back(piece);
+}
+
+TEST_F(DeviceEvents, OutOfRangeIndexIsReportedOncePerElementType)
+{
+    gConsoleLines.clear();
+    auto oldSink = vnf::detail::SetConsoleSink(&CaptureConsole);
+    bool oldOutput = vnf::Console::SetOutputDebugString(true);
+    vnf::Mouse* mouse = app.GetInputMgr()->GetMouse(0);
+    // No other test looks up a stick that is not there, so this is the first such index.
+    EXPECT_EQ(mouse->Sticks()[0], nullptr);
+    EXPECT_EQ(mouse->Sticks()[3], nullptr);
+    EXPECT_EQ(mouse->Sticks()[0], nullptr);
+    vnf::Console::SetOutputDebugString(oldOutput);
+    vnf::detail::SetConsoleSink(oldSink);
+    std::string all;
+    for (auto const& l : gConsoleLines)
+        all += l;
+    EXPECT_NE(all.find("operator[] - idx >= mNum"), std::string::npos) << all;
+    EXPECT_EQ(all.find("operator[]"), all.rfind("operator[]")) << "reported once: " << all;
 }
 
 TEST_F(DeviceEvents, GamepadCursorOutReportsTheLastPosition)
