@@ -29,7 +29,7 @@ public:
     TabletHooks hooks;
 
 private:
-    InputManager* mManager;
+    [[maybe_unused]] InputManager* mManager;
     bool mAccelerometerEnabled = false;
     Keyboard mKeyboard;
     Mouse mMouse;
