@@ -1,0 +1,120 @@
+#include "lumora/io/CXMLAttributesReader.h"
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "lumora/io/IAttributes.h"
+
+namespace lumora::io {
+
+namespace {
+
+bool same(const wchar_t* a, const wchar_t* b) { return a != nullptr && b != nullptr && std::wcscmp(a, b) == 0; }
+
+} // namespace
+
+CXMLAttributesReader::CXMLAttributesReader(const boost::intrusive_ptr<IXMLReader>& reader, bool inContext,
+                                           const wchar_t* blockName)
+    : XmlReader(reader), InContext(inContext), BlockName(blockName) {}
+
+bool CXMLAttributesReader::read(IAttributes* attributes) {
+    if (attributes == nullptr) {
+        return false;
+    }
+    attributes->clear();
+    if (!XmlReader) {
+        return false;
+    }
+    const wchar_t* blockName = BlockName != nullptr ? BlockName : L"attributes";
+    if (InContext && !same(XmlReader->getNodeName(), blockName)) {
+        return false;
+    }
+    // Groups opened and not yet closed: a surplus group end is ignored, and groups a truncated
+    // block leaves open are closed, so the set ends at the group it started in.
+    GroupDepth = 0;
+    while (XmlReader->read()) {
+        const E_XML_NODE_KIND kind = XmlReader->getNodeType();
+        if (kind == EXNK_ELEMENT) {
+            readAttributeFromXML(attributes);
+        } else if (kind == EXNK_ELEMENT_END) {
+            if (same(XmlReader->getNodeName(), blockName)) {
+                break;
+            }
+            if (same(XmlReader->getNodeName(), L"group") && GroupDepth > 0) {
+                attributes->pop();
+                --GroupDepth;
+            }
+        }
+    }
+    for (; GroupDepth > 0; --GroupDepth) {
+        attributes->pop();
+    }
+    return true;
+}
+
+void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
+    const wchar_t* element = XmlReader->getNodeName();
+    const std::string name = attr_text::narrow(XmlReader->getAttributeValue(L"name"));
+    const char* n = name.c_str();
+    const wchar_t* value = XmlReader->getAttributeValue(L"value");
+
+    if (same(element, L"group")) {
+        attributes->push(n);
+        ++GroupDepth;
+    } else if (same(element, L"enum")) {
+        attributes->addEnum(n, attr_text::narrow(value).c_str(), nullptr, false);
+    } else if (same(element, L"color")) {
+        attributes->addStringAsColor(n, value, false);
+    } else if (same(element, L"colorf")) {
+        attributes->addStringAsColorf(n, value, false);
+    } else if (same(element, L"float")) {
+        attributes->addStringAsFloat(n, value, false);
+    } else if (same(element, L"int")) {
+        attributes->addStringAsInt(n, value, false);
+    } else if (same(element, L"bool")) {
+        attributes->addStringAsBool(n, value, false);
+    } else if (same(element, L"string")) {
+        attributes->addString(n, value, false);
+    } else if (same(element, L"vector2d")) {
+        attributes->addStringAsVector2d(n, value, false);
+    } else if (same(element, L"vector3d")) {
+        attributes->addStringAsVector3d(n, value, false);
+    } else if (same(element, L"vector4d")) {
+        attributes->addStringAsVector4d(n, value, false);
+    } else if (same(element, L"rect")) {
+        attributes->addStringAsRect(n, value, false);
+    } else if (same(element, L"matrix")) {
+        attributes->addStringAsMatrix(n, value, false);
+    } else if (same(element, L"quaternion")) {
+        attributes->addStringAsQuaternion(n, value, false);
+    } else if (same(element, L"box3d")) {
+        attributes->addStringAsBox3d(n, value, false);
+    } else if (same(element, L"plane")) {
+        attributes->addStringAsPlane3d(n, value, false);
+    } else if (same(element, L"triangle")) {
+        attributes->addStringAsTriangle3d(n, value, false);
+    } else if (same(element, L"line2d")) {
+        attributes->addStringAsLine2d(n, value, false);
+    } else if (same(element, L"line3d")) {
+        attributes->addStringAsLine3d(n, value, false);
+    } else if (same(element, L"stringwarray")) {
+        // An element cannot hold more indexed values than it has attributes, so a count beyond
+        // that is cut there; strings whose value attribute is missing are left out.
+        int count = XmlReader->getAttributeValueAsInt(L"count");
+        const int present = XmlReader->getAttributeCount();
+        if (count > present) {
+            count = present;
+        }
+        std::vector<std::wstring> strings;
+        for (int i = 0; i < count; ++i) {
+            const std::wstring key = L"value" + std::to_wstring(i);
+            if (const wchar_t* s = XmlReader->getAttributeValue(key.c_str())) {
+                strings.emplace_back(s);
+            }
+        }
+        attributes->addArray(n, strings, false);
+    }
+}
+
+} // namespace lumora::io
