@@ -102,6 +102,7 @@ void BM_IsIdentityUnflagged(benchmark::State& state)
     M4 a = unflaggedIdentity();
     for (auto _ : state) {
         a.setDefinitelyIdentityMatrix(false);
+        benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(a.isIdentity());
     }
 }
