@@ -6,6 +6,7 @@
 #include <new>
 
 #include "vnf/memory/CustomAllocator.h"
+#include "vnf/memory/ForwardAllocator.h"
 
 namespace {
 
@@ -58,8 +59,21 @@ void BM_CustomAlloc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The same with an arena alive (as the game's resource table keeps one): every free then
+// checks the arena's bounds first.
+void BM_OperatorNewArenaAlive(benchmark::State& state)
+{
+    static ForwardAllocator arena(1 << 20);
+    if (state.thread_index() == 0) {
+        PushCustomAllocator(&arena);
+        PopCustomAllocator();
+    }
+    BM_OperatorNew(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_OperatorNewArenaAlive)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_OperatorNew)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CustomAlloc)->Threads(1)->Threads(4)->UseRealTime();

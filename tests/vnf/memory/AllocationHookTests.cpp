@@ -258,6 +258,46 @@ TEST(AllocationHooks, OtherThreadsAllocateFromTheHeapWhileAnArenaIsPushed)
     EXPECT_EQ(inArena.load(), 0);
 }
 
+// An allocator that cannot name its bounds: every free asks it.
+class CountingAllocator : public CustomAllocator {
+public:
+    ~CountingAllocator() override { Unregister(); }
+    void* Alloc(std::size_t size) override
+    {
+        void* p = mArena.Alloc(size);
+        if (p)
+            ++mAllocs;
+        return p;
+    }
+    void Free(void* p) override
+    {
+        if (mArena.Owns(p))
+            ++mFrees;
+    }
+    bool Owns(void const* p) const override { return mArena.Owns(p); }
+
+    ForwardAllocator mArena{1024};
+    int mAllocs = 0;
+    int mFrees = 0;
+};
+
+TEST(AllocationHooks, FreesReachTheOwningAllocatorAfterItWasPopped)
+{
+    CountingAllocator counting;
+    void* mine = nullptr;
+    {
+        ScopedPush push(counting);
+        mine = CustomAlloc(32);
+    }
+    EXPECT_EQ(counting.mAllocs, 1);
+    void* heap = CustomAlloc(32);
+    EXPECT_FALSE(counting.Owns(heap));
+    CustomFree(heap);
+    EXPECT_EQ(counting.mFrees, 0);
+    CustomFree(mine);
+    EXPECT_EQ(counting.mFrees, 1);
+}
+
 TEST(AllocationHooks, EachThreadHasItsOwnStack)
 {
     ForwardAllocator mine(256);

@@ -1,6 +1,7 @@
 #include "vnf/memory/CustomAllocator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -22,10 +23,21 @@ constinit thread_local CustomAllocator* tStack[kMaxDepth];
 constinit thread_local unsigned tDepth = 0;
 constinit thread_local unsigned tOverflow = 0; // pushes refused for depth, still to be popped
 
-// Allocators that may own blocks, consulted by every free while there is at least one.
+// Allocators that may own blocks. A free compares its address with the published bounds
+// without a lock (the arena of the game's resource table lives for the whole session, so this
+// is the path of every free); only an address inside some bounds takes the lock and asks the
+// allocators themselves.
+constexpr int kMaxRegistered = 32;
+
+struct Slot {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    CustomAllocator* owner = nullptr; // under gRegistryLock
+};
+
 constinit vnf::SpinLock gRegistryLock;
-constinit CustomAllocator* gRegistryHead = nullptr;
-constinit std::atomic<int> gRegistered{0};
+constinit Slot gSlots[kMaxRegistered];
+constinit std::atomic<int> gSlotsUsed{0}; // slots that may hold bounds (high-water mark)
 
 inline void* AllocBlock(std::size_t size)
 {
@@ -84,17 +96,29 @@ void* AlignedAllocOrThrow(std::size_t size, std::align_val_t align)
 
 } // namespace
 
-// The allocators that may own blocks, walked by frees while there is at least one.
 struct CustomAllocatorRegistry {
-    static void Add(CustomAllocator* a)
+    // False when the registry is full.
+    static bool Add(CustomAllocator* a)
     {
         vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
         if (a->mRegistered)
-            return;
-        a->mRegistered = true;
-        a->mNextRegistered = gRegistryHead;
-        gRegistryHead = a;
-        gRegistered.fetch_add(1, std::memory_order_release);
+            return true;
+        for (int i = 0; i < kMaxRegistered; ++i) {
+            Slot& slot = gSlots[i];
+            if (slot.owner)
+                continue;
+            void const* begin = nullptr;
+            void const* end = nullptr;
+            a->GetBounds(begin, end);
+            slot.owner = a;
+            slot.begin.store(reinterpret_cast<std::uintptr_t>(begin), std::memory_order_release);
+            slot.end.store(reinterpret_cast<std::uintptr_t>(end), std::memory_order_release);
+            if (gSlotsUsed.load(std::memory_order_relaxed) <= i)
+                gSlotsUsed.store(i + 1, std::memory_order_release);
+            a->mRegistered = true;
+            return true;
+        }
+        return false;
     }
 
     static void Remove(CustomAllocator* a)
@@ -102,23 +126,27 @@ struct CustomAllocatorRegistry {
         vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
         if (!a->mRegistered)
             return;
-        for (CustomAllocator** link = &gRegistryHead; *link; link = &(*link)->mNextRegistered) {
-            if (*link == a) {
-                *link = a->mNextRegistered;
-                break;
-            }
+        for (int i = 0; i < kMaxRegistered; ++i) {
+            Slot& slot = gSlots[i];
+            if (slot.owner != a)
+                continue;
+            slot.begin.store(0, std::memory_order_release);
+            slot.end.store(0, std::memory_order_release);
+            slot.owner = nullptr;
         }
         a->mRegistered = false;
-        a->mNextRegistered = nullptr;
-        gRegistered.fetch_sub(1, std::memory_order_release);
     }
 
     [[gnu::noinline]] static void FreeToOwner(void* p)
     {
+        if (!p)
+            return;
         {
             vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
-            for (CustomAllocator* a = gRegistryHead; a; a = a->mNextRegistered) {
-                if (a->Owns(p)) {
+            int used = gSlotsUsed.load(std::memory_order_relaxed);
+            for (int i = 0; i < used; ++i) {
+                CustomAllocator* a = gSlots[i].owner;
+                if (a && a->Owns(p)) {
                     a->Free(p);
                     return;
                 }
@@ -127,6 +155,12 @@ struct CustomAllocatorRegistry {
         std::free(p);
     }
 };
+
+void CustomAllocator::GetBounds(void const*& begin, void const*& end) const
+{
+    begin = nullptr;
+    end = reinterpret_cast<void const*>(~std::uintptr_t{0});
+}
 
 CustomAllocator::~CustomAllocator()
 {
@@ -144,13 +178,20 @@ void* CustomAlloc(std::size_t size)
 }
 
 // Kept small enough to inline into every operator delete: with no allocator registered, a free
-// is one load and a jump to the C heap.
+// is one load and a jump to the C heap; with some, a bounds check each.
 static inline void FreeBlock(void* p)
 {
-    if (gRegistered.load(std::memory_order_acquire) == 0) [[likely]]
-        std::free(p);
-    else if (p)
-        CustomAllocatorRegistry::FreeToOwner(p);
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
+    int used = gSlotsUsed.load(std::memory_order_acquire);
+    for (int i = 0; i < used; ++i) {
+        std::uintptr_t begin = gSlots[i].begin.load(std::memory_order_acquire);
+        std::uintptr_t end = gSlots[i].end.load(std::memory_order_acquire);
+        if (address - begin < end - begin) [[unlikely]] {
+            CustomAllocatorRegistry::FreeToOwner(p);
+            return;
+        }
+    }
+    std::free(p);
 }
 
 void CustomFree(void* p)
@@ -162,7 +203,12 @@ void PushCustomAllocator(CustomAllocator* allocator)
 {
     if (!allocator)
         return;
-    CustomAllocatorRegistry::Add(allocator);
+    if (!CustomAllocatorRegistry::Add(allocator)) {
+        // Its blocks could not be told from heap blocks: keep allocating from what is in force.
+        std::fputs("PushCustomAllocator: too many allocators, push ignored\n", stderr);
+        ++tOverflow;
+        return;
+    }
     if (tOverflow != 0 || tDepth == kMaxDepth) {
         // Too deep: keep allocating from the allocator in force, but keep the pops balanced.
         ++tOverflow;

@@ -87,6 +87,12 @@ bool ForwardAllocator::Owns(void const* p) const
     return block && a >= b && a - b < capacity;
 }
 
+void ForwardAllocator::GetBounds(void const*& begin, void const*& end) const
+{
+    begin = block;
+    end = block ? block + capacity : block;
+}
+
 std::size_t ForwardAllocator::GetAllocatedSize() const
 {
     if (!block)

@@ -22,6 +22,9 @@ public:
     // True when p lies in memory this allocator handed out. Called under the process's
     // allocator lock, from any thread; must not allocate or free.
     virtual bool Owns(void const* p) const = 0;
+    // Addresses outside [begin, end) are never this allocator's; frees of them skip it without
+    // a lock. The default covers everything. Read once, when the allocator is first pushed.
+    virtual void GetBounds(void const*& begin, void const*& end) const;
 
 protected:
     // Derived destructors call this first, before their memory goes away, so that no free
@@ -31,7 +34,6 @@ protected:
 private:
     friend struct CustomAllocatorRegistry;
     bool mRegistered = false;
-    CustomAllocator* mNextRegistered = nullptr;
 };
 
 void* CustomAlloc(std::size_t size);

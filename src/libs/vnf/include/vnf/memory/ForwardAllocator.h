@@ -22,6 +22,7 @@ public:
     void* Alloc(std::size_t size) override;
     void Free(void* p) override;
     bool Owns(void const* p) const override;
+    void GetBounds(void const*& begin, void const*& end) const override;
 
     // Bytes between the start of the arena and the cursor (alignment padding included).
     std::size_t GetAllocatedSize() const;
