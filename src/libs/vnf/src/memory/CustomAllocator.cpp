@@ -19,9 +19,12 @@ constexpr unsigned kMaxDepth = 32;
 
 // Per-thread allocator stack. Plain zero-initialised data: no constructor, no destructor, so it
 // is usable on any thread at any moment (before main, during thread teardown).
-constinit thread_local CustomAllocator* tStack[kMaxDepth];
-constinit thread_local unsigned tDepth = 0;
-constinit thread_local unsigned tOverflow = 0; // pushes refused for depth, still to be popped
+struct AllocatorStack {
+    CustomAllocator* items[kMaxDepth];
+    unsigned depth;
+    unsigned overflow; // pushes refused, still to be popped
+};
+constinit thread_local AllocatorStack g_customAllocators = {};
 
 // Allocators that may own blocks. A free compares its address with the published bounds
 // without a lock (the arena of the game's resource table lives for the whole session, so this
@@ -43,9 +46,9 @@ inline void* AllocBlock(std::size_t size)
 {
     if (size == 0)
         return nullptr;
-    unsigned depth = tDepth;
+    unsigned depth = g_customAllocators.depth;
     if (depth != 0) [[unlikely]] {
-        if (void* p = tStack[depth - 1]->Alloc(size))
+        if (void* p = g_customAllocators.items[depth - 1]->Alloc(size))
             return p;
         // The allocator is full or refuses the size: the heap serves it, and CustomFree will
         // send it back there because no allocator owns it.
@@ -206,29 +209,29 @@ void PushCustomAllocator(CustomAllocator* allocator)
     if (!CustomAllocatorRegistry::Add(allocator)) {
         // Its blocks could not be told from heap blocks: keep allocating from what is in force.
         std::fputs("PushCustomAllocator: too many allocators, push ignored\n", stderr);
-        ++tOverflow;
+        ++g_customAllocators.overflow;
         return;
     }
-    if (tOverflow != 0 || tDepth == kMaxDepth) {
+    if (g_customAllocators.overflow != 0 || g_customAllocators.depth == kMaxDepth) {
         // Too deep: keep allocating from the allocator in force, but keep the pops balanced.
-        ++tOverflow;
+        ++g_customAllocators.overflow;
         std::fputs("PushCustomAllocator: allocator stack full, push ignored\n", stderr);
         return;
     }
-    tStack[tDepth++] = allocator;
+    g_customAllocators.items[g_customAllocators.depth++] = allocator;
 }
 
 void PopCustomAllocator()
 {
-    if (tOverflow != 0)
-        --tOverflow;
-    else if (tDepth != 0)
-        --tDepth;
+    if (g_customAllocators.overflow != 0)
+        --g_customAllocators.overflow;
+    else if (g_customAllocators.depth != 0)
+        --g_customAllocators.depth;
 }
 
 CustomAllocator* GetCustomAllocator()
 {
-    return tDepth != 0 ? tStack[tDepth - 1] : nullptr;
+    return g_customAllocators.depth != 0 ? g_customAllocators.items[g_customAllocators.depth - 1] : nullptr;
 }
 
 // Every form of the global operator new and delete, so that no block crosses allocators.
