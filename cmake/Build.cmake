@@ -20,6 +20,12 @@ if(VN_SANITIZE)
   add_link_options(-fsanitize=${VN_SANITIZE})
 endif()
 
+# Fuzz builds instrument the libraries too, so the fuzzers see coverage inside the parsers
+# rather than only in the target files.
+if(VN_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 

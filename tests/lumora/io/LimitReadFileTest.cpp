@@ -163,3 +163,29 @@ TEST(LimitReadFile, NegativeSizeGivesAnEmptyWindow)
     unsigned char x;
     EXPECT_EQ(w->read(&x, 1), 0);
 }
+
+TEST(LimitReadFile, SharedFileMovedByOthersDoesNotChangeWhatTheWindowReads)
+{
+    Fixture f;
+    boost::intrusive_ptr<IReadFile> w(new CLimitReadFile(f.base, 200, 10, "w", nullptr, false));
+    unsigned char x = 0;
+    ASSERT_EQ(w->read(&x, 1), 1);
+    EXPECT_EQ(x, 200 % 251);
+    f.base->seek(3, false);
+    unsigned char y[2] = {};
+    ASSERT_EQ(f.base->read(y, 2), 2);
+    ASSERT_EQ(w->read(&x, 1), 1);
+    EXPECT_EQ(x, 201 % 251);
+    EXPECT_EQ(f.base->getPos(), 5);
+}
+
+TEST(LimitReadFile, PositionedReadCountsFromTheWindowAndStaysInside)
+{
+    Fixture f;
+    unsigned char out[50] = {};
+    EXPECT_EQ(f.window->readAt(out, 50, 80), 20);
+    EXPECT_EQ(out[0], f.expectAt(80));
+    EXPECT_EQ(f.window->readAt(out, 50, 100), 0);
+    EXPECT_EQ(f.window->readAt(out, 50, -1), 0);
+    EXPECT_EQ(f.window->getPos(), 0);
+}

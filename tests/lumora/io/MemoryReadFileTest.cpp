@@ -122,3 +122,16 @@ TEST(MemoryReadFile, SetRewindsAndRenames)
     CMemoryReadFile empty(true);
     EXPECT_FALSE(empty.isValid());
 }
+
+TEST(MemoryReadFile, PositionedReadLeavesThePosition)
+{
+    char data[6] = {1, 2, 3, 4, 5, 6};
+    CMemoryReadFile file(data, 6, "mem", false, true);
+    file.seek(1, false);
+    char out[4] = {};
+    EXPECT_EQ(file.readAt(out, 4, 4), 2);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(file.readAt(out, 4, 6), 0);
+    EXPECT_EQ(file.readAt(out, 4, -2), 0);
+    EXPECT_EQ(file.getPos(), 1);
+}

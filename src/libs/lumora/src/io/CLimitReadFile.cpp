@@ -16,12 +16,26 @@ CLimitReadFile::CLimitReadFile(const boost::intrusive_ptr<IReadFile>& file, long
     init(file, size, fullPath, cloneFile);
 }
 
+CLimitReadFile::CLimitReadFile(const boost::intrusive_ptr<IReadFile>& file, long start, long size,
+                               const char* name, const char* fullPath, bool cloneFile)
+    : mName(name ? name : "")
+{
+    initAt(file, start, size, fullPath, cloneFile);
+}
+
 void CLimitReadFile::init(const boost::intrusive_ptr<IReadFile>& file, long size,
                           const char* fullPath, bool cloneFile)
 {
+    if (file)
+        initAt(file, file->getPos(), size, fullPath, cloneFile);
+}
+
+void CLimitReadFile::initAt(const boost::intrusive_ptr<IReadFile>& file, long start, long size,
+                            const char* fullPath, bool cloneFile)
+{
     if (!file)
         return;
-    mStart = file->getPos();
+    mStart = start < 0 ? 0 : start;
     // A negative size would put the end before the start; such a window is empty.
     if (size < 0 || __builtin_add_overflow(mStart, size, &mEnd))
         mEnd = mStart;
@@ -34,23 +48,33 @@ void CLimitReadFile::init(const boost::intrusive_ptr<IReadFile>& file, long size
         mFullPath += '/';
         mFullPath += mName;
     }
-    mFile = cloneFile ? file->clone(true) : file;
+    // Reads are positioned, so the clone's own position does not matter.
+    mFile = cloneFile ? file->clone(false) : file;
 }
 
 int CLimitReadFile::read(void* buffer, unsigned int size)
 {
     if (!mFile || mPos >= mEnd)
         return 0;
-    // Another window (or the archive) may have moved the shared file; reading from anywhere
-    // but our own position would hand out bytes of another member.
-    if (mFile->getPos() != mPos && (!mFile->seek(mPos, false) || mFile->getPos() != mPos))
-        return 0;
     long left = mEnd - mPos;
     unsigned int n = static_cast<long>(size) < left ? size : static_cast<unsigned int>(left);
-    int got = mFile->read(buffer, n);
+    // A positioned read: another window (or the archive) may share the underlying file and
+    // move it, and reading from anywhere but our own position would hand out another member.
+    int got = mFile->readAt(buffer, n, mPos);
     if (got > 0)
         mPos += got;
-    return got;
+    return got > 0 ? got : 0;
+}
+
+int CLimitReadFile::readAt(void* buffer, unsigned int size, long offset)
+{
+    long at = 0;
+    if (!mFile || offset < 0 || __builtin_add_overflow(mStart, offset, &at) || at >= mEnd)
+        return 0;
+    long left = mEnd - at;
+    unsigned int n = static_cast<long>(size) < left ? size : static_cast<unsigned int>(left);
+    int got = mFile->readAt(buffer, n, at);
+    return got > 0 ? got : 0;
 }
 
 bool CLimitReadFile::readAsync(void* buffer, unsigned int size, AsyncCallback callback,
@@ -90,10 +114,9 @@ bool CLimitReadFile::seek(long offset, bool relative)
         if (offset < 0 || __builtin_add_overflow(mStart, offset, &target) || target > mEnd)
             return false;
     }
-    // Positioned absolutely: the shared file may have been moved by someone else since.
-    bool moved = mFile->seek(target, false);
+    // Reads are positioned, so the underlying file itself need not move.
     mPos = target;
-    return moved;
+    return true;
 }
 
 boost::intrusive_ptr<IReadFile> CLimitReadFile::clone(bool keepPosition) const
@@ -101,9 +124,8 @@ boost::intrusive_ptr<IReadFile> CLimitReadFile::clone(bool keepPosition) const
     if (!mFile)
         return boost::intrusive_ptr<IReadFile>(
             new CLimitReadFile(nullptr, 0, mName.c_str(), mFullPath.c_str(), false));
-    auto* copy = new CLimitReadFile(mFile, getSize(), mName.c_str(), mFullPath.c_str(), true);
-    copy->mStart = mStart;
-    copy->mEnd = mEnd;
+    auto* copy =
+        new CLimitReadFile(mFile, mStart, getSize(), mName.c_str(), mFullPath.c_str(), true);
     copy->mPos = keepPosition ? mPos : mStart;
     return boost::intrusive_ptr<IReadFile>(copy);
 }

@@ -32,6 +32,16 @@ int CMemoryReadFile::read(void* buffer, unsigned int size)
     return static_cast<int>(n);
 }
 
+int CMemoryReadFile::readAt(void* buffer, unsigned int size, long offset)
+{
+    if (!mData || offset < 0 || offset >= mSize)
+        return 0;
+    long left = mSize - offset;
+    long n = static_cast<long>(size) < left ? static_cast<long>(size) : left;
+    std::memcpy(buffer, mData + offset, static_cast<std::size_t>(n));
+    return static_cast<int>(n);
+}
+
 bool CMemoryReadFile::readAsync(void* buffer, unsigned int size, AsyncCallback callback,
                                 void* userData)
 {

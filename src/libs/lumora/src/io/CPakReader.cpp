@@ -170,9 +170,11 @@ boost::intrusive_ptr<IReadFile> CPakReader::openFile(const char* name)
 boost::intrusive_ptr<IReadFile> CPakReader::openFile(int index)
 {
     const SPakFileEntry* entry = getFileInfo(index);
-    if (!entry || !mFile || !mFile->seek(entry->offset, false))
+    if (!entry || !mFile)
         return nullptr;
-    return createLimitReadFile(entry->lookupName.c_str(), mFile, entry->size);
+    // A window at the member's offset; the archive file is not moved to open it.
+    return boost::intrusive_ptr<IReadFile>(new CLimitReadFile(
+        mFile, entry->offset, entry->size, entry->lookupName.c_str(), nullptr, true));
 }
 
 } // namespace lumora::io

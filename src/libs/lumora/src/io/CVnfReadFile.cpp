@@ -62,14 +62,28 @@ int CVnfReadFile::read(void* buffer, unsigned int size)
 {
     if (!mStream)
         return 0;
-    const int start = mStream->Tell();
+    const int start = mMapped ? mStream->Tell() : -1;
     int got = mStream->Read(buffer, size);
     if (got <= 0)
         return 0;
-    if (mMapped && start >= 0 && start < 4)
+    if (start >= 0 && start < 4)
         vnf::RestoreScrambledHeader(static_cast<std::uint8_t*>(buffer),
                                     static_cast<std::size_t>(got),
                                     static_cast<std::uint64_t>(start));
+    return got;
+}
+
+int CVnfReadFile::readAt(void* buffer, unsigned int size, long offset)
+{
+    if (!mStream || offset < 0 || offset > static_cast<long>(UINT_MAX))
+        return 0;
+    int got = mStream->ReadWithOffset(buffer, size, static_cast<unsigned>(offset));
+    if (got <= 0)
+        return 0;
+    if (mMapped && offset < 4)
+        vnf::RestoreScrambledHeader(static_cast<std::uint8_t*>(buffer),
+                                    static_cast<std::size_t>(got),
+                                    static_cast<std::uint64_t>(offset));
     return got;
 }
 

@@ -178,12 +178,10 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
     if (!entry || !mFile)
         return nullptr;
 
-    if (!(mFlags & EF_POOLED)) {
-        if (!mFile->seek(entry->offset, false))
-            return nullptr;
+    // Members are windows at their offset; the archive file is not moved to open one.
+    if (!(mFlags & EF_POOLED))
         return boost::intrusive_ptr<IReadFile>(
-            new CLimitReadFile(mFile, entry->size, name, nullptr, true));
-    }
+            new CLimitReadFile(mFile, entry->offset, entry->size, name, nullptr, true));
 
     // Pooled: member c reads through the main handle (c = 0) or pool handle c - 1; when every
     // handle is busy a new clone joins the pool.
@@ -199,11 +197,9 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
     } else {
         handle = mPool[static_cast<std::size_t>(slot - 1)];
     }
-    if (!handle->seek(entry->offset, false))
-        return nullptr;
     ++mOpenCount;
     return boost::intrusive_ptr<IReadFile>(
-        new CZipPoolReadFile(handle, entry->size, name, this, slot));
+        new CZipPoolReadFile(handle, entry->offset, entry->size, name, this, slot));
 }
 
 void CZipReader::closePooledMember(int slot)
@@ -248,9 +244,9 @@ bool CZipReader::isValid(const char* fileName)
     return file && isValid(file.get());
 }
 
-CZipPoolReadFile::CZipPoolReadFile(const boost::intrusive_ptr<IReadFile>& handle, long size,
-                                   const char* name, CZipReader* reader, int slot)
-    : CLimitReadFile(handle, size, name, nullptr, false), mReader(reader), mSlot(slot)
+CZipPoolReadFile::CZipPoolReadFile(const boost::intrusive_ptr<IReadFile>& handle, long start,
+                                   long size, const char* name, CZipReader* reader, int slot)
+    : CLimitReadFile(handle, start, size, name, nullptr, false), mReader(reader), mSlot(slot)
 {
 }
 

@@ -17,6 +17,9 @@ public:
     // through file itself.
     CLimitReadFile(const boost::intrusive_ptr<IReadFile>& file, long size, const char* name,
                    const char* fullPath, bool cloneFile);
+    // A window at a given start: archive members, which need not move the archive file first.
+    CLimitReadFile(const boost::intrusive_ptr<IReadFile>& file, long start, long size,
+                   const char* name, const char* fullPath, bool cloneFile);
 
     int read(void* buffer, unsigned int size) override;
     bool readAsync(void* buffer, unsigned int size, AsyncCallback callback,
@@ -30,12 +33,16 @@ public:
     const char* getFileName() const override { return mName.c_str(); }
     void setFileName(const char* name) override { mName = name ? name : ""; }
     const char* getFullPath() const override { return mFullPath.c_str(); }
+    // Offsets count from the window's start; nothing outside the window is read.
+    int readAt(void* buffer, unsigned int size, long offset) override;
 
     const boost::intrusive_ptr<IReadFile>& getUnderlyingFile() const { return mFile; }
 
 protected:
     void init(const boost::intrusive_ptr<IReadFile>& file, long size, const char* fullPath,
               bool cloneFile);
+    void initAt(const boost::intrusive_ptr<IReadFile>& file, long start, long size,
+                const char* fullPath, bool cloneFile);
 
 private:
     std::string mName;

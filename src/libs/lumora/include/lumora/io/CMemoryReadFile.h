@@ -28,6 +28,7 @@ public:
     const char* getFullPath() const override { return mName.c_str(); }
     const void* getBuffer(long* position) override;
     bool isAllInMemory() const override { return true; }
+    int readAt(void* buffer, unsigned int size, long offset) override;
 
     // Replaces block, size and name and rewinds; ownership does not change.
     void set(void* memory, long size, const char* name);

@@ -33,6 +33,8 @@ public:
     const char* getFileName() const override { return mName.c_str(); }
     void setFileName(const char* name) override { mName = name ? name : ""; }
     const char* getFullPath() const override { return mFullPath.c_str(); }
+    // A positioned read (pread); the stream's position does not move.
+    int readAt(void* buffer, unsigned int size, long offset) override;
 
     bool isOpen() const { return mStream != nullptr; }
     // True when the name map supplied the stored name.

@@ -82,8 +82,8 @@ private:
 // reader alive.
 class CZipPoolReadFile : public CLimitReadFile {
 public:
-    CZipPoolReadFile(const boost::intrusive_ptr<IReadFile>& handle, long size, const char* name,
-                     CZipReader* reader, int slot);
+    CZipPoolReadFile(const boost::intrusive_ptr<IReadFile>& handle, long start, long size,
+                     const char* name, CZipReader* reader, int slot);
     ~CZipPoolReadFile() override;
 
 private:

@@ -38,6 +38,15 @@ public:
     virtual const void* getExternalBuffer(const char* name, long* size) { return nullptr; }
     virtual bool isAllInMemory() const { return false; }
 
+    // Reads at an absolute offset. Window files read their underlying file this way, so
+    // members sharing one handle need no repositioning and a disk file reads with one
+    // positioned read. Files that keep no independent positioned access seek and read (their
+    // position then moves); the others leave the position where it is.
+    virtual int readAt(void* buffer, unsigned int size, long offset)
+    {
+        return offset >= 0 && seek(offset, false) ? read(buffer, size) : 0;
+    }
+
     // True while an asynchronous read of this file is queued or running.
     bool isReadingAsync() const { return mReadingAsync.load(std::memory_order_acquire); }
 

@@ -1,0 +1,147 @@
+// Numeric-name archives: mounting a 10,000-member archive, look-ups by name (expected
+// O(log n)), and reading every member of a 64 MiB archive against reading the same byte ranges
+// with pread (compare the two bytes_per_second figures).
+#include "lumora/io/CVnfReadFile.h"
+#include "lumora/io/CZipReader.h"
+#include "vntools/FileIo.h"
+#include "vntools/ZetArchive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using lumora::io::CZipReader;
+using lumora::io::IReadFile;
+
+namespace {
+
+// Archives written once per process into a temporary folder, keyed by their shape.
+std::string ArchivePath(int members, int memberBytes)
+{
+    static std::map<std::pair<int, int>, std::string> written;
+    static std::string folder = [] {
+        char tmpl[] = "/tmp/bench_archives_XXXXXX";
+        char* made = mkdtemp(tmpl);
+        return std::string(made ? made : "/tmp");
+    }();
+    auto key = std::make_pair(members, memberBytes);
+    auto it = written.find(key);
+    if (it != written.end())
+        return it->second;
+    std::vector<vntools::ArchiveMember> list(static_cast<std::size_t>(members));
+    std::mt19937 rng(members);
+    for (int i = 0; i < members; ++i) {
+        list[static_cast<std::size_t>(i)].name = std::to_string(i * 3 + 1) + ".obfs";
+        list[static_cast<std::size_t>(i)].data.assign(static_cast<std::size_t>(memberBytes),
+                                                      static_cast<char>(rng()));
+    }
+    std::shuffle(list.begin(), list.end(), rng);
+    std::string bytes;
+    vntools::WriteZetArchive(list, bytes);
+    std::string path = folder + "/a_" + std::to_string(members) + "_" + std::to_string(memberBytes);
+    vntools::WriteWholeFile(path, bytes);
+    written[key] = path;
+    return path;
+}
+
+void BM_MountArchive(benchmark::State& state)
+{
+    const std::string path = ArchivePath(static_cast<int>(state.range(0)), 16);
+    for (auto _ : state) {
+        boost::intrusive_ptr<CZipReader> reader(
+            new CZipReader(lumora::io::createReadFile(path.c_str()), true, true, 0, false));
+        benchmark::DoNotOptimize(reader->getFileCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MountArchive)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 100,000 look-ups by name per iteration.
+void BM_LookupByName(benchmark::State& state)
+{
+    const int members = static_cast<int>(state.range(0));
+    boost::intrusive_ptr<CZipReader> reader(new CZipReader(
+        lumora::io::createReadFile(ArchivePath(members, 16).c_str()), true, true, 0, false));
+    std::vector<std::string> names;
+    std::mt19937 rng(1);
+    for (int i = 0; i < 1024; ++i)
+        names.push_back("textures/" + std::to_string((rng() % members) * 3 + 1) + ".obfs");
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const char* name = names[static_cast<std::size_t>(i) & 1023].c_str();
+            found += reader->findFile(CZipReader::getFileIndexWithFilename(name)) >= 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetComplexityN(members);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_LookupByName)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oLogN);
+
+constexpr int kArchiveBytes = 64 << 20;
+
+// Every member of a 64 MiB archive read through the engine (members open as windows).
+void BM_ReadMembersEngine(benchmark::State& state)
+{
+    const int memberBytes = static_cast<int>(state.range(0));
+    const int members = kArchiveBytes / memberBytes;
+    const unsigned pooled = static_cast<unsigned>(state.range(1));
+    boost::intrusive_ptr<CZipReader> reader(
+        new CZipReader(lumora::io::createReadFile(ArchivePath(members, memberBytes).c_str()), true,
+                       true, pooled, false));
+    std::vector<char> buffer(static_cast<std::size_t>(memberBytes));
+    for (auto _ : state) {
+        long total = 0;
+        for (int i = 0; i < reader->getFileCount(); ++i) {
+            boost::intrusive_ptr<IReadFile> member = reader->openFile(i, "m");
+            total += member->read(buffer.data(), static_cast<unsigned>(buffer.size()));
+        }
+        if (total != kArchiveBytes)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kArchiveBytes));
+}
+BENCHMARK(BM_ReadMembersEngine)
+    ->Args({256 << 10, 0})
+    ->Args({256 << 10, 1})
+    ->Args({16 << 10, 0})
+    ->Args({16 << 10, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The same byte ranges with pread on one descriptor: the anchor.
+void BM_ReadMembersPread(benchmark::State& state)
+{
+    const int memberBytes = static_cast<int>(state.range(0));
+    const int members = kArchiveBytes / memberBytes;
+    const std::string path = ArchivePath(members, memberBytes);
+    boost::intrusive_ptr<CZipReader> reader(
+        new CZipReader(lumora::io::createReadFile(path.c_str()), true, true, 0, false));
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(static_cast<std::size_t>(memberBytes));
+    for (auto _ : state) {
+        long total = 0;
+        for (int i = 0; i < reader->getFileCount(); ++i) {
+            const auto* entry = reader->getFileInfo(i);
+            total += ::pread(fd, buffer.data(), static_cast<std::size_t>(entry->size), entry->offset);
+        }
+        if (total != kArchiveBytes)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    ::close(fd);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kArchiveBytes));
+}
+BENCHMARK(BM_ReadMembersPread)->Arg(256 << 10)->Arg(16 << 10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
