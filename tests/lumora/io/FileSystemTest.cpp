@@ -274,3 +274,12 @@ TEST(FileSystem, MemoryFileOfNullBlockIsNull)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->getSize(), 4);
 }
+
+TEST(FileSystem, EmptyAttributesAreCreated)
+{
+    iotest::DataFolder data;
+    CVnfFileSystem fs(data.Fs());
+    auto attributes = fs.createEmptyAttributes(nullptr);
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->getAttributeCount(), 0);
+}

@@ -1,5 +1,6 @@
 #include "lumora/io/CVnfFileSystem.h"
 
+#include "lumora/io/CAttributes.h"
 #include "lumora/io/CLimitReadFile.h"
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CVnfFileList.h"
@@ -417,6 +418,11 @@ boost::intrusive_ptr<IXMLWriter> CVnfFileSystem::createXMLWriter(
     const boost::intrusive_ptr<IWriteFile>& file)
 {
     return boost::intrusive_ptr<IXMLWriter>(new CXMLWriter(file, false));
+}
+
+boost::intrusive_ptr<IAttributes> CVnfFileSystem::createEmptyAttributes(video::IVideoDriver*)
+{
+    return boost::intrusive_ptr<IAttributes>(new CAttributes(false));
 }
 
 boost::intrusive_ptr<IFileSystem> createFileSystem(vnf::Fs& fs)

@@ -65,6 +65,9 @@ public:
     boost::intrusive_ptr<IXMLWriter> createXMLWriter(
         const boost::intrusive_ptr<IWriteFile>& file) override;
 
+    boost::intrusive_ptr<IAttributes> createEmptyAttributes(
+        video::IVideoDriver* driver = nullptr) override;
+
     void clear() override;
     int releaseUnusedPoolHandles() override;
     int releaseUnusedPoolHandles(const char* name) override;

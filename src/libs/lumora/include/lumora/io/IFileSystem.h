@@ -3,6 +3,7 @@
 // archives first, then PAK archives, then folder archives) and last from the data folder,
 // creates write files, and builds paths.
 #include "lumora/core/IReferenceCounted.h"
+#include "lumora/io/IAttributes.h"
 #include "lumora/io/IFileList.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/io/IWriteFile.h"
@@ -11,6 +12,10 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <string>
+
+namespace lumora::video {
+class IVideoDriver;
+}
 
 namespace lumora::io {
 
@@ -57,6 +62,10 @@ public:
     virtual boost::intrusive_ptr<IXMLWriter> createXMLWriter(const char* name) = 0;
     virtual boost::intrusive_ptr<IXMLWriter> createXMLWriter(
         const boost::intrusive_ptr<IWriteFile>& file) = 0;
+
+    // A new empty attribute container for the driver.
+    virtual boost::intrusive_ptr<IAttributes> createEmptyAttributes(
+        video::IVideoDriver* driver = nullptr) = 0;
 
     virtual void clear() = 0;
     virtual int releaseUnusedPoolHandles() = 0;
