@@ -1,6 +1,9 @@
 #include "lumora/core/Init.h"
 
+#include "lumora/os/Printer.h"
 #include "lumora/thread/ThisThread.h"
+#include "vnf/app/Globals.h"
+#include "vnf/thread/Thread.h"
 
 #include <atomic>
 
@@ -10,14 +13,32 @@ namespace {
 
 std::atomic<int> InitializationCount{0};
 
+// The framework globals whose thread manager holds our handlers.
+vnf::Globals* HandlersRegisteredWith = nullptr;
+
+void threadStart(void* data)
+{
+    thread::this_thread::init(data);
+}
+
+void threadExit(void* data)
+{
+    thread::this_thread::uninit(data);
+}
+
 void registerThreadHandlers()
 {
     // Every framework thread sets up and tears down its engine state. Registered once per
-    // process: the handler slots are few, and init/exit may cycle (a device recreated).
-    static bool const registered = [] {
-        return true;
-    }();
-    (void)registered;
+    // framework: the handler slots are few, and init/exit may cycle (a device recreated).
+    // Without the framework there are no framework threads to set up.
+    vnf::Globals* globals = vnf::GetGlobals();
+    if (!globals || globals == HandlersRegisteredWith)
+        return;
+    if (vnf::Thread::AddStartExitHandlers(&threadStart, &threadExit, nullptr) < 0) {
+        os::Printer::log("No thread handler slot left for the engine's per-thread state", ELL_ERROR);
+        return;
+    }
+    HandlersRegisteredWith = globals;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "lumora/os/Timer.h"
 #include "lumora/task/CCpuTask.h"
+#include "lumora/task/CCpuTaskHandlerThread.h"
 #include "lumora/task/CTaskManager.h"
+#include "vnf/app/App.h"
 
 namespace lumora::task {
 
@@ -90,9 +92,45 @@ void CCpuTaskHandler::quit(E_TASK_HANDLER_QUIT_OPTION option)
 
 void CCpuTaskHandler::join()
 {
-    // Without a worker thread there is nothing to wait for.
-    if (!Thread)
-        return;
+    // A thread with the rendering context helps out first, so that a worker waiting on a task
+    // that needs the context is not left waiting.
+    vnf::App* app = vnf::App::GetInstance();
+    if (app && app->HasContext()) {
+        while (Running.load() && run(false)) {
+        }
+    }
+    if (Thread)
+        Thread->Join();
+}
+
+void CCpuTaskHandler::init(int threadCount, int scratchHeapSize)
+{
+    if (threadCount < 0)
+        threadCount = 0;
+    if (threadCount > MaxThreads)
+        threadCount = MaxThreads;
+    // Fewer: the surplus workers finish what is queued, then stop.
+    for (int i = ThreadsCount - 1; i >= threadCount; --i) {
+        CCpuTaskHandlerThread* thread = Threads[i];
+        thread->getHandler()->quit(ETHQO_FINISH_PENDING);
+    }
+    for (int i = ThreadsCount - 1; i >= threadCount; --i) {
+        CCpuTaskHandlerThread* thread = Threads[i];
+        thread->getHandler()->join();
+        delete thread; // drops the thread's share of its handler
+        Threads[i] = nullptr;
+    }
+    // More: new workers at normal priority.
+    for (int i = ThreadsCount; i < threadCount; ++i) {
+        auto handler = std::make_shared<CCpuTaskHandler>();
+        auto* thread = new CCpuTaskHandlerThread(handler, scratchHeapSize);
+        handler->Thread = thread;
+        handler->Running.store(true);
+        Threads[i] = thread;
+        if (!thread->Start(vnf::Thread::PRIORITY_NORM))
+            handler->Running.store(false);
+    }
+    ThreadsCount = threadCount;
 }
 
 CCpuGraphicsTaskHandler::CCpuGraphicsTaskHandler() : CCpuTaskHandler(CCpuGraphicsTask::TaskType)
