@@ -1,11 +1,14 @@
 #include "support/TempDir.h"
 #include "vnf/io/FileStream.h"
+#include "vnf/app/Globals.h"
 #include "vnf/io/Fs.h"
+#include "vnf/thread/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -355,6 +358,51 @@ TEST(AsyncReaderExit, ProcessExitsWithReadsQueuedOrIdle)
             std::exit(4); // the reader is idle, waiting for work
         },
         ::testing::ExitedWithCode(4), "");
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> gStartsOffMain{0};
+
+void CountStart(void*)
+{
+    if (!vnf::Thread::sIsMain())
+        gStartsOffMain++;
+}
+
+TEST(AsyncReaderLifetime, ReaderIsAFrameworkThreadAndStopsWhenTheMainThreadEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    vntest::TempDir dir;
+    dir.Write("f.bin", "0123456789");
+    std::string path = dir / "f.bin";
+    EXPECT_EXIT(
+        {
+            vnf::Globals* g = vnf::init();
+            g->threadMgr.Init();
+            vnf::Thread::AddStartExitHandlers(CountStart, nullptr, nullptr);
+            FileStream s(path.c_str(), 0x1001);
+            char buffer[4];
+            Completion done;
+            s.ReadASync(buffer, 4, 0, Record, &done);
+            s.WaitASync(0xFFFFFFFFu);
+            bool ran = done.result.load() == 4 && gStartsOffMain.load() == 1;
+            // The main thread's end stops the reader, so tearing down the manager does not
+            // have to wait for it or leave it behind.
+            g->threadMgr.DeInit();
+            auto start = std::chrono::steady_clock::now();
+            vnf::DestroyGlobals();
+            bool quick = std::chrono::steady_clock::now() - start < 100ms;
+            // A read after that starts the reader again.
+            Completion again;
+            s.ReadASync(buffer, 2, 8, Record, &again);
+            s.WaitASync(0xFFFFFFFFu);
+            std::fprintf(stderr, "ran=%d quick=%d again=%d\n", ran, quick, again.result.load());
+            std::exit(ran && quick && again.result.load() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "ran=1 quick=1 again=2");
 }
 
 } // namespace

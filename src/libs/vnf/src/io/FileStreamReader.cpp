@@ -2,8 +2,6 @@
 
 #include "vnf/app/App.h"
 
-#include <sched.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -47,20 +45,54 @@ FileStreamReader::~FileStreamReader()
         LockGuard<Mutex> guard(mDequeMutex);
         mShutDown = true;
     }
+    Stop();
+}
+
+void FileStreamReader::OnThreadExit(void* reader)
+{
+    // The main thread is ending: the reader must not outlive the thread manager's wait.
+    if (Thread::sIsMain())
+        static_cast<FileStreamReader*>(reader)->Stop();
+}
+
+bool FileStreamReader::StartLocked()
+{
+    if (mThread.GetStatus() != Thread::STATUS_STOPPED)
+        return true;
+    {
+        LockGuard<Mutex> guard(mThreadMutex);
+        mStop = false;
+    }
+    if (!mThread.Start(Thread::PRIORITY_NORM + 1))
+        return false;
+    Thread::AddStartExitHandlers(OnThreadStart, OnThreadExit, this);
+    return true;
+}
+
+void FileStreamReader::Stop()
+{
+    LockGuard<Mutex> startGuard(mStartMutex);
     {
         LockGuard<Mutex> guard(mThreadMutex);
         mStop = true;
         mThreadCondition.Signal();
     }
-    // Told to stop above, so joining cannot wait for ever (it waits for a read in progress).
-    if (mThread.joinable())
-        mThread.join();
-    LockGuard<Mutex> guard(mDequeMutex);
-    for (FileStreamCallback* request : mQueue) {
+    // Told to stop above, so the join waits at most for the request being served.
+    mThread.Join();
+    DropQueued();
+}
+
+void FileStreamReader::DropQueued()
+{
+    std::deque<FileStreamCallback*> dropped;
+    {
+        LockGuard<Mutex> guard(mDequeMutex);
+        dropped.swap(mQueue);
+    }
+    for (FileStreamCallback* request : dropped) {
         request->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
         delete request;
     }
-    mQueue.clear();
 }
 
 bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, unsigned offset,
@@ -68,7 +100,6 @@ bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, un
 {
     auto* request = new FileStreamCallback{stream, callback, buffer, offset, size, user,
                                            false, false};
-    bool start = false;
     {
         LockGuard<Mutex> guard(mDequeMutex);
         if (mShutDown) {
@@ -77,15 +108,31 @@ bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, un
         }
         stream->mPending.fetch_add(1, std::memory_order_acq_rel);
         mQueue.push_back(request);
-        start = !mStarted;
-        mStarted = true;
     }
-    if (start) {
-        mThread = std::thread([this] { Run(); });
-    } else {
-        LockGuard<Mutex> guard(mThreadMutex);
-        mThreadCondition.Signal();
+    if (mThread.GetStatus() == Thread::STATUS_STOPPED) {
+        LockGuard<Mutex> startGuard(mStartMutex);
+        if (!StartLocked()) {
+            // No thread to serve it: take the request back (unless a reader got it meanwhile).
+            bool removed = false;
+            {
+                LockGuard<Mutex> guard(mDequeMutex);
+                for (auto it = mQueue.begin(); it != mQueue.end(); ++it) {
+                    if (*it == request && !request->running) {
+                        mQueue.erase(it);
+                        removed = true;
+                        break;
+                    }
+                }
+            }
+            if (removed) {
+                stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+                delete request;
+                return false;
+            }
+        }
     }
+    LockGuard<Mutex> guard(mThreadMutex);
+    mThreadCondition.Signal();
     return true;
 }
 
@@ -155,11 +202,12 @@ FileStreamCallback* FileStreamReader::NextRequest()
     }
 }
 
-void FileStreamReader::Run()
+void ReadASyncThread::Run()
 {
     tOnReaderThread = true;
-    while (FileStreamCallback* request = NextRequest())
-        Serve(request);
+    while (FileStreamCallback* request = mReader.NextRequest())
+        mReader.Serve(request);
+    tOnReaderThread = false;
 }
 
 void FileStreamReader::Serve(FileStreamCallback* request)
@@ -183,7 +231,7 @@ void FileStreamReader::Serve(FileStreamCallback* request)
             }
             done += static_cast<unsigned>(got);
             if (done < request->size)
-                sched_yield();
+                Thread::Yield();
         }
     }
     if (request->callback) {

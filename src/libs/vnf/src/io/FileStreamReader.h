@@ -7,14 +7,16 @@
 // cannot wait (nothing else would serve the queue): it detaches the request being served from
 // its stream and fails the stream's other queued requests at once.
 //
-// The thread starts with the first request and is told to stop at process exit; requests still
-// queued then are dropped.
+// The thread starts with the first request. It is told to stop, and then joined, when the
+// main thread ends (the thread manager's exit handlers) or at process exit, whichever comes
+// first; requests still queued then are dropped without their callbacks. A later request
+// starts it again.
 #include "vnf/io/FileStream.h"
 #include "vnf/thread/Condition.h"
 #include "vnf/thread/Mutex.h"
+#include "vnf/thread/Thread.h"
 
 #include <deque>
-#include <thread>
 
 namespace vnf {
 
@@ -30,6 +32,17 @@ struct FileStreamCallback {
     bool detached; // its stream was closed from its own callback; do not touch the stream
 };
 
+class FileStreamReader;
+
+class ReadASyncThread : public Thread4k {
+public:
+    explicit ReadASyncThread(FileStreamReader& reader) : mReader(reader) {}
+    void Run() override;
+
+private:
+    FileStreamReader& mReader;
+};
+
 class FileStreamReader {
 public:
     static FileStreamReader& Get();
@@ -40,24 +53,31 @@ public:
     bool Cancel(Stream::Callback callback, void* user);
     // Close of `stream` on the reader thread.
     void ReleaseFromReader(FileStream* stream);
+    // Stops and joins the reader; queued requests are dropped.
+    void Stop();
 
     ~FileStreamReader();
 
 private:
+    friend class ReadASyncThread;
+
     FileStreamReader() = default;
-    void Run();
+    bool StartLocked();
     void Serve(FileStreamCallback* request);
     FileStreamCallback* NextRequest();
+    void DropQueued();
+    static void OnThreadStart(void*) {}
+    static void OnThreadExit(void* reader);
 
     Mutex mDequeMutex;
     Mutex mThreadMutex;
     Condition mThreadCondition{mThreadMutex};
+    Mutex mStartMutex;       // serialises starting and stopping the thread
     std::deque<FileStreamCallback*> mQueue;
-    bool mStarted = false;  // under mDequeMutex
-    bool mShutDown = false; // under mDequeMutex: no new requests after exit began
-    bool mStop = false;     // under mThreadMutex
+    bool mShutDown = false;  // under mDequeMutex: the process is exiting, no new requests
+    bool mStop = false;      // under mThreadMutex
     FileStreamCallback* mServing = nullptr; // reader thread only
-    std::thread mThread;
+    ReadASyncThread mThread{*this};
 };
 
 } // namespace vnf
