@@ -1,7 +1,10 @@
-// Feeds arbitrary bytes to both XML readers and walks every node and attribute.
+// Feeds arbitrary bytes to both XML readers and walks every node and attribute, then reads
+// them as an attribute block into an attribute set.
 #include <cstdint>
 #include <cstring>
 
+#include "lumora/io/CAttributes.h"
+#include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
 
 namespace {
@@ -44,5 +47,11 @@ void walk(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     walk<char>(data, size);
     walk<wchar_t>(data, size);
+
+    boost::intrusive_ptr<lumora::io::IXMLReader> reader(
+        new lumora::io::CXMLReaderImpl<wchar_t, lumora::IReferenceCounted>(new BytesCallBack(data, size), true));
+    boost::intrusive_ptr<lumora::io::CAttributes> set(new lumora::io::CAttributes(false));
+    lumora::io::CXMLAttributesReader attributes(reader, false, nullptr);
+    attributes.read(set.get());
     return 0;
 }

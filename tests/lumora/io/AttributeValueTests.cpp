@@ -355,6 +355,7 @@ TEST(AttributeValue, ListParsing) {
         {"x=1 y=2 z=3", "1, 2, 3"},   {"1e5, 2", "1, 5, 2"},       {"1.0e5, 2", "100000, 2, 0"},
         {".5", "5, 0, 0"},            {"- 3", "-0, 3, 0"},         {"", "0, 0, 0"},
         {"abc", "0, 0, 0"},           {"--3", "-0, -3, 0"},        {"+3", "3, 0, 0"},
+        {"1e+06, 1e-05, 2", "1e+06, 1e-05, 2"}, {"1.5e+2, 1e-, 3", "150, 1, -0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -448,12 +449,17 @@ TEST(AttributeValue, NumberTextForms) {
     for (const auto& c : floats) {
         CFloatAttribute a("f", c.value, false);
         EXPECT_EQ(a.getString(), c.text);
+        // The text reads back to the value it stands for.
+        CFloatAttribute back("f", 0.f, false);
+        back.setString(a.getString().c_str());
+        EXPECT_FLOAT_EQ(back.getFloat(), std::stof(c.text));
     }
     const struct {
         const char* text;
         float value;
     } parses[] = {{"-0.5e2", -50.f}, {"5e2", 5.f}, {"1.5E3", 1.5f}, {"+3", 0.f}, {".5", 0.5f},
-                  {"0.123456789012345", 0.123456789012345f}, {"0.12345678901234567890", 0.123456789012345f}};
+                  {"0.123456789012345", 0.123456789012345f}, {"0.12345678901234567890", 0.123456789012345f},
+                  {"1e+06", 1e6f}, {"1e-05", 1e-5f}, {"2.5e+3", 2500.f}, {"7e", 7.f}};
     for (const auto& c : parses) {
         SCOPED_TRACE(c.text);
         CFloatAttribute a("f", 9.f, false);

@@ -235,4 +235,38 @@ TEST(AttributesXml, MalformedBlocksLoadWithoutHarm) {
     EXPECT_EQ(unnamed->getInt("g"), 2);
 }
 
+TEST(AttributesXml, EveryPrefixOfABlockLoads) {
+    boost::intrusive_ptr<CAttributes> set(new CAttributes(false));
+    set->addInt("Id", -1);
+    set->push("Render");
+    set->addArray("Tags", {L"a", L"b"});
+    set->addVector3d("Pos", {1.f, 2.f, 3.f});
+    set->pop();
+    const auto full = writeBlock(set.get(), true);
+    for (std::size_t len = 0; len <= full.size(); ++len) {
+        bool ok = false;
+        auto back = readBlock(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(len)), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(back->getGroupName(), "");
+    }
+}
+
+TEST(AttributesXml, BlockTextIsTheSameUnderACommaLocale) {
+    boost::intrusive_ptr<CAttributes> set(new CAttributes(false));
+    set->addFloat("f", 1.5f);
+    set->addVector3d("v", {0.25f, -1.5f, 1e-05f});
+    const auto plain = writeBlock(set.get(), false);
+    xmltest::ScopedCommaLocale comma;
+    if (!comma.active()) {
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    }
+    EXPECT_EQ(writeBlock(set.get(), false), plain);
+    auto back = readBlock(writeBlock(set.get(), true));
+    EXPECT_EQ(back->getFloat("f"), 1.5f);
+    const core::vector3d<float> v = back->getVector3d("v");
+    EXPECT_EQ(v.X, 0.25f);
+    EXPECT_EQ(v.Y, -1.5f);
+    EXPECT_FLOAT_EQ(v.Z, 1e-05f);
+}
+
 } // namespace

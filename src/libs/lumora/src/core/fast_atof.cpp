@@ -47,8 +47,10 @@ const char* fast_atof_move(const char* text, float& out) {
     }
     float value = 0.f;
     p = readWhole(p, value);
+    bool fraction = false;
     if (*p == '.') {
         ++p;
+        fraction = true;
         // Only the first 15 fraction digits count: the scale table ends there.
         std::uint64_t frac = 0;
         int digits = 0;
@@ -60,17 +62,23 @@ const char* fast_atof_move(const char* text, float& out) {
             ++p;
         }
         value += static_cast<float>(frac) * fast_atof_table[digits];
-        if (*p == 'e') {
+    }
+    // An exponent follows a fraction, as it always did. The engine's own float text writes a
+    // signed exponent, with or without a fraction ("1e+06", "1.23457e-05"), so a signed
+    // exponent is read after a whole number too; "5e2" still ends at the "e".
+    const bool signedExponent = (p[0] == 'e') && (p[1] == '+' || p[1] == '-') && isDigit(p[2]);
+    if (*p == 'e' && (fraction || signedExponent)) {
+        ++p;
+        bool negExp = false;
+        if (*p == '-') {
+            negExp = true;
             ++p;
-            bool negExp = false;
-            if (*p == '-') {
-                negExp = true;
-                ++p;
-            }
-            float e = 0.f;
-            p = readWhole(p, e);
-            value *= std::pow(10.0f, negExp ? -e : e);
+        } else if (*p == '+') {
+            ++p;
         }
+        float e = 0.f;
+        p = readWhole(p, e);
+        value *= std::pow(10.0f, negExp ? -e : e);
     }
     out = negative ? -value : value;
     return p;

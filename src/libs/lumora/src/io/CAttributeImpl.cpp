@@ -1,4 +1,5 @@
 #include "lumora/io/CAttributeImpl.h"
+#include "lumora/core/stringConversions.h"
 
 #include <charconv>
 #include <cstdint>
@@ -27,7 +28,7 @@ CIntAttribute::CIntAttribute(const char* name, int value, bool readOnly) : IAttr
 }
 
 std::wstring CIntAttribute::getStringW() {
-    return attr_text::widen(attr_text::fromInt(intValue));
+    return core::stringc2stringw(attr_text::fromInt(intValue));
 }
 
 void CIntAttribute::setFloat(float value) {
@@ -48,7 +49,7 @@ int CFloatAttribute::getInt() {
 }
 
 std::wstring CFloatAttribute::getStringW() {
-    return attr_text::widen(attr_text::fromFloat(floatValue));
+    return core::stringc2stringw(attr_text::fromFloat(floatValue));
 }
 
 void CFloatAttribute::setString(const char* text) {
@@ -66,16 +67,16 @@ CStringAttribute::CStringAttribute(const char* name, const wchar_t* value, bool 
 }
 
 std::string CStringAttribute::getString() {
-    return isWide ? attr_text::narrow(wideText) : narrowText;
+    return isWide ? core::stringw2stringc(wideText.c_str()) : narrowText;
 }
 
 std::wstring CStringAttribute::getStringW() {
-    return isWide ? wideText : attr_text::widen(narrowText);
+    return isWide ? wideText : core::stringc2stringw(narrowText);
 }
 
 void CStringAttribute::setString(const char* text) {
     if (isWide) {
-        wideText = attr_text::widen(orEmpty(text));
+        wideText = core::stringc2stringw(orEmpty(text));
     } else {
         narrowText = orEmpty(text);
     }
@@ -85,7 +86,7 @@ void CStringAttribute::setString(const wchar_t* text) {
     if (isWide) {
         wideText = text != nullptr ? text : L"";
     } else {
-        narrowText = attr_text::narrow(text);
+        narrowText = core::stringw2stringc(text);
     }
 }
 
@@ -138,7 +139,7 @@ void CEnumAttribute::setEnum(const char* value, const char* const* literals) {
 }
 
 std::wstring CEnumAttribute::getStringW() {
-    return attr_text::widen(currentLiteral);
+    return core::stringc2stringw(currentLiteral);
 }
 
 int CEnumAttribute::getInt() {

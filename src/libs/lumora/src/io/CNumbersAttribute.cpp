@@ -1,4 +1,5 @@
 #include "lumora/io/CNumbersAttribute.h"
+#include "lumora/core/stringConversions.h"
 
 #include <cmath>
 #include <cstdint>
@@ -116,7 +117,7 @@ std::string CNumbersAttribute::getString() {
 }
 
 std::wstring CNumbersAttribute::getStringW() {
-    return attr_text::widen(getString());
+    return core::stringc2stringw(getString());
 }
 
 bool CNumbersAttribute::getBool() {

@@ -1,4 +1,5 @@
 #include "lumora/io/CXMLAttributesReader.h"
+#include "lumora/core/stringConversions.h"
 
 #include <cwchar>
 #include <string>
@@ -55,7 +56,7 @@ bool CXMLAttributesReader::read(IAttributes* attributes) {
 
 void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
     const wchar_t* element = XmlReader->getNodeName();
-    const std::string name = attr_text::narrow(XmlReader->getAttributeValue(L"name"));
+    const std::string name = core::stringw2stringc(XmlReader->getAttributeValue(L"name"));
     const char* n = name.c_str();
     const wchar_t* value = XmlReader->getAttributeValue(L"value");
 
@@ -63,7 +64,7 @@ void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
         attributes->push(n);
         ++GroupDepth;
     } else if (same(element, L"enum")) {
-        attributes->addEnum(n, attr_text::narrow(value).c_str(), nullptr, false);
+        attributes->addEnum(n, core::stringw2stringc(value).c_str(), nullptr, false);
     } else if (same(element, L"color")) {
         attributes->addStringAsColor(n, value, false);
     } else if (same(element, L"colorf")) {

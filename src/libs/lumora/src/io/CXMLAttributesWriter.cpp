@@ -1,4 +1,5 @@
 #include "lumora/io/CXMLAttributesWriter.h"
+#include "lumora/core/stringConversions.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ bool CXMLAttributesWriter::write(IAttributes* attributes) {
 
 bool CXMLAttributesWriter::writeGroup(IAttributes* attributes) {
     bool ok = true;
-    const std::wstring groupName = attr_text::widen(attributes->getGroupName());
+    const std::wstring groupName = core::stringc2stringw(attributes->getGroupName());
     if (!groupName.empty()) {
         ok = XmlWriter->writeElement(L"group", false, L"name", groupName.c_str()) && ok;
         ok = XmlWriter->writeLineBreak() && ok;
@@ -38,7 +39,7 @@ bool CXMLAttributesWriter::writeGroup(IAttributes* attributes) {
 
     const int count = attributes->getAttributeCount();
     for (int i = 0; i < count; ++i) {
-        const std::wstring name = attr_text::widen(attributes->getAttributeName(i));
+        const std::wstring name = core::stringc2stringw(attributes->getAttributeName(i));
         const wchar_t* typeName = attributes->getAttributeTypeString(i);
         if (attributes->getAttributeType(i) == EAK_STRINGWARRAY) {
             const std::vector<std::wstring> strings = attributes->getArray(i);

@@ -1,4 +1,5 @@
 #include "lumora/io/IAttribute.h"
+#include "lumora/core/stringConversions.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,14 +9,14 @@
 namespace lumora::io {
 
 std::string IAttribute::getString() {
-    return attr_text::narrow(getStringW());
+    return core::stringw2stringc(getStringW().c_str());
 }
 
 void IAttribute::setString(const wchar_t* text) {
     if (text == nullptr) {
         return;
     }
-    const std::string narrowed = attr_text::narrow(text);
+    const std::string narrowed = core::stringw2stringc(text);
     setString(narrowed.c_str());
 }
 
@@ -68,30 +69,6 @@ int toInt(const char* text) {
         return std::numeric_limits<int>::min();
     }
     return static_cast<int>(value);
-}
-
-std::string narrow(const wchar_t* text) {
-    std::string out;
-    if (text == nullptr) {
-        return out;
-    }
-    for (; *text != 0; ++text) {
-        out.push_back(static_cast<char>(static_cast<std::uint32_t>(*text) & 0xFFu));
-    }
-    return out;
-}
-
-std::string narrow(const std::wstring& text) {
-    return narrow(text.c_str());
-}
-
-std::wstring widen(const std::string& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out.push_back(static_cast<wchar_t>(static_cast<signed char>(c)));
-    }
-    return out;
 }
 
 std::string toHex(const void* data, int length) {

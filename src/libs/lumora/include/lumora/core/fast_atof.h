@@ -1,5 +1,6 @@
 // The engine's own number reader: "-", decimal digits, an optional "." with fraction digits
-// and an "e" exponent only after a fraction. Independent of the C locale by construction.
+// and an "e" exponent after a fraction (or a signed one after whole digits, as the engine's
+// float text writes it). Independent of the C locale by construction.
 #pragma once
 
 namespace lumora::core {

@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "lumora/core/fast_atof.h"
+#include "lumora/core/stringConversions.h"
 #include "lumora/io/IXMLReader.h"
 #include "vnf/base/Saturate.h"
 
 namespace lumora::io {
-
-namespace xmldetail {
-
-// Number text is read from the low 8 bits of each character.
-template <class TChar>
-std::string narrow(const TChar* text) {
-    std::string out;
-    if (text == nullptr) {
-        return out;
-    }
-    for (; *text != 0; ++text) {
-        out.push_back(static_cast<char>(static_cast<unsigned char>(static_cast<std::uint32_t>(*text) & 0xFFu)));
-    }
-    return out;
-}
-
-} // namespace xmldetail
 
 template <class TChar, class TBase>
 class CXMLReaderImpl : public ILumoraXMLReader<TChar, TBase> {
@@ -115,7 +99,7 @@ public:
         if (value == nullptr) {
             return 0.f;
         }
-        return static_cast<float>(core::atof_c(xmldetail::narrow(value).c_str()));
+        return static_cast<float>(core::atof_c(numberText(value).c_str()));
     }
 
     float getAttributeValueAsFloat(int index) const override {
@@ -123,7 +107,7 @@ public:
         if (value == nullptr) {
             return 0.f;
         }
-        return core::fast_atof(xmldetail::narrow(value).c_str());
+        return core::fast_atof(numberText(value).c_str());
     }
 
     const TChar* getNodeName() const override { return NodeText.c_str(); }
@@ -137,6 +121,15 @@ private:
         string_type AttributeName;
         string_type AttributeValue;
     };
+
+    // Number text is read from the low 8 bits of each character.
+    static std::string numberText(const TChar* value) {
+        if constexpr (sizeof(TChar) == 1) {
+            return std::string(value);
+        } else {
+            return core::string2stringc(value);
+        }
+    }
 
     static bool isWhiteSpace(TChar c) { return c == 9 || c == 10 || c == 13 || c == 32; }
 

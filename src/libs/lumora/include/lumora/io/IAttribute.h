@@ -141,10 +141,6 @@ std::string fromInt(int value);
 std::string fromFloat(float value);
 // atoi: white space, a sign, decimal digits up to the first other character; saturates.
 int toInt(const char* text);
-// Low 8 bits of each character / each byte widened with sign extension.
-std::string narrow(const std::wstring& text);
-std::string narrow(const wchar_t* text);
-std::wstring widen(const std::string& text);
 // Two lower-case hexadecimal digits per byte, high half first.
 std::string toHex(const void* data, int length);
 // Zero-fills out[0..maxLength) and decodes pairs of digits; other characters count as 0.
