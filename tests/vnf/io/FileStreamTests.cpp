@@ -113,6 +113,22 @@ TEST_F(FileStreams, AtEndLeavesThePositionAtTheSizeForAppending)
     EXPECT_EQ(s.Tell(), 0) << "without at-end the stream starts at 0";
 }
 
+TEST_F(FileStreams, ReadsAndWritesInterleaveWithoutSeeks)
+{
+    dir.Write("rw.bin", "abcdefgh");
+    {
+        FileStream s("rw.bin", 0x803);
+        ASSERT_TRUE(s.IsOpened());
+        EXPECT_EQ(s.Write("XY", 2), 2);
+        char buf[2];
+        EXPECT_EQ(s.Read(buf, 2), 2);
+        EXPECT_EQ(std::string(buf, 2), "cd");
+        EXPECT_EQ(s.Write("ZZ", 2), 2);
+        EXPECT_EQ(s.Tell(), 6);
+    }
+    EXPECT_EQ(vntest::ReadFile(dir / "rw.bin"), "XYcdZZgh");
+}
+
 TEST_F(FileStreams, SeekPeekAndPositionedReads)
 {
     dir.Write("a.bin", "0123456789");

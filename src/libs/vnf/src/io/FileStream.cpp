@@ -70,6 +70,7 @@ public:
         // fclose flushes: a write that fails only now still makes Close report failure.
         bool flushed = std::fclose(mFile) == 0;
         mFile = nullptr;
+        mDirection = kNone;
         return flushed;
     }
 
@@ -78,6 +79,7 @@ public:
         static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
         if (!mFile || origin < beg || origin > end)
             return false;
+        mDirection = kNone;
         return std::fseek(mFile, offset, kOrigins[origin]) == 0;
     }
 
@@ -98,6 +100,7 @@ public:
         if (pos < 0 || left <= 0)
             return 0;
         size_t want = size < uint64_t(left) ? size : static_cast<size_t>(left);
+        SwitchTo(kReading);
         return static_cast<int>(std::fread(buffer, 1, want, mFile));
     }
 
@@ -121,12 +124,24 @@ public:
     {
         if (!mFile)
             return 0;
+        SwitchTo(kWriting);
         return static_cast<int>(std::fwrite(buffer, 1, size, mFile));
     }
 
 private:
+    enum Direction { kNone, kReading, kWriting };
+
+    // C streams need a positioning call between reading and writing in either order.
+    void SwitchTo(Direction direction)
+    {
+        if (mDirection != kNone && mDirection != direction)
+            std::fseek(mFile, 0, SEEK_CUR);
+        mDirection = direction;
+    }
+
     FileStream* mOwner;
     std::FILE* mFile = nullptr;
+    Direction mDirection = kNone;
 };
 
 FileStream::FileStream()

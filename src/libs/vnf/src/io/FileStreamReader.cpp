@@ -2,6 +2,7 @@
 
 #include "vnf/app/App.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +99,9 @@ void FileStreamReader::DropQueued()
 bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, unsigned offset,
                              Stream::Callback callback, void* user)
 {
+    // The result is an int: a larger request could not report its success.
+    if (size > INT32_MAX)
+        return false;
     auto* request = new FileStreamCallback{stream, callback, buffer, offset, size, user,
                                            false, false};
     {
