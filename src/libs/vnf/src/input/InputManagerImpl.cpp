@@ -1,8 +1,85 @@
 #include "InputManagerImpl.h"
 
+#include "vnf/base/ByteReader.h"
+#include "vnf/console/Console.h"
+
+#include "platform/Accelerometer.h"
 #include "platform/Events.h"
 
+#include <bit>
+#include <cfloat>
+
 namespace vnf {
+
+namespace {
+
+// The update period goes into the second word of the device record, as a float.
+void PutPeriod(unsigned char record[8], unsigned ms)
+{
+    uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(ms));
+    for (int i = 0; i < 4; ++i)
+        record[4 + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFF);
+}
+
+// Device values outside the float range would make the narrowing undefined.
+float ToFloat(double v)
+{
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(v);
+}
+
+} // namespace
+
+void InputManager::Impl::AccelerometerThread::SleepWhileRunning(unsigned ms)
+{
+    // In slices, so that disabling (and destroying the manager) does not wait a whole period.
+    constexpr unsigned kSlice = 10;
+    for (unsigned slept = 0; slept < ms && (flags.load() & kRun); slept += kSlice)
+        Thread::Sleep(ms - slept < kSlice ? ms - slept : kSlice);
+}
+
+void InputManager::Impl::AccelerometerThread::Run()
+{
+    unsigned period = GetAccelerometerFrequency(interval.load());
+    flags.fetch_and(~kIntervalChanged);
+    int const device = plat::OpenAccelerometer("/dev/accel");
+    unsigned char record[8] = {};
+    if (plat::AccelerometerControl(device, plat::kAccelerometerGet, record) != 0) {
+        Console::Println("Accelerometer not supported - stopping accelerometer... ");
+        plat::CloseAccelerometer(device);
+        return;
+    }
+    PutPeriod(record, period);
+    if (plat::AccelerometerControl(device, plat::kAccelerometerSet, record) != 0) {
+        Console::Println("Accelerometer update frequency failed - stopping accelerometer...");
+        plat::CloseAccelerometer(device);
+        return;
+    }
+    while (flags.load() & kRun) {
+        unsigned char reading[plat::kAccelerometerReadingSize];
+        long const got = plat::ReadAccelerometer(device, reading, sizeof(reading));
+        if (flags.load() & kIntervalChanged) {
+            flags.fetch_and(~kIntervalChanged);
+            period = GetAccelerometerFrequency(interval.load());
+            PutPeriod(record, period);
+            if (plat::AccelerometerControl(device, plat::kAccelerometerSet, record) != 0)
+                Console::Println("Accelerometer update frequency failed...");
+        }
+        // A short or failed read carries no reading; posting it would repeat stale values.
+        if (got == static_cast<long>(sizeof(reading))) {
+            ByteReader r(reading, sizeof(reading));
+            float const x = ToFloat(r.f64());
+            float const y = ToFloat(r.f64());
+            float const z = ToFloat(r.f64());
+            mGamepad->RaiseAccelerometerEvent(x, y, z);
+        }
+        SleepWhileRunning(period);
+    }
+    plat::CloseAccelerometer(device);
+}
 
 InputManager::Impl::Impl(InputManager* manager) : mManager(manager)
 {
@@ -16,11 +93,26 @@ InputManager::Impl::Impl(InputManager* manager) : mManager(manager)
     mGamepad.SetInputManager(manager);
 }
 
-InputManager::Impl::~Impl() = default;
+InputManager::Impl::~Impl()
+{
+    mAccelerometer.flags.fetch_and(~AccelerometerThread::kRun);
+    mAccelerometer.Join();
+}
 
 void InputManager::Impl::EnableAccelerometer(bool enable, float interval)
 {
     mAccelerometerEnabled = enable;
+    if (!enable) {
+        mAccelerometer.flags.fetch_and(~AccelerometerThread::kRun);
+        return;
+    }
+    mAccelerometer.interval.store(interval);
+    // The run bit is set here rather than by the thread, so that a disable that comes before
+    // the new thread runs is not undone by it.
+    mAccelerometer.flags.fetch_or(AccelerometerThread::kIntervalChanged |
+                                  AccelerometerThread::kRun);
+    if (mAccelerometer.GetStatus() == Thread::STATUS_STOPPED)
+        mAccelerometer.Start(Thread::PRIORITY_NORM);
 }
 
 void InputManager::Impl::BeginFrame()
