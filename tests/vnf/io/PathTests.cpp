@@ -81,6 +81,10 @@ TEST_F(Resolution, MountedDriveReplacesFirstComponentAndAddsItsFlags)
     got = fs.ResolvePath("/other/x", 0x801, out, sizeof(out));
     EXPECT_STREQ(out, "/other/x");
     EXPECT_EQ(got, 0x801u);
+    // "//host/..." has an empty first component, which names no drive.
+    got = fs.ResolvePath("//srv/share", 0x801, out, sizeof(out));
+    EXPECT_STREQ(out, "//srv/share");
+    EXPECT_EQ(got, 0x801u);
     // An empty base matches every path first, so drives never apply without one.
     got = fs.ResolvePath("/saves/slot1.bin", 0x1001, out, sizeof(out));
     EXPECT_STREQ(out, "/saves/slot1.bin");

@@ -210,7 +210,9 @@ ios::openflag Fs::ResolvePath(char const* path, openflag flags, char* out, unsig
         char const* component = path + 1;
         char const* second = std::strchr(component, '/');
         Drive const* drive = nullptr;
-        if (second && mDriveCount) {
+        // An empty component ("//host/...") names no drive; over zero characters every
+        // drive name would agree with it.
+        if (second && second > component && mDriveCount) {
             size_t length = static_cast<size_t>(second - component);
             for (unsigned i = 0; i < mDriveCount && !drive; ++i)
                 if (std::strncmp(mMounted[i]->name, component, length) == 0)
