@@ -235,6 +235,44 @@ TEST(AttributesXml, MalformedBlocksLoadWithoutHarm) {
     EXPECT_EQ(unnamed->getInt("g"), 2);
 }
 
+TEST(AttributesXml, BlockInsideALargerDocumentKeepsItsOwnHeader) {
+    // A scene-like document: the node's block is written with its own mark and declaration.
+    boost::intrusive_ptr<BytesWriteFile> file(new BytesWriteFile);
+    boost::intrusive_ptr<CXMLWriter> xml(new CXMLWriter(file, false));
+    xml->writeXMLHeader();
+    xml->writeElement(L"scene", false);
+    xml->writeLineBreak();
+    boost::intrusive_ptr<CAttributes> set(new CAttributes(false));
+    set->addInt("Id", 3);
+    set->addString("Name", "crate");
+    CXMLAttributesWriter writer(xml, true, nullptr);
+    EXPECT_TRUE(writer.write(set.get()));
+    xml->writeElement(L"int", true, L"name", L"outside", L"value", L"9");
+    xml->writeClosingTag(L"scene");
+
+    auto reader = readerOver(file->bytes);
+    while (reader->read() && !(reader->getNodeType() == EXNK_ELEMENT && std::wstring(reader->getNodeName()) == L"attributes")) {
+    }
+    boost::intrusive_ptr<CAttributes> back(new CAttributes(false));
+    CXMLAttributesReader attrReader(reader, true, nullptr);
+    EXPECT_TRUE(attrReader.read(back.get()));
+    EXPECT_EQ(back->getAttributeCount(), 2);
+    EXPECT_EQ(back->getInt("Id"), 3);
+    EXPECT_EQ(back->getString("Name"), "crate");
+    // The reader stops at the block's end tag; what follows stays unread.
+    ASSERT_TRUE(reader->readToNextElement());
+    EXPECT_STREQ(reader->getAttributeValue(L"name"), L"outside");
+}
+
+TEST(AttributesXml, StringListWithoutCountIsEmpty) {
+    auto set = readBlock(xmltest::encode(
+        xmltest::u32("<attributes><stringwarray name='a' value0='x'/><stringwarray name='b' count='0'/></attributes>"),
+        xmltest::Enc::Bytes));
+    EXPECT_EQ(set->getAttributeType("a"), EAK_STRINGWARRAY);
+    EXPECT_TRUE(set->getArray("a").empty());
+    EXPECT_TRUE(set->getArray("b").empty());
+}
+
 TEST(AttributesXml, EveryPrefixOfABlockLoads) {
     boost::intrusive_ptr<CAttributes> set(new CAttributes(false));
     set->addInt("Id", -1);
