@@ -2,6 +2,8 @@
 
 #include "vnf/app/App.h"
 
+#include <sched.h>
+
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -234,8 +236,10 @@ void FileStreamReader::Serve(FileStreamCallback* request)
                 break;
             }
             done += static_cast<unsigned>(got);
+            // Give the processor up between pieces. Thread::Yield sleeps for the timer slack
+            // here (about 60 us a piece, 28 times slower over 64 MiB); sched_yield only yields.
             if (done < request->size)
-                Thread::Yield();
+                sched_yield();
         }
     }
     if (request->callback) {
