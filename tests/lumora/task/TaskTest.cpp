@@ -315,3 +315,71 @@ TEST_F(GraphicsQueue, task_never_pushed_times_out_without_blocking_forever)
 }
 
 } // namespace
+
+namespace {
+
+class DependentTask : public CCpuTask {
+public:
+    DependentTask(std::vector<char const*>* log, int pending)
+        : CCpuTask([] {}, false), log(log)
+    {
+        PendingDependencies = pending;
+    }
+    void addDependent(ITask* t) { Dependents.push_back(t); }
+    void onDone() override
+    {
+        log->push_back(isDone() ? "onDone after flag" : "onDone");
+    }
+    std::vector<char const*>* log;
+};
+
+TEST(TaskDone, onDone_runs_then_dependents_are_told_then_the_flag_is_set)
+{
+    std::vector<char const*> log;
+    DependentTask first(&log, 0);
+    DependentTask second(&log, 2);
+    DependentTask third(&log, 1);
+    first.addDependent(&second);
+    first.addDependent(&third);
+    first.push(); // no handler: runs at once
+    EXPECT_TRUE(first.isDone());
+    EXPECT_EQ(log, (std::vector<char const*>{"onDone"}));
+    EXPECT_EQ(second.getPendingDependencies(), 1);
+    EXPECT_EQ(third.getPendingDependencies(), 0);
+}
+
+TEST(HandlerQuit, cancel_option_marks_the_running_task_cancelled)
+{
+    CTaskManager manager;
+    CCpuTaskHandler handler;
+    CCpuTask* self = nullptr;
+    bool cancelledInside = false;
+    CCpuTask task(
+        [&] {
+            handler.quit(ETHQO_CANCEL);
+            cancelledInside = self->testCancel();
+        },
+        false, handler.getId());
+    self = &task;
+    EXPECT_FALSE(task.testCancel());
+    manager.push(&task);
+    EXPECT_FALSE(handler.run(manager, false));
+    EXPECT_TRUE(cancelledInside);
+    EXPECT_EQ(handler.getQuitOption(), ETHQO_CANCEL);
+}
+
+TEST_F(GraphicsQueue, task_destroyed_before_it_ran_leaves_the_queue)
+{
+    CCpuGraphicsTaskHandler handler;
+    std::vector<int> order;
+    {
+        CCpuGraphicsTask gone(Busy{&order, 1}, false);
+        gone.push();
+        EXPECT_TRUE(CCpuGraphicsTaskHandler::getTaskManager().hasPendingTask());
+    }
+    EXPECT_FALSE(CCpuGraphicsTaskHandler::getTaskManager().hasPendingTask());
+    handler.run(false);
+    EXPECT_TRUE(order.empty());
+}
+
+} // namespace

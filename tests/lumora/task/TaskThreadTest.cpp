@@ -115,3 +115,38 @@ TEST(CpuWorkerQueue, blocking_dispatch_wakes_for_a_push_and_for_quit)
 }
 
 } // namespace
+
+namespace {
+
+// quit(cancel) from another thread while a worker finishes and destroys tasks: the cancel must
+// never reach a task that is already gone.
+TEST(CpuWorkerQueue, cancel_from_another_thread_races_task_ends_safely)
+{
+    CCpuTaskHandler handler;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            handler.run(false);
+        }
+    });
+    std::thread canceller([&] {
+        while (!stop.load())
+            handler.quit(ETHQO_CANCEL);
+    });
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 2) {
+            (new CCpuTask([] {}, true, handler.getId()))->push();
+        } else {
+            CCpuTask t([] {}, false, handler.getId());
+            t.push();
+            t.wait(0);
+        }
+    }
+    stop = true;
+    worker.join();
+    canceller.join();
+    while (CCpuTaskHandler::getTaskManager().hasPendingTask())
+        handler.run(false);
+}
+
+} // namespace

@@ -29,9 +29,11 @@ CCpuTaskHandler::~CCpuTaskHandler()
     HandlersMask.fetch_and(~Id);
 }
 
+// The queues are never destroyed: a worker or a late push during process exit must still find
+// them, and tasks left in them stay reachable.
 CTaskManager& CCpuTaskHandler::getTaskManager()
 {
-    static CTaskManager manager;
+    static CTaskManager& manager = *new CTaskManager;
     return manager;
 }
 
@@ -58,10 +60,12 @@ CCpuTaskHandler::StepResult CCpuTaskHandler::step(CTaskManager& manager, bool bl
         // Read before running: a task without auto-delete may be destroyed by its waiter as
         // soon as it is done.
         bool const autoDelete = task->isAutoDelete();
-        task->run();
+        ITask::setRunningSlot(&CurrentTask);
+        task->run(); // done() clears CurrentTask
+        ITask::setRunningSlot(nullptr);
+        CurrentTask.store(nullptr);
         if (autoDelete)
             delete task;
-        CurrentTask.store(nullptr);
     }
     bool goOn;
     switch (QuitOption.load()) {
@@ -85,8 +89,10 @@ void CCpuTaskHandler::quit(E_TASK_HANDLER_QUIT_OPTION option)
     QuitRequested.store(true, std::memory_order_release);
     getTaskManager().stop(this);
     if (option == ETHQO_CANCEL) {
-        if (auto* task = dynamic_cast<CCpuTask*>(CurrentTask.load()))
-            task->cancel();
+        ITask::visitRunning(CurrentTask, [](ITask* task) {
+            if (auto* cpuTask = dynamic_cast<CCpuTask*>(task))
+                cpuTask->cancel();
+        });
     }
 }
 
@@ -151,7 +157,7 @@ CCpuGraphicsTaskHandler::~CCpuGraphicsTaskHandler()
 
 CTaskManager& CCpuGraphicsTaskHandler::getTaskManager()
 {
-    static CTaskManager manager;
+    static CTaskManager& manager = *new CTaskManager;
     return manager;
 }
 

@@ -24,13 +24,32 @@ vnf::Condition& doneCondition()
     return *condition;
 }
 
+thread_local std::atomic<ITask*>* RunningSlot = nullptr;
+
 } // namespace
 
 std::atomic<std::uint32_t> ITask::UsedMaskID{0};
 
+void ITask::setRunningSlot(std::atomic<ITask*>* slot)
+{
+    RunningSlot = slot;
+}
+
+void ITask::visitRunning(std::atomic<ITask*>& slot, void (*visit)(ITask*))
+{
+    vnf::LockGuard<vnf::Mutex> guard(doneLock());
+    if (ITask* task = slot.load())
+        visit(task);
+}
+
 ITask::ITask(std::uint32_t handlersMask, bool autoDelete) : HandlersMask(handlersMask), AutoDelete(autoDelete) {}
 
-ITask::~ITask() = default;
+ITask::~ITask()
+{
+    // A task destroyed before it ran must not stay behind in a queue as a dangling pointer.
+    if (Queue && !isDone())
+        Queue->pop(this);
+}
 
 void ITask::done()
 {
@@ -40,6 +59,10 @@ void ITask::done()
     // The last touch of this task by the thread that ran it: a waiter may destroy it as soon
     // as it sees the flag.
     vnf::LockGuard<vnf::Mutex> guard(doneLock());
+    if (RunningSlot) {
+        ITask* self = this;
+        RunningSlot->compare_exchange_strong(self, nullptr);
+    }
     Done.store(true, std::memory_order_release);
     doneCondition().Broadcast();
 }

@@ -37,6 +37,12 @@ public:
     bool isAutoDelete() const { return AutoDelete; }
     int getPendingDependencies() const { return PendingDependencies.load(); }
 
+    // For handlers: while a handler runs a task on the calling thread, slot names it; done()
+    // clears the slot (under the completion lock) before anyone may destroy the task, so
+    // visitRunning can reach the running task from another thread without racing its end.
+    static void setRunningSlot(std::atomic<ITask*>* slot);
+    static void visitRunning(std::atomic<ITask*>& slot, void (*visit)(ITask*));
+
     // Type bits: the lowest free bit, or 0 when all 32 are taken.
     static std::uint32_t registerTaskType();
     static void unregisterTaskType(std::uint32_t bits);
