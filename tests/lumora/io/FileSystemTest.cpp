@@ -283,3 +283,15 @@ TEST(FileSystem, EmptyAttributesAreCreated)
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->getAttributeCount(), 0);
 }
+
+TEST(FileSystem, ArchiveSignatureIsTestedByName)
+{
+    iotest::DataFolder data;
+    data.Write("sig.zet", Zet({{"1", "one"}}));
+    data.Write("sig.pak", Pak({{"1", "one"}}));
+    EXPECT_TRUE(lumora::io::CZipReader::isValid("sig.zet"));
+    EXPECT_FALSE(lumora::io::CZipReader::isValid("sig.pak"));
+    EXPECT_FALSE(lumora::io::CZipReader::isValid("none.zet"));
+    lumora::io::CZipReader byName("sig.zet", true, true, 0, true);
+    EXPECT_EQ(byName.getFileCount(), 1);
+}

@@ -295,3 +295,13 @@ TEST(ZipReader, ValidityTestKeepsTheFilePosition)
     EXPECT_FALSE(CZipReader::isValid(pak.get()));
     EXPECT_FALSE(CZipReader::isValid(static_cast<IReadFile*>(nullptr)));
 }
+
+TEST(ZipReader, StoredNamesWithLeadingZerosOrExtensionsAreFoundByNumber)
+{
+    for (char const* stored : {"7", "007", "7.png"}) {
+        auto reader = Reader(Archive({{stored, "seven"}, {"70", "seventy"}}));
+        auto member = reader->openFile("data/7.bin");
+        ASSERT_TRUE(member) << stored;
+        EXPECT_EQ(iotest::ReadAll(*member), "seven") << stored;
+    }
+}
