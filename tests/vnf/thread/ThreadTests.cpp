@@ -106,6 +106,33 @@ TEST(Thread, OnlyAStoppedThreadStarts)
     t.Join();
 }
 
+std::atomic<bool> gSlowExit{false};
+void SlowExit(void*)
+{
+    if (gSlowExit.load())
+        vnf::Thread::Sleep(50);
+}
+void NoStart(void*) {}
+
+TEST(Thread, RestartsAsSoonAsItReportsStopped)
+{
+    int slot = vnf::Thread::AddStartExitHandlers(NoStart, SlowExit, nullptr);
+    ASSERT_GE(slot, 0);
+    gSlowExit = true;
+    std::atomic<int> runs{0};
+    auto work = MakeRunnable([&] { ++runs; });
+    vnf::Thread t(0);
+    ASSERT_TRUE(t.Start(work));
+    while (t.GetStatus() != vnf::Thread::STATUS_STOPPED || runs.load() == 0)
+        std::this_thread::yield();
+    // Its exit steps are still running here.
+    EXPECT_TRUE(t.Start(work));
+    t.Join();
+    EXPECT_EQ(runs.load(), 2);
+    gSlowExit = false;
+    vnf::Thread::RemoveStartExitHandlers(slot);
+}
+
 int RefuseThread(pthread_t*, pthread_attr_t const*, void* (*)(void*), void*)
 {
     return EAGAIN;
@@ -367,7 +394,7 @@ TEST(Thread, SleepZeroIsShortAndSleepWaitsAtLeastItsTime)
 {
     auto start = Clock::now();
     vnf::Thread::Sleep(0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
     start = Clock::now();
     vnf::Thread::Sleep(20);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));

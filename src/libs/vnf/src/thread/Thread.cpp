@@ -111,8 +111,9 @@ bool Thread::Start(Runnable& runnable, int priority)
 {
     if (mImpl.isMain || mIsMirror)
         return false;
-    // Reap the previous run first, so that its platform thread is not lost.
-    if (GetStatus() == STATUS_STOPPED && BodyDone())
+    // Reap the previous run first, so that its platform thread is not lost. A run whose Run has
+    // returned may still be in its exit steps: wait for those, they are short.
+    if (GetStatus() == STATUS_STOPPED)
         Join();
     int expected = STATUS_STOPPED;
     if (!BodyDone() || !mStatus.compare_exchange_strong(expected, STATUS_STARTING))
