@@ -7,12 +7,14 @@
 #include "platform/Screen.h"
 #include "platform/Services.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace vntest {
 
@@ -248,6 +250,48 @@ TEST_F(MainSequence, SharedContextPoolWithNoContexts)
     EXPECT_TRUE(has);
     EXPECT_FALSE(reserved); // sharedContexts is 0
     EXPECT_FALSE(released); // the main thread's context is never released
+}
+
+TEST_F(MainSequence, UnderAWindowSystemTheWindowDrawsAndClosingItQuits)
+{
+    std::string const xvfb = FindProgram("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ScopedXvfb server(xvfb);
+    if (server.Display().empty())
+        GTEST_SKIP() << "Xvfb did not start";
+    ScopedDisplay display(server.Display());
+    plat::ClearQuitRequest();
+
+    uint8_t pixel[4] = {};
+    bool closeSent = false;
+    bool realWindow = false;
+    CurrentScript().configure = GameSettings;
+    CurrentScript().frame = [&](vnf::App& app, int frame) {
+        if (frame == 0) {
+            realWindow = plat::HasWindowSystem();
+            glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            vnf::PlatformInfo& info = app.GetPlatformInfos();
+            eglSwapBuffers(info.display, info.surface);
+            closeSent = vntest::SendCloseRequest("screenGroupVexmoor3");
+        }
+        // Bounded: a lost close request ends the run after about ten seconds.
+        if (frame > 1000)
+            return false;
+        usleep(10000);
+        return !plat::QuitRequested();
+    };
+
+    EXPECT_EQ(RunMain(), 0);
+    EXPECT_TRUE(realWindow);
+    EXPECT_TRUE(closeSent);
+    EXPECT_TRUE(plat::QuitRequested()) << "closing the window did not ask the program to quit";
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(plat::LiveWindowCount(), 0);
+    plat::CloseWindowSystem();
+    plat::ClearQuitRequest();
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+#include "support/Xvfb.h"
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vntest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for a child at most `timeout`; kills it when it overruns. Its exit status, or -1.
+int WaitBounded(pid_t pid, std::chrono::milliseconds timeout)
+{
+    auto const deadline = Clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0)
+            return -1;
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Starts a program with standard streams on /dev/null; other descriptors stay inherited.
+pid_t Spawn(std::vector<std::string> const& args)
+{
+    std::vector<char*> argv;
+    for (auto const& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+} // namespace
+
+std::string FindProgram(char const* name)
+{
+    char const* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+int RunBounded(std::vector<std::string> const& args, std::chrono::milliseconds timeout)
+{
+    pid_t pid = Spawn(args);
+    return pid < 0 ? -1 : WaitBounded(pid, timeout);
+}
+
+ScopedXvfb::ScopedXvfb(std::string const& program)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    mPid = Spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                  "-nolisten", "tcp"});
+    close(fds[1]);
+    if (mPid < 0) {
+        close(fds[0]);
+        return;
+    }
+    std::string text;
+    auto const deadline = Clock::now() + std::chrono::seconds(15);
+    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[32];
+        ssize_t n = read(fds[0], buf, sizeof(buf));
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (text.find('\n') != std::string::npos)
+        mDisplay = ":" + text.substr(0, text.find('\n'));
+}
+
+ScopedXvfb::~ScopedXvfb()
+{
+    if (mPid > 0) {
+        kill(mPid, SIGTERM);
+        WaitBounded(mPid, std::chrono::seconds(5));
+    }
+}
+
+bool SendCloseRequest(char const* title)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    Window root = DefaultRootWindow(dpy);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(dpy, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !sent; ++i) {
+            char* name = nullptr;
+            if (XFetchName(dpy, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0) {
+                    XEvent ev{};
+                    ev.xclient.type = ClientMessage;
+                    ev.xclient.window = children[i];
+                    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+                    ev.xclient.format = 32;
+                    ev.xclient.data.l[0] =
+                        static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+                    ev.xclient.data.l[1] = CurrentTime;
+                    sent = XSendEvent(dpy, children[i], False, NoEventMask, &ev) != 0;
+                }
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    XFlush(dpy);
+    XCloseDisplay(dpy);
+    return sent;
+}
+
+ScopedDisplay::ScopedDisplay(std::string const& value)
+{
+    if (char const* old = std::getenv("DISPLAY")) {
+        mHad = true;
+        mOld = old;
+    }
+    setenv("DISPLAY", value.c_str(), 1);
+}
+
+ScopedDisplay::~ScopedDisplay()
+{
+    if (mHad)
+        setenv("DISPLAY", mOld.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+} // namespace vntest
