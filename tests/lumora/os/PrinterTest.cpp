@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,66 @@ TEST_F(PrinterWithLogger, log_level_goes_through_the_logger)
     Printer::setLogLevel(lumora::ELL_ERROR);
     EXPECT_EQ(logger->level, lumora::ELL_ERROR);
     EXPECT_EQ(Printer::getLogLevel(), lumora::ELL_ERROR);
+}
+
+} // namespace
+
+namespace {
+
+class CountingLogger : public lumora::ILogger {
+public:
+    explicit CountingLogger(std::atomic<int>* alive) : alive(alive) { ++*alive; }
+    ~CountingLogger() override { --*alive; }
+    E_LOG_LEVEL getLogLevel() const override { return lumora::ELL_TRACE; }
+    void setLogLevel(E_LOG_LEVEL) override {}
+    void log(char const*, E_LOG_LEVEL) override { ++lines; }
+    void log(char const*, char const*, E_LOG_LEVEL) override { ++lines; }
+    void log(wchar_t const*, E_LOG_LEVEL) override { ++lines; }
+    void logv(E_LOG_LEVEL, char const*, std::va_list) override { ++lines; }
+    std::atomic<int>* alive;
+    std::atomic<int> lines{0};
+};
+
+TEST(PrinterThreads, logging_from_threads_while_the_logger_is_replaced_is_safe)
+{
+    std::atomic<int> alive{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loggers;
+    for (int t = 0; t < 3; ++t)
+        loggers.emplace_back([&] {
+            while (!stop.load()) {
+                Printer::log("Corrupted file", "a.bin", lumora::ELL_ERROR);
+                Printer::logf(lumora::ELL_WARNING, "%d", 1);
+            }
+        });
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 2)
+            Printer::Logger.reset(); // the last reference may go while a thread logs
+        else
+            Printer::Logger = new CountingLogger(&alive);
+    }
+    stop = true;
+    for (auto& t : loggers)
+        t.join();
+    Printer::Logger.reset();
+    EXPECT_EQ(alive.load(), 0);
+}
+
+TEST(PrinterThreads, slot_keeps_one_reference_and_hands_out_others)
+{
+    std::atomic<int> alive{0};
+    boost::intrusive_ptr<CountingLogger> mine(new CountingLogger(&alive));
+    Printer::Logger = mine;
+    EXPECT_EQ(mine->getReferenceCount(), 2);
+    {
+        boost::intrusive_ptr<lumora::ILogger> copy = Printer::Logger;
+        EXPECT_EQ(copy.get(), mine.get());
+        EXPECT_EQ(mine->getReferenceCount(), 3);
+    }
+    Printer::Logger.reset();
+    EXPECT_EQ(mine->getReferenceCount(), 1);
+    mine.reset();
+    EXPECT_EQ(alive.load(), 0);
 }
 
 } // namespace

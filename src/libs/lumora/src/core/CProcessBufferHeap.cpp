@@ -38,7 +38,7 @@ CProcessBufferHeap::~CProcessBufferHeap()
 {
     if (setSize(0, false) != 0) {
         os::Printer::log("Destroying process buffer heap with allocated blocks:", ELL_ERROR);
-        dump(os::Printer::Logger.get(), ELL_ERROR);
+        dump(os::Printer::Logger.load().get(), ELL_ERROR);
         setSize(0, true);
     }
 }
@@ -240,7 +240,7 @@ void processBufferHeapInit(bool starting)
     }
     if (heap->setSize(0, false) == 1) {
         os::Printer::log("Freeing process buffer heap would fail due to the following allocated blocks:", ELL_ERROR);
-        heap->dump(os::Printer::Logger.get(), ELL_ERROR);
+        heap->dump(os::Printer::Logger.load().get(), ELL_ERROR);
         os::Printer::log("Freeing anyways (at Lumora exit)", ELL_ERROR);
         heap->setSize(0, true);
     }

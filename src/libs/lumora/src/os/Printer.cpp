@@ -2,55 +2,82 @@
 
 namespace lumora::os {
 
-boost::intrusive_ptr<ILogger> Printer::Logger;
+constinit LoggerSlot Printer::Logger;
+
+boost::intrusive_ptr<ILogger> LoggerSlot::load() const
+{
+    if (!get())
+        return {};
+    vnf::LockGuard<vnf::SpinLock> guard(Lock);
+    return boost::intrusive_ptr<ILogger>(Held);
+}
+
+void LoggerSlot::assign(ILogger* logger)
+{
+    if (logger)
+        logger->grab();
+    ILogger* old;
+    {
+        vnf::LockGuard<vnf::SpinLock> guard(Lock);
+        old = Held;
+        Held = logger;
+        Raw.store(logger, std::memory_order_release);
+    }
+    // Outside the lock: the last drop runs the logger's destructor.
+    if (old)
+        old->drop();
+}
 
 void Printer::log(char const* text, E_LOG_LEVEL level)
 {
-    if (Logger)
-        Logger->log(text, level);
+    if (auto logger = Logger.load())
+        logger->log(text, level);
 }
 
 void Printer::log(char const* text, char const* hint, E_LOG_LEVEL level)
 {
-    if (Logger)
-        Logger->log(text, hint, level);
+    if (auto logger = Logger.load())
+        logger->log(text, hint, level);
 }
 
 void Printer::log(wchar_t const* text, E_LOG_LEVEL level)
 {
-    if (Logger)
-        Logger->log(text, level);
+    if (auto logger = Logger.load())
+        logger->log(text, level);
 }
 
 void Printer::logf(char const* format, ...)
 {
-    if (!Logger)
+    auto logger = Logger.load();
+    if (!logger)
         return;
     std::va_list args;
     va_start(args, format);
-    Logger->logv(ELL_INFORMATION, format, args);
+    logger->logv(ELL_INFORMATION, format, args);
     va_end(args);
 }
 
 void Printer::logf(E_LOG_LEVEL level, char const* format, ...)
 {
-    if (!Logger)
+    auto logger = Logger.load();
+    if (!logger)
         return;
     std::va_list args;
     va_start(args, format);
-    Logger->logv(level, format, args);
+    logger->logv(level, format, args);
     va_end(args);
 }
 
 void Printer::setLogLevel(E_LOG_LEVEL level)
 {
-    if (Logger)
-        Logger->setLogLevel(level);
+    if (auto logger = Logger.load())
+        logger->setLogLevel(level);
 }
 
 E_LOG_LEVEL Printer::getLogLevel()
 {
-    return Logger ? Logger->getLogLevel() : ELL_NONE;
+    auto logger = Logger.load();
+    return logger ? logger->getLogLevel() : ELL_NONE;
 }
 
 } // namespace lumora::os
