@@ -220,6 +220,22 @@ TEST(EventManager, OrientationEventForUnsupportedFlagIsNotDelivered)
     app.GetEventMgr()->RemoveEventReceiver(&r);
 }
 
+TEST(EventManager, FixedTypeRegisteredAgainKeepsItsOwnFilterSlot)
+{
+    EventManager mgr;
+    // Overwriting a type that was registered first must not give it the filter slot of the
+    // type registered last (touch-pad ended).
+    mgr.RegisterFixedEventType<vnf::OrientationEvent>(vnf::AET_ORIENTATION, "again");
+    std::vector<std::string> log;
+    Recorder orientationOnly("orientation", &log), endedOnly("ended", &log);
+    mgr.AddEventReceiver(&orientationOnly, 200, {vnf::AET_ORIENTATION});
+    mgr.AddEventReceiver(&endedOnly, 100, {vnf::IET_TOUCHPAD_ENDED});
+    mgr.SendEvent(Touch(vnf::IET_TOUCHPAD_ENDED));
+    EXPECT_TRUE(orientationOnly.types.empty());
+    EXPECT_EQ(endedOnly.types, (std::vector<int>{vnf::IET_TOUCHPAD_ENDED}));
+    EXPECT_EQ(mgr.GetEventName(vnf::AET_ORIENTATION), "again#100");
+}
+
 TEST(EventManager, FixedTypesAreRegisteredWithThisPlatformsSizes)
 {
     EventManager mgr;

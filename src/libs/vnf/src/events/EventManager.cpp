@@ -60,10 +60,14 @@ void EventManager::RegisterFixedEventType(int id, uint32_t size, char const* nam
     char stored[256];
     std::snprintf(stored, sizeof(stored), "%s#%d", name ? name : "vnf::CoreEvent", id);
     LockGuard<SpinLock> guard(mLock);
-    TypeInfo& info = mTypes[id];
+    auto [it, added] = mTypes.try_emplace(id);
+    TypeInfo& info = it->second;
     info.name = stored;
     info.size = size;
-    info.index = static_cast<int32_t>(mTypes.size()) - 1;
+    // A type registered again keeps its index: a fresh one would be the last type's, and
+    // receivers filtering on either type would then be offered both.
+    if (added)
+        info.index = static_cast<int32_t>(mTypes.size()) - 1;
 }
 
 int EventManager::RegisterUserEventType(int& id, char const* name, uint32_t size)
