@@ -5,8 +5,8 @@
 #include "vnf/thread/Thread.h"
 
 #include "AppImpl.h"
+#include "input/ScreenCoord.h"
 
-#include <cmath>
 #include <pthread.h>
 
 namespace vnf {
@@ -16,18 +16,6 @@ ImplAppBase* gAppImpl = nullptr;
 std::atomic<bool> gEnableProfilerScopes{false};
 
 namespace {
-
-// Screen positions are shorts; out-of-range and NaN results (a zero-sized window) saturate.
-short ToShort(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 32767.0f)
-        return 32767;
-    if (v <= -32768.0f)
-        return -32768;
-    return static_cast<short>(v);
-}
 
 float SafeDiv(float a, float b)
 {
@@ -180,8 +168,8 @@ Point<short> App::ConvertPosDeviceToScreen(Point<short> p)
     int W, H;
     GetWindowSize(W, H, 0);
     float s = appSettings.scale;
-    int x = static_cast<int>(ToShort(s * p.x));
-    int y = static_cast<int>(ToShort(s * p.y));
+    int x = static_cast<int>(ToScreenCoord(s * p.x));
+    int y = static_cast<int>(ToScreenCoord(s * p.y));
     switch (orientation) {
     case 4: return {static_cast<short>(y), static_cast<short>(W - x)};
     case 8: return {static_cast<short>(H - y), static_cast<short>(x)};
@@ -195,10 +183,10 @@ Point<short> App::ConvertPosScreenToDevice(Point<short> p)
     int W, H;
     GetWindowSize(W, H, 0);
     float s = appSettings.scale;
-    int x = ToShort(SafeDiv(p.x, s));
-    int y = ToShort(SafeDiv(p.y, s));
-    int ws = ToShort(SafeDiv(static_cast<float>(W), s));
-    int hs = ToShort(SafeDiv(static_cast<float>(H), s));
+    int x = ToScreenCoord(SafeDiv(p.x, s));
+    int y = ToScreenCoord(SafeDiv(p.y, s));
+    int ws = ToScreenCoord(SafeDiv(static_cast<float>(W), s));
+    int hs = ToScreenCoord(SafeDiv(static_cast<float>(H), s));
     switch (orientation) {
     case 4: return {static_cast<short>(ws - y), static_cast<short>(x)};
     case 8: return {static_cast<short>(y), static_cast<short>(hs - x)};
@@ -213,8 +201,8 @@ Point<float> App::ConvertPosScreenToNormalizedDevice(Point<short> p)
     GetWindowSize(W, H, 0);
     float s = appSettings.scale;
     Point<short> d = ConvertPosScreenToDevice(p);
-    int ws = ToShort(SafeDiv(static_cast<float>(W), s));
-    int hs = ToShort(SafeDiv(static_cast<float>(H), s));
+    int ws = ToScreenCoord(SafeDiv(static_cast<float>(W), s));
+    int hs = ToScreenCoord(SafeDiv(static_cast<float>(H), s));
     return {SafeDiv(d.x, static_cast<float>(ws)), SafeDiv(d.y, static_cast<float>(hs))};
 }
 
@@ -222,7 +210,7 @@ Point<short> App::ConvertPosNormalizedDeviceToScreen(Point<float> p)
 {
     int W, H;
     GetWindowSize(W, H, 0);
-    return ConvertPosDeviceToScreen({ToShort(p.x * W), ToShort(p.y * H)});
+    return ConvertPosDeviceToScreen({ToScreenCoord(p.x * W), ToScreenCoord(p.y * H)});
 }
 
 Point<float> App::ConvertPosScreenToNormalizedScreen(Point<short> p)
@@ -236,7 +224,7 @@ Point<short> App::ConvertPosNormalizedScreenToScreen(Point<float> p)
 {
     int w, h;
     GetScreenSize(w, h, false);
-    return {ToShort(p.x * w), ToShort(p.y * h)};
+    return {ToScreenCoord(p.x * w), ToScreenCoord(p.y * h)};
 }
 
 void App::Present(int display)
