@@ -281,7 +281,7 @@ TEST(DeviceLanguage, FromLocaleOrEnglish)
         char const* expected;
         int result;
     } const cases[] = {
-        {"fr_FR.UTF-8", "fr", 0}, {"de", "de", 0}, {"ja_JP", "ja", 0},
+        {"fr_FR.UTF-8", "fr", 0}, {"de", "de", 0}, {"ja_JP", "ja", 0}, {"fil_PH", "fil", 0},
         {"C", "en", -1},          {"", "en", -1},  {"x", "en", -1},
     };
     std::string old = getenv("LANG") ? getenv("LANG") : "";

@@ -136,8 +136,8 @@ private:
 extern ImplAppBase* gAppImpl;
 extern std::atomic<bool> gEnableProfilerScopes;
 
-// Copies the device's language code into out (at least 3 bytes); "en" when the locale is
-// unknown. Returns 0 on success.
+// Copies the device's language code into out; "en" when the locale is unknown. Codes have two
+// or three letters, so out needs at least 4 bytes. Returns 0 on success.
 int GetDeviceLanguage(char* out);
 
 void BeginProfilerEvent(char const* name);
