@@ -214,176 +214,79 @@ void CNumbersAttribute::setString(const char* text) {
     }
 }
 
-void CNumbersAttribute::setColor(video::SColorf color) {
+void CNumbersAttribute::assignF(const float* values, std::size_t n) {
     reset();
-    const float c[4] = {color.r, color.g, color.b, color.a};
-    for (int i = 0; i < 4; ++i) {
-        putF(i, holdsFloats ? c[i] : c[i] * 255.0f);
+    for (std::size_t i = 0; i < n && i < static_cast<std::size_t>(valueCount); ++i) {
+        putF(static_cast<int>(i), values[i]);
     }
 }
 
-void CNumbersAttribute::setColor(video::SColor color) {
+void CNumbersAttribute::assignI(const int* values, std::size_t n) {
     reset();
+    for (std::size_t i = 0; i < n && i < static_cast<std::size_t>(valueCount); ++i) {
+        putI(static_cast<int>(i), values[i]);
+    }
+}
+
+void CNumbersAttribute::setColor(video::SColorf color) {
+    const float k = holdsFloats ? 1.0f : 255.0f;
+    assignF({color.r * k, color.g * k, color.b * k, color.a * k});
+}
+
+void CNumbersAttribute::setColor(video::SColor color) {
     const std::uint32_t c[4] = {color.getRed(), color.getGreen(), color.getBlue(), color.getAlpha()};
-    for (int i = 0; i < 4; ++i) {
-        if (holdsFloats) {
-            putF(i, static_cast<float>(c[i]) / 255.0f);
-        } else {
-            putI(i, static_cast<int>(c[i]));
-        }
+    if (holdsFloats) {
+        assignF({static_cast<float>(c[0]) / 255.0f, static_cast<float>(c[1]) / 255.0f,
+                 static_cast<float>(c[2]) / 255.0f, static_cast<float>(c[3]) / 255.0f});
+    } else {
+        assignI({static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]), static_cast<int>(c[3])});
     }
 }
 
 void CNumbersAttribute::setBool(bool value) { setInt(value ? 1 : 0); }
 
-void CNumbersAttribute::setVector2d(core::vector2d<float> v) {
-    reset();
-    putF(0, v.X);
-    putF(1, v.Y);
-}
-
-void CNumbersAttribute::setVector2d(core::vector2d<int> v) {
-    reset();
-    putI(0, v.X);
-    putI(1, v.Y);
-}
-
-void CNumbersAttribute::setVector3d(const core::vector3d<float>& v) {
-    reset();
-    putF(0, v.X);
-    putF(1, v.Y);
-    putF(2, v.Z);
-}
-
-void CNumbersAttribute::setVector3di(const core::vector3d<int>& v) {
-    reset();
-    putI(0, v.X);
-    putI(1, v.Y);
-    putI(2, v.Z);
-}
-
-void CNumbersAttribute::setVector4d(const core::vector4d<float>& v) {
-    reset();
-    putF(0, v.X);
-    putF(1, v.Y);
-    putF(2, v.Z);
-    putF(3, v.W);
-}
-
-void CNumbersAttribute::setVector4di(const core::vector4d<int>& v) {
-    reset();
-    putI(0, v.X);
-    putI(1, v.Y);
-    putI(2, v.Z);
-    putI(3, v.W);
-}
+void CNumbersAttribute::setVector2d(core::vector2d<float> v) { assignF({v.X, v.Y}); }
+void CNumbersAttribute::setVector2d(core::vector2d<int> v) { assignI({v.X, v.Y}); }
+void CNumbersAttribute::setVector3d(const core::vector3d<float>& v) { assignF({v.X, v.Y, v.Z}); }
+void CNumbersAttribute::setVector3di(const core::vector3d<int>& v) { assignI({v.X, v.Y, v.Z}); }
+void CNumbersAttribute::setVector4d(const core::vector4d<float>& v) { assignF({v.X, v.Y, v.Z, v.W}); }
+void CNumbersAttribute::setVector4di(const core::vector4d<int>& v) { assignI({v.X, v.Y, v.Z, v.W}); }
 
 void CNumbersAttribute::setRect(core::rect<int> r) {
-    reset();
-    putI(0, r.UpperLeftCorner.X);
-    putI(1, r.UpperLeftCorner.Y);
-    putI(2, r.LowerRightCorner.X);
-    putI(3, r.LowerRightCorner.Y);
+    assignI({r.UpperLeftCorner.X, r.UpperLeftCorner.Y, r.LowerRightCorner.X, r.LowerRightCorner.Y});
 }
 
-void CNumbersAttribute::setDimension2d(core::dimension2d<int> d) {
-    reset();
-    putI(0, d.Width);
-    putI(1, d.Height);
-}
-
-void CNumbersAttribute::setQuaternion(core::quaternion q) {
-    reset();
-    putF(0, q.X);
-    putF(1, q.Y);
-    putF(2, q.Z);
-    putF(3, q.W);
-}
+void CNumbersAttribute::setDimension2d(core::dimension2d<int> d) { assignI({d.Width, d.Height}); }
+void CNumbersAttribute::setQuaternion(core::quaternion q) { assignF({q.X, q.Y, q.Z, q.W}); }
 
 void CNumbersAttribute::setMatrix(core::CMatrix4<float> m) {
-    reset();
-    for (int i = 0; i < 16; ++i) {
-        putF(i, static_cast<const core::CMatrix4<float>&>(m)[static_cast<unsigned>(i)]);
-    }
+    assignF(static_cast<const core::CMatrix4<float>&>(m).pointer(), 16);
 }
 
-void CNumbersAttribute::setLine2d(core::line2d<float> l) {
-    reset();
-    putF(0, l.start.X);
-    putF(1, l.start.Y);
-    putF(2, l.end.X);
-    putF(3, l.end.Y);
-}
-
-void CNumbersAttribute::setLine2d(core::line2d<int> l) {
-    reset();
-    putI(0, l.start.X);
-    putI(1, l.start.Y);
-    putI(2, l.end.X);
-    putI(3, l.end.Y);
-}
+void CNumbersAttribute::setLine2d(core::line2d<float> l) { assignF({l.start.X, l.start.Y, l.end.X, l.end.Y}); }
+void CNumbersAttribute::setLine2d(core::line2d<int> l) { assignI({l.start.X, l.start.Y, l.end.X, l.end.Y}); }
 
 void CNumbersAttribute::setLine3d(core::line3d<float> l) {
-    reset();
-    putF(0, l.start.X);
-    putF(1, l.start.Y);
-    putF(2, l.start.Z);
-    putF(3, l.end.X);
-    putF(4, l.end.Y);
-    putF(5, l.end.Z);
+    assignF({l.start.X, l.start.Y, l.start.Z, l.end.X, l.end.Y, l.end.Z});
 }
 
 void CNumbersAttribute::setLine3d(core::line3d<int> l) {
-    reset();
-    putI(0, l.start.X);
-    putI(1, l.start.Y);
-    putI(2, l.start.Z);
-    putI(3, l.end.X);
-    putI(4, l.end.Y);
-    putI(5, l.end.Z);
+    assignI({l.start.X, l.start.Y, l.start.Z, l.end.X, l.end.Y, l.end.Z});
 }
 
-void CNumbersAttribute::setPlane(core::plane3d<float> p) {
-    reset();
-    putF(0, p.Normal.X);
-    putF(1, p.Normal.Y);
-    putF(2, p.Normal.Z);
-    putF(3, p.D);
-}
+void CNumbersAttribute::setPlane(core::plane3d<float> p) { assignF({p.Normal.X, p.Normal.Y, p.Normal.Z, p.D}); }
 
 void CNumbersAttribute::setBoundingBox(core::aabbox3d<float> b) {
-    reset();
-    putF(0, b.MinEdge.X);
-    putF(1, b.MinEdge.Y);
-    putF(2, b.MinEdge.Z);
-    putF(3, b.MaxEdge.X);
-    putF(4, b.MaxEdge.Y);
-    putF(5, b.MaxEdge.Z);
+    assignF({b.MinEdge.X, b.MinEdge.Y, b.MinEdge.Z, b.MaxEdge.X, b.MaxEdge.Y, b.MaxEdge.Z});
 }
 
 void CNumbersAttribute::setTriangle3d(core::triangle3d<float> t) {
-    reset();
-    const core::vector3d<float> pts[3] = {t.pointA, t.pointB, t.pointC};
-    for (int i = 0; i < 3; ++i) {
-        putF(3 * i, pts[i].X);
-        putF(3 * i + 1, pts[i].Y);
-        putF(3 * i + 2, pts[i].Z);
-    }
+    assignF({t.pointA.X, t.pointA.Y, t.pointA.Z, t.pointB.X, t.pointB.Y, t.pointB.Z, t.pointC.X, t.pointC.Y,
+             t.pointC.Z});
 }
 
-void CNumbersAttribute::setFloatArray(const std::vector<float>& list) {
-    reset();
-    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(valueCount); ++i) {
-        putF(static_cast<int>(i), list[i]);
-    }
-}
-
-void CNumbersAttribute::setIntArray(const std::vector<int>& list) {
-    reset();
-    for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(valueCount); ++i) {
-        putI(static_cast<int>(i), list[i]);
-    }
-}
+void CNumbersAttribute::setFloatArray(const std::vector<float>& list) { assignF(list.data(), list.size()); }
+void CNumbersAttribute::setIntArray(const std::vector<int>& list) { assignI(list.data(), list.size()); }
 
 std::vector<float> CNumbersAttribute::getFloatArray() {
     if (!holdsFloats) {
@@ -576,18 +479,7 @@ core::quaternion CMatrixAttribute::getQuaternion() {
         z = s / 2.f;
         w = (m[4] - m[1]) * 0.5f / s;
     }
-    x = -x;
-    y = -y;
-    z = -z;
-    const float n = x * x + y * y + z * z + w * w;
-    if (n != 0.f) {
-        const float inv = 1.f / std::sqrt(n);
-        x *= inv;
-        y *= inv;
-        z *= inv;
-        w *= inv;
-    }
-    return core::quaternion(x, y, z, w);
+    return core::quaternion(-x, -y, -z, w).normalize();
 }
 
 CQuaternionAttribute::CQuaternionAttribute(const char* name, core::quaternion q, bool readOnly)
@@ -626,21 +518,7 @@ CTriangleAttribute::CTriangleAttribute(const char* name, core::triangle3d<float>
     setTriangle3d(t);
 }
 
-core::plane3d<float> CTriangleAttribute::getPlane() {
-    const core::triangle3d<float> t = getTriangle();
-    const core::vector3d<float>& a = t.pointA;
-    const core::vector3d<float>& b = t.pointB;
-    const core::vector3d<float>& c = t.pointC;
-    core::vector3d<float> n((b.Y - a.Y) * (c.Z - a.Z) - (b.Z - a.Z) * (c.Y - a.Y),
-                            (b.Z - a.Z) * (c.X - a.X) - (b.X - a.X) * (c.Z - a.Z),
-                            (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X));
-    const float len2 = n.X * n.X + n.Y * n.Y + n.Z * n.Z;
-    if (len2 != 0.f) {
-        const float inv = 1.f / std::sqrt(len2);
-        n = core::vector3d<float>(n.X * inv, n.Y * inv, n.Z * inv);
-    }
-    return core::plane3d<float>(n, -(a.X * n.X + a.Y * n.Y + a.Z * n.Z));
-}
+core::plane3d<float> CTriangleAttribute::getPlane() { return getTriangle().getPlane(); }
 
 CLine2dAttribute::CLine2dAttribute(const char* name, core::line2d<float> l, bool readOnly)
     : CNumbersAttribute(name, 4, true, readOnly) {

@@ -5,6 +5,8 @@
 // length read as 0 and components a list cannot hold are dropped.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "lumora/io/IAttribute.h"
@@ -90,6 +92,11 @@ protected:
     void reset();
     void putF(int i, float v);
     void putI(int i, int v);
+    // Clears the list, then stores values from the first on; values beyond its length are dropped.
+    void assignF(const float* values, std::size_t n);
+    void assignI(const int* values, std::size_t n);
+    void assignF(std::initializer_list<float> values) { assignF(values.begin(), values.size()); }
+    void assignI(std::initializer_list<int> values) { assignI(values.begin(), values.size()); }
 
     std::vector<int> intList;
     std::vector<float> floatList;
