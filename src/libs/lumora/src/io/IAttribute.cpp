@@ -116,24 +116,23 @@ void fromHex(const std::string& text, void* out, int maxLength) {
     }
 }
 
-bool copyText(const std::string& text, char* out, std::size_t outSize) {
+namespace {
+template <class C>
+bool copyTextTo(const std::basic_string<C>& text, C* out, std::size_t outSize) {
     if (out == nullptr || outSize == 0) {
         return text.empty();
     }
     const std::size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
-    std::memcpy(out, text.data(), n);
+    std::char_traits<C>::copy(out, text.data(), n);
     out[n] = 0;
     return n == text.size();
 }
+} // namespace
+
+bool copyText(const std::string& text, char* out, std::size_t outSize) { return copyTextTo(text, out, outSize); }
 
 bool copyText(const std::wstring& text, wchar_t* out, std::size_t outSize) {
-    if (out == nullptr || outSize == 0) {
-        return text.empty();
-    }
-    const std::size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
-    std::wmemcpy(out, text.data(), n);
-    out[n] = 0;
-    return n == text.size();
+    return copyTextTo(text, out, outSize);
 }
 
 } // namespace attr_text

@@ -63,43 +63,25 @@ public:
         return *this *= length;
     }
 
-    void rotateXYBy(double degrees, const vector3d& center = vector3d())
-    {
-        T c, s;
-        sinCos(degrees, c, s);
-        const vector3d d = *this - center;
-        X = c * d.X - s * d.Y + center.X;
-        Y = c * d.Y + s * d.X + center.Y;
-    }
-
-    void rotateXZBy(double degrees, const vector3d& center = vector3d())
-    {
-        T c, s;
-        sinCos(degrees, c, s);
-        const vector3d d = *this - center;
-        X = c * d.X - s * d.Z + center.X;
-        Z = c * d.Z + s * d.X + center.Z;
-    }
-
-    void rotateYZBy(double degrees, const vector3d& center = vector3d())
-    {
-        T c, s;
-        sinCos(degrees, c, s);
-        const vector3d d = *this - center;
-        Y = c * d.Y - s * d.Z + center.Y;
-        Z = c * d.Z + s * d.Y + center.Z;
-    }
+    void rotateXYBy(double degrees, const vector3d& center = vector3d()) { rotate(X, Y, center.X, center.Y, degrees); }
+    void rotateXZBy(double degrees, const vector3d& center = vector3d()) { rotate(X, Z, center.X, center.Z, degrees); }
+    void rotateYZBy(double degrees, const vector3d& center = vector3d()) { rotate(Y, Z, center.Y, center.Z, degrees); }
 
     T X;
     T Y;
     T Z;
 
 private:
-    static void sinCos(double degrees, T& c, T& s)
+    // Turns the pair (a, b) about (ca, cb) in their plane, from a towards b.
+    static void rotate(T& a, T& b, T ca, T cb, double degrees)
     {
-        const double a = degrees * 0.017453292519943295;
-        c = static_cast<T>(std::cos(a));
-        s = static_cast<T>(std::sin(a));
+        const double rad = degrees * 0.017453292519943295;
+        const T c = static_cast<T>(std::cos(rad));
+        const T s = static_cast<T>(std::sin(rad));
+        const T da = a - ca;
+        const T db = b - cb;
+        a = c * da - s * db + ca;
+        b = c * db + s * da + cb;
     }
 };
 
