@@ -17,46 +17,52 @@ uint8_t Advance(uint8_t state, uint8_t const window[3], uint8_t plain, uint8_t k
     return static_cast<uint8_t>(state + average + plain % key + kPositionSteps[i % 3]);
 }
 
+// Both directions in one pass: the state always advances on the plain byte.
+void TransformNameMap(uint8_t* bytes, size_t count, uint8_t key, bool scramble)
+{
+    if (key == 0)
+        return;
+    uint8_t state = key;
+    uint8_t window[3] = {0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t const plain = scramble ? bytes[i] : static_cast<uint8_t>(bytes[i] - state);
+        bytes[i] = scramble ? static_cast<uint8_t>(plain + state) : plain;
+        window[i % 3] = plain;
+        state = Advance(state, window, plain, key, i);
+    }
+}
+
+// Adds (sign 1) or subtracts (sign -1) the header amounts of the file offsets 0 to 3 that the
+// bytes cover.
+void ShiftHeader(uint8_t* bytes, size_t count, uint64_t fileOffset, int sign)
+{
+    if (fileOffset >= 4)
+        return;
+    size_t const n = count < 4 - fileOffset ? count : static_cast<size_t>(4 - fileOffset);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<uint8_t>(bytes[i] + sign * kHeaderAmounts[fileOffset + i]);
+}
+
 } // namespace
 
 void RestoreScrambledHeader(uint8_t* bytes, size_t count, uint64_t fileOffset)
 {
-    for (size_t i = 0; i < count && fileOffset + i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(bytes[i] + kHeaderAmounts[fileOffset + i]);
+    ShiftHeader(bytes, count, fileOffset, 1);
 }
 
 void ScrambleHeader(uint8_t* bytes, size_t count, uint64_t fileOffset)
 {
-    for (size_t i = 0; i < count && fileOffset + i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(bytes[i] - kHeaderAmounts[fileOffset + i]);
+    ShiftHeader(bytes, count, fileOffset, -1);
 }
 
 void ScrambleNameMap(uint8_t* bytes, size_t count, uint8_t key)
 {
-    if (key == 0)
-        return;
-    uint8_t state = key;
-    uint8_t window[3] = {0, 0, 0};
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t plain = bytes[i];
-        bytes[i] = static_cast<uint8_t>(plain + state);
-        window[i % 3] = plain;
-        state = Advance(state, window, plain, key, i);
-    }
+    TransformNameMap(bytes, count, key, true);
 }
 
 void DescrambleNameMap(uint8_t* bytes, size_t count, uint8_t key)
 {
-    if (key == 0)
-        return;
-    uint8_t state = key;
-    uint8_t window[3] = {0, 0, 0};
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t plain = static_cast<uint8_t>(bytes[i] - state);
-        bytes[i] = plain;
-        window[i % 3] = plain;
-        state = Advance(state, window, plain, key, i);
-    }
+    TransformNameMap(bytes, count, key, false);
 }
 
 bool UnpackNameMap(uint8_t* bytes, size_t count, uint8_t key, std::string_view& text)
