@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include "io/ReadFully.h"
 #include "io/Tokens.h"
 
 #include <charconv>
@@ -46,13 +47,8 @@ void CrcChecker::AddCrcMap(char const* path, bool dynamic)
     if (!file.IsOpened())
         return;
     std::string text(file.GetSize(), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        int got = file.Read(text.data() + done, static_cast<unsigned>(text.size() - done));
-        if (got <= 0)
-            return;
-        done += static_cast<size_t>(got);
-    }
+    if (ReadFully(file, text.data(), text.size()) != text.size())
+        return;
     std::string_view rest(text);
     for (;;) {
         std::string_view name = NextToken(rest);

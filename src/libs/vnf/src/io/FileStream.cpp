@@ -2,6 +2,7 @@
 
 #include "io/FileStreamReader.h"
 #include "io/PathJoin.h"
+#include "io/ReadFully.h"
 #include "vnf/console/Console.h"
 #include "vnf/io/CrcChecker.h"
 #include "vnf/io/Fs.h"
@@ -208,13 +209,7 @@ bool FileStream::CheckCrc(char const* path)
     }
     int start = Tell();
     Seek(0, beg);
-    size_t done = 0;
-    while (done < size) {
-        int got = Read(content + done, static_cast<unsigned>(size - done));
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
+    size_t done = ReadFully(*this, content, size);
     Seek(start, beg);
     bool match = CrcChecker::DoCrcCheck(path, content, static_cast<int>(done));
     CustomFree(content);

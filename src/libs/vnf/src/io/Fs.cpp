@@ -1,6 +1,7 @@
 #include "vnf/io/Fs.h"
 
 #include "io/PathJoin.h"
+#include "io/ReadFully.h"
 #include "vnf/console/Console.h"
 #include "vnf/io/CrcChecker.h"
 #include "vnf/io/DirHandle.h"
@@ -355,13 +356,8 @@ bool Fs::LoadObfuscationMap(char const* name, unsigned char key)
     if (!file.IsOpened())
         return false;
     std::vector<uint8_t> bytes(file.GetSize());
-    size_t done = 0;
-    while (done < bytes.size()) {
-        int got = file.Read(bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
-    }
+    if (ReadFully(file, bytes.data(), bytes.size()) != bytes.size())
+        return false;
     std::string_view text;
     if (!UnpackNameMap(bytes.data(), bytes.size(), key, text))
         return false;
