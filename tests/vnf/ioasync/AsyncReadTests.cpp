@@ -250,12 +250,24 @@ void CloseOwnStream(int result, Stream& stream, void* user)
 TEST_F(AsyncReads, CallbackThatClosesItsOwnStreamDoesNotStopTheReader)
 {
     FileStream s("small.bin", 0x801);
+    // Another stream holds the reader until both requests are queued, so the second one is
+    // still waiting when the first one's callback closes the stream.
+    FileStream holder("small.bin", 0x801);
+    Gate gate;
+    char hold[1];
+    holder.ReadASync(hold, 1, 0, WaitAtGate, &gate);
+    gate.entered.get_future().wait();
     SelfClosing closer;
     Completion behind;
     char buffer[16];
     s.ReadASync(buffer, 4, 0, CloseOwnStream, &closer);
     s.ReadASync(buffer + 8, 4, 4, Record, &behind);
+    gate.release.set_value();
     ASSERT_TRUE(s.WaitASync(5000)) << "the reader hung in the callback";
+    // The pending count drops before the callback runs, so the wait can end while the callback
+    // is still closing the stream; its last step is counting the call.
+    for (int i = 0; i < 500 && closer.calls.load() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(closer.calls.load(), 1);
     EXPECT_EQ(closer.result.load(), 4);
     EXPECT_FALSE(s.IsOpened());
