@@ -219,6 +219,36 @@ TEST(AllocationHooks, ZlibEntryPointsShareTheHeapFront)
     EXPECT_EQ(GetMemoryPeak(), 0u);
 }
 
+TEST(AllocationHooks, EveryLibraryEntryPointSharesTheHeapFront)
+{
+    ForwardAllocator arena(1024);
+    ScopedPush push(arena);
+    auto const audexHint = static_cast<audex::AudexMemHint>(0);
+    auto const swfHint = static_cast<vecta::MemHint>(1);
+    void* blocks[] = {
+        VnfAlloc(8),
+        VnfAlloc(8, static_cast<vnf::MemHint>(0)),
+        AudexAlloc(8),
+        AudexAlloc(8, audexHint),
+        AudexAlloc(8, "file.cpp", "function", 12),
+        AudexAlloc(8, audexHint, "file.cpp", "function", 12),
+        SwfAlloc(8, swfHint),
+        SwfAlloc(8, swfHint, "file.cpp", 12),
+    };
+    for (void* b : blocks) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(arena.Owns(b));
+    }
+    EXPECT_EQ(AudexAlloc(0), nullptr);
+    EXPECT_EQ(SwfAlloc(0, swfHint), nullptr);
+    VnfFree(blocks[0]);
+    AudexFree(blocks[2]);
+    SwfFree(blocks[6]);
+    SwfFree(blocks[7], swfHint);
+    AudexFree(nullptr);
+    SwfFree(nullptr);
+}
+
 TEST(AllocationHooks, OtherThreadsAllocateFromTheHeapWhileAnArenaIsPushed)
 {
     ForwardAllocator arena(64 * 1024);

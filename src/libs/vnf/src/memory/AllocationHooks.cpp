@@ -17,6 +17,51 @@ void VnfFree(void* p)
     CustomFree(p);
 }
 
+void* AudexAlloc(std::size_t size)
+{
+    return CustomAlloc(size);
+}
+
+void* AudexAlloc(std::size_t size, audex::AudexMemHint)
+{
+    return CustomAlloc(size);
+}
+
+void* AudexAlloc(std::size_t size, char const*, char const*, int)
+{
+    return CustomAlloc(size);
+}
+
+void* AudexAlloc(std::size_t size, audex::AudexMemHint, char const*, char const*, int)
+{
+    return CustomAlloc(size);
+}
+
+void AudexFree(void* p)
+{
+    CustomFree(p);
+}
+
+void* SwfAlloc(std::size_t size, vecta::MemHint)
+{
+    return CustomAlloc(size);
+}
+
+void* SwfAlloc(std::size_t size, vecta::MemHint, char const*, int)
+{
+    return CustomAlloc(size);
+}
+
+void SwfFree(void* p)
+{
+    CustomFree(p);
+}
+
+void SwfFree(void* p, vecta::MemHint)
+{
+    CustomFree(p);
+}
+
 void* zlib_malloc(std::size_t size)
 {
     return CustomAlloc(size);
