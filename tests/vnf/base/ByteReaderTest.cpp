@@ -156,6 +156,11 @@ TEST(ByteReader, EmptyAndNullBuffersFailCleanly)
     ByteReader d;
     EXPECT_TRUE(d.has(0));
     EXPECT_FALSE(d.has(1));
+
+    // No bytes at all: a C string cannot be there, and the null buffer is never scanned.
+    ByteReader n(nullptr, 0);
+    EXPECT_EQ(n.cstr(), "");
+    EXPECT_TRUE(n.failed());
 }
 
 TEST(ByteWriter, RoundTripsThroughTheReader)

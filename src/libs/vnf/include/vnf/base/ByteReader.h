@@ -85,8 +85,11 @@ public:
     // A string ended by a zero byte, which is consumed; fails when no terminator remains.
     std::string cstr()
     {
-        if (mFailed)
+        // With nothing left there is no terminator; memchr must not see a null buffer.
+        if (mFailed || remaining() == 0) {
+            mFailed = true;
             return {};
+        }
         void const* end = std::memchr(mData + mPos, 0, remaining());
         if (!end) {
             mFailed = true;
