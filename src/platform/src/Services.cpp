@@ -37,9 +37,12 @@ int Initialize()
 
 void Shutdown()
 {
-    if (gInitCount > 0)
-        --gInitCount;
-    if (gInitCount == 0)
+    // One atomic step from the count seen: two threads shutting down together (the locale
+    // query runs its own init and shutdown) must not both pass a check and drive it negative.
+    int count = gInitCount.load();
+    while (count > 0 && !gInitCount.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count <= 1)
         gDomains = 0;
 }
 
