@@ -292,9 +292,11 @@ void CloseWindowSystem()
 int PumpWindowEvents()
 {
     Display* dpy = nullptr;
+    Atom deleteAtom = 0;
     {
         std::lock_guard<std::mutex> lock(gXMutex);
         dpy = gXDisplay;
+        deleteAtom = gDeleteAtom;
     }
     if (!dpy)
         return 0;
@@ -305,7 +307,7 @@ int PumpWindowEvents()
         ++handled;
         switch (ev.type) {
         case ClientMessage:
-            if (static_cast<Atom>(ev.xclient.data.l[0]) == gDeleteAtom)
+            if (static_cast<Atom>(ev.xclient.data.l[0]) == deleteAtom)
                 RequestQuit();
             break;
         // The left button is the one finger of a touch screen: touch 0.
