@@ -14,6 +14,17 @@ bool InRange(int index, unsigned count)
     return index >= 0 && static_cast<unsigned>(index) < count;
 }
 
+// Accelerometer and gyroscope readings: index 0, three axes.
+void PostSensor(InputDevice& device, InputEventType type, float x, float y, float z)
+{
+    GamepadSensorEvent e;
+    e.type = static_cast<uint16_t>(type);
+    e.x = x;
+    e.y = y;
+    e.z = z;
+    device.Post(e);
+}
+
 } // namespace
 
 bool Gamepad::PreSendEvent(CoreEvent& event)
@@ -113,22 +124,12 @@ void Gamepad::RaiseAnalogicStickEvent(int stick, float x, float y)
 
 void Gamepad::RaiseAccelerometerEvent(float x, float y, float z)
 {
-    GamepadSensorEvent e;
-    e.type = IET_GAMEPAD_SENSOR_ACCELEROMETER_CHANGED;
-    e.x = x;
-    e.y = y;
-    e.z = z;
-    Post(e);
+    PostSensor(*this, IET_GAMEPAD_SENSOR_ACCELEROMETER_CHANGED, x, y, z);
 }
 
 void Gamepad::RaiseGyroscopeEvent(float x, float y, float z)
 {
-    GamepadSensorEvent e;
-    e.type = IET_GAMEPAD_SENSOR_GYROSCOPE_CHANGED;
-    e.x = x;
-    e.y = y;
-    e.z = z;
-    Post(e);
+    PostSensor(*this, IET_GAMEPAD_SENSOR_GYROSCOPE_CHANGED, x, y, z);
 }
 
 void Gamepad::RaiseTouchEvent(int pad, InputEventType type, uint32_t id, float x, float y,
