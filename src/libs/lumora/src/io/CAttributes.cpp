@@ -205,13 +205,18 @@ LUMORA_ATTRIBUTE_FAMILY(UserPointer, void*, void*, CUserPointerAttribute, getUse
 
 #undef LUMORA_ATTRIBUTE_FAMILY
 
-// Narrow text.
+// Narrow and wide text.
 
-void CAttributes::addString(const char* name, const char* value, bool readOnly) {
-    append(new CStringAttribute(name, value != nullptr ? value : "", readOnly));
+namespace {
+// The attribute's text through the getter of the wanted width; empty without an attribute.
+template <class S>
+S textOf(IAttribute* a, S (IAttribute::*get)()) {
+    return a != nullptr ? (a->*get)() : S();
 }
+} // namespace
 
-void CAttributes::setAttribute(const char* name, const char* value) {
+template <class C>
+void CAttributes::setText(const char* name, const C* value) {
     if (value == nullptr) {
         removeAttribute(name);
         return;
@@ -223,19 +228,19 @@ void CAttributes::setAttribute(const char* name, const char* value) {
     }
 }
 
-std::string CAttributes::getString(const char* name) {
-    IAttribute* a = getAttributeP(name);
-    return a != nullptr ? a->getString() : std::string();
+void CAttributes::addString(const char* name, const char* value, bool readOnly) {
+    append(new CStringAttribute(name, value != nullptr ? value : "", readOnly));
 }
+
+void CAttributes::setAttribute(const char* name, const char* value) { setText(name, value); }
+
+std::string CAttributes::getString(const char* name) { return textOf(getAttributeP(name), &IAttribute::getString); }
 
 bool CAttributes::getString(const char* name, char* out, std::size_t outSize) {
     return attr_text::copyText(getString(name), out, outSize);
 }
 
-std::string CAttributes::getString(int index) {
-    IAttribute* a = at(index);
-    return a != nullptr ? a->getString() : std::string();
-}
+std::string CAttributes::getString(int index) { return textOf(at(index), &IAttribute::getString); }
 
 void CAttributes::setAttribute(int index, const char* value) {
     if (IAttribute* a = at(index)) {
@@ -243,38 +248,22 @@ void CAttributes::setAttribute(int index, const char* value) {
     }
 }
 
-// Wide text.
-
 void CAttributes::addString(const char* name, const wchar_t* value, bool readOnly) {
     // A missing value (an XML element without one, say) is the empty text.
     append(new CStringAttribute(name, textOrEmpty(value), readOnly));
 }
 
-void CAttributes::setAttribute(const char* name, const wchar_t* value) {
-    if (value == nullptr) {
-        removeAttribute(name);
-        return;
-    }
-    if (IAttribute* a = getAttributeP(name)) {
-        a->setString(value);
-    } else {
-        append(new CStringAttribute(name, value, false));
-    }
-}
+void CAttributes::setAttribute(const char* name, const wchar_t* value) { setText(name, value); }
 
 std::wstring CAttributes::getStringW(const char* name) {
-    IAttribute* a = getAttributeP(name);
-    return a != nullptr ? a->getStringW() : std::wstring();
+    return textOf(getAttributeP(name), &IAttribute::getStringW);
 }
 
 bool CAttributes::getStringW(const char* name, wchar_t* out, std::size_t outSize) {
     return attr_text::copyText(getStringW(name), out, outSize);
 }
 
-std::wstring CAttributes::getStringW(int index) {
-    IAttribute* a = at(index);
-    return a != nullptr ? a->getStringW() : std::wstring();
-}
+std::wstring CAttributes::getStringW(int index) { return textOf(at(index), &IAttribute::getStringW); }
 
 void CAttributes::setAttribute(int index, const wchar_t* value) {
     if (IAttribute* a = at(index)) {

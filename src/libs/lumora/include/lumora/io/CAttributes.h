@@ -234,6 +234,9 @@ private:
     IAttribute* at(int index);
     void append(IAttribute* attribute);
     void removeAttribute(const char* name);
+    // Sets or adds a text attribute; a null value removes it.
+    template <class C>
+    void setText(const char* name, const C* value);
     void setCurrent(CContext* context);
 
     CContext rootContext{""};
