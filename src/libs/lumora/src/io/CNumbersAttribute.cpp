@@ -404,9 +404,7 @@ CVector3DAttribute::CVector3DAttribute(const char* name, core::vector3d<float> v
 
 core::CMatrix4<float> CVector3DAttribute::getMatrix() {
     core::CMatrix4<float> m;
-    m[12] = valueF(0);
-    m[13] = valueF(1);
-    m[14] = valueF(2);
+    m.setTranslation(getVector3d());
     return m;
 }
 
@@ -417,9 +415,7 @@ CVector4DAttribute::CVector4DAttribute(const char* name, core::vector4d<float> v
 
 core::CMatrix4<float> CVector4DAttribute::getMatrix() {
     core::CMatrix4<float> m;
-    m[12] = valueF(0);
-    m[13] = valueF(1);
-    m[14] = valueF(2);
+    m.setTranslation(getVector3d());
     m[15] = valueF(3);
     return m;
 }
