@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -71,6 +73,18 @@ TEST_F(Enumeration, EntryCarriesPathSizeTimesAndKind)
     EXPECT_TRUE(sawDir);
     EXPECT_EQ(std::string(h.GetDirPath()), "tree");
     EXPECT_EQ(h.GetFlag(), 0x980u);
+}
+
+TEST_F(Enumeration, SizeBeyondThirtyTwoBitsSaturatesRatherThanWraps)
+{
+    // Sparse: 4 GiB + 4 bytes, which a plain narrowing would report as 4 bytes.
+    std::string const big = dir / "data/huge/big.bin";
+    dir.Write("data/huge/big.bin", "");
+    ASSERT_EQ(::truncate(big.c_str(), (int64_t(1) << 32) + 4), 0);
+    DirHandle h("huge", 0x900);
+    ASSERT_EQ(h.GetLastError(), 0);
+    EXPECT_STREQ(h.name, "big.bin");
+    EXPECT_EQ(h.size, 0xFFFFFFFFu);
 }
 
 TEST_F(Enumeration, ChildHandleJoinsTheParentPath)

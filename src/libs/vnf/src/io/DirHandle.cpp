@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -64,7 +65,10 @@ public:
             if (::stat(info.path, &st) == 0) {
                 info.modifyTime = static_cast<int64_t>(st.st_mtime);
                 info.accessTime = static_cast<int64_t>(st.st_atime);
-                info.size = static_cast<uint32_t>(st.st_size);
+                // The record holds 32 bits: a larger file reads as the largest size, not as
+                // its size modulo 4 GiB.
+                info.size = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX
+                                                           : static_cast<uint32_t>(st.st_size);
                 info.isDir = S_ISDIR(st.st_mode);
             } else {
                 info.modifyTime = 0;
