@@ -235,6 +235,36 @@ TEST(AttributesXml, MalformedBlocksLoadWithoutHarm) {
     EXPECT_EQ(unnamed->getInt("g"), 2);
 }
 
+TEST(AttributesXml, DeeplyNestedGroupsLoadAndTheSetCanBeWrittenAndFreed) {
+    // A 2 MB file of nested groups once overflowed the stack when the set was freed.
+    const int depth = 300000;
+    std::string doc = "<attributes><int name='top' value='1'/>";
+    for (int i = 0; i < depth; ++i) doc += "<group name='g'>";
+    doc += "<int name='deep' value='7'/>";
+    for (int i = 0; i < depth; ++i) doc += "</group>";
+    doc += "<int name='after' value='2'/></attributes>";
+    bool ok = false;
+    auto set = readBlock(std::vector<std::uint8_t>(doc.begin(), doc.end()), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(set->getInt("top"), 1);
+    EXPECT_EQ(set->getInt("after"), 2) << "the group ends bring the set back to the root";
+    int levels = 0;
+    while (set->getGroupsCount() > 0) {
+        set->setGroup(0);
+        ++levels;
+    }
+    EXPECT_EQ(levels, 256);
+    EXPECT_EQ(set->getInt("deep"), 7) << "content below the deepest kept group lands in it";
+    for (int i = 0; i < levels; ++i) set->pop();
+    bool written = false;
+    writeBlock(set.get(), false, nullptr, &written);
+    EXPECT_TRUE(written);
+
+    // A deep tree built directly is freed without recursion as well.
+    boost::intrusive_ptr<CAttributes> built(new CAttributes(false));
+    for (int i = 0; i < depth; ++i) built->push("g");
+}
+
 TEST(AttributesXml, BlockInsideALargerDocumentKeepsItsOwnHeader) {
     // A scene-like document: the node's block is written with its own mark and declaration.
     boost::intrusive_ptr<BytesWriteFile> file(new BytesWriteFile);

@@ -34,7 +34,18 @@ CAttributes::CContext* CAttributes::CContext::getContext(const char* name, bool 
 
 void CAttributes::CContext::clear() {
     attributeList.clear();
-    childContexts.clear();
+    // Each group is emptied before its last reference goes, so no destructor reaches another
+    // group: a tree nested as deep as a file makes it is freed in constant stack.
+    std::vector<boost::intrusive_ptr<CContext>> pending;
+    pending.swap(childContexts);
+    while (!pending.empty()) {
+        boost::intrusive_ptr<CContext> group = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : group->childContexts) {
+            pending.push_back(std::move(child));
+        }
+        group->childContexts.clear();
+    }
 }
 
 CAttributes::CAttributes(bool initialReference) {

@@ -13,6 +13,11 @@ namespace {
 
 bool same(const wchar_t* a, const wchar_t* b) { return a != nullptr && b != nullptr && std::wcscmp(a, b) == 0; }
 
+// Real blocks nest a few groups. Deeper groups of a file are read into the deepest one kept:
+// writing the set walks its groups recursively, and a file nesting hundreds of thousands of
+// them would otherwise overflow the stack there.
+constexpr int kMaxGroupDepth = 256;
+
 } // namespace
 
 CXMLAttributesReader::CXMLAttributesReader(const boost::intrusive_ptr<IXMLReader>& reader, bool inContext,
@@ -43,13 +48,17 @@ bool CXMLAttributesReader::read(IAttributes* attributes) {
                 break;
             }
             if (same(XmlReader->getNodeName(), L"group") && GroupDepth > 0) {
-                attributes->pop();
+                if (GroupDepth <= kMaxGroupDepth) {
+                    attributes->pop();
+                }
                 --GroupDepth;
             }
         }
     }
     for (; GroupDepth > 0; --GroupDepth) {
-        attributes->pop();
+        if (GroupDepth <= kMaxGroupDepth) {
+            attributes->pop();
+        }
     }
     return true;
 }
@@ -61,7 +70,9 @@ void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
     const wchar_t* value = XmlReader->getAttributeValue(L"value");
 
     if (same(element, L"group")) {
-        attributes->push(n);
+        if (GroupDepth < kMaxGroupDepth) {
+            attributes->push(n);
+        }
         ++GroupDepth;
     } else if (same(element, L"enum")) {
         attributes->addEnum(n, core::stringw2stringc(value).c_str(), nullptr, false);

@@ -16,12 +16,14 @@ public:
     class CContext : public IReferenceCounted {
     public:
         explicit CContext(const char* name) : contextName(name != nullptr ? name : "") {}
+        ~CContext() override { clear(); }
         CContext(const CContext&) = delete;
         CContext& operator=(const CContext&) = delete;
 
         // The first subgroup of that name; created and appended when create is set.
         CContext* getContext(const char* name, bool create);
         CContext* hasContext(const char* name) { return getContext(name, false); }
+        // Drops the attributes and the subgroups; a deep tree is taken apart without recursion.
         void clear();
 
         std::string contextName;

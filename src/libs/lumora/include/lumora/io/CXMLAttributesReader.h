@@ -1,6 +1,7 @@
 // Fills an attribute set from a block written by CXMLAttributesWriter, through the wide XML
 // reader. Elements it does not know are skipped, and malformed blocks (missing values, surplus
-// group ends, counts larger than the values present, truncation) load without harm.
+// group ends, counts larger than the values present, truncation, groups nested beyond 256
+// levels, whose content goes to the 256th) load without harm.
 #pragma once
 
 #include <boost/intrusive_ptr.hpp>
