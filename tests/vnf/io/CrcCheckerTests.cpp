@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,35 @@ TEST_F(CrcMaps, DynamicEntryFollowsWritesAndIsSavedInNameOrder)
     size_t at = written.find(a);
     ASSERT_NE(at, std::string::npos) << written;
     EXPECT_EQ(written.compare(at + a.size(), b.size(), b), 0) << written;
+}
+
+TEST_F(CrcMaps, ConcurrentUpdatesLeaveTheLatestMapOnDisk)
+{
+    // Each update rewrites the whole map file. Writers racing each other once left an older
+    // snapshot (or a mix of two) on disk, which flags the written files as corrupt next time.
+    constexpr int kThreads = 4;
+    constexpr int kUpdates = 100;
+    std::string const names[kThreads] = {"crc/race-0", "crc/race-1", "crc/race-2", "crc/race-3"};
+    for (std::string const& name : names)
+        CrcChecker::AddFileEntry(name.c_str(), 0, true);
+    CrcChecker::SetDynamicMapFileName("race.dyn.crc");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&names, t] {
+            for (int i = 0; i < kUpdates; ++i)
+                CrcChecker::UpdateFileEntry(names[t].c_str(), &i, sizeof i);
+        });
+    }
+    for (std::thread& w : writers)
+        w.join();
+    std::string const written = vntest::ReadFile(dir / "race.dyn.crc");
+    for (int t = 0; t < kThreads; ++t) {
+        unsigned crc = 0;
+        for (int i = 0; i < kUpdates; ++i)
+            crc = CrcChecker::CRC32(&i, sizeof i, crc);
+        std::string const line = names[t] + " " + std::to_string(crc) + "\n";
+        EXPECT_NE(written.find(line), std::string::npos) << written;
+    }
 }
 
 TEST_F(CrcMaps, UpdateLeavesStaticAndMissingEntriesAlone)

@@ -19,6 +19,9 @@ namespace {
 
 struct CrcTable {
     std::mutex lock;
+    // Held from taking the snapshot to closing the file, so that writers reach the disk in
+    // snapshot order and the last file written holds the latest values.
+    std::mutex fileLock;
     std::map<std::string, std::pair<unsigned, bool>, std::less<>> entries; // name: crc, dynamic
     std::string dynMapFileName;
 };
@@ -153,10 +156,11 @@ std::string CrcChecker::DynamicMapText()
 
 void CrcChecker::_WriteDynamicCrcMap()
 {
+    CrcTable& t = Table();
+    std::lock_guard<std::mutex> fileGuard(t.fileLock);
     std::string fileName;
     std::string text;
     {
-        CrcTable& t = Table();
         std::lock_guard<std::mutex> guard(t.lock);
         if (t.dynMapFileName.empty())
             return;
