@@ -157,7 +157,8 @@ bool StartsWith(char const* text, char const* prefix)
 {
     if (!text || !prefix)
         return false;
-    return std::strstr(text, prefix) == text;
+    // The first occurrence is at the start exactly when the text starts with it: no search.
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 bool IsValidDir(char const* name)

@@ -17,7 +17,7 @@ bool VJoinPath(char* out, unsigned size, unsigned count, ...);
 // left empty and the needed size is still returned.
 unsigned NormalizePath(char* out, unsigned size, char const* path);
 
-// True when the first occurrence of `prefix` in `text` is at its start.
+// True when `text` starts with `prefix` (always for an empty prefix).
 bool StartsWith(char const* text, char const* prefix);
 
 // False for "." and "..".
