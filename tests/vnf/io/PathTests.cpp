@@ -81,6 +81,13 @@ TEST_F(Resolution, MountedDriveReplacesFirstComponentAndAddsItsFlags)
     got = fs.ResolvePath("/other/x", 0x801, out, sizeof(out));
     EXPECT_STREQ(out, "/other/x");
     EXPECT_EQ(got, 0x801u);
+    // The component must be a drive's whole name, not the start of one.
+    ASSERT_TRUE(fs.MountDrive("data2", "/mnt/d2", 0x40));
+    got = fs.ResolvePath("/save/slot1.bin", 0x801, out, sizeof(out));
+    EXPECT_STREQ(out, "/save/slot1.bin");
+    EXPECT_EQ(got, 0x801u);
+    got = fs.ResolvePath("/data/a.bin", 0x401, out, sizeof(out));
+    EXPECT_STREQ(out, "/data/a.bin");
     // "//host/..." has an empty first component, which names no drive.
     got = fs.ResolvePath("//srv/share", 0x801, out, sizeof(out));
     EXPECT_STREQ(out, "//srv/share");

@@ -211,12 +211,14 @@ ios::openflag Fs::ResolvePath(char const* path, openflag flags, char* out, unsig
         char const* component = path + 1;
         char const* second = std::strchr(component, '/');
         Drive const* drive = nullptr;
-        // An empty component ("//host/...") names no drive; over zero characters every
-        // drive name would agree with it.
+        // The component must be the drive's whole name: compared over the component's length
+        // alone, "/sav/x" would reach a drive "saves" and "/data/x" a drive "data2". An empty
+        // component ("//host/...") names no drive.
         if (second && second > component && mDriveCount) {
             size_t length = static_cast<size_t>(second - component);
             for (unsigned i = 0; i < mDriveCount && !drive; ++i)
-                if (std::strncmp(mMounted[i]->name, component, length) == 0)
+                if (std::strncmp(mMounted[i]->name, component, length) == 0 &&
+                    mMounted[i]->name[length] == '\0')
                     drive = mMounted[i];
         }
         if (drive) {
