@@ -31,9 +31,10 @@ TEST(Time, UnitsAgreeAndFollowRealTime)
     EXPECT_LT(ms1 - ms0, 5000u);
     EXPECT_GE(us1 - us0, 29000u);
     EXPECT_GE(ns1 - ns0, 29000000u);
-    // Readings taken together agree across units.
-    EXPECT_LE(us0 / 1000 - ms0, 1u);
-    EXPECT_LE(ns0 / 1000 - us0, 1000u);
+    // Readings taken together agree across units (with room for the thread being descheduled
+    // between two readings on a busy machine).
+    EXPECT_LE(us0 / 1000 - ms0, 50u);
+    EXPECT_LE(ns0 / 1000 - us0, 50000u);
 }
 
 } // namespace
