@@ -96,6 +96,18 @@ TEST_F(FileStreams, CreateKeepsExistingContentAndTruncateEmptiesIt)
     EXPECT_EQ(vntest::ReadFile(dir / "a.bin"), "ab");
 }
 
+TEST_F(FileStreams, SizeOfAFileThatIsNotRegularComesFromItsEnd)
+{
+    // Regular files take their size from the stat; a device reports none there and is measured
+    // by seeking, as before.
+    FileStream s("/dev/null", 0x1);
+    ASSERT_TRUE(s.IsOpened());
+    EXPECT_EQ(s.GetSize(), 0u);
+    EXPECT_EQ(s.Tell(), 0);
+    char c = 0;
+    EXPECT_EQ(s.Read(&c, 1), 0);
+}
+
 TEST_F(FileStreams, AtEndLeavesThePositionAtTheSizeForAppending)
 {
     dir.Write("log.txt", "abc");

@@ -326,8 +326,10 @@ bool CVnfFileSystem::open(vnf::FileStream& stream, const char* name, vnf::ios::o
         *mapped = false;
     if (!name)
         return false;
-    const std::string requested(name);
-    std::string opened(name);
+    // The requested name is the caller's; a copy is made only when the name map changes it.
+    const char* const requested = name;
+    std::string changed;
+    const char* opened = name;
     {
         ScopedReadLock lock(RWLock());
         const auto& map = ObfuscationMap();
@@ -340,17 +342,18 @@ bool CVnfFileSystem::open(vnf::FileStream& stream, const char* name, vnf::ios::o
                 reduced.erase(0, std::min(wdLength + 1, reduced.size()));
             auto hit = map.find(reduced);
             if (hit != map.end()) {
-                opened = hit->second;
+                changed = hit->second;
                 if (mapped)
                     *mapped = true;
             } else {
-                opened = reduced;
+                changed = std::move(reduced);
             }
+            opened = changed.c_str();
         }
     }
 
-    bool result = stream.Open(opened.c_str(), flags);
-    if (result && checkCrc && vnf::CrcChecker::HasFileEntry(requested.c_str())) {
+    bool result = stream.Open(opened, flags);
+    if (result && checkCrc && vnf::CrcChecker::HasFileEntry(requested)) {
         const int position = stream.Tell();
         std::vector<unsigned char> content(stream.GetSize());
         stream.Seek(0, vnf::ios::beg);
@@ -363,15 +366,15 @@ bool CVnfFileSystem::open(vnf::FileStream& stream, const char* name, vnf::ios::o
         if (mapped && *mapped && got > 0)
             vnf::RestoreScrambledHeader(content.data(), static_cast<std::size_t>(got), 0);
         if (got != static_cast<int>(content.size()) ||
-            !vnf::CrcChecker::DoCrcCheck(requested.c_str(), content.data(), got)) {
-            os::Printer::log("Corrupted file", requested.c_str(), ELL_ERROR);
+            !vnf::CrcChecker::DoCrcCheck(requested, content.data(), got)) {
+            os::Printer::log("Corrupted file", requested, ELL_ERROR);
             stream.Close();
             result = false;
         }
     }
     if (!result) {
         vnf::Console::PushColor(vnf::Console::Red);
-        vnf::Console::Println("Error: Cannot open file %s", opened.c_str());
+        vnf::Console::Println("Error: Cannot open file %s", opened);
         vnf::Console::PopColor();
     }
     return result;

@@ -43,12 +43,22 @@ public:
         if (!mFile)
             return false;
         struct stat st;
-        if (::fstat(::fileno(mFile), &st) != 0 || S_ISDIR(st.st_mode) ||
-            std::fseek(mFile, 0, SEEK_END) != 0) {
+        if (::fstat(::fileno(mFile), &st) != 0 || S_ISDIR(st.st_mode)) {
             Close();
             return false;
         }
-        long size = std::ftell(mFile);
+        // A regular file's size comes with the stat; seeking a fresh stream to its end and
+        // back costs three more system calls and a buffer fill, which archives pay per member.
+        long size = S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
+        bool atEnd = false;
+        if (size < 0 || (flags & ate)) {
+            if (std::fseek(mFile, 0, SEEK_END) != 0) {
+                Close();
+                return false;
+            }
+            size = std::ftell(mFile);
+            atEnd = true;
+        }
         // Sizes and positions are 32-bit signed: larger files are refused, not misread.
         if (size < 0 || size > INT32_MAX) {
             Close();
@@ -58,7 +68,8 @@ public:
         if (flags & ate) {
             mOwner->mFilePosition.Seek(0, end);
         } else {
-            std::fseek(mFile, 0, SEEK_SET);
+            if (atEnd)
+                std::fseek(mFile, 0, SEEK_SET);
             mOwner->mFilePosition.Seek(0, beg);
         }
         return true;
@@ -340,6 +351,9 @@ bool FileStream::CancelAsync(Callback callback, void* user)
 
 bool WaitAllDone(FileStream const* stream, int timeout)
 {
+    // Every close waits here: the common case, nothing pending, reads no clock.
+    if (stream->GetPendingCount() == 0)
+        return true;
     auto start = std::chrono::steady_clock::now();
     for (;;) {
         if (stream->GetPendingCount() == 0)
