@@ -2,6 +2,8 @@
 
 #include "vnf/input/InputDevice.h"
 
+#include "SensorEvent.h"
+
 namespace vnf {
 
 int AnalogicStick::GetGlobalDirection() const
@@ -24,14 +26,8 @@ int AnalogicStick::GetGlobalDirection() const
 
 void AnalogicStick::RaiseChangedEvent(InputDevice* device, int index, float x, float y)
 {
-    if (!device)
-        return;
-    GamepadSensorEvent e;
-    e.type = IET_GAMEPAD_SENSOR_STICK_CHANGED;
-    e.index = index;
-    e.x = x;
-    e.y = y;
-    device->Post(e);
+    if (device)
+        PostSensorEvent(*device, IET_GAMEPAD_SENSOR_STICK_CHANGED, index, x, y, 0.0f);
 }
 
 } // namespace vnf

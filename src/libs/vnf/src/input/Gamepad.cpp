@@ -2,6 +2,8 @@
 
 #include "vnf/input/TabletController.h"
 
+#include "SensorEvent.h"
+
 namespace vnf {
 
 Rtti const Gamepad::sRtti{Rtti::kTag, &InputDevice::sRtti, "Gamepad"};
@@ -12,17 +14,6 @@ namespace {
 bool InRange(int index, unsigned count)
 {
     return index >= 0 && static_cast<unsigned>(index) < count;
-}
-
-// Accelerometer and gyroscope readings: index 0, three axes.
-void PostSensor(InputDevice& device, InputEventType type, float x, float y, float z)
-{
-    GamepadSensorEvent e;
-    e.type = static_cast<uint16_t>(type);
-    e.x = x;
-    e.y = y;
-    e.z = z;
-    device.Post(e);
 }
 
 } // namespace
@@ -124,12 +115,12 @@ void Gamepad::RaiseAnalogicStickEvent(int stick, float x, float y)
 
 void Gamepad::RaiseAccelerometerEvent(float x, float y, float z)
 {
-    PostSensor(*this, IET_GAMEPAD_SENSOR_ACCELEROMETER_CHANGED, x, y, z);
+    PostSensorEvent(*this, IET_GAMEPAD_SENSOR_ACCELEROMETER_CHANGED, 0, x, y, z);
 }
 
 void Gamepad::RaiseGyroscopeEvent(float x, float y, float z)
 {
-    PostSensor(*this, IET_GAMEPAD_SENSOR_GYROSCOPE_CHANGED, x, y, z);
+    PostSensorEvent(*this, IET_GAMEPAD_SENSOR_GYROSCOPE_CHANGED, 0, x, y, z);
 }
 
 void Gamepad::RaiseTouchEvent(int pad, InputEventType type, uint32_t id, float x, float y,
