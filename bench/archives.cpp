@@ -1,6 +1,8 @@
 // Numeric-name archives: mounting a 10,000-member archive, look-ups by name (expected
 // O(log n)), and reading every member of a 64 MiB archive against reading the same byte ranges
-// with pread (compare the two bytes_per_second figures).
+// with pread (compare the two bytes_per_second figures). A plain archive opens its file again by
+// name for every member (open, stat and close: about 0.8 us against 2 us for a 16 KiB pread),
+// so its small members stay well behind pread; pooled members share handles and keep up.
 #include "lumora/io/CVnfReadFile.h"
 #include "lumora/io/CZipReader.h"
 #include "vntools/FileIo.h"
@@ -22,18 +24,36 @@ using lumora::io::IReadFile;
 
 namespace {
 
+// The archives written by this run; they are removed at exit, since each run writes well over
+// 100 MiB.
+struct WrittenArchives {
+    std::string folder;
+    bool madeFolder = false;
+    std::map<std::pair<int, int>, std::string> paths;
+    ~WrittenArchives()
+    {
+        for (auto const& entry : paths)
+            std::remove(entry.second.c_str());
+        if (madeFolder)
+            ::rmdir(folder.c_str());
+    }
+};
+
 // Archives written once per process into a temporary folder, keyed by their shape.
 std::string ArchivePath(int members, int memberBytes)
 {
-    static std::map<std::pair<int, int>, std::string> written;
-    static std::string folder = [] {
+    static WrittenArchives written;
+    if (written.folder.empty()) {
         char tmpl[] = "/tmp/bench_archives_XXXXXX";
         char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
-    }();
+        written.folder = made ? made : "/tmp";
+        written.madeFolder = made != nullptr;
+    }
+    std::map<std::pair<int, int>, std::string>& paths = written.paths;
+    const std::string& folder = written.folder;
     auto key = std::make_pair(members, memberBytes);
-    auto it = written.find(key);
-    if (it != written.end())
+    auto it = paths.find(key);
+    if (it != paths.end())
         return it->second;
     std::vector<vntools::ArchiveMember> list(static_cast<std::size_t>(members));
     std::mt19937 rng(members);
@@ -47,7 +67,7 @@ std::string ArchivePath(int members, int memberBytes)
     vntools::WriteZetArchive(list, bytes);
     std::string path = folder + "/a_" + std::to_string(members) + "_" + std::to_string(memberBytes);
     vntools::WriteWholeFile(path, bytes);
-    written[key] = path;
+    paths[key] = path;
     return path;
 }
 
