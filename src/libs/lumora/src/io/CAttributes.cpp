@@ -1,6 +1,8 @@
 #include "lumora/io/CAttributes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CNumbersAttribute.h"
@@ -9,8 +11,15 @@ namespace lumora::io {
 
 namespace {
 
-bool sameName(const std::string& a, const char* b) {
-    return b != nullptr && a.size() == std::strlen(b) && std::memcmp(a.data(), b, a.size()) == 0;
+// The first attribute of that name in the list, or its end; a null name matches nothing. The
+// name's length is taken once per lookup rather than once per attribute.
+std::vector<boost::intrusive_ptr<IAttribute>>::iterator findNamed(std::vector<boost::intrusive_ptr<IAttribute>>& list,
+                                                                  const char* name) {
+    if (name == nullptr) {
+        return list.end();
+    }
+    const std::string_view key(name);
+    return std::find_if(list.begin(), list.end(), [key](const auto& a) { return a->getNameString() == key; });
 }
 
 const wchar_t* textOrEmpty(const wchar_t* text) { return text != nullptr ? text : L""; }
@@ -18,9 +27,12 @@ const wchar_t* textOrEmpty(const wchar_t* text) { return text != nullptr ? text 
 } // namespace
 
 CAttributes::CContext* CAttributes::CContext::getContext(const char* name, bool create) {
-    for (const auto& child : childContexts) {
-        if (sameName(child->contextName, name)) {
-            return child.get();
+    if (name != nullptr) {
+        const std::string_view key(name);
+        for (const auto& child : childContexts) {
+            if (child->contextName == key) {
+                return child.get();
+            }
         }
     }
     if (!create) {
@@ -60,12 +72,8 @@ void CAttributes::setCurrent(CContext* context) {
 }
 
 IAttribute* CAttributes::getAttributeP(const char* name) {
-    for (const auto& a : *currentList) {
-        if (sameName(a->getNameString(), name)) {
-            return a.get();
-        }
-    }
-    return nullptr;
+    const auto it = findNamed(*currentList, name);
+    return it != currentList->end() ? it->get() : nullptr;
 }
 
 IAttribute* CAttributes::at(int index) {
@@ -80,11 +88,9 @@ void CAttributes::append(IAttribute* attribute) {
 }
 
 void CAttributes::removeAttribute(const char* name) {
-    for (auto it = currentList->begin(); it != currentList->end(); ++it) {
-        if (sameName((*it)->getNameString(), name)) {
-            currentList->erase(it);
-            return;
-        }
+    const auto it = findNamed(*currentList, name);
+    if (it != currentList->end()) {
+        currentList->erase(it);
     }
 }
 
@@ -118,12 +124,8 @@ const wchar_t* CAttributes::getAttributeTypeString(int index) {
 bool CAttributes::existsAttribute(const char* name) { return getAttributeP(name) != nullptr; }
 
 int CAttributes::findAttribute(const char* name) {
-    for (std::size_t i = 0; i < currentList->size(); ++i) {
-        if (sameName((*currentList)[i]->getNameString(), name)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const auto it = findNamed(*currentList, name);
+    return it != currentList->end() ? static_cast<int>(it - currentList->begin()) : -1;
 }
 
 void CAttributes::clear() {
