@@ -18,6 +18,23 @@ bool same(const wchar_t* a, const wchar_t* b) { return a != nullptr && b != null
 // them would otherwise overflow the stack there.
 constexpr int kMaxGroupDepth = 256;
 
+// The kinds read by handing the value text to the set's add-from-text operation.
+struct TextReader {
+    const wchar_t* element;
+    void (IAttributes::*add)(const char* name, const wchar_t* text, bool readOnly);
+};
+
+const TextReader TextReaders[] = {
+    {L"color", &IAttributes::addStringAsColor},         {L"colorf", &IAttributes::addStringAsColorf},
+    {L"float", &IAttributes::addStringAsFloat},         {L"int", &IAttributes::addStringAsInt},
+    {L"bool", &IAttributes::addStringAsBool},           {L"vector2d", &IAttributes::addStringAsVector2d},
+    {L"vector3d", &IAttributes::addStringAsVector3d},   {L"vector4d", &IAttributes::addStringAsVector4d},
+    {L"rect", &IAttributes::addStringAsRect},           {L"matrix", &IAttributes::addStringAsMatrix},
+    {L"quaternion", &IAttributes::addStringAsQuaternion}, {L"box3d", &IAttributes::addStringAsBox3d},
+    {L"plane", &IAttributes::addStringAsPlane3d},       {L"triangle", &IAttributes::addStringAsTriangle3d},
+    {L"line2d", &IAttributes::addStringAsLine2d},       {L"line3d", &IAttributes::addStringAsLine3d},
+};
+
 } // namespace
 
 CXMLAttributesReader::CXMLAttributesReader(const boost::intrusive_ptr<IXMLReader>& reader, bool inContext,
@@ -69,6 +86,13 @@ void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
     const char* n = name.c_str();
     const wchar_t* value = XmlReader->getAttributeValue(L"value");
 
+    for (const TextReader& r : TextReaders) {
+        if (same(element, r.element)) {
+            (attributes->*r.add)(n, value, false);
+            return;
+        }
+    }
+
     if (same(element, L"group")) {
         if (GroupDepth < kMaxGroupDepth) {
             attributes->push(n);
@@ -76,40 +100,8 @@ void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes) {
         ++GroupDepth;
     } else if (same(element, L"enum")) {
         attributes->addEnum(n, core::stringw2stringc(value).c_str(), nullptr, false);
-    } else if (same(element, L"color")) {
-        attributes->addStringAsColor(n, value, false);
-    } else if (same(element, L"colorf")) {
-        attributes->addStringAsColorf(n, value, false);
-    } else if (same(element, L"float")) {
-        attributes->addStringAsFloat(n, value, false);
-    } else if (same(element, L"int")) {
-        attributes->addStringAsInt(n, value, false);
-    } else if (same(element, L"bool")) {
-        attributes->addStringAsBool(n, value, false);
     } else if (same(element, L"string")) {
         attributes->addString(n, value, false);
-    } else if (same(element, L"vector2d")) {
-        attributes->addStringAsVector2d(n, value, false);
-    } else if (same(element, L"vector3d")) {
-        attributes->addStringAsVector3d(n, value, false);
-    } else if (same(element, L"vector4d")) {
-        attributes->addStringAsVector4d(n, value, false);
-    } else if (same(element, L"rect")) {
-        attributes->addStringAsRect(n, value, false);
-    } else if (same(element, L"matrix")) {
-        attributes->addStringAsMatrix(n, value, false);
-    } else if (same(element, L"quaternion")) {
-        attributes->addStringAsQuaternion(n, value, false);
-    } else if (same(element, L"box3d")) {
-        attributes->addStringAsBox3d(n, value, false);
-    } else if (same(element, L"plane")) {
-        attributes->addStringAsPlane3d(n, value, false);
-    } else if (same(element, L"triangle")) {
-        attributes->addStringAsTriangle3d(n, value, false);
-    } else if (same(element, L"line2d")) {
-        attributes->addStringAsLine2d(n, value, false);
-    } else if (same(element, L"line3d")) {
-        attributes->addStringAsLine3d(n, value, false);
     } else if (same(element, L"stringwarray")) {
         // An element cannot hold more indexed values than it has attributes, so a count beyond
         // that is cut there; strings whose value attribute is missing are left out.
