@@ -3,9 +3,9 @@
 #include "vnf/app/App.h"
 #include "vnf/events/EventSerializer.h"
 #include "vnf/input/InputDevice.h"
+#include "vnf/text/Format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace vnf {
@@ -58,7 +58,7 @@ void EventManager::RegisterFixedEventType(int id, uint32_t size, char const* nam
     if (size > sizeof(CoreEvent::DataType))
         return;
     char stored[256];
-    std::snprintf(stored, sizeof(stored), "%s#%d", name ? name : "vnf::CoreEvent", id);
+    Snprintf(stored, sizeof(stored), "%s#%d", name ? name : "vnf::CoreEvent", id);
     LockGuard<SpinLock> guard(mLock);
     auto [it, added] = mTypes.try_emplace(id);
     TypeInfo& info = it->second;
