@@ -11,7 +11,7 @@
 
 namespace vnf {
 
-App* App::mInstance = nullptr;
+std::atomic<App*> App::mInstance{nullptr};
 ImplAppBase* gAppImpl = nullptr;
 std::atomic<bool> gEnableProfilerScopes{false};
 

@@ -42,7 +42,7 @@ public:
     explicit App(CreationFlag flag = kCreationDefault);
     ~App() override;
 
-    static App* GetInstance() { return mInstance; }
+    static App* GetInstance() { return mInstance.load(std::memory_order_acquire); }
 
     bool OnEvent(CoreEvent const& event) override = 0;
     virtual void SetCreationSettings(CreationSettings& settings);
@@ -129,7 +129,9 @@ private:
     float targetFps = 0.0f;
     ImplAppBase* impl = nullptr;
 
-    static App* mInstance;
+    // Read by framework threads (the accelerometer reader posts through it) while the main
+    // thread creates and destroys the application.
+    static std::atomic<App*> mInstance;
 };
 
 // Set while the application object exists; the platform half of it.
