@@ -288,24 +288,30 @@ void CNumbersAttribute::setTriangle3d(core::triangle3d<float> t) {
 void CNumbersAttribute::setFloatArray(const std::vector<float>& list) { assignF(list.data(), list.size()); }
 void CNumbersAttribute::setIntArray(const std::vector<int>& list) { assignI(list.data(), list.size()); }
 
+// The other kind is converted into the result; the list the attribute does not hold stays
+// empty rather than serving as a scratch copy.
 std::vector<float> CNumbersAttribute::getFloatArray() {
-    if (!holdsFloats) {
-        floatList.clear();
-        for (int v : intList) {
-            floatList.push_back(static_cast<float>(v));
-        }
+    if (holdsFloats) {
+        return floatList;
     }
-    return floatList;
+    std::vector<float> out;
+    out.reserve(intList.size());
+    for (int v : intList) {
+        out.push_back(static_cast<float>(v));
+    }
+    return out;
 }
 
 std::vector<int> CNumbersAttribute::getIntArray() {
-    if (holdsFloats) {
-        intList.clear();
-        for (float v : floatList) {
-            intList.push_back(vnf::SaturateCast<int>(v));
-        }
+    if (!holdsFloats) {
+        return intList;
     }
-    return intList;
+    std::vector<int> out;
+    out.reserve(floatList.size());
+    for (float v : floatList) {
+        out.push_back(vnf::SaturateCast<int>(v));
+    }
+    return out;
 }
 
 // Colours.
