@@ -13,7 +13,7 @@ struct FileInfo {
     char path[1024];  // directory path joined with the name
     int64_t modifyTime;
     int64_t accessTime;
-    uint32_t size;
+    uint32_t size;    // larger files read as 0xFFFFFFFF
     bool isDir;
     bool isHidden;    // never set on this platform
 };
