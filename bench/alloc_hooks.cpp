@@ -1,5 +1,6 @@
 // The process allocation hooks (global operator new and delete, CustomAlloc and CustomFree)
-// against plain malloc and free, for small blocks, from one and from four threads.
+// against plain malloc and free, for small blocks, from one and from four threads. Every case
+// runs the same loop over the same sizes; only the allocation and free calls differ.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,65 +18,77 @@ inline std::size_t SizeOf(int i)
     return 16 + static_cast<std::size_t>(i % 8) * 16; // 16 to 128 bytes
 }
 
-void BM_Malloc(benchmark::State& state)
+struct Malloc {
+    static void* Alloc(std::size_t size) { return std::malloc(size); }
+    static void Free(void* p) { std::free(p); }
+};
+
+struct OperatorNew {
+    static void* Alloc(std::size_t size) { return ::operator new(size); }
+    static void Free(void* p) { ::operator delete(p); }
+};
+
+struct Hooks {
+    static void* Alloc(std::size_t size) { return CustomAlloc(size); }
+    static void Free(void* p) { CustomFree(p); }
+};
+
+template <class Api>
+void AllocFreeBatches(benchmark::State& state)
 {
     void* blocks[kBatch];
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            blocks[i] = std::malloc(SizeOf(i));
+            blocks[i] = Api::Alloc(SizeOf(i));
             benchmark::DoNotOptimize(blocks[i]);
         }
         for (int i = 0; i < kBatch; ++i)
-            std::free(blocks[i]);
+            Api::Free(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_Malloc(benchmark::State& state)
+{
+    AllocFreeBatches<Malloc>(state);
 }
 
 void BM_OperatorNew(benchmark::State& state)
 {
-    void* blocks[kBatch];
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            blocks[i] = ::operator new(SizeOf(i));
-            benchmark::DoNotOptimize(blocks[i]);
-        }
-        for (int i = 0; i < kBatch; ++i)
-            ::operator delete(blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    AllocFreeBatches<OperatorNew>(state);
 }
 
 void BM_CustomAlloc(benchmark::State& state)
 {
-    void* blocks[kBatch];
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            blocks[i] = CustomAlloc(SizeOf(i));
-            benchmark::DoNotOptimize(blocks[i]);
-        }
-        for (int i = 0; i < kBatch; ++i)
-            CustomFree(blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    AllocFreeBatches<Hooks>(state);
 }
 
-// The same with an arena alive (as the game's resource table keeps one): every free then
-// checks the arena's bounds first.
+// The same with an arena alive but pushed nowhere (the game's resource table keeps one for
+// the whole session): every free then checks it against the arena's bounds. The arena lives
+// only for this case, so the cases above measure the process without one.
+ForwardAllocator* gAliveArena = nullptr;
+
 void BM_OperatorNewArenaAlive(benchmark::State& state)
 {
-    static ForwardAllocator arena(1 << 20);
+    // Thread 0 sets up before and tears down after the timed loop; the library holds every
+    // thread at the start and the end of that loop.
     if (state.thread_index() == 0) {
-        PushCustomAllocator(&arena);
+        gAliveArena = new ForwardAllocator(1 << 20);
+        PushCustomAllocator(gAliveArena);
         PopCustomAllocator();
     }
-    BM_OperatorNew(state);
+    AllocFreeBatches<OperatorNew>(state);
+    if (state.thread_index() == 0) {
+        delete gAliveArena;
+        gAliveArena = nullptr;
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_OperatorNewArenaAlive)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_OperatorNew)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CustomAlloc)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_OperatorNewArenaAlive)->Threads(1)->Threads(4)->UseRealTime();
 
 BENCHMARK_MAIN();

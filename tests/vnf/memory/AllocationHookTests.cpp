@@ -346,4 +346,99 @@ TEST(AllocationHooks, EachThreadHasItsOwnStack)
     EXPECT_EQ(GetCustomAllocator(), &mine);
 }
 
+// An allocator with real bounds that counts the frees it is sent.
+class BoundedCountingAllocator : public CustomAllocator {
+public:
+    ~BoundedCountingAllocator() override { Unregister(); }
+    void* Alloc(std::size_t size) override { return mArena.Alloc(size); }
+    void Free(void* p) override
+    {
+        if (mArena.Owns(p))
+            mFrees.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool Owns(void const* p) const override { return mArena.Owns(p); }
+    void GetBounds(void const*& begin, void const*& end) const override
+    {
+        mArena.GetBounds(begin, end);
+    }
+
+    ForwardAllocator mArena{16 * 1024};
+    std::atomic<int> mFrees{0};
+};
+
+std::vector<void*> TakeBlocks(BoundedCountingAllocator& a, int count)
+{
+    std::vector<void*> blocks;
+    blocks.reserve(count); // from the heap, before the push
+    ScopedPush push(a);
+    for (int i = 0; i < count; ++i)
+        blocks.push_back(CustomAlloc(24));
+    return blocks;
+}
+
+TEST(AllocationHooks, FreesStillReachAnAllocatorAfterOthersComeAndGo)
+{
+    BoundedCountingAllocator kept;
+    std::vector<void*> blocks = TakeBlocks(kept, 4);
+    {
+        // Other allocators at addresses below and above it, destroyed again: the route to the
+        // one that stays must survive both.
+        BoundedCountingAllocator before;
+        ForwardAllocator after(1 << 20);
+        ScopedPush one(before);
+        ScopedPush two(after);
+    }
+    for (void* p : blocks) {
+        ASSERT_TRUE(kept.Owns(p));
+        CustomFree(p);
+    }
+    EXPECT_EQ(kept.mFrees.load(), 4);
+    // With the allocators gone, heap blocks go straight back to the heap.
+    void* heap = CustomAlloc(24);
+    CustomFree(heap);
+    EXPECT_EQ(kept.mFrees.load(), 4);
+}
+
+TEST(AllocationHooks, FreesReachTheirAllocatorWhileAnotherThreadCreatesAndDestroysArenas)
+{
+    BoundedCountingAllocator kept;
+    constexpr int kBlocks = 200;
+    constexpr int kPasses = 200;
+    std::vector<void*> blocks = TakeBlocks(kept, kBlocks);
+    for (void* p : blocks)
+        ASSERT_TRUE(kept.Owns(p));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread churn([&] {
+        while (!done.load()) {
+            // Arenas on this thread's stack and on the heap: some below, some above the one
+            // kept, so the route widens and narrows on both sides.
+            alignas(16) unsigned char buffer[256];
+            ForwardAllocator onStack(buffer, sizeof buffer);
+            ForwardAllocator onHeap(512);
+            ScopedPush one(onStack);
+            ScopedPush two(onHeap);
+            CustomFree(CustomAlloc(32));
+            rounds.fetch_add(1);
+        }
+    });
+    while (rounds.load() < 10)
+        std::this_thread::yield();
+    // Every free of an arena block must reach its allocator (a heap free of it would be caught
+    // by the sanitizers), however the route changes under the free. Its frees only count, so
+    // the same blocks are sent back again and again.
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (void* p : blocks) {
+            void* heap = ::operator new(40);
+            CustomFree(p);
+            ::operator delete(heap);
+        }
+    }
+    done = true;
+    churn.join();
+    EXPECT_EQ(kept.mFrees.load(), kBlocks * kPasses);
+    EXPECT_GT(rounds.load(), 10);
+}
+
 } // namespace

@@ -18,7 +18,8 @@ namespace {
 constexpr unsigned kMaxDepth = 32;
 
 // Per-thread allocator stack. Plain zero-initialised data: no constructor, no destructor, so it
-// is usable on any thread at any moment (before main, during thread teardown).
+// is usable on any thread at any moment (before main, during thread teardown), and reading it
+// needs no initialisation guard.
 struct AllocatorStack {
     CustomAllocator* items[kMaxDepth];
     unsigned depth;
@@ -26,11 +27,27 @@ struct AllocatorStack {
 };
 constinit thread_local AllocatorStack g_customAllocators = {};
 
-// Allocators that may own blocks. A free compares its address with the published bounds
-// without a lock (the arena of the game's resource table lives for the whole session, so this
-// is the path of every free); only an address inside some bounds takes the lock and asks the
-// allocators themselves.
+// Allocators that may own blocks. Every free of the process reads the first line of this: with
+// no allocator alive it is one load and the jump to the C heap; with some alive, an address
+// outside the envelope of their bounds still costs only that line (the game keeps the resource
+// table's arena alive for the whole session). Written only under gRegistryLock, when an
+// allocator is first pushed or destroyed, so the line stays shared between the cores.
+//
+// Why a free can read these without the lock: a block made by an allocator reaches the freeing
+// thread after the allocator's registration (through whatever handed the block over), so the
+// loads see the registration or something later. While an allocator is alive every value
+// stored in gLive is at least 1, every gLow at most its begin and every gHigh at least its end,
+// so even a free racing a registration or removal of another allocator cannot miss it, whichever
+// mix of old and new values it reads. A heap address read against a stale envelope at worst
+// takes the slower path below, which decides exactly.
 constexpr int kMaxRegistered = 32;
+
+struct alignas(64) FreeRoute {
+    std::atomic<int> live{0};          // registered allocators
+    std::atomic<std::uintptr_t> low{0};  // lowest begin among them
+    std::atomic<std::uintptr_t> high{0}; // highest end among them
+};
+constinit FreeRoute gRoute;
 
 struct Slot {
     std::atomic<std::uintptr_t> begin{0};
@@ -38,51 +55,77 @@ struct Slot {
     CustomAllocator* owner = nullptr; // under gRegistryLock
 };
 
-constinit vnf::SpinLock gRegistryLock;
-constinit Slot gSlots[kMaxRegistered];
+alignas(64) constinit vnf::SpinLock gRegistryLock;
+alignas(64) constinit Slot gSlots[kMaxRegistered];
 constinit std::atomic<int> gSlotsUsed{0}; // slots that may hold bounds (high-water mark)
 
-inline void* AllocBlock(std::size_t size)
+[[gnu::noinline]] void* AllocSlow(std::size_t size);
+[[gnu::noinline]] void FreeSlow(void* p);
+
+// The path of nearly every allocation: nothing pushed on this thread. malloc(0) in this C
+// library gives a distinct block, as operator new needs; a null result (failure, or a C
+// library that answers 0 bytes with null) goes to the slow path, which retries.
+inline void* NewBlock(std::size_t size)
 {
-    if (size == 0)
-        return nullptr;
-    unsigned depth = g_customAllocators.depth;
-    if (depth != 0) [[unlikely]] {
-        if (void* p = g_customAllocators.items[depth - 1]->Alloc(size))
+    if (g_customAllocators.depth == 0) [[likely]] {
+        if (void* p = std::malloc(size)) [[likely]]
             return p;
-        // The allocator is full or refuses the size: the heap serves it, and CustomFree will
-        // send it back there because no allocator owns it.
     }
-    return std::malloc(size);
+    return AllocSlow(size);
 }
 
-[[gnu::noinline]] void* AllocRetry(std::size_t size)
+inline void FreeBlock(void* p)
 {
+    if (gRoute.live.load(std::memory_order_acquire) != 0) [[unlikely]] {
+        std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
+        std::uintptr_t low = gRoute.low.load(std::memory_order_relaxed);
+        std::uintptr_t high = gRoute.high.load(std::memory_order_relaxed);
+        if (address - low < high - low) {
+            FreeSlow(p);
+            return;
+        }
+    }
+    std::free(p);
+}
+
+// Arena in force (or a null from malloc): the top allocator first, the C heap when it refuses,
+// then the new-handler loop. A throwing operator new never returns null, and 0 bytes still
+// give a distinct block.
+void* AllocSlow(std::size_t size)
+{
+    if (size == 0)
+        size = 1;
     for (;;) {
+        unsigned depth = g_customAllocators.depth;
+        if (depth != 0) {
+            if (void* p = g_customAllocators.items[depth - 1]->Alloc(size))
+                return p;
+            // The allocator is full or refuses the size: the heap serves it, and CustomFree
+            // will send it back there because no allocator owns it.
+        }
+        if (void* p = std::malloc(size))
+            return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler)
             throw std::bad_alloc();
         handler();
-        if (void* p = AllocBlock(size))
-            return p;
     }
 }
 
-inline void* AllocOrThrow(std::size_t size)
+// CustomAlloc with an allocator pushed on this thread; null when neither it nor the heap can.
+[[gnu::noinline]] void* ArenaAlloc(std::size_t size)
 {
-    // A throwing operator new never returns null; 0 bytes still gives a distinct block.
-    if (size == 0) [[unlikely]]
-        size = 1;
-    if (void* p = AllocBlock(size)) [[likely]]
+    unsigned depth = g_customAllocators.depth;
+    if (void* p = g_customAllocators.items[depth - 1]->Alloc(size))
         return p;
-    return AllocRetry(size);
+    return std::malloc(size);
 }
 
 void* AlignedAllocOrThrow(std::size_t size, std::align_val_t align)
 {
     std::size_t a = static_cast<std::size_t>(align);
     if (a <= 16)
-        return AllocOrThrow(size);
+        return NewBlock(size);
     if (size == 0)
         size = 1;
     // Wider alignments come from the C heap directly; CustomFree sends them back there.
@@ -100,6 +143,31 @@ void* AlignedAllocOrThrow(std::size_t size, std::align_val_t align)
 } // namespace
 
 struct CustomAllocatorRegistry {
+    // Under gRegistryLock. Each value stored covers every allocator registered at the time.
+    static void PublishRoute(int live)
+    {
+        std::uintptr_t low = 0;
+        std::uintptr_t high = 0;
+        bool any = false;
+        for (int i = 0; i < kMaxRegistered; ++i) {
+            std::uintptr_t begin = gSlots[i].begin.load(std::memory_order_relaxed);
+            std::uintptr_t end = gSlots[i].end.load(std::memory_order_relaxed);
+            // An arena without a block owns nothing and must not widen the envelope.
+            if (!gSlots[i].owner || begin >= end)
+                continue;
+            if (!any || begin < low)
+                low = begin;
+            if (!any || end > high)
+                high = end;
+            any = true;
+        }
+        if (!any)
+            low = high = 0;
+        gRoute.low.store(low, std::memory_order_relaxed);
+        gRoute.high.store(high, std::memory_order_relaxed);
+        gRoute.live.store(live, std::memory_order_release);
+    }
+
     // False when the registry is full.
     static bool Add(CustomAllocator* a)
     {
@@ -119,6 +187,7 @@ struct CustomAllocatorRegistry {
             if (gSlotsUsed.load(std::memory_order_relaxed) <= i)
                 gSlotsUsed.store(i + 1, std::memory_order_release);
             a->mRegistered = true;
+            PublishRoute(gRoute.live.load(std::memory_order_relaxed) + 1);
             return true;
         }
         return false;
@@ -138,12 +207,11 @@ struct CustomAllocatorRegistry {
             slot.owner = nullptr;
         }
         a->mRegistered = false;
+        PublishRoute(gRoute.live.load(std::memory_order_relaxed) - 1);
     }
 
-    [[gnu::noinline]] static void FreeToOwner(void* p)
+    static void FreeToOwner(void* p)
     {
-        if (!p)
-            return;
         {
             vnf::LockGuard<vnf::SpinLock> guard(gRegistryLock);
             int used = gSlotsUsed.load(std::memory_order_relaxed);
@@ -158,6 +226,29 @@ struct CustomAllocatorRegistry {
         std::free(p);
     }
 };
+
+namespace {
+
+// An address inside the envelope: compare it with each allocator's bounds without the lock;
+// only one inside some bounds takes the lock and asks the allocators themselves.
+void FreeSlow(void* p)
+{
+    if (!p)
+        return;
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
+    int used = gSlotsUsed.load(std::memory_order_acquire);
+    for (int i = 0; i < used; ++i) {
+        std::uintptr_t begin = gSlots[i].begin.load(std::memory_order_acquire);
+        std::uintptr_t end = gSlots[i].end.load(std::memory_order_acquire);
+        if (address - begin < end - begin) {
+            CustomAllocatorRegistry::FreeToOwner(p);
+            return;
+        }
+    }
+    std::free(p);
+}
+
+} // namespace
 
 void CustomAllocator::GetBounds(void const*& begin, void const*& end) const
 {
@@ -177,24 +268,11 @@ void CustomAllocator::Unregister()
 
 void* CustomAlloc(std::size_t size)
 {
-    return AllocBlock(size);
-}
-
-// Kept small enough to inline into every operator delete: with no allocator registered, a free
-// is one load and a jump to the C heap; with some, a bounds check each.
-static inline void FreeBlock(void* p)
-{
-    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
-    int used = gSlotsUsed.load(std::memory_order_acquire);
-    for (int i = 0; i < used; ++i) {
-        std::uintptr_t begin = gSlots[i].begin.load(std::memory_order_acquire);
-        std::uintptr_t end = gSlots[i].end.load(std::memory_order_acquire);
-        if (address - begin < end - begin) [[unlikely]] {
-            CustomAllocatorRegistry::FreeToOwner(p);
-            return;
-        }
-    }
-    std::free(p);
+    if (size == 0)
+        return nullptr;
+    if (g_customAllocators.depth != 0) [[unlikely]]
+        return ArenaAlloc(size);
+    return std::malloc(size);
 }
 
 void CustomFree(void* p)
@@ -238,18 +316,18 @@ CustomAllocator* GetCustomAllocator()
 
 void* operator new(std::size_t size)
 {
-    return AllocOrThrow(size);
+    return NewBlock(size);
 }
 
 void* operator new[](std::size_t size)
 {
-    return AllocOrThrow(size);
+    return NewBlock(size);
 }
 
 void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
     try {
-        return AllocOrThrow(size);
+        return NewBlock(size);
     } catch (...) {
         return nullptr;
     }
@@ -258,7 +336,7 @@ void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 void* operator new[](std::size_t size, std::nothrow_t const&) noexcept
 {
     try {
-        return AllocOrThrow(size);
+        return NewBlock(size);
     } catch (...) {
         return nullptr;
     }
