@@ -65,7 +65,9 @@ void BM_CustomAlloc(benchmark::State& state)
 
 // The same with an arena alive but pushed nowhere (the game's resource table keeps one for
 // the whole session): every free then checks it against the arena's bounds. The arena lives
-// only for this case, so the cases above measure the process without one.
+// only for this case, so the cases above measure the process without one. It lies over a
+// static buffer, so that the C heap is left in the same state as for the other cases.
+alignas(16) unsigned char gArenaBuffer[64 * 1024];
 ForwardAllocator* gAliveArena = nullptr;
 
 void BM_OperatorNewArenaAlive(benchmark::State& state)
@@ -73,7 +75,7 @@ void BM_OperatorNewArenaAlive(benchmark::State& state)
     // Thread 0 sets up before and tears down after the timed loop; the library holds every
     // thread at the start and the end of that loop.
     if (state.thread_index() == 0) {
-        gAliveArena = new ForwardAllocator(1 << 20);
+        gAliveArena = new ForwardAllocator(gArenaBuffer, sizeof gArenaBuffer);
         PushCustomAllocator(gAliveArena);
         PopCustomAllocator();
     }
