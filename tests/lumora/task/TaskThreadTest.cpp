@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -147,6 +148,47 @@ TEST(CpuWorkerQueue, cancel_from_another_thread_races_task_ends_safely)
     canceller.join();
     while (CCpuTaskHandler::getTaskManager().hasPendingTask())
         handler.run(false);
+}
+
+} // namespace
+
+namespace {
+
+// While the pool shrinks, a thread with the rendering context helps a worker by stepping the
+// worker's own handler: two threads step one handler at once, and each must run the task it
+// took, not the one the other thread took last.
+TEST(CpuWorkerQueue, two_threads_stepping_one_handler_run_each_task_once)
+{
+    CCpuTaskHandler handler;
+    constexpr int kTasks = 20000;
+    std::vector<std::atomic<int>> runs(kTasks);
+    std::atomic<int> total{0};
+    std::vector<std::unique_ptr<CCpuTask>> tasks;
+    for (int i = 0; i < kTasks; ++i) {
+        tasks.emplace_back(new CCpuTask(
+            [&runs, &total, i] {
+                ++runs[static_cast<std::size_t>(i)];
+                ++total;
+            },
+            false, handler.getId()));
+        tasks.back()->push();
+    }
+    std::atomic<int> ready{0};
+    auto stepper = [&] {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        while (CCpuTaskHandler::getTaskManager().hasPendingTask())
+            handler.run(false);
+    };
+    std::thread helper(stepper);
+    stepper();
+    helper.join();
+    int once = 0;
+    for (auto& r : runs)
+        once += r.load() == 1 ? 1 : 0;
+    EXPECT_EQ(once, kTasks);
+    EXPECT_EQ(total.load(), kTasks);
 }
 
 } // namespace

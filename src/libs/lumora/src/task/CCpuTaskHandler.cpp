@@ -37,8 +37,15 @@ CTaskManager& CCpuTaskHandler::getTaskManager()
     return manager;
 }
 
+namespace {
+// The task dispatchTask just handed to the calling thread. CurrentTask alone cannot say: a
+// thread with the context may step a worker's handler while the worker steps it too.
+thread_local ITask* HandedTask = nullptr;
+} // namespace
+
 void CCpuTaskHandler::setTask(ITask* task)
 {
+    HandedTask = task;
     CurrentTask.store(task);
 }
 
@@ -56,14 +63,17 @@ CCpuTaskHandler::StepResult CCpuTaskHandler::step(CTaskManager& manager, bool bl
 {
     bool const dispatched = manager.dispatchTask(this, block);
     if (dispatched) {
-        ITask* task = CurrentTask.load();
+        ITask* task = HandedTask;
+        HandedTask = nullptr;
         // Read before running: a task without auto-delete may be destroyed by its waiter as
         // soon as it is done.
         bool const autoDelete = task->isAutoDelete();
         ITask::setRunningSlot(&CurrentTask);
         task->run(); // done() clears CurrentTask
         ITask::setRunningSlot(nullptr);
-        CurrentTask.store(nullptr);
+        // Only our own task leaves the slot: the other stepping thread may have put its own.
+        ITask* ours = task;
+        CurrentTask.compare_exchange_strong(ours, nullptr);
         if (autoDelete)
             delete task;
     }
