@@ -88,6 +88,23 @@ TEST(MemoryReadFile, AsyncReadAtOffsetAdvancesThePosition)
     EXPECT_EQ(file.getPos(), 5);
 }
 
+TEST(MemoryReadFile, AsyncReadAtAnOffsetPastTheEndReadsNothing)
+{
+    char data[6] = {1, 2, 3, 4, 5, 6};
+    CMemoryReadFile file(data, 6, "mem", false, true);
+    file.seek(1, false);
+    for (long offset : {7L, -1L}) {
+        AsyncResult r;
+        char out[2] = {};
+        EXPECT_TRUE(file.readAsync(out, 2, offset, Record, &r));
+        EXPECT_EQ(r.calls, 1) << offset;
+        EXPECT_EQ(r.count, 0) << offset;
+        EXPECT_EQ(r.failed, 1) << offset;
+        EXPECT_EQ(out[0], 0) << offset;
+        EXPECT_EQ(file.getPos(), 1) << offset;
+    }
+}
+
 TEST(MemoryReadFile, ClonesShareAnOwnedBlockUntilTheLastGoes)
 {
     auto* block = static_cast<char*>(::operator new(8));

@@ -54,7 +54,13 @@ bool CMemoryReadFile::readAsync(void* buffer, unsigned int size, AsyncCallback c
 bool CMemoryReadFile::readAsync(void* buffer, unsigned int size, long offset,
                                 AsyncCallback callback, void* userData)
 {
-    seek(offset, false);
+    // An offset outside the block reads nothing; reading from wherever the position was
+    // would hand out bytes the caller did not ask for.
+    if (!seek(offset, false)) {
+        if (callback)
+            callback(0, true, this, userData);
+        return true;
+    }
     return readAsync(buffer, size, callback, userData);
 }
 
