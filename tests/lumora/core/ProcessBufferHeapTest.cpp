@@ -267,6 +267,25 @@ TEST(ProcessBufferHeap, release_of_a_pointer_that_is_not_a_live_buffer_is_refuse
     EXPECT_TRUE(heap.isEmpty());
 }
 
+TEST(ProcessBufferHeap, release_inside_a_buffer_whose_data_looks_like_a_huge_tag_is_refused)
+{
+    LoggerInstalled installed;
+    CProcessBufferHeap heap(256);
+    auto* a = static_cast<std::int64_t*>(heap.alloc(64));
+    void* b = heap.alloc(32);
+    // Payload data around a + 2 posing as a header and footer: a run so long that its end,
+    // reckoned in wrapping arithmetic, lands back inside the buffer.
+    std::int64_t const tag = (std::int64_t{1} << 60) + 1;
+    a[1] = tag;
+    a[2] = tag;
+    heap.release(a + 2);
+    EXPECT_EQ(installed.logger->lines.size(), 1u);
+    EXPECT_EQ(a[1], tag);
+    heap.release(b);
+    heap.release(a);
+    EXPECT_TRUE(heap.isEmpty());
+}
+
 TEST(ProcessBufferHeap, dump_lists_allocated_buffers_with_address_and_size)
 {
     LineLogger logger;

@@ -83,7 +83,7 @@ void CProcessBufferHeap::releaseSlow(void* p)
     std::int64_t n = h[0];
     // A pointer that is not a live payload of this heap (a double release, a pointer into the
     // middle of a buffer) would corrupt the tags: refuse it.
-    if (n <= 0 || h + n * SlotsPerUnit > top || h[n * SlotsPerUnit - 1] != n) {
+    if (n <= 0 || n > (top - h) / SlotsPerUnit || h[n * SlotsPerUnit - 1] != n) {
         os::Printer::log("Releasing a pointer that is not an allocated process buffer", ELL_ERROR);
         return;
     }

@@ -54,7 +54,10 @@ public:
         if (addr > reinterpret_cast<std::uintptr_t>(begin) && addr < reinterpret_cast<std::uintptr_t>(top)) {
             std::int64_t* h = static_cast<std::int64_t*>(p) - 1;
             std::int64_t const n = h[0];
-            if (n > 0 && h + n * 2 == top && top[-1] == n) {
+            // Compared as a distance: a header read from payload data may hold any value,
+            // and h + n * 2 could then point anywhere.
+            auto const distance = static_cast<std::uint64_t>(top - h);
+            if (n > 0 && distance == static_cast<std::uint64_t>(n) * 2u && top[-1] == n) {
                 top = h;
                 if (top[-1] < 0)
                     top += top[-1] * 2;
