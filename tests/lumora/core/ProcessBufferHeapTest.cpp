@@ -151,8 +151,9 @@ TEST_P(Merge, freed_neighbours_merge_and_top_returns_to_begin)
         heap.release(runs[index]);
         if (index == 4)
             topReleased = true;
-        if (!topReleased)
+        if (!topReleased) {
             EXPECT_EQ(used(heap), full) << GetParam().name;
+        }
     }
     EXPECT_TRUE(heap.isEmpty()) << GetParam().name;
     // The space is whole again: one request can take all of it.
