@@ -1,8 +1,8 @@
 #pragma once
 // A read-only window of fixed start and size onto another read file: an archive member.
 // The window never reads outside [start, end) of its underlying file, whatever the seek, and
-// moves the underlying file back to its own position before each read, so several windows
-// may share one underlying file.
+// reads at its own position without moving the underlying file, so several windows may share
+// one underlying file.
 #include "lumora/io/IReadFile.h"
 
 #include <string>
