@@ -1,23 +1,17 @@
 // PAK archive reader over arbitrary bytes: the directory parse, every member opened by index
 // and by name, reads that must stay inside each member.
-#include "lumora/io/CMemoryReadFile.h"
+#include "ArchiveFuzz.h"
 #include "lumora/io/CPakReader.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 
 using namespace lumora::io;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    void* block = ::operator new(size + 1);
-    if (size)
-        std::memcpy(block, data, size);
-    boost::intrusive_ptr<IReadFile> file =
-        createMemoryReadFile(block, static_cast<long>(size), "fuzz", true);
+    boost::intrusive_ptr<IReadFile> file = fuzzsupport::MemoryFile(data, size);
 
     for (int options = 0; options < 4; ++options) {
         file->seek(0, false);
@@ -31,16 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             boost::intrusive_ptr<IReadFile> member = reader->openFile(i);
             if (!member)
                 std::abort();
-            long memberSize = member->getSize();
-            if (memberSize < 0 || memberSize > static_cast<long>(size))
-                std::abort();
-            unsigned char buffer[512];
-            long total = 0;
-            int n;
-            while ((n = member->read(buffer, sizeof buffer)) > 0)
-                total += n;
-            if (total != memberSize)
-                std::abort();
+            fuzzsupport::ReadWholeMember(*member, size);
         }
         reader->openFile("a");
         reader->openFile("Maps\\Level1.BSP");
