@@ -57,18 +57,12 @@ void* CProcessBufferHeap::allocSlow(int size)
         return nullptr;
     if (!block)
         setSize(defaultSize, false);
-    std::int64_t const units = unitsFor(size) + 1;
-    std::int64_t const slots = units * SlotsPerUnit;
-    if (!block || end - top < slots) {
-        if (!excessEnabled)
-            return nullptr;
-        return new (memory::EMH_DEFAULT) unsigned char[static_cast<std::size_t>(size)];
-    }
-    top[0] = units;
-    top[slots - 1] = units;
-    void* payload = top + 1;
-    top += slots;
-    return payload;
+    std::int64_t const units = unitsForRequest(size);
+    if (block && end - top >= units * SlotsPerUnit)
+        return push(units);
+    if (!excessEnabled)
+        return nullptr;
+    return new (memory::EMH_DEFAULT) unsigned char[static_cast<std::size_t>(size)];
 }
 
 void CProcessBufferHeap::releaseSlow(void* p)

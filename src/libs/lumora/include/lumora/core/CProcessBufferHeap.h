@@ -33,15 +33,9 @@ public:
     {
         // Fast path, inline: a bump of top.
         if (size >= 0 && block) {
-            std::int64_t const units = (static_cast<std::int64_t>(size) + UnitBytes - 1) / UnitBytes + 1;
-            std::int64_t const slots = units * 2;
-            if (end - top >= slots) {
-                top[0] = units;
-                top[slots - 1] = units;
-                void* payload = top + 1;
-                top += slots;
-                return payload;
-            }
+            std::int64_t const units = unitsForRequest(size);
+            if (end - top >= units * 2)
+                return push(units);
         }
         return allocSlow(size);
     }
@@ -83,6 +77,20 @@ public:
     bool isExcessEnabled() const { return excessEnabled; }
 
 private:
+    // Header and footer unit included.
+    static std::int64_t unitsForRequest(int size)
+    {
+        return (static_cast<std::int64_t>(size) + UnitBytes - 1) / UnitBytes + 1;
+    }
+    // Takes a run of that many units at top; the caller has checked that it fits.
+    void* push(std::int64_t units)
+    {
+        top[0] = units;
+        top[units * 2 - 1] = units;
+        void* payload = top + 1;
+        top += units * 2;
+        return payload;
+    }
     void* allocSlow(int size);
     void releaseSlow(void* p);
 
