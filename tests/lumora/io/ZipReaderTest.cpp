@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 using lumora::io::CLimitReadFile;
 using lumora::io::CZipReader;
@@ -304,4 +310,52 @@ TEST(ZipReader, StoredNamesWithLeadingZerosOrExtensionsAreFoundByNumber)
         ASSERT_TRUE(member) << stored;
         EXPECT_EQ(iotest::ReadAll(*member), "seven") << stored;
     }
+}
+
+// Members are file objects of their own: one thread may open them while another reads and
+// drops them, and the reader's handle pool must stay whole.
+TEST(ZipReader, PooledMembersOpenedOnOneThreadAndDroppedOnAnother)
+{
+    std::vector<ArchiveMember> members;
+    for (int i = 1; i <= 8; ++i)
+        members.push_back({std::to_string(i), "member " + std::to_string(i)});
+    auto reader = Reader(Archive(members), 1);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::pair<int, boost::intrusive_ptr<IReadFile>>> handedOver;
+    bool finished = false;
+    int wrong = 0;
+    std::thread dropper([&] {
+        for (;;) {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return finished || !handedOver.empty(); });
+            if (handedOver.empty())
+                return;
+            auto [id, member] = std::move(handedOver.front());
+            handedOver.pop_front();
+            guard.unlock();
+            if (iotest::ReadAll(*member) != "member " + std::to_string(id))
+                ++wrong;
+        }
+    });
+    for (int round = 0; round < 3000; ++round) {
+        int const id = round % 8 + 1;
+        auto member = reader->openFile(std::to_string(id).c_str());
+        ASSERT_TRUE(member);
+        std::lock_guard<std::mutex> guard(lock);
+        handedOver.emplace_back(id, std::move(member));
+        changed.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+        changed.notify_one();
+    }
+    dropper.join();
+    EXPECT_EQ(wrong, 0);
+    // Every member is gone, so no pool handle is in use.
+    auto first = reader->openFile("1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Underlying(first), reader->getArchiveFile().get());
 }

@@ -175,35 +175,53 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(const char* name)
 boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name)
 {
     const SZipFileEntry* entry = getFileInfo(index);
-    if (!entry || !mFile)
+    if (!entry)
         return nullptr;
-
-    // Members are windows at their offset; the archive file is not moved to open one.
-    if (!(mFlags & EF_POOLED))
+    if (!(mFlags & EF_POOLED)) {
+        boost::intrusive_ptr<IReadFile> file = getArchiveFile();
+        if (!file)
+            return nullptr;
+        // Members are windows at their offset; the archive file is not moved to open one.
         return boost::intrusive_ptr<IReadFile>(
-            new CLimitReadFile(mFile, entry->offset, entry->size, name, nullptr, true));
+            new CLimitReadFile(file, entry->offset, entry->size, name, nullptr, true));
+    }
 
     // Pooled: member c reads through the main handle (c = 0) or pool handle c - 1; when every
-    // handle is busy a new clone joins the pool.
-    const int slot = mOpenCount;
-    boost::intrusive_ptr<IReadFile> handle;
-    if (slot == 0) {
-        handle = mFile;
-    } else if (static_cast<std::size_t>(slot) >= mPool.size() + 1) {
-        handle = mFile->clone(false);
-        if (!handle)
+    // handle is busy a new clone joins the pool. The clone opens a file, which is not done
+    // under the pool lock; should another open fill the slot meanwhile, the spare goes unused.
+    boost::intrusive_ptr<IReadFile> spare;
+    for (;;) {
+        boost::intrusive_ptr<IReadFile> source;
+        {
+            vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+            if (!mFile)
+                return nullptr;
+            const int slot = mOpenCount;
+            boost::intrusive_ptr<IReadFile> handle;
+            if (slot == 0) {
+                handle = mFile;
+            } else if (static_cast<std::size_t>(slot) <= mPool.size()) {
+                handle = mPool[static_cast<std::size_t>(slot - 1)];
+            } else if (spare) {
+                mPool.push_back(spare);
+                handle = std::move(spare);
+            }
+            if (handle) {
+                ++mOpenCount;
+                return boost::intrusive_ptr<IReadFile>(
+                    new CZipPoolReadFile(handle, entry->offset, entry->size, name, this, slot));
+            }
+            source = mFile;
+        }
+        spare = source->clone(false);
+        if (!spare)
             return nullptr;
-        mPool.push_back(handle);
-    } else {
-        handle = mPool[static_cast<std::size_t>(slot - 1)];
     }
-    ++mOpenCount;
-    return boost::intrusive_ptr<IReadFile>(
-        new CZipPoolReadFile(handle, entry->offset, entry->size, name, this, slot));
 }
 
 void CZipReader::closePooledMember(int slot)
 {
+    vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
     // Moves the freed handle to the end of the pool, where the next open looks for it. A slot
     // may lie past the pool once spare handles were released.
     if (!mPool.empty()) {
@@ -218,12 +236,24 @@ void CZipReader::closePooledMember(int slot)
 
 int CZipReader::releaseUnusedPoolHandles()
 {
-    const int open = mOpenCount;
-    if (open <= 1 || static_cast<std::size_t>(open - 1) >= mPool.size())
-        return 0;
-    int released = static_cast<int>(mPool.size()) - (open - 1);
-    mPool.resize(static_cast<std::size_t>(open - 1));
-    return released;
+    std::vector<boost::intrusive_ptr<IReadFile>> unused;
+    {
+        vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+        const int open = mOpenCount;
+        if (open <= 1 || static_cast<std::size_t>(open - 1) >= mPool.size())
+            return 0;
+        unused.assign(std::make_move_iterator(mPool.begin() + (open - 1)),
+                      std::make_move_iterator(mPool.end()));
+        mPool.resize(static_cast<std::size_t>(open - 1));
+    }
+    // Closed outside the lock.
+    return static_cast<int>(unused.size());
+}
+
+boost::intrusive_ptr<IReadFile> CZipReader::getArchiveFile() const
+{
+    vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+    return mFile;
 }
 
 bool CZipReader::isValid(IReadFile* file)

@@ -11,6 +11,7 @@
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/io/CLimitReadFile.h"
 #include "lumora/io/IReadFile.h"
+#include "vnf/thread/Mutex.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>
@@ -52,7 +53,8 @@ public:
 
     int getFileCount() const { return static_cast<int>(mEntries.size()); }
     const SZipFileEntry* getFileInfo(int index) const;
-    const boost::intrusive_ptr<IReadFile>& getArchiveFile() const { return mFile; }
+    // The main handle; pooled members may swap it for an equal clone as they close.
+    boost::intrusive_ptr<IReadFile> getArchiveFile() const;
 
     // Whether the file starts with the ZIP local-header signature; keeps the file position.
     static bool isValid(IReadFile* file);
@@ -71,6 +73,8 @@ private:
     void readTable();
     void closePooledMember(int slot);
 
+    // Guards mFile, mPool and mOpenCount: pooled members open and close on any thread.
+    mutable vnf::Mutex mPoolLock;
     boost::intrusive_ptr<IReadFile> mFile;
     unsigned int mFlags = 0;
     std::vector<SZipFileEntry> mEntries;
