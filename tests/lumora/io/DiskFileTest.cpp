@@ -40,9 +40,12 @@ void Record(int count, int failed, IReadFile* file, void* user)
     r->calls.fetch_add(1, std::memory_order_release);
 }
 
+// Bounded by the clock, not by a count of naps: a loaded machine may run the reader thread late.
 bool WaitFor(AsyncResult& r)
 {
-    for (int i = 0; i < 2000 && r.calls.load(std::memory_order_acquire) == 0; ++i)
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (r.calls.load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return r.calls.load(std::memory_order_acquire) == 1;
 }
