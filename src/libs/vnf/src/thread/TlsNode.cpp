@@ -36,29 +36,23 @@ TlsNode* TlsNode::GetHead()
 
 void TlsNode::CreateKey()
 {
+    if (mHasKey.load(std::memory_order_acquire))
+        return;
     LockGuard<SpinLock> guard(gNodeLock);
-    if (!mHasKey)
-        mHasKey = pthread_key_create(&mKey, mOnThreadEnd) == 0;
+    if (!mHasKey.load(std::memory_order_relaxed) && pthread_key_create(&mKey, mOnThreadEnd) == 0)
+        mHasKey.store(true, std::memory_order_release);
 }
 
 void* TlsNode::GetValue() const
 {
-    bool hasKey;
-    {
-        LockGuard<SpinLock> guard(gNodeLock);
-        hasKey = mHasKey;
-    }
-    return hasKey ? pthread_getspecific(mKey) : nullptr;
+    return mHasKey.load(std::memory_order_acquire) ? pthread_getspecific(mKey) : nullptr;
 }
 
 void* TlsNode::GetOrCreateValue()
 {
     CreateKey();
-    {
-        LockGuard<SpinLock> guard(gNodeLock);
-        if (!mHasKey)
-            return nullptr;
-    }
+    if (!mHasKey.load(std::memory_order_acquire))
+        return nullptr;
     if (void* value = pthread_getspecific(mKey))
         return value;
     // From the C heap, never from an allocator the thread may have pushed.

@@ -3,6 +3,7 @@
 // gets its own copy of the default value when it starts (ThreadMgr::OnStartThread) and loses
 // it when it ends; a thread that ends without the framework's exit step has its copy freed by
 // the platform key's destructor.
+#include <atomic>
 #include <pthread.h>
 
 namespace vnf {
@@ -36,7 +37,8 @@ private:
     unsigned mSize;
     void (*mOnThreadEnd)(void*);
     pthread_key_t mKey{};
-    bool mHasKey = false;
+    // Set once, after mKey is made; readers need no lock.
+    std::atomic<bool> mHasKey{false};
 };
 
 } // namespace vnf
