@@ -349,6 +349,7 @@ TEST(AllocationHooks, EachThreadHasItsOwnStack)
 // An allocator with real bounds that counts the frees it is sent.
 class BoundedCountingAllocator : public CustomAllocator {
 public:
+    BoundedCountingAllocator(unsigned char* buffer, std::size_t size) : mArena(buffer, size) {}
     ~BoundedCountingAllocator() override { Unregister(); }
     void* Alloc(std::size_t size) override { return mArena.Alloc(size); }
     void Free(void* p) override
@@ -362,11 +363,20 @@ public:
         mArena.GetBounds(begin, end);
     }
 
-    ForwardAllocator mArena{16 * 1024};
+    ForwardAllocator mArena;
     std::atomic<int> mFrees{0};
 };
 
-std::vector<void*> TakeBlocks(BoundedCountingAllocator& a, int count)
+// Three adjacent arena spaces: the allocator under test in the middle, others below and above.
+constexpr std::size_t kSpace = 16 * 1024;
+struct Spaces {
+    alignas(16) unsigned char bytes[3 * kSpace];
+    unsigned char* Below() { return bytes; }
+    unsigned char* Middle() { return bytes + kSpace; }
+    unsigned char* Above() { return bytes + 2 * kSpace; }
+};
+
+std::vector<void*> TakeBlocks(CustomAllocator& a, int count)
 {
     std::vector<void*> blocks;
     blocks.reserve(count); // from the heap, before the push
@@ -376,32 +386,35 @@ std::vector<void*> TakeBlocks(BoundedCountingAllocator& a, int count)
     return blocks;
 }
 
-TEST(AllocationHooks, FreesStillReachAnAllocatorAfterOthersComeAndGo)
+TEST(AllocationHooks, FreesStillReachAnAllocatorAfterOthersBelowAndAboveComeAndGo)
 {
-    BoundedCountingAllocator kept;
-    std::vector<void*> blocks = TakeBlocks(kept, 4);
-    {
-        // Other allocators at addresses below and above it, destroyed again: the route to the
-        // one that stays must survive both.
-        BoundedCountingAllocator before;
-        ForwardAllocator after(1 << 20);
-        ScopedPush one(before);
-        ScopedPush two(after);
-    }
-    for (void* p : blocks) {
+    static Spaces spaces;
+    BoundedCountingAllocator kept(spaces.Middle(), kSpace);
+    std::vector<void*> blocks = TakeBlocks(kept, 3);
+    for (void* p : blocks)
         ASSERT_TRUE(kept.Owns(p));
-        CustomFree(p);
+    {
+        ForwardAllocator below(spaces.Below(), kSpace);
+        {
+            ForwardAllocator above(spaces.Above(), kSpace);
+            ScopedPush one(below);
+            ScopedPush two(above);
+            CustomFree(blocks[0]); // with both neighbours alive
+        }
+        CustomFree(blocks[1]); // after the one above is gone
     }
-    EXPECT_EQ(kept.mFrees.load(), 4);
-    // With the allocators gone, heap blocks go straight back to the heap.
+    CustomFree(blocks[2]); // after both are gone
+    EXPECT_EQ(kept.mFrees.load(), 3);
+    // Only addresses inside it reach it: heap blocks go back to the heap.
     void* heap = CustomAlloc(24);
     CustomFree(heap);
-    EXPECT_EQ(kept.mFrees.load(), 4);
+    EXPECT_EQ(kept.mFrees.load(), 3);
 }
 
 TEST(AllocationHooks, FreesReachTheirAllocatorWhileAnotherThreadCreatesAndDestroysArenas)
 {
-    BoundedCountingAllocator kept;
+    static Spaces spaces;
+    BoundedCountingAllocator kept(spaces.Middle(), kSpace);
     constexpr int kBlocks = 200;
     constexpr int kPasses = 200;
     std::vector<void*> blocks = TakeBlocks(kept, kBlocks);
@@ -412,13 +425,14 @@ TEST(AllocationHooks, FreesReachTheirAllocatorWhileAnotherThreadCreatesAndDestro
     std::atomic<int> rounds{0};
     std::thread churn([&] {
         while (!done.load()) {
-            // Arenas on this thread's stack and on the heap: some below, some above the one
-            // kept, so the route widens and narrows on both sides.
-            alignas(16) unsigned char buffer[256];
-            ForwardAllocator onStack(buffer, sizeof buffer);
+            // Arenas below and above the one kept, so that the route widens and narrows on
+            // both sides while the frees run.
+            ForwardAllocator below(spaces.Below(), kSpace);
+            ForwardAllocator above(spaces.Above(), kSpace);
             ForwardAllocator onHeap(512);
-            ScopedPush one(onStack);
-            ScopedPush two(onHeap);
+            ScopedPush one(below);
+            ScopedPush two(above);
+            ScopedPush three(onHeap);
             CustomFree(CustomAlloc(32));
             rounds.fetch_add(1);
         }

@@ -27,25 +27,26 @@ struct AllocatorStack {
 };
 constinit thread_local AllocatorStack g_customAllocators = {};
 
-// Allocators that may own blocks. Every free of the process reads the first line of this: with
-// no allocator alive it is one load and the jump to the C heap; with some alive, an address
-// outside the envelope of their bounds still costs only that line (the game keeps the resource
-// table's arena alive for the whole session). Written only under gRegistryLock, when an
-// allocator is first pushed or destroyed, so the line stays shared between the cores.
+// Allocators that may own blocks. Every free of the process compares its address with the
+// envelope of their bounds, [low, high): with no allocator alive the envelope is empty (low is
+// the highest address), so the first comparison sends every block to the C heap; with some
+// alive, heap addresses outside it cost one more comparison at most (the game keeps the
+// resource table's arena alive for the whole session). Written only under gRegistryLock, when
+// an allocator is first pushed or destroyed, so the line stays shared between the cores.
 //
 // Why a free can read these without the lock: a block made by an allocator reaches the freeing
 // thread after the allocator's registration (through whatever handed the block over), so the
 // loads see the registration or something later. While an allocator is alive every value
-// stored in gLive is at least 1, every gLow at most its begin and every gHigh at least its end,
-// so even a free racing a registration or removal of another allocator cannot miss it, whichever
-// mix of old and new values it reads. A heap address read against a stale envelope at worst
-// takes the slower path below, which decides exactly.
+// stored in low is at most its begin and every value in high at least its end, so a free
+// racing the registration or removal of another allocator cannot miss it, whichever mix of old
+// and new values it reads. A heap address compared with a stale envelope at worst takes the
+// slower path below, which decides exactly.
 constexpr int kMaxRegistered = 32;
+constexpr std::uintptr_t kNoAddress = ~std::uintptr_t{0};
 
 struct alignas(64) FreeRoute {
-    std::atomic<int> live{0};          // registered allocators
-    std::atomic<std::uintptr_t> low{0};  // lowest begin among them
-    std::atomic<std::uintptr_t> high{0}; // highest end among them
+    std::atomic<std::uintptr_t> low{kNoAddress}; // lowest begin among the allocators
+    std::atomic<std::uintptr_t> high{0};         // highest end among them
 };
 constinit FreeRoute gRoute;
 
@@ -76,16 +77,16 @@ inline void* NewBlock(std::size_t size)
 
 inline void FreeBlock(void* p)
 {
-    if (gRoute.live.load(std::memory_order_acquire) != 0) [[unlikely]] {
-        std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
-        std::uintptr_t low = gRoute.low.load(std::memory_order_relaxed);
-        std::uintptr_t high = gRoute.high.load(std::memory_order_relaxed);
-        if (address - low < high - low) {
-            FreeSlow(p);
-            return;
-        }
+    std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
+    if (address < gRoute.low.load(std::memory_order_relaxed)) [[likely]] {
+        std::free(p);
+        return;
     }
-    std::free(p);
+    if (address >= gRoute.high.load(std::memory_order_relaxed)) [[likely]] {
+        std::free(p);
+        return;
+    }
+    FreeSlow(p);
 }
 
 // Arena in force (or a null from malloc): the top allocator first, the C heap when it refuses,
@@ -144,28 +145,23 @@ void* AlignedAllocOrThrow(std::size_t size, std::align_val_t align)
 
 struct CustomAllocatorRegistry {
     // Under gRegistryLock. Each value stored covers every allocator registered at the time.
-    static void PublishRoute(int live)
+    static void PublishRoute()
     {
-        std::uintptr_t low = 0;
+        std::uintptr_t low = kNoAddress;
         std::uintptr_t high = 0;
-        bool any = false;
         for (int i = 0; i < kMaxRegistered; ++i) {
             std::uintptr_t begin = gSlots[i].begin.load(std::memory_order_relaxed);
             std::uintptr_t end = gSlots[i].end.load(std::memory_order_relaxed);
             // An arena without a block owns nothing and must not widen the envelope.
             if (!gSlots[i].owner || begin >= end)
                 continue;
-            if (!any || begin < low)
+            if (begin < low)
                 low = begin;
-            if (!any || end > high)
+            if (end > high)
                 high = end;
-            any = true;
         }
-        if (!any)
-            low = high = 0;
         gRoute.low.store(low, std::memory_order_relaxed);
         gRoute.high.store(high, std::memory_order_relaxed);
-        gRoute.live.store(live, std::memory_order_release);
     }
 
     // False when the registry is full.
@@ -187,7 +183,7 @@ struct CustomAllocatorRegistry {
             if (gSlotsUsed.load(std::memory_order_relaxed) <= i)
                 gSlotsUsed.store(i + 1, std::memory_order_release);
             a->mRegistered = true;
-            PublishRoute(gRoute.live.load(std::memory_order_relaxed) + 1);
+            PublishRoute();
             return true;
         }
         return false;
@@ -207,7 +203,7 @@ struct CustomAllocatorRegistry {
             slot.owner = nullptr;
         }
         a->mRegistered = false;
-        PublishRoute(gRoute.live.load(std::memory_order_relaxed) - 1);
+        PublishRoute();
     }
 
     static void FreeToOwner(void* p)
