@@ -190,14 +190,15 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
     // handle is busy a new clone joins the pool. The clone opens a file, which is not done
     // under the pool lock; should another open fill the slot meanwhile, the spare goes unused.
     boost::intrusive_ptr<IReadFile> spare;
+    boost::intrusive_ptr<IReadFile> handle;
+    int slot = 0;
     for (;;) {
         boost::intrusive_ptr<IReadFile> source;
         {
-            vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+            vnf::LockGuard<vnf::SpinLock> guard(mPoolLock);
             if (!mFile)
                 return nullptr;
-            const int slot = mOpenCount;
-            boost::intrusive_ptr<IReadFile> handle;
+            slot = mOpenCount;
             if (slot == 0) {
                 handle = mFile;
             } else if (static_cast<std::size_t>(slot) <= mPool.size()) {
@@ -208,8 +209,7 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
             }
             if (handle) {
                 ++mOpenCount;
-                return boost::intrusive_ptr<IReadFile>(
-                    new CZipPoolReadFile(handle, entry->offset, entry->size, name, this, slot));
+                break;
             }
             source = mFile;
         }
@@ -217,11 +217,13 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
         if (!spare)
             return nullptr;
     }
+    return boost::intrusive_ptr<IReadFile>(
+        new CZipPoolReadFile(handle, entry->offset, entry->size, name, this, slot));
 }
 
 void CZipReader::closePooledMember(int slot)
 {
-    vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+    vnf::LockGuard<vnf::SpinLock> guard(mPoolLock);
     // Moves the freed handle to the end of the pool, where the next open looks for it. A slot
     // may lie past the pool once spare handles were released.
     if (!mPool.empty()) {
@@ -238,7 +240,7 @@ int CZipReader::releaseUnusedPoolHandles()
 {
     std::vector<boost::intrusive_ptr<IReadFile>> unused;
     {
-        vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+        vnf::LockGuard<vnf::SpinLock> guard(mPoolLock);
         const int open = mOpenCount;
         if (open <= 1 || static_cast<std::size_t>(open - 1) >= mPool.size())
             return 0;
@@ -252,7 +254,7 @@ int CZipReader::releaseUnusedPoolHandles()
 
 boost::intrusive_ptr<IReadFile> CZipReader::getArchiveFile() const
 {
-    vnf::LockGuard<vnf::Mutex> guard(mPoolLock);
+    vnf::LockGuard<vnf::SpinLock> guard(mPoolLock);
     return mFile;
 }
 

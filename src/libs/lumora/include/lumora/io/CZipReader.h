@@ -11,7 +11,7 @@
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/io/CLimitReadFile.h"
 #include "lumora/io/IReadFile.h"
-#include "vnf/thread/Mutex.h"
+#include "vnf/thread/SpinLock.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>
@@ -73,8 +73,9 @@ private:
     void readTable();
     void closePooledMember(int slot);
 
-    // Guards mFile, mPool and mOpenCount: pooled members open and close on any thread.
-    mutable vnf::Mutex mPoolLock;
+    // Guards mFile, mPool and mOpenCount: pooled members open and close on any thread. Held
+    // only for a few pointer moves; clones are made and handles closed outside it.
+    mutable vnf::SpinLock mPoolLock;
     boost::intrusive_ptr<IReadFile> mFile;
     unsigned int mFlags = 0;
     std::vector<SZipFileEntry> mEntries;
