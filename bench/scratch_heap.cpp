@@ -25,6 +25,17 @@ struct HeapApi {
     void release(void* p) { heap.release(p); }
 };
 
+template <class Api>
+void allocateAll(Api& api, void* (&ptrs)[kDepth])
+{
+    for (int i = 0; i < kDepth; ++i) {
+        void* p = api.alloc(kSizes[i]);
+        benchmark::DoNotOptimize(p);
+        ptrs[i] = p;
+    }
+    benchmark::ClobberMemory();
+}
+
 // Allocate kDepth buffers, release them in reverse order.
 template <class Api>
 void BM_Lifo(benchmark::State& state)
@@ -32,12 +43,7 @@ void BM_Lifo(benchmark::State& state)
     Api api;
     void* ptrs[kDepth];
     for (auto _ : state) {
-        for (int i = 0; i < kDepth; ++i) {
-            void* p = api.alloc(kSizes[i]);
-            benchmark::DoNotOptimize(p);
-            ptrs[i] = p;
-        }
-        benchmark::ClobberMemory();
+        allocateAll(api, ptrs);
         for (int i = kDepth - 1; i >= 0; --i)
             api.release(ptrs[i]);
     }
@@ -52,12 +58,7 @@ void BM_Interleaved(benchmark::State& state)
     Api api;
     void* ptrs[kDepth];
     for (auto _ : state) {
-        for (int i = 0; i < kDepth; ++i) {
-            void* p = api.alloc(kSizes[i]);
-            benchmark::DoNotOptimize(p);
-            ptrs[i] = p;
-        }
-        benchmark::ClobberMemory();
+        allocateAll(api, ptrs);
         for (int i = 0; i < kDepth; i += 2)
             api.release(ptrs[i]);
         for (int i = kDepth - 1; i >= 1; i -= 2)
