@@ -219,7 +219,7 @@ bool CVnfFileSystem::removeFileArchive(const char* name)
 
 void CVnfFileSystem::clear()
 {
-    // Locked, unlike the original: another thread may be opening through these lists.
+    // Locked: another thread may be opening through these lists.
     vnf::ScopedWriteMutexLock lock(RWLock());
     mZipArchives.clear();
     mPakArchives.clear();

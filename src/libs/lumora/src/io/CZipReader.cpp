@@ -18,7 +18,7 @@ constexpr std::size_t kMinRecordBytes = 22;
 constexpr std::int32_t kMaxNameLength = 1023;
 constexpr unsigned char kTrailerTag[4] = {'Z', 'E', 'T', '_'};
 
-// The leading decimal digits, clamped to 32 bits as the original 32-bit strtoul clamps.
+// The leading decimal digits, clamped to 32 bits as a 32-bit strtoul clamps.
 unsigned int leadingNumber(const char* text, std::size_t length)
 {
     std::uint64_t value = 0;
