@@ -29,7 +29,13 @@ namespace {
 class ScriptedApp : public vnf::App {
 public:
     ScriptedApp() { CurrentScript().log.push_back("construct"); }
-    ~ScriptedApp() override { CurrentScript().log.push_back("destroy"); }
+    ~ScriptedApp() override
+    {
+        CurrentScript().log.push_back("destroy");
+        // The game's part goes first: the framework's tear-down has not run yet.
+        if (eglGetCurrentContext() != EGL_NO_CONTEXT && plat::LiveWindowCount() > 0)
+            CurrentScript().log.push_back("platform still up");
+    }
 
     bool OnEvent(vnf::CoreEvent const&) override { return false; }
 
@@ -94,8 +100,9 @@ TEST_F(MainSequence, RunsFramesUntilStopThenTearsDown)
 
     EXPECT_EQ(RunMain(), 0);
 
-    std::vector<std::string> const expected = {"construct", "init", "frame", "frame", "frame",
-                                               "destroy"};
+    std::vector<std::string> const expected = {"construct", "init",    "frame",
+                                               "frame",     "frame",   "destroy",
+                                               "platform still up"};
     EXPECT_EQ(CurrentScript().log, expected);
     EXPECT_NE(seenContext, EGL_NO_CONTEXT);
     EXPECT_EQ(pixel[0], 255);
