@@ -64,18 +64,20 @@ void BM_CustomAlloc(benchmark::State& state)
 }
 
 // The same with an arena alive but pushed nowhere (the game's resource table keeps one for
-// the whole session): every free then checks it against the arena's bounds. The arena lives
-// only for this case, so the cases above measure the process without one. It lies over a
-// static buffer, so that the C heap is left in the same state as for the other cases.
+// the whole session): every free then compares its address with the arena's bounds. The
+// arena lives only for these cases, so the cases above measure the process without one. It
+// lies over a buffer that is not taken from the C heap, so that the heap is left in the same
+// state as for the other cases: a static buffer, below the heap blocks, or one on the stack of
+// the first thread, above them (where an arena taken from the mapped region lies).
 alignas(16) unsigned char gArenaBuffer[64 * 1024];
 ForwardAllocator* gAliveArena = nullptr;
 
-void BM_OperatorNewArenaAlive(benchmark::State& state)
+void RunWithArenaOver(benchmark::State& state, unsigned char* buffer, std::size_t size)
 {
     // Thread 0 sets up before and tears down after the timed loop; the library holds every
     // thread at the start and the end of that loop.
     if (state.thread_index() == 0) {
-        gAliveArena = new ForwardAllocator(gArenaBuffer, sizeof gArenaBuffer);
+        gAliveArena = new ForwardAllocator(buffer, size);
         PushCustomAllocator(gAliveArena);
         PopCustomAllocator();
     }
@@ -86,11 +88,23 @@ void BM_OperatorNewArenaAlive(benchmark::State& state)
     }
 }
 
+void BM_OperatorNewArenaBelow(benchmark::State& state)
+{
+    RunWithArenaOver(state, gArenaBuffer, sizeof gArenaBuffer);
+}
+
+void BM_OperatorNewArenaAbove(benchmark::State& state)
+{
+    alignas(16) unsigned char buffer[4096];
+    RunWithArenaOver(state, buffer, sizeof buffer);
+}
+
 } // namespace
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_OperatorNew)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CustomAlloc)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(BM_OperatorNewArenaAlive)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_OperatorNewArenaBelow)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_OperatorNewArenaAbove)->Threads(1)->Threads(4)->UseRealTime();
 
 BENCHMARK_MAIN();
