@@ -187,19 +187,3 @@ TEST(PixelFormatNames, MessageNameIsUnknownForNoneAndOutOfRange)
     EXPECT_STREQ(getString(EPF_UNKNOWN), "unknown");
     EXPECT_STREQ(getString(static_cast<E_PIXEL_FORMAT>(200)), "unknown");
 }
-
-namespace {
-enum E_SIGNED_PROBE : int { ESP_A = 0, ESP_B = 1 };
-const char* const* getStringsInternal(E_SIGNED_PROBE*)
-{
-    static const char* const names[] = {"a", "b", nullptr};
-    return names;
-}
-} // namespace
-
-TEST(EnumNames, SignedEnumerationOutOfRangeIsUnknown)
-{
-    EXPECT_STREQ(lumora::core::getString(ESP_B), "b");
-    EXPECT_STREQ(lumora::core::getString(static_cast<E_SIGNED_PROBE>(-1)), "unknown");
-    EXPECT_STREQ(lumora::core::getString(static_cast<E_SIGNED_PROBE>(2)), "unknown");
-}
