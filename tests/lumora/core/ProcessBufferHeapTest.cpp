@@ -371,4 +371,23 @@ TEST(ProcessBufferHeap, thread_init_gives_an_empty_heap_whose_buffers_overflow)
     }).join();
 }
 
+TEST(ProcessBufferHeap, scoped_array_taking_another_buffer_gives_the_old_one_back)
+{
+    std::thread([] {
+        lumora::thread::this_thread::init();
+        ASSERT_EQ(lumora::core::setProcessBufferHeapSize(1024), 0);
+        {
+            lumora::core::SScopedProcessArray<char> scratch;
+            EXPECT_EQ(scratch.get(), nullptr);
+            scratch.reset(static_cast<char*>(lumora::core::allocProcessBuffer(32)));
+            char* second = static_cast<char*>(lumora::core::allocProcessBuffer(32));
+            scratch.reset(second);
+            EXPECT_EQ(scratch.get(), second);
+            scratch.reset(second); // the same buffer again is kept, not released
+            EXPECT_EQ(scratch.get(), second);
+        }
+        EXPECT_TRUE(lumora::core::getProcessBufferHeap()->isEmpty());
+    }).join();
+}
+
 } // namespace

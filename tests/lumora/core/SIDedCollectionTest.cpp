@@ -275,6 +275,17 @@ TEST(SIDedCollection, id_walk_follows_byte_order_of_the_names)
     EXPECT_EQ(ids, (std::vector<unsigned short>{2, 5, 1, 3, 0, 4}));
 }
 
+TEST(SIDedCollection, a_walk_resumes_at_the_first_name_not_below_the_given_one)
+{
+    Collection c;
+    for (char const* n : {"b", "d", "f"})
+        c.insert(n, item(), false);
+    EXPECT_EQ(*c.idLowerBound("d"), 1);
+    EXPECT_EQ(*c.idLowerBound("c"), 1);
+    EXPECT_EQ(*c.idLowerBound(""), 0);
+    EXPECT_EQ(c.idLowerBound("g"), c.idEnd());
+}
+
 struct CountingProps {
     void onRemove(void* collection, unsigned short id)
     {
@@ -322,7 +333,7 @@ TEST(SIDedCollection, destruction_releases_every_value_and_managed_name)
 // Reports a name taken when it is in the set.
 struct TakenSet {
     std::set<std::string> const& taken;
-    bool operator()(char const* name) const { return !taken.count(name); }
+    bool operator()(char const* name) const { return taken.count(name) != 0; }
 };
 
 std::set<std::string> withSuffixes(std::string const& base, std::vector<std::string> const& suffixes)

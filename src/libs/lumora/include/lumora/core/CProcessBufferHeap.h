@@ -126,6 +126,7 @@ constexpr int MainThreadProcessBufferHeapSize = 0x21800;
 template <class T>
 class SScopedProcessArray {
 public:
+    SScopedProcessArray() : ptr(nullptr) {}
     // A count whose byte size does not fit an int gives no buffer.
     explicit SScopedProcessArray(int count)
         : ptr(count < 0 || static_cast<std::uint64_t>(count) * sizeof(T) > 0x7FFFFFFFu
@@ -144,6 +145,13 @@ public:
 
     T* get() const { return ptr; }
     T& operator[](int i) const { return ptr[i]; }
+    // Takes a buffer from allocProcessBuffer (or null), releasing the one held before.
+    void reset(T* p)
+    {
+        if (ptr && ptr != p)
+            releaseProcessBuffer(ptr);
+        ptr = p;
+    }
 
 private:
     T* ptr;

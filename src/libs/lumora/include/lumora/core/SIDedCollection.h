@@ -302,6 +302,11 @@ public:
     }
     SIdIterator idBegin() const { return SIdIterator(names.begin()); }
     SIdIterator idEnd() const { return SIdIterator(names.end()); }
+    // The first entry whose name is not below name: resumes a walk after removals.
+    SIdIterator idLowerBound(char const* name) const
+    {
+        return SIdIterator(names.lower_bound(SName(name)));
+    }
 
 private:
     bool isFull(Id id) const { return id < slots.size() && !Traits::isEmpty(slots[id].value); }
@@ -328,12 +333,12 @@ private:
     static inline Value const sEmpty{};
 };
 
-// A name the predicate reports free: base itself, else base with letters appended (A to Z,
-// then AA to AZ, BAA to BAZ, BBAA ...: the name grows each time its last letter wraps). The
-// buffer comes from the scratch heap and is the caller's to release; null when maxLength
-// characters are not enough or no buffer can be had.
+// A name the predicate does not report taken: base itself, else base with letters appended
+// (A to Z, then AA to AZ, BAA to BAZ, BBAA ...: the name grows each time its last letter
+// wraps). The buffer comes from the scratch heap and is the caller's to release; null when
+// maxLength characters are not enough or no buffer can be had.
 template <class Predicate>
-char* createUniqueName(char const* base, std::size_t maxLength, Predicate const& isFree)
+char* createUniqueName(char const* base, std::size_t maxLength, Predicate const& isTaken)
 {
     if (!base)
         return nullptr;
@@ -344,7 +349,7 @@ char* createUniqueName(char const* base, std::size_t maxLength, Predicate const&
     if (!buffer)
         return nullptr;
     std::memcpy(buffer, base, length + 1);
-    if (isFree(static_cast<char const*>(buffer)))
+    if (!isTaken(static_cast<char const*>(buffer)))
         return buffer;
     if (length >= maxLength) {
         releaseProcessBuffer(buffer);
@@ -354,7 +359,7 @@ char* createUniqueName(char const* base, std::size_t maxLength, Predicate const&
     std::memset(buffer + length, 0, maxLength + 1 - length);
     buffer[length] = 'A';
     std::size_t p = length;
-    while (!isFree(static_cast<char const*>(buffer))) {
+    while (isTaken(static_cast<char const*>(buffer))) {
         if (buffer[p] != 'Z') {
             ++buffer[p];
             continue;
