@@ -20,14 +20,19 @@ public:
     void grab() const noexcept { ReferenceCounter.fetch_add(1, std::memory_order_relaxed); }
 
     // Returns true when this call destroyed the object.
-    bool drop() const
+    bool drop() const { return dropAndCount() == 0; }
+
+    // Takes one reference away and answers how many are left (0: the object is gone). For
+    // classes whose release does more depending on the count that remains.
+    int dropAndCount() const
     {
-        if (ReferenceCounter.fetch_sub(1, std::memory_order_acq_rel) != 1)
-            return false;
+        const int left = ReferenceCounter.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left != 0)
+            return left;
         IReferenceCounted* self = const_cast<IReferenceCounted*>(this);
         self->onDelete();
         delete self;
-        return true;
+        return 0;
     }
 
     int getReferenceCount() const noexcept { return ReferenceCounter.load(std::memory_order_relaxed); }

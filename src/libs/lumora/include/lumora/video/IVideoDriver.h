@@ -1,0 +1,233 @@
+#pragma once
+// The abstract base of every video driver (the OpenGL ES 2.0 driver, the null driver, the
+// batch driver). It owns what is the same for every driver: the managers every drawing client
+// reaches through the driver, the frame bracket with its statistics, the driver options and
+// the feature set, and the check of texture descriptions in front of texture creation. The
+// concrete driver fills in the device-specific operations.
+//
+// One driver per engine device; it runs on the thread that owns the rendering context and
+// takes no locks. Texture work from other threads reaches it through graphics tasks.
+#include "lumora/core/CMatrix4.h"
+#include "lumora/core/IReferenceCounted.h"
+#include "lumora/core/dimension2d.h"
+#include "lumora/video/CFPSCounter.h"
+#include "lumora/video/EPixelFormat.h"
+#include "lumora/video/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace lumora {
+class IDevice;
+}
+
+namespace lumora::video {
+
+class IShaderManager;
+class CMaterialRendererManager;
+class CTextureManager;
+class CLookupTableManager;
+class CGlobalMaterialParameterManager;
+
+enum E_DRIVER_TYPE : int {
+    EDT_NULL = 0,
+    EDT_OGLES2 = 1
+};
+
+enum E_TRANSFORMATION_STATE : unsigned char {
+    ETS_WORLD = 0,
+    ETS_VIEW = 1,
+    ETS_PROJECTION = 2,
+    ETS_COUNT = 3
+};
+
+// Screen orientation in degrees.
+enum E_ORIENTATION : unsigned char {
+    EOO_0 = 0,
+    EOO_90 = 1,
+    EOO_180 = 2,
+    EOO_270 = 3
+};
+
+const char* const* getStringsInternal(E_ORIENTATION*);
+
+// Driver option bits.
+enum E_VIDEO_DRIVER_OPTION : unsigned {
+    EVDO_GENERATE_MIPMAPS = 1,
+    EVDO_BATCHING = 2,
+    EVDO_KEEP_BATCH = 4,
+    EVDO_GLSL_HIGHP = 8,
+    EVDO_GLSL_BIAS = 16,
+    EVDO_GLSL_FORCE_BIAS = 32,
+    EVDO_FORCE_COMMIT_TEXTURE = 64
+};
+
+// Feature bits, 0 to 33. Bit 9 + t is texture type t. Bits without an enumerator are carried
+// for the concrete drivers but read by nothing.
+enum E_VIDEO_DRIVER_FEATURE : unsigned {
+    EVDF_MULTITEXTURE = 1,
+    EVDF_MIPMAP_GENERATION = 2,
+    EVDF_COMPRESSED_MIPMAP_GENERATION = 3,
+    EVDF_TEXTURE_NON_SQUARE = 5,
+    EVDF_TEXTURE_NPOT = 6,
+    EVDF_TEXTURE_NPOT_REPEAT = 7,
+    EVDF_TEXTURE_MIRROR = 8,
+    EVDF_TEXTURE_1D = 9,
+    EVDF_TEXTURE_2D = 10,
+    EVDF_TEXTURE_3D = 11,
+    EVDF_TEXTURE_CUBE_MAP = 12,
+    EVDF_TEXTURE_RECTANGLE = 13,
+    EVDF_TEXTURE_SHADOW_2D = 14,
+    EVDF_TEXTURE_SHADOW_CUBE = 15,
+    EVDF_TEXTURE_PROJECTION = 16,
+    EVDF_RENDER_TARGET = 18,
+    EVDF_EARLY_TEXTURE_OBJECT = 20,
+    EVDF_COMPRESSED_UNIFORM_PITCH_OBJECT = 21,
+    EVDF_TEXTURE_ANISOTROPY = 24,
+    EVDF_BLEND_EQUATION = 25,
+    EVDF_SINGLE_VERTEX_COMMIT = 31,
+    EVDF_COVERAGE_SAMPLING = 32,
+    EVDF_RENDER_TARGET_MULTISAMPLE = 33,
+    EVDF_COUNT = 34
+};
+
+class IVideoDriver : public IReferenceCounted {
+public:
+    // Bits of the driver's state word.
+    enum E_STATE_FLAG : std::uint32_t {
+        ESF_CLEAR_SCREEN = 0x01,
+        ESF_IN_DRAW = 0x02,
+        ESF_BINDING_RENDER_TARGET = 0x04,
+        ESF_APPEND_LAYOUT_STALE = 0x08,
+        ESF_OWNS_MATERIAL_RENDERER_MANAGER = 0x10,
+        ESF_OWNS_TEXTURE_MANAGER = 0x20,
+        ESF_OWNS_LOOKUP_TABLE_MANAGER = 0x40,
+        ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER = 0x80,
+        ESF_RESTORE_SHADOW_STATE = 0x100
+    };
+
+    // Any manager may be null: the driver then makes its own.
+    IVideoDriver(IDevice* device, IShaderManager* shaderManager,
+                 CMaterialRendererManager* materialRendererManager, CTextureManager* textureManager,
+                 CLookupTableManager* lookupTableManager,
+                 CGlobalMaterialParameterManager* globalMaterialParameterManager);
+    ~IVideoDriver() override;
+    IVideoDriver(const IVideoDriver&) = delete;
+    IVideoDriver& operator=(const IVideoDriver&) = delete;
+
+    // Frame bracket. The statistics change only in endScene.
+    virtual bool beginScene();
+    virtual bool endScene();
+    virtual bool beginScene2D() = 0;
+    virtual bool endScene2D() = 0;
+
+    virtual E_DRIVER_TYPE getDriverType() const = 0;
+    virtual std::uint32_t getMaximalPrimitiveCount() const { return 0xFFFFFFFFu; }
+    virtual bool checkDriverReset() { return false; }
+    virtual E_PIXEL_FORMAT getColorFormat() const = 0;
+    virtual void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) = 0;
+    virtual const core::CMatrix4<float>& getTransform(E_TRANSFORMATION_STATE state) const = 0;
+    virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
+    virtual void setOption(unsigned mask, bool on);
+    virtual bool swapBuffers(int flags) = 0;
+    virtual void clearBuffers(int mask) = 0;
+    // Draws the pending batch; nothing when none is pending.
+    virtual void flush() {}
+
+    // Statistics of the last frame (or the rates of the last measuring window).
+    std::int32_t getFPS() const { return FPSCounter.getFPS(); }
+    // Mode 0: last frame; 1: per second; anything else: total since construction.
+    std::uint32_t getPrimitiveCountDrawn(unsigned mode = 0) const;
+    std::uint32_t getDrawCallCount() const { return FPSCounter.getDrawCallCount(); }
+    std::uint32_t getDrawCall2DCount() const { return FPSCounter.getDrawCall2DCount(); }
+    std::uint32_t getTextureBindingCount() const { return FPSCounter.getTextureBindingCount(); }
+
+    std::uint32_t getOptions() const { return Options; }
+    bool getOption(unsigned mask) const { return (Options & mask) != 0; }
+    std::uint32_t getAllowedOptions() const { return AllowedOptions; }
+    // A feature above 33 raises the bit set's std::out_of_range.
+    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const { return Features.test(feature); }
+    void disableFeature(E_VIDEO_DRIVER_FEATURE feature);
+
+    // Logs and answers false when count exceeds the maximal primitive count.
+    bool checkPrimitiveCount(std::uint32_t count) const;
+
+    const core::dimension2d<int>& getMaxTextureSize() const { return MaxTextureSize; }
+    std::uint32_t getTextureUnitCount() const { return TextureUnitCount; }
+    std::uint32_t getFrameNumber() const { return FrameNumber; }
+    bool isInScene() const { return InScene; }
+    std::uint32_t getSceneMode() const { return SceneMode; }
+    std::uint32_t getFlags() const { return Flags; }
+    E_ORIENTATION getOrientation() const { return Orientation; }
+    const std::string& getName() const { return DriverName; }
+    const std::string& getVendorName() const { return VendorName; }
+
+    IDevice* getDevice() const { return Device; }
+    IShaderManager* getShaderManager() const { return ShaderManager; }
+    CMaterialRendererManager* getMaterialRendererManager() const { return MaterialRendererManager; }
+    CTextureManager* getTextureManager() const { return TextureManager; }
+    CLookupTableManager* getLookupTableManager() const { return LookupTableManager; }
+    CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalMaterialParameterManager; }
+
+    // Texture creation: every description passes the check against the device's features
+    // first, which logs why it refuses.
+    bool isValidTextureDescription(const char* name, const STextureDesc& desc) const;
+    boost::intrusive_ptr<ITexture> createTexture(const char* name, const STextureDesc& desc);
+    bool recreateTexture(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc);
+    // Makes the device upload a texture at once; off the main thread it only queues a task.
+    void forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture);
+
+    // Leaves the texture manager's entry of a texture; false when the driver has no manager
+    // or the manager is not the texture's last holder.
+    bool removeTextureFromManager(ITexture* texture);
+
+protected:
+    virtual boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) = 0;
+    virtual bool recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc) = 0;
+
+    // For the concrete driver's initialisation.
+    void setFeature(E_VIDEO_DRIVER_FEATURE feature, bool on) { Features.set(feature, on); }
+
+    std::string DriverName;
+    std::string VendorName;
+    core::dimension2d<int> MaxTextureSize;
+    std::uint32_t TextureUnitCount = 8;
+    std::uint32_t FrameNumber = 0;
+    bool InScene = false;
+    CFPSCounter FPSCounter;
+    std::uint32_t PrimitivesDrawn = 0;
+    std::uint32_t DrawCalls = 0;
+    std::uint32_t DrawCalls2D = 0;
+    std::uint32_t TextureBindings = 0;
+    std::uint32_t Options = EVDO_GENERATE_MIPMAPS;
+    std::uint32_t AllowedOptions = 0xFFFFFFFFu;
+    std::bitset<EVDF_COUNT> Features;
+    std::uint32_t SceneMode = 0;
+    IDevice* Device;
+    IShaderManager* ShaderManager;
+    CMaterialRendererManager* MaterialRendererManager;
+    CTextureManager* TextureManager;
+    CLookupTableManager* LookupTableManager;
+    CGlobalMaterialParameterManager* GlobalMaterialParameterManager;
+    std::uint32_t Flags = 0;
+    E_ORIENTATION Orientation = EOO_0;
+};
+
+// Switches a driver option for the life of a scope and restores it.
+class SScopedDriverOption {
+public:
+    SScopedDriverOption(IVideoDriver* driver, E_VIDEO_DRIVER_OPTION option, bool value);
+    ~SScopedDriverOption();
+    SScopedDriverOption(const SScopedDriverOption&) = delete;
+    SScopedDriverOption& operator=(const SScopedDriverOption&) = delete;
+
+private:
+    IVideoDriver* Driver;
+    E_VIDEO_DRIVER_OPTION Option;
+    bool WasOn;
+};
+
+} // namespace lumora::video

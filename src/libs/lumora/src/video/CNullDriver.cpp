@@ -1,0 +1,69 @@
+#include "lumora/video/CNullDriver.h"
+
+#include "lumora/os/Printer.h"
+#include "lumora/os/Timer.h"
+
+#include <algorithm>
+
+namespace lumora::video {
+
+bool CNullDriver::CTexture::bindImpl(unsigned, unsigned)
+{
+    // As if uploaded: the data no longer waits for a device, but no device object exists.
+    DirtyFlags &= ~EDF_DATA;
+    std::fill(DataDirtyBits.begin(), DataDirtyBits.end(), 0u);
+    return false;
+}
+
+CNullDriver::CNullDriver(IDevice* device)
+    : IVideoDriver(device, nullptr, nullptr, nullptr, nullptr, nullptr)
+{
+    DriverName = "NullDriver";
+    VendorName = "Not available on this driver.";
+    os::Printer::log("    Driver : Null", ELL_INFORMATION);
+    os::Printer::log("    Renderer : NullDriver", ELL_INFORMATION);
+}
+
+CNullDriver::CNullDriver(IVideoDriver* driver)
+    : IVideoDriver(driver != nullptr ? driver->getDevice() : nullptr, nullptr,
+                   driver != nullptr ? driver->getMaterialRendererManager() : nullptr,
+                   driver != nullptr ? driver->getTextureManager() : nullptr,
+                   driver != nullptr ? driver->getLookupTableManager() : nullptr,
+                   driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr)
+{
+}
+
+bool CNullDriver::endScene()
+{
+    FPSCounter.registerFrame(os::Timer::getRealTime(), PrimitivesDrawn, DrawCalls, DrawCalls2D, TextureBindings);
+    return true;
+}
+
+void CNullDriver::setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix)
+{
+    if (state < ETS_COUNT)
+        Transforms[state] = matrix;
+}
+
+const core::CMatrix4<float>& CNullDriver::getTransform(E_TRANSFORMATION_STATE state) const
+{
+    return Transforms[state < ETS_COUNT ? state : ETS_WORLD];
+}
+
+boost::intrusive_ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& desc)
+{
+    return boost::intrusive_ptr<ITexture>(new CTexture(name, this, desc));
+}
+
+bool CNullDriver::recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc)
+{
+    texture->recreate(desc);
+    return true;
+}
+
+boost::intrusive_ptr<IVideoDriver> createNullDriver(IDevice* device)
+{
+    return boost::intrusive_ptr<IVideoDriver>(new CNullDriver(device));
+}
+
+} // namespace lumora::video

@@ -1,0 +1,233 @@
+#include "lumora/video/IVideoDriver.h"
+
+#include "lumora/core/getStrings.h"
+#include "lumora/os/Printer.h"
+#include "lumora/os/Timer.h"
+#include "lumora/video/PixelFormat.h"
+#include "lumora/task/CCpuTask.h"
+#include "lumora/task/CCpuTaskHandler.h"
+#include "vnf/thread/Thread.h"
+
+#if __has_include("lumora/video/CTextureManager.h")
+#include "lumora/video/CTextureManager.h"
+#define LUMORA_VIDEO_HAS_TEXTURE_MANAGER 1
+#endif
+
+namespace lumora::video {
+
+namespace {
+
+bool isPowerOfTwo(std::uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+// The body of a commit queued from another thread; it holds the texture until it has run.
+struct SForceCommitTexture {
+    boost::intrusive_ptr<ITexture> Texture;
+    void operator()() const
+    {
+        if (Texture && Texture->getDriver() != nullptr)
+            Texture->getDriver()->forceCommitTexture(Texture);
+    }
+};
+
+} // namespace
+
+const char* const* getStringsInternal(E_ORIENTATION*)
+{
+    static const char* const names[] = {"0", "90", "180", "270", nullptr};
+    return names;
+}
+
+IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
+                           CMaterialRendererManager* materialRendererManager,
+                           CTextureManager* textureManager, CLookupTableManager* lookupTableManager,
+                           CGlobalMaterialParameterManager* globalMaterialParameterManager)
+    : Device(device)
+    , ShaderManager(shaderManager)
+    , MaterialRendererManager(materialRendererManager)
+    , TextureManager(textureManager)
+    , LookupTableManager(lookupTableManager)
+    , GlobalMaterialParameterManager(globalMaterialParameterManager)
+{
+    Features.set(EVDF_TEXTURE_2D);
+}
+
+IVideoDriver::~IVideoDriver() = default;
+
+bool IVideoDriver::beginScene()
+{
+    InScene = true;
+    ++FrameNumber;
+    PrimitivesDrawn = 0;
+    DrawCalls = 0;
+    DrawCalls2D = 0;
+    TextureBindings = 0;
+    return true;
+}
+
+bool IVideoDriver::endScene()
+{
+    FPSCounter.registerFrame(os::Timer::getRealTime(), PrimitivesDrawn, DrawCalls, DrawCalls2D,
+                             TextureBindings);
+    InScene = false;
+    return true;
+}
+
+void IVideoDriver::setOption(unsigned mask, bool on)
+{
+    if (on) {
+        Options |= mask & AllowedOptions;
+        return;
+    }
+    Options &= ~mask;
+    if (mask & EVDO_BATCHING)
+        flush();
+}
+
+std::uint32_t IVideoDriver::getPrimitiveCountDrawn(unsigned mode) const
+{
+    switch (mode) {
+    case 0:
+        return FPSCounter.getPrimitive();
+    case 1:
+        return static_cast<std::uint32_t>(FPSCounter.getPrimitiveAverage());
+    default:
+        return FPSCounter.getPrimitiveTotal();
+    }
+}
+
+void IVideoDriver::disableFeature(E_VIDEO_DRIVER_FEATURE feature)
+{
+    Features.reset(feature);
+    if (feature == EVDF_MIPMAP_GENERATION) {
+        setOption(EVDO_GENERATE_MIPMAPS, false);
+        AllowedOptions &= ~static_cast<std::uint32_t>(EVDO_GENERATE_MIPMAPS);
+    }
+}
+
+bool IVideoDriver::checkPrimitiveCount(std::uint32_t count) const
+{
+    const std::uint32_t limit = getMaximalPrimitiveCount();
+    if (count <= limit)
+        return true;
+    os::Printer::logf(ELL_ERROR, "Could not draw triangles, too many primitives(%u), maxium is %u.", count, limit);
+    return false;
+}
+
+bool IVideoDriver::isValidTextureDescription(const char* name, const STextureDesc& desc) const
+{
+    const char* const textName = name != nullptr ? name : "";
+    const char* const typeName = core::getString(desc.Type);
+    const int width = desc.Size.Width;
+    const int height = desc.Size.Height;
+    const std::uint32_t depth = desc.Depth;
+
+    // Only the eight texture types have a feature bit of their own; the bits above them mean
+    // other things, so a larger type value is refused rather than read through them.
+    if (desc.Type >= ETT_COUNT || !Features.test(EVDF_TEXTURE_1D + static_cast<unsigned>(desc.Type))) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: %s type not supported", textName, typeName);
+        return false;
+    }
+    if (width == 0 || height == 0 || depth == 0) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %dx%dx%u)",
+                          textName, width, height, depth);
+        return false;
+    }
+    // Negative sides come from callers' arithmetic; no device takes them.
+    if (width < 0 || height < 0) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %dx%dx%u)",
+                          textName, width, height, depth);
+        return false;
+    }
+    if (!Features.test(EVDF_TEXTURE_NON_SQUARE) || desc.Type == ETT_CUBE_MAP) {
+        const bool square = width == height && (desc.Type != ETT_3D || depth == static_cast<std::uint32_t>(width));
+        if (!square) {
+            os::Printer::logf(ELL_ERROR,
+                              "adding texture %s: non square dimension for %s type not supported (provided: %dx%dx%u)",
+                              textName, typeName, width, height, depth);
+            return false;
+        }
+    }
+    if (desc.Type != ETT_RECTANGLE && !Features.test(EVDF_TEXTURE_NPOT)) {
+        const bool pot = isPowerOfTwo(static_cast<std::uint32_t>(width)) &&
+                         isPowerOfTwo(static_cast<std::uint32_t>(height)) &&
+                         (desc.Type != ETT_3D || isPowerOfTwo(depth));
+        if (!pot) {
+            os::Printer::logf(ELL_ERROR,
+                              "adding texture %s: non power-of-two dimension not supported (provided: %dx%dx%u)",
+                              textName, width, height, depth);
+            return false;
+        }
+    }
+    const pixel_format::detail::SPixelFormatDesc& pfd = pixel_format::detail::getDesc(desc.Format);
+    // The value without a format has no blocks: no size is a multiple of them.
+    const bool noBlocks = pfd.BlockWidth == 0 || pfd.BlockHeight == 0 || pfd.BlockDepth == 0;
+    if (noBlocks || static_cast<std::uint32_t>(width) % pfd.BlockWidth != 0 ||
+        static_cast<std::uint32_t>(height) % pfd.BlockHeight != 0 || depth % pfd.BlockDepth != 0) {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: texture size is not a multiple of its pixel format's (%s) block size (%ux%ux%u)",
+                          textName, core::getString(desc.Format), static_cast<unsigned>(pfd.BlockWidth),
+                          static_cast<unsigned>(pfd.BlockHeight), static_cast<unsigned>(pfd.BlockDepth));
+        return false;
+    }
+    return true;
+}
+
+boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, const STextureDesc& desc)
+{
+    if (!isValidTextureDescription(name, desc))
+        return nullptr;
+    return createTextureImpl(name, desc);
+}
+
+bool IVideoDriver::recreateTexture(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc)
+{
+    if (!texture || !isValidTextureDescription(texture->getName().c_str(), desc))
+        return false;
+    return recreateTextureImpl(texture, desc);
+}
+
+void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture)
+{
+    if (!texture || !(Options & EVDO_FORCE_COMMIT_TEXTURE) || texture->getType() > ETT_RECTANGLE)
+        return;
+    if (!vnf::Thread::sIsMain()) {
+        // Nothing would ever run a task queued while no graphics handler is alive.
+        if (task::CCpuGraphicsTaskHandler::HandlersMask.load() == 0)
+            return;
+        (new task::CCpuGraphicsTask(SForceCommitTexture{texture}, true))->push();
+        return;
+    }
+    // The one-point draw goes through the material path, which the driver lacks: the texture
+    // is uploaded at its first real use, as on a device without the option.
+}
+
+bool IVideoDriver::removeTextureFromManager(ITexture* texture)
+{
+#ifdef LUMORA_VIDEO_HAS_TEXTURE_MANAGER
+    if (TextureManager == nullptr)
+        return false;
+    return TextureManager->removeTexture(texture);
+#else
+    (void)texture;
+    return false;
+#endif
+}
+
+SScopedDriverOption::SScopedDriverOption(IVideoDriver* driver, E_VIDEO_DRIVER_OPTION option, bool value)
+    : Driver(driver), Option(option), WasOn(driver != nullptr && driver->getOption(option))
+{
+    if (Driver != nullptr && value != WasOn)
+        Driver->setOption(Option, value);
+}
+
+SScopedDriverOption::~SScopedDriverOption()
+{
+    if (Driver != nullptr && Driver->getOption(Option) != WasOn)
+        Driver->setOption(Option, WasOn);
+    Driver = nullptr;
+}
+
+} // namespace lumora::video

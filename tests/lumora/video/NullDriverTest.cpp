@@ -1,0 +1,88 @@
+// The null driver: fixed answers where a device would be asked, and textures without a device.
+#include "VideoTestSupport.h"
+
+#include "lumora/video/CNullDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+using namespace lumora::video;
+using videotest::LogLines;
+
+namespace {
+
+TEST(NullDriver, AnswersItsFixedValues)
+{
+    LogLines log;
+    auto driver = createNullDriver(nullptr);
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->getDriverType(), EDT_NULL);
+    EXPECT_EQ(driver->getColorFormat(), EPF_R5G6B5);
+    EXPECT_EQ(driver->getName(), "NullDriver");
+    EXPECT_EQ(driver->getVendorName(), "Not available on this driver.");
+    EXPECT_FALSE(driver->checkDriverReset());
+    EXPECT_TRUE(driver->beginScene2D());
+    EXPECT_TRUE(driver->endScene2D());
+    EXPECT_TRUE(driver->swapBuffers(0));
+    EXPECT_TRUE(log.contains("    Driver : Null", ELL_INFORMATION));
+    EXPECT_TRUE(log.contains("    Renderer : NullDriver", ELL_INFORMATION));
+}
+
+TEST(NullDriver, BeginSceneDoesNothingButEndSceneCountsTheFrame)
+{
+    auto driver = createNullDriver(nullptr);
+    EXPECT_TRUE(driver->beginScene());
+    EXPECT_EQ(driver->getFrameNumber(), 0u);
+    EXPECT_FALSE(driver->isInScene());
+    EXPECT_TRUE(driver->endScene());
+}
+
+TEST(NullDriver, TransformsStartAsIdentityAndKeepWhatWasSet)
+{
+    auto driver = createNullDriver(nullptr);
+    for (unsigned s = 0; s < ETS_COUNT; ++s) {
+        const auto& m = driver->getTransform(static_cast<E_TRANSFORMATION_STATE>(s));
+        EXPECT_TRUE(m.isIdentity());
+        EXPECT_TRUE(m.getDefinitelyIdentityMatrix());
+    }
+    core::CMatrix4<float> m;
+    m[12] = 5.0f;
+    m.setDefinitelyIdentityMatrix(false);
+    driver->setTransform(ETS_VIEW, m);
+    EXPECT_EQ(driver->getTransform(ETS_VIEW)[12], 5.0f);
+    EXPECT_FALSE(driver->getTransform(ETS_VIEW).getDefinitelyIdentityMatrix());
+    EXPECT_TRUE(driver->getTransform(ETS_WORLD).isIdentity());
+    EXPECT_TRUE(driver->getTransform(ETS_PROJECTION).isIdentity());
+}
+
+TEST(NullDriver, DriverOverAnotherSharesItsDeviceAndManagers)
+{
+    auto first = createNullDriver(nullptr);
+    boost::intrusive_ptr<CNullDriver> second(new CNullDriver(first.get()));
+    EXPECT_EQ(second->getDevice(), first->getDevice());
+    EXPECT_EQ(second->getTextureManager(), first->getTextureManager());
+    EXPECT_EQ(second->getLookupTableManager(), first->getLookupTableManager());
+    EXPECT_TRUE(second->getName().empty()) << "only the device constructor names the driver";
+}
+
+TEST(NullDriver, TextureBindMarksTheDataUploadedAndFails)
+{
+    auto driver = createNullDriver(nullptr);
+    auto texture = driver->createTexture("t", videotest::desc2D(4, 4, EPF_R8G8B8A8, true));
+    ASSERT_TRUE(texture);
+    ASSERT_TRUE(texture->map(EBMA_WRITE_CLIENT, ETCMF_POSITIVE_X, 1));
+    texture->unmap();
+    ASSERT_TRUE(texture->getDirtyFlags() & ITexture::EDF_DATA);
+    ASSERT_TRUE(texture->isDataDirty(0, 1));
+
+    texture->bind(0, 0);
+    EXPECT_FALSE(texture->getDirtyFlags() & ITexture::EDF_DATA);
+    EXPECT_FALSE(texture->isDataDirty(0, 0));
+    EXPECT_FALSE(texture->isDataDirty(0, 1));
+    EXPECT_FALSE(texture->isBound());
+    EXPECT_TRUE(texture->getDirtyFlags() & ITexture::EDF_MIN_FILTER) << "sampling bits are the driver's to apply";
+    EXPECT_FALSE(texture->unbind(4, 0)) << "nothing to unbind";
+    EXPECT_FALSE(texture->generateMipmaps()) << "the null driver builds no mipmaps";
+}
+
+} // namespace
