@@ -4,10 +4,13 @@
 
 #include "lumora/core/getStrings.h"
 #include "lumora/io/CAttributes.h"
+#include "lumora/task/CCpuTaskHandler.h"
 #include "lumora/video/ITexture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace lumora;
@@ -820,6 +823,36 @@ TEST(Texture, BindMarksResidencyAndUnbindClearsIt)
     EXPECT_EQ(t->unbinds, 2);
 }
 
+TEST(Texture, BindAsksForACommitThatTheGraphicsQueueRuns)
+{
+    auto driver = makeDriver();
+    auto t = makeTexture(driver.get(), makeDesc(ETT_2D, 4, 4, 1, false));
+    t->bind(0, 0);
+    ASSERT_EQ(t->getReferenceCount(), 1) << "without the one-vertex feature nothing is queued";
+
+    driver->enable(EVDF_SINGLE_VERTEX_COMMIT);
+    driver->setOption(EVDO_FORCE_COMMIT_TEXTURE, true);
+    t->setDataDirty(true);
+    t->bind(0, 0);
+    EXPECT_EQ(t->getReferenceCount(), 1) << "no graphics handler: nothing would run the task";
+
+    task::CCpuGraphicsTaskHandler handler;
+    t->setDataDirty(true);
+    t->bind(ITexture::EBF_NO_COMMIT, 0);
+    EXPECT_EQ(t->getReferenceCount(), 1) << "flag 8 suppresses the commit";
+    t->setDataDirty(true);
+    std::thread loader([&] { t->bind(0, 0); });
+    loader.join();
+    EXPECT_EQ(t->getReferenceCount(), 2) << "the commit queued by another thread holds the texture";
+    handler.run(false);
+    EXPECT_EQ(t->getReferenceCount(), 1) << "run on the queue's thread, it is not queued again";
+
+    STextureDesc shadow = makeDesc(ETT_SHADOW_2D, 4, 4, 1, false);
+    auto s = makeTexture(driver.get(), shadow);
+    s->bind(0, 0);
+    EXPECT_EQ(s->getReferenceCount(), 1) << "only types up to Rectangle are committed";
+}
+
 TEST(Texture, MipmapGenerationNeedsLevelsAndTheDevice)
 {
     auto driver = makeDriver();
@@ -830,6 +863,27 @@ TEST(Texture, MipmapGenerationNeedsLevelsAndTheDevice)
     EXPECT_FALSE(single->generateMipmaps());
     // No thread holds a rendering context and no graphics handler runs: nobody could do it.
     EXPECT_FALSE(chain->generateMipmaps());
+}
+
+TEST(Texture, MipmapRequestFromAnotherThreadWaitsForTheGraphicsQueue)
+{
+    auto driver = makeDriver();
+    driver->enable(EVDF_MIPMAP_GENERATION);
+    auto chain = makeTexture(driver.get(), makeDesc(ETT_2D, 64, 64, 1, true));
+    task::CCpuGraphicsTaskHandler handler;
+    std::atomic<bool> finished{false};
+    bool result = true;
+    std::thread requester([&] {
+        result = chain->generateMipmaps();
+        finished = true;
+    });
+    // The queue's thread has no context either: the request comes back false instead of
+    // being handed around again.
+    while (!finished)
+        handler.run(false);
+    requester.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(chain->getReferenceCount(), 1);
 }
 
 TEST(Texture, ReleasingAnUnregisteredTextureOnlyCountsDown)

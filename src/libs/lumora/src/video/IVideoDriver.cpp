@@ -193,7 +193,9 @@ void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& text
 {
     if (!texture || !(Options & EVDO_FORCE_COMMIT_TEXTURE) || texture->getType() > ETT_RECTANGLE)
         return;
-    if (!vnf::Thread::sIsMain()) {
+    // The thread that runs the graphics queue is the one a queued commit would reach: queueing
+    // from there would only hand the task back each frame.
+    if (!vnf::Thread::sIsMain() && task::CCpuGraphicsTaskHandler::getHandlerRunOnThisThread() == nullptr) {
         // Nothing would ever run a task queued while no graphics handler is alive.
         if (task::CCpuGraphicsTaskHandler::HandlersMask.load() == 0)
             return;
