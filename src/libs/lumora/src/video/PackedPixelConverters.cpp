@@ -89,7 +89,7 @@ bool convertPackedImpl(const SPackedConverter& cvt, const uint8_t* src, uint32_t
                        uint32_t dstPitch, uint32_t width, uint32_t height, bool flip)
 {
     return forEachPixel<SrcBytes, DstBytes>(
-        src, srcPitch, dst, dstPitch, width, height, flip, [&cvt](const uint8_t* in, uint8_t* out) {
+        src, srcPitch, dst, dstPitch, width, height, flip, [cvt](const uint8_t* in, uint8_t* out) {
             const uint64_t w = readWord<SrcBytes>(in);
             const uint64_t r = cvt.AlphaFill | convertChannel<ColourMethod>(cvt.Channels[0], w)
                 | convertChannel<ColourMethod>(cvt.Channels[1], w) | convertChannel<ColourMethod>(cvt.Channels[2], w)
