@@ -16,7 +16,7 @@ bool CNullDriver::CTexture::bindImpl(unsigned, unsigned)
 }
 
 CNullDriver::CNullDriver(IDevice* device)
-    : IVideoDriver(device, nullptr, nullptr, nullptr, nullptr, nullptr)
+    : IVideoDriver(device, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
 {
     DriverName = "NullDriver";
     VendorName = "Not available on this driver.";
@@ -29,7 +29,8 @@ CNullDriver::CNullDriver(IVideoDriver* driver)
                    driver != nullptr ? driver->getMaterialRendererManager() : nullptr,
                    driver != nullptr ? driver->getTextureManager() : nullptr,
                    driver != nullptr ? driver->getLookupTableManager() : nullptr,
-                   driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr)
+                   driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr,
+                   driver != nullptr ? driver->getDefaultLight() : nullptr)
 {
 }
 

@@ -3,6 +3,7 @@
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
+#include "lumora/video/CLookupTableManager.h"
 #include "lumora/video/PixelFormat.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
@@ -43,18 +44,50 @@ const char* const* getStringsInternal(E_ORIENTATION*)
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
                            CMaterialRendererManager* materialRendererManager,
                            CTextureManager* textureManager, CLookupTableManager* lookupTableManager,
-                           CGlobalMaterialParameterManager* globalMaterialParameterManager)
+                           CGlobalMaterialParameterManager* globalMaterialParameterManager,
+                           const boost::intrusive_ptr<CLight>& defaultLight)
     : Device(device)
     , ShaderManager(shaderManager)
     , MaterialRendererManager(materialRendererManager)
     , TextureManager(textureManager)
     , LookupTableManager(lookupTableManager)
     , GlobalMaterialParameterManager(globalMaterialParameterManager)
+    , DefaultLight(defaultLight)
 {
     Features.set(EVDF_TEXTURE_2D);
+    if (!DefaultLight) {
+        DefaultLight = CLight::allocate();
+        resetDefaultDynamicLight();
+    }
+    if (LookupTableManager == nullptr) {
+        LookupTableManager = new CLookupTableManager(this);
+        Flags |= ESF_OWNS_LOOKUP_TABLE_MANAGER;
+    }
 }
 
-IVideoDriver::~IVideoDriver() = default;
+IVideoDriver::~IVideoDriver()
+{
+    // Look-up tables go before the texture manager: releasing a table may ask the texture
+    // manager to let go of it.
+    if ((Flags & ESF_OWNS_LOOKUP_TABLE_MANAGER) != 0)
+        delete LookupTableManager;
+    LookupTableManager = nullptr;
+}
+
+void IVideoDriver::resetDefaultDynamicLight()
+{
+    CLight& light = *DefaultLight;
+    light.setType(ELT_AMBIENT);
+    light.setAmbientColor(SColorf(0.0f, 0.0f, 0.0f, 0.0f));
+    light.setDiffuseColor(SColorf(0.0f, 0.0f, 0.0f, 0.0f));
+    light.setSpecularColor(SColorf(0.0f, 0.0f, 0.0f, 0.0f));
+    light.setAttenuation(core::vector3df(1.0f, 0.0f, 0.0f));
+    light.setRadius(0.0f);
+    light.setInnerConeAngle(0.0f);
+    light.setOuterConeAngle(0.0f);
+    light.setFalloff(0.0f);
+    light.setCastShadows(false);
+}
 
 bool IVideoDriver::beginScene()
 {

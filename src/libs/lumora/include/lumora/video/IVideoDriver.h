@@ -11,6 +11,7 @@
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/dimension2d.h"
 #include "lumora/video/CFPSCounter.h"
+#include "lumora/video/CLight.h"
 #include "lumora/video/EPixelFormat.h"
 #include "lumora/video/ITexture.h"
 
@@ -109,11 +110,12 @@ public:
         ESF_RESTORE_SHADOW_STATE = 0x100
     };
 
-    // Any manager may be null: the driver then makes its own.
+    // Any manager and the default light may be null: the driver then makes its own.
     IVideoDriver(IDevice* device, IShaderManager* shaderManager,
                  CMaterialRendererManager* materialRendererManager, CTextureManager* textureManager,
                  CLookupTableManager* lookupTableManager,
-                 CGlobalMaterialParameterManager* globalMaterialParameterManager);
+                 CGlobalMaterialParameterManager* globalMaterialParameterManager,
+                 const boost::intrusive_ptr<CLight>& defaultLight);
     ~IVideoDriver() override;
     IVideoDriver(const IVideoDriver&) = delete;
     IVideoDriver& operator=(const IVideoDriver&) = delete;
@@ -171,6 +173,10 @@ public:
     CTextureManager* getTextureManager() const { return TextureManager; }
     CLookupTableManager* getLookupTableManager() const { return LookupTableManager; }
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalMaterialParameterManager; }
+    // The light of every dynamic-light slot that holds none.
+    const boost::intrusive_ptr<CLight>& getDefaultLight() const { return DefaultLight; }
+    // Gives the default light the values of an empty slot: an ambient light that adds nothing.
+    void resetDefaultDynamicLight();
 
     // Texture creation: every description passes the check against the device's features
     // first, which logs why it refuses.
@@ -212,6 +218,7 @@ protected:
     CTextureManager* TextureManager;
     CLookupTableManager* LookupTableManager;
     CGlobalMaterialParameterManager* GlobalMaterialParameterManager;
+    boost::intrusive_ptr<CLight> DefaultLight;
     std::uint32_t Flags = 0;
     E_ORIENTATION Orientation = EOO_0;
 };
