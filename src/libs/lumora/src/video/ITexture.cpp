@@ -5,6 +5,7 @@
 #include "lumora/os/Printer.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
+#include "lumora/video/ITexturePolicy.h"
 #include "lumora/video/IVideoDriver.h"
 #include "lumora/video/PixelFormat.h"
 #include "vnf/app/App.h"
@@ -117,6 +118,8 @@ ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& d
 ITexture::~ITexture()
 {
     ITexture::setData(nullptr, true, false);
+    if (Policy != nullptr)
+        Policy->remove(this);
     // The alpha texture and the substitute go by the release rule with their members.
 }
 
@@ -198,6 +201,8 @@ void ITexture::recreate(const STextureDesc& desc)
     serializeAttributes(saved.get(), nullptr);
 
     setData(nullptr, true, false);
+    if (Policy != nullptr)
+        Policy->remove(this);
     const std::uint16_t id = Id;
     init(desc);
     Id = id;

@@ -4,15 +4,11 @@
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/video/CLookupTableManager.h"
+#include "lumora/video/CTextureManager.h"
 #include "lumora/video/PixelFormat.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
 #include "vnf/thread/Thread.h"
-
-#if __has_include("lumora/video/CTextureManager.h")
-#include "lumora/video/CTextureManager.h"
-#define LUMORA_VIDEO_HAS_TEXTURE_MANAGER 1
-#endif
 
 namespace lumora::video {
 
@@ -59,6 +55,10 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
         DefaultLight = CLight::allocate();
         resetDefaultDynamicLight();
     }
+    if (TextureManager == nullptr) {
+        TextureManager = new CTextureManager(this);
+        Flags |= ESF_OWNS_TEXTURE_MANAGER;
+    }
     if (LookupTableManager == nullptr) {
         LookupTableManager = new CLookupTableManager(this);
         Flags |= ESF_OWNS_LOOKUP_TABLE_MANAGER;
@@ -72,6 +72,11 @@ IVideoDriver::~IVideoDriver()
     if ((Flags & ESF_OWNS_LOOKUP_TABLE_MANAGER) != 0)
         delete LookupTableManager;
     LookupTableManager = nullptr;
+    // The texture manager stays reachable while it goes: releasing its textures takes their
+    // alpha textures out through it.
+    if ((Flags & ESF_OWNS_TEXTURE_MANAGER) != 0)
+        delete TextureManager;
+    TextureManager = nullptr;
 }
 
 void IVideoDriver::resetDefaultDynamicLight()
@@ -241,14 +246,9 @@ void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& text
 
 bool IVideoDriver::removeTextureFromManager(ITexture* texture)
 {
-#ifdef LUMORA_VIDEO_HAS_TEXTURE_MANAGER
     if (TextureManager == nullptr)
         return false;
     return TextureManager->removeTexture(texture);
-#else
-    (void)texture;
-    return false;
-#endif
 }
 
 SScopedDriverOption::SScopedDriverOption(IVideoDriver* driver, E_VIDEO_DRIVER_OPTION option, bool value)
