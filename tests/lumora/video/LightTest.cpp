@@ -4,6 +4,7 @@
 #include "lumora/io/CAttributes.h"
 #include "lumora/video/CAttenautionLookupTableGenerator.h"
 #include "lumora/video/CLookupTableManager.h"
+#include "lumora/video/CTextureManager.h"
 #include "lumora/video/ITexture.h"
 
 #include "LookupTableTestSupport.h"
@@ -469,4 +470,29 @@ TEST_F(LightTablesTest, ReleasingTheLastReferenceReleasesTheTables)
     ASSERT_EQ(table->getReferenceCount(), 3);
     l.reset();
     EXPECT_EQ(table->getReferenceCount(), 2);
+}
+
+TEST_F(LightTablesTest, TablesNeverTouchTheTextureManager)
+{
+    // A texture registered under a table's name must survive the table coming and going.
+    const char* name = "Att00000001000000000000000000";
+    CTextureManager& textures = *Driver->getTextureManager();
+    intrusive_ptr<ITexture> named = textures.addTexture(core::dimension2d<int>(4, 4), name, EPF_A8R8G8B8, false);
+    ASSERT_TRUE(named);
+    const unsigned short count = textures.getTextureCount();
+
+    intrusive_ptr<CLight> l = CLight::allocate();
+    l->refreshAttenuationLookupTable(Driver.get());
+    ASSERT_TRUE(l->getAttenuationLookupTable());
+    EXPECT_NE(l->getAttenuationLookupTable(), named);
+    EXPECT_EQ(l->getAttenuationLookupTable()->getId(), ITexture::InvalidId);
+    l->setAttenuation(core::vector3df(5.0f, 0.0f, 0.0f));
+    l->refreshAttenuationLookupTable(Driver.get());
+    manager().Collection.removeUnused();
+    l.reset();
+    manager().Collection.removeAll(false);
+
+    EXPECT_EQ(textures.getTextureCount(), count);
+    EXPECT_EQ(textures.getTextureId(name), named->getId());
+    EXPECT_EQ(textures.getTexture(named->getId()), named);
 }
