@@ -83,6 +83,12 @@ STextureDesc makeDesc(E_TEXTURE_TYPE type, int w, int h, std::uint32_t d, bool m
     return desc;
 }
 
+STextureDesc withFormat(STextureDesc desc, E_PIXEL_FORMAT format)
+{
+    desc.Format = format;
+    return desc;
+}
+
 boost::intrusive_ptr<ScriptedTexture> makeTexture(IVideoDriver* driver, const STextureDesc& desc,
                                                   const char* name = "t", int* destroyed = nullptr)
 {
@@ -236,7 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"TwoDUniformPitch", makeDesc(ETT_2D, 4, 4, 1, true, ETL_LINEAR_UNIFORM_PITCH), false,
                    {0, 64, 96, 112}, 112, 0},
         LayoutCase{"ThreeD4x4x4Mipmaps", makeDesc(ETT_3D, 4, 4, 4, true), false, {0, 256, 288, 292}, 292, 0},
-        LayoutCase{"ThreeD4x4x2NoMipmaps", makeDesc(ETT_3D, 4, 4, 2, false), false, {0, 128}, 128, 0}),
+        LayoutCase{"ThreeD4x4x2NoMipmaps", makeDesc(ETT_3D, 4, 4, 2, false), false, {0, 128}, 128, 0},
+        // Block-compressed levels never shrink below one block (8 bytes for DXT1, 32 for PVRTC).
+        LayoutCase{"CubeDxt1Mipmaps", withFormat(makeDesc(ETT_CUBE_MAP, 8, 8, 1, true), EPF_COMPRESSED_RGB_S3TC_DXT1),
+                   false, {0, 32, 40, 48, 56}, 56 + 5 * 128, 128},
+        LayoutCase{"TwoDPvrtcMipmaps", withFormat(makeDesc(ETT_2D, 16, 16, 1, true), EPF_COMPRESSED_RGB_PVRTC_4BPP),
+                   false, {0, 128, 160, 192, 224, 256}, 256, 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
 
 TEST(Texture, VideoMemorySizeCountsFacesAndAThirdForMipmaps)
