@@ -5,6 +5,7 @@
 #include "lumora/core/getStrings.h"
 #include "lumora/io/CAttributes.h"
 #include "lumora/task/CCpuTaskHandler.h"
+#include "lumora/video/CTextureManager.h"
 #include "lumora/video/ITexture.h"
 
 #include <gtest/gtest.h>
@@ -911,7 +912,27 @@ TEST(Texture, ReleasingAnUnregisteredTextureOnlyCountsDown)
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(Texture, ReleasingARegisteredTextureWithoutManagerKeepsIt)
+TEST(Texture, ARegisteredTextureStaysWhileAnOutsideHolderRemains)
+{
+    auto driver = makeDriver();
+    CTextureManager& manager = *driver->getTextureManager();
+    boost::intrusive_ptr<ITexture> a = manager.addTexture(core::dimension2d<int>(4, 4), "a", EPF_R8G8B8A8, true);
+    boost::intrusive_ptr<ITexture> b = a;
+    boost::intrusive_ptr<ITexture> alpha = manager.addTexture(core::dimension2d<int>(4, 4), "alpha", EPF_A8, true);
+    ASSERT_TRUE(a && alpha);
+    a->setAlphaTexture(alpha, 0);
+
+    b.reset();
+    EXPECT_EQ(manager.getTexture(a->getId()), a) << "one outside holder is left";
+    const std::uint16_t alphaId = alpha->getId();
+    a.reset();
+    EXPECT_EQ(manager.getTextureId("a"), ITexture::InvalidId);
+    EXPECT_EQ(manager.getTexture(alphaId), alpha) << "the alpha texture is still held here";
+    alpha.reset();
+    EXPECT_EQ(manager.getTextureCount(), 0);
+}
+
+TEST(Texture, ReleasingATextureWithAForeignIdLeavesTheManagerAlone)
 {
     auto driver = makeDriver();
     int destroyed = 0;
