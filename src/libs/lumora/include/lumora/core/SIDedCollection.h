@@ -283,7 +283,13 @@ public:
     }
     Properties const& getProperties(Id id) const
     {
-        return const_cast<SIDedCollection*>(this)->getProperties(id);
+        typename NameMap::const_iterator node;
+        {
+            vnf::LockGuard<vnf::SpinLock> guard(lock);
+            assert(id < slots.size() && "property id beyond the collection");
+            node = slots[id].node;
+        }
+        return node->second.properties;
     }
 
     // The name an id is stored under, null for an empty slot.
@@ -327,7 +333,7 @@ private:
     std::vector<SEntry> slots;
     Id nextId = 0;
     Id count = 0;
-    vnf::SpinLock lock;
+    mutable vnf::SpinLock lock;
     std::vector<char> resumeKey;
 
     static inline Value const sEmpty{};
