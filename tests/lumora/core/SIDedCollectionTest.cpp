@@ -202,6 +202,26 @@ TEST(SIDedCollection, insert_of_a_present_name_is_refused)
     EXPECT_EQ(c.size(), 1);
 }
 
+TEST(SIDedCollection, a_full_collection_refuses_another_entry)
+{
+    // Ids 0 to 0xFFFE are usable; 0xFFFF means none.
+    std::vector<std::string> names;
+    names.reserve(0x10000);
+    for (int i = 0; i < 0x10000; ++i)
+        names.push_back(std::to_string(i));
+    Collection c;
+    ItemPtr shared = item();
+    for (int i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(c.insert(names[i].c_str(), shared, false), i);
+    EXPECT_EQ(c.size(), 0xFFFF);
+    EXPECT_EQ(c.insert(names[0xFFFF].c_str(), shared, false), None);
+    EXPECT_EQ(c.size(), 0xFFFF);
+    EXPECT_EQ(c.getId(names[0xFFFF].c_str()), None);
+    // A freed id makes room again.
+    EXPECT_TRUE(c.remove(70, true));
+    EXPECT_EQ(c.insert(names[0xFFFF].c_str(), shared, false), 70);
+}
+
 TEST(SIDedCollection, rename_keeps_the_id_and_resets_the_properties)
 {
     Collection c;
