@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <map>
 
+#include "DriverFixture.h"
 #include "XmlTestSupport.h"
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CNumbersAttribute.h"
+#include "lumora/video/CLight.h"
 
 using namespace lumora;
 using namespace lumora::io;
@@ -84,6 +86,8 @@ std::map<std::string, std::string> describe(IAttribute& a) {
     d["bbox"] = list(b.MinEdge.X, b.MinEdge.Y, b.MinEdge.Z, b.MaxEdge.X, b.MaxEdge.Y, b.MaxEdge.Z);
     const auto p = a.getPlane();
     d["plane"] = list(p.Normal.X, p.Normal.Y, p.Normal.Z, p.D);
+    d["texture"] = a.getTexture() ? a.getTexture()->getName() : "(null)";
+    d["light"] = a.getLight() ? "a light" : "(null)";
     d["enum"] = a.getEnum() ? a.getEnum() : "(null)";
     char ptr[32];
     std::snprintf(ptr, sizeof ptr, "%p", a.getUserPointer());
@@ -122,6 +126,8 @@ const std::map<std::string, std::string> kDefaults = {
     {"dimension2d", "(0,0)"},
     {"bbox", "(3.40282e+38,3.40282e+38,3.40282e+38,-3.40282e+38,-3.40282e+38,-3.40282e+38)"},
     {"plane", "(0,1,0,-0)"},
+    {"texture", "(null)"},
+    {"light", "(null)"},
     {"enum", "(null)"},
     {"userPointer", "(null)"},
     {"binary", "eeeeeeee"},
@@ -169,6 +175,15 @@ std::vector<MatrixRow> matrixRows() {
                      {"string", "0x123456789abc"},
                      {"bool", "true"},
                      {"userPointer", "0x123456789abc"}}});
+    const iotest::DriverFixture textures;
+    rows.push_back({"texture", new CTextureAttribute("a", textures.texture("wood", "tex/wood.png"), textures.driver, false),
+                    EAK_TEXTURE, L"texture",
+                    {{"string", "tex/wood.png;wood"}, {"stringw", "tex/wood.png;wood"}, {"bool", "true"}, {"texture", "wood"}}});
+    rows.push_back({"texture without texture", new CTextureAttribute("a", nullptr, textures.driver, false), EAK_TEXTURE,
+                    L"texture", {}});
+    rows.push_back({"light", new CLightAttribute("a", video::CLight::allocate(), textures.driver, false), EAK_LIGHT,
+                    L"light", {{"string", "light"}, {"stringw", "light"}, {"bool", "true"}, {"light", "a light"}}});
+    rows.push_back({"light without light", new CLightAttribute("a", nullptr, nullptr, false), EAK_LIGHT, L"light", {}});
     rows.push_back({"string list", new CStringWArrayAttribute("a", {L"a", L"b"}, false), EAK_STRINGWARRAY,
                     L"stringwarray", {{"array", "[a][b]"}}});
     rows.push_back({"color opaque red", new CColorAttribute("a", video::SColor(255, 255, 0, 0), false), EAK_COLOR,

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "lumora/core/fast_atof.h"
+#include "lumora/video/CLight.h"
+#include "lumora/video/ITexture.h"
+#include "lumora/video/IVideoDriver.h"
 #include "vnf/base/Saturate.h"
 #include "vnf/text/String.h"
 
@@ -204,5 +207,61 @@ CStringWArrayAttribute::CStringWArrayAttribute(const char* name, const std::vect
     : IAttribute(readOnly), strings(value) {
     attributeName = orEmpty(name);
 }
+
+CTextureAttribute::CTextureAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& texture,
+                                     const boost::intrusive_ptr<video::IVideoDriver>& driver, bool readOnly)
+    : IAttribute(readOnly), driver(driver), texture(texture) {
+    attributeName = orEmpty(name);
+}
+
+CTextureAttribute::~CTextureAttribute() = default;
+
+boost::intrusive_ptr<video::ITexture> CTextureAttribute::getTexture() { return texture; }
+
+void CTextureAttribute::setTexture(const boost::intrusive_ptr<video::ITexture>& t) { texture = t; }
+
+bool CTextureAttribute::getBool() { return texture != nullptr; }
+
+std::string CTextureAttribute::getString() {
+    return texture ? toString(texture, driver.get()) : std::string();
+}
+
+bool CTextureAttribute::getString(char* out, std::size_t outSize) {
+    return attr_text::copyText(getString(), out, outSize);
+}
+
+std::wstring CTextureAttribute::getStringW() {
+    return texture ? core::stringc2stringw(getString()) : std::wstring();
+}
+
+void CTextureAttribute::setString(const char* text) {
+    if (text == nullptr || *text == 0) {
+        texture.reset();
+        return;
+    }
+    texture = fromString(text, driver.get());
+}
+
+CLightAttribute::CLightAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& light,
+                                 const boost::intrusive_ptr<video::IVideoDriver>& driver, bool readOnly)
+    : IAttribute(readOnly), driver(driver), light(light) {
+    attributeName = orEmpty(name);
+}
+
+CLightAttribute::~CLightAttribute() = default;
+
+boost::intrusive_ptr<video::CLight> CLightAttribute::getLight() { return light; }
+
+void CLightAttribute::setLight(const boost::intrusive_ptr<video::CLight>& l) { light = l; }
+
+bool CLightAttribute::getBool() { return light != nullptr; }
+
+std::string CLightAttribute::getString() { return light ? "light" : ""; }
+
+bool CLightAttribute::getString(char* out, std::size_t outSize) {
+    return attr_text::copyText(getString(), out, outSize);
+}
+
+std::wstring CLightAttribute::getStringW() { return light ? L"light" : L""; }
 
 } // namespace lumora::io

@@ -6,6 +6,9 @@
 
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CNumbersAttribute.h"
+#include "lumora/video/CLight.h"
+#include "lumora/video/ITexture.h"
+#include "lumora/video/IVideoDriver.h"
 
 namespace lumora::io {
 
@@ -60,11 +63,16 @@ void CAttributes::CContext::clear() {
     }
 }
 
-CAttributes::CAttributes(bool initialReference) {
+CAttributes::CAttributes(const boost::intrusive_ptr<video::IVideoDriver>& driver, bool initialReference)
+    : driver(driver) {
     if (initialReference) {
         grab();
     }
 }
+
+CAttributes::CAttributes(bool initialReference) : CAttributes(nullptr, initialReference) {}
+
+CAttributes::~CAttributes() = default;
 
 void CAttributes::setCurrent(CContext* context) {
     currentContext = context;
@@ -217,6 +225,76 @@ LUMORA_ATTRIBUTE_FAMILY(Line3d, const core::line3d<float>&, core::line3d<float>,
 LUMORA_ATTRIBUTE_FAMILY(UserPointer, void*, void*, CUserPointerAttribute, getUserPointer, setUserPointer, nullptr)
 
 #undef LUMORA_ATTRIBUTE_FAMILY
+
+// Textures and lights: their attributes carry the set's driver.
+
+void CAttributes::addTexture(const char* name, const boost::intrusive_ptr<video::ITexture>& value, bool readOnly) {
+    append(new CTextureAttribute(name, value, driver, readOnly));
+}
+
+void CAttributes::addStringAsTexture(const char* name, const wchar_t* text, bool readOnly) {
+    IAttribute* a = new CTextureAttribute(name, nullptr, driver, readOnly);
+    append(a);
+    a->setString(textOrEmpty(text));
+}
+
+void CAttributes::setAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& value) {
+    if (IAttribute* a = getAttributeP(name)) {
+        a->setTexture(value);
+    } else {
+        addTexture(name, value, false);
+    }
+}
+
+boost::intrusive_ptr<video::ITexture> CAttributes::getTexture(const char* name) {
+    IAttribute* a = getAttributeP(name);
+    return a != nullptr ? a->getTexture() : nullptr;
+}
+
+boost::intrusive_ptr<video::ITexture> CAttributes::getTexture(int index) {
+    IAttribute* a = at(index);
+    return a != nullptr ? a->getTexture() : nullptr;
+}
+
+void CAttributes::setAttribute(int index, const boost::intrusive_ptr<video::ITexture>& value) {
+    if (IAttribute* a = at(index)) {
+        a->setTexture(value);
+    }
+}
+
+void CAttributes::addLight(const char* name, const boost::intrusive_ptr<video::CLight>& value, bool readOnly) {
+    append(new CLightAttribute(name, value, driver, readOnly));
+}
+
+void CAttributes::addStringAsLight(const char* name, const wchar_t* text, bool readOnly) {
+    IAttribute* a = new CLightAttribute(name, nullptr, driver, readOnly);
+    append(a);
+    a->setString(textOrEmpty(text));
+}
+
+void CAttributes::setAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& value) {
+    if (IAttribute* a = getAttributeP(name)) {
+        a->setLight(value);
+    } else {
+        addLight(name, value, false);
+    }
+}
+
+boost::intrusive_ptr<video::CLight> CAttributes::getLight(const char* name) {
+    IAttribute* a = getAttributeP(name);
+    return a != nullptr ? a->getLight() : nullptr;
+}
+
+boost::intrusive_ptr<video::CLight> CAttributes::getLight(int index) {
+    IAttribute* a = at(index);
+    return a != nullptr ? a->getLight() : nullptr;
+}
+
+void CAttributes::setAttribute(int index, const boost::intrusive_ptr<video::CLight>& value) {
+    if (IAttribute* a = at(index)) {
+        a->setLight(value);
+    }
+}
 
 // Narrow and wide text.
 

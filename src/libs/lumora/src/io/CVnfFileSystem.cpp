@@ -8,6 +8,7 @@
 #include "lumora/io/CVnfWriteFile.h"
 #include "lumora/io/CXMLWriter.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/IVideoDriver.h"
 #include "vnf/console/Console.h"
 #include "vnf/io/CrcChecker.h"
 #include "vnf/io/Fs.h"
@@ -423,9 +424,9 @@ boost::intrusive_ptr<IXMLWriter> CVnfFileSystem::createXMLWriter(
     return boost::intrusive_ptr<IXMLWriter>(new CXMLWriter(file, false));
 }
 
-boost::intrusive_ptr<IAttributes> CVnfFileSystem::createEmptyAttributes(video::IVideoDriver*)
+boost::intrusive_ptr<IAttributes> CVnfFileSystem::createEmptyAttributes(video::IVideoDriver* driver)
 {
-    return boost::intrusive_ptr<IAttributes>(new CAttributes(false));
+    return boost::intrusive_ptr<IAttributes>(new CAttributes(boost::intrusive_ptr<video::IVideoDriver>(driver), false));
 }
 
 boost::intrusive_ptr<IFileSystem> createFileSystem(vnf::Fs& fs)

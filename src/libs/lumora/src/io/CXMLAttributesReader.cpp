@@ -27,7 +27,8 @@ struct TextReader {
 const TextReader TextReaders[] = {
     {L"color", &IAttributes::addStringAsColor},         {L"colorf", &IAttributes::addStringAsColorf},
     {L"float", &IAttributes::addStringAsFloat},         {L"int", &IAttributes::addStringAsInt},
-    {L"bool", &IAttributes::addStringAsBool},           {L"vector2d", &IAttributes::addStringAsVector2d},
+    {L"bool", &IAttributes::addStringAsBool},           {L"texture", &IAttributes::addStringAsTexture},
+    {L"vector2d", &IAttributes::addStringAsVector2d},
     {L"vector3d", &IAttributes::addStringAsVector3d},   {L"vector4d", &IAttributes::addStringAsVector4d},
     {L"rect", &IAttributes::addStringAsRect},           {L"matrix", &IAttributes::addStringAsMatrix},
     {L"quaternion", &IAttributes::addStringAsQuaternion}, {L"box3d", &IAttributes::addStringAsBox3d},

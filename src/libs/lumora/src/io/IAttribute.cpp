@@ -1,5 +1,7 @@
 #include "lumora/io/IAttribute.h"
 #include "lumora/core/stringConversions.h"
+#include "lumora/video/CLight.h"
+#include "lumora/video/ITexture.h"
 
 #include <charconv>
 #include <cstdint>
@@ -19,6 +21,14 @@ void IAttribute::setString(const wchar_t* text) {
     const std::string narrowed = core::stringw2stringc(text);
     setString(narrowed.c_str());
 }
+
+boost::intrusive_ptr<video::ITexture> IAttribute::getTexture() { return nullptr; }
+
+boost::intrusive_ptr<video::CLight> IAttribute::getLight() { return nullptr; }
+
+void IAttribute::setTexture(const boost::intrusive_ptr<video::ITexture>&) {}
+
+void IAttribute::setLight(const boost::intrusive_ptr<video::CLight>&) {}
 
 core::aabbox3d<float> IAttribute::getBBox() {
     const float m = std::numeric_limits<float>::max();

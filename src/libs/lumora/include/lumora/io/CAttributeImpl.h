@@ -148,6 +148,56 @@ private:
     void* pointer;
 };
 
+// A texture, named in text as "file;name" through the driver's texture manager (see
+// io::toString and io::fromString); a text that names no texture gives no texture.
+class CTextureAttribute : public IAttribute {
+public:
+    CTextureAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& texture,
+                      const boost::intrusive_ptr<video::IVideoDriver>& driver, bool readOnly);
+    ~CTextureAttribute() override;
+    boost::intrusive_ptr<video::ITexture> getTexture() override;
+    void setTexture(const boost::intrusive_ptr<video::ITexture>& t) override;
+    bool getBool() override;
+    // Empty without a texture.
+    std::string getString() override;
+    // Copies the text into out[0..outSize), terminated; false when it had to be cut.
+    bool getString(char* out, std::size_t outSize);
+    std::wstring getStringW() override;
+    using IAttribute::setString;
+    // Null or empty text drops the texture.
+    void setString(const char* text) override;
+    E_ATTRIBUTE_KIND getType() const override { return EAK_TEXTURE; }
+    const wchar_t* getTypeString() const override { return L"texture"; }
+
+private:
+    // The driver is declared first so that the texture goes before it.
+    boost::intrusive_ptr<video::IVideoDriver> driver;
+    boost::intrusive_ptr<video::ITexture> texture;
+};
+
+// A light. It cannot be named by text: its text is "light" while it holds one, and setting
+// text changes nothing.
+class CLightAttribute : public IAttribute {
+public:
+    CLightAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& light,
+                    const boost::intrusive_ptr<video::IVideoDriver>& driver, bool readOnly);
+    ~CLightAttribute() override;
+    boost::intrusive_ptr<video::CLight> getLight() override;
+    void setLight(const boost::intrusive_ptr<video::CLight>& l) override;
+    bool getBool() override;
+    std::string getString() override;
+    // Copies the text into out[0..outSize), terminated; false when it had to be cut.
+    bool getString(char* out, std::size_t outSize);
+    std::wstring getStringW() override;
+    E_ATTRIBUTE_KIND getType() const override { return EAK_LIGHT; }
+    const wchar_t* getTypeString() const override { return L"light"; }
+
+private:
+    // Kept for the light's sake (its look-up tables are the driver's textures); nothing reads it.
+    boost::intrusive_ptr<video::IVideoDriver> driver;
+    boost::intrusive_ptr<video::CLight> light;
+};
+
 // A list of wide texts; it has no text form.
 class CStringWArrayAttribute : public IAttribute {
 public:

@@ -32,7 +32,11 @@ public:
         CContext* parentContext = nullptr;
     };
 
+    // The driver (may be null) is handed to every texture and light attribute the set creates.
+    explicit CAttributes(const boost::intrusive_ptr<video::IVideoDriver>& driver, bool initialReference = false);
+    // A set without driver: texture texts then name no texture.
     explicit CAttributes(bool initialReference = false);
+    ~CAttributes() override;
 
     int getAttributeCount() const override;
     const char* getAttributeName(int index) override;
@@ -184,6 +188,20 @@ public:
     virtual core::line3d<float> getLine3d(int index) override;
     virtual void setAttribute(int index, const core::line3d<float>& value) override;
 
+    virtual void addTexture(const char* name, const boost::intrusive_ptr<video::ITexture>& value, bool readOnly = false) override;
+    virtual void addStringAsTexture(const char* name, const wchar_t* text, bool readOnly = false) override;
+    virtual void setAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& value) override;
+    virtual boost::intrusive_ptr<video::ITexture> getTexture(const char* name) override;
+    virtual boost::intrusive_ptr<video::ITexture> getTexture(int index) override;
+    virtual void setAttribute(int index, const boost::intrusive_ptr<video::ITexture>& value) override;
+
+    virtual void addLight(const char* name, const boost::intrusive_ptr<video::CLight>& value, bool readOnly = false) override;
+    virtual void addStringAsLight(const char* name, const wchar_t* text, bool readOnly = false) override;
+    virtual void setAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& value) override;
+    virtual boost::intrusive_ptr<video::CLight> getLight(const char* name) override;
+    virtual boost::intrusive_ptr<video::CLight> getLight(int index) override;
+    virtual void setAttribute(int index, const boost::intrusive_ptr<video::CLight>& value) override;
+
     virtual void addUserPointer(const char* name, void* value, bool readOnly = false) override;
     virtual void addStringAsUserPointer(const char* name, const wchar_t* text, bool readOnly = false) override;
     virtual void setAttribute(const char* name, void* value) override;
@@ -241,6 +259,8 @@ private:
     void setText(const char* name, const C* value);
     void setCurrent(CContext* context);
 
+    // Declared first so that it outlives every attribute of the tree.
+    boost::intrusive_ptr<video::IVideoDriver> driver;
     CContext rootContext{""};
     CContext* currentContext = &rootContext;
     std::vector<boost::intrusive_ptr<IAttribute>>* currentList = &rootContext.attributeList;

@@ -3,6 +3,7 @@
 // attribute for any kind. Text forms are independent of the C locale.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@
 #include "lumora/core/vector4d.h"
 #include "lumora/video/SColor.h"
 #include "lumora/video/SColorf.h"
+
+namespace lumora::video {
+class ITexture;
+class CLight;
+class IVideoDriver;
+} // namespace lumora::video
 
 namespace lumora::io {
 
@@ -92,6 +99,9 @@ public:
     // An empty box: the minimum edge at the largest float, the maximum edge at its negative.
     virtual core::aabbox3d<float> getBBox();
     virtual core::plane3d<float> getPlane() { return core::plane3d<float>(core::vector3d<float>(0.f, 1.f, 0.f), -0.f); }
+    // Null in the base.
+    virtual boost::intrusive_ptr<video::ITexture> getTexture();
+    virtual boost::intrusive_ptr<video::CLight> getLight();
     virtual const char* getEnum() { return nullptr; }
     virtual void* getUserPointer() { return nullptr; }
 
@@ -124,6 +134,9 @@ public:
     virtual void setPlane(core::plane3d<float> p) {}
     virtual void setUserPointer(void* p) {}
     virtual void setEnum(const char* value, const char* const* literals) {}
+    // Nothing in the base.
+    virtual void setTexture(const boost::intrusive_ptr<video::ITexture>& texture);
+    virtual void setLight(const boost::intrusive_ptr<video::CLight>& light);
 
     virtual E_ATTRIBUTE_KIND getType() const = 0;
     virtual const wchar_t* getTypeString() const = 0;

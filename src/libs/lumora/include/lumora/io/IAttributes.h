@@ -227,6 +227,22 @@ public:
     virtual core::line3d<float> getLine3d(int index) = 0;
     virtual void setAttribute(int index, const core::line3d<float>& value) = 0;
 
+    virtual void addTexture(const char* name, const boost::intrusive_ptr<video::ITexture>& value, bool readOnly = false) = 0;
+    // The text is "file;name" (see io::fromString); empty text gives an attribute without texture.
+    virtual void addStringAsTexture(const char* name, const wchar_t* text, bool readOnly = false) = 0;
+    virtual void setAttribute(const char* name, const boost::intrusive_ptr<video::ITexture>& value) = 0;
+    virtual boost::intrusive_ptr<video::ITexture> getTexture(const char* name) = 0;
+    virtual boost::intrusive_ptr<video::ITexture> getTexture(int index) = 0;
+    virtual void setAttribute(int index, const boost::intrusive_ptr<video::ITexture>& value) = 0;
+
+    virtual void addLight(const char* name, const boost::intrusive_ptr<video::CLight>& value, bool readOnly = false) = 0;
+    // A light cannot be named by text: this adds an attribute without light.
+    virtual void addStringAsLight(const char* name, const wchar_t* text, bool readOnly = false) = 0;
+    virtual void setAttribute(const char* name, const boost::intrusive_ptr<video::CLight>& value) = 0;
+    virtual boost::intrusive_ptr<video::CLight> getLight(const char* name) = 0;
+    virtual boost::intrusive_ptr<video::CLight> getLight(int index) = 0;
+    virtual void setAttribute(int index, const boost::intrusive_ptr<video::CLight>& value) = 0;
+
     virtual void addUserPointer(const char* name, void* value, bool readOnly = false) = 0;
     virtual void addStringAsUserPointer(const char* name, const wchar_t* text, bool readOnly = false) = 0;
     virtual void setAttribute(const char* name, void* value) = 0;
