@@ -3,6 +3,10 @@
 
 #include "lumora/os/Timer.h"
 #include "lumora/video/CFPSCounter.h"
+#include "lumora/video/CAttenautionLookupTableGenerator.h"
+#include "lumora/video/CLinearLookupTableGenerator.h"
+#include "lumora/video/CLookupTableManager.h"
+#include "lumora/video/CTextureManager.h"
 #include "lumora/video/IVideoDriver.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +304,31 @@ TEST(VideoDriver, RecreateChecksTheDescriptionUnderTheTexturesName)
     EXPECT_EQ(texture->getWidth(), 32);
     EXPECT_EQ(texture->getMipmapCount(), 6);
     EXPECT_FALSE(driver->recreateTexture(nullptr, videotest::desc2D(32, 32, EPF_R8G8B8A8, true)));
+}
+
+TEST(VideoDriver, RemoveUnusedKeepsOnlyTexturesHeldOutsideTheManagers)
+{
+    auto driver = makeDriver();
+    CTextureManager& textures = *driver->getTextureManager();
+    auto kept = textures.addTexture(core::dimension2d<int>(4, 4), "kept", EPF_R8G8B8A8, true);
+    // A placeholder is held by the manager alone (its slot and its entry).
+    ASSERT_NE(textures.getPlaceHolder(CTextureManager::EPH_TEXTURE_NOT_FOUND, ETT_2D), nullptr);
+    ASSERT_EQ(textures.getTextureCount(), 2);
+
+    // Tables are one-dimensional rows of 512.
+    driver->enable(EVDF_TEXTURE_1D);
+    driver->enable(EVDF_TEXTURE_NON_SQUARE);
+    auto held = driver->getLookupTableManager()->getLookupTable(
+        boost::intrusive_ptr<ILookupTableGenerator>(new CLinearLookupTableGenerator(0.0f, 1.0f)));
+    driver->getLookupTableManager()->getLookupTable(
+        boost::intrusive_ptr<ILookupTableGenerator>(new CAttenautionLookupTableGenerator(1.0f, 0.5f, 0.25f)));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(driver->getLookupTableManager()->Collection.size(), 2);
+
+    driver->removeUnused();
+    EXPECT_EQ(textures.getTextureCount(), 1);
+    EXPECT_EQ(textures.getTexture(textures.getTextureId("kept")), kept);
+    EXPECT_EQ(driver->getLookupTableManager()->Collection.size(), 1);
 }
 
 TEST(VideoDriver, OrientationNamesAreDegrees)

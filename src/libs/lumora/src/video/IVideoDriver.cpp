@@ -124,6 +124,14 @@ void IVideoDriver::setOption(unsigned mask, bool on)
         flush();
 }
 
+void IVideoDriver::removeUnused()
+{
+    if (TextureManager != nullptr)
+        TextureManager->removeAll();
+    if (LookupTableManager != nullptr)
+        LookupTableManager->Collection.removeAll(false);
+}
+
 std::uint32_t IVideoDriver::getPrimitiveCountDrawn(unsigned mode) const
 {
     switch (mode) {

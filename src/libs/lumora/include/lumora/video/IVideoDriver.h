@@ -138,6 +138,8 @@ public:
     virtual void clearBuffers(int mask) = 0;
     // Draws the pending batch; nothing when none is pending.
     virtual void flush() {}
+    // Lets go of the textures and look-up tables that nothing outside their managers holds.
+    virtual void removeUnused();
 
     // Statistics of the last frame (or the rates of the last measuring window).
     std::int32_t getFPS() const { return FPSCounter.getFPS(); }
