@@ -1,0 +1,87 @@
+// vnimageseeds <directory>: writes a few small images per format with the engine's writers,
+// one sub-directory per format (tga, png, jpg, ...), as fuzz seeds.
+#include "lumora/video/CImage.h"
+#include "lumora/video/CImageWriterJPG.h"
+#include "lumora/video/CImageWriterPNG.h"
+#include "lumora/video/CImageWriterTGA.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::video;
+
+namespace {
+
+class VectorWriteFile : public io::IWriteFile {
+public:
+    int write(const void* buffer, unsigned int size) override
+    {
+        const auto* p = static_cast<const unsigned char*>(buffer);
+        Bytes.insert(Bytes.end(), p, p + size);
+        return static_cast<int>(size);
+    }
+    bool flush() override { return true; }
+    bool seek(long, bool) override { return false; }
+    long getPos() const override { return static_cast<long>(Bytes.size()); }
+    const char* getFileName() const override { return "seed"; }
+    const char* getFullPath() const override { return "seed"; }
+    std::vector<unsigned char> Bytes;
+};
+
+// A small gradient with varying alpha, so every channel carries something.
+boost::intrusive_ptr<CImage> sample(E_PIXEL_FORMAT format, int w, int h)
+{
+    boost::intrusive_ptr<CImage> image(new CImage(format, core::dimension2d<int>(w, h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image->setPixel(x, y, SColor(static_cast<unsigned>(255 - x * 16), static_cast<unsigned>(x * 32),
+                                         static_cast<unsigned>(y * 32), static_cast<unsigned>((x + y) * 8)));
+    return image;
+}
+
+bool save(const std::filesystem::path& dir, const char* name, const IImageWriter& writer, CImage* image,
+          std::uint32_t parameter = 0)
+{
+    boost::intrusive_ptr<VectorWriteFile> file(new VectorWriteFile);
+    if (!writer.writeImage(file.get(), image, parameter))
+        return false;
+    std::filesystem::create_directories(dir);
+    FILE* out = std::fopen((dir / name).c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    bool const ok = std::fwrite(file->Bytes.data(), 1, file->Bytes.size(), out) == file->Bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vnimageseeds <directory>\n");
+        return 2;
+    }
+    std::filesystem::path const root(argv[1]);
+    CImageWriterTGA tga;
+    CImageWriterPNG png;
+    CImageWriterJPG jpg;
+    bool ok = true;
+    ok &= save(root / "tga", "rgba32.tga", tga, sample(EPF_R8G8B8A8, 8, 4).get());
+    ok &= save(root / "tga", "rgb24.tga", tga, sample(EPF_R8G8B8, 5, 3).get());
+    ok &= save(root / "tga", "argb16.tga", tga, sample(EPF_A1R5G5B5, 4, 4).get());
+    ok &= save(root / "png", "rgba.png", png, sample(EPF_R8G8B8A8, 8, 4).get());
+    ok &= save(root / "png", "rgb.png", png, sample(EPF_R8G8B8, 5, 3).get());
+    ok &= save(root / "png", "argb.png", png, sample(EPF_A8R8G8B8, 3, 3).get());
+    ok &= save(root / "jpg", "q75.jpg", jpg, sample(EPF_R8G8B8, 16, 8).get());
+    ok &= save(root / "jpg", "q20.jpg", jpg, sample(EPF_R8G8B8A8, 9, 9).get(), 20);
+    if (!ok) {
+        std::fprintf(stderr, "vnimageseeds: a seed could not be written\n");
+        return 1;
+    }
+    return 0;
+}
