@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to both XML readers and walks every node and attribute, then reads
-// them as an attribute block into an attribute set.
+// them as an attribute block into an attribute set bound to a null driver (so texture elements
+// look their texts up in its texture manager) and reads every attribute's text back.
 #include <cstdint>
 #include <cstring>
 
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
+#include "lumora/video/CNullDriver.h"
+#include "lumora/video/CTextureManager.h"
+#include "lumora/video/ITexture.h"
 
 namespace {
 
@@ -42,6 +46,23 @@ void walk(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// One driver for the whole run, with one registered texture that texts can name. Both stay
+// reachable until exit and are never destroyed.
+lumora::video::IVideoDriver* fuzzDriver() {
+    static lumora::video::IVideoDriver* driver = [] {
+        auto* d = new lumora::video::CNullDriver(static_cast<lumora::IDevice*>(nullptr));
+        d->grab();
+        boost::intrusive_ptr<lumora::video::ITexture> wood =
+            d->getTextureManager()->addTexture("wood", lumora::video::STextureDesc(), false);
+        if (wood) {
+            d->getTextureManager()->setTextureFileName(wood->getId(), "tex/wood.png");
+            wood->grab();
+        }
+        return d;
+    }();
+    return driver;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     boost::intrusive_ptr<lumora::io::IXMLReader> reader(
         new lumora::io::CXMLReaderImpl<wchar_t, lumora::IReferenceCounted>(new BytesCallBack(data, size), true));
-    boost::intrusive_ptr<lumora::io::CAttributes> set(new lumora::io::CAttributes(false));
+    boost::intrusive_ptr<lumora::io::CAttributes> set(
+        new lumora::io::CAttributes(boost::intrusive_ptr<lumora::video::IVideoDriver>(fuzzDriver()), false));
     lumora::io::CXMLAttributesReader attributes(reader, false, nullptr);
     attributes.read(set.get());
+    volatile std::size_t sink = 0;
+    for (int i = 0; i < set->getAttributeCount(); ++i) {
+        sink = sink + set->getStringW(i).size();
+    }
     return 0;
 }
