@@ -946,6 +946,23 @@ TEST(Texture, ReleasingATextureWithAForeignIdLeavesTheManagerAlone)
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST(Texture, InitialisingAgainFreesAnOwnedCopyAndKeepsABorrowedOne)
+{
+    auto driver = makeDriver();
+    auto t = makeTexture(driver.get(), makeDesc(ETT_2D, 4, 4, 1, false));
+    ASSERT_NE(t->map(EBMA_WRITE_CLIENT), nullptr); // an owned copy: the leak check sees it lost
+    t->unmap();
+    t->init(makeDesc(ETT_2D, 8, 8, 1, false));
+    EXPECT_EQ(t->getData(), nullptr);
+    EXPECT_EQ(t->computeSizeInBytes(), 256u);
+
+    std::vector<unsigned char> borrowed(256, 9);
+    t->setData(borrowed.data(), false, false);
+    t->init(makeDesc(ETT_2D, 8, 8, 1, false));
+    EXPECT_EQ(t->getData(), nullptr);
+    EXPECT_EQ(borrowed[0], 9);
+}
+
 TEST(Texture, DestructionReleasesAlphaTextureAndSubstitute)
 {
     auto driver = makeDriver();

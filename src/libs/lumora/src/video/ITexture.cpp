@@ -135,6 +135,9 @@ void ITexture::init(const STextureDesc& desc)
     Width = desc.Size.Width;
     Height = desc.Size.Height;
     DepthAndAlphaChannel = (desc.Type == ETT_3D ? desc.Depth : 1u) & 0x3FFFFFFFu;
+    // A copy the texture owns would otherwise be lost with its pointer.
+    if ((StateFlags & ESF_OWNS_DATA) && Data != nullptr)
+        delete[] Data;
     Data = nullptr;
     Description = 0;
     Id = InvalidId;

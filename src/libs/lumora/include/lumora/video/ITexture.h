@@ -160,7 +160,7 @@ public:
     ITexture(const ITexture&) = delete;
     ITexture& operator=(const ITexture&) = delete;
 
-    // (Re)initialises everything from a description; the CPU copy is forgotten, not freed.
+    // (Re)initialises everything from a description; the CPU copy goes (freed when owned).
     void init(const STextureDesc& desc);
     // Rebuilds the texture for a new description, keeping its id and sampling state.
     void recreate(const STextureDesc& desc);
