@@ -507,7 +507,7 @@ TEST_F(TextureManagerTest, the_usage_step_draws_the_substitute_of_a_texture_not_
 {
     struct NoPolicy : ITexturePolicy {
         unsigned getMipmapCountToSkip(ITexture const*) const override { return 0; }
-        bool useOnlySmallSubstitute(ITexture const*) const override { return false; }
+        bool useOnlySmallSubstitute(ITexture const*) const override { return true; }
         bool addToStreamingQueueOnLoad(ITexture const*) const override { return false; }
         bool useTextureStreaming(ITexture const*) const override { return true; }
         unsigned getMipmapCountForSubstitute(ITexture const*) const override { return 2; }
@@ -519,7 +519,10 @@ TEST_F(TextureManagerTest, the_usage_step_draws_the_substitute_of_a_texture_not_
     } policy;
 
     TexturePtr t = manager().addTexture(dimension2d<int>(8, 8), "streamed", EPF_R8G8B8A8, true);
+    driver->bindable = true;
     TexturePtr small = driver->createTexture("streamed", STextureDesc());
+    small->bind(ITexture::EBF_NO_COMMIT, 0);
+    ASSERT_TRUE(small->isBound());
     t->setSubstitute(small);
     t->setAnisotropy(4.0f);
 

@@ -8,7 +8,11 @@
 #include "lumora/video/CDefaultTexturePolicySelector.h"
 #include "lumora/video/ITexturePolicy.h"
 #include "lumora/video/IVideoDriver.h"
+#include "lumora/task/CCpuTask.h"
+#include "lumora/task/CCpuTaskHandler.h"
 #include "lumora/video/PixelFormat.h"
+#include "lumora/video/PixelFormatConversion.h"
+#include "vnf/thread/Thread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,8 +85,9 @@ CTextureManager::CTextureManager(IVideoDriver* driver) : Driver(driver)
         FileSystem = Driver->getDevice()->getFileSystem();
     PolicySelector =
         std::make_unique<CDefaultTexturePolicySelector>(CDefaultTexturePolicySelector::DefaultBudget, this);
-    // The image loaders and writers join here once the engine has them; until then no file
-    // is taken by any loader.
+    // The built-in readers (PVR, DDS, BMP, JPEG, TGA, PNG) and writers (JPEG, TGA, PNG, DDS,
+    // PVR) join the lists here once the engine has them; until then only loaders and writers
+    // added later take files.
 }
 
 CTextureManager::~CTextureManager()
@@ -97,6 +102,8 @@ CTextureManager::~CTextureManager()
     }
     PolicySelector.reset();
     Unloadable.clear();
+    ImageWriters.clear();
+    ImageLoaders.clear();
     for (auto& kind : PlaceHolders)
         for (auto& slot : kind)
             slot.reset();
@@ -374,6 +381,126 @@ void CTextureManager::clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture)
             kind[type].reset();
 }
 
+boost::intrusive_ptr<ITexture> CTextureManager::addTexture(const char* name, const boost::intrusive_ptr<CImage>& image,
+                                                           bool failIfExists, E_TEXTURE_LAYOUT layout)
+{
+    if (!image)
+        return nullptr;
+    core::SScopedProcessArray<char> scratch;
+    auto [existing, useName] = getTexture(name, failIfExists, scratch);
+    if (existing)
+        return existing;
+    boost::intrusive_ptr<ITexture> texture = createTextureFromImage(useName, image, layout, nullptr);
+    if (texture)
+        addTexture(texture, image->getColorFormat(), nullptr, nullptr);
+    return texture;
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImage(E_PIXEL_FORMAT format,
+                                                          const core::dimension2d<int>& size) const
+{
+    return new CImage(format, size);
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImage(E_PIXEL_FORMAT format,
+                                                          const boost::intrusive_ptr<CImage>& image) const
+{
+    return image ? new CImage(format, image.get()) : nullptr;
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImage(const boost::intrusive_ptr<CImage>& image,
+                                                          const core::vector2d<int>& position,
+                                                          const core::dimension2d<int>& size) const
+{
+    return image ? new CImage(image.get(), position, size) : nullptr;
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImageFromData(E_PIXEL_FORMAT format,
+                                                                  const core::dimension2d<int>& size, void* data,
+                                                                  bool useGivenMemory, bool ownsMemory) const
+{
+    return new CImage(format, size, data, useGivenMemory, ownsMemory);
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImageFromFile(const boost::intrusive_ptr<io::IReadFile>& file) const
+{
+    boost::intrusive_ptr<IImageLoader> loader = getImageLoader(file.get());
+    if (!loader || !loader->hasImageLoadInterface())
+        return nullptr;
+    return loader->loadImage(file.get());
+}
+
+boost::intrusive_ptr<CImage> CTextureManager::createImageFromFile(const char* fileName) const
+{
+    if (!fileName)
+        return nullptr;
+    boost::intrusive_ptr<io::IReadFile> file = FileSystem ? FileSystem->createAndOpenFile(fileName) : nullptr;
+    if (!file) {
+        os::Printer::log("Could not open file of image", fileName, ELL_WARNING);
+        return nullptr;
+    }
+    return createImageFromFile(file);
+}
+
+bool CTextureManager::writeImageToFile(const boost::intrusive_ptr<CImage>& image, const char* fileName,
+                                       std::uint32_t parameter) const
+{
+    if (!image || !fileName || !FileSystem)
+        return false;
+    for (const auto& writer : ImageWriters) {
+        if (!writer->isAWriteableFileExtension(fileName))
+            continue;
+        boost::intrusive_ptr<io::IWriteFile> file = FileSystem->createAndWriteFile(fileName, false, false);
+        if (file && writer->writeImage(file.get(), image.get(), parameter))
+            return true;
+    }
+    return false;
+}
+
+bool CTextureManager::writeTextureToFile(const boost::intrusive_ptr<ITexture>& texture, const char* fileName,
+                                         std::uint32_t parameter) const
+{
+    if (!texture || !fileName || !FileSystem)
+        return false;
+    for (const auto& writer : ImageWriters) {
+        if (!writer->isAWriteableFileExtension(fileName))
+            continue;
+        boost::intrusive_ptr<io::IWriteFile> file = FileSystem->createAndWriteFile(fileName, false, false);
+        if (file && writer->writeTexture(file.get(), texture, parameter))
+            return true;
+    }
+    return false;
+}
+
+void CTextureManager::addExternalImageLoader(const boost::intrusive_ptr<IImageLoader>& loader)
+{
+    if (loader)
+        ImageLoaders.push_back(loader);
+}
+
+void CTextureManager::addExternalImageWriter(const boost::intrusive_ptr<IImageWriter>& writer)
+{
+    if (writer)
+        ImageWriters.push_back(writer);
+}
+
+boost::intrusive_ptr<IImageLoader> CTextureManager::getImageLoader(io::IReadFile* file) const
+{
+    if (!file)
+        return nullptr;
+    for (const auto& loader : ImageLoaders) {
+        const long position = file->getPos();
+        const bool takes = loader->isALoadableFileFormat(file);
+        file->seek(position, false);
+        if (takes)
+            return loader;
+    }
+    for (const auto& loader : ImageLoaders)
+        if (loader->isALoadableFileExtension(file->getFileName()))
+            return loader;
+    return nullptr;
+}
+
 namespace {
 
 // Turns the texels equal in colour to the key into transparent black and makes every other
@@ -574,15 +701,285 @@ boost::intrusive_ptr<ITexture> CTextureManager::getTextureInternal(
     return texture;
 }
 
-boost::intrusive_ptr<ITexture> CTextureManager::loadTextureFromFile(io::IReadFile* file, const char*,
-                                                                    E_PIXEL_FORMAT&, bool,
-                                                                    const boost::intrusive_ptr<ITexture>&)
+boost::intrusive_ptr<ITexture> CTextureManager::makeTexture(const char* key, const STextureDesc& desc,
+                                                            const boost::intrusive_ptr<ITexture>& replaced)
+{
+    if (!Driver)
+        return nullptr;
+    if (replaced)
+        return Driver->recreateTexture(replaced, desc) ? replaced : nullptr;
+    return Driver->createTexture(key, desc);
+}
+
+void CTextureManager::startLoadingTask(const SImageLoaderTask& task)
+{
+    if (vnf::Thread::sIsMain())
+        (new task::CCpuTask(task, true))->push();
+    else
+        task();
+}
+
+boost::intrusive_ptr<ITexture> CTextureManager::loadSubstitute(io::IReadFile* file, const IImageLoader& loader,
+                                                               const char* key, const STextureDesc& desc,
+                                                               const ITexturePolicy& policy,
+                                                               const ITexture& texture)
+{
+    STextureDesc small = desc;
+    const unsigned levels = policy.getMipmapCountForSubstitute(&texture);
+    getMinimumMipmapForFormat(small, levels > 0 ? levels - 1 : 0);
+    boost::intrusive_ptr<ITexture> substitute = Driver ? Driver->createTexture(key, small) : nullptr;
+    if (!substitute || !loader.loadTextureData(file, substitute, small)) {
+        os::Printer::logf(ELL_ERROR, "loading %s: failed to load data", file->getFileName());
+        return nullptr;
+    }
+    bindTexture(substitute);
+    return substitute;
+}
+
+boost::intrusive_ptr<ITexture> CTextureManager::loadTextureFromFile(io::IReadFile* file, const char* key,
+                                                                    E_PIXEL_FORMAT& requested, bool,
+                                                                    const boost::intrusive_ptr<ITexture>& replaced)
 {
     if (!file)
         return nullptr;
-    // No image loader is registered, so no file is taken.
-    os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
-    return nullptr;
+    boost::intrusive_ptr<IImageLoader> loader = getImageLoader(file);
+    if (!loader) {
+        os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
+        return nullptr;
+    }
+
+    // Image road: a whole CPU image, then a texture made from it.
+    if (!loader->hasTextureLoadInterface() && loader->hasImageLoadInterface()) {
+        boost::intrusive_ptr<CImage> image = loader->loadImage(file);
+        if (!image)
+            return nullptr;
+        boost::intrusive_ptr<ITexture> texture = createTextureFromImage(key, image, ETL_LINEAR, replaced);
+        if (texture) {
+            texture->setFileName(file->getFileName());
+            texture->setStateFlags(ITexture::ESF_RESIDENT, true);
+            requested = image->getColorFormat();
+        }
+        return texture;
+    }
+
+    // Texture road: the header gives the description, the pixels go straight into the texture.
+    STextureDesc desc;
+    if (!loader->loadTextureHeader(file, desc)) {
+        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header", file->getFileName());
+        return nullptr;
+    }
+    desc.Usage = usageForFlags(Flags, desc.Usage);
+
+    if (desc.Layout == ETL_PSP2_RAW) {
+        boost::intrusive_ptr<ITexture> texture = makeTexture(key, desc, replaced);
+        if (!texture)
+            return nullptr;
+        texture->setFileName(file->getFileName());
+        if (!loader->loadTextureData(file, texture, desc)) {
+            os::Printer::logf(ELL_ERROR, "loading %s: failed to load data", file->getFileName());
+            return nullptr;
+        }
+        texture->setSubstitute(nullptr);
+        texture->setStateFlags(ITexture::ESF_RESIDENT, true);
+        return texture;
+    }
+
+    const bool generateMipmaps = Driver && Driver->getOption(EVDO_GENERATE_MIPMAPS);
+    const bool fileHasMipmaps = desc.HasMipmaps;
+    bool keepMipmaps = fileHasMipmaps && (Flags & EF_KEEP_MIPMAPS);
+    desc.HasMipmaps = keepMipmaps || generateMipmaps;
+
+    boost::intrusive_ptr<ITexture> texture = makeTexture(key, desc, replaced);
+    if (!texture)
+        return nullptr;
+    ITexturePolicy* policy = PolicySelector->selectPolicy(texture);
+    texture->setPolicy(policy);
+
+    const unsigned skip = policy ? policy->getMipmapCountToSkip(texture.get()) : 0;
+    if (fileHasMipmaps && skip != 0) {
+        const unsigned levels = texture->getMipmapCount();
+        getMinimumMipmapForFormat(desc, levels > skip ? levels - skip : 1);
+        texture = makeTexture(key, desc, replaced);
+        if (!texture)
+            return nullptr;
+        texture->setPolicy(policy);
+        keepMipmaps = true;
+    }
+
+    texture->setFileName(file->getFileName());
+    requested = desc.Format;
+    desc.HasMipmaps = fileHasMipmaps;
+    texture->setData(nullptr, true, !keepMipmaps);
+
+    // An early device object, when the device can make one before the data is there.
+    if (Driver && Driver->queryFeature(EVDF_EARLY_TEXTURE_OBJECT) && (Flags & EF_UPLOAD_AT_ONCE) &&
+        !(Flags & EF_KEEP_CPU_COPY)) {
+        const bool compressed = pixel_format::detail::getDesc(texture->getPixelFormat()).Flags &
+                                pixel_format::EPFF_COMPRESSED;
+        if (!compressed || texture->hasOnlyLevel0() ||
+            (Driver->queryFeature(EVDF_COMPRESSED_UNIFORM_PITCH_OBJECT) &&
+             texture->getLayout() == ETL_LINEAR_UNIFORM_PITCH) ||
+            texture->isPowerOfTwo())
+            texture->bind(ITexture::EBF_DRIVER | ITexture::EBF_NO_COMMIT, 0);
+    }
+
+    bool useSubstitute = false;
+    if (policy && policy->useTextureStreaming(texture.get()) && task::CCpuTaskHandler::ThreadsCount > 0) {
+        const auto isPow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+        useSubstitute = policy->customSubstitute(texture.get()) ||
+                        (fileHasMipmaps && generateMipmaps && isPow2(desc.Size.Width) && isPow2(desc.Size.Height));
+    }
+    if (!useSubstitute && policy)
+        useSubstitute = policy->useOnlySmallSubstitute(texture.get()) && fileHasMipmaps;
+
+    if (useSubstitute) {
+        if (boost::intrusive_ptr<ITexture> custom = policy->customSubstitute(texture.get())) {
+            texture->setSubstitute(custom);
+        } else {
+            boost::intrusive_ptr<ITexture> substitute = loadSubstitute(file, *loader, key, desc, *policy, *texture);
+            if (!substitute)
+                return nullptr;
+            texture->setSubstitute(substitute);
+        }
+        if (!policy->useOnlySmallSubstitute(texture.get()) && policy->addToStreamingQueueOnLoad(texture.get())) {
+            texture->fillTextureDesc(desc);
+            startLoadingTask(SImageLoaderTask(this, texture, desc, !(Flags & EF_KEEP_CPU_COPY),
+                                              (Flags & EF_UPLOAD_AT_ONCE) != 0));
+        }
+        return texture;
+    }
+
+    texture->setSubstitute(nullptr);
+    if (!loader->loadTextureData(file, texture, desc)) {
+        os::Printer::logf(ELL_ERROR, "loading %s: failed to load data", file->getFileName());
+        return nullptr;
+    }
+    texture->setStateFlags(ITexture::ESF_RESIDENT, true);
+    bindTexture(texture);
+    return texture;
+}
+
+boost::intrusive_ptr<ITexture> CTextureManager::createTextureFromImage(const char* key,
+                                                                       const boost::intrusive_ptr<CImage>& image,
+                                                                       E_TEXTURE_LAYOUT layout,
+                                                                       const boost::intrusive_ptr<ITexture>& replaced)
+{
+    if (!image)
+        return nullptr;
+    const E_PIXEL_FORMAT imageFormat = image->getColorFormat();
+    const core::dimension2d<int> imageSize = image->getDimension();
+    STextureDesc desc;
+    desc.Type = ETT_2D;
+    desc.Format = imageFormat;
+    desc.Size = imageSize;
+    desc.Depth = 1;
+    const bool wantMipmaps = image->hasMipMaps() && (Flags & EF_KEEP_MIPMAPS);
+    desc.HasMipmaps = wantMipmaps || (Driver && Driver->getOption(EVDO_GENERATE_MIPMAPS));
+    desc.Usage = usageForFlags(Flags, EBU_STATIC);
+    desc.Layout = ETL_LINEAR;
+
+    const char* const* layoutNames = core::getStrings<E_TEXTURE_LAYOUT>();
+    const char* layoutName = layout <= ETL_PSP2_RAW ? layoutNames[layout] : "unknown";
+    const char* name = key ? key : "";
+    const bool pvrtc = imageFormat >= EPF_COMPRESSED_RGB_PVRTC_2BPP && imageFormat <= EPF_COMPRESSED_RGBA_PVRTCII_4BPP;
+    if (layout == ETL_LINEAR_UNIFORM_PITCH) {
+        if (image->hasMipMaps())
+            os::Printer::logf(ELL_WARNING,
+                              "adding texture %s: ignoring layout override %s (not supported when creating "
+                              "textures from images with mipmaps)",
+                              name, layoutName);
+        else
+            desc.Layout = ETL_LINEAR_UNIFORM_PITCH;
+    } else if (pvrtc) {
+        if (layout == ETL_SWIZZLED) {
+            os::Printer::logf(ELL_WARNING,
+                              "adding texture %s: ignoring layout override %s (not supported when creating "
+                              "textures from images)",
+                              name, layoutName);
+        } else {
+            os::Printer::logf(ELL_WARNING,
+                              "adding texture %s: ignore layout override %s (not supported when creating "
+                              "textures from images in some PVRTC format)",
+                              name, layoutName);
+            desc.Layout = ETL_SWIZZLED;
+        }
+    } else if (layout != ETL_LINEAR) {
+        os::Printer::logf(ELL_WARNING,
+                          "adding texture %s: ignoring layout override %s (not supported when creating textures "
+                          "from images)",
+                          name, layoutName);
+    }
+
+    boost::intrusive_ptr<ITexture> texture = makeTexture(key, desc, replaced);
+    if (!texture)
+        return nullptr;
+    const E_PIXEL_FORMAT format = texture->getPixelFormat();
+    const int width = texture->getWidth();
+    const int height = texture->getHeight();
+    const bool onlyLevel0 =
+        image->getMipMapCount() != floorLog2(static_cast<std::uint32_t>(std::max(1, std::max(width, height)))) ||
+        !wantMipmaps;
+
+    void* pixels = image->getData();
+    bool inPlace = false;
+    if (!pixels) {
+        texture->setData(nullptr, false, onlyLevel0);
+    } else {
+        inPlace = format == imageFormat && !(Flags & EF_KEEP_CPU_COPY) && (Flags & EF_UPLOAD_AT_ONCE) &&
+                  image->getPitch() == pixel_format::computePitch(format, static_cast<std::uint32_t>(width)) &&
+                  (texture->getMipmapCount() == 1 || onlyLevel0 ||
+                   texture->computeSizeInBytes() == image->getDataSize());
+        if (inPlace) {
+            texture->setData(pixels, false, onlyLevel0);
+        } else {
+            const std::uint32_t bytes =
+                onlyLevel0 ? pixel_format::computeMipmapSizeInBytes(format, static_cast<std::uint32_t>(width),
+                                                                    static_cast<std::uint32_t>(height), 0,
+                                                                    texture->getLayout() == ETL_LINEAR_UNIFORM_PITCH)
+                           : texture->computeSizeInBytes();
+            texture->setData(new unsigned char[bytes], true, onlyLevel0);
+
+            if (format != imageFormat) {
+                const char* const* formatNames = core::getStrings<E_PIXEL_FORMAT>();
+                os::Printer::logf(ELL_WARNING, "adding texture %s: slow path pixel format conversion from %s to %s",
+                                  name, imageFormat < EPF_COUNT ? formatNames[imageFormat] : "unknown",
+                                  format < EPF_COUNT ? formatNames[format] : "unknown");
+            } else if (!(Flags & EF_KEEP_CPU_COPY) &&
+                       (image->getPitch() != pixel_format::computePitch(format, static_cast<std::uint32_t>(width)) ||
+                        (texture->getMipmapCount() > 1 && texture->computeSizeInBytes() != image->getDataSize()))) {
+                os::Printer::logf(ELL_WARNING, "adding texture %s: repacking", name);
+            }
+
+            const unsigned levels = onlyLevel0 ? 1u : texture->getMipmapCount();
+            std::uint32_t w = static_cast<std::uint32_t>(width);
+            std::uint32_t h = static_cast<std::uint32_t>(height);
+            for (unsigned level = 0; level < levels; ++level) {
+                const void* source = image->getLevelData(level);
+                void* destination =
+                    texture->map(EBMA_WRITE_CLIENT, ETCMF_POSITIVE_X, static_cast<unsigned char>(level));
+                // An image without that level, or a refused mapping or conversion, gives no texture.
+                const bool copied =
+                    source && destination &&
+                    pixel_format::convert(imageFormat, source, 0, format, destination,
+                                          texture->getPitch(static_cast<unsigned char>(level)), w, h, false);
+                if (destination)
+                    texture->unmap();
+                if (!copied)
+                    return nullptr;
+                w = std::max(1u, w / 2);
+                h = std::max(1u, h / 2);
+            }
+        }
+    }
+
+    if (Flags & EF_UPLOAD_AT_ONCE)
+        texture->bind((Flags & EF_KEEP_CPU_COPY) ? ITexture::EBF_DRIVER : ITexture::EBF_DROP_DATA | ITexture::EBF_DRIVER,
+                      0);
+    // A device that did not take the pixels leaves the texture pointing into the image, which
+    // its owner may free at any time: the texture keeps a copy of its own instead.
+    if (inPlace && texture->getData() == pixels)
+        texture->copy();
+    return texture;
 }
 
 std::uint32_t CTextureManager::getMinimumMipmapForFormat(STextureDesc& desc, std::uint32_t count)
@@ -607,13 +1004,81 @@ void CTextureManager::applyUsagePolicy(boost::intrusive_ptr<ITexture>& texture)
 {
     if (!texture || texture->isResident() || !texture->getPolicy())
         return;
-    // Loading the full data or the substitute needs an image loader, which the engine does
-    // not have yet; a texture without a substitute is left as it is.
-    const boost::intrusive_ptr<ITexture> substitute = texture->getSubstitute();
+    ITexturePolicy* policy = texture->getPolicy();
+    if (!policy->useOnlySmallSubstitute(texture.get()) && !(texture->getDirtyFlags() & ITexture::EDF_PENDING_LOAD)) {
+        STextureDesc desc;
+        texture->fillTextureDesc(desc);
+        startLoadingTask(SImageLoaderTask(this, texture, desc, !(Flags & EF_KEEP_CPU_COPY),
+                                          (Flags & EF_UPLOAD_AT_ONCE) != 0));
+        // The task runs where it is started: a texture it completed is drawn itself.
+        if (texture->isResident())
+            return;
+    }
+
+    boost::intrusive_ptr<ITexture> substitute = texture->getSubstitute();
+    // Loading always leaves a streamed texture a substitute; one without is drawn as it is.
     if (!substitute)
         return;
+    if (!substitute->isBound()) {
+        boost::intrusive_ptr<io::IReadFile> file =
+            FileSystem ? FileSystem->createAndOpenFile(texture->getFileName().c_str()) : nullptr;
+        boost::intrusive_ptr<IImageLoader> loader = getImageLoader(file.get());
+        STextureDesc desc;
+        if (!file || !loader || !loader->loadTextureHeader(file.get(), desc)) {
+            os::Printer::logf(ELL_ERROR, "loading %s: corrupt header",
+                              file ? file->getFileName() : texture->getFileName().c_str());
+            return;
+        }
+        substitute = loadSubstitute(file.get(), *loader, texture->getName().c_str(), desc, *policy, *texture);
+        if (!substitute)
+            return;
+        texture->setSubstitute(substitute);
+    }
     substitute->copyParametersFrom(texture);
     texture = substitute;
+}
+
+CTextureManager::SImageLoaderTask::SImageLoaderTask(CTextureManager* manager,
+                                                    const boost::intrusive_ptr<ITexture>& texture,
+                                                    const STextureDesc& desc, bool dropCopy, bool upload)
+    : Manager(manager), Texture(texture), Desc(desc), DropCopy(dropCopy), Upload(upload)
+{
+    os::Printer::logf(ELL_TRACE, "- TASK: creating loading task for texture: %s", Texture->getFileName().c_str());
+    Texture->setDirtyFlags(ITexture::EDF_PENDING_LOAD, true);
+}
+
+void CTextureManager::SImageLoaderTask::operator()() const
+{
+    ITexturePolicy* policy = Texture->getPolicy();
+    // The pool accounts the full data the task is about to load.
+    const std::uint32_t bytes = Texture->computeSizeInBytes();
+    if (!policy || !policy->clearSpace(bytes) || !policy->add(Texture.get())) {
+        os::Printer::logf(ELL_TRACE, "- TASK: not enough memory to load texture: %s", Texture->getFileName().c_str());
+        Texture->setDirtyFlags(ITexture::EDF_PENDING_LOAD, false);
+        return;
+    }
+    io::IFileSystem* fileSystem = Manager->getFileSystem();
+    boost::intrusive_ptr<io::IReadFile> file =
+        fileSystem ? fileSystem->createAndOpenFile(Texture->getFileName().c_str()) : nullptr;
+    boost::intrusive_ptr<IImageLoader> loader = Manager->getImageLoader(file.get());
+    STextureDesc header;
+    if (!file || !loader || !loader->loadTextureHeader(file.get(), header)) {
+        // A vanished or unreadable file ends like a refused header; the texture leaves the
+        // pool it was entered in, as it holds no data.
+        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header",
+                          file ? file->getFileName() : Texture->getFileName().c_str());
+        Texture->setDirtyFlags(ITexture::EDF_PENDING_LOAD, false);
+        policy->remove(Texture.get());
+        return;
+    }
+    os::Printer::logf(ELL_TRACE, "- TASK: loading texture: %s", file->getFileName());
+    loader->loadTextureData(file.get(), Texture, Desc);
+    if (Texture->isBound()) {
+        if (Texture->getDirtyFlags() & ITexture::EDF_DATA)
+            Texture->bind(DropCopy ? 5 : 4, 0);
+    } else if (Upload) {
+        Texture->bind(DropCopy ? 7 : 6, 0);
+    }
 }
 
 bool CTextureManager::reloadTexture(const boost::intrusive_ptr<ITexture>& texture, const char* fileName)

@@ -57,7 +57,9 @@ bool CTextureMemoryPoolManager::add(ITexture* texture)
     for (const SEntry& e : Textures)
         if (e.texture == texture)
             return false;
-    const std::uint32_t size = texture->getRAMSize();
+    // The full data's size, which the texture may not hold yet: a loading task enters it
+    // before it loads.
+    const std::uint32_t size = texture->computeSizeInBytes();
     if (spaceLeft() < size)
         return false;
     texture->setPoolStamp(os::Timer::getTickCount());

@@ -12,7 +12,10 @@
 #include "lumora/core/SIDedCollection.h"
 #include "lumora/core/dimension2d.h"
 #include "lumora/core/vector2d.h"
+#include "lumora/video/CImage.h"
 #include "lumora/video/EPixelFormat.h"
+#include "lumora/video/IImageLoader.h"
+#include "lumora/video/IImageWriter.h"
 #include "lumora/video/ITexture.h"
 #include "lumora/video/SColor.h"
 
@@ -32,6 +35,7 @@ class IReadFile;
 namespace lumora::video {
 
 class IVideoDriver;
+class ITexturePolicy;
 class ITexturePolicySelector;
 
 namespace detail::texturemanager {
@@ -72,6 +76,19 @@ public:
         EF_KEEP_MIPMAPS = 0x40,
     };
 
+    // One deferred load of a texture's full data, run where it is pushed (no CPU worker runs).
+    struct SImageLoaderTask {
+        SImageLoaderTask(CTextureManager* manager, const boost::intrusive_ptr<ITexture>& texture,
+                         const STextureDesc& desc, bool dropCopy, bool upload);
+        void operator()() const;
+
+        CTextureManager* Manager;
+        boost::intrusive_ptr<ITexture> Texture;
+        STextureDesc Desc;
+        bool DropCopy;
+        bool Upload;
+    };
+
     // Reports a name as taken when a texture is registered under it.
     struct SHasTextureName {
         const TextureCollection& Textures;
@@ -92,6 +109,8 @@ public:
     boost::intrusive_ptr<ITexture> addTexture(const core::dimension2d<int>& size,
                                               const char* name, E_PIXEL_FORMAT format,
                                               bool failIfExists);
+    boost::intrusive_ptr<ITexture> addTexture(const char* name, const boost::intrusive_ptr<CImage>& image,
+                                              bool failIfExists, E_TEXTURE_LAYOUT layout);
     // The registered texture of that name (or null) and the name a new texture should take:
     // the name itself, or a unique variant written into scratch.
     std::pair<boost::intrusive_ptr<ITexture>, const char*> getTexture(
@@ -123,6 +142,31 @@ public:
                         E_TEXTURE_TYPE type);
     void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
 
+    // CPU images.
+    boost::intrusive_ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size) const;
+    boost::intrusive_ptr<CImage> createImage(E_PIXEL_FORMAT format, const boost::intrusive_ptr<CImage>& image) const;
+    boost::intrusive_ptr<CImage> createImage(const boost::intrusive_ptr<CImage>& image,
+                                             const core::vector2d<int>& position,
+                                             const core::dimension2d<int>& size) const;
+    boost::intrusive_ptr<CImage> createImageFromData(E_PIXEL_FORMAT format, const core::dimension2d<int>& size,
+                                                     void* data, bool useGivenMemory, bool ownsMemory) const;
+    boost::intrusive_ptr<CImage> createImageFromFile(const boost::intrusive_ptr<io::IReadFile>& file) const;
+    boost::intrusive_ptr<CImage> createImageFromFile(const char* fileName) const;
+
+    // Image files: the built-in readers and writers are asked first, then those added later.
+    bool writeImageToFile(const boost::intrusive_ptr<CImage>& image, const char* fileName,
+                          std::uint32_t parameter) const;
+    bool writeTextureToFile(const boost::intrusive_ptr<ITexture>& texture, const char* fileName,
+                            std::uint32_t parameter) const;
+    void addExternalImageLoader(const boost::intrusive_ptr<IImageLoader>& loader);
+    void addExternalImageWriter(const boost::intrusive_ptr<IImageWriter>& writer);
+    // The first loader that takes the file by its content, else by its name; null when none.
+    boost::intrusive_ptr<IImageLoader> getImageLoader(const boost::intrusive_ptr<io::IReadFile>& file) const
+    {
+        return getImageLoader(file.get());
+    }
+    boost::intrusive_ptr<IImageLoader> getImageLoader(io::IReadFile* file) const;
+
     // Colour keys (A1R5G5B5 and A8R8G8B8 textures only, level 0 of face 0).
     void makeColorKeyTexture(const boost::intrusive_ptr<ITexture>& texture, SColor color) const;
     void makeColorKeyTexture(const boost::intrusive_ptr<ITexture>& texture,
@@ -145,6 +189,9 @@ public:
     boost::intrusive_ptr<ITexture> loadTextureFromFile(io::IReadFile* file, const char* key,
                                                        E_PIXEL_FORMAT& requested, bool flag,
                                                        const boost::intrusive_ptr<ITexture>& replaced);
+    boost::intrusive_ptr<ITexture> createTextureFromImage(const char* key, const boost::intrusive_ptr<CImage>& image,
+                                                          E_TEXTURE_LAYOUT layout,
+                                                          const boost::intrusive_ptr<ITexture>& replaced);
     // Shrinks desc to the smallest size that still holds a whole block of its format, at
     // least count levels above 1 x 1; answers the levels the chosen size has below it.
     static std::uint32_t getMinimumMipmapForFormat(STextureDesc& desc, std::uint32_t count);
@@ -169,10 +216,22 @@ public:
 private:
     static constexpr unsigned PlaceHolderTypes = 8;
 
+    // Creates the texture, or rebuilds replaced from desc; null when refused.
+    boost::intrusive_ptr<ITexture> makeTexture(const char* key, const STextureDesc& desc,
+                                               const boost::intrusive_ptr<ITexture>& replaced);
+    // Runs a loading task at once, or through the task system on the main thread.
+    static void startLoadingTask(const SImageLoaderTask& task);
+    // Makes the substitute of texture from the file (the policy's substitute levels).
+    boost::intrusive_ptr<ITexture> loadSubstitute(io::IReadFile* file, const IImageLoader& loader,
+                                                  const char* key, const STextureDesc& desc,
+                                                  const ITexturePolicy& policy, const ITexture& texture);
+
     TextureCollection Textures;
     IVideoDriver* Driver;
     boost::intrusive_ptr<io::IFileSystem> FileSystem;
     boost::intrusive_ptr<ITexture> PlaceHolders[EPH_COUNT][PlaceHolderTypes];
+    std::vector<boost::intrusive_ptr<IImageLoader>> ImageLoaders;
+    std::vector<boost::intrusive_ptr<IImageWriter>> ImageWriters;
     std::vector<ITexture*> Unloadable;
     std::unique_ptr<ITexturePolicySelector> PolicySelector;
 };
