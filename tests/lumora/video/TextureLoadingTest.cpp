@@ -1,6 +1,7 @@
 #include "TextureManagerFixture.h"
 
 #include "lumora/os/Timer.h"
+#include "lumora/task/CCpuTaskHandler.h"
 #include "lumora/video/CDefaultTexturePolicySelector.h"
 #include "lumora/video/ITexturePolicy.h"
 #include "lumora/video/ITexturePolicySelector.h"
@@ -178,7 +179,7 @@ public:
     bool addToStreamingQueueOnLoad(const ITexture*) const override { return queueOnLoad; }
     bool useTextureStreaming(const ITexture*) const override { return true; }
     unsigned getMipmapCountForSubstitute(const ITexture*) const override { return 2; }
-    TexturePtr customSubstitute(const ITexture*) const override { return nullptr; }
+    TexturePtr customSubstitute(const ITexture*) const override { return custom; }
     bool add(ITexture* t) override { return Pool.add(t); }
     bool remove(ITexture* t) override { return Pool.remove(t); }
     void touch(ITexture* t) override { Pool.touch(t); }
@@ -187,6 +188,7 @@ public:
     unsigned skip = 0;
     bool onlySmall = false;
     bool queueOnLoad = false;
+    TexturePtr custom;
     CTextureMemoryPoolManager Pool;
 };
 
@@ -385,6 +387,61 @@ TEST_F(TextureLoadingTest, the_usage_step_loads_the_full_data_of_a_streamed_text
     EXPECT_EQ(p.Pool.getUsed(), t->computeSizeInBytes());
     EXPECT_TRUE(log->has("0 - TASK: creating loading task for texture: " + openedName("near_raw")));
     EXPECT_TRUE(log->has("0 - TASK: loading texture: " + openedName("near_raw")));
+}
+
+// Pretends CPU workers exist, so that loading streams; tasks still run where they start.
+class ScopedWorkers {
+public:
+    ScopedWorkers() : mOld(lumora::task::CCpuTaskHandler::ThreadsCount) { lumora::task::CCpuTaskHandler::ThreadsCount = 1; }
+    ~ScopedWorkers() { lumora::task::CCpuTaskHandler::ThreadsCount = mOld; }
+    ScopedWorkers(const ScopedWorkers&) = delete;
+    ScopedWorkers& operator=(const ScopedWorkers&) = delete;
+
+private:
+    int mOld;
+};
+
+TEST_F(TextureLoadingTest, with_workers_a_power_of_two_chain_streams_behind_its_substitute)
+{
+    driver->bindable = true;
+    ScriptedPolicy& p = usePolicy();
+    data.Write("pow2_raw", rawFile(8, 8, true));
+    data.Write("odd_raw", rawFile(6, 6, true));
+    ScopedWorkers workers;
+
+    TexturePtr odd = manager().getTexture("odd_raw", nullptr);
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->getSubstitute()) << "sides that are not powers of two load whole";
+    EXPECT_TRUE(odd->isResident());
+
+    TexturePtr t = manager().getTexture("pow2_raw", nullptr);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->getSubstitute());
+    EXPECT_FALSE(t->isResident());
+    EXPECT_FALSE(p.Pool.contains(t.get()));
+
+    // Started at load time, the task runs at once here and completes the texture.
+    p.queueOnLoad = true;
+    data.Write("queued_raw", rawFile(8, 8, true));
+    TexturePtr queued = manager().getTexture("queued_raw", nullptr);
+    ASSERT_TRUE(queued);
+    EXPECT_TRUE(queued->isResident());
+    EXPECT_TRUE(p.Pool.contains(queued.get()));
+    EXPECT_EQ(queued->getSubstitute()->getSize(), dimension2d<int>(2, 2));
+    EXPECT_TRUE(queued->getSubstitute()->isBound()) << "the substitute is uploaded at once";
+}
+
+TEST_F(TextureLoadingTest, a_custom_substitute_is_used_as_it_is)
+{
+    ScriptedPolicy& p = usePolicy();
+    p.custom = manager().addTexture(dimension2d<int>(1, 1), "placeholder", EPF_R8G8B8A8, true);
+    data.Write("custom_raw", rawFile(8, 8, false));
+    ScopedWorkers workers;
+    TexturePtr t = manager().getTexture("custom_raw", nullptr);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getSubstitute(), p.custom);
+    EXPECT_FALSE(t->isResident());
+    p.custom.reset();
 }
 
 TEST_F(TextureLoadingTest, a_loading_task_without_room_or_file_ends_with_the_pending_bit_clear)
