@@ -3,6 +3,7 @@
 #include "lumora/video/CImage.h"
 #include "lumora/video/CImageWriterJPG.h"
 #include "lumora/video/CImageWriterPNG.h"
+#include "lumora/video/CImageWriterPVR.h"
 #include "lumora/video/CImageWriterTGA.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -32,6 +33,16 @@ public:
     const char* getFullPath() const override { return "seed"; }
     std::vector<unsigned char> Bytes;
 };
+
+// A block of bytes for formats without pixel access (compressed, luminance).
+boost::intrusive_ptr<CImage> pattern(E_PIXEL_FORMAT format, int w, int h, bool mipmaps)
+{
+    boost::intrusive_ptr<CImage> image(new CImage(format, core::dimension2d<int>(w, h), mipmaps));
+    auto* bytes = static_cast<unsigned char*>(image->getData());
+    for (std::uint32_t i = 0; i < image->getDataSize(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    return image;
+}
 
 // A small gradient with varying alpha, so every channel carries something.
 boost::intrusive_ptr<CImage> sample(E_PIXEL_FORMAT format, int w, int h)
@@ -70,6 +81,7 @@ int main(int argc, char** argv)
     CImageWriterTGA tga;
     CImageWriterPNG png;
     CImageWriterJPG jpg;
+    CImageWriterPVR pvr;
     bool ok = true;
     ok &= save(root / "tga", "rgba32.tga", tga, sample(EPF_R8G8B8A8, 8, 4).get());
     ok &= save(root / "tga", "rgb24.tga", tga, sample(EPF_R8G8B8, 5, 3).get());
@@ -79,6 +91,9 @@ int main(int argc, char** argv)
     ok &= save(root / "png", "argb.png", png, sample(EPF_A8R8G8B8, 3, 3).get());
     ok &= save(root / "jpg", "q75.jpg", jpg, sample(EPF_R8G8B8, 16, 8).get());
     ok &= save(root / "jpg", "q20.jpg", jpg, sample(EPF_R8G8B8A8, 9, 9).get(), 20);
+    ok &= save(root / "pvr", "rgba-mipmaps.pvr", pvr, pattern(EPF_R8G8B8A8, 8, 4, true).get());
+    ok &= save(root / "pvr", "pvrtc4.pvr", pvr, pattern(EPF_COMPRESSED_RGBA_PVRTC_4BPP, 8, 8, false).get());
+    ok &= save(root / "pvr", "l8.pvr", pvr, pattern(EPF_L8, 5, 3, false).get());
     if (!ok) {
         std::fprintf(stderr, "vnimageseeds: a seed could not be written\n");
         return 1;

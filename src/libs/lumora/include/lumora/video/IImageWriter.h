@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <vector>
 
 namespace lumora::video {
 
@@ -21,6 +22,17 @@ public:
     {
         return false;
     }
+
+protected:
+    // Pointers of level 0 and the levels below it, levelCount in all; false when the image
+    // lacks one of them.
+    static bool getImageLevels(const CImage& image, std::uint32_t levelCount, std::vector<const void*>& levels);
+    // Pointers of each face's first levelCount levels in the texture's CPU copy, face by face;
+    // false when one is missing.
+    static bool getTextureLevels(const ITexture& texture, std::uint32_t faceCount, std::uint32_t levelCount,
+                                 std::vector<const void*>& levels);
+    // Writes all bytes or reports that it could not.
+    static bool writeAll(io::IWriteFile* file, const void* data, std::uint32_t size);
 };
 
 } // namespace lumora::video
