@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "PixelFormatTestLog.h"
+#include "VideoTestSupport.h"
 #include "lumora/video/PixelFormat.h"
 
 using namespace lumora::video;
@@ -213,16 +213,16 @@ TEST(LuminanceConverter, SourcesWithoutAColourWordAreRefused)
     const E_PIXEL_FORMAT sources[] = {EPF_A8, EPF_STENCIL8, EPF_RGB32F, EPF_RGBA16F, EPF_STENCIL4};
     const Bytes in(64, 1);
     for (E_PIXEL_FORMAT s : sources) {
-        pixeltest::LogLines log;
+        videotest::LogLines log;
         Bytes out(16, 0xEE);
         EXPECT_FALSE(pf::convert(s, in.data(), 0, EPF_L8, out.data(), 0, 2, 2, false)) << s;
         EXPECT_EQ(out, Bytes(16, 0xEE));
         ASSERT_EQ(log.lines().size(), 1u) << s;
-        EXPECT_EQ(log.lines()[0], "conversion to luminance from float format not implemented yet");
+        EXPECT_EQ(log.lines()[0].text, "conversion to luminance from float format not implemented yet");
     }
-    pixeltest::LogLines log;
+    videotest::LogLines log;
     Bytes out(16, 0xEE);
     EXPECT_FALSE(pf::convert(EPF_R8G8B8A8, in.data(), 0, EPF_LF, out.data(), 0, 2, 2, false));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "conversion to luminance from float format not implemented yet");
+    EXPECT_EQ(log.lines()[0].text, "conversion to luminance from float format not implemented yet");
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PixelFormatTestLog.h"
+#include "VideoTestSupport.h"
 #include "lumora/video/PixelFormat.h"
 
 using namespace lumora::video;
@@ -79,7 +79,7 @@ TEST(PixelConvertSameFormat, InPlaceFlipReversesRowsAndNoFlipChangesNothing)
 
 TEST(PixelConvertSameFormat, CompressedCopiesWholeBlockRowsAndRefusesFlip)
 {
-    pixeltest::LogLines log;
+    videotest::LogLines log;
     // 16 x 16 PVRTC 4bpp: 4 rows of 4 blocks.
     const Bytes src = pattern(128);
     Bytes dst(128, 0);
@@ -92,8 +92,8 @@ TEST(PixelConvertSameFormat, CompressedCopiesWholeBlockRowsAndRefusesFlip)
                              untouched.data(), 0, 16, 16, true));
     EXPECT_EQ(untouched, Bytes(128, 0xEE));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "flipping compressed pixel format not supported");
-    EXPECT_EQ(log.levels()[0], lumora::ELL_ERROR);
+    EXPECT_EQ(log.lines()[0].text, "flipping compressed pixel format not supported");
+    EXPECT_EQ(log.lines()[0].level, lumora::ELL_ERROR);
 
     // Padded rows of blocks are copied row by row.
     const Bytes padded = pattern(4 * 40);
@@ -248,7 +248,7 @@ TEST(PixelConvertDispatch, RefusalsLogTheirLineAndWriteNothing)
     const Bytes original = pattern(64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pixeltest::LogLines log;
+        videotest::LogLines log;
         Bytes src = original;
         Bytes dst(64, 0xEE);
         uint8_t* out = c.sameAddress ? src.data() : dst.data();
@@ -259,21 +259,21 @@ TEST(PixelConvertDispatch, RefusalsLogTheirLineAndWriteNothing)
             EXPECT_TRUE(log.lines().empty());
         } else {
             ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(log.lines()[0], c.message);
-            EXPECT_EQ(log.levels()[0], lumora::ELL_ERROR);
+            EXPECT_EQ(log.lines()[0].text, c.message);
+            EXPECT_EQ(log.lines()[0].level, lumora::ELL_ERROR);
         }
     }
 }
 
 TEST(PixelConvertDispatch, MissingPixelMemoryIsRefused)
 {
-    pixeltest::LogLines log;
+    videotest::LogLines log;
     Bytes buf(16, 0);
     EXPECT_FALSE(pf::convert(EPF_R8G8B8A8, nullptr, 0, EPF_B8G8R8A8, buf.data(), 0, 2, 2, false));
     EXPECT_FALSE(pf::convert(EPF_R8G8B8A8, buf.data(), 0, EPF_R5G6B5, nullptr, 0, 2, 2, false));
     EXPECT_FALSE(pf::convert(EPF_L8, nullptr, 0, EPF_L8, nullptr, 0, 2, 2, false));
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[0], "Bad conversion parameters: no pixel memory");
+    EXPECT_EQ(log.lines()[0].text, "Bad conversion parameters: no pixel memory");
 }
 
 TEST(PixelConvertDispatch, InPlaceMatchesAConversionIntoAnotherBuffer)
