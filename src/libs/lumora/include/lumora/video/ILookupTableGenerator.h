@@ -43,6 +43,11 @@ protected:
     template <class F>
     void fillTable(float* values, unsigned count, F f) const;
 
+    // The sample-and-delta layout: sample(i) for i below count / 2, then the step from each
+    // sample to the next, the last step to last(); an odd last entry is 0.
+    template <class Sample, class Last>
+    static void fillSampleAndDelta(float* values, unsigned count, Sample sample, Last last);
+
     std::string HashName;
     bool HashNameOutOfDate = true;
     int Layout;
@@ -58,16 +63,26 @@ void ILookupTableGenerator::fillTable(float* values, unsigned count, F f) const
             values[i] = f(static_cast<float>(i) / static_cast<float>(count));
         return;
     }
+    fillSampleAndDelta(
+        values, count, [&](unsigned i) { return f(static_cast<float>(i) / (static_cast<float>(count) * 0.5f)); },
+        [&] { return f(1.0f); });
+}
+
+template <class Sample, class Last>
+void ILookupTableGenerator::fillSampleAndDelta(float* values, unsigned count, Sample sample, Last last)
+{
+    if (values == nullptr || count == 0)
+        return;
     const unsigned half = count / 2;
     if (count % 2 != 0)
         values[count - 1] = 0.0f;
     if (half == 0)
         return;
     for (unsigned i = 0; i < half; ++i)
-        values[i] = f(static_cast<float>(i) / (static_cast<float>(count) * 0.5f));
+        values[i] = sample(i);
     for (unsigned i = 0; i + 1 < half; ++i)
         values[half + i] = values[i + 1] - values[i];
-    values[2 * half - 1] = f(1.0f) - values[half - 1];
+    values[2 * half - 1] = last() - values[half - 1];
 }
 
 } // namespace lumora::video
