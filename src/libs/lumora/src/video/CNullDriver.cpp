@@ -51,6 +51,17 @@ const core::CMatrix4<float>& CNullDriver::getTransform(E_TRANSFORMATION_STATE st
     return Transforms[state < ETS_COUNT ? state : ETS_WORLD];
 }
 
+boost::intrusive_ptr<IBuffer> CNullDriver::CBuffer::cloneImpl() const
+{
+    return boost::intrusive_ptr<IBuffer>(new CBuffer(Type, Usage, Size, Data, ownsData()));
+}
+
+boost::intrusive_ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size,
+                                                        void* data, bool takeOwnership)
+{
+    return boost::intrusive_ptr<IBuffer>(new CBuffer(type, usage, size, data, takeOwnership));
+}
+
 boost::intrusive_ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& desc)
 {
     return boost::intrusive_ptr<ITexture>(new CTexture(name, this, desc));

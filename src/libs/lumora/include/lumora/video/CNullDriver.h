@@ -22,6 +22,24 @@ public:
         void generateMipmapsImpl() override {}
     };
 
+    // A buffer without a device object: it is used through its client copy only.
+    class CBuffer : public IBuffer {
+    public:
+        CBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size, void* data, bool takeOwnership)
+            : IBuffer(type, usage, size, data, takeOwnership ? EF_OWNS_DATA : 0)
+        {
+        }
+
+        void bindImpl(unsigned, unsigned) override {}
+        void unbindImpl(unsigned, unsigned) override {}
+        void* mapImpl(unsigned) const override { return nullptr; }
+        void unmapImpl() const override {}
+        void* getMappedPtr() const override { return nullptr; }
+
+    protected:
+        boost::intrusive_ptr<IBuffer> cloneImpl() const override;
+    };
+
     explicit CNullDriver(IDevice* device);
     // A null driver beside an existing driver, sharing its managers.
     explicit CNullDriver(IVideoDriver* driver);
@@ -35,6 +53,8 @@ public:
     E_PIXEL_FORMAT getColorFormat() const override { return EPF_R5G6B5; }
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) override;
     const core::CMatrix4<float>& getTransform(E_TRANSFORMATION_STATE state) const override;
+    boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size, void* data,
+                                               bool takeOwnership) override;
     bool swapBuffers(int) override { return true; }
     void clearBuffers(int) override {}
     unsigned getMaxUserClipPlanes() const { return 0; }

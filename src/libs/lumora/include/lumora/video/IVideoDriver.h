@@ -13,6 +13,7 @@
 #include "lumora/video/CFPSCounter.h"
 #include "lumora/video/CLight.h"
 #include "lumora/video/EPixelFormat.h"
+#include "lumora/video/IBuffer.h"
 #include "lumora/video/ITexture.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -132,6 +133,9 @@ public:
     virtual E_PIXEL_FORMAT getColorFormat() const = 0;
     virtual void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) = 0;
     virtual const core::CMatrix4<float>& getTransform(E_TRANSFORMATION_STATE state) const = 0;
+    // A new buffer of the driver's buffer class; with takeOwnership it frees data when done.
+    virtual boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size,
+                                                       void* data, bool takeOwnership) = 0;
     virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
     virtual void setOption(unsigned mask, bool on);
     virtual bool swapBuffers(int flags) = 0;
