@@ -1,6 +1,7 @@
 // vnimageseeds <directory>: writes a few small images per format with the engine's writers,
 // one sub-directory per format (tga, png, jpg, ...), as fuzz seeds.
 #include "lumora/video/CImage.h"
+#include "lumora/video/CImageWriterDDS.h"
 #include "lumora/video/CImageWriterJPG.h"
 #include "lumora/video/CImageWriterPNG.h"
 #include "lumora/video/CImageWriterPVR.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     CImageWriterPNG png;
     CImageWriterJPG jpg;
     CImageWriterPVR pvr;
+    CImageWriterDDS dds;
     bool ok = true;
     ok &= save(root / "tga", "rgba32.tga", tga, sample(EPF_R8G8B8A8, 8, 4).get());
     ok &= save(root / "tga", "rgb24.tga", tga, sample(EPF_R8G8B8, 5, 3).get());
@@ -94,6 +96,10 @@ int main(int argc, char** argv)
     ok &= save(root / "pvr", "rgba-mipmaps.pvr", pvr, pattern(EPF_R8G8B8A8, 8, 4, true).get());
     ok &= save(root / "pvr", "pvrtc4.pvr", pvr, pattern(EPF_COMPRESSED_RGBA_PVRTC_4BPP, 8, 8, false).get());
     ok &= save(root / "pvr", "l8.pvr", pvr, pattern(EPF_L8, 5, 3, false).get());
+    ok &= save(root / "dds", "dxt1.dds", dds, pattern(EPF_COMPRESSED_RGBA_S3TC_DXT1, 8, 8, false).get());
+    ok &= save(root / "dds", "dxt5-mipmaps.dds", dds, pattern(EPF_COMPRESSED_RGBA_S3TC_DXT5, 8, 4, true).get());
+    ok &= save(root / "dds", "bgra.dds", dds, sample(EPF_B8G8R8A8, 5, 3).get());
+    ok &= save(root / "dds", "l8-mipmaps.dds", dds, pattern(EPF_L8, 4, 4, true).get());
     if (!ok) {
         std::fprintf(stderr, "vnimageseeds: a seed could not be written\n");
         return 1;

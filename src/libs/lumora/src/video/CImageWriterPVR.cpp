@@ -101,8 +101,9 @@ bool CImageWriterPVR::writeTextureDesc(io::IWriteFile* file, const STextureDesc&
     std::uint32_t next = 0;
     for (std::uint32_t face = 0; face < faceCount; ++face)
         for (std::uint32_t level = 0; level < levelCount; ++level) {
-            std::uint32_t const size =
-                pf::computeMipmapSizeInBytes(desc.Format, width, height, static_cast<std::uint8_t>(level), false);
+            // Volume levels hold all their slices; for depth 1 this is the plain level size.
+            std::uint32_t const size = pf::computeMipmapSizeInBytes(desc.Format, width, height, depth,
+                                                                    static_cast<std::uint8_t>(level), false);
             if (size == pf::SizeOverflow || !writeAll(file, levels[next++], size))
                 return false;
         }
