@@ -120,6 +120,28 @@ TEST_F(LookupTableManagerTest, TableIsA1DFloatTextureHoldingTheGeneratedValues)
     EXPECT_EQ(std::memcmp(t->getData(), expected.data(), 2048), 0);
 }
 
+TEST_F(LookupTableManagerTest, TableOfAGeneratorThatWritesNothingHoldsZeros)
+{
+    // The base generator leaves the table alone; the texture (which writers can save) must not
+    // carry whatever the heap held before.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<unsigned char*> junk;
+        for (int i = 0; i < 8; ++i) {
+            junk.push_back(new unsigned char[2048]);
+            std::memset(junk.back(), 0xA5, 2048);
+        }
+        for (unsigned char* j : junk)
+            delete[] j;
+        intrusive_ptr<ILookupTableGenerator> g(new ILookupTableGenerator(round));
+        intrusive_ptr<ITexture> t = Manager.getLookupTable(g);
+        ASSERT_TRUE(t);
+        ASSERT_NE(t->getData(), nullptr);
+        const auto* data = static_cast<const unsigned char*>(t->getData());
+        EXPECT_EQ(std::vector<unsigned char>(data, data + 2048), std::vector<unsigned char>(2048, 0));
+        Manager.Collection.removeAll(true);
+    }
+}
+
 TEST_F(LookupTableManagerTest, RemovingUnusedKeepsTablesHeldElsewhere)
 {
     auto keptGen = counting(2.0f);

@@ -46,7 +46,8 @@ boost::intrusive_ptr<ITexture> CLookupTableManager::getLookupTable(
         return nullptr;
 
     // Bytes, as the texture frees its data with array delete of bytes; the floats live in them.
-    auto* data = new (memory::EMH_DEFAULT) unsigned char[TableSize * sizeof(float)];
+    // Zeroed: a generator that writes nothing must not hand the heap's leftovers to a texture.
+    auto* data = new (memory::EMH_DEFAULT) unsigned char[TableSize * sizeof(float)]();
     generator->generate(reinterpret_cast<float*>(data), TableSize);
     texture->setData(data, true, true);
 
