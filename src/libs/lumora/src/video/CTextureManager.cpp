@@ -6,6 +6,16 @@
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/CDefaultTexturePolicySelector.h"
+#include "lumora/video/CImageLoaderDDS.h"
+#include "lumora/video/CImageLoaderJPG.h"
+#include "lumora/video/CImageLoaderPVR.h"
+#include "lumora/video/CImageLoaderPng.h"
+#include "lumora/video/CImageLoaderTGA.h"
+#include "lumora/video/CImageWriterDDS.h"
+#include "lumora/video/CImageWriterJPG.h"
+#include "lumora/video/CImageWriterPNG.h"
+#include "lumora/video/CImageWriterPVR.h"
+#include "lumora/video/CImageWriterTGA.h"
 #include "lumora/video/ITexturePolicy.h"
 #include "lumora/video/IVideoDriver.h"
 #include "lumora/task/CCpuTask.h"
@@ -85,9 +95,17 @@ CTextureManager::CTextureManager(IVideoDriver* driver) : Driver(driver)
         FileSystem = Driver->getDevice()->getFileSystem();
     PolicySelector =
         std::make_unique<CDefaultTexturePolicySelector>(CDefaultTexturePolicySelector::DefaultBudget, this);
-    // The built-in readers (PVR, DDS, BMP, JPEG, TGA, PNG) and writers (JPEG, TGA, PNG, DDS,
-    // PVR) join the lists here once the engine has them; until then only loaders and writers
-    // added later take files.
+    // Built-in readers and writers come first, in this order; those added later follow.
+    ImageLoaders.emplace_back(createImageLoaderPVR());
+    ImageLoaders.emplace_back(createImageLoaderDDS());
+    ImageLoaders.emplace_back(createImageLoaderJPG());
+    ImageLoaders.emplace_back(createImageLoaderTGA());
+    ImageLoaders.emplace_back(createImageLoaderPNG());
+    ImageWriters.emplace_back(createImageWriterJPG());
+    ImageWriters.emplace_back(createImageWriterTGA());
+    ImageWriters.emplace_back(createImageWriterPNG());
+    ImageWriters.emplace_back(createImageWriterDDS());
+    ImageWriters.emplace_back(createImageWriterPVR());
 }
 
 CTextureManager::~CTextureManager()
