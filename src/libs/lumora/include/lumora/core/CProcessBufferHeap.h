@@ -122,6 +122,22 @@ void processBufferHeapInit(bool starting);
 // The main thread's scratch heap size.
 constexpr int MainThreadProcessBufferHeapSize = 0x21800;
 
+// Lets the calling thread's scratch requests overflow to the general heap for the life of a
+// scope, then puts the previous setting back.
+class SScopedProcessBufferExcess {
+public:
+    SScopedProcessBufferExcess() : previous(isProcessBufferHeapExcessEnabled())
+    {
+        setProcessBufferHeapExcessEnabled(true);
+    }
+    ~SScopedProcessBufferExcess() { setProcessBufferHeapExcessEnabled(previous); }
+    SScopedProcessBufferExcess(SScopedProcessBufferExcess const&) = delete;
+    SScopedProcessBufferExcess& operator=(SScopedProcessBufferExcess const&) = delete;
+
+private:
+    bool previous;
+};
+
 // Holds a buffer from allocProcessBuffer and releases it when it goes.
 template <class T>
 class SScopedProcessArray {
