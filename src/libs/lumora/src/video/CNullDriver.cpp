@@ -1,5 +1,6 @@
 #include "lumora/video/CNullDriver.h"
 
+#include "lumora/core/IDevice.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 
@@ -22,6 +23,7 @@ CNullDriver::CNullDriver(IDevice* device)
     VendorName = "Not available on this driver.";
     os::Printer::log("    Driver : Null", ELL_INFORMATION);
     os::Printer::log("    Renderer : NullDriver", ELL_INFORMATION);
+    initDriver();
 }
 
 CNullDriver::CNullDriver(IVideoDriver* driver)
@@ -32,6 +34,15 @@ CNullDriver::CNullDriver(IVideoDriver* driver)
                    driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr,
                    driver != nullptr ? driver->getDefaultLight() : nullptr)
 {
+    initDriver();
+}
+
+void CNullDriver::initDriver()
+{
+    core::dimension2d<int> size;
+    if (Device != nullptr)
+        size.set(Device->getCreationParameters().windowWidth, Device->getCreationParameters().windowHeight);
+    pushRenderTarget(boost::intrusive_ptr<IRenderTarget>(new CFramebuffer(this, size, EAAS_NONE)));
 }
 
 bool CNullDriver::endScene()

@@ -5,10 +5,15 @@
 #include "lumora/os/Timer.h"
 #include "lumora/video/CLookupTableManager.h"
 #include "lumora/video/CTextureManager.h"
+#include "lumora/video/IFramebuffer.h"
+#include "lumora/video/IRenderBuffer.h"
 #include "lumora/video/PixelFormat.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
 #include "vnf/thread/Thread.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace lumora::video {
 
@@ -67,6 +72,10 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    // Render buffers that outlive the driver must not leave a list that is gone.
+    for (IRenderBuffer* buffer : RenderBuffers)
+        buffer->Driver = nullptr;
+    RenderBuffers.clear();
     // Look-up tables go before the texture manager: releasing a table may ask the texture
     // manager to let go of it.
     if ((Flags & ESF_OWNS_LOOKUP_TABLE_MANAGER) != 0)
@@ -257,6 +266,145 @@ bool IVideoDriver::removeTextureFromManager(ITexture* texture)
     if (TextureManager == nullptr)
         return false;
     return TextureManager->removeTexture(texture);
+}
+
+boost::intrusive_ptr<IVideoDriver::IFramebuffer> IVideoDriver::createFrameBuffer(const core::dimension2d<int>&, void*)
+{
+    return nullptr;
+}
+
+IVideoDriver::IFramebuffer* IVideoDriver::getScreenFramebuffer() const
+{
+    return RenderTargets.empty() ? nullptr : dynamic_cast<IFramebuffer*>(RenderTargets.front().get());
+}
+
+void IVideoDriver::pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target)
+{
+    if (!target)
+        return;
+    Flags |= ESF_BINDING_RENDER_TARGET;
+    RenderTargets.push_back(target);
+    target->bind();
+    Flags &= ~static_cast<std::uint32_t>(ESF_BINDING_RENDER_TARGET);
+}
+
+boost::intrusive_ptr<IRenderTarget> IVideoDriver::popRenderTarget()
+{
+    if (RenderTargets.empty())
+        return nullptr;
+    boost::intrusive_ptr<IRenderTarget> top = RenderTargets.back();
+    if (RenderTargets.size() > 1) {
+        top->unbind();
+        RenderTargets.pop_back();
+        RenderTargets.back()->bind();
+    }
+    return top;
+}
+
+void IVideoDriver::onResize(const core::dimension2d<int>& size)
+{
+    IFramebuffer* framebuffer = getScreenFramebuffer();
+    if (framebuffer == nullptr)
+        return;
+    int w = size.Width;
+    int h = size.Height;
+    if (Orientation == EOO_90 || Orientation == EOO_270)
+        std::swap(w, h);
+    const core::dimension2d<int> oldSize = framebuffer->Size;
+    if (framebuffer->ExtraWidth != 0 || framebuffer->ExtraHeight != 0) {
+        const int x = framebuffer->ScreenX;
+        const int y = framebuffer->ScreenY;
+        framebuffer->clampScreen(core::rect<int>(x, y, x + oldSize.Width, y + oldSize.Height), w, h);
+    }
+    framebuffer->Size = core::dimension2d<int>(w - framebuffer->ExtraWidth, h - framebuffer->ExtraHeight);
+    const core::rect<int>& viewport = framebuffer->Viewport;
+    if (viewport.getWidth() == oldSize.Width && viewport.getHeight() == oldSize.Height)
+        framebuffer->setViewport(core::rect<int>(0, 0, framebuffer->Size.Width, framebuffer->Size.Height));
+    else
+        framebuffer->setViewport(core::rect<int>(viewport));
+}
+
+void IVideoDriver::setFramebufferScreen(const core::rect<int>& screen)
+{
+    IFramebuffer* framebuffer = getScreenFramebuffer();
+    if (framebuffer == nullptr)
+        return;
+    const core::dimension2d<int> oldSize = framebuffer->setFramebufferScreenInternal(screen);
+    const core::rect<int>& viewport = framebuffer->Viewport;
+    if (viewport.getWidth() == oldSize.Width && viewport.getHeight() == oldSize.Height)
+        framebuffer->setViewport(core::rect<int>(0, 0, framebuffer->Size.Width, framebuffer->Size.Height));
+    else
+        // A smaller viewport stays, but never reaches past the new screen.
+        framebuffer->setViewport(core::rect<int>(viewport));
+    Flags |= ESF_CLEAR_SCREEN;
+}
+
+void IVideoDriver::setOrientation(E_ORIENTATION orientation)
+{
+    if (orientation == Orientation || orientation > EOO_270)
+        return;
+    Orientation = orientation;
+    if (IFramebuffer* framebuffer = getScreenFramebuffer())
+        framebuffer->setOrientation(orientation);
+}
+
+void IVideoDriver::fixUpProjectionMatrixOrientation(core::CMatrix4<float>& matrix) const
+{
+    // A render-to-texture target is drawn upright whatever the device orientation.
+    if (RenderTargets.size() > 1 || Orientation == EOO_0)
+        return;
+    if (Orientation == EOO_90 || Orientation == EOO_270)
+        for (unsigned i = 0; i < 4; ++i)
+            std::swap(matrix[4 * i], matrix[4 * i + 1]);
+    if (Orientation == EOO_180 || Orientation == EOO_270)
+        for (unsigned i = 0; i < 4; ++i)
+            matrix[4 * i + 1] = -matrix[4 * i + 1];
+    if (Orientation == EOO_90 || Orientation == EOO_180)
+        for (unsigned i = 0; i < 4; ++i)
+            matrix[4 * i] = -matrix[4 * i];
+}
+
+bool IVideoDriver::captureFramebuffer(const boost::intrusive_ptr<ITexture>& texture,
+                                      const core::vector2d<int>& destination, const core::rect<int>& source,
+                                      unsigned char mipLevel, E_TEXTURE_CUBE_MAP_FACE face, bool flag)
+{
+    if (!texture || mipLevel >= texture->getMipmapCount())
+        return false;
+    // The device builds the lower levels of a texture that holds only level 0.
+    if (texture->hasOnlyLevel0() && mipLevel != 0)
+        return false;
+    if (static_cast<unsigned>(face) >= texture->getFaceCount())
+        return false;
+    if (destination.X >= texture->getWidth() || destination.Y >= texture->getHeight())
+        return false;
+    // Without a target there is nothing to copy from.
+    IRenderTarget* target = getCurrentRenderTarget();
+    if (target == nullptr)
+        return false;
+    core::vector2d<int> to = destination;
+    core::rect<int> r = source;
+    if (to.X < 0) {
+        r.UpperLeftCorner.X -= to.X;
+        to.X = 0;
+    }
+    if (to.Y < 0) {
+        r.UpperLeftCorner.Y -= to.Y;
+        to.Y = 0;
+    }
+    const core::rect<int>& v = target->getViewport();
+    r.LowerRightCorner.X = std::min(r.LowerRightCorner.X, v.LowerRightCorner.X);
+    r.LowerRightCorner.Y = std::min(r.LowerRightCorner.Y, v.LowerRightCorner.Y);
+    r.UpperLeftCorner.X = std::max(r.UpperLeftCorner.X, v.UpperLeftCorner.X);
+    r.UpperLeftCorner.Y = std::max(r.UpperLeftCorner.Y, v.UpperLeftCorner.Y);
+    r.UpperLeftCorner.Y = std::min(r.UpperLeftCorner.Y, r.LowerRightCorner.Y);
+    r.UpperLeftCorner.X = std::min(r.UpperLeftCorner.X, r.LowerRightCorner.X);
+    return captureFramebufferImpl(texture, to, r, mipLevel, face, flag);
+}
+
+void IVideoDriver::clearRenderBuffers()
+{
+    for (std::size_t i = 0; i < RenderBuffers.size(); ++i)
+        RenderBuffers[i]->unbind();
 }
 
 SScopedDriverOption::SScopedDriverOption(IVideoDriver* driver, E_VIDEO_DRIVER_OPTION option, bool value)

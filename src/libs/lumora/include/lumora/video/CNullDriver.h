@@ -2,6 +2,7 @@
 // A video driver that never touches a graphics library: what the base implements keeps
 // working, everything that would reach a device answers a fixed value. The engine device
 // makes it for driver type 0, and tests run on it.
+#include "lumora/video/IFramebuffer.h"
 #include "lumora/video/IVideoDriver.h"
 
 namespace lumora::video {
@@ -40,6 +41,18 @@ public:
         boost::intrusive_ptr<IBuffer> cloneImpl() const override;
     };
 
+    // The screen of a driver without a screen: nothing to bind, and it stays upright.
+    class CFramebuffer : public IFramebuffer {
+    public:
+        CFramebuffer(IVideoDriver* driver, const core::dimension2d<int>& size, E_ANTIALIASING_SETTING setting)
+            : IFramebuffer(driver, size, setting)
+        {
+        }
+        void bind() override {}
+        void unbind() override {}
+        void setOrientation(E_ORIENTATION) override {}
+    };
+
     explicit CNullDriver(IDevice* device);
     // A null driver beside an existing driver, sharing its managers.
     explicit CNullDriver(IVideoDriver* driver);
@@ -60,10 +73,19 @@ public:
     unsigned getMaxUserClipPlanes() const { return 0; }
 
 protected:
+    void setViewportImpl(const core::rect<int>&) override {}
+    bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::vector2d<int>&,
+                                const core::rect<int>&, unsigned char, E_TEXTURE_CUBE_MAP_FACE, bool) override
+    {
+        return false;
+    }
     boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
     bool recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc) override;
 
 private:
+    // Pushes a framebuffer of the device's window size, so a current target always exists.
+    void initDriver();
+
     core::CMatrix4<float> Transforms[ETS_COUNT];
 };
 

@@ -10,17 +10,22 @@
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/dimension2d.h"
+#include "lumora/core/rect.h"
+#include "lumora/core/vector2d.h"
 #include "lumora/video/CFPSCounter.h"
 #include "lumora/video/CLight.h"
 #include "lumora/video/EPixelFormat.h"
 #include "lumora/video/IBuffer.h"
+#include "lumora/video/IRenderTarget.h"
 #include "lumora/video/ITexture.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumora {
 class IDevice;
@@ -33,6 +38,7 @@ class CMaterialRendererManager;
 class CTextureManager;
 class CLookupTableManager;
 class CGlobalMaterialParameterManager;
+class IRenderBuffer;
 
 enum E_DRIVER_TYPE : int {
     EDT_NULL = 0,
@@ -196,7 +202,46 @@ public:
     // or the manager is not the texture's last holder.
     bool removeTextureFromManager(ITexture* texture);
 
+    // The screen framebuffer (lumora/video/IFramebuffer.h).
+    class IFramebuffer;
+
+    // A framebuffer over a native window; the drivers that have none answer null.
+    virtual boost::intrusive_ptr<IFramebuffer> createFrameBuffer(const core::dimension2d<int>& size, void* nativeHandle);
+
+    // Render-target stack: drawing goes to the top. The bottom is the screen framebuffer, which
+    // the concrete driver pushes during its initialisation and which is never popped.
+    virtual void pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target);
+    // Answers the target taken off (the bottom one, left in place, when it is alone).
+    virtual boost::intrusive_ptr<IRenderTarget> popRenderTarget();
+    // The device surface changed size; the screen framebuffer follows it.
+    virtual void onResize(const core::dimension2d<int>& size);
+    IRenderTarget* getCurrentRenderTarget() const { return RenderTargets.empty() ? nullptr : RenderTargets.back().get(); }
+    // Null until the concrete driver has pushed it.
+    IFramebuffer* getScreenFramebuffer() const;
+    std::size_t getRenderTargetCount() const { return RenderTargets.size(); }
+    // Makes a sub-rectangle of the surface the screen the game draws in.
+    void setFramebufferScreen(const core::rect<int>& screen);
+    // Hands a new orientation to the screen framebuffer; nothing when it is unchanged.
+    void setOrientation(E_ORIENTATION orientation);
+    // Turns a projection for the device orientation while the screen is the target.
+    void fixUpProjectionMatrixOrientation(core::CMatrix4<float>& matrix) const;
+    // Copies part of the current target into a texture level; false for arguments the texture
+    // cannot take.
+    bool captureFramebuffer(const boost::intrusive_ptr<ITexture>& texture, const core::vector2d<int>& destination,
+                            const core::rect<int>& source, unsigned char mipLevel, E_TEXTURE_CUBE_MAP_FACE face,
+                            bool flag);
+    // Drops the device objects of every render buffer of the driver.
+    void clearRenderBuffers();
+
 protected:
+    friend class IRenderTarget;
+    friend class IRenderBuffer;
+
+    virtual void setViewportImpl(const core::rect<int>& viewport) = 0;
+    virtual bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>& texture,
+                                        const core::vector2d<int>& destination, const core::rect<int>& source,
+                                        unsigned char mipLevel, E_TEXTURE_CUBE_MAP_FACE face, bool flag) = 0;
+
     virtual boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) = 0;
     virtual bool recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc) = 0;
 
@@ -227,6 +272,9 @@ protected:
     boost::intrusive_ptr<CLight> DefaultLight;
     std::uint32_t Flags = 0;
     E_ORIENTATION Orientation = EOO_0;
+    std::vector<boost::intrusive_ptr<IRenderTarget>> RenderTargets;
+    // Every live render buffer of the driver; each enters and leaves the list itself.
+    std::vector<IRenderBuffer*> RenderBuffers;
 };
 
 // Switches a driver option for the life of a scope and restores it.
