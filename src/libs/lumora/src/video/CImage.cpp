@@ -2,6 +2,7 @@
 
 #include "lumora/video/PixelFormat.h"
 #include "lumora/video/PixelFormatConversion.h"
+#include "lumora/video/PixelFormatCopy.h"
 #include "vnf/base/Saturate.h"
 
 #include <algorithm>
@@ -397,6 +398,17 @@ std::uint32_t CImage::getBitsPerPixel() const
     return desc(Format).BitsPerPixel;
 }
 
+bool CImage::holdsTwiddledLevel(std::uint32_t level) const
+{
+    core::dimension2d<int> const d = getDimension(level);
+    if (d.Width <= 0 || d.Height <= 0)
+        return false;
+    std::uint64_t const need =
+        pf::computeSizeInBytes(Format, static_cast<std::uint32_t>(d.Width), static_cast<std::uint32_t>(d.Height));
+    std::uint64_t const have = level == 0 ? DataSize : levelBlockSize(Format, Size.Width, Size.Height, level);
+    return need != pf::SizeOverflow && need <= have;
+}
+
 std::uint32_t CImage::levelPitch(std::uint32_t level) const
 {
     if (level == 0)
@@ -515,69 +527,14 @@ void CImage::copyTo(CImage* target, const core::vector2d<int>& pos, const core::
 {
     if (target == nullptr || level > target->MipMapCount || Data == nullptr)
         return;
-    unsigned char* const dstBase = static_cast<unsigned char*>(target->getLevelData(level));
-    if (dstBase == nullptr)
+    void* const destination = target->getLevelData(level);
+    if (destination == nullptr)
         return;
-    core::dimension2d<int> const dim = target->getDimension(level);
-
-    // The clip never reaches outside the target's level, nor the source rectangle outside
-    // this image: both would read or write past the pixel blocks.
-    core::rect<int> clip = clipRect != nullptr ? *clipRect : core::rect<int>(0, 0, dim.Width, dim.Height);
-    clip.UpperLeftCorner.X = std::max(clip.UpperLeftCorner.X, 0);
-    clip.UpperLeftCorner.Y = std::max(clip.UpperLeftCorner.Y, 0);
-    clip.LowerRightCorner.X = std::min(clip.LowerRightCorner.X, dim.Width);
-    clip.LowerRightCorner.Y = std::min(clip.LowerRightCorner.Y, dim.Height);
-
-    core::rect<int> src = sourceRect;
-    int x = pos.X, y = pos.Y;
-    if (src.UpperLeftCorner.X < 0) {
-        x -= src.UpperLeftCorner.X;
-        src.UpperLeftCorner.X = 0;
-    }
-    if (src.UpperLeftCorner.Y < 0) {
-        y -= src.UpperLeftCorner.Y;
-        src.UpperLeftCorner.Y = 0;
-    }
-    src.LowerRightCorner.X = std::min(src.LowerRightCorner.X, Size.Width);
-    src.LowerRightCorner.Y = std::min(src.LowerRightCorner.Y, Size.Height);
-
-    if (x > clip.LowerRightCorner.X || y > clip.LowerRightCorner.Y)
+    // Twiddled blocks are addressed across the whole level: both blocks must hold it.
+    if (isPVRTC(Format) && (target->Format != Format || !holdsTwiddledLevel(level) || !target->holdsTwiddledLevel(level)))
         return;
-    if (x < clip.UpperLeftCorner.X) {
-        src.UpperLeftCorner.X += clip.UpperLeftCorner.X - x;
-        x = clip.UpperLeftCorner.X;
-    }
-    if (y < clip.UpperLeftCorner.Y) {
-        src.UpperLeftCorner.Y += clip.UpperLeftCorner.Y - y;
-        y = clip.UpperLeftCorner.Y;
-    }
-    if (x + src.getWidth() > clip.LowerRightCorner.X)
-        src.LowerRightCorner.X -= x + src.getWidth() - clip.LowerRightCorner.X;
-    if (y + src.getHeight() > clip.LowerRightCorner.Y)
-        src.LowerRightCorner.Y -= y + src.getHeight() - clip.LowerRightCorner.Y;
-    int const w = src.getWidth(), h = src.getHeight();
-    if (w <= 0 || h <= 0)
-        return;
-
-    if (isPVRTC(Format)) {
-        if (target->Format == Format)
-            copyToWithBlockTwiddling(target, core::vector2d<int>(x, y), src, level);
-        return;
-    }
-    // Other block formats have no addressable pixel inside a block row.
-    if (isCompressed(Format) && (src.UpperLeftCorner.X != 0 || src.UpperLeftCorner.Y != 0))
-        return;
-    if (isCompressed(target->Format))
-        return;
-
-    std::uint32_t const sbpp = desc(Format).BytesPerPixel;
-    std::uint32_t const dbpp = desc(target->Format).BytesPerPixel;
-    std::uint32_t const dpitch = target->levelPitch(level);
-    const unsigned char* from = Data + static_cast<std::size_t>(src.UpperLeftCorner.Y) * Pitch
-        + static_cast<std::size_t>(src.UpperLeftCorner.X) * sbpp;
-    unsigned char* to = dstBase + static_cast<std::size_t>(y) * dpitch + static_cast<std::size_t>(x) * dbpp;
-    pf::convert(Format, from, Pitch, target->Format, to, dpitch, static_cast<std::uint32_t>(w),
-                static_cast<std::uint32_t>(h), false);
+    pf::copy(Data, Format, Pitch, Size, destination, target->Format, target->levelPitch(level),
+             target->getDimension(level), pos, sourceRect, clipRect);
 }
 
 void CImage::copyToWithBlockTwiddling(CImage* target, const core::vector2d<int>& pos,
@@ -591,17 +548,7 @@ void CImage::copyToWithBlockTwiddling(CImage* target, const core::vector2d<int>&
         return;
     core::dimension2d<int> const sdim = getDimension(level);
     core::dimension2d<int> const ddim = target->getDimension(level);
-    // Both blocks must hold the whole twiddled level, or block indices would leave them.
-    auto holds = [](const CImage* image, std::uint32_t lvl, core::dimension2d<int> d) {
-        std::uint64_t const need = pf::computeSizeInBytes(image->Format, static_cast<std::uint32_t>(d.Width),
-                                                          static_cast<std::uint32_t>(d.Height));
-        std::uint64_t const have = lvl == 0 ? image->DataSize
-                                            : levelBlockSize(image->Format, image->Size.Width,
-                                                             image->Size.Height, lvl);
-        return need != pf::SizeOverflow && need <= have;
-    };
-    if (sdim.Width <= 0 || sdim.Height <= 0 || ddim.Width <= 0 || ddim.Height <= 0
-        || !holds(this, level, sdim) || !holds(target, level, ddim))
+    if (!holdsTwiddledLevel(level) || !target->holdsTwiddledLevel(level))
         return;
     pf::copyTwiddling(Format, from, sdim, sourceRect, to, ddim, pos);
 }
@@ -823,105 +770,13 @@ void CImage::copyToScaling(void* data, std::uint32_t width, std::uint32_t height
 {
     if (width == 0 || height == 0 || data == nullptr || Data == nullptr || Size.Width <= 0 || Size.Height <= 0)
         return;
-    if (isCompressed(format) || isCompressed(Format))
-        return;
-    if (pitch == 0)
-        pitch = pf::computePitch(format, width);
-    std::uint32_t const sw = static_cast<std::uint32_t>(Size.Width), sh = static_cast<std::uint32_t>(Size.Height);
-    if (sw == width && sh == height && bias == 0) {
-        pf::convert(Format, Data, Pitch, format, data, pitch, width, height, false);
-        return;
-    }
-
-    // Float, depth and stencil data have no colour bytes to average.
+    // Float, depth and stencil data have no colour bytes to average; block data cannot be
+    // written pixel by pixel.
     std::uint32_t const unscalable = pf::EPFF_FLOAT | pf::EPFF_DEPTH | pf::EPFF_STENCIL;
-    if ((desc(format).Flags & unscalable) != 0 || (desc(Format).Flags & unscalable) != 0)
+    if ((desc(format).Flags & (unscalable | pf::EPFF_COMPRESSED)) != 0 || (desc(Format).Flags & unscalable) != 0)
         return;
-    auto needsWorkCopy = [](E_PIXEL_FORMAT f) {
-        return (desc(f).Flags & pf::EPFF_PACKED) != 0 || desc(f).BitsPerPixel != 32;
-    };
-
-    std::unique_ptr<unsigned char[]> srcTemp;
-    const unsigned char* src = Data;
-    E_PIXEL_FORMAT srcFormat = Format;
-    std::uint32_t srcPitch = Pitch;
-    if (needsWorkCopy(Format)) {
-        srcPitch = sw * 4;
-        srcTemp.reset(allocBytes(static_cast<std::uint64_t>(srcPitch) * sh));
-        if (!srcTemp || !pf::convert(Format, Data, Pitch, EPF_R8G8B8A8, srcTemp.get(), srcPitch, sw, sh, false))
-            return;
-        src = srcTemp.get();
-        srcFormat = EPF_R8G8B8A8;
-    }
-
-    std::unique_ptr<unsigned char[]> dstTemp;
-    unsigned char* dst = static_cast<unsigned char*>(data);
-    E_PIXEL_FORMAT dstFormat = format;
-    std::uint32_t dstPitch = pitch;
-    if (needsWorkCopy(format)) {
-        dstPitch = width * 4;
-        dstTemp.reset(allocBytes(static_cast<std::uint64_t>(dstPitch) * height));
-        if (!dstTemp)
-            return;
-        dst = dstTemp.get();
-        dstFormat = EPF_R8G8B8A8;
-    }
-
-    std::uint8_t swizzle[4] = {0, 1, 2, 3};
-    pf::computeRelativeSwizzleTable(srcFormat, dstFormat, swizzle);
-
-    float const rx = static_cast<float>(sw) / static_cast<float>(width);
-    float const ry = static_cast<float>(sh) / static_cast<float>(height);
-    float y0 = 0.0f;
-    for (std::uint32_t j = 0; j < height; ++j) {
-        float const y1 = static_cast<float>(j + 1) * ry;
-        std::uint32_t const fy = static_cast<std::uint32_t>(std::floor(y0 + 0.0001f));
-        float x0 = 0.0f;
-        unsigned char* out = dst + static_cast<std::size_t>(j) * dstPitch;
-        for (std::uint32_t i = 0; i < width; ++i) {
-            float const x1 = static_cast<float>(i + 1) * rx;
-            std::uint32_t const fx = static_cast<std::uint32_t>(std::floor(x0 + 0.0001f));
-            float sum[4] = {0, 0, 0, 0};
-            float total = 0.0f;
-            // Rounding can put the last edge a hair past the source; the loops stop at its
-            // last row and column.
-            for (std::uint32_t sy = fy; sy < sh && static_cast<float>(sy) < y1; ++sy) {
-                float wy = 1.0f;
-                if (y0 > static_cast<float>(sy))
-                    wy = static_cast<float>(sy + 1) - y0;
-                else if (static_cast<float>(sy + 1) > y1)
-                    wy = y1 - static_cast<float>(sy);
-                const unsigned char* row = src + static_cast<std::size_t>(sy) * srcPitch;
-                for (std::uint32_t sx = fx; sx < sw && static_cast<float>(sx) < x1; ++sx) {
-                    float wx = 1.0f;
-                    if (x0 > static_cast<float>(sx))
-                        wx = static_cast<float>(sx + 1) - x0;
-                    else if (static_cast<float>(sx + 1) > x1)
-                        wx = x1 - static_cast<float>(sx);
-                    float const weight = wx * wy;
-                    const unsigned char* p = row + static_cast<std::size_t>(sx) * 4;
-                    if (weight == 1.0f) {
-                        for (int k = 0; k < 4; ++k)
-                            sum[k] += p[k];
-                    } else {
-                        for (int k = 0; k < 4; ++k)
-                            sum[k] += weight * p[k];
-                    }
-                    total += weight;
-                }
-            }
-            for (int k = 0; k < 4; ++k) {
-                float const v = total > 0.0f ? (static_cast<float>(bias) + sum[swizzle[k] & 3]) / total : 0.0f;
-                out[static_cast<std::size_t>(i) * 4 + k] =
-                    static_cast<unsigned char>(vnf::SaturateCast<std::uint32_t>(v) & 0xFFu);
-            }
-            x0 = x1;
-        }
-        y0 = y1;
-    }
-
-    if (dstTemp)
-        pf::convert(EPF_R8G8B8A8, dstTemp.get(), dstPitch, format, data, pitch, width, height, false);
+    pf::convertScaling(Data, static_cast<std::uint32_t>(Size.Width), static_cast<std::uint32_t>(Size.Height), Format,
+                       Pitch, data, width, height, format, pitch, bias);
 }
 
 } // namespace lumora::video

@@ -117,6 +117,8 @@ private:
     void makeEmpty();
     void freeMemory();
     std::uint32_t levelPitch(std::uint32_t level) const;
+    // The block of a level holds the whole level in twiddled blocks.
+    bool holdsTwiddledLevel(std::uint32_t level) const;
 
     unsigned char* Data = nullptr;
     void** MipMaps = nullptr;
