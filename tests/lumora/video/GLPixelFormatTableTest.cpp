@@ -45,9 +45,9 @@ using Rows = std::array<Row, 49>;
 
 using Has = std::function<bool(const char*)>;
 
-// The rows as the table reads, with the abbreviations it uses. Deliberate differences: the
-// render targets of A8 (2), A8R8G8B8 (12) and B8G8R8A8 (13) fall back to R4G4B4A4 (7) like the
-// other formats with alpha, and the 3DC rows carry the extension's formats.
+// Expected rows, written with format numbers. The A8 (2), A8R8G8B8 (12) and B8G8R8A8 (13) render
+// targets fall back to R4G4B4A4 (7) like the other formats with alpha, the 3DC rows carry the
+// extension's formats, and half floats (37, 38) upload with unsized internal formats.
 Rows expectedRows(Has const& has)
 {
     const bool B = has("GL_OES_rgb8_rgba8");
@@ -113,9 +113,9 @@ Rows expectedRows(Has const& has)
     r[34] = {atc ? 34u : 49u, 7, w(atc, GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD), 0, 0, 0};
     r[35] = {dc ? 35u : 49u, 5, w(dc, 0x87F9 /* GL_3DC_X_AMD */), 0, 0, 0};
     r[36] = {dc ? 36u : 49u, 5, w(dc, 0x87FA /* GL_3DC_XY_AMD */), 0, 0, 0};
-    r[37] = {H ? 37u : (oesFloat ? 39u : 14u), BA(5), w(oesHalf, GL_RGB16F_EXT), w(oesHalf, GL_RGB),
+    r[37] = {H ? 37u : (oesFloat ? 39u : 14u), BA(5), w(oesHalf, GL_RGB), w(oesHalf, GL_RGB),
              w(oesHalf, GL_HALF_FLOAT_OES), 0};
-    r[38] = {H ? 38u : (oesFloat ? 40u : 14u), BA(7), w(oesHalf, GL_RGBA16F_EXT), w(oesHalf, GL_RGBA),
+    r[38] = {H ? 38u : (oesFloat ? 40u : 14u), BA(7), w(oesHalf, GL_RGBA), w(oesHalf, GL_RGBA),
              w(oesHalf, GL_HALF_FLOAT_OES), 0};
     r[39] = {F ? 40u : (oesHalf ? 38u : 14u), BA(5), w(oesFloat, GL_RGB32F_EXT), w(F, GL_RGB), w(F, GL_FLOAT), 0};
     r[40] = {F ? 40u : (oesHalf ? 38u : 14u), A ? 14u : 7u, w(F, GL_RGBA32F_EXT), w(F, GL_RGBA), w(F, GL_FLOAT), 0};

@@ -115,10 +115,13 @@ void SGLPixelFormatTable::fill(const SGLExtensionSet& extensions)
     row(EPF_COMPRESSED_3DC_X, threeDC ? EPF_COMPRESSED_3DC_X : EPF_COUNT, EPF_R5G6B5, when(threeDC, GL_3DC_X_AMD));
     row(EPF_COMPRESSED_3DC_XY, threeDC ? EPF_COMPRESSED_3DC_XY : EPF_COUNT, EPF_R5G6B5, when(threeDC, GL_3DC_XY_AMD));
 
+    // Half floats are uploaded with the unsized internal format: OpenGL ES 2.0's half-float
+    // textures require it, and an OpenGL ES 3 implementation refuses a sized 16-bit float format
+    // together with GL_HALF_FLOAT_OES.
     row(EPF_RGB16F, half ? EPF_RGB16F : (oesFloat ? EPF_RGB32F : EPF_R8G8B8A8), rgbTarget(EPF_R5G6B5),
-        when(oesHalf, GL_RGB16F_EXT), when(oesHalf, GL_RGB), when(oesHalf, GL_HALF_FLOAT_OES));
+        when(oesHalf, GL_RGB), when(oesHalf, GL_RGB), when(oesHalf, GL_HALF_FLOAT_OES));
     row(EPF_RGBA16F, half ? EPF_RGBA16F : (oesFloat ? EPF_RGBA32F : EPF_R8G8B8A8), rgbTarget(EPF_R4G4B4A4),
-        when(oesHalf, GL_RGBA16F_EXT), when(oesHalf, GL_RGBA), when(oesHalf, GL_HALF_FLOAT_OES));
+        when(oesHalf, GL_RGBA), when(oesHalf, GL_RGBA), when(oesHalf, GL_HALF_FLOAT_OES));
     row(EPF_RGB32F, anyFloat ? EPF_RGBA32F : (oesHalf ? EPF_RGBA16F : EPF_R8G8B8A8), rgbTarget(EPF_R5G6B5),
         when(oesFloat, GL_RGB32F_EXT), when(anyFloat, GL_RGB), when(anyFloat, GL_FLOAT));
     row(EPF_RGBA32F, anyFloat ? EPF_RGBA32F : (oesHalf ? EPF_RGBA16F : EPF_R8G8B8A8), rgbaTarget,
