@@ -3,6 +3,7 @@
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
+#include "lumora/video/CGlobalMaterialParameterManager.h"
 #include "lumora/video/CLookupTableManager.h"
 #include "lumora/video/CTextureManager.h"
 #include "lumora/video/IFramebuffer.h"
@@ -68,10 +69,18 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
         LookupTableManager = new CLookupTableManager(this);
         Flags |= ESF_OWNS_LOOKUP_TABLE_MANAGER;
     }
+    if (GlobalMaterialParameterManager == nullptr) {
+        GlobalMaterialParameterManager = new CGlobalMaterialParameterManager(this);
+        Flags |= ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER;
+    }
 }
 
 IVideoDriver::~IVideoDriver()
 {
+    // Global values may hold textures and look-up tables: they go while both managers exist.
+    if ((Flags & ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER) != 0)
+        delete GlobalMaterialParameterManager;
+    GlobalMaterialParameterManager = nullptr;
     // Render buffers that outlive the driver must not leave a list that is gone.
     for (IRenderBuffer* buffer : RenderBuffers)
         buffer->Driver = nullptr;

@@ -18,6 +18,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -56,6 +57,10 @@ struct SValueTraits {
 
 template <class P, class C, class Id>
 concept HasOnRemove = requires(P& p, C* c, Id id) { p.onRemove(static_cast<void*>(c), id); };
+
+// Properties that count their own users keep an entry in use beside what its value says.
+template <class P>
+concept HasIsInUse = requires(P const& p) { { p.isInUse() } -> std::convertible_to<bool>; };
 
 } // namespace sidedcollection
 
@@ -197,6 +202,10 @@ public:
         SEntry& e = slots[id];
         if (!force && Traits::isInUse(e.value))
             return false;
+        if constexpr (sidedcollection::HasIsInUse<Properties>) {
+            if (!force && e.node->second.properties.isInUse())
+                return false;
+        }
         if constexpr (sidedcollection::HasOnRemove<Properties, SIDedCollection, Id>)
             e.node->second.properties.onRemove(static_cast<void*>(this), id);
 
