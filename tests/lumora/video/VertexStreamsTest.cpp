@@ -345,6 +345,17 @@ TEST(VertexStreams, CopyingStaysInsideBothBuffers)
         EXPECT_EQ(destBuffer->getMapState(), 0);
     }
     EXPECT_FALSE(log.lines().empty());
+
+    // A destination without stride keeps only the last vertex written, however many are asked.
+    auto counting = makeBuffer(*driver, 4 * 4);
+    for (unsigned char v = 0; v < 16; v += 4)
+        static_cast<unsigned char*>(counting->getData())[v] = static_cast<unsigned char>(v / 4 + 1);
+    source.Buffer = counting;
+    source.Offset = 0;
+    dest.Stride = 0;
+    std::memset(destBuffer->getData(), 0, 8);
+    dest.copyStream(source, 0, 0xFFFFFFFFu, 0);
+    EXPECT_EQ(static_cast<unsigned char*>(destBuffer->getData())[0], 4);
 }
 
 TEST(VertexStreams, BoundingBoxOfARangeDequantisedWhenQuantised)

@@ -53,11 +53,18 @@ void SVertexStream::copyStream(const SVertexStream& source, std::uint32_t first,
         // Offsets, strides and counts may come from files: copy only what both buffers hold.
         const std::uint64_t srcEnd = verticesInside(from.getSize(), source.Offset, source.Stride, element);
         const std::uint64_t dstCount = verticesInside(Buffer->getSize(), Offset, Stride, element);
-        std::uint64_t end = std::min<std::uint64_t>(last, srcEnd);
-        end = std::min(end, destFirst < dstCount ? std::uint64_t(first) + (dstCount - destFirst) : std::uint64_t(first));
+        std::uint64_t end = std::max<std::uint64_t>(first, std::min<std::uint64_t>(last, srcEnd));
+        const std::uint64_t room = destFirst < dstCount ? dstCount - destFirst : 0;
+        if (room < end - first)
+            end = first + room;
         if (end < last)
             os::Printer::log("SVertexStream::copyStream", "vertices past the end of a buffer are not copied", ELL_ERROR);
-        for (std::uint64_t v = first; v < end; ++v)
+        std::uint64_t start = first;
+        // Every vertex lands on the same element: only the last one stays, so only it is copied
+        // (a count from a file must not keep this loop busy).
+        if (Stride == 0 && end > start)
+            start = end - 1;
+        for (std::uint64_t v = start; v < end; ++v)
             std::memmove(dst + Offset + (destFirst + v - first) * Stride, src + source.Offset + v * source.Stride, element);
     }
     if (dst != nullptr)
