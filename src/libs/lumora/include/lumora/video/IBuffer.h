@@ -40,7 +40,9 @@ public:
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
 
-    // Replaces or drops the contents; see the source for the dirty-bit rules.
+    // Replaces or drops the contents. A new array, or a new size without a client copy, marks
+    // what the device lacks; the same array with a new size marks nothing (the caller uses
+    // setDataDirty). Size 0 frees an owned array and leaves an empty buffer that owns nothing.
     virtual void reset(unsigned size, void* data, bool takeOwnership);
 
     // Makes the buffer own a private copy of its data; false when it already owns it, has no
