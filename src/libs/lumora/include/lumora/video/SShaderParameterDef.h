@@ -29,6 +29,12 @@ struct SShaderParameterDef {
     {
     }
 
+    // A group named after the definition with "Type", "ValueType", "SubID", "ArraySize" and
+    // "Index"; an unnamed definition writes nothing. Reading takes back only the type and the
+    // sub id: the rest of a shader parameter comes from the linked program.
+    void serializeAttributes(io::IAttributes* out) const;
+    void deserializeAttributes(io::IAttributes* in);
+
     core::SSharedString name;
     std::uint16_t type = ESPT_NONE;
     std::uint8_t valueType = ESPVT_NONE;
