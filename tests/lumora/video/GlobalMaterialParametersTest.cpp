@@ -327,3 +327,94 @@ TEST_F(GlobalParameters, a_count_from_outside_visits_only_the_groups_present)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DriverBuiltInParameters, init_registers_lights_ambient_fog_and_framebuffer_sets_in_a_row)
+{
+    auto driver = videotest::makeDriver();
+    CGlobalMaterialParameterManager* g = driver->getGlobalMaterialParameterManager();
+    driver->init(12, 3, 8, 12);
+    EXPECT_EQ(driver->getLightLimit(), 12);
+    EXPECT_EQ(driver->getDynamicLightCapacity(), 3);
+    EXPECT_EQ(driver->getStencilBits(), 8);
+    EXPECT_EQ(driver->getFramebufferParameterSetCount(), 8);
+
+    const unsigned short light = driver->getFirstDynamicLightParameterId();
+    ASSERT_EQ(light, 0);
+    for (unsigned short k = 0; k < 3; ++k) {
+        const SShaderParameterDef* def = g->getParameterDef(static_cast<unsigned short>(light + k));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(std::string(def->name.c_str()), "DynamicLight" + std::to_string(k));
+        EXPECT_EQ(def->type, ESPT_LIGHT);
+        EXPECT_EQ(def->subID, k);
+        EXPECT_EQ(g->getReferenceCount(static_cast<unsigned short>(light + k)), 2);
+        boost::intrusive_ptr<CLight> held;
+        EXPECT_TRUE(g->getParameter(static_cast<unsigned short>(light + k), 0u, held));
+        EXPECT_EQ(held, driver->getDefaultLight());
+    }
+    EXPECT_EQ(driver->getAmbientParameterId(), 3);
+    EXPECT_EQ(g->getParameterDef(3)->valueType, ESPVT_COLORF);
+
+    const unsigned short fog = driver->getFirstFogParameterId();
+    ASSERT_EQ(fog, 4);
+    for (unsigned short s = 0; s < 4; ++s) {
+        SColor colour;
+        EXPECT_TRUE(g->getParameter(static_cast<unsigned short>(fog + 3 * s), 0u, colour));
+        EXPECT_EQ(colour.color, 0xFF8000FFu);
+        float density = 0;
+        EXPECT_TRUE(g->getParameter(static_cast<unsigned short>(fog + 3 * s + 1), 0u, density));
+        EXPECT_EQ(density, 1.0f);
+        core::vector2df range;
+        EXPECT_TRUE(g->getParameter(static_cast<unsigned short>(fog + 3 * s + 2), 0u, range));
+        EXPECT_EQ(range, core::vector2df(0.0f, 1.0f));
+        EXPECT_EQ(g->getReferenceCount(static_cast<unsigned short>(fog + 3 * s + 2)), 3);
+    }
+    EXPECT_EQ(g->getId("FogStartEnd3"), fog + 11);
+
+    const unsigned short fb = driver->getFirstFramebufferParameterId();
+    EXPECT_EQ(fb, 16);
+    EXPECT_EQ(g->getId("FramebufferDepth7"), fb + 15);
+    EXPECT_EQ(g->getId("FramebufferColor8"), None);
+    EXPECT_EQ(g->size(), 32);
+    // Built-ins are never removed as unused.
+    EXPECT_EQ(g->removeUnused(), 0);
+}
+
+TEST(DriverBuiltInParameters, no_capacity_and_no_framebuffer_sets_register_none_of_them)
+{
+    auto driver = videotest::makeDriver();
+    driver->init(0, 0, 0, 0);
+    CGlobalMaterialParameterManager* g = driver->getGlobalMaterialParameterManager();
+    EXPECT_EQ(driver->getFirstDynamicLightParameterId(), None);
+    EXPECT_EQ(driver->getFirstFramebufferParameterId(), None);
+    EXPECT_EQ(driver->getAmbientParameterId(), 0);
+    EXPECT_EQ(driver->getFirstFogParameterId(), 1);
+    EXPECT_EQ(g->size(), 13);
+}
+
+TEST(DriverBuiltInParameters, a_driver_given_a_registered_manager_finds_the_built_in_sets)
+{
+    auto first = videotest::makeDriver();
+    first->init(8, 2, 0, 1);
+    // A null driver over another driver's managers shares its global parameters.
+    boost::intrusive_ptr<CNullDriver> second(new CNullDriver(first.get()));
+    EXPECT_EQ(second->getGlobalMaterialParameterManager(), first->getGlobalMaterialParameterManager());
+    EXPECT_EQ(second->getFlags() & IVideoDriver::ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER, 0u);
+    EXPECT_EQ(second->getFirstDynamicLightParameterId(), 0);
+    EXPECT_EQ(second->getAmbientParameterId(), 2);
+    EXPECT_EQ(second->getFirstFogParameterId(), 3);
+    EXPECT_EQ(second->getFirstFramebufferParameterId(), 15);
+
+    // Without "DynamicLight0" nothing else is looked up.
+    auto bare = videotest::makeDriver();
+    bare->getGlobalMaterialParameterManager()->addParameter("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT,
+                                                            ESPVT_COLORF, 1, 0xFF);
+    boost::intrusive_ptr<CNullDriver> third(new CNullDriver(bare.get()));
+    EXPECT_EQ(third->getFirstDynamicLightParameterId(), None);
+    EXPECT_EQ(third->getAmbientParameterId(), None);
+    second.reset();
+    third.reset();
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "vnf/thread/Thread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace lumora::video {
@@ -72,6 +73,14 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
     if (GlobalMaterialParameterManager == nullptr) {
         GlobalMaterialParameterManager = new CGlobalMaterialParameterManager(this);
         Flags |= ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER;
+    } else {
+        // A shared manager already holds the built-in sets another driver registered.
+        FirstDynamicLightId = GlobalMaterialParameterManager->getId("DynamicLight0");
+        if (FirstDynamicLightId != 0xFFFF) {
+            AmbientId = GlobalMaterialParameterManager->getId("SceneAmbientLight");
+            FirstFogId = GlobalMaterialParameterManager->getId("FogColor0");
+            FirstFramebufferId = GlobalMaterialParameterManager->getId("FramebufferColor0");
+        }
     }
 }
 
@@ -110,6 +119,56 @@ void IVideoDriver::resetDefaultDynamicLight()
     light.setOuterConeAngle(0.0f);
     light.setFalloff(0.0f);
     light.setCastShadows(false);
+}
+
+void IVideoDriver::init(unsigned short lightLimit, unsigned short dynamicLightCapacity, unsigned char stencilBits,
+                        unsigned short framebufferSets)
+{
+    StencilBits = stencilBits;
+    LightLimit = lightLimit;
+    DynamicLightCapacity = dynamicLightCapacity;
+    FramebufferSetCount = std::min<unsigned short>(framebufferSets, 8);
+    CGlobalMaterialParameterManager* globals = GlobalMaterialParameterManager;
+    if (globals == nullptr)
+        return;
+
+    char name[32];
+    const auto add = [&](const char* base, unsigned index, E_SHADER_PARAMETER_TYPE type,
+                         E_SHADER_PARAMETER_VALUE_TYPE valueType, unsigned char subId, unsigned short& first) {
+        std::snprintf(name, sizeof name, "%s%u", base, index);
+        const unsigned short id = globals->addParameter(name, type, valueType, 1, subId);
+        if (first == 0xFFFF)
+            first = id;
+        globals->grabInternal(id);
+        return id;
+    };
+
+    for (unsigned i = 0; i < dynamicLightCapacity; ++i) {
+        const unsigned short id =
+            add("DynamicLight", i, ESPT_LIGHT, ESPVT_LIGHT, static_cast<unsigned char>(i), FirstDynamicLightId);
+        globals->setParameter(id, 0u, DefaultLight);
+    }
+
+    AmbientId = globals->addParameter("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT, ESPVT_COLORF, 1, 0xFF);
+    globals->grabInternal(AmbientId);
+
+    // Fog values stay grabbed twice: once for the set, once for its default value.
+    for (unsigned s = 0; s < 4; ++s) {
+        const unsigned short color = add("FogColor", s, ESPT_FOG_COLOR, ESPVT_COLOR, 0xFF, FirstFogId);
+        globals->setParameter(color, 0u, SColor(255, 255, 0, 128));
+        globals->grabInternal(color);
+        const unsigned short density = add("FogDensity", s, ESPT_FOG_DENSITY, ESPVT_FLOAT, 0xFF, FirstFogId);
+        globals->setParameter(density, 0u, 1.0f);
+        globals->grabInternal(density);
+        const unsigned short startEnd = add("FogStartEnd", s, ESPT_FOG_START_END, ESPVT_FLOAT2, 0xFF, FirstFogId);
+        globals->setParameter(startEnd, 0u, core::vector2df(0.0f, 1.0f));
+        globals->grabInternal(startEnd);
+    }
+
+    for (unsigned s = 0; s < FramebufferSetCount; ++s) {
+        add("FramebufferColor", s, ESPT_FRAMEBUFFER_COLOR, ESPVT_SAMPLER2D, 0xFF, FirstFramebufferId);
+        add("FramebufferDepth", s, ESPT_FRAMEBUFFER_DEPTH, ESPVT_SAMPLER2D, 0xFF, FirstFramebufferId);
+    }
 }
 
 bool IVideoDriver::beginScene()

@@ -190,6 +190,24 @@ public:
     // Gives the default light the values of an empty slot: an ambient light that adds nothing.
     void resetDefaultDynamicLight();
 
+    // Stores the device's limits and registers the built-in global parameters: "DynamicLight"
+    // 0 .. capacity - 1 (holding the default light), "SceneAmbientLight", four fog sets
+    // ("FogColor", "FogDensity", "FogStartEnd" and the set number) and up to eight framebuffer
+    // sets ("FramebufferColor", "FramebufferDepth"). Members of a set are found at the set's
+    // first id plus an offset. Called by the concrete driver while it initialises.
+    void init(unsigned short lightLimit, unsigned short dynamicLightCapacity, unsigned char stencilBits,
+              unsigned short framebufferSets);
+
+    // Ids of the built-in global parameters, 0xFFFF while not registered.
+    unsigned short getFirstDynamicLightParameterId() const { return FirstDynamicLightId; }
+    unsigned short getAmbientParameterId() const { return AmbientId; }
+    unsigned short getFirstFogParameterId() const { return FirstFogId; }
+    unsigned short getFirstFramebufferParameterId() const { return FirstFramebufferId; }
+    unsigned short getFramebufferParameterSetCount() const { return FramebufferSetCount; }
+    unsigned short getDynamicLightCapacity() const { return DynamicLightCapacity; }
+    unsigned short getLightLimit() const { return LightLimit; }
+    unsigned char getStencilBits() const { return StencilBits; }
+
     // Texture creation: every description passes the check against the device's features
     // first, which logs why it refuses.
     bool isValidTextureDescription(const char* name, const STextureDesc& desc) const;
@@ -270,6 +288,14 @@ protected:
     CLookupTableManager* LookupTableManager;
     CGlobalMaterialParameterManager* GlobalMaterialParameterManager;
     boost::intrusive_ptr<CLight> DefaultLight;
+    unsigned short FirstDynamicLightId = 0xFFFF;
+    unsigned short DynamicLightCapacity = 0;
+    unsigned short LightLimit = 0;
+    unsigned short AmbientId = 0xFFFF;
+    unsigned short FirstFogId = 0xFFFF;
+    unsigned short FramebufferSetCount = 8;
+    unsigned short FirstFramebufferId = 0xFFFF;
+    unsigned char StencilBits = 0;
     std::uint32_t Flags = 0;
     E_ORIENTATION Orientation = EOO_0;
     std::vector<boost::intrusive_ptr<IRenderTarget>> RenderTargets;
