@@ -25,6 +25,20 @@ inline void TouchImage(const lumora::video::CImage& image)
             std::abort();
 }
 
+// Header sizes above this are skipped by the targets whose files may describe huge images in a
+// few bytes: such images are accepted by design and only slow the runs down.
+constexpr std::uint64_t MaxFuzzPixels = 1u << 20;
+
+inline std::uint32_t ReadLE32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint32_t ReadBE32(const uint8_t* p)
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
 inline void ExerciseLoader(const lumora::video::IImageLoader& loader, const uint8_t* data, size_t size)
 {
     using namespace lumora::video;

@@ -6,6 +6,7 @@
 #include "lumora/video/CImageWriterPNG.h"
 #include "lumora/video/CImageWriterPVR.h"
 #include "lumora/video/CImageWriterTGA.h"
+#include "vnf/base/ByteWriter.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -70,6 +71,25 @@ bool save(const std::filesystem::path& dir, const char* name, const IImageWriter
     return std::fclose(out) == 0 && ok;
 }
 
+// BMP has no writer: its seeds are assembled field by field.
+bool saveBmp(const std::filesystem::path& dir, const char* name, std::uint16_t bpp, std::uint32_t compression,
+             const std::vector<std::uint32_t>& entries, const std::vector<unsigned char>& pixels, int w, int h)
+{
+    std::vector<std::uint8_t> bytes;
+    vnf::ByteWriter b(bytes);
+    b.bytes("BM").u32(0).u32(0).u32(54 + static_cast<std::uint32_t>(entries.size()) * 4).u32(40).i32(w).i32(h);
+    b.u16(1).u16(bpp).u32(compression).u32(static_cast<std::uint32_t>(pixels.size())).zeros(16);
+    for (std::uint32_t e : entries)
+        b.u32(e);
+    b.bytes(pixels.data(), pixels.size());
+    std::filesystem::create_directories(dir);
+    FILE* out = std::fopen((dir / name).c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    bool const ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +120,13 @@ int main(int argc, char** argv)
     ok &= save(root / "dds", "dxt5-mipmaps.dds", dds, pattern(EPF_COMPRESSED_RGBA_S3TC_DXT5, 8, 4, true).get());
     ok &= save(root / "dds", "bgra.dds", dds, sample(EPF_B8G8R8A8, 5, 3).get());
     ok &= save(root / "dds", "l8-mipmaps.dds", dds, pattern(EPF_L8, 4, 4, true).get());
+    ok &= saveBmp(root / "bmp", "rgb24.bmp", 24, 0, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}, 2, 2);
+    ok &= saveBmp(root / "bmp", "pal8-rle.bmp", 8, 1, {0xFF0000, 0xFF00, 0xFF},
+                  {3, 1, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1}, 4, 2);
+    ok &= saveBmp(root / "bmp", "pal4-rle.bmp", 4, 2, {0xFF0000, 0xFF00, 0xFF, 0xFFFFFF},
+                  {3, 0x12, 0, 3, 0x30, 0x10, 0, 0, 2, 0x33, 0, 1}, 4, 2);
+    ok &= saveBmp(root / "bmp", "masks16.bmp", 16, 3, {0xF800, 0x07E0, 0x001F}, {1, 2, 3, 4}, 2, 1);
+    ok &= saveBmp(root / "bmp", "mono.bmp", 1, 0, {0, 0xFFFFFF}, {0xA0, 0, 0, 0}, 3, 1);
     if (!ok) {
         std::fprintf(stderr, "vnimageseeds: a seed could not be written\n");
         return 1;

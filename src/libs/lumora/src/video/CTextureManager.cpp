@@ -6,6 +6,7 @@
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/CDefaultTexturePolicySelector.h"
+#include "lumora/video/CImageLoaderBMP.h"
 #include "lumora/video/CImageLoaderDDS.h"
 #include "lumora/video/CImageLoaderJPG.h"
 #include "lumora/video/CImageLoaderPVR.h"
@@ -98,6 +99,7 @@ CTextureManager::CTextureManager(IVideoDriver* driver) : Driver(driver)
     // Built-in readers and writers come first, in this order; those added later follow.
     ImageLoaders.emplace_back(createImageLoaderPVR());
     ImageLoaders.emplace_back(createImageLoaderDDS());
+    ImageLoaders.emplace_back(createImageLoaderBMP());
     ImageLoaders.emplace_back(createImageLoaderJPG());
     ImageLoaders.emplace_back(createImageLoaderTGA());
     ImageLoaders.emplace_back(createImageLoaderPNG());
