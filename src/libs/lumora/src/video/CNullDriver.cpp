@@ -89,4 +89,11 @@ boost::intrusive_ptr<IVideoDriver> createNullDriver(IDevice* device)
     return boost::intrusive_ptr<IVideoDriver>(new CNullDriver(device));
 }
 
+const core::rect<int>& CNullDriver::getScissor() const
+{
+    static const core::rect<int> none(0, 0, 0, 0);
+    const IRenderTarget* target = getCurrentRenderTarget();
+    return target != nullptr ? target->getViewport() : none;
+}
+
 } // namespace lumora::video

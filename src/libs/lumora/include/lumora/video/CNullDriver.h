@@ -72,6 +72,102 @@ public:
     void clearBuffers(int) override {}
     unsigned getMaxUserClipPlanes() const { return 0; }
 
+    // Render states: setters accept and change nothing; getters keep these answers.
+    bool getBlendEnable() const override { return false; }
+    void setBlendEnable(bool) override {}
+    SColor getBlendColor() const override { return SColor(0u); }
+    void setBlendColor(SColor) override {}
+    E_BLEND_EQUATION getBlendEquation() const override { return EBE_ADD; }
+    void setBlendEquation(E_BLEND_EQUATION) override {}
+    void getBlendFunc(E_BLEND_FACTOR& source, E_BLEND_FACTOR& destination) const override
+    {
+        source = EBF_ONE;
+        destination = EBF_ZERO;
+    }
+    void setBlendFunc(E_BLEND_FACTOR, E_BLEND_FACTOR) override {}
+    void getColorMask(bool& red, bool& green, bool& blue, bool& alpha) const override
+    {
+        red = green = blue = alpha = true;
+    }
+    void setColorMask(bool, bool, bool, bool) override {}
+    SColor getClearColor() const override { return SColor(0u); }
+    void setClearColor(SColor) override {}
+    bool getCullFaceEnable() const override { return false; }
+    void setCullFaceEnable(bool) override {}
+    E_FACE_SIDE getCullFace() const override { return EFS_BACK; }
+    void setCullFace(E_FACE_SIDE) override {}
+    E_FACE_WINDING getFrontFace() const override { return EFW_CCW; }
+    void setFrontFace(E_FACE_WINDING) override {}
+    bool getDepthTestEnable() const override { return false; }
+    void setDepthTestEnable(bool) override {}
+    E_COMPARE_FUNC getDepthFunc() const override { return ECF_LESS; }
+    void setDepthFunc(E_COMPARE_FUNC) override {}
+    bool getDepthMask() const override { return true; }
+    void setDepthMask(bool) override {}
+    float getClearDepth() const override { return 0.0f; }
+    void setClearDepth(float) override {}
+    void getDepthRange(float& nearValue, float& farValue) const override
+    {
+        nearValue = 0.0f;
+        farValue = 1.0f;
+    }
+    void setDepthRange(float, float) override {}
+    bool getDitherEnable() const override { return false; }
+    void setDitherEnable(bool) override {}
+    float getLineWidth() const override { return 1.0f; }
+    void setLineWidth(float) override {}
+    float getPointSize() const override { return 1.0f; }
+    void setPointSize(float) override {}
+    E_POLYGON_MODE getPolygonModeFront() const override { return EPM_FILL; }
+    void setPolygonModeFront(E_POLYGON_MODE) override {}
+    E_POLYGON_MODE getPolygonModeBack() const override { return EPM_FILL; }
+    void setPolygonModeBack(E_POLYGON_MODE) override {}
+    bool getPolygonOffsetFillEnable() const override { return false; }
+    void setPolygonOffsetFillEnable(bool) override {}
+    bool getPolygonOffsetLineEnable() const override { return false; }
+    void setPolygonOffsetLineEnable(bool) override {}
+    bool getPolygonOffsetPointEnable() const override { return false; }
+    void setPolygonOffsetPointEnable(bool) override {}
+    void getPolygonOffset(float& factor, float& units) const override
+    {
+        factor = 0.0f;
+        units = 1.0f;
+    }
+    void setPolygonOffset(float, float) override {}
+    bool getSampleAlphaToCoverageEnable() const override { return false; }
+    void setSampleAlphaToCoverageEnable(bool) override {}
+    bool getSampleCoverageEnable() const override { return false; }
+    void setSampleCoverageEnable(bool) override {}
+    bool getSampleCoverageInvert() const override { return false; }
+    void setSampleCoverageInvert(bool) override {}
+    float getSampleCoverageValue() const override { return 0.0f; }
+    void setSampleCoverageValue(float) override {}
+    bool getScissorEnable() const override { return false; }
+    void setScissorEnable(bool) override {}
+    // The viewport of the current target.
+    const core::rect<int>& getScissor() const override;
+    void setScissor(const core::rect<int>&) override {}
+    bool getStencilTestEnable() const override { return false; }
+    void setStencilTestEnable(bool) override {}
+    E_COMPARE_FUNC getStencilFunc() const override { return ECF_ALWAYS; }
+    void setStencilFunc(E_COMPARE_FUNC) override {}
+    unsigned char getStencilFuncRef(bool* = nullptr) const override { return 0; }
+    void setStencilFuncRef(unsigned char) override {}
+    unsigned char getStencilFuncMask(bool* = nullptr) const override { return 255; }
+    void setStencilFuncMask(unsigned char) override {}
+    E_STENCIL_OP getStencilOpFail() const override { return ESO_KEEP; }
+    void setStencilOpFail(E_STENCIL_OP) override {}
+    E_STENCIL_OP getStencilOpZFail() const override { return ESO_KEEP; }
+    void setStencilOpZFail(E_STENCIL_OP) override {}
+    E_STENCIL_OP getStencilOpZPass() const override { return ESO_KEEP; }
+    void setStencilOpZPass(E_STENCIL_OP) override {}
+    unsigned char getStencilMask(bool* = nullptr) const override { return 255; }
+    void setStencilMask(unsigned char) override {}
+    unsigned char getClearStencil() const override { return 0; }
+    void setClearStencil(unsigned char) override {}
+    void getRenderState(detail::driver::SRenderState&) const override {}
+    void setRenderState(const detail::driver::SRenderState&) override {}
+
 protected:
     void setViewportImpl(const core::rect<int>&) override {}
     bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::vector2d<int>&,

@@ -24,6 +24,14 @@ enum E_ANTIALIASING_SETTING : int {
 
 class IRenderTarget : public IReferenceCounted {
 public:
+    // What an attachment of a render-to-texture target holds.
+    enum E_ATTACHMENT_TYPE : unsigned {
+        EAT_COLOR = 0,
+        EAT_DEPTH = 1,
+        EAT_STENCIL = 2,
+        EAT_DEPTH_STENCIL = 3
+    };
+
     IRenderTarget(IVideoDriver* driver, const core::dimension2d<int>& size, E_ANTIALIASING_SETTING setting);
     ~IRenderTarget() override = default;
     IRenderTarget(const IRenderTarget&) = delete;

@@ -14,10 +14,14 @@
 #include "lumora/core/vector2d.h"
 #include "lumora/video/CFPSCounter.h"
 #include "lumora/video/CLight.h"
+#include "lumora/video/ECompareFunc.h"
+#include "lumora/video/ERenderStateTypes.h"
 #include "lumora/video/EPixelFormat.h"
 #include "lumora/video/IBuffer.h"
 #include "lumora/video/IRenderTarget.h"
 #include "lumora/video/ITexture.h"
+#include "lumora/video/SColor.h"
+#include "lumora/video/SDriverRenderState.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -150,6 +154,63 @@ public:
     virtual void flush() {}
     // Lets go of the textures and look-up tables that nothing outside their managers holds.
     virtual void removeUnused();
+
+    // Fixed-function render states. The OpenGL drivers answer from their state cache and send
+    // a change to the device only when it differs; the null driver keeps fixed answers.
+#define LUMORA_RENDER_STATE_PAIR(type, name) \
+    virtual type get##name() const = 0; \
+    virtual void set##name(type value) = 0;
+    LUMORA_RENDER_STATE_PAIR(bool, BlendEnable)
+    LUMORA_RENDER_STATE_PAIR(SColor, BlendColor)
+    LUMORA_RENDER_STATE_PAIR(E_BLEND_EQUATION, BlendEquation)
+    LUMORA_RENDER_STATE_PAIR(SColor, ClearColor)
+    LUMORA_RENDER_STATE_PAIR(bool, CullFaceEnable)
+    LUMORA_RENDER_STATE_PAIR(E_FACE_SIDE, CullFace)
+    LUMORA_RENDER_STATE_PAIR(E_FACE_WINDING, FrontFace)
+    LUMORA_RENDER_STATE_PAIR(bool, DepthTestEnable)
+    LUMORA_RENDER_STATE_PAIR(E_COMPARE_FUNC, DepthFunc)
+    LUMORA_RENDER_STATE_PAIR(bool, DepthMask)
+    LUMORA_RENDER_STATE_PAIR(float, ClearDepth)
+    LUMORA_RENDER_STATE_PAIR(bool, DitherEnable)
+    LUMORA_RENDER_STATE_PAIR(float, LineWidth)
+    LUMORA_RENDER_STATE_PAIR(float, PointSize)
+    LUMORA_RENDER_STATE_PAIR(E_POLYGON_MODE, PolygonModeFront)
+    LUMORA_RENDER_STATE_PAIR(E_POLYGON_MODE, PolygonModeBack)
+    LUMORA_RENDER_STATE_PAIR(bool, PolygonOffsetFillEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, PolygonOffsetLineEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, PolygonOffsetPointEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, SampleAlphaToCoverageEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, SampleCoverageEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, SampleCoverageInvert)
+    LUMORA_RENDER_STATE_PAIR(float, SampleCoverageValue)
+    LUMORA_RENDER_STATE_PAIR(bool, ScissorEnable)
+    LUMORA_RENDER_STATE_PAIR(bool, StencilTestEnable)
+    LUMORA_RENDER_STATE_PAIR(E_COMPARE_FUNC, StencilFunc)
+    LUMORA_RENDER_STATE_PAIR(E_STENCIL_OP, StencilOpFail)
+    LUMORA_RENDER_STATE_PAIR(E_STENCIL_OP, StencilOpZFail)
+    LUMORA_RENDER_STATE_PAIR(E_STENCIL_OP, StencilOpZPass)
+    LUMORA_RENDER_STATE_PAIR(unsigned char, ClearStencil)
+#undef LUMORA_RENDER_STATE_PAIR
+    virtual void getBlendFunc(E_BLEND_FACTOR& source, E_BLEND_FACTOR& destination) const = 0;
+    virtual void setBlendFunc(E_BLEND_FACTOR source, E_BLEND_FACTOR destination) = 0;
+    virtual void getColorMask(bool& red, bool& green, bool& blue, bool& alpha) const = 0;
+    virtual void setColorMask(bool red, bool green, bool blue, bool alpha) = 0;
+    virtual void getDepthRange(float& nearValue, float& farValue) const = 0;
+    virtual void setDepthRange(float nearValue, float farValue) = 0;
+    virtual void getPolygonOffset(float& factor, float& units) const = 0;
+    virtual void setPolygonOffset(float factor, float units) = 0;
+    virtual const core::rect<int>& getScissor() const = 0;
+    virtual void setScissor(const core::rect<int>& scissor) = 0;
+    // The pointer arguments are not read.
+    virtual unsigned char getStencilFuncRef(bool* unused = nullptr) const = 0;
+    virtual void setStencilFuncRef(unsigned char reference) = 0;
+    virtual unsigned char getStencilFuncMask(bool* unused = nullptr) const = 0;
+    virtual void setStencilFuncMask(unsigned char mask) = 0;
+    virtual unsigned char getStencilMask(bool* unused = nullptr) const = 0;
+    virtual void setStencilMask(unsigned char mask) = 0;
+    // Fills the driver bits of the record and keeps the caller's others.
+    virtual void getRenderState(detail::driver::SRenderState& state) const = 0;
+    virtual void setRenderState(const detail::driver::SRenderState& state) = 0;
 
     // Statistics of the last frame (or the rates of the last measuring window).
     std::int32_t getFPS() const { return FPSCounter.getFPS(); }

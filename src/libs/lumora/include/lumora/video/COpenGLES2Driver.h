@@ -1,0 +1,263 @@
+#pragma once
+// The video driver that draws: OpenGL ES 2.0 through EGL. The engine device creates it on the
+// main thread once the framework has made the window, the EGL display, surface and context;
+// the driver borrows those handles and never destroys them.
+//
+// It never asks OpenGL for its state: every setter compares with the cache of its base and
+// calls OpenGL only for a change. Textures, buffers, render buffers and framebuffer objects get
+// their OpenGL objects at their first bind on a thread with the rendering context; a bind or a
+// deletion asked for on another thread becomes a graphics task run on the main thread during
+// the device's next frame.
+//
+// Material and shader work (parameter commit, drawing, the GLSL shader handler) is not part of
+// this class yet; the places that will call it are marked.
+#include "lumora/video/CCommonGLDriverBase.h"
+#include "lumora/video/CImage.h"
+
+#include <EGL/egl.h>
+
+namespace vnf {
+struct PlatformInfo;
+}
+
+namespace lumora::video {
+
+class COpenGLES2Driver : public CCommonGLDriverBase {
+public:
+    class CTexture;
+    class CBuffer;
+    class CFramebuffer;
+    class CRenderBuffer;
+    class CRenderTarget;
+
+    // Bits of clearBuffers.
+    enum E_CLEAR_FLAG : int {
+        ECF_COLOR = 1,
+        ECF_DEPTH = 2,
+        ECF_STENCIL = 4
+    };
+
+    // A null table means the system's OpenGL ES and EGL.
+    explicit COpenGLES2Driver(IDevice* device, const SGLDispatch* gl = nullptr);
+    ~COpenGLES2Driver() override;
+
+    // The application's platform handles, then the generic initialisation at the device's
+    // window size.
+    bool initDriver();
+    // Copies the EGL handles; false unless display, surface and context are all present.
+    bool initDriverWithVnf(const vnf::PlatformInfo& info);
+    bool genericDriverInit(const core::dimension2d<int>& windowSize);
+
+    E_DRIVER_TYPE getDriverType() const override { return EDT_OGLES2; }
+
+    bool beginScene() override;
+    bool endScene() override;
+    bool beginScene2D() override;
+    bool endScene2D() override;
+    bool swapBuffers(int flags) override;
+    void clearBuffers(int flags) override;
+    // The current framebuffer as an R8G8B8 image, top row first; null when it has no pixels.
+    boost::intrusive_ptr<CImage> createScreenShot();
+
+    void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) override;
+    // The projection as the shaders receive it (flipped and turned); world and view as set.
+    const core::CMatrix4<float>& getShaderTransform(E_TRANSFORMATION_STATE state) const;
+    // Sends the whole cache to OpenGL again (render states, viewport, bound buffers).
+    void restoreShadowState();
+    void restoreRenderState();
+
+    boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size, void* data,
+                                               bool takeOwnership) override;
+    boost::intrusive_ptr<IFramebuffer> createFrameBuffer(const core::dimension2d<int>& size,
+                                                         void* nativeHandle) override;
+    // Null without framebuffer objects or for a format without any render-buffer storage.
+    boost::intrusive_ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& size, E_PIXEL_FORMAT format);
+    // Null for a texture whose format cannot be rendered into as it is.
+    boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                           unsigned level, E_ANTIALIASING_SETTING setting);
+    boost::intrusive_ptr<IMultipleRenderTarget> createMultipleRenderTarget(E_ANTIALIASING_SETTING setting);
+
+    // The description a texture really gets on this implementation; false (with the reason
+    // logged) when it cannot be made.
+    bool updateTextureDescription(STextureDesc& out, const char* name, const STextureDesc& in) const;
+    // Puts a texture (or nothing) on a unit; false for a unit past the unit count.
+    bool setTexture(unsigned unit, ITexture* texture, E_TEXTURE_TYPE type);
+    bool disableTextures(unsigned firstUnit);
+    // Takes a texture out of every binding-cache entry that holds it (main thread only).
+    void forgetTexture(const ITexture* texture);
+    const ITexture* getCachedTexture(E_TEXTURE_TYPE type, unsigned unit) const
+    {
+        return type < TextureTypeCount && unit < MaxTextureUnits ? TextureCache[type][unit] : nullptr;
+    }
+
+    // Binding caches shared by textures, buffers and drawing.
+    void setActiveTextureUnit(unsigned unit);
+    void bindBufferCached(E_BUFFER_TYPE type, std::uint32_t name);
+    void setUnpackAlignment(unsigned alignment);
+
+    // Render states.
+    void setBlendEnable(bool value) override;
+    void setBlendColor(SColor value) override;
+    void setBlendEquation(E_BLEND_EQUATION value) override;
+    void setBlendFunc(E_BLEND_FACTOR source, E_BLEND_FACTOR destination) override;
+    void setColorMask(bool red, bool green, bool blue, bool alpha) override;
+    void setClearColor(SColor value) override;
+    void setCullFaceEnable(bool value) override;
+    void setCullFace(E_FACE_SIDE value) override;
+    void setFrontFace(E_FACE_WINDING value) override;
+    void setDepthTestEnable(bool value) override;
+    void setDepthFunc(E_COMPARE_FUNC value) override;
+    void setDepthMask(bool value) override;
+    void setClearDepth(float value) override;
+    void setDepthRange(float nearValue, float farValue) override;
+    void setDitherEnable(bool value) override;
+    void setLineWidth(float value) override;
+    void setPointSize(float value) override;
+    void setPolygonModeFront(E_POLYGON_MODE value) override;
+    void setPolygonModeBack(E_POLYGON_MODE value) override;
+    void setPolygonOffsetFillEnable(bool value) override;
+    void setPolygonOffsetLineEnable(bool) override {}
+    void setPolygonOffsetPointEnable(bool) override {}
+    void setPolygonOffset(float factor, float units) override;
+    void setSampleAlphaToCoverageEnable(bool value) override;
+    void setSampleCoverageEnable(bool value) override;
+    void setSampleCoverageInvert(bool value) override;
+    void setSampleCoverageValue(float value) override;
+    void setScissorEnable(bool value) override;
+    void setScissor(const core::rect<int>& scissor) override;
+    void setStencilTestEnable(bool value) override;
+    void setStencilFunc(E_COMPARE_FUNC value) override;
+    void setStencilFuncRef(unsigned char reference) override;
+    void setStencilFuncMask(unsigned char mask) override;
+    void setStencilOpFail(E_STENCIL_OP value) override;
+    void setStencilOpZFail(E_STENCIL_OP value) override;
+    void setStencilOpZPass(E_STENCIL_OP value) override;
+    void setStencilMask(unsigned char mask) override;
+    void setClearStencil(unsigned char value) override;
+    // Applies a driver-wide state record; nothing is flushed.
+    void setRenderState(const detail::driver::SRenderState& state) override;
+
+    int getStencilBits() const { return StencilBits; }
+    int getMaxVertexAttributes() const { return MaxVertexAttributes; }
+    unsigned getMaxLightCount() const { return MaxLightCount; }
+    unsigned getMaxUserClipPlanes() const { return 6; }
+
+protected:
+    friend class CTexture;
+    friend class CBuffer;
+    friend class CFramebuffer;
+    friend class CRenderBuffer;
+    friend class CRenderTarget;
+
+    void setViewportImpl(const core::rect<int>& viewport) override;
+    bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::vector2d<int>&,
+                                const core::rect<int>&, unsigned char, E_TEXTURE_CUBE_MAP_FACE, bool) override
+    {
+        return false;
+    }
+    boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
+    bool recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc) override;
+
+    // Sends the front face with the flip rule: inverted while a render-to-texture target is bound.
+    void sendFrontFace(E_FACE_WINDING winding);
+    void sendClearColor(SColor color);
+    void sendScissor(const core::rect<int>& scissor, std::uint32_t key);
+    void enableCap(unsigned cap, bool on);
+    std::uint32_t stencilFuncWord() const;
+    // Leaves the render-target flip: called by the screen framebuffer's bind.
+    void setRenderTargetFlip(bool on);
+
+    EGLDisplay Display = EGL_NO_DISPLAY;
+    EGLConfig Config = nullptr;
+    EGLSurface Surface = EGL_NO_SURFACE;
+    EGLContext Context = EGL_NO_CONTEXT;
+
+    ITexture* TextureCache[TextureTypeCount][MaxTextureUnits] = {};
+    core::CMatrix4<float> ShaderProjection;
+    int StencilBits = 0;
+    int MaxVertexAttributes = 0;
+    unsigned MaxLightCount = 8;
+};
+
+// A counted reference to a new driver for the device, or null when the platform handles are
+// missing or initialisation fails.
+boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDevice* device, const SGLDispatch* gl = nullptr);
+
+// The OpenGL ES 2.0 driver's resource classes.
+class COpenGLES2Driver::CTexture : public CCommonGLDriverBase::CTextureBase {
+public:
+    CTexture(const char* name, COpenGLES2Driver* driver, const STextureDesc& desc);
+    ~CTexture() override;
+
+    // Applies changed sampling parameters, then uploads changed data (everything when full).
+    void update(bool full);
+    void updateParameters();
+    void updateData(bool full);
+    bool isCreated() const { return isBound(); }
+    bool hasFailed() const { return (getStateFlags() & ESF_BIND_FAILED) != 0; }
+
+protected:
+    friend class COpenGLES2Driver;
+
+    bool bindImpl(unsigned flags, unsigned unit) override;
+    bool unbindImpl(unsigned flags, unsigned unit) override;
+    void generateMipmapsImpl() override;
+
+    COpenGLES2Driver* getES2Driver() const { return static_cast<COpenGLES2Driver*>(Driver); }
+    unsigned getTarget() const;
+};
+
+class COpenGLES2Driver::CBuffer : public CCommonGLDriverBase::CBufferBase {
+public:
+    CBuffer(COpenGLES2Driver* driver, E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size, void* data,
+            bool takeOwnership);
+    ~CBuffer() override;
+
+    void bindImpl(unsigned flags, unsigned timeout) override;
+    void unbindImpl(unsigned flags, unsigned timeout) override;
+    void* mapImpl(unsigned access) const override;
+    void unmapImpl() const override;
+    // Sends the client copy: new storage when due, else in place.
+    void update();
+
+protected:
+    boost::intrusive_ptr<IBuffer> cloneImpl() const override;
+    COpenGLES2Driver* getES2Driver() const { return static_cast<COpenGLES2Driver*>(Driver); }
+    unsigned getTarget() const;
+    // Binds for an operation; answers whether the binding must be undone afterwards.
+    bool bindForUse() const;
+};
+
+class COpenGLES2Driver::CFramebuffer : public CCommonGLDriverBase::CFramebufferBase {
+public:
+    CFramebuffer(COpenGLES2Driver* driver, const core::dimension2d<int>& size, std::uint32_t name);
+    void bind() override;
+};
+
+class COpenGLES2Driver::CRenderBuffer : public CCommonGLDriverBase::CRenderBufferBase {
+public:
+    CRenderBuffer(COpenGLES2Driver* driver, const core::dimension2d<int>& size, E_PIXEL_FORMAT format);
+    ~CRenderBuffer() override;
+    void bind(E_ANTIALIASING_SETTING setting, unsigned unit);
+    void unbind() override;
+
+private:
+    // Kept for the destructor: the driver may have gone first.
+    const SGLDispatch* GL;
+};
+
+class COpenGLES2Driver::CRenderTarget : public CCommonGLDriverBase::CRenderTargetBase {
+public:
+    CRenderTarget(COpenGLES2Driver* driver, E_ANTIALIASING_SETTING setting);
+    ~CRenderTarget() override;
+    void bind() override;
+    void unbind() override;
+
+private:
+    COpenGLES2Driver* getES2Driver() const { return static_cast<COpenGLES2Driver*>(Driver); }
+    void compileAttachment(unsigned point, const SAttachment& attachment);
+    bool isReady(const SAttachment& attachment) const;
+    const SGLDispatch* GL;
+};
+
+} // namespace lumora::video

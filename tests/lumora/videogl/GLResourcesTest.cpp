@@ -1,0 +1,291 @@
+// Textures and buffers of the OpenGL ES 2.0 driver over the recording fake: the description
+// check against the implementation's extensions, the calls of a first upload and of later
+// changes, the binding cache, buffer mapping and the fall-back to client memory.
+#include "GLDriverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumora;
+using namespace lumora::video;
+
+namespace {
+
+boost::intrusive_ptr<ITexture> MakeTexture(IVideoDriver& driver, E_PIXEL_FORMAT format, int w, int h,
+                                           bool mipmaps = false, E_TEXTURE_TYPE type = ETT_2D)
+{
+    STextureDesc desc;
+    desc.Type = type;
+    desc.Format = format;
+    desc.Size = core::dimension2d<int>(w, h);
+    desc.HasMipmaps = mipmaps;
+    return driver.createTexture("t", desc);
+}
+
+} // namespace
+
+TEST(GLTextureDescription, AdjustmentsAndRefusalsFollowTheExtensions)
+{
+    struct Case {
+        const char* extensions;
+        STextureDesc in;
+        bool result;
+        E_PIXEL_FORMAT format;
+        E_TEXTURE_LAYOUT layout;
+        const char* message;
+        E_LOG_LEVEL level;
+    };
+    auto desc = [](E_TEXTURE_TYPE type, E_PIXEL_FORMAT format, int w, int h, bool target = false,
+                   E_TEXTURE_LAYOUT layout = ETL_LINEAR) {
+        STextureDesc d;
+        d.Type = type;
+        d.Format = format;
+        d.Size = core::dimension2d<int>(w, h);
+        d.IsRenderTarget = target;
+        d.Layout = layout;
+        return d;
+    };
+    const Case cases[] = {
+        {"GL_APPLE_texture_2D_limited_npot", desc(ETT_2D, EPF_R8G8B8A8, 300, 200), true, EPF_R8G8B8A8, ETL_LINEAR,
+         nullptr, ELL_NONE},
+        {"GL_APPLE_texture_2D_limited_npot", desc(ETT_CUBE_MAP, EPF_R8G8B8A8, 300, 200), false, EPF_R8G8B8A8,
+         ETL_LINEAR, "creating t: Cube Map NPOT (300x200x1) texture not supported", ELL_ERROR},
+        {"", desc(ETT_2D, EPF_B8G8R8A8, 4, 4), true, EPF_R8G8B8A8, ETL_LINEAR,
+         "creating t: B8G8R8A8 is not a supported texture pixel format; using R8G8B8A8 instead", ELL_WARNING},
+        {"", desc(ETT_2D, EPF_R8G8B8, 4, 4, true), true, EPF_R5G6B5, ETL_LINEAR,
+         "creating t: R8G8B8 is not a supported render target pixel format; using R5G6B5 instead", ELL_WARNING},
+        {"GL_IMG_texture_compression_pvrtc", desc(ETT_2D, EPF_COMPRESSED_RGB_PVRTC_4BPP, 8, 8), true,
+         EPF_COMPRESSED_RGB_PVRTC_4BPP, ETL_SWIZZLED,
+         "creating t: Compressed PVR texture should be loaded as swizzled (is currently Linear)", ELL_WARNING},
+        {"", desc(ETT_2D, EPF_R8G8B8A8, 4, 4, false, ETL_TILED_32), false, EPF_R8G8B8A8, ETL_TILED_32,
+         "creating t: Tiled 32 layout not supported", ELL_ERROR},
+        {"", desc(ETT_2D, EPF_R8G8B8A8, 6, 4, false, ETL_SWIZZLED), false, EPF_R8G8B8A8, ETL_SWIZZLED,
+         "creating t: swizzled textures must have power-of-two size (provided: 6x4x1)", ELL_ERROR},
+        {"", desc(ETT_2D, EPF_R8G8B8A8, 4, 4, false, ETL_SWIZZLED), true, EPF_R8G8B8A8, ETL_LINEAR,
+         "creating t: Swizzled layout not supported (will convert to linear)", ELL_WARNING},
+        {"", desc(ETT_3D, EPF_DEPTH16, 4, 4), false, EPF_DEPTH16, ETL_LINEAR,
+         "creating t: DEPTH16 formats can only be used with 2D textures", ELL_ERROR},
+        {"", desc(ETT_2D, EPF_COMPRESSED_RGB_PVRTCII_2BPP, 8, 8), false, EPF_COMPRESSED_RGB_PVRTCII_2BPP,
+         ETL_LINEAR, "creating t: pixel format COMPRESSED_RGB_PVRTCII_2BPP not supported", ELL_ERROR},
+    };
+    for (const Case& c : cases) {
+        gltest::FakeDriver f(c.extensions);
+        ASSERT_TRUE(f.ok);
+        videotest::LogLines log;
+        STextureDesc out;
+        EXPECT_EQ(f.driver->updateTextureDescription(out, "t", c.in), c.result) << c.message;
+        if (c.result) {
+            EXPECT_EQ(out.Format, c.format) << c.message;
+            EXPECT_EQ(out.Layout, c.layout) << c.message;
+        }
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.contains(c.message, c.level)) << c.message;
+        else
+            EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    }
+}
+
+TEST(GLTextures, FirstBindCreatesAndUploadsThenOnlyChangesGo)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 4, 4);
+    {
+        SMapTextureWrite map(t, EBMA_WRITE);
+        ASSERT_TRUE(map);
+    }
+    ASSERT_TRUE(f.driver->setTexture(2, t.get(), ETT_2D));
+    EXPECT_EQ(f.recorder.Count("glGenTextures"), 1);
+    EXPECT_EQ(f.recorder.Named("glActiveTexture"), std::vector<std::string>{"glActiveTexture(33986)"});
+    EXPECT_EQ(f.recorder.Named("glTexImage2D"),
+              std::vector<std::string>{"glTexImage2D(3553, 0, 6408, 4, 4, 0, 6408, 5121, ptr)"});
+    EXPECT_EQ(f.recorder.Count("glTexParameteri"), 4); // both filters, both wraps
+
+    // Setting it again with nothing changed costs nothing.
+    f.recorder.Clear();
+    ASSERT_TRUE(f.driver->setTexture(2, t.get(), ETT_2D));
+    EXPECT_TRUE(f.recorder.calls.empty());
+
+    // A changed level goes as a sub-image; a changed filter as one parameter.
+    t->setDataDirty(false);
+    t->setMagFilter(ETFT_NEAREST);
+    ASSERT_TRUE(f.driver->setTexture(2, t.get(), ETT_2D));
+    EXPECT_EQ(f.recorder.Named("glTexParameteri"), std::vector<std::string>{"glTexParameteri(3553, 10240, 9728)"});
+    EXPECT_EQ(f.recorder.Count("glTexSubImage2D"), 1);
+    EXPECT_EQ(f.recorder.Count("glTexImage2D"), 0);
+    EXPECT_EQ(f.recorder.Count("glActiveTexture"), 0);
+
+    // A unit past the unit count binds nothing.
+    f.recorder.Clear();
+    EXPECT_FALSE(f.driver->setTexture(8, t.get(), ETT_2D));
+    EXPECT_TRUE(f.recorder.calls.empty());
+}
+
+TEST(GLTextures, UnpackAlignmentFollowsTheRowPitch)
+{
+    struct Case {
+        E_PIXEL_FORMAT format;
+        int width;
+        unsigned alignment;
+    };
+    const Case cases[] = {{EPF_R8G8B8, 3, 1}, {EPF_R5G6B5, 2, 4}, {EPF_R5G6B5, 3, 2}, {EPF_R8G8B8A8, 5, 4}};
+    for (const Case& c : cases) {
+        gltest::FakeDriver f;
+        ASSERT_TRUE(f.ok);
+        boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, c.format, c.width, 1);
+        ASSERT_TRUE(t);
+        {
+            SMapTextureWrite map(t, EBMA_WRITE);
+        }
+        f.driver->setTexture(0, t.get(), ETT_2D);
+        EXPECT_EQ(f.driver->getShadowState().UnpackAlignment, c.alignment) << c.width;
+        const int calls = f.recorder.Count("glPixelStorei");
+        EXPECT_EQ(calls, c.alignment == 4 ? 0 : 1) << c.width; // 4 is OpenGL's start value
+    }
+}
+
+TEST(GLTextures, MipmapChainIsFirstUploadedWithAMipmapFilterAndFullRange)
+{
+    gltest::FakeDriver f("GL_OES_rgb8_rgba8 GL_APPLE_texture_max_level");
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 16, 16, true);
+    ASSERT_EQ(t->getMipmapCount(), 5);
+    t->setMinFilter(ETFT_LINEAR);
+    t->setMaxLOD(1.0f);
+    {
+        SMapTextureWrite map(t, EBMA_WRITE);
+    }
+    f.driver->setTexture(0, t.get(), ETT_2D);
+    const std::vector<std::string> filters = f.recorder.Named("glTexParameteri");
+    // Nearest-mipmap-nearest and the whole range while the five levels go up, then its own.
+    ASSERT_GE(filters.size(), 4u);
+    EXPECT_EQ(filters.front(), "glTexParameteri(3553, 10241, 9984)");
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "glTexParameteri(3553, 33085, 4)"), filters.end());
+    EXPECT_EQ(f.recorder.Count("glTexImage2D"), 5);
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "glTexParameteri(3553, 10241, 9729)"), filters.end());
+    EXPECT_EQ(filters.back(), "glTexParameteri(3553, 33085, 1)");
+    EXPECT_EQ(t->getMinFilter(), ETFT_LINEAR);
+    EXPECT_EQ(t->getMaxLOD(), 1.0f);
+}
+
+TEST(GLTextures, FailedUploadLeavesNoObject)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 4, 4);
+    f.recorder.FailAfter("glTexImage2D", GL_OUT_OF_MEMORY);
+    f.driver->setTexture(0, t.get(), ETT_2D);
+    auto* own = static_cast<COpenGLES2Driver::CTexture*>(t.get());
+    EXPECT_TRUE(own->hasFailed());
+    EXPECT_FALSE(own->isCreated());
+    EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 1);
+}
+
+// --- buffers ---
+
+TEST(GLBuffers, FirstBindAllocatesLaterChangesGoInPlace)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_INDEX, EBU_STATIC, 12, new unsigned char[12](), true);
+    EXPECT_TRUE(f.recorder.calls.empty()); // creation makes no call
+    b->bindImpl(0, 0);
+    EXPECT_TRUE(b->hasDeviceObject());
+    EXPECT_EQ(f.recorder.Named("glBufferData"), std::vector<std::string>{"glBufferData(34963, 12, ptr, 35044)"});
+    EXPECT_EQ(f.recorder.Count("glBindBuffer"), 1);
+
+    f.recorder.Clear();
+    b->bindImpl(0, 0); // nothing changed
+    EXPECT_TRUE(f.recorder.calls.empty());
+    b->setDataDirty();
+    b->bindImpl(0, 0);
+    EXPECT_EQ(f.recorder.Named("glBufferSubData"), std::vector<std::string>{"glBufferSubData(34963, 0, 12, ptr)"});
+    EXPECT_EQ(f.recorder.Count("glBufferData"), 0);
+    EXPECT_EQ(f.recorder.Count("glBindBuffer"), 0); // the cache says it is bound
+
+    // Bind flag 1 drops the client copy once the device holds it.
+    b->bindImpl(1, 0);
+    EXPECT_EQ(b->getData(), nullptr);
+}
+
+TEST(GLBuffers, MappingPrefersTheDeviceForWritesOnly)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_DYNAMIC, 16, new unsigned char[16](), true);
+    b->bindImpl(0, 0);
+    f.recorder.Clear();
+
+    void* p = b->map(EBMA_WRITE);
+    EXPECT_NE(p, b->getData());
+    EXPECT_EQ(f.recorder.Named("glMapBufferOES"), std::vector<std::string>{"glMapBufferOES(34962, 35001)"});
+    EXPECT_TRUE(b->getFlags() & IBuffer::EF_DEVICE_MAPPED);
+    b->unmap();
+    EXPECT_EQ(f.recorder.Count("glUnmapBufferOES"), 1);
+    EXPECT_FALSE(b->getFlags() & IBuffer::EF_DEVICE_MAPPED);
+
+    // Read-write with a client copy works on the copy and marks it for upload.
+    f.recorder.Clear();
+    EXPECT_EQ(b->map(EBMA_READ_WRITE), b->getData());
+    EXPECT_TRUE(b->getFlags() & IBuffer::EF_DATA_DIRTY);
+    EXPECT_EQ(b->getMapState() >> 5, 5u);
+    b->unmap();
+    // Reading never uses the device.
+    const IBuffer& reader = *b;
+    EXPECT_EQ(reader.map(EBRMA_READ), b->getData());
+    reader.unmap();
+    EXPECT_EQ(f.recorder.Count("glMapBufferOES"), 0);
+}
+
+TEST(GLBuffers, OutOfMemoryFallsBackToClientMemory)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 32, new unsigned char[32](), true);
+    f.recorder.FailAfter("glBufferData", GL_OUT_OF_MEMORY);
+    b->bindImpl(0, 0);
+    EXPECT_FALSE(b->hasDeviceObject());
+    EXPECT_EQ(b->getUsage(), EBU_NONE);
+    EXPECT_TRUE(b->getFlags() & IBuffer::EF_ALLOCATION_FAILED);
+    EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 1);
+    EXPECT_NE(b->getData(), nullptr);
+    f.recorder.Clear();
+    b->bindImpl(0, 0); // a client-memory buffer never tries again
+    EXPECT_TRUE(f.recorder.calls.empty());
+}
+
+TEST(GLBuffers, PixelPackBufferNeverGetsAnObject)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b =
+        f.driver->createBuffer(EBT_PIXEL_PACK, EBU_STATIC, 8, new unsigned char[8](), true);
+    b->bindImpl(0, 0);
+    EXPECT_FALSE(b->hasDeviceObject());
+    EXPECT_EQ(f.recorder.Count("glGenBuffers"), 0);
+}
+
+TEST(GLBuffers, DeletedBufferLeavesTheBindingCache)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    b->bindImpl(0, 0);
+    ASSERT_NE(f.driver->getShadowState().BoundBuffers[EBT_VERTEX], 0u);
+    b.reset();
+    EXPECT_EQ(f.driver->getShadowState().BoundBuffers[EBT_VERTEX], 0u);
+    EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 1);
+}
+
+TEST(GLBuffers, UnboundBufferIsAllocatedAgainOnItsNextBind)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    b->bindImpl(0, 0);
+    b->unbindImpl(0, 0);
+    EXPECT_FALSE(b->hasDeviceObject());
+    f.recorder.Clear();
+    b->bindImpl(0, 0);
+    EXPECT_EQ(f.recorder.Count("glBufferData"), 1);
+    EXPECT_EQ(f.recorder.Count("glBufferSubData"), 0);
+}

@@ -1,0 +1,165 @@
+// The render-state cache: a setter calls OpenGL only for a change, the stencil and sample
+// coverage calls carry the other cached values, the front face is inverted while a
+// render-to-texture target is bound, and the whole cache goes out again in a fixed order.
+#include "GLDriverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace lumora;
+using namespace lumora::video;
+
+namespace {
+
+struct SetterCase {
+    const char* name;
+    std::function<void(COpenGLES2Driver&)> set;
+    std::vector<std::string> expected; // the calls of the first set; the second makes none
+};
+
+} // namespace
+
+TEST(GLStateCache, SettersCallOpenGLOnlyForAChange)
+{
+    const SetterCase cases[] = {
+        {"blend on", [](COpenGLES2Driver& d) { d.setBlendEnable(true); }, {"glEnable(3042)"}},
+        {"blend function", [](COpenGLES2Driver& d) { d.setBlendFunc(EBF_SRC_ALPHA, EBF_ONE_MINUS_SRC_ALPHA); },
+         {"glBlendFunc(770, 771)"}},
+        {"depth function", [](COpenGLES2Driver& d) { d.setDepthFunc(ECF_GREATER); }, {"glDepthFunc(516)"}},
+        {"depth mask", [](COpenGLES2Driver& d) { d.setDepthMask(false); }, {"glDepthMask(0)"}},
+        {"colour mask", [](COpenGLES2Driver& d) { d.setColorMask(true, false, true, false); },
+         {"glColorMask(1, 0, 1, 0)"}},
+        {"clear colour", [](COpenGLES2Driver& d) { d.setClearColor(SColor(255, 255, 0, 0)); },
+         {"glClearColor(1, 0, 0, 1)"}},
+        {"stencil reference", [](COpenGLES2Driver& d) { d.setStencilFuncRef(5); }, {"glStencilFunc(519, 5, 255)"}},
+        {"stencil operation", [](COpenGLES2Driver& d) { d.setStencilOpZPass(ESO_REPLACE); },
+         {"glStencilOp(7680, 7680, 7681)"}},
+        {"sample coverage value", [](COpenGLES2Driver& d) { d.setSampleCoverageValue(0.5f); },
+         {"glSampleCoverage(0.5, 0)"}},
+        {"clear depth", [](COpenGLES2Driver& d) { d.setClearDepth(0.5f); }, {"glClearDepthf(0.5)"}},
+        {"polygon offset", [](COpenGLES2Driver& d) { d.setPolygonOffset(1.0f, 2.0f); }, {"glPolygonOffset(1, 2)"}},
+        {"point size has no OpenGL state", [](COpenGLES2Driver& d) { d.setPointSize(4.0f); }, {}},
+        {"polygon mode has no OpenGL state", [](COpenGLES2Driver& d) { d.setPolygonModeFront(EPM_LINE); }, {}},
+        {"line offset does nothing", [](COpenGLES2Driver& d) { d.setPolygonOffsetLineEnable(true); }, {}},
+        {"scissor", [](COpenGLES2Driver& d) { d.setScissor(core::rect<int>(10, 20, 110, 70)); },
+         {"glScissor(10, 530, 100, 50)"}},
+    };
+    for (const SetterCase& c : cases) {
+        gltest::FakeDriver f;
+        ASSERT_TRUE(f.ok);
+        c.set(*f.driver);
+        EXPECT_EQ(f.recorder.calls, c.expected) << c.name;
+        f.recorder.Clear();
+        c.set(*f.driver);
+        EXPECT_TRUE(f.recorder.calls.empty()) << c.name << ": second set made " << f.recorder.calls.size() << " calls";
+    }
+}
+
+TEST(GLStateCache, StartValuesNeedNoCall)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    d.setBlendFunc(EBF_ONE, EBF_ZERO);
+    d.setPolygonOffset(0.0f, 1.0f);
+    d.setDepthFunc(ECF_LEQUAL);
+    d.setClearColor(SColor(255, 0, 0, 0));
+    d.setStencilFunc(ECF_ALWAYS);
+    d.setStencilMask(255);
+    d.setDepthTestEnable(true);
+    EXPECT_TRUE(f.recorder.calls.empty());
+    // Values outside the OpenGL tables are not sent and not cached.
+    d.setBlendFunc(EBF_SEPARATE, EBF_ZERO);
+    d.setStencilOpFail(ESO_SEPARATE);
+    EXPECT_TRUE(f.recorder.calls.empty());
+    E_BLEND_FACTOR src = EBF_ZERO, dst = EBF_ZERO;
+    d.getBlendFunc(src, dst);
+    EXPECT_EQ(src, EBF_ONE);
+}
+
+TEST(GLStateCache, StencilFunctionCarriesTheOtherCachedValues)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    f.driver->setStencilFunc(ECF_EQUAL);
+    f.driver->setStencilFuncMask(0x0F);
+    f.driver->setStencilFuncRef(3);
+    f.driver->setStencilFuncRef(3);
+    const std::vector<std::string> expected = {"glStencilFunc(514, 0, 255)", "glStencilFunc(514, 0, 15)",
+                                               "glStencilFunc(514, 3, 15)"};
+    EXPECT_EQ(f.recorder.Named("glStencilFunc"), expected);
+    EXPECT_EQ(f.driver->getStencilFuncRef(), 3);
+}
+
+TEST(GLStateCache, FrontFaceIsInvertedWhileARenderTargetIsBound)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(32, 32);
+    desc.IsRenderTarget = true;
+    boost::intrusive_ptr<IRenderTarget> target = d.createRenderTarget(d.createTexture("rt", desc), 0, EAAS_NONE);
+    ASSERT_TRUE(target);
+
+    d.pushRenderTarget(target);
+    EXPECT_TRUE(d.isRenderTargetFlipped());
+    EXPECT_EQ(f.recorder.Named("glFrontFace"), std::vector<std::string>{"glFrontFace(2304)"}); // GL_CW
+    // The shaders get the flipped projection, the getter the one that was set.
+    EXPECT_EQ(d.getShaderTransform(ETS_PROJECTION)[5], -1.0f);
+    EXPECT_EQ(d.getTransform(ETS_PROJECTION)[5], 1.0f);
+
+    f.recorder.Clear();
+    d.setFrontFace(EFW_CW);
+    EXPECT_EQ(f.recorder.calls, std::vector<std::string>{"glFrontFace(2305)"}); // GL_CCW
+    EXPECT_EQ(d.getFrontFace(), EFW_CW);
+    d.setFrontFace(EFW_CCW);
+
+    f.recorder.Clear();
+    d.popRenderTarget();
+    EXPECT_FALSE(d.isRenderTargetFlipped());
+    EXPECT_EQ(f.recorder.Named("glFrontFace"), std::vector<std::string>{"glFrontFace(2305)"});
+    EXPECT_EQ(d.getShaderTransform(ETS_PROJECTION)[5], 1.0f);
+}
+
+TEST(GLStateCache, DriverRenderStateAppliesOnlyWhatDiffers)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    detail::driver::SRenderState state;
+    f.driver->getRenderState(state);
+    f.driver->setRenderState(state);
+    EXPECT_TRUE(f.recorder.calls.empty());
+
+    state.ClearColor = SColor(255, 255, 0, 0);
+    state.Flags &= ~detail::driver::SRenderState::ColorMaskAlpha;
+    state.Flags |= detail::driver::SRenderState::ScissorEnable;
+    f.driver->setRenderState(state);
+    const std::vector<std::string> expected = {"glEnable(3089)", "glColorMask(1, 1, 1, 0)",
+                                               "glClearColor(1, 0, 0, 1)"};
+    EXPECT_EQ(f.recorder.calls, expected);
+    EXPECT_EQ(f.driver->getClearColor(), SColor(255, 255, 0, 0));
+    EXPECT_TRUE(f.driver->getScissorEnable());
+}
+
+TEST(GLStateCache, RestoreSendsTheWholeCacheInOrder)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    f.driver->setCullFace(EFS_FRONT);
+    f.recorder.Clear();
+    f.driver->restoreRenderState();
+    std::vector<std::string> names;
+    for (const std::string& c : f.recorder.calls)
+        names.push_back(c.substr(0, c.find('(')));
+    const std::vector<std::string> expected = {
+        "glDisable",     "glBlendEquation", "glBlendFunc",    "glColorMask",   "glClearColor", "glDisable",
+        "glCullFace",    "glFrontFace",     "glEnable",       "glDepthFunc",   "glDepthMask",  "glClearDepthf",
+        "glDepthRangef", "glDisable",       "glLineWidth",    "glDisable",     "glPolygonOffset", "glDisable",
+        "glDisable",     "glSampleCoverage", "glDisable",     "glScissor",     "glDisable",    "glStencilFunc",
+        "glStencilOp",   "glBindBuffer",    "glBindBuffer"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(f.recorder.Named("glCullFace"), std::vector<std::string>{"glCullFace(1028)"});
+}
