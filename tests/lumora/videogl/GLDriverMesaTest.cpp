@@ -1,5 +1,5 @@
 // The OpenGL ES 2.0 driver on a real implementation (Mesa on a surfaceless pbuffer): creation,
-// clearing a frame, texture upload read back through a framebuffer object, render to texture,
+// clearing a frame to a colour read back, texture upload read back through a framebuffer object, render to texture,
 // deferred deletion from a worker thread and the refusal of formats the implementation lacks.
 #include "support/GLRecorder.h"
 #include "support/GLTestContext.h"
@@ -53,6 +53,11 @@ TEST(GLDriverMesa, CreatesOnTheApplicationsContext)
     EXPECT_TRUE(driver->queryFeature(EVDF_RENDER_TARGET));
     EXPECT_EQ(driver->getRenderTargetCount(), 1u);
     EXPECT_EQ(driver->getCurrentRenderTarget()->getSize(), core::dimension2d<int>(1024, 600));
+    // The base's built-in parameters follow the device limits.
+    EXPECT_EQ(driver->getLightLimit(), 8);
+    EXPECT_EQ(driver->getDynamicLightCapacity(), 8);
+    EXPECT_GT(driver->getStencilBits(), 0);
+    EXPECT_EQ(driver->getFramebufferParameterSetCount(), driver->getTextureUnitCount());
 }
 
 TEST(GLDriverMesa, NoDriverWithoutPlatformHandles)
@@ -83,26 +88,6 @@ TEST(GLDriverMesa, ClearColourIsReadBackAfterAFrame)
         EXPECT_EQ(pixels[at + 2], 255);
     }
     EXPECT_TRUE(driver->swapBuffers(0));
-}
-
-TEST(GLDriverMesa, FirstClearAfterTheScreenMovedBlackensTheRest)
-{
-    vntest::GLTestContext context;
-    VNTEST_REQUIRE_GL(context);
-    boost::intrusive_ptr<COpenGLES2Driver> driver = createOpenGLES2Driver(context.Device());
-    ASSERT_TRUE(driver);
-    driver->setClearColor(SColor(255, 0, 0, 255));
-    driver->clearBuffers(COpenGLES2Driver::ECF_COLOR);
-    EXPECT_EQ(ReadPixel(20, 300), (std::array<unsigned char, 4>{0, 0, 255, 255}));
-
-    driver->setClearColor(SColor(255, 255, 0, 0));
-    driver->setFramebufferScreen(core::rect<int>(100, 0, 1024, 600));
-    driver->clearBuffers(COpenGLES2Driver::ECF_COLOR);
-    // Outside the new screen the whole surface went black; inside it is the clear colour.
-    EXPECT_EQ(ReadPixel(20, 300), (std::array<unsigned char, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(ReadPixel(500, 300), (std::array<unsigned char, 4>{255, 0, 0, 255}));
-    // The scissor used for that is not left behind.
-    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 TEST(GLDriverMesa, TextureUploadIsReadBackThroughAFramebufferObject)

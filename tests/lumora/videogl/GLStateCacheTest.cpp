@@ -163,3 +163,105 @@ TEST(GLStateCache, RestoreSendsTheWholeCacheInOrder)
     EXPECT_EQ(names, expected);
     EXPECT_EQ(f.recorder.Named("glCullFace"), std::vector<std::string>{"glCullFace(1028)"});
 }
+
+TEST(GLFrame, FirstClearAfterTheScreenMovedBlackensTheWholeSurface)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    d.setClearColor(SColor(255, 255, 0, 0));
+    d.setFramebufferScreen(core::rect<int>(100, 0, 1024, 600));
+    f.recorder.Clear();
+    d.clearBuffers(COpenGLES2Driver::ECF_COLOR);
+    // Black everywhere, the clear colour back, then the colour clear limited to the screen;
+    // the scissor is switched off again because the cache says it is off.
+    const std::vector<std::string> first = {"glClearColor(0, 0, 0, 0)", "glClear(16384)", "glClearColor(1, 0, 0, 1)",
+                                            "glEnable(3089)", "glScissor(100, 0, 924, 600)", "glClear(16384)",
+                                            "glDisable(3089)"};
+    EXPECT_EQ(f.recorder.calls, first);
+
+    f.recorder.Clear();
+    d.clearBuffers(COpenGLES2Driver::ECF_COLOR);
+    const std::vector<std::string> second = {"glEnable(3089)", "glScissor(100, 0, 924, 600)", "glClear(16384)",
+                                             "glDisable(3089)"};
+    EXPECT_EQ(f.recorder.calls, second);
+}
+
+TEST(GLFrame, DepthClearWithTheMaskOffLeavesItOff)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    f.driver->setDepthMask(false);
+    f.recorder.Clear();
+    f.driver->clearBuffers(COpenGLES2Driver::ECF_DEPTH);
+    const std::vector<std::string> expected = {"glDepthMask(1)", "glClear(256)", "glDepthMask(0)"};
+    EXPECT_EQ(f.recorder.calls, expected);
+    EXPECT_FALSE(f.driver->getDepthMask());
+}
+
+TEST(GLFrame, VersionTextGivesTheNumberAndTheDriverName)
+{
+    struct Case {
+        const char* version;
+        unsigned number;
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 3.2 Mesa 22.3.6", 302, "OpenGL ES 3.2 Mesa 22.3.6", "    OpenGL|ES driver version is 1.1 or better."},
+        {"2.0 Vendor", 200, "OpenGL 2.0 Vendor", "    OpenGL|ES driver version is 1.1 or better."},
+        {"OpenGL ES-CM 1.0", 100, "OpenGL ES-CM 1.0", "    Warning: OpenGL|ES driver version is not 1.1 or better."},
+    };
+    for (const Case& c : cases) {
+        vntest::GLRecorder recorder(vntest::GLRecorder::kFake);
+        recorder.version = c.version;
+        recorder.integers[GL_MAX_TEXTURE_IMAGE_UNITS] = 16;
+        videotest::LogLines log;
+        boost::intrusive_ptr<IDevice> device(new IDevice(gltest::WindowParameters()));
+        boost::intrusive_ptr<COpenGLES2Driver> d(new COpenGLES2Driver(device.get(), recorder.table()));
+        ASSERT_TRUE(d->genericDriverInit(core::dimension2d<int>(64, 64)));
+        EXPECT_EQ(d->getGLVersion(), c.number) << c.version;
+        EXPECT_EQ(d->getName(), c.name);
+        EXPECT_TRUE(log.contains(c.message, ELL_INFORMATION)) << c.version;
+        EXPECT_EQ(d->getTextureUnitCount(), 8u); // at most eight units
+    }
+}
+
+TEST(GLFrame, FailedSwapIsLoggedOnlyWithAnEGLError)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    videotest::LogLines log;
+    f.recorder.swapResult = EGL_FALSE;
+    f.recorder.eglError = EGL_SUCCESS;
+    EXPECT_FALSE(f.driver->swapBuffers(0));
+    EXPECT_TRUE(log.lines().empty());
+    f.recorder.eglError = EGL_BAD_SURFACE;
+    EXPECT_FALSE(f.driver->swapBuffers(0));
+    EXPECT_TRUE(log.contains("eglSwapBuffers failed !!??", ELL_ERROR));
+    f.recorder.swapResult = EGL_TRUE;
+    f.recorder.Clear();
+    EXPECT_TRUE(f.driver->swapBuffers(COpenGLES2Driver::ECF_COLOR));
+    EXPECT_EQ(f.recorder.Count("glClear"), 1); // flags clear after the swap
+}
+
+TEST(GLFrame, TwoDimensionalSceneSavesAndRestoresTransformsAndBatching)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    core::CMatrix4<float> view;
+    view[12] = 5.0f;
+    d.setTransform(ETS_VIEW, view);
+    ASSERT_FALSE(d.getOption(EVDO_BATCHING));
+    d.beginScene2D();
+    EXPECT_TRUE(d.getOption(EVDO_BATCHING));
+    EXPECT_EQ(d.getSceneMode(), 1u);
+    EXPECT_EQ(d.getTransform(ETS_VIEW)[12], 0.0f);
+    EXPECT_FLOAT_EQ(d.getTransform(ETS_PROJECTION)[0], 2.0f / 1024.0f);
+    d.endScene2D();
+    EXPECT_FALSE(d.getOption(EVDO_BATCHING));
+    EXPECT_EQ(d.getSceneMode(), 2u);
+    EXPECT_EQ(d.getTransform(ETS_VIEW)[12], 5.0f);
+    EXPECT_EQ(d.getTransform(ETS_PROJECTION)[0], 1.0f);
+}

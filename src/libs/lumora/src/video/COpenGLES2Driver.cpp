@@ -135,7 +135,6 @@ bool COpenGLES2Driver::genericDriverInit(const core::dimension2d<int>& windowSiz
     MaxTextureSize = core::dimension2d<int>(maxSize, maxSize);
     GLint stencil = 0;
     GL->GetIntegerv(GL_STENCIL_BITS, &stencil);
-    StencilBits = stencil;
 
     setFeature(static_cast<E_VIDEO_DRIVER_FEATURE>(0), true);
     setFeature(EVDF_MULTITEXTURE, TextureUnitCount > 1);
@@ -189,8 +188,9 @@ bool COpenGLES2Driver::genericDriverInit(const core::dimension2d<int>& windowSiz
         VendorName = vendor;
     }
 
-    // Not yet wired: the base's built-in global parameters (light limit, capped light count,
-    // stencil bits, framebuffer parameter sets) belong here once material parameters exist.
+    init(static_cast<unsigned short>(MaxLightCount), static_cast<unsigned short>(std::min(MaxLightCount, 8u)),
+         static_cast<unsigned char>(std::clamp<GLint>(stencil, 0, 255)),
+         static_cast<unsigned short>(queryFeature(EVDF_RENDER_TARGET) ? TextureUnitCount : 0u));
 
     pushRenderTarget(createFrameBuffer(windowSize, nullptr));
     GL->PixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -137,7 +137,6 @@ public:
     // Applies a driver-wide state record; nothing is flushed.
     void setRenderState(const detail::driver::SRenderState& state) override;
 
-    int getStencilBits() const { return StencilBits; }
     int getMaxVertexAttributes() const { return MaxVertexAttributes; }
     unsigned getMaxLightCount() const { return MaxLightCount; }
     unsigned getMaxUserClipPlanes() const { return 6; }
@@ -174,7 +173,6 @@ protected:
 
     ITexture* TextureCache[TextureTypeCount][MaxTextureUnits] = {};
     core::CMatrix4<float> ShaderProjection;
-    int StencilBits = 0;
     int MaxVertexAttributes = 0;
     unsigned MaxLightCount = 8;
 };
