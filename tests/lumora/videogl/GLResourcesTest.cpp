@@ -289,3 +289,160 @@ TEST(GLBuffers, UnboundBufferIsAllocatedAgainOnItsNextBind)
     EXPECT_EQ(f.recorder.Count("glBufferData"), 1);
     EXPECT_EQ(f.recorder.Count("glBufferSubData"), 0);
 }
+
+// --- deferred binds and CPU mappings ---
+
+#include "lumora/task/CCpuTaskHandler.h"
+
+TEST(GLDeferredBind, BufferBindWithoutContextRunsAtTheNextGraphicsRun)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    lumora::task::CCpuGraphicsTaskHandler graphics;
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    f.recorder.hasContext = false;
+    b->bindImpl(0, 0);
+    EXPECT_FALSE(b->hasDeviceObject());
+    EXPECT_EQ(b->getReferenceCount(), 2); // the queued bind holds it
+    EXPECT_EQ(f.recorder.Count("glGenBuffers"), 0);
+
+    f.recorder.hasContext = true;
+    graphics.run(false);
+    EXPECT_TRUE(b->hasDeviceObject());
+    EXPECT_EQ(b->getReferenceCount(), 1);
+    EXPECT_EQ(f.recorder.Count("glBufferData"), 1);
+
+    // A queued bind of a buffer that meanwhile has its object and nothing new does nothing.
+    f.recorder.hasContext = false;
+    b->bindImpl(0, 0);
+    f.recorder.hasContext = true;
+    f.recorder.Clear();
+    graphics.run(false);
+    EXPECT_TRUE(f.recorder.calls.empty());
+}
+
+TEST(GLDeferredBind, TextureReleasedWhileQueuedIsBoundThenDestroyed)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    lumora::task::CCpuGraphicsTaskHandler graphics;
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 4, 4);
+    f.recorder.hasContext = false;
+    t->bind(ITexture::EBF_DRIVER, 0);
+    EXPECT_FALSE(t->isBound());
+    t.reset(); // the queued bind keeps it alive
+    EXPECT_EQ(f.recorder.Count("glGenTextures"), 0);
+
+    f.recorder.hasContext = true;
+    graphics.run(false);
+    EXPECT_EQ(f.recorder.Count("glGenTextures"), 1);
+    EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 1);
+}
+
+TEST(GLDeferredBind, NoGraphicsHandlerMeansTheBindIsDropped)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    videotest::LogLines log;
+    boost::intrusive_ptr<IBuffer> b = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    f.recorder.hasContext = false;
+    b->bindImpl(CCommonGLDriverBase::BindWait, 0); // must not wait for nobody
+    EXPECT_EQ(b->getReferenceCount(), 1);
+    EXPECT_TRUE(log.contains("deferred bind: no graphics task handler runs the graphics queue; bind dropped",
+                             ELL_WARNING));
+}
+
+TEST(GLTextureMapping, MappingABoundTextureWithoutItsCopyMakesANewOne)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 8, 8);
+    {
+        SMapTextureWrite map(t, EBMA_WRITE);
+    }
+    t->bind(ITexture::EBF_DROP_DATA | ITexture::EBF_DRIVER, 0);
+    ASSERT_TRUE(t->isBound());
+    ASSERT_EQ(t->getData(), nullptr);
+
+    videotest::LogLines log;
+    void* p = t->map(EBMA_READ_WRITE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, t->getData());
+    EXPECT_EQ(t->getRAMSize(), 8u * 8u * 4u);
+    EXPECT_TRUE(log.contains("CTexture::mapImpl: reallocating client data", ELL_WARNING));
+    EXPECT_EQ(t->getMapState(), 0xA1); // read and write on the CPU copy
+    EXPECT_TRUE(t->getStateFlags() & ITexture::ESF_LEVEL_0_FACE_0_MAPPED);
+    t->unmap();
+    EXPECT_EQ(t->getMapState(), 0);
+    // The mapped level goes up at the next bind.
+    f.recorder.Clear();
+    f.driver->setTexture(0, t.get(), ETT_2D);
+    EXPECT_EQ(f.recorder.Count("glTexSubImage2D"), 1);
+}
+
+TEST(GLTextures, WrapRGoesOutForVolumeTexturesOnly)
+{
+    gltest::FakeDriver f("GL_OES_rgb8_rgba8 GL_OES_texture_3D GL_OES_texture_npot");
+    ASSERT_TRUE(f.ok);
+    STextureDesc desc;
+    desc.Type = ETT_3D;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(4, 4);
+    desc.Depth = 4;
+    boost::intrusive_ptr<ITexture> t = f.driver->createTexture("volume", desc);
+    ASSERT_TRUE(t);
+    f.driver->setTexture(0, t.get(), ETT_3D);
+    t->setWrap(ETCO_R, ETC_MIRROR);
+    f.recorder.Clear();
+    f.driver->setTexture(0, t.get(), ETT_3D);
+    EXPECT_EQ(f.recorder.Named("glTexParameteri"),
+              std::vector<std::string>{"glTexParameteri(32879, 32882, 33648)"}); // WRAP_R_OES, MIRRORED_REPEAT
+}
+
+TEST(GLRenderBuffers, FormatsWithoutStorageAreSubstitutedOrRefused)
+{
+    gltest::FakeDriver f("");
+    ASSERT_TRUE(f.ok);
+    videotest::LogLines log;
+    boost::intrusive_ptr<IRenderBuffer> depth = f.driver->createRenderBuffer(core::dimension2d<int>(8, 8), EPF_DEPTH24);
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->getPixelFormat(), EPF_DEPTH16);
+    EXPECT_TRUE(log.contains("Render buffer format not supported: using DEPTH16 instead of DEPTH24", ELL_ERROR));
+    EXPECT_FALSE(f.driver->createRenderBuffer(core::dimension2d<int>(8, 8), EPF_DEPTH24_STENCIL8));
+    EXPECT_TRUE(log.contains("Render buffer format not supported: DEPTH24_STENCIL8", ELL_ERROR));
+
+    // Without 32-bit rendering an R8G8B8A8 texture cannot be a target; R4G4B4A4 is suggested.
+    boost::intrusive_ptr<ITexture> t = MakeTexture(*f.driver, EPF_R8G8B8A8, 8, 8);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(f.driver->createRenderTarget(t, 0, EAAS_NONE));
+    EXPECT_TRUE(log.contains("Texture has an unsupported render target pixel format: R8G8B8A8 (R4G4B4A4 is suggested "
+                             "instead)",
+                             ELL_ERROR));
+}
+
+TEST(GLRenderTargets, CubeFacesAttachToTheirOwnTargets)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    STextureDesc desc;
+    desc.Type = ETT_CUBE_MAP;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(16, 16);
+    desc.IsRenderTarget = true;
+    boost::intrusive_ptr<ITexture> cube = f.driver->createTexture("cube", desc);
+    ASSERT_TRUE(cube);
+    boost::intrusive_ptr<IMultipleRenderTarget> target = f.driver->createMultipleRenderTarget(EAAS_NONE);
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_COLOR, cube, ETCMF_NEGATIVE_Y, 0));
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_DEPTH,
+                                  f.driver->createRenderBuffer(core::dimension2d<int>(16, 16), EPF_DEPTH16)));
+    f.driver->pushRenderTarget(target);
+    const std::vector<std::string> attached = f.recorder.Named("glFramebufferTexture2D");
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].substr(0, attached[0].rfind(',', attached[0].rfind(',') - 1)),
+              "glFramebufferTexture2D(36160, 36064, 34072"); // GL_TEXTURE_CUBE_MAP_NEGATIVE_Y
+    EXPECT_EQ(f.recorder.Count("glRenderbufferStorage"), 1);
+    EXPECT_EQ(f.recorder.Named("glFramebufferRenderbuffer").size(), 1u);
+    EXPECT_EQ(f.recorder.Named("glViewport"), std::vector<std::string>{"glViewport(0, 0, 16, 16)"});
+    f.driver->popRenderTarget();
+    EXPECT_EQ(f.recorder.Named("glBindFramebuffer").back(), "glBindFramebuffer(36160, 0)");
+}
