@@ -249,4 +249,77 @@ TEST(ImageLoader, RefusedConversionFailsTheLoad)
                                         texture));
 }
 
+// A bound texture without a CPU copy: every map is a device mapping of one face and level into
+// buffers of its own, as a driver gives them.
+class DeviceTexture : public ITexture {
+public:
+    DeviceTexture(IVideoDriver* driver, const STextureDesc& desc) : ITexture("device", driver, desc)
+    {
+        StateFlags |= ESF_BOUND;
+        for (unsigned level = 0; level < MipCount; ++level)
+            Levels.emplace_back(getLevelOffset(level + 1) - getLevelOffset(level), 0);
+    }
+    std::vector<std::vector<std::uint8_t>> Levels;
+    std::vector<unsigned> Mapped; // levels in map order
+    int Unmaps = 0;
+
+protected:
+    bool bindImpl(unsigned, unsigned) override { return true; }
+    bool unbindImpl(unsigned, unsigned) override { return true; }
+    void* mapImpl(unsigned char access, E_TEXTURE_CUBE_MAP_FACE face, unsigned char level) override
+    {
+        if (level >= Levels.size())
+            return nullptr;
+        StateFlags |= ESF_DEVICE_MAPPED;
+        setMapState(static_cast<std::uint8_t>(access * 32 + 1));
+        setMappedPosition(static_cast<std::uint8_t>(face | (level << 3)));
+        Mapped.push_back(level);
+        Current = Levels[level].data();
+        return Current;
+    }
+    void unmapImpl() const override
+    {
+        StateFlags &= ~ESF_DEVICE_MAPPED;
+        ++const_cast<DeviceTexture*>(this)->Unmaps;
+    }
+    void* getMappedPtr() const override { return Current; }
+    void generateMipmapsImpl() override {}
+
+private:
+    std::uint8_t* Current = nullptr;
+};
+
+TEST(ImageLoader, DeviceMappingsAreTakenLevelByLevel)
+{
+    auto driver = driverWithTextures();
+    STextureDesc const d = desc(ETT_2D, EPF_L8, 4, 4, true);
+    boost::intrusive_ptr<DeviceTexture> texture(new DeviceTexture(driver.get(), d));
+    ASSERT_EQ(texture->getMipmapCount(), 3u);
+    auto file = imagetest::readFile(counting(21));
+    DataInfo info;
+    info.size = 21;
+    ASSERT_TRUE(IImageLoader::loadData(file.get(), info, d, texture));
+    EXPECT_EQ(texture->Mapped, (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(texture->Unmaps, 3);
+    EXPECT_EQ(texture->getMapState(), 0u);
+    EXPECT_EQ(texture->Levels[0], counting(16));
+    EXPECT_EQ(texture->Levels[1], counting(4, 16));
+    EXPECT_EQ(texture->Levels[2], counting(1, 20));
+}
+
+TEST(ImageLoader, AMappingOfAnotherLevelFailsTheLoad)
+{
+    videotest::LogLines log;
+    auto driver = driverWithTextures();
+    STextureDesc const d = desc(ETT_2D, EPF_L8, 4, 4, true);
+    auto texture = driver->createTexture("t", d);
+    ASSERT_NE(texture->map(EBMA_WRITE_CLIENT, ETCMF_POSITIVE_X, 1), nullptr);
+    auto file = imagetest::readFile(counting(21), "busy.bin");
+    DataInfo info;
+    info.size = 21;
+    EXPECT_FALSE(IImageLoader::loadData(file.get(), info, d, texture));
+    EXPECT_TRUE(log.contains("loading busy.bin: map failed", ELL_ERROR));
+    texture->unmap();
+}
+
 } // namespace
