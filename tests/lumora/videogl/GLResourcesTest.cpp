@@ -446,3 +446,4 @@ TEST(GLRenderTargets, CubeFacesAttachToTheirOwnTargets)
     f.driver->popRenderTarget();
     EXPECT_EQ(f.recorder.Named("glBindFramebuffer").back(), "glBindFramebuffer(36160, 0)");
 }
+

@@ -71,6 +71,9 @@ COpenGLES2Driver::~COpenGLES2Driver()
     while (RenderTargets.size() > 1)
         popRenderTarget();
     RenderTargets.clear();
+    // The managers this driver made hold textures whose destruction deletes their OpenGL
+    // objects through this driver: they go while it is whole.
+    releaseManagers();
 }
 
 boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDevice* device, const SGLDispatch* gl)

@@ -86,6 +86,11 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    releaseManagers();
+}
+
+void IVideoDriver::releaseManagers()
+{
     // Global values may hold textures and look-up tables: they go while both managers exist.
     if ((Flags & ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER) != 0)
         delete GlobalMaterialParameterManager;

@@ -324,6 +324,12 @@ protected:
     virtual boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) = 0;
     virtual bool recreateTextureImpl(const boost::intrusive_ptr<ITexture>& texture, const STextureDesc& desc) = 0;
 
+    // Deletes the managers the driver made (and detaches its render buffers), in the order
+    // their contents need. A concrete driver whose resources reach back into it on destruction
+    // calls it from its own destructor, while it is still whole; the base's destructor then
+    // finds nothing left to do.
+    void releaseManagers();
+
     // For the concrete driver's initialisation.
     void setFeature(E_VIDEO_DRIVER_FEATURE feature, bool on) { Features.set(feature, on); }
 
