@@ -41,12 +41,20 @@ inline std::uint32_t ReadBE32(const uint8_t* p)
 
 inline void ExerciseLoader(const lumora::video::IImageLoader& loader, const uint8_t* data, size_t size)
 {
+    using namespace lumora;
     using namespace lumora::video;
     boost::intrusive_ptr<lumora::io::IReadFile> file = MemoryFile(data, size);
     loader.isALoadableFileFormat(file.get());
     file->seek(0);
-    if (boost::intrusive_ptr<CImage> image = loader.loadImage(file.get()))
+    if (boost::intrusive_ptr<CImage> image = loader.loadImage(file.get())) {
         TouchImage(*image);
+        // Converting decodes compressed pixels (ETC1, PVRTC) from the file's blocks.
+        core::dimension2d<int> const size = image->getDimension();
+        if (static_cast<std::uint64_t>(size.Width) * size.Height <= MaxFuzzPixels) {
+            boost::intrusive_ptr<CImage> rgba(new CImage(EPF_R8G8B8A8, image.get()));
+            TouchImage(*rgba);
+        }
+    }
     if (!loader.hasTextureLoadInterface())
         return;
     STextureDesc desc;

@@ -115,6 +115,7 @@ int main(int argc, char** argv)
     ok &= save(root / "jpg", "q20.jpg", jpg, sample(EPF_R8G8B8A8, 9, 9).get(), 20);
     ok &= save(root / "pvr", "rgba-mipmaps.pvr", pvr, pattern(EPF_R8G8B8A8, 8, 4, true).get());
     ok &= save(root / "pvr", "pvrtc4.pvr", pvr, pattern(EPF_COMPRESSED_RGBA_PVRTC_4BPP, 8, 8, false).get());
+    ok &= save(root / "pvr", "etc1.pvr", pvr, pattern(EPF_COMPRESSED_RGB8_ETC, 8, 8, false).get());
     ok &= save(root / "pvr", "l8.pvr", pvr, pattern(EPF_L8, 5, 3, false).get());
     ok &= save(root / "dds", "dxt1.dds", dds, pattern(EPF_COMPRESSED_RGBA_S3TC_DXT1, 8, 8, false).get());
     ok &= save(root / "dds", "dxt5-mipmaps.dds", dds, pattern(EPF_COMPRESSED_RGBA_S3TC_DXT5, 8, 4, true).get());
