@@ -330,9 +330,16 @@ TEST_F(GlobalParameters, a_count_from_outside_visits_only_the_groups_present)
 
 namespace {
 
+// A driver whose built-in parameters are not registered yet: a null driver over no other
+// driver makes its own managers but, unlike one made for a device, does not run init.
+boost::intrusive_ptr<CNullDriver> bareDriver()
+{
+    return boost::intrusive_ptr<CNullDriver>(new CNullDriver(static_cast<IVideoDriver*>(nullptr)));
+}
+
 TEST(DriverBuiltInParameters, init_registers_lights_ambient_fog_and_framebuffer_sets_in_a_row)
 {
-    auto driver = videotest::makeDriver();
+    auto driver = bareDriver();
     CGlobalMaterialParameterManager* g = driver->getGlobalMaterialParameterManager();
     driver->init(12, 3, 8, 12);
     EXPECT_EQ(driver->getLightLimit(), 12);
@@ -383,7 +390,7 @@ TEST(DriverBuiltInParameters, init_registers_lights_ambient_fog_and_framebuffer_
 
 TEST(DriverBuiltInParameters, no_capacity_and_no_framebuffer_sets_register_none_of_them)
 {
-    auto driver = videotest::makeDriver();
+    auto driver = bareDriver();
     driver->init(0, 0, 0, 0);
     CGlobalMaterialParameterManager* g = driver->getGlobalMaterialParameterManager();
     EXPECT_EQ(driver->getFirstDynamicLightParameterId(), None);
@@ -395,7 +402,7 @@ TEST(DriverBuiltInParameters, no_capacity_and_no_framebuffer_sets_register_none_
 
 TEST(DriverBuiltInParameters, a_driver_given_a_registered_manager_finds_the_built_in_sets)
 {
-    auto first = videotest::makeDriver();
+    auto first = bareDriver();
     first->init(8, 2, 0, 1);
     // A null driver over another driver's managers shares its global parameters.
     boost::intrusive_ptr<CNullDriver> second(new CNullDriver(first.get()));
@@ -407,7 +414,7 @@ TEST(DriverBuiltInParameters, a_driver_given_a_registered_manager_finds_the_buil
     EXPECT_EQ(second->getFirstFramebufferParameterId(), 15);
 
     // Without "DynamicLight0" nothing else is looked up.
-    auto bare = videotest::makeDriver();
+    auto bare = bareDriver();
     bare->getGlobalMaterialParameterManager()->addParameter("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT,
                                                             ESPVT_COLORF, 1, 0xFF);
     boost::intrusive_ptr<CNullDriver> third(new CNullDriver(bare.get()));

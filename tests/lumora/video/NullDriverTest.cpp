@@ -1,6 +1,7 @@
 // The null driver: fixed answers where a device would be asked, and textures without a device.
 #include "VideoTestSupport.h"
 
+#include "lumora/video/CGlobalMaterialParameterManager.h"
 #include "lumora/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,46 @@ TEST(NullDriver, TextureBindMarksTheDataUploadedAndFails)
     EXPECT_TRUE(texture->getDirtyFlags() & ITexture::EDF_MIN_FILTER) << "sampling bits are the driver's to apply";
     EXPECT_FALSE(texture->unbind(4, 0)) << "nothing to unbind";
     EXPECT_FALSE(texture->generateMipmaps()) << "the null driver builds no mipmaps";
+}
+
+TEST(NullDriver, ADeviceDriverRegistersOneDynamicLightAndNoFramebufferSet)
+{
+    constexpr unsigned short None = 0xFFFF;
+    auto driver = createNullDriver(nullptr);
+    CGlobalMaterialParameterManager* g = driver->getGlobalMaterialParameterManager();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(driver->getLightLimit(), 1);
+    EXPECT_EQ(driver->getDynamicLightCapacity(), 1);
+    EXPECT_EQ(driver->getStencilBits(), 0);
+    EXPECT_EQ(driver->getFramebufferParameterSetCount(), 0);
+
+    const unsigned short light = driver->getFirstDynamicLightParameterId();
+    ASSERT_NE(light, None);
+    EXPECT_EQ(g->getId("DynamicLight0"), light);
+    EXPECT_EQ(g->getId("DynamicLight1"), None);
+    boost::intrusive_ptr<CLight> held;
+    EXPECT_TRUE(g->getParameter(light, 0u, held));
+    EXPECT_EQ(held, driver->getDefaultLight());
+
+    EXPECT_EQ(g->getId("SceneAmbientLight"), driver->getAmbientParameterId());
+    EXPECT_NE(driver->getAmbientParameterId(), None);
+    EXPECT_EQ(g->getId("FogColor0"), driver->getFirstFogParameterId());
+    EXPECT_NE(g->getId("FogStartEnd3"), None);
+    EXPECT_EQ(driver->getFirstFramebufferParameterId(), None);
+    EXPECT_EQ(g->getId("FramebufferColor0"), None);
+    // One light, the ambient light and four fog sets of three.
+    EXPECT_EQ(g->size(), 14);
+}
+
+TEST(NullDriver, ADriverBesideAnotherRegistersNothingOfItsOwn)
+{
+    auto first = createNullDriver(nullptr);
+    CGlobalMaterialParameterManager* g = first->getGlobalMaterialParameterManager();
+    const unsigned short before = g->size();
+    boost::intrusive_ptr<CNullDriver> beside(new CNullDriver(first.get()));
+    EXPECT_EQ(g->size(), before);
+    EXPECT_EQ(beside->getFirstDynamicLightParameterId(), first->getFirstDynamicLightParameterId());
+    EXPECT_EQ(beside->getDynamicLightCapacity(), 0);
 }
 
 } // namespace

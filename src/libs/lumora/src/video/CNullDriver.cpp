@@ -24,6 +24,9 @@ CNullDriver::CNullDriver(IDevice* device)
     os::Printer::log("    Driver : Null", ELL_INFORMATION);
     os::Printer::log("    Renderer : NullDriver", ELL_INFORMATION);
     initDriver();
+    // One light and no framebuffer sets: materials drawn on this driver still find the
+    // dynamic-light, ambient and fog parameters they bind.
+    init(1, 1, 0, 0);
 }
 
 CNullDriver::CNullDriver(IVideoDriver* driver)
