@@ -8,6 +8,7 @@
 #include "lumora/video/CTextureManager.h"
 #include "lumora/video/IFramebuffer.h"
 #include "lumora/video/IRenderBuffer.h"
+#include "lumora/video/IShaderManager.h"
 #include "lumora/video/PixelFormat.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
@@ -82,6 +83,8 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
             FirstFramebufferId = GlobalMaterialParameterManager->getId("FramebufferColor0");
         }
     }
+    if (ShaderManager != nullptr)
+        ShaderManager->init(this, true);
 }
 
 IVideoDriver::~IVideoDriver()
@@ -99,6 +102,8 @@ void IVideoDriver::releaseManagers()
     for (IRenderBuffer* buffer : RenderBuffers)
         buffer->Driver = nullptr;
     RenderBuffers.clear();
+    delete ShaderManager;
+    ShaderManager = nullptr;
     // Look-up tables go before the texture manager: releasing a table may ask the texture
     // manager to let go of it.
     if ((Flags & ESF_OWNS_LOOKUP_TABLE_MANAGER) != 0)
@@ -208,10 +213,19 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 
 void IVideoDriver::removeUnused()
 {
+    if (ShaderManager != nullptr) {
+        ShaderManager->removeAllBatchBakers();
+        ShaderManager->removeUnusedShaders();
+    }
     if (TextureManager != nullptr)
         TextureManager->removeAll();
     if (LookupTableManager != nullptr)
         LookupTableManager->Collection.removeAll(false);
+}
+
+void IVideoDriver::onShaderDestroyed(IShader*)
+{
+    // The base keeps no current program.
 }
 
 std::uint32_t IVideoDriver::getPrimitiveCountDrawn(unsigned mode) const

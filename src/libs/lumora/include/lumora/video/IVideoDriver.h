@@ -37,6 +37,7 @@ class IDevice;
 
 namespace lumora::video {
 
+class IShader;
 class IShaderManager;
 class CMaterialRendererManager;
 class CTextureManager;
@@ -121,7 +122,8 @@ public:
         ESF_RESTORE_SHADOW_STATE = 0x100
     };
 
-    // Any manager and the default light may be null: the driver then makes its own.
+    // Any manager but the shader manager and the default light may be null: the driver then
+    // makes its own. The driver owns the shader manager it is given and initialises it.
     IVideoDriver(IDevice* device, IShaderManager* shaderManager,
                  CMaterialRendererManager* materialRendererManager, CTextureManager* textureManager,
                  CLookupTableManager* lookupTableManager,
@@ -152,8 +154,11 @@ public:
     virtual void clearBuffers(int mask) = 0;
     // Draws the pending batch; nothing when none is pending.
     virtual void flush() {}
-    // Lets go of the textures and look-up tables that nothing outside their managers holds.
+    // Lets go of the batch bakers, programs, textures and look-up tables that nothing outside
+    // their managers holds.
     virtual void removeUnused();
+    // Every program tells its driver when it goes, so the driver can forget it.
+    virtual void onShaderDestroyed(IShader* shader);
 
     // Fixed-function render states. The OpenGL drivers answer from their state cache and send
     // a change to the device only when it differs; the null driver keeps fixed answers.
