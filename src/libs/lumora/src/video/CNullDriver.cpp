@@ -3,6 +3,7 @@
 #include "lumora/core/IDevice.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
+#include "lumora/video/CNullShaderManager.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ bool CNullDriver::CTexture::bindImpl(unsigned, unsigned)
 }
 
 CNullDriver::CNullDriver(IDevice* device)
-    : IVideoDriver(device, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+    : IVideoDriver(device, new CNullShaderManager(), nullptr, nullptr, nullptr, nullptr, nullptr)
 {
     DriverName = "NullDriver";
     VendorName = "Not available on this driver.";
@@ -30,7 +31,7 @@ CNullDriver::CNullDriver(IDevice* device)
 }
 
 CNullDriver::CNullDriver(IVideoDriver* driver)
-    : IVideoDriver(driver != nullptr ? driver->getDevice() : nullptr, nullptr,
+    : IVideoDriver(driver != nullptr ? driver->getDevice() : nullptr, new CNullShaderManager(),
                    driver != nullptr ? driver->getMaterialRendererManager() : nullptr,
                    driver != nullptr ? driver->getTextureManager() : nullptr,
                    driver != nullptr ? driver->getLookupTableManager() : nullptr,
