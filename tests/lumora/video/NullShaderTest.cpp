@@ -98,3 +98,22 @@ TEST_F(NullShaders, DriverSweepReleasesProgramsNobodyHolds)
     EXPECT_EQ(manager().size(), 1);
     EXPECT_EQ(manager().createShader("kept"), kept);
 }
+
+TEST(NullShaderFiles, LoadedProgramHashesToItsRegistryId)
+{
+    shadertest::FileWorld world;
+    boost::intrusive_ptr<CNullDriver> driver(new CNullDriver(world.device.get()));
+    auto& manager = *static_cast<CNullShaderManager*>(driver->getShaderManager());
+    auto first = manager.createShader("first");
+    boost::intrusive_ptr<CNullShader> described(new CNullShader(9, "described", driver.get()));
+    ASSERT_TRUE(manager.serializeShader(described, "described"));
+
+    ASSERT_TRUE(manager.loadShader("described.shd"));
+    const std::uint16_t id = manager.getId("described");
+    ASSERT_EQ(id, 1);
+    auto* loaded = dynamic_cast<CNullShader*>(manager.get(id).get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getID(), id);
+    EXPECT_EQ(loaded->getHashValue(), id);
+    EXPECT_EQ(loaded->getVertexAttributeMask(), 1u);
+}
