@@ -1,4 +1,5 @@
 #include "ShaderTestSupport.h"
+#include "VideoTestSupport.h"
 
 #include "support/TempDir.h"
 
@@ -238,4 +239,32 @@ TEST_F(ManagerFixture, DriverSweepRemovesUnheldProgramsAndBakers)
     driver->removeUnused();
     EXPECT_EQ(manager->size(), 1);
     EXPECT_EQ(manager->getId("kept"), kept->getID());
+}
+
+TEST_F(ManagerFixture, WritingIntoAMissingFolderFails)
+{
+    world.fs->changeWorkingDirectoryTo("no/such/folder");
+    manager->init(driver.get(), false);
+    boost::intrusive_ptr<TestProgram> p(new TestProgram(0, "p", driver.get()));
+    EXPECT_FALSE(manager->serializeShader(p, "p"));
+}
+
+TEST_F(ManagerFixture, FileThatDescribesNoProgramIsLoggedAndRefused)
+{
+    videotest::LogLines log;
+    writeProgram("x", "good", "good", 0x1);
+    const std::string good = vntest::ReadFile(world.data.Path() + "/x/good.shd");
+    world.data.Write("x/garbage.shd", "\x01\x02not xml at all<<<");
+    world.data.Write("x/empty.shd", "");
+    world.data.Write("x/cut.shd", good.substr(0, 8));
+    manager->addShaderSearchPath("x", false);
+    for (const char* name : {"garbage.shd", "empty.shd", "cut.shd"}) {
+        log.clear();
+        EXPECT_FALSE(manager->loadShader(name)) << name;
+        ASSERT_EQ(log.lines().size(), 1u) << name;
+        EXPECT_EQ(log.lines()[0].level, ELL_ERROR) << name;
+        EXPECT_NE(log.lines()[0].text.find("Not a shader description"), std::string::npos) << name;
+    }
+    EXPECT_EQ(manager->size(), 0);
+    EXPECT_TRUE(manager->loadShader("good.shd"));
 }

@@ -6,6 +6,7 @@
 #include "lumora/io/IAttributes.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
+#include "lumora/os/Printer.h"
 #include "lumora/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -149,6 +150,11 @@ bool IShaderManager::loadShader(const char* fileName)
         return false;
     io::CXMLAttributesReader reader(xml, false, nullptr);
     reader.read(attributes.get());
+    // Every written description names its program; without a name the file is not one.
+    if (!attributes->existsAttribute("Name")) {
+        os::Printer::log("Not a shader description", file->getFileName(), ELL_ERROR);
+        return false;
+    }
     // The id the registry gives next, so that the program's look-ups by id find itself.
     setShaderId(*shader, getNextId());
     shader->deserializeAttributes(attributes.get());

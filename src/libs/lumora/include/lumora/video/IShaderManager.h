@@ -60,7 +60,8 @@ public:
     bool addShader(const boost::intrusive_ptr<IShader>& shader);
     bool addShader(const char* name, const boost::intrusive_ptr<IShader>& shader);
     // Reads "<path>/<fileName>" from the last search path that has it; the name must end in
-    // ".shd". The program is filed under the name it reads and takes its registry id.
+    // ".shd". The program is filed under the name it reads and takes its registry id. A file
+    // that describes no program is logged and refused.
     bool loadShader(const char* fileName);
     // Writes "<base directory>/<name>.shd" (".shd" is not doubled).
     bool serializeShader(const boost::intrusive_ptr<IShader>& shader, const char* name);
