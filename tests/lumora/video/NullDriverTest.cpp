@@ -3,6 +3,7 @@
 
 #include "lumora/video/CGlobalMaterialParameterManager.h"
 #include "lumora/video/CNullDriver.h"
+#include "lumora/video/CTextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,27 @@ TEST(NullDriver, DriverOverAnotherSharesItsDeviceAndManagers)
     EXPECT_EQ(second->getTextureManager(), first->getTextureManager());
     EXPECT_EQ(second->getLookupTableManager(), first->getLookupTableManager());
     EXPECT_TRUE(second->getName().empty()) << "only the device constructor names the driver";
+}
+
+TEST(NullDriver, TexturesItRegisteredInASharedManagerOutliveIt)
+{
+    auto first = createNullDriver(nullptr);
+    CTextureManager* manager = first->getTextureManager();
+    boost::intrusive_ptr<CNullDriver> beside(new CNullDriver(first.get()));
+    auto texture = beside->createTexture("made beside", videotest::desc2D(4, 4, EPF_R8G8B8A8, false));
+    auto other = first->createTexture("made by the owner", videotest::desc2D(4, 4, EPF_R8G8B8A8, false));
+    ASSERT_TRUE(texture && other);
+    ASSERT_NE(manager->addTexture(texture, EPF_R8G8B8A8, nullptr, nullptr), CTextureManager::InvalidId);
+    ASSERT_NE(manager->addTexture(other, EPF_R8G8B8A8, nullptr, nullptr), CTextureManager::InvalidId);
+
+    beside.reset();
+    EXPECT_EQ(texture->getDriver(), first.get());
+    EXPECT_EQ(other->getDriver(), first.get());
+    // The last outside holder lets go: the release rule reaches the manager through the
+    // driver that is still there.
+    texture.reset();
+    EXPECT_EQ(manager->getTextureId("made beside"), CTextureManager::InvalidId);
+    EXPECT_NE(manager->getTextureId("made by the owner"), CTextureManager::InvalidId);
 }
 
 TEST(NullDriver, TextureBindMarksTheDataUploadedAndFails)

@@ -111,8 +111,18 @@ void IVideoDriver::releaseManagers()
     LookupTableManager = nullptr;
     // The texture manager stays reachable while it goes: releasing its textures takes their
     // alpha textures out through it.
-    if ((Flags & ESF_OWNS_TEXTURE_MANAGER) != 0)
+    if ((Flags & ESF_OWNS_TEXTURE_MANAGER) != 0) {
         delete TextureManager;
+    } else if (TextureManager != nullptr) {
+        // Textures this driver made stay registered in the manager it shared: they pass to
+        // the manager's own driver, so their release never reaches this one once it is gone.
+        IVideoDriver* const owner = TextureManager->getDriver();
+        for (auto it = TextureManager->idBegin(); it != TextureManager->idEnd(); ++it) {
+            ITexture* texture = TextureManager->getTexture(*it).get();
+            if (texture->Driver == this)
+                texture->Driver = owner != this ? owner : nullptr;
+        }
+    }
     TextureManager = nullptr;
 }
 

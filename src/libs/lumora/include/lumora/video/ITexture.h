@@ -281,6 +281,9 @@ public:
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
 
 protected:
+    // A driver that goes before the textures it made in a shared manager hands them over.
+    friend class IVideoDriver;
+
     // The device side, given by the driver's texture class.
     virtual bool bindImpl(unsigned flags, unsigned unit) = 0;
     virtual bool unbindImpl(unsigned flags, unsigned unit) = 0;
