@@ -5,6 +5,7 @@
 #include "lumora/os/Timer.h"
 #include "lumora/video/CGlobalMaterialParameterManager.h"
 #include "lumora/video/CLookupTableManager.h"
+#include "lumora/video/CMaterialRendererManager.h"
 #include "lumora/video/CTextureManager.h"
 #include "lumora/video/IFramebuffer.h"
 #include "lumora/video/IRenderBuffer.h"
@@ -85,6 +86,10 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
     }
     if (ShaderManager != nullptr)
         ShaderManager->init(this, true);
+    if (MaterialRendererManager == nullptr) {
+        MaterialRendererManager = new CMaterialRendererManager(this);
+        Flags |= ESF_OWNS_MATERIAL_RENDERER_MANAGER;
+    }
 }
 
 IVideoDriver::~IVideoDriver()
@@ -94,6 +99,10 @@ IVideoDriver::~IVideoDriver()
 
 void IVideoDriver::releaseManagers()
 {
+    // Renderers let go of the globals and programs they bind: they go first.
+    if ((Flags & ESF_OWNS_MATERIAL_RENDERER_MANAGER) != 0)
+        delete MaterialRendererManager;
+    MaterialRendererManager = nullptr;
     // Global values may hold textures and look-up tables: they go while both managers exist.
     if ((Flags & ESF_OWNS_GLOBAL_MATERIAL_PARAMETER_MANAGER) != 0)
         delete GlobalMaterialParameterManager;
@@ -223,6 +232,9 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 
 void IVideoDriver::removeUnused()
 {
+    // Renderers hold programs and globals: those only the registry holds go first.
+    if (MaterialRendererManager != nullptr)
+        MaterialRendererManager->removeAll(false);
     if (ShaderManager != nullptr) {
         ShaderManager->removeAllBatchBakers();
         ShaderManager->removeUnusedShaders();

@@ -246,6 +246,16 @@ public:
     const std::string& getVendorName() const { return VendorName; }
 
     IDevice* getDevice() const { return Device; }
+    // The technique map materials draw through (one row per material group) and the renderer
+    // manager that loaded it; null until one is chosen. Every technique-map load turns it off.
+    const unsigned char* const* getCurrentTechniqueMap() const { return CurrentTechniqueMap; }
+    CMaterialRendererManager* getTechniqueMapManager() const { return TechniqueMapManager; }
+    void resetTechniqueMap(CMaterialRendererManager* manager)
+    {
+        CurrentTechniqueMap = nullptr;
+        TechniqueMapManager = manager;
+    }
+
     IShaderManager* getShaderManager() const { return ShaderManager; }
     CMaterialRendererManager* getMaterialRendererManager() const { return MaterialRendererManager; }
     CTextureManager* getTextureManager() const { return TextureManager; }
@@ -360,6 +370,8 @@ protected:
     CLookupTableManager* LookupTableManager;
     CGlobalMaterialParameterManager* GlobalMaterialParameterManager;
     boost::intrusive_ptr<CLight> DefaultLight;
+    const unsigned char* const* CurrentTechniqueMap = nullptr;
+    CMaterialRendererManager* TechniqueMapManager = nullptr;
     unsigned short FirstDynamicLightId = 0xFFFF;
     unsigned short DynamicLightCapacity = 0;
     unsigned short LightLimit = 0;
