@@ -135,6 +135,11 @@ void IVideoDriver::releaseManagers()
     TextureManager = nullptr;
 }
 
+void IVideoDriver::onMaterialDestroyed(CMaterial*)
+{
+    // The base keeps no current material.
+}
+
 void IVideoDriver::resetDefaultDynamicLight()
 {
     CLight& light = *DefaultLight;

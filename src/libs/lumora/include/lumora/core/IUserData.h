@@ -10,4 +10,8 @@ public:
     virtual void drop() = 0;
 };
 
+// Engine objects hold user data through intrusive pointers.
+inline void intrusive_ptr_add_ref(IUserData* data) { data->grab(); }
+inline void intrusive_ptr_release(IUserData* data) { data->drop(); }
+
 } // namespace lumora

@@ -40,6 +40,7 @@ namespace lumora::video {
 class IShader;
 class IShaderManager;
 class CMaterialRendererManager;
+class CMaterial;
 class CTextureManager;
 class CLookupTableManager;
 class CGlobalMaterialParameterManager;
@@ -159,6 +160,8 @@ public:
     virtual void removeUnused();
     // Every program tells its driver when it goes, so the driver can forget it.
     virtual void onShaderDestroyed(IShader* shader);
+    // Every material tells its driver when it goes, so the driver can forget it.
+    virtual void onMaterialDestroyed(CMaterial* material);
 
     // Fixed-function render states. The OpenGL drivers answer from their state cache and send
     // a change to the device only when it differs; the null driver keeps fixed answers.

@@ -1,0 +1,151 @@
+// Draw-list sorting by material: 5,000 materials of one renderer over 50 textures and 20 colours.
+// 1. Anchor: std::sort of the same number of plain (64-bit key, index) pairs.
+// 2. std::sort of the materials with operator< while every key is cached.
+// 3. The same after every material changed a value, so every key is hashed again.
+#include <benchmark/benchmark.h>
+
+#include "lumora/video/CMaterial.h"
+#include "lumora/video/CMaterialRenderer.h"
+#include "lumora/video/CNullDriver.h"
+#include "lumora/video/IShader.h"
+#include "lumora/video/SRenderPass.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace lumora;
+using namespace lumora::video;
+
+constexpr int kMaterials = 5000;
+
+// A program whose two parameters can both be bound to material values.
+class BenchShader : public IShader {
+public:
+    BenchShader() : IShader(1, "bench", nullptr)
+    {
+        Uniforms.emplace_back("diffuse", ESPT_TEXTURE, ESPVT_SAMPLER2D, 1, 0u, 0xFF);
+        Uniforms.emplace_back("tint", ESPT_DIFFUSE_COLOR, ESPVT_FLOAT4, 1, 0u, 0xFF);
+        Stages[ESS_VERTEX].Parameters = Uniforms.data();
+        Stages[ESS_VERTEX].ParameterCount = static_cast<std::uint16_t>(Uniforms.size());
+    }
+    void releaseDriverSpecificResources() override {}
+
+private:
+    std::vector<SShaderParameterDef> Uniforms;
+};
+
+struct Scene {
+    Scene()
+    {
+        SShaderParameterDef diffuse("diffuse", ESPT_TEXTURE, ESPVT_SAMPLER2D, 1, 0u, 0xFF);
+        SShaderParameterDef tint("tint", ESPT_DIFFUSE_COLOR, ESPVT_FLOAT4, 1,
+                                 detail::elementSize(ESPVT_SAMPLER2D), 0xFF);
+        const SShaderParameterDef* defs[] = {&diffuse, &tint};
+        SRenderPass pass;
+        pass.Shader = boost::intrusive_ptr<const IShader>(new BenchShader());
+        std::uint16_t listed = 0;
+        pass.ParameterList = &listed;
+        STechnique technique;
+        technique.Name = core::SSharedString("base");
+        technique.PassCount = 1;
+        technique.Passes = &pass;
+        const std::uint16_t bindings[] = {0, 1};
+        renderer = CMaterialRenderer::allocate(driver.get(), 0, "bench", {technique}, 2, defs,
+                                               detail::elementSize(ESPVT_SAMPLER2D) + 16, 2, bindings);
+
+        STextureDesc desc;
+        desc.Type = ETT_2D;
+        desc.Format = EPF_R8G8B8A8;
+        desc.Size = {4, 4};
+        for (int i = 0; i < 50; ++i)
+            textures.push_back(driver->createTexture(("t" + std::to_string(i)).c_str(), desc));
+        std::mt19937 random(7);
+        for (int i = 0; i < kMaterials; ++i) {
+            boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(renderer, nullptr);
+            m->setParameter(0, 0u, textures[random() % textures.size()]);
+            m->setParameter(1, 0u, core::vector4df(static_cast<float>(random() % 20), 1.0f, 1.0f, 1.0f));
+            materials.push_back(m);
+        }
+    }
+
+    boost::intrusive_ptr<CNullDriver> driver{new CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<CMaterialRenderer> renderer;
+    std::vector<boost::intrusive_ptr<ITexture>> textures;
+    std::vector<boost::intrusive_ptr<CMaterial>> materials;
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+std::vector<CMaterial*> shuffled()
+{
+    std::vector<CMaterial*> list;
+    for (const auto& m : scene().materials)
+        list.push_back(m.get());
+    std::shuffle(list.begin(), list.end(), std::mt19937(11));
+    return list;
+}
+
+void BM_SortPlainKeys(benchmark::State& state)
+{
+    std::vector<std::pair<std::uint64_t, int>> keys;
+    const std::vector<CMaterial*> list = shuffled();
+    for (int i = 0; i < kMaterials; ++i)
+        keys.emplace_back(list[i]->getHashCode(), i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::pair<std::uint64_t, int>> work = keys;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end());
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortPlainKeys);
+
+void BM_SortMaterialsCached(benchmark::State& state)
+{
+    const std::vector<CMaterial*> list = shuffled();
+    for (CMaterial* m : list)
+        m->getHashCode();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CMaterial*> work = list;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(), [](const CMaterial* a, const CMaterial* b) { return *a < *b; });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortMaterialsCached);
+
+void BM_SortMaterialsDirty(benchmark::State& state)
+{
+    const std::vector<CMaterial*> list = shuffled();
+    float flip = 2.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flip = 3.0f - flip;
+        for (CMaterial* m : list) {
+            core::vector4df tint;
+            m->getParameter(1, 0u, tint);
+            tint.Y = flip;
+            m->setParameter(1, 0u, tint);
+        }
+        std::vector<CMaterial*> work = list;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(), [](const CMaterial* a, const CMaterial* b) { return *a < *b; });
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortMaterialsDirty);
+
+} // namespace
+
+BENCHMARK_MAIN();
