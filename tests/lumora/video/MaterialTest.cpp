@@ -2,6 +2,7 @@
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/CAttributes.h"
+#include "lumora/io/CMemoryReadFile.h"
 #include "lumora/video/CMaterial.h"
 #include "lumora/video/CMaterialRenderer.h"
 #include "lumora/video/CMaterialRendererManager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace lumora;
@@ -30,7 +32,6 @@ public:
     void useTechniqueMap(const unsigned char* const* map)
     {
         CurrentTechniqueMap = map;
-        TechniqueMapManager = map != nullptr ? MaterialRendererManager : nullptr;
     }
     std::vector<CMaterial*> destroyed;
 };
@@ -223,47 +224,66 @@ TEST_F(Material, reset_returns_to_the_defaults)
     EXPECT_EQ(read.getTranslation(), core::vector3df(1, 2, 3));
 }
 
-TEST_F(Material, effective_technique_follows_the_active_technique_map)
+TEST_F(Material, effective_technique_follows_the_current_technique_map)
 {
-    boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(renderer, "m");
-    m->getState().Technique = 1;
-    // No map installed.
-    EXPECT_EQ(m->getTechnique(), 1);
+    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+    boost::intrusive_ptr<const IShader> shader(new materialtest::BindableShader(1, "p", {}, nullptr));
+    auto build = [&](const char* name, std::vector<const char*> techniques) {
+        EXPECT_TRUE(manager.beginMaterialRenderer(name, true));
+        for (const char* t : techniques) {
+            manager.beginTechnique(t, true);
+            manager.addRenderPass(shader, detail::renderpass::SRenderState());
+            manager.endTechnique(false, 0);
+        }
+        return manager.get(manager.endMaterialRenderer());
+    };
+    auto alpha = build("Alpha", {"High", "Low"});
+    auto beta = build("Beta", {"Main", "Low"});
+    // In the group "props" of the map "cheap", Alpha's High is drawn as Low.
+    const std::string maps = R"(<?xml version="1.0"?>
+<LUMORATECHNIQUEMAPS><map id="cheap"><group ref="props"><renderer ref="Alpha">
+<rule from="High" to="Low"/></renderer></group></map></LUMORATECHNIQUEMAPS>)";
+    boost::intrusive_ptr<io::IReadFile> file(
+        new io::CMemoryReadFile(const_cast<char*>(maps.data()), static_cast<long>(maps.size()), "maps.xml", false, false));
+    ASSERT_TRUE(manager.loadMaterialTechniqueMaps(file, nullptr));
+    const int props = manager.getNameID("props", 1);
+    ASSERT_EQ(props, 1);
+    auto late = build("Late", {"High", "Low"});
 
-    // Slot 0 maps every technique to itself, slot 1 swaps techniques 0 and 1 of the runs that
-    // start at offset 2, slot 2 has no row.
-    const unsigned char identity[] = {0, 1, 0, 1, 2};
-    const unsigned char swapped[] = {0, 1, 1, 0, 2};
-    const unsigned char* const map[] = {identity, swapped, nullptr};
-    driver->useTechniqueMap(map);
+    boost::intrusive_ptr<CMaterial> a = CMaterial::allocate(alpha, "a");
+    boost::intrusive_ptr<CMaterial> b = CMaterial::allocate(beta, "b");
+    boost::intrusive_ptr<CMaterial> l = CMaterial::allocate(late, "l");
+    // Without a current map every material draws with its own technique.
+    EXPECT_EQ(a->getTechnique(), 0);
 
-    CMaterialRendererManager* manager = driver->getMaterialRendererManager();
-    ASSERT_NE(manager, nullptr);
-    const unsigned short id = manager->getNextId();
-    boost::intrusive_ptr<CMaterialRenderer> registered = builder.build(driver.get(), "Stone", id);
-    ASSERT_EQ(manager->insert("Stone", registered, false), id);
-    boost::intrusive_ptr<CMaterial> r = CMaterial::allocate(registered, "r");
-    r->getState().Technique = 1;
-
+    driver->useTechniqueMap(manager.getTechniqueMap(0));
     struct Case {
-        std::uint32_t Offset;
+        CMaterial* Material;
+        unsigned char Technique;
         unsigned char Slot;
         unsigned char Expected;
     };
-    for (const Case& c : {Case{0xFFFFFFFFu, 1, 1}, Case{2, 0, 1}, Case{2, 1, 0}, Case{0, 1, 1}, Case{2, 2, 1}}) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.Offset << " slot " << int(c.Slot));
-        manager->getProperties(id).TechniqueMapBase = c.Offset;
-        r->getState().TechniqueMapSlot = c.Slot;
-        EXPECT_EQ(r->getTechnique(), c.Expected);
-        EXPECT_EQ(r->getState().Technique, 1);
+    const Case cases[] = {
+        {a.get(), 0, 0, 0},   // the default group maps every technique to itself
+        {a.get(), 0, 1, 1},   // props: High becomes Low
+        {a.get(), 1, 1, 1},   // Low stays Low
+        {b.get(), 0, 1, 0},   // Beta has no rule in props
+        {a.get(), 0, 9, 0},   // a slot past the loaded groups
+        {a.get(), 7, 1, 7},   // a technique byte past the renderer's techniques
+        {l.get(), 0, 1, 0},   // a renderer made after the load is in no map
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Material->getName() << " technique " << int(c.Technique) << " slot "
+                                        << int(c.Slot));
+        c.Material->getState().Technique = c.Technique;
+        c.Material->getState().TechniqueMapSlot = c.Slot;
+        EXPECT_EQ(c.Material->getTechnique(), c.Expected);
+        EXPECT_EQ(c.Material->getState().Technique, c.Technique);
     }
-    // A renderer the manager does not hold (no id there) is not remapped.
-    boost::intrusive_ptr<CMaterial> loose = CMaterial::allocate(builder.build(driver.get(), "Loose", 0xFFFE), "loose");
-    loose->getState().Technique = 1;
-    loose->getState().TechniqueMapSlot = 1;
-    EXPECT_EQ(loose->getTechnique(), 1);
+    a->getState().Technique = 0;
+    a->getState().TechniqueMapSlot = 1;
     driver->useTechniqueMap(nullptr);
-    EXPECT_EQ(r->getTechnique(), 1);
+    EXPECT_EQ(a->getTechnique(), 0);
 }
 
 TEST_F(Material, release_rule_lets_a_listed_material_go_with_its_last_outside_holder)

@@ -212,7 +212,11 @@ unsigned char CMaterial::getTechnique() const
     const auto offset = static_cast<std::int32_t>(owner->getProperties(id).TechniqueMapBase);
     if (offset < 0)
         return technique;
-    // A group without a row leaves its materials alone.
+    // The slot and the technique byte are the users' to write: a slot past the loaded groups,
+    // a group without a row, or a byte past the renderer's run leave the technique as it is.
+    if (State.TechniqueMapSlot >= owner->getGroupCount() || technique >= Renderer->getTechniqueCount() ||
+        static_cast<std::uint32_t>(offset) + technique >= owner->getTechniqueTotal())
+        return technique;
     const unsigned char* row = map[State.TechniqueMapSlot];
     return row != nullptr ? row[offset + technique] : technique;
 }
