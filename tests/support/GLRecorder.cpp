@@ -94,7 +94,7 @@ bool ProbeContext()
     GLRecorder* r = GLRecorder::Active();
     if (r->useSystemProbes)
         return lumora::video::SGLDispatch::system().HasContext();
-    return r->hasContext;
+    return r->hasContext && r->OnMainThread();
 }
 
 bool ProbeMain()
@@ -102,7 +102,7 @@ bool ProbeMain()
     GLRecorder* r = GLRecorder::Active();
     if (r->useSystemProbes)
         return lumora::video::SGLDispatch::system().IsMainThread();
-    return r->isMainThread;
+    return r->isMainThread && r->OnMainThread();
 }
 
 // The fake: every call does nothing and answers zero, but for these.

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vntest {
@@ -33,10 +34,13 @@ public:
     // Makes the first glGetError after the next call of `name` answer `error`.
     void FailAfter(std::string const& name, GLenum error);
 
-    // Answers of the context probes (both modes) and of the fake's queries.
+    // Answers of the context probes and of the fake's queries. In the fake only the thread that
+    // made the recorder is the main thread and has a context (while hasContext says so); other
+    // threads have neither. In system mode the system answers unless useSystemProbes is false.
     bool hasContext = true;
     bool isMainThread = true;
     bool useSystemProbes = false;
+    bool OnMainThread() const { return std::this_thread::get_id() == mMainThread; }
     std::string version = "OpenGL ES 2.0 Fake";
     std::string extensions = "GL_OES_mapbuffer GL_OES_rgb8_rgba8 GL_OES_depth24";
     std::map<GLenum, GLint> integers{{GL_MAX_TEXTURE_IMAGE_UNITS, 8}, {GL_MAX_TEXTURE_SIZE, 4096},
@@ -62,6 +66,7 @@ private:
     GLuint mNames = 0;
     std::vector<unsigned char> mMapping = std::vector<unsigned char>(1 << 16);
     GLRecorder* mPrevious;
+    std::thread::id mMainThread = std::this_thread::get_id();
 };
 
 } // namespace vntest
