@@ -657,3 +657,46 @@ TEST(MaterialRendererManagerOwnership, SweepRemovesRenderersOnlyTheRegistryHolds
     // The program stays registered while a renderer draws with it.
     EXPECT_EQ(driver->getShaderManager()->getId("Pink Bad Shader"), program->getID());
 }
+
+TEST(MaterialRendererManagerOwnership, SharedInstancesAreMadeOnceAndDroppedWhenUnused)
+{
+    auto driver = videotest::makeDriver();
+    CMaterialRendererManager* m = driver->getMaterialRendererManager();
+    auto build = [&](const char* name) {
+        m->beginMaterialRenderer(name, true);
+        m->createPinkWireFrameTechnique("second");
+        return m->endMaterialRenderer();
+    };
+    const unsigned short a = build("A");
+    EXPECT_FALSE(m->getMaterialInstance(0xFFFF, false));
+    EXPECT_FALSE(m->getMaterialInstance(0x7000, false));
+
+    boost::intrusive_ptr<CMaterial> shared = m->getMaterialInstance(a, false);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(m->getMaterialInstance(a, false), shared);
+    shared->getState().Technique = 1;
+    EXPECT_EQ(m->getMaterialInstance(a, false)->getState().Technique, 1);
+    EXPECT_EQ(m->getMaterialInstance(a, true)->getState().Technique, 0);
+
+    // Held elsewhere: kept.
+    m->clearUnusedInstance(a);
+    EXPECT_EQ(m->getMaterialInstance(a, false), shared);
+    // The renderer used by a second material: kept.
+    CMaterial* raw = shared.get();
+    shared.reset();
+    boost::intrusive_ptr<CMaterial> other = CMaterial::allocate(m->get(a), "other");
+    m->clearUnusedInstance(a);
+    EXPECT_EQ(m->getMaterialInstance(a, false).get(), raw);
+    other.reset();
+    // Only the registry and the record: the instance goes, then the sweep takes the renderer.
+    m->clearUnusedInstance(a);
+    EXPECT_EQ(m->get(a)->getReferenceCount(), 1);
+    driver->removeUnused();
+    EXPECT_EQ(m->getId("A"), 0xFFFF);
+
+    // The sweep drops unused shared instances itself.
+    const unsigned short b = build("B");
+    ASSERT_TRUE(m->getMaterialInstance(b, false));
+    driver->removeUnused();
+    EXPECT_EQ(m->getId("B"), 0xFFFF);
+}

@@ -891,6 +891,7 @@ unsigned short CMaterialRendererManager::endMaterialRenderer()
     if (renderer->getTechniqueCount() == 0 && !BuildingPinkReplacement) {
         os::Printer::logf(ELL_ERROR, "MaterialRenderer is not valid, using pink wireframe.");
         renderer.reset();
+        clearUnusedInstance(id);
         remove(id, false);
         BuildingPinkReplacement = true;
         boost::intrusive_ptr<CMaterialRenderer> replacement = createPinkWireFrameMaterialRenderer(r);
@@ -898,6 +899,38 @@ unsigned short CMaterialRendererManager::endMaterialRenderer()
         return replacement ? replacement->getID() : 0xFFFF;
     }
     return id;
+}
+
+boost::intrusive_ptr<CMaterial> CMaterialRendererManager::getMaterialInstance(unsigned short id, bool reset)
+{
+    const boost::intrusive_ptr<CMaterialRenderer>& renderer = get(id);
+    if (id == 0xFFFF || !renderer)
+        return nullptr;
+    detail::materialrenderermanager::SProperties& record = getProperties(id);
+    if (!record.SharedInstance) {
+        record.SharedInstance = CMaterial::allocate(renderer, nullptr, 0);
+        return record.SharedInstance;
+    }
+    if (reset)
+        record.SharedInstance->reset(nullptr);
+    return record.SharedInstance;
+}
+
+void CMaterialRendererManager::clearUnusedInstance(unsigned short id)
+{
+    const boost::intrusive_ptr<CMaterialRenderer>& renderer = get(id);
+    if (id == 0xFFFF || !renderer)
+        return;
+    detail::materialrenderermanager::SProperties& record = getProperties(id);
+    // The registry and the shared instance hold the renderer; only the record holds the instance.
+    if (record.SharedInstance && renderer->getReferenceCount() == 2 && record.SharedInstance->getReferenceCount() == 1)
+        record.SharedInstance.reset();
+}
+
+void CMaterialRendererManager::clearUnusedInstances()
+{
+    for (auto it = idBegin(); it != idEnd(); ++it)
+        clearUnusedInstance(*it);
 }
 
 std::string CMaterialRendererManager::getUniqueName(const char* base) const

@@ -238,8 +238,10 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 void IVideoDriver::removeUnused()
 {
     // Renderers hold programs and globals: those only the registry holds go first.
-    if (MaterialRendererManager != nullptr)
+    if (MaterialRendererManager != nullptr) {
+        MaterialRendererManager->clearUnusedInstances();
         MaterialRendererManager->removeAll(false);
+    }
     if (ShaderManager != nullptr) {
         ShaderManager->removeAllBatchBakers();
         ShaderManager->removeUnusedShaders();

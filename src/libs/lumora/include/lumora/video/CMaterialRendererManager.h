@@ -16,6 +16,7 @@
 // binding table replaces.
 #include "lumora/core/SIDedCollection.h"
 #include "lumora/core/SSharedString.h"
+#include "lumora/video/CMaterial.h"
 #include "lumora/video/CMaterialRenderer.h"
 #include "lumora/video/EMaterialTypes.h"
 #include "lumora/video/IShader.h"
@@ -46,6 +47,8 @@ class CMaterialRendererManager;
 namespace detail::materialrenderermanager {
 
 struct SProperties {
+    // The renderer's shared material instance; made on first request.
+    boost::intrusive_ptr<CMaterial> SharedInstance;
     // Position of the renderer's first technique in every technique-map row; none until a
     // technique-map load numbers the renderers.
     std::uint32_t TechniqueMapBase = 0xFFFFFFFFu;
@@ -119,6 +122,13 @@ public:
     STemporaryID endTechnique(bool autoBind, unsigned short materialLightCount);
     // The id of the registered renderer; 0xFFFF when nothing was under construction.
     unsigned short endMaterialRenderer();
+
+    // The renderer's shared material instance (technique 0, the renderer's defaults), made on
+    // first request; reset puts an existing one back to that state. Empty for an unknown id.
+    boost::intrusive_ptr<CMaterial> getMaterialInstance(unsigned short id, bool reset);
+    // Drops the renderer's shared instance when nothing but the registry uses the two.
+    void clearUnusedInstance(unsigned short id);
+    void clearUnusedInstances();
 
     // A renderer name not in the collection: base, "_" and ten random letters or digits.
     std::string getUniqueName(const char* base) const;
