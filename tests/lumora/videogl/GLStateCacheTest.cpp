@@ -265,3 +265,67 @@ TEST(GLFrame, TwoDimensionalSceneSavesAndRestoresTransformsAndBatching)
     EXPECT_EQ(d.getTransform(ETS_VIEW)[12], 5.0f);
     EXPECT_EQ(d.getTransform(ETS_PROJECTION)[0], 1.0f);
 }
+
+// --- pass states ---
+
+#include "lumora/video/SRenderPass.h"
+
+TEST(GLPassState, OnlyDifferencesReachOpenGL)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    detail::renderpass::SRenderState blended;
+    blended.setBlendEnable(true);
+    blended.setBlendFactorSrc(EBF_SRC_ALPHA);
+    blended.setBlendFactorDest(EBF_ONE_MINUS_SRC_ALPHA);
+    blended.setSampleCoverageEnable(true);
+    blended.SampleCoverageValue = 0.5f;
+    d.applyPassRenderState(blended);
+    const std::vector<std::string> first = {"glEnable(3042)", "glBlendFunc(770, 771)", "glEnable(32928)",
+                                            "glSampleCoverage(0.5, 0)"};
+    EXPECT_EQ(f.recorder.calls, first);
+
+    // The same pass again costs nothing.
+    f.recorder.Clear();
+    d.applyPassRenderState(blended);
+    EXPECT_TRUE(f.recorder.calls.empty());
+
+    // A pass without blending and coverage switches both off once; its other states equal the cache.
+    detail::renderpass::SRenderState plain;
+    plain.setBlendFactorSrc(EBF_SRC_ALPHA);
+    plain.setBlendFactorDest(EBF_ONE_MINUS_SRC_ALPHA);
+    plain.SampleCoverageValue = 0.5f;
+    f.recorder.Clear();
+    d.applyPassRenderState(plain);
+    const std::vector<std::string> second = {"glDisable(3042)", "glDisable(32928)"};
+    EXPECT_EQ(f.recorder.calls, second);
+    EXPECT_FALSE(d.getBlendEnable());
+    EXPECT_FALSE(d.getSampleCoverageEnable());
+    f.recorder.Clear();
+    d.applyPassRenderState(plain);
+    EXPECT_TRUE(f.recorder.calls.empty());
+}
+
+TEST(GLPassState, StencilAndNonGroupedStates)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    detail::renderpass::SRenderState s;
+    s.setStencilTestEnable(true);
+    s.setStencilFunc(ECF_EQUAL);
+    s.setStencilFuncRef(7);
+    s.setStencilOpZPass(ESO_INCR);
+    s.setFrontFace(EFW_CW);
+    s.setDepthMask(false);
+    s.setPolygonModeFront(EPM_LINE);
+    s.LineWidth = 2.0f;
+    d.applyPassRenderState(s);
+    const std::vector<std::string> expected = {"glEnable(2960)",       "glStencilFunc(514, 7, 255)",
+                                               "glStencilOp(7680, 7680, 7682)", "glFrontFace(2304)",
+                                               "glDepthMask(0)",       "glLineWidth(2)"};
+    EXPECT_EQ(f.recorder.calls, expected);
+    EXPECT_EQ(d.getPolygonModeFront(), EPM_LINE);
+    EXPECT_EQ(d.getStencilFuncRef(), 7);
+}

@@ -22,6 +22,10 @@ struct PlatformInfo;
 
 namespace lumora::video {
 
+namespace detail::renderpass {
+class SRenderState;
+}
+
 class COpenGLES2Driver : public CCommonGLDriverBase {
 public:
     class CTexture;
@@ -136,6 +140,11 @@ public:
     void setClearStencil(unsigned char value) override;
     // Applies a driver-wide state record; nothing is flushed.
     void setRenderState(const detail::driver::SRenderState& state) override;
+    // Applies a material pass's render state: each group (blend, culling, depth test, polygon
+    // offset, sample coverage, stencil) is enabled and updated when the pass uses it and
+    // switched off when it does not, then the states outside the groups follow. Only what
+    // differs from the cache is sent; nothing is flushed.
+    void applyPassRenderState(const detail::renderpass::SRenderState& state);
 
     int getMaxVertexAttributes() const { return MaxVertexAttributes; }
     unsigned getMaxLightCount() const { return MaxLightCount; }
@@ -162,6 +171,7 @@ protected:
     void sendClearColor(SColor color);
     void sendScissor(const core::rect<int>& scissor, std::uint32_t key);
     void enableCap(unsigned cap, bool on);
+    void disableCachedCap(unsigned cap, bool& cached);
     std::uint32_t stencilFuncWord() const;
     // Leaves the render-target flip: called by the screen framebuffer's bind.
     void setRenderTargetFlip(bool on);
