@@ -10,35 +10,10 @@
 
 using namespace lumora;
 using namespace lumora::io;
+using xmltest::BytesWriteFile;
+using xmltest::utf32;
 
 namespace {
-
-class BytesWriteFile : public IWriteFile {
-public:
-    int write(const void* buffer, unsigned int size) override {
-        if (failAfter >= 0 && static_cast<long>(bytes.size()) + size > failAfter) {
-            return 0;
-        }
-        const auto* b = static_cast<const std::uint8_t*>(buffer);
-        bytes.insert(bytes.end(), b, b + size);
-        return static_cast<int>(size);
-    }
-    bool flush() override { return true; }
-    bool seek(long, bool) override { return false; }
-    long getPos() const override { return static_cast<long>(bytes.size()); }
-    const char* getFileName() const override { return "a.xml"; }
-    const char* getFullPath() const override { return "a.xml"; }
-    std::vector<std::uint8_t> bytes;
-    long failAfter = -1;
-};
-
-std::vector<std::uint8_t> utf32(const std::u32string& text) {
-    std::vector<std::uint8_t> out;
-    for (char32_t c : text) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(std::uint32_t(c) >> (8 * i)));
-    }
-    return out;
-}
 
 std::vector<std::uint8_t> writeBlock(IAttributes* set, bool header, const wchar_t* blockName = nullptr,
                                      bool* result = nullptr) {

@@ -22,6 +22,8 @@
 using namespace lumora;
 using namespace lumora::io;
 using iotest::DriverFixture;
+using xmltest::BytesWriteFile;
+using xmltest::utf32;
 
 namespace {
 
@@ -383,29 +385,6 @@ TEST(TextureAndLightFamilies, FileSystemSetsUseTheGivenDriver) {
 }
 
 // XML form.
-
-class BytesWriteFile : public IWriteFile {
-public:
-    int write(const void* buffer, unsigned int size) override {
-        const auto* b = static_cast<const std::uint8_t*>(buffer);
-        bytes.insert(bytes.end(), b, b + size);
-        return static_cast<int>(size);
-    }
-    bool flush() override { return true; }
-    bool seek(long, bool) override { return false; }
-    long getPos() const override { return static_cast<long>(bytes.size()); }
-    const char* getFileName() const override { return "a.xml"; }
-    const char* getFullPath() const override { return "a.xml"; }
-    std::vector<std::uint8_t> bytes;
-};
-
-std::vector<std::uint8_t> utf32(const std::u32string& text) {
-    std::vector<std::uint8_t> out;
-    for (char32_t c : text) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(std::uint32_t(c) >> (8 * i)));
-    }
-    return out;
-}
 
 std::vector<std::uint8_t> writeBlock(IAttributes* set) {
     boost::intrusive_ptr<BytesWriteFile> file(new BytesWriteFile);

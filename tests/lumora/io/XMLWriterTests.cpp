@@ -39,14 +39,6 @@ public:
     int flushes = 0;
 };
 
-std::vector<std::uint8_t> utf32(const std::u32string& text) {
-    std::vector<std::uint8_t> out;
-    for (char32_t c : text) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(std::uint32_t(c) >> (8 * i)));
-    }
-    return out;
-}
-
 struct Fixture {
     boost::intrusive_ptr<RecordingWriteFile> file{new RecordingWriteFile};
     boost::intrusive_ptr<CXMLWriter> writer{new CXMLWriter(file, false)};
