@@ -3,9 +3,14 @@
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CMemoryReadFile.h"
+#include "lumora/io/CXMLAttributesReader.h"
+#include "lumora/io/IXMLReader.h"
+#include "lumora/video/CTextureManager.h"
 #include "lumora/video/CMaterial.h"
 #include "lumora/video/CMaterialRenderer.h"
 #include "lumora/video/CMaterialRendererManager.h"
+
+#include "materialseeds/MaterialSeeds.h"
 
 #include "MaterialTestSupport.h"
 #include "VideoTestSupport.h"
@@ -405,6 +410,55 @@ TEST_F(Material, attributes_name_the_renderer_and_the_base_technique)
     boost::intrusive_ptr<io::CAttributes> unnamed(new io::CAttributes(driver));
     CMaterial::allocate(renderer)->serializeAttributes(unnamed.get(), nullptr);
     EXPECT_EQ(unnamed->getString("Name"), "");
+}
+
+TEST_F(Material, attribute_file_round_trip_keeps_technique_and_every_value)
+{
+    STextureDesc desc = videotest::desc2D(4, 4, EPF_L8A8, false);
+    TexturePtr wall = driver->getTextureManager()->addTexture("wall", desc, false);
+    auto every = materialseeds::makeEveryTypeRenderer(driver.get());
+    boost::intrusive_ptr<CMaterial> written = CMaterial::allocate(every, "written");
+    materialseeds::fillValues(*written, wall);
+    const std::vector<std::uint8_t> bytes = materialseeds::writeMaterialFile(*written);
+
+    boost::intrusive_ptr<io::IReadFile> file(new io::CMemoryReadFile(const_cast<std::uint8_t*>(bytes.data()),
+                                                                     static_cast<long>(bytes.size()), "m.xml", false, false));
+    boost::intrusive_ptr<io::IXMLReader> xml(io::createIXMLReader(file));
+    ASSERT_TRUE(xml);
+    boost::intrusive_ptr<io::CAttributes> attributes(new io::CAttributes(driver));
+    io::CXMLAttributesReader reader(xml, false, nullptr);
+    ASSERT_TRUE(reader.read(attributes.get()));
+    boost::intrusive_ptr<CMaterial> read = CMaterial::allocate(every, "read");
+    read->deserializeAttributes(attributes.get(), nullptr);
+
+    EXPECT_EQ(read->getState().Technique, 1);
+    // Every value comes back but for those without an attribute form (the ubyte and the small
+    // matrices) and those the XML reader drops (integer vectors and lights): these keep the
+    // renderer's defaults.
+    boost::intrusive_ptr<CMaterial> expected = written->clone();
+    ASSERT_TRUE(expected->setParameter(19, 0u, detail::LightPtr()));
+    const unsigned short notRead[] = {0, 2, 3, 4, 9, 10};
+    for (unsigned short id : notRead) {
+        const SShaderParameterDef* def = every->getParameterDef(id);
+        std::memcpy(expected->getParameterBlock() + def->index, every->getParameterBlock() + def->index,
+                    detail::elementSize(def->valueType) * def->arraySize);
+    }
+    for (unsigned short id = 0; id < every->getParameterCount(); ++id) {
+        const SShaderParameterDef* def = every->getParameterDef(id);
+        SCOPED_TRACE(def->name.c_str());
+        if (def->valueType == ESPVT_FLOAT4X4) {
+            for (unsigned k = 0; k < def->arraySize; ++k) {
+                Matrix a, b;
+                ASSERT_TRUE(read->getParameter(id, k, a));
+                ASSERT_TRUE(expected->getParameter(id, k, b));
+                EXPECT_EQ(a, b);
+            }
+        } else {
+            EXPECT_EQ(std::memcmp(read->getParameterBlock() + def->index, expected->getParameterBlock() + def->index,
+                                  detail::elementSize(def->valueType) * def->arraySize),
+                      0);
+        }
+    }
 }
 
 TEST_F(Material, unknown_base_technique_keeps_the_technique_and_is_logged)
