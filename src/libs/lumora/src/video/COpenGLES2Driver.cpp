@@ -4,6 +4,7 @@
 #include "lumora/core/IDevice.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/CGLSLShaderManager.h"
 #include "vnf/app/App.h"
 
 #include <algorithm>
@@ -59,10 +60,11 @@ std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP
 
 } // namespace
 
-COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl) : CCommonGLDriverBase(device, nullptr, gl)
+COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
+    : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl)
 {
-    // Shader manager, shader handler and irradiance manager belong to the material side and
-    // are not created here yet.
+    // Shader handler and irradiance manager belong to the material side and are not created
+    // here yet.
 }
 
 COpenGLES2Driver::~COpenGLES2Driver()

@@ -16,6 +16,7 @@ namespace lumora::video {
 // X(return type, name without the "gl" prefix, (parameters), (arguments)).
 #define LUMORA_GL_CORE_FUNCTIONS(X) \
     X(void, ActiveTexture, (GLenum texture), (texture)) \
+    X(void, AttachShader, (GLuint program, GLuint shader), (program, shader)) \
     X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer)) \
     X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer)) \
     X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer)) \
@@ -32,6 +33,7 @@ namespace lumora::video {
     X(void, ClearDepthf, (GLfloat d), (d)) \
     X(void, ClearStencil, (GLint s), (s)) \
     X(void, ColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a)) \
+    X(void, CompileShader, (GLuint shader), (shader)) \
     X(void, CompressedTexImage2D, \
       (GLenum target, GLint level, GLenum internalformat, GLsizei width, GLsizei height, GLint border, \
        GLsizei imageSize, const void* data), \
@@ -43,10 +45,14 @@ namespace lumora::video {
     X(void, CopyTexSubImage2D, \
       (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height), \
       (target, level, xoffset, yoffset, x, y, width, height)) \
+    X(GLuint, CreateProgram, (), ()) \
+    X(GLuint, CreateShader, (GLenum type), (type)) \
     X(void, CullFace, (GLenum mode), (mode)) \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers)) \
     X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers)) \
+    X(void, DeleteProgram, (GLuint program), (program)) \
     X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers)) \
+    X(void, DeleteShader, (GLuint shader), (shader)) \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures), (n, textures)) \
     X(void, DepthFunc, (GLenum func), (func)) \
     X(void, DepthMask, (GLboolean flag), (flag)) \
@@ -68,11 +74,28 @@ namespace lumora::video {
     X(void, GenRenderbuffers, (GLsizei n, GLuint* renderbuffers), (n, renderbuffers)) \
     X(void, GenTextures, (GLsizei n, GLuint* textures), (n, textures)) \
     X(void, GenerateMipmap, (GLenum target), (target)) \
+    X(void, GetActiveAttrib, \
+      (GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type, GLchar* name), \
+      (program, index, bufSize, length, size, type, name)) \
+    X(void, GetActiveUniform, \
+      (GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type, GLchar* name), \
+      (program, index, bufSize, length, size, type, name)) \
+    X(GLint, GetAttribLocation, (GLuint program, const GLchar* name), (program, name)) \
     X(GLenum, GetError, (), ()) \
     X(void, GetFloatv, (GLenum pname, GLfloat* data), (pname, data)) \
     X(void, GetIntegerv, (GLenum pname, GLint* data), (pname, data)) \
+    X(void, GetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog), \
+      (program, bufSize, length, infoLog)) \
+    X(void, GetProgramiv, (GLuint program, GLenum pname, GLint* params), (program, pname, params)) \
+    X(void, GetShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog), \
+      (shader, bufSize, length, infoLog)) \
+    X(void, GetShaderSource, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* source), \
+      (shader, bufSize, length, source)) \
+    X(void, GetShaderiv, (GLuint shader, GLenum pname, GLint* params), (shader, pname, params)) \
     X(const GLubyte*, GetString, (GLenum name), (name)) \
+    X(GLint, GetUniformLocation, (GLuint program, const GLchar* name), (program, name)) \
     X(void, LineWidth, (GLfloat width), (width)) \
+    X(void, LinkProgram, (GLuint program), (program)) \
     X(void, PixelStorei, (GLenum pname, GLint param), (pname, param)) \
     X(void, PolygonOffset, (GLfloat factor, GLfloat units), (factor, units)) \
     X(void, ReadPixels, \
@@ -82,6 +105,8 @@ namespace lumora::video {
       (target, internalformat, width, height)) \
     X(void, SampleCoverage, (GLfloat value, GLboolean invert), (value, invert)) \
     X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+    X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length), \
+      (shader, count, string, length)) \
     X(void, StencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask)) \
     X(void, StencilMask, (GLuint mask), (mask)) \
     X(void, StencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass)) \
