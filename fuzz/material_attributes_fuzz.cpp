@@ -4,39 +4,20 @@
 // writes itself out again.
 #include "materialseeds/MaterialSeeds.h"
 
+#include "XmlFuzz.h"
+
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
 #include "lumora/video/CNullDriver.h"
 #include "lumora/video/CTextureManager.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
 using namespace lumora;
 using namespace lumora::video;
-
-class BytesCallBack : public io::IFileReadCallBack {
-public:
-    BytesCallBack(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
-    int read(void* buffer, int byteCount) override
-    {
-        const std::size_t n = byteCount < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(byteCount), mSize);
-        if (n > 0)
-            std::memcpy(buffer, mData, n);
-        mData += n;
-        mSize -= n;
-        return static_cast<int>(n);
-    }
-    long getSize() const override { return static_cast<long>(mSize); }
-
-private:
-    const std::uint8_t* mData;
-    std::size_t mSize;
-};
 
 // One driver and renderer for the whole run; both stay reachable until exit.
 struct Fixture {
@@ -67,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Fixture& f = fixture();
     boost::intrusive_ptr<io::IXMLReader> xml(
-        new io::CXMLReaderImpl<wchar_t, IReferenceCounted>(new BytesCallBack(data, size), true));
+        new io::CXMLReaderImpl<wchar_t, IReferenceCounted>(new fuzzsupport::BytesCallBack(data, size), true));
     boost::intrusive_ptr<io::CAttributes> attributes(
         new io::CAttributes(boost::intrusive_ptr<IVideoDriver>(f.driver), false));
     io::CXMLAttributesReader reader(xml, false, nullptr);

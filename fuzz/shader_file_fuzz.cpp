@@ -3,42 +3,19 @@
 // shader manager loads a file), and a null program does the same.
 #include "shaderseeds/ShaderSeeds.h"
 
+#include "XmlFuzz.h"
+
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
 #include "lumora/video/CNullShader.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-
-namespace {
-
-class BytesCallBack : public lumora::io::IFileReadCallBack {
-public:
-    BytesCallBack(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
-    int read(void* buffer, int byteCount) override
-    {
-        const std::size_t n = byteCount < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(byteCount), mSize);
-        if (n > 0)
-            std::memcpy(buffer, mData, n);
-        mData += n;
-        mSize -= n;
-        return static_cast<int>(n);
-    }
-    long getSize() const override { return static_cast<long>(mSize); }
-
-private:
-    const std::uint8_t* mData;
-    std::size_t mSize;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     boost::intrusive_ptr<lumora::io::IXMLReader> xml(
-        new lumora::io::CXMLReaderImpl<wchar_t, lumora::IReferenceCounted>(new BytesCallBack(data, size), true));
+        new lumora::io::CXMLReaderImpl<wchar_t, lumora::IReferenceCounted>(new fuzzsupport::BytesCallBack(data, size), true));
     boost::intrusive_ptr<lumora::io::CAttributes> attributes(new lumora::io::CAttributes());
     lumora::io::CXMLAttributesReader reader(xml, false, nullptr);
     reader.read(attributes.get());

@@ -1,10 +1,9 @@
 #include "materialseeds/MaterialSeeds.h"
 
+#include "shaderseeds/ShaderSeeds.h"
+
 #include "lumora/core/CMatrix4.h"
 #include "lumora/io/CAttributes.h"
-#include "lumora/io/CXMLAttributesWriter.h"
-#include "lumora/io/CXMLWriter.h"
-#include "lumora/io/IWriteFile.h"
 #include "lumora/video/CLight.h"
 #include "lumora/video/IShader.h"
 #include "lumora/video/SRenderPass.h"
@@ -17,22 +16,6 @@ using namespace lumora;
 using namespace lumora::video;
 
 namespace {
-
-class BytesWriteFile : public io::IWriteFile {
-public:
-    int write(const void* buffer, unsigned int size) override
-    {
-        const auto* p = static_cast<const std::uint8_t*>(buffer);
-        Bytes.insert(Bytes.end(), p, p + size);
-        return static_cast<int>(size);
-    }
-    bool flush() override { return true; }
-    bool seek(long, bool) override { return false; }
-    long getPos() const override { return static_cast<long>(Bytes.size()); }
-    const char* getFileName() const override { return "material"; }
-    const char* getFullPath() const override { return "material"; }
-    std::vector<std::uint8_t> Bytes;
-};
 
 // A program without parameters: the renderer's passes need one, the attribute form does not
 // look at it.
@@ -120,16 +103,11 @@ void fillValues(CMaterial& material, const boost::intrusive_ptr<ITexture>& textu
 
 std::vector<std::uint8_t> writeMaterialFile(const CMaterial& material)
 {
-    boost::intrusive_ptr<BytesWriteFile> file(new BytesWriteFile);
-    boost::intrusive_ptr<io::IXMLWriter> xml(new io::CXMLWriter(file, false));
     // Textures are written by name, which the driver's texture manager gives.
     boost::intrusive_ptr<io::IAttributes> attributes(
         new io::CAttributes(boost::intrusive_ptr<IVideoDriver>(material.getMaterialRenderer()->getDriver())));
     material.serializeAttributes(attributes.get(), nullptr);
-    io::CXMLAttributesWriter writer(xml, true, nullptr);
-    writer.write(attributes.get());
-    xml.reset();
-    return file->Bytes;
+    return shaderseeds::writeAttributes(attributes.get());
 }
 
 } // namespace materialseeds

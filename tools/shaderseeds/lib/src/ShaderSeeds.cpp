@@ -68,16 +68,21 @@ void fillLitProgram(TablesProgram& program)
     program.setDiscard(true);
 }
 
-std::vector<std::uint8_t> writeShaderFile(const IShader& program)
+std::vector<std::uint8_t> writeAttributes(io::IAttributes* attributes)
 {
     boost::intrusive_ptr<BytesWriteFile> file(new BytesWriteFile);
     boost::intrusive_ptr<io::IXMLWriter> xml(new io::CXMLWriter(file, false));
-    boost::intrusive_ptr<io::IAttributes> attributes(new io::CAttributes());
-    program.serializeAttributes(attributes.get());
     io::CXMLAttributesWriter writer(xml, true, nullptr);
-    writer.write(attributes.get());
+    writer.write(attributes);
     xml.reset();
     return file->Bytes;
+}
+
+std::vector<std::uint8_t> writeShaderFile(const IShader& program)
+{
+    boost::intrusive_ptr<io::IAttributes> attributes(new io::CAttributes());
+    program.serializeAttributes(attributes.get());
+    return writeAttributes(attributes.get());
 }
 
 std::string writeFileMap(const std::vector<FileMapLine>& lines, const char* lineEnd)

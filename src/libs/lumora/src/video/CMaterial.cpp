@@ -347,59 +347,96 @@ bool CMaterial::operator<(const CMaterial& other) const
     return compare(ta, static_cast<unsigned char>(na), other, tb);
 }
 
+namespace {
+
+// The first passes of two techniques and how many of them can be compared side by side; 0
+// when a technique is not its renderer's.
+unsigned comparablePasses(const CMaterialRenderer& x, unsigned char tx, const CMaterialRenderer& y, unsigned char ty,
+                          unsigned passCount, const SRenderPass*& px, const SRenderPass*& py)
+{
+    if (tx >= x.getTechniqueCount() || ty >= y.getTechniqueCount())
+        return 0;
+    px = x.getTechnique(tx).FirstPass;
+    py = y.getTechnique(ty).FirstPass;
+    return std::min<unsigned>({passCount, x.getTechnique(tx).PassCount, y.getTechnique(ty).PassCount});
+}
+
+// Walks the material parameters two passes bind at the same table entries, calling
+// f(definition, values of x, definition, values of y) until it answers false.
+template <class F>
+void forEachBoundPair(const CMaterial& x, const SRenderPass& a, const CMaterial& y, const SRenderPass& b, F&& f)
+{
+    const unsigned count = std::min(bindingCount(a), bindingCount(b));
+    for (unsigned j = 0; j < count; ++j) {
+        const std::uint16_t ea = a.ParameterList[j];
+        const std::uint16_t eb = b.ParameterList[j];
+        if (!isMaterialEntry(ea) || !isMaterialEntry(eb))
+            continue;
+        const SShaderParameterDef* da = x.getParameterDef(ea);
+        const SShaderParameterDef* db = y.getParameterDef(eb);
+        if (da == nullptr || db == nullptr)
+            continue;
+        if (!f(*da, x.getParameterBlock() + da->index, *db, y.getParameterBlock() + db->index))
+            return;
+    }
+}
+
+} // namespace
+
 bool CMaterial::compare(unsigned char technique, unsigned char passCount, const CMaterial& other,
                         unsigned char otherTechnique) const
 {
-    if (technique >= Renderer->getTechniqueCount() || otherTechnique >= other.Renderer->getTechniqueCount())
-        return false;
-    const CMaterialRenderer::STechniqueRecord& mine = Renderer->getTechnique(technique);
-    const CMaterialRenderer::STechniqueRecord& theirs = other.Renderer->getTechnique(otherTechnique);
-    const unsigned n = std::min<unsigned>({passCount, mine.PassCount, theirs.PassCount});
+    const SRenderPass* mine = nullptr;
+    const SRenderPass* theirs = nullptr;
+    const unsigned n =
+        comparablePasses(*Renderer, technique, *other.Renderer, otherTechnique, passCount, mine, theirs);
     for (unsigned i = 0; i < n; ++i) {
-        const SRenderPass& a = mine.FirstPass[i];
-        const SRenderPass& b = theirs.FirstPass[i];
+        const SRenderPass& a = mine[i];
+        const SRenderPass& b = theirs[i];
         const unsigned ida = a.Shader ? a.Shader->getID() : 0xFFFFu;
         const unsigned idb = b.Shader ? b.Shader->getID() : 0xFFFFu;
         if (ida != idb)
             return ida < idb;
 
+        // Texture references decide at once; the first other difference waits for the
+        // render state.
         int d = 0;
-        const unsigned count = std::min(bindingCount(a), bindingCount(b));
-        for (unsigned j = 0; j < count; ++j) {
-            const std::uint16_t ea = a.ParameterList[j];
-            const std::uint16_t eb = b.ParameterList[j];
-            if (!isMaterialEntry(ea) || !isMaterialEntry(eb))
-                continue;
-            const SShaderParameterDef* da = getParameterDef(ea);
-            const SShaderParameterDef* db = other.getParameterDef(eb);
-            if (da == nullptr || db == nullptr)
-                continue;
-            const unsigned char* va = getParameterBlock() + da->index;
-            const unsigned char* vb = other.getParameterBlock() + db->index;
-            // Unlike layouts cannot be read side by side; they still order consistently.
-            if (da->valueType != db->valueType || da->arraySize != db->arraySize) {
-                if (d == 0)
-                    d = da->valueType != db->valueType ? (da->valueType < db->valueType ? -1 : 1)
-                                                       : (da->arraySize < db->arraySize ? -1 : 1);
-                continue;
-            }
-            const std::size_t size = detail::elementSize(da->valueType);
-            if (isTextureLikeParameterType(da->type) && size == sizeof(void*)) {
-                for (unsigned k = 0; k < da->arraySize; ++k) {
-                    const auto pa = reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(va + k * size));
-                    const auto pb = reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(vb + k * size));
-                    if (pa != pb)
-                        return pa < pb;
-                }
-            } else if (d == 0) {
-                if (da->valueType == ESPVT_FLOAT4X4) {
-                    for (unsigned k = 0; k < da->arraySize && d == 0; ++k)
-                        d = compareMatrices(detail::readMatrix(va + k * size), detail::readMatrix(vb + k * size));
-                } else {
-                    d = std::memcmp(va, vb, valueBytes(*da));
-                }
-            }
-        }
+        int textures = 0;
+        forEachBoundPair(*this, a, other, b,
+                         [&](const SShaderParameterDef& da, const unsigned char* va, const SShaderParameterDef& db,
+                             const unsigned char* vb) {
+                             // Unlike layouts cannot be read side by side; they still order consistently.
+                             if (da.valueType != db.valueType || da.arraySize != db.arraySize) {
+                                 if (d == 0)
+                                     d = da.valueType != db.valueType ? (da.valueType < db.valueType ? -1 : 1)
+                                                                      : (da.arraySize < db.arraySize ? -1 : 1);
+                                 return true;
+                             }
+                             const std::size_t size = detail::elementSize(da.valueType);
+                             if (isTextureLikeParameterType(da.type) && size == sizeof(void*)) {
+                                 for (unsigned k = 0; k < da.arraySize; ++k) {
+                                     const auto pa =
+                                         reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(va + k * size));
+                                     const auto pb =
+                                         reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(vb + k * size));
+                                     if (pa != pb) {
+                                         textures = pa < pb ? -1 : 1;
+                                         return false;
+                                     }
+                                 }
+                             } else if (d == 0) {
+                                 if (da.valueType == ESPVT_FLOAT4X4) {
+                                     for (unsigned k = 0; k < da.arraySize && d == 0; ++k)
+                                         d = compareMatrices(detail::readMatrix(va + k * size),
+                                                             detail::readMatrix(vb + k * size));
+                                 } else {
+                                     d = std::memcmp(va, vb, valueBytes(da));
+                                 }
+                             }
+                             return true;
+                         });
+        if (textures != 0)
+            return textures < 0;
         const unsigned char sa = a.RenderState.bytes()[0];
         const unsigned char sb = b.RenderState.bytes()[0];
         if (sa != sb)
@@ -415,39 +452,31 @@ bool CMaterial::areParametersEqual(unsigned char technique, unsigned char passCo
 {
     if (technique >= Renderer->getTechniqueCount() || otherTechnique >= other.Renderer->getTechniqueCount())
         return false;
-    const CMaterialRenderer::STechniqueRecord& mine = Renderer->getTechnique(technique);
-    const CMaterialRenderer::STechniqueRecord& theirs = other.Renderer->getTechnique(otherTechnique);
-    const unsigned n = std::min<unsigned>({passCount, mine.PassCount, theirs.PassCount});
-    for (unsigned i = 0; i < n; ++i) {
-        const SRenderPass& a = mine.FirstPass[i];
-        const SRenderPass& b = theirs.FirstPass[i];
-        const unsigned count = std::min(bindingCount(a), bindingCount(b));
-        for (unsigned j = 0; j < count; ++j) {
-            const std::uint16_t ea = a.ParameterList[j];
-            const std::uint16_t eb = b.ParameterList[j];
-            if (!isMaterialEntry(ea) || !isMaterialEntry(eb))
-                continue;
-            const SShaderParameterDef* da = getParameterDef(ea);
-            const SShaderParameterDef* db = other.getParameterDef(eb);
-            if (da == nullptr || db == nullptr)
-                continue;
-            if (masked(parameterMask, da->type))
-                continue;
-            if (da->valueType != db->valueType || da->arraySize != db->arraySize)
-                return false;
-            const unsigned char* va = getParameterBlock() + da->index;
-            const unsigned char* vb = other.getParameterBlock() + db->index;
-            if (da->valueType == ESPVT_FLOAT4X4) {
-                const std::size_t size = detail::elementSize(ESPVT_FLOAT4X4);
-                for (unsigned k = 0; k < da->arraySize; ++k)
-                    if (!matricesEqual(detail::readMatrix(va + k * size), detail::readMatrix(vb + k * size)))
-                        return false;
-            } else if (std::memcmp(va, vb, valueBytes(*da)) != 0) {
-                return false;
-            }
-        }
+    const SRenderPass* mine = nullptr;
+    const SRenderPass* theirs = nullptr;
+    const unsigned n =
+        comparablePasses(*Renderer, technique, *other.Renderer, otherTechnique, passCount, mine, theirs);
+    bool equal = true;
+    for (unsigned i = 0; i < n && equal; ++i) {
+        forEachBoundPair(*this, mine[i], other, theirs[i],
+                         [&](const SShaderParameterDef& da, const unsigned char* va, const SShaderParameterDef& db,
+                             const unsigned char* vb) {
+                             if (masked(parameterMask, da.type))
+                                 return true;
+                             if (da.valueType != db.valueType || da.arraySize != db.arraySize) {
+                                 equal = false;
+                             } else if (da.valueType == ESPVT_FLOAT4X4) {
+                                 const std::size_t size = detail::elementSize(ESPVT_FLOAT4X4);
+                                 for (unsigned k = 0; k < da.arraySize && equal; ++k)
+                                     equal = matricesEqual(detail::readMatrix(va + k * size),
+                                                           detail::readMatrix(vb + k * size));
+                             } else {
+                                 equal = std::memcmp(va, vb, valueBytes(da)) == 0;
+                             }
+                             return equal;
+                         });
     }
-    return true;
+    return equal;
 }
 
 void CMaterial::serializeAttributes(io::IAttributes* attributes, io::SAttributeReadWriteOptions*) const

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace lumora::io {
+class IAttributes;
+}
+
 namespace shaderseeds {
 
 // A program with vertex attribute and parameter tables of its own.
@@ -28,6 +32,9 @@ private:
 
 // A lit program: position, normal and texture coordinates, light, texture and fog parameters.
 void fillLitProgram(TablesProgram& program);
+
+// The bytes of an attribute set as the engine's XML attribute writer writes it.
+std::vector<std::uint8_t> writeAttributes(lumora::io::IAttributes* attributes);
 
 // The bytes of a ".shd" file describing the program, as the shader manager writes it.
 std::vector<std::uint8_t> writeShaderFile(const lumora::video::IShader& program);
