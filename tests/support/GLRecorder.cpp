@@ -133,6 +133,8 @@ lumora::video::SGLDispatch MakeFake()
         switch (name) {
         case GL_VERSION:
             return reinterpret_cast<const GLubyte*>(r->version.c_str());
+        case GL_SHADING_LANGUAGE_VERSION:
+            return reinterpret_cast<const GLubyte*>(r->shadingLanguageVersion.c_str());
         case GL_EXTENSIONS:
             return reinterpret_cast<const GLubyte*>(r->extensions.c_str());
         case GL_RENDERER:

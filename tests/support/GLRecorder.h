@@ -42,6 +42,7 @@ public:
     bool useSystemProbes = false;
     bool OnMainThread() const { return std::this_thread::get_id() == mMainThread; }
     std::string version = "OpenGL ES 2.0 Fake";
+    std::string shadingLanguageVersion = "OpenGL ES GLSL ES 1.00";
     std::string extensions = "GL_OES_mapbuffer GL_OES_rgb8_rgba8 GL_OES_depth24";
     std::map<GLenum, GLint> integers{{GL_MAX_TEXTURE_IMAGE_UNITS, 8}, {GL_MAX_TEXTURE_SIZE, 4096},
                                      {GL_STENCIL_BITS, 8}, {GL_MAX_VERTEX_ATTRIBS, 16}};

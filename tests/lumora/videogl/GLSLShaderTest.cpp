@@ -474,7 +474,7 @@ TEST_F(GLSL, version_check_logs_the_version_and_binary_formats_only_when_it_pass
         EXPECT_FALSE(handler.doVersionCheck(199));
         EXPECT_TRUE(log.lines().empty());
         EXPECT_TRUE(handler.doVersionCheck(200));
-        EXPECT_GE(handler.getGLSLVersion(), 100);
+        EXPECT_GE(handler.getShaderLanguageVersion(), 100);
         GLint formats = -1;
         glGetIntegerv(GL_NUM_SHADER_BINARY_FORMATS, &formats);
         EXPECT_TRUE(log.contains("    GLSL|ES number of binary shader format supported: " + std::to_string(formats),
@@ -496,10 +496,29 @@ TEST_F(GLSL, version_check_logs_the_version_and_binary_formats_only_when_it_pass
         videotest::LogLines log;
         CGLSLShaderHandler handler(&table);
         EXPECT_EQ(handler.doVersionCheck(200), c.passes) << c.text;
-        EXPECT_EQ(handler.getGLSLVersion(), c.version) << c.text;
+        EXPECT_EQ(handler.getShaderLanguageVersion(), c.version) << c.text;
         EXPECT_EQ(log.contains("    GLSL|ES version: 1.00", ELL_INFORMATION), c.passes) << c.text;
         if (!c.passes)
             EXPECT_TRUE(log.lines().empty()) << c.text;
+    }
+}
+
+TEST(GLSLDriver, driver_creation_needs_glsl_es_1_00)
+{
+    struct Case {
+        const char* text;
+        bool created;
+        int version;
+    };
+    const Case cases[] = {{"OpenGL ES GLSL ES 1.00", true, 100}, {"OpenGL ES GLSL ES 0.99", false, 10}, {"", false, 0}};
+    for (const Case& c : cases) {
+        vntest::GLRecorder recorder(vntest::GLRecorder::kFake);
+        recorder.shadingLanguageVersion = c.text;
+        boost::intrusive_ptr<IDevice> device(new IDevice(GLFileDevice::Parameters()));
+        boost::intrusive_ptr<COpenGLES2Driver> d(new COpenGLES2Driver(device.get(), recorder.table()));
+        EXPECT_EQ(d->genericDriverInit(core::dimension2d<int>(64, 64)), c.created) << c.text;
+        EXPECT_EQ(d->getShaderLanguageVersion(), c.version) << c.text;
+        EXPECT_NE(dynamic_cast<CGLSLShaderManager*>(d->getShaderManager()), nullptr);
     }
 }
 

@@ -210,7 +210,6 @@ TEST(GLFrame, VersionTextGivesTheNumberAndTheDriverName)
     const Case cases[] = {
         {"OpenGL ES 3.2 Mesa 22.3.6", 302, "OpenGL ES 3.2 Mesa 22.3.6", "    OpenGL|ES driver version is 1.1 or better."},
         {"2.0 Vendor", 200, "OpenGL 2.0 Vendor", "    OpenGL|ES driver version is 1.1 or better."},
-        {"OpenGL ES-CM 1.0", 100, "OpenGL ES-CM 1.0", "    Warning: OpenGL|ES driver version is not 1.1 or better."},
     };
     for (const Case& c : cases) {
         vntest::GLRecorder recorder(vntest::GLRecorder::kFake);
@@ -225,6 +224,16 @@ TEST(GLFrame, VersionTextGivesTheNumberAndTheDriverName)
         EXPECT_TRUE(log.contains(c.message, ELL_INFORMATION)) << c.version;
         EXPECT_EQ(d->getTextureUnitCount(), 8u); // at most eight units
     }
+    // Below OpenGL ES 2.0 the shading-language check refuses the driver before anything is logged.
+    vntest::GLRecorder recorder(vntest::GLRecorder::kFake);
+    recorder.version = "OpenGL ES-CM 1.0";
+    videotest::LogLines log;
+    boost::intrusive_ptr<IDevice> device(new IDevice(gltest::WindowParameters()));
+    boost::intrusive_ptr<COpenGLES2Driver> d(new COpenGLES2Driver(device.get(), recorder.table()));
+    EXPECT_FALSE(d->genericDriverInit(core::dimension2d<int>(64, 64)));
+    EXPECT_EQ(d->getGLVersion(), 100u);
+    EXPECT_FALSE(log.contains("    Warning: OpenGL|ES driver version is not 1.1 or better.", ELL_INFORMATION));
+    EXPECT_EQ(recorder.Count("glGetString"), 1);
 }
 
 TEST(GLFrame, FailedSwapIsLoggedOnlyWithAnEGLError)

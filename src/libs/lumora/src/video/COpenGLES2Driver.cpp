@@ -61,10 +61,9 @@ std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP
 } // namespace
 
 COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
-    : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl)
+    : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl)
 {
-    // Shader handler and irradiance manager belong to the material side and are not created
-    // here yet.
+    // The irradiance manager belongs to the material side and is not created here yet.
 }
 
 COpenGLES2Driver::~COpenGLES2Driver()
@@ -122,8 +121,8 @@ bool COpenGLES2Driver::genericDriverInit(const core::dimension2d<int>& windowSiz
         if (read >= 1)
             GLVersion = major * 100 + (read >= 2 ? minor : 0);
     }
-    // Not yet wired: the GLSL shader handler's language-version check belongs here and fails
-    // creation when it fails.
+    if (!doVersionCheck(GLVersion))
+        return false;
     os::Printer::log(GLVersion <= 100 ? "    Warning: OpenGL|ES driver version is not 1.1 or better."
                                       : "    OpenGL|ES driver version is 1.1 or better.",
                      ELL_INFORMATION);
@@ -200,7 +199,7 @@ bool COpenGLES2Driver::genericDriverInit(const core::dimension2d<int>& windowSiz
     pushRenderTarget(createFrameBuffer(windowSize, nullptr));
     GL->PixelStorei(GL_PACK_ALIGNMENT, 1);
 
-    // Not yet wired: the shader handler's initialisation belongs here.
+    initShaderHandler(ShaderManager);
     GLint attributes = 0;
     GL->GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     MaxVertexAttributes = attributes;

@@ -19,7 +19,7 @@ public:
     // glVersion as the driver counts it (200 for 2.0). False below 200, without a version text,
     // or below GLSL ES 1.00; none of these logs anything.
     bool doVersionCheck(unsigned glVersion);
-    int getGLSLVersion() const { return GLSLVersion; }
+    int getShaderLanguageVersion() const { return GLSLVersion; }
 
     // The version number of a GLSL version text such as "OpenGL ES GLSL ES 1.00 build 1"; the
     // number's text ("1.00") goes to versionText (size bytes, cut to fit) when given.

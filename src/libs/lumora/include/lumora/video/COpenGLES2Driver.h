@@ -12,6 +12,7 @@
 // Material and shader work (parameter commit, drawing, the GLSL shader handler) is not part of
 // this class yet; the places that will call it are marked.
 #include "lumora/video/CCommonGLDriverBase.h"
+#include "lumora/video/CGLSLShaderHandler.h"
 #include "lumora/video/CImage.h"
 
 #include <EGL/egl.h>
@@ -26,7 +27,7 @@ namespace detail::renderpass {
 class SRenderState;
 }
 
-class COpenGLES2Driver : public CCommonGLDriverBase {
+class COpenGLES2Driver : public CCommonGLDriverBase, public CGLSLShaderHandler {
 public:
     class CTexture;
     class CBuffer;
