@@ -4,6 +4,8 @@
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/thread/ThisThread.h"
+#include "lumora/io/CMemoryReadFile.h"
+#include "lumora/video/CGLSLShaderManager.h"
 #include "lumora/video/CGlobalMaterialParameterManager.h"
 #include "lumora/video/CNullShaderManager.h"
 #include "lumora/video/IShaderManager.h"
@@ -952,10 +954,36 @@ boost::intrusive_ptr<IShader> CMaterialRendererManager::createPinkWireFrameShade
 {
     if (Driver == nullptr)
         return nullptr;
-    // Only the null back end can make a program here; other drivers get none.
-    if (Driver->getDriverType() == EDT_NULL)
+    switch (Driver->getDriverType()) {
+    case EDT_NULL:
         if (auto* shaders = dynamic_cast<CNullShaderManager*>(Driver->getShaderManager()))
             return shaders->createShader(PinkBadShaderName);
+        break;
+    case EDT_OGLES2:
+        if (auto* shaders = dynamic_cast<CGLSLShaderManager*>(Driver->getShaderManager())) {
+            // Both sources are in memory: the fallback must not depend on data files.
+            static const char Vertex[] = "attribute highp   vec4 Vertex;\n"
+                                         "uniform   mediump mat4 WorldViewProjectionMatrix;\n"
+                                         "void main(void)\n"
+                                         "{\n"
+                                         "    gl_Position = WorldViewProjectionMatrix * Vertex;\n"
+                                         "}\n";
+            static const char Fragment[] = "void main(void)\n"
+                                           "{\n"
+                                           "    gl_FragColor = vec4(0.8, 0.3, 0.5, 1.0);\n"
+                                           "}\n";
+            boost::intrusive_ptr<io::IReadFile> vertexFile(new io::CMemoryReadFile(
+                const_cast<char*>(Vertex), static_cast<long>(sizeof Vertex - 1), "PinkBadShaderVS.glsl", false, false));
+            boost::intrusive_ptr<io::IReadFile> fragmentFile(new io::CMemoryReadFile(
+                const_cast<char*>(Fragment), static_cast<long>(sizeof Fragment - 1), "PinkBadShaderFS.glsl", false, false));
+            return shaders->createShader(PinkBadShaderName, "PinkBadShaderVS.glsl", "", "PinkBadShaderFS.glsl", "",
+                                         vertexFile.get(), fragmentFile.get());
+        }
+        break;
+    default:
+        break;
+    }
+    // Other drivers can make no program.
     return nullptr;
 }
 
