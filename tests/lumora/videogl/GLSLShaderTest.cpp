@@ -669,6 +669,43 @@ TEST_F(GLSL, failing_requests_give_null_and_file_nothing)
     EXPECT_EQ(manager->getMaxID(), IShader::InvalidId);
 }
 
+TEST_F(GLSL, corrupt_or_truncated_source_file_gives_a_logged_error_and_null)
+{
+    ASSERT_TRUE(MakeDriver());
+    const std::string plain = kPlainVertex;
+    const std::string cases[] = {
+        plain.substr(0, plain.size() / 2),
+        std::string("\xff\xfe\x01\x02garbage\x7f{{{", 16),
+        std::string("void main() {\0 gl_Position = vec4(1.0); }", 42),
+        "",
+    };
+    for (const std::string& text : cases) {
+        videotest::LogLines log;
+        EXPECT_FALSE(manager->createShaderCode("c.vert", EST_GLSL_ES_VERTEX, "", TextFile(text, "c.vert").get()));
+        bool logged = false;
+        for (const videotest::LogLine& l : log.lines())
+            logged = logged || (l.level == ELL_ERROR && l.text.rfind("compiling GLSL vertex shader \"c.vert", 0) == 0);
+        EXPECT_TRUE(logged) << text.size();
+    }
+}
+
+TEST_F(GLSL, program_held_past_its_driver_makes_no_opengl_call)
+{
+    data.Write("s/a.vert", kPlainVertex);
+    data.Write("s/a.frag", kPlainFragment);
+    ASSERT_TRUE(MakeDriver());
+    boost::intrusive_ptr<IShader> held = manager->createShader("held", "s/a.vert", "", "s/a.frag", "");
+    ASSERT_TRUE(held);
+    const GLuint program = static_cast<CGLSLShader*>(held.get())->getProgramObject();
+    driver.reset();
+    manager = nullptr;
+    // The driver let go of the program's OpenGL objects while it was whole.
+    EXPECT_EQ(glIsProgram(program), GL_FALSE);
+    EXPECT_EQ(held->getDriver(), nullptr);
+    EXPECT_EQ(held->getParameterCount(ESS_VERTEX), 3);
+    held.reset();
+}
+
 TEST_F(GLSL, fragment_code_takes_its_discard_flag_from_the_file_map)
 {
     data.Write("glsl.config", "");
