@@ -498,8 +498,9 @@ TEST_F(GLSL, version_check_logs_the_version_and_binary_formats_only_when_it_pass
         EXPECT_EQ(handler.doVersionCheck(200), c.passes) << c.text;
         EXPECT_EQ(handler.getShaderLanguageVersion(), c.version) << c.text;
         EXPECT_EQ(log.contains("    GLSL|ES version: 1.00", ELL_INFORMATION), c.passes) << c.text;
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_TRUE(log.lines().empty()) << c.text;
+        }
     }
 }
 
