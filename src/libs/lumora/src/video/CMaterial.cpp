@@ -323,7 +323,11 @@ std::uint32_t CMaterial::getHashCodeInternal(unsigned char technique) const
 
 std::uint64_t CMaterial::getHashCode() const
 {
-    const unsigned char technique = getTechnique();
+    return getSortKey(getTechnique());
+}
+
+std::uint64_t CMaterial::getSortKey(unsigned char technique) const
+{
     if (technique >= Renderer->getTechniqueCount())
         return 0;
     const std::uint64_t p = getHashCodeInternal(technique);
@@ -335,8 +339,8 @@ bool CMaterial::operator<(const CMaterial& other) const
 {
     const unsigned char ta = getTechnique();
     const unsigned char tb = other.getTechnique();
-    const std::uint64_t ka = getHashCode();
-    const std::uint64_t kb = other.getHashCode();
+    const std::uint64_t ka = getSortKey(ta);
+    const std::uint64_t kb = other.getSortKey(tb);
     if (ka != kb)
         return ka < kb;
     const unsigned na = ta < Renderer->getTechniqueCount() ? Renderer->getTechnique(ta).PassCount : 0u;

@@ -161,6 +161,7 @@ private:
     static std::size_t getBlockSize(const CMaterialRenderer& renderer);
     unsigned short getParameterCount() const;
     std::uint32_t getParameterBlockSize() const;
+    std::uint64_t getSortKey(unsigned char technique) const;
     // Mask of the batch baker of the shader of technique t's first pass.
     std::uint64_t getParameterMask(unsigned char technique) const;
     std::uint32_t readHashCode(unsigned char technique) const;
@@ -177,6 +178,8 @@ private:
 };
 
 // The release rule: at a count of 2 the root scene node's list lets go of its entry first.
+// Holders keep intrusive_ptr<CMaterial>: a pointer to const would take the block header's plain
+// release instead.
 void intrusive_ptr_release(CMaterial* material);
 
 } // namespace lumora::video
