@@ -1,6 +1,7 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/CProcessBufferHeap.h"
+#include "lumora/thread/ThisThread.h"
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CXMLAttributesReader.h"
@@ -19,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace lumora;
@@ -368,6 +370,36 @@ TEST_F(Material, scratch_heap_copies_are_not_counted_and_give_back_their_values)
     core::releaseProcessBuffer(heap);
     EXPECT_EQ(texture->getReferenceCount(), textureRefs + 1);
     EXPECT_EQ(driver->destroyed.size(), 2u);
+}
+
+TEST_F(Material, scratch_heap_copies_live_in_the_heap_and_fail_when_it_is_full)
+{
+    const int textureRefs = texture->getReferenceCount();
+    boost::intrusive_ptr<CMaterial> source = CMaterial::allocate(renderer, "src");
+    // Scratch heaps belong to their thread: a thread of its own with the engine's heap.
+    std::thread([&] {
+        thread::this_thread::init();
+        core::processBufferHeapInit(true);
+        core::setProcessBufferHeapExcessEnabled(false);
+        CMaterial* inside = source->cloneHeap("inside");
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(core::getProcessBufferHeap()->isInside(inside));
+        EXPECT_STREQ(inside->getName(), "inside");
+
+        void* filler = core::allocProcessBuffer(core::getProcessBufferHeapAvailableMemory());
+        ASSERT_NE(filler, nullptr);
+        EXPECT_EQ(source->cloneHeap(), nullptr);
+        EXPECT_EQ(CMaterial::allocateProcessBufferHeap(renderer, "full", source->getState(), nullptr, nullptr), nullptr);
+        core::releaseProcessBuffer(filler);
+
+        inside->~CMaterial();
+        core::releaseProcessBuffer(inside);
+        EXPECT_TRUE(core::getProcessBufferHeap()->isEmpty());
+        core::processBufferHeapInit(false);
+        thread::this_thread::uninit();
+    }).join();
+    source.reset();
+    EXPECT_EQ(texture->getReferenceCount(), textureRefs);
 }
 
 TEST_F(Material, attributes_name_the_renderer_and_the_base_technique)
