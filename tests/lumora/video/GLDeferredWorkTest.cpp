@@ -70,3 +70,42 @@ TEST(GLDeferredWork, WaitThatTimesOutWithdrawsTheBind)
     EXPECT_FALSE(buffer->hasDeviceObject());
     EXPECT_EQ(f.recorder.Count("glGenBuffers"), 0);
 }
+
+TEST(GLDeferredWork, DeletionQueuedByAWorkerRunsAfterTheDriverIsGone)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    task::CCpuGraphicsTaskHandler graphics;
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = f.driver->createTexture("t", desc);
+    ASSERT_TRUE(f.driver->setTexture(0, texture.get(), ETT_2D));
+    ASSERT_TRUE(texture->isBound());
+    std::thread worker([held = std::move(texture)]() mutable { held.reset(); });
+    worker.join();
+    f.recorder.Clear();
+
+    f.driver.reset();
+    graphics.run(false);
+    // The OpenGL name still goes; the binding cache went with its driver.
+    EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 1);
+}
+
+TEST(GLDeferredWork, BufferDroppedOnAWorkerLeavesTheBindingCacheWhenDeleted)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    task::CCpuGraphicsTaskHandler graphics;
+    boost::intrusive_ptr<IBuffer> buffer = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 16, new unsigned char[16](), true);
+    buffer->bindImpl(0, 0);
+    ASSERT_NE(f.driver->getShadowState().BoundBuffers[EBT_VERTEX], 0u);
+    std::thread worker([held = std::move(buffer)]() mutable { held.reset(); });
+    worker.join();
+    EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 0);
+
+    graphics.run(false);
+    EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 1);
+    // OpenGL unbinds a deleted name and may hand it out again: the cache must not claim it.
+    EXPECT_EQ(f.driver->getShadowState().BoundBuffers[EBT_VERTEX], 0u);
+}

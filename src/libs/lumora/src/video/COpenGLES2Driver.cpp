@@ -68,6 +68,8 @@ COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
 
 COpenGLES2Driver::~COpenGLES2Driver()
 {
+    // Deletions still queued by other threads must not reach the binding cache of a gone driver.
+    *Self = nullptr;
     // The render targets go first: their unbinding still reaches this driver.
     while (RenderTargets.size() > 1)
         popRenderTarget();

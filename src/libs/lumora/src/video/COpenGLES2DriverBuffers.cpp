@@ -7,6 +7,7 @@
 #include "lumora/task/CCpuTaskHandler.h"
 
 #include <cstring>
+#include <memory>
 
 namespace lumora::video {
 
@@ -16,10 +17,18 @@ constexpr GLenum BufferTypeMap[] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, 0,
 constexpr GLenum BufferUsageMap[] = {GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, 0, 0};
 constexpr GLenum BufferAccessMap[] = {0, 0, GL_WRITE_ONLY_OES, 0x88BA, 0, 0};
 
+// Runs on the main thread: OpenGL drops the binding of a deleted name, and a later object may
+// get the same name, so the binding cache must not keep it.
 struct SDeleteBuffer {
     const SGLDispatch* GL;
     GLuint Name;
-    void operator()() const { GL->DeleteBuffers(1, &Name); }
+    std::shared_ptr<COpenGLES2Driver*> Driver;
+    void operator()() const
+    {
+        if (Driver && *Driver != nullptr)
+            (*Driver)->forgetBufferName(Name);
+        GL->DeleteBuffers(1, &Name);
+    }
 };
 
 } // namespace
@@ -28,6 +37,13 @@ boost::intrusive_ptr<IBuffer> COpenGLES2Driver::createBuffer(E_BUFFER_TYPE type,
                                                              void* data, bool takeOwnership)
 {
     return new CBuffer(this, type, usage, size, data, takeOwnership);
+}
+
+void COpenGLES2Driver::forgetBufferName(unsigned name)
+{
+    for (std::uint32_t& bound : ShadowState.BoundBuffers)
+        if (bound == name)
+            bound = 0;
 }
 
 COpenGLES2Driver::CBuffer::CBuffer(COpenGLES2Driver* driver, E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size,
@@ -124,7 +140,7 @@ void COpenGLES2Driver::CBuffer::unbindImpl(unsigned, unsigned)
     if (GLName != 0) {
         if ((!main && cached) || !gl.HasContext()) {
             if (task::CCpuGraphicsTaskHandler::HandlersMask.load() != 0)
-                (new task::CCpuGraphicsTask(SDeleteBuffer{&gl, GLName}, true))->push();
+                (new task::CCpuGraphicsTask(SDeleteBuffer{&gl, GLName, d->Self}, true))->push();
             else
                 os::Printer::log("CBuffer::unbindImpl", "no graphics task handler; OpenGL buffer name lost",
                                  ELL_WARNING);

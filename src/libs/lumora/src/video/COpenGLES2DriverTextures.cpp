@@ -43,16 +43,16 @@ GLenum wrapValue(E_TEXTURE_CLAMP mode)
 
 // Deletes an OpenGL texture name on the thread that runs the graphics queue. A texture that
 // went on another thread may still be named by the main thread's binding cache; the address is
-// only compared there, never followed.
+// only compared there, never followed. The driver may be gone by the time the task runs.
 struct SGLDeleteTexture {
     const SGLDispatch* GL;
     GLuint Name;
-    COpenGLES2Driver* Driver;
+    std::shared_ptr<COpenGLES2Driver*> Driver;
     const ITexture* Forget;
     void operator()() const
     {
-        if (Driver != nullptr && Forget != nullptr)
-            Driver->forgetTexture(Forget);
+        if (Driver && *Driver != nullptr && Forget != nullptr)
+            (*Driver)->forgetTexture(Forget);
         GL->DeleteTextures(1, &Name);
     }
 };
@@ -462,7 +462,7 @@ bool COpenGLES2Driver::CTexture::unbindImpl(unsigned, unsigned)
         // is unknown: the deletion always goes to the main thread, which also clears the cache.
         if (!main || !gl.HasContext()) {
             if (task::CCpuGraphicsTaskHandler::HandlersMask.load() != 0)
-                (new task::CCpuGraphicsTask(SGLDeleteTexture{&gl, GLName, main ? nullptr : d, this}, true))->push();
+                (new task::CCpuGraphicsTask(SGLDeleteTexture{&gl, GLName, main ? nullptr : d->Self, this}, true))->push();
             else
                 os::Printer::log("CTexture::unbindImpl", "no graphics task handler; OpenGL texture name lost",
                                  ELL_WARNING);

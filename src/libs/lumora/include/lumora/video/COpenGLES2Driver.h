@@ -17,6 +17,8 @@
 
 #include <EGL/egl.h>
 
+#include <memory>
+
 namespace vnf {
 struct PlatformInfo;
 }
@@ -90,6 +92,8 @@ public:
     bool disableTextures(unsigned firstUnit);
     // Takes a texture out of every binding-cache entry that holds it (main thread only).
     void forgetTexture(const ITexture* texture);
+    // Takes a deleted OpenGL buffer name out of the buffer binding cache (main thread only).
+    void forgetBufferName(unsigned name);
     const ITexture* getCachedTexture(E_TEXTURE_TYPE type, unsigned unit) const
     {
         return type < TextureTypeCount && unit < MaxTextureUnits ? TextureCache[type][unit] : nullptr;
@@ -183,6 +187,9 @@ protected:
     EGLContext Context = EGL_NO_CONTEXT;
 
     ITexture* TextureCache[TextureTypeCount][MaxTextureUnits] = {};
+    // Points at this driver until it goes: deletions queued from other threads may run later and
+    // reach the binding cache only through it (set and read on the main thread).
+    std::shared_ptr<COpenGLES2Driver*> Self = std::make_shared<COpenGLES2Driver*>(this);
     core::CMatrix4<float> ShaderProjection;
     int MaxVertexAttributes = 0;
     unsigned MaxLightCount = 8;
