@@ -4,6 +4,7 @@
 #include "lumora/core/IDevice.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/CGLSLShader.h"
 #include "lumora/video/CGLSLShaderManager.h"
 #include "vnf/app/App.h"
 
@@ -406,17 +407,31 @@ void COpenGLES2Driver::setTransform(E_TRANSFORMATION_STATE state, const core::CM
     const unsigned index = state;
     if (index >= 6)
         return;
+    if (state == ETS_VIEW || state == ETS_PROJECTION)
+        flush();
     Transforms[index] = matrix;
-    if (state == ETS_PROJECTION) {
-        ShaderProjection = matrix;
-        fixUpProjectionMatrix(ShaderProjection);
+    switch (state) {
+    case ETS_WORLD:
+        ShaderTransforms[ETS_WORLD] = matrix;
+        DerivedMatrixDirty |= WorldDependentMatrices;
+        break;
+    case ETS_VIEW:
+        ShaderTransforms[ETS_VIEW] = matrix;
+        DerivedMatrixDirty |= ViewDependentMatrices;
+        break;
+    case ETS_PROJECTION:
+        ShaderTransforms[ETS_PROJECTION] = matrix;
+        fixUpProjectionMatrix(ShaderTransforms[ETS_PROJECTION]);
+        DerivedMatrixDirty |= ProjectionDependentMatrices;
+        break;
+    default:
+        break;
     }
-    // Not yet wired: the shader transforms and their derived matrices are marked dirty here.
 }
 
 const core::CMatrix4<float>& COpenGLES2Driver::getShaderTransform(E_TRANSFORMATION_STATE state) const
 {
-    return state == ETS_PROJECTION ? ShaderProjection : getTransform(state);
+    return state < ETS_COUNT ? ShaderTransforms[state] : getTransform(state);
 }
 
 void COpenGLES2Driver::restoreShadowState()
@@ -427,6 +442,18 @@ void COpenGLES2Driver::restoreShadowState()
     int x = 0, y = 0, w = 0, h = 0;
     if (fixUpScreenArea(viewport, x, y, w, h, false, false))
         GL->Viewport(x, y, w, h);
+    if (CurrentShader != nullptr) {
+        const auto* program = dynamic_cast<const CGLSLShader*>(CurrentShader);
+        GL->UseProgram(program != nullptr ? program->getProgramObject() : 0u);
+        const int limit = std::max(MaxVertexAttributes, 0);
+        for (int location = 0; location < limit; ++location) {
+            const bool on = location < 32 && (ShadowState.EnabledVertexAttribArrays & (1u << location)) != 0;
+            if (on)
+                GL->EnableVertexAttribArray(static_cast<GLuint>(location));
+            else
+                GL->DisableVertexAttribArray(static_cast<GLuint>(location));
+        }
+    }
 }
 
 void COpenGLES2Driver::restoreRenderState()

@@ -9,15 +9,20 @@
 // deletion asked for on another thread becomes a graphics task run on the main thread during
 // the device's next frame.
 //
-// Material and shader work (parameter commit, drawing, the GLSL shader handler) is not part of
-// this class yet; the places that will call it are marked.
+// Shader parameters are loaded from binding ranges of a pass (material and global values) and
+// from what the driver computes itself; the matrices derived from world, view and projection are
+// computed only when a program asks for one after an input changed. Choosing the current
+// material and drawing are not part of this class yet; the places that will call them are marked.
 #include "lumora/video/CCommonGLDriverBase.h"
 #include "lumora/video/CGLSLShaderHandler.h"
 #include "lumora/video/CImage.h"
+#include "lumora/video/EShaderParameterTypes.h"
+#include "lumora/video/SRenderPass.h"
 
 #include <EGL/egl.h>
 
 #include <memory>
+#include <initializer_list>
 
 namespace vnf {
 struct PlatformInfo;
@@ -28,6 +33,23 @@ namespace lumora::video {
 namespace detail::renderpass {
 class SRenderState;
 }
+
+class CMaterial;
+class CGlobalMaterialParameterManager;
+class CVertexStreams;
+class IShader;
+struct SShaderParameterDef;
+
+namespace detail {
+// Bits t - 71 of derived shader matrix types.
+constexpr std::uint32_t derivedMatrixBits(std::initializer_list<unsigned> types)
+{
+    std::uint32_t mask = 0;
+    for (unsigned t : types)
+        mask |= 1u << (t - 71u);
+    return mask;
+}
+} // namespace detail
 
 class COpenGLES2Driver : public CCommonGLDriverBase, public CGLSLShaderHandler {
 public:
@@ -69,7 +91,46 @@ public:
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) override;
     // The projection as the shaders receive it (flipped and turned); world and view as set.
     const core::CMatrix4<float>& getShaderTransform(E_TRANSFORMATION_STATE state) const;
-    // Sends the whole cache to OpenGL again (render states, viewport, bound buffers).
+    const core::CMatrix4<float>& getTransformForShader(E_TRANSFORMATION_STATE state) const
+    {
+        return getShaderTransform(state);
+    }
+    // Model, view and projection (types 68 to 70) and the matrices derived from them (71 to
+    // 91). A derived matrix is computed when asked for after one of its inputs changed; the
+    // identity for other types.
+    const core::CMatrix4<float>& getMatrixForShader(E_SHADER_PARAMETER_TYPE type);
+    // Bit t - 71: derived matrix t must be computed before it is used.
+    std::uint32_t getDerivedMatrixDirtyMask() const { return DerivedMatrixDirty; }
+
+    // Shader parameter commit. The program is made current only when it changes.
+    void commitShader(const IShader* shader);
+    const IShader* getCurrentShader() const { return CurrentShader; }
+    // Only the current program concerns the driver.
+    void onShaderDestroyed(IShader* shader) override;
+    // Loads the uniforms of the bindings [first, last) of a pass of shader with the values of a
+    // material or of the global parameters; samplers take texture units from unit on. Answers
+    // the next free unit.
+    unsigned short commitCurrentMaterialParametersAux(const IShader* shader, const CMaterial& source,
+                                                      const SShaderParameterBinding* first,
+                                                      const SShaderParameterBinding* last, unsigned short unit);
+    unsigned short commitCurrentMaterialParametersAux(const IShader* shader,
+                                                      const CGlobalMaterialParameterManager& source,
+                                                      const SShaderParameterBinding* first,
+                                                      const SShaderParameterBinding* last, unsigned short unit);
+    // Lets the texture manager apply the texture's usage policy, puts it on the unit and points
+    // the sampler at it. Answers unit + 1.
+    unsigned short setTextureUniform(const SShaderParameterDef& def, boost::intrusive_ptr<ITexture> texture,
+                                     unsigned short unit);
+    // Loads one light uniform (position, direction, colours, attenuation, spot values, look-up
+    // tables) of the light; nothing for a null light.
+    void commitLightParameter(const CLight* light, const SShaderParameterDef& def);
+    // Loads the uniforms the driver supplies itself: point size, transforms, camera range, eye
+    // position, viewport, time and vertex-attribute normalisers. Quantised positions of the
+    // streams are folded into the world matrix for these uniforms only.
+    void commitCurrentMaterialAutomaticParameters(const IShader* shader, const CVertexStreams* streams,
+                                                  const unsigned char* attributeMap);
+    // Sends the whole cache to OpenGL again (render states, viewport, bound buffers, the
+    // current program and the enabled vertex-attribute arrays).
     void restoreShadowState();
     void restoreRenderState();
 
@@ -178,6 +239,13 @@ protected:
     void enableCap(unsigned cap, bool on);
     void disableCachedCap(unsigned cap, bool& cached);
     std::uint32_t stencilFuncWord() const;
+    template <class Source>
+    unsigned short commitParameterRange(const IShader* shader, const Source& source, const SShaderParameterBinding* first,
+                                        const SShaderParameterBinding* last, unsigned short unit);
+    // A value derived from a sampler's texture (size, bias, alpha companion, ...).
+    void commitTextureDerivedParameter(const SShaderParameterDef& def, ITexture* texture, E_TEXTURE_TYPE samplerType,
+                                       unsigned short& unit);
+
     // Leaves the render-target flip: called by the screen framebuffer's bind.
     void setRenderTargetFlip(bool on);
 
@@ -190,7 +258,19 @@ protected:
     // Points at this driver until it goes: deletions queued from other threads may run later and
     // reach the binding cache only through it (set and read on the main thread).
     std::shared_ptr<COpenGLES2Driver*> Self = std::make_shared<COpenGLES2Driver*>(this);
-    core::CMatrix4<float> ShaderProjection;
+    // World, view and the fixed-up projection.
+    core::CMatrix4<float> ShaderTransforms[ETS_COUNT];
+    static constexpr unsigned DerivedMatrixCount = 21;
+    // The derived matrices that read each transform.
+    static constexpr std::uint32_t WorldDependentMatrices = detail::derivedMatrixBits({71, 72, 74, 77, 78, 79, 83, 84, 85, 87, 88});
+    static constexpr std::uint32_t ViewDependentMatrices =
+        detail::derivedMatrixBits({71, 72, 73, 75, 76, 77, 78, 80, 81, 82, 83, 84, 86, 87, 88});
+    static constexpr std::uint32_t ProjectionDependentMatrices =
+        detail::derivedMatrixBits({72, 73, 76, 78, 81, 82, 84, 88, 89, 90, 91});
+    core::CMatrix4<float> DerivedMatrices[DerivedMatrixCount];
+    std::uint32_t DerivedMatrixDirty = (1u << DerivedMatrixCount) - 1u;
+    // Not counted: a program tells the driver when it goes.
+    const IShader* CurrentShader = nullptr;
     int MaxVertexAttributes = 0;
     unsigned MaxLightCount = 8;
 };

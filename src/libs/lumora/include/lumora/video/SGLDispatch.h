@@ -120,6 +120,19 @@ namespace lumora::video {
       (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height, GLenum format, \
        GLenum type, const void* pixels), \
       (target, level, xoffset, yoffset, width, height, format, type, pixels)) \
+    X(void, Uniform1f, (GLint location, GLfloat v0), (location, v0)) \
+    X(void, Uniform1fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform1i, (GLint location, GLint v0), (location, v0)) \
+    X(void, Uniform1iv, (GLint location, GLsizei count, const GLint* value), (location, count, value)) \
+    X(void, Uniform2fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform2iv, (GLint location, GLsizei count, const GLint* value), (location, count, value)) \
+    X(void, Uniform3fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform3iv, (GLint location, GLsizei count, const GLint* value), (location, count, value)) \
+    X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value), (location, count, value)) \
+    X(void, Uniform4iv, (GLint location, GLsizei count, const GLint* value), (location, count, value)) \
+    X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value), \
+      (location, count, transpose, value)) \
+    X(void, UseProgram, (GLuint program), (program)) \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 
 // Looked up by name ("gl" + name); null when missing.
