@@ -447,3 +447,28 @@ TEST(GLRenderTargets, CubeFacesAttachToTheirOwnTargets)
     EXPECT_EQ(f.recorder.Named("glBindFramebuffer").back(), "glBindFramebuffer(36160, 0)");
 }
 
+
+// --- resources held past their driver ---
+
+TEST(GLResourceLifetime, TextureAndBufferHeldPastTheDriverGoWithoutReachingIt)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = f.driver->createTexture("held", desc);
+    ASSERT_TRUE(f.driver->setTexture(0, texture.get(), ETT_2D));
+    ASSERT_TRUE(texture->isBound());
+    boost::intrusive_ptr<IBuffer> buffer = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    buffer->bindImpl(0, 0);
+    ASSERT_TRUE(buffer->hasDeviceObject());
+
+    f.driver.reset();
+    f.recorder.Clear();
+    texture.reset();
+    buffer.reset();
+    // Their OpenGL objects went with the driver's context.
+    EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 0);
+    EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 0);
+}

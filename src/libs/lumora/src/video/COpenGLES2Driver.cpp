@@ -69,8 +69,6 @@ COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
 
 COpenGLES2Driver::~COpenGLES2Driver()
 {
-    // Deletions still queued by other threads must not reach the binding cache of a gone driver.
-    *Self = nullptr;
     // The render targets go first: their unbinding still reaches this driver.
     while (RenderTargets.size() > 1)
         popRenderTarget();
@@ -78,6 +76,8 @@ COpenGLES2Driver::~COpenGLES2Driver()
     // The managers this driver made hold textures whose destruction deletes their OpenGL
     // objects through this driver: they go while it is whole.
     releaseManagers();
+    // Resources held elsewhere and deletions still queued by other threads must not reach it.
+    Self->store(nullptr);
 }
 
 boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDevice* device, const SGLDispatch* gl)

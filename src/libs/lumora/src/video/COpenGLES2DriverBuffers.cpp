@@ -22,11 +22,11 @@ constexpr GLenum BufferAccessMap[] = {0, 0, GL_WRITE_ONLY_OES, 0x88BA, 0, 0};
 struct SDeleteBuffer {
     const SGLDispatch* GL;
     GLuint Name;
-    std::shared_ptr<COpenGLES2Driver*> Driver;
+    std::shared_ptr<std::atomic<COpenGLES2Driver*>> Driver;
     void operator()() const
     {
-        if (Driver && *Driver != nullptr)
-            (*Driver)->forgetBufferName(Name);
+        if (COpenGLES2Driver* driver = Driver ? Driver->load() : nullptr)
+            driver->forgetBufferName(Name);
         GL->DeleteBuffers(1, &Name);
     }
 };
@@ -48,12 +48,15 @@ void COpenGLES2Driver::forgetBufferName(unsigned name)
 
 COpenGLES2Driver::CBuffer::CBuffer(COpenGLES2Driver* driver, E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size,
                                    void* data, bool takeOwnership)
-    : CBufferBase(driver, type, usage, size, data, takeOwnership)
+    : CBufferBase(driver, type, usage, size, data, takeOwnership), Owner(driver != nullptr ? driver->Self : nullptr)
 {
 }
 
 COpenGLES2Driver::CBuffer::~CBuffer()
 {
+    // The driver went first: its OpenGL objects went with its context.
+    if (!Owner || Owner->load() == nullptr)
+        return;
     if ((Flags & EF_DEVICE_MAPPED) != 0)
         unmapImpl();
     if (hasDeviceObject())

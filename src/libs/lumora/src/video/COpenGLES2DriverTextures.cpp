@@ -47,12 +47,12 @@ GLenum wrapValue(E_TEXTURE_CLAMP mode)
 struct SGLDeleteTexture {
     const SGLDispatch* GL;
     GLuint Name;
-    std::shared_ptr<COpenGLES2Driver*> Driver;
+    std::shared_ptr<std::atomic<COpenGLES2Driver*>> Driver;
     const ITexture* Forget;
     void operator()() const
     {
-        if (Driver && *Driver != nullptr && Forget != nullptr)
-            (*Driver)->forgetTexture(Forget);
+        if (COpenGLES2Driver* driver = Driver ? Driver->load() : nullptr; driver != nullptr && Forget != nullptr)
+            driver->forgetTexture(Forget);
         GL->DeleteTextures(1, &Name);
     }
 };
@@ -204,12 +204,15 @@ void COpenGLES2Driver::forgetTexture(const ITexture* texture)
 // --- the texture class ---
 
 COpenGLES2Driver::CTexture::CTexture(const char* name, COpenGLES2Driver* driver, const STextureDesc& desc)
-    : CTextureBase(name, driver, desc)
+    : CTextureBase(name, driver, desc), Owner(driver != nullptr ? driver->Self : nullptr)
 {
 }
 
 COpenGLES2Driver::CTexture::~CTexture()
 {
+    // The driver went first: its OpenGL objects went with its context.
+    if (!Owner || Owner->load() == nullptr)
+        return;
     if ((getMapState() & 0x1F) != 0)
         unmap();
     if (isBound())

@@ -21,6 +21,7 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <memory>
 #include <initializer_list>
 
@@ -255,9 +256,9 @@ protected:
     EGLContext Context = EGL_NO_CONTEXT;
 
     ITexture* TextureCache[TextureTypeCount][MaxTextureUnits] = {};
-    // Points at this driver until it goes: deletions queued from other threads may run later and
-    // reach the binding cache only through it (set and read on the main thread).
-    std::shared_ptr<COpenGLES2Driver*> Self = std::make_shared<COpenGLES2Driver*>(this);
+    // Points at this driver until it goes: resources and deletions queued from other threads may
+    // outlive it and reach it only through this.
+    std::shared_ptr<std::atomic<COpenGLES2Driver*>> Self = std::make_shared<std::atomic<COpenGLES2Driver*>>(this);
     // World, view and the fixed-up projection.
     core::CMatrix4<float> ShaderTransforms[ETS_COUNT];
     static constexpr unsigned DerivedMatrixCount = 21;
@@ -301,6 +302,10 @@ protected:
 
     COpenGLES2Driver* getES2Driver() const { return static_cast<COpenGLES2Driver*>(Driver); }
     unsigned getTarget() const;
+
+private:
+    // A texture held past its driver goes without reaching it.
+    std::shared_ptr<std::atomic<COpenGLES2Driver*>> Owner;
 };
 
 class COpenGLES2Driver::CBuffer : public CCommonGLDriverBase::CBufferBase {
@@ -322,6 +327,10 @@ protected:
     unsigned getTarget() const;
     // Binds for an operation; answers whether the binding must be undone afterwards.
     bool bindForUse() const;
+
+private:
+    // A buffer held past its driver goes without reaching it.
+    std::shared_ptr<std::atomic<COpenGLES2Driver*>> Owner;
 };
 
 class COpenGLES2Driver::CFramebuffer : public CCommonGLDriverBase::CFramebufferBase {
