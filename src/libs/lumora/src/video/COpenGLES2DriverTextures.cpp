@@ -204,14 +204,14 @@ void COpenGLES2Driver::forgetTexture(const ITexture* texture)
 // --- the texture class ---
 
 COpenGLES2Driver::CTexture::CTexture(const char* name, COpenGLES2Driver* driver, const STextureDesc& desc)
-    : CTextureBase(name, driver, desc), Owner(driver != nullptr ? driver->Self : nullptr)
+    : CTextureBase(name, driver, desc), Maker(driver), Owner(driver->Self)
 {
 }
 
 COpenGLES2Driver::CTexture::~CTexture()
 {
     // The driver went first: its OpenGL objects went with its context.
-    if (!Owner || Owner->load() == nullptr)
+    if (driverGone())
         return;
     if ((getMapState() & 0x1F) != 0)
         unmap();

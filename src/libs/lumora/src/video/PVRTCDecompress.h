@@ -1,9 +1,8 @@
 #pragma once
-// Software decoder of PVRTC 1 images (2 and 4 bits per pixel), standing in for the PowerVR
-// texture decompressor of the original platform. Written from the public description of the
-// format: each 8-byte block holds 32 bits of modulation and two colours; the colours of the
-// neighbouring blocks are blended bilinearly into two full-size images, and each pixel mixes
-// them by its modulation value.
+// Software decoder of PVRTC 1 images (2 and 4 bits per pixel), for devices whose graphics
+// hardware cannot sample them. Each 8-byte block holds 32 bits of modulation and two colours;
+// the colours of the neighbouring blocks are blended bilinearly into two full-size images, and
+// each pixel mixes them by its modulation value.
 #include <cstddef>
 #include <cstdint>
 

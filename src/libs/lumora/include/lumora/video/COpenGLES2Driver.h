@@ -304,7 +304,11 @@ protected:
     unsigned getTarget() const;
 
 private:
-    // A texture held past its driver goes without reaching it.
+    // A texture held past its driver goes without reaching it; one handed to the driver of a
+    // shared texture manager goes through that one.
+    bool driverGone() const { return Driver == nullptr || (Driver == Maker && Owner->load() == nullptr); }
+
+    const IVideoDriver* Maker;
     std::shared_ptr<std::atomic<COpenGLES2Driver*>> Owner;
 };
 
