@@ -16,16 +16,6 @@ namespace {
 namespace pf = pixel_format;
 using namespace dds;
 
-std::uint32_t highestBit(std::uint32_t v)
-{
-    std::uint32_t bit = 0;
-    while (v > 1) {
-        v >>= 1;
-        ++bit;
-    }
-    return bit;
-}
-
 } // namespace
 
 bool CImageWriterDDS::isAWriteableFileExtension(const char* fileName) const
@@ -113,45 +103,13 @@ bool CImageWriterDDS::writeTextureDesc(io::IWriteFile* file, const STextureDesc&
 
 bool CImageWriterDDS::writeImage(io::IWriteFile* file, CImage* image, std::uint32_t) const
 {
-    if (file == nullptr || image == nullptr || image->getData() == nullptr)
-        return false;
-    STextureDesc desc;
-    desc.Type = ETT_2D;
-    desc.Format = image->getColorFormat();
-    desc.Size = image->getDimension();
-    desc.Depth = 1;
-    desc.HasMipmaps = image->hasMipMaps();
-    std::uint32_t const levelCount = desc.HasMipmaps
-        ? 1 + highestBit(static_cast<std::uint32_t>(std::max(desc.Size.Width, desc.Size.Height)))
-        : 1;
-    std::vector<const void*> levels;
-    // An image whose chain is not complete cannot give what the header promises.
-    if (!getImageLevels(*image, levelCount, levels))
-        return false;
-    return writeTextureDesc(file, desc, levels.data(), 1, levelCount);
+    return writeImageLevels(file, image, &writeTextureDesc);
 }
 
 bool CImageWriterDDS::writeTexture(io::IWriteFile* file, const boost::intrusive_ptr<ITexture>& texture,
                                    std::uint32_t) const
 {
-    if (file == nullptr || !texture || texture->getData() == nullptr)
-        return false;
-    STextureDesc desc;
-    texture->fillTextureDesc(desc);
-    // The header promises a chain only when the whole chain is written.
-    std::uint32_t levelCount = 1;
-    if (texture->hasOnlyLevel0() || texture->getMipmapCount() < 2) {
-        desc.HasMipmaps = false;
-    } else {
-        desc.HasMipmaps = true;
-        levelCount = 1 + highestBit(std::max({static_cast<std::uint32_t>(desc.Size.Width),
-                                              static_cast<std::uint32_t>(desc.Size.Height), desc.Depth}));
-    }
-    std::uint32_t const faces = texture->getFaceCount();
-    std::vector<const void*> levels;
-    if (!getTextureLevels(*texture, faces, levelCount, levels))
-        return false;
-    return writeTextureDesc(file, desc, levels.data(), faces, levelCount);
+    return writeTextureLevels(file, texture, &writeTextureDesc);
 }
 
 IImageWriter* createImageWriterDDS()

@@ -14,16 +14,6 @@ namespace {
 
 namespace pf = pixel_format;
 
-std::uint32_t highestBit(std::uint32_t v)
-{
-    std::uint32_t bit = 0;
-    while (v > 1) {
-        v >>= 1;
-        ++bit;
-    }
-    return bit;
-}
-
 // Pixel type code with the alpha and twiddled bits; 0xFFFFFFFF when PVR has no code.
 std::uint32_t flagsOf(E_PIXEL_FORMAT format)
 {
@@ -112,45 +102,13 @@ bool CImageWriterPVR::writeTextureDesc(io::IWriteFile* file, const STextureDesc&
 
 bool CImageWriterPVR::writeImage(io::IWriteFile* file, CImage* image, std::uint32_t) const
 {
-    if (file == nullptr || image == nullptr || image->getData() == nullptr)
-        return false;
-    STextureDesc desc;
-    desc.Type = ETT_2D;
-    desc.Format = image->getColorFormat();
-    desc.Size = image->getDimension();
-    desc.Depth = 1;
-    desc.HasMipmaps = image->hasMipMaps();
-    std::uint32_t const levelCount = desc.HasMipmaps
-        ? 1 + highestBit(static_cast<std::uint32_t>(std::max(desc.Size.Width, desc.Size.Height)))
-        : 1;
-    std::vector<const void*> levels;
-    // An image whose chain is not complete cannot give what the header promises.
-    if (!getImageLevels(*image, levelCount, levels))
-        return false;
-    return writeTextureDesc(file, desc, levels.data(), 1, levelCount);
+    return writeImageLevels(file, image, &writeTextureDesc);
 }
 
 bool CImageWriterPVR::writeTexture(io::IWriteFile* file, const boost::intrusive_ptr<ITexture>& texture,
                                    std::uint32_t) const
 {
-    if (file == nullptr || !texture || texture->getData() == nullptr)
-        return false;
-    STextureDesc desc;
-    texture->fillTextureDesc(desc);
-    // One level when the copy holds only level 0 or the texture has no others.
-    std::uint32_t levelCount = 1;
-    if (texture->hasOnlyLevel0() || texture->getMipmapCount() < 2) {
-        desc.HasMipmaps = false;
-    } else {
-        desc.HasMipmaps = true;
-        levelCount = 1 + highestBit(std::max({static_cast<std::uint32_t>(desc.Size.Width),
-                                              static_cast<std::uint32_t>(desc.Size.Height), desc.Depth}));
-    }
-    std::uint32_t const faces = texture->getFaceCount();
-    std::vector<const void*> levels;
-    if (!getTextureLevels(*texture, faces, levelCount, levels))
-        return false;
-    return writeTextureDesc(file, desc, levels.data(), faces, levelCount);
+    return writeTextureLevels(file, texture, &writeTextureDesc);
 }
 
 IImageWriter* createImageWriterPVR()

@@ -31,8 +31,19 @@ protected:
     // false when one is missing.
     static bool getTextureLevels(const ITexture& texture, std::uint32_t faceCount, std::uint32_t levelCount,
                                  std::vector<const void*>& levels);
+    // Index of the highest set bit; 0 for 0 and 1.
+    static std::uint32_t highestBit(std::uint32_t v);
     // Writes all bytes or reports that it could not.
     static bool writeAll(io::IWriteFile* file, const void* data, std::uint32_t size);
+
+    // Writers of files that hold a description and every level, face by face (DDS, PVR).
+    using LevelFileWriter = bool (*)(io::IWriteFile* file, const STextureDesc& desc, const void* const* levels,
+                                     std::uint32_t faceCount, std::uint32_t levelCount);
+    // An image with its whole chain, or level 0 alone when it has none.
+    static bool writeImageLevels(io::IWriteFile* file, CImage* image, LevelFileWriter write);
+    // A texture's CPU copy: every face, with the whole chain when it keeps more than level 0.
+    static bool writeTextureLevels(io::IWriteFile* file, const boost::intrusive_ptr<ITexture>& texture,
+                                   LevelFileWriter write);
 };
 
 } // namespace lumora::video
