@@ -472,3 +472,24 @@ TEST(GLResourceLifetime, TextureAndBufferHeldPastTheDriverGoWithoutReachingIt)
     EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 0);
     EXPECT_EQ(f.recorder.Count("glDeleteBuffers"), 0);
 }
+
+TEST(GLResourceLifetime, BindsQueuedBeforeTheDriverWentDoNothing)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    lumora::task::CCpuGraphicsTaskHandler graphics;
+    boost::intrusive_ptr<ITexture> texture = MakeTexture(*f.driver, EPF_R8G8B8A8, 4, 4);
+    boost::intrusive_ptr<IBuffer> buffer = f.driver->createBuffer(EBT_VERTEX, EBU_STATIC, 8, new unsigned char[8](), true);
+    f.recorder.hasContext = false;
+    texture->bind(ITexture::EBF_DRIVER, 0);
+    buffer->bindImpl(0, 0);
+    texture.reset(); // the queued binds keep them alive
+    buffer.reset();
+
+    f.driver.reset();
+    f.recorder.hasContext = true;
+    f.recorder.Clear();
+    graphics.run(false);
+    EXPECT_EQ(f.recorder.Count("glGenTextures"), 0);
+    EXPECT_EQ(f.recorder.Count("glGenBuffers"), 0);
+}

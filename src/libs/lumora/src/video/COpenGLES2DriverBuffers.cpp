@@ -55,7 +55,7 @@ COpenGLES2Driver::CBuffer::CBuffer(COpenGLES2Driver* driver, E_BUFFER_TYPE type,
 COpenGLES2Driver::CBuffer::~CBuffer()
 {
     // The driver went first: its OpenGL objects went with its context.
-    if (!Owner || Owner->load() == nullptr)
+    if (driverGone())
         return;
     if ((Flags & EF_DEVICE_MAPPED) != 0)
         unmapImpl();
@@ -108,6 +108,9 @@ void COpenGLES2Driver::CBuffer::update()
 
 void COpenGLES2Driver::CBuffer::bindImpl(unsigned flags, unsigned timeout)
 {
+    // A bind queued before the driver went has nothing to bind through.
+    if (driverGone())
+        return;
     const SGLDispatch& gl = getES2Driver()->gl();
     if (!gl.HasContext()) {
         deferredBindImpl(flags, timeout);

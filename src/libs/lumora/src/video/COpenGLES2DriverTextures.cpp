@@ -337,6 +337,9 @@ void COpenGLES2Driver::CTexture::updateData(bool full)
 
 bool COpenGLES2Driver::CTexture::bindImpl(unsigned flags, unsigned)
 {
+    // A bind queued before the driver went has nothing to bind through.
+    if (driverGone())
+        return false;
     COpenGLES2Driver* d = getES2Driver();
     const SGLDispatch& gl = d->gl();
     if (!gl.HasContext()) {

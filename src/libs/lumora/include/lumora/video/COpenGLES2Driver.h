@@ -334,6 +334,8 @@ protected:
 
 private:
     // A buffer held past its driver goes without reaching it.
+    bool driverGone() const { return Driver == nullptr || Owner->load() == nullptr; }
+
     std::shared_ptr<std::atomic<COpenGLES2Driver*>> Owner;
 };
 
