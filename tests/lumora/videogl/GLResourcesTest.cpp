@@ -493,3 +493,23 @@ TEST(GLResourceLifetime, BindsQueuedBeforeTheDriverWentDoNothing)
     EXPECT_EQ(f.recorder.Count("glGenTextures"), 0);
     EXPECT_EQ(f.recorder.Count("glGenBuffers"), 0);
 }
+
+TEST(GLResourceLifetime, RenderTargetAndRenderBufferHeldPastTheDriverGo)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(16, 16);
+    desc.IsRenderTarget = true;
+    boost::intrusive_ptr<IMultipleRenderTarget> target = f.driver->createMultipleRenderTarget(EAAS_NONE);
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_COLOR, f.driver->createTexture("colour", desc), ETCMF_POSITIVE_X, 0));
+    boost::intrusive_ptr<IRenderBuffer> depth = f.driver->createRenderBuffer(core::dimension2d<int>(16, 16), EPF_DEPTH16);
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_DEPTH, depth));
+    f.driver->pushRenderTarget(target);
+    f.driver->popRenderTarget();
+
+    f.driver.reset();
+    target.reset();
+    depth.reset();
+}
