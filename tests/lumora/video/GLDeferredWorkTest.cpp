@@ -109,3 +109,23 @@ TEST(GLDeferredWork, BufferDroppedOnAWorkerLeavesTheBindingCacheWhenDeleted)
     // OpenGL unbinds a deleted name and may hand it out again: the cache must not claim it.
     EXPECT_EQ(f.driver->getShadowState().BoundBuffers[EBT_VERTEX], 0u);
 }
+
+TEST(GLDeferredWork, TextureDeletedForAWorkerLeavesNoUnitBoundToItsName)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    task::CCpuGraphicsTaskHandler graphics;
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = f.driver->createTexture("t", desc);
+    ASSERT_TRUE(f.driver->setTexture(2, texture.get(), ETT_2D));
+    ASSERT_NE(f.driver->getBoundTexture(ETT_2D, 2), 0u);
+    std::thread worker([held = std::move(texture)]() mutable { held.reset(); });
+    worker.join();
+
+    graphics.run(false);
+    EXPECT_EQ(f.recorder.Count("glDeleteTextures"), 1);
+    // OpenGL unbinds a deleted name and may hand it out again: no unit may claim it.
+    EXPECT_EQ(f.driver->getBoundTexture(ETT_2D, 2), 0u);
+}

@@ -51,8 +51,12 @@ struct SGLDeleteTexture {
     const ITexture* Forget;
     void operator()() const
     {
-        if (COpenGLES2Driver* driver = Driver ? Driver->load() : nullptr; driver != nullptr && Forget != nullptr)
-            driver->forgetTexture(Forget);
+        // OpenGL unbinds a deleted name and may hand it out again: no unit may claim it.
+        if (COpenGLES2Driver* driver = Driver ? Driver->load() : nullptr; driver != nullptr) {
+            if (Forget != nullptr)
+                driver->forgetTexture(Forget);
+            driver->forgetTextureName(Name);
+        }
         GL->DeleteTextures(1, &Name);
     }
 };
@@ -199,6 +203,14 @@ void COpenGLES2Driver::forgetTexture(const ITexture* texture)
         for (unsigned u = 0; u < MaxTextureUnits; ++u)
             if (TextureCache[t][u] == texture)
                 TextureCache[t][u] = nullptr;
+}
+
+void COpenGLES2Driver::forgetTextureName(unsigned name)
+{
+    for (auto& units : BoundTextures)
+        for (std::uint32_t& bound : units)
+            if (bound == name)
+                bound = 0;
 }
 
 // --- the texture class ---

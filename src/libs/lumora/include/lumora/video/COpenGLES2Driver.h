@@ -156,6 +156,8 @@ public:
     void forgetTexture(const ITexture* texture);
     // Takes a deleted OpenGL buffer name out of the buffer binding cache (main thread only).
     void forgetBufferName(unsigned name);
+    // Takes a deleted OpenGL texture name out of the units' bindings (main thread only).
+    void forgetTextureName(unsigned name);
     const ITexture* getCachedTexture(E_TEXTURE_TYPE type, unsigned unit) const
     {
         return type < TextureTypeCount && unit < MaxTextureUnits ? TextureCache[type][unit] : nullptr;
