@@ -129,3 +129,26 @@ TEST(GLDeferredWork, TextureDeletedForAWorkerLeavesNoUnitBoundToItsName)
     // OpenGL unbinds a deleted name and may hand it out again: no unit may claim it.
     EXPECT_EQ(f.driver->getBoundTexture(ETT_2D, 2), 0u);
 }
+
+TEST(GLDeferredWork, TextureUnboundOnAWorkerIsBoundAgainWhenSetOnItsUnit)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    task::CCpuGraphicsTaskHandler graphics;
+    STextureDesc desc;
+    desc.Format = EPF_R8G8B8A8;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = f.driver->createTexture("t", desc);
+    ASSERT_TRUE(f.driver->setTexture(1, texture.get(), ETT_2D));
+    ASSERT_TRUE(texture->isBound());
+    std::thread worker([&]() { texture->unbind(0, 0); });
+    worker.join();
+    ASSERT_FALSE(texture->isBound());
+    f.recorder.Clear();
+
+    // The unit still names the texture until the graphics run: that must not stop the bind.
+    ASSERT_TRUE(f.driver->setTexture(1, texture.get(), ETT_2D));
+    EXPECT_TRUE(texture->isBound());
+    EXPECT_EQ(f.recorder.Count("glGenTextures"), 1);
+    graphics.run(false);
+}

@@ -177,6 +177,13 @@ bool COpenGLES2Driver::setTexture(unsigned unit, ITexture* texture, E_TEXTURE_TY
         texture->setLastUseFrame(FrameNumber);
         if (ITexturePolicy* policy = texture->getPolicy())
             policy->touch(texture);
+        // Unbound on another thread: the unit still names it until the graphics queue runs.
+        if (own != nullptr && !own->isBound() && !own->hasFailed() && GL->HasContext()) {
+            ++TextureBindings;
+            setActiveTextureUnit(unit);
+            texture->bind(ITexture::EBF_DRIVER | ITexture::EBF_RESIDENCY, 0);
+            return true;
+        }
         if (own != nullptr && (texture->getDirtyFlags() & (ITexture::EDF_PARAMETERS | ITexture::EDF_DATA)) != 0) {
             setActiveTextureUnit(unit);
             own->update(false);
