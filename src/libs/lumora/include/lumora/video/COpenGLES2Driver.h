@@ -17,6 +17,7 @@
 #include "lumora/video/CGLSLShaderHandler.h"
 #include "lumora/video/CImage.h"
 #include "lumora/video/EShaderParameterTypes.h"
+#include "lumora/video/EVertexAttributes.h"
 #include "lumora/video/SRenderPass.h"
 
 #include <EGL/egl.h>
@@ -38,6 +39,7 @@ class SRenderState;
 class CMaterial;
 class CGlobalMaterialParameterManager;
 class CVertexStreams;
+class CPrimitiveStream;
 class IShader;
 struct SShaderParameterDef;
 
@@ -106,6 +108,15 @@ public:
     // Shader parameter commit. The program is made current only when it changes.
     void commitShader(const IShader* shader);
     const IShader* getCurrentShader() const { return CurrentShader; }
+    // Drawing. Feeds each attribute of the program from the stream the map names (the map of
+    // the streams themselves when null); an attribute without a stream with data gets its
+    // constant default. Buffers are uploaded when changed and bound through the cache.
+    void setupArrays(const IShader* shader, const CVertexStreams* streams, const unsigned char* attributeMap);
+    void setMissingAttribute(unsigned short location, E_VERTEX_ATTRIBUTE attribute);
+    // The index buffer and the draw call of a primitive stream with the arrays, program and
+    // uniforms as they are; quads and the line and point polygon modes are emulated. Counts the
+    // draw in the frame statistics.
+    bool redrawImpl(const CPrimitiveStream& primitives);
     // Only the current program concerns the driver.
     void onShaderDestroyed(IShader* shader) override;
     // Loads the uniforms of the bindings [first, last) of a pass of shader with the values of a
@@ -245,6 +256,10 @@ protected:
     template <class Source>
     unsigned short commitParameterRange(const IShader* shader, const Source& source, const SShaderParameterBinding* first,
                                         const SShaderParameterBinding* last, unsigned short unit);
+    // Uploads a changed buffer and binds it; answers the base address of its data for OpenGL
+    // (the client copy of a buffer that lives in memory only, else null).
+    const unsigned char* prepareBuffer(IBuffer* buffer, E_BUFFER_TYPE type);
+    bool drawPrimitives(const CPrimitiveStream& primitives, const unsigned char* indexBase);
     // A value derived from a sampler's texture (size, bias, alpha companion, ...).
     void commitTextureDerivedParameter(const SShaderParameterDef& def, ITexture* texture, E_TEXTURE_TYPE samplerType,
                                        unsigned short& unit);

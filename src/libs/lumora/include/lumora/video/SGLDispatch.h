@@ -59,6 +59,8 @@ namespace lumora::video {
     X(void, DepthRangef, (GLfloat n, GLfloat f), (n, f)) \
     X(void, Disable, (GLenum cap), (cap)) \
     X(void, DisableVertexAttribArray, (GLuint index), (index)) \
+    X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
+    X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices), (mode, count, type, indices)) \
     X(void, Enable, (GLenum cap), (cap)) \
     X(void, EnableVertexAttribArray, (GLuint index), (index)) \
     X(void, Finish, (), ()) \
@@ -133,6 +135,10 @@ namespace lumora::video {
     X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value), \
       (location, count, transpose, value)) \
     X(void, UseProgram, (GLuint program), (program)) \
+    X(void, VertexAttrib4f, (GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w), (index, x, y, z, w)) \
+    X(void, VertexAttribPointer, \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer), \
+      (index, size, type, normalized, stride, pointer)) \
     X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 
 // Looked up by name ("gl" + name); null when missing.
