@@ -89,16 +89,7 @@ bool CImageWriterDDS::writeTextureDesc(io::IWriteFile* file, const STextureDesc&
     w.u32(caps).u32(caps2).u32(0).u32(0).u32(0);
     if (!writeAll(file, header.data(), static_cast<std::uint32_t>(header.size())))
         return false;
-    std::uint32_t next = 0;
-    for (std::uint32_t face = 0; face < faceCount; ++face)
-        for (std::uint32_t level = 0; level < levelCount; ++level) {
-            // Volume levels hold all their slices; for depth 1 this is the plain level size.
-            std::uint32_t const size = pf::computeMipmapSizeInBytes(desc.Format, width, height, depth,
-                                                                    static_cast<std::uint8_t>(level), false);
-            if (size == pf::SizeOverflow || !writeAll(file, levels[next++], size))
-                return false;
-        }
-    return true;
+    return writeLevelData(file, desc, levels, faceCount, levelCount);
 }
 
 bool CImageWriterDDS::writeImage(io::IWriteFile* file, CImage* image, std::uint32_t) const

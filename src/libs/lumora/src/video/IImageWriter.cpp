@@ -1,5 +1,7 @@
 #include "lumora/video/IImageWriter.h"
 
+#include "lumora/video/PixelFormat.h"
+
 #include <algorithm>
 
 namespace lumora::video {
@@ -41,6 +43,23 @@ bool IImageWriter::getTextureLevels(const ITexture& texture, std::uint32_t faceC
 bool IImageWriter::writeAll(io::IWriteFile* file, const void* data, std::uint32_t size)
 {
     return size == 0 || (size <= 0x7FFFFFFFu && file->write(data, size) == static_cast<int>(size));
+}
+
+bool IImageWriter::writeLevelData(io::IWriteFile* file, const STextureDesc& desc, const void* const* levels,
+                                  std::uint32_t faceCount, std::uint32_t levelCount)
+{
+    auto const width = static_cast<std::uint32_t>(desc.Size.Width);
+    auto const height = static_cast<std::uint32_t>(desc.Size.Height);
+    std::uint32_t const depth = std::max<std::uint32_t>(desc.Depth, 1);
+    std::uint32_t next = 0;
+    for (std::uint32_t face = 0; face < faceCount; ++face)
+        for (std::uint32_t level = 0; level < levelCount; ++level) {
+            std::uint32_t const size = pixel_format::computeMipmapSizeInBytes(
+                desc.Format, width, height, depth, static_cast<std::uint8_t>(level), false);
+            if (size == pixel_format::SizeOverflow || !writeAll(file, levels[next++], size))
+                return false;
+        }
+    return true;
 }
 
 bool IImageWriter::writeImageLevels(io::IWriteFile* file, CImage* image, LevelFileWriter write)

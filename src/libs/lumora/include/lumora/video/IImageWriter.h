@@ -35,6 +35,10 @@ protected:
     static std::uint32_t highestBit(std::uint32_t v);
     // Writes all bytes or reports that it could not.
     static bool writeAll(io::IWriteFile* file, const void* data, std::uint32_t size);
+    // Every level of every face after a file's header, face by face; volume levels hold all
+    // their slices.
+    static bool writeLevelData(io::IWriteFile* file, const STextureDesc& desc, const void* const* levels,
+                               std::uint32_t faceCount, std::uint32_t levelCount);
 
     // Writers of files that hold a description and every level, face by face (DDS, PVR).
     using LevelFileWriter = bool (*)(io::IWriteFile* file, const STextureDesc& desc, const void* const* levels,
