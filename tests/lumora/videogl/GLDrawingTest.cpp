@@ -69,28 +69,9 @@ SGLDispatch drawLoggingTable(const SGLDispatch& base)
     return t;
 }
 
-class DrawingDriver {
-public:
-    DrawingDriver() : recorder(vntest::GLRecorder::kFake), device(new IDevice(gltest::WindowParameters()))
-    {
-        table = drawLoggingTable(*recorder.table());
-        driver = new COpenGLES2Driver(device.get(), &table);
-        vnf::PlatformInfo info;
-        int handle = 0;
-        info.display = &handle;
-        info.surface = &handle;
-        info.context = &handle;
-        ok = driver->initDriverWithVnf(info) && driver->genericDriverInit(core::dimension2d<int>(1024, 600));
-        recorder.Clear();
-        gDraws.clear();
-    }
-    ~DrawingDriver() { driver.reset(); }
-
-    vntest::GLRecorder recorder;
-    SGLDispatch table;
-    boost::intrusive_ptr<IDevice> device;
-    boost::intrusive_ptr<COpenGLES2Driver> driver;
-    bool ok = false;
+// The fake driver over a table that logs what these tests look at.
+struct DrawingDriver : gltest::FakeDriver {
+    DrawingDriver() : FakeDriver(&drawLoggingTable) { gDraws.clear(); }
 };
 
 } // namespace

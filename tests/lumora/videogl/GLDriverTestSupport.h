@@ -26,7 +26,28 @@ public:
         : recorder(vntest::GLRecorder::kFake), device(new lumora::IDevice(WindowParameters()))
     {
         recorder.extensions = extensions;
-        driver = new lumora::video::COpenGLES2Driver(device.get(), recorder.table());
+        start(recorder.table());
+    }
+    // The driver calls through wrap(recorder's table), so a test can watch calls the recorder's
+    // text does not show; the recorder keeps its own extensions.
+    explicit FakeDriver(lumora::video::SGLDispatch (*wrap)(const lumora::video::SGLDispatch&))
+        : recorder(vntest::GLRecorder::kFake), device(new lumora::IDevice(WindowParameters()))
+    {
+        table = wrap(*recorder.table());
+        start(&table);
+    }
+    ~FakeDriver() { driver.reset(); }
+
+    vntest::GLRecorder recorder;
+    lumora::video::SGLDispatch table;
+    boost::intrusive_ptr<lumora::IDevice> device;
+    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
+    bool ok = false;
+
+private:
+    void start(const lumora::video::SGLDispatch* gl)
+    {
+        driver = new lumora::video::COpenGLES2Driver(device.get(), gl);
         vnf::PlatformInfo info;
         int handle = 0;
         info.display = &handle;
@@ -35,12 +56,6 @@ public:
         ok = driver->initDriverWithVnf(info) && driver->genericDriverInit(lumora::core::dimension2d<int>(1024, 600));
         recorder.Clear();
     }
-    ~FakeDriver() { driver.reset(); }
-
-    vntest::GLRecorder recorder;
-    boost::intrusive_ptr<lumora::IDevice> device;
-    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
-    bool ok = false;
 };
 
 } // namespace gltest

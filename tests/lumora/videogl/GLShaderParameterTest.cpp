@@ -73,28 +73,9 @@ SGLDispatch loggingTable(const SGLDispatch& base)
     return t;
 }
 
-class LoggingDriver {
-public:
-    LoggingDriver() : recorder(vntest::GLRecorder::kFake), device(new IDevice(gltest::WindowParameters()))
-    {
-        table = loggingTable(*recorder.table());
-        driver = new COpenGLES2Driver(device.get(), &table);
-        vnf::PlatformInfo info;
-        int handle = 0;
-        info.display = &handle;
-        info.surface = &handle;
-        info.context = &handle;
-        ok = driver->initDriverWithVnf(info) && driver->genericDriverInit(core::dimension2d<int>(1024, 600));
-        recorder.Clear();
-        gUniforms.clear();
-    }
-    ~LoggingDriver() { driver.reset(); }
-
-    vntest::GLRecorder recorder;
-    SGLDispatch table;
-    boost::intrusive_ptr<IDevice> device;
-    boost::intrusive_ptr<COpenGLES2Driver> driver;
-    bool ok = false;
+// The fake driver over a table that logs what these tests look at.
+struct LoggingDriver : gltest::FakeDriver {
+    LoggingDriver() : FakeDriver(&loggingTable) { gUniforms.clear(); }
 };
 
 // A program whose parameters are all in the vertex stage, location = index in the list.

@@ -155,19 +155,9 @@ bool CImageLoaderDDS::loadTextureData(io::IReadFile* file, const boost::intrusiv
     E_PIXEL_FORMAT const format = fileFormat(h, file);
     if (format == EPF_UNKNOWN)
         return false;
-    core::dimension2d<int> const fileSize(static_cast<int>(h.Width), static_cast<int>(h.Height));
     std::uint64_t skipped = 0;
-    if (h.MipMapCount != 0) {
-        // The file's own size is its level 0, whatever its shape.
-        std::int32_t const start = desc.Size == fileSize ? 0 : getMipmapToLoad(fileSize, desc.Size);
-        if (start < 0)
-            return false;
-        // Levels are counted at their stored sizes, block minimums included.
-        for (std::int32_t level = 0; level < start; ++level)
-            skipped += pf::computeMipmapSizeInBytes(format, h.Width, h.Height, static_cast<std::uint8_t>(level), false);
-    } else if (desc.Size != fileSize) {
+    if (!getSkippedLevelBytes(format, h.Width, h.Height, h.MipMapCount != 0, desc.Size, skipped))
         return false;
-    }
     if (skipped == 0 && (h.Flags & DDSD_LINEARSIZE) && texture->getPixelFormat() == format
         && h.PitchOrLinearSize != texture->getLevelOffset(1)) {
         os::Printer::logf(ELL_ERROR, "loading %s: level 0 size mismatch", file->getFileName());

@@ -266,6 +266,22 @@ bool CTextureDataLoading::load()
 
 } // namespace
 
+bool IImageLoader::getSkippedLevelBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
+                                        bool hasMipmaps, const core::dimension2d<int>& wantedSize,
+                                        std::uint64_t& skipped)
+{
+    skipped = 0;
+    core::dimension2d<int> const fileSize(static_cast<int>(width), static_cast<int>(height));
+    if (!hasMipmaps)
+        return wantedSize == fileSize;
+    std::int32_t const start = wantedSize == fileSize ? 0 : getMipmapToLoad(fileSize, wantedSize);
+    if (start < 0)
+        return false;
+    for (std::int32_t level = 0; level < start; ++level)
+        skipped += pf::computeMipmapSizeInBytes(format, width, height, static_cast<std::uint8_t>(level), false);
+    return true;
+}
+
 std::int32_t IImageLoader::getMipmapToLoad(const core::dimension2d<int>& fileSize,
                                            const core::dimension2d<int>& wantedSize)
 {

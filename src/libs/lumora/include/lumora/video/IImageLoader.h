@@ -61,6 +61,12 @@ public:
     // are not tested).
     static std::int32_t getMipmapToLoad(const core::dimension2d<int>& fileSize,
                                         const core::dimension2d<int>& wantedSize);
+    // Bytes of the file's levels above the one of wantedSize, counted at their stored sizes
+    // (block minimums included); a file's own size is its level 0 whatever its shape. False
+    // when the file holds no level of that size.
+    static bool getSkippedLevelBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
+                                     bool hasMipmaps, const core::dimension2d<int>& wantedSize,
+                                     std::uint64_t& skipped);
 
     // Reads the pixel data that info and desc (the file's format, size, depth and mipmap flag)
     // describe into texture, whose format, size and level count may differ from the file's.
