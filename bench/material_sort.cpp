@@ -4,11 +4,11 @@
 // 3. The same after every material changed a value, so every key is hashed again.
 #include <benchmark/benchmark.h>
 
-#include "lumora/video/CMaterial.h"
-#include "lumora/video/CMaterialRenderer.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/IShader.h"
-#include "lumora/video/SRenderPass.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/shader/IShader.h"
+#include "lumora/video/material/SRenderPass.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "lumora/video/PixelFormat.h"
-#include "lumora/video/PixelFormatConversion.h"
+#include "lumora/video/image/PixelFormat.h"
+#include "lumora/video/image/PixelFormatConversion.h"
 
 namespace {
 

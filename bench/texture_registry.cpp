@@ -9,8 +9,8 @@
 #include "lumora/core/IDevice.h"
 #include "lumora/core/SIDedCollection.h"
 #include "lumora/io/CVnfFileSystem.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CTextureManager.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vnf/io/Fs.h"
 
 #include <cstdlib>

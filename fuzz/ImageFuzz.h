@@ -3,8 +3,8 @@
 // test, whole image, texture header and texture data) with each result touched, so a reader
 // that overreads or writes past its blocks shows under ASan.
 #include "ArchiveFuzz.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/IImageLoader.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/image/IImageLoader.h"
 
 #include <cstdlib>
 

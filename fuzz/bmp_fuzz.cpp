@@ -1,6 +1,6 @@
 // BMP reader over arbitrary bytes: header, palette and masks, run-length streams, row order.
 #include "ImageFuzz.h"
-#include "lumora/video/CImageLoaderBMP.h"
+#include "lumora/video/image/CImageLoaderBMP.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

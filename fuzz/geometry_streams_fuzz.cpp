@@ -1,9 +1,9 @@
 // Primitive and vertex streams over arbitrary buffer contents with arbitrary offsets, counts,
 // strides and types, as a scene file could give them: triangle unpacking, bounding boxes and
 // stream copies must stay inside their buffers and outputs.
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CPrimitiveStream.h"
-#include "lumora/video/CVertexStreams.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/driver/CPrimitiveStream.h"
+#include "lumora/video/driver/CVertexStreams.h"
 #include "vnf/base/ByteReader.h"
 
 #include <cstdint>

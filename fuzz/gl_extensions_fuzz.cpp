@@ -1,8 +1,8 @@
 // Extension strings as arbitrary bytes: the bounded and the zero-terminated readers must agree,
 // and every extension found must appear in the text as a whole, space-separated name.
 #include "lumora/core/getStrings.h"
-#include "lumora/video/SGLExtensionSet.h"
-#include "lumora/video/SGLPixelFormatTable.h"
+#include "lumora/video/gles2/SGLExtensionSet.h"
+#include "lumora/video/gles2/SGLPixelFormatTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CTextureManager.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
 
 #include <cstdint>
 

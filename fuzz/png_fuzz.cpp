@@ -1,6 +1,6 @@
 // PNG reader over arbitrary bytes: signature, chunks, every colour type and transform.
 #include "ImageFuzz.h"
-#include "lumora/video/CImageLoaderPng.h"
+#include "lumora/video/image/CImageLoaderPng.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

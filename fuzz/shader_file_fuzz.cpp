@@ -8,7 +8,7 @@
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
-#include "lumora/video/CNullShader.h"
+#include "lumora/video/shader/CNullShader.h"
 
 #include <cstdint>
 

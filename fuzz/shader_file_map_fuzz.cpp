@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the shader file map parser and reads every entry it made: keys,
 // file names and the flag bytes two bytes before the keys.
-#include "lumora/video/ICodeShaderManager.h"
+#include "lumora/video/shader/ICodeShaderManager.h"
 
 #include <cstdint>
 #include <cstring>

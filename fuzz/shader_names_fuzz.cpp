@@ -2,7 +2,7 @@
 // the input chooses value types. Types are guessed, sub ids read and assigned, and the list is
 // sorted as the program linker does; every name is read within its length.
 #include "lumora/core/Init.h"
-#include "lumora/video/ShaderParameterNames.h"
+#include "lumora/video/shader/ShaderParameterNames.h"
 
 #include <cstddef>
 #include <cstdint>

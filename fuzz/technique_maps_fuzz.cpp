@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "lumora/io/CMemoryReadFile.h"
-#include "lumora/video/CMaterialRendererManager.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CNullShaderManager.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/shader/CNullShaderManager.h"
 
 namespace {
 

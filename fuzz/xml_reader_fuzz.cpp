@@ -7,9 +7,9 @@
 #include "lumora/io/CAttributes.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLReaderImpl.h"
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CTextureManager.h"
-#include "lumora/video/ITexture.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "lumora/video/texture/ITexture.h"
 
 namespace {
 

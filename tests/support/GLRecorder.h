@@ -5,7 +5,7 @@
 // OpenGL error, and it answers the driver's context and main-thread questions as told.
 //
 // One recorder is active at a time: the table's entries are plain functions that find it.
-#include "lumora/video/SGLDispatch.h"
+#include "lumora/video/gles2/SGLDispatch.h"
 
 #include <map>
 #include <string>

@@ -1,11 +1,11 @@
 // vnimageseeds <directory>: writes a few small images per format with the engine's writers,
 // one sub-directory per format (tga, png, jpg, ...), as fuzz seeds.
-#include "lumora/video/CImage.h"
-#include "lumora/video/CImageWriterDDS.h"
-#include "lumora/video/CImageWriterJPG.h"
-#include "lumora/video/CImageWriterPNG.h"
-#include "lumora/video/CImageWriterPVR.h"
-#include "lumora/video/CImageWriterTGA.h"
+#include "lumora/video/image/CImage.h"
+#include "lumora/video/image/CImageWriterDDS.h"
+#include "lumora/video/image/CImageWriterJPG.h"
+#include "lumora/video/image/CImageWriterPNG.h"
+#include "lumora/video/image/CImageWriterPVR.h"
+#include "lumora/video/image/CImageWriterTGA.h"
 #include "vnf/base/ByteWriter.h"
 
 #include <boost/intrusive_ptr.hpp>

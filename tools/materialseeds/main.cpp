@@ -3,8 +3,8 @@
 // one with a value in every parameter.
 #include "materialseeds/MaterialSeeds.h"
 
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CTextureManager.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -2,7 +2,7 @@
 // shader file maps into <directory>/shader_file_map, as fuzz seeds.
 #include "shaderseeds/ShaderSeeds.h"
 
-#include "lumora/video/CNullShader.h"
+#include "lumora/video/shader/CNullShader.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         w.writeElement(L"renderer", false, L"ref", L"Alpha");
         rule(w, L"High", L"Low");
         w.writeClosingTag(L"renderer");
-        w.writeElement(L"renderer", false, L"url", L"effects.bdae#Beta");
+        w.writeElement(L"renderer", false, L"url", L"effects.lsdb#Beta");
         rule(w, L"*", L"Low");
         rule(w, L"\\*", L"Main");
         w.writeClosingTag(L"renderer");

@@ -8,7 +8,7 @@
 #include "XmlTestSupport.h"
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CNumbersAttribute.h"
-#include "lumora/video/CLight.h"
+#include "lumora/video/driver/CLight.h"
 
 using namespace lumora;
 using namespace lumora::io;

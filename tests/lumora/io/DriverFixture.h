@@ -2,9 +2,9 @@
 // A null driver whose texture manager holds the textures a test registers.
 #include <boost/intrusive_ptr.hpp>
 
-#include "lumora/video/CNullDriver.h"
-#include "lumora/video/CTextureManager.h"
-#include "lumora/video/ITexture.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "lumora/video/texture/ITexture.h"
 
 namespace iotest {
 

@@ -50,7 +50,7 @@ TEST(ZipReader, NameStandsForTheNumberBeginningItsBaseName)
         char const* name;
         unsigned id;
     } cases[] = {
-        {"textures/00123.tex", 123}, {"12/34.dat", 34},      {"abc.bdae", 0},
+        {"textures/00123.tex", 123}, {"12/34.dat", 34},      {"abc.lsdb", 0},
         {"data/7.bin", 7},           {"a\\5.x", 0},          {"", 0},
         {"dir/", 0},                 {"99999999999.x", 0xFFFFFFFFu}, {"4294967295", 0xFFFFFFFFu},
         {"-3.bin", 0},               {" 4.bin", 0},
@@ -68,7 +68,7 @@ TEST(ZipReader, MembersOpenByNumberWithTheirBytes)
         char const* request;
         char const* bytes;
     } cases[] = {{"data/7.bin", "seven"}, {"007", "seven"}, {"7.png", "seven"},
-                 {"textures/123.obfs", "texture"}, {"abc.bdae", "zero"}};
+                 {"textures/123.obfs", "texture"}, {"abc.lsdb", "zero"}};
     for (Case const& c : cases) {
         auto member = reader->openFile(c.request);
         ASSERT_TRUE(member) << c.request;

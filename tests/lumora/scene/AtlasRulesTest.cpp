@@ -1,7 +1,7 @@
 #include "lumora/scene/CAtlasRules.h"
-#include "lumora/video/CMaterial.h"
-#include "lumora/video/CMaterialRenderer.h"
-#include "lumora/video/CNullDriver.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <gtest/gtest.h>
 

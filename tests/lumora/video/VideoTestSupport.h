@@ -2,7 +2,7 @@
 // Shared pieces of the video tests: a log capture that keeps formatted lines with their level,
 // and a null driver whose feature bits a test can switch.
 #include "lumora/os/Printer.h"
-#include "lumora/video/CNullDriver.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -2,10 +2,10 @@
 // ones given their defaults, buffers and enables through the caches, and quads and the line
 // and point polygon modes drawn through what OpenGL ES 2.0 has.
 #include "GLDriverTestSupport.h"
-#include "lumora/video/ShaderTestSupport.h"
+#include "lumora/video/shader/ShaderTestSupport.h"
 
-#include "lumora/video/CPrimitiveStream.h"
-#include "lumora/video/CVertexStreams.h"
+#include "lumora/video/driver/CPrimitiveStream.h"
+#include "lumora/video/driver/CVertexStreams.h"
 
 #include <gtest/gtest.h>
 

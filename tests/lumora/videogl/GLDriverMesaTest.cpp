@@ -4,7 +4,7 @@
 #include "support/GLRecorder.h"
 #include "support/GLTestContext.h"
 
-#include "lumora/video/COpenGLES2Driver.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/VideoTestSupport.h"
 
 #include <GLES2/gl2.h>

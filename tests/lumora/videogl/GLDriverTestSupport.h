@@ -5,7 +5,7 @@
 #include "support/GLRecorder.h"
 
 #include "lumora/core/IDevice.h"
-#include "lumora/video/COpenGLES2Driver.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vnf/app/PlatformInfo.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -10,11 +10,11 @@
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
-#include "lumora/video/CGLSLShader.h"
-#include "lumora/video/CGLSLShaderHandler.h"
-#include "lumora/video/CGLSLShaderManager.h"
-#include "lumora/video/COpenGLES2Driver.h"
-#include "lumora/video/ShaderParameterNames.h"
+#include "lumora/video/gles2/CGLSLShader.h"
+#include "lumora/video/gles2/CGLSLShaderHandler.h"
+#include "lumora/video/gles2/CGLSLShaderManager.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/shader/ShaderParameterNames.h"
 #include "lumora/video/VideoTestSupport.h"
 
 #include <GLES2/gl2.h>

@@ -3,12 +3,12 @@
 // range, time, normalisers) are computed, and derived matrices are computed only when asked for
 // after an input changed.
 #include "GLDriverTestSupport.h"
-#include "lumora/video/ShaderTestSupport.h"
+#include "lumora/video/shader/ShaderTestSupport.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/video/CGlobalMaterialParameterManager.h"
-#include "lumora/video/CTextureManager.h"
-#include "lumora/video/CVertexStreams.h"
+#include "lumora/video/material/CGlobalMaterialParameterManager.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "lumora/video/driver/CVertexStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -277,7 +277,7 @@ TEST(GLFrame, TwoDimensionalSceneSavesAndRestoresTransformsAndBatching)
 
 // --- pass states ---
 
-#include "lumora/video/SRenderPass.h"
+#include "lumora/video/material/SRenderPass.h"
 
 TEST(GLPassState, OnlyDifferencesReachOpenGL)
 {

@@ -3,9 +3,9 @@
 // keeps is accepted by the implementation with the table's values.
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
-#include "lumora/video/PixelFormat.h"
-#include "lumora/video/SGLExtensionSet.h"
-#include "lumora/video/SGLPixelFormatTable.h"
+#include "lumora/video/image/PixelFormat.h"
+#include "lumora/video/gles2/SGLExtensionSet.h"
+#include "lumora/video/gles2/SGLPixelFormatTable.h"
 #include "platform/Screen.h"
 
 #include <EGL/egl.h>

@@ -5,9 +5,9 @@
 #include "lumora/core/Init.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
-#include "lumora/video/CGLSLShaderManager.h"
-#include "lumora/video/CMaterialRendererManager.h"
-#include "lumora/video/COpenGLES2Driver.h"
+#include "lumora/video/gles2/CGLSLShaderManager.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 
 #include <gtest/gtest.h>
 

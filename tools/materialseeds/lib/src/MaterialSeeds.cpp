@@ -4,9 +4,9 @@
 
 #include "lumora/core/CMatrix4.h"
 #include "lumora/io/CAttributes.h"
-#include "lumora/video/CLight.h"
-#include "lumora/video/IShader.h"
-#include "lumora/video/SRenderPass.h"
+#include "lumora/video/driver/CLight.h"
+#include "lumora/video/shader/IShader.h"
+#include "lumora/video/material/SRenderPass.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "lumora/io/CXMLAttributesWriter.h"
 #include "lumora/io/CXMLWriter.h"
 #include "lumora/io/IWriteFile.h"
-#include "lumora/video/ICodeShaderManager.h"
+#include "lumora/video/shader/ICodeShaderManager.h"
 
 #include <boost/intrusive_ptr.hpp>
 

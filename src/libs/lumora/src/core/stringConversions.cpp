@@ -1,7 +1,7 @@
 #include "lumora/core/stringConversions.h"
-#include "lumora/video/CTextureManager.h"
-#include "lumora/video/ITexture.h"
-#include "lumora/video/IVideoDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "lumora/video/texture/ITexture.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include <cstring>
 #include <cwchar>

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "lumora/core/fast_atof.h"
-#include "lumora/video/CLight.h"
-#include "lumora/video/ITexture.h"
-#include "lumora/video/IVideoDriver.h"
+#include "lumora/video/driver/CLight.h"
+#include "lumora/video/texture/ITexture.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/base/Saturate.h"
 #include "vnf/text/String.h"
 

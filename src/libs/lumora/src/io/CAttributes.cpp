@@ -6,9 +6,9 @@
 
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CNumbersAttribute.h"
-#include "lumora/video/CLight.h"
-#include "lumora/video/ITexture.h"
-#include "lumora/video/IVideoDriver.h"
+#include "lumora/video/driver/CLight.h"
+#include "lumora/video/texture/ITexture.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 namespace lumora::io {
 

@@ -8,7 +8,7 @@
 #include "lumora/io/CVnfWriteFile.h"
 #include "lumora/io/CXMLWriter.h"
 #include "lumora/os/Printer.h"
-#include "lumora/video/IVideoDriver.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/console/Console.h"
 #include "vnf/io/CrcChecker.h"
 #include "vnf/io/Fs.h"

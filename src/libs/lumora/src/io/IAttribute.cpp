@@ -1,7 +1,7 @@
 #include "lumora/io/IAttribute.h"
 #include "lumora/core/stringConversions.h"
-#include "lumora/video/CLight.h"
-#include "lumora/video/ITexture.h"
+#include "lumora/video/driver/CLight.h"
+#include "lumora/video/texture/ITexture.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // Material attribute files written by the engine's own code, for fuzz seeds and fixtures.
-#include "lumora/video/CMaterial.h"
-#include "lumora/video/CMaterialRenderer.h"
-#include "lumora/video/IVideoDriver.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include <boost/intrusive_ptr.hpp>
 

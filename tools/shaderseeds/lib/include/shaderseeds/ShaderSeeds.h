@@ -1,8 +1,8 @@
 #pragma once
 // Shader description files and shader file maps written by the engine's own code, for fuzz
 // seeds and fixtures.
-#include "lumora/video/EShaderTypes.h"
-#include "lumora/video/IShader.h"
+#include "lumora/video/shader/EShaderTypes.h"
+#include "lumora/video/shader/IShader.h"
 
 #include <cstdint>
 #include <string>

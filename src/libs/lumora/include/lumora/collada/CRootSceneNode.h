@@ -5,7 +5,7 @@
 // A cached instance whose last outside holder lets go leaves the cache and dies (the material
 // release rule asks the root to remove it). The destructor first clears every cached
 // instance's link back to the root, so that releasing them does not call into a dying root.
-#include "lumora/video/CMaterial.h"
+#include "lumora/video/material/CMaterial.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -6,7 +6,7 @@
 // quantised positions scale and offset the box themselves.
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/aabbox3d.h"
-#include "lumora/video/EVertexAttributes.h"
+#include "lumora/video/driver/EVertexAttributes.h"
 
 namespace lumora::core {
 

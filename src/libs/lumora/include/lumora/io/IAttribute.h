@@ -21,8 +21,8 @@
 #include "lumora/core/vector2d.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/core/vector4d.h"
-#include "lumora/video/SColor.h"
-#include "lumora/video/SColorf.h"
+#include "lumora/video/image/SColor.h"
+#include "lumora/video/image/SColorf.h"
 
 namespace lumora::video {
 class ITexture;

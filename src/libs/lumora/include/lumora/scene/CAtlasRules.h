@@ -7,7 +7,7 @@
 //
 // Rules come from scene databases: source and destination coordinate indices out of range are
 // skipped, and at most 16 coordinate streams are made.
-#include "lumora/video/CVertexStreams.h"
+#include "lumora/video/driver/CVertexStreams.h"
 
 #include <boost/intrusive_ptr.hpp>
 
