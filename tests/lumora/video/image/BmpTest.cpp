@@ -22,20 +22,26 @@ struct Bmp {
     std::int32_t height = 1;
     std::uint16_t bpp = 24;
     std::uint32_t compression = 0;
-    std::vector<std::uint32_t> entries; // palette or masks
+    std::vector<std::uint32_t> infoTail; // words of a header longer than 40 bytes, after the first 40
+    std::vector<std::uint32_t> entries;  // palette or masks, after the header
     std::vector<std::uint8_t> pixels;
     std::uint32_t imageSize = 0;
     std::int64_t dataOffset = -1; // default: right after the entries
+    std::int64_t headerSize = -1; // default: 40 and the tail
 };
 
 std::vector<std::uint8_t> bmp(const Bmp& b)
 {
     std::vector<std::uint8_t> out;
     vnf::ByteWriter w(out);
-    std::uint32_t const offset =
-        b.dataOffset >= 0 ? static_cast<std::uint32_t>(b.dataOffset) : 54 + static_cast<std::uint32_t>(b.entries.size()) * 4;
-    w.bytes("BM").u32(0).u32(0).u32(offset).u32(40).i32(b.width).i32(b.height).u16(1).u16(b.bpp);
+    auto const tail = static_cast<std::uint32_t>(b.infoTail.size()) * 4;
+    std::uint32_t const offset = b.dataOffset >= 0 ? static_cast<std::uint32_t>(b.dataOffset)
+                                                   : 54 + tail + static_cast<std::uint32_t>(b.entries.size()) * 4;
+    std::uint32_t const headerSize = b.headerSize >= 0 ? static_cast<std::uint32_t>(b.headerSize) : 40 + tail;
+    w.bytes("BM").u32(0).u32(0).u32(offset).u32(headerSize).i32(b.width).i32(b.height).u16(1).u16(b.bpp);
     w.u32(b.compression).u32(b.imageSize).zeros(16);
+    for (std::uint32_t e : b.infoTail)
+        w.u32(e);
     for (std::uint32_t e : b.entries)
         w.u32(e);
     w.bytes(b.pixels.data(), b.pixels.size());
@@ -229,6 +235,153 @@ TEST(Bmp, RunLengthFourStreamAndMoves)
     EXPECT_EQ(index(0, 0), 0);
     EXPECT_EQ(index(1, 0), 7);
     EXPECT_EQ(index(2, 0), 7);
+}
+
+// A palette whose every index has its own R5G5B5A1 word: blue holds the low five bits of the
+// index, green the high three.
+std::vector<std::uint32_t> indexPalette(std::uint32_t count)
+{
+    std::vector<std::uint32_t> palette(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        palette[i] = ((i >> 5) << 11) | ((i & 31) << 3);
+    return palette;
+}
+
+// The palette index behind a pixel of an image read with indexPalette.
+int indexAt(const CImage& image, int x, int y)
+{
+    const auto* p = static_cast<const std::uint8_t*>(image.getData()) + y * image.getPitch() + x * 2;
+    int const word = p[0] | (p[1] << 8);
+    return (((word >> 6) & 31) << 5) | ((word >> 1) & 31);
+}
+
+std::vector<int> indexRow(const CImage& image, int y)
+{
+    std::vector<int> row;
+    for (int x = 0; x < image.getDimension().Width; ++x)
+        row.push_back(indexAt(image, x, y));
+    return row;
+}
+
+TEST(Bmp, RunLengthRowsFilledUpToThePitchKeepEveryRow)
+{
+    // Encoders commonly code each row to its padded width, then "end of line": the next row is
+    // the one after the row just filled.
+    struct Case {
+        const char* what;
+        std::uint16_t bpp;
+        std::int32_t width;
+        int pitchPixels;
+    } const cases[] = {
+        {"run-length 8, width a multiple of 4", 8, 4, 4},
+        {"run-length 8, 3 pixels coded to the pitch of 4", 8, 3, 4},
+        {"run-length 4, width a multiple of 8", 4, 8, 8},
+        {"run-length 4, 5 pixels coded to the pitch of 8", 4, 5, 8},
+    };
+    for (const Case& c : cases) {
+        int const height = 4;
+        Bmp b;
+        b.width = c.width;
+        b.height = height;
+        b.bpp = c.bpp;
+        b.compression = c.bpp == 8 ? 1 : 2;
+        b.entries = indexPalette(1u << c.bpp);
+        for (int y = 0; y < height; ++y) {
+            auto const v = static_cast<std::uint8_t>(y + 1);
+            b.pixels.insert(b.pixels.end(), {static_cast<std::uint8_t>(c.pitchPixels),
+                                             c.bpp == 8 ? v : static_cast<std::uint8_t>(v << 4 | v), 0x00, 0x00});
+        }
+        b.pixels.insert(b.pixels.end(), {0x00, 0x01});
+        auto image = load(b);
+        ASSERT_TRUE(image) << c.what;
+        for (int y = 0; y < height; ++y) // stored bottom row first
+            EXPECT_EQ(indexRow(*image, height - 1 - y), std::vector<int>(c.width, y + 1)) << c.what << ", row " << y;
+    }
+}
+
+TEST(Bmp, RunLengthFourRunsAndMovesAtOddPixels)
+{
+    Bmp b;
+    b.width = 9; // rows of 8 bytes: no row is filled up to its pitch
+    b.height = 2;
+    b.bpp = 4;
+    b.compression = 2;
+    b.entries = indexPalette(16);
+    b.pixels = {
+        // First stored row: three absolute pixels 1 2 3 leave x odd; a run of 4 of 0x45 starts
+        // with its high nibble there (4 5 4 5), and a run of 1 of 0x67 gives 6.
+        0x00, 0x03, 0x12, 0x30, 0x04, 0x45, 0x01, 0x67, 0x00, 0x00,
+        // Second: a 9 leaves x at 1, a move of 2 lands on x 3, a run of 3 of 0xBC gives B C B.
+        0x01, 0x9A, 0x00, 0x02, 0x02, 0x00, 0x03, 0xBC, 0x00, 0x01};
+    auto image = load(b);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(indexRow(*image, 1), (std::vector<int>{1, 2, 3, 4, 5, 4, 5, 6, 0}));
+    EXPECT_EQ(indexRow(*image, 0), (std::vector<int>{9, 0, 0, 0xB, 0xC, 0xB, 0, 0, 0}));
+}
+
+// The rest of a header longer than 40 bytes: bit-field masks, colour space "sRGB", and zeros
+// (end points, gamma; for 124 bytes also intent and profile).
+std::vector<std::uint32_t> longHeaderTail(std::uint32_t size, std::vector<std::uint32_t> masks)
+{
+    std::vector<std::uint32_t> tail = std::move(masks);
+    tail.push_back(0x73524742);
+    tail.resize((size - 40) / 4, 0);
+    return tail;
+}
+
+TEST(Bmp, PaletteFollowsTheDeclaredHeader)
+{
+    struct Case {
+        std::uint32_t headerSize;
+        std::uint16_t bpp;
+    } const cases[] = {{108, 8}, {124, 8}, {124, 4}, {40, 8}};
+    for (const Case& c : cases) {
+        Bmp b;
+        b.width = 4;
+        b.bpp = c.bpp;
+        b.infoTail = longHeaderTail(c.headerSize, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000});
+        b.entries = indexPalette(1u << c.bpp);
+        b.pixels = c.bpp == 8 ? std::vector<std::uint8_t>{5, 1, 15, 2} : std::vector<std::uint8_t>{0x51, 0xF2, 0, 0};
+        auto image = load(b);
+        ASSERT_TRUE(image) << c.headerSize << "/" << c.bpp;
+        EXPECT_EQ(indexRow(*image, 0), (std::vector<int>{5, 1, 15, 2})) << c.headerSize << "/" << c.bpp;
+    }
+    // Sizes that fit no header leave the palette right after the first 40 bytes.
+    for (std::uint32_t declared : {0u, 12u, 42u, 2000u, 0xFFFFFFF0u}) {
+        Bmp b;
+        b.width = 4;
+        b.bpp = 8;
+        b.headerSize = declared;
+        b.entries = indexPalette(256);
+        b.pixels = {5, 1, 15, 2};
+        auto image = load(b);
+        ASSERT_TRUE(image) << declared;
+        EXPECT_EQ(indexRow(*image, 0), (std::vector<int>{5, 1, 15, 2})) << declared;
+    }
+}
+
+TEST(Bmp, BitFieldsInsideALongHeader)
+{
+    // Headers of 108 and 124 bytes hold the masks (alpha included) right after the first 40.
+    for (std::uint32_t size : {108u, 124u}) {
+        Bmp b;
+        b.bpp = 32;
+        b.compression = 3;
+        b.infoTail = longHeaderTail(size, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000});
+        b.pixels = {1, 2, 3, 4};
+        auto rgba = load(b);
+        ASSERT_TRUE(rgba) << size;
+        EXPECT_EQ(rgba->getColorFormat(), EPF_R8G8B8A8) << size;
+        EXPECT_EQ(rgba->getPixel(0, 0), SColor(4, 1, 2, 3)) << size;
+
+        b.bpp = 16;
+        b.infoTail = longHeaderTail(size, {0xF800, 0x07E0, 0x001F, 0});
+        b.pixels = {0x34, 0x12, 0, 0};
+        auto rgb = load(b);
+        ASSERT_TRUE(rgb) << size;
+        EXPECT_EQ(rgb->getColorFormat(), EPF_R5G6B5) << size;
+        EXPECT_EQ(pixels(*rgb), (std::vector<std::uint8_t>{0x34, 0x12})) << size;
+    }
 }
 
 TEST(Bmp, MalformedFilesGiveNoImage)

@@ -16,12 +16,15 @@ namespace {
 
 namespace pf = pixel_format;
 
-constexpr std::uint32_t HeaderSize = 54;
+constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::uint32_t InfoHeaderSize = 40;
+constexpr std::uint32_t HeaderSize = FileHeaderSize + InfoHeaderSize;
 
 struct SHeader {
     std::uint16_t Id = 0;
     std::uint32_t FileSize = 0;
     std::uint32_t DataOffset = 0;
+    std::uint32_t InfoSize = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::uint16_t BitsPerPixel = 0;
@@ -29,7 +32,10 @@ struct SHeader {
     std::uint32_t ImageSize = 0;
 };
 
-// Output position of the run-length decoders, in units of one pixel (a byte, or a nibble).
+// Output position of the run-length decoders, in units of one pixel (a byte, or a nibble), and
+// the row being decoded. A run that fills its row up to the pitch leaves the position at the
+// start of the next row while the row being decoded is still the filled one, so "end of line"
+// goes by the row, not by the position.
 class CRunOutput {
 public:
     CRunOutput(std::vector<std::uint8_t>& block, std::uint32_t rowPitch, bool nibbles)
@@ -37,11 +43,13 @@ public:
     {
     }
     bool full() const { return Pos >= std::uint64_t(Block.size()) * (Nibbles ? 2 : 1); }
-    // Writes one pixel; value is a byte, or for nibbles chosen by the output's half.
+    // Writes one pixel (a byte, or a nibble in its low four bits).
     void put(std::uint8_t value)
     {
         if (full())
             return;
+        // Runs longer than the row go on in the next one.
+        Row = Pos / RowUnits;
         if (!Nibbles) {
             Block[Pos++] = value;
             return;
@@ -51,17 +59,16 @@ public:
                       : static_cast<std::uint8_t>((b & 0x0F) | (value << 4));
         ++Pos;
     }
-    bool atHighNibble() const { return (Pos & 1) == 0; }
-    void nextRow() { Pos = (Pos / RowUnits + 1) * RowUnits; }
+    void nextRow()
+    {
+        ++Row;
+        Pos = Row * RowUnits;
+    }
+    // Moves are in pixels, whichever half of a byte the position is at.
     void move(std::uint32_t dx, std::uint32_t dy)
     {
-        if (!Nibbles) {
-            Pos += dx + std::uint64_t(dy) * RowUnits;
-            return;
-        }
-        // Whole bytes onward, then the half the odd step ends in.
-        std::uint64_t const byte = Pos / 2 + dx / 2 + std::uint64_t(dy) * (RowUnits / 2);
-        Pos = byte * 2 + (dx & 1);
+        Pos += dx + std::uint64_t(dy) * RowUnits;
+        Row += dy;
     }
 
 private:
@@ -69,6 +76,7 @@ private:
     std::uint64_t RowUnits;
     bool Nibbles;
     std::uint64_t Pos = 0;
+    std::uint64_t Row = 0;
 };
 
 // Run-length 8 (nibbles false) or 4 data into rows of rowPitch bytes.
@@ -84,8 +92,9 @@ std::vector<std::uint8_t> decodeRunLength(const std::vector<std::uint8_t>& input
         if (!r.ok())
             break;
         if (n > 0) {
+            // A 4-bit run alternates the two nibbles of its byte, high first, wherever it starts.
             for (std::uint32_t i = 0; i < n && !o.full(); ++i)
-                o.put(nibbles ? (o.atHighNibble() ? v >> 4 : v & 0x0F) : v);
+                o.put(nibbles ? ((i & 1) ? v & 0x0F : v >> 4) : v);
             continue;
         }
         if (v == 0) {
@@ -147,7 +156,7 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
     h.FileSize = r.u32();
     r.skip(4);
     h.DataOffset = r.u32();
-    r.skip(4);
+    h.InfoSize = r.u32();
     h.Width = r.i32();
     h.Height = r.i32();
     r.skip(2);
@@ -175,7 +184,10 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
     auto const height = static_cast<std::uint32_t>(height64);
     std::uint32_t const rowPitch = static_cast<std::uint32_t>(((std::uint64_t(width) * bpp + 7) / 8 + 3) & ~3ull);
 
-    // The palette, or the bit-field masks, between the header and the pixel data.
+    // The bit-field masks, then the palette, between the 54 bytes and the pixel data. The masks
+    // are at 54 whatever the header: after a 40-byte header, or inside the longer ones. The
+    // palette follows the header the file declares (108 or 124 bytes hold masks, colour space
+    // and more); a declared size of 40 or less, or one that runs into the pixel data, keeps 54.
     std::uint32_t const entryCount = (h.DataOffset - HeaderSize) / 4;
     std::vector<std::uint32_t> entries(entryCount);
     std::vector<std::uint8_t> entryBytes(std::size_t(entryCount) * 4);
@@ -187,6 +199,11 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
     vnf::ByteReader er(entryBytes.data(), entryBytes.size());
     for (std::uint32_t& e : entries)
         e = er.u32();
+    std::uint64_t const infoEnd = std::uint64_t(FileHeaderSize) + h.InfoSize;
+    std::size_t const paletteSkip = h.InfoSize > InfoHeaderSize && h.InfoSize % 4 == 0 && infoEnd <= h.DataOffset
+        ? static_cast<std::size_t>((infoEnd - HeaderSize) / 4)
+        : 0;
+    std::vector<std::uint32_t> const palette(entries.begin() + static_cast<std::ptrdiff_t>(paletteSkip), entries.end());
 
     std::uint64_t imageSize = h.ImageSize == 0 ? static_cast<std::uint64_t>(fileSize) - h.DataOffset
                                                : (std::uint64_t(h.ImageSize) + 3) & ~3ull;
@@ -277,8 +294,8 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
             std::uint32_t colour = 0xFF000000u;
             if (bpp == 1)
                 colour = i == 0 ? 0xFF000000u : 0xFFFFFFFFu;
-            else if (i < entries.size())
-                colour = entries[i] | 0xFF000000u;
+            else if (i < palette.size())
+                colour = palette[i] | 0xFF000000u;
             for (int k = 0; k < 4; ++k)
                 wide[std::size_t(i) * 4 + k] = static_cast<std::uint8_t>(colour >> (8 * k));
         }
