@@ -302,4 +302,143 @@ TEST(Tga, TextureOfAnotherSizeIsRefused)
     EXPECT_TRUE(log.contains("TGA Format does not support loading of low res mipmap: big.tga", ELL_ERROR));
 }
 
+// The bytes of a width × height file of bytesPerPixel-byte pixels numbered in storage order.
+std::vector<std::uint8_t> numbered(int width, int height, int bytesPerPixel)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < width * height; ++i)
+        for (int k = 0; k < bytesPerPixel; ++k)
+            bytes.push_back(static_cast<std::uint8_t>(i * 16 + k));
+    return bytes;
+}
+
+// The same pixels rearranged to top row first, left pixel first, as the descriptor's origin
+// bits (0x10 right to left, 0x20 top to bottom) say they were stored.
+std::vector<std::uint8_t> upright(const std::vector<std::uint8_t>& stored, int width, int height, int bytesPerPixel,
+                                  std::uint8_t descriptor)
+{
+    std::vector<std::uint8_t> out(stored.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int const fx = (descriptor & 0x10) ? width - 1 - x : x;
+            int const fy = (descriptor & 0x20) ? y : height - 1 - y;
+            std::memcpy(&out[(y * width + x) * bytesPerPixel], &stored[(fy * width + fx) * bytesPerPixel],
+                        bytesPerPixel);
+        }
+    return out;
+}
+
+// Run-length data of the same pixels: every pixel in a raw packet of its own.
+std::vector<std::uint8_t> rawPackets(const std::vector<std::uint8_t>& stored, int bytesPerPixel)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < stored.size(); i += bytesPerPixel) {
+        out.push_back(0x00);
+        out.insert(out.end(), stored.begin() + i, stored.begin() + i + bytesPerPixel);
+    }
+    return out;
+}
+
+struct OriginCase {
+    std::uint8_t type;
+    std::uint8_t depth;
+    std::uint8_t descriptor;
+};
+
+std::vector<OriginCase> originCases()
+{
+    std::vector<OriginCase> cases;
+    for (std::uint8_t type : {2, 10})
+        for (std::uint8_t depth : {24, 32})
+            for (std::uint8_t descriptor : {0x00, 0x10, 0x20, 0x30})
+                cases.push_back({type, depth, descriptor});
+    cases.push_back({3, 8, 0x10});
+    cases.push_back({3, 16, 0x30});
+    return cases;
+}
+
+TEST(Tga, EveryOriginComesOutTopLeftFirst)
+{
+    int const width = 3, height = 2;
+    for (const OriginCase& c : originCases()) {
+        int const bpp = c.depth / 8;
+        TgaSpec spec;
+        spec.type = c.type;
+        spec.depth = c.depth;
+        spec.descriptor = c.descriptor;
+        spec.width = width;
+        spec.height = height;
+        auto const stored = numbered(width, height, bpp);
+        auto image = load(tga(spec, c.type == 10 ? rawPackets(stored, bpp) : stored));
+        ASSERT_TRUE(image) << int(c.type) << "/" << int(c.depth) << "/" << int(c.descriptor);
+        auto expected = upright(stored, width, height, bpp, c.descriptor);
+        if (c.depth == 24) // B, G, R in the file; R, G, B in the image
+            for (std::size_t i = 0; i < expected.size(); i += 3)
+                std::swap(expected[i], expected[i + 2]);
+        EXPECT_EQ(pixelBytes(*image), expected) << int(c.type) << "/" << int(c.depth) << "/" << int(c.descriptor);
+    }
+}
+
+TEST(Tga, TextureRoadHonoursEveryOrigin)
+{
+    auto d = driver();
+    int const width = 3, height = 2;
+    for (const OriginCase& c : originCases()) {
+        int const bpp = c.depth / 8;
+        TgaSpec spec;
+        spec.type = c.type;
+        spec.depth = c.depth;
+        spec.descriptor = c.descriptor;
+        spec.width = width;
+        spec.height = height;
+        auto const stored = numbered(width, height, bpp);
+        auto file = imagetest::readFile(tga(spec, c.type == 10 ? rawPackets(stored, bpp) : stored), "t.tga");
+        CImageLoaderTGA loader;
+        STextureDesc desc;
+        ASSERT_TRUE(loader.loadTextureHeader(file.get(), desc));
+        auto texture = d->createTexture("t", desc);
+        ASSERT_TRUE(texture);
+        ASSERT_TRUE(loader.loadTextureData(file.get(), texture, desc))
+            << int(c.type) << "/" << int(c.depth) << "/" << int(c.descriptor);
+        const auto* p = static_cast<const std::uint8_t*>(texture->getData());
+        EXPECT_EQ(std::vector<std::uint8_t>(p, p + stored.size()), upright(stored, width, height, bpp, c.descriptor))
+            << int(c.type) << "/" << int(c.depth) << "/" << int(c.descriptor);
+    }
+}
+
+TEST(Tga, SixteenBitGreyIsGreyAndAlpha)
+{
+    TgaSpec spec;
+    spec.type = 3;
+    spec.depth = 16;
+    spec.width = 2;
+    spec.height = 1;
+    // Grey byte, then alpha byte.
+    std::vector<std::uint8_t> const stored = {0x80, 0xFF, 0x20, 0x40};
+    auto image = load(tga(spec, stored));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getColorFormat(), EPF_L8A8);
+    EXPECT_EQ(pixelBytes(*image), stored);
+
+    auto file = imagetest::readFile(tga(spec, stored), "grey.tga");
+    CImageLoaderTGA loader;
+    STextureDesc desc;
+    ASSERT_TRUE(loader.loadTextureHeader(file.get(), desc));
+    EXPECT_EQ(desc.Format, EPF_L8A8);
+    // Into a colour texture: the grey in each of red, green and blue, alpha as stored.
+    STextureDesc rgba = desc;
+    rgba.Format = EPF_R8G8B8A8;
+    auto texture = driver()->createTexture("grey", rgba);
+    ASSERT_TRUE(texture);
+    ASSERT_TRUE(loader.loadTextureData(file.get(), texture, desc));
+    const auto* p = static_cast<const std::uint8_t*>(texture->getData());
+    EXPECT_EQ(std::vector<std::uint8_t>(p, p + 8), (std::vector<std::uint8_t>{0x80, 0x80, 0x80, 0xFF, 0x20, 0x20, 0x20, 0x40}));
+
+    // True-colour 16-bit files stay A1R5G5B5.
+    spec.type = 2;
+    auto colour = load(tga(spec, stored));
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->getColorFormat(), EPF_A1R5G5B5);
+}
+
 } // namespace

@@ -22,20 +22,45 @@ constexpr char FooterText[] = "TRUEVISION-XFILE."; // with its zero byte: 18 byt
 constexpr long FooterSize = 26;
 constexpr long HeaderSize = 18;
 
+constexpr std::uint8_t GreyType = 3;
+constexpr std::uint8_t RightToLeft = 0x10;
+constexpr std::uint8_t TopToBottom = 0x20;
+
 // The format of the file's pixels; forImage gives the image format (24-bit data becomes R8G8B8).
-E_PIXEL_FORMAT formatOf(std::uint8_t depth, bool forImage)
+E_PIXEL_FORMAT formatOf(const CImageLoaderTGA::SHeader& h, bool forImage)
 {
-    switch (depth) {
+    switch (h.PixelDepth) {
     case 8:
         return EPF_L8;
     case 16:
-        return EPF_A1R5G5B5;
+        // Grey files of 16 bits are a grey byte and an alpha byte.
+        return h.ImageType == GreyType ? EPF_L8A8 : EPF_A1R5G5B5;
     case 24:
         return forImage ? EPF_R8G8B8 : EPF_B8G8R8;
     case 32:
         return EPF_B8G8R8A8;
     default:
         return EPF_UNKNOWN;
+    }
+}
+
+bool flipOf(const CImageLoaderTGA::SHeader& h)
+{
+    return (h.ImageDescriptor & TopToBottom) == 0;
+}
+
+// Reverses the pixels of every row of file data stored right to left.
+void mirrorRows(unsigned char* data, const CImageLoaderTGA::SHeader& h)
+{
+    if ((h.ImageDescriptor & RightToLeft) == 0)
+        return;
+    std::size_t const pixelBytes = h.PixelDepth / 8;
+    std::size_t const pitch = pixelBytes * h.ImageWidth;
+    for (std::size_t y = 0; y < h.ImageHeight; ++y) {
+        unsigned char* left = data + y * pitch;
+        unsigned char* right = left + pitch - pixelBytes;
+        for (; left < right; left += pixelBytes, right -= pixelBytes)
+            std::swap_ranges(left, left + pixelBytes, right);
     }
 }
 
@@ -163,6 +188,25 @@ unsigned char* CImageLoaderTGA::loadCompressedImage(io::IReadFile* file, const S
     return data;
 }
 
+unsigned char* CImageLoaderTGA::loadUncompressedImage(io::IReadFile* file, const SHeader& h) const
+{
+    std::uint64_t const size = imageBytes(h);
+    long const remaining = file->getSize() - file->getPos();
+    if (size == 0 || remaining <= 0 || size > static_cast<std::uint64_t>(remaining)) {
+        os::Printer::log("corrupt TGA file", file->getFileName(), ELL_ERROR);
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(::operator new(static_cast<std::size_t>(size), std::nothrow));
+    if (data == nullptr)
+        return nullptr;
+    if (file->read(data, static_cast<unsigned int>(size)) != static_cast<int>(size)) {
+        os::Printer::log("corrupt TGA file", file->getFileName(), ELL_ERROR);
+        ::operator delete(data);
+        return nullptr;
+    }
+    return data;
+}
+
 boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) const
 {
     if (file == nullptr)
@@ -174,8 +218,8 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         os::Printer::log("corrupt TGA file", file->getFileName(), ELL_ERROR);
         return nullptr;
     }
-    E_PIXEL_FORMAT const fileFormat = formatOf(h.PixelDepth, false);
-    E_PIXEL_FORMAT const imageFormat = formatOf(h.PixelDepth, true);
+    E_PIXEL_FORMAT const fileFormat = formatOf(h, false);
+    E_PIXEL_FORMAT const imageFormat = formatOf(h, true);
     if (imageFormat == EPF_UNKNOWN) {
         os::Printer::log("Unsupported TGA format", file->getFileName(), ELL_ERROR);
         return nullptr;
@@ -185,7 +229,7 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         os::Printer::log("corrupt TGA file", file->getFileName(), ELL_ERROR);
         return nullptr;
     }
-    bool const flip = (h.ImageDescriptor & 0x20) == 0;
+    bool const flip = flipOf(h);
     core::dimension2d<int> const size(h.ImageWidth, h.ImageHeight);
 
     if (h.ImageType == 10) {
@@ -195,6 +239,7 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         std::unique_ptr<unsigned char, SFree> decoded(loadCompressedImage(file, h));
         if (!decoded)
             return nullptr;
+        mirrorRows(decoded.get(), h);
         boost::intrusive_ptr<CImage> image(new CImage(imageFormat, size));
         if (image->getData() == nullptr
             || !pf::convert(fileFormat, decoded.get(), 0, imageFormat, image->getData(), 0, h.ImageWidth,
@@ -215,6 +260,7 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         os::Printer::log("corrupt TGA file", file->getFileName(), ELL_ERROR);
         return nullptr;
     }
+    mirrorRows(static_cast<unsigned char*>(image->getData()), h);
     if (!pf::convert(fileFormat, image->getData(), 0, imageFormat, image->getData(), 0, h.ImageWidth,
                      h.ImageHeight, flip))
         return nullptr;
@@ -228,7 +274,7 @@ bool CImageLoaderTGA::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
     SHeader h;
     if (!readHeader(file, h))
         return false;
-    E_PIXEL_FORMAT const format = formatOf(h.PixelDepth, false);
+    E_PIXEL_FORMAT const format = formatOf(h, false);
     if (format == EPF_UNKNOWN) {
         os::Printer::log("Unsupported TGA format", file->getFileName(), ELL_ERROR);
         return false;
@@ -250,7 +296,7 @@ bool CImageLoaderTGA::loadTextureData(io::IReadFile* file, const boost::intrusiv
         os::Printer::log("TGA Format does not support loading of low res mipmap", file->getFileName(), ELL_ERROR);
         return false;
     }
-    E_PIXEL_FORMAT const format = formatOf(h.PixelDepth, false);
+    E_PIXEL_FORMAT const format = formatOf(h, false);
     if (format == EPF_UNKNOWN) {
         os::Printer::log("Unsupported TGA format", file->getFileName(), ELL_ERROR);
         return false;
@@ -263,16 +309,18 @@ bool CImageLoaderTGA::loadTextureData(io::IReadFile* file, const boost::intrusiv
     STextureDesc fileDesc;
     fileDesc.Format = format;
     fileDesc.Size = core::dimension2d<int>(h.ImageWidth, h.ImageHeight);
-    bool const flip = (h.ImageDescriptor & 0x20) == 0;
+    bool const flip = flipOf(h);
 
-    if (h.ImageType == 10) {
-        unsigned char* decoded = loadCompressedImage(file, h);
-        if (decoded == nullptr)
+    // Run-length data, and rows stored right to left, are made ready in memory first.
+    if (h.ImageType == 10 || (h.ImageDescriptor & RightToLeft) != 0) {
+        unsigned char* pixels = h.ImageType == 10 ? loadCompressedImage(file, h) : loadUncompressedImage(file, h);
+        if (pixels == nullptr)
             return false;
+        mirrorRows(pixels, h);
         std::uint64_t const bytes = imageBytes(h);
         // The memory file owns the block from here on.
         boost::intrusive_ptr<io::IReadFile> memory(
-            new io::CMemoryReadFile(decoded, static_cast<long>(bytes), file->getFileName(), true, false));
+            new io::CMemoryReadFile(pixels, static_cast<long>(bytes), file->getFileName(), true, false));
         CDataInfo info(static_cast<std::uint32_t>(bytes), flip);
         return loadData(memory.get(), info, fileDesc, texture);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // TGA reader: uncompressed true-colour (type 2) and grey (type 3) files and run-length
 // true-colour files (type 10) of 8, 16, 24 or 32 bits per pixel, as an image or straight into a
-// texture. Run-length data is decoded into memory first; packets that would run past the image
-// are cut at its end.
+// texture. 16-bit grey files are a grey and an alpha byte per pixel (L8A8). Rows are stored
+// bottom or top first and left or right first, as the image descriptor says; the result is
+// always top row first, left pixel first. Run-length data, and rows stored right to left, are
+// made ready in memory first; packets that would run past the image are cut at its end.
 #include "lumora/video/image/IImageLoader.h"
 
 namespace lumora::video {
@@ -39,6 +41,8 @@ private:
     // Decodes the run-length data at the file position into a new block of the image's size
     // (from operator new), or null (logged).
     unsigned char* loadCompressedImage(io::IReadFile* file, const SHeader& header) const;
+    // Reads the uncompressed data at the file position into a new block the same way.
+    unsigned char* loadUncompressedImage(io::IReadFile* file, const SHeader& header) const;
 };
 
 IImageLoader* createImageLoaderTGA();
