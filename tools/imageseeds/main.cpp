@@ -71,23 +71,46 @@ bool save(const std::filesystem::path& dir, const char* name, const IImageWriter
     return std::fclose(out) == 0 && ok;
 }
 
-// BMP has no writer: its seeds are assembled field by field.
-bool saveBmp(const std::filesystem::path& dir, const char* name, std::uint16_t bpp, std::uint32_t compression,
-             const std::vector<std::uint32_t>& entries, const std::vector<unsigned char>& pixels, int w, int h)
+bool saveBytes(const std::filesystem::path& dir, const char* name, const std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint8_t> bytes;
-    vnf::ByteWriter b(bytes);
-    b.bytes("BM").u32(0).u32(0).u32(54 + static_cast<std::uint32_t>(entries.size()) * 4).u32(40).i32(w).i32(h);
-    b.u16(1).u16(bpp).u32(compression).u32(static_cast<std::uint32_t>(pixels.size())).zeros(16);
-    for (std::uint32_t e : entries)
-        b.u32(e);
-    b.bytes(pixels.data(), pixels.size());
     std::filesystem::create_directories(dir);
     FILE* out = std::fopen((dir / name).c_str(), "wb");
     if (out == nullptr)
         return false;
     bool const ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && ok;
+}
+
+// BMP has no writer: its seeds are assembled field by field. headerTail holds the words of a
+// header longer than 40 bytes.
+bool saveBmp(const std::filesystem::path& dir, const char* name, std::uint16_t bpp, std::uint32_t compression,
+             const std::vector<std::uint32_t>& entries, const std::vector<unsigned char>& pixels, int w, int h,
+             const std::vector<std::uint32_t>& headerTail = {})
+{
+    std::vector<std::uint8_t> bytes;
+    vnf::ByteWriter b(bytes);
+    auto const tail = static_cast<std::uint32_t>(headerTail.size()) * 4;
+    b.bytes("BM").u32(0).u32(0).u32(54 + tail + static_cast<std::uint32_t>(entries.size()) * 4).u32(40 + tail);
+    b.i32(w).i32(h).u16(1).u16(bpp).u32(compression).u32(static_cast<std::uint32_t>(pixels.size())).zeros(16);
+    for (std::uint32_t e : headerTail)
+        b.u32(e);
+    for (std::uint32_t e : entries)
+        b.u32(e);
+    b.bytes(pixels.data(), pixels.size());
+    return saveBytes(dir, name, bytes);
+}
+
+// TGA files the writer does not make (grey, right to left), assembled field by field.
+bool saveTga(const std::filesystem::path& dir, const char* name, std::uint8_t type, std::uint8_t depth,
+             std::uint8_t descriptor, int w, int h, const std::vector<unsigned char>& pixels)
+{
+    std::vector<std::uint8_t> bytes;
+    vnf::ByteWriter b(bytes);
+    b.u8(0).u8(0).u8(type).zeros(5).u16(0).u16(0);
+    b.u16(static_cast<std::uint16_t>(w)).u16(static_cast<std::uint16_t>(h)).u8(depth).u8(descriptor);
+    b.bytes(pixels.data(), pixels.size());
+    b.u32(0).u32(0).cstr("TRUEVISION-XFILE.");
+    return saveBytes(dir, name, bytes);
 }
 
 } // namespace
@@ -128,6 +151,18 @@ int main(int argc, char** argv)
                   {3, 0x12, 0, 3, 0x30, 0x10, 0, 0, 2, 0x33, 0, 1}, 4, 2);
     ok &= saveBmp(root / "bmp", "masks16.bmp", 16, 3, {0xF800, 0x07E0, 0x001F}, {1, 2, 3, 4}, 2, 1);
     ok &= saveBmp(root / "bmp", "mono.bmp", 1, 0, {0, 0xFFFFFF}, {0xA0, 0, 0, 0}, 3, 1);
+    ok &= saveBmp(root / "bmp", "pal8-rle-pitch.bmp", 8, 1, {0xFF0000, 0xFF00, 0xFF},
+                  {4, 1, 0, 0, 4, 2, 0, 0, 0, 1}, 3, 2);
+    ok &= saveBmp(root / "bmp", "pal4-rle-odd.bmp", 4, 2, {0xFF0000, 0xFF00, 0xFF, 0xFFFFFF},
+                  {0, 3, 0x12, 0x30, 2, 0x31, 0, 0, 1, 0x20, 0, 2, 2, 0, 2, 0x13, 0, 1}, 7, 2);
+    std::vector<std::uint32_t> v5 = {0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x73524742};
+    v5.resize(21, 0);
+    ok &= saveBmp(root / "bmp", "pal8-v5.bmp", 8, 0, {0xFF0000, 0xFF00, 0xFF}, {0, 1, 2, 1}, 4, 1, v5);
+    ok &= saveBmp(root / "bmp", "masks32-v5.bmp", 32, 3, {}, {1, 2, 3, 4, 5, 6, 7, 8}, 2, 1, v5);
+    ok &= saveTga(root / "tga", "rgb24-right-to-left.tga", 2, 24, 0x30, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    ok &= saveTga(root / "tga", "grey16.tga", 3, 16, 0x08, 2, 2, {0x10, 0xFF, 0x80, 0x40, 0xF0, 0x00, 0x00, 0x80});
+    ok &= saveTga(root / "tga", "rle32-right-to-left.tga", 10, 32, 0x18, 3, 1,
+                  {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8});
     if (!ok) {
         std::fprintf(stderr, "vnimageseeds: a seed could not be written\n");
         return 1;
