@@ -1,0 +1,34 @@
+#pragma once
+// One size class: up to 31 sub-heaps of the same unit size, made on demand, newest first.
+namespace vecta {
+
+class UnitHeap;
+
+class GrowableUnitHeap {
+public:
+    static constexpr int kMaxSubHeaps = 31;
+
+    void init(int unitSize, int unitsPerHeap);
+    void destroy();
+
+    // Null when every sub-heap is full and no further one may be made.
+    void* acquireBlock(int size);
+    bool releaseBlock(void* p);
+    bool isMemoryInHeap(void const* p) const;
+    bool canAllocate(int size) const;
+
+    int getUsedHeap() const;
+    int getTotalHeap() const;
+    int getPeak() const;
+    int getHeapCount() const { return mCount; }
+    int getUnitSize() const { return mUnitSize; }
+    int getUnitsPerHeap() const { return mUnitsPerHeap; }
+
+private:
+    UnitHeap* mHeaps[32] = {};
+    int mCount = 0;
+    int mUnitSize = 0;
+    int mUnitsPerHeap = 0;
+};
+
+} // namespace vecta
