@@ -117,6 +117,33 @@ TEST_F(AllocatorTest, AFullClassSendsRequestsToTheHost)
     EXPECT_TRUE(heap.canAllocate(16));
 }
 
+TEST_F(AllocatorTest, APointerAnywhereInsideAUnitReleasesThatUnit)
+{
+    for (int heapClass = 0; heapClass < kHeapClassCount; ++heapClass) {
+        GrowableUnitHeap& heap = heapOfClass(heapClass);
+        int unit = heap.getUnitSize();
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < heap.getUnitsPerHeap(); ++i)
+            blocks.push_back(static_cast<unsigned char*>(malloc_internal(static_cast<std::size_t>(unit))));
+        EXPECT_EQ(heap.getHeapCount(), 1);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            // First, last and a middle byte of the unit, in turn.
+            int offset = (i % 3 == 0) ? 0 : (i % 3 == 1) ? unit - 1 : unit / 2;
+            ASSERT_TRUE(heap.releaseBlock(blocks[i] + offset)) << unit << " " << i;
+        }
+        EXPECT_EQ(heap.getUsedHeap(), 0) << unit;
+        // Every unit comes back once.
+        std::vector<void*> again;
+        for (int i = 0; i < heap.getUnitsPerHeap(); ++i)
+            again.push_back(malloc_internal(static_cast<std::size_t>(unit)));
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+        EXPECT_EQ(heap.getHeapCount(), 1) << unit;
+        for (void* p : again)
+            free_internal(p, static_cast<std::size_t>(unit));
+    }
+}
+
 TEST_F(AllocatorTest, AnEmptySubHeapStaysAndKeepsItsPeak)
 {
     GrowableUnitHeap& heap = heapOfClass(2);

@@ -17,9 +17,9 @@ void GrowableUnitHeap::init(int unitSize, int unitsPerHeap)
         h = nullptr;
 }
 
-void* GrowableUnitHeap::acquireBlock(int size)
+void* GrowableUnitHeap::acquireSlow(int size)
 {
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 1; i < mCount; ++i) {
         if (void* p = mHeaps[i]->acquireBlock(size))
             return p;
     }
@@ -33,15 +33,6 @@ void* GrowableUnitHeap::acquireBlock(int size)
     mHeaps[0] = heap;
     ++mCount;
     return heap->acquireBlock(size);
-}
-
-bool GrowableUnitHeap::releaseBlock(void* p)
-{
-    for (int i = 0; i < mCount; ++i) {
-        if (mHeaps[i]->releaseBlock(p))
-            return true;
-    }
-    return false;
 }
 
 bool GrowableUnitHeap::isMemoryInHeap(void const* p) const

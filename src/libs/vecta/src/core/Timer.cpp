@@ -43,7 +43,9 @@ std::uint64_t getProfileTicks()
 
 double ticksToSeconds(std::uint64_t ticks)
 {
-    return static_cast<double>(static_cast<float>(ticks) * 0.001f);
+    // The tick count goes through a 32-bit float and the product is rounded to one.
+    float f = static_cast<float>(ticks);
+    return static_cast<double>(static_cast<float>(static_cast<double>(f) * 0.001));
 }
 
 double profileTicksToSeconds(std::uint64_t ticks)

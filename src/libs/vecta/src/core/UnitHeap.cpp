@@ -25,6 +25,8 @@ void UnitHeap::init(int unitSize, int count)
         mPosition[i] = static_cast<std::uint16_t>(i);
     }
     mTotal = static_cast<int>(bytes);
+    mReciprocal = ((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(unitSize) - 1) /
+                  static_cast<std::uint64_t>(unitSize);
 }
 
 void UnitHeap::destroy()
@@ -36,43 +38,6 @@ void UnitHeap::destroy()
     mOrder = nullptr;
     mPosition = nullptr;
     mUsed = mCount = mTotal = mPeak = 0;
-}
-
-void* UnitHeap::acquireBlock(int size)
-{
-    if (size > mUnitSize || mUsed == mCount)
-        return nullptr;
-    int index = mOrder[mUsed];
-    ++mUsed;
-    if (mUsed > mPeak)
-        mPeak = mUsed;
-    ++mAcquisitions;
-    return mBase + static_cast<std::ptrdiff_t>(index) * mUnitSize;
-}
-
-bool UnitHeap::isMemoryInHeap(void const* p) const
-{
-    auto const* b = static_cast<unsigned char const*>(p);
-    return mBase && b >= mBase && b < mBase + mTotal;
-}
-
-bool UnitHeap::releaseBlock(void* p)
-{
-    if (!p || mUnitSize == 0 || !isMemoryInHeap(p))
-        return false;
-    int index = static_cast<int>((static_cast<unsigned char*>(p) - mBase) / mUnitSize);
-    if (index < 0 || index >= mCount)
-        return false;
-    int pos = mPosition[index];
-    --mUsed;
-    int last = mOrder[mUsed];
-    if (last != index) {
-        mPosition[index] = static_cast<std::uint16_t>(mUsed);
-        mPosition[last] = static_cast<std::uint16_t>(pos);
-        mOrder[pos] = static_cast<std::uint16_t>(last);
-        mOrder[mUsed] = static_cast<std::uint16_t>(index);
-    }
-    return true;
 }
 
 void* UnitHeap::getPtr(int position) const
