@@ -10,7 +10,9 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/core/MemBuf.h"
 #include "vecta/swf/File.h"
+#include "support/TempDir.h"
 #include "vnf/io/FileStream.h"
+#include "vnf/io/Fs.h"
 
 using namespace vecta;
 
@@ -333,6 +335,37 @@ TEST_F(FileTest, OpeningByPathNeedsTheHost)
     EXPECT_EQ(missing.getError(), File::kErrorOpen);
     unsigned char b;
     EXPECT_EQ(missing.read(&b, 1), 0);
+}
+
+TEST_F(FileTest, DefaultHostOpensDataFilesForReadingWhateverTheMode)
+{
+    vntest::TempDir dir;
+    vnf::Fs fs;
+    fs.SetDataDir(dir.Path().c_str());
+    std::vector<unsigned char> data = pattern(6000);
+    dir.Write("menus/main.swf", std::string(data.begin(), data.end()));
+
+    vecta::HostInterface defaultHost;
+    vecta::setHostInterface(&defaultHost);
+    {
+        File f("menus/main.swf", "wb");
+        ASSERT_EQ(f.getError(), File::kErrorNone);
+        unsigned char out[100];
+        EXPECT_EQ(f.read(out, 100), 100);
+        EXPECT_EQ(std::memcmp(out, data.data(), 100), 0);
+        EXPECT_EQ(f.write("x", 1), 0);
+        EXPECT_EQ(f.seek(5000), 0);
+        EXPECT_EQ(f.tell(), 5000);
+        EXPECT_EQ(f.read(out, 100), 100);
+        EXPECT_EQ(out[0], data[5000]);
+        EXPECT_FALSE(f.getEof());
+        EXPECT_EQ(f.seekToEnd(), 0);
+        EXPECT_EQ(f.tell(), 6000);
+        EXPECT_TRUE(f.getEof());
+        File missing("menus/other.swf", "rb");
+        EXPECT_EQ(missing.getError(), File::kErrorOpen);
+    } // closing frees the stream in library storage
+    vecta::setHostInterface(&host);
 }
 
 } // namespace
