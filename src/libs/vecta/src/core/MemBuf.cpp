@@ -59,7 +59,8 @@ void MemBuf::resize(int n)
 
 void MemBuf::append(void const* src, int n)
 {
-    if (n <= 0)
+    // Sizes stay below 2 GiB; a count that would pass it is refused rather than wrapped.
+    if (n <= 0 || n > 0x7FFFFF00 - mSize)
         return;
     int old = mSize;
     resize(old + n);
