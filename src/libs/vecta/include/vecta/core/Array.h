@@ -1,0 +1,159 @@
+#pragma once
+// The player's growable array in library storage. It grows to half again the size asked
+// for. Elements that are not trivially copyable are moved one by one when the storage moves,
+// so any element type is safe; plain data moves by reallocation.
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "vecta/core/Allocator.h"
+
+namespace vecta {
+
+template <class T>
+class array {
+public:
+    array() = default;
+    array(array const& other) { *this = other; }
+    ~array() { release_buffer(); }
+
+    array& operator=(array const& other)
+    {
+        if (this == &other)
+            return *this;
+        resize(other.mSize);
+        for (int i = 0; i < mSize; ++i)
+            mData[i] = other.mData[i];
+        return *this;
+    }
+
+    int size() const { return mSize; }
+    int capacity() const { return mCapacity; }
+    bool empty() const { return mSize == 0; }
+    T* data() { return mData; }
+    T const* data() const { return mData; }
+    T& operator[](int i) { return mData[i]; }
+    T const& operator[](int i) const { return mData[i]; }
+    T& back() { return mData[mSize - 1]; }
+    T* begin() { return mData; }
+    T* end() { return mData + mSize; }
+    T const* begin() const { return mData; }
+    T const* end() const { return mData + mSize; }
+
+    void reserve(int n)
+    {
+        if (mFixed)
+            return;
+        if (n <= 0) {
+            destroyRange(0, mSize);
+            mSize = 0;
+            free_internal(mData, bytes(mCapacity));
+            mData = nullptr;
+            mCapacity = 0;
+            return;
+        }
+        if (n < mSize) {
+            destroyRange(n, mSize);
+            mSize = n;
+        }
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            mData = static_cast<T*>(mData ? realloc_internal(mData, bytes(n), bytes(mCapacity))
+                                          : malloc_internal(bytes(n)));
+        } else {
+            T* fresh = static_cast<T*>(malloc_internal(bytes(n)));
+            for (int i = 0; i < mSize; ++i) {
+                new (fresh + i) T(std::move(mData[i]));
+                mData[i].~T();
+            }
+            free_internal(mData, bytes(mCapacity));
+            mData = fresh;
+        }
+        mCapacity = n;
+    }
+
+    void resize(int n)
+    {
+        if (n < 0)
+            n = 0;
+        destroyRange(n, mSize);
+        if (n != 0 && mCapacity < n)
+            reserve(n + n / 2);
+        for (int i = mSize; i < n; ++i)
+            new (mData + i) T();
+        mSize = n;
+    }
+
+    void push_back(T const& value)
+    {
+        int s = mSize + 1;
+        if (mCapacity < s) {
+            // The value may live in this array's storage.
+            T copy(value);
+            reserve(s + s / 2);
+            new (mData + mSize) T(std::move(copy));
+        } else {
+            new (mData + mSize) T(value);
+        }
+        mSize = s;
+    }
+
+    void append(array const& other)
+    {
+        int old = mSize;
+        int n = other.mSize;
+        resize(old + n);
+        for (int i = 0; i < n; ++i)
+            mData[old + i] = other.mData[i];
+    }
+
+    // Keeps the order of the others.
+    void remove(int index)
+    {
+        if (index < 0 || index >= mSize)
+            return;
+        for (int i = index; i + 1 < mSize; ++i)
+            mData[i] = std::move(mData[i + 1]);
+        mData[mSize - 1].~T();
+        --mSize;
+    }
+
+    void clear()
+    {
+        destroyRange(0, mSize);
+        mSize = 0;
+    }
+
+    void release_buffer()
+    {
+        clear();
+        if (!mFixed) {
+            free_internal(mData, bytes(mCapacity));
+            mData = nullptr;
+            mCapacity = 0;
+        }
+    }
+
+    // Uses storage the array does not own: it never grows or frees it.
+    void setFixedBuffer(T* storage, int capacity)
+    {
+        release_buffer();
+        mData = storage;
+        mCapacity = capacity;
+        mFixed = true;
+    }
+
+private:
+    static std::size_t bytes(int n) { return static_cast<std::size_t>(n) * sizeof(T); }
+    void destroyRange(int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            mData[i].~T();
+    }
+
+    T* mData = nullptr;
+    int mSize = 0;
+    int mCapacity = 0;
+    bool mFixed = false;
+};
+
+} // namespace vecta

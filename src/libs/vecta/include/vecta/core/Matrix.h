@@ -1,0 +1,34 @@
+#pragma once
+// The 2x3 affine matrix of display objects; translations in twips. A point (x, y) maps to
+// (m00 x + m01 y + m02, m10 x + m11 y + m12). Non-finite results are stored as 0.
+#include "vecta/core/Point.h"
+
+namespace vecta {
+
+class Stream;
+struct Rect;
+
+class Matrix {
+public:
+    float m00 = 1, m01 = 0, m02 = 0;
+    float m10 = 0, m11 = 1, m12 = 0;
+
+    static Matrix const identity;
+
+    void read(Stream* in);
+    // Sets this to the inverse of m (another matrix than this).
+    void setInverse(Matrix const& m);
+    Point transform(Point const& p) const;
+    // The smallest rectangle holding the four transformed corners.
+    void transform(Rect* r) const;
+    bool doesFlip() const;
+    float getRotation() const;
+    void setScaleRotation(float xScale, float yScale, float angle);
+    void setLerp(Matrix const& a, Matrix const& b, float t);
+    void print() const;
+};
+
+// A non-finite value as 0.
+float finiteOrZero(float v);
+
+} // namespace vecta

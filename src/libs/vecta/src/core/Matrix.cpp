@@ -1,0 +1,116 @@
+#include "vecta/core/Matrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vecta/core/Log.h"
+#include "vecta/core/Rect.h"
+#include "vecta/swf/Stream.h"
+
+namespace vecta {
+
+Matrix const Matrix::identity;
+
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void Matrix::read(Stream* in)
+{
+    in->align();
+    *this = identity;
+    if (in->readBool()) {
+        int bits = static_cast<int>(in->readUInt(5));
+        m00 = finiteOrZero(static_cast<float>(in->readSInt(bits)) / 65536.0f);
+        m11 = finiteOrZero(static_cast<float>(in->readSInt(bits)) / 65536.0f);
+    }
+    if (in->readBool()) {
+        int bits = static_cast<int>(in->readUInt(5));
+        m10 = finiteOrZero(static_cast<float>(in->readSInt(bits)) / 65536.0f);
+        m01 = finiteOrZero(static_cast<float>(in->readSInt(bits)) / 65536.0f);
+    }
+    int bits = static_cast<int>(in->readUInt(5));
+    if (bits > 0) {
+        m02 = finiteOrZero(static_cast<float>(in->readSInt(bits)));
+        m12 = finiteOrZero(static_cast<float>(in->readSInt(bits)));
+    }
+}
+
+void Matrix::setInverse(Matrix const& m)
+{
+    float det = m.m11 * m.m00 - m.m01 * m.m10;
+    if (det == 0.0f) {
+        *this = identity;
+        m02 = finiteOrZero(-m.m02);
+        m12 = finiteOrZero(-m.m12);
+        return;
+    }
+    float i = 1.0f / det;
+    m00 = finiteOrZero(m.m11 * i);
+    m11 = finiteOrZero(m.m00 * i);
+    m01 = finiteOrZero(-m.m01 * i);
+    m10 = finiteOrZero(-m.m10 * i);
+    m02 = finiteOrZero(-(m00 * m.m02 + m01 * m.m12));
+    m12 = finiteOrZero(-(m10 * m.m02 + m11 * m.m12));
+}
+
+Point Matrix::transform(Point const& p) const
+{
+    return Point(m00 * p.x + m01 * p.y + m02, m10 * p.x + m11 * p.y + m12);
+}
+
+void Matrix::transform(Rect* r) const
+{
+    Point corners[4] = {
+        transform(Point(r->x_min, r->y_min)), transform(Point(r->x_max, r->y_min)),
+        transform(Point(r->x_max, r->y_max)), transform(Point(r->x_min, r->y_max)),
+    };
+    r->x_min = r->x_max = corners[0].x;
+    r->y_min = r->y_max = corners[0].y;
+    for (Point const& c : corners) {
+        r->x_min = std::min(r->x_min, c.x);
+        r->x_max = std::max(r->x_max, c.x);
+        r->y_min = std::min(r->y_min, c.y);
+        r->y_max = std::max(r->y_max, c.y);
+    }
+}
+
+bool Matrix::doesFlip() const
+{
+    return m00 * m11 - m01 * m10 < 0.0f;
+}
+
+float Matrix::getRotation() const
+{
+    float x = doesFlip() ? -m00 : m00;
+    return std::atan2(m10, x);
+}
+
+void Matrix::setScaleRotation(float xScale, float yScale, float angle)
+{
+    float c = std::cos(angle);
+    float s = std::sin(angle);
+    m00 = finiteOrZero(xScale * c);
+    m01 = finiteOrZero(-yScale * s);
+    m10 = finiteOrZero(xScale * s);
+    m11 = finiteOrZero(yScale * c);
+}
+
+void Matrix::setLerp(Matrix const& a, Matrix const& b, float t)
+{
+    m00 = finiteOrZero(a.m00 + t * (b.m00 - a.m00));
+    m01 = finiteOrZero(a.m01 + t * (b.m01 - a.m01));
+    m02 = finiteOrZero(a.m02 + t * (b.m02 - a.m02));
+    m10 = finiteOrZero(a.m10 + t * (b.m10 - a.m10));
+    m11 = finiteOrZero(a.m11 + t * (b.m11 - a.m11));
+    m12 = finiteOrZero(a.m12 + t * (b.m12 - a.m12));
+}
+
+void Matrix::print() const
+{
+    logMsg("| %4.4f %4.4f %4.4f |\n", m00, m01, m02 / 20.0);
+    logMsg("| %4.4f %4.4f %4.4f |\n", m10, m11, m12 / 20.0);
+}
+
+} // namespace vecta

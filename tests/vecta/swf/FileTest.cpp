@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "support/VectaHost.h"
+#include "swfwriter/SwfWriter.h"
+#include "vecta/core/Allocator.h"
+#include "vecta/core/MemBuf.h"
+#include "vecta/swf/File.h"
+#include "support/TempDir.h"
+#include "vnf/io/FileStream.h"
+#include "vnf/io/Fs.h"
+
+using namespace vecta;
+
+namespace {
+
+class FileTest : public vectatest::VectaTest {};
+
+std::vector<unsigned char> pattern(int n)
+{
+    std::vector<unsigned char> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<unsigned char>((i * 7 + i / 256) & 0xFF);
+    return v;
+}
+
+// A memory file that counts the calls made on it.
+struct CountingFile {
+    std::vector<unsigned char> bytes;
+    int position = 0;
+    int reads = 0;
+    int seeks = 0;
+    File file{this,
+              [](void* dst, int n, void* h) {
+                  auto* c = static_cast<CountingFile*>(h);
+                  ++c->reads;
+                  int left = static_cast<int>(c->bytes.size()) - c->position;
+                  int k = std::min(n, left);
+                  if (k <= 0)
+                      return 0;
+                  std::memcpy(dst, c->bytes.data() + c->position, static_cast<std::size_t>(k));
+                  c->position += k;
+                  return k;
+              },
+              [](void const*, int, void*) { return 0; },
+              [](int pos, void* h) {
+                  auto* c = static_cast<CountingFile*>(h);
+                  ++c->seeks;
+                  c->position = std::clamp(pos, 0, static_cast<int>(c->bytes.size()));
+                  return 0;
+              },
+              [](void* h) {
+                  auto* c = static_cast<CountingFile*>(h);
+                  c->position = static_cast<int>(c->bytes.size());
+                  return 0;
+              },
+              [](void const* h) { return static_cast<CountingFile const*>(h)->position; },
+              [](void* h) {
+                  auto* c = static_cast<CountingFile*>(h);
+                  return c->position >= static_cast<int>(c->bytes.size());
+              },
+              nullptr};
+};
+
+TEST_F(FileTest, MemorySeekClampsAndReportsFailure)
+{
+    unsigned char bytes[10] = {};
+    File f(File::memory_buffer, 10, bytes);
+    struct Case {
+        int to, result, position;
+    } const cases[] = {{-5, 4, 0}, {11, 4, 10}, {3, 0, 3}, {10, 0, 10}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(f.seek(c.to), c.result) << c.to;
+        EXPECT_EQ(f.tell(), c.position) << c.to;
+    }
+    EXPECT_TRUE(f.getEof());
+}
+
+TEST_F(FileTest, ReadOnlyMemoryRefusesWritesAndKeepsTheCallersBytes)
+{
+    unsigned char bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    File f(File::memory_buffer, 10, bytes);
+    f.seek(8);
+    EXPECT_EQ(f.write("abcd", 4), 0);
+    f.seek(0);
+    EXPECT_EQ(f.write("ab", 2), 0);
+    EXPECT_EQ(bytes[0], 0);
+    unsigned char out[10];
+    EXPECT_EQ(f.read(out, 20), 10);
+    EXPECT_EQ(std::memcmp(out, bytes, 10), 0);
+    EXPECT_EQ(f.read(out, 1), 0);
+}
+
+TEST_F(FileTest, GrowableMemoryFileWritesAndReadsBack)
+{
+    File f(File::memory_buffer);
+    std::vector<unsigned char> data = pattern(5000);
+    EXPECT_EQ(f.write(data.data(), 5000), 5000);
+    f.seek(4990);
+    EXPECT_EQ(f.write("xyz", 3), 3);
+    f.writeString("end");
+    EXPECT_EQ(f.printf("%d|%s", 12, "ab"), 5);
+    EXPECT_EQ(f.tell(), 5002);
+    f.seek(0);
+    MemBuf all;
+    f.copyTo(&all);
+    ASSERT_EQ(all.size(), 5002);
+    EXPECT_EQ(std::memcmp(all.data(), data.data(), 4990), 0);
+    EXPECT_EQ(std::memcmp(all.data() + 4990, "xyzend\0" "12|ab", 12), 0);
+}
+
+TEST_F(FileTest, ReadStringTable)
+{
+    struct Case {
+        char const* text;
+        int max;
+        int result;
+        char const* stored;
+    } const cases[] = {
+        {"abcd", 3, -1, "ab"},
+        {"a,b", 3, 1, "a"},
+        {",x", 5, 0, ""},
+        {"abc", 0, -1, nullptr},
+        {"ab", 5, -1, "ab"}, // the file ends first
+    };
+    for (Case const& c : cases) {
+        File f(File::memory_buffer, static_cast<int>(std::strlen(c.text)), const_cast<char*>(c.text));
+        char buffer[8];
+        std::memset(buffer, 'Z', sizeof buffer);
+        EXPECT_EQ(f.readString(buffer, c.max, ','), c.result) << c.text;
+        if (c.stored)
+            EXPECT_STREQ(buffer, c.stored) << c.text;
+        else
+            EXPECT_EQ(buffer[0], 'Z');
+    }
+}
+
+TEST_F(FileTest, ReadFullyCopyBytesAndStdio)
+{
+    std::vector<unsigned char> data = pattern(10000);
+    std::FILE* fp = std::tmpfile();
+    ASSERT_NE(fp, nullptr);
+    File disk(fp, true);
+    File source(File::memory_buffer, 10000, data.data());
+    EXPECT_EQ(disk.copyBytes(&source, 9000), 9000);
+    EXPECT_EQ(disk.copyBytes(&source, 5000), 1000);
+    EXPECT_EQ(disk.seek(0), 0);
+    MemBuf buf;
+    buf.resize(10000);
+    EXPECT_EQ(disk.readFully(&buf), 10000);
+    EXPECT_EQ(std::memcmp(buf.data(), data.data(), 10000), 0);
+    MemBuf more;
+    more.resize(10);
+    EXPECT_EQ(disk.readFully(&more, 10), 0);
+    EXPECT_TRUE(disk.getEof());
+
+    File copy(File::memory_buffer);
+    source.seek(9990);
+    copy.copyFrom(&source);
+    EXPECT_EQ(copy.tell(), 10);
+}
+
+TEST_F(FileTest, ReadAheadServesSeeksInsideItsBufferWithoutTheInnerFile)
+{
+    CountingFile inner;
+    inner.bytes = pattern(10000);
+    File* buffered = getBufferedFile(&inner.file);
+    unsigned char out[300];
+    EXPECT_EQ(buffered->read(out, 100), 100);
+    EXPECT_EQ(inner.reads, 1);
+    int seeks = inner.seeks;
+    EXPECT_EQ(buffered->seek(10), 10);
+    EXPECT_EQ(inner.seeks, seeks);
+    EXPECT_EQ(buffered->read(out, 5), 5);
+    EXPECT_EQ(out[0], inner.bytes[10]);
+    EXPECT_EQ(buffered->seek(4095), 4095);
+    EXPECT_EQ(inner.seeks, seeks);
+    EXPECT_EQ(buffered->seek(4096), 4096); // outside what is held
+    EXPECT_EQ(inner.seeks, seeks + 1);
+    EXPECT_EQ(buffered->read(out, 300), 300);
+    EXPECT_EQ(std::memcmp(out, inner.bytes.data() + 4096, 300), 0);
+    EXPECT_EQ(buffered->tell(), 4396);
+    destroy(buffered);
+}
+
+TEST_F(FileTest, ReadAheadAtTheEndSeeksTheInnerFileBeyondItsBuffer)
+{
+    CountingFile inner;
+    inner.bytes = pattern(1000);
+    inner.position = 900;
+    File* buffered = getBufferedFile(&inner.file);
+    unsigned char out[200];
+    EXPECT_EQ(buffered->read(out, 200), 100); // holds the last 100 bytes
+    EXPECT_TRUE(buffered->getEof());
+    int seeks = inner.seeks;
+    EXPECT_EQ(buffered->seek(1100), 1000);
+    EXPECT_EQ(inner.seeks, seeks + 1);
+    EXPECT_EQ(buffered->seek(950), 950);
+    EXPECT_EQ(inner.seeks, seeks + 2);
+    EXPECT_EQ(buffered->read(out, 10), 10);
+    EXPECT_EQ(out[0], inner.bytes[950]);
+    EXPECT_EQ(buffered->seekToEnd(), 0);
+    EXPECT_EQ(buffered->tell(), 1000);
+    destroy(buffered);
+}
+
+swfwriter::Bytes compressPattern(int n)
+{
+    std::vector<unsigned char> data = pattern(n);
+    return swfwriter::zlibCompress(swfwriter::Bytes(data.begin(), data.end()));
+}
+
+TEST_F(FileTest, InflaterReadsSeeksAndRestarts)
+{
+    std::vector<unsigned char> data = pattern(20000);
+    swfwriter::Bytes z = compressPattern(20000);
+    File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+    File* f = zlib_adapter::make_inflater(&inner);
+    std::vector<unsigned char> out(20000);
+    EXPECT_EQ(f->read(out.data(), 7000), 7000);
+    EXPECT_EQ(std::memcmp(out.data(), data.data(), 7000), 0);
+    EXPECT_EQ(f->seek(15000), 15000);
+    EXPECT_EQ(f->read(out.data(), 10), 10);
+    EXPECT_EQ(out[0], data[15000]);
+    EXPECT_EQ(f->seek(0), 0); // behind: decompression starts over
+    EXPECT_EQ(f->read(out.data(), 20000), 20000);
+    EXPECT_EQ(out, data);
+    EXPECT_TRUE(f->getEof());
+    EXPECT_EQ(f->read(out.data(), 10), 0);
+    EXPECT_EQ(f->seek(5), 5);
+    EXPECT_EQ(f->seekToEnd(), 20000);
+    EXPECT_EQ(host.errorCount(), 0);
+    destroy(f);
+}
+
+TEST_F(FileTest, InflaterCloseLeavesTheInnerFileAfterTheCompressedBytes)
+{
+    swfwriter::Bytes z = compressPattern(3000);
+    std::size_t compressedSize = z.size();
+    z.insert(z.end(), {'t', 'a', 'i', 'l'});
+    File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+    File* f = zlib_adapter::make_inflater(&inner);
+    EXPECT_EQ(f->seekToEnd(), 3000);
+    destroy(f);
+    EXPECT_EQ(inner.tell(), static_cast<int>(compressedSize));
+    char tail[4];
+    EXPECT_EQ(inner.read(tail, 4), 4);
+    EXPECT_EQ(std::memcmp(tail, "tail", 4), 0);
+}
+
+TEST_F(FileTest, CorruptCompressedDataStopsReadingWithALoggedError)
+{
+    struct Case {
+        char const* what;
+        std::size_t at; // from the start, or from the end when fromEnd
+        bool fromEnd;
+        int maxDelivered;
+    } const cases[] = {
+        {"bad zlib header", 0, false, 0},
+        {"bad checksum", 1, true, 50000},
+        {"reserved block type", 2, false, 50000},
+    };
+    for (Case const& c : cases) {
+        host.lines.clear();
+        swfwriter::Bytes z = compressPattern(50000);
+        std::size_t i = c.fromEnd ? z.size() - c.at : c.at;
+        if (c.at == 2 && !c.fromEnd)
+            z[i] = static_cast<std::uint8_t>(z[i] | 0x06); // BTYPE 11 in the first block
+        else
+            z[i] ^= 0xFF;
+        File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        File* f = zlib_adapter::make_inflater(&inner);
+        std::vector<unsigned char> out(60000);
+        int got = f->read(out.data(), 60000);
+        EXPECT_LE(got, c.maxDelivered) << c.what;
+        EXPECT_EQ(f->read(out.data(), 100), 0) << c.what;
+        int at = f->tell();
+        EXPECT_EQ(f->seek(0), at) << c.what; // seeks no longer move
+        EXPECT_EQ(f->seekToEnd(), at) << c.what;
+        EXPECT_FALSE(f->getEof()) << c.what;
+        EXPECT_EQ(host.errorCount(), 1) << c.what;
+        destroy(f);
+    }
+}
+
+TEST_F(FileTest, TruncatedCompressedDataDeliversWhatItHolds)
+{
+    std::vector<unsigned char> data = pattern(50000);
+    swfwriter::Bytes z = compressPattern(50000);
+    for (std::size_t keep : {std::size_t{0}, std::size_t{1}, z.size() / 2, z.size() - 1}) {
+        File inner(File::memory_buffer, static_cast<int>(keep), z.data());
+        File* f = zlib_adapter::make_inflater(&inner);
+        std::vector<unsigned char> out(50000);
+        int got = f->read(out.data(), 50000);
+        EXPECT_LE(got, 50000) << keep;
+        if (keep + 4 < z.size()) {
+            EXPECT_LT(got, 50000) << keep;
+        }
+        EXPECT_EQ(std::memcmp(out.data(), data.data(), static_cast<std::size_t>(got)), 0);
+        EXPECT_FALSE(f->getEof());
+        EXPECT_EQ(f->read(out.data(), 100), 0);
+        EXPECT_EQ(f->seek(60000), got);
+        destroy(f);
+    }
+    // Not compressed data at all.
+    unsigned char junk[64];
+    std::memset(junk, 0xEE, sizeof junk);
+    File inner(File::memory_buffer, 64, junk);
+    File* f = zlib_adapter::make_inflater(&inner);
+    unsigned char out[16];
+    EXPECT_EQ(f->read(out, 16), 0);
+    destroy(f);
+}
+
+struct OpenerHost : vectatest::RecordingHost {};
+
+TEST_F(FileTest, OpeningByPathNeedsTheHost)
+{
+    vecta::setHostInterface(nullptr);
+    File none("movie.swf", "rb");
+    EXPECT_EQ(none.getError(), File::kErrorOpen);
+    vecta::setHostInterface(&host);
+
+    File refused("movie.swf", "rb");
+    EXPECT_EQ(refused.getError(), File::kErrorOpen);
+
+    host.fileOpener = [](char const* path, char const*) -> vnf::IOStream* {
+        return create<vnf::FileStream>(path, vnf::ios::in);
+    };
+    File missing("/no/such/folder/movie.swf", "rb");
+    EXPECT_EQ(missing.getError(), File::kErrorOpen);
+    unsigned char b;
+    EXPECT_EQ(missing.read(&b, 1), 0);
+}
+
+TEST_F(FileTest, DefaultHostOpensDataFilesForReadingWhateverTheMode)
+{
+    vntest::TempDir dir;
+    vnf::Fs fs;
+    fs.SetDataDir(dir.Path().c_str());
+    std::vector<unsigned char> data = pattern(6000);
+    dir.Write("menus/main.swf", std::string(data.begin(), data.end()));
+
+    vecta::HostInterface defaultHost;
+    vecta::setHostInterface(&defaultHost);
+    {
+        File f("menus/main.swf", "wb");
+        ASSERT_EQ(f.getError(), File::kErrorNone);
+        unsigned char out[100];
+        EXPECT_EQ(f.read(out, 100), 100);
+        EXPECT_EQ(std::memcmp(out, data.data(), 100), 0);
+        EXPECT_EQ(f.write("x", 1), 0);
+        EXPECT_EQ(f.seek(5000), 0);
+        EXPECT_EQ(f.tell(), 5000);
+        EXPECT_EQ(f.read(out, 100), 100);
+        EXPECT_EQ(out[0], data[5000]);
+        EXPECT_FALSE(f.getEof());
+        EXPECT_EQ(f.seekToEnd(), 0);
+        EXPECT_EQ(f.tell(), 6000);
+        EXPECT_TRUE(f.getEof());
+        File missing("menus/other.swf", "rb");
+        EXPECT_EQ(missing.getError(), File::kErrorOpen);
+    } // closing frees the stream in library storage
+    vecta::setHostInterface(&host);
+}
+
+} // namespace

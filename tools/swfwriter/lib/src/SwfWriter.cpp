@@ -1,0 +1,492 @@
+#include "swfwriter/SwfWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace swfwriter {
+
+void BitWriter::writeUB(std::uint32_t value, int bits)
+{
+    for (int i = bits - 1; i >= 0; --i) {
+        mCurrent = static_cast<std::uint8_t>(mCurrent << 1 | ((value >> i) & 1u));
+        if (++mUsedBits == 8) {
+            mBytes.push_back(mCurrent);
+            mCurrent = 0;
+            mUsedBits = 0;
+        }
+    }
+}
+
+void BitWriter::writeSB(std::int32_t value, int bits)
+{
+    writeUB(static_cast<std::uint32_t>(value), bits);
+}
+
+void BitWriter::align()
+{
+    if (mUsedBits > 0)
+        writeUB(0, 8 - mUsedBits);
+}
+
+void BitWriter::u8(std::uint8_t v)
+{
+    align();
+    mBytes.push_back(v);
+}
+
+void BitWriter::u16(std::uint16_t v)
+{
+    u8(static_cast<std::uint8_t>(v));
+    u8(static_cast<std::uint8_t>(v >> 8));
+}
+
+void BitWriter::u32(std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        u8(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void BitWriter::vu32(std::uint32_t v)
+{
+    do {
+        std::uint8_t b = v & 0x7F;
+        v >>= 7;
+        u8(v ? static_cast<std::uint8_t>(b | 0x80) : b);
+    } while (v);
+}
+
+void BitWriter::f32(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    u32(bits);
+}
+
+void BitWriter::f64(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    u32(static_cast<std::uint32_t>(bits));
+    u32(static_cast<std::uint32_t>(bits >> 32));
+}
+
+void BitWriter::string(std::string const& s)
+{
+    bytes(s.data(), s.size());
+    u8(0);
+}
+
+void BitWriter::lengthString(std::string const& s)
+{
+    u8(static_cast<std::uint8_t>(s.size()));
+    bytes(s.data(), s.size());
+}
+
+void BitWriter::bytes(Bytes const& b)
+{
+    bytes(b.data(), b.size());
+}
+
+void BitWriter::bytes(void const* data, std::size_t size)
+{
+    align();
+    auto const* p = static_cast<std::uint8_t const*>(data);
+    mBytes.insert(mBytes.end(), p, p + size);
+}
+
+Bytes const& BitWriter::data()
+{
+    align();
+    return mBytes;
+}
+
+int signedBits(std::int32_t v)
+{
+    for (int bits = 1; bits < 32; ++bits) {
+        std::int64_t lo = -(std::int64_t{1} << (bits - 1));
+        std::int64_t hi = (std::int64_t{1} << (bits - 1)) - 1;
+        if (v >= lo && v <= hi)
+            return bits;
+    }
+    return 32;
+}
+
+int unsignedBits(std::uint32_t v)
+{
+    int bits = 0;
+    while (bits < 32 && (v >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+void writeRect(BitWriter& w, Rect const& r, int bits)
+{
+    if (bits < 0)
+        bits = std::max({signedBits(r.xMin), signedBits(r.xMax), signedBits(r.yMin), signedBits(r.yMax)});
+    w.align();
+    w.writeUB(static_cast<std::uint32_t>(bits), 5);
+    w.writeSB(r.xMin, bits);
+    w.writeSB(r.xMax, bits);
+    w.writeSB(r.yMin, bits);
+    w.writeSB(r.yMax, bits);
+}
+
+void writeMatrix(BitWriter& w, Matrix const& m, int scaleBits, int rotateBits, int translateBits)
+{
+    w.align();
+    w.writeUB(m.hasScale, 1);
+    if (m.hasScale) {
+        int bits = scaleBits >= 0 ? scaleBits : std::max(signedBits(m.scaleX), signedBits(m.scaleY));
+        w.writeUB(static_cast<std::uint32_t>(bits), 5);
+        w.writeSB(m.scaleX, bits);
+        w.writeSB(m.scaleY, bits);
+    }
+    w.writeUB(m.hasRotate, 1);
+    if (m.hasRotate) {
+        int bits = rotateBits >= 0 ? rotateBits
+                                   : std::max(signedBits(m.rotateSkew0), signedBits(m.rotateSkew1));
+        w.writeUB(static_cast<std::uint32_t>(bits), 5);
+        w.writeSB(m.rotateSkew0, bits);
+        w.writeSB(m.rotateSkew1, bits);
+    }
+    int bits = translateBits;
+    if (bits < 0)
+        bits = (m.translateX == 0 && m.translateY == 0)
+                   ? 0
+                   : std::max(signedBits(m.translateX), signedBits(m.translateY));
+    w.writeUB(static_cast<std::uint32_t>(bits), 5);
+    if (bits > 0) {
+        w.writeSB(m.translateX, bits);
+        w.writeSB(m.translateY, bits);
+    }
+}
+
+void writeCxForm(BitWriter& w, CxForm const& c, bool withAlpha, int bits)
+{
+    int channels = withAlpha ? 4 : 3;
+    if (bits < 0) {
+        bits = 1;
+        for (int i = 0; i < channels; ++i) {
+            if (c.hasMult)
+                bits = std::max(bits, signedBits(c.mult[i]));
+            if (c.hasAdd)
+                bits = std::max(bits, signedBits(c.add[i]));
+        }
+    }
+    w.align();
+    w.writeUB(c.hasAdd, 1);
+    w.writeUB(c.hasMult, 1);
+    w.writeUB(static_cast<std::uint32_t>(bits), 4);
+    if (c.hasMult) {
+        for (int i = 0; i < channels; ++i)
+            w.writeSB(c.mult[i], bits);
+    }
+    if (c.hasAdd) {
+        for (int i = 0; i < channels; ++i)
+            w.writeSB(c.add[i], bits);
+    }
+    w.align();
+}
+
+Bytes tagHeader(int code, std::uint32_t length, bool longForm)
+{
+    BitWriter w;
+    if (!longForm && length < 0x3F) {
+        w.u16(static_cast<std::uint16_t>(code << 6 | static_cast<int>(length)));
+    } else {
+        w.u16(static_cast<std::uint16_t>(code << 6 | 0x3F));
+        w.u32(length);
+    }
+    return w.data();
+}
+
+Bytes tag(int code, Bytes const& body, bool longForm)
+{
+    Bytes out = tagHeader(code, static_cast<std::uint32_t>(body.size()), longForm);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes movieBody(MovieHeader const& h, Bytes const& tags)
+{
+    BitWriter w;
+    writeRect(w, h.frame);
+    w.u16(h.frameRate);
+    w.u16(h.frameCount);
+    w.bytes(tags);
+    return w.data();
+}
+
+Bytes zlibCompress(Bytes const& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::runtime_error("zlib compress failed");
+    out.resize(size);
+    return out;
+}
+
+Bytes movie(MovieHeader const& h, Bytes const& tags, bool compressed)
+{
+    Bytes body = movieBody(h, tags);
+    BitWriter w;
+    w.bytes(compressed ? "CWS" : "FWS", 3);
+    w.u8(h.version);
+    w.u32(static_cast<std::uint32_t>(body.size() + 8));
+    w.bytes(compressed ? zlibCompress(body) : body);
+    return w.data();
+}
+
+Bytes concat(std::vector<Bytes> const& parts)
+{
+    Bytes out;
+    for (Bytes const& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes showFrame()
+{
+    return tag(kShowFrame, {});
+}
+
+Bytes endTag()
+{
+    return tag(kEnd, {});
+}
+
+Bytes setBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return tag(kSetBackgroundColor, {r, g, b});
+}
+
+Bytes frameLabel(std::string const& name)
+{
+    BitWriter w;
+    w.string(name);
+    return tag(kFrameLabel, w.data());
+}
+
+Bytes doAction(Bytes const& actions)
+{
+    return tag(kDoAction, actions);
+}
+
+Bytes removeObject2(std::uint16_t depth)
+{
+    BitWriter w;
+    w.u16(depth);
+    return tag(kRemoveObject2, w.data());
+}
+
+Bytes placeObject2(PlaceObject2 const& p)
+{
+    BitWriter w;
+    std::uint8_t flags = 0;
+    if (p.clipDepth >= 0) flags |= 0x40;
+    if (!p.name.empty()) flags |= 0x20;
+    if (p.ratio >= 0) flags |= 0x10;
+    if (p.hasCxForm) flags |= 0x08;
+    if (p.hasMatrix) flags |= 0x04;
+    if (p.characterId >= 0) flags |= 0x02;
+    if (p.move) flags |= 0x01;
+    w.u8(flags);
+    w.u16(p.depth);
+    if (p.characterId >= 0)
+        w.u16(static_cast<std::uint16_t>(p.characterId));
+    if (p.hasMatrix)
+        writeMatrix(w, p.matrix);
+    if (p.hasCxForm)
+        writeCxForm(w, p.cxform, true);
+    if (p.ratio >= 0)
+        w.u16(static_cast<std::uint16_t>(p.ratio));
+    if (!p.name.empty())
+        w.string(p.name);
+    if (p.clipDepth >= 0)
+        w.u16(static_cast<std::uint16_t>(p.clipDepth));
+    return tag(kPlaceObject2, w.data());
+}
+
+Bytes defineBitsLossless(int code, std::uint16_t id, int format, int width, int height,
+                         std::vector<std::uint8_t> const& rgba)
+{
+    bool alpha = code == kDefineBitsLossless2;
+    BitWriter w;
+    w.u16(id);
+    w.u8(static_cast<std::uint8_t>(format));
+    w.u16(static_cast<std::uint16_t>(width));
+    w.u16(static_cast<std::uint16_t>(height));
+    Bytes raw;
+    std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (format == 3) {
+        std::map<std::uint32_t, int> index;
+        std::vector<std::uint32_t> table;
+        std::vector<int> indices(pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::uint32_t c = static_cast<std::uint32_t>(rgba[4 * i]) |
+                              static_cast<std::uint32_t>(rgba[4 * i + 1]) << 8 |
+                              static_cast<std::uint32_t>(rgba[4 * i + 2]) << 16 |
+                              (alpha ? static_cast<std::uint32_t>(rgba[4 * i + 3]) << 24 : 0u);
+            auto it = index.find(c);
+            if (it == index.end()) {
+                it = index.emplace(c, static_cast<int>(table.size())).first;
+                table.push_back(c);
+            }
+            indices[i] = it->second;
+        }
+        if (table.empty() || table.size() > 256)
+            throw std::runtime_error("colour-mapped bitmap needs 1 to 256 colours");
+        w.u8(static_cast<std::uint8_t>(table.size() - 1));
+        for (std::uint32_t c : table) {
+            raw.push_back(static_cast<std::uint8_t>(c));
+            raw.push_back(static_cast<std::uint8_t>(c >> 8));
+            raw.push_back(static_cast<std::uint8_t>(c >> 16));
+            if (alpha)
+                raw.push_back(static_cast<std::uint8_t>(c >> 24));
+        }
+        int stride = (width + 3) & ~3;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < stride; ++x)
+                raw.push_back(x < width ? static_cast<std::uint8_t>(indices[static_cast<std::size_t>(y) * width + x]) : 0);
+        }
+    } else if (format == 5) {
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::uint8_t r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2], a = rgba[4 * i + 3];
+            if (alpha) {
+                raw.push_back(a);
+                raw.push_back(static_cast<std::uint8_t>(r * a / 255));
+                raw.push_back(static_cast<std::uint8_t>(g * a / 255));
+                raw.push_back(static_cast<std::uint8_t>(b * a / 255));
+            } else {
+                raw.push_back(0);
+                raw.push_back(r);
+                raw.push_back(g);
+                raw.push_back(b);
+            }
+        }
+    } else {
+        throw std::runtime_error("lossless format must be 3 or 5");
+    }
+    w.bytes(zlibCompress(raw));
+    return tag(code, w.data(), true);
+}
+
+Bytes nativeImage(std::uint16_t id, std::uint16_t width, std::uint16_t height, bool compressed,
+                  Bytes const& file)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u16(width);
+    w.u16(height);
+    w.u8(compressed ? 1 : 0);
+    w.u32(static_cast<std::uint32_t>(file.size()));
+    w.bytes(compressed ? zlibCompress(file) : file);
+    return tag(kNativeImage, w.data(), true);
+}
+
+Bytes defineSprite(std::uint16_t id, std::uint16_t frameCount, Bytes const& tags)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u16(frameCount);
+    w.bytes(tags);
+    return tag(kDefineSprite, w.data(), true);
+}
+
+namespace {
+void writeButtonRecords(BitWriter& w, std::vector<ButtonRecord> const& records, bool withCxForm)
+{
+    for (ButtonRecord const& r : records) {
+        w.u8(r.flags);
+        w.u16(r.characterId);
+        w.u16(r.depth);
+        writeMatrix(w, r.matrix);
+        if (withCxForm)
+            writeCxForm(w, r.cxform, true);
+    }
+    w.u8(0);
+}
+} // namespace
+
+Bytes defineButton(std::uint16_t id, std::vector<ButtonRecord> const& records, Bytes const& actions)
+{
+    BitWriter w;
+    w.u16(id);
+    writeButtonRecords(w, records, false);
+    w.bytes(actions);
+    return tag(kDefineButton, w.data());
+}
+
+Bytes defineButton2(std::uint16_t id, bool trackAsMenu, std::vector<ButtonRecord> const& records,
+                    std::vector<ButtonAction> const& actions)
+{
+    BitWriter recordsWriter;
+    writeButtonRecords(recordsWriter, records, true);
+    Bytes recordBytes = recordsWriter.data();
+    BitWriter w;
+    w.u16(id);
+    w.u8(trackAsMenu ? 1 : 0);
+    // Counted from the start of the offset field itself.
+    w.u16(actions.empty() ? 0 : static_cast<std::uint16_t>(2 + recordBytes.size()));
+    w.bytes(recordBytes);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        bool last = i + 1 == actions.size();
+        w.u16(last ? 0 : static_cast<std::uint16_t>(4 + actions[i].actions.size()));
+        w.u16(actions[i].conditions);
+        w.bytes(actions[i].actions);
+    }
+    return tag(kDefineButton2, w.data());
+}
+
+Bytes defineSound(std::uint16_t id, SoundFormat const& f, std::uint32_t sampleCount, Bytes const& data)
+{
+    BitWriter w;
+    w.u16(id);
+    w.writeUB(static_cast<std::uint32_t>(f.format), 4);
+    w.writeUB(static_cast<std::uint32_t>(f.rate), 2);
+    w.writeUB(f.is16Bit, 1);
+    w.writeUB(f.stereo, 1);
+    w.u32(sampleCount);
+    w.bytes(data);
+    return tag(kDefineSound, w.data(), true);
+}
+
+void writeSoundInfo(BitWriter& w, SoundInfo const& info)
+{
+    w.writeUB(0, 2);
+    w.writeUB(info.syncStop, 1);
+    w.writeUB(info.syncNoMultiple, 1);
+    w.writeUB(!info.envelope.empty(), 1);
+    w.writeUB(info.loops >= 0, 1);
+    w.writeUB(info.outPoint >= 0, 1);
+    w.writeUB(info.inPoint >= 0, 1);
+    if (info.inPoint >= 0)
+        w.u32(static_cast<std::uint32_t>(info.inPoint));
+    if (info.outPoint >= 0)
+        w.u32(static_cast<std::uint32_t>(info.outPoint));
+    if (info.loops >= 0)
+        w.u16(static_cast<std::uint16_t>(info.loops));
+    if (!info.envelope.empty()) {
+        w.u8(static_cast<std::uint8_t>(info.envelope.size()));
+        for (auto const& p : info.envelope) {
+            w.u32(p.position);
+            w.u16(p.left);
+            w.u16(p.right);
+        }
+    }
+}
+
+Bytes startSound(std::uint16_t id, SoundInfo const& info)
+{
+    BitWriter w;
+    w.u16(id);
+    writeSoundInfo(w, info);
+    return tag(kStartSound, w.data());
+}
+
+} // namespace swfwriter

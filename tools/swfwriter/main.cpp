@@ -1,0 +1,77 @@
+// vnswf <folder>: writes the SWF seed movies of the Flash player's fuzz target, plain and
+// compressed, covering the record and tag forms the writer knows.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "swfwriter/SwfWriter.h"
+
+using namespace swfwriter;
+
+namespace {
+
+void save(std::string const& path, Bytes const& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes sampleTags()
+{
+    Matrix m;
+    m.hasScale = true;
+    m.scaleX = 2 * 65536;
+    m.scaleY = 65536 / 2;
+    m.hasRotate = true;
+    m.rotateSkew0 = 1000;
+    m.rotateSkew1 = -1000;
+    m.translateX = 200;
+    m.translateY = -40;
+    PlaceObject2 place;
+    place.characterId = 2;
+    place.hasMatrix = true;
+    place.matrix = m;
+    place.hasCxForm = true;
+    place.cxform.hasMult = true;
+    place.cxform.hasAdd = true;
+    place.cxform.add[0] = 20;
+    place.name = "clip";
+    std::vector<std::uint8_t> pixels(4 * 5 * 3, 0x80);
+    ButtonRecord record;
+    record.flags = 0x0F;
+    return concat({
+        setBackgroundColor(10, 20, 30),
+        defineBitsLossless(kDefineBitsLossless, 1, 3, 5, 3, pixels),
+        defineBitsLossless(kDefineBitsLossless2, 3, 5, 5, 3, pixels),
+        nativeImage(4, 2, 2, true, Bytes(64, 7)),
+        defineSprite(2, 2, concat({frameLabel("show"), showFrame(), showFrame(), endTag()})),
+        defineButton2(5, false, {record}, {{8, {0}}}),
+        defineSound(6, SoundFormat{}, 4, Bytes(8, 0)),
+        startSound(6, SoundInfo{false, false, 0, 4, 2, {{0, 1, 2}}}),
+        placeObject2(place),
+        frameLabel("start"),
+        showFrame(),
+        removeObject2(1),
+        tag(77, Bytes(10, 'x'), true),
+        showFrame(),
+        endTag(),
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vnswf <folder>\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    MovieHeader h;
+    h.frameCount = 2;
+    Bytes tags = sampleTags();
+    save(dir + "/plain.swf", movie(h, tags, false));
+    save(dir + "/compressed.swf", movie(h, tags, true));
+    save(dir + "/empty.swf", movie(MovieHeader{}, endTag(), false));
+    return 0;
+}
