@@ -183,7 +183,7 @@ std::string Builder::finish()
     for (const Pointer& p : mPointers)
         if (!isBlock(p.Slot.Section))
             ++mainPointers;
-    const auto entryCount = static_cast<std::uint32_t>(2 + mainPointers + mRawEntries.size());
+    const auto entryCount = static_cast<std::uint32_t>((ListRootSlot ? 2 : 1) + mainPointers + mRawEntries.size());
     const std::uint32_t tableEnd = 60 + 4 * entryCount;
 
     section(Strings).FileStart = tableEnd;
@@ -228,7 +228,8 @@ std::string Builder::finish()
     // Image pointers and their entries.
     mEntries.clear();
     mEntries.push_back(24 + Base);
-    mEntries.push_back(32 + Base);
+    if (ListRootSlot)
+        mEntries.push_back(32 + Base);
     for (const Pointer& p : mPointers) {
         if (isBlock(p.Slot.Section))
             continue;

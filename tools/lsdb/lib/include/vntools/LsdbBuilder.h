@@ -71,6 +71,9 @@ public:
     std::string Dependency;            // the shared file to load first
     std::uint32_t SegmentAllocation = 1; // header word 13
     std::uint16_t Word1Low = 0;
+    // Whether the root word of the header (offset 32) is listed as a slot; an ordinary file
+    // reads the same either way.
+    bool ListRootSlot = true;
 
     // The finished file. fileOffset() and relocation positions are valid afterwards.
     std::string finish();

@@ -316,8 +316,13 @@ int File::relocate()
             return -1;
         }
         const File* other = mSpaces[1];
-        if (!other)
-            continue; // the shared file is missing: its references resolve to nothing
+        if (!other) {
+            if (mDependency.empty()) {
+                fail("slot of entry " + std::to_string(i) + " points into a shared file, but none is named");
+                return -1;
+            }
+            continue; // the named shared file is missing: its references resolve to nothing
+        }
         const std::uint32_t ho = value & ~kBit31;
         if (!(ho < HeaderSize || (ho >= other->mTableEnd && ho <= other->mLimit))) {
             fail("slot of entry " + std::to_string(i) + " points outside the shared file");
