@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,13 @@ public:
     }
 
 private:
-    void add(std::string text, E_LOG_LEVEL level) { Lines.emplace_back(level, std::move(text)); }
+    // Loads on other threads log too.
+    void add(std::string text, E_LOG_LEVEL level)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Lines.emplace_back(level, std::move(text));
+    }
+    std::mutex Lock;
 };
 
 class LogCapture {
