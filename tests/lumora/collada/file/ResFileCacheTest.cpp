@@ -325,3 +325,26 @@ TEST_F(CacheTest, DifferentFilesLoadOnSeveralThreadsAtOnce)
     for (int i = 0; i < kFiles; ++i)
         EXPECT_EQ(found[static_cast<std::size_t>(i)], 3) << i;
 }
+
+TEST_F(CacheTest, FilesTakingEffectsFromEachOtherStillUnload)
+{
+    for (const auto& [self, other] : {std::pair<std::string, std::string>{"a", "b"}, {"b", "a"}}) {
+        Database db = Named(self + "-fx");
+        vntools::lsdb::Material borrowed;
+        borrowed.Id = "borrowed";
+        borrowed.Effect = -1;
+        borrowed.EffectFile = other + ".lsdb";
+        borrowed.EffectUrl = "#" + other + "-fx";
+        db.Materials = {borrowed};
+        Write(self + ".lsdb", db);
+    }
+    {
+        CColladaDatabase a("a.lsdb");
+        ASSERT_TRUE(a.isLoaded());
+        EXPECT_NE(a.getMaterialEffect(a.getMaterial("borrowed")), nullptr);
+        CColladaDatabase b("b.lsdb");
+        EXPECT_NE(b.getMaterialEffect(b.getMaterial("borrowed")), nullptr);
+    }
+    EXPECT_EQ(Cache->unloadAll(), 2);
+    EXPECT_EQ(Cache->size(), 0u);
+}

@@ -331,7 +331,10 @@ int CResFileManager::postLoadProcess(const boost::intrusive_ptr<CResFile>& file,
             continue;
         }
         const boost::intrusive_ptr<CResFile>& dependency = other.getResFile();
-        if (dependency != file &&
+        // Two files taking effects from each other would keep each other alive for good.
+        const bool cycle = std::find(dependency->Dependencies.begin(), dependency->Dependencies.end(),
+                                     file) != dependency->Dependencies.end();
+        if (dependency != file && !cycle &&
             std::find(file->Dependencies.begin(), file->Dependencies.end(), dependency) ==
                 file->Dependencies.end())
             file->Dependencies.push_back(dependency);
