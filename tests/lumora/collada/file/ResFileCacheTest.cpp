@@ -345,6 +345,5 @@ TEST_F(CacheTest, FilesTakingEffectsFromEachOtherStillUnload)
         CColladaDatabase b("b.lsdb");
         EXPECT_NE(b.getMaterialEffect(b.getMaterial("borrowed")), nullptr);
     }
-    EXPECT_EQ(Cache->unloadAll(), 2);
-    EXPECT_EQ(Cache->size(), 0u);
+    EXPECT_EQ(Cache->size(), 0u) << "the last handles took both files along";
 }
