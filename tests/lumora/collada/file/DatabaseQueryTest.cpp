@@ -172,3 +172,24 @@ TEST_F(QueryTest, RestValuesAreTheRecordFieldsAChannelAnimates)
     EXPECT_EQ(Db.getDefaultValue("nomaterial", 114, &out, &diffuse.ChannelName), 0);
     EXPECT_TRUE(Log->has(ELL_WARNING, "material \"nomaterial\" not found"));
 }
+
+TEST_F(CacheTest, NodeListThatLoopsEndsTheWalk)
+{
+    Database db;
+    vntools::lsdb::Node parent = NodeWithId("parent", {NodeWithId("child")});
+    db.VisualScenes.push_back({"vs", {}, {parent}});
+    vntools::lsdb::Layout layout;
+    std::string bytes = vntools::lsdb::WriteDatabase(db, &layout);
+    // The child's own child list points back at the parent, which lists the child again.
+    const std::uint32_t parentAt = layout.FirstNode;
+    const std::uint32_t childAt = Word(bytes, parentAt + 60);
+    // (An offset of an ordinary file reads the same listed or not, so no entry is needed.)
+    SetWord(bytes, childAt + 56, 1);
+    SetWord(bytes, childAt + 60, parentAt);
+    Write("loop.lsdb", bytes);
+    CColladaDatabase handle("loop.lsdb");
+    ASSERT_TRUE(handle.isLoaded());
+    EXPECT_NE(handle.getNode("child"), nullptr);
+    EXPECT_EQ(handle.getNode("absent"), nullptr) << "returns instead of walking forever";
+    EXPECT_EQ(handle.getDummy("absent"), nullptr);
+}

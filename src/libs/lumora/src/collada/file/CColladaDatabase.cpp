@@ -234,9 +234,11 @@ const void* CColladaDatabase::find(const char* id, unsigned& mask) const
 
 const SNode* CColladaDatabase::getNode(const char* id, const SNode& start) const
 {
-    // Explicit stack: node depth comes from the file.
+    // Explicit stack: node depth comes from the file; a node list that loops stops at the most
+    // nodes the image can hold.
     std::vector<const SNode*> stack{&start};
-    while (!stack.empty()) {
+    std::size_t budget = File ? File->getImage().recordCapacity(sizeof(SNode)) : 0;
+    while (!stack.empty() && budget-- > 0) {
         const SNode* node = stack.back();
         stack.pop_back();
         const char* nodeId = text(node->Id);
@@ -263,7 +265,8 @@ const SNode* CColladaDatabase::getNode(const char* id) const
 const SInstanceNode* CColladaDatabase::getDummy(const char* name, const SNode& start) const
 {
     std::vector<const SNode*> stack{&start};
-    while (!stack.empty()) {
+    std::size_t budget = File ? File->getImage().recordCapacity(sizeof(SNode)) : 0;
+    while (!stack.empty() && budget-- > 0) {
         const SNode* node = stack.back();
         stack.pop_back();
         for (const SInstanceEntry& entry : get(node->Instances, node->InstanceCount)) {

@@ -124,6 +124,13 @@ public:
     {
         return get(list.Data, static_cast<std::int64_t>(list.Count));
     }
+    // How many records of that size the image (with its shared file) can hold at most: walks
+    // over records that reference each other stop there, so a looping file cannot hang them.
+    std::size_t recordCapacity(std::size_t recordSize) const
+    {
+        const File* shared = sharedFile();
+        return (mLoaded + (shared ? shared->mLoaded : 0)) / (recordSize ? recordSize : 1) + 1;
+    }
     // The text, or null when none or when it does not end inside its bytes.
     const char* text(String s) const;
 
