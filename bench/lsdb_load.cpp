@@ -1,4 +1,4 @@
-// Loading a 20 MB scene database through the cache (open, read, check every relocation entry,
+// Loading a 20 MB scene database (argument 0: dense with records, 1: mesh-heavy) through the cache (open, read, check every relocation entry,
 // post-load pass) against reading the same file's bytes with pread into a new buffer. The
 // Ratio benchmark times both in each iteration and reports load time over read time (the goal
 // is 1.5 or less).
@@ -25,14 +25,17 @@ namespace {
 using namespace lumora;
 using namespace lumora::collada;
 
-// A level-sized file: 60,000 nodes with a geometry instance each, and 120 meshes of 60 KB.
-vntools::lsdb::Database Level()
+// A level-sized file. Dense: 60,000 nodes with a geometry instance each and 120 meshes of 60 KB
+// (one relocation entry per 58 bytes). Mesh-heavy: 6,000 such nodes and 300 meshes.
+vntools::lsdb::Database Level(bool meshHeavy)
 {
+    const int meshes = meshHeavy ? 300 : 120;
+    const int parents = meshHeavy ? 30 : 300;
     vntools::lsdb::Database db;
     vntools::lsdb::Material material;
     material.Id = "m";
     db.Materials.push_back(material);
-    for (int g = 0; g < 120; ++g) {
+    for (int g = 0; g < meshes; ++g) {
         vntools::lsdb::Mesh mesh;
         mesh.VertexCount = 5000;
         mesh.Sources = {{12, 0, 6, 3, {}}};
@@ -44,7 +47,7 @@ vntools::lsdb::Database Level()
         db.Geometries.push_back({"g" + std::to_string(g), 0, mesh});
     }
     vntools::lsdb::VisualScene scene{"level", std::string("Level"), {}};
-    for (int n = 0; n < 300; ++n) {
+    for (int n = 0; n < parents; ++n) {
         vntools::lsdb::Node parent;
         parent.Id = "p" + std::to_string(n);
         for (int c = 0; c < 200; ++c) {
@@ -52,7 +55,7 @@ vntools::lsdb::Database Level()
             child.Id = parent.Id + "_" + std::to_string(c);
             vntools::lsdb::Instance geometry;
             geometry.Kind = 3;
-            geometry.Url = "#g" + std::to_string(c % 120);
+            geometry.Url = "#g" + std::to_string(c % meshes);
             geometry.Materials.resize(1);
             geometry.Materials[0].Url = "#m";
             child.Instances = {geometry};
@@ -71,12 +74,12 @@ struct Fixture {
     std::uint32_t entries = 0;
     vnf::Fs fs;
 
-    Fixture()
+    explicit Fixture(bool meshHeavy)
     {
         char pattern[] = "/tmp/lsdb_bench_XXXXXX";
         dir = ::mkdtemp(pattern);
         path = dir + "/level.lsdb";
-        const std::string bytes = vntools::lsdb::WriteDatabase(Level());
+        const std::string bytes = vntools::lsdb::WriteDatabase(Level(meshHeavy));
         size = bytes.size();
         entries = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[16]) |
                                              static_cast<unsigned char>(bytes[17]) << 8 |
@@ -92,10 +95,13 @@ struct Fixture {
     }
 };
 
+int Variant = 0;
+
 Fixture& File()
 {
-    static Fixture f;
-    return f;
+    static Fixture dense(false);
+    static Fixture meshHeavy(true);
+    return Variant ? meshHeavy : dense;
 }
 
 class BenchDevice : public IDevice {
@@ -122,7 +128,7 @@ std::size_t PreadPass(int fd)
 
 const void* LoadPass()
 {
-    CColladaDatabase db("level.lsdb");
+    CColladaDatabase db(File().path.c_str());
     if (!db.isLoaded())
         std::abort();
     return db.getRoot(); // the handle is the last holder: the file is unloaded here
@@ -130,6 +136,7 @@ const void* LoadPass()
 
 void BM_Pread(benchmark::State& state)
 {
+    Variant = static_cast<int>(state.range(0));
     int fd = ::open(File().path.c_str(), O_RDONLY);
     for (auto _ : state)
         benchmark::DoNotOptimize(PreadPass(fd));
@@ -139,6 +146,7 @@ void BM_Pread(benchmark::State& state)
 
 void BM_Load(benchmark::State& state)
 {
+    Variant = static_cast<int>(state.range(0));
     boost::intrusive_ptr<BenchDevice> device(new BenchDevice(File().fs));
     boost::intrusive_ptr<CResFileManager> cache(new CResFileManager(device.get()));
     for (auto _ : state)
@@ -149,6 +157,7 @@ void BM_Load(benchmark::State& state)
 
 void BM_Ratio(benchmark::State& state)
 {
+    Variant = static_cast<int>(state.range(0));
     using Clock = std::chrono::steady_clock;
     boost::intrusive_ptr<BenchDevice> device(new BenchDevice(File().fs));
     boost::intrusive_ptr<CResFileManager> cache(new CResFileManager(device.get()));
@@ -168,9 +177,9 @@ void BM_Ratio(benchmark::State& state)
     state.counters["megabytes"] = static_cast<double>(File().size) / (1 << 20);
 }
 
-BENCHMARK(BM_Pread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Pread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ratio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

@@ -245,9 +245,18 @@ int File::relocate()
     }
     const std::uint32_t ownSpace = base & kBit31;
 
+    const std::uint8_t* const b = bytes();
+    const std::uint32_t bodyEnd = mInPlace ? mLoaded : mLimit;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t entry = read32(HeaderSize + 4 * i);
+        const std::uint32_t entry = load32(b + HeaderSize + 4 * i);
         const std::uint32_t h = entry - base;
+        // Most entries name a body slot that points into the body: decided here in a few
+        // compares, the rest take the full rules below.
+        if (!mInPlace && h % 4 == 0 && h >= mTableEnd && h <= bodyEnd - 4 && i != 0) {
+            const std::uint32_t hv = load32(b + h) - base;
+            if (hv >= mTableEnd && hv <= mLimit)
+                continue;
+        }
         Region region;
         if (h % 4 != 0 || h > mSize) {
             fail("relocation entry " + std::to_string(i) + " names a slot outside the file");
