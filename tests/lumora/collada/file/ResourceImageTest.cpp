@@ -432,3 +432,34 @@ TEST(ResourceImage, HostileOnDemandBlocksAreRefused)
         EXPECT_FALSE(log->at(ELL_ERROR).empty()) << c.what;
     }
 }
+
+TEST(ResourceImage, SlotsBeyondTheFirstMegabytesAreCheckedToo)
+{
+    vntools::lsdb::Database db;
+    vntools::lsdb::Mesh mesh;
+    mesh.VertexData.assign(3u << 20, '\x5a');
+    db.Geometries.push_back({"big", 0, mesh});
+    vntools::lsdb::Node node;
+    node.Id = "late";
+    db.VisualScenes.push_back({"vs", {}, {node}});
+    vntools::lsdb::Layout layout;
+    const std::string bytes = vntools::lsdb::WriteDatabase(db, &layout);
+    ASSERT_GT(layout.FirstNode, 3u << 20);
+
+    res::File image;
+    ASSERT_EQ(LoadImage(image, bytes), 0) << image.error();
+    const SCollada* root = image.root();
+    const SVisualScene* scene = image.get(root->VisualScenes.Data);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(image.text(image.get(scene->Nodes)->Id), "late");
+
+    const std::uint32_t tableEnd = 60 + 4 * Word(bytes, 16);
+    for (std::uint32_t bad : {static_cast<std::uint32_t>(bytes.size()) + 4, tableEnd - 8}) {
+        std::string damaged = bytes;
+        SetWord(damaged, layout.FirstNode, bad); // the late node's id
+        LogCapture log;
+        res::File broken;
+        EXPECT_EQ(LoadImage(broken, damaged), 1) << bad;
+        EXPECT_TRUE(log->has(ELL_ERROR, "points")) << bad;
+    }
+}
