@@ -91,7 +91,7 @@ bool File::checkHeader(std::uint64_t fileSize)
 
 int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
 {
-    mOk = mChecked = mInPlace = mPrechecked = false;
+    mOk = mChecked = mInPlace = false;
     mExternal = nullptr;
     mImage.reset();
     mLoaded = 0;
@@ -122,8 +122,11 @@ int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
     }
     mImage.reset(new std::uint8_t[mLoaded]);
     std::memcpy(mImage.get(), header, HeaderSize);
-    if (!readChecking(reader))
+    const std::uint32_t rest = mLoaded - HeaderSize;
+    if (rest && reader->read(mImage.get() + HeaderSize, rest) != static_cast<int>(rest)) {
+        fail("truncated file");
         return 1;
+    }
     const bool shared = (base() & kBit31) != 0;
     mSpaces[0] = shared ? nullptr : this;
     mSpaces[1] = shared ? this : nullptr;
@@ -140,7 +143,7 @@ int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
 
 int File::Init(const void* image, std::size_t size)
 {
-    mOk = mChecked = mPrechecked = false;
+    mOk = mChecked = false;
     mImage.reset();
     mSegments.clear();
     mDependency.clear();
@@ -170,63 +173,6 @@ int File::Init()
     if (mChecked && mOk)
         return 0;
     return relocate();
-}
-
-bool File::readChecking(FileReader* reader)
-{
-    // The relocation table first, then the rest in chunks: the entries whose slot lies in a
-    // chunk are checked right after it arrives, while it is still in the cache. Entries that
-    // are not a body slot pointing into the body are left to relocate(), which applies every
-    // rule to them once the whole image (segments, shared file) is there.
-    constexpr std::uint32_t kChunkShift = 20;
-    std::uint8_t* const image = mImage.get();
-    const std::uint32_t count = relocationCount();
-    const std::uint32_t base = this->base();
-    if (mTableEnd > HeaderSize &&
-        reader->read(image + HeaderSize, mTableEnd - HeaderSize) != static_cast<int>(mTableEnd - HeaderSize))
-        return fail("truncated file");
-    const std::size_t chunks = (static_cast<std::size_t>(mLoaded) >> kChunkShift) + 1;
-    std::vector<std::uint32_t> first(chunks + 1, 0);
-    mPending.clear();
-    mPending.push_back(0);
-    auto slotOf = [&](std::uint32_t i) { return load32(image + HeaderSize + 4 * i) - base; };
-    auto fast = [&](std::uint32_t h) { return h % 4 == 0 && h >= mTableEnd && h <= mLimit - 4; };
-    for (std::uint32_t i = 1; i < count; ++i) {
-        const std::uint32_t h = slotOf(i);
-        if (fast(h))
-            ++first[(h >> kChunkShift) + 1];
-        else
-            mPending.push_back(i);
-    }
-    for (std::size_t c = 1; c <= chunks; ++c)
-        first[c] += first[c - 1];
-    std::vector<std::uint32_t> order(first[chunks]);
-    {
-        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
-        for (std::uint32_t i = 1; i < count; ++i) {
-            const std::uint32_t h = slotOf(i);
-            if (fast(h))
-                order[next[h >> kChunkShift]++] = i;
-        }
-    }
-    std::uint32_t position = mTableEnd;
-    for (std::size_t c = 0; c < chunks && position < mLoaded; ++c) {
-        const std::uint32_t end = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(mLoaded, static_cast<std::uint64_t>(c + 1) << kChunkShift));
-        if (end > position) {
-            if (reader->read(image + position, end - position) != static_cast<int>(end - position))
-                return fail("truncated file");
-            position = end;
-        }
-        for (std::uint32_t k = first[c]; k < first[c + 1]; ++k) {
-            const std::uint32_t i = order[k];
-            const std::uint32_t hv = load32(image + slotOf(i)) - base;
-            if (hv < mTableEnd || hv > mLimit)
-                mPending.push_back(i);
-        }
-    }
-    mPrechecked = true;
-    return true;
 }
 
 bool File::readDependency(const DependencyLoader& loadDependency)
@@ -301,10 +247,7 @@ int File::relocate()
 
     const std::uint8_t* const b = bytes();
     const std::uint32_t bodyEnd = mInPlace ? mLoaded : mLimit;
-    // After readChecking only the entries it left over are looked at.
-    const std::size_t total = mPrechecked ? mPending.size() : count;
-    for (std::size_t k = 0; k < total; ++k) {
-        const std::uint32_t i = mPrechecked ? mPending[k] : static_cast<std::uint32_t>(k);
+    for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t entry = load32(b + HeaderSize + 4 * i);
         const std::uint32_t h = entry - base;
         // Most entries name a body slot that points into the body: decided here in a few
@@ -395,8 +338,6 @@ int File::relocate()
             return -1;
         }
     }
-    mPrechecked = false;
-    mPending = {};
     if (!root()) {
         fail("root record lies outside the image");
         return -1;

@@ -165,7 +165,6 @@ private:
     bool fail(std::string reason);
     bool checkHeader(std::uint64_t fileSize);
     bool readDependency(const DependencyLoader& loadDependency);
-    bool readChecking(FileReader* reader);
     const void* resolve(std::uint32_t value, std::size_t elementSize, std::size_t count,
                         std::size_t alignment) const;
     const void* resolveOwn(std::uint32_t offset, std::uint64_t bytes) const;
@@ -180,8 +179,6 @@ private:
     std::uint32_t mTableEnd = 0; // 60 + 4N
     std::uint32_t mLimit = 0;    // end of the body
     std::vector<Segment> mSegments;
-    std::vector<std::uint32_t> mPending; // entries left to relocate() by readChecking
-    bool mPrechecked = false;
     std::string mDependency;
     // File for references with bit 31 clear and set.
     const File* mSpaces[2] = {nullptr, nullptr};
