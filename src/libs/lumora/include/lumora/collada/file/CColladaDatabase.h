@@ -1,0 +1,168 @@
+#pragma once
+// The handle through which everything reads a scene database: a counted reference to the
+// cached file plus the construction factory to build with. Handles are small values; objects
+// built from a database keep a copy, which keeps the file loaded. When the last handle of a
+// file that only the cache still holds goes, the file is unloaded.
+//
+// Getters return records inside the loaded image (or null) without copying. References inside
+// records are followed with get() and text(), which check them against the image. Getters by
+// index check the index too: indices come from files.
+#include "lumora/collada/file/CResFile.h"
+#include "lumora/collada/file/SCollada.h"
+#include "lumora/io/IReadFile.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <span>
+#include <vector>
+
+namespace lumora::collada {
+
+class CColladaFactory;
+class CResFileManager;
+
+class CColladaDatabase {
+public:
+    // Library bits of find().
+    enum E_LIBRARY : unsigned {
+        EL_ANIMATION = 0x1,
+        EL_ANIMATION_CLIP = 0x2,
+        EL_IMAGE = 0x4,
+        EL_EFFECT = 0x8,
+        EL_MATERIAL = 0x10,
+        EL_GEOMETRY = 0x20,
+        EL_CONTROLLER = 0x40,
+        EL_VISUAL_SCENE = 0x80,
+    };
+
+    // The factory handles use when none is given; set by the construction code.
+    static CColladaFactory* DefaultFactory;
+
+    CColladaDatabase() = default;
+    explicit CColladaDatabase(const char* name, CColladaFactory* factory = nullptr);
+    CColladaDatabase(const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
+                     CColladaFactory* factory = nullptr);
+    explicit CColladaDatabase(const boost::intrusive_ptr<io::IReadFile>& file,
+                              CColladaFactory* factory = nullptr);
+    // The file `name` looked up next to other's file.
+    CColladaDatabase(const CColladaDatabase* other, const char* name,
+                     CColladaFactory* factory = nullptr);
+    explicit CColladaDatabase(const boost::intrusive_ptr<CResFile>& file,
+                              CColladaFactory* factory = nullptr);
+    CColladaDatabase(const CColladaDatabase& other);
+    CColladaDatabase& operator=(const CColladaDatabase& other);
+    ~CColladaDatabase();
+
+    const boost::intrusive_ptr<CResFile>& getResFile() const { return File; }
+    bool isLoaded() const { return File && File->isLoaded(); }
+    CColladaFactory* getFactory() const { return Factory; }
+    const SCollada* getRoot() const { return File ? File->getRoot() : nullptr; }
+    const char* getFileName() const { return File ? File->getName().c_str() : ""; }
+
+    // Following references inside records.
+    template <class T>
+    const T* get(res::Ref<T> ref) const { return File ? File->getImage().get(ref) : nullptr; }
+    template <class T>
+    std::span<const T> get(const res::vector<T>& list) const
+    {
+        return File ? File->getImage().get(list) : std::span<const T>();
+    }
+    template <class T>
+    std::span<const T> get(res::Ref<T> ref, std::int64_t count) const
+    {
+        return File ? File->getImage().get(ref, count) : std::span<const T>();
+    }
+    const char* text(res::String s) const { return File ? File->getImage().text(s) : nullptr; }
+    // A URL's id ("#id" -> "id"); null for none or an empty text.
+    const char* urlId(res::String url) const;
+
+    const char* getVersion() const;
+    std::span<const SInstanceEntry> getScene() const;
+    std::span<const SAnimationClip> getAnimationClipLibrary() const;
+
+    const SAnimation* getAnimation(int index) const;
+    const SAnimationClip* getAnimationClip(int index) const;
+    const SCamera* getCamera(int index) const;
+    const SLight* getLight(int index) const;
+    const SImage* getImage(int index) const;
+    const SEffect* getEffect(int index) const;
+    const SMaterial* getMaterial(int index) const;
+    const SGeometry* getGeometry(int index) const;
+    const SController* getController(int index) const;
+    const SForce* getForce(int index) const;
+    const SParametricAnimationSet* getParametricAnimationSet(int index) const;
+    const SEmitter* getEmitter(int index) const;
+    const SNimbusEmitter* getNimbusEmitter(int index) const;
+    const SCoronas* getCoronas(int index) const;
+    const SVisualScene* getVisualScene(int index) const;
+
+    const SAnimation* getAnimation(const char* id) const;
+    const SAnimationClip* getAnimationClip(const char* id) const;
+    const SCamera* getCamera(const char* id) const;
+    const SLight* getLight(const char* id) const;
+    const SImage* getImage(const char* id) const;
+    const SEffect* getEffect(const char* id) const;
+    const SMaterial* getMaterial(const char* id) const;
+    const SGeometry* getGeometry(const char* id) const;
+    const SController* getController(const char* id) const;
+    const SForce* getForce(const char* id) const;
+    const SParametricAnimationSet* getParametricAnimationSet(const char* id) const;
+    const SEmitter* getEmitter(const char* id) const;
+    const SNimbusEmitter* getNimbusEmitter(const char* id) const;
+    const SCoronas* getCoronas(const char* id) const;
+    const SVisualScene* getVisualScene(const char* id) const;
+
+    // Index of a record in its library, or -1.
+    int indexOf(const SMaterial* material) const;
+    int indexOf(const SAnimation* animation) const;
+
+    // The first record with that id in the libraries of `mask`, in bit order; mask becomes
+    // the library's bit. Null (mask unchanged) when none.
+    const void* find(const char* id, unsigned& mask) const;
+
+    // Depth-first, pre-order walk of visual scene 0 (or from `start`).
+    const SNode* getNode(const char* id) const;
+    const SNode* getNode(const char* id, const SNode& start) const;
+    // The first node instance (kind 10) whose URL less its first character is `name`.
+    const SInstanceNode* getDummy(const char* name) const;
+    const SInstanceNode* getDummy(const char* name, const SNode& start) const;
+
+    const SAnimation* getAnimation(const char* target, SChannel::Type kind, unsigned char sub) const;
+    const SAnimation* getAnimation(const char* target, SChannel::Type kind,
+                                   const char* parameter) const;
+    const SAnimation* getBlendableAnimation(const SChannel* channel) const;
+    const SAnimation* getBlendableAnimation(const SAnimation* animation) const;
+    const SAnimationSegment* getAnimationSegment(int time) const;
+
+    // The rest value a channel of that kind animates: 1 and `out` set when found, else 0.
+    // `extra` is the channel's word at offset 12 (sub-index or parameter text).
+    int getDefaultValue(const char* target, SChannel::Type kind, const void** out,
+                        const void* extra) const;
+    int getDefaultValue(const SChannel* channel, const void** out) const;
+    int getDefaultValue(const SAnimation* animation, const void** out) const;
+
+    // Post-load results.
+    const SEffect* getMaterialEffect(const SMaterial* material) const;
+    const SImage* getSamplerImage(const SSampler* sampler) const;
+    const SGeometry* getMorphTarget(const SMorph* morph, int index) const;
+    void* getAnimationTrack(const SAnimation* animation) const;
+
+    // On-demand blocks of this file: the block's data (read on first use) or null; each
+    // acquire is matched by one release.
+    const void* acquire(const res::SOnDemandPointer& pointer) const;
+    void release(const res::SOnDemandPointer& pointer) const;
+    // A geometry's mesh record when meshes are not on demand.
+    const SMesh* getMesh(const SGeometry* geometry) const;
+
+    // Objects the handle keeps alive; released with the handle.
+    void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }
+
+private:
+    void letGo();
+
+    boost::intrusive_ptr<CResFile> File;
+    CColladaFactory* Factory = nullptr;
+    std::vector<boost::intrusive_ptr<IReferenceCounted>> Objects;
+};
+
+} // namespace lumora::collada

@@ -1,0 +1,73 @@
+#pragma once
+// One loaded scene database file, as the cache holds it: the checked image, the shared file it
+// points into, the database files its materials take effects from, and what the cache's
+// post-load pass worked out for the records. Those results live here, in side tables keyed by
+// record, rather than in the image: the image stays exactly as read (and may be a read file's
+// memory, used in place).
+#include "lumora/collada/file/File.h"
+#include "lumora/collada/file/SCollada.h"
+#include "lumora/core/IReferenceCounted.h"
+#include "lumora/io/IReadFile.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lumora::collada {
+
+class CResFileManager;
+
+class CResFile : public IReferenceCounted {
+public:
+    // Loads the file from `file` (through the manager's archive test) or, with inPlace and a
+    // file wholly in memory, checks it in that memory and keeps the file.
+    CResFile(const char* name, const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
+             CResFileManager* manager = nullptr);
+    ~CResFile() override;
+
+    bool isLoaded() const { return Image.ok(); }
+    const std::string& getName() const { return Name; }
+    const res::File& getImage() const { return Image; }
+    res::File& getImage() { return Image; }
+    const SCollada* getRoot() const { return Image.ok() ? Image.root() : nullptr; }
+
+    // Full path for on-demand reads; empty when the file has no tail.
+    const std::string& getFullPath() const { return FullPath; }
+    bool isPostProcessed() const { return PostProcessed; }
+
+    // Post-load results.
+    const SEffect* getMaterialEffect(const SMaterial* material) const;
+    const SImage* getSamplerImage(const SSampler* sampler) const;
+    const SGeometry* getMorphTarget(const SMorph* morph, int index) const;
+    const SInstanceEntry* getEmitterNodeInstance(const void* emitter) const;
+    void* getAnimationTrack(int index) const;
+    const std::vector<boost::intrusive_ptr<CResFile>>& getDependencies() const { return Dependencies; }
+    const boost::intrusive_ptr<CResFile>& getSharedFile() const { return Shared; }
+
+    // Frees nothing early: the segments share the image's block, which stays whole. Kept for
+    // callers that release removable data after copying it to video memory.
+    void releaseRemovableBuffer(unsigned char kindMask);
+    void releaseObjects();
+
+private:
+    friend class CResFileManager;
+
+    boost::intrusive_ptr<io::IReadFile> ReadFile; // kept when used in place
+    std::string Name;
+    res::File Image;
+    std::vector<boost::intrusive_ptr<CResFile>> Dependencies;
+    boost::intrusive_ptr<CResFile> Shared;
+    CResFileManager* Manager = nullptr;
+
+    std::string FullPath;
+    bool PostProcessed = false;
+    std::vector<const SEffect*> MaterialEffects;                 // by material index
+    std::map<const SSampler*, const SImage*> SamplerImages;
+    std::map<const SMorph*, std::vector<const SGeometry*>> MorphTargets;
+    std::map<const void*, const SInstanceEntry*> EmitterNodes;
+    std::vector<void*> AnimationTracks;                          // by animation index
+};
+
+} // namespace lumora::collada

@@ -1,0 +1,18 @@
+#pragma once
+// Sample databases: one description that holds a record of every kind (tests check each field
+// after loading it; the fuzz corpus and vnlsdb write it in its plain, removable, on-demand and
+// archive forms).
+#include "vntools/LsdbWriter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntools::lsdb {
+
+Database SampleDatabase();
+
+// name -> bytes of the seed files of the database fuzz target.
+std::vector<std::pair<std::string, std::string>> CorpusDatabases();
+
+} // namespace vntools::lsdb

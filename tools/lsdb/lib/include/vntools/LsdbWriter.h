@@ -1,0 +1,391 @@
+#pragma once
+// Writer of whole scene databases from a description made in code. Every library of the root
+// is a vector of plain descriptions; texts are std::string (an empty optional writes none).
+// Geometry and skin data can go to removable segments, and meshes, skins and animation key
+// data to on-demand blocks, as the flags of Database choose.
+#include "vntools/LsdbBuilder.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vntools::lsdb {
+
+using OptText = std::optional<std::string>;
+
+struct InstanceMaterial {
+    OptText File;
+    OptText Url;
+    std::int32_t Index = 0;
+    struct Technique {
+        std::string Name;
+        std::int32_t PassCount = 0;
+        std::string PassBytes; // the pass binding records, written as given
+    };
+    std::vector<Technique> Bindings[5];
+};
+
+struct Node;
+
+struct Instance {
+    std::uint32_t Kind = 3;
+    OptText File;
+    OptText Url;
+    std::int32_t RenderingLayer = 0;
+    std::vector<InstanceMaterial> Materials;
+    std::vector<std::string> Names;          // emitters
+    std::array<std::uint32_t, 4> Words{};    // modular skin
+    std::vector<Instance> Entries;           // level-of-detail mesh: kinds 2 and 3
+    std::vector<Node> LodNode;               // level-of-detail node: its inline node (one)
+    std::vector<Node> ExtraNodes;            // level-of-detail node
+    std::vector<Instance> ChildLevels;       // level-of-detail node: kind-15 children
+};
+
+struct Node {
+    std::string Id;
+    OptText Name;
+    OptText ScopeId;
+    float Position[3] = {0, 0, 0};
+    float Rotation[4] = {0, 0, 0, 1};
+    float Scale[3] = {1, 1, 1};
+    std::uint32_t Visible = 1;
+    std::vector<Node> Children;
+    std::vector<Instance> Instances;
+    OptText UserProperty;
+    std::optional<std::array<std::uint32_t, 8>> Billboard;
+};
+
+struct VisualScene {
+    std::string Id;
+    OptText Name;
+    std::vector<Node> Nodes;
+};
+
+struct SceneEntry {
+    std::uint32_t Kind = 6;
+    OptText Url;
+};
+
+struct Image {
+    std::string Id;
+    OptText File;
+};
+
+// A new parameter of an effect profile or a parameter setting of a material.
+struct Param {
+    std::string Name;
+    OptText ChannelName;             // settings only
+    std::int32_t Type = 4;           // SParam::E_TYPE
+    std::int32_t ShaderParameterType = 0;
+    std::int32_t Dimensions = 1;
+    std::vector<std::uint32_t> Values;       // raw value words
+    std::vector<std::int32_t> SamplerImages; // sampler types: one sampler record per element
+    OptText Technique;                       // type 22
+};
+
+struct RenderStates {
+    std::uint8_t BlendFactors = 0;
+    std::uint8_t StencilReference = 0;
+    std::uint8_t StencilMask = 0;
+    std::uint32_t States0 = 0;
+    std::uint32_t States1 = 0;
+    std::uint32_t StencilTest = 0;
+    std::uint32_t BlendColor = 0;
+    float LineWidth = 1, PointSize = 1, PolygonOffsetFactor = 0, PolygonOffsetUnits = 0,
+          SampleCoverage = 1;
+};
+
+struct Binding {
+    std::uint16_t ShaderParameterType = 0;
+    OptText Symbol;
+    std::uint8_t Kind = 0;
+    std::uint8_t Stage = 0;
+    OptText GlobalName;       // kind 1
+    std::uint32_t Index = 0;  // otherwise
+};
+
+struct Pass {
+    OptText VertexProgram, VertexOptions, FragmentProgram, FragmentOptions;
+    RenderStates States;
+    std::vector<Binding> Bindings;
+};
+
+struct Technique {
+    std::string Name;
+    std::vector<Pass> Passes;
+};
+
+struct Profile {
+    std::vector<Technique> Techniques;
+    std::vector<Param> NewParams;
+    std::vector<std::string> Platforms;
+    std::vector<std::string> VirtualTechniques;
+    bool MapEnabled = false;
+    std::vector<std::uint8_t> Map;
+};
+
+struct Effect {
+    std::string Id;
+    OptText Name;
+    Profile Profiles[5]; // 0 fixed-function (224-byte passes), others programmable (116)
+};
+
+struct Material {
+    std::string Id;
+    OptText EffectFile;
+    OptText EffectUrl;
+    std::int32_t Effect = 0;
+    std::vector<Param> Params;
+};
+
+struct Source {
+    std::uint32_t Stride = 12;
+    std::uint32_t Offset = 0;
+    std::uint32_t ValueType = 0;
+    std::uint32_t Components = 3;
+    std::optional<std::array<float, 6>> ScaleOffset;
+};
+
+struct Group {
+    std::uint32_t PrimitiveKind = 0;
+    std::int8_t Position = 0, Normal = -1, Color0 = -1, Color1 = -1;
+    std::int8_t TexCoord[4] = {-1, -1, -1, -1};
+    std::int8_t Binormal[4] = {-1, -1, -1, -1};
+    std::int8_t Tangent[4] = {-1, -1, -1, -1};
+    std::int8_t SkinWeights = -1, SkinIndices = -1;
+    std::uint32_t MinVertex = 0, MaxVertex = 0;
+    std::vector<std::uint32_t> Indices; // written 16- or 32-bit by the vertex range
+};
+
+struct Mesh {
+    std::uint32_t Interleaved = 1;
+    std::uint32_t VertexCount = 0;
+    std::vector<Source> Sources;
+    std::string VertexData;
+    std::vector<Group> Groups;
+    float Box[6] = {0, 0, 0, 0, 0, 0};
+};
+
+struct Geometry {
+    std::string Id;
+    std::int32_t Kind = 0;
+    std::optional<Mesh> MeshData;
+};
+
+struct Skin {
+    std::vector<float> InverseBindMatrices;
+    std::array<float, 16> BindShape{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    OptText Source;
+    std::vector<std::string> Joints;
+    std::uint32_t WeightVertexCount = 0;
+    std::string Weights;
+    std::uint8_t MaxInfluences = 1;
+    std::vector<float> JointBoxes;
+};
+
+struct Morph {
+    OptText BaseUrl;
+    std::uint32_t Method = 0;
+    std::vector<std::int32_t> Targets; // geometry indices
+    std::vector<float> DefaultWeights;
+};
+
+struct Lod {
+    std::uint32_t SelectorKind = 0;
+    std::uint32_t LevelCount = 0;
+    std::vector<float> A, B;
+};
+
+struct Controller {
+    std::uint32_t Kind = 0;
+    std::string Id;
+    std::optional<Skin> SkinData;
+    std::optional<Morph> MorphData;
+    std::optional<Lod> LodData;
+};
+
+struct Animation {
+    std::string Id;
+    // Sampler
+    std::int32_t Interpolation = 1;
+    std::int32_t KeyTimeEncoding = 4;
+    std::int32_t KeyTimeArray = 0;
+    std::int32_t ValueKind = 6;
+    std::int32_t Components = 3;
+    std::int32_t ValueArray = 1;
+    std::uint16_t ValueOffset = 0;
+    std::uint16_t KeyStride = 12;
+    // Channel
+    std::string Target;
+    std::int32_t ChannelKind = 1;
+    std::uint8_t SubIndex = 0;
+    OptText Parameter; // material-parameter kinds: the same text as the setting's channel name
+    // Default values
+    bool HasDefaults = false;
+    std::uint32_t DefaultMask = 15;
+    std::int32_t DefaultCount = 0;
+    std::string DefaultBytes;
+    // Quantisation
+    bool Quantized = false;
+    std::int32_t QuantEncoding = 1;
+    std::vector<float> Scales, Offsets;
+};
+
+struct AnimationSegment {
+    std::int32_t First = 0;
+    std::int32_t End = 0;
+    std::int32_t Kind = 2;
+    std::vector<std::string> Arrays; // key data arrays, by index
+};
+
+struct Clip {
+    std::string Name;
+    std::int32_t Start = 0, End = 0;
+};
+
+struct EventTable {
+    std::int32_t KeyTimeEncoding = 4;
+    std::int32_t TimeCount = 0;
+    std::string Times;
+    std::vector<std::vector<std::string>> Names;
+};
+
+struct Animator {
+    std::int32_t Kind = 0;
+    std::int32_t InterpolationMode = 0;
+    float TimeScale = 1;
+    bool HasBlender = false;
+    std::uint32_t Additive = 0;
+    std::int32_t BlenderKind = 0;
+    OptText BlenderName;
+    std::vector<Animator> Children;
+};
+
+struct ParametricSet {
+    std::string Id;
+    std::vector<std::pair<std::string, std::string>> Libraries; // name, file
+    std::vector<std::pair<std::string, std::string>> Clips;     // library, clip
+    struct Weights {
+        std::string Name;
+        std::vector<std::pair<std::string, float>> Entries;
+    };
+    std::vector<Weights> TrackWeights;
+    struct ControllerDesc {
+        std::string Id;
+        std::int32_t Kind = 0;
+        std::array<std::uint32_t, 4> Words{};
+        std::string Block; // raw bytes of the kind's block
+    };
+    std::vector<ControllerDesc> Controllers;
+    std::vector<std::pair<std::string, Animator>> Trees;
+};
+
+struct Light {
+    std::string Id;
+    std::uint32_t Type = 1;
+    std::array<std::uint8_t, 4> Color{255, 255, 255, 255};
+    float Intensity = 1;
+    std::vector<float> Parameters;
+};
+
+struct Camera {
+    std::string Id;
+    std::int32_t Projection = 0;
+    float FieldOfView = 0.8f, AspectRatio = 1.333f, Near = 1, Far = 1000;
+    float Up[3] = {0, 1, 0};
+    float Direction[3] = {0, 0, -1};
+};
+
+struct Coronas {
+    std::string Id;
+    OptText Name;
+    float Width = 1, Height = 1, RotationPerDistance = 0, BaseRotation = 0;
+};
+
+struct Emitter {
+    std::string Id;
+    std::int32_t RenderKind = 0;
+    std::string Particle4;  // up to 76 bytes at 4
+    std::string Particle88; // up to 56 bytes at 88
+    // Sprites
+    std::int32_t SpriteType = 3;
+    std::uint32_t SpriteFlags = 0;
+    std::int32_t Orientation = 1;
+    float AxisA[3] = {0, 0, 0}, AxisB[3] = {0, 0, 0};
+    // Mesh particles
+    OptText NodeUrl;
+};
+
+struct NimbusEmitter {
+    std::string Id;
+    std::uint8_t Flags = 0;
+    OptText NodeUrl; // mesh particles
+    std::int8_t Enabled = 1, Mode = 0;
+    std::uint8_t LocalSpace = 0, HasAxisA = 0, HasAxisB = 0;
+    float AxisA[3] = {0, 0, 0}, AxisB[3] = {0, 0, 0};
+};
+
+struct Force {
+    std::string Id;
+    std::uint8_t Kind = 0;
+    std::uint8_t Relative = 0;
+    std::vector<std::uint32_t> Parameters;
+};
+
+struct Database {
+    OptText Version = std::string("0,0,0,823");
+    std::uint32_t UpAxis = 1;
+    std::uint32_t SharedKeyTimes = 0;
+    Clip DefaultClip;
+    std::vector<Animation> Animations;
+    std::optional<EventTable> Events;
+    std::vector<AnimationSegment> Segments;
+    std::vector<Clip> Clips;
+    std::vector<ParametricSet> ParametricSets;
+    std::vector<Camera> Cameras;
+    std::vector<Light> Lights;
+    std::vector<Image> Images;
+    std::vector<Effect> Effects;
+    std::vector<Material> Materials;
+    std::vector<Geometry> Geometries;
+    std::vector<Controller> Controllers;
+    std::vector<Emitter> Emitters;
+    std::vector<NimbusEmitter> NimbusEmitters;
+    std::vector<Force> Forces;
+    std::vector<Coronas> CoronasList;
+    std::vector<VisualScene> VisualScenes;
+    std::vector<SceneEntry> Scene; // empty: one kind-6 entry per visual scene
+    std::vector<std::string> AtlasExcluded;
+    std::int32_t AtlasRuleCount = 0;
+    std::string AtlasRules;
+
+    bool GeometriesOnDemand = false;  // meshes in on-demand blocks
+    bool ControllersOnDemand = false; // skins in on-demand blocks
+    bool RemovableData = false;       // vertex, index and skin weight data in segments
+
+    std::uint32_t Base = 0;
+    std::string Dependency;
+    // Texts written as references into the shared file: text -> its offset there.
+    std::map<std::string, std::uint32_t> SharedTexts;
+};
+
+// Where parts of a written database landed (file offsets), for tests that damage or check them.
+struct Layout {
+    std::uint32_t Root = 0;
+    std::uint32_t FirstNode = 0;
+    std::uint32_t FirstMesh = 0; // of the first geometry's mesh record (image meshes only)
+    std::vector<std::uint32_t> Entries;
+    std::map<std::string, std::uint32_t> Texts; // offsets of the texts in the string table
+};
+
+std::string WriteDatabase(const Database& database, Layout* layout = nullptr);
+
+// The database as the engine's archive wrapper holds it: a member named
+// "little_endian_not_quantized.lsdb" (or `entryName`).
+std::string WrapInArchive(const std::string& lsdb,
+                          const std::string& entryName = "little_endian_not_quantized.lsdb");
+
+} // namespace vntools::lsdb

@@ -1,0 +1,278 @@
+#include "vntools/LsdbSamples.h"
+
+#include <cstring>
+
+namespace vntools::lsdb {
+
+namespace {
+
+std::string floatBytes(std::initializer_list<float> values)
+{
+    std::string out;
+    for (float f : values) {
+        char b[4];
+        std::memcpy(b, &f, 4);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+Instance instance(std::uint32_t kind, const char* url, int layer = 0, const char* file = nullptr)
+{
+    Instance in;
+    in.Kind = kind;
+    if (url)
+        in.Url = url;
+    if (file)
+        in.File = file;
+    in.RenderingLayer = layer;
+    return in;
+}
+
+} // namespace
+
+Database SampleDatabase()
+{
+    Database db;
+    db.UpAxis = 2;
+    db.SharedKeyTimes = 1;
+    db.DefaultClip = {"all", 0, 1000};
+
+    Animation move;
+    move.Id = "move";
+    move.Target = "root";
+    move.ChannelKind = 1;
+    move.KeyTimeEncoding = 3;
+    move.ValueOffset = 4;
+    move.KeyStride = 12;
+    move.HasDefaults = true;
+    move.DefaultMask = 1;
+    move.DefaultCount = 3;
+    move.DefaultBytes = floatBytes({1, 2, 3});
+    move.Quantized = true;
+    move.QuantEncoding = 1;
+    move.Scales = {0.5f, 0.5f, 0.5f};
+    move.Offsets = {1, 2, 3};
+    db.Animations.push_back(move);
+    Animation tint;
+    tint.Id = "tint";
+    tint.Target = "stone";
+    tint.ChannelKind = 114;
+    tint.Parameter = "diffuse-channel";
+    tint.ValueKind = 1;
+    db.Animations.push_back(tint);
+
+    db.Events = EventTable{4, 2, floatBytes({0, 0}), {{"step"}, {"land", "dust"}}};
+    db.Segments.push_back({0, 500, 2, {std::string("\0\x0a\x14\x1e", 4), floatBytes({1, 2, 3})}});
+    db.Segments.push_back({500, 1000, 2, {std::string("\0\x0a", 2)}});
+    db.Clips = {{"walk", 0, 500}, {"run", 500, 1000}};
+
+    ParametricSet set;
+    set.Id = "locomotion";
+    set.Libraries = {{"base", "base.lsdb"}};
+    set.Clips = {{"base", "walk"}};
+    set.TrackWeights = {{"upper", {{"spine", 0.5f}}}};
+    set.Controllers = {{"speed", 1, {1, 2, 3, 4}, std::string(8, '\x01')}};
+    Animator tree;
+    tree.Kind = 2;
+    tree.HasBlender = true;
+    tree.BlenderKind = 1;
+    tree.BlenderName = "mix";
+    tree.Children = {Animator{}, Animator{}};
+    set.Trees = {{"main", tree}};
+    db.ParametricSets.push_back(set);
+
+    Camera cam;
+    cam.Id = "cam";
+    cam.Projection = 0;
+    cam.FieldOfView = 0.75f;
+    db.Cameras.push_back(cam);
+    Light lamp;
+    lamp.Id = "lamp";
+    lamp.Type = 2;
+    lamp.Color = {10, 20, 30, 255};
+    lamp.Intensity = 2.5f;
+    lamp.Parameters = {1, 0.1f, 0.01f, 0.3f, 0.6f, 1};
+    db.Lights.push_back(lamp);
+    db.Images = {{"rock", "rock.png"}, {"moss", "moss.png"}};
+
+    Effect fx;
+    fx.Id = "fx";
+    fx.Name = "Stone";
+    Pass pass;
+    pass.VertexProgram = "stone.vert";
+    pass.FragmentProgram = "stone.frag";
+    pass.VertexOptions = "-DSKIN";
+    pass.States.BlendFactors = 0x54;
+    pass.States.States1 = 1u << 19;
+    pass.Bindings = {Binding{0, std::string("uTex"), 0, 1, {}, 0},
+                     Binding{0, std::string("uTime"), 1, 0, std::string("Time"), 0}};
+    fx.Profiles[1].Techniques = {Technique{"default", {pass}}};
+    Param tex;
+    tex.Name = "tex";
+    tex.Type = 13;
+    tex.SamplerImages = {1, 0};
+    fx.Profiles[1].NewParams = {tex};
+    fx.Profiles[1].Platforms = {"HighEnd", "LowEnd"};
+    fx.Profiles[1].VirtualTechniques = {"default"};
+    fx.Profiles[1].MapEnabled = true;
+    fx.Profiles[1].Map = {0, 0};
+    Pass fixed;
+    fixed.States.LineWidth = 2;
+    fx.Profiles[0].Techniques = {Technique{"ff", {fixed}}};
+    db.Effects.push_back(fx);
+
+    Material stone;
+    stone.Id = "stone";
+    stone.Effect = 0;
+    Param diffuse;
+    diffuse.Name = "diffuse";
+    diffuse.ChannelName = "diffuse-channel";
+    diffuse.Type = 17;
+    diffuse.Values = {0xFF8040FFu};
+    Param sampler;
+    sampler.Name = "tex";
+    sampler.Type = 13;
+    sampler.SamplerImages = {0, -1};
+    Param technique;
+    technique.Name = "technique";
+    technique.Type = 22;
+    technique.Technique = "shiny";
+    stone.Params = {diffuse, sampler, technique};
+    db.Materials.push_back(stone);
+
+    Mesh mesh;
+    mesh.Interleaved = 1;
+    mesh.VertexCount = 4;
+    mesh.Sources = {Source{12, 0, 6, 3, std::array<float, 6>{1, 1, 1, 0, 0, 0}}};
+    mesh.VertexData = floatBytes({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    Group quad;
+    quad.MinVertex = 0;
+    quad.MaxVertex = 3;
+    quad.TexCoord[0] = 0;
+    quad.Indices = {0, 1, 2, 0, 2, 3};
+    mesh.Groups = {quad};
+    mesh.Box[3] = mesh.Box[4] = 1;
+    db.Geometries.push_back({"quad", 0, mesh});
+    db.Geometries.push_back({"spline", 1, {}});
+
+    Controller skin;
+    skin.Kind = 0;
+    skin.Id = "skin";
+    Skin s;
+    s.Source = "#quad";
+    s.Joints = {"root", "arm"};
+    s.InverseBindMatrices.assign(32, 0.0f);
+    s.WeightVertexCount = 4;
+    s.MaxInfluences = 1;
+    for (int v = 0; v < 4; ++v)
+        s.Weights += std::string("\0\0\0\0", 4) + floatBytes({1});
+    s.JointBoxes = {0, 0, 0, 1, 1, 1, 0, 0, 0, 2, 2, 2};
+    skin.SkinData = s;
+    Controller morph;
+    morph.Kind = 1;
+    morph.Id = "morph";
+    morph.MorphData = Morph{std::string("#quad"), 0, {0, 7}, {0.25f, 0.75f}};
+    Controller lod;
+    lod.Kind = 3;
+    lod.Id = "lod";
+    lod.LodData = Lod{0, 3, {10, 20}, {15, 25}};
+    db.Controllers = {skin, morph, lod};
+
+    Emitter sparks;
+    sparks.Id = "sparks";
+    sparks.RenderKind = 0;
+    sparks.SpriteFlags = 2;
+    sparks.AxisA[1] = 1;
+    Emitter rocks;
+    rocks.Id = "rocks";
+    rocks.RenderKind = 2;
+    rocks.NodeUrl = "#rock-node";
+    db.Emitters = {sparks, rocks};
+    NimbusEmitter smoke;
+    smoke.Id = "smoke";
+    smoke.Flags = 1;
+    smoke.NodeUrl = "#rock-node";
+    NimbusEmitter mist;
+    mist.Id = "mist";
+    mist.Mode = 2;
+    db.NimbusEmitters = {smoke, mist};
+    Force gravity;
+    gravity.Id = "gravity";
+    gravity.Kind = 0;
+    gravity.Relative = 1;
+    gravity.Parameters = {0, 0xC11CCCCDu, 0};
+    db.Forces.push_back(gravity);
+    Coronas glow;
+    glow.Id = "glow";
+    glow.Name = "Glow";
+    glow.Width = 2;
+    glow.Height = 3;
+    db.CoronasList.push_back(glow);
+
+    Node root;
+    root.Id = "root";
+    root.Name = "Root";
+    root.ScopeId = "scope-root";
+    root.Position[0] = 5;
+    root.UserProperty = "prop=1";
+    Instance geo;
+    geo.Kind = 3;
+    geo.Url = "#quad";
+    geo.RenderingLayer = 2;
+    geo.Materials.resize(1);
+    geo.Materials[0].Url = "#stone";
+    geo.Materials[0].Bindings[1] = {{"default", 1, std::string(8, '\0')}};
+    Instance cameraInstance = instance(1, "#cam");
+    Instance lightInstance = instance(4, "#lamp", 3);
+    Instance ignored = instance(5, "#nothing");
+    root.Instances = {geo, cameraInstance, ignored, lightInstance};
+    Node rock;
+    rock.Id = "rock-node";
+    Instance rockGeo = instance(3, "#quad");
+    rock.Instances = {rockGeo};
+    Node board;
+    board.Id = "board";
+    board.Billboard = std::array<std::uint32_t, 8>{1, 2, 3, 4, 5, 6, 7, 8};
+    Instance emitter = instance(8, "#sparks");
+    emitter.Names = {"a", "b"};
+    Instance forceInstance = instance(12, "#gravity");
+    Instance coronasInstance = instance(11, "#glow");
+    Instance modular = instance(13, nullptr);
+    modular.RenderingLayer = 4;
+    Instance lodMesh = instance(14, "#lod");
+    lodMesh.Entries = {instance(3, "#quad"), instance(2, "#skin")};
+    Instance lodNode = instance(15, "#lod");
+    Node inner;
+    inner.Id = "lod-inner";
+    lodNode.LodNode = {inner};
+    lodNode.ExtraNodes = {Node{}};
+    lodNode.ExtraNodes[0].Id = "lod-extra";
+    Instance other = instance(10, "#elsewhere", 0, "other.lsdb");
+    board.Instances = {emitter, forceInstance, coronasInstance, modular, lodMesh, lodNode, other};
+    root.Children = {rock, board};
+    db.VisualScenes.push_back({"main", std::string("Main"), {root}});
+
+    db.AtlasExcluded = {"ui"};
+    db.AtlasRuleCount = 1;
+    db.AtlasRules = std::string(28, '\0');
+    return db;
+}
+
+std::vector<std::pair<std::string, std::string>> CorpusDatabases()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    Database db = SampleDatabase();
+    out.emplace_back("sample.lsdb", WriteDatabase(db));
+    Database removable = db;
+    removable.RemovableData = true;
+    out.emplace_back("removable.lsdb", WriteDatabase(removable));
+    Database demand = db;
+    demand.GeometriesOnDemand = true;
+    demand.ControllersOnDemand = true;
+    out.emplace_back("ondemand.lsdb", WriteDatabase(demand));
+    out.emplace_back("archive.lsdb", WrapInArchive(WriteDatabase(Database{})));
+    return out;
+}
+
+} // namespace vntools::lsdb

@@ -1,0 +1,38 @@
+// vnlsdb: writes sample scene database files.
+//   vnlsdb sample <out.lsdb> [--archive]   a small scene: nodes, a mesh, a material, a light
+//   vnlsdb corpus <dir>                    seed files for the database fuzz target
+#include "vntools/FileIo.h"
+#include "vntools/LsdbSamples.h"
+#include "vntools/LsdbWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "sample") == 0) {
+        std::string bytes = vntools::lsdb::WriteDatabase(vntools::lsdb::SampleDatabase());
+        if (argc >= 4 && std::strcmp(argv[3], "--archive") == 0)
+            bytes = vntools::lsdb::WrapInArchive(bytes);
+        if (!vntools::WriteWholeFile(argv[2], bytes)) {
+            std::fprintf(stderr, "vnlsdb: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "corpus") == 0) {
+        int n = 0;
+        for (const auto& [name, bytes] : vntools::lsdb::CorpusDatabases()) {
+            if (!vntools::WriteWholeFile(std::string(argv[2]) + "/" + name, bytes)) {
+                std::fprintf(stderr, "vnlsdb: cannot write into %s\n", argv[2]);
+                return 1;
+            }
+            ++n;
+        }
+        std::printf("%d files\n", n);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir>\n");
+    return 2;
+}
