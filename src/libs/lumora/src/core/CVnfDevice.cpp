@@ -5,6 +5,7 @@
 #include "lumora/core/VOdeZorazoz.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
+#include "lumora/task/CCpuTaskHandler.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vnf/app/App.h"
@@ -110,6 +111,9 @@ SCreationParameters CVnfDevice::parametersFromSettings(const vnf::CreationSettin
 CVnfDevice::CVnfDevice(vnf::App* app)
     : IDevice(parametersFromSettings(app->GetCreationSettings(), app->GetPlatformInfos())), Application(app)
 {
+    // This device's run drains the graphics queue each frame. A bare IDevice (a holder of
+    // parameters for a driver) is never run, so it takes no handler that would claim tasks.
+    GraphicsTaskHandler = std::make_unique<task::CCpuGraphicsTaskHandler>();
     Operator = new COSOperator("tablet - VNF");
     FileSystem = VOdeZorazoz::getInstance()->createFileSystem(*app->GetFs());
     CursorControl = new CCursorControl(app->GetInputMgr()->GetMouse(0), this, CreationParameters.windowWidth,

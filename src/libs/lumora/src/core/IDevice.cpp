@@ -25,7 +25,6 @@ constexpr const char* EngineVersion = "0.1.0.2";
 
 IDevice::IDevice(const SCreationParameters& parameters) : CreationParameters(parameters)
 {
-    GraphicsTaskHandler = std::make_unique<task::CCpuGraphicsTaskHandler>();
     lumora::init();
     setUpResFileCache(true);
     AnimationStreamingManager = std::make_unique<collada::CAnimationStreamingManager>();

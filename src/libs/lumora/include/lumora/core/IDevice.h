@@ -50,7 +50,8 @@ public:
     IDevice& operator=(const IDevice&) = delete;
 
     // The engine's tick, once a frame: the timer, up to one time slice of graphics tasks (at
-    // least one when any is queued), then runImpl. Returns what runImpl returns.
+    // least one when any is queued) when the device has a graphics task handler, then
+    // runImpl. Returns what runImpl returns.
     bool run();
 
     virtual void yield() {}
