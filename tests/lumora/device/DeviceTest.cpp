@@ -407,6 +407,11 @@ TEST_F(DeviceTest, CursorControlReadsMouseZero)
     cursor->setPosition(0.0f, 0.0f); // the pointer is a finger: it cannot be moved
     cursor->setPosition(core::vector2d<int>(3, 4));
     EXPECT_EQ(cursor->getPosition(), core::vector2d<int>(512, 150));
+
+    // A window of no size gives 0, not a division by zero.
+    boost::intrusive_ptr<gui::ICursorControl> sizeless(
+        new CVnfDevice::CCursorControl(app->GetInputMgr()->GetMouse(0), device.get(), 0, 0));
+    EXPECT_EQ(sizeless->getRelativePosition(), core::vector2d<float>(0.0f, 0.0f));
 }
 
 TEST(EngineFactory, DefaultIsMadeOnceAndASubclassTakesOver)

@@ -3,6 +3,7 @@
 #include "lumora/core/CDeviceResizeEvent.h"
 #include "lumora/core/COSOperator.h"
 #include "lumora/core/VOdeZorazoz.h"
+#include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/task/CCpuTaskHandler.h"
@@ -219,7 +220,7 @@ boost::intrusive_ptr<IDevice> createDeviceEx(vnf::App* app)
         os::Printer::log("No application to make an engine device over.", ELL_ERROR);
         return nullptr;
     }
-    boost::intrusive_ptr<IDevice> device(new CVnfDevice(app));
+    boost::intrusive_ptr<IDevice> device(new (memory::EMH_DEFAULT) CVnfDevice(app));
     if (device->getVideoDriver() == nullptr) {
         device->closeDevice();
         device->run();

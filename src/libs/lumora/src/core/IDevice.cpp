@@ -32,7 +32,7 @@ IDevice::IDevice(const SCreationParameters& parameters) : CreationParameters(par
     os::Timer::initTimer();
     // The device shares the installed logger for its lifetime.
     Logger = os::Printer::Logger.load();
-    os::Printer::logf(ELL_INFORMATION, "Lumora Engine version %s", EngineVersion);
+    os::Printer::log((std::string("Lumora Engine version ") + EngineVersion).c_str(), ELL_INFORMATION);
 }
 
 IDevice::~IDevice()

@@ -38,7 +38,7 @@ public:
 
     private:
         vnf::Mouse* Mouse;
-        IDevice* Device;
+        [[maybe_unused]] IDevice* Device;
         int Width;
         int Height;
         bool Visible = true;
