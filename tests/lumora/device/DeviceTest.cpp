@@ -6,6 +6,7 @@
 #include "support/TestApp.h"
 
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
+#include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/CDeviceResizeEvent.h"
 #include "lumora/core/COSOperator.h"
 #include "lumora/core/CVnfDevice.h"
@@ -222,6 +223,17 @@ TEST_F(DeviceTest, OwnsWhatItMadeWithTheNullDriver)
     EXPECT_FALSE(device->isExitRequested());
     EXPECT_EQ(device->getColorFormat(), video::EPF_R5G6B5);
     EXPECT_EQ(device->getReferenceCount(), 1);
+}
+
+TEST_F(DeviceTest, MakesTheResourceFileCacheOverItselfAndDropsItWhenItGoes)
+{
+    boost::intrusive_ptr<IDevice> device = createDeviceEx(app);
+    ASSERT_TRUE(device);
+    ASSERT_NE(collada::CResFileManager::Inst, nullptr);
+    EXPECT_EQ(collada::CResFileManager::Inst->getDevice(), device.get());
+    EXPECT_EQ(collada::CResFileManager::Inst->getFileSystem(), device->getFileSystem());
+    device = nullptr;
+    EXPECT_EQ(collada::CResFileManager::Inst, nullptr);
 }
 
 TEST_F(DeviceTest, TakesOneEngineInitialisationForItsLife)

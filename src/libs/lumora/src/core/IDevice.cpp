@@ -1,6 +1,7 @@
 #include "lumora/core/IDevice.h"
 
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
+#include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/CTimer.h"
 #include "lumora/core/Init.h"
 #include "lumora/core/VOdeZorazoz.h"
@@ -94,9 +95,10 @@ void IDevice::createGUIAndScene(vnf::EventManager* events)
 
 void IDevice::setUpResFileCache(bool create)
 {
-    // The resource-file cache (CResFileManager over this device) is made here when create is
-    // set and released here otherwise, once the scene database reader provides it.
-    (void)create;
+    if (create)
+        ResFileManager = new collada::CResFileManager(this);
+    else
+        ResFileManager = nullptr;
 }
 
 } // namespace lumora

@@ -37,6 +37,7 @@ class CSceneManager;
 }
 namespace collada {
 class CAnimationStreamingManager;
+class CResFileManager;
 }
 namespace task {
 class CCpuGraphicsTaskHandler;
@@ -101,6 +102,7 @@ protected:
     boost::intrusive_ptr<ILogger> Logger;
     boost::intrusive_ptr<IOSOperator> Operator;
     boost::intrusive_ptr<io::IFileSystem> FileSystem;
+    boost::intrusive_ptr<collada::CResFileManager> ResFileManager;
     std::unique_ptr<collada::CAnimationStreamingManager> AnimationStreamingManager;
     SCreationParameters CreationParameters;
     std::unique_ptr<task::CCpuGraphicsTaskHandler> GraphicsTaskHandler;
