@@ -144,6 +144,8 @@ int CapturePcmDevice::Write(void const* data, int bytes)
 int CapturePcmDevice::Status(int& status)
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
+    if (mStatusFailing)
+        return -EIO;
     if (mUnderrunNext) {
         mUnderrunNext = false;
         mStatus = k_nPcmStatusUnderrun;
@@ -182,6 +184,12 @@ void CapturePcmDevice::InjectShortWrite()
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
     mShortNext = true;
+}
+
+void CapturePcmDevice::SetStatusFailing(bool failing)
+{
+    vnf::LockGuard<vnf::Mutex> lock(mMutex);
+    mStatusFailing = failing;
 }
 
 int CapturePcmDevice::PrepareCount()

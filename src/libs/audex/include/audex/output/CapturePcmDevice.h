@@ -59,6 +59,8 @@ public:
     // Scripted faults: the next status reads as an underrun; the next write takes half a fragment.
     void InjectUnderrun();
     void InjectShortWrite();
+    // While set, status queries fail: the output thread then neither mixes nor writes.
+    void SetStatusFailing(bool failing);
     int PrepareCount();
     bool IsPaused();
     int GrantedRate();
@@ -71,6 +73,7 @@ private:
     int mStatus = 0;
     bool mUnderrunNext = false;
     bool mShortNext = false;
+    bool mStatusFailing = false;
     bool mPaused = false;
     int mPrepares = 0;
     int64_t mFramesInRun = 0;
