@@ -3,6 +3,7 @@
 #include "audex/core/AudexClock.h"
 #include "audex/core/AudexLog.h"
 #include "audex/core/AudexNew.h"
+#include "audex/core/StreamCFile.h"
 #include "audex/core/StreamMemoryBuffer.h"
 #include "audex/decoder/DecoderRaw.h"
 #include "audex/mixer/DriverInterface.h"
@@ -69,15 +70,16 @@ void AudexEngine::Initialize()
     mInitialized = true;
     internal->Initialize();
     RegisterStreamType(StreamMemoryBufferFactory);
-    // The file stream and the file decoders come with the sound file system; their ids stay
-    // reserved so that every type keeps its number.
-    RegisterStreamType(nullptr);
+    RegisterStreamType(StreamCFileFactory);
+    // The file decoders are not here yet; their ids stay reserved so that every type keeps its
+    // number.
     RegisterDecoderType(DecoderRawFactory);
     for (int id = 1; id <= 5; ++id)
         RegisterDecoderType(nullptr);
+    // Taken before the thread starts: from then on only the update thread touches it.
+    mLastEmitterUpdate = GetTime();
     ThreadCallback work = &AudexEngine::UpdateThreaded;
     mThread = New<AudexThread>(work, this, nullptr, "AudexEngine::Update");
-    mLastEmitterUpdate = GetTime();
 }
 
 void AudexEngine::Shutdown()

@@ -421,9 +421,15 @@ void AudexEngineInternal::SetInteractiveMusicState(EmitterHandle const& h, char 
 {
     AUDEX_WITH_EMITTER(h, , {
         DataObj* data = e->dataObj;
-        if (!data || !data->IsReady() || !data->decoder || data->decoder->GetType() != 4 || !e->cursor)
+        DecoderCursorInterface* cursor;
+        {
+            // A deferred emitter gets its cursor on the update thread.
+            MutexLock lock(e->mutex);
+            cursor = e->cursor;
+        }
+        if (!data || !data->IsReady() || !data->decoder || data->decoder->GetType() != 4 || !cursor)
             return;
-        e->cursor->SetInteractiveMusicState(name);
+        cursor->SetInteractiveMusicState(name);
         e->SetInteractiveMusicStateChange(name);
     });
 }
