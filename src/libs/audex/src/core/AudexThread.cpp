@@ -15,10 +15,8 @@ int UpdateSleepMs(int sinceLastStartMs, int spentMs)
     return sleep < 1 ? 1 : sleep;
 }
 
-AudexRunnable::AudexRunnable(ThreadCallback callback, void* argument1, void* argument2,
-                             char const* name)
-    : mCallback(callback), mArgument1(argument1), mArgument2(argument2), mName(name),
-      mWake(mWaitMutex)
+AudexRunnable::AudexRunnable(ThreadCallback callback, void* argument1, void* argument2)
+    : mCallback(callback), mArgument1(argument1), mArgument2(argument2), mWake(mWaitMutex)
 {
 }
 
@@ -53,7 +51,7 @@ void AudexRunnable::Deactivate()
 
 AudexThread::AudexThread(ThreadCallback callback, void* argument1, void* argument2,
                          char const* name)
-    : mCallback(callback), mArgument1(argument1), mArgument2(argument2), mName{}
+    : mName{}
 {
     if (!callback) {
         LogAssert("AudexThread", 62, "No callback defined, no thread created\n");
@@ -61,7 +59,7 @@ AudexThread::AudexThread(ThreadCallback callback, void* argument1, void* argumen
     }
     std::strncpy(mName, name ? name : "AudexThread", sizeof mName - 1);
     mName[sizeof mName - 1] = '\0';
-    mRunnable = New<AudexRunnable>(callback, argument1, argument2, mName);
+    mRunnable = New<AudexRunnable>(callback, argument1, argument2);
     if (mRunnable && !mThread.Start(*mRunnable, vnf::Thread::PRIORITY_NORM)) {
         Delete(mRunnable);
         mRunnable = nullptr;

@@ -19,7 +19,7 @@ int UpdateSleepMs(int sinceLastStartMs, int spentMs);
 
 class AudexRunnable : public vnf::Runnable {
 public:
-    AudexRunnable(ThreadCallback callback, void* argument1, void* argument2, char const* name);
+    AudexRunnable(ThreadCallback callback, void* argument1, void* argument2);
     void Run() override;
     // Ends the loop; a wait in progress is cut short.
     void Deactivate();
@@ -28,7 +28,6 @@ private:
     ThreadCallback mCallback;
     void* mArgument1;
     void* mArgument2;
-    char const* mName;
     double mLastStart = 0.0;
     bool mFirst = true;
     std::atomic<bool> mActive{true};
@@ -52,9 +51,6 @@ public:
     static void Sleep(unsigned ms);
 
 private:
-    ThreadCallback mCallback;
-    void* mArgument1;
-    void* mArgument2;
     char mName[64];
     vnf::ThreadT<32768u> mThread;
     AudexRunnable* mRunnable = nullptr;
