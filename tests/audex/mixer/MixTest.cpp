@@ -170,3 +170,23 @@ TEST_F(Mix, DriverParametersAndTheirRefusals)
     EXPECT_EQ(l.up[1], 1.0f);
     EXPECT_FLOAT_EQ(driver.GetGeneralParameters().tweak[16], 1500.0f);
 }
+
+TEST_F(Mix, VoicesMoveBetweenBusesByName)
+{
+    test::LogCapture log;
+    MinibusDataGeneratorInterface::s_driverSampleRate = 32000;
+    MinibusDataGeneratorInterface::s_driverCallbackPeriod = 524;
+    TrackParams t{2, 32000, 16, 0};
+    DriverCallbackSourceInterface voice(&t, nullptr, 3);
+    voice.Init();
+    manager->AttachDataGeneratorToBus(0, &voice);
+    EXPECT_EQ(manager->GetMasterBus()->GeneratorCount(), 1);
+    voice.SetDSPParameter(0, const_cast<char*>("Aux1"));
+    EXPECT_EQ(manager->GetMasterBus()->GeneratorCount(), 0);
+    EXPECT_EQ(manager->GetAuxBus(0)->GeneratorCount(), 1);
+    voice.SetDSPParameter(0, const_cast<char*>("stage"));
+    EXPECT_EQ(manager->GetMasterBus()->GeneratorCount(), 1);
+    voice.SetDSPParameter(2, nullptr);
+    EXPECT_TRUE(log.Contains("DriverCallback source doesn't support property 2"));
+    manager->DetachDataGeneratorFromBus(&voice);
+}
