@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "audex/mixer/MiniBus.h"
+#include "audex/output/AlsaPcmDevice.h"
+#include "audex/output/CapturePcmDevice.h"
+#include "audex/output/DriverPCM.h"
+#include "support/AudexTestSupport.h"
+
+using namespace audex;
+
+namespace {
+class ConstantGenerator : public MinibusDataGeneratorInterface {
+public:
+    explicit ConstantGenerator(int value) : mValue(value) {}
+    void GetData(int* mix, int frames, int) override
+    {
+        for (int i = 0; i < 2 * frames; ++i)
+            mix[i] += mValue;
+    }
+
+private:
+    int mValue;
+};
+
+struct Output : ::testing::Test {
+    ~Output() override { MiniBusManager::DestroyInstance(); }
+    DriverPCM* Make(unsigned rates, bool paced = false, int fragmentFrames = 1024)
+    {
+        CaptureConfig config;
+        config.rates = rates;
+        config.paced = paced;
+        config.fragmentFrames = fragmentFrames;
+        // The driver owns the device and frees it.
+        device = New<CapturePcmDevice>(&sink, config);
+        return New<DriverPCM>(device);
+    }
+    CaptureSink sink;
+    CapturePcmDevice* device = nullptr;
+};
+} // namespace
+
+TEST_F(Output, RateChoiceAndResamplerIncrements)
+{
+    struct Case {
+        unsigned rates;
+        int rate;
+    };
+    Case const cases[] = {{k_nPcmRate48000 | k_nPcmRate44100, 48000},
+                          {k_nPcmRate32000 | k_nPcmRate44100, 32000},
+                          {k_nPcmRate44100, 44100},
+                          {0, 0}};
+    for (Case const& c : cases) {
+        PcmChannelInfo info;
+        info.rates = c.rates;
+        EXPECT_EQ(DriverPCM::GetChannelRate(info), c.rate);
+    }
+    EXPECT_EQ(DriverPCM::ResampleIncrement(48000), 10922);
+    EXPECT_EQ(DriverPCM::ResampleIncrement(44100), 11888);
+}
+
+TEST_F(Output, InitPrimesTheDeviceAndStartsTheThread)
+{
+    DriverPCM* driver = Make(k_nPcmRate32000);
+    EXPECT_TRUE(driver->IsActive());
+    EXPECT_FALSE(driver->IsResampling());
+    EXPECT_EQ(MinibusDataGeneratorInterface::s_driverCallbackPeriod, 524);
+    EXPECT_EQ(MinibusDataGeneratorInterface::s_driverSampleRate, 32000);
+    EXPECT_TRUE(sink.WaitForFrames(4 * 1024, 2000));
+    // Voice ids start at 1.
+    TrackParams t{2, 32000, 16, 0};
+    DriverSourceInterface* a = driver->CreateDriverSource(&t, nullptr, 0);
+    DriverSourceInterface* b = driver->CreateDriverSource(&t, nullptr, 0);
+    EXPECT_EQ(static_cast<DriverPCMSource*>(a)->GetSourceId(), 1);
+    EXPECT_EQ(static_cast<DriverPCMSource*>(b)->GetSourceId(), 2);
+    driver->DestroyDriverSource(a);
+    driver->DestroyDriverSource(b);
+    Delete(driver);
+}
+
+TEST_F(Output, ResamplingTo48000InterpolatesTheMixAndFadesInAfterResume)
+{
+    DriverPCM* driver = Make(k_nPcmRate48000, false);
+    ASSERT_TRUE(driver->IsResampling());
+    ConstantGenerator g(3000);
+    MiniBusManager::GetInstance()->AttachDataGeneratorToBus(0, &g);
+    device->SetStatusFailing(true);  // the output thread stays out of the way
+    driver->Suspend();
+    EXPECT_TRUE(device->IsPaused());
+    std::vector<short> out(2 * 1024);
+    for (int i = 0; i < 3; ++i)  // past what was mixed before the generator came
+        driver->FillBuffer(out.data(), 1024);
+    // A constant mix stays constant through the interpolation.
+    EXPECT_EQ(out[0], 3000);
+    EXPECT_EQ(out[2 * 1023], 3000);
+    driver->Resume();
+    EXPECT_FALSE(device->IsPaused());
+    driver->FillBuffer(out.data(), 1024);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2 * 512], 3000 * 512 / 1024);
+    EXPECT_EQ(out[2 * 1023 + 1], 3000 * 1023 / 1024);
+    driver->FillBuffer(out.data(), 1024);
+    EXPECT_EQ(out[0], 3000);
+    MiniBusManager::GetInstance()->DetachDataGeneratorFromBus(&g);
+    Delete(driver);
+}
+
+TEST_F(Output, UnderrunsAndShortWritesAreRepaired)
+{
+    test::LogCapture log;
+    DriverPCM* driver = Make(k_nPcmRate32000, true, 256);
+    ASSERT_TRUE(sink.WaitForFrames(4 * 256, 2000));
+    int prepares = device->PrepareCount();
+    device->InjectUnderrun();
+    for (int i = 0; i < 200 && device->PrepareCount() == prepares; ++i)
+        vnf::Thread::Sleep(2);
+    EXPECT_GT(device->PrepareCount(), prepares);
+    EXPECT_TRUE(log.Contains("Trying to repair QSA channel"));
+    int writes = sink.WriteCount();
+    device->InjectShortWrite();
+    EXPECT_TRUE(sink.WaitForFrames(sink.FrameCount() + 4 * 256, 2000));
+    EXPECT_GT(sink.WriteCount(), writes + 2);
+    Delete(driver);
+}
+
+TEST_F(Output, ActiveSuspendHoldsTheThreadAndInactiveDriverMakesNoVoices)
+{
+    DriverPCM* driver = Make(k_nPcmRate32000, true, 256);
+    ASSERT_TRUE(sink.WaitForFrames(1024, 2000));
+    driver->Suspend();
+    vnf::Thread::Sleep(20);
+    int64_t frozen = sink.FrameCount();
+    vnf::Thread::Sleep(40);
+    EXPECT_EQ(sink.FrameCount(), frozen);
+    driver->Resume();
+    EXPECT_TRUE(sink.WaitForFrames(frozen + 512, 2000));
+    Delete(driver);
+
+    CaptureConfig failing;
+    failing.openError = -2;
+    test::LogCapture log;
+    DriverPCM* inactive = New<DriverPCM>(New<CapturePcmDevice>(&sink, failing));
+    EXPECT_FALSE(inactive->IsActive());
+    TrackParams t{1, 32000, 16, 0};
+    EXPECT_EQ(inactive->CreateDriverSource(&t, nullptr, 0), nullptr);
+    inactive->Resume();  // nothing happens on a driver that never became active
+    EXPECT_TRUE(log.Contains("Init:73 : Error in driver : -2"));
+    Delete(inactive);
+}
+
+TEST_F(Output, AlsaNullDeviceTakesTheMix)
+{
+    auto* alsa = New<AlsaPcmDevice>("null");
+    DriverPCM* driver = New<DriverPCM>(alsa);
+    if (!driver->IsActive()) {
+        Delete(driver);
+        GTEST_SKIP() << "ALSA has no null device here";
+    }
+    EXPECT_GT(driver->GetDeviceRate(), 0);
+    EXPECT_GT(driver->GetFragmentSize(), 0);
+    vnf::Thread::Sleep(30);
+    Delete(driver);
+}
