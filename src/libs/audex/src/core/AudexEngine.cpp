@@ -4,7 +4,10 @@
 #include "audex/core/AudexLog.h"
 #include "audex/core/AudexNew.h"
 #include "audex/core/StreamMemoryBuffer.h"
+#include "audex/decoder/DecoderMPC8.h"
+#include "audex/decoder/DecoderMSWav.h"
 #include "audex/decoder/DecoderRaw.h"
+#include "audex/decoder/DecoderStbVorbis.h"
 #include "audex/mixer/DriverInterface.h"
 #include "audex/mixer/MiniBus.h"
 
@@ -73,7 +76,11 @@ void AudexEngine::Initialize()
     // reserved so that every type keeps its number.
     RegisterStreamType(nullptr);
     RegisterDecoderType(DecoderRawFactory);
-    for (int id = 1; id <= 5; ++id)
+    RegisterDecoderType(DecoderMSWavFactory);
+    RegisterDecoderType(DecoderStbVorbisFactory);
+    RegisterDecoderType(DecoderMPC8Factory);
+    // The native bank decoder's id stays reserved; 5 is the empty entry.
+    for (int id = 4; id <= 5; ++id)
         RegisterDecoderType(nullptr);
     ThreadCallback work = &AudexEngine::UpdateThreaded;
     mThread = New<AudexThread>(work, this, nullptr, "AudexEngine::Update");
