@@ -2,7 +2,10 @@
 //
 //   vnsound wav KIND CHANNELS RATE FRAMES OUT   RIFF WAVE of a 440 Hz sine; KIND is pcm16, pcm8,
 //                                               ima or ms (ADPCM blocks of 256 bytes per channel)
+//   vnsound archive [--table] OUT NAME=FILE...  sound archive of stored members, with a member
+//                                               table when asked
 #include "vntools/FileIo.h"
+#include "vntools/SoundArchive.h"
 #include "vntools/WavFile.h"
 
 #include <cmath>
@@ -16,14 +19,46 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vnsound wav pcm16|pcm8|ima|ms CHANNELS RATE FRAMES OUT\n");
+    std::fprintf(stderr, "usage: vnsound wav pcm16|pcm8|ima|ms CHANNELS RATE FRAMES OUT\n"
+                         "       vnsound archive [--table] OUT NAME=FILE...\n");
     return 2;
+}
+
+int Archive(int argc, char** argv)
+{
+    int i = 2;
+    bool table = i < argc && std::strcmp(argv[i], "--table") == 0;
+    if (table)
+        ++i;
+    if (i >= argc)
+        return Usage();
+    char const* out = argv[i++];
+    std::vector<vntools::SoundArchiveMember> members;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t eq = arg.find('=');
+        if (eq == std::string::npos)
+            return Usage();
+        std::string data;
+        if (!vntools::ReadWholeFile(arg.substr(eq + 1), data)) {
+            std::fprintf(stderr, "vnsound: cannot read %s\n", arg.c_str() + eq + 1);
+            return 1;
+        }
+        members.emplace_back(arg.substr(0, eq), data);
+    }
+    if (!vntools::WriteWholeFile(out, vntools::SoundArchive(members, {table}))) {
+        std::fprintf(stderr, "vnsound: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "archive") == 0)
+        return Archive(argc, argv);
     if (argc != 7 || std::strcmp(argv[1], "wav") != 0)
         return Usage();
     std::string kind = argv[2];
