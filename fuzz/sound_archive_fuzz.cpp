@@ -50,11 +50,7 @@ private:
 class MemoryFileSystem : public audex::FileSystemInterface {
 public:
     audex::FileInterface* OpenFile(char const*, int) override { return audex::New<MemoryFile>(); }
-    int CloseFile(audex::FileInterface* file) override
-    {
-        audex::Delete(file);
-        return 0;
-    }
+    void CloseFile(audex::FileInterface* file) override { audex::Delete(file); }
 };
 
 MemoryFileSystem gFileSystem;

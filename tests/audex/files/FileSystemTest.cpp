@@ -40,7 +40,7 @@ struct Files : ::testing::Test {
         if (!f)
             return "<none>";
         std::string s = ReadAll(f);
-        EXPECT_EQ(fs.CloseFile(f), 0);
+        fs.CloseFile(f);
         return s;
     }
 };
@@ -62,7 +62,7 @@ TEST_F(Files, DirectoriesAreJoinedWithoutASeparator)
     EXPECT_EQ(Open("sfxa.ogg"), "joined");
     fs.PopDirectory();
     EXPECT_EQ(fs.PopDirectory(), -1);
-    EXPECT_EQ(fs.CloseFile(nullptr), -1);
+    fs.CloseFile(nullptr);
 }
 
 TEST_F(Files, UnsupportedModesOpenNothing)

@@ -72,14 +72,13 @@ FileInterface* FileSystemInterface::OpenFile(char const* name, int mode)
     return file;
 }
 
-int FileSystemInterface::CloseFile(FileInterface* file)
+void FileSystemInterface::CloseFile(FileInterface* file)
 {
     if (!file)
-        return -1;
+        return;
     if (file->GetFilePtr() && m_IOFunc.close)
         m_IOFunc.close(file->GetFilePtr());
     Delete(file);
-    return 0;
 }
 
 int FileSystemInterface::SetArchive(char const*, bool ignoreCase, bool ignorePaths, bool first)

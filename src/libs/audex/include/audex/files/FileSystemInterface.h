@@ -30,8 +30,8 @@ public:
 
     // Null when neither the archives nor the disk have the name (or the mode opens nothing).
     virtual FileInterface* OpenFile(char const* name, int mode);
-    // -1 for null; otherwise closes and frees the file.
-    virtual int CloseFile(FileInterface* file);
+    // Closes and frees a file OpenFile returned; null is ignored.
+    virtual void CloseFile(FileInterface* file);
     // Opens the four sound archives "data/DATA_3", "data/DATA_3_1", "data/DATA_3_2" and
     // "data/DATA_3_3" (the name is not used); -1 when the first cannot be used.
     virtual int SetArchive(char const* name, bool ignoreCase, bool ignorePaths, bool archiveFirst);
