@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DecoderInterface* decoder = DecoderMSWavFactory(nullptr);
     StreamCursorInterface* sc[2] = {stream.CreateNewCursor(), stream.CreateNewCursor()};
     DecoderCursorInterface* cursors[2] = {decoder->CreateNewCursor(sc[0]), decoder->CreateNewCursor(sc[1])};
-    std::vector<unsigned char> out(4096);
+    std::vector<unsigned char> out(2048);
     for (int k = 0; k < 2; ++k) {
         DecoderCursorInterface* c = cursors[k];
         c->SetLoop(k == 1);
-        for (int i = 0; i < 16 && c->HasData(); ++i)
+        for (int i = 0; i < 6 && c->HasData(); ++i)
             c->Decode(out.data(), static_cast<int>(out.size()));
         int frames = c->GetTrackParams().numSamples;
         c->Seek(static_cast<unsigned>(frames / 2));

@@ -7,7 +7,7 @@
 namespace audex {
 
 AudexIOFunctions FileSystemInterface::m_IOFunc;
-FileSystemInterface* FileSystemInterface::m_instance = nullptr;
+std::atomic<FileSystemInterface*> FileSystemInterface::m_instance{nullptr};
 bool FileSystemInterface::m_ownsInstance = false;
 
 namespace {
@@ -131,26 +131,28 @@ int FileSystemInterface::GetDirectory(char* destination, int capacity, char cons
 
 FileSystemInterface* FileSystemInterface::GetInstance()
 {
-    if (!m_instance) {
-        m_instance = AudexNewFileSystem();
-        m_ownsInstance = m_instance != nullptr;
+    // Made on first use, which the engine's initialisation does before its threads start.
+    FileSystemInterface* instance = m_instance.load(std::memory_order_acquire);
+    if (!instance) {
+        instance = AudexNewFileSystem();
+        m_ownsInstance = instance != nullptr;
+        m_instance.store(instance, std::memory_order_release);
     }
-    return m_instance;
+    return instance;
 }
 
 void FileSystemInterface::DestroyInstance()
 {
-    if (m_instance && m_ownsInstance)
-        Delete(m_instance);
-    m_instance = nullptr;
+    FileSystemInterface* instance = m_instance.exchange(nullptr, std::memory_order_acq_rel);
+    if (instance && m_ownsInstance)
+        Delete(instance);
     m_ownsInstance = false;
 }
 
 void FileSystemInterface::SetInstance(FileSystemInterface* instance)
 {
     DestroyInstance();
-    m_instance = instance;
-    m_ownsInstance = false;
+    m_instance.store(instance, std::memory_order_release);
 }
 
 FileSystemInterface* AudexNewFileSystem() { return New<FileSystemVNF>(); }

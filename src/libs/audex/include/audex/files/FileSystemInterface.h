@@ -2,6 +2,7 @@
 // The sound file system: every file the engine reads is opened here, from up to four sound
 // archives or from disk, relative to an optional current directory. Input and output go
 // through a table of six hooks that a platform binding (FileSystemVNF) installs.
+#include <atomic>
 #include <vector>
 
 #include "audex/files/FileInterface.h"
@@ -61,7 +62,8 @@ protected:
     CZipReader** archives = nullptr;
     std::vector<AudexString, AudexAllocator<AudexString>> directoryStack;
 
-    static FileSystemInterface* m_instance;
+    // Read by the update thread's file streams.
+    static std::atomic<FileSystemInterface*> m_instance;
     static bool m_ownsInstance;
 };
 
