@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "audex/core/AudexEngine.h"
@@ -119,4 +121,44 @@ TEST_F(Loading, MissingEmptyAndShortFilesGiveTheInvalidHandle)
     EXPECT_EQ(AudexUtils::LoadDataSourceFromFileToRAM("short.wav", 0, 0).GetId(), -1);
     EXPECT_TRUE(log.Contains("500 of 1000 bytes"));
     FileSystemInterface::SetInstance(&fs);
+}
+
+TEST_F(Loading, AnAdpcmWavFileLoadedFromDiskPlaysThroughTheDevice)
+{
+    // A 1000 Hz sine at the mixing rate, IMA ADPCM coded, found by its extension.
+    std::vector<int16_t> pcm(32000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(16000.0 * std::sin(6.283185307 * 1000.0 * i / 32000.0));
+    std::string path = dir.Write("tone.WAV", vntools::ImaWav(vntools::EncodeIma(pcm, 1, 512), 1, 32000, 512));
+    DataHandle h = AudexUtils::LoadDataSourceFromFileAutoDetectDecoderEx(path.c_str(), 0,
+                                                                         AudexSourceLoading_Memory, nullptr);
+    ASSERT_NE(h.GetId(), -1);
+    EmitterHandle e = engine->CreateEmitter(h, 0, nullptr);
+    ASSERT_NE(e.GetId(), -1);
+    int64_t start = sink.FrameCount();
+    engine->Play(e, true, 0.0f);
+    ASSERT_TRUE(sink.WaitForFrames(start + 24000, 5000));
+    std::vector<int16_t> s = sink.Samples();
+    size_t first = 0;
+    while (first < s.size() / 2 && s[2 * first] == 0)
+        ++first;
+    ASSERT_LT(first + 12000, s.size() / 2);
+    // Past the gain ramp: RMS and rising zero crossings of the left channel.
+    double sum = 0;
+    int crossings = 0;
+    size_t firstCross = 0, lastCross = 0;
+    for (size_t i = first + 1000; i < first + 9000; ++i) {
+        double v = s[2 * i];
+        sum += v * v;
+        if (s[2 * (i - 1)] < 0 && s[2 * i] >= 0) {
+            if (crossings++ == 0)
+                firstCross = i;
+            lastCross = i;
+        }
+    }
+    double rms = std::sqrt(sum / 8000.0);
+    double expected = 16000.0 * (11585.0 / 16384.0) / std::sqrt(2.0);
+    EXPECT_NEAR(rms, expected, expected * 0.05);
+    ASSERT_GT(crossings, 1);
+    EXPECT_NEAR((crossings - 1) * 32000.0 / static_cast<double>(lastCross - firstCross), 1000.0, 5.0);
 }
