@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libtinyxml-dev libjsoncpp-dev
   libcurl4-openssl-dev libssl-dev libmpcdec-dev libstb-dev lzma-dev
+  vorbis-tools musepack-tools
   libglu1-mesa-dev libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   libasound2-dev xvfb xdotool

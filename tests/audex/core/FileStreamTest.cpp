@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "audex/core/FileSystemInterface.h"
+#include "audex/files/FileSystemInterface.h"
 #include "audex/core/StreamCFile.h"
 #include "support/AudexTestSupport.h"
 

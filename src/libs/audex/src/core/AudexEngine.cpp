@@ -5,7 +5,11 @@
 #include "audex/core/AudexNew.h"
 #include "audex/core/StreamCFile.h"
 #include "audex/core/StreamMemoryBuffer.h"
+#include "audex/decoder/DecoderMPC8.h"
+#include "audex/decoder/DecoderMSWav.h"
 #include "audex/decoder/DecoderRaw.h"
+#include "audex/decoder/DecoderStbVorbis.h"
+#include "audex/files/FileSystemInterface.h"
 #include "audex/mixer/DriverInterface.h"
 #include "audex/mixer/MiniBus.h"
 
@@ -46,6 +50,7 @@ AudexEngine::~AudexEngine()
     if (AudexEngineInternal* internal = m_internal.exchange(nullptr))
         Delete(internal);
     MiniBusManager::DestroyInstance();
+    FileSystemInterface::DestroyInstance();
 }
 
 AudexEngineInternal* AudexEngine::Internal(char const* operation, int line)
@@ -74,7 +79,11 @@ void AudexEngine::Initialize()
     // The file decoders are not here yet; their ids stay reserved so that every type keeps its
     // number.
     RegisterDecoderType(DecoderRawFactory);
-    for (int id = 1; id <= 5; ++id)
+    RegisterDecoderType(DecoderMSWavFactory);
+    RegisterDecoderType(DecoderStbVorbisFactory);
+    RegisterDecoderType(DecoderMPC8Factory);
+    // The native bank decoder's id stays reserved; 5 is the empty entry.
+    for (int id = 4; id <= 5; ++id)
         RegisterDecoderType(nullptr);
     // Taken before the thread starts: from then on only the update thread touches it.
     mLastEmitterUpdate = GetTime();

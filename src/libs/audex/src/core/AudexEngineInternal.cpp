@@ -7,6 +7,7 @@
 #include "audex/core/StreamMemoryBuffer.h"
 #include "audex/emitter/EmitterObj.h"
 #include "audex/emitter/PriorityBankManager.h"
+#include "audex/files/FileSystemInterface.h"
 #include "audex/mixer/DriverInterface.h"
 
 namespace audex {
@@ -71,6 +72,8 @@ void AudexEngineInternal::Initialize()
         if (!mDriver)
             LogAssert("Initialize", 171, "Hardware driver could not be created\n");
     }
+    // The sound file system's hooks are in place before any sound is loaded.
+    FileSystemInterface::GetInstance();
 }
 
 int AudexEngineInternal::RegisterStreamType(StreamFactory factory)

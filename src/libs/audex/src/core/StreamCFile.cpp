@@ -4,7 +4,7 @@
 
 #include "audex/core/AudexLog.h"
 #include "audex/core/AudexNew.h"
-#include "audex/core/FileSystemInterface.h"
+#include "audex/files/FileSystemInterface.h"
 
 namespace audex {
 

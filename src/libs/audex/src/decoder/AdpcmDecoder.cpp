@@ -1,0 +1,62 @@
+#include "audex/decoder/AdpcmDecoder.h"
+
+namespace audex {
+
+namespace AdpcmDecoder {
+int16_t const cAdpcmStepSizeTable[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+int8_t const cAdpcmIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+} // namespace AdpcmDecoder
+
+int32_t const adaptive[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                              768, 614, 512, 409, 307, 230, 230, 230};
+
+namespace {
+int16_t Clamp16(int32_t v)
+{
+    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+} // namespace
+
+int16_t DecodeImaNibble(AdpcmState& state, unsigned nibble)
+{
+    nibble &= 15u;
+    int index = state.stepIndex < 0 ? 0 : (state.stepIndex > 88 ? 88 : state.stepIndex);
+    int32_t step = AdpcmDecoder::cAdpcmStepSizeTable[index];
+    int32_t diff = step >> 3;
+    if (nibble & 4)
+        diff += step;
+    if (nibble & 2)
+        diff += step >> 1;
+    if (nibble & 1)
+        diff += step >> 2;
+    int32_t sample = state.predictedSample;
+    sample = (nibble & 8) ? sample - diff : sample + diff;
+    state.predictedSample = Clamp16(sample);
+    index += AdpcmDecoder::cAdpcmIndexTable[nibble];
+    state.stepIndex = static_cast<int8_t>(index < 0 ? 0 : (index > 88 ? 88 : index));
+    return state.predictedSample;
+}
+
+int16_t DecodeMsSample(MsAdpcmState& state, unsigned nibble, int16_t coef1, int16_t coef2)
+{
+    nibble &= 15u;
+    // In 64 bits: two products of -32768 overflow 32.
+    int64_t predicted = (int64_t{state.sample1} * coef1 + int64_t{state.sample2} * coef2) >> 8;
+    int32_t signedNibble = nibble >= 8 ? static_cast<int32_t>(nibble) - 16 : static_cast<int32_t>(nibble);
+    int64_t value = predicted + signedNibble * static_cast<int32_t>(state.delta);
+    int16_t sample = static_cast<int16_t>(value < -32768 ? -32768 : (value > 32767 ? 32767 : value));
+    state.sample2 = state.sample1;
+    state.sample1 = sample;
+    int32_t delta = (adaptive[nibble] * static_cast<int32_t>(state.delta)) >> 8;
+    state.delta = static_cast<uint16_t>(delta < 16 ? 16 : (delta > 65535 ? 65535 : delta));
+    return sample;
+}
+
+} // namespace audex
