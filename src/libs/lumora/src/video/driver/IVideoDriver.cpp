@@ -135,11 +135,6 @@ void IVideoDriver::releaseManagers()
     TextureManager = nullptr;
 }
 
-void IVideoDriver::onMaterialDestroyed(CMaterial*)
-{
-    // The base keeps no current material.
-}
-
 void IVideoDriver::resetDefaultDynamicLight()
 {
     CLight& light = *DefaultLight;
