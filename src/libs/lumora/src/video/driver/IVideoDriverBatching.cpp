@@ -197,8 +197,15 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
         return std::uint64_t{n} <= b.getVertexCapacity() / stride &&
                3ull * triangles <= b.getIndexCapacity() / indexSize;
     };
+    // A buffer that became current at a flush takes the batch layout before it is filled.
+    if ((Flags & ESF_APPEND_LAYOUT_STALE) != 0 && B != nullptr) {
+        Flags &= ~static_cast<std::uint32_t>(ESF_APPEND_LAYOUT_STALE);
+        BatchBaker->configureAppendBuffer(AppendBuffers[CurrentAppendIndex]);
+    }
+    // Quads are left to the device: the baker writes triangle runs only.
     const bool batchable = B != nullptr && streams && n != 0 && triangles != 0 && fits(*B) && n <= BatchVertexLimit &&
-                           primitives.PrimitiveType > EPT_LINES &&
+                           primitives.PrimitiveType >= EPT_TRIANGLE_STRIP &&
+                           primitives.PrimitiveType <= EPT_TRIANGLES &&
                            (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT);
     if (!batchable) {
         const bool keep = (Options & EVDO_KEEP_BATCH) != 0;

@@ -445,6 +445,9 @@ protected:
     virtual void commitCurrentMaterial() {}
     // Re-applies the first pass state of a renderer before a draw.
     virtual void commitMaterialRenderer(CMaterialRenderer*) {}
+    // The main-thread part of forceCommitTexture: one point drawn with the texture through the
+    // built-in "Force Commit Texture" renderer, current material and batching left as they were.
+    void commitTextureByDrawing(const boost::intrusive_ptr<ITexture>& texture);
 
 
     virtual void setViewportImpl(const core::rect<int>& viewport) = 0;
