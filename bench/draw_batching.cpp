@@ -17,6 +17,7 @@
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/shader/IShaderManager.h"
 #include "platform/Screen.h"
 #include "vnf/app/PlatformInfo.h"
 

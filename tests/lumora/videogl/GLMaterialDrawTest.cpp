@@ -3,6 +3,7 @@
 // light that moves, lines and a box outline, a full-screen quad, and a technique of two passes.
 #include "support/GLTestContext.h"
 
+#include "lumora/core/Init.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/gles2/CGLSLShader.h"
@@ -101,6 +102,8 @@ class GLMaterialDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The engine's name tables give uniforms their parameter types.
+        lumora::init();
         if (!context.Ready())
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
         driver = createOpenGLES2Driver(context.Device());
@@ -117,6 +120,7 @@ protected:
     {
         materials.clear();
         driver.reset();
+        lumora::exit();
     }
 
     boost::intrusive_ptr<IShader> Program(const char* vertex, const char* fragment, const char* name)

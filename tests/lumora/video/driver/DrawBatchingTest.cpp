@@ -245,7 +245,6 @@ TEST(DrawBatching, AFullBufferOrTheSixteenBitIndexRangeFlushesFirst)
         d->flush();
         ASSERT_EQ(d->draws.size(), 2u);
         EXPECT_EQ(d->draws[1].vertexEnd, 64u);
-        d.reset();
     }
 }
 

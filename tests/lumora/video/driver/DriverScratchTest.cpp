@@ -7,6 +7,7 @@
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/thread/ThisThread.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
 
 #include <gtest/gtest.h>
 

@@ -157,7 +157,7 @@ boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const boost::int
                                                     : nullptr)
             name = manager->getUniqueName(source->getName());
         else
-            name = std::string(source->getName()) + "_batch";
+            name = std::string(source->getName() != nullptr ? source->getName() : "") + "_batch";
         BatchRenderer = CMaterialRenderer::allocate(source->getDriver(), 0xFFFF, name.c_str(), techniques,
                                                     source->getParameterCount(), defs.data(),
                                                     source->getValueBlockSize(),
@@ -166,7 +166,9 @@ boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const boost::int
             return nullptr;
         BatchRenderer->initParametersToIdentity();
         static const char Letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        std::string materialName = material->getName();
+        // An unnamed material gives "_" and the random letters only.
+        const char* sourceName = material->getName();
+        std::string materialName = sourceName != nullptr ? sourceName : "";
         materialName += '_';
         for (int i = 0; i < 10; ++i)
             materialName += Letters[std::rand() % 62];
