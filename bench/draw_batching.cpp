@@ -42,6 +42,9 @@ SGLDispatch countingTable()
 {
     gSystem = &SGLDispatch::system();
     SGLDispatch t = *gSystem;
+    // No framework here: this thread holds the context and is the one that draws.
+    t.IsMainThread = [] { return true; };
+    t.HasContext = [] { return true; };
     t.Uniform1f = [](GLint l, GLfloat v) { ++gUniformCalls; gSystem->Uniform1f(l, v); };
     t.Uniform1i = [](GLint l, GLint v) { ++gUniformCalls; gSystem->Uniform1i(l, v); };
     t.Uniform1fv = [](GLint l, GLsizei n, const GLfloat* v) { ++gUniformCalls; gSystem->Uniform1fv(l, n, v); };
@@ -147,6 +150,11 @@ public:
         }
         primitives = CPrimitiveStream(indices, 0, 6, 0, 4, EIT_16BIT, EPT_TRIANGLES);
         ready = true;
+        // Buffers are uploaded and programs specialised on first use: neither run pays for it.
+        frame(false);
+        driver->setOption(EVDO_BATCHING, true);
+        frame(false);
+        driver->setOption(EVDO_BATCHING, false);
     }
     ~Scene()
     {
@@ -228,10 +236,11 @@ void BM_DrawBatchingOn(benchmark::State& state) { Draws(state, true); }
 void BM_UniformCallsOneMaterial(benchmark::State& state) { UniformCalls(state, false); }
 void BM_UniformCallsTwoMaterials(benchmark::State& state) { UniformCalls(state, true); }
 
-BENCHMARK(BM_DrawBatchingOff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawBatchingOn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UniformCallsOneMaterial)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UniformCallsTwoMaterials)->Unit(benchmark::kMillisecond);
+// Wall time: the implementation rasterises on threads of its own.
+BENCHMARK(BM_DrawBatchingOff)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawBatchingOn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UniformCallsOneMaterial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UniformCallsTwoMaterials)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

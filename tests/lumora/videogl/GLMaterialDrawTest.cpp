@@ -318,3 +318,22 @@ TEST_F(GLMaterialDraw, BothPassesOfATechniqueDraw)
     EXPECT_TRUE(PixelIs(512, 300, {255, 0, 255}));
     EXPECT_TRUE(PixelIs(100, 100, {0, 0, 0}));
 }
+
+TEST_F(GLMaterialDraw, ClippedRectangleOfTheTwoDimensionalScene)
+{
+    boost::intrusive_ptr<IShader> program = Program(kColouredVertex, kColouredFragment, "coloured2d");
+    boost::intrusive_ptr<CMaterial> coloured = Material("Coloured2D", {{program, {}}});
+    driver->beginScene2D();
+    driver->setMaterial(coloured, 0);
+    // Corners upper-left, lower-left, lower-right, upper-right; the clip cuts the left half off.
+    const SColor red(255, 255, 0, 0);
+    const SColor corners[4] = {red, red, red, red};
+    const core::rect<int> clip(150, 0, 1024, 600);
+    driver->draw2DRectangle(core::rect<int>(100, 100, 200, 200), core::rect<int>(0, 0, 0, 0), corners, &clip);
+    driver->endScene2D();
+    driver->endScene();
+    // Screen rows count from the top, OpenGL rows from the bottom.
+    EXPECT_TRUE(PixelIs(175, 600 - 1 - 150, {255, 0, 0}));
+    EXPECT_TRUE(PixelIs(125, 600 - 1 - 150, {0, 0, 0})) << "clipped away";
+    EXPECT_TRUE(PixelIs(175, 600 - 1 - 250, {0, 0, 0})) << "below the rectangle";
+}

@@ -265,16 +265,17 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& sourc
     const CVertexStreams::SDequantization* records = source->getRecords();
     const std::uint16_t states = source->getStates();
 
-    // The diffuse colour stands in for missing vertex colours.
-    SColor diffuse(0xFFFFFFFFu);
-    if (sourceMaterial != nullptr) {
-        const unsigned short id = sourceMaterial->getMaterialRenderer()->getParameterID(ESPT_DIFFUSE_COLOR, 0, false);
-        if (id != 0xFFFF) {
+    // The diffuse colour stands in for missing vertex colours; looked up only when one is missing.
+    auto diffuseOf = [sourceMaterial] {
+        SColor diffuse(0xFFFFFFFFu);
+        if (sourceMaterial != nullptr) {
+            const unsigned short id = sourceMaterial->getMaterialRenderer()->getParameterID(ESPT_DIFFUSE_COLOR, 0, false);
             SColor c;
-            if (sourceMaterial->getParameter(id, 0u, c))
+            if (id != 0xFFFF && sourceMaterial->getParameter(id, 0u, c))
                 diffuse = c;
         }
-    }
+        return diffuse;
+    };
 
     const SShaderVertexAttributeDef* defs = shader->getVertexAttributeDefs();
     for (unsigned i = 0; i < shader->getVertexAttributeCount(); ++i) {
@@ -355,6 +356,7 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& sourc
             }
             continue;
         }
+        const SColor diffuse = a == EVA_COLOR0 ? diffuseOf() : SColor(0xFFFFFFFFu);
         for (std::uint32_t k = 0; k < count; ++k) {
             unsigned char* to = &out[destinationVertex + k];
             if (isDirection(a) && outBytes >= 12) {
