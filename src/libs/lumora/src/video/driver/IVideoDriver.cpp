@@ -1,5 +1,6 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
@@ -96,6 +97,14 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    // A driver that never cleared its scratch data still gives the batch source copy back to
+    // the scratch heap it came from.
+    if (BatchSourceCopy != nullptr) {
+        CMaterial* copy = BatchSourceCopy;
+        BatchSourceCopy = nullptr;
+        copy->~CMaterial();
+        core::releaseProcessBuffer(copy);
+    }
     releaseManagers();
 }
 
