@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,9 @@ protected:
         return d != nullptr ? static_cast<int>(d - shader.getParameterDefs(ESS_VERTEX)) : -1;
     }
 
+    // Before the context: deletions the driver queued run when the context goes, through the
+    // recorder's table.
+    std::unique_ptr<vntest::GLRecorder> recorder;
     vntest::GLTestContext context;
     iotest::DataFolder data;
     boost::intrusive_ptr<io::CVnfFileSystem> fs;
@@ -314,14 +318,15 @@ TEST_F(GLSL, compile_error_is_logged_with_its_text_and_the_program_fails)
 
 TEST_F(GLSL, compiling_a_compiled_code_again_is_refused_without_an_opengl_call)
 {
-    vntest::GLRecorder recorder(vntest::GLRecorder::kForwardToSystem);
-    ASSERT_TRUE(MakeDriver(recorder.table()));
+    // The fixture keeps the recorder: the driver calls through it until it goes.
+    recorder = std::make_unique<vntest::GLRecorder>(vntest::GLRecorder::kForwardToSystem);
+    ASSERT_TRUE(MakeDriver(recorder->table()));
     boost::intrusive_ptr<CGLSLShaderCode> code = Code("v", kPlainVertex, EST_GLSL_ES_VERTEX);
     ASSERT_TRUE(code->isCompiled());
-    recorder.Clear();
+    recorder->Clear();
     std::string log = "untouched";
     EXPECT_FALSE(code->compileShader(&log));
-    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(recorder->calls.empty());
     EXPECT_EQ(log, "untouched");
 }
 
@@ -349,7 +354,8 @@ SGLDispatch CompileLogTable()
 
 TEST_F(GLSL, successful_compile_logs_only_warnings)
 {
-    const SGLDispatch table = CompileLogTable();
+    // The driver calls through the table for its whole life, destruction included.
+    static const SGLDispatch table = CompileLogTable();
     ASSERT_TRUE(MakeDriver(&table));
     struct Case {
         const char* log;
@@ -753,11 +759,11 @@ TEST_F(GLSL, request_on_the_main_thread_without_context_is_refused)
 {
     data.Write("s/a.vert", kPlainVertex);
     data.Write("s/a.frag", kPlainFragment);
-    vntest::GLRecorder recorder(vntest::GLRecorder::kForwardToSystem);
-    ASSERT_TRUE(MakeDriver(recorder.table()));
-    recorder.useSystemProbes = false;
-    recorder.hasContext = false;
-    recorder.isMainThread = true;
+    recorder = std::make_unique<vntest::GLRecorder>(vntest::GLRecorder::kForwardToSystem);
+    ASSERT_TRUE(MakeDriver(recorder->table()));
+    recorder->useSystemProbes = false;
+    recorder->hasContext = false;
+    recorder->isMainThread = true;
     videotest::LogLines log;
     EXPECT_FALSE(manager->createShader("stuck", "s/a.vert", "", "s/a.frag", ""));
     EXPECT_EQ(manager->getId("stuck"), IShader::InvalidId);

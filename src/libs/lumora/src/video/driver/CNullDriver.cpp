@@ -28,6 +28,7 @@ CNullDriver::CNullDriver(IDevice* device)
     // One light and no framebuffer sets: materials drawn on this driver still find the
     // dynamic-light, ambient and fog parameters they bind.
     init(1, 1, 0, 0);
+    initImplementationDependentData();
 }
 
 CNullDriver::CNullDriver(IVideoDriver* driver)
@@ -39,6 +40,12 @@ CNullDriver::CNullDriver(IVideoDriver* driver)
                    driver != nullptr ? driver->getDefaultLight() : nullptr)
 {
     initDriver();
+    initImplementationDependentData();
+}
+
+CNullDriver::~CNullDriver()
+{
+    clearImplementationDependentData();
 }
 
 void CNullDriver::initDriver()

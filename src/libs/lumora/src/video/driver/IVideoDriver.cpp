@@ -1,5 +1,6 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
@@ -10,6 +11,8 @@
 #include "lumora/video/driver/IFramebuffer.h"
 #include "lumora/video/driver/IRenderBuffer.h"
 #include "lumora/video/shader/IShaderManager.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/EMaterialTypes.h"
 #include "lumora/video/image/PixelFormat.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/task/CCpuTaskHandler.h"
@@ -94,6 +97,14 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    // A driver that never cleared its scratch data still gives the batch source copy back to
+    // the scratch heap it came from.
+    if (BatchSourceCopy != nullptr) {
+        CMaterial* copy = BatchSourceCopy;
+        BatchSourceCopy = nullptr;
+        copy->~CMaterial();
+        core::releaseProcessBuffer(copy);
+    }
     releaseManagers();
 }
 
@@ -133,11 +144,6 @@ void IVideoDriver::releaseManagers()
         }
     }
     TextureManager = nullptr;
-}
-
-void IVideoDriver::onMaterialDestroyed(CMaterial*)
-{
-    // The base keeps no current material.
 }
 
 void IVideoDriver::resetDefaultDynamicLight()
@@ -237,15 +243,16 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 
 void IVideoDriver::removeUnused()
 {
-    // Renderers hold programs and globals: those only the registry holds go first.
+    // Bakers hold batch materials and their renderers: they go first, then the renderers that
+    // hold programs and globals, then the programs only the registry holds.
+    if (ShaderManager != nullptr)
+        ShaderManager->removeAllBatchBakers();
     if (MaterialRendererManager != nullptr) {
         MaterialRendererManager->clearUnusedInstances();
         MaterialRendererManager->removeAll(false);
     }
-    if (ShaderManager != nullptr) {
-        ShaderManager->removeAllBatchBakers();
+    if (ShaderManager != nullptr)
         ShaderManager->removeUnusedShaders();
-    }
     if (TextureManager != nullptr)
         TextureManager->removeAll();
     if (LookupTableManager != nullptr)
@@ -373,8 +380,44 @@ void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& text
         (new task::CCpuGraphicsTask(SForceCommitTexture{texture}, true))->push();
         return;
     }
-    // The one-point draw goes through the material path, which the driver lacks: the texture
-    // is uploaded at its first real use, as on a device without the option.
+    commitTextureByDrawing(texture);
+}
+
+void IVideoDriver::commitTextureByDrawing(const boost::intrusive_ptr<ITexture>& texture)
+{
+    if (!SingleVertexStreams || MaterialRendererManager == nullptr)
+        return;
+    // The renderer of the built-in type; without it the texture goes up at its first real use.
+    const unsigned short rendererId = MaterialRendererManager->getId(core::getString(EMT_FORCE_COMMIT_TEXTURE));
+    if (rendererId == 0xFFFF)
+        return;
+    SScopedDriverOption noBatching(this, EVDO_BATCHING, false);
+    boost::intrusive_ptr<CMaterial> instance = MaterialRendererManager->getMaterialInstance(rendererId, true);
+    if (!instance)
+        return;
+    if (ForceCommitParameterIds[ETT_2D] == 0xFFFF) {
+        static const char* const names[] = {"texture1d", "texture2d", "texture3d", "textureCube", "textureRect"};
+        for (unsigned t = 0; t < 5; ++t)
+            ForceCommitParameterIds[t] = instance->getMaterialRenderer()->getParameterID(names[t], 0);
+    }
+    const auto type = static_cast<unsigned char>(texture->getType());
+    const unsigned short parameter = ForceCommitParameterIds[type];
+    if (parameter == 0xFFFF)
+        return;
+    instance->setParameter(parameter, 0u, texture);
+    CMaterial* const savedMaterial = CurrentMaterial;
+    const unsigned char savedTechnique = CurrentTechnique;
+    const boost::intrusive_ptr<CVertexAttributeMap>* const savedMap = CurrentAttributeMap;
+    setMaterialInternal(instance.get(), type, SingleVertexAttributeMaps);
+    draw(SingleVertexStreams, CPrimitiveStream(nullptr, 0, 1, 0, 1, static_cast<E_INDEX_TYPE>(255), EPT_POINTS));
+    instance->setParameter(parameter, 0u, boost::intrusive_ptr<ITexture>());
+    if (savedMaterial != nullptr) {
+        setMaterialInternal(savedMaterial, savedTechnique, savedMap);
+    } else {
+        CurrentMaterial = nullptr;
+        CurrentTechnique = savedTechnique;
+        CurrentAttributeMap = savedMap;
+    }
 }
 
 bool IVideoDriver::removeTextureFromManager(ITexture* texture)

@@ -159,6 +159,36 @@ void CCommonGLDriverBase::set2DProjection()
     setTransform(ETS_PROJECTION, m);
 }
 
+void CCommonGLDriverBase::drawQuads(const core::rect<float>& positions, const core::rect<float>& texCoords,
+                                    const SColor* colors)
+{
+    if (colors == nullptr || !QuadStreams || !ImmediateVertexBuffer)
+        return;
+    const float x0 = positions.UpperLeftCorner.X, y0 = positions.UpperLeftCorner.Y;
+    const float x1 = positions.LowerRightCorner.X, y1 = positions.LowerRightCorner.Y;
+    const float u0 = texCoords.UpperLeftCorner.X, v0 = texCoords.UpperLeftCorner.Y;
+    const float u1 = texCoords.LowerRightCorner.X, v1 = texCoords.LowerRightCorner.Y;
+    QuadVertices[0] = {u1, v1, colors[2], x1, y1, 0.0f};
+    QuadVertices[1] = {u1, v0, colors[3], x1, y0, 0.0f};
+    QuadVertices[2] = {u0, v1, colors[1], x0, y1, 0.0f};
+    QuadVertices[3] = {u0, v0, colors[0], x0, y0, 0.0f};
+    static_assert(sizeof QuadVertices == 96, "four 24-byte quad vertices");
+    ImmediateVertexBuffer->reset(sizeof QuadVertices, QuadVertices, false);
+    ImmediateVertexBuffer->setDataDirty();
+    QuadStreams->setVertexCount(4);
+    draw(QuadStreams, CPrimitiveStream(nullptr, 0, 4, 0, 4, static_cast<E_INDEX_TYPE>(255), EPT_TRIANGLE_STRIP));
+}
+
+void CCommonGLDriverBase::drawQuads(const core::rect<int>& positions, const core::rect<float>& texCoords,
+                                    const SColor* colors)
+{
+    drawQuads(core::rect<float>(static_cast<float>(positions.UpperLeftCorner.X),
+                                static_cast<float>(positions.UpperLeftCorner.Y),
+                                static_cast<float>(positions.LowerRightCorner.X),
+                                static_cast<float>(positions.LowerRightCorner.Y)),
+              texCoords, colors);
+}
+
 int CCommonGLDriverBase::getMSAASampleCount(E_ANTIALIASING_SETTING setting) const
 {
     if (!queryFeature(EVDF_RENDER_TARGET_MULTISAMPLE))

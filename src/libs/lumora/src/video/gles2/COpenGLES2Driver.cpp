@@ -69,6 +69,8 @@ COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
 
 COpenGLES2Driver::~COpenGLES2Driver()
 {
+    // Scratch and batch buffers delete their OpenGL objects through this driver.
+    clearImplementationDependentData();
     // The render targets go first: their unbinding still reaches this driver.
     while (RenderTargets.size() > 1)
         popRenderTarget();
@@ -209,8 +211,7 @@ bool COpenGLES2Driver::genericDriverInit(const core::dimension2d<int>& windowSiz
     SceneMode = 2;
     restoreShadowState();
     clearBuffers(ECF_COLOR);
-    // Not yet wired: the base's implementation-dependent data (batch material and baker,
-    // scratch geometry) is made here once materials exist.
+    initImplementationDependentData();
     return true;
 }
 
@@ -453,6 +454,8 @@ void COpenGLES2Driver::restoreShadowState()
             else
                 GL->DisableVertexAttribArray(static_cast<GLuint>(location));
         }
+        if (CurrentMaterial != nullptr)
+            commitCurrentMaterialDirectParameters(0);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"
+#include "lumora/video/material/CGlobalMaterialParameterManager.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/IShader.h"
 
 #include <algorithm>
@@ -208,7 +211,8 @@ bool drawUnindexedSoftQuads(const SGLDispatch& gl, const CPrimitiveStream& p)
 
 bool COpenGLES2Driver::drawPrimitives(const CPrimitiveStream& p, const unsigned char* indexBase)
 {
-    if (p.PrimitiveType > EPT_QUADS || p.IndexType > EIT_32BIT)
+    // Without an index buffer the index type is not read.
+    if (p.PrimitiveType > EPT_QUADS || (p.IndexBuffer && p.IndexType > EIT_32BIT))
         return true;
     const E_POLYGON_MODE mode = PolygonModeFront;
     if (p.IndexBuffer) {
@@ -232,7 +236,7 @@ bool COpenGLES2Driver::drawPrimitives(const CPrimitiveStream& p, const unsigned 
     return true;
 }
 
-bool COpenGLES2Driver::redrawImpl(const CPrimitiveStream& primitives)
+bool COpenGLES2Driver::redrawImpl(const CPrimitiveStream& primitives, CDriverBinding**)
 {
     Flags |= ESF_IN_DRAW;
     if (SceneMode == 1)
@@ -246,6 +250,168 @@ bool COpenGLES2Driver::redrawImpl(const CPrimitiveStream& primitives)
     const bool result = drawPrimitives(primitives, indexBase);
     Flags &= ~static_cast<std::uint32_t>(ESF_IN_DRAW);
     return result;
+}
+
+namespace {
+
+// The pass of the current material the driver draws, or null when there is none.
+const SRenderPass* currentPass(const CMaterial* material, unsigned char technique, unsigned char pass)
+{
+    if (material == nullptr)
+        return nullptr;
+    const CMaterialRenderer& renderer = *material->getMaterialRenderer();
+    if (technique >= renderer.getTechniqueCount() || pass >= renderer.getTechnique(technique).PassCount)
+        return nullptr;
+    return &renderer.getRenderPass(technique, pass);
+}
+
+} // namespace
+
+// One pass's vertex arrays; the scope a pass is drawn in.
+struct COpenGLES2Driver::SDrawSetup {
+    SDrawSetup(COpenGLES2Driver& driver, const CVertexStreams* streams, const unsigned char* attributeMap)
+    {
+        driver.setupArrays(driver.CurrentShader, streams, attributeMap);
+    }
+};
+
+void COpenGLES2Driver::commitCurrentMaterial()
+{
+    SRenderPass* pass = const_cast<SRenderPass*>(currentPass(CurrentMaterial, CurrentTechnique, 0));
+    if (pass == nullptr)
+        return;
+    applyPassRenderState(pass->RenderState);
+    pass->Applied = 0;
+    if (pass->Shader.get() != CurrentShader)
+        commitShader(pass->Shader.get());
+    commitCurrentMaterialDirectParameters(0);
+}
+
+void COpenGLES2Driver::commitMaterialRenderer(CMaterialRenderer* renderer)
+{
+    if (renderer == nullptr || CurrentTechnique >= renderer->getTechniqueCount() ||
+        renderer->getTechnique(CurrentTechnique).PassCount == 0)
+        return;
+    SRenderPass& pass = renderer->getRenderPass(CurrentTechnique, 0);
+    applyPassRenderState(pass.RenderState);
+    pass.Applied = 0;
+}
+
+unsigned short COpenGLES2Driver::commitCurrentMaterialDirectParameters(unsigned char passIndex)
+{
+    const SRenderPass* pass = currentPass(CurrentMaterial, CurrentTechnique, passIndex);
+    if (pass == nullptr || pass->Bindings == nullptr)
+        return 0;
+    return commitCurrentMaterialParametersAux(CurrentShader, *CurrentMaterial, pass->Bindings,
+                                              pass->Bindings + pass->PlainBindingCount, 0);
+}
+
+unsigned short COpenGLES2Driver::commitCurrentMaterialIndirectParameters(unsigned char passIndex,
+                                                                         const CVertexStreams* streams,
+                                                                         const unsigned char* attributeMap)
+{
+    const SRenderPass* pass = currentPass(CurrentMaterial, CurrentTechnique, passIndex);
+    if (pass == nullptr)
+        return 0;
+    if (pass->Bindings != nullptr) {
+        const SShaderParameterBinding* indirect = pass->Bindings + pass->PlainBindingCount;
+        const SShaderParameterBinding* globals = indirect + pass->TextureLightBindingCount;
+        const SShaderParameterBinding* end = pass->Bindings + CMaterialRenderer::getBindableParameterCount(pass->Shader.get());
+        unsigned short unit = commitCurrentMaterialParametersAux(CurrentShader, *CurrentMaterial, indirect, globals, 0);
+        if (GlobalMaterialParameterManager != nullptr && globals < end)
+            commitCurrentMaterialParametersAux(CurrentShader, *GlobalMaterialParameterManager, globals, end, unit);
+    }
+    commitCurrentMaterialAutomaticParameters(CurrentShader, streams, attributeMap);
+    return 0;
+}
+
+bool COpenGLES2Driver::drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                                const CPrimitiveStream& primitives, CDriverBinding**)
+{
+    CMaterial* material = CurrentMaterial;
+    if (currentPass(material, CurrentTechnique, 0) == nullptr || !streams)
+        return false;
+    const unsigned passes = material->getMaterialRenderer()->getTechnique(CurrentTechnique).PassCount;
+    Flags |= ESF_IN_DRAW;
+    if (SceneMode == 1) {
+        ++DrawCalls2D;
+    } else {
+        ++DrawCalls;
+        SceneMode = 2;
+    }
+    PrimitivesDrawn += primitives.getPrimitiveCount();
+    const unsigned char* indexBase = nullptr;
+    if (primitives.IndexBuffer)
+        indexBase = prepareBuffer(primitives.IndexBuffer.get(), EBT_INDEX);
+    bool result = true;
+    for (unsigned i = 0; i < passes; ++i) {
+        const auto passIndex = static_cast<unsigned char>(i);
+        const SRenderPass& pass = material->getMaterialRenderer()->getRenderPass(CurrentTechnique, passIndex);
+        const unsigned char* map = nullptr;
+        if (CurrentAttributeMap != nullptr && CurrentAttributeMap[i])
+            map = CurrentAttributeMap[i]->getEntries();
+        if (i > 0) {
+            applyPassRenderState(pass.RenderState);
+            if (pass.Shader.get() != CurrentShader)
+                commitShader(pass.Shader.get());
+            commitCurrentMaterialDirectParameters(passIndex);
+        }
+        commitCurrentMaterialIndirectParameters(passIndex, streams.get(), map);
+        SDrawSetup setup(*this, streams.get(), map);
+        // Arrays may have bound another buffer: the index buffer goes back on.
+        if (primitives.IndexBuffer)
+            indexBase = prepareBuffer(primitives.IndexBuffer.get(), EBT_INDEX);
+        result = drawPrimitives(primitives, indexBase) && result;
+    }
+    Flags &= ~static_cast<std::uint32_t>(ESF_IN_DRAW);
+    return result;
+}
+
+void COpenGLES2Driver::draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source,
+                                       const SColor* colors, const core::rect<int>* clipRect)
+{
+    static const SColor white[4] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu),
+                                    SColor(0xFFFFFFFFu)};
+    SColor corners[4];
+    for (unsigned i = 0; i < 4; ++i)
+        corners[i] = colors != nullptr ? colors[i] : white[i];
+    ITexture* texture = nullptr;
+    if (currentPass(CurrentMaterial, CurrentTechnique, 0) != nullptr) {
+        const CMaterialRenderer& renderer = *CurrentMaterial->getMaterialRenderer();
+        const unsigned short id = renderer.getParameterID(CurrentTechnique, 0, ESS_VERTEX, ESS_COUNT, ESPT_TEXTURE, true);
+        boost::intrusive_ptr<ITexture> value;
+        if (id != 0xFFFF) {
+            if ((id & 0x8000u) != 0) {
+                if (GlobalMaterialParameterManager != nullptr)
+                    GlobalMaterialParameterManager->getParameter(static_cast<unsigned short>(id & 0x7FFFu), 0u, value);
+            } else {
+                CurrentMaterial->getParameter(id, 0u, value);
+            }
+        }
+        texture = value.get();
+        core::rect<int> d = destination;
+        if (texture != nullptr && texture->getWidth() > 0 && texture->getHeight() > 0) {
+            const float w = static_cast<float>(texture->getWidth());
+            const float h = static_cast<float>(texture->getHeight());
+            core::rect<float> coords(static_cast<float>(source.UpperLeftCorner.X) / w,
+                                     static_cast<float>(source.UpperLeftCorner.Y) / h,
+                                     static_cast<float>(source.LowerRightCorner.X) / w,
+                                     static_cast<float>(source.LowerRightCorner.Y) / h);
+            if (clipRect != nullptr && !clip(d, coords, *clipRect, corners))
+                return;
+            drawQuads(d, coords, corners);
+            return;
+        }
+        if (clipRect != nullptr) {
+            d.LowerRightCorner.X = std::min(d.LowerRightCorner.X, clipRect->LowerRightCorner.X);
+            d.LowerRightCorner.Y = std::min(d.LowerRightCorner.Y, clipRect->LowerRightCorner.Y);
+            d.UpperLeftCorner.X = std::max(d.UpperLeftCorner.X, clipRect->UpperLeftCorner.X);
+            d.UpperLeftCorner.Y = std::max(d.UpperLeftCorner.Y, clipRect->UpperLeftCorner.Y);
+            d.UpperLeftCorner.X = std::min(d.UpperLeftCorner.X, d.LowerRightCorner.X);
+            d.UpperLeftCorner.Y = std::min(d.UpperLeftCorner.Y, d.LowerRightCorner.Y);
+        }
+        drawQuads(d, core::rect<float>(0.0f, 0.0f, 0.0f, 0.0f), corners);
+    }
 }
 
 } // namespace lumora::video

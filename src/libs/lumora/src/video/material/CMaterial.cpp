@@ -267,6 +267,21 @@ std::uint64_t CMaterial::getParameterMask(unsigned char technique) const
     return baker ? baker->getParameterMask() : DefaultParameterMask;
 }
 
+void CMaterial::unsetParametersDirty(unsigned char technique)
+{
+    if (technique >= 8 || technique >= Renderer->getTechniqueCount())
+        return;
+    const unsigned char bit = static_cast<unsigned char>(1u << technique);
+    if ((State.ParametersDirty & bit) == 0)
+        return;
+    State.ParametersDirty = static_cast<unsigned char>(State.ParametersDirty & ~bit);
+    if ((State.HashCodesDirty & bit) == 0)
+        return;
+    if (Renderer->getTechnique(getTechnique()).PassCount != 1)
+        return;
+    updateParametersHashCode(technique, getParameterMask(technique));
+}
+
 void CMaterial::updateParametersHashCode(unsigned char technique, std::uint64_t parameterMask) const
 {
     SHash textures;

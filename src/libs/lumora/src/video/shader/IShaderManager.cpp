@@ -1,5 +1,7 @@
 #include "lumora/video/shader/IShaderManager.h"
 
+#include "lumora/video/material/CGenericBaker.h"
+
 #include "lumora/core/IDevice.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLAttributesWriter.h"
@@ -84,10 +86,9 @@ void IShaderManager::clearDriverSpecificResources()
             shader->releaseDriverSpecificResources();
 }
 
-boost::intrusive_ptr<IBatchBaker> IShaderManager::createBatchBaker(const IShader*) const
+boost::intrusive_ptr<IBatchBaker> IShaderManager::createBatchBaker(const IShader* shader) const
 {
-    // No baker kind exists yet: programs answer none and the batch driver draws unbatched.
-    return nullptr;
+    return boost::intrusive_ptr<IBatchBaker>(new CGenericBaker(shader));
 }
 
 void IShaderManager::addShaderSearchPath(const char* path, bool atFront)

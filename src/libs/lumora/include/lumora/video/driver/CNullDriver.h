@@ -56,6 +56,7 @@ public:
     explicit CNullDriver(IDevice* device);
     // A null driver beside an existing driver, sharing its managers.
     explicit CNullDriver(IVideoDriver* driver);
+    ~CNullDriver() override;
 
     bool beginScene() override { return true; }
     bool endScene() override;

@@ -45,6 +45,12 @@ public:
     // setDataDirty). Size 0 frees an owned array and leaves an empty buffer that owns nothing.
     virtual void reset(unsigned size, void* data, bool takeOwnership);
 
+    // Takes another usage; unless it is EBU_NONE, the buffer is marked for upload as a new one.
+    void setUsageInternal(E_BUFFER_USAGE usage)
+    {
+        Usage = usage;
+        markDirty();
+    }
     // Makes the buffer own a private copy of its data; false when it already owns it, has no
     // data or has size 0.
     bool copy();

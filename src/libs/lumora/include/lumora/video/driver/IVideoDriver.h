@@ -9,11 +9,20 @@
 // takes no locks. Texture work from other threads reaches it through graphics tasks.
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/IReferenceCounted.h"
+#include "lumora/core/aabbox3d.h"
 #include "lumora/core/dimension2d.h"
 #include "lumora/core/rect.h"
+#include "lumora/core/triangle3d.h"
 #include "lumora/core/vector2d.h"
+#include "lumora/core/vector3d.h"
 #include "lumora/video/driver/CFPSCounter.h"
+#include "lumora/video/driver/CDriverBinding.h"
 #include "lumora/video/driver/CLight.h"
+#include "lumora/video/driver/CPrimitiveStream.h"
+#include "lumora/video/driver/CVertexAttributeMap.h"
+#include "lumora/video/driver/CVertexStreams.h"
+#include "lumora/video/driver/IBatchBaker.h"
+#include "lumora/video/mesh/CAppendMeshBuffer.h"
 #include "lumora/video/driver/ECompareFunc.h"
 #include "lumora/video/driver/ERenderStateTypes.h"
 #include "lumora/video/image/EPixelFormat.h"
@@ -35,6 +44,7 @@ namespace lumora {
 class IDevice;
 }
 
+
 namespace lumora::video {
 
 class IShader;
@@ -45,6 +55,7 @@ class CTextureManager;
 class CLookupTableManager;
 class CGlobalMaterialParameterManager;
 class IRenderBuffer;
+class CMaterialRenderer;
 
 enum E_DRIVER_TYPE : int {
     EDT_NULL = 0,
@@ -154,7 +165,9 @@ public:
     virtual bool swapBuffers(int flags) = 0;
     virtual void clearBuffers(int mask) = 0;
     // Draws the pending batch; nothing when none is pending.
-    virtual void flush() {}
+    virtual void flush() { drawPendingBatch(); }
+    // Sends the whole cached device state again; nothing on a driver without a device.
+    virtual void restoreShadowState() {}
     // Lets go of the batch bakers, programs, textures and look-up tables that nothing outside
     // their managers holds.
     virtual void removeUnused();
@@ -219,6 +232,96 @@ public:
     // Fills the driver bits of the record and keeps the caller's others.
     virtual void getRenderState(detail::driver::SRenderState& state) const = 0;
     virtual void setRenderState(const detail::driver::SRenderState& state) = 0;
+
+    // ---- material binding, batching and draw calls ----
+
+    // Chooses the material, technique and attribute maps of the following draws. With batching
+    // on, small compatible triangle draws are merged through the program's batch baker.
+    void setMaterial(const boost::intrusive_ptr<CMaterial>& material, unsigned char technique,
+                     const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap = nullptr);
+    // The commit decision without batching.
+    void setMaterialInternal(CMaterial* material, unsigned char technique,
+                             const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
+    void resetBatchMaterial(const boost::intrusive_ptr<CMaterial>& material, unsigned char technique);
+    // A draw of an empty primitive stream is skipped. The mesh buffer is not read here.
+    virtual bool draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                      CDriverBinding** binding, const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer);
+    bool draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+              CDriverBinding** binding = nullptr);
+    // Draws the pending batch first, then the primitives again with what the last draw set up.
+    bool redraw(const CPrimitiveStream& primitives, CDriverBinding** binding = nullptr);
+    bool appendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                     CDriverBinding** binding);
+    bool drawPendingBatch();
+    // A new binding for this driver, owned by the caller.
+    virtual CDriverBinding* createBinding();
+    CDriverBinding* ensureBinding(CDriverBinding** binding);
+    // Scratch vertex memory attached to the streams of the attributes of the mask; see
+    // E_DRIVER_ALLOCATION_RESULT.
+    virtual E_DRIVER_ALLOCATION_RESULT getProcessBuffer(E_PROCESS_BUFFER_TYPE type, std::uint32_t vertexStart,
+                                                        std::uint32_t vertexEnd, std::uint32_t attributeMask,
+                                                        const boost::intrusive_ptr<CVertexStreams>& streams,
+                                                        CDriverBinding** binding, bool allowReallocate);
+    E_DRIVER_ALLOCATION_RESULT getProcessBuffer(E_PROCESS_BUFFER_TYPE type, std::uint32_t count,
+                                                const boost::intrusive_ptr<scene::CMeshBuffer>& meshBuffer,
+                                                bool allowReallocate);
+    virtual void releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, const boost::intrusive_ptr<CVertexStreams>& streams,
+                                      std::uint32_t ignored, std::uint32_t attributeMask, CDriverBinding* binding);
+
+    CMaterial* getCurrentMaterial() const { return CurrentMaterial; }
+    unsigned char getCurrentTechnique() const { return CurrentTechnique; }
+    const boost::intrusive_ptr<CVertexAttributeMap>* getCurrentAttributeMap() const { return CurrentAttributeMap; }
+    CMaterial* getCommittedMaterial() const { return CommittedMaterial; }
+    unsigned char getCommittedTechnique() const { return CommittedTechnique; }
+    const boost::intrusive_ptr<IBatchBaker>& getBatchBaker() const { return BatchBaker; }
+    const boost::intrusive_ptr<CMaterial>& getBatchMaterial() const { return BatchMaterial; }
+    std::size_t getAppendBufferCount() const { return AppendBuffers.size(); }
+    scene::CAppendMeshBuffer* getCurrentAppendBuffer() const { return CurrentAppendBuffer; }
+    scene::CAppendMeshBuffer* getAppendBuffer(std::size_t i) const;
+    std::size_t getProcessBufferPoolSize() const { return ProcessBufferPool.size(); }
+    unsigned getBatchVertexLimit() const { return BatchVertexLimit; }
+
+    // ---- immediate drawing ----
+    // These draw through the current material with scratch geometry that lives for the call.
+    virtual void draw3DLine(const core::vector3d<float>& start, const core::vector3d<float>& end, SColor color);
+    virtual void draw3DLines(core::vector3d<float>* positions, unsigned short* indices, SColor* colors,
+                             unsigned vertexCount, unsigned lineCount);
+    virtual void draw3DTriangle(const core::triangle3d<float>& triangle, SColor color);
+    virtual void draw3DBox(const core::aabbox3d<float>& box, SColor color);
+    virtual void draw2DLine(const core::vector2d<int>& start, const core::vector2d<int>& end, SColor color);
+    virtual void draw2DLines(core::vector2d<int>* positions, unsigned short* indices, SColor* colors,
+                             unsigned vertexCount, unsigned lineCount);
+    // A screen rectangle with texture coordinates and corner colours (upper-left, lower-left,
+    // lower-right, upper-right) through the current material; drivers without a screen ignore it.
+    virtual void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source,
+                                 const SColor* colors, const core::rect<int>* clip);
+    // Four colours: lower-left, upper-left, lower-right, upper-right of clip space.
+    void drawFullScreenQuad(const SColor* colors);
+    // Trims a textured rectangle to a clip rectangle, moving texture coordinates and corner
+    // colours with the edges; false when nothing is left.
+    static bool clip(core::rect<int>& destination, core::rect<float>& source, const core::rect<int>& clipRect,
+                     SColor* colors);
+
+    // ---- dynamic lights ----
+    void addDynamicLight(const boost::intrusive_ptr<CLight>& light);
+    // The null light for an index at or past the count.
+    const boost::intrusive_ptr<CLight>& getDynamicLight(unsigned short index) const;
+    void deleteAllDynamicLights();
+    unsigned short getDynamicLightCount() const { return DynamicLightCount; }
+
+    // ---- scratch geometry ----
+    // The process-buffer pool's first buffer, the immediate-drawing buffers and streams, the
+    // single-vertex stream that commits textures and the two batch buffers.
+    void initImplementationDependentData();
+    // Releases what initImplementationDependentData made and unregisters the built-in globals.
+    void clearImplementationDependentData();
+    const boost::intrusive_ptr<CVertexStreams>& get3DLineStreams() const { return LineStreams; }
+    const boost::intrusive_ptr<CVertexStreams>& get3DLineArrayStreams() const { return LineArrayStreams; }
+    const boost::intrusive_ptr<CVertexStreams>& getTexturedQuadStreams() const { return QuadStreams; }
+    const boost::intrusive_ptr<CVertexStreams>& getSingleVertexStreams() const { return SingleVertexStreams; }
+    const boost::intrusive_ptr<IBuffer>& getImmediateVertexBuffer() const { return ImmediateVertexBuffer; }
+    const boost::intrusive_ptr<IBuffer>& getImmediateColorBuffer() const { return ImmediateColorBuffer; }
+    const boost::intrusive_ptr<IBuffer>& getImmediateIndexBuffer() const { return ImmediateIndexBuffer; }
 
     // Statistics of the last frame (or the rates of the last measuring window).
     std::int32_t getFPS() const { return FPSCounter.getFPS(); }
@@ -334,6 +437,19 @@ protected:
     friend class IRenderTarget;
     friend class IRenderBuffer;
 
+    // Device draws. The base's answer false: a driver without a device draws nothing.
+    virtual bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                          CDriverBinding** binding);
+    virtual bool redrawImpl(const CPrimitiveStream& primitives, CDriverBinding** binding);
+    // Makes the current material and technique the device state.
+    virtual void commitCurrentMaterial() {}
+    // Re-applies the first pass state of a renderer before a draw.
+    virtual void commitMaterialRenderer(CMaterialRenderer*) {}
+    // The main-thread part of forceCommitTexture: one point drawn with the texture through the
+    // built-in "Force Commit Texture" renderer, current material and batching left as they were.
+    void commitTextureByDrawing(const boost::intrusive_ptr<ITexture>& texture);
+
+
     virtual void setViewportImpl(const core::rect<int>& viewport) = 0;
     virtual bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>& texture,
                                         const core::vector2d<int>& destination, const core::rect<int>& source,
@@ -383,6 +499,39 @@ protected:
     unsigned short FramebufferSetCount = 8;
     unsigned short FirstFramebufferId = 0xFFFF;
     unsigned char StencilBits = 0;
+    // Material binding. Materials tell the driver when they go, so plain pointers do.
+    CMaterial* CurrentMaterial = nullptr;
+    unsigned char CurrentTechnique = 255;
+    const boost::intrusive_ptr<CVertexAttributeMap>* CurrentAttributeMap = nullptr;
+    CMaterial* CommittedMaterial = nullptr;
+    unsigned char CommittedTechnique = 255;
+    // Batching.
+    boost::intrusive_ptr<IBatchBaker> BatchBaker;
+    boost::intrusive_ptr<CMaterial> BatchMaterial;
+    // A copy in the scratch heap of the material the batch was opened for, and that material.
+    CMaterial* BatchSourceCopy = nullptr;
+    const CMaterial* BatchSource = nullptr;
+    unsigned char BatchSourceTechnique = 255;
+    std::vector<boost::intrusive_ptr<scene::CAppendMeshBuffer>> AppendBuffers;
+    std::size_t CurrentAppendIndex = 0;
+    scene::CAppendMeshBuffer* CurrentAppendBuffer = nullptr;
+    unsigned BatchVertexLimit = 64;
+    // Attribute map of an append made without one; one per driver, not shared between threads.
+    unsigned char DefaultAttribMap[EVA_COUNT] = {};
+    std::vector<boost::intrusive_ptr<IBuffer>> ProcessBufferPool;
+    // Immediate drawing.
+    boost::intrusive_ptr<IBuffer> ImmediateVertexBuffer;
+    boost::intrusive_ptr<IBuffer> ImmediateColorBuffer;
+    boost::intrusive_ptr<IBuffer> ImmediateIndexBuffer;
+    boost::intrusive_ptr<CVertexStreams> LineStreams;
+    boost::intrusive_ptr<CVertexStreams> LineArrayStreams;
+    boost::intrusive_ptr<CVertexStreams> QuadStreams;
+    boost::intrusive_ptr<CVertexStreams> SingleVertexStreams;
+    boost::intrusive_ptr<CVertexAttributeMap> SingleVertexAttributeMaps[8];
+    unsigned short ForceCommitParameterIds[8] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    unsigned short DynamicLightCount = 0;
+    // The lights the dynamic-light parameters hold, slot by slot.
+    boost::intrusive_ptr<CLight> DynamicLights[8];
     std::uint32_t Flags = 0;
     E_ORIENTATION Orientation = EOO_0;
     std::vector<boost::intrusive_ptr<IRenderTarget>> RenderTargets;

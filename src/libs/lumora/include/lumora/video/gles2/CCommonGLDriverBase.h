@@ -124,6 +124,10 @@ public:
     // shifted by 0.375 pixel; set through setTransform.
     void set2DProjection();
     int getMSAASampleCount(E_ANTIALIASING_SETTING setting) const;
+    // One screen rectangle as a triangle strip of the textured quad streams through the current
+    // material; colours upper-left, lower-left, lower-right, upper-right.
+    void drawQuads(const core::rect<float>& positions, const core::rect<float>& texCoords, const SColor* colors);
+    void drawQuads(const core::rect<int>& positions, const core::rect<float>& texCoords, const SColor* colors);
 
     // False for values outside the registry.
     bool queryExtension(E_GL_EXTENSION extension) const { return Extensions.queryExtension(extension); }
@@ -149,6 +153,13 @@ protected:
     const SGLDispatch* GL;
 
     bool Saved2DBatching = false;
+    // The vertices drawQuads fills: u, v, colour, x, y, z.
+    struct SQuadVertex {
+        float U, V;
+        SColor Color;
+        float X, Y, Z;
+    };
+    SQuadVertex QuadVertices[4] = {};
     core::CMatrix4<float> Saved2DTransforms[ETS_COUNT];
 
     bool BlendEnable = false;

@@ -11,8 +11,10 @@
 //
 // Shader parameters are loaded from binding ranges of a pass (material and global values) and
 // from what the driver computes itself; the matrices derived from world, view and projection are
-// computed only when a program asks for one after an input changed. Choosing the current
-// material and drawing are not part of this class yet; the places that will call them are marked.
+// computed only when a program asks for one after an input changed. A material becomes the
+// device state in commitCurrentMaterial (pass 0's render state, program and direct values);
+// each draw then runs every pass of the technique with its indirect, global and automatic
+// values and the vertex arrays its program reads.
 #include "lumora/video/gles2/CCommonGLDriverBase.h"
 #include "lumora/video/gles2/CGLSLShaderHandler.h"
 #include "lumora/video/image/CImage.h"
@@ -116,7 +118,22 @@ public:
     // The index buffer and the draw call of a primitive stream with the arrays, program and
     // uniforms as they are; quads and the line and point polygon modes are emulated. Counts the
     // draw in the frame statistics.
-    bool redrawImpl(const CPrimitiveStream& primitives);
+    bool redrawImpl(const CPrimitiveStream& primitives, CDriverBinding** binding = nullptr) override;
+    // Draws the streams once per pass of the current material's technique.
+    bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
+                  CDriverBinding** binding) override;
+    // Pass 0 of the current material: render state, program, direct values.
+    void commitCurrentMaterial() override;
+    void commitMaterialRenderer(CMaterialRenderer* renderer) override;
+    // The direct values of a pass of the current material with the current program.
+    unsigned short commitCurrentMaterialDirectParameters(unsigned char pass);
+    // Indirect values (texture units from 0), then globals, then the driver's own values.
+    unsigned short commitCurrentMaterialIndirectParameters(unsigned char pass, const CVertexStreams* streams,
+                                                           const unsigned char* attributeMap);
+    // Looks up the current material's "Texture" parameter: texture coordinates come from the
+    // source rectangle in texels; clipped against clip when given.
+    void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source, const SColor* colors,
+                         const core::rect<int>* clip) override;
     // Only the current program concerns the driver.
     void onShaderDestroyed(IShader* shader) override;
     // Loads the uniforms of the bindings [first, last) of a pass of shader with the values of a
@@ -143,7 +160,7 @@ public:
                                                   const unsigned char* attributeMap);
     // Sends the whole cache to OpenGL again (render states, viewport, bound buffers, the
     // current program and the enabled vertex-attribute arrays).
-    void restoreShadowState();
+    void restoreShadowState() override;
     void restoreRenderState();
 
     boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, unsigned size, void* data,
@@ -236,6 +253,7 @@ protected:
     friend class CFramebuffer;
     friend class CRenderBuffer;
     friend class CRenderTarget;
+    struct SDrawSetup;
 
     void setViewportImpl(const core::rect<int>& viewport) override;
     bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::vector2d<int>&,

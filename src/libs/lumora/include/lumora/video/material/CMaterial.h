@@ -136,6 +136,9 @@ public:
     {
         return reinterpret_cast<unsigned char*>(const_cast<CMaterial*>(this)) + sizeof(CMaterial);
     }
+    // The driver committed technique t: its dirty bit goes, and a single-pass technique's
+    // parameter hash is refreshed while the driver knows it is valid. Nothing for t >= 8.
+    void unsetParametersDirty(unsigned char technique);
     void setDirty()
     {
         State.ParametersDirty = 0xFF;
