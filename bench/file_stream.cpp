@@ -53,6 +53,17 @@ std::vector<char>& Buffer()
     return buffer;
 }
 
+// The file written and the destination's pages touched before any timed pass, so that no
+// case pays for them in its first iteration.
+void Prepare()
+{
+    File();
+    std::vector<char>& buffer = Buffer();
+    for (size_t i = 0; i < buffer.size(); i += 4096)
+        buffer[i] = 1;
+    benchmark::DoNotOptimize(buffer.data());
+}
+
 size_t PreadPass(int fd)
 {
     char* out = Buffer().data();
@@ -87,6 +98,7 @@ size_t AsyncPass(vnf::FileStream& s)
 
 void BM_Pread(benchmark::State& state)
 {
+    Prepare();
     int fd = ::open(File().path.c_str(), O_RDONLY);
     for (auto _ : state)
         benchmark::DoNotOptimize(PreadPass(fd));
@@ -96,6 +108,7 @@ void BM_Pread(benchmark::State& state)
 
 void BM_FileStreamRead(benchmark::State& state)
 {
+    Prepare();
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(SyncPass(s));
@@ -104,6 +117,7 @@ void BM_FileStreamRead(benchmark::State& state)
 
 void BM_FileStreamReadASync(benchmark::State& state)
 {
+    Prepare();
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(AsyncPass(s));
@@ -112,6 +126,7 @@ void BM_FileStreamReadASync(benchmark::State& state)
 
 void BM_Ratio(benchmark::State& state)
 {
+    Prepare();
     using Clock = std::chrono::steady_clock;
     int fd = ::open(File().path.c_str(), O_RDONLY);
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
