@@ -2,8 +2,10 @@
 // encoding is taken from the byte-order mark, and the text is converted once into TChar in the
 // block it was read into (one source unit becomes one character: no surrogate pairs, no
 // multi-byte UTF-8). The text always ends in a zero character and every scan stops there, so
-// malformed or truncated input never makes the parser read past the buffer. Node texts and
-// attributes reuse their strings from node to node.
+// malformed or truncated input never makes the parser read past the buffer. The text is the
+// reader's own copy, so names, texts and values are ended with a zero where they lie (entities
+// replaced in place, the result never being longer) and handed out from there: nothing is
+// copied while parsing.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +39,7 @@ public:
             delete callback;
         }
         createSpecialCharacterList();
-        Cursor = TextStart;
+        Cursor = Text;
     }
 
     bool read() override {
@@ -48,7 +50,8 @@ public:
             AttributeCount = 0;
             return true;
         }
-        // The text holds no zero before End, so this is the cursor on a non-zero character.
+        // The text holds no zero between the cursor and End (zeros ending names and values
+        // lie behind it, or under it with TagAtCursor), so this is the cursor on a character.
         if (Cursor != nullptr && Cursor < End) {
             return parseCurrentNode();
         }
@@ -71,24 +74,24 @@ public:
         if (index < 0 || index >= getAttributeCount()) {
             return nullptr;
         }
-        return AttributeList[static_cast<std::size_t>(index)].AttributeName.c_str();
+        return AttributeList[static_cast<std::size_t>(index)].Name;
     }
 
     const TChar* getAttributeValue(int index) const override {
         if (index < 0 || index >= getAttributeCount()) {
             return nullptr;
         }
-        return AttributeList[static_cast<std::size_t>(index)].AttributeValue.c_str();
+        return AttributeList[static_cast<std::size_t>(index)].Value;
     }
 
     const TChar* getAttributeValue(const TChar* name) const override {
         const SAttribute* attr = getAttributeByName(name);
-        return attr != nullptr ? attr->AttributeValue.c_str() : nullptr;
+        return attr != nullptr ? attr->Value : nullptr;
     }
 
     const TChar* getAttributeValueSafe(const TChar* name) const override {
         const SAttribute* attr = getAttributeByName(name);
-        return attr != nullptr ? attr->AttributeValue.c_str() : EmptyText.c_str();
+        return attr != nullptr ? attr->Value : EmptyText;
     }
 
     int getAttributeValueAsInt(const TChar* name) const override {
@@ -115,16 +118,18 @@ public:
         return core::fast_atof(numberText(value).c_str());
     }
 
-    const TChar* getNodeName() const override { return NodeText.c_str(); }
-    const TChar* getNodeData() const override { return NodeText.c_str(); }
+    const TChar* getNodeName() const override { return NodeText; }
+    const TChar* getNodeData() const override { return NodeText; }
     bool isEmptyElement() const override { return EmptyElement; }
     E_XML_TEXT_ENCODING getSourceFormat() const override { return SourceEncoding; }
     E_XML_TEXT_ENCODING getParserFormat() const override { return ParserEncoding; }
 
 private:
+    // Both texts lie in the text block, each ended by a zero.
     struct SAttribute {
-        string_type AttributeName;
-        string_type AttributeValue;
+        const TChar* Name;
+        std::size_t NameLength;
+        const TChar* Value;
     };
 
     // Number text is read from the low 8 bits of each character.
@@ -153,7 +158,7 @@ private:
         const std::size_t len = textLength(name);
         for (std::size_t i = 0; i < AttributeCount; ++i) {
             const SAttribute& attr = AttributeList[i];
-            if (attr.AttributeName.size() == len && attr.AttributeName.compare(0, len, name, len) == 0) {
+            if (attr.NameLength == len && std::char_traits<TChar>::compare(attr.Name, name, len) == 0) {
                 return &attr;
             }
         }
@@ -270,9 +275,10 @@ private:
             }
         }
         TextBuffer = std::move(block);
-        TextStart = reinterpret_cast<const TChar*>(TextBuffer.get() + textOffset);
+        Text = reinterpret_cast<TChar*>(TextBuffer.get() + textOffset);
+        TextStart = Text;
         TextLength = static_cast<int>(n + 1);
-        End = TextStart + n;
+        End = Text + n;
     }
 
     static std::uint32_t readUnit(const std::uint8_t* p, int unitBytes, bool bigEndian) {
@@ -318,8 +324,13 @@ private:
         }
     }
 
-    // First c at or after p, or End. The text holds no zero before End.
-    const TChar* find(const TChar* p, TChar c) const {
+    // First c at or after p, or End. Short runs are stepped through, longer ones searched.
+    TChar* find(TChar* p, TChar c) const {
+        for (int i = 0; i < 16; ++i, ++p) {
+            if (*p == c || p == End) {
+                return p;
+            }
+        }
         const std::size_t left = static_cast<std::size_t>(End - p);
         const TChar* hit;
         if constexpr (sizeof(TChar) == 1) {
@@ -327,12 +338,13 @@ private:
         } else {
             hit = std::wmemchr(p, c, left);
         }
-        return hit != nullptr ? hit : End;
+        return hit != nullptr ? const_cast<TChar*>(hit) : End;
     }
 
     bool parseCurrentNode() {
-        const TChar* start = Cursor;
-        const TChar* p = find(Cursor, '<');
+        TChar* start = Cursor;
+        TChar* p = TagAtCursor ? Cursor : find(Cursor, '<');
+        TagAtCursor = false;
         Cursor = p;
         if (p == End) {
             // Text after the last tag is never reported.
@@ -361,8 +373,9 @@ private:
         return true;
     }
 
-    // Short runs of white space between tags are layout, not text.
-    bool setText(const TChar* start, const TChar* end) {
+    // Short runs of white space between tags are layout, not text. A reported run is ended on
+    // its "<", which TagAtCursor stands for until the next read.
+    bool setText(TChar* start, TChar* end) {
         if (end - start < 3) {
             bool allWhite = true;
             for (const TChar* q = start; q != end; ++q) {
@@ -375,7 +388,8 @@ private:
                 return false;
             }
         }
-        replaceSpecialCharacters(start, static_cast<std::size_t>(end - start), NodeText);
+        NodeText = replaceSpecialCharacters(start, end);
+        TagAtCursor = true;
         NodeType = EXNK_TEXT;
         return true;
     }
@@ -393,10 +407,11 @@ private:
         EmptyElement = false;
         AttributeCount = 0;
         ++Cursor;
-        const TChar* begin = Cursor;
+        TChar* begin = Cursor;
         Cursor = find(Cursor, '>');
-        NodeText.assign(begin, static_cast<std::size_t>(Cursor - begin));
+        NodeText = begin;
         if (Cursor != End) {
+            *Cursor = 0;
             ++Cursor;
         }
     }
@@ -411,15 +426,16 @@ private:
         for (int count = 0; count < 8 && Cursor != End; ++count) {
             ++Cursor;
         }
-        const TChar* begin = Cursor;
-        for (const TChar* p = find(Cursor, ']'); p != End; p = find(p + 1, ']')) {
+        TChar* begin = Cursor;
+        for (TChar* p = find(Cursor, ']'); p != End; p = find(p + 1, ']')) {
             if (p[1] == ']' && p[2] == '>') {
-                NodeText.assign(begin, static_cast<std::size_t>(p - begin));
+                *p = 0;
+                NodeText = begin;
                 Cursor = p + 3;
                 return true;
             }
         }
-        NodeText.clear();
+        NodeText = EmptyText;
         Cursor = End;
         return true;
     }
@@ -430,10 +446,10 @@ private:
     void parseComment() {
         NodeType = EXNK_COMMENT;
         ++Cursor;
-        const TChar* begin = Cursor;
-        const TChar* close = End; // the ">" that ends it
+        TChar* begin = Cursor;
+        TChar* close = End; // the ">" that ends it
         if (begin[0] == '-' && begin[1] == '-') {
-            for (const TChar* p = find(begin + 2, '>'); p != End; p = find(p + 1, '>')) {
+            for (TChar* p = find(begin + 2, '>'); p != End; p = find(p + 1, '>')) {
                 if (p - begin >= 4 && p[-1] == '-' && p[-2] == '-') {
                     close = p;
                     break;
@@ -442,7 +458,7 @@ private:
         } else {
             int depth = 0;
             TChar quote = 0;
-            for (const TChar* p = begin; p != End; ++p) {
+            for (TChar* p = begin; p != End; ++p) {
                 const TChar c = *p;
                 if (quote != 0) {
                     if (c == quote) {
@@ -450,7 +466,7 @@ private:
                     }
                 } else if (c == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-') {
                     // A comment inside the subset: skipped whole, brackets and quotes included.
-                    const TChar* q = p + 4;
+                    TChar* q = p + 4;
                     while (q != End && !(q[0] == '-' && q[1] == '-' && q[2] == '>')) {
                         ++q;
                     }
@@ -472,17 +488,17 @@ private:
         }
         if (close == End) {
             // The text ended inside the comment.
-            NodeText.clear();
+            NodeText = EmptyText;
             Cursor = End;
             return;
         }
         Cursor = close + 1;
         // The text leaves out the two characters after "!" and the two before ">".
-        const std::ptrdiff_t len = (close - 2) - (begin + 2);
-        if (len > 0) {
-            NodeText.assign(begin + 2, static_cast<std::size_t>(len));
+        if ((close - 2) - (begin + 2) > 0) {
+            close[-2] = 0;
+            NodeText = begin + 2;
         } else {
-            NodeText.clear();
+            NodeText = EmptyText;
         }
     }
 
@@ -491,11 +507,11 @@ private:
         EmptyElement = false;
         AttributeCount = 0;
 
-        const TChar* startName = Cursor;
-        while (Cursor != End && *Cursor != '>' && !isWhiteSpace(*Cursor)) {
+        TChar* startName = Cursor;
+        while (*Cursor != '>' && !isWhiteSpace(*Cursor) && *Cursor != 0) {
             ++Cursor;
         }
-        const TChar* endName = Cursor;
+        TChar* endName = Cursor;
 
         while (*Cursor != '>') {
             if (Cursor == End) {
@@ -510,16 +526,16 @@ private:
                 EmptyElement = true;
                 break;
             }
-            const TChar* nameBegin = Cursor;
-            while (Cursor != End && !isWhiteSpace(*Cursor) && *Cursor != '=') {
+            TChar* nameBegin = Cursor;
+            while (!isWhiteSpace(*Cursor) && *Cursor != '=' && *Cursor != 0) {
                 ++Cursor;
             }
-            const TChar* nameEnd = Cursor;
+            TChar* nameEnd = Cursor;
             if (Cursor == End) {
                 return;
             }
             ++Cursor;
-            while (Cursor != End && *Cursor != '"' && *Cursor != '\'') {
+            while (*Cursor != '"' && *Cursor != '\'' && *Cursor != 0) {
                 ++Cursor;
             }
             if (Cursor == End) {
@@ -527,42 +543,53 @@ private:
             }
             const TChar quote = *Cursor;
             ++Cursor;
-            const TChar* valueBegin = Cursor;
+            TChar* valueBegin = Cursor;
             Cursor = find(Cursor, quote);
             if (Cursor == End) {
                 return;
             }
-            const TChar* valueEnd = Cursor;
+            TChar* valueEnd = Cursor;
             ++Cursor;
-            // Entries past the count keep their storage for the next elements.
+            // The name ends where the scan stopped (white space or "="), which lies behind the
+            // cursor now; the value at its closing quote.
+            *nameEnd = 0;
             if (AttributeCount == AttributeList.size()) {
                 AttributeList.emplace_back();
             }
             SAttribute& attr = AttributeList[AttributeCount++];
-            attr.AttributeName.assign(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
-            replaceSpecialCharacters(valueBegin, static_cast<std::size_t>(valueEnd - valueBegin), attr.AttributeValue);
+            attr.Name = nameBegin;
+            attr.NameLength = static_cast<std::size_t>(nameEnd - nameBegin);
+            attr.Value = replaceSpecialCharacters(valueBegin, valueEnd);
         }
 
         if (endName > startName && *(endName - 1) == '/') {
             EmptyElement = true;
             --endName;
         }
-        NodeText.assign(startName, static_cast<std::size_t>(endName - startName));
         if (Cursor != End) {
             ++Cursor;
         }
+        // Only now: the name may end on the ">" the loop above stopped at.
+        *endName = 0;
+        NodeText = startName;
     }
 
-    // Writes text with its entities replaced into out.
-    void replaceSpecialCharacters(const TChar* text, std::size_t len, string_type& out) const {
+    // Replaces the entities of [text, end) in place and ends the result with a zero; every
+    // replacement is shorter than its entity, so the result fits. Returns text.
+    TChar* replaceSpecialCharacters(TChar* text, TChar* end) const {
+        const std::size_t len = static_cast<std::size_t>(end - text);
         const TChar* amp = findAmp(text, 0, len);
         if (amp == nullptr) {
-            out.assign(text, len);
-            return;
+            *end = 0;
+            return text;
         }
-        out.clear();
-        std::size_t oldPos = 0;
-        std::size_t pos = static_cast<std::size_t>(amp - text);
+        TChar* out = text + (amp - text); // nothing moves before the first "&"
+        std::size_t oldPos = static_cast<std::size_t>(amp - text);
+        std::size_t pos = oldPos;
+        auto append = [&out](const TChar* from, std::size_t n) {
+            std::char_traits<TChar>::move(out, from, n);
+            out += n;
+        };
         // An "&" among the last two characters is never examined.
         while (amp != nullptr && pos + 2 < len) {
             const string_type* match = nullptr;
@@ -574,11 +601,11 @@ private:
                 }
             }
             if (match != nullptr) {
-                out.append(text + oldPos, pos - oldPos);
-                out.push_back((*match)[0]);
+                append(text + oldPos, pos - oldPos);
+                *out++ = (*match)[0];
                 pos += match->size();
             } else {
-                out.append(text + oldPos, pos - oldPos + 1);
+                append(text + oldPos, pos - oldPos + 1);
                 pos += 1;
             }
             oldPos = pos;
@@ -587,30 +614,32 @@ private:
                 pos = static_cast<std::size_t>(amp - text);
             }
         }
-        out.append(text + oldPos, len - oldPos);
+        append(text + oldPos, len - oldPos);
+        *out = 0;
+        return text;
     }
 
     static const TChar* findAmp(const TChar* text, std::size_t from, std::size_t len) {
-        if (from >= len) {
-            return nullptr;
+        for (std::size_t i = from; i < len; ++i) {
+            if (text[i] == '&') {
+                return text + i;
+            }
         }
-        if constexpr (sizeof(TChar) == 1) {
-            return static_cast<const TChar*>(std::memchr(text + from, '&', len - from));
-        } else {
-            return std::wmemchr(text + from, L'&', len - from);
-        }
+        return nullptr;
     }
 
     std::unique_ptr<std::uint8_t, FreeBlock> TextBuffer; // the block the text lies in
-    const TChar* Cursor = nullptr;
+    TChar* Text = nullptr;
+    TChar* Cursor = nullptr;
     const TChar* TextStart = nullptr;
     int TextLength = 0;
-    const TChar* End = nullptr; // the zero that ends the text
+    TChar* End = nullptr;     // the zero that ends the text
+    bool TagAtCursor = false; // the "<" under the cursor was overwritten to end a text node
     E_XML_NODE_KIND NodeType = EXNK_NONE;
     E_XML_TEXT_ENCODING SourceEncoding = EXTE_ASCII;
     E_XML_TEXT_ENCODING ParserEncoding = EXTE_UTF8;
-    string_type NodeText;
-    string_type EmptyText;
+    static constexpr TChar EmptyText[1] = {0};
+    const TChar* NodeText = EmptyText;
     bool EmptyElement = false;
     std::vector<string_type> Entities;
     std::vector<SAttribute> AttributeList; // the first AttributeCount are the current ones
