@@ -1,10 +1,14 @@
 // The process allocation hooks (global operator new and delete, CustomAlloc and CustomFree)
 // against plain malloc and free, for small blocks, from one and from four threads. Every case
-// runs the same loop over the same sizes; only the allocation and free calls differ.
+// runs the same loop over the same sizes; only the allocation and free calls differ. The
+// Ratio cases time the hooks and malloc in turns and report the ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "vnf/memory/CustomAllocator.h"
 #include "vnf/memory/ForwardAllocator.h"
@@ -99,8 +103,63 @@ void BM_OperatorNewArenaAbove(benchmark::State& state)
     RunWithArenaOver(state, buffer, sizeof buffer);
 }
 
+// malloc and free against operator new and delete in turns within each iteration, the order
+// alternating; the counter is the median of the per-iteration time ratios (operator new over
+// malloc), so that a burst of load on a shared machine moves single samples, not the figure.
+template <class Api>
+double TimedRounds(int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    void* blocks[kBatch];
+    const auto t0 = Clock::now();
+    for (int r = 0; r < rounds; ++r) {
+        for (int i = 0; i < kBatch; ++i) {
+            blocks[i] = Api::Alloc(SizeOf(i));
+            benchmark::DoNotOptimize(blocks[i]);
+        }
+        for (int i = 0; i < kBatch; ++i)
+            Api::Free(blocks[i]);
+    }
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+template <class Api>
+void RatioAgainstMalloc(benchmark::State& state)
+{
+    constexpr int kRounds = 200;
+    std::vector<double> ratios;
+    bool mallocFirst = true;
+    for (auto _ : state) {
+        double m, n;
+        if (mallocFirst) {
+            m = TimedRounds<Malloc>(kRounds);
+            n = TimedRounds<Api>(kRounds);
+        } else {
+            n = TimedRounds<Api>(kRounds);
+            m = TimedRounds<Malloc>(kRounds);
+        }
+        mallocFirst = !mallocFirst;
+        ratios.push_back(n / m);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["over_malloc"] = benchmark::Counter(ratios.empty() ? 0.0 : ratios[ratios.size() / 2],
+                                                       benchmark::Counter::kAvgThreads);
+}
+
+void BM_RatioOperatorNew(benchmark::State& state)
+{
+    RatioAgainstMalloc<OperatorNew>(state);
+}
+
+void BM_RatioCustomAlloc(benchmark::State& state)
+{
+    RatioAgainstMalloc<Hooks>(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_RatioOperatorNew)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_RatioCustomAlloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_OperatorNew)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_CustomAlloc)->Threads(1)->Threads(4)->UseRealTime();

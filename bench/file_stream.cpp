@@ -1,6 +1,6 @@
 // Read throughput of FileStream over a 64 MiB file against a plain pread loop on the same file.
 // The Ratio benchmark times all three in each iteration and reports the time ratios (1.0 means
-// as fast as pread; synchronous reads aim at 1.10 or less).
+// as fast as pread; synchronous reads aim at 1.10 or less, asynchronous ones at 1.2).
 #include "vnf/io/FileStream.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +54,17 @@ std::vector<char>& Buffer()
     return buffer;
 }
 
+// The file written and the destination's pages touched before any timed pass, so that no
+// case pays for them in its first iteration.
+void Prepare()
+{
+    File();
+    std::vector<char>& buffer = Buffer();
+    for (size_t i = 0; i < buffer.size(); i += 4096)
+        buffer[i] = 1;
+    benchmark::DoNotOptimize(buffer.data());
+}
+
 size_t PreadPass(int fd)
 {
     char* out = Buffer().data();
@@ -87,6 +99,7 @@ size_t AsyncPass(vnf::FileStream& s)
 
 void BM_Pread(benchmark::State& state)
 {
+    Prepare();
     int fd = ::open(File().path.c_str(), O_RDONLY);
     for (auto _ : state)
         benchmark::DoNotOptimize(PreadPass(fd));
@@ -96,6 +109,7 @@ void BM_Pread(benchmark::State& state)
 
 void BM_FileStreamRead(benchmark::State& state)
 {
+    Prepare();
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(SyncPass(s));
@@ -104,33 +118,48 @@ void BM_FileStreamRead(benchmark::State& state)
 
 void BM_FileStreamReadASync(benchmark::State& state)
 {
+    Prepare();
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(AsyncPass(s));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }
 
+// Times the three in every iteration, in an order that rotates, and reports the medians of the
+// per-iteration ratios, so that a burst of load on a shared machine moves single samples rather
+// than the figures.
 void BM_Ratio(benchmark::State& state)
 {
+    Prepare();
     using Clock = std::chrono::steady_clock;
     int fd = ::open(File().path.c_str(), O_RDONLY);
     vnf::FileStream s(File().path.c_str(), vnf::ios::in | 0x1000);
-    double pread = 0, sync = 0, async = 0;
+    std::vector<double> syncRatios, asyncRatios;
+    int turn = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(PreadPass(fd));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(SyncPass(s));
-        auto t2 = Clock::now();
-        benchmark::DoNotOptimize(AsyncPass(s));
-        auto t3 = Clock::now();
-        pread += std::chrono::duration<double>(t1 - t0).count();
-        sync += std::chrono::duration<double>(t2 - t1).count();
-        async += std::chrono::duration<double>(t3 - t2).count();
+        double seconds[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            const auto t0 = Clock::now();
+            if (which == 0)
+                benchmark::DoNotOptimize(PreadPass(fd));
+            else if (which == 1)
+                benchmark::DoNotOptimize(SyncPass(s));
+            else
+                benchmark::DoNotOptimize(AsyncPass(s));
+            seconds[which] = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        turn = (turn + 1) % 3;
+        syncRatios.push_back(seconds[1] / seconds[0]);
+        asyncRatios.push_back(seconds[2] / seconds[0]);
     }
     ::close(fd);
-    state.counters["sync_over_pread"] = sync / pread;
-    state.counters["async_over_pread"] = async / pread;
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["sync_over_pread"] = median(syncRatios);
+    state.counters["async_over_pread"] = median(asyncRatios);
 }
 
 BENCHMARK(BM_Pread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,4 +1,5 @@
 #include "lumora/io/CPakReader.h"
+#include "lumora/io/CLimitReadFile.h"
 
 #include "ArchiveFixtures.h"
 #include "LogCapture.h"
@@ -46,6 +47,23 @@ TEST(PakReader, IgnoringCaseAndPathsFindsByBaseName)
     ASSERT_GE(index, 0);
     EXPECT_EQ(reader->getFileInfo(index)->fullName, "sound/hit.wav");
     EXPECT_EQ(reader->getFileInfo(index)->path, "sound/");
+}
+
+// Members are windows over the archive's own handle, read at their offsets in any order.
+TEST(PakReader, MembersShareTheArchiveHandle)
+{
+    auto reader = Reader(Archive({{"a.txt", "alpha"}, {"b.txt", "bravo!"}}), false, false);
+    auto a = reader->openFile("a.txt");
+    auto b = reader->openFile("b.txt");
+    ASSERT_TRUE(a && b);
+    for (auto const* m : {&a, &b})
+        EXPECT_EQ(static_cast<lumora::io::CLimitReadFile*>(m->get())->getUnderlyingFile(), reader->getArchiveFile());
+    char x[3] = {};
+    ASSERT_EQ(b->read(x, 3), 3);
+    ASSERT_EQ(a->read(x, 2), 2);
+    EXPECT_EQ(std::string(x, 2), "al");
+    EXPECT_EQ(iotest::ReadAll(*b), "vo!");
+    EXPECT_EQ(iotest::ReadAll(*a), "pha");
 }
 
 TEST(PakReader, WithoutOptionsOnlyTheExactNameMatches)

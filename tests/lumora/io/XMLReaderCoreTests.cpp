@@ -269,6 +269,42 @@ TEST(XmlReaderCore, ReadToNextElementSkipsOtherNodes) {
     EXPECT_FALSE(r->readToNextElement());
 }
 
+// A comment ends at "-->" whatever "<" or ">" it holds; a DOCTYPE at the ">" after its internal
+// subset. Each document is a comment, a declaration and an element; the expected nodes come
+// from the pieces (a comment node's text leaves out two characters at each end).
+TEST(XmlReaderCore, CommentsEndAtTheirCloseAndDoctypesAfterTheirSubset) {
+    const struct {
+        const char* comment;     // between "<!--" and "-->"
+        const char* declaration; // between "<!" and ">"
+    } cases[] = {
+        {" hinting off (< 8ppem) ", "DOCTYPE font"},
+        {" a > b and <c ", "DOCTYPE scene [<!ENTITY e \"x>y\"> <!ELEMENT node ANY>]"},
+        {" -- dashes - ", "DOCTYPE scene SYSTEM 'a>b.dtd'"},
+        {"<<<", "DOCTYPE s [<!-- <unclosed> ] --> <!ATTLIST node id CDATA '>'>] "},
+        {"", "DOCTYPE x []"},
+    };
+    for (const auto& c : cases) {
+        const std::string comment = c.comment;
+        const std::string declaration = c.declaration;
+        const std::string doc = "<!--" + comment + "-->\n<!" + declaration + ">\n<node id='1'/>";
+        SCOPED_TRACE(doc);
+        const std::vector<std::string> expected = {
+            "C:" + comment,
+            "C:" + declaration.substr(2, declaration.size() - 4),
+            "<node id=1/>",
+            "</node>",
+        };
+        for (Enc e : kMarkedEncodings) {
+            SCOPED_TRACE(encName(e));
+            EXPECT_EQ(nodesOf<NarrowReader>(doc, e), expected);
+            EXPECT_EQ(nodesOf<WideReader>(doc, e), expected);
+        }
+    }
+    // Without its close a comment runs to the end of the text, "<" or not.
+    EXPECT_EQ(nodesOf<NarrowReader>("<!-- (< 8ppem) <a/>"), std::vector<std::string>{"C:"});
+    EXPECT_EQ(nodesOf<WideReader>("<!DOCTYPE x [<a>"), std::vector<std::string>{"C:"});
+}
+
 TEST(XmlReaderCore, AnEmbeddedZeroEndsTheText) {
     std::vector<std::uint8_t> bytes = {'<', 'a', '/', '>', 0, '<', 'b', '/', '>'};
     auto r = make<NarrowReader>(bytes);

@@ -1,6 +1,8 @@
 #include "lumora/io/CZipReader.h"
+#include "lumora/io/CVnfReadFile.h"
 
 #include "ArchiveFixtures.h"
+#include "DataFolder.h"
 #include "LogCapture.h"
 #include "vntools/ZetArchive.h"
 
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -220,6 +223,52 @@ TEST_P(ZipReaderDamage, GivesALoggedErrorAndNoMember)
 
 INSTANTIATE_TEST_SUITE_P(All, ZipReaderDamage,
                          ::testing::Range(0, static_cast<int>(Damages().size())));
+
+// Without pooled handles every member is a window over the archive's own handle: opening one
+// opens no file (no descriptor is added), and members read at once on several threads each get
+// their own bytes.
+TEST(ZipReader, PlainMembersShareTheArchiveHandleAcrossThreads)
+{
+    iotest::DataFolder data;
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 24; ++i)
+        members.push_back({std::to_string(i + 1), std::string(1000 + 37 * i, static_cast<char>('a' + i))});
+    data.Write("plain.zet", Archive(members));
+    boost::intrusive_ptr<CZipReader> reader(
+        new CZipReader(lumora::io::createReadFile("plain.zet"), true, true, 0, false));
+    ASSERT_EQ(reader->getFileCount(), 24);
+    IReadFile* archive = reader->getArchiveFile().get();
+
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    std::vector<boost::intrusive_ptr<IReadFile>> open;
+    for (ArchiveMember const& m : members) {
+        open.push_back(reader->openFile(m.name.c_str()));
+        ASSERT_TRUE(open.back());
+        EXPECT_EQ(Underlying(open.back()), archive);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    open.clear();
+
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t i = static_cast<std::size_t>(t); i < members.size(); i += 2) {
+                    auto member = reader->openFile(members[i].name.c_str());
+                    if (!member || iotest::ReadAll(*member) != members[i].data)
+                        ++wrong[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
 
 TEST(ZipReader, PooledMembersUseMainHandleThenClonesAndReuseThem)
 {

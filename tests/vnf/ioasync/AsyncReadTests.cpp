@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -99,6 +100,33 @@ TEST_F(AsyncReads, FortyThousandBytesArriveInSixteenKilobytePieces)
     using Piece = std::pair<unsigned, unsigned>;
     EXPECT_EQ(s.Pieces(), (std::vector<Piece>{{0, 16384}, {16384, 16384}, {32768, 7232}}));
     EXPECT_EQ(s.Tell(), 0) << "asynchronous reads leave the position alone";
+}
+
+// Past the first pieces each piece is as large as what was read before it, up to the largest
+// piece: a large read takes few calls, and every byte still arrives in order.
+TEST_F(AsyncReads, LargeReadsGrowTheirPiecesUpToTheLargest)
+{
+    const unsigned size = 3 * FileStream::kAsyncMaxPieceSize + 1000;
+    const std::string large = Pattern(size);
+    dir.Write("large.bin", large);
+    RecordingStream s("large.bin", 0x801);
+    ASSERT_TRUE(s.IsOpened());
+    std::vector<char> buffer(size);
+    Completion done;
+    ASSERT_TRUE(s.ReadASync(buffer.data(), size, 0, Record, &done));
+    ASSERT_TRUE(s.WaitASync(0xFFFFFFFFu));
+    EXPECT_EQ(done.result.load(), static_cast<int>(size));
+    EXPECT_TRUE(std::string(buffer.begin(), buffer.end()) == large);
+    using Piece = std::pair<unsigned, unsigned>;
+    std::vector<Piece> expected;
+    for (unsigned at = 0; at < size;) {
+        unsigned piece = at < FileStream::kAsyncPieceSize ? FileStream::kAsyncPieceSize : at;
+        piece = std::min({piece, FileStream::kAsyncMaxPieceSize, size - at});
+        expected.push_back({at, piece});
+        at += piece;
+    }
+    EXPECT_EQ(s.Pieces(), expected);
+    EXPECT_EQ(expected.back(), (Piece{3 * FileStream::kAsyncMaxPieceSize, 1000}));
 }
 
 TEST_F(AsyncReads, ResultsForEmptyShortAndFailedReads)

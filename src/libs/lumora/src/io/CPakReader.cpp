@@ -172,9 +172,10 @@ boost::intrusive_ptr<IReadFile> CPakReader::openFile(int index)
     const SPakFileEntry* entry = getFileInfo(index);
     if (!entry || !mFile)
         return nullptr;
-    // A window at the member's offset; the archive file is not moved to open it.
+    // A window at the member's offset over the archive's own handle: reads are positioned, so
+    // the handle is shared without being moved, and opening a member opens no file.
     return boost::intrusive_ptr<IReadFile>(new CLimitReadFile(
-        mFile, entry->offset, entry->size, entry->lookupName.c_str(), nullptr, true));
+        mFile, entry->offset, entry->size, entry->lookupName.c_str(), nullptr, false));
 }
 
 } // namespace lumora::io

@@ -181,9 +181,10 @@ boost::intrusive_ptr<IReadFile> CZipReader::openFile(int index, const char* name
         boost::intrusive_ptr<IReadFile> file = getArchiveFile();
         if (!file)
             return nullptr;
-        // Members are windows at their offset; the archive file is not moved to open one.
+        // Members are windows at their offset over the archive's own handle: their reads are
+        // positioned, so they share it without moving it, and opening one opens no file.
         return boost::intrusive_ptr<IReadFile>(
-            new CLimitReadFile(file, entry->offset, entry->size, name, nullptr, true));
+            new CLimitReadFile(file, entry->offset, entry->size, name, nullptr, false));
     }
 
     // Pooled: member c reads through the main handle (c = 0) or pool handle c - 1; when every

@@ -351,18 +351,10 @@ bool FileStream::CancelAsync(Callback callback, void* user)
 
 bool WaitAllDone(FileStream const* stream, int timeout)
 {
-    // Every close waits here: the common case, nothing pending, reads no clock.
+    // Every close waits here: the common case, nothing pending, takes no lock.
     if (stream->GetPendingCount() == 0)
         return true;
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (stream->GetPendingCount() == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (timeout >= 0 && std::chrono::steady_clock::now() - start >=
-                                std::chrono::milliseconds(timeout))
-            return false;
-    }
+    return FileStreamReader::Get().WaitIdle(stream, timeout);
 }
 
 } // namespace vnf

@@ -2,8 +2,7 @@
 
 #include "vnf/app/App.h"
 
-#include <sched.h>
-
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -93,9 +92,39 @@ void FileStreamReader::DropQueued()
         dropped.swap(mQueue);
     }
     for (FileStreamCallback* request : dropped) {
-        request->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        ReleasePending(request->stream);
         delete request;
     }
+}
+
+void FileStreamReader::ReleasePending(FileStream* stream)
+{
+    stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+    // The waiters test the count under this mutex, so taking it here after the drop means
+    // none of them can miss the broadcast.
+    LockGuard<Mutex> guard(mIdleMutex);
+    mIdleCondition.Broadcast();
+}
+
+bool FileStreamReader::WaitIdle(FileStream const* stream, int timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    // A bounded wait gives the reads at least kMinWait, the interval waits once polled at.
+    constexpr int kMinWait = 5;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(timeout < kMinWait ? kMinWait : timeout);
+    LockGuard<Mutex> guard(mIdleMutex);
+    while (stream->GetPendingCount() != 0) {
+        unsigned wait = 0; // without limit
+        if (timeout >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            wait = static_cast<unsigned>(left);
+        }
+        mIdleCondition.Wait(wait);
+    }
+    return true;
 }
 
 bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, unsigned offset,
@@ -131,7 +160,7 @@ bool FileStreamReader::Queue(FileStream* stream, void* buffer, unsigned size, un
                 }
             }
             if (removed) {
-                stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+                ReleasePending(stream);
                 delete request;
                 return false;
             }
@@ -158,7 +187,7 @@ bool FileStreamReader::Cancel(Stream::Callback callback, void* user)
     }
     if (!removed)
         return false;
-    removed->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+    ReleasePending(removed->stream);
     delete removed;
     return true;
 }
@@ -167,7 +196,7 @@ void FileStreamReader::ReleaseFromReader(FileStream* stream)
 {
     if (mServing && mServing->stream == stream && !mServing->detached) {
         mServing->detached = true;
-        stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        ReleasePending(stream);
     }
     std::vector<FileStreamCallback*> failed;
     {
@@ -182,7 +211,7 @@ void FileStreamReader::ReleaseFromReader(FileStream* stream)
         }
     }
     for (FileStreamCallback* request : failed) {
-        stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        ReleasePending(stream);
         if (request->callback)
             request->callback(-1, *stream, request->user);
         delete request;
@@ -227,7 +256,11 @@ void FileStreamReader::Serve(FileStreamCallback* request)
         while (done < request->size) {
             uint64_t offset = uint64_t(request->offset) + done;
             unsigned left = request->size - done;
-            unsigned piece = left < FileStream::kAsyncPieceSize ? left : FileStream::kAsyncPieceSize;
+            unsigned piece = done < FileStream::kAsyncPieceSize      ? FileStream::kAsyncPieceSize
+                             : done < FileStream::kAsyncMaxPieceSize ? done
+                                                                     : FileStream::kAsyncMaxPieceSize;
+            if (piece > left)
+                piece = left;
             int got = offset > UINT32_MAX ? -1
                                           : request->stream->ReadWithOffset(
                                                 bytes + done, piece, static_cast<unsigned>(offset));
@@ -236,10 +269,6 @@ void FileStreamReader::Serve(FileStreamCallback* request)
                 break;
             }
             done += static_cast<unsigned>(got);
-            // Give the processor up between pieces. Thread::Yield sleeps for the timer slack
-            // here (about 60 us a piece, 28 times slower over 64 MiB); sched_yield only yields.
-            if (done < request->size)
-                sched_yield();
         }
     }
     if (request->callback) {
@@ -247,7 +276,7 @@ void FileStreamReader::Serve(FileStreamCallback* request)
         request->callback(result, *request->stream, request->user);
     }
     if (!request->detached)
-        request->stream->mPending.fetch_sub(1, std::memory_order_acq_rel);
+        ReleasePending(request->stream);
     mServing = nullptr;
     {
         LockGuard<Mutex> guard(mDequeMutex);

@@ -55,6 +55,8 @@ public:
     void ReleaseFromReader(FileStream* stream);
     // Stops and joins the reader; queued requests are dropped.
     void Stop();
+    // Waits until `stream` has no queued or running request; timeout in ms, negative for none.
+    bool WaitIdle(FileStream const* stream, int timeout);
 
     ~FileStreamReader();
 
@@ -68,6 +70,9 @@ private:
     void DropQueued();
     static void OnThreadStart(void*) {}
     static void OnThreadExit(void* reader);
+    // Drops one request from the stream's count and wakes the waiters; the stream is not
+    // touched afterwards, since a waiter may close and destroy it at once.
+    void ReleasePending(FileStream* stream);
 
     Mutex mDequeMutex;
     Mutex mThreadMutex;
@@ -77,6 +82,8 @@ private:
     bool mShutDown = false;  // under mDequeMutex: the process is exiting, no new requests
     bool mStop = false;      // under mThreadMutex
     FileStreamCallback* mServing = nullptr; // reader thread only
+    Mutex mIdleMutex;
+    Condition mIdleCondition{mIdleMutex}; // a pending count dropped
     ReadASyncThread mThread{*this};
 };
 

@@ -1,13 +1,19 @@
 // The engine's small XML pull parser. The whole file is read when the reader is made, its
-// encoding is taken from the byte-order mark, and the text is converted once into TChar (one
-// source unit becomes one character: no surrogate pairs, no multi-byte UTF-8). The text always
-// ends in a zero character and every scan stops there, so malformed or truncated input never
-// makes the parser read past the buffer.
+// encoding is taken from the byte-order mark, and the text is converted once into TChar in the
+// block it was read into (one source unit becomes one character: no surrogate pairs, no
+// multi-byte UTF-8). The text always ends in a zero character and every scan stops there, so
+// malformed or truncated input never makes the parser read past the buffer. The text is the
+// reader's own copy, so names, texts and values are ended with a zero where they lie (entities
+// replaced in place, the result never being longer) and handed out from there: nothing is
+// copied while parsing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +39,7 @@ public:
             delete callback;
         }
         createSpecialCharacterList();
-        Cursor = TextStart;
+        Cursor = Text;
     }
 
     bool read() override {
@@ -41,10 +47,12 @@ public:
             // A self-closing element is reported as an element followed by its end.
             NodeType = EXNK_ELEMENT_END;
             EmptyElement = false;
-            AttributeList.clear();
+            AttributeCount = 0;
             return true;
         }
-        if (Cursor != nullptr && (Cursor - TextStart) < static_cast<std::ptrdiff_t>(TextLength) - 1 && *Cursor != 0) {
+        // The text holds no zero between the cursor and End (zeros ending names and values
+        // lie behind it, or under it with TagAtCursor), so this is the cursor on a character.
+        if (Cursor != nullptr && Cursor < End) {
             return parseCurrentNode();
         }
         return false;
@@ -60,30 +68,30 @@ public:
     }
 
     E_XML_NODE_KIND getNodeType() const override { return NodeType; }
-    int getAttributeCount() const override { return static_cast<int>(AttributeList.size()); }
+    int getAttributeCount() const override { return static_cast<int>(AttributeCount); }
 
     const TChar* getAttributeName(int index) const override {
         if (index < 0 || index >= getAttributeCount()) {
             return nullptr;
         }
-        return AttributeList[static_cast<std::size_t>(index)].AttributeName.c_str();
+        return AttributeList[static_cast<std::size_t>(index)].Name;
     }
 
     const TChar* getAttributeValue(int index) const override {
         if (index < 0 || index >= getAttributeCount()) {
             return nullptr;
         }
-        return AttributeList[static_cast<std::size_t>(index)].AttributeValue.c_str();
+        return AttributeList[static_cast<std::size_t>(index)].Value;
     }
 
     const TChar* getAttributeValue(const TChar* name) const override {
         const SAttribute* attr = getAttributeByName(name);
-        return attr != nullptr ? attr->AttributeValue.c_str() : nullptr;
+        return attr != nullptr ? attr->Value : nullptr;
     }
 
     const TChar* getAttributeValueSafe(const TChar* name) const override {
         const SAttribute* attr = getAttributeByName(name);
-        return attr != nullptr ? attr->AttributeValue.c_str() : EmptyText.c_str();
+        return attr != nullptr ? attr->Value : EmptyText;
     }
 
     int getAttributeValueAsInt(const TChar* name) const override {
@@ -110,16 +118,18 @@ public:
         return core::fast_atof(numberText(value).c_str());
     }
 
-    const TChar* getNodeName() const override { return NodeText.c_str(); }
-    const TChar* getNodeData() const override { return NodeText.c_str(); }
+    const TChar* getNodeName() const override { return NodeText; }
+    const TChar* getNodeData() const override { return NodeText; }
     bool isEmptyElement() const override { return EmptyElement; }
     E_XML_TEXT_ENCODING getSourceFormat() const override { return SourceEncoding; }
     E_XML_TEXT_ENCODING getParserFormat() const override { return ParserEncoding; }
 
 private:
+    // Both texts lie in the text block, each ended by a zero.
     struct SAttribute {
-        string_type AttributeName;
-        string_type AttributeValue;
+        const TChar* Name;
+        std::size_t NameLength;
+        const TChar* Value;
     };
 
     // Number text is read from the low 8 bits of each character.
@@ -146,15 +156,24 @@ private:
             return nullptr;
         }
         const std::size_t len = textLength(name);
-        for (const SAttribute& attr : AttributeList) {
-            if (attr.AttributeName.size() == len && attr.AttributeName.compare(0, len, name, len) == 0) {
+        for (std::size_t i = 0; i < AttributeCount; ++i) {
+            const SAttribute& attr = AttributeList[i];
+            if (attr.NameLength == len && std::char_traits<TChar>::compare(attr.Name, name, len) == 0) {
                 return &attr;
             }
         }
         return nullptr;
     }
 
-    // Reads the whole file and converts it into TextBuffer, which always ends in a zero.
+    // Frees the text block.
+    struct FreeBlock {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+
+    // Reads the whole file into one block and converts it there into TChar text that ends in a
+    // zero: units of the same width stay where they are, narrower ones are packed down from the
+    // front, wider ones grow the block and spread out from the back. The block is never held
+    // twice, and is cut to the text's size afterwards.
     void loadFile(IFileReadCallBack* callback) {
         const long size = callback->getSize();
         // The text length is an int; larger files are refused like unreadable ones.
@@ -163,13 +182,18 @@ private:
         }
         // Four zero bytes after the data give one zero unit in every encoding; four more keep a
         // partial last unit inside the block.
-        std::vector<std::uint8_t> raw(static_cast<std::size_t>(size) + 8, 0);
-        const int got = callback->read(raw.data(), static_cast<int>(size));
+        const std::size_t rawBytes = static_cast<std::size_t>(size) + 8;
+        std::unique_ptr<std::uint8_t, FreeBlock> block(static_cast<std::uint8_t*>(std::malloc(rawBytes)));
+        if (!block) {
+            return;
+        }
+        const int got = callback->read(block.get(), static_cast<int>(size));
         if (got <= 0) {
             return;
         }
         const std::size_t dataBytes = static_cast<std::size_t>(got < size ? got : size);
-        const std::uint8_t* b = raw.data();
+        std::memset(block.get() + dataBytes, 0, rawBytes - dataBytes);
+        const std::uint8_t* b = block.get();
 
         std::size_t mark = 0;
         int unitBytes = 1;
@@ -198,49 +222,84 @@ private:
 
         const std::size_t body = dataBytes > mark ? dataBytes - mark : 0;
         const std::size_t units = (body + static_cast<std::size_t>(unitBytes) - 1) / static_cast<std::size_t>(unitBytes);
-        TextBuffer.resize(units + 1);
-        TChar* out = TextBuffer.data();
-        const std::uint8_t* p = b + mark;
-        std::size_t n = 0;
-        if (unitBytes == 1) {
-            for (; n < units; ++n) {
-                const std::uint8_t c = p[n];
-                if (c == 0) {
-                    break;
-                }
-                // Wide reader: bytes widen with sign extension; narrow reader: used as they are.
-                out[n] = static_cast<TChar>(static_cast<signed char>(c));
-            }
-        } else if (unitBytes == 2) {
-            for (; n < units; ++n, p += 2) {
-                const std::uint32_t u = bigEndian ? (std::uint32_t(p[0]) << 8) | p[1] : (std::uint32_t(p[1]) << 8) | p[0];
-                const TChar c = convertUnit(u);
+        std::size_t textOffset = 0; // where the text starts in the block
+        std::size_t n = 0;          // characters before the first zero
+        if (static_cast<std::size_t>(unitBytes) == sizeof(TChar) && !bigEndian) {
+            // Used in place: only the first zero unit is looked for.
+            textOffset = mark;
+            n = zeroIndex(reinterpret_cast<TChar*>(block.get() + mark), units);
+        } else if (static_cast<std::size_t>(unitBytes) >= sizeof(TChar)) {
+            // Same width swapped, or narrower: written from the front, never ahead of the reads.
+            TChar* out = reinterpret_cast<TChar*>(block.get());
+            const std::uint8_t* p = block.get() + mark;
+            for (; n < units; ++n, p += unitBytes) {
+                const TChar c = unitBytes == 1 ? static_cast<TChar>(*p) : convertUnit(readUnit(p, unitBytes, bigEndian));
                 if (c == 0) {
                     break;
                 }
                 out[n] = c;
             }
         } else {
-            for (; n < units; ++n, p += 4) {
-                const std::uint32_t u = bigEndian
-                    ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
-                    : (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-                const TChar c = convertUnit(u);
-                if (c == 0) {
+            // Wider: find the end, grow the block, then spread the units out from the back.
+            const std::uint8_t* p = block.get() + mark;
+            for (; n < units; ++n, p += unitBytes) {
+                if (readUnit(p, unitBytes, bigEndian) == 0) {
                     break;
                 }
-                out[n] = c;
+            }
+            const std::size_t textBytes = (n + 1) * sizeof(TChar);
+            if (textBytes > rawBytes) {
+                auto* grown = static_cast<std::uint8_t*>(std::realloc(block.get(), textBytes));
+                if (!grown) {
+                    return;
+                }
+                (void)block.release();
+                block.reset(grown);
+            }
+            TChar* out = reinterpret_cast<TChar*>(block.get());
+            for (std::size_t k = n; k-- > 0;) {
+                const std::uint8_t* u = block.get() + mark + k * static_cast<std::size_t>(unitBytes);
+                // Wide reader: bytes widen with sign extension, 16-bit units with zeros.
+                out[k] = unitBytes == 1 ? static_cast<TChar>(static_cast<signed char>(*u))
+                                        : convertUnit(readUnit(u, unitBytes, bigEndian));
             }
         }
         // Nothing after the first zero unit is ever parsed, so the text ends there.
-        out[n] = 0;
-        if (n < units) {
-            // Keep the block exactly as long as the text so that a sanitizer sees any overread.
-            TextBuffer.resize(n + 1);
-            TextBuffer.shrink_to_fit();
+        reinterpret_cast<TChar*>(block.get() + textOffset)[n] = 0;
+        // Keep the block exactly as long as the text so that a sanitizer sees any overread.
+        const std::size_t keep = textOffset + (n + 1) * sizeof(TChar);
+        if (keep < rawBytes) {
+            if (auto* cut = static_cast<std::uint8_t*>(std::realloc(block.get(), keep))) {
+                (void)block.release();
+                block.reset(cut);
+            }
         }
-        TextStart = TextBuffer.data();
+        TextBuffer = std::move(block);
+        Text = reinterpret_cast<TChar*>(TextBuffer.get() + textOffset);
+        TextStart = Text;
         TextLength = static_cast<int>(n + 1);
+        End = Text + n;
+    }
+
+    static std::uint32_t readUnit(const std::uint8_t* p, int unitBytes, bool bigEndian) {
+        if (unitBytes == 1) {
+            return *p;
+        }
+        if (unitBytes == 2) {
+            return bigEndian ? (std::uint32_t(p[0]) << 8) | p[1] : (std::uint32_t(p[1]) << 8) | p[0];
+        }
+        return bigEndian ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
+                         : (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+    }
+
+    static std::size_t zeroIndex(const TChar* text, std::size_t units) {
+        const TChar* zero;
+        if constexpr (sizeof(TChar) == 1) {
+            zero = static_cast<const TChar*>(std::memchr(text, 0, units));
+        } else {
+            zero = std::wmemchr(text, 0, units);
+        }
+        return zero != nullptr ? static_cast<std::size_t>(zero - text) : units;
     }
 
     // A 16- or 32-bit unit becomes one character: the low 8 bits for the narrow reader, the
@@ -265,14 +324,29 @@ private:
         }
     }
 
-    bool parseCurrentNode() {
-        const TChar* start = Cursor;
-        const TChar* p = Cursor;
-        while (*p != '<' && *p != 0) {
-            ++p;
+    // First c at or after p, or End. Short runs are stepped through, longer ones searched.
+    TChar* find(TChar* p, TChar c) const {
+        for (int i = 0; i < 16; ++i, ++p) {
+            if (*p == c || p == End) {
+                return p;
+            }
         }
+        const std::size_t left = static_cast<std::size_t>(End - p);
+        const TChar* hit;
+        if constexpr (sizeof(TChar) == 1) {
+            hit = static_cast<const TChar*>(std::memchr(p, c, left));
+        } else {
+            hit = std::wmemchr(p, c, left);
+        }
+        return hit != nullptr ? const_cast<TChar*>(hit) : End;
+    }
+
+    bool parseCurrentNode() {
+        TChar* start = Cursor;
+        TChar* p = TagAtCursor ? Cursor : find(Cursor, '<');
+        TagAtCursor = false;
         Cursor = p;
-        if (*p == 0) {
+        if (p == End) {
             // Text after the last tag is never reported.
             return false;
         }
@@ -299,8 +373,9 @@ private:
         return true;
     }
 
-    // Short runs of white space between tags are layout, not text.
-    bool setText(const TChar* start, const TChar* end) {
+    // Short runs of white space between tags are layout, not text. A reported run is ended on
+    // its "<", which TagAtCursor stands for until the next read.
+    bool setText(TChar* start, TChar* end) {
         if (end - start < 3) {
             bool allWhite = true;
             for (const TChar* q = start; q != end; ++q) {
@@ -313,17 +388,16 @@ private:
                 return false;
             }
         }
-        NodeText = replaceSpecialCharacters(start, static_cast<std::size_t>(end - start));
+        NodeText = replaceSpecialCharacters(start, end);
+        TagAtCursor = true;
         NodeType = EXNK_TEXT;
         return true;
     }
 
     void ignoreDefinition() {
         NodeType = EXNK_INSTRUCTION;
-        while (*Cursor != '>' && *Cursor != 0) {
-            ++Cursor;
-        }
-        if (*Cursor != 0) {
+        Cursor = find(Cursor, '>');
+        if (Cursor != End) {
             ++Cursor;
         }
     }
@@ -331,14 +405,13 @@ private:
     void parseClosingXMLElement() {
         NodeType = EXNK_ELEMENT_END;
         EmptyElement = false;
-        AttributeList.clear();
+        AttributeCount = 0;
         ++Cursor;
-        const TChar* begin = Cursor;
-        while (*Cursor != '>' && *Cursor != 0) {
-            ++Cursor;
-        }
-        NodeText.assign(begin, static_cast<std::size_t>(Cursor - begin));
-        if (*Cursor != 0) {
+        TChar* begin = Cursor;
+        Cursor = find(Cursor, '>');
+        NodeText = begin;
+        if (Cursor != End) {
+            *Cursor = 0;
             ++Cursor;
         }
     }
@@ -350,67 +423,98 @@ private:
         }
         NodeType = EXNK_CDATA;
         // Step over "![CDATA[" without comparing its letters.
-        for (int count = 0; count < 8 && *Cursor != 0; ++count) {
+        for (int count = 0; count < 8 && Cursor != End; ++count) {
             ++Cursor;
         }
-        if (*Cursor == 0) {
-            NodeText.clear();
-            return true;
-        }
-        const TChar* begin = Cursor;
-        while (*Cursor != 0) {
-            if (Cursor[0] == ']' && Cursor[1] == ']' && Cursor[2] == '>') {
-                NodeText.assign(begin, static_cast<std::size_t>(Cursor - begin));
-                Cursor += 3;
+        TChar* begin = Cursor;
+        for (TChar* p = find(Cursor, ']'); p != End; p = find(p + 1, ']')) {
+            if (p[1] == ']' && p[2] == '>') {
+                *p = 0;
+                NodeText = begin;
+                Cursor = p + 3;
                 return true;
             }
-            ++Cursor;
         }
-        NodeText.clear();
+        NodeText = EmptyText;
+        Cursor = End;
         return true;
     }
 
-    // Cursor is on the "!"; nested "<" ">" pairs are counted so a comment may hold markup.
+    // Cursor is on the "!". A comment ("<!--") ends at the first "-->", whatever it holds; any
+    // other declaration (a DOCTYPE) at the first ">" outside its internal subset ("[...]"),
+    // quoted literals and comments.
     void parseComment() {
         NodeType = EXNK_COMMENT;
         ++Cursor;
-        const TChar* begin = Cursor;
-        int count = 1;
-        while (count != 0 && *Cursor != 0) {
-            if (*Cursor == '>') {
-                --count;
-            } else if (*Cursor == '<') {
-                ++count;
+        TChar* begin = Cursor;
+        TChar* close = End; // the ">" that ends it
+        if (begin[0] == '-' && begin[1] == '-') {
+            for (TChar* p = find(begin + 2, '>'); p != End; p = find(p + 1, '>')) {
+                if (p - begin >= 4 && p[-1] == '-' && p[-2] == '-') {
+                    close = p;
+                    break;
+                }
             }
-            ++Cursor;
+        } else {
+            int depth = 0;
+            TChar quote = 0;
+            for (TChar* p = begin; p != End; ++p) {
+                const TChar c = *p;
+                if (quote != 0) {
+                    if (c == quote) {
+                        quote = 0;
+                    }
+                } else if (c == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-') {
+                    // A comment inside the subset: skipped whole, brackets and quotes included.
+                    TChar* q = p + 4;
+                    while (q != End && !(q[0] == '-' && q[1] == '-' && q[2] == '>')) {
+                        ++q;
+                    }
+                    if (q == End) {
+                        break;
+                    }
+                    p = q + 2;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++depth;
+                } else if (c == ']') {
+                    depth -= depth > 0 ? 1 : 0;
+                } else if (c == '>' && depth == 0) {
+                    close = p;
+                    break;
+                }
+            }
         }
-        if (count != 0) {
+        if (close == End) {
             // The text ended inside the comment.
-            NodeText.clear();
+            NodeText = EmptyText;
+            Cursor = End;
             return;
         }
+        Cursor = close + 1;
         // The text leaves out the two characters after "!" and the two before ">".
-        const std::ptrdiff_t len = (Cursor - 3) - (begin + 2);
-        if (len > 0) {
-            NodeText.assign(begin + 2, static_cast<std::size_t>(len));
+        if ((close - 2) - (begin + 2) > 0) {
+            close[-2] = 0;
+            NodeText = begin + 2;
         } else {
-            NodeText.clear();
+            NodeText = EmptyText;
         }
     }
 
     void parseOpeningXMLElement() {
         NodeType = EXNK_ELEMENT;
         EmptyElement = false;
-        AttributeList.clear();
+        AttributeCount = 0;
 
-        const TChar* startName = Cursor;
+        TChar* startName = Cursor;
         while (*Cursor != '>' && !isWhiteSpace(*Cursor) && *Cursor != 0) {
             ++Cursor;
         }
-        const TChar* endName = Cursor;
+        TChar* endName = Cursor;
 
         while (*Cursor != '>') {
-            if (*Cursor == 0) {
+            if (Cursor == End) {
                 return;
             }
             if (isWhiteSpace(*Cursor)) {
@@ -422,57 +526,70 @@ private:
                 EmptyElement = true;
                 break;
             }
-            const TChar* nameBegin = Cursor;
+            TChar* nameBegin = Cursor;
             while (!isWhiteSpace(*Cursor) && *Cursor != '=' && *Cursor != 0) {
                 ++Cursor;
             }
-            const TChar* nameEnd = Cursor;
-            if (*Cursor == 0) {
+            TChar* nameEnd = Cursor;
+            if (Cursor == End) {
                 return;
             }
             ++Cursor;
             while (*Cursor != '"' && *Cursor != '\'' && *Cursor != 0) {
                 ++Cursor;
             }
-            if (*Cursor == 0) {
+            if (Cursor == End) {
                 return;
             }
             const TChar quote = *Cursor;
             ++Cursor;
-            const TChar* valueBegin = Cursor;
-            while (*Cursor != quote && *Cursor != 0) {
-                ++Cursor;
-            }
-            if (*Cursor == 0) {
+            TChar* valueBegin = Cursor;
+            Cursor = find(Cursor, quote);
+            if (Cursor == End) {
                 return;
             }
-            const TChar* valueEnd = Cursor;
+            TChar* valueEnd = Cursor;
             ++Cursor;
-            SAttribute attr;
-            attr.AttributeName.assign(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
-            attr.AttributeValue = replaceSpecialCharacters(valueBegin, static_cast<std::size_t>(valueEnd - valueBegin));
-            AttributeList.push_back(std::move(attr));
+            // The name ends where the scan stopped (white space or "="), which lies behind the
+            // cursor now; the value at its closing quote.
+            *nameEnd = 0;
+            if (AttributeCount == AttributeList.size()) {
+                AttributeList.emplace_back();
+            }
+            SAttribute& attr = AttributeList[AttributeCount++];
+            attr.Name = nameBegin;
+            attr.NameLength = static_cast<std::size_t>(nameEnd - nameBegin);
+            attr.Value = replaceSpecialCharacters(valueBegin, valueEnd);
         }
 
         if (endName > startName && *(endName - 1) == '/') {
             EmptyElement = true;
             --endName;
         }
-        NodeText.assign(startName, static_cast<std::size_t>(endName - startName));
-        if (*Cursor != 0) {
+        if (Cursor != End) {
             ++Cursor;
         }
+        // Only now: the name may end on the ">" the loop above stopped at.
+        *endName = 0;
+        NodeText = startName;
     }
 
-    string_type replaceSpecialCharacters(const TChar* text, std::size_t len) const {
+    // Replaces the entities of [text, end) in place and ends the result with a zero; every
+    // replacement is shorter than its entity, so the result fits. Returns text.
+    TChar* replaceSpecialCharacters(TChar* text, TChar* end) const {
+        const std::size_t len = static_cast<std::size_t>(end - text);
         const TChar* amp = findAmp(text, 0, len);
         if (amp == nullptr) {
-            return string_type(text, len);
+            *end = 0;
+            return text;
         }
-        string_type out;
-        out.reserve(len);
-        std::size_t oldPos = 0;
-        std::size_t pos = static_cast<std::size_t>(amp - text);
+        TChar* out = text + (amp - text); // nothing moves before the first "&"
+        std::size_t oldPos = static_cast<std::size_t>(amp - text);
+        std::size_t pos = oldPos;
+        auto append = [&out](const TChar* from, std::size_t n) {
+            std::char_traits<TChar>::move(out, from, n);
+            out += n;
+        };
         // An "&" among the last two characters is never examined.
         while (amp != nullptr && pos + 2 < len) {
             const string_type* match = nullptr;
@@ -484,11 +601,11 @@ private:
                 }
             }
             if (match != nullptr) {
-                out.append(text + oldPos, pos - oldPos);
-                out.push_back((*match)[0]);
+                append(text + oldPos, pos - oldPos);
+                *out++ = (*match)[0];
                 pos += match->size();
             } else {
-                out.append(text + oldPos, pos - oldPos + 1);
+                append(text + oldPos, pos - oldPos + 1);
                 pos += 1;
             }
             oldPos = pos;
@@ -497,8 +614,9 @@ private:
                 pos = static_cast<std::size_t>(amp - text);
             }
         }
-        out.append(text + oldPos, len - oldPos);
-        return out;
+        append(text + oldPos, len - oldPos);
+        *out = 0;
+        return text;
     }
 
     static const TChar* findAmp(const TChar* text, std::size_t from, std::size_t len) {
@@ -510,18 +628,22 @@ private:
         return nullptr;
     }
 
-    std::vector<TChar> TextBuffer;
-    const TChar* Cursor = nullptr;
+    std::unique_ptr<std::uint8_t, FreeBlock> TextBuffer; // the block the text lies in
+    TChar* Text = nullptr;
+    TChar* Cursor = nullptr;
     const TChar* TextStart = nullptr;
     int TextLength = 0;
+    TChar* End = nullptr;     // the zero that ends the text
+    bool TagAtCursor = false; // the "<" under the cursor was overwritten to end a text node
     E_XML_NODE_KIND NodeType = EXNK_NONE;
     E_XML_TEXT_ENCODING SourceEncoding = EXTE_ASCII;
     E_XML_TEXT_ENCODING ParserEncoding = EXTE_UTF8;
-    string_type NodeText;
-    string_type EmptyText;
+    static constexpr TChar EmptyText[1] = {0};
+    const TChar* NodeText = EmptyText;
     bool EmptyElement = false;
     std::vector<string_type> Entities;
-    std::vector<SAttribute> AttributeList;
+    std::vector<SAttribute> AttributeList; // the first AttributeCount are the current ones
+    std::size_t AttributeCount = 0;
 };
 
 extern template class CXMLReaderImpl<wchar_t, IReferenceCounted>;

@@ -5,6 +5,12 @@
 #include "lumora/video/image/PixelFormat.h"
 #include "vnf/base/Saturate.h"
 
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora::video::pixel_format::detail {
 
 namespace {
@@ -85,16 +91,161 @@ inline uint64_t convertChannel(const SChannel& c, uint64_t w)
 }
 
 template <int SrcBytes, int DstBytes, int ColourMethod, int AlphaMethod>
+inline void convertPackedPixel(const SPackedConverter& cvt, const uint8_t* in, uint8_t* out)
+{
+    const uint64_t w = readWord<SrcBytes>(in);
+    const uint64_t r = cvt.AlphaFill | convertChannel<ColourMethod>(cvt.Channels[0], w)
+        | convertChannel<ColourMethod>(cvt.Channels[1], w) | convertChannel<ColourMethod>(cvt.Channels[2], w)
+        | convertChannel<AlphaMethod>(cvt.Channels[3], w);
+    writeWord<DstBytes>(out, uint32_t(r));
+}
+
+#if defined(__SSE2__)
+// The same channel arithmetic on four pixels at once, one per 32-bit lane. Every shift count
+// is the same for all lanes, which SSE2 shifts by a register take.
+struct SChannelLanes {
+    __m128i DestinationMask, SourceMask, ReplicateMask;
+    __m128i SourceShift, DestinationShift, ReplicateShift, PlainDestinationShift;
+};
+
+struct SPackedLanes {
+    SChannelLanes Channels[4];
+    __m128i AlphaFill;
+    __m128i Low24; // the bytes a 24-bit pixel owns
+};
+
+SPackedLanes makeLanes(const SPackedConverter& cvt)
+{
+    SPackedLanes l;
+    for (int c = 0; c < 4; ++c) {
+        const SChannel& ch = cvt.Channels[c];
+        SChannelLanes& lc = l.Channels[c];
+        lc.DestinationMask = _mm_set1_epi32(int(ch.DestinationMask));
+        lc.SourceMask = _mm_set1_epi32(int(ch.SourceMask));
+        lc.ReplicateMask = _mm_set1_epi32(int(ch.ReplicateMask));
+        lc.SourceShift = _mm_cvtsi32_si128(ch.SourceShift);
+        lc.DestinationShift = _mm_cvtsi32_si128(ch.DestinationShift);
+        lc.ReplicateShift = _mm_cvtsi32_si128(ch.ReplicateShift);
+        lc.PlainDestinationShift = _mm_cvtsi32_si128(ch.PlainDestinationShift);
+    }
+    l.AlphaFill = _mm_set1_epi32(int(cvt.AlphaFill));
+    l.Low24 = _mm_set1_epi32(0x00FFFFFF);
+    return l;
+}
+
+// Shift counts of 32 and more give 0, as they do on the 64-bit word of the scalar path once
+// the 32-bit destination mask is applied.
+template <int Method>
+inline __m128i convertChannelLanes(const SChannelLanes& c, __m128i w)
+{
+    if constexpr (Method == ECVT_SHIFT) {
+        return _mm_and_si128(c.DestinationMask, _mm_sll_epi32(_mm_srl_epi32(w, c.SourceShift), c.DestinationShift));
+    } else {
+        const __m128i high = _mm_sll_epi32(_mm_srl_epi32(_mm_and_si128(w, c.SourceMask), c.SourceShift), c.DestinationShift);
+        const __m128i low = _mm_sll_epi32(_mm_srl_epi32(_mm_and_si128(w, c.ReplicateMask), c.ReplicateShift),
+                                          c.PlainDestinationShift);
+        return _mm_and_si128(c.DestinationMask, _mm_or_si128(high, low));
+    }
+}
+
+// HasAlpha false: the destination has no alpha bits, whose channel then adds nothing.
+template <int ColourMethod, int AlphaMethod, bool HasAlpha>
+inline __m128i convertLanes(const SPackedLanes& l, __m128i w)
+{
+    __m128i r = _mm_or_si128(l.AlphaFill, convertChannelLanes<ColourMethod>(l.Channels[0], w));
+    r = _mm_or_si128(r, convertChannelLanes<ColourMethod>(l.Channels[1], w));
+    r = _mm_or_si128(r, convertChannelLanes<ColourMethod>(l.Channels[2], w));
+    if constexpr (HasAlpha)
+        r = _mm_or_si128(r, convertChannelLanes<AlphaMethod>(l.Channels[3], w));
+    return r;
+}
+
+// Four 24-bit pixels from 16 readable bytes, one per lane.
+inline __m128i loadFour24(const uint8_t* in, __m128i low24)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    return _mm_and_si128(_mm_unpacklo_epi64(p01, p23), low24);
+}
+
+// Bytes a step of eight pixels reads: a 24-bit step reads 4 bytes past its 24.
+template <int SrcBytes>
+constexpr std::size_t kEightReads = SrcBytes == 3 ? 28 : 8 * SrcBytes;
+
+// Eight pixels of 2, 3 or 4 bytes, one per 32-bit lane of a (first four) and b.
+template <int SrcBytes>
+inline void loadEight(const uint8_t* p, __m128i low24, __m128i& a, __m128i& b)
+{
+    if constexpr (SrcBytes == 4) {
+        a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    } else if constexpr (SrcBytes == 3) {
+        a = loadFour24(p, low24);
+        b = loadFour24(p + 12, low24);
+    } else {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        a = _mm_unpacklo_epi16(v, _mm_setzero_si128());
+        b = _mm_unpackhi_epi16(v, _mm_setzero_si128());
+    }
+}
+
+// Eight pixels per step: sources of 2, 3 or 4 bytes, destinations of 2 or 4. Each step loads
+// all eight before storing any, so a row may be converted onto itself.
+template <int SrcBytes, int DstBytes, int ColourMethod, int AlphaMethod, bool HasAlpha>
+uint32_t convertPackedLanes(const SPackedLanes& l, const uint8_t* in, uint8_t* out, uint32_t width)
+{
+    constexpr std::size_t kRead = kEightReads<SrcBytes>;
+    const std::size_t rowBytes = std::size_t(width) * SrcBytes;
+    uint32_t x = 0;
+    for (; std::size_t(x) * SrcBytes + kRead <= rowBytes; x += 8) {
+        __m128i a, b;
+        loadEight<SrcBytes>(in + std::size_t(x) * SrcBytes, l.Low24, a, b);
+        a = convertLanes<ColourMethod, AlphaMethod, HasAlpha>(l, a);
+        b = convertLanes<ColourMethod, AlphaMethod, HasAlpha>(l, b);
+        uint8_t* q = out + std::size_t(x) * DstBytes;
+        if constexpr (DstBytes == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), b);
+        } else {
+            // Sign-extended low halves pack without saturating.
+            a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+            b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packs_epi32(a, b));
+        }
+    }
+    return x;
+}
+#endif
+
+template <int SrcBytes, int DstBytes, int ColourMethod, int AlphaMethod>
 bool convertPackedImpl(const SPackedConverter& cvt, const uint8_t* src, uint32_t srcPitch, uint8_t* dst,
                        uint32_t dstPitch, uint32_t width, uint32_t height, bool flip)
 {
+#if defined(__SSE2__)
+    constexpr bool kLanes = SrcBytes >= 2 && (DstBytes == 2 || DstBytes == 4) && ColourMethod != ECVT_TABLE
+        && AlphaMethod != ECVT_TABLE;
+    if constexpr (kLanes) {
+        const SPackedLanes lanes = makeLanes(cvt);
+        auto rows = [&](auto hasAlpha) {
+            return forEachRow<SrcBytes, DstBytes>(
+                src, srcPitch, dst, dstPitch, width, height, flip, [&cvt, &lanes](const uint8_t* in, uint8_t* out, uint32_t n) {
+                    uint32_t x = convertPackedLanes<SrcBytes, DstBytes, ColourMethod, AlphaMethod, decltype(hasAlpha)::value>(
+                        lanes, in, out, n);
+                    for (; x < n; ++x)
+                        convertPackedPixel<SrcBytes, DstBytes, ColourMethod, AlphaMethod>(
+                            cvt, in + std::size_t(x) * SrcBytes, out + std::size_t(x) * DstBytes);
+                });
+        };
+        // No alpha bits, or every one of them set by the fill whatever the source holds.
+        if ((cvt.Channels[3].DestinationMask & ~cvt.AlphaFill) == 0)
+            return rows(std::false_type{});
+        return rows(std::true_type{});
+    }
+#endif
     return forEachPixel<SrcBytes, DstBytes>(
         src, srcPitch, dst, dstPitch, width, height, flip, [cvt](const uint8_t* in, uint8_t* out) {
-            const uint64_t w = readWord<SrcBytes>(in);
-            const uint64_t r = cvt.AlphaFill | convertChannel<ColourMethod>(cvt.Channels[0], w)
-                | convertChannel<ColourMethod>(cvt.Channels[1], w) | convertChannel<ColourMethod>(cvt.Channels[2], w)
-                | convertChannel<AlphaMethod>(cvt.Channels[3], w);
-            writeWord<DstBytes>(out, uint32_t(r));
+            convertPackedPixel<SrcBytes, DstBytes, ColourMethod, AlphaMethod>(cvt, in, out);
         });
 }
 
@@ -192,9 +343,48 @@ struct SPackedRGBtoLuminanceConverterBase {
     uint8_t AlphaShift;
     float AlphaScale;
     bool HasAlpha;
+    bool Lanes; // colour values fit a signed 32-bit lane
 };
 
 constexpr float BaseWeights[3] = {0.3f, 0.59f, 0.11f};
+
+#if defined(__SSE2__)
+// Luminance of eight pixels per step into L8, with the scalar path's float operations in the
+// same order (so the same results), clamped and truncated as SaturateCast does. Channel values
+// must fit a signed 32-bit lane.
+template <int SrcBytes>
+uint32_t luminanceL8Lanes(const SPackedRGBtoLuminanceConverterBase& cvt, const uint8_t* in, uint8_t* out, uint32_t width)
+{
+    __m128i mask[3], shift[3];
+    __m128 weight[3];
+    for (int c = 0; c < 3; ++c) {
+        mask[c] = _mm_set1_epi32(int(cvt.Masks[c]));
+        shift[c] = _mm_cvtsi32_si128(cvt.Shifts[c]);
+        weight[c] = _mm_set1_ps(cvt.Weights[c]);
+    }
+    const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 zero = _mm_setzero_ps();
+    auto luminance = [&](__m128i w) {
+        const __m128 r = _mm_cvtepi32_ps(_mm_srl_epi32(_mm_and_si128(w, mask[0]), shift[0]));
+        const __m128 g = _mm_cvtepi32_ps(_mm_srl_epi32(_mm_and_si128(w, mask[1]), shift[1]));
+        const __m128 b = _mm_cvtepi32_ps(_mm_srl_epi32(_mm_and_si128(w, mask[2]), shift[2]));
+        const __m128 l = _mm_add_ps(_mm_add_ps(_mm_mul_ps(g, weight[1]), _mm_mul_ps(r, weight[0])), _mm_mul_ps(b, weight[2]));
+        // max(t, 0) answers 0 for NaN, as SaturateCast does.
+        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(l, scale), zero), scale);
+        return _mm_cvttps_epi32(t);
+    };
+    const std::size_t rowBytes = std::size_t(width) * SrcBytes;
+    uint32_t x = 0;
+    for (; std::size_t(x) * SrcBytes + kEightReads<SrcBytes> <= rowBytes; x += 8) {
+        __m128i a, b;
+        loadEight<SrcBytes>(in + std::size_t(x) * SrcBytes, low24, a, b);
+        const __m128i words = _mm_packs_epi32(luminance(a), luminance(b)); // 0 to 255 each
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+    }
+    return x;
+}
+#endif
 
 template <int SrcBytes, class Store>
 bool luminanceRows(const SPackedRGBtoLuminanceConverterBase& cvt, int dstBytes, const uint8_t* src, uint32_t srcPitch,
@@ -210,6 +400,16 @@ bool luminanceRows(const SPackedRGBtoLuminanceConverterBase& cvt, int dstBytes, 
                                        : uint8_t(255);
         store(out, l, a);
     };
+#if defined(__SSE2__)
+    if (dstBytes == 1 && cvt.Lanes) {
+        return forEachRow<SrcBytes, 1>(src, srcPitch, dst, dstPitch, width, height, flip,
+                                       [&cvt, &pixel](const uint8_t* in, uint8_t* out, uint32_t n) {
+                                           uint32_t x = luminanceL8Lanes<SrcBytes>(cvt, in, out, n);
+                                           for (; x < n; ++x)
+                                               pixel(in + std::size_t(x) * SrcBytes, out + x);
+                                       });
+    }
+#endif
     if (dstBytes == 1)
         return forEachPixel<SrcBytes, 1>(src, srcPitch, dst, dstPitch, width, height, flip, pixel);
     return forEachPixel<SrcBytes, 2>(src, srcPitch, dst, dstPitch, width, height, flip, pixel);
@@ -256,6 +456,9 @@ bool convertRGBtoLuminance(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, u
         cvt.Weights[0] = maximum != 0 ? 1.0f / float(maximum) : 0.0f;
         cvt.Weights[1] = cvt.Weights[2] = 0.0f;
     }
+    cvt.Lanes = true;
+    for (int c = 0; c < 3; ++c)
+        cvt.Lanes = cvt.Lanes && cvt.Shifts[c] < 32 && (cvt.Masks[c] >> cvt.Shifts[c]) <= 0x7FFFFFFFu;
     cvt.HasAlpha = (s.Flags & EPFF_ALPHA) != 0 && s.Masks[3] != 0;
     if (cvt.HasAlpha) {
         cvt.AlphaMask = s.Masks[3];

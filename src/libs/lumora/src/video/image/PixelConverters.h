@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lumora/video/image/EPixelFormat.h"
 
@@ -70,6 +71,48 @@ bool forEachPixel(const uint8_t* src, uint32_t srcPitch, uint8_t* dst, uint32_t 
             uint8_t* row = dst + top * dstPitch;
             for (uint32_t x = 0; x < width; ++x, row += DstBytes)
                 pixel(row, row);
+        }
+        return true;
+    }
+}
+
+// Runs row(in, out, width) over every row of the rectangle, with the same order and in-place
+// rules as forEachPixel. A row converter must read each block of pixels before writing it, so
+// that it may convert a row onto itself; flipped in-place rows go through a spare row.
+template <int SrcBytes, int DstBytes, class F>
+bool forEachRow(const uint8_t* src, uint32_t srcPitch, uint8_t* dst, uint32_t dstPitch, uint32_t width,
+                uint32_t height, bool flip, F&& row)
+{
+    if (width == 0 || height == 0)
+        return true;
+    if (static_cast<const void*>(src) != static_cast<const void*>(dst)) {
+        for (uint32_t y = 0; y < height; ++y)
+            row(src + std::size_t(y) * srcPitch, dst + std::size_t(flip ? height - 1 - y : y) * dstPitch, width);
+        return true;
+    }
+    if constexpr (SrcBytes != DstBytes) {
+        return false;
+    } else {
+        if (!flip) {
+            for (uint32_t y = 0; y < height; ++y) {
+                uint8_t* r = dst + std::size_t(y) * dstPitch;
+                row(r, r, width);
+            }
+            return true;
+        }
+        std::vector<uint8_t> spare(std::size_t(width) * DstBytes);
+        std::size_t top = 0;
+        std::size_t bottom = height - 1;
+        for (; top < bottom; ++top, --bottom) {
+            uint8_t* t = dst + top * dstPitch;
+            uint8_t* b = dst + bottom * dstPitch;
+            row(b, spare.data(), width);
+            row(t, b, width);
+            std::memcpy(t, spare.data(), spare.size());
+        }
+        if (top == bottom) {
+            uint8_t* r = dst + top * dstPitch;
+            row(r, r, width);
         }
         return true;
     }

@@ -35,7 +35,11 @@ public:
     class Impl;
 
     static constexpr unsigned kPathSize = 1024;
+    // Asynchronous reads are served in pieces: the first of kAsyncPieceSize, then each as large
+    // as everything read so far, up to kAsyncMaxPieceSize. Small requests keep small pieces,
+    // large ones are read with few calls; a stop still waits for one piece at most.
     static constexpr unsigned kAsyncPieceSize = 16384;
+    static constexpr unsigned kAsyncMaxPieceSize = 1u << 20;
 
     FileStream();
     FileStream(char const* path, openflag flags);
