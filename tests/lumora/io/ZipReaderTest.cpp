@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "vntools/ZetArchive.h"
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -219,7 +220,10 @@ TEST_P(ZipReaderDamage, GivesALoggedErrorAndNoMember)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ZipReaderDamage,
-                         ::testing::Range(0, static_cast<int>(Damages().size())));
+                         ::testing::Range(0, static_cast<int>(Damages().size())),
+                         [](auto const& info) {
+                             return vntest::CaseName(Damages()[static_cast<std::size_t>(info.param)].what);
+                         });
 
 TEST(ZipReader, PooledMembersUseMainHandleThenClonesAndReuseThem)
 {
