@@ -92,13 +92,14 @@ if [ -n "$(ls fuzz/*_fuzz.cpp 2>/dev/null)" ]; then
       if (cd "$work" && "$exe" -runs="${FUZZ_RUNS:-20000}" -max_len=65536 \
             -timeout=10 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1); then
         # libFuzzer's closing line: "#N DONE cov: C ft: F corp: I/S ...".
-        done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)
+        done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
         runs=$(sed -E 's/^#([0-9]+).*/\1/' <<< "$done_line")
         cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$done_line")
         ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$done_line")
-        corp=$(sed -nE 's/.* corp: ([0-9]+\/[0-9a-zA-Z]+).*/\1/p' <<< "$done_line")
-        printf -- '-- %-20s %7s runs  cov %5s  ft %6s  corpus %s inputs (%s seeds)\n' \
-          "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$seeds"
+        inputs=$(sed -nE 's/.* corp: ([0-9]+)\/.*/\1/p' <<< "$done_line")
+        bytes=$(sed -nE 's/.* corp: [0-9]+\/([0-9a-zA-Z]+).*/\1/p' <<< "$done_line")
+        printf -- '-- %-20s %7s runs  cov %5s  ft %6s  corpus %s inputs, %s (from %s seeds)\n' \
+          "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${inputs:-?}" "${bytes:-?}" "$seeds"
       else
         echo "-- $name FAILED (log: $log; crash inputs: $artifacts/)"
         grep -E -A40 '^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written' "$log" \
