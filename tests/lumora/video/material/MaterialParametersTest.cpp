@@ -301,7 +301,7 @@ TEST_F(MaterialParameters, element_setter_writes_one_scalar_of_its_base_type)
     const unsigned short c = h.add("c", ESPVT_COLOR);
     const unsigned short f = h.add("f", ESPVT_FLOAT);
     const unsigned short m = h.add("m", ESPVT_FLOAT4X4);
-    h.add("b", ESPVT_UBYTE);
+    const unsigned short b = h.add("b", ESPVT_UBYTE);
     const unsigned short m3 = h.add("m3", ESPVT_FLOAT3X3);
 
     EXPECT_TRUE(h.setParameterElement(v, 1, 2, 9.0f));
