@@ -15,6 +15,10 @@ add_compile_options(-ffp-contract=off -fno-strict-aliasing
                     $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     -Wno-unused-parameter)
 
+if(VN_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 if(VN_SANITIZE)
   add_compile_options(-fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${VN_SANITIZE})

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the program, lays out its sandbox and starts it. With DISPLAY set it opens a window;
 # without one it renders headless. Ctrl-C (or closing the window) stops it.
+#   VN_JOBS     parallel build jobs (default: every core)
+#   VN_SANDBOX  the sandbox root (default: ./sandbox)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF > /dev/null
-cmake --build build/release -j "$(nproc)"
+echo "run: building the program into build/release (the first build takes a while)"
+cmake --build build/release -j "${VN_JOBS:-$(nproc)}"
 
 # The sandbox: <root>/app/native/data is the read-only data folder, <root>/data the home and
 # save folder; the program finds the root from HOME.

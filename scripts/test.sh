@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an AddressSanitizer + UndefinedBehaviorSanitizer build of the
-# whole tree, a ThreadSanitizer build of the threaded tests, and bounded fuzz runs.
+# whole tree, a ThreadSanitizer build of the threaded tests, and bounded fuzz runs. Warnings
+# are errors here. Each phase prints a short summary and the output of failing tests only; the
+# full logs stay under build/.
+#   VN_JOBS    parallel jobs for builds and tests (default: every core)
+#   FUZZ_RUNS  inputs per fuzz target (default 20000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-jobs=$(nproc)
+jobs="${VN_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -16,35 +20,96 @@ unset DISPLAY
 
 status=0
 
+# build DIR [cmake --build arguments...]: builds quietly into DIR/build.log; on failure shows
+# the errors and warnings with their context.
+build() {
+  local dir=$1; shift
+  local log="$dir/build.log"
+  if cmake --build "$dir" -j "$jobs" "$@" > "$log" 2>&1; then
+    echo "built ($(grep -c '^\[' "$log" || true) steps; log: $log)"
+    return 0
+  fi
+  echo "BUILD FAILED (log: $log):"
+  grep -E -A8 '(error|warning):' "$log" | head -n 200 || tail -n 60 "$log"
+  return 1
+}
+
+# run_ctest DIR [ctest arguments...]: the output of failing tests and ctest's closing lines;
+# the per-test progress lines go to DIR/ctest.log only.
+run_ctest() {
+  local dir=$1; shift
+  local log="$dir/ctest.log"
+  local rc=0
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" > "$log" 2>&1 || rc=1
+  grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$|^Test project ' \
+    "$log" | sed -e '/^$/N;/^\n$/D' || true
+  echo "(full test log: $log)"
+  return $rc
+}
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON > /dev/null
-cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure || status=1
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON > /dev/null
+if build build/asan; then
+  run_ctest build/asan || status=1
+else
+  status=1
+fi
 
 echo "== ThreadSanitizer build of the threaded tests"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread > /dev/null
-cmake --build build/tsan -j "$jobs" --target threaded_tests
-if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
-  ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure || status=1
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
+      -DVN_WERROR=ON > /dev/null
+if build build/tsan --target threaded_tests; then
+  if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
+    run_ctest build/tsan -L threaded || status=1
+  fi
+else
+  status=1
 fi
 
 if [ -n "$(ls fuzz/*_fuzz.cpp 2>/dev/null)" ]; then
-  echo "== Fuzz targets (bounded runs)"
+  echo "== Fuzz targets (bounded runs: ${FUZZ_RUNS:-20000} inputs each)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVN_SANITIZE=address \
-        -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON \
+        -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON -DVN_WERROR=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-  cmake --build build/fuzz -j "$jobs"
-  for target in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target"); name=${name#fuzz_}
-    corpus=$(mktemp -d)
-    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
-    echo "-- $name"
-    "$target" -runs="${FUZZ_RUNS:-20000}" -max_len=65536 -timeout=10 "$corpus" 2>&1 | tail -n 2 \
-      || status=1
-    rm -rf "$corpus"
-  done
+  if build build/fuzz; then
+    # Runs happen in build/fuzz/work: the corpus grows there, crash inputs land in
+    # build/fuzz/artifacts/<target>/, and nothing is written into the source tree.
+    work="$PWD/build/fuzz/work"
+    for target in build/fuzz/fuzz/fuzz_*; do
+      [ -x "$target" ] || continue
+      name=$(basename "$target"); name=${name#fuzz_}
+      corpus="$work/corpus/$name"
+      artifacts="$PWD/build/fuzz/artifacts/$name"
+      log="$work/$name.log"
+      rm -rf "$corpus"; mkdir -p "$corpus" "$artifacts"
+      seeds=0
+      if [ -d "fuzz/corpus/$name" ]; then
+        cp -r "fuzz/corpus/$name/." "$corpus/"
+        seeds=$(find "fuzz/corpus/$name" -type f | wc -l)
+      fi
+      exe="$PWD/$target"
+      if (cd "$work" && "$exe" -runs="${FUZZ_RUNS:-20000}" -max_len=65536 \
+            -timeout=10 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1); then
+        # libFuzzer's closing line: "#N DONE cov: C ft: F corp: I/S ...".
+        done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+        runs=$(sed -E 's/^#([0-9]+).*/\1/' <<< "$done_line")
+        cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$done_line")
+        ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$done_line")
+        inputs=$(sed -nE 's/.* corp: ([0-9]+)\/.*/\1/p' <<< "$done_line")
+        bytes=$(sed -nE 's/.* corp: [0-9]+\/([0-9a-zA-Z]+).*/\1/p' <<< "$done_line")
+        printf -- '-- %-20s %7s runs  cov %5s  ft %6s  corpus %s inputs, %s (from %s seeds)\n' \
+          "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${inputs:-?}" "${bytes:-?}" "$seeds"
+      else
+        echo "-- $name FAILED (log: $log; crash inputs: $artifacts/)"
+        grep -E -A40 '^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written' "$log" \
+          | head -n 60 || tail -n 40 "$log"
+        status=1
+      fi
+    done
+  else
+    status=1
+  fi
 fi
 
 exit $status

@@ -2,11 +2,13 @@
 // minimal application: it opens the window and clears every frame until asked to quit.
 #include "vnf/app/App.h"
 
+#include "platform/Screen.h"
 #include "platform/Services.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -31,7 +33,12 @@ public:
         settings.contextFlags = 3;
         settings.orientation = 1;
         plat::InstallQuitSignals();
-        return vnf::App::Init(settings);
+        if (!vnf::App::Init(settings))
+            return false;
+        std::fprintf(stderr, plat::HasWindowSystem()
+                                 ? "vexmoor: close the window or press Ctrl-C to stop\n"
+                                 : "vexmoor: press Ctrl-C (or send SIGTERM) to stop\n");
+        return true;
     }
 
     void Update() override

@@ -120,6 +120,46 @@ ScopedXvfb::~ScopedXvfb()
     }
 }
 
+namespace {
+
+// The first top-level window titled `title`, or 0.
+Window FindTopLevel(Display* dpy, char const* title)
+{
+    Window root = DefaultRootWindow(dpy);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(dpy, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+bool DestroyWindowTitled(char const* title)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    Window w = FindTopLevel(dpy, title);
+    if (w)
+        XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return w != 0;
+}
+
 bool SendCloseRequest(char const* title)
 {
     Display* dpy = XOpenDisplay(nullptr);

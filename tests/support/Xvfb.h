@@ -45,4 +45,8 @@ private:
 // manager does when its close button is pressed. False when no such window exists.
 bool SendCloseRequest(char const* title);
 
+// Destroys the top-level window titled `title` on the current DISPLAY from a connection of its
+// own, as another client may. False when no such window exists.
+bool DestroyWindowTitled(char const* title);
+
 } // namespace vntest

@@ -9,7 +9,9 @@
 #include "vnf/base/ByteWriter.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -113,6 +115,93 @@ bool saveTga(const std::filesystem::path& dir, const char* name, std::uint8_t ty
     return saveBytes(dir, name, bytes);
 }
 
+// The engine's PNG writer writes 8-bit RGB and RGBA only; the reader takes every PNG, so the
+// other colour types, bit depths, transparency chunks and interlacing are written with libpng.
+struct PngKind {
+    const char* name;
+    int colorType;
+    int bitDepth;
+    bool interlaced;
+    bool transparency;
+};
+
+bool savePngKind(const std::filesystem::path& dir, const PngKind& kind)
+{
+    const int w = 7, h = 5; // odd sides leave some interlace passes short or empty
+    std::filesystem::create_directories(dir);
+    FILE* out = std::fopen((dir / kind.name).c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, w, h, kind.bitDepth, kind.colorType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const int maxValue = (1 << kind.bitDepth) - 1;
+    if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(static_cast<std::size_t>(maxValue + 1));
+        std::vector<png_byte> alpha(palette.size());
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            palette[i] = png_color{static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
+                                   static_cast<png_byte>(i * 5)};
+            alpha[i] = static_cast<png_byte>(255 - i * 40);
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (kind.transparency)
+            png_set_tRNS(png, info, alpha.data(), static_cast<int>(std::min<std::size_t>(alpha.size(), 3)), nullptr);
+    } else if (kind.transparency) {
+        png_color_16 key{};
+        key.gray = static_cast<png_uint_16>(maxValue / 3);
+        key.red = static_cast<png_uint_16>(maxValue / 2);
+        key.green = 0;
+        key.blue = static_cast<png_uint_16>(maxValue);
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    if (kind.bitDepth == 16)
+        png_set_swap(png); // rows below are built little-endian
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>(rowBytes));
+    for (int y = 0; y < h; ++y) {
+        unsigned accumulator = 0, used = 0;
+        std::size_t at = 0;
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const unsigned value = static_cast<unsigned>((x * 3 + y * 5 + c * 7) % (maxValue + 1));
+                if (kind.bitDepth == 16) {
+                    const unsigned wide = value * 257u + static_cast<unsigned>(x);
+                    rows[y][at++] = static_cast<png_byte>(wide & 0xFF);
+                    rows[y][at++] = static_cast<png_byte>(wide >> 8);
+                } else if (kind.bitDepth == 8) {
+                    rows[y][at++] = static_cast<png_byte>(value);
+                } else {
+                    accumulator = (accumulator << kind.bitDepth) | value;
+                    used += static_cast<unsigned>(kind.bitDepth);
+                    if (used == 8) {
+                        rows[y][at++] = static_cast<png_byte>(accumulator);
+                        accumulator = used = 0;
+                    }
+                }
+            }
+        if (used != 0)
+            rows[y][at] = static_cast<png_byte>(accumulator << (8 - used));
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows)
+        pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +223,26 @@ int main(int argc, char** argv)
     ok &= save(root / "png", "rgba.png", png, sample(EPF_R8G8B8A8, 8, 4).get());
     ok &= save(root / "png", "rgb.png", png, sample(EPF_R8G8B8, 5, 3).get());
     ok &= save(root / "png", "argb.png", png, sample(EPF_A8R8G8B8, 3, 3).get());
+    static const PngKind pngKinds[] = {
+        {"gray1.png", PNG_COLOR_TYPE_GRAY, 1, false, false},
+        {"gray2-adam7.png", PNG_COLOR_TYPE_GRAY, 2, true, false},
+        {"gray4-trns.png", PNG_COLOR_TYPE_GRAY, 4, false, true},
+        {"gray8.png", PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"gray16-trns-adam7.png", PNG_COLOR_TYPE_GRAY, 16, true, true},
+        {"rgb8-trns.png", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"rgb16.png", PNG_COLOR_TYPE_RGB, 16, false, false},
+        {"rgb16-trns-adam7.png", PNG_COLOR_TYPE_RGB, 16, true, true},
+        {"palette1.png", PNG_COLOR_TYPE_PALETTE, 1, false, false},
+        {"palette2-trns.png", PNG_COLOR_TYPE_PALETTE, 2, false, true},
+        {"palette4-trns-adam7.png", PNG_COLOR_TYPE_PALETTE, 4, true, true},
+        {"palette8-trns.png", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"gray-alpha8.png", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"gray-alpha16-adam7.png", PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false},
+        {"rgba8-adam7.png", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+        {"rgba16.png", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+    };
+    for (const PngKind& kind : pngKinds)
+        ok &= savePngKind(root / "png", kind);
     ok &= save(root / "jpg", "q75.jpg", jpg, sample(EPF_R8G8B8, 16, 8).get());
     ok &= save(root / "jpg", "q20.jpg", jpg, sample(EPF_R8G8B8A8, 9, 9).get(), 20);
     ok &= save(root / "pvr", "rgba-mipmaps.pvr", pvr, pattern(EPF_R8G8B8A8, 8, 4, true).get());

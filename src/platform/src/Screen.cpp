@@ -53,6 +53,21 @@ Display* gXDisplay = nullptr;
 Atom gDeleteAtom = 0;
 std::string gXTried;
 bool gXThreadsInit = false;
+// Why there is no window system, for the start-up line.
+std::string gHeadlessReason = "DISPLAY is not set";
+// The X windows of live screen windows; one destroyed by another client is forgotten here.
+std::map<Window, ScreenWindow*> gXWindows;
+
+// Xlib's default handler exits the process on any protocol error, e.g. a request on a window
+// another client has just destroyed. Report it and carry on; DestroyNotify ends the run.
+int OnXError(Display* dpy, XErrorEvent* error)
+{
+    char text[128] = {};
+    XGetErrorText(dpy, error->error_code, text, sizeof(text));
+    std::fprintf(stderr, "vexmoor: X error ignored: %s (request %d)\n", text,
+                 static_cast<int>(error->request_code));
+    return 0;
+}
 
 Display* XDisplayOrNull()
 {
@@ -60,7 +75,11 @@ Display* XDisplayOrNull()
     if (gXDisplay)
         return gXDisplay;
     char const* name = std::getenv("DISPLAY");
-    if (!name || !*name || gXTried == name)
+    if (!name || !*name) {
+        gHeadlessReason = "DISPLAY is not set";
+        return nullptr;
+    }
+    if (gXTried == name)
         return nullptr;
     gXTried = name;
     if (!gXThreadsInit) {
@@ -68,8 +87,14 @@ Display* XDisplayOrNull()
         gXThreadsInit = true;
     }
     gXDisplay = XOpenDisplay(name);
-    if (gXDisplay)
+    if (gXDisplay) {
         gDeleteAtom = XInternAtom(gXDisplay, "WM_DELETE_WINDOW", False);
+        XSetErrorHandler(&OnXError);
+    } else {
+        gHeadlessReason = "X display \"" + gXTried + "\" could not be opened";
+        std::fprintf(stderr, "vexmoor: warning: cannot open X display \"%s\"; rendering headless\n",
+                     gXTried.c_str());
+    }
     return gXDisplay;
 }
 
@@ -113,6 +138,8 @@ bool EnsureXWindow(ScreenWindow* w)
     XSetWMProtocols(dpy, w->xwindow, &gDeleteAtom, 1);
     XMapWindow(dpy, w->xwindow);
     XFlush(dpy);
+    std::lock_guard<std::mutex> lock(gXMutex);
+    gXWindows[w->xwindow] = w;
     return true;
 }
 
@@ -201,6 +228,8 @@ int DestroyWindow(ScreenWindow* window)
         return -1;
     {
         std::lock_guard<std::mutex> lock(gXMutex);
+        if (window->xwindow)
+            gXWindows.erase(window->xwindow);
         if (window->xwindow && gXDisplay) {
             XDestroyWindow(gXDisplay, window->xwindow);
             XFlush(gXDisplay);
@@ -242,6 +271,18 @@ int LiveContextCount()
 bool HasWindowSystem()
 {
     return XDisplayOrNull() != nullptr;
+}
+
+std::string WindowSystemName()
+{
+    std::lock_guard<std::mutex> lock(gXMutex);
+    return gXDisplay ? DisplayString(gXDisplay) : "";
+}
+
+std::string HeadlessReason()
+{
+    std::lock_guard<std::mutex> lock(gXMutex);
+    return gXDisplay ? "" : gHeadlessReason;
 }
 
 EGLDisplay GetEGLDisplay()
@@ -287,6 +328,7 @@ void CloseWindowSystem()
     gXDisplay = nullptr;
     gDeleteAtom = 0;
     gXTried.clear();
+    gXWindows.clear();
 }
 
 int PumpWindowEvents()
@@ -310,6 +352,19 @@ int PumpWindowEvents()
             if (static_cast<Atom>(ev.xclient.data.l[0]) == deleteAtom)
                 RequestQuit();
             break;
+        // Another client destroyed the window: nothing is left to draw into, so quit as if
+        // it had been closed. Our own DestroyWindow forgets the window first.
+        case DestroyNotify: {
+            std::lock_guard<std::mutex> lock(gXMutex);
+            auto it = gXWindows.find(ev.xdestroywindow.window);
+            if (it != gXWindows.end()) {
+                it->second->xwindow = 0;
+                gXWindows.erase(it);
+                std::fprintf(stderr, "vexmoor: the window was destroyed; stopping\n");
+                RequestQuit();
+            }
+            break;
+        }
         // The left button is the one finger of a touch screen: touch 0.
         case ButtonPress:
             if (ev.xbutton.button == Button1)

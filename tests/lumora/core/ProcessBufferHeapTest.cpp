@@ -70,7 +70,8 @@ TEST_P(RunSize, request_takes_header_payload_and_footer_units)
 
 INSTANTIATE_TEST_SUITE_P(Table, RunSize,
                          ::testing::Values(SizeCase{0, 1}, SizeCase{1, 2}, SizeCase{15, 2}, SizeCase{16, 2},
-                                           SizeCase{17, 3}, SizeCase{32, 3}, SizeCase{33, 4}, SizeCase{1000, 64}));
+                                           SizeCase{17, 3}, SizeCase{32, 3}, SizeCase{33, 4}, SizeCase{1000, 64}),
+                         [](auto const& info) { return "request" + std::to_string(info.param.request); });
 
 TEST(ProcessBufferHeap, zero_byte_request_gives_a_non_null_pointer)
 {

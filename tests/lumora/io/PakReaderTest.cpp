@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "vntools/PakArchive.h"
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -207,7 +208,10 @@ TEST_P(PakReaderDamage, GivesALoggedErrorAndNoMember)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PakReaderDamage,
-                         ::testing::Range(0, static_cast<int>(PakDamages().size())));
+                         ::testing::Range(0, static_cast<int>(PakDamages().size())),
+                         [](auto const& info) {
+                             return vntest::CaseName(PakDamages()[static_cast<std::size_t>(info.param)].what);
+                         });
 
 TEST(PakReader, MembersOfOneArchiveReadIndependently)
 {

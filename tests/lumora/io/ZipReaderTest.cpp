@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "vntools/ZetArchive.h"
 
+#include "support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -222,7 +223,10 @@ TEST_P(ZipReaderDamage, GivesALoggedErrorAndNoMember)
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ZipReaderDamage,
-                         ::testing::Range(0, static_cast<int>(Damages().size())));
+                         ::testing::Range(0, static_cast<int>(Damages().size())),
+                         [](auto const& info) {
+                             return vntest::CaseName(Damages()[static_cast<std::size_t>(info.param)].what);
+                         });
 
 // Without pooled handles every member is a window over the archive's own handle: opening one
 // opens no file (no descriptor is added), and members read at once on several threads each get

@@ -4,6 +4,8 @@
 // the window's size on Mesa's surfaceless platform.
 #include <EGL/egl.h>
 
+#include <string>
+
 namespace plat {
 
 struct ScreenContext;
@@ -48,8 +50,14 @@ int DestroyEvent(ScreenEvent* event);
 int LiveWindowCount();
 int LiveContextCount();
 
-// True when windows are real X11 windows.
+// True when windows are real X11 windows. The first call with a DISPLAY that cannot be opened
+// warns on standard error before falling back to headless drawing.
 bool HasWindowSystem();
+// The X display windows open on, or empty when headless.
+std::string WindowSystemName();
+// Why drawing is headless ("DISPLAY is not set", or the display that could not be opened);
+// empty when there is a window system.
+std::string HeadlessReason();
 // The EGL display of the platform: X11 when there is a window system, else surfaceless Mesa.
 EGLDisplay GetEGLDisplay();
 // The surface kind configurations must support: EGL_WINDOW_BIT or EGL_PBUFFER_BIT.
@@ -58,7 +66,7 @@ EGLint GetSurfaceTypeBit();
 EGLSurface CreateEGLSurface(EGLDisplay display, EGLConfig config, ScreenWindow* window);
 
 // Moves pending window-system input into the platform event queue (Events.h); closing the
-// window requests a quit. Returns the number of window-system events handled.
+// window, or its destruction by another client, requests a quit. Returns the number of window-system events handled.
 int PumpWindowEvents();
 // Closes the connection to the window system, if open, so that a later window may open a new
 // one (for tests that start and stop their own X server). Destroy the windows first.

@@ -88,8 +88,9 @@ TEST_F(MaterialParameters, failed_lookups_change_nothing)
     for (const Case& c : cases) {
         EXPECT_FALSE(h.setParameter(c.id, c.index, 1.0f)) << c.id << " " << c.index;
         EXPECT_FALSE(h.setParameterCvt(c.id, c.index, 1)) << c.id << " " << c.index;
-        if (c.id != v) // one component of a float4 is a float
+        if (c.id != v) { // one component of a float4 is a float
             EXPECT_FALSE(h.setParameterElement(c.id, c.index, 0, 1.0f)) << c.id << " " << c.index;
+        }
         float out = 7.0f;
         EXPECT_FALSE(h.getParameter(c.id, c.index, out));
         EXPECT_EQ(out, 7.0f);
@@ -468,7 +469,7 @@ TEST_F(MaterialParameters, attributes_hold_one_group_per_parameter)
     TestHolder h;
     const unsigned short u = h.add("u", ESPVT_FLOAT3, 2, ESPT_LIGHT_POSITION);
     const unsigned short s = h.add("s", ESPVT_FLOAT);
-    const unsigned short b = h.add("b", ESPVT_UBYTE);
+    h.add("b", ESPVT_UBYTE);
     ASSERT_TRUE(h.setParameter(u, 1u, core::vector3df(1, 2, 3)));
     ASSERT_TRUE(h.setParameter(s, 0u, 0.5f));
 

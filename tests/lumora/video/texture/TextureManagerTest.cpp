@@ -3,6 +3,7 @@
 #include "lumora/video/texture/ITexturePolicy.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -592,6 +593,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MipCase{EPF_COMPRESSED_RGBA_S3TC_DXT5, 64, 16, 2, 16, 4, 4},
                       // Past the top the search stops at level 0.
                       MipCase{EPF_A8R8G8B8, 16, 16, 9, 16, 16, 4},
-                      MipCase{EPF_COMPRESSED_RGBA_PVRTC_4BPP, 2, 2, 0, 2, 2, 1}));
+                      MipCase{EPF_COMPRESSED_RGBA_PVRTC_4BPP, 2, 2, 0, 2, 2, 1}),
+    [](auto const& info) {
+        auto const& c = info.param;
+        return "format" + std::to_string(c.format) + "_" + std::to_string(c.width) + "x" +
+               std::to_string(c.height) + "_from" + std::to_string(c.count);
+    });
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vnf {
 
@@ -163,6 +165,25 @@ bool SandboxPathsFromHome(char const* home, char* appPath, std::size_t appSize, 
     return true;
 }
 
+std::string SandboxProblem(char const* home, char const* appPath, char const* savePath)
+{
+    auto quoted = [](char const* path) { return std::string("\"") + path + "\""; };
+    struct stat st{};
+    if (stat(home, &st) != 0)
+        return "HOME " + quoted(home) + " does not exist";
+    if (!S_ISDIR(st.st_mode))
+        return "HOME " + quoted(home) + " is not a folder";
+    if (stat(appPath, &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the data folder " + quoted(appPath) + " is missing";
+    if (access(appPath, R_OK | X_OK) != 0)
+        return "the data folder " + quoted(appPath) + " is not readable";
+    if (stat(savePath, &st) != 0 || !S_ISDIR(st.st_mode))
+        return "the save folder " + quoted(savePath) + " is missing";
+    if (access(savePath, W_OK | X_OK) != 0)
+        return "the save folder " + quoted(savePath) + " is not writable";
+    return {};
+}
+
 bool App::Impl::Init(CreationSettings& settings)
 {
     // The folders come first so that a bad HOME fails before anything is created.
@@ -174,6 +195,16 @@ bool App::Impl::Init(CreationSettings& settings)
                      "HOME must name the sandbox's data folder, <root>/data with a root of at "
                      "most %zu characters, not \"%s\"\n",
                      sizeof(m_appPath) - 17, home ? home : "");
+        return false;
+    }
+    // A sandbox that cannot be used stops start-up with one line rather than a run that
+    // silently loses its data or saves.
+    std::string const problem = SandboxProblem(home, appPath, savePath);
+    if (!problem.empty()) {
+        std::fprintf(stderr,
+                     "vexmoor: cannot start: %s (HOME must be <root>/data of a sandbox that also "
+                     "has <root>/app/native/data; scripts/run.sh lays one out)\n",
+                     problem.c_str());
         return false;
     }
 
@@ -189,6 +220,12 @@ bool App::Impl::Init(CreationSettings& settings)
         made = CreateGLESContext(settings, info, 1);
     if (!made)
         return false;
+    if (plat::HasWindowSystem())
+        std::fprintf(stderr, "vexmoor: drawing into a %d x %d X11 window on display %s\n",
+                     kWindowWidth, kWindowHeight, plat::WindowSystemName().c_str());
+    else
+        std::fprintf(stderr, "vexmoor: running headless into a %d x %d EGL pbuffer (%s)\n",
+                     kWindowWidth, kWindowHeight, plat::HeadlessReason().c_str());
 
     std::memcpy(m_appPath, appPath, sizeof(m_appPath));
     std::memcpy(m_savePath, savePath, sizeof(m_savePath));

@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    Fs* mOwner;
+    [[maybe_unused]] Fs* mOwner;
 };
 
 Fs::Fs() : Fs(NoRegister{})

@@ -24,7 +24,7 @@ public:
     const std::string& getBasePath() const { return mBasePath; }
 
 private:
-    IFileSystem* mFileSystem;
+    [[maybe_unused]] IFileSystem* mFileSystem;
     std::string mBasePath;
 };
 

@@ -75,9 +75,15 @@ int CGLSLShaderHandler::parseGLSLVersion(const char* text, char* versionText, un
     const std::size_t numberLength = numberPrefix(begin, length);
     if (numberLength > 0) {
         // from_chars wants digits before a '.'; the prefix rule allows ".5".
-        std::string number(begin, numberLength);
-        if (number[0] == '.' || (number[0] == '-' && number.size() > 1 && number[1] == '.'))
-            number.insert(number[0] == '-' ? 1 : 0, "0");
+        std::string number;
+        std::size_t from = 0;
+        if (begin[0] == '-') {
+            number = "-";
+            from = 1;
+        }
+        if (from < numberLength && begin[from] == '.')
+            number += '0';
+        number.append(begin + from, numberLength - from);
         const auto result = std::from_chars(number.data(), number.data() + number.size(), v);
         if (result.ec != std::errc())
             v = 0.0f;

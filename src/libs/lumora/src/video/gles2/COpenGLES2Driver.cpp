@@ -53,7 +53,7 @@ float channel(std::uint32_t byte)
     return static_cast<float>(byte) * (1.0f / 255.0f);
 }
 
-std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP zpass)
+[[maybe_unused]] std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP zpass)
 {
     return static_cast<std::uint32_t>(fail) | (static_cast<std::uint32_t>(zfail) << 8) |
            (static_cast<std::uint32_t>(zpass) << 16);

@@ -50,7 +50,7 @@ boost::intrusive_ptr<IRenderTarget> COpenGLES2Driver::createRenderTarget(const b
     if (!texture)
         return nullptr;
     const E_PIXEL_FORMAT format = texture->getPixelFormat();
-    const std::uint16_t suggested = format < EPF_COUNT ? PixelFormats[format].RenderTargetFormat : EPF_COUNT;
+    const std::uint16_t suggested = format < EPF_COUNT ? PixelFormats[format].RenderTargetFormat : static_cast<std::uint16_t>(EPF_COUNT);
     if (suggested != format) {
         char detail[128];
         std::snprintf(detail, sizeof detail, "%s (%s is suggested instead)", core::getString(format),

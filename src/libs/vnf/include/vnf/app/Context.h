@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace vnf {
@@ -44,5 +45,9 @@ int ChooseScreenFormat(EGLDisplay display, EGLConfig config);
 // "/data", has an empty root, or the results do not fit.
 bool SandboxPathsFromHome(char const* home, char* appPath, std::size_t appSize, char* savePath,
                           std::size_t saveSize);
+
+// Checks that the sandbox can be used: HOME is a folder, the data folder is a readable folder
+// and the save folder a writable one. Empty when it can, else what is wrong, in one line.
+std::string SandboxProblem(char const* home, char const* appPath, char const* savePath);
 
 } // namespace vnf

@@ -147,7 +147,7 @@ public:
         return type < TextureTypeCount && unit < MaxTextureUnits ? BoundTextures[type][unit] : 0;
     }
     // The orientation key of viewport and scissor: render-to-texture targets are never turned.
-    std::uint32_t getOrientationKey() const { return RenderTargets.size() > 1 ? 0u : Orientation; }
+    std::uint32_t getOrientationKey() const { return RenderTargets.size() > 1 ? 0u : static_cast<std::uint32_t>(Orientation); }
 
 protected:
     const SGLDispatch* GL;

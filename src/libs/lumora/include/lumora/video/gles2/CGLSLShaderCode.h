@@ -43,7 +43,7 @@ public:
     bool hasDiscard() const { return HasDiscard; }
 
 private:
-    COpenGLES2Driver* Driver;
+    [[maybe_unused]] COpenGLES2Driver* Driver;
     const SGLDispatch* GL;
     std::uint32_t Shader = 0;
     mutable bool Compiled = false;

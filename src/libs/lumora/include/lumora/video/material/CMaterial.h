@@ -134,7 +134,9 @@ public:
     const SShaderParameterDef* getParameterDef(unsigned short id) const;
     unsigned char* getParameterBlock() const
     {
-        return reinterpret_cast<unsigned char*>(const_cast<CMaterial*>(this)) + sizeof(CMaterial);
+        // The block follows the object in its allocation. Going through an integer keeps the
+        // optimiser from bounding the address by the object's own size (false overflow reports).
+        return reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(this) + sizeof(CMaterial));
     }
     // The driver committed technique t: its dirty bit goes, and a single-pass technique's
     // parameter hash is refreshed while the driver knows it is valid. Nothing for t >= 8.

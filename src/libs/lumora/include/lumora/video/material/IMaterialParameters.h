@@ -699,8 +699,12 @@ public:
             const unsigned size = elementSize(def->valueType);
             const unsigned char* elements = elementAt(*def, 0);
             for (std::size_t i = 0; size != 0 && i < def->arraySize; ++i) {
-                const std::string elementName = def->arraySize == 1 ? std::string("value")
-                                                                    : "[" + std::to_string(i) + "]";
+                std::string elementName = "value";
+                if (def->arraySize != 1) {
+                    elementName = "[";
+                    elementName += std::to_string(i);
+                    elementName += ']';
+                }
                 writeAttribute(out, elementName.c_str(), def->valueType, elements + i * size);
             }
             out->pop();

@@ -1,0 +1,204 @@
+// The program itself, started as a player starts it: what it says on start-up, how it refuses
+// a sandbox it cannot use, and how it stops.
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace vntest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The unprivileged user the program runs as when a case relies on file modes and the tests
+// run as root.
+constexpr int kNobody = 65534;
+
+std::string Program()
+{
+    return VN_PROGRAM;
+}
+
+// A sandbox root the unprivileged user can reach.
+struct Sandbox {
+    TempDir dir;
+    Sandbox() { fs::permissions(dir.Path(), fs::perms(0755)); }
+    std::string Root() const { return dir.Path(); }
+    std::string Home() const { return Root() + "/data"; }
+    std::string DataFolder() const { return Root() + "/app/native/data"; }
+    void MakeFolders() const
+    {
+        fs::create_directories(DataFolder());
+        fs::create_directories(Home());
+        for (std::string p : {Root() + "/app", Root() + "/app/native", DataFolder(), Home()})
+            fs::permissions(p, fs::perms(0755));
+    }
+};
+
+std::size_t LineCount(std::string const& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Program, RefusesAnUnusableSandboxWithOneLineAndNonZeroExit)
+{
+    struct Case {
+        char const* name;
+        std::function<void(Sandbox const&)> layout;
+        bool homeIsRoot;  // HOME without the "/data" ending
+        bool needsModes;  // relies on file modes, so never runs as root
+        std::function<std::string(Sandbox const&)> expected;
+    };
+    Case const cases[] = {
+        {"HOME does not exist",
+         [](Sandbox const& s) { fs::create_directories(s.DataFolder()); }, false, false,
+         [](Sandbox const& s) { return "HOME \"" + s.Home() + "\" does not exist"; }},
+        {"HOME is a file",
+         [](Sandbox const& s) {
+             fs::create_directories(s.DataFolder());
+             s.dir.Write("data", "not a folder");
+         },
+         false, false, [](Sandbox const& s) { return "HOME \"" + s.Home() + "\" is not a folder"; }},
+        {"data folder missing", [](Sandbox const& s) { fs::create_directories(s.Home()); }, false,
+         false,
+         [](Sandbox const& s) { return "the data folder \"" + s.DataFolder() + "\" is missing"; }},
+        {"data folder unreadable",
+         [](Sandbox const& s) {
+             s.MakeFolders();
+             fs::permissions(s.DataFolder(), fs::perms::none);
+         },
+         false, true,
+         [](Sandbox const& s) {
+             return "the data folder \"" + s.DataFolder() + "\" is not readable";
+         }},
+        {"save folder read-only",
+         [](Sandbox const& s) {
+             s.MakeFolders();
+             fs::permissions(s.Home(), fs::perms(0555));
+         },
+         false, true,
+         [](Sandbox const& s) {
+             return "the save folder \"" + s.Home() + "/\" is not writable";
+         }},
+        {"HOME not ending in /data", [](Sandbox const& s) { s.MakeFolders(); }, true, false,
+         [](Sandbox const&) { return std::string("HOME must name the sandbox's data folder"); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        c.layout(sandbox);
+        ProcessOptions options;
+        options.set["HOME"] = c.homeIsRoot ? sandbox.Root() : sandbox.Home();
+        options.unset.push_back("DISPLAY");
+        if (c.needsModes)
+            options.dropRootTo = kNobody;
+        RunningProgram program({Program()}, options);
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(60s), 1);
+        std::string const& out = program.Output();
+        EXPECT_NE(out.find(c.expected(sandbox)), std::string::npos) << out;
+        EXPECT_EQ(LineCount(out), 1u) << out;
+        // Refused before anything was made: no word of a window or a pbuffer.
+        EXPECT_EQ(out.find("X11 window"), std::string::npos) << out;
+        EXPECT_EQ(out.find("headless"), std::string::npos) << out;
+        std::error_code ec;
+        for (auto const& p : fs::recursive_directory_iterator(sandbox.Root(), ec))
+            fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(sandbox.DataFolder(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+}
+
+TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
+{
+    struct Case {
+        char const* name;
+        char const* display;  // null: unset
+        char const* warning;  // expected before the headless line, or null
+        char const* reason;
+        int signal;
+    };
+    Case const cases[] = {
+        {"no DISPLAY", nullptr, nullptr, "(DISPLAY is not set)", SIGINT},
+        {"garbage DISPLAY", "garbage", "warning: cannot open X display \"garbage\"",
+         "(X display \"garbage\" could not be opened)", SIGTERM},
+        {"display with no server", ":977", "warning: cannot open X display \":977\"",
+         "(X display \":977\" could not be opened)", SIGINT},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.MakeFolders();
+        ProcessOptions options;
+        options.set["HOME"] = sandbox.Home();
+        if (c.display)
+            options.set["DISPLAY"] = c.display;
+        else
+            options.unset.push_back("DISPLAY");
+        RunningProgram program({Program()}, options);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForOutput("to stop\n", 60s)) << program.Output();
+        program.Signal(c.signal);
+        EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+
+        std::string const& out = program.Output();
+        std::string const headless =
+            std::string("vexmoor: running headless into a 1024 x 600 EGL pbuffer ") + c.reason;
+        std::size_t const at = out.find(headless);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_NE(out.find("vexmoor: press Ctrl-C (or send SIGTERM) to stop\n"), std::string::npos)
+            << out;
+        if (c.warning) {
+            std::size_t const warned = out.find(std::string("vexmoor: ") + c.warning);
+            EXPECT_NE(warned, std::string::npos) << out;
+            EXPECT_LT(warned, at) << out;
+        } else {
+            EXPECT_EQ(out.find("vexmoor: warning"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
+{
+    std::string const xvfb = FindProgram("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ScopedXvfb server(xvfb);
+    if (server.Display().empty())
+        GTEST_SKIP() << "Xvfb did not start";
+    ScopedDisplay display(server.Display());
+
+    Sandbox sandbox;
+    sandbox.MakeFolders();
+    ProcessOptions options;
+    options.set["HOME"] = sandbox.Home();
+    RunningProgram program({Program()}, options);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitForOutput("to stop\n", 60s)) << program.Output();
+    EXPECT_NE(program.Output().find("vexmoor: drawing into a 1024 x 600 X11 window on display " +
+                                    server.Display()),
+              std::string::npos)
+        << program.Output();
+    EXPECT_NE(program.Output().find("close the window or press Ctrl-C to stop"), std::string::npos);
+
+    bool destroyed = false;
+    for (int i = 0; i < 500 && !destroyed; ++i) {
+        destroyed = DestroyWindowTitled("screenGroupVexmoor3");
+        if (!destroyed)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(destroyed);
+    EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+    EXPECT_NE(program.Output().find("the window was destroyed"), std::string::npos)
+        << program.Output();
+}
+
+} // namespace
+} // namespace vntest
