@@ -96,8 +96,9 @@ TEST_F(Emitters, StateTable)
         EXPECT_EQ(Obj(e)->GetTargetState(), c.target) << c.name;
         EXPECT_EQ(voice->pauses, c.voicePauses) << c.name;
         EXPECT_EQ(voice->stops, c.voiceStops) << c.name;
-        if (std::string(c.name).rfind("stop before", 0) == 0)
+        if (std::string(c.name).rfind("stop before", 0) == 0) {
             EXPECT_EQ(voice->plays, 0) << c.name;
+        }
         engine->KillEmitter(e);
     }
 }

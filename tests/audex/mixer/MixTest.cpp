@@ -139,8 +139,9 @@ TEST_F(Mix, RoutingChangesFadeByUpdatesAndRejectUnknownBusesAndTypes)
     MiniAuxBus* aux2 = manager->GetAuxBus(1);
     for (int i = 1; i <= 10; ++i) {
         manager->Update(0.1f);
-        if (i == 5)
+        if (i == 5) {
             EXPECT_NEAR(aux2->GetVolume(0), 0.5f, 0.01f);
+        }
     }
     EXPECT_NEAR(aux2->GetVolume(0), 0.0f, 0.001f);
 

@@ -171,8 +171,9 @@ TEST_F(Voice, FreeDisposableDataKeepsTheMarginAndAccountsForWhatItCuts)
         EXPECT_EQ(buffers, c.buffers) << c.ask;
         EXPECT_EQ(bytes, c.bytes) << c.ask;
         // Freed slots can take new data at once; nothing inside the margin can go any more.
-        if (c.buffers > 0)
+        if (c.buffers > 0) {
             EXPECT_TRUE(v->NeedData());
+        }
         v->FreeDisposableData(1 << 20, buffers, bytes);
         EXPECT_EQ(bytes, c.ask == 0 ? 30720 - keep : (30720 - keep) - c.bytes) << c.ask;
     }
