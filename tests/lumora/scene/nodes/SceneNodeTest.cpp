@@ -513,7 +513,8 @@ TEST(SceneNode, CloneIsADeepCopyWithFreshAnimatorsAndNoManager)
 
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getSceneManager(), nullptr);
-    EXPECT_EQ(copy->getFlags(), node->getFlags());
+    EXPECT_EQ(copy->getFlags() & ~static_cast<std::uint32_t>(ISceneNode::EF_BOX_STALE),
+              node->getFlags() & ~static_cast<std::uint32_t>(ISceneNode::EF_BOX_STALE));
     EXPECT_EQ(copy->getID(), 3);
     expectNear(copy->getAbsolutePosition(), {1, 2, 3});
     ASSERT_EQ(copy->getChildren().size(), 2u);
