@@ -94,6 +94,7 @@ TEST(Camera, DefaultsOfANewCamera)
     EXPECT_EQ(camera->getFarValue(), 3000.0f);
     expectNear(camera->getUpVector(), {0, 1, 0});
     EXPECT_FALSE(camera->isOrthogonal());
+    EXPECT_EQ(camera->getMAG(), 1.0f);
     EXPECT_TRUE(camera->isInputReceiverEnabled());
     EXPECT_FALSE(camera->isViewAreaComputed());
     EXPECT_FALSE(camera->getTargetNode());

@@ -211,6 +211,8 @@ TEST(SceneNode, AbsoluteMatrixSetterUnderASingularParentKeepsTheMatrix)
     child->setAbsoluteTransformation(m);
     EXPECT_EQ(child->getAbsoluteTransformation(), m);
     expectNear(child->getPosition(), {4, 0, 0});
+    // The world box follows the matrix that was set.
+    expectNear(child->getTransformedBoundingBox().MinEdge, {3, -1, -1});
 }
 
 TEST(SceneNode, ReparentingMovesTheChildAndNotifiesOldThenNewParent)
