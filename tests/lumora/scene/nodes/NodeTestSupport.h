@@ -95,6 +95,9 @@ class RecordingAnimator : public lumora::scene::ISceneNodeAnimator {
 public:
     explicit RecordingAnimator(Journal* journal, const char* name = "a") : Log(journal), Name(name) {}
 
+    using ISceneNodeAnimator::animateNode;
+    using ISceneNodeAnimator::updateTime;
+
     void animateNode(ISceneNode* node, float time) override
     {
         Log->add("animate " + Name + " " + nameOf(node) + " " + std::to_string(static_cast<int>(time)));
