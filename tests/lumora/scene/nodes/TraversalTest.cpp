@@ -190,6 +190,35 @@ TEST(Traversal, MillionDeepChainIsWalkedWithoutRecursion)
         chain[i]->remove();
 }
 
+TEST(Traversal, DeepChainIsReleasedFromTheTopWithoutDeepDestruction)
+{
+    constexpr int Depth = 200000;
+    Journal log;
+    auto manager = makeManager(&log);
+    boost::intrusive_ptr<TestNode> top = makeNode("top");
+    top->setSceneManager(manager.get());
+    ISceneNode* last = top.get();
+    for (int i = 1; i < Depth; ++i) {
+        auto next = makeNode("");
+        last->addChild(next);
+        last = next.get();
+    }
+    boost::intrusive_ptr<TestNode> kept = makeNode("kept");
+    last->addChild(kept);
+    log.Lines.clear();
+
+    top.reset();
+
+    // Every level was detached and told about, and a node held elsewhere survives on its own.
+    std::size_t detached = 0;
+    for (const std::string& line : log.Lines)
+        if (line.rfind("hierarchy null", 0) != 0)
+            ++detached;
+    EXPECT_EQ(detached, static_cast<std::size_t>(Depth));
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getReferenceCount(), 1);
+}
+
 std::string* capturedText = nullptr;
 
 void captureConsole(const char* piece)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 namespace lumora::scene {
 
@@ -57,12 +58,44 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     updateAbsolutePosition(false);
 }
 
+namespace {
+
+// Children whose last reference a dying node held, waiting for the outermost destructor of this
+// thread to release them: releasing them from inside their parent's destructor would nest one
+// destructor per tree level, and a deep chain would exhaust the stack.
+thread_local std::vector<ISceneNode*>* PendingReleases = nullptr;
+
+} // namespace
+
 ISceneNode::~ISceneNode()
 {
-    removeAll();
+    std::vector<ISceneNode*> pending;
+    const bool outermost = PendingReleases == nullptr;
+    if (outermost)
+        PendingReleases = &pending;
+
+    // removeAll, with the last references handed to the loop below.
+    while (!Children.empty()) {
+        ISceneNode* child = &Children.front();
+        Children.pop_front();
+        child->Parent = nullptr;
+        if (ICuller* culler = cullerOf(SceneManager))
+            culler->notifyHierarchyChanged(this, child);
+        if (child->getReferenceCount() == 1)
+            PendingReleases->push_back(child);
+        else
+            child->drop();
+    }
     UserData.reset();
     TriangleSelector.reset();
     Animators.clear();
+
+    if (outermost) {
+        // Each release may queue its own children behind the end.
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            pending[i]->drop();
+        PendingReleases = nullptr;
+    }
 }
 
 void ISceneNode::onDelete()
