@@ -15,6 +15,8 @@
 
 namespace lumora::scene {
 
+class ISceneNode;
+
 class CSceneManager : public IObject, public virtual io::IAttributeExchangingObject {
 public:
     CSceneManager(const boost::intrusive_ptr<video::IVideoDriver>& driver,
@@ -33,6 +35,8 @@ public:
     IMeshCache* getMeshCache() const { return MeshCache.get(); }
     ICuller* getCuller() const { return Culler.get(); }
     void setCuller(const boost::intrusive_ptr<ICuller>& culler) { Culler = culler; }
+    // The node being rendered during a pass, null outside one; the outputs are not written.
+    ISceneNode* getCurrentRenderedNode(void** = nullptr, int* = nullptr) const { return CurrentRenderedNode; }
 
 protected:
     // Equal to the owned driver except while a batch is compiled.
@@ -43,6 +47,7 @@ protected:
     boost::intrusive_ptr<gui::ICursorControl> CursorControl;
     boost::intrusive_ptr<ICuller> Culler;
     boost::intrusive_ptr<IMeshCache> MeshCache;
+    ISceneNode* CurrentRenderedNode = nullptr;
 };
 
 } // namespace lumora::scene
