@@ -333,7 +333,7 @@ TEST(BatchDriverSplitting, DrawsAreCutIntoClustersOnlyWhenAsked)
         if (c.segments == 2) {
             EXPECT_EQ(f.recorder.segmentVertices, (std::vector<std::uint32_t>{6, 6}));
         }
-        const bool asked = c.cell != core::vector3d<float>(0, 0, 0) || (c.kdTree && c.budget != 0);
-        EXPECT_EQ(choice.calls, asked ? 1 : 0);
+        EXPECT_EQ(choice.calls, 1) << "the choice is asked for every draw";
+        EXPECT_EQ(choice.seen, &d.primitives);
     }
 }

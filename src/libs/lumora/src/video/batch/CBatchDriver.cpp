@@ -96,15 +96,16 @@ bool CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStrea
         return true;
     std::vector<SSegment> segments;
 
-    // Splitting into clusters, when a setting asks for it and the choice (if any) agrees.
-    bool split = (GridCellSize != core::vector3d<float>(0.0f, 0.0f, 0.0f) && !KdTreeSelected) ||
-                 (KdTreeByteBudget != 0 && KdTreeSelected);
-    if (split && SplitSegmentChoice != nullptr) {
+    // Splitting into clusters, when the choice (if any) agrees and a setting asks for it.
+    bool split = true;
+    if (SplitSegmentChoice != nullptr) {
         CompileInfo.VertexStreams = streams;
         CompileInfo.PrimitiveStream = &primitives;
         CompileInfo.MeshBuffer = meshBuffer;
         split = (*SplitSegmentChoice)(0, 0, CompileInfo);
     }
+    split = split && ((GridCellSize != core::vector3d<float>(0.0f, 0.0f, 0.0f) && !KdTreeSelected) ||
+                      (KdTreeByteBudget != 0 && KdTreeSelected));
     if (split) {
         std::vector<std::uint16_t> triangles;
         std::vector<STriangleElement> elements;
