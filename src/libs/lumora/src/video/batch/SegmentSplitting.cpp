@@ -229,6 +229,8 @@ bool buildClusterSegment(IVideoDriver& driver, const CVertexStreams& streams, co
         return false;
 
     const std::size_t triangleCount = cluster.size();
+    if (triangleCount == 0 || std::uint64_t{triangleCount} * 3u * vertexSize > 0x7FFFFFFFu)
+        return false;
     auto* vertexData = new unsigned char[triangleCount * 3u * vertexSize];
     auto* indexData = new unsigned char[triangleCount * 6u];
     boost::intrusive_ptr<IBuffer> vertexBuffer =
