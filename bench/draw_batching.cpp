@@ -6,22 +6,16 @@
 // 3. Uniform calls per draw for 10,000 draws sharing one material, then alternating two.
 #include <benchmark/benchmark.h>
 
-#include "lumora/core/IDevice.h"
+#include "GLBenchContext.h"
+
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"
-#include "lumora/video/gles2/CGLSLShader.h"
-#include "lumora/video/gles2/CGLSLShaderCode.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
-#include "lumora/video/shader/IShaderManager.h"
-#include "platform/Screen.h"
-#include "vnf/app/PlatformInfo.h"
-
-#include <EGL/egl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -62,67 +56,16 @@ SGLDispatch countingTable()
     return t;
 }
 
-const char* const kVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-const char* const kFragment = R"(precision mediump float;
-uniform vec4 tint;
-void main() { gl_FragColor = tint; }
-)";
-
 class Scene {
 public:
-    Scene()
+    Scene() : gl(countingTable()), driver(gl.driver)
     {
-        display = plat::GetEGLDisplay();
-        if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE)
+        if (!driver)
             return;
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                        EGL_DEPTH_SIZE, 16, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (eglChooseConfig(display, configAttribs, &config, 1, &count) != EGL_TRUE || count < 1)
-            return;
-        const EGLint surfaceAttribs[] = {EGL_WIDTH, 256, EGL_HEIGHT, 256, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-        if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT ||
-            eglMakeCurrent(display, surface, surface, context) != EGL_TRUE)
-            return;
-
-        table = countingTable();
-        SCreationParameters p;
-        p.windowWidth = 256;
-        p.windowHeight = 256;
-        device = new IDevice(p);
-        driver = new COpenGLES2Driver(device.get(), &table);
-        vnf::PlatformInfo info;
-        info.display = display;
-        info.surface = surface;
-        info.context = context;
-        if (!driver->initDriverWithVnf(info) || !driver->genericDriverInit(core::dimension2d<int>(256, 256))) {
-            driver.reset();
-            return;
-        }
-        const char* vs[] = {kVertex, nullptr};
-        const char* fs[] = {kFragment, nullptr};
-        boost::intrusive_ptr<CGLSLShaderCode> v(new CGLSLShaderCode("v", vs, EST_GLSL_ES_VERTEX, driver.get(), false, true));
-        boost::intrusive_ptr<CGLSLShaderCode> f(new CGLSLShaderCode("f", fs, EST_GLSL_ES_FRAGMENT, driver.get(), false, true));
-        IShaderManager* shaders = driver->getShaderManager();
-        boost::intrusive_ptr<IShader> program(new CGLSLShader(shaders->getNextId(), "flat", v, f, driver.get(), true));
-        shaders->addShader(program);
-        CMaterialRendererManager& m = *driver->getMaterialRendererManager();
-        m.beginMaterialRenderer("Flat", true);
-        m.beginTechnique("main", true);
-        m.addRenderPass(program, detail::renderpass::SRenderState());
-        m.endTechnique(true, 0);
-        const unsigned short id = m.endMaterialRenderer();
-        const unsigned short tint = m.get(id)->getParameterID("tint");
+        const boost::intrusive_ptr<CMaterialRenderer> flat = gl.flatRenderer();
+        const unsigned short tint = flat->getParameterID("tint");
         for (int i = 0; i < 2; ++i) {
-            materials[i] = CMaterial::allocate(m.get(id), "flat");
+            materials[i] = CMaterial::allocate(flat, "flat");
             materials[i]->setParameter(tint, 0u, core::vector4d<float>(1.0f, 0.5f * i, 0.25f, 1.0f));
         }
 
@@ -163,15 +106,6 @@ public:
         materials[0].reset();
         materials[1].reset();
         driver.reset();
-        device.reset();
-        if (display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (context != EGL_NO_CONTEXT)
-                eglDestroyContext(display, context);
-            if (surface != EGL_NO_SURFACE)
-                eglDestroySurface(display, surface);
-            eglTerminate(display);
-        }
     }
 
     // One frame of every mesh; alternate switches between the two materials on every draw.
@@ -188,11 +122,7 @@ public:
     }
 
     bool ready = false;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    SGLDispatch table;
-    boost::intrusive_ptr<IDevice> device;
+    benchgl::Context gl;
     boost::intrusive_ptr<COpenGLES2Driver> driver;
     boost::intrusive_ptr<CMaterial> materials[2];
     boost::intrusive_ptr<IBuffer> indices;

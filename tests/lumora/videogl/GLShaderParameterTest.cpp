@@ -296,3 +296,69 @@ TEST(GLShaderParameters, RestoringTheStateSendsTheCurrentProgramAgain)
     d.onShaderDestroyed(shader.get());
     EXPECT_EQ(d.getCurrentShader(), nullptr);
 }
+
+TEST(GLShaderParameters, IrradianceIsLookedUpOncePerPassAtTheDrawnGeometry)
+{
+    LoggingDriver f;
+    ASSERT_TRUE(f.ok);
+    COpenGLES2Driver& d = *f.driver;
+    irradiance::CIrradianceManager& manager = *d.getIrradianceManager();
+    // Element e of the sample at (x, y, z) is e + 2x + 3y + 5z.
+    auto volume = std::make_unique<irradiance::CIrradianceVolume>(core::aabbox3d<float>(0, 0, 0, 4, 4, 4), 1.0f, 1.0f);
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) {
+                irradiance::CIrradiancePoint p;
+                for (int e = 0; e < 27; ++e)
+                    p.Values[e] = static_cast<float>(e + 2 * x + 3 * y + 5 * z);
+                volume->setPoint(x, y, z, p);
+            }
+    irradiance::CIrradianceVolume* v = volume.get();
+    manager.addVolume(std::move(volume));
+
+    // Two vertices around (2, 1, 1), drawn one up: the lookup is at (2, 2, 1).
+    const float positions[6] = {1, 1, 1, 3, 1, 1};
+    auto streams = CVertexStreams::allocate(0u);
+    SVertexStream& p = *streams->getStreamsBegin();
+    p.Buffer = d.createBuffer(EBT_VERTEX, EBU_NONE, sizeof positions, const_cast<float*>(positions), false);
+    p.ValueType = EVAVT_FLOAT;
+    p.ComponentCount = 3;
+    p.Stride = 12;
+    streams->setVertexCount(2);
+    d.setTransform(ETS_WORLD, translation(0, 1, 0));
+    auto shader = program({uniform(ESPT_IRRADIANCE_CAR, ESPVT_FLOAT4), uniform(ESPT_IRRADIANCE_CAG, ESPVT_FLOAT4),
+                           uniform(ESPT_IRRADIANCE_CAB, ESPVT_FLOAT4), uniform(ESPT_IRRADIANCE_CBR, ESPVT_FLOAT4),
+                           uniform(ESPT_IRRADIANCE_CBG, ESPVT_FLOAT4), uniform(ESPT_IRRADIANCE_CBB, ESPVT_FLOAT4),
+                           uniform(ESPT_IRRADIANCE_CC, ESPVT_FLOAT3)},
+                          7);
+    auto expected = [](const irradiance::SIrradianceParameters& c) {
+        std::vector<std::vector<float>> out;
+        for (const core::vector4d<float>* x : {&c.cAr, &c.cAg, &c.cAb, &c.cBr, &c.cBg, &c.cBb})
+            out.push_back({x->X, x->Y, x->Z, x->W});
+        out.push_back({c.cC.X, c.cC.Y, c.cC.Z});
+        return out;
+    };
+    auto check = [&](const std::vector<std::vector<float>>& want) {
+        ASSERT_EQ(gUniforms.size(), 7u);
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(gUniforms[i].name, i < 6 ? "Uniform4fv" : "Uniform3fv") << i;
+            expectNear(gUniforms[i].values, want[i], 1e-4f);
+        }
+        gUniforms.clear();
+    };
+    const std::vector<std::vector<float>> atCentre = expected(manager.getParameters(core::vector3d<float>(2, 2, 1)));
+    d.commitCurrentMaterialAutomaticParameters(shader.get(), streams.get(), nullptr);
+    check(atCentre);
+
+    // Within the pass the constants are not looked up again, whatever changed.
+    irradiance::CIrradiancePoint dark;
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x)
+                v->setPoint(x, y, z, dark);
+    d.commitCurrentMaterialAutomaticParameters(shader.get(), streams.get(), nullptr);
+    check(atCentre);
+    d.releaseIrradianceCache();
+    d.commitCurrentMaterialAutomaticParameters(shader.get(), streams.get(), nullptr);
+    check(expected(irradiance::CIrradianceManager::toParameters(dark)));
+}

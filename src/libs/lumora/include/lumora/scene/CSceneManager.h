@@ -51,6 +51,8 @@ public:
     IMeshCache* getMeshCache() const { return MeshCache.get(); }
     ICuller* getCuller() const { return Culler.get(); }
     void setCuller(const boost::intrusive_ptr<ICuller>& culler) { Culler = culler; }
+    // The node being rendered during a pass, null outside one; the outputs are not written.
+    ISceneNode* getCurrentRenderedNode(void** = nullptr, int* = nullptr) const { return CurrentRenderedNode; }
 
     // Files one entry for the current frame; false for a pass above 8. A layer of
     // ESNRP_NODE_LAYER means the node's own rendering layer.
@@ -78,6 +80,7 @@ protected:
     boost::intrusive_ptr<ICameraSceneNode> ActiveCamera;
     E_SCENE_NODE_RENDER_PASS CurrentRenderPass = ESNRP_NONE;
     bool Compiling = false;
+    ISceneNode* CurrentRenderedNode = nullptr;
 };
 
 } // namespace lumora::scene

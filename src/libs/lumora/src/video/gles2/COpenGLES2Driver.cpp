@@ -62,13 +62,15 @@ float channel(std::uint32_t byte)
 } // namespace
 
 COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
-    : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl)
+    : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl),
+      IrradianceManager(std::make_unique<irradiance::CIrradianceManager>(device))
 {
-    // The irradiance manager belongs to the material side and is not created here yet.
 }
 
 COpenGLES2Driver::~COpenGLES2Driver()
 {
+    IrradianceManager->clear();
+    releaseIrradianceCache();
     // Scratch and batch buffers delete their OpenGL objects through this driver.
     clearImplementationDependentData();
     // The render targets go first: their unbinding still reaches this driver.

@@ -267,12 +267,19 @@ const SRenderPass* currentPass(const CMaterial* material, unsigned char techniqu
 
 } // namespace
 
-// One pass's vertex arrays; the scope a pass is drawn in.
+// One pass's vertex arrays; the scope a pass is drawn in. Every pass asks for its irradiance
+// again.
 struct COpenGLES2Driver::SDrawSetup {
     SDrawSetup(COpenGLES2Driver& driver, const CVertexStreams* streams, const unsigned char* attributeMap)
+        : Driver(driver)
     {
         driver.setupArrays(driver.CurrentShader, streams, attributeMap);
     }
+    ~SDrawSetup() { Driver.releaseIrradianceCache(); }
+    SDrawSetup(const SDrawSetup&) = delete;
+    SDrawSetup& operator=(const SDrawSetup&) = delete;
+
+    COpenGLES2Driver& Driver;
 };
 
 void COpenGLES2Driver::commitCurrentMaterial()

@@ -2,7 +2,9 @@
 // the driver computes itself, and the derived transform matrices.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
+#include "lumora/core/IDevice.h"
 #include "lumora/os/Timer.h"
+#include "lumora/scene/CSceneManager.h"
 #include "lumora/video/gles2/CGLSLShader.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/driver/CLight.h"
@@ -522,6 +524,23 @@ void COpenGLES2Driver::commitLightParameter(const CLight* light, const SShaderPa
 
 // --- automatic parameters ---
 
+void COpenGLES2Driver::updateIrradianceCache(const CVertexStreams* streams)
+{
+    scene::CSceneManager* scene = Device != nullptr ? Device->getSceneManager() : nullptr;
+    const void* node = scene != nullptr ? scene->getCurrentRenderedNode() : nullptr;
+    if (IrradianceCacheValid && node == IrradianceNode)
+        return;
+    IrradianceNode = node;
+    IrradianceCacheValid = true;
+    // The centre of the drawn geometry's box in world space (an affine map keeps box centres).
+    core::aabbox3d<float> box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (streams != nullptr && streams->getVertexCount() != 0)
+        streams->computeBoundingBox(0, streams->getVertexCount(), box);
+    core::vector3d<float> centre = box.getCenter();
+    getTransform(ETS_WORLD).transformVect(centre);
+    IrradianceCache = IrradianceManager->getParameters(centre);
+}
+
 void COpenGLES2Driver::commitCurrentMaterialAutomaticParameters(const IShader* shader, const CVertexStreams* streams,
                                                                 const unsigned char* attributeMap)
 {
@@ -607,6 +626,18 @@ void COpenGLES2Driver::commitCurrentMaterialAutomaticParameters(const IShader* s
                     GL->Uniform1f(L, static_cast<float>(ms) / 1000.0f);
                 else if (def.valueType == ESPVT_INT)
                     GL->Uniform1i(L, static_cast<GLint>(ms));
+            } else if (type >= ESPT_IRRADIANCE_CAR && type <= ESPT_IRRADIANCE_CC) {
+                updateIrradianceCache(streams);
+                const irradiance::SIrradianceParameters& c = IrradianceCache;
+                if (type == ESPT_IRRADIANCE_CC) {
+                    const float v[3] = {c.cC.X, c.cC.Y, c.cC.Z};
+                    GL->Uniform3fv(L, 1, v);
+                } else {
+                    const core::vector4d<float>* vectors[6] = {&c.cAr, &c.cAg, &c.cAb, &c.cBr, &c.cBg, &c.cBb};
+                    const core::vector4d<float>& x = *vectors[type - ESPT_IRRADIANCE_CAR];
+                    const float v[4] = {x.X, x.Y, x.Z, x.W};
+                    GL->Uniform4fv(L, 1, v);
+                }
             } else if (type >= ESPT_POSITION_NORMALIZER && type <= ESPT_SKIN_INDICES_NORMALIZER) {
                 const E_VERTEX_ATTRIBUTE attribute = NormalizerAttributes[type - ESPT_POSITION_NORMALIZER];
                 float value = 1.0f;

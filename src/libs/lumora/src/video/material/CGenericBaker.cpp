@@ -1,6 +1,7 @@
 #include "lumora/video/material/CGenericBaker.h"
 
 #include "lumora/core/CMatrix4.h"
+#include "lumora/video/batch/BatchUtilities.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -133,35 +134,13 @@ boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const boost::int
     if (technique >= source->getTechniqueCount() || source->getTechnique(technique).PassCount == 0)
         return nullptr;
     if (!BatchRenderer) {
-        // A copy of the renderer with the batched technique only, its defaults at identity.
-        const CMaterialRenderer::STechniqueRecord& record = source->getTechnique(technique);
-        std::vector<SRenderPass> passes(record.FirstPass, record.FirstPass + record.PassCount);
-        std::vector<std::uint16_t> bindings;
-        for (const SRenderPass& pass : passes)
-            if (pass.ParameterList != nullptr) {
-                const unsigned n = CMaterialRenderer::getBindableParameterCount(pass.Shader.get());
-                bindings.insert(bindings.end(), pass.ParameterList, pass.ParameterList + n);
-            }
-        detail::material_renderer_manager::STechniqueList techniques;
-        STechnique t;
-        t.Name = record.Name;
-        t.PassCount = record.PassCount;
-        t.Passes = passes.data();
-        techniques.push_back(t);
-        std::vector<const SShaderParameterDef*> defs;
-        for (unsigned short i = 0; i < source->getParameterCount(); ++i)
-            defs.push_back(source->getParameterDef(i));
-        std::string name;
-        if (CMaterialRendererManager* manager = source->getDriver() != nullptr
-                                                    ? source->getDriver()->getMaterialRendererManager()
-                                                    : nullptr)
-            name = manager->getUniqueName(source->getName());
-        else
-            name = std::string(source->getName() != nullptr ? source->getName() : "") + "_batch";
-        BatchRenderer = CMaterialRenderer::allocate(source->getDriver(), 0xFFFF, name.c_str(), techniques,
-                                                    source->getParameterCount(), defs.data(),
-                                                    source->getValueBlockSize(),
-                                                    static_cast<unsigned short>(bindings.size()), bindings.data());
+        // A renderer of the batched technique only, registered once per baker.
+        IVideoDriver* driver = source->getDriver();
+        CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+        if (manager == nullptr)
+            return nullptr;
+        const std::string name = manager->getUniqueName(source->getName());
+        BatchRenderer = core::cloneMaterialRenderer(*source, technique, *manager, name.c_str());
         if (!BatchRenderer)
             return nullptr;
         BatchRenderer->initParametersToIdentity();
@@ -180,8 +159,7 @@ boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const boost::int
     }
     if (!BatchMaterial)
         return nullptr;
-    // Same definitions in the same order: the value blocks have one layout.
-    BatchMaterial->init(material->getParameterBlock(), nullptr, true);
+    core::copyMaterialParameters(*BatchMaterial, 0, *material, technique);
     return BatchMaterial;
 }
 
@@ -221,34 +199,13 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& sourc
 {
     if (!source || !destination || vertexEnd <= vertexStart || destinationMap == nullptr || sourceMap == nullptr)
         return;
-    if (sp.PrimitiveType < EPT_TRIANGLE_STRIP || sp.PrimitiveType > EPT_TRIANGLES)
+    if (sp.PrimitiveType < EPT_TRIANGLE_STRIP || sp.PrimitiveType > EPT_QUADS)
         return;
 
     // Indices: the draw's triangles, moved to where its vertices land.
-    if (dp.IndexBuffer) {
-        const std::uint64_t needed = (std::uint64_t{destinationPrimitive} + primitiveCount) * 6u + dp.Offset;
-        if (needed <= dp.IndexBuffer->getSize()) {
-            CPrimitiveStream::SMapBuffer<std::uint16_t> out(dp, EBMA_WRITE_CLIENT);
-            if (out.get() != nullptr) {
-                void* at = out.get() + std::size_t{destinationPrimitive} * 3u;
-                const unsigned first = indexOffset;
-                const unsigned last = indexOffset + primitiveCount;
-                if (!sp.IndexBuffer) {
-                    unpackTriangles(sp.PrimitiveType, first, last, at, 6, destinationVertex);
-                } else {
-                    const unsigned size = sp.IndexType == EIT_32BIT ? 4u : sp.IndexType == EIT_16BIT ? 2u : 1u;
-                    const std::uint64_t indices = getIndexCount(sp.PrimitiveType, last);
-                    if (sp.Offset + indices * size <= sp.IndexBuffer->getSize()) {
-                        SMapBufferRead in(sp.IndexBuffer, EBRMA_READ_CLIENT);
-                        if (in.get() != nullptr)
-                            unpackTriangles(sp.PrimitiveType, first, last, sp.IndexType,
-                                            static_cast<const unsigned char*>(in.get()) + sp.Offset, at, 6,
-                                            destinationVertex - vertexStart);
-                    }
-                }
-            }
-        }
-    }
+    if (dp.IndexBuffer)
+        core::overridePrimitiveStream(sp, indexOffset, primitiveCount, dp, destinationPrimitive,
+                                      destinationVertex - vertexStart);
 
     // Vertices.
     const IShader* shader = firstShader(sourceMaterial, sourceTechnique);

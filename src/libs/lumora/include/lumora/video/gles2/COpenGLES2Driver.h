@@ -15,6 +15,7 @@
 // device state in commitCurrentMaterial (pass 0's render state, program and direct values);
 // each draw then runs every pass of the technique with its indirect, global and automatic
 // values and the vertex arrays its program reads.
+#include "lumora/irradiance/CIrradianceManager.h"
 #include "lumora/video/gles2/CCommonGLDriverBase.h"
 #include "lumora/video/gles2/CGLSLShaderHandler.h"
 #include "lumora/video/image/CImage.h"
@@ -243,6 +244,15 @@ public:
     // differs from the cache is sent; nothing is flushed.
     void applyPassRenderState(const detail::renderpass::SRenderState& state);
 
+    // The irradiance volumes the "Irradiance cAr" ... "Irradiance cC" parameters are looked up in.
+    irradiance::CIrradianceManager* getIrradianceManager() const { return IrradianceManager.get(); }
+    // Forgets the irradiance constants of the node being drawn: the next pass looks them up again.
+    void releaseIrradianceCache()
+    {
+        IrradianceCacheValid = false;
+        IrradianceNode = nullptr;
+    }
+
     int getMaxVertexAttributes() const { return MaxVertexAttributes; }
     unsigned getMaxLightCount() const { return MaxLightCount; }
     unsigned getMaxUserClipPlanes() const { return 6; }
@@ -282,6 +292,10 @@ protected:
     void commitTextureDerivedParameter(const SShaderParameterDef& def, ITexture* texture, E_TEXTURE_TYPE samplerType,
                                        unsigned short& unit);
 
+    // Looks the irradiance constants up once per pass and node: at the centre of the drawn
+    // geometry's world box.
+    void updateIrradianceCache(const CVertexStreams* streams);
+
     // Leaves the render-target flip: called by the screen framebuffer's bind.
     void setRenderTargetFlip(bool on);
 
@@ -309,6 +323,11 @@ protected:
     const IShader* CurrentShader = nullptr;
     int MaxVertexAttributes = 0;
     unsigned MaxLightCount = 8;
+    std::unique_ptr<irradiance::CIrradianceManager> IrradianceManager;
+    // The node the cached constants belong to (identity only) while the cache is valid.
+    const void* IrradianceNode = nullptr;
+    bool IrradianceCacheValid = false;
+    irradiance::SIrradianceParameters IrradianceCache;
 };
 
 // A counted reference to a new driver for the device, or null when the platform handles are

@@ -50,6 +50,7 @@ public:
         OwnsBinding = owns;
     }
     std::uint8_t getLastFlag() const { return LastFlag; }
+    void setLastFlag(std::uint8_t flag) { LastFlag = flag; }
 
     // Builds the streams entry of a source slot over the mesh's vertex buffer; answers
     // position + 1.
