@@ -401,3 +401,66 @@ TEST(AppendMeshBuffer, ConfigureResetResizeAndClearWithAnOpenMapping)
     EXPECT_EQ(b->getVertexBuffer()->getSize(), 500u);
     EXPECT_EQ(b->getVertexCapacity(), 1000u) << "the capacity fields stay";
 }
+
+// Every word of a written mesh record and of its primitive group set to values a damaged file
+// may carry: each group either is refused or gives streams and indices that stay inside the
+// buffers made over the file.
+TEST(MeshBuffer, DamagedMeshRecordsNeverReachPastTheirBuffers)
+{
+    const vntools::lsdb::Database sample = vntools::lsdb::SampleDatabase();
+    vntools::lsdb::Layout layout;
+    const std::string good = vntools::lsdb::WriteDatabase(sample, &layout);
+    ASSERT_GT(layout.FirstMesh, 0u);
+    std::uint32_t groups = 0;
+    std::memcpy(&groups, good.data() + layout.FirstMesh + 60, 4);
+    ASSERT_LT(groups + 56u, good.size());
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t at = layout.FirstMesh; at < layout.FirstMesh + 88; at += 4)
+        words.push_back(at);
+    for (std::uint32_t at = groups; at < groups + 56; at += 4)
+        words.push_back(at);
+    boost::intrusive_ptr<drawtest::RecordingDriver> d(new drawtest::RecordingDriver);
+    videotest::LogLines quiet;
+    unsigned built = 0, refused = 0;
+    for (std::uint32_t at : words) {
+        for (std::uint32_t value : {0u, 1u, 3u, 0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            std::string bytes = good;
+            std::memcpy(bytes.data() + at, &value, 4);
+            boost::intrusive_ptr<CResFile> file(new CResFile("damaged.lsdb", iotest::MemoryFile(bytes), true));
+            if (!file->isLoaded())
+                continue;
+            CColladaDatabase db(file);
+            const collada::SMesh* mesh = db.getMesh(db.getGeometry("quad"));
+            if (mesh == nullptr)
+                continue;
+            for (std::uint32_t g = 0; g < 2; ++g) {
+                boost::intrusive_ptr<CMeshBuffer> mb = CMeshBuffer::create(d.get(), *file, *mesh, g, {}, {});
+                if (!mb) {
+                    ++refused;
+                    continue;
+                }
+                ++built;
+                const CPrimitiveStream& p = mb->getPrimitiveStream();
+                SCOPED_TRACE(std::to_string(at) + " = " + std::to_string(value));
+                for (const SVertexStream* s = mb->getVertexStreams()->getStreamsBegin();
+                     s != mb->getVertexStreams()->getStreamsEnd(); ++s) {
+                    ASSERT_TRUE(s->Buffer);
+                    const std::uint64_t end = std::uint64_t{s->Offset} + std::uint64_t{p.VertexEnd - 1} * s->Stride +
+                                              s->getElementSize();
+                    EXPECT_LE(end, s->Buffer->getSize());
+                }
+                if (p.IndexCount != 0) {
+                    ASSERT_TRUE(p.IndexBuffer);
+                    ASSERT_EQ(p.IndexType, EIT_16BIT);
+                    ASSERT_GE(p.IndexBuffer->getSize(), p.IndexCount * 2u);
+                    CPrimitiveStream::SMapBuffer<const std::uint16_t> indices(p, EBRMA_READ);
+                    ASSERT_NE(indices.get(), nullptr);
+                    for (std::uint32_t i = 0; i < p.IndexCount; ++i)
+                        EXPECT_LT(indices[i], p.VertexEnd);
+                }
+            }
+        }
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_GT(refused, 0u);
+}
