@@ -1,9 +1,14 @@
 #include "lumora/video/mesh/CMeshBuffer.h"
 
+#include "lumora/collada/file/CResFile.h"
+#include "lumora/collada/file/SGeometry.h"
+#include "lumora/os/Printer.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <span>
+#include <utility>
 
 namespace lumora::scene {
 
@@ -30,7 +35,7 @@ void switchUsage(IBuffer& buffer, E_BUFFER_USAGE usage)
     buffer.setUsageInternal(usage);
 }
 
-void bindNow(IBuffer& buffer, const SBufferConfig& config)
+void bindNow(IBuffer& buffer, const collada::SBufferConfig& config)
 {
     if (!config.BindNow || buffer.getUsage() == EBU_NONE)
         return;
@@ -40,103 +45,222 @@ void bindNow(IBuffer& buffer, const SBufferConfig& config)
         buffer.bindImpl(config.BindArgument, 0);
 }
 
-bool validSlot(const SMeshSourceView& mesh, int slot)
+// The source lists of a mesh record, each checked to lie in the image; a source is usable
+// only when every list names it.
+struct SSources {
+    std::span<const std::uint32_t> Strides, Offsets, ValueTypes, ComponentCounts;
+    std::span<const res::Ref<collada::SScaleOffset>> ScaleOffsets;
+
+    SSources(const res::File& image, const collada::SMesh& mesh)
+        : Strides(image.get(mesh.Strides)), Offsets(image.get(mesh.Offsets)), ValueTypes(image.get(mesh.ValueTypes)),
+          ComponentCounts(image.get(mesh.ComponentCounts)), ScaleOffsets(image.get(mesh.ScaleOffsets))
+    {
+    }
+    std::size_t count() const
+    {
+        return std::min({Strides.size(), Offsets.size(), ValueTypes.size(), ComponentCounts.size()});
+    }
+    bool has(int slot) const { return slot >= 0 && static_cast<std::size_t>(slot) < count(); }
+};
+
+bool refuse(const char* why, std::uint32_t group)
 {
-    return slot >= 0 && static_cast<std::uint32_t>(slot) < mesh.SourceCount;
+    os::Printer::logf(ELL_ERROR, "CMeshBuffer: primitive group %u: %s", group, why);
+    return false;
+}
+
+// Every source a group names, in stream order, with the attribute it feeds.
+struct SNamedSource {
+    int Slot;
+    E_VERTEX_ATTRIBUTE Attribute;
+};
+
+unsigned namedSources(const collada::SMeshBuffer& r, SNamedSource (&out)[EVA_COUNT])
+{
+    unsigned n = 0;
+    out[n++] = {r.Position, EVA_POSITION};
+    for (int t = 0; t < r.texCoordCount(); ++t)
+        out[n++] = {r.TexCoord[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_TEXCOORD0 + t)};
+    for (auto [slot, attribute] : {std::pair{r.Normal, EVA_NORMAL}, {r.Color0, EVA_COLOR0}, {r.Color1, EVA_COLOR1}})
+        if (slot != -1)
+            out[n++] = {slot, attribute};
+    for (int t = 0; t < r.tangentCount(); ++t)
+        out[n++] = {r.Tangent[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_TANGENT0 + t)};
+    for (int t = 0; t < r.binormalCount(); ++t)
+        out[n++] = {r.Binormal[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_BINORMAL0 + t)};
+    for (auto [slot, attribute] : {std::pair{r.SkinWeights, EVA_SKIN_WEIGHTS}, {r.SkinIndices, EVA_SKIN_INDICES}})
+        if (slot != -1)
+            out[n++] = {slot, attribute};
+    return n;
+}
+
+// Size of the mesh's vertex data: one block for interleaved sources, else one per source.
+std::uint64_t vertexDataSize(const collada::SMesh& mesh, const SSources& sources)
+{
+    std::uint64_t size = 0;
+    if (mesh.Interleaved != 0)
+        return sources.Strides.empty() ? 0u : std::uint64_t{mesh.VertexCount} * sources.Strides[0];
+    for (std::uint32_t stride : sources.Strides)
+        size += std::uint64_t{mesh.VertexCount} * stride;
+    return size;
+}
+
+// Whether every index of the group names a vertex of its range.
+template <class T>
+bool indicesInRange(const unsigned char* data, std::uint32_t count, std::uint64_t vertices)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        T value;
+        std::memcpy(&value, data + std::size_t(i) * sizeof(T), sizeof(T));
+        if (value >= vertices)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-CMeshBuffer::CMeshBuffer(video::IVideoDriver* driver, const SMeshSourceView& mesh, const SMeshBufferRecordView& r,
-                         const SBufferConfig& vertexConfig, const SBufferConfig& indexConfig)
+CMeshBuffer::CMeshBuffer(video::IVideoDriver* driver, const collada::CResFile& file, const collada::SMesh& mesh,
+                         std::uint32_t group, const collada::SBufferConfig& vertexConfig,
+                         const collada::SBufferConfig& indexConfig)
 {
-    const std::uint32_t n = r.MaxIndex >= r.MinIndex ? r.MaxIndex - r.MinIndex + 1u : 0u;
-    const bool small = n < 65536u;
+    const res::File& image = file.getImage();
+    VertexStreams = CVertexStreams::allocate(0u);
+    PrimitiveStream = CPrimitiveStream(nullptr, 0, 0, 0, 0, EIT_16BIT, EPT_TRIANGLES);
+    Broken = true;
+
+    // Everything the group will read is checked before a buffer is made over the file's bytes.
+    const std::span<const collada::SMeshBuffer> groups = image.get(mesh.Groups, mesh.GroupCount);
+    if (group >= groups.size()) {
+        refuse("not in the mesh, or its records lie outside the file", group);
+        return;
+    }
+    const collada::SMeshBuffer& r = groups[group];
+    if (r.PrimitiveKind > collada::EPK_LINE_LOOP || r.MaxVertex < r.MinVertex || r.MaxVertex >= mesh.VertexCount) {
+        refuse("unknown primitive kind, or a vertex range outside the mesh", group);
+        return;
+    }
+    const std::uint32_t n = r.MaxVertex - r.MinVertex + 1u;
+    const bool small = !r.hasLongIndices();
+    const SSources sources(image, mesh);
+    const std::uint64_t vertexBytes = vertexDataSize(mesh, sources);
+    const res::Ref<std::uint8_t>* vertexWord = image.get(mesh.VertexData);
+    const std::span<const std::uint8_t> vertexData =
+        vertexWord != nullptr && vertexBytes <= 0xFFFFFFFFu ? image.get(*vertexWord, static_cast<std::int64_t>(vertexBytes))
+                                                            : std::span<const std::uint8_t>();
+    if (vertexBytes == 0 || vertexData.empty()) {
+        refuse("the vertex data lies outside the file", group);
+        return;
+    }
+    SNamedSource named[EVA_COUNT];
+    const unsigned namedCount = namedSources(r, named);
+    for (unsigned k = 0; k < namedCount; ++k) {
+        const int slot = named[k].Slot;
+        if (!sources.has(slot)) {
+            refuse("names a source the mesh does not list", group);
+            return;
+        }
+        const std::uint32_t stride = sources.Strides[slot];
+        const std::uint32_t type = sources.ValueTypes[slot];
+        const std::uint32_t components = sources.ComponentCounts[slot];
+        // The last vertex of the range must lie whole inside the vertex data.
+        const std::uint64_t end = std::uint64_t{sources.Offsets[slot]} + std::uint64_t{r.MaxVertex} * stride +
+                                  std::uint64_t{getValueTypeSize(static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(type))} *
+                                      components;
+        if (type >= EVAVT_COUNT || components == 0 || components > 0xFFFFu || stride > 0xFFFFu || end > vertexBytes) {
+            refuse("a source's layout does not fit the vertex data", group);
+            return;
+        }
+    }
+    const std::uint64_t indexBytes = std::uint64_t{r.IndexCount} * (small ? 2u : 4u);
+    const std::span<const std::uint8_t> indexData =
+        indexBytes <= 0xFFFFFFFFu ? image.get(r.Indices, static_cast<std::int64_t>(indexBytes))
+                                  : std::span<const std::uint8_t>();
+    if (r.IndexCount != 0 && indexData.empty()) {
+        refuse("the index data lies outside the file", group);
+        return;
+    }
+    if (!(small ? indicesInRange<std::uint16_t>(indexData.data(), r.IndexCount, n)
+                : indicesInRange<std::uint32_t>(indexData.data(), r.IndexCount, n))) {
+        refuse("an index lies past the group's vertices", group);
+        return;
+    }
+
     PrimitiveStream = CPrimitiveStream(nullptr, 0, r.IndexCount, 0, n, small ? EIT_16BIT : EIT_32BIT,
                                        primitiveTypeOf(r.PrimitiveKind));
-    {
+    boost::intrusive_ptr<IBuffer> vertexBuffer;
+    if (driver != nullptr) {
         std::lock_guard<std::mutex> lock(ResFileSharedContentLock);
-        if (r.SharedIndexBuffer != nullptr && driver != nullptr) {
-            boost::intrusive_ptr<IBuffer>& index = *r.SharedIndexBuffer;
-            if (!index)
-                index = driver->createBuffer(EBT_INDEX, indexConfig.Usage, r.IndexCount * (small ? 2u : 4u),
-                                             r.IndexData, false);
-            else
-                switchUsage(*index, indexConfig.Usage);
-            if (index)
-                bindNow(*index, indexConfig);
-            PrimitiveStream.IndexBuffer = index;
-        }
-        if (mesh.SharedVertexBuffer != nullptr && driver != nullptr) {
-            boost::intrusive_ptr<IBuffer>& vertices = *mesh.SharedVertexBuffer;
-            if (!vertices) {
-                std::uint64_t size = 0;
-                if (mesh.Interleaved)
-                    size = mesh.SourceCount > 0 ? std::uint64_t{mesh.VertexCount} * mesh.Strides[0] : 0u;
-                else
-                    for (std::uint32_t s = 0; s < mesh.SourceCount; ++s)
-                        size += std::uint64_t{mesh.VertexCount} * mesh.Strides[s];
-                if (size <= 0xFFFFFFFFu)
-                    vertices = driver->createBuffer(EBT_VERTEX, vertexConfig.Usage, static_cast<unsigned>(size),
-                                                    mesh.VertexData, false);
-            } else {
-                switchUsage(*vertices, vertexConfig.Usage);
-            }
-            if (vertices)
-                bindNow(*vertices, vertexConfig);
-        }
+        // The buffers borrow the file's bytes; nothing writes through them. A buffer that
+        // borrows other bytes belongs to an on-demand block read again elsewhere: it is
+        // replaced, never followed. One that dropped its client copy after upload reads none.
+        const auto borrows = [](const boost::intrusive_ptr<IBuffer>& b, const void* data, std::uint64_t size) {
+            return b->getSize() == size && (b->getData() == data || (b->getData() == nullptr && b->hasDeviceObject()));
+        };
+        boost::intrusive_ptr<IBuffer>& index = file.getSharedBuffer(&r);
+        if (index && !borrows(index, indexData.data(), indexBytes))
+            index.reset();
+        if (!index && r.IndexCount != 0)
+            index = driver->createBuffer(EBT_INDEX, indexConfig.Usage, static_cast<unsigned>(indexBytes),
+                                         const_cast<std::uint8_t*>(indexData.data()), false);
+        else if (index)
+            switchUsage(*index, indexConfig.Usage);
+        if (index)
+            bindNow(*index, indexConfig);
+        PrimitiveStream.IndexBuffer = index;
+
+        boost::intrusive_ptr<IBuffer>& vertices = file.getSharedBuffer(&mesh);
+        if (vertices && !borrows(vertices, vertexData.data(), vertexBytes))
+            vertices.reset();
+        if (!vertices)
+            vertices = driver->createBuffer(EBT_VERTEX, vertexConfig.Usage, static_cast<unsigned>(vertexBytes),
+                                            const_cast<std::uint8_t*>(vertexData.data()), false);
+        else
+            switchUsage(*vertices, vertexConfig.Usage);
+        if (vertices)
+            bindNow(*vertices, vertexConfig);
+        vertexBuffer = vertices;
     }
 
     // One entry per gathered stream, in stream (attribute) order.
     SVertexStreamData entries[EVA_COUNT];
     std::uint32_t mask = 0;
     unsigned count = 0;
-    auto add = [&](int slot, E_VERTEX_ATTRIBUTE attribute) {
-        if (!validSlot(mesh, slot))
-            return false;
-        count = addStream(mesh, r, slot, entries, count);
-        mask |= 1u << attribute;
-        return true;
-    };
-    add(r.Position, EVA_POSITION);
-    for (unsigned t = 0; t < 4; ++t)
-        if (!add(r.TexCoords[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_TEXCOORD0 + t)))
-            break;
-    add(r.Normal, EVA_NORMAL);
-    add(r.Color0, EVA_COLOR0);
-    add(r.Color1, EVA_COLOR1);
-    for (unsigned t = 0; t < 4; ++t)
-        if (!add(r.Tangents[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_TANGENT0 + t)))
-            break;
-    for (unsigned t = 0; t < 4; ++t)
-        if (!add(r.Binormals[t], static_cast<E_VERTEX_ATTRIBUTE>(EVA_BINORMAL0 + t)))
-            break;
-    add(r.SkinWeights, EVA_SKIN_WEIGHTS);
-    add(r.SkinIndices, EVA_SKIN_INDICES);
-
+    for (unsigned k = 0; k < namedCount; ++k) {
+        count = addStream(file, mesh, r, named[k].Slot, vertexBuffer, entries, count);
+        mask |= 1u << named[k].Attribute;
+    }
     VertexStreams = CVertexStreams::allocate(mask);
     VertexStreams->setupStreams(entries, EVA_ALL_MASK, false);
     VertexStreams->setVertexCount(n);
 
     std::uint16_t states = VertexStreams->getStates();
     CVertexStreams::SDequantization* records = VertexStreams->getRecords();
-    auto copyRecord = [](const float* six, CVertexStreams::SDequantization& out) {
-        out.Scale = core::vector3d<float>(six[0], six[1], six[2]);
-        out.Offset = core::vector3d<float>(six[3], six[4], six[5]);
+    auto copyRecord = [](const collada::SScaleOffset& six, CVertexStreams::SDequantization& out) {
+        out.Scale = core::vector3d<float>(six.Scale[0], six.Scale[1], six.Scale[2]);
+        out.Offset = core::vector3d<float>(six.Offset[0], six.Offset[1], six.Offset[2]);
     };
-    if (const float* six = getScaleAndOffset(mesh, r.Position)) {
-        copyRecord(six, records[0]);
+    if (const collada::SScaleOffset* six = getScaleAndOffset(file, mesh, r.Position)) {
+        copyRecord(*six, records[0]);
         states |= CVertexStreams::ES_QUANTIZED_POSITION;
     }
-    for (unsigned t = 0; t < 4 && t + 1 < VertexStreams->getRecordCount(); ++t) {
-        if (!validSlot(mesh, r.TexCoords[t]))
-            break;
-        if (const float* six = getScaleAndOffset(mesh, r.TexCoords[t])) {
-            copyRecord(six, records[1 + t]);
+    for (int t = 0; t < r.texCoordCount() && static_cast<unsigned>(t) + 1 < VertexStreams->getRecordCount(); ++t) {
+        if (const collada::SScaleOffset* six = getScaleAndOffset(file, mesh, r.TexCoord[t])) {
+            copyRecord(*six, records[1 + t]);
             states |= static_cast<std::uint16_t>(CVertexStreams::ES_QUANTIZED_TEXCOORD0 << t);
         }
     }
     VertexStreams->setStates(states);
+    Broken = false;
+}
+
+boost::intrusive_ptr<CMeshBuffer> CMeshBuffer::create(video::IVideoDriver* driver, const collada::CResFile& file,
+                                                      const collada::SMesh& mesh, std::uint32_t group,
+                                                      const collada::SBufferConfig& vertexConfig,
+                                                      const collada::SBufferConfig& indexConfig)
+{
+    boost::intrusive_ptr<CMeshBuffer> mb(new CMeshBuffer(driver, file, mesh, group, vertexConfig, indexConfig));
+    return mb->Broken ? nullptr : mb;
 }
 
 CMeshBuffer::~CMeshBuffer()
@@ -160,23 +284,33 @@ boost::intrusive_ptr<CMeshBuffer> CMeshBuffer::clone() const
     return copy;
 }
 
-const float* CMeshBuffer::getScaleAndOffset(const SMeshSourceView& mesh, int slot)
+const collada::SScaleOffset* CMeshBuffer::getScaleAndOffset(const collada::CResFile& file, const collada::SMesh& mesh,
+                                                             int slot)
 {
-    if (!validSlot(mesh, slot) || mesh.ScaleAndOffset == nullptr)
+    const res::File& image = file.getImage();
+    const auto records = image.get(mesh.ScaleOffsets);
+    if (slot < 0 || static_cast<std::size_t>(slot) >= records.size() || !records[slot])
         return nullptr;
-    return mesh.ScaleAndOffset[slot];
+    return image.get(records[slot]);
 }
 
-unsigned CMeshBuffer::addStream(const SMeshSourceView& mesh, const SMeshBufferRecordView& record, int slot,
+unsigned CMeshBuffer::addStream(const collada::CResFile& file, const collada::SMesh& mesh,
+                                const collada::SMeshBuffer& record, int slot,
+                                const boost::intrusive_ptr<video::IBuffer>& vertexBuffer,
                                 video::SVertexStreamData* streamData, unsigned position)
 {
+    const SSources sources(file.getImage(), mesh);
     SVertexStreamData& e = streamData[position];
-    e.Buffer = mesh.SharedVertexBuffer != nullptr ? *mesh.SharedVertexBuffer : nullptr;
-    const std::uint64_t offset = std::uint64_t{mesh.Offsets[slot]} + std::uint64_t{record.MinIndex} * mesh.Strides[slot];
+    e = SVertexStreamData();
+    if (!sources.has(slot))
+        return position + 1;
+    e.Buffer = vertexBuffer;
+    const std::uint64_t offset =
+        std::uint64_t{sources.Offsets[slot]} + std::uint64_t{record.MinVertex} * sources.Strides[slot];
     e.Offset = offset <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(offset) : 0xFFFFFFFFu;
-    e.ValueType = static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(mesh.ValueTypes[slot]);
-    e.ComponentCount = static_cast<std::uint16_t>(mesh.ComponentCounts[slot]);
-    e.Stride = static_cast<std::uint16_t>(mesh.Strides[slot]);
+    e.ValueType = static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(sources.ValueTypes[slot]);
+    e.ComponentCount = static_cast<std::uint16_t>(sources.ComponentCounts[slot]);
+    e.Stride = static_cast<std::uint16_t>(sources.Strides[slot]);
     return position + 1;
 }
 

@@ -8,6 +8,7 @@
 #include "lumora/collada/file/SCollada.h"
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/io/IReadFile.h"
+#include "lumora/video/driver/IBuffer.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -46,6 +47,11 @@ public:
     const std::vector<boost::intrusive_ptr<CResFile>>& getDependencies() const { return Dependencies; }
     const boost::intrusive_ptr<CResFile>& getSharedFile() const { return Shared; }
 
+    // The run-time buffer of a geometry record, shared by every mesh buffer built from it: the
+    // vertex buffer of a mesh record, the index buffer of a primitive group. Empty until the
+    // first mesh buffer makes it; read and written under CMeshBuffer::ResFileSharedContentLock.
+    boost::intrusive_ptr<video::IBuffer>& getSharedBuffer(const void* record) const { return SharedBuffers[record]; }
+
     // Frees nothing early: the segments share the image's block, which stays whole. Kept for
     // callers that release removable data after copying it to video memory.
     void releaseRemovableBuffer(unsigned char kindMask);
@@ -68,6 +74,7 @@ private:
     std::map<const SMorph*, std::vector<const SGeometry*>> MorphTargets;
     std::map<const void*, const SInstanceEntry*> EmitterNodes;
     std::vector<void*> AnimationTracks;                          // by animation index
+    mutable std::map<const void*, boost::intrusive_ptr<video::IBuffer>> SharedBuffers;
 };
 
 } // namespace lumora::collada
