@@ -1,32 +1,25 @@
 #include "lumora/scene/CDefaultSceneNodeFactory.h"
 
 #include "lumora/memory/Memory.h"
-#if __has_include("lumora/scene/CCameraSceneNode.h")
 #include "lumora/scene/CCameraSceneNode.h"
-#define SM_HAVE_CAMERA 1
-#endif
 #include "lumora/scene/CEmptySceneNode.h"
-#if __has_include("lumora/scene/CMeshSceneNode.h")
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/CMeshSceneNode.h"
-#define SM_HAVE_MESH 1
-#endif
 #include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/video/mesh/GeometryCreator.h"
 
 #include <cstring>
 
 namespace lumora::scene {
 
 namespace {
-#ifdef SM_HAVE_MESH
+
 boost::intrusive_ptr<ISceneNode> meshNode(const boost::intrusive_ptr<IMesh>& mesh)
 {
     return new (memory::EMH_DEFAULT)
         CMeshSceneNode(mesh, 0, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(0.0f, 0.0f, 0.0f, 1.0f),
                        core::vector3df(1.0f, 1.0f, 1.0f));
 }
-#endif
 
 } // namespace
 
@@ -44,16 +37,15 @@ CDefaultSceneNodeFactory::CDefaultSceneNodeFactory(CSceneManager* manager, gui::
 
 boost::intrusive_ptr<ISceneNode> CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, ISceneNode* parent)
 {
-    [[maybe_unused]] video::IVideoDriver* driver = Manager ? Manager->getVideoDriver() : nullptr;
+    video::IVideoDriver* driver = Manager ? Manager->getVideoDriver() : nullptr;
     boost::intrusive_ptr<ISceneNode> node;
     boost::intrusive_ptr<ICameraSceneNode> camera;
     switch (type) {
-#ifdef SM_HAVE_MESH
     case ESNT_CUBE:
-        node = meshNode(video::CGeometryCreator::createCubeMesh(0x60003, driver, 1.0f, video::EBU_STATIC_DRAW));
+        node = meshNode(createCubeMesh(0x60003, driver, 1.0f, video::EBU_NONE));
         break;
     case ESNT_SPHERE:
-        node = meshNode(video::CGeometryCreator::createSphereMesh(0x60003, driver, 5.0f, 16, 16, video::EBU_STATIC_DRAW));
+        node = meshNode(createSphereMesh(0x60003, driver, 5.0f, 16, 16, video::EBU_NONE));
         break;
     case ESNT_MESH:
         node = meshNode(nullptr);
@@ -61,17 +53,14 @@ boost::intrusive_ptr<ISceneNode> CDefaultSceneNodeFactory::addSceneNode(E_SCENE_
     case ESNT_LIGHT:
         node = new (memory::EMH_DEFAULT) CLightSceneNode(true);
         break;
-#endif
     case ESNT_EMPTY:
         node = new (memory::EMH_DEFAULT) CEmptySceneNode(0);
         break;
-#ifdef SM_HAVE_CAMERA
     case ESNT_CAMERA:
         camera = new (memory::EMH_DEFAULT) CCameraSceneNode(-1, core::vector3df(0.0f, 0.0f, 0.0f),
                                                             core::vector3df(0.0f, 0.0f, 100.0f), false);
         node = camera;
         break;
-#endif
     default:
         // Text, terrain, sky box and billboard nodes come with their own node classes;
         // "shadowVolume" makes nothing.

@@ -3,6 +3,7 @@
 #include "lumora/core/heapsort.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Timer.h"
+#include "lumora/scene/CCameraSceneNode.h"
 #include "lumora/scene/CDefaultSceneNodeFactory.h"
 #include "lumora/scene/CMeshCache.h"
 #include "lumora/scene/CSceneManagerRootNode.h"
@@ -450,7 +451,8 @@ void CSceneManager::drawShadowReceivers()
             target->preparePass(j);
             if (ICameraSceneNode* camera = target->Camera.get()) {
                 camera->updateAbsolutePosition(false);
-                camera->recalculateMatrices();
+                if (CCameraSceneNode* concrete = dynamic_cast<CCameraSceneNode*>(camera))
+                    concrete->recalculateMatrices();
                 // Mirrored left to right.
                 core::CMatrix4<float> projection = camera->getProjectionMatrix();
                 projection[0] = -projection[0];

@@ -20,7 +20,7 @@ struct SCullPass {
     E_CULL_RESULT test(const core::aabbox3df& box, int type)
     {
         ++CullTests;
-        return SFrustumBoxTest::test(box, Frustum->planes, Frustum->getBoundingBox(), type);
+        return SFrustumBoxTest::test(box, Frustum->Planes, Frustum->BoundingBox, type);
     }
 };
 
