@@ -1,6 +1,8 @@
 // The mesh cache: names kept sorted and lower-cased on add, renames kept as given, duplicates,
 // index and name look-ups out of range, and the clean-up of meshes only the cache holds.
 #include "lumora/scene/CMeshCache.h"
+#include "lumora/video/VideoTestSupport.h"
+#include "lumora/video/image/CImage.h"
 #include "lumora/video/mesh/IMesh.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,34 @@ TEST_F(MeshCacheTest, ClearUnusedKeepsMeshesHeldElsewhereAndRemovesNeighbours)
     cache->clear();
     EXPECT_EQ(cache->getMeshCount(), 0u);
     EXPECT_EQ(kept->getReferenceCount(), 1);
+}
+
+TEST(MeshCacheBuilders, SphereIsBuiltOnceAndFoundAgainByName)
+{
+    auto driver = videotest::makeDriver();
+    boost::intrusive_ptr<CMeshCache> cache(new CMeshCache(driver.get()));
+    const auto first = cache->addSphereMesh("Ball", 1, 2.0f, 8, 8);
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->getMeshBufferCount(), 0u);
+    EXPECT_EQ(cache->addSphereMesh("ball", 1, 9.0f, 4, 4), first) << "cached, not rebuilt";
+    EXPECT_EQ(cache->getMeshCount(), 1u);
+    EXPECT_STREQ(cache->getMeshName(first), "ball");
+    const auto arrow = cache->addArrowMesh("arrow", 1, video::SColor(0xFFFF0000u), video::SColor(0xFF00FF00u), 6, 6,
+                                           2.0f, 1.5f, 0.1f, 0.3f);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(cache->getMesh("ARROW"), arrow);
+}
+
+TEST(MeshCacheBuilders, FailedBuildsAndNullNamesCacheNothing)
+{
+    auto driver = videotest::makeDriver();
+    boost::intrusive_ptr<CMeshCache> cache(new CMeshCache(driver.get()));
+    EXPECT_FALSE(cache->addSphereMesh(nullptr, 1, 2.0f, 8, 8));
+    EXPECT_FALSE(cache->addTerrainMesh("terrain", nullptr, nullptr, {1.0f, 1.0f}, 10.0f, {64, 64}));
+    boost::intrusive_ptr<CMeshCache> driverless(new CMeshCache(nullptr));
+    EXPECT_FALSE(driverless->addSphereMesh("ball", 1, 2.0f, 8, 8));
+    EXPECT_EQ(cache->getMeshCount(), 0u);
+    EXPECT_EQ(driverless->getMeshCount(), 0u);
 }
 
 } // namespace

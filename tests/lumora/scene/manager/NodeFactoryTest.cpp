@@ -74,14 +74,21 @@ TEST_F(NodeFactory, StockNodesCarryTheirTypes)
         E_SCENE_NODE_TYPE type;
         int id;
     };
-    for (const Row& r : {Row{"empty", ESNT_EMPTY, 0}, Row{"mesh", ESNT_MESH, 0}}) {
+    // "cube" and "sphere" make plain mesh nodes showing the geometry creator's shapes.
+    for (const Row& r : {Row{"empty", ESNT_EMPTY, 0}, Row{"mesh", ESNT_MESH, 0}, Row{"cube", ESNT_MESH, 0},
+                         Row{"sphere", ESNT_MESH, 0}, Row{"light", ESNT_LIGHT, -1}}) {
         SCOPED_TRACE(r.name);
         boost::intrusive_ptr<ISceneNode> node = Manager->addSceneNode(r.name);
         ASSERT_TRUE(node);
         EXPECT_EQ(node->getType(), r.type);
         EXPECT_EQ(node->getID(), r.id);
         EXPECT_EQ(node->getParent(), root());
+        const bool shaped = std::string(r.name) == "cube" || std::string(r.name) == "sphere";
+        EXPECT_EQ(node->getMaterialCount() != 0, shaped);
     }
+    // The nodes the factory names but whose classes come later make nothing yet.
+    for (const char* name : {"text", "terrain", "skyBox", "billBoard"})
+        EXPECT_FALSE(Manager->addSceneNode(name)) << name;
 }
 
 } // namespace

@@ -116,8 +116,9 @@ TEST_F(SceneFiles, SavedSceneLoadsIntoAFreshManagerAsTheSameTree)
 TEST_F(SceneFiles, FileNamesEachNodeByItsFactoryTypeName)
 {
     boost::intrusive_ptr<CSceneManager> manager = makeManager();
-    add(*manager, "empty", nullptr, "a", 1, {});
-    add(*manager, "camera", nullptr, "b", 2, {});
+    add(*manager, "mesh", nullptr, "a", 1, {});
+    add(*manager, "light", nullptr, "b", 2, {});
+    add(*manager, "cube", nullptr, "c", 3, {});
     ASSERT_TRUE(manager->saveScene(path("types.scene").c_str()));
     boost::intrusive_ptr<io::IXMLReader> reader = Fs->createXMLReader(path("types.scene").c_str());
     ASSERT_TRUE(reader);
@@ -130,7 +131,9 @@ TEST_F(SceneFiles, FileNamesEachNodeByItsFactoryTypeName)
             if (name != "attributes" && reader->getAttributeValue(L"name") == nullptr)
                 elements.push_back(name);
         }
-    EXPECT_EQ(elements, (std::vector<std::string>{"lumora_scene", "node=empty", "node=camera"}));
+    // A cube is a mesh node: it is saved, and loads, as a plain mesh.
+    EXPECT_EQ(elements, (std::vector<std::string>{"lumora_scene", "node=mesh", "node=light", "node=mesh",
+                                                  "materials"}));
     manager->clear();
 }
 

@@ -1,6 +1,10 @@
 #include "lumora/scene/CMeshCache.h"
 
 #include "lumora/core/heapsort.h"
+#include "lumora/video/image/CImage.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialVertexAttributeMap.h"
+#include "lumora/video/mesh/GeometryCreator.h"
 #include "lumora/video/mesh/IMesh.h"
 
 #include <algorithm>
@@ -118,6 +122,68 @@ void CMeshCache::clearUnusedMeshes()
     Meshes.erase(std::remove_if(Meshes.begin(), Meshes.end(),
                                 [](const SMeshEntry& e) { return e.Mesh->getReferenceCount() == 1; }),
                  Meshes.end());
+}
+
+boost::intrusive_ptr<IMesh> CMeshCache::keep(const char* name, const boost::intrusive_ptr<IMesh>& mesh)
+{
+    if (mesh)
+        addMesh(name, mesh);
+    return mesh;
+}
+
+boost::intrusive_ptr<IMesh>
+CMeshCache::addHillPlaneMesh(const char* name, unsigned attributeMask, const core::dimension2d<float>& tileSize,
+                             const core::dimension2d<unsigned>& tileCount,
+                             const boost::intrusive_ptr<video::CMaterial>& material,
+                             const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& attributeMap,
+                             float hillHeight, const core::dimension2d<float>& hillCount,
+                             const core::dimension2d<float>& textureRepeat)
+{
+    if (!name)
+        return nullptr;
+    if (boost::intrusive_ptr<IMesh> cached = getMesh(name))
+        return cached;
+    return keep(name, createHillPlaneMesh(attributeMask, Driver, tileSize, tileCount, material, attributeMap,
+                                          hillHeight, hillCount, textureRepeat));
+}
+
+boost::intrusive_ptr<IMesh> CMeshCache::addTerrainMesh(const char* name,
+                                                       const boost::intrusive_ptr<video::CImage>& texture,
+                                                       const boost::intrusive_ptr<video::CImage>& heightmap,
+                                                       const core::dimension2d<float>& stretchSize, float maxHeight,
+                                                       const core::dimension2d<int>& defaultVertexBlockSize)
+{
+    if (!name)
+        return nullptr;
+    if (boost::intrusive_ptr<IMesh> cached = getMesh(name))
+        return cached;
+    return keep(name, createTerrainMesh(texture, heightmap, stretchSize, maxHeight, Driver, defaultVertexBlockSize,
+                                        false));
+}
+
+boost::intrusive_ptr<IMesh> CMeshCache::addArrowMesh(const char* name, unsigned attributeMask,
+                                                     video::SColor cylinderColour, video::SColor coneColour,
+                                                     unsigned cylinderTessellation, unsigned coneTessellation,
+                                                     float height, float cylinderHeight, float cylinderRadius,
+                                                     float coneRadius)
+{
+    if (!name)
+        return nullptr;
+    if (boost::intrusive_ptr<IMesh> cached = getMesh(name))
+        return cached;
+    return keep(name, createArrowMesh(attributeMask, Driver, cylinderTessellation, coneTessellation, height,
+                                      cylinderHeight, cylinderRadius, coneRadius, cylinderColour, coneColour,
+                                      video::EBU_NONE));
+}
+
+boost::intrusive_ptr<IMesh> CMeshCache::addSphereMesh(const char* name, unsigned attributeMask, float radius,
+                                                      unsigned segmentsX, unsigned segmentsY)
+{
+    if (!name)
+        return nullptr;
+    if (boost::intrusive_ptr<IMesh> cached = getMesh(name))
+        return cached;
+    return keep(name, createSphereMesh(attributeMask, Driver, radius, segmentsX, segmentsY, video::EBU_NONE));
 }
 
 } // namespace lumora::scene

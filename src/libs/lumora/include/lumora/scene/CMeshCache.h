@@ -41,10 +41,29 @@ public:
     void clear() override;
     void clearUnusedMeshes() override;
 
+    boost::intrusive_ptr<IMesh>
+    addHillPlaneMesh(const char* name, unsigned attributeMask, const core::dimension2d<float>& tileSize,
+                     const core::dimension2d<unsigned>& tileCount,
+                     const boost::intrusive_ptr<video::CMaterial>& material,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& attributeMap, float hillHeight,
+                     const core::dimension2d<float>& hillCount, const core::dimension2d<float>& textureRepeat) override;
+    boost::intrusive_ptr<IMesh> addTerrainMesh(const char* name, const boost::intrusive_ptr<video::CImage>& texture,
+                                               const boost::intrusive_ptr<video::CImage>& heightmap,
+                                               const core::dimension2d<float>& stretchSize, float maxHeight,
+                                               const core::dimension2d<int>& defaultVertexBlockSize) override;
+    boost::intrusive_ptr<IMesh> addArrowMesh(const char* name, unsigned attributeMask, video::SColor cylinderColour,
+                                             video::SColor coneColour, unsigned cylinderTessellation,
+                                             unsigned coneTessellation, float height, float cylinderHeight,
+                                             float cylinderRadius, float coneRadius) override;
+    boost::intrusive_ptr<IMesh> addSphereMesh(const char* name, unsigned attributeMask, float radius,
+                                              unsigned segmentsX, unsigned segmentsY) override;
+
     video::IVideoDriver* getVideoDriver() const { return Driver; }
 
 private:
     void sort();
+    // Caches a freshly built mesh under name; null stays uncached.
+    boost::intrusive_ptr<IMesh> keep(const char* name, const boost::intrusive_ptr<IMesh>& mesh);
 
     std::vector<SMeshEntry> Meshes;
     video::IVideoDriver* Driver;
