@@ -76,6 +76,7 @@ struct SRegisterInsideRule : STraversalNoLeave {
 struct SCullRule : STraversalNoLeave {
     SCullPass& Pass;
     STestingConsumer Testing;
+    SRegisterInsideRule Inside;
 
     explicit SCullRule(SCullPass& pass) : Pass(pass), Testing(pass) {}
 
@@ -94,8 +95,12 @@ struct SCullRule : STraversalNoLeave {
             ++Pass.Culled;
             return EWalkStep::Skip;
         case ECR_INSIDE: {
-            SRegisterInsideRule inside;
-            walkSubtree(node, inside);
+            // A leaf needs no walk of its own.
+            if (node->getChildren().empty()) {
+                node->getCullingData(Inside.Consumer);
+                return EWalkStep::Skip;
+            }
+            walkSubtree(node, Inside);
             return EWalkStep::Skip;
         }
         default:
