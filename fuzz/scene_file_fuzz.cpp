@@ -4,6 +4,7 @@
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/scene/ISceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -131,6 +132,12 @@ TEST_F(SceneFiles, FileNamesEachNodeByItsFactoryTypeName)
             if (name != "attributes" && reader->getAttributeValue(L"name") == nullptr)
                 elements.push_back(name);
         }
+    // One XML header, at the start: the attribute blocks bring none of their own.
+    std::ifstream raw(path("types.scene"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    const std::string header("<\0\0\0?\0\0\0x\0\0\0m\0\0\0l\0\0\0", 20);
+    EXPECT_EQ(bytes.find(header), 4u);
+    EXPECT_EQ(bytes.find(header, 5), std::string::npos);
     // A cube is a mesh node: it is saved, and loads, as a plain mesh.
     EXPECT_EQ(elements, (std::vector<std::string>{"lumora_scene", "node=mesh", "node=light", "node=mesh",
                                                   "materials"}));

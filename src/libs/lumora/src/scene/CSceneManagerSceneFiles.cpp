@@ -158,7 +158,8 @@ bool CSceneManager::writeSceneNode(io::IXMLWriter* writer, ISceneNode* node, ISc
     if (attributes) {
         node->serializeAttributes(attributes.get(), nullptr);
         if (attributes->getAttributeCount() != 0) {
-            io::CXMLAttributesWriter out(writer, true, nullptr);
+            // The file has its header already; a block's own would land mid-document.
+            io::CXMLAttributesWriter out(writer, false, nullptr);
             out.write(attributes.get());
             writer->writeLineBreak();
         }
@@ -177,7 +178,7 @@ bool CSceneManager::writeSceneNode(io::IXMLWriter* writer, ISceneNode* node, ISc
             writer->writeLineBreak();
             writer->writeElement(kUserDataTag, false);
             writer->writeLineBreak();
-            io::CXMLAttributesWriter out(writer, true, nullptr);
+            io::CXMLAttributesWriter out(writer, false, nullptr);
             out.write(userData.get());
             writer->writeClosingTag(kUserDataTag);
             writer->writeLineBreak();
