@@ -36,6 +36,7 @@ public:
     const char* getCreateableSceneNodeTypeName(E_SCENE_NODE_TYPE type) const override;
     // ESNT_UNKNOWN for a name not in the table (or null).
     E_SCENE_NODE_TYPE getTypeFromName(const char* name) const;
+    gui::ICursorControl* getCursorControl() const { return CursorControl; }
 
 private:
     std::vector<SSceneNodeTypePair> Types;
