@@ -15,6 +15,7 @@
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/os/Timer.h"
+#include "lumora/scene/CMeshCache.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/task/CCpuTask.h"
@@ -209,7 +210,8 @@ TEST_F(DeviceTest, OwnsWhatItMadeWithTheNullDriver)
     EXPECT_EQ(scene->getFileSystem(), device->getFileSystem());
     EXPECT_EQ(scene->getCursorControl(), device->getCursorControl());
     EXPECT_EQ(scene->getGUIEnvironment(), device->getGUIEnvironment());
-    EXPECT_EQ(scene->getMeshCache(), nullptr);
+    // Made without a mesh cache, the scene manager makes its own.
+    EXPECT_NE(dynamic_cast<scene::CMeshCache*>(scene->getMeshCache()), nullptr);
     EXPECT_NE(dynamic_cast<scene::CSceneGraphCuller*>(scene->getCuller()), nullptr);
 
     EXPECT_TRUE(device->checkVersion("0.1.0.2"));

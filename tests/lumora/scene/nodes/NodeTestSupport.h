@@ -70,6 +70,10 @@ class RecordingCuller : public lumora::scene::ICullerBase {
 public:
     explicit RecordingCuller(Journal* journal) : Log(journal) {}
 
+    // These tests draw nothing: no walk.
+    void start(lumora::scene::CSceneManager*, const boost::intrusive_ptr<ISceneNode>&) override {}
+    void start(lumora::scene::CSceneManager*, const std::vector<boost::intrusive_ptr<ISceneNode>>&) override {}
+
     void notifyHierarchyChanged(ISceneNode* node, ISceneNode* other) override
     {
         Log->add("hierarchy " + nameOf(node) + " " + nameOf(other));

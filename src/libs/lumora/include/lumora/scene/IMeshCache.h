@@ -4,11 +4,20 @@
 // scene file.
 #include "lumora/core/IReferenceCounted.h"
 
+#include "lumora/core/dimension2d.h"
+#include "lumora/video/image/SColor.h"
+#include "lumora/video/mesh/IMesh.h"
+
 #include <boost/intrusive_ptr.hpp>
+
+namespace lumora::video {
+class CImage;
+class CMaterial;
+class CMaterialVertexAttributeMap;
+} // namespace lumora::video
 
 namespace lumora::scene {
 
-class IMesh;
 
 class IMeshCache : public IReferenceCounted {
 public:
@@ -30,6 +39,40 @@ public:
     virtual void clear() = 0;
     // Removes every mesh that nothing but the cache holds.
     virtual void clearUnusedMeshes() = 0;
+
+    // Builders: the mesh cached under the name, or one made by the geometry creator and cached
+    // under it. Null for a null name or when the creator makes nothing (nothing is cached then).
+    // A cache that cannot build answers null.
+    virtual boost::intrusive_ptr<IMesh>
+    addHillPlaneMesh(const char* name, unsigned attributeMask, const core::dimension2d<float>& tileSize,
+                     const core::dimension2d<unsigned>& tileCount,
+                     const boost::intrusive_ptr<video::CMaterial>& material,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& attributeMap, float hillHeight,
+                     const core::dimension2d<float>& hillCount, const core::dimension2d<float>& textureRepeat)
+    {
+        return nullptr;
+    }
+    virtual boost::intrusive_ptr<IMesh> addTerrainMesh(const char* name,
+                                                       const boost::intrusive_ptr<video::CImage>& texture,
+                                                       const boost::intrusive_ptr<video::CImage>& heightmap,
+                                                       const core::dimension2d<float>& stretchSize, float maxHeight,
+                                                       const core::dimension2d<int>& defaultVertexBlockSize)
+    {
+        return nullptr;
+    }
+    virtual boost::intrusive_ptr<IMesh> addArrowMesh(const char* name, unsigned attributeMask,
+                                                     video::SColor cylinderColour, video::SColor coneColour,
+                                                     unsigned cylinderTessellation, unsigned coneTessellation,
+                                                     float height, float cylinderHeight, float cylinderRadius,
+                                                     float coneRadius)
+    {
+        return nullptr;
+    }
+    virtual boost::intrusive_ptr<IMesh> addSphereMesh(const char* name, unsigned attributeMask, float radius,
+                                                      unsigned segmentsX, unsigned segmentsY)
+    {
+        return nullptr;
+    }
 };
 
 } // namespace lumora::scene
