@@ -30,6 +30,7 @@ TEST(NativePlayback, FirstDecodeStartsStateZeroWithoutFadeAndTheTrackEnds)
 {
     vntools::NativeBankSpec spec = StatePerSegment({{Ramp(120, 1000), {}}, {Level(50, 200), {}}}, 1);
     spec.playlists[0].loopCount = 1;
+    spec.groups[0].loopCount = 1;
     Bank bank(spec);
     DecoderNativeCursor* c = bank.Cursor();
     ASSERT_EQ(c->GetTrackParams().numChannels, 1);
@@ -49,7 +50,8 @@ TEST(NativePlayback, LoopCountRepeatsFromTheEntryCueThenTheNextElementFollows)
     spec.states = {{"only", 0}};
     spec.playlists = {{0, 1}};
     spec.groups = {{0, 0, 0, 1, -1}};
-    spec.elements = {{0, 0, 0, 0, 0, 3, 1}, {0, 0, 1, 0, 0, 1, 1}};
+    // The first pass starts at frame 0 (entry point 1), the repeats at the entry cue.
+    spec.elements = {{0, 0, 0, 1, 0, 3, 1}, {0, 0, 1, 0, 0, 1, 1}};
     Bank bank(spec);
     std::vector<int16_t> out = Take(bank.Cursor(), 500);
     std::vector<int16_t> expected = Slice(Ramp(60, 1000), 0, 40);
@@ -73,11 +75,10 @@ TEST(NativePlayback, ExitPointLetsTheLastPassRunToTheEndUnderTheNextElement)
     Bank bank(spec);
     std::vector<int16_t> out = Take(bank.Cursor(), 400);
     // The second segment starts at the exit cue (frame 59) while the first plays to its end.
-    ASSERT_GE(out.size(), 140u);
+    ASSERT_EQ(out.size(), 59u + 80u);
     EXPECT_TRUE(AllEqual(out, 0, 59, 1000));
-    EXPECT_TRUE(AllEqual(out, 60, 99, 1300));
-    EXPECT_TRUE(AllEqual(out, 101, 139, 300));
-    EXPECT_EQ(out.size(), 139u);
+    EXPECT_TRUE(AllEqual(out, 59, 100, 1300));
+    EXPECT_TRUE(AllEqual(out, 100, 139, 300));
 }
 
 TEST(NativePlayback, ImmediateRuleSwitchesAtTheNextDecode)
@@ -103,10 +104,11 @@ TEST(NativePlayback, ExitCueRuleWaitsAndStartsTheNewSegmentInsideTheBlock)
     c->SetInteractiveMusicState("s1");
     std::vector<int16_t> out = Take(c, 100);
     ASSERT_EQ(out.size(), 100u);
-    // Frames 100..150 of the old segment, the new one from 50 frames in (after silence).
-    EXPECT_TRUE(AllEqual(out, 0, 50, 1000));
-    EXPECT_EQ(out[50], 1000 - 2000);
-    EXPECT_TRUE(AllEqual(out, 51, 100, -2000));
+    // Play began at the entry cue, so the old segment is at frame 120: it plays through its exit
+    // cue (frame 150) and the new one starts there, 30 frames into the block, after silence.
+    EXPECT_TRUE(AllEqual(out, 0, 30, 1000));
+    EXPECT_EQ(out[30], 1000 - 2000);
+    EXPECT_TRUE(AllEqual(out, 31, 100, -2000));
     Take(c, 10);
     EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 1);
 }
@@ -258,6 +260,9 @@ TEST_P(NativeRewind, EqualsAFreshDecode)
         spec.segments[i].samples = Ramp(frames, static_cast<int16_t>(-9000 + 6000 * static_cast<int>(i)), p.channels);
     }
     spec.sampleRate = 1000;  // short snapshot interval: 2000 bytes per channel
+    // Draws made after a rewind are new draws: only sequential groups replay the same picks.
+    for (vntools::BankGroup& g : spec.groups)
+        g.selectMode = 0;
     Bank bank(spec);
     int const chunk = 37;
     auto script = [&](DecoderNativeCursor* c, std::vector<int16_t>& all, int calls) {
@@ -271,15 +276,17 @@ TEST_P(NativeRewind, EqualsAFreshDecode)
     draws.next = 0;
     DecoderNativeCursor* fresh = bank.Cursor();
     std::vector<int16_t> reference;
-    script(fresh, reference, 60);
+    script(fresh, reference, 80);
 
-    for (int rewindAt : {20, 33, 47}) {
+    // Snapshots fall on calls 1, 28 and 55; the state changes on call 5.
+    for (int rewindAt : {33, 47, 60, 79}) {
         draws.next = 0;
         DecoderNativeCursor* c = bank.Cursor();
         std::vector<int16_t> heard;
         script(c, heard, rewindAt);
         int limit = c->GetRewindLimit();
         ASSERT_GT(limit, 0) << rewindAt;
+        // A second, shorter rewind after the first must land right too.
         for (int bytes : {limit, limit / 2 / (2 * p.channels) * (2 * p.channels)}) {
             c->Rewind(bytes);
             std::vector<int16_t> again;
@@ -322,7 +329,7 @@ TEST_P(NativeMidBlock, StartsAtExactlyTheFrameReached)
     vntools::NativeBankFile file = vntools::WriteNativeBank(spec);
     Bank bank(file.bytes);
     DecoderNativeCursor* c = bank.Cursor();
-    int const reached = 173;  // inside the third block of 57 (IMA) or 116 (MS) frames
+    int const reached = 173;  // inside the second block of 121 (IMA) or 116 (MS) frames
     EXPECT_EQ(Take(c, reached), Slice(file.decoded[0], 0, static_cast<size_t>(reached) * p.channels));
     c->SetInteractiveMusicState("s1");
     std::vector<int16_t> after = Take(c, 100);
@@ -346,7 +353,7 @@ TEST(NativePlayback, ImaStepIndexBeyondTheTableEndsTheSegment)
     Bank bank(bytes);
     DecoderNativeCursor* c = bank.Cursor();
     std::vector<int16_t> out = Take(c, 300);
-    EXPECT_EQ(out.size(), 57u);
+    EXPECT_EQ(out.size(), 121u) << "the first block of 121 frames only";
     EXPECT_FALSE(c->HasData());
     EXPECT_TRUE(log.Contains("ADPCM block header out of range"));
 }

@@ -162,15 +162,22 @@ void DecoderNativeCursor::Rewind(int bytes)
         mSubDecoder->SetState(*mNewer);
         if (mBytesSinceNewer - bytes > 0)
             mSubDecoder->EmulateDecode(mBytesSinceNewer - bytes);
-        return;
-    }
-    if (bytes > mBytesSinceOlder) {
+        mBytesSinceNewer -= bytes;
+        mBytesSinceOlder -= bytes;
+    } else if (bytes > mBytesSinceOlder) {
         Log(4, "%s\n", "Trying to rewind native decoder before oldest snapshot");
         return;
+    } else {
+        mSubDecoder->SetState(*mOlder);
+        if (mBytesSinceOlder - bytes > 0)
+            mSubDecoder->EmulateDecode(mBytesSinceOlder - bytes);
+        // The newer snapshot now lies ahead of the position: the older one takes its place.
+        std::swap(mOlder, mNewer);
+        mBytesSinceNewer = mBytesSinceOlder - bytes;
+        mBytesSinceOlder = mBytesSinceNewer;
     }
-    mSubDecoder->SetState(*mOlder);
-    if (mBytesSinceOlder - bytes > 0)
-        mSubDecoder->EmulateDecode(mBytesSinceOlder - bytes);
+    // The rewound bytes are decoded again and counted again: count them out now.
+    mBytesSinceStateChange = std::max(0, mBytesSinceStateChange - bytes);
 }
 
 int DecoderNativeCursor::Seek(unsigned int frame)

@@ -254,21 +254,22 @@ void RandomGroup::SetToPreviousState()
     loopCountdown = previousLoopCountdown;
     if (noRepeatCount <= 0)
         return;
-    bool removed = false;
-    RandomGroupElement refill;
+    // The take moved the last candidate into the taken one's slot: undo that too, so the next
+    // take draws from the list exactly as it was and gives the same element again.
     if (refilled && !candidates.empty()) {
-        refill = candidates.back();
+        RandomGroupElement refill = candidates.back();
         candidates.pop_back();
         totalWeight -= refill.weight;
-        removed = true;
+        usedList.insert(usedList.begin(), refill);
     }
     if (!usedList.empty()) {
         candidates.push_back(usedList.back());
         totalWeight += usedList.back().weight;
         usedList.pop_back();
+        if (activeIndex >= 0 && activeIndex < static_cast<int32_t>(candidates.size()))
+            std::swap(candidates[static_cast<size_t>(activeIndex)], candidates.back());
     }
-    if (removed)
-        usedList.push_back(refill);
+    refilled = false;
 }
 
 // --- playlist ---
