@@ -341,22 +341,42 @@ INSTANTIATE_TEST_SUITE_P(Native, NativeMidBlock,
                                            MidBlockCase{"Ms", 2, 1}, MidBlockCase{"MsStereo", 2, 2}),
                          [](auto const& info) { return vntest::CaseName(info.param.name); });
 
-// An IMA block whose step index lies beyond the table ends the segment with a logged error.
-TEST(NativePlayback, ImaStepIndexBeyondTheTableEndsTheSegment)
+struct BadBlockCase {
+    std::string name;
+    int formatTag;
+    size_t headerByte;  // offset in the second block
+    char value;
+    size_t framesPerBlock;
+    std::string message;
+};
+
+class NativeBadBlock : public ::testing::TestWithParam<BadBlockCase> {};
+
+// A block header out of the tables' range ends the segment after the good block, with a logged
+// error and no read outside the tables.
+TEST_P(NativeBadBlock, EndsTheSegmentAfterTheLastGoodBlock)
 {
-    vntools::NativeBankSpec spec = StatePerSegment({{Ramp(300, 100), {}}}, 1, {}, 17, 1);
+    BadBlockCase const& p = GetParam();
+    vntools::NativeBankSpec spec = StatePerSegment({{Ramp(300, 100), {}}}, 1, {}, p.formatTag, 1);
     spec.playlists[0].loopCount = 1;
+    spec.groups[0].loopCount = 1;
     std::string bytes = vntools::WriteNativeBank(spec).bytes;
     uint32_t audio = static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
-    bytes[audio + 64 + 2] = static_cast<char>(89);  // second block's step index
+    bytes[audio + 64 + p.headerByte] = p.value;
     test::LogCapture log;
     Bank bank(bytes);
     DecoderNativeCursor* c = bank.Cursor();
     std::vector<int16_t> out = Take(c, 300);
-    EXPECT_EQ(out.size(), 121u) << "the first block of 121 frames only";
+    EXPECT_EQ(out.size(), p.framesPerBlock);
     EXPECT_FALSE(c->HasData());
-    EXPECT_TRUE(log.Contains("ADPCM block header out of range"));
+    EXPECT_TRUE(log.Contains(p.message));
 }
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeBadBlock,
+                         ::testing::Values(BadBlockCase{"ImaStepIndex", 17, 2, 89, 121, "IMA ADPCM step index 89 out of range"},
+                                           BadBlockCase{"MsPredictorIndex", 2, 0, 7, 116,
+                                                        "MS-ADPCM predictor index 7 out of range"}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
 
 TEST(NativePlayback, ResetStartsOverInStateZero)
 {

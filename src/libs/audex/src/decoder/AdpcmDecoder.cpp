@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "audex/core/AudexLog.h"
+
 namespace audex {
 
 namespace AdpcmDecoder {
@@ -67,8 +69,10 @@ int DecodeImaBlock(unsigned char const* block, int bytes, int channels, AdpcmSta
         return 0;
     for (int c = 0; c < channels; ++c) {
         unsigned char const* head = block + 4 * c;
-        if (head[2] > 88)
+        if (head[2] > 88) {
+            Log(1, "IMA ADPCM step index %d out of range\n", head[2]);
             return 0;
+        }
         states[c].predictedSample = ReadS16(head);
         states[c].stepIndex = static_cast<int8_t>(head[2]);
         out[c] = states[c].predictedSample;
@@ -97,8 +101,11 @@ int DecodeMsBlock(unsigned char const* block, int bytes, int channels, int16_t c
     MsAdpcmState states[2];
     for (int c = 0; c < channels; ++c) {
         states[c].predictorIndex = block[c];
-        if (states[c].predictorIndex >= numCoef)
+        if (states[c].predictorIndex >= numCoef) {
+            Log(1, "MS-ADPCM predictor index %d out of range (%d coefficients)\n", states[c].predictorIndex,
+                numCoef);
             return 0;
+        }
         states[c].delta = ReadU16(block + channels + 2 * c);
         states[c].sample1 = ReadS16(block + 3 * channels + 2 * c);
         states[c].sample2 = ReadS16(block + 5 * channels + 2 * c);

@@ -90,8 +90,6 @@ int AudexNativeSubDecoderADPCM::DecodeBlock(SegmentState& s, DecodingBuffer& b, 
         if (bytes <= 0)
             return 0;
         frames = DecodeBytes(mBlock.data(), bytes, b.frames.data());
-        if (frames <= 0)
-            Log(1, "%s\n", "Native bank ADPCM block header out of range");
     }
     s.bytePosition += static_cast<uint32_t>(bytes);
     int64_t left = int64_t{seg->sampleCount} - s.samplePosition;
