@@ -217,3 +217,29 @@ TEST(NativeBankReader, MutatedBanksNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NativeBankReader, AnUnknownSampleFormatLeavesNoSubDecoderAndSaysSo)
+{
+    std::string bytes = vntools::WriteNativeBank(vntools::SampleBankSpec(1, 1)).bytes;
+    SetWord(bytes, "Afmt", 0, 3u | (1u << 16));
+    test::LogCapture log;
+    Bank bank(bytes);
+    DecoderNativeCursor* c = bank.Cursor();
+    EXPECT_TRUE(log.Contains("Assertion failed (DecoderNativeCursor:"));
+    EXPECT_TRUE(log.Contains("Could not initialize Audex native subdecoder"));
+    EXPECT_EQ(c->GetTrackParams().numChannels, 0);
+    std::vector<int16_t> out(16);
+    EXPECT_EQ(c->Decode(out.data(), 32), 0);
+    EXPECT_TRUE(log.Contains("Not Audex native subdecoder, cannot decode"));
+    EXPECT_EQ(c->Seek(0), -1);
+    EXPECT_TRUE(log.Contains("Not Audex native subdecoder, cannot Seek"));
+    c->SetLoop(true);
+    EXPECT_TRUE(log.Contains("Not Audex native subdecoder, cannot SetLoop"));
+    EXPECT_FALSE(c->HasData());
+    c->Rewind(10);
+    c->Reset();
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BankFixture.h"
@@ -390,6 +391,40 @@ TEST(NativePlayback, ResetStartsOverInStateZero)
     c->Reset();
     EXPECT_EQ(c->GetStateIndex(), -1);
     EXPECT_EQ(Take(c, 30), first);
+}
+
+} // namespace
+
+namespace {
+
+// States are asked for on one thread while another decodes: every request is applied, one per
+// decode call, in the order asked (the queue is the one member both threads touch).
+TEST(NativePlayback, StatesAskedFromAnotherThreadAreAppliedInOrder)
+{
+    vntools::BankRule now;
+    Bank bank(StatePerSegment({{Level(100, 1), {}}, {Level(100, 2), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 4);
+    int const requests = 200;
+    std::thread asker([c] {
+        for (int i = 0; i < requests; ++i)
+            c->SetInteractiveMusicState(i % 2 ? "s0" : "s1");
+    });
+    // Each request alternates the state, so each one applied changes the level heard.
+    int changes = 0;
+    int last = 1;  // state 0, heard before the asking began
+    for (int i = 0; i < 50000 && changes < requests; ++i) {
+        std::vector<int16_t> piece = Take(c, 4);
+        ASSERT_FALSE(piece.empty());
+        if (piece[0] != last)
+            ++changes;
+        last = piece[0];
+    }
+    asker.join();
+    Take(c, 4);
+    EXPECT_EQ(changes, requests);
+    EXPECT_EQ(c->GetStateIndex(), -1);
+    EXPECT_EQ(last, 1) << "the last request was for the first state";
 }
 
 } // namespace
