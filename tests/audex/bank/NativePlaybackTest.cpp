@@ -136,6 +136,30 @@ TEST(NativePlayback, SamePositionRuleCrossFadesBetweenParallelSegments)
     EXPECT_EQ(c->SubDecoder()->Current().samplePosition, 300);
 }
 
+TEST(NativePlayback, FadeOutStartsItsOffsetAfterTheExitCueAndEndsTheOldSegment)
+{
+    vntools::BankRule fadeAfterExit;
+    fadeAfterExit.syncPoint = 6;
+    fadeAfterExit.exitPoint = 1;
+    fadeAfterExit.fadeOutDuration = 0.01f;  // 80 frames
+    fadeAfterExit.fadeOutOffset = 0.005f;   // 40 frames after the exit cue
+    Bank bank(StatePerSegment({{Level(400, 1000), {0, 100}}, {Level(400, 0), {}}}, 0, {fadeAfterExit}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 50);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 200);
+    ASSERT_EQ(out.size(), 200u);
+    // Block frame 0 is segment frame 50: the exit cue is at 50, the fade from 90 to 170.
+    EXPECT_TRUE(AllEqual(out, 0, 91, 1000));
+    EXPECT_NEAR(out[130], 500, 10);
+    EXPECT_LT(out[169], 30);
+    EXPECT_TRUE(AllEqual(out, 170, 200, 0));
+    for (size_t i = 91; i < 170; ++i)
+        EXPECT_LE(out[i], out[i - 1]) << i;
+    Take(c, 10);
+    EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 1);
+}
+
 TEST(NativePlayback, OverflowingMixIsClipped)
 {
     vntools::BankRule atExitWithTail;

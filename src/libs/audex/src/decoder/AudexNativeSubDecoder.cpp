@@ -405,7 +405,7 @@ void AudexNativeSubDecoder::UpdateOldSegmentState(TransitionRule const* rule)
     o.fadeDelay = Clamp32(delay);
     o.fadeLength = o.fadeRemaining = Clamp32(length);
     o.gain = start;
-    o.gainStep = o.fadeLength > 0 ? -start / o.fadeLength : 0;
+    o.gainStep = o.fadeLength > 0 ? Clamp32(-int64_t{start} / o.fadeLength) : 0;
     if (o.fadeLength == 0)
         ClearFade(o);
     if (endBound) {
@@ -430,7 +430,7 @@ void AudexNativeSubDecoder::UpdateDyingSegmentState(TransitionRule const* rule)
     // Squeezed into its last block: no waiting before the ramp.
     d.fadeDelay = 0;
     d.fadeLength = d.fadeRemaining = Clamp32(L);
-    d.gainStep = L > 0 ? static_cast<int32_t>(-int64_t{d.gain} / L) : 0;
+    d.gainStep = L > 0 ? Clamp32(-int64_t{d.gain} / L) : 0;
 }
 
 int AudexNativeSubDecoder::GetNextDyingSegmentLifeState() const
@@ -548,7 +548,7 @@ void AudexNativeSubDecoder::AddSlot(int16_t const* src, int32_t* acc, int frames
         i = delay;
         int left = frames - i;
         if (isDying && left > 0 && s.fadeRemaining > left)
-            s.gainStep = -s.gain / left;
+            s.gainStep = Clamp32(-int64_t{s.gain} / left);
         int ramp = std::min(left, s.fadeRemaining);
         for (int f = 0; f < ramp; ++f, ++i) {
             if (src) {
