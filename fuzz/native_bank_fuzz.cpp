@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DecoderCursorInterface* cursor = decoder->CreateNewCursor(sc);
     std::vector<unsigned char> out(4096);
     char const* names[] = {"calm", "fight", "", "nope"};
-    for (int i = 0; i < 24 && cursor->HasData(); ++i) {
-        if (i % 5 == 2)
-            cursor->SetInteractiveMusicState(names[(i / 5) % 4]);
+    for (int i = 0; i < 12 && cursor->HasData(); ++i) {
+        if (i % 3 == 1)
+            cursor->SetInteractiveMusicState(names[(i / 3) % 4]);
         cursor->Decode(out.data(), 256 + 64 * (i % 7));
-        if (i % 6 == 5)
+        if (i % 4 == 3)
             cursor->Rewind(cursor->GetRewindLimit() / 2);
     }
     cursor->Reset();
