@@ -4,7 +4,11 @@
 //                                               ima or ms (ADPCM blocks of 256 bytes per channel)
 //   vnsound archive [--table] OUT NAME=FILE...  sound archive of stored members, with a member
 //                                               table when asked
+//   vnsound bank KIND CHANNELS OUT [SEED]       native music bank of constant-level segments,
+//                                               two states and their rules; KIND is pcm, ima
+//                                               or ms; a SEED damages it as the mutator does
 #include "vntools/FileIo.h"
+#include "vntools/NativeBankFile.h"
 #include "vntools/SoundArchive.h"
 #include "vntools/WavFile.h"
 
@@ -20,7 +24,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: vnsound wav pcm16|pcm8|ima|ms CHANNELS RATE FRAMES OUT\n"
-                         "       vnsound archive [--table] OUT NAME=FILE...\n");
+                         "       vnsound archive [--table] OUT NAME=FILE...\n"
+                         "       vnsound bank pcm|ima|ms CHANNELS OUT [SEED]\n");
     return 2;
 }
 
@@ -53,12 +58,33 @@ int Archive(int argc, char** argv)
     return 0;
 }
 
+int Bank(int argc, char** argv)
+{
+    if (argc != 5 && argc != 6)
+        return Usage();
+    std::string kind = argv[2];
+    int channels = std::atoi(argv[3]);
+    int tag = kind == "pcm" ? 1 : kind == "ima" ? 17 : kind == "ms" ? 2 : 0;
+    if (tag == 0 || channels < 1 || channels > (tag == 2 ? 2 : 8))
+        return Usage();
+    std::string bytes = vntools::WriteNativeBank(vntools::SampleBankSpec(tag, channels)).bytes;
+    if (argc == 6)
+        bytes = vntools::MutateBank(bytes, static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)));
+    if (!vntools::WriteWholeFile(argv[4], bytes)) {
+        std::fprintf(stderr, "vnsound: cannot write %s\n", argv[4]);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "archive") == 0)
         return Archive(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "bank") == 0)
+        return Bank(argc, argv);
     if (argc != 7 || std::strcmp(argv[1], "wav") != 0)
         return Usage();
     std::string kind = argv[2];

@@ -7,6 +7,7 @@
 #include "audex/core/StreamMemoryBuffer.h"
 #include "audex/decoder/DecoderMPC8.h"
 #include "audex/decoder/DecoderMSWav.h"
+#include "audex/decoder/DecoderNative.h"
 #include "audex/decoder/DecoderRaw.h"
 #include "audex/decoder/DecoderStbVorbis.h"
 #include "audex/files/FileSystemInterface.h"
@@ -51,6 +52,7 @@ AudexEngine::~AudexEngine()
         Delete(internal);
     MiniBusManager::DestroyInstance();
     FileSystemInterface::DestroyInstance();
+    AudexNativeSubDecoder::Clean();
 }
 
 AudexEngineInternal* AudexEngine::Internal(char const* operation, int line)
@@ -76,15 +78,14 @@ void AudexEngine::Initialize()
     internal->Initialize();
     RegisterStreamType(StreamMemoryBufferFactory);
     RegisterStreamType(StreamCFileFactory);
-    // The file decoders are not here yet; their ids stay reserved so that every type keeps its
-    // number.
+    // Registration order is the type id.
     RegisterDecoderType(DecoderRawFactory);
     RegisterDecoderType(DecoderMSWavFactory);
     RegisterDecoderType(DecoderStbVorbisFactory);
     RegisterDecoderType(DecoderMPC8Factory);
-    // The native bank decoder's id stays reserved; 5 is the empty entry.
-    for (int id = 4; id <= 5; ++id)
-        RegisterDecoderType(nullptr);
+    RegisterDecoderType(DecoderNativeFactory);
+    // 5 is the empty entry.
+    RegisterDecoderType(nullptr);
     // Taken before the thread starts: from then on only the update thread touches it.
     mLastEmitterUpdate = GetTime();
     ThreadCallback work = &AudexEngine::UpdateThreaded;

@@ -1,5 +1,9 @@
 #include "audex/decoder/AdpcmDecoder.h"
 
+#include <cstddef>
+
+#include "audex/core/AudexLog.h"
+
 namespace audex {
 
 namespace AdpcmDecoder {
@@ -57,6 +61,66 @@ int16_t DecodeMsSample(MsAdpcmState& state, unsigned nibble, int16_t coef1, int1
     int32_t delta = (adaptive[nibble] * static_cast<int32_t>(state.delta)) >> 8;
     state.delta = static_cast<uint16_t>(delta < 16 ? 16 : (delta > 65535 ? 65535 : delta));
     return sample;
+}
+
+int DecodeImaBlock(unsigned char const* block, int bytes, int channels, AdpcmState* states, int16_t* out)
+{
+    if (channels <= 0 || bytes < 4 * channels)
+        return 0;
+    for (int c = 0; c < channels; ++c) {
+        unsigned char const* head = block + 4 * c;
+        if (head[2] > 88) {
+            Log(1, "IMA ADPCM step index %d out of range\n", head[2]);
+            return 0;
+        }
+        states[c].predictedSample = ReadS16(head);
+        states[c].stepIndex = static_cast<int8_t>(head[2]);
+        out[c] = states[c].predictedSample;
+    }
+    int const groupBytes = 4 * channels;
+    int const groups = (bytes - groupBytes) / groupBytes;
+    for (int g = 0; g < groups; ++g) {
+        unsigned char const* group = block + groupBytes * (g + 1);
+        for (int c = 0; c < channels; ++c) {
+            unsigned char const* b = group + 4 * c;
+            for (int i = 0; i < 4; ++i) {
+                int frame = 1 + 8 * g + 2 * i;
+                out[frame * channels + c] = DecodeImaNibble(states[c], b[i] & 15u);
+                out[(frame + 1) * channels + c] = DecodeImaNibble(states[c], b[i] >> 4);
+            }
+        }
+    }
+    return 1 + 8 * groups;
+}
+
+int DecodeMsBlock(unsigned char const* block, int bytes, int channels, int16_t const (*coef)[2], int numCoef,
+                  int16_t* out)
+{
+    if ((channels != 1 && channels != 2) || bytes < 7 * channels)
+        return 0;
+    MsAdpcmState states[2];
+    for (int c = 0; c < channels; ++c) {
+        states[c].predictorIndex = block[c];
+        if (states[c].predictorIndex >= numCoef) {
+            Log(1, "MS-ADPCM predictor index %d out of range (%d coefficients)\n", states[c].predictorIndex,
+                numCoef);
+            return 0;
+        }
+        states[c].delta = ReadU16(block + channels + 2 * c);
+        states[c].sample1 = ReadS16(block + 3 * channels + 2 * c);
+        states[c].sample2 = ReadS16(block + 5 * channels + 2 * c);
+        out[c] = states[c].sample2;
+        out[channels + c] = states[c].sample1;
+    }
+    int16_t const* c0 = coef[states[0].predictorIndex];
+    int16_t const* c1 = coef[states[channels - 1].predictorIndex];
+    MsAdpcmState& second = states[channels - 1];
+    std::size_t index = 2 * static_cast<std::size_t>(channels);
+    for (int i = 7 * channels; i < bytes; ++i) {
+        out[index++] = DecodeMsSample(states[0], block[i] >> 4, c0[0], c0[1]);
+        out[index++] = DecodeMsSample(second, block[i] & 15u, c1[0], c1[1]);
+    }
+    return (bytes - 7 * channels) * 2 / channels + 2;
 }
 
 } // namespace audex

@@ -173,36 +173,11 @@ AudexMSWavSubDecoderIMAADPCM::AudexMSWavSubDecoderIMAADPCM(StreamCursorInterface
 
 int AudexMSWavSubDecoderIMAADPCM::DecodeBlock(int16_t* out)
 {
-    int const channels = trackParams.numChannels;
-    int n = ReadBlock();
-    if (n < 4 * channels)
+    int frames = DecodeImaBlock(mBlockBuffer, ReadBlock(), trackParams.numChannels, mStates, out);
+    if (frames <= 0)
         return 0;
-    for (int c = 0; c < channels; ++c) {
-        unsigned char const* head = mBlockBuffer + 4 * c;
-        if (head[2] > 88) {
-            Log(1, "IMA ADPCM step index %d out of range\n", head[2]);
-            return 0;
-        }
-        mStates[c].predictedSample = ReadS16(head);
-        mStates[c].stepIndex = static_cast<int8_t>(head[2]);
-        out[c] = mStates[c].predictedSample;
-    }
-    int const groupBytes = 4 * channels;
-    int const groups = (n - groupBytes) / groupBytes;
-    for (int g = 0; g < groups; ++g) {
-        unsigned char const* group = mBlockBuffer + groupBytes * (g + 1);
-        for (int c = 0; c < channels; ++c) {
-            unsigned char const* bytes = group + 4 * c;
-            for (int i = 0; i < 4; ++i) {
-                int frame = 1 + 8 * g + 2 * i;
-                out[frame * channels + c] = DecodeImaNibble(mStates[c], bytes[i] & 15u);
-                out[(frame + 1) * channels + c] = DecodeImaNibble(mStates[c], bytes[i] >> 4);
-            }
-        }
-    }
-    uint32_t frames = 1u + 8u * static_cast<uint32_t>(groups);
     uint32_t left = static_cast<uint32_t>(trackParams.numSamples) - mPosition;
-    return static_cast<int>(std::min(frames, left));
+    return static_cast<int>(std::min(static_cast<uint32_t>(frames), left));
 }
 
 AudexMSWavSubDecoderMSADPCM::AudexMSWavSubDecoderMSADPCM(StreamCursorInterface* streamCursor,
@@ -262,36 +237,11 @@ AudexMSWavSubDecoderMSADPCM::AudexMSWavSubDecoderMSADPCM(StreamCursorInterface* 
 
 int AudexMSWavSubDecoderMSADPCM::DecodeBlock(int16_t* out)
 {
-    int const channels = trackParams.numChannels;
-    int n = ReadBlock();
-    if (n < 7 * channels)
+    int frames = DecodeMsBlock(mBlockBuffer, ReadBlock(), trackParams.numChannels, mCoef, mNumCoef, out);
+    if (frames <= 0)
         return 0;
-    MsAdpcmState states[2];
-    unsigned char const* b = mBlockBuffer;
-    for (int c = 0; c < channels; ++c) {
-        states[c].predictorIndex = b[c];
-        if (states[c].predictorIndex >= mNumCoef) {
-            Log(1, "MS-ADPCM predictor index %d out of range (%d coefficients)\n",
-                states[c].predictorIndex, mNumCoef);
-            return 0;
-        }
-        states[c].delta = ReadU16(b + channels + 2 * c);
-        states[c].sample1 = ReadS16(b + 3 * channels + 2 * c);
-        states[c].sample2 = ReadS16(b + 5 * channels + 2 * c);
-        out[c] = states[c].sample2;
-        out[channels + c] = states[c].sample1;
-    }
-    int16_t const* c0 = mCoef[states[0].predictorIndex];
-    int16_t const* c1 = mCoef[states[channels - 1].predictorIndex];
-    MsAdpcmState& second = states[channels - 1];
-    size_t index = 2 * static_cast<size_t>(channels);
-    for (int i = 7 * channels; i < n; ++i) {
-        out[index++] = DecodeMsSample(states[0], b[i] >> 4, c0[0], c0[1]);
-        out[index++] = DecodeMsSample(second, b[i] & 15u, c1[0], c1[1]);
-    }
-    uint32_t frames = static_cast<uint32_t>((n - 7 * channels) * 2 / channels + 2);
     uint32_t left = static_cast<uint32_t>(trackParams.numSamples) - mPosition;
-    return static_cast<int>(std::min(frames, left));
+    return static_cast<int>(std::min(static_cast<uint32_t>(frames), left));
 }
 
 } // namespace audex

@@ -29,6 +29,14 @@ int16_t DecodeImaNibble(AdpcmState& state, unsigned nibble);
 // One Microsoft ADPCM nibble with the predictor pair (coef1, coef2).
 int16_t DecodeMsSample(MsAdpcmState& state, unsigned nibble, int16_t coef1, int16_t coef2);
 
+// Whole blocks as the WAV and native bank decoders store them: the frames written to out (room
+// for (bytes - header) * 2 / channels + 2 frames), 0 for a block too short for its headers or
+// whose header is out of range (an IMA step index above 88, an MS predictor index not below
+// numCoef). MS ADPCM blocks are mono or stereo.
+int DecodeImaBlock(unsigned char const* block, int bytes, int channels, AdpcmState* states, int16_t* out);
+int DecodeMsBlock(unsigned char const* block, int bytes, int channels, int16_t const (*coef)[2], int numCoef,
+                  int16_t* out);
+
 // Little-endian field reads from a buffer the caller has bounded.
 inline uint16_t ReadU16(unsigned char const* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline int16_t ReadS16(unsigned char const* p) { return static_cast<int16_t>(ReadU16(p)); }

@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BankFixture.h"
+#include "support/AudexTestSupport.h"
+#include "support/CaseName.h"
+
+using namespace audex;
+using namespace banktest;
+
+namespace {
+
+std::vector<int16_t> Slice(std::vector<int16_t> const& v, size_t from, size_t count)
+{
+    return std::vector<int16_t>(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(from + count));
+}
+
+bool AllEqual(std::vector<int16_t> const& v, size_t from, size_t to, int16_t value)
+{
+    for (size_t i = from; i < to; ++i)
+        if (v[i] != value)
+            return false;
+    return true;
+}
+
+TEST(NativePlayback, FirstDecodeStartsStateZeroWithoutFadeAndTheTrackEnds)
+{
+    vntools::NativeBankSpec spec = StatePerSegment({{Ramp(120, 1000), {}}, {Level(50, 200), {}}}, 1);
+    spec.playlists[0].loopCount = 1;
+    spec.groups[0].loopCount = 1;
+    Bank bank(spec);
+    DecoderNativeCursor* c = bank.Cursor();
+    ASSERT_EQ(c->GetTrackParams().numChannels, 1);
+    EXPECT_EQ(c->GetTrackParams().samplingRate, 8000);
+    EXPECT_EQ(c->GetTrackParams().numSamples, 0);
+    std::vector<int16_t> out = Take(c, 300);
+    EXPECT_EQ(out, Ramp(120, 1000));
+    EXPECT_FALSE(c->HasData());
+    EXPECT_TRUE(Take(c, 10).empty());
+}
+
+TEST(NativePlayback, LoopCountRepeatsFromTheEntryCueThenTheNextElementFollows)
+{
+    vntools::NativeBankSpec spec;
+    spec.sampleRate = 8000;
+    spec.segments = {{Ramp(60, 1000), {10, 39}}, {Ramp(20, 5000), {}}};
+    spec.states = {{"only", 0}};
+    spec.playlists = {{0, 1}};
+    spec.groups = {{0, 0, 0, 1, -1}};
+    // The first pass starts at frame 0 (entry point 1), the repeats at the entry cue.
+    spec.elements = {{0, 0, 0, 1, 0, 3, 1}, {0, 0, 1, 0, 0, 1, 1}};
+    Bank bank(spec);
+    std::vector<int16_t> out = Take(bank.Cursor(), 500);
+    std::vector<int16_t> expected = Slice(Ramp(60, 1000), 0, 40);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int f = 10; f <= 39; ++f)
+            expected.push_back(static_cast<int16_t>(1000 + f));
+    for (int16_t v : Ramp(20, 5000))
+        expected.push_back(v);
+    EXPECT_EQ(out, expected);
+}
+
+TEST(NativePlayback, ExitPointLetsTheLastPassRunToTheEndUnderTheNextElement)
+{
+    vntools::NativeBankSpec spec;
+    spec.sampleRate = 8000;
+    spec.segments = {{Level(100, 1000), {0, 59}}, {Level(80, 300), {}}};
+    spec.states = {{"only", 0}};
+    spec.playlists = {{0, 1}};
+    spec.groups = {{0, 0, 0, 1, -1}};
+    spec.elements = {{0, 0, 0, 0, 1, 1, 1}, {0, 0, 1, 0, 0, 1, 1}};
+    Bank bank(spec);
+    std::vector<int16_t> out = Take(bank.Cursor(), 400);
+    // The second segment starts at the exit cue (frame 59) while the first plays to its end.
+    ASSERT_EQ(out.size(), 59u + 80u);
+    EXPECT_TRUE(AllEqual(out, 0, 59, 1000));
+    EXPECT_TRUE(AllEqual(out, 59, 100, 1300));
+    EXPECT_TRUE(AllEqual(out, 100, 139, 300));
+}
+
+TEST(NativePlayback, ImmediateRuleSwitchesAtTheNextDecode)
+{
+    vntools::BankRule now;  // syncPoint 0, no fades
+    Bank bank(StatePerSegment({{Level(200, 1000), {}}, {Level(200, -2000), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    EXPECT_TRUE(AllEqual(Take(c, 100), 0, 100, 1000));
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> after = Take(c, 100);
+    EXPECT_TRUE(AllEqual(after, 0, 100, -2000));
+    EXPECT_EQ(c->SubDecoder()->CurrentState(), 1);
+    EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 1);
+}
+
+TEST(NativePlayback, ExitCueRuleWaitsAndStartsTheNewSegmentInsideTheBlock)
+{
+    vntools::BankRule atExit;
+    atExit.syncPoint = 6;
+    Bank bank(StatePerSegment({{Level(200, 1000), {20, 150}}, {Level(200, -2000), {}}}, 0, {atExit}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 100);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 100);
+    ASSERT_EQ(out.size(), 100u);
+    // Play began at the entry cue, so the old segment is at frame 120: it plays through its exit
+    // cue (frame 150) and the new one starts there, 30 frames into the block, after silence.
+    EXPECT_TRUE(AllEqual(out, 0, 30, 1000));
+    EXPECT_EQ(out[30], 1000 - 2000);
+    EXPECT_TRUE(AllEqual(out, 31, 100, -2000));
+    Take(c, 10);
+    EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 1);
+}
+
+TEST(NativePlayback, SamePositionRuleCrossFadesBetweenParallelSegments)
+{
+    vntools::BankRule crossFade;
+    crossFade.positionMode = 1;
+    crossFade.fadeInDuration = 0.01f;  // 80 frames
+    crossFade.fadeInEnd = 0.01f;
+    crossFade.fadeOutDuration = 0.01f;
+    Bank bank(StatePerSegment({{Level(400, 8000), {}}, {Level(400, 16000), {}}}, 0, {crossFade}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 100);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 200);
+    ASSERT_EQ(out.size(), 200u);
+    EXPECT_NEAR(out[0], 8000, 200);
+    EXPECT_NEAR(out[40], 12000, 300);
+    for (size_t i = 1; i < 80; ++i)
+        EXPECT_GE(out[i], out[i - 1] - 1) << i;
+    EXPECT_TRUE(AllEqual(out, 82, 200, 16000));
+    // The new segment went on from the old one's frame.
+    EXPECT_EQ(c->SubDecoder()->Current().samplePosition, 300);
+}
+
+TEST(NativePlayback, FadeOutStartsItsOffsetAfterTheExitCueAndEndsTheOldSegment)
+{
+    vntools::BankRule fadeAfterExit;
+    fadeAfterExit.syncPoint = 6;
+    fadeAfterExit.exitPoint = 1;
+    fadeAfterExit.fadeOutDuration = 0.01f;  // 80 frames
+    fadeAfterExit.fadeOutOffset = 0.005f;   // 40 frames after the exit cue
+    Bank bank(StatePerSegment({{Level(400, 1000), {0, 100}}, {Level(400, 0), {}}}, 0, {fadeAfterExit}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 50);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 200);
+    ASSERT_EQ(out.size(), 200u);
+    // Block frame 0 is segment frame 50: the exit cue is at 50, the fade from 90 to 170.
+    EXPECT_TRUE(AllEqual(out, 0, 91, 1000));
+    EXPECT_NEAR(out[130], 500, 10);
+    EXPECT_LT(out[169], 30);
+    EXPECT_TRUE(AllEqual(out, 170, 200, 0));
+    for (size_t i = 91; i < 170; ++i)
+        EXPECT_LE(out[i], out[i - 1]) << i;
+    Take(c, 10);
+    EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 1);
+}
+
+TEST(NativePlayback, OverflowingMixIsClipped)
+{
+    vntools::BankRule atExitWithTail;
+    atExitWithTail.syncPoint = 6;
+    atExitWithTail.exitPoint = 1;
+    for (int16_t level : {30000, -30000}) {
+        Bank bank(StatePerSegment({{Level(200, level), {0, 99}}, {Level(200, level), {}}}, 0, {atExitWithTail}));
+        DecoderNativeCursor* c = bank.Cursor();
+        Take(c, 50);
+        c->SetInteractiveMusicState("s1");
+        std::vector<int16_t> out = Take(c, 100);
+        // Old frames 100..199 play on under the new segment from offset 49.
+        int16_t clipped = level > 0 ? 32767 : -32768;
+        EXPECT_TRUE(AllEqual(out, 0, 49, level));
+        EXPECT_TRUE(AllEqual(out, 50, 100, clipped)) << level;
+    }
+}
+
+TEST(NativePlayback, AThirdChangeDuringACrossFadeSilencesTheOldestWithinOneBlock)
+{
+    vntools::BankRule slowFade;
+    slowFade.fadeOutDuration = 1.0f;  // far longer than the test
+    Bank bank(StatePerSegment({{Level(20000, 1000), {}}, {Level(20000, 100), {}}, {Level(20000, 10), {}}}, 0,
+                              {slowFade}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 64);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> first = Take(c, 64);
+    EXPECT_NEAR(first[0], 1100, 5);
+    c->SetInteractiveMusicState("s2");
+    std::vector<int16_t> dying = Take(c, 64);
+    EXPECT_EQ(c->SubDecoder()->ActiveSegments(), 2);
+    EXPECT_EQ(c->SubDecoder()->Dying().segment, -1);
+    // The oldest segment ramps from its level to nothing inside that block.
+    EXPECT_GT(dying[0], 1000);
+    EXPECT_LT(dying[63], 200);
+    std::vector<int16_t> next = Take(c, 64);
+    for (int16_t v : next)
+        EXPECT_LT(v, 120);
+}
+
+TEST(NativePlayback, ThreeQueuedChangesApplyOnePerDecodeInOrder)
+{
+    vntools::BankRule now;
+    Bank bank(StatePerSegment({{Level(100, 1), {}}, {Level(100, 2), {}}, {Level(100, 3), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    c->SetInteractiveMusicState("s2");
+    EXPECT_EQ(Take(c, 4)[0], 3) << "a state queued before the first decode is entered instead of 0";
+    c->SetInteractiveMusicState("s1");
+    c->SetInteractiveMusicState("s0");
+    c->SetInteractiveMusicState("s2");
+    std::vector<int> heard;
+    for (int i = 0; i < 4; ++i)
+        heard.push_back(Take(c, 4)[0]);
+    EXPECT_EQ(heard, (std::vector<int>{2, 1, 3, 3}));
+}
+
+TEST(NativePlayback, UnknownStateNamesChangeNothingAndPrintNothing)
+{
+    Bank bank(StatePerSegment({{Level(100, 7), {}}, {Level(100, 8), {}}}, 0, {vntools::BankRule{}}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 10);
+    test::LogCapture log;
+    c->SetInteractiveMusicState("nobody");
+    c->SetInteractiveMusicState("");
+    EXPECT_EQ(c->GetStateIndex(), -1);
+    EXPECT_EQ(Take(c, 10)[0], 7);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(c->Seek(123), 0);
+    c->SetLoop(true);
+    EXPECT_EQ(Take(c, 10)[0], 7);
+}
+
+TEST(NativePlayback, SnapshotIntervalIsOneSecondOfOutput)
+{
+    vntools::NativeBankSpec spec = StatePerSegment({{Level(100, 7, 2), {}}}, 0, {}, 1, 2);
+    spec.sampleRate = 32000;
+    Bank bank(spec);
+    EXPECT_EQ(bank.Cursor()->SnapshotInterval(), 128000);
+}
+
+TEST(NativePlayback, RewindLimitFollowsSnapshotsAndStateChanges)
+{
+    vntools::BankRule now;
+    Bank bank(StatePerSegment({{Level(20000, 5), {}}, {Level(20000, 6), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    int const interval = c->SnapshotInterval();  // 16000 bytes
+    Take(c, 100);
+    Take(c, 100);  // the second call snapshots
+    EXPECT_EQ(c->GetRewindLimit(), 200);
+    c->SetInteractiveMusicState("s1");
+    Take(c, 100);  // applied in a call that took no snapshot
+    EXPECT_EQ(c->GetRewindLimit(), 0);
+    // Calls until the next snapshot; from then on the bytes since it.
+    while (c->GetRewindLimit() == 0)
+        Take(c, 500);
+    int limit = c->GetRewindLimit();
+    EXPECT_GT(limit, 0);
+    EXPECT_LE(limit, interval);
+    test::LogCapture log;
+    c->Rewind(interval * 3);
+    EXPECT_TRUE(log.Contains("Trying to rewind native decoder before oldest snapshot"));
+    EXPECT_EQ(Take(c, 5)[0], 6);
+}
+
+struct RewindCase {
+    std::string name;
+    int formatTag;
+    int channels;
+};
+
+class NativeRewind : public ::testing::TestWithParam<RewindCase> {};
+
+// Decoding again after a rewind gives exactly what a cursor that never rewound gives.
+TEST_P(NativeRewind, EqualsAFreshDecode)
+{
+    RewindCase const& p = GetParam();
+    FixedDraws draws;
+    vntools::NativeBankSpec spec = vntools::SampleBankSpec(p.formatTag, p.channels);
+    // Ramps make every frame of every segment distinct.
+    for (size_t i = 0; i < spec.segments.size(); ++i) {
+        int frames = static_cast<int>(spec.segments[i].samples.size()) / p.channels;
+        spec.segments[i].samples = Ramp(frames, static_cast<int16_t>(-9000 + 6000 * static_cast<int>(i)), p.channels);
+    }
+    spec.sampleRate = 1000;  // short snapshot interval: 2000 bytes per channel
+    // Draws made after a rewind are new draws: only sequential groups replay the same picks.
+    for (vntools::BankGroup& g : spec.groups)
+        g.selectMode = 0;
+    Bank bank(spec);
+    int const chunk = 37;
+    auto script = [&](DecoderNativeCursor* c, std::vector<int16_t>& all, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            if (i == 5)
+                c->SetInteractiveMusicState("fight");
+            std::vector<int16_t> piece = Take(c, chunk);
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+    };
+    draws.next = 0;
+    DecoderNativeCursor* fresh = bank.Cursor();
+    std::vector<int16_t> reference;
+    script(fresh, reference, 80);
+
+    // Snapshots fall on calls 1, 28 and 55; the state changes on call 5.
+    for (int rewindAt : {33, 47, 60, 79}) {
+        draws.next = 0;
+        DecoderNativeCursor* c = bank.Cursor();
+        std::vector<int16_t> heard;
+        script(c, heard, rewindAt);
+        int limit = c->GetRewindLimit();
+        ASSERT_GT(limit, 0) << rewindAt;
+        // A second, shorter rewind after the first must land right too.
+        for (int bytes : {limit, limit / 2 / (2 * p.channels) * (2 * p.channels)}) {
+            c->Rewind(bytes);
+            std::vector<int16_t> again;
+            int frames = bytes / (2 * p.channels);
+            while (static_cast<int>(again.size()) < frames * p.channels) {
+                std::vector<int16_t> piece = Take(c, std::min(chunk, frames - static_cast<int>(again.size()) / p.channels));
+                ASSERT_FALSE(piece.empty());
+                again.insert(again.end(), piece.begin(), piece.end());
+            }
+            size_t end = heard.size();
+            EXPECT_EQ(again, Slice(reference, end - again.size(), again.size())) << "rewind at " << rewindAt;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeRewind,
+                         ::testing::Values(RewindCase{"Pcm", 1, 1}, RewindCase{"PcmStereo", 1, 2},
+                                           RewindCase{"Ima", 17, 1}, RewindCase{"ImaStereo", 17, 2},
+                                           RewindCase{"Ms", 2, 1}, RewindCase{"MsStereo", 2, 2}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+struct MidBlockCase {
+    std::string name;
+    int formatTag;
+    int channels;
+};
+
+class NativeMidBlock : public ::testing::TestWithParam<MidBlockCase> {};
+
+// A same-position change lands in the middle of an ADPCM block: the block is decoded and the
+// frames before the position are skipped.
+TEST_P(NativeMidBlock, StartsAtExactlyTheFrameReached)
+{
+    MidBlockCase const& p = GetParam();
+    vntools::BankRule samePlace;
+    samePlace.positionMode = 1;
+    vntools::NativeBankSpec spec = StatePerSegment(
+        {{Ramp(1000, -5000, p.channels), {}}, {Ramp(1000, 3000, p.channels), {}}}, 0, {samePlace}, p.formatTag,
+        p.channels);
+    vntools::NativeBankFile file = vntools::WriteNativeBank(spec);
+    Bank bank(file.bytes);
+    DecoderNativeCursor* c = bank.Cursor();
+    int const reached = 173;  // inside the second block of 121 (IMA) or 116 (MS) frames
+    EXPECT_EQ(Take(c, reached), Slice(file.decoded[0], 0, static_cast<size_t>(reached) * p.channels));
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> after = Take(c, 100);
+    EXPECT_EQ(after, Slice(file.decoded[1], static_cast<size_t>(reached) * p.channels, 100u * p.channels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeMidBlock,
+                         ::testing::Values(MidBlockCase{"Ima", 17, 1}, MidBlockCase{"ImaStereo", 17, 2},
+                                           MidBlockCase{"Ms", 2, 1}, MidBlockCase{"MsStereo", 2, 2}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+struct BadBlockCase {
+    std::string name;
+    int formatTag;
+    size_t headerByte;  // offset in the second block
+    char value;
+    size_t framesPerBlock;
+    std::string message;
+};
+
+class NativeBadBlock : public ::testing::TestWithParam<BadBlockCase> {};
+
+// A block header out of the tables' range ends the segment after the good block, with a logged
+// error and no read outside the tables.
+TEST_P(NativeBadBlock, EndsTheSegmentAfterTheLastGoodBlock)
+{
+    BadBlockCase const& p = GetParam();
+    vntools::NativeBankSpec spec = StatePerSegment({{Ramp(300, 100), {}}}, 1, {}, p.formatTag, 1);
+    spec.playlists[0].loopCount = 1;
+    spec.groups[0].loopCount = 1;
+    std::string bytes = vntools::WriteNativeBank(spec).bytes;
+    uint32_t audio = static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
+    bytes[audio + 64 + p.headerByte] = p.value;
+    test::LogCapture log;
+    Bank bank(bytes);
+    DecoderNativeCursor* c = bank.Cursor();
+    std::vector<int16_t> out = Take(c, 300);
+    EXPECT_EQ(out.size(), p.framesPerBlock);
+    EXPECT_FALSE(c->HasData());
+    EXPECT_TRUE(log.Contains(p.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeBadBlock,
+                         ::testing::Values(BadBlockCase{"ImaStepIndex", 17, 2, 89, 121, "IMA ADPCM step index 89 out of range"},
+                                           BadBlockCase{"MsPredictorIndex", 2, 0, 7, 116,
+                                                        "MS-ADPCM predictor index 7 out of range"}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+TEST(NativePlayback, ResetStartsOverInStateZero)
+{
+    vntools::BankRule now;
+    Bank bank(StatePerSegment({{Ramp(100, 10), {}}, {Ramp(100, 500), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    std::vector<int16_t> first = Take(c, 30);
+    c->SetInteractiveMusicState("s1");
+    Take(c, 30);
+    c->SetInteractiveMusicState("s1");
+    c->Reset();
+    EXPECT_EQ(c->GetStateIndex(), -1);
+    EXPECT_EQ(Take(c, 30), first);
+}
+
+} // namespace
+
+namespace {
+
+// States are asked for on one thread while another decodes: every request is applied, one per
+// decode call, in the order asked (the queue is the one member both threads touch).
+TEST(NativePlayback, StatesAskedFromAnotherThreadAreAppliedInOrder)
+{
+    vntools::BankRule now;
+    Bank bank(StatePerSegment({{Level(100, 1), {}}, {Level(100, 2), {}}}, 0, {now}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 4);
+    int const requests = 200;
+    std::thread asker([c] {
+        for (int i = 0; i < requests; ++i)
+            c->SetInteractiveMusicState(i % 2 ? "s0" : "s1");
+    });
+    // Each request alternates the state, so each one applied changes the level heard.
+    int changes = 0;
+    int last = 1;  // state 0, heard before the asking began
+    for (int i = 0; i < 50000 && changes < requests; ++i) {
+        std::vector<int16_t> piece = Take(c, 4);
+        ASSERT_FALSE(piece.empty());
+        if (piece[0] != last)
+            ++changes;
+        last = piece[0];
+    }
+    asker.join();
+    Take(c, 4);
+    EXPECT_EQ(changes, requests);
+    EXPECT_EQ(c->GetStateIndex(), -1);
+    EXPECT_EQ(last, 1) << "the last request was for the first state";
+}
+
+} // namespace
