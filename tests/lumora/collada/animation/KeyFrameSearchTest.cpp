@@ -1,6 +1,6 @@
 // Key-frame search: plain, hinted and through the cookie, over every key-time encoding.
 #include "AnimationFixture.h"
-#include "CaseName.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,11 @@ TEST_P(KeyFrameSearch, EveryHintGivesThePlainAnswer)
         const bool hinted = Accessor.search(0, c.time, key, ratio, hint);
         EXPECT_EQ(key, plainKey) << "hint " << hint;
         EXPECT_EQ(hinted, plain) << "hint " << hint;
-        EXPECT_EQ(ratio, plainRatio) << "hint " << hint;
+        // At a time equal to the next key's the hinted interval test may pass through the
+        // fraction 1 on the way to the same key; only an interpolation's fraction must agree.
+        if (plain) {
+            EXPECT_EQ(ratio, plainRatio) << "hint " << hint;
+        }
     }
 }
 

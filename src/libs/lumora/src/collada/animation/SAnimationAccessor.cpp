@@ -10,11 +10,13 @@ namespace {
 
 constexpr std::uint32_t kSpaceBit = 0x80000000u;
 
-// Array j of a key data block, whose first byte has reference `block`.
-std::span<const std::uint8_t> keyArray(const res::File& file, std::uint32_t block, std::int32_t j, bool& ok)
+// Array j of a key data block, whose first byte has reference `block` and whose first word
+// counts its arrays.
+std::span<const std::uint8_t> keyArray(const res::File& file, std::uint32_t block, std::uint32_t arrays,
+                                       std::int32_t j, bool& ok)
 {
     ok = false;
-    if (j < 0)
+    if (j < 0 || static_cast<std::uint32_t>(j) >= arrays)
         return {};
     const std::uint64_t at = (block & ~kSpaceBit) + 4ull + 8ull * static_cast<std::uint64_t>(j);
     if (at >= kSpaceBit)
@@ -62,15 +64,19 @@ bool SAnimationAccessor::bind(const res::File& file, const SAnimation* record, c
     const std::uint32_t blockRef = block ? file.refOf(block) : 0;
     if (blockRef == 0)
         return fail("no key data");
+    const std::uint32_t* arrayCount = file.get(res::Ref<std::uint32_t>{blockRef});
+    if (!arrayCount)
+        return fail("no key data");
+    const std::uint32_t arrays = *arrayCount;
 
     for (int i = 0; i < count; ++i) {
         const SAnimationSampler& r = records[static_cast<std::size_t>(i)];
         SAnimationSamplerKeys& s = samplers[i];
         bool ok;
-        auto times = keyArray(file, blockRef, r.KeyTimeArray, ok);
+        auto times = keyArray(file, blockRef, arrays, r.KeyTimeArray, ok);
         if (!ok)
             return fail("key-time array lies outside the key data");
-        auto values = keyArray(file, blockRef, r.ValueArray, ok);
+        auto values = keyArray(file, blockRef, arrays, r.ValueArray, ok);
         if (!ok)
             return fail("value array lies outside the key data");
         s.encoding = r.KeyTimeEncoding;

@@ -157,10 +157,12 @@ const CAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const res::File& 
         }
     }
     switch (kind) {
+#if __has_include("lumora/scene/ICameraSceneNode.h")
     case 14: return &CCameraSceneNodeFovyEx::getInstance();
     case 15: return &CCameraSceneNodeMagyEx::getInstance();
     case 16: return &CCameraSceneNodeZNearEx::getInstance();
     case 17: return &CCameraSceneNodeZFarEx::getInstance();
+#endif
     case 18: return &CWeightEx::s_Instance;
     case 19: return &CLightColorEx::getInstance();
     case 20: return &CLightIntensityEx::getInstance();
