@@ -280,7 +280,7 @@ TEST(BarycentricGridRecord, DamagedRecordsAreRefused)
         int badCell;
         std::int32_t across;
     };
-    const Case cases[] = {{"index_past_the_elements", 0, 0}, {"zero_columns", -1, -5}, {"huge_columns", -1, 100000}};
+    const Case cases[] = {{"index_past_the_elements", 0, 0}, {"zero_columns", -1, -5}, {"huge_columns", -1, 65}};
     for (const Case& c : cases) {
         RecordImage image;
         WriteGrid(built, image, c.badCell, c.across);

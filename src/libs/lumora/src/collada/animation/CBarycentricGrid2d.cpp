@@ -160,8 +160,28 @@ void CBarycentricGrid2d<T>::build()
         e.B01 = e.getBarycentricCoord(corners[1]);
         e.D0 = e.getBarycentricCoord(corners[2]) - e.B00;
         e.D1 = e.getBarycentricCoord(corners[3]) - e.B01;
-        for (int row = 0; row < CellsDown; ++row) {
-            for (int column = 0; column < CellsAcross; ++column) {
+        // Only cells that reach the triangle's bounds can overlap it (one more on each side
+        // for those that touch them).
+        int first[2], last[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            const float lo = std::min({axis ? e.Corners[0].Y : e.Corners[0].X, axis ? e.Corners[1].Y : e.Corners[1].X,
+                                       axis ? e.Corners[2].Y : e.Corners[2].X});
+            const float hi = std::max({axis ? e.Corners[0].Y : e.Corners[0].X, axis ? e.Corners[1].Y : e.Corners[1].X,
+                                       axis ? e.Corners[2].Y : e.Corners[2].X});
+            const float origin = axis ? Min.Y : Min.X;
+            const float size = axis ? CellSize.Y : CellSize.X;
+            const int count = axis ? CellsDown : CellsAcross;
+            const float a = (lo - origin) / size - 1.0f;
+            const float b = (hi - origin) / size + 1.0f;
+            first[axis] = a > 0.0f ? (a < static_cast<float>(count) ? static_cast<int>(a) : count) : 0;
+            last[axis] = b >= 0.0f ? (b < static_cast<float>(count - 1) ? static_cast<int>(b) : count - 1) : -1;
+            if (!(a == a) || !(b == b)) { // NaN corners: test every cell
+                first[axis] = 0;
+                last[axis] = count - 1;
+            }
+        }
+        for (int row = first[1]; row <= last[1]; ++row) {
+            for (int column = first[0]; column <= last[0]; ++column) {
                 const core::vector2df lo(Min.X + static_cast<float>(column) * CellSize.X,
                                          Min.Y + static_cast<float>(row) * CellSize.Y);
                 const core::vector2df hi(Min.X + static_cast<float>(column + 1) * CellSize.X,

@@ -85,7 +85,7 @@ public:
         }
     };
 
-    static constexpr int MaxCellsPerAxis = 256;
+    static constexpr int MaxCellsPerAxis = 64;
 
     CBarycentricGrid2d() = default;
     // A grid read from a database record (of `file`); see load().
