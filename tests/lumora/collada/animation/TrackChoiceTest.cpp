@@ -9,6 +9,7 @@
 #include "lumora/collada/animation/PropertyTracks.h"
 #include "lumora/collada/animation/SceneNodeTracks.h"
 #include "lumora/scene/CEmptySceneNode.h"
+#include "vntools/LsdbSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,24 @@ TEST(TextureTransform, BadSamplerCountsAreRefused)
         lsdbtest::LogCapture log;
         SAnimationAccessor accessor;
         EXPECT_FALSE(loaded.bind(accessor, "uv")) << "count " << count;
+    }
+}
+
+} // namespace
+} // namespace animtest
+
+namespace animtest {
+namespace {
+
+// The fuzz seed's animations all find a track and bind, so the seed reaches every evaluation.
+TEST(TrackBinding, SampleAnimationsAllBind)
+{
+    const Db sample = vntools::lsdb::AnimationDatabase();
+    LoadedDatabase loaded(sample);
+    ASSERT_TRUE(loaded.Ok);
+    for (const Anim& a : sample.Animations) {
+        SAnimationAccessor accessor;
+        EXPECT_TRUE(loaded.bind(accessor, a.Id)) << a.Id;
     }
 }
 
