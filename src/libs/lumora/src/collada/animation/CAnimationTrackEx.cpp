@@ -4,44 +4,6 @@
 
 namespace lumora::collada {
 
-namespace {
-
-// A cookie shared by animations whose key times differ could name a key this animation does
-// not have: such an answer gives no value rather than a read past the keys.
-bool usable(const SAnimationAccessor& accessor, int key, bool& interpolate)
-{
-    const int count = static_cast<int>(accessor.samplers[0].keyCount);
-    if (key < 0 || key >= count)
-        return false;
-    if (interpolate && key + 1 >= count)
-        interpolate = false;
-    return true;
-}
-
-} // namespace
-
-bool CAnimationTrackEx::locate(const SAnimationAccessor& accessor, float time, int& key, bool& interpolate,
-                               float& ratio)
-{
-    if (accessor.samplerCount == 0 || accessor.samplers[0].keyCount == 0)
-        return false;
-    key = 0;
-    ratio = 0.0f;
-    interpolate = accessor.findKeyFrameNo(0, time, key, ratio);
-    return usable(accessor, key, interpolate);
-}
-
-bool CAnimationTrackEx::locate(const SAnimationAccessor& accessor, float time, int hint, int& key,
-                               bool& interpolate, float& ratio)
-{
-    if (accessor.samplerCount == 0 || accessor.samplers[0].keyCount == 0)
-        return false;
-    key = 0;
-    ratio = 0.0f;
-    interpolate = accessor.findKeyFrameNo(0, time, key, ratio, hint);
-    return usable(accessor, key, interpolate);
-}
-
 void CAnimationTrackEx::getValue(const SAnimationAccessor& accessor, float time, void* out,
                                  bool interpolate) const
 {

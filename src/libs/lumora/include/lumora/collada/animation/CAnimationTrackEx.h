@@ -25,11 +25,40 @@ public:
 
 protected:
     // Key and interpolation at a time on sampler 0, or false when there is no value (no keys,
-    // or a cookie whose key does not belong to this animation's keys).
-    static bool locate(const SAnimationAccessor& accessor, float time, int& key, bool& interpolate,
-                       float& ratio);
+    // or a cookie whose key does not belong to this animation's keys). Inline: it runs for
+    // every track every frame.
+    static bool locate(const SAnimationAccessor& accessor, float time, int& key, bool& interpolate, float& ratio)
+    {
+        if (accessor.samplerCount == 0 || accessor.samplers[0].keyCount == 0)
+            return false;
+        key = 0;
+        ratio = 0.0f;
+        interpolate = accessor.findKeyFrameNo(0, time, key, ratio);
+        return usable(accessor, key, interpolate);
+    }
     static bool locate(const SAnimationAccessor& accessor, float time, int hint, int& key, bool& interpolate,
-                       float& ratio);
+                       float& ratio)
+    {
+        if (accessor.samplerCount == 0 || accessor.samplers[0].keyCount == 0)
+            return false;
+        key = 0;
+        ratio = 0.0f;
+        interpolate = accessor.findKeyFrameNo(0, time, key, ratio, hint);
+        return usable(accessor, key, interpolate);
+    }
+
+private:
+    // A cookie shared by animations whose key times differ could name a key this animation does
+    // not have: such an answer gives no value rather than a read past the keys.
+    static bool usable(const SAnimationAccessor& accessor, int key, bool& interpolate)
+    {
+        const int count = static_cast<int>(accessor.samplers[0].keyCount);
+        if (key < 0 || key >= count)
+            return false;
+        if (interpolate && key + 1 >= count)
+            interpolate = false;
+        return true;
+    }
 };
 
 } // namespace lumora::collada

@@ -274,8 +274,15 @@ struct CInterpreterWhole {
         Value u[2];
         decode(a, k0, u[0]);
         decode(a, k1, u[1]);
-        const float w[2] = {1.0f - t, t};
-        Blender::blend(u, w, 2, out);
+        if constexpr (std::is_same_v<Blender, CBlenderFloat<N>>) {
+            // The blender's two-weight sum from 0, written out for the per-frame path.
+            const float w0 = 1.0f - t;
+            for (int c = 0; c < N; ++c)
+                out[c] = (0.0f + w0 * u[0][c]) + t * u[1][c];
+        } else {
+            const float w[2] = {1.0f - t, t};
+            Blender::blend(u, w, 2, out);
+        }
     }
     static SKeyLayout layout()
     {
