@@ -4,6 +4,7 @@
 #include "support/CaseName.h"
 #include "lumora/collada/animation/PropertyTracks.h"
 #include "lumora/collada/animation/SceneNodeTracks.h"
+#include "lumora/scene/CCameraSceneNode.h"
 #include "lumora/scene/CEmptySceneNode.h"
 #include "lumora/video/driver/CLight.h"
 
@@ -273,6 +274,31 @@ TEST(TrackValue, LightColourRoundTripsEveryByte)
     const float intensity = 2.5f;
     CLightIntensityEx::getInstance().applyValue(&intensity, &light, nullptr);
     EXPECT_EQ(light.getIntensity(), 2.5f);
+}
+
+TEST(TrackValue, CameraProjectionValuesAreWrittenAndRead)
+{
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera(
+        new scene::CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1)));
+    scene::ICameraSceneNode* target = camera.get();
+    HandKeys keys{Bytes<std::int32_t>({0, 100}), Bytes<float>({0.5f, 1.5f})};
+    SAnimationAccessor a;
+    keys.fill(a.samplers[0], EKT_MILLISECONDS_S32, 1, 4);
+    a.samplerCount = 1;
+    CCameraSceneNodeFovyEx::getInstance().applyValue(a, 50.0f, target, nullptr, true);
+    EXPECT_EQ(camera->getFOV(), 1.0f);
+    CCameraSceneNodeMagyEx::getInstance().applyValue(a, 100.0f, target, nullptr, true);
+    EXPECT_EQ(camera->getMAG(), 1.5f);
+    CCameraSceneNodeZNearEx::getInstance().applyValue(a, 0.0f, target, nullptr, true);
+    EXPECT_EQ(camera->getNearValue(), 0.5f);
+    const float far = 500.0f;
+    CCameraSceneNodeZFarEx::getInstance().applyValue(&far, target, nullptr);
+    EXPECT_EQ(camera->getFarValue(), 500.0f);
+    float back = 0;
+    CCameraSceneNodeFovyEx::getInstance().retrieveValue(target, &back);
+    EXPECT_EQ(back, 1.0f);
+    CCameraSceneNodeMagyEx::getInstance().retrieveValue(target, &back);
+    EXPECT_EQ(back, 1.5f);
 }
 
 TEST(TrackValue, NodeTransformsAreWrittenAndReadWhole)

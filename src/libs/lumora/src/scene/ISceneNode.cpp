@@ -648,7 +648,8 @@ void ISceneNode::cloneMembers(const ISceneNode* other)
     ID = other->ID;
     setTriangleSelector(other->TriangleSelector);
     setAutomaticCulling(static_cast<E_CULLING_TYPE>(other->Flags & EF_CULLING_MASK));
-    Flags = other->Flags;
+    // The copy's world box is not cached yet, whatever the source's flag says.
+    Flags = other->Flags | EF_BOX_STALE;
     SceneManager = nullptr;
     UserData = other->UserData;
     for (const auto& child : other->Children) {

@@ -3,6 +3,7 @@
 #include "lumora/collada/animation/PropertyTracks.h"
 
 #if __has_include("lumora/scene/ICameraSceneNode.h")
+#include "lumora/scene/CCameraSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
 
 namespace lumora::collada::animation_track {
@@ -23,8 +24,17 @@ const scene::ICameraSceneNode* camera(const void* target)
 
 void SCameraSceneNodeFovy::set(void* t, const CApplicatorInfo*, const std::array<float, 1>& v) { camera(t)->setFOV(v[0]); }
 void SCameraSceneNodeFovy::get(const void* t, std::array<float, 1>& out) { out[0] = camera(t)->getFOV(); }
-void SCameraSceneNodeMagy::set(void* t, const CApplicatorInfo*, const std::array<float, 1>& v) { camera(t)->setMAG(v[0]); }
-void SCameraSceneNodeMagy::get(const void* t, std::array<float, 1>& out) { out[0] = camera(t)->getMAG(); }
+// Magnification belongs to the scene camera; other cameras have none to animate.
+void SCameraSceneNodeMagy::set(void* t, const CApplicatorInfo*, const std::array<float, 1>& v)
+{
+    if (auto* c = dynamic_cast<scene::CCameraSceneNode*>(camera(t)))
+        c->setMAG(v[0]);
+}
+void SCameraSceneNodeMagy::get(const void* t, std::array<float, 1>& out)
+{
+    if (const auto* c = dynamic_cast<const scene::CCameraSceneNode*>(camera(t)))
+        out[0] = c->getMAG();
+}
 void SCameraSceneNodeZNear::set(void* t, const CApplicatorInfo*, const std::array<float, 1>& v)
 {
     camera(t)->setNearValue(v[0]);

@@ -16,7 +16,7 @@ class CMaterial;
 
 namespace lumora::collada::animation_track {
 
-// ---- cameras: a lumora::scene::ICameraSceneNode
+// ---- cameras: a lumora::scene::ICameraSceneNode (magnification: a CCameraSceneNode)
 struct SCameraSceneNodeFovy {
     static constexpr bool kReadable = true;
     static void set(void* camera, const CApplicatorInfo*, const std::array<float, 1>& v);
