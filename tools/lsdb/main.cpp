@@ -1,6 +1,7 @@
 // vnlsdb: writes sample scene database files.
 //   vnlsdb sample <out.lsdb> [--archive]   a small scene: nodes, a mesh, a material, a light
 //   vnlsdb corpus <dir>                    seed files for the database fuzz target
+//   vnlsdb animation-corpus <dir>          seed files for the animation track fuzz target
 #include "vntools/FileIo.h"
 #include "vntools/LsdbSamples.h"
 #include "vntools/LsdbWriter.h"
@@ -21,9 +22,11 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "corpus") == 0) {
+    const bool animation = argc >= 3 && std::strcmp(argv[1], "animation-corpus") == 0;
+    if (argc >= 3 && (animation || std::strcmp(argv[1], "corpus") == 0)) {
         int n = 0;
-        for (const auto& [name, bytes] : vntools::lsdb::CorpusDatabases()) {
+        for (const auto& [name, bytes] :
+             animation ? vntools::lsdb::AnimationCorpus() : vntools::lsdb::CorpusDatabases()) {
             if (!vntools::WriteWholeFile(std::string(argv[2]) + "/" + name, bytes)) {
                 std::fprintf(stderr, "vnlsdb: cannot write into %s\n", argv[2]);
                 return 1;
@@ -33,6 +36,6 @@ int main(int argc, char** argv)
         std::printf("%d files\n", n);
         return 0;
     }
-    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir>\n");
+    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir>\n");
     return 2;
 }

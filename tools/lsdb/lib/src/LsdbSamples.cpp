@@ -275,4 +275,70 @@ std::vector<std::pair<std::string, std::string>> CorpusDatabases()
     return out;
 }
 
+Database AnimationDatabase()
+{
+    Database db;
+    auto bytes = [](const void* data, std::size_t n) { return std::string(static_cast<const char*>(data), n); };
+    const std::uint16_t frames[] = {0, 3, 9, 12};
+    const std::int32_t ms[] = {0, 40, 40, 400};
+    const float values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::int16_t shorts[] = {-3, 7, 100, -100, 0, 5, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27};
+    db.Segments.push_back({0, 1000, 5,
+                           {bytes(frames, sizeof frames), bytes(values, sizeof values), bytes(ms, sizeof ms),
+                            bytes(shorts, sizeof shorts), std::string("\0\x05\x0a\x0f", 4)}});
+    auto make = [&values](const char* id, std::int32_t kind, std::int32_t timeEncoding, std::int32_t timeArray,
+                   std::int32_t valueArray, std::uint16_t stride) {
+        Animation a;
+        a.Id = id;
+        a.Target = "node";
+        a.ChannelKind = kind;
+        a.KeyTimeEncoding = timeEncoding;
+        a.KeyTimeArray = timeArray;
+        a.ValueArray = valueArray;
+        a.KeyStride = stride;
+        a.HasDefaults = true;
+        a.DefaultCount = 5;
+        a.DefaultBytes = std::string(reinterpret_cast<const char*>(values), 20);
+        return a;
+    };
+    db.Animations.push_back(make("position", 1, 3, 0, 1, 12));
+    Animation angle = make("angle", 7, 4, 2, 3, 2);
+    angle.Quantized = true;
+    angle.QuantEncoding = 1;
+    angle.Scales = {0.01f};
+    angle.Offsets = {0.5f};
+    db.Animations.push_back(angle);
+    Animation rotation = make("rotation", 5, 1, 4, 3, 8);
+    rotation.Quantized = true;
+    rotation.QuantEncoding = 0;
+    rotation.Scales = {0.01f, 0.01f, 0.01f, 0.01f};
+    rotation.Offsets = {0, 0, 0, 0};
+    db.Animations.push_back(rotation);
+    db.Animations.push_back(make("scaleY", 12, 3, 0, 1, 4));
+    db.Animations.push_back(make("visible", 24, 4, 2, 1, 4));
+    db.Animations.push_back(make("float", 40, 3, 0, 1, 4));
+    Animation colour = make("colour", 19, 4, 2, 3, 3);
+    db.Animations.push_back(colour);
+    Animation param = make("param", 114, 3, 0, 1, 4);
+    param.Parameter = "tint";
+    param.Components = 1;
+    param.DefaultCount = 3;
+    param.DefaultMask = 2;
+    db.Animations.push_back(param);
+    Animation uv = make("uv", 116, 3, 0, 1, 4);
+    Animation::Sampler turn;
+    turn.KeyTimeEncoding = 4;
+    turn.KeyTimeArray = 2;
+    turn.ValueArray = 1;
+    turn.ChannelKind = 117;
+    uv.MoreSamplers = {turn};
+    db.Animations.push_back(uv);
+    return db;
+}
+
+std::vector<std::pair<std::string, std::string>> AnimationCorpus()
+{
+    return {{"animations.lsdb", WriteDatabase(AnimationDatabase())}};
+}
+
 } // namespace vntools::lsdb

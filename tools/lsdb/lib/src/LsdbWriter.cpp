@@ -468,21 +468,40 @@ void Writer::controller(Pos at, const Controller& c)
 void Writer::animation(Pos at, const Animation& a)
 {
     text(at, a.Id);
-    Pos sampler = B.alloc(Builder::Body, 32);
+    const std::uint32_t count = static_cast<std::uint32_t>(1 + a.MoreSamplers.size());
+    Pos sampler = B.alloc(Builder::Body, 32 * count);
     const std::int32_t words[7] = {a.Interpolation, a.KeyTimeEncoding, 0, a.KeyTimeArray,
                                    a.ValueKind, a.Components, a.ValueArray};
     for (int i = 0; i < 7; ++i)
         B.put32(B.at(sampler, 4 * i), static_cast<std::uint32_t>(words[i]));
     B.put16(B.at(sampler, 28), a.ValueOffset);
     B.put16(B.at(sampler, 30), a.KeyStride);
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const Animation::Sampler& m = a.MoreSamplers[i - 1];
+        const Pos s = B.at(sampler, 32 * i);
+        const std::int32_t more[7] = {m.Interpolation, m.KeyTimeEncoding, 0, m.KeyTimeArray,
+                                      a.ValueKind, 1, m.ValueArray};
+        for (int k = 0; k < 7; ++k)
+            B.put32(B.at(s, static_cast<std::uint32_t>(4 * k)), static_cast<std::uint32_t>(more[k]));
+        B.put16(B.at(s, 28), m.ValueOffset);
+        B.put16(B.at(s, 30), m.KeyStride);
+    }
     B.ref(B.at(at, 8), sampler);
-    Pos channel = B.alloc(Builder::Body, 16);
+    B.put32(B.at(at, 12), static_cast<std::uint32_t>(a.SamplerCount.value_or(static_cast<std::int32_t>(count))));
+    Pos channel = B.alloc(Builder::Body, 16 * count);
     text(B.at(channel, 4), a.Target);
     B.put32(B.at(channel, 8), static_cast<std::uint32_t>(a.ChannelKind));
     if (a.Parameter)
         text(B.at(channel, 12), a.Parameter);
     else
         B.put8(B.at(channel, 12), a.SubIndex);
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const Pos c = B.at(channel, 16 * i);
+        text(B.at(c, 4), a.Target);
+        B.put32(B.at(c, 8), static_cast<std::uint32_t>(a.MoreSamplers[i - 1].ChannelKind));
+        if (a.Parameter)
+            text(B.at(c, 12), a.Parameter);
+    }
     B.ref(B.at(at, 16), channel);
     if (a.HasDefaults) {
         Pos d = B.alloc(Builder::Body, 12);

@@ -15,4 +15,9 @@ Database SampleDatabase();
 // name -> bytes of the seed files of the database fuzz target.
 std::vector<std::pair<std::string, std::string>> CorpusDatabases();
 
+// Animations of many channel kinds and key encodings with their key data in one segment.
+Database AnimationDatabase();
+// name -> bytes of the seed files of the animation track fuzz target.
+std::vector<std::pair<std::string, std::string>> AnimationCorpus();
+
 } // namespace vntools::lsdb

@@ -232,6 +232,18 @@ struct Animation {
     bool Quantized = false;
     std::int32_t QuantEncoding = 1;
     std::vector<float> Scales, Offsets;
+    // Further samplers, each with its parallel channel (same target, its own kind).
+    struct Sampler {
+        std::int32_t Interpolation = 1;
+        std::int32_t KeyTimeEncoding = 4;
+        std::int32_t KeyTimeArray = 0;
+        std::int32_t ValueArray = 1;
+        std::uint16_t ValueOffset = 0;
+        std::uint16_t KeyStride = 4;
+        std::int32_t ChannelKind = 0;
+    };
+    std::vector<Sampler> MoreSamplers;
+    std::optional<std::int32_t> SamplerCount; // the stored count; default 1 + MoreSamplers
 };
 
 struct AnimationSegment {

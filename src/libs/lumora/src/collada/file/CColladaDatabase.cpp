@@ -448,7 +448,7 @@ const SGeometry* CColladaDatabase::getMorphTarget(const SMorph* morph, int index
     return File ? File->getMorphTarget(morph, index) : nullptr;
 }
 
-void* CColladaDatabase::getAnimationTrack(const SAnimation* animation) const
+const CAnimationTrackEx* CColladaDatabase::getAnimationTrack(const SAnimation* animation) const
 {
     return File ? File->getAnimationTrack(indexOf(animation)) : nullptr;
 }

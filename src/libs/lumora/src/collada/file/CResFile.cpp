@@ -99,7 +99,7 @@ const SInstanceEntry* CResFile::getEmitterNodeInstance(const void* emitter) cons
     return found == EmitterNodes.end() ? nullptr : found->second;
 }
 
-void* CResFile::getAnimationTrack(int index) const
+const CAnimationTrackEx* CResFile::getAnimationTrack(int index) const
 {
     return index >= 0 && static_cast<std::size_t>(index) < AnimationTracks.size()
                ? AnimationTracks[static_cast<std::size_t>(index)]

@@ -11,7 +11,6 @@
 namespace lumora::collada {
 
 CResFileManager* CResFileManager::Inst = nullptr;
-CResFileManager::TrackChooser CResFileManager::ChooseTrack = nullptr;
 
 namespace {
 
@@ -305,7 +304,7 @@ int CResFileManager::postLoadProcess(const boost::intrusive_ptr<CResFile>& file,
     auto animations = image.get(root->Animations);
     file->AnimationTracks.assign(animations.size(), nullptr);
     for (std::size_t i = 0; i < animations.size(); ++i)
-        file->AnimationTracks[i] = ChooseTrack ? ChooseTrack(&animations[i]) : nullptr;
+        file->AnimationTracks[i] = CColladaDatabase::getAnimationTrackEx(image, &animations[i]);
 
     auto effects = image.get(root->Effects);
     auto materials = image.get(root->Materials);

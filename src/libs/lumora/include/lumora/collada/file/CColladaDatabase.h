@@ -20,6 +20,7 @@ namespace lumora::collada {
 
 class CColladaFactory;
 class CResFileManager;
+class CAnimationTrackEx;
 
 class CColladaDatabase {
 public:
@@ -145,7 +146,10 @@ public:
     const SEffect* getMaterialEffect(const SMaterial* material) const;
     const SImage* getSamplerImage(const SSampler* sampler) const;
     const SGeometry* getMorphTarget(const SMorph* morph, int index) const;
-    void* getAnimationTrack(const SAnimation* animation) const;
+    const CAnimationTrackEx* getAnimationTrack(const SAnimation* animation) const;
+    // The shared track applicator that plays an animation record of `file`; null for a kind,
+    // key encoding or value layout no applicator serves.
+    static const CAnimationTrackEx* getAnimationTrackEx(const res::File& file, const SAnimation* animation);
 
     // On-demand blocks of this file: the block's data (read on first use) or null; each
     // acquire is matched by one release.

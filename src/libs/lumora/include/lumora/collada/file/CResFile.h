@@ -19,6 +19,7 @@
 namespace lumora::collada {
 
 class CResFileManager;
+class CAnimationTrackEx;
 
 class CResFile : public IReferenceCounted {
 public:
@@ -43,7 +44,7 @@ public:
     const SImage* getSamplerImage(const SSampler* sampler) const;
     const SGeometry* getMorphTarget(const SMorph* morph, int index) const;
     const SInstanceEntry* getEmitterNodeInstance(const void* emitter) const;
-    void* getAnimationTrack(int index) const;
+    const CAnimationTrackEx* getAnimationTrack(int index) const;
     const std::vector<boost::intrusive_ptr<CResFile>>& getDependencies() const { return Dependencies; }
     const boost::intrusive_ptr<CResFile>& getSharedFile() const { return Shared; }
 
@@ -73,7 +74,7 @@ private:
     std::map<const SSampler*, const SImage*> SamplerImages;
     std::map<const SMorph*, std::vector<const SGeometry*>> MorphTargets;
     std::map<const void*, const SInstanceEntry*> EmitterNodes;
-    std::vector<void*> AnimationTracks;                          // by animation index
+    std::vector<const CAnimationTrackEx*> AnimationTracks;       // by animation index
     mutable std::map<const void*, boost::intrusive_ptr<video::IBuffer>> SharedBuffers;
 };
 

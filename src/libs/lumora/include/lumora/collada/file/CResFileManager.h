@@ -31,15 +31,11 @@ public:
     static constexpr const char* ExpectedVersion = "0,0,0,823";
 
     using LoadCallback = void (*)(const char* name, const SCollada* root);
-    // Chooses the shared track applicator of an animation after loading; null when none.
-    using TrackChooser = void* (*)(const SAnimation* animation);
 
     explicit CResFileManager(IDevice* device);
     ~CResFileManager() override;
 
     static CResFileManager* Inst;
-    // Set by the animation code; without it every animation's track is null.
-    static TrackChooser ChooseTrack;
 
     io::IFileSystem* getFileSystem() const { return Device ? Device->getFileSystem() : nullptr; }
     IDevice* getDevice() const { return Device; }

@@ -81,8 +81,8 @@ struct SAnimation {
     String Id;
     std::uint32_t Unused4;
     Ref<SAnimationSampler> Samplers; // readers use the first
-    std::uint32_t Unused12;
-    Ref<SChannel> Channel;
+    std::int32_t SamplerCount;       // the texture transform reads them all
+    Ref<SChannel> Channel;           // one per sampler
     std::uint32_t RuntimeTrack;
     Ref<SDefaultValues> Defaults;
     Ref<SQuantization> Quantization; // none: float values

@@ -1,0 +1,303 @@
+#pragma once
+// What a track reads of one animation for one evaluation, and the key-frame search.
+//
+// The records of a database hold 32-bit references that res::File resolves with bounds checks.
+// Doing that per track and per frame would cost more than the evaluation itself, so an accessor
+// is bound once (per animation and key data block): bind() resolves every record and array the
+// track will read and checks that each key the key times name has its value bytes in the value
+// array, that the defaults and quantisation arrays are long enough for the track, and refuses
+// (logged, false) anything else. Evaluations then read through the checked views only.
+//
+// Key times are frame numbers at 30 per second (unsigned 8 or 16 bits) or signed 32-bit
+// milliseconds. A time converts to a key index and, between two keys of an interpolating
+// sampler, a fraction towards the next key. Fractions are computed on key times truncated to
+// whole milliseconds, so just before a frame key the later key already holds.
+#include "lumora/collada/file/SAnimation.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace lumora::res {
+class File;
+}
+
+namespace lumora::collada {
+
+class CAnimationTrackEx;
+
+// One frame in milliseconds, in single precision (1000 / 30 rounded).
+inline constexpr float kFrameMs = 33.333332f;
+
+// The last search's answer, kept by a caller between evaluations. With `enabled`, evaluations
+// at the time of the last search reuse its answer without looking at key data: callers enable
+// it only for animations that share one key-time array, and reset() it when that changes.
+struct SAnimationAccessorCookie {
+    float ratio = 0.0f;
+    float lastTime = std::numeric_limits<float>::quiet_NaN(); // equals no time
+    std::int32_t keyIndex = 0;
+    std::uint8_t interpolate = 0;
+    std::uint8_t enabled = 0;
+
+    void reset()
+    {
+        ratio = 0.0f;
+        lastTime = std::numeric_limits<float>::quiet_NaN();
+        keyIndex = 0;
+        interpolate = 0;
+    }
+};
+
+// The checked view of one sampler: its key times and the first byte of its key values.
+struct SAnimationSamplerKeys {
+    const std::uint8_t* times = nullptr;
+    std::uint32_t keyCount = 0;
+    std::int32_t encoding = 0;      // key-time encoding; others have no search
+    std::int32_t interpolation = 0; // 0: hold each key
+    const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
+    std::uint32_t stride = 0;
+    std::uint32_t valueBytes = 0;   // bytes from `values` to the end of the value array
+    std::int32_t channelKind = 0;   // of the channel record parallel to this sampler
+
+    const std::uint8_t* key(int k) const { return values + static_cast<std::size_t>(k) * stride; }
+};
+
+// What a track reads per key and of the animation's records, for bind() to check.
+struct SKeyLayout {
+    std::uint32_t keyBytes = 4;        // bytes read from one key's value
+    std::uint32_t defaultBytes = 0;    // bytes read from the default value (0: not read)
+    std::uint32_t quantComponents = 0; // scales and offsets read (0: quantisation ignored)
+    bool allSamplers = false;          // reads every sampler, not only the first
+};
+
+struct SAnimationAccessor {
+    static constexpr int MaxSamplers = 8;
+
+    const SAnimation* animation = nullptr;
+    const SAnimationData* data = nullptr;
+    SAnimationAccessorCookie* cookie = nullptr;
+
+    SAnimationSamplerKeys samplers[MaxSamplers];
+    int samplerCount = 0;
+    std::int32_t valueEncoding = 2; // 0 signed 8-bit, 1 signed 16-bit, 2 float
+    const float* scale = nullptr;
+    const float* offset = nullptr;
+    std::uint32_t quantCount = 0; // scales and offsets available
+    const std::uint8_t* defaults = nullptr;
+    std::uint32_t defaultBytes = 0;
+    std::uint32_t defaultMask = 0;
+    std::int32_t defaultCount = 0;
+
+    // Resolves and checks everything `track` reads of `animation` (a record of `file`) with the
+    // key data block `data` (held by `file`, or inside its image). False, with a logged error,
+    // when something is missing or lies outside its bytes; the accessor then holds no keys.
+    bool bind(const res::File& file, const SAnimation* animation, const SAnimationData* data,
+              const CAnimationTrackEx& track, SAnimationAccessorCookie* cookie = nullptr);
+    // Checks a layout against views already filled in (bind() ends with it; tests that build
+    // views by hand use it too).
+    bool check(const SKeyLayout& layout) const;
+
+    // Default component i as a float (the record's bytes need not be aligned).
+    float defaultFloat(int i) const
+    {
+        float v;
+        std::memcpy(&v, defaults + 4 * i, 4);
+        return v;
+    }
+
+    // Time of stored key time s, in milliseconds, and its whole-millisecond boundary.
+    template <class T, int RATE>
+    static float keyTime(T s)
+    {
+        if constexpr (RATE == 1000)
+            return static_cast<float>(s);
+        else
+            return static_cast<float>(s) * kFrameMs;
+    }
+    template <class T, int RATE>
+    static std::int64_t keyTimeWhole(T s)
+    {
+        if constexpr (RATE == 1000)
+            return s;
+        else
+            return static_cast<std::int64_t>(static_cast<float>(s) * kFrameMs);
+    }
+
+    template <class T>
+    static T timeAt(const std::uint8_t* times, std::uint32_t i)
+    {
+        T v;
+        std::memcpy(&v, times + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+        return v;
+    }
+
+    // The greatest index in 1..last whose time is at or before d, or 0.
+    template <class T>
+    static int binarySearch(const std::uint8_t* times, int last, float d)
+    {
+        if (last <= 0)
+            return last;
+        int lo = 1;
+        int hi = last;
+        while (lo <= hi) {
+            const int mid = (lo + hi) >> 1;
+            if (d < static_cast<float>(timeAt<T>(times, static_cast<std::uint32_t>(mid))))
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        return hi;
+    }
+
+    // Steps shared by every search once a key k at or before the time is found.
+    template <class T, int RATE>
+    bool answer(const SAnimationSamplerKeys& s, int k, float time, int& key, float& ratio) const
+    {
+        key = k;
+        const int last = static_cast<int>(s.keyCount) - 1;
+        const T tk = timeAt<T>(s.times, static_cast<std::uint32_t>(k));
+        if (time == keyTime<T, RATE>(tk) || k >= last || s.interpolation == 0)
+            return false;
+        const std::int64_t t0 = keyTimeWhole<T, RATE>(tk);
+        const std::int64_t t1 = keyTimeWhole<T, RATE>(timeAt<T>(s.times, static_cast<std::uint32_t>(k + 1)));
+        if (t1 == t0) {
+            // Two keys at one whole millisecond: the later one holds (no division by zero).
+            ratio = time < static_cast<float>(t0) ? 0.0f : 1.0f;
+            key = time < static_cast<float>(t0) ? k : k + 1;
+            return false;
+        }
+        float f = (time - static_cast<float>(t0)) / static_cast<float>(t1 - t0);
+        if (f > 1.0f || f == 1.0f) {
+            ratio = 1.0f;
+            key = k + 1;
+            return false;
+        }
+        if (f < 0.0f) {
+            ratio = 0.0f;
+            return false;
+        }
+        ratio = f;
+        return f != 0.0f;
+    }
+
+    // Plain search over sampler `sampler`'s key times. True: interpolate between key and
+    // key + 1 with ratio; false: key alone holds. No keys: key 0, false, nothing read.
+    template <class T, int RATE>
+    bool findKeyFrameNoEx(int sampler, float time, int& key, float& ratio) const
+    {
+        const SAnimationSamplerKeys& s = samplers[sampler];
+        if (s.keyCount == 0) {
+            key = 0;
+            return false;
+        }
+        const float d = RATE == 1000 ? time : time / kFrameMs;
+        const int k = binarySearch<T>(s.times, static_cast<int>(s.keyCount) - 1, d);
+        return answer<T, RATE>(s, k, time, key, ratio);
+    }
+
+    // Hinted search: starts from the key of the previous time and looks up to two keys ahead
+    // or one back before it falls back to the binary search.
+    template <class T, int RATE>
+    bool findKeyFrameNoEx(int sampler, float time, int& key, float& ratio, int hint) const
+    {
+        const SAnimationSamplerKeys& s = samplers[sampler];
+        if (s.keyCount == 0) {
+            key = 0;
+            return false;
+        }
+        const int last = static_cast<int>(s.keyCount) - 1;
+        const float d = RATE == 1000 ? time : time / kFrameMs;
+        auto t = [&](int i) { return static_cast<float>(timeAt<T>(s.times, static_cast<std::uint32_t>(i))); };
+        auto interval = [&](int k) {
+            if (t(k) <= d && d <= t(k + 1))
+                return k;
+            return binarySearch<T>(s.times, last, d);
+        };
+        const int p = hint > last ? last : (hint < 0 ? 0 : hint);
+        int k;
+        if (d < t(p) && p > 0)
+            k = interval(p - 1);
+        else if (p >= last)
+            k = p;
+        else if (d < t(p + 1))
+            k = interval(p);
+        else if (p + 1 >= last)
+            k = p + 1;
+        else if (d < t(p + 2))
+            k = interval(p + 1);
+        else if (p + 2 >= last)
+            k = p + 2;
+        else
+            k = interval(p + 2);
+        return answer<T, RATE>(s, k, time, key, ratio);
+    }
+
+    // The search of the sampler's encoding; false with outputs untouched for other encodings.
+    bool search(int sampler, float time, int& key, float& ratio) const
+    {
+        switch (samplers[sampler].encoding) {
+        case EKT_FRAMES_U8: return findKeyFrameNoEx<std::uint8_t, 30>(sampler, time, key, ratio);
+        case EKT_FRAMES_U16: return findKeyFrameNoEx<std::uint16_t, 30>(sampler, time, key, ratio);
+        case EKT_MILLISECONDS_S32: return findKeyFrameNoEx<std::int32_t, 1000>(sampler, time, key, ratio);
+        default: return false;
+        }
+    }
+    bool search(int sampler, float time, int& key, float& ratio, int hint) const
+    {
+        switch (samplers[sampler].encoding) {
+        case EKT_FRAMES_U8: return findKeyFrameNoEx<std::uint8_t, 30>(sampler, time, key, ratio, hint);
+        case EKT_FRAMES_U16: return findKeyFrameNoEx<std::uint16_t, 30>(sampler, time, key, ratio, hint);
+        case EKT_MILLISECONDS_S32:
+            return findKeyFrameNoEx<std::int32_t, 1000>(sampler, time, key, ratio, hint);
+        default: return false;
+        }
+    }
+
+    // The search through the cookie when it is enabled: a time equal to the cookie's reuses
+    // its answer without a search.
+    bool findKeyFrameNo(int sampler, float time, int& key, float& ratio, int hint) const
+    {
+        if (cookie && cookie->enabled) {
+            if (time != cookie->lastTime) {
+                cookie->lastTime = time;
+                int k = cookie->keyIndex;
+                float r = cookie->ratio;
+                const bool known = samplers[sampler].encoding == EKT_FRAMES_U8 ||
+                                   samplers[sampler].encoding == EKT_FRAMES_U16 ||
+                                   samplers[sampler].encoding == EKT_MILLISECONDS_S32;
+                if (known) {
+                    cookie->interpolate = search(sampler, time, k, r, hint) ? 1 : 0;
+                    cookie->keyIndex = k;
+                    cookie->ratio = r;
+                }
+            }
+            ratio = cookie->ratio;
+            key = cookie->keyIndex;
+            return cookie->interpolate != 0;
+        }
+        return search(sampler, time, key, ratio, hint);
+    }
+    // The same with the plain search.
+    bool findKeyFrameNo(int sampler, float time, int& key, float& ratio) const
+    {
+        if (cookie && cookie->enabled) {
+            if (time != cookie->lastTime) {
+                cookie->lastTime = time;
+                int k = cookie->keyIndex;
+                float r = cookie->ratio;
+                const std::int32_t e = samplers[sampler].encoding;
+                if (e == EKT_FRAMES_U8 || e == EKT_FRAMES_U16 || e == EKT_MILLISECONDS_S32) {
+                    cookie->interpolate = search(sampler, time, k, r) ? 1 : 0;
+                    cookie->keyIndex = k;
+                    cookie->ratio = r;
+                }
+            }
+            ratio = cookie->ratio;
+            key = cookie->keyIndex;
+            return cookie->interpolate != 0;
+        }
+        return search(sampler, time, key, ratio);
+    }
+};
+
+} // namespace lumora::collada
