@@ -1,5 +1,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include "lumora/video/driver/C2DDriver.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
@@ -243,6 +245,8 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 
 void IVideoDriver::removeUnused()
 {
+    // The 2D materials let go of their textures first.
+    C2DDriver::freeTextures(this);
     // Bakers hold batch materials and their renderers: they go first, then the renderers that
     // hold programs and globals, then the programs only the registry holds.
     if (ShaderManager != nullptr)
