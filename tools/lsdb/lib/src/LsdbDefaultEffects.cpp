@@ -19,7 +19,7 @@ constexpr std::uint32_t DepthWrite = 1u << 23;
 constexpr std::uint32_t DepthLessEqual = 3u << 12;
 
 // Parameter types of the engine's shader parameter enumeration.
-constexpr std::int32_t TextureType = 4;
+constexpr std::int32_t TextureType = 2;
 
 enum Flags : unsigned {
     Blend = 1,
