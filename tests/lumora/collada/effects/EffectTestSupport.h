@@ -9,6 +9,7 @@
 #include "lumora/collada/EffectConstruction.h"
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/video/material/MaterialRendererTestSupport.h"
 #include "lumora/video/shader/IShaderManager.h"
@@ -39,6 +40,17 @@ public:
         getAdditionalEffects(db, effect, list);
         return createMaterialRendererForProfile<SProfileNullTraits>(db, driver, name.c_str(), list, root, *this);
     }
+    // When set, every material gets this renderer.
+    boost::intrusive_ptr<CMaterialRenderer> Renderer;
+    boost::intrusive_ptr<CMaterial> createMaterial(const CColladaDatabase& db, IVideoDriver* driver,
+                                                   const SMaterial* material, CRootSceneNode* root) override
+    {
+        if (!Renderer)
+            return CColladaFactory::createMaterial(db, driver, material, root);
+        if (root != nullptr && root->hasMaterial(db.text(material->Id)) != nullptr)
+            return root->hasMaterial(db.text(material->Id));
+        return CColladaFactory::createMaterial(db, driver, Renderer, material, root);
+    }
     // Effects merged after the main one, by id.
     std::vector<std::string> Additional;
     void getAdditionalEffects(const CColladaDatabase& db, const SEffect*, SEffectList& list) override
@@ -61,15 +73,18 @@ protected:
 
     // A renderer of one technique whose program has these inputs, each bound to a renderer
     // parameter of its name.
-    boost::intrusive_ptr<CMaterialRenderer> HandBuilt(const char* name, std::vector<SShaderParameterDef> inputs)
+    boost::intrusive_ptr<CMaterialRenderer> HandBuilt(const char* name, std::vector<SShaderParameterDef> inputs,
+                                                      std::vector<const char*> techniques = {"t"})
     {
         IShaderManager* shaders = Driver->getShaderManager();
         boost::intrusive_ptr<IShader> program(new renderertest::TableShader(shaders->getNextId(), std::move(inputs), 0));
         shaders->addShader(program);
         Manager().beginMaterialRenderer(name, true);
-        Manager().beginTechnique("t", true);
-        Manager().addRenderPass(program, {});
-        Manager().endTechnique(true, 0);
+        for (const char* t : techniques) {
+            Manager().beginTechnique(t, true);
+            Manager().addRenderPass(program, {});
+            Manager().endTechnique(true, 0);
+        }
         const unsigned short id = Manager().endMaterialRenderer();
         return id == 0xFFFF ? nullptr : Manager().get(id);
     }
@@ -108,6 +123,20 @@ inline lsdb::Param NewParam(const std::string& name, std::int32_t type, std::int
     p.Values = std::move(values);
     p.Count = count;
     return p;
+}
+
+// A 2 x 2 uncompressed 32-bit TGA of one colour (bytes B, G, R, A).
+inline std::string Tga(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = 2;
+    t[14] = 2;
+    t[16] = 32;
+    t[17] = 0x28;
+    for (int i = 0; i < 4; ++i)
+        t += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), static_cast<char>(a)};
+    return t;
 }
 
 } // namespace effecttest
