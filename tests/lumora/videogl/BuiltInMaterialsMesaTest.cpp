@@ -179,9 +179,9 @@ TEST_F(BuiltInMesa, TwoDriverRectanglesAndImagesReadBack)
     ASSERT_TRUE(green);
     driver->beginScene2D();
     twoD->draw2DRectangle(SColor(255, 255, 0, 0), core::rect<int>(10, 10, 60, 60), nullptr);
-    // Four corners: the upper half red-ish, the lower half blue-ish.
-    twoD->draw2DRectangle(core::rect<int>(300, 10, 400, 110), SColor(255, 255, 0, 0), SColor(255, 255, 0, 0),
-                          SColor(255, 0, 0, 255), SColor(255, 0, 0, 255), nullptr);
+    // Four corners: upper-left, lower-left, upper-right, lower-right; red above, blue below.
+    twoD->draw2DRectangle(core::rect<int>(300, 10, 400, 110), SColor(255, 255, 0, 0), SColor(255, 0, 0, 255),
+                          SColor(255, 255, 0, 0), SColor(255, 0, 0, 255), nullptr);
     twoD->draw2DImage(green, core::vector2d<int>(100, 10));
     twoD->draw2DImage(green, core::rect<int>(150, 10, 200, 60), core::rect<int>(0, 0, 4, 4), nullptr, nullptr, false);
     // The alpha material tints by the vertex colour and takes coverage from the texture.
@@ -223,10 +223,10 @@ TEST_F(BuiltInMesa, MaterialFromADatabaseEffectWithItsTextureBesideTheDatabase)
     lsdb::Binding texture;
     texture.Symbol = std::string("texture");
     texture.Index = 0;
-    lsdb::Binding filter;
-    filter.Symbol = std::string("colorFilter");
-    filter.Index = 1;
-    pass.Bindings = {texture, filter};
+    lsdb::Binding filterBinding;
+    filterBinding.Symbol = std::string("colorFilter");
+    filterBinding.Index = 1;
+    pass.Bindings = {texture, filterBinding};
     e.Profiles[1].Techniques = {lsdb::Technique{"Main", {pass}}};
     lsdb::Param sampler;
     sampler.Name = "Texture";
@@ -259,11 +259,17 @@ TEST_F(BuiltInMesa, MaterialFromADatabaseEffectWithItsTextureBesideTheDatabase)
     EXPECT_STREQ(renderer->getName(), "Filtered");
     boost::intrusive_ptr<CMaterial> defaults = CMaterial::allocate(renderer);
     EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+    core::vector4d<float> filter;
+    ASSERT_TRUE(material->getParameter(renderer->getParameterID("Filter"), 0u, filter));
+    EXPECT_EQ(filter, core::vector4d<float>(0, 1, 0, 1));
+    ASSERT_TRUE(defaults->getParameter(renderer->getParameterID("Filter"), 0u, filter));
+    EXPECT_EQ(filter, core::vector4d<float>(1, 0, 0, 1));
 
     driver->beginScene2D();
     const SColor white[4] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};
     driver->setMaterial(defaults, 0);
     driver->draw2DRectangle(core::rect<int>(10, 10, 50, 50), core::rect<int>(0, 0, 2, 2), white, nullptr);
+    driver->flush();
     driver->setMaterial(material, 0);
     driver->draw2DRectangle(core::rect<int>(60, 10, 100, 50), core::rect<int>(0, 0, 2, 2), white, nullptr);
     driver->endScene2D();
@@ -274,7 +280,9 @@ TEST_F(BuiltInMesa, MaterialFromADatabaseEffectWithItsTextureBesideTheDatabase)
 
 TEST_F(BuiltInMesa, ForcedCommitUploadsBeforeFirstUseAndDrawsNothingVisible)
 {
-    boost::intrusive_ptr<ITexture> texture = Texture("blue.tga", Tga(4, 4, 0, 0, 255));
+    STextureDesc desc;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture("fresh", desc);
     ASSERT_TRUE(texture);
     EXPECT_FALSE(texture->isBound());
     driver->forceCommitTexture(texture);

@@ -68,6 +68,13 @@ Param SamplerParam(const char* name)
     return p;
 }
 
+Param CubeSamplerParam(const char* name)
+{
+    Param p = SamplerParam(name);
+    p.Type = 15; // samplerCube
+    return p;
+}
+
 Param Float4Param(const char* name, float x, float y, float z, float w)
 {
     Param p;
@@ -214,8 +221,8 @@ uniform sampler2D texture2d;
 void main() { gl_FragColor = texture2D(texture2d, vec2(0.5, 0.5)); }
 )";
 const char* const CommitCubeFragment = R"(precision mediump float;
-uniform samplerCube textureCube;
-void main() { gl_FragColor = textureCube(textureCube, vec3(1.0, 0.0, 0.0)); }
+uniform samplerCube commitCube;
+void main() { gl_FragColor = textureCube(commitCube, vec3(1.0, 0.0, 0.0)); }
 )";
 
 } // namespace
@@ -268,7 +275,7 @@ Database DefaultEffectsDatabase()
          Blend | NoCulling | NoDepth, texture, bindTexture},
         {"Unlit Textured No Depth", tv, tf, NoDepth | NoCulling, texture, bindTexture},
         {"Unlit Cube Map No Depth", "DefaultEffects/Cube.vert", "DefaultEffects/Cube.frag", NoDepth | NoCulling,
-         {SamplerParam("Texture")}, {Bind("cubeMap", 0, TextureType)}},
+         {CubeSamplerParam("Texture")}, {Bind("cubeMap", 0, TextureType)}},
         {"Unlit Textured Blend Color Filter", tv, "DefaultEffects/ColorFilter.frag", Blend,
          {SamplerParam("Texture"), Float4Param("ColorFilter", 1, 1, 1, 1)},
          {Bind("texture", 0, TextureType), Bind("colorFilter", 1, 0)}},
@@ -291,8 +298,7 @@ Database DefaultEffectsDatabase()
     const char* const techniqueNames[5] = {"texture1d", "texture2d", "texture3d", "textureCube", "textureRect"};
     for (int profile = 0; profile < 2; ++profile) {
         Profile& p = commit.Profiles[profile];
-        p.NewParams = {SamplerParam("texture2d"), SamplerParam("textureCube")};
-        p.NewParams[1].Type = 15; // samplerCube
+        p.NewParams = {SamplerParam("texture2d"), CubeSamplerParam("textureCube")};
         for (int t = 0; t < 5; ++t) {
             Pass pass;
             const bool cube = t == 3;
@@ -303,7 +309,7 @@ Database DefaultEffectsDatabase()
             }
             pass.States = States(NoDepth | NoCulling);
             if (profile == 1)
-                pass.Bindings = {cube ? Bind("textureCube", 1, TextureType) : Bind("texture2d", 0, TextureType)};
+                pass.Bindings = {cube ? Bind("commitCube", 1, TextureType) : Bind("texture2d", 0, TextureType)};
             Technique technique;
             technique.Name = techniqueNames[t];
             technique.Passes.push_back(pass);

@@ -48,7 +48,7 @@ public:
                      int kerningWidth, const core::rect<int>* clip, SColor colour, bool alpha);
     // The whole texture, white.
     void draw2DImage(const boost::intrusive_ptr<ITexture>& texture, const core::vector2d<int>& position);
-    // Corner colours c1 upper-left, c2 upper-right, c3 lower-left, c4 lower-right.
+    // Corner colours c1 upper-left, c2 lower-left, c3 upper-right, c4 lower-right.
     void draw2DRectangle(const core::rect<int>& r, SColor c1, SColor c2, SColor c3, SColor c4,
                          const core::rect<int>* clip);
     void draw2DRectangle(SColor colour, const core::rect<int>& r, const core::rect<int>* clip);
