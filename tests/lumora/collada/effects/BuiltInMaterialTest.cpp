@@ -3,6 +3,7 @@
 #include "EffectTestSupport.h"
 
 #include "lumora/core/getStrings.h"
+#include "lumora/io/CAttributes.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "vntools/LsdbDefaultEffects.h"
 
@@ -95,6 +96,21 @@ TEST_F(BuiltInTest, UniqueNamesAreFreeAndOfTheAlphabet)
         EXPECT_TRUE(std::regex_match(name, pattern)) << name;
         EXPECT_EQ(Manager().getId(name.c_str()), 0xFFFF);
     }
+}
+
+TEST_F(BuiltInTest, SerialisedMaterialNamesTheLoadedDatabaseOfItsEffect)
+{
+    boost::intrusive_ptr<CMaterial> m = Manager().createMaterialInstance(EMT_UNLIT_TEXTURED, &Factory);
+    ASSERT_TRUE(m);
+    boost::intrusive_ptr<io::CAttributes> closed(new io::CAttributes());
+    m->serializeAttributes(closed.get(), nullptr);
+    EXPECT_EQ(closed->getString("LSDB File"), "") << "the database is no longer loaded";
+    const CColladaDatabase effects("DefaultEffects.lsdb");
+    ASSERT_TRUE(effects.isLoaded());
+    boost::intrusive_ptr<io::CAttributes> open(new io::CAttributes());
+    m->serializeAttributes(open.get(), nullptr);
+    EXPECT_EQ(open->getString("LSDB File"), effects.getFileName());
+    EXPECT_EQ(open->getString("Material Renderer"), "Unlit Textured");
 }
 
 TEST_F(EffectTest, WithoutTheDefaultEffectsTheNullDriverStillAnswers)
