@@ -391,9 +391,11 @@ void IVideoDriver::commitTextureByDrawing(const boost::intrusive_ptr<ITexture>& 
 {
     if (!SingleVertexStreams || MaterialRendererManager == nullptr)
         return;
-    // The renderer of the built-in type (built on first need); without it the texture goes up at
+    // The renderer of the built-in type, built on first need; without it the texture goes up at
     // its first real use.
-    const unsigned short rendererId = MaterialRendererManager->createMaterialRenderer(EMT_FORCE_COMMIT_TEXTURE, nullptr);
+    unsigned short rendererId = MaterialRendererManager->getId(core::getString(EMT_FORCE_COMMIT_TEXTURE));
+    if (rendererId == 0xFFFF)
+        rendererId = MaterialRendererManager->createMaterialRenderer(EMT_FORCE_COMMIT_TEXTURE, nullptr);
     if (rendererId == 0xFFFF)
         return;
     SScopedDriverOption noBatching(this, EVDO_BATCHING, false);
