@@ -1,8 +1,16 @@
 // Scene database over arbitrary bytes: loaded through the cache (read and in place), then every
-// record of every library walked, every reference followed, and every on-demand block read.
+// record of every library walked, every reference followed, and every on-demand block read;
+// then its atlas rules read and its first effects built into renderers on the null driver.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/EffectConstruction.h"
+#include "lumora/core/Init.h"
+#include "lumora/scene/CAtlasRules.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +332,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CColladaDatabase db(loaded);
             Walker walker{db, loaded->getImage(), reader};
             walker.all();
+            delete db.constructAtlasRules();
+            static CColladaFactory factory;
+            static video::CNullDriver* driver = [] {
+                lumora::init();
+                auto* d = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+                d->grab();
+                return d;
+            }();
+            for (int i = 0; i < 4; ++i) {
+                const SEffect* effect = db.getEffect(i);
+                if (effect == nullptr)
+                    break;
+                SEffectList list;
+                list.Entries.push_back(SEffectList::SEntry{db, effect});
+                boost::intrusive_ptr<video::CMaterialRenderer> renderer =
+                    createMaterialRendererForProfile<SProfileNullTraits>(db, driver, "fuzz", list, nullptr, factory);
+                if (renderer) {
+                    const unsigned short id = renderer->getID();
+                    renderer.reset();
+                    driver->getMaterialRendererManager()->remove(id);
+                }
+            }
         }
         loaded.reset();
         cache->unloadAll();

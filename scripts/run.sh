@@ -19,6 +19,8 @@ mkdir -p "$root/app/native/data" "$root/data"
 if [ -d data ]; then
   cp -r data/. "$root/app/native/data/"
 fi
+# The effects of the built-in material types, with their shaders, made by our own writer.
+build/release/tools/lsdb/vnlsdb defaults "$root/app/native/data"
 
 export HOME="$root/data"
 exec "$PWD/build/release/src/gameplay/vexmoor" "$@"

@@ -2,7 +2,9 @@
 //   vnlsdb sample <out.lsdb> [--archive]   a small scene: nodes, a mesh, a material, a light
 //   vnlsdb corpus <dir>                    seed files for the database fuzz target
 //   vnlsdb animation-corpus <dir>          seed files for the animation track fuzz target
+//   vnlsdb defaults <dir>                  the default effects database and its shaders
 #include "vntools/FileIo.h"
+#include "vntools/LsdbDefaultEffects.h"
 #include "vntools/LsdbSamples.h"
 #include "vntools/LsdbWriter.h"
 
@@ -36,6 +38,13 @@ int main(int argc, char** argv)
         std::printf("%d files\n", n);
         return 0;
     }
-    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir>\n");
+    if (argc >= 3 && std::strcmp(argv[1], "defaults") == 0) {
+        if (!vntools::lsdb::WriteDefaultEffects(argv[2])) {
+            std::fprintf(stderr, "vnlsdb: cannot write into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir> | vnlsdb defaults <dir>\n");
     return 2;
 }

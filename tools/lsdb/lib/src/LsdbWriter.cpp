@@ -249,9 +249,12 @@ void Writer::param(Pos at, const Param& p, bool setting)
         B.put32(B.at(at, 12), static_cast<std::uint32_t>(p.Dimensions));
     }
     const bool sampler = p.Type >= 12 && p.Type <= 16;
-    const std::size_t elements = sampler ? p.SamplerImages.size() : (p.Type == 22 ? 1 : p.Values.size());
+    const bool urls = !p.Urls.empty();
+    const std::size_t elements = sampler ? p.SamplerImages.size()
+                                 : urls  ? p.Urls.size()
+                                         : (p.Type == 22 ? 1 : p.Values.size());
     Pos count = B.alloc(at.Section, 4);
-    B.put32(count, static_cast<std::uint32_t>(elements));
+    B.put32(count, static_cast<std::uint32_t>(p.Count ? static_cast<std::size_t>(*p.Count) : elements));
     B.ref(B.at(at, 16), count);
     if (sampler) {
         Pos values = array(B.at(at, 20), at.Section, elements, 4);
@@ -260,6 +263,10 @@ void Writer::param(Pos at, const Param& p, bool setting)
             B.put32(record, static_cast<std::uint32_t>(p.SamplerImages[i]));
             B.ref(B.at(values, static_cast<std::uint32_t>(4 * i)), record);
         }
+    } else if (urls) {
+        Pos values = array(B.at(at, 20), at.Section, elements, 4);
+        for (std::size_t i = 0; i < elements; ++i)
+            text(B.at(values, static_cast<std::uint32_t>(4 * i)), p.Urls[i]);
     } else if (p.Type == 22) {
         Pos record = B.alloc(at.Section, 8);
         text(B.at(record, 4), p.Technique);
@@ -807,9 +814,32 @@ std::string Writer::run(Layout* layout)
     Pos excluded = array(B.at(root, 184), body, D.AtlasExcluded.size(), 4);
     for (std::size_t i = 0; i < D.AtlasExcluded.size(); ++i)
         text(B.at(excluded, static_cast<std::uint32_t>(4 * i)), D.AtlasExcluded[i]);
-    B.put32(B.at(root, 188), static_cast<std::uint32_t>(D.AtlasRuleCount));
-    if (!D.AtlasRules.empty())
-        B.ref(B.at(root, 192), bytes(body, D.AtlasRules));
+    if (!D.AtlasRuleList.empty()) {
+        Pos rules = list(B.at(root, 188), body, D.AtlasRuleList.size(), 28);
+        for (std::size_t i = 0; i < D.AtlasRuleList.size(); ++i) {
+            const AtlasRule& r = D.AtlasRuleList[i];
+            Pos at = B.at(rules, static_cast<std::uint32_t>(28 * i));
+            text(at, r.Effect);
+            text(B.at(at, 4), r.Technique);
+            text(B.at(at, 8), r.Target);
+            auto pairs = [&](std::uint32_t countAt, const std::vector<std::pair<std::uint8_t, std::uint8_t>>& v) {
+                B.put32(B.at(at, countAt), static_cast<std::uint32_t>(v.size()));
+                std::string data;
+                for (const auto& [a, b] : v) {
+                    data.push_back(static_cast<char>(a));
+                    data.push_back(static_cast<char>(b));
+                }
+                if (!data.empty())
+                    B.ref(B.at(at, countAt + 4), bytes(body, data, 1));
+            };
+            pairs(12, r.Copies);
+            pairs(20, r.Indices);
+        }
+    } else {
+        B.put32(B.at(root, 188), static_cast<std::uint32_t>(D.AtlasRuleCount));
+        if (!D.AtlasRules.empty())
+            B.ref(B.at(root, 192), bytes(body, D.AtlasRules));
+    }
 
     std::string out = B.finish();
     if (layout) {

@@ -1,5 +1,6 @@
 #include "lumora/collada/CRootSceneNode.h"
 
+#include <cstring>
 #include <utility>
 
 namespace lumora::collada {
@@ -24,6 +25,30 @@ void CRootSceneNode::removeMaterial(const video::CMaterial* material)
         held.reset();
         return;
     }
+}
+
+video::CMaterial* CRootSceneNode::hasMaterial(const char* id) const
+{
+    if (id == nullptr)
+        return nullptr;
+    for (const SMaterialInfo& info : Materials)
+        if (info.Material && std::strcmp(info.Material->getName(), id) == 0)
+            return info.Material.get();
+    return nullptr;
+}
+
+void CRootSceneNode::addMaterial(const SMaterial* record, const boost::intrusive_ptr<video::CMaterial>& material)
+{
+    if (!material)
+        return;
+    material->setRootSceneNode(this);
+    Materials.push_back(SMaterialInfo{record, material});
+}
+
+void CRootSceneNode::addURLToResolve(const void* target, std::uint16_t parameter, std::uint32_t element,
+                                     const char* url)
+{
+    URLsToResolve.push_back(SURLToResolve{target, parameter, element, url ? url : ""});
 }
 
 } // namespace lumora::collada

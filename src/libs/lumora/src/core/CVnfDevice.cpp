@@ -7,6 +7,7 @@
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/task/CCpuTaskHandler.h"
+#include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vnf/app/App.h"
@@ -149,6 +150,8 @@ void CVnfDevice::createDriver()
         os::Printer::log("Unable to create video driver of unknown type or type not cimpiled in.", ELL_ERROR);
         break;
     }
+    if (VideoDriver)
+        TwoDDriver = new video::C2DDriver(VideoDriver);
 }
 
 void CVnfDevice::yield()

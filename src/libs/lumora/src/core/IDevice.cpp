@@ -10,6 +10,7 @@
 #include "lumora/os/Timer.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/task/CCpuTaskHandler.h"
+#include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/events/EventManager.h"
 
@@ -45,6 +46,7 @@ IDevice::~IDevice()
         GUIEvents->RemoveEventReceiver(GUIEnvironment.get());
     GUIEvents = nullptr;
     GUIEnvironment = nullptr;
+    TwoDDriver = nullptr;
     VideoDriver = nullptr;
     CursorControl = nullptr;
     Operator = nullptr;

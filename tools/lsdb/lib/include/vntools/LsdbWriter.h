@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::lsdb {
@@ -82,6 +83,8 @@ struct Param {
     std::int32_t ShaderParameterType = 0;
     std::int32_t Dimensions = 1;
     std::vector<std::uint32_t> Values;       // raw value words
+    std::optional<std::int32_t> Count;       // element count; unset: one per value word
+    std::vector<std::string> Urls;           // light and url types: one text per element
     std::vector<std::int32_t> SamplerImages; // sampler types: one sampler record per element
     OptText Technique;                       // type 22
 };
@@ -347,6 +350,16 @@ struct Force {
     std::vector<std::uint32_t> Parameters;
 };
 
+// An atlas rule record: key (effect, technique), the technique to switch to, and the copy and
+// index pairs.
+struct AtlasRule {
+    std::string Effect;
+    std::string Technique;
+    std::string Target;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> Copies;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> Indices;
+};
+
 struct Database {
     OptText Version = std::string("0,0,0,823");
     std::uint32_t UpAxis = 1;
@@ -373,6 +386,7 @@ struct Database {
     std::vector<std::string> AtlasExcluded;
     std::int32_t AtlasRuleCount = 0;
     std::string AtlasRules;
+    std::vector<AtlasRule> AtlasRuleList; // when not empty, written instead of the two above
 
     bool GeometriesOnDemand = false;  // meshes in on-demand blocks
     bool ControllersOnDemand = false; // skins in on-demand blocks

@@ -27,6 +27,7 @@ namespace lumora {
 
 namespace video {
 class IVideoDriver;
+class C2DDriver;
 }
 namespace gui {
 class IGUIEnvironment;
@@ -73,6 +74,8 @@ public:
     bool checkVersion(const char* version) const;
 
     video::IVideoDriver* getVideoDriver() const { return VideoDriver.get(); }
+    // The 2D driver made for the video driver; null without a driver.
+    video::C2DDriver* get2DDriver() const { return TwoDDriver.get(); }
     gui::IGUIEnvironment* getGUIEnvironment() const { return GUIEnvironment.get(); }
     scene::CSceneManager* getSceneManager() const { return SceneManager.get(); }
     ITimer* getTimer() const { return Timer.get(); }
@@ -93,6 +96,7 @@ protected:
     void createGUIAndScene(vnf::EventManager* events);
 
     boost::intrusive_ptr<video::IVideoDriver> VideoDriver;
+    boost::intrusive_ptr<video::C2DDriver> TwoDDriver;
     boost::intrusive_ptr<gui::IGUIEnvironment> GUIEnvironment;
     // The event manager the GUI environment is listed with (null when it is not).
     vnf::EventManager* GUIEvents = nullptr;

@@ -1,5 +1,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 
+#include "lumora/collada/CColladaFactory.h"
+
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/CResFileReader.h"
 #include "lumora/os/Printer.h"
@@ -9,7 +11,10 @@
 
 namespace lumora::collada {
 
-CColladaFactory* CColladaDatabase::DefaultFactory = nullptr;
+namespace {
+CColladaFactory TheDefaultFactory;
+}
+CColladaFactory* CColladaDatabase::DefaultFactory = &TheDefaultFactory;
 
 namespace {
 

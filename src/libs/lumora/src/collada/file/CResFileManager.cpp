@@ -45,6 +45,16 @@ std::size_t CResFileManager::size() const
     return Files.size();
 }
 
+std::vector<boost::intrusive_ptr<CResFile>> CResFileManager::getFiles() const
+{
+    ReadLock lock(Lock);
+    std::vector<boost::intrusive_ptr<CResFile>> files;
+    files.reserve(Files.size());
+    for (const auto& [key, file] : Files)
+        files.push_back(file);
+    return files;
+}
+
 std::string CResFileManager::absolute(const char* name) const
 {
     io::IFileSystem* fs = getFileSystem();

@@ -1,5 +1,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include "lumora/video/driver/C2DDriver.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
@@ -243,6 +245,8 @@ void IVideoDriver::setOption(unsigned mask, bool on)
 
 void IVideoDriver::removeUnused()
 {
+    // The 2D materials let go of their textures first.
+    C2DDriver::freeTextures(this);
     // Bakers hold batch materials and their renderers: they go first, then the renderers that
     // hold programs and globals, then the programs only the registry holds.
     if (ShaderManager != nullptr)
@@ -387,8 +391,11 @@ void IVideoDriver::commitTextureByDrawing(const boost::intrusive_ptr<ITexture>& 
 {
     if (!SingleVertexStreams || MaterialRendererManager == nullptr)
         return;
-    // The renderer of the built-in type; without it the texture goes up at its first real use.
-    const unsigned short rendererId = MaterialRendererManager->getId(core::getString(EMT_FORCE_COMMIT_TEXTURE));
+    // The renderer of the built-in type, built on first need; without it the texture goes up at
+    // its first real use.
+    unsigned short rendererId = MaterialRendererManager->getId(core::getString(EMT_FORCE_COMMIT_TEXTURE));
+    if (rendererId == 0xFFFF)
+        rendererId = MaterialRendererManager->createMaterialRenderer(EMT_FORCE_COMMIT_TEXTURE, nullptr);
     if (rendererId == 0xFFFF)
         return;
     SScopedDriverOption noBatching(this, EVDO_BATCHING, false);

@@ -1,5 +1,8 @@
 #include "lumora/video/material/CMaterial.h"
 
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IAttributes.h"
@@ -502,9 +505,18 @@ void CMaterial::serializeAttributes(io::IAttributes* attributes, io::SAttributeR
 {
     attributes->addString("Name", Name.c_str(), true);
     attributes->addString("Material Renderer", Renderer->getName(), true);
-    // No scene database file is loaded through a resource-file cache here, so no file can
-    // hold the renderer's effect.
-    attributes->addString("LSDB File", "", true);
+    // The first loaded scene database that has the renderer's effect.
+    std::string effectFile;
+    if (collada::CResFileManager::Inst != nullptr) {
+        for (const auto& file : collada::CResFileManager::Inst->getFiles()) {
+            const collada::CColladaDatabase db(file, collada::CColladaDatabase::DefaultFactory);
+            if (db.isLoaded() && db.getEffect(Renderer->getName()) != nullptr) {
+                effectFile = file->getName();
+                break;
+            }
+        }
+    }
+    attributes->addString("LSDB File", effectFile.c_str(), true);
 
     const char* names[CMaterialRenderer::MaxTechniqueCount + 1] = {};
     const unsigned count = Renderer->getTechniqueCount();

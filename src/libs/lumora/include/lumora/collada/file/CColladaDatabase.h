@@ -16,11 +16,23 @@
 #include <span>
 #include <vector>
 
+namespace lumora::video {
+class IVideoDriver;
+class ITexture;
+class CMaterial;
+class CMaterialRenderer;
+} // namespace lumora::video
+
+namespace lumora::scene {
+class CAtlasRules;
+}
+
 namespace lumora::collada {
 
 class CColladaFactory;
 class CResFileManager;
 class CAnimationTrackEx;
+class CRootSceneNode;
 
 class CColladaDatabase {
 public:
@@ -157,6 +169,38 @@ public:
     void release(const res::SOnDemandPointer& pointer) const;
     // A geometry's mesh record when meshes are not on demand.
     const SMesh* getMesh(const SGeometry* geometry) const;
+
+    // ---- building engine objects through the handle's factory ----
+
+    // The renderer of an effect; a null effect (or an id not found, which is logged) gives the
+    // pink wireframe renderer, or "NULL" on the null driver.
+    boost::intrusive_ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const SEffect* effect,
+                                                                   CRootSceneNode* root = nullptr) const;
+    boost::intrusive_ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, int index,
+                                                                   CRootSceneNode* root = nullptr) const;
+    boost::intrusive_ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* id,
+                                                                   CRootSceneNode* root = nullptr) const;
+    // A material instance of a material record; textures named relative to this database's
+    // folder are found while it is built. Null for a missing record.
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, const SMaterial* material,
+                                                             CRootSceneNode* root = nullptr) const;
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, int index,
+                                                             CRootSceneNode* root = nullptr) const;
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, const char* id,
+                                                             CRootSceneNode* root = nullptr) const;
+    boost::intrusive_ptr<video::ITexture> constructImage(video::IVideoDriver* driver, const SImage* image) const;
+    boost::intrusive_ptr<video::ITexture> constructImage(video::IVideoDriver* driver, int index) const;
+    boost::intrusive_ptr<video::ITexture> constructImage(video::IVideoDriver* driver, const char* id) const;
+    // Every image record in order; out, when given, has one slot per image record.
+    void constructAllImages(video::IVideoDriver* driver, boost::intrusive_ptr<video::ITexture>* out = nullptr) const;
+    // The atlas rules of this database (never null; the caller owns them).
+    scene::CAtlasRules* constructAtlasRules() const;
+    // The rules of another database file; null when it cannot be loaded.
+    static scene::CAtlasRules* constructAtlasRules(const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
+                                                   CColladaFactory* factory);
+    static scene::CAtlasRules* constructAtlasRules(const char* name, CColladaFactory* factory);
+    // The material record of that id in the database file of that name, opened next to this one.
+    const SMaterial* getMaterial(const char* file, const char* id) const;
 
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace lumora::collada {
 
@@ -70,6 +71,8 @@ public:
     boost::intrusive_ptr<io::IReadFile> openOnDemandFile(const CResFile& file);
 
     std::size_t size() const;
+    // The loaded files in the order of the cache's map.
+    std::vector<boost::intrusive_ptr<CResFile>> getFiles() const;
 
 private:
     std::string absolute(const char* name) const;

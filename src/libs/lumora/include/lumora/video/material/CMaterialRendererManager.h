@@ -123,6 +123,19 @@ public:
     // The id of the registered renderer; 0xFFFF when nothing was under construction.
     unsigned short endMaterialRenderer();
 
+    // ---- built-in material types ----
+
+    // Id of the renderer of a built-in type. The first request builds every missing built-in
+    // at once from the effects of "./DefaultEffects.lsdb"; the placeholder type answers 0xFFFF.
+    unsigned short createMaterialRenderer(E_MATERIAL_TYPE type, collada::CColladaFactory* factory = nullptr);
+    // A new instance of the built-in renderer of type; empty when there is none.
+    boost::intrusive_ptr<CMaterial> createMaterialInstance(E_MATERIAL_TYPE type,
+                                                           collada::CColladaFactory* factory = nullptr);
+    unsigned short getBuiltInRendererId(E_MATERIAL_TYPE type) const
+    {
+        return type < EMT_COUNT ? BuiltInRenderers[type] : 0xFFFF;
+    }
+
     // The renderer's shared material instance (technique 0, the renderer's defaults), made on
     // first request; reset puts an existing one back to that state. Empty for an unknown id.
     boost::intrusive_ptr<CMaterial> getMaterialInstance(unsigned short id, bool reset);

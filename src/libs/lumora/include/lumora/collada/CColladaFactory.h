@@ -1,0 +1,99 @@
+#pragma once
+// The table of hooks through which material renderers, materials and textures are built from a
+// scene database. A program changes how database records become engine objects by deriving
+// from it and opening its databases with its own instance; a handle opened without one uses
+// CColladaDatabase::DefaultFactory, an instance of this class. Factories hold no state.
+//
+// Hooks receive records of the handle's image; they stay valid while the handle's file is
+// loaded. The root scene node may be null (building outside a scene). A null result means that
+// nothing was created.
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/SEffect.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+namespace lumora::video {
+class IVideoDriver;
+class ITexture;
+class CMaterial;
+class CMaterialRenderer;
+} // namespace lumora::video
+
+namespace lumora::collada {
+
+class CRootSceneNode;
+
+// For one effect: the virtual techniques to build and, per entry, the effect's real technique
+// that implements it on the chosen platform. The arrays are freed only through the deleters.
+struct SEffectTechniqueMap {
+    using Deleter = void (*)(void* array, void* data);
+
+    SEffectTechniqueMap() = default;
+    SEffectTechniqueMap(const SEffectTechniqueMap&) = delete;
+    SEffectTechniqueMap& operator=(const SEffectTechniqueMap&) = delete;
+    ~SEffectTechniqueMap();
+
+    // Nothing when count is 0; otherwise overwrites (does not free) what was set before.
+    void set(std::uint32_t count, const char** names, Deleter namesDeleter, void* namesData,
+             const std::uint8_t* indices, Deleter indicesDeleter, void* indicesData);
+
+    const char** Names = nullptr;
+    Deleter NamesDeleter = nullptr;
+    void* NamesData = nullptr;
+    const std::uint8_t* Indices = nullptr;
+    Deleter IndicesDeleter = nullptr;
+    void* IndicesData = nullptr;
+    std::uint32_t Count = 0;
+};
+
+// Effects merged into one renderer; the first is the main effect.
+struct SEffectList {
+    struct SEntry {
+        CColladaDatabase Database;
+        const SEffect* Effect = nullptr;
+    };
+    std::list<SEntry> Entries;
+};
+
+// Returns a names array of getEffectPlatformTechniqueMap to the scratch heap.
+void defaultVirtualTechniqueNamesDeleter(void* names, void* data);
+
+class CColladaFactory {
+public:
+    virtual ~CColladaFactory() = default;
+
+    virtual bool useImageIDAsTextureHashName(const CColladaDatabase& db, const SImage* image);
+    // The texture of the image: first the file next to the database, then the bare file name.
+    virtual boost::intrusive_ptr<video::ITexture> createImage(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                              const SImage* image);
+    // Effects whose techniques, parameters and bindings are merged into the same renderer.
+    virtual void getAdditionalEffects(const CColladaDatabase& db, const SEffect* effect, SEffectList& list);
+    // The renderer's registered name, and so the key renderers are shared under.
+    virtual std::string getEffectName(const CColladaDatabase& db, const char* effectName, const char* fileName);
+    // The index of the first platform named "LowEnd", else 0.
+    virtual std::uint32_t getEffectPlatform(const CColladaDatabase& db, const SEffect* effect,
+                                            const SPlatformTechniqueMap& platformMap);
+    virtual void getEffectPlatformTechniqueMap(const CColladaDatabase& db, const SEffect* effect,
+                                               const SPlatformTechniqueMap& platformMap, SEffectTechniqueMap& out);
+    virtual boost::intrusive_ptr<video::CMaterialRenderer>
+    createMaterialRenderer(const CColladaDatabase& db, video::IVideoDriver* driver, const SEffect* effect,
+                           const char* effectName, const char* fileName, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<video::CMaterial> createMaterial(const CColladaDatabase& db,
+                                                                  video::IVideoDriver* driver,
+                                                                  const SMaterial* material, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<video::CMaterial>
+    createMaterial(const CColladaDatabase& db, video::IVideoDriver* driver,
+                   const boost::intrusive_ptr<video::CMaterialRenderer>& renderer, const SMaterial* material,
+                   CRootSceneNode* root);
+    // Both strings arrive empty; what is left in them becomes the preprocessor text of the two
+    // stages and part of the program's cache name.
+    virtual void getShaderCompilerOptions(const CColladaDatabase& db, const SEffect* effect,
+                                          const STechnique* technique, const SPass* pass,
+                                          std::string& vertexOptions, std::string& fragmentOptions);
+};
+
+} // namespace lumora::collada

@@ -1,0 +1,296 @@
+// On Mesa, read back: the built-in material types from the default effects database that
+// vnlsdb writes, the 2D driver's rectangles and images through them, a material built from a
+// database effect with its texture found beside the database, and forced texture commits.
+#include "support/GLTestContext.h"
+
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/Init.h"
+#include "lumora/core/getStrings.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/io/DataFolder.h"
+#include "lumora/os/Printer.h"
+#include "lumora/video/driver/C2DDriver.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "lumora/video/texture/ITexture.h"
+#include "vntools/LsdbDefaultEffects.h"
+#include "vntools/LsdbWriter.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::video;
+namespace lsdb = vntools::lsdb;
+
+namespace {
+
+using Pixel = std::array<int, 3>;
+
+// Screen rows count from the top, OpenGL rows from the bottom.
+::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
+{
+    unsigned char p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(p[i] - want[i]) > tolerance)
+            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << " " << int(p[1])
+                                                 << " " << int(p[2]) << ", expected " << want[0] << " " << want[1]
+                                                 << " " << want[2];
+    return ::testing::AssertionSuccess();
+}
+
+// A w x h uncompressed 32-bit TGA, top row first, of one colour.
+std::string Tga(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = static_cast<char>(w);
+    t[14] = static_cast<char>(h);
+    t[16] = 32;
+    t[17] = 0x28;
+    for (int i = 0; i < w * h; ++i)
+        t += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), static_cast<char>(a)};
+    return t;
+}
+
+std::uint32_t F(float f)
+{
+    std::uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+class Messages : public ILogger {
+public:
+    E_LOG_LEVEL getLogLevel() const override { return ELL_TRACE; }
+    void setLogLevel(E_LOG_LEVEL) override {}
+    void log(const char* text, E_LOG_LEVEL level) override { add(text ? text : "", level); }
+    void log(const char* text, const char* hint, E_LOG_LEVEL level) override
+    {
+        add(std::string(text ? text : "") + ": " + (hint ? hint : ""), level);
+    }
+    void log(const wchar_t*, E_LOG_LEVEL) override {}
+    void logv(E_LOG_LEVEL level, const char* format, std::va_list args) override
+    {
+        char buffer[1024];
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        add(buffer, level);
+    }
+    std::vector<std::string> Errors;
+
+private:
+    void add(std::string text, E_LOG_LEVEL level)
+    {
+        if (level >= ELL_ERROR)
+            Errors.push_back(std::move(text));
+    }
+};
+
+class FileDevice : public IDevice {
+public:
+    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
+    static SCreationParameters Parameters()
+    {
+        SCreationParameters p;
+        p.windowWidth = 1024;
+        p.windowHeight = 600;
+        return p;
+    }
+};
+
+class BuiltInMesa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lumora::init();
+        if (!context.Ready())
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_TRUE(lsdb::WriteDefaultEffects(data.Path()));
+        oldLogger = os::Printer::Logger;
+        os::Printer::Logger = messages;
+        fs = new io::CVnfFileSystem(data.Fs());
+        device = new FileDevice(fs.get());
+        cache = new collada::CResFileManager(device.get());
+        driver = createOpenGLES2Driver(device.get());
+        ASSERT_TRUE(driver);
+        twoD = new C2DDriver(driver);
+        driver->setClearColor(SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+    }
+    void TearDown() override
+    {
+        twoD.reset();
+        driver.reset();
+        cache.reset();
+        device.reset();
+        if (messages)
+            os::Printer::Logger = oldLogger;
+        lumora::exit();
+    }
+    boost::intrusive_ptr<ITexture> Texture(const char* name, const std::string& tga)
+    {
+        data.Write(name, tga);
+        return driver->getTextureManager()->getTexture(name, nullptr);
+    }
+
+    vntest::GLTestContext context;
+    iotest::DataFolder data;
+    boost::intrusive_ptr<Messages> messages{new Messages};
+    boost::intrusive_ptr<ILogger> oldLogger;
+    boost::intrusive_ptr<io::CVnfFileSystem> fs;
+    boost::intrusive_ptr<FileDevice> device;
+    boost::intrusive_ptr<collada::CResFileManager> cache;
+    boost::intrusive_ptr<COpenGLES2Driver> driver;
+    boost::intrusive_ptr<C2DDriver> twoD;
+};
+
+TEST_F(BuiltInMesa, EveryBuiltInTypeCompilesFromTheDefaultEffects)
+{
+    CMaterialRendererManager& m = *driver->getMaterialRendererManager();
+    EXPECT_EQ(m.createMaterialRenderer(EMT_TODO, nullptr), 0xFFFF);
+    for (unsigned t = 0; t < EMT_COUNT; ++t) {
+        if (t == EMT_TODO)
+            continue;
+        const unsigned short id = m.getBuiltInRendererId(static_cast<E_MATERIAL_TYPE>(t));
+        ASSERT_NE(id, 0xFFFF) << t;
+        EXPECT_STREQ(m.get(id)->getName(), core::getString(static_cast<E_MATERIAL_TYPE>(t)));
+    }
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+    const unsigned short textured = m.getBuiltInRendererId(EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH);
+    EXPECT_NE(m.get(textured)->getParameterID("Texture"), 0xFFFF);
+}
+
+TEST_F(BuiltInMesa, TwoDriverRectanglesAndImagesReadBack)
+{
+    boost::intrusive_ptr<ITexture> green = Texture("green.tga", Tga(4, 4, 0, 255, 0));
+    boost::intrusive_ptr<ITexture> mask = Texture("mask.tga", Tga(4, 4, 0, 0, 0, 255));
+    ASSERT_TRUE(green);
+    driver->beginScene2D();
+    twoD->draw2DRectangle(SColor(255, 255, 0, 0), core::rect<int>(10, 10, 60, 60), nullptr);
+    // Four corners: upper-left, lower-left, upper-right, lower-right; red above, blue below.
+    twoD->draw2DRectangle(core::rect<int>(300, 10, 400, 110), SColor(255, 255, 0, 0), SColor(255, 0, 0, 255),
+                          SColor(255, 255, 0, 0), SColor(255, 0, 0, 255), nullptr);
+    twoD->draw2DImage(green, core::vector2d<int>(100, 10));
+    twoD->draw2DImage(green, core::rect<int>(150, 10, 200, 60), core::rect<int>(0, 0, 4, 4), nullptr, nullptr, false);
+    // The alpha material tints by the vertex colour and takes coverage from the texture.
+    twoD->draw2DImage(mask, core::vector2d<int>(220, 10), core::rect<int>(0, 0, 4, 4), nullptr,
+                      SColor(255, 255, 255, 0), true);
+    // Half-transparent white over the red square blends.
+    twoD->draw2DRectangle(SColor(128, 255, 255, 255), core::rect<int>(30, 30, 60, 60), nullptr);
+    driver->endScene2D();
+    driver->endScene();
+    EXPECT_TRUE(PixelIs(20, 20, {255, 0, 0}));
+    EXPECT_TRUE(PixelIs(45, 45, {255, 128, 128}, 4));
+    EXPECT_TRUE(PixelIs(102, 12, {0, 255, 0})) << "the whole 4 x 4 texture at (100, 10)";
+    EXPECT_TRUE(PixelIs(105, 20, {0, 0, 0})) << "nothing past its size";
+    EXPECT_TRUE(PixelIs(175, 35, {0, 255, 0})) << "stretched into its destination";
+    EXPECT_TRUE(PixelIs(222, 12, {255, 255, 0}));
+    EXPECT_TRUE(PixelIs(350, 15, {250, 0, 5}, 12));
+    EXPECT_TRUE(PixelIs(350, 105, {5, 0, 250}, 12));
+    EXPECT_TRUE(PixelIs(80, 80, {0, 0, 0}));
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+
+    // The textured materials let go of their textures.
+    twoD->freeTextures();
+    boost::intrusive_ptr<ITexture> held;
+    const boost::intrusive_ptr<CMaterial>& material = twoD->getTextureMaterial();
+    ASSERT_TRUE(material->getParameter(material->getMaterialRenderer()->getParameterID("Texture"), 0u, held));
+    EXPECT_FALSE(held);
+}
+
+TEST_F(BuiltInMesa, MaterialFromADatabaseEffectWithItsTextureBesideTheDatabase)
+{
+    lsdb::Database d;
+    d.Images = {{"white", std::string("white.tga")}};
+    lsdb::Effect e;
+    e.Id = "Filtered";
+    e.Name = std::string("Filtered");
+    lsdb::Pass pass;
+    pass.VertexProgram = std::string("DefaultEffects/Textured.vert");
+    pass.FragmentProgram = std::string("DefaultEffects/ColorFilter.frag");
+    lsdb::Binding texture;
+    texture.Symbol = std::string("texture");
+    texture.Index = 0;
+    lsdb::Binding filterBinding;
+    filterBinding.Symbol = std::string("colorFilter");
+    filterBinding.Index = 1;
+    pass.Bindings = {texture, filterBinding};
+    e.Profiles[1].Techniques = {lsdb::Technique{"Main", {pass}}};
+    lsdb::Param sampler;
+    sampler.Name = "Texture";
+    sampler.Type = 13;
+    sampler.ShaderParameterType = 2;
+    sampler.SamplerImages = {0};
+    lsdb::Param colour;
+    colour.Name = "Filter";
+    colour.Type = 7;
+    colour.Values = {F(1), F(0), F(0), F(1)};
+    colour.Count = 1;
+    e.Profiles[1].NewParams = {sampler, colour};
+    d.Effects = {e};
+    lsdb::Material m;
+    m.Id = "green";
+    m.EffectUrl = std::string("#Filtered");
+    m.Effect = 0;
+    lsdb::Param override = colour;
+    override.Values = {F(0), F(1), F(0), F(1)};
+    m.Params = {override};
+    d.Materials = {m};
+    data.Write("level/scene.lsdb", lsdb::WriteDatabase(d));
+    data.Write("level/white.tga", Tga(2, 2, 255, 255, 255));
+
+    collada::CColladaDatabase db("level/scene.lsdb");
+    ASSERT_TRUE(db.isLoaded());
+    boost::intrusive_ptr<CMaterial> material = db.constructMaterial(driver.get(), "green", nullptr);
+    ASSERT_TRUE(material);
+    const boost::intrusive_ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+    EXPECT_STREQ(renderer->getName(), "Filtered");
+    // The effect's default stays the renderer's.
+    boost::intrusive_ptr<CMaterial> defaults = CMaterial::allocate(renderer);
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+    core::vector4d<float> filter;
+    ASSERT_TRUE(material->getParameter(renderer->getParameterID("Filter"), 0u, filter));
+    EXPECT_EQ(filter, core::vector4d<float>(0, 1, 0, 1));
+    ASSERT_TRUE(defaults->getParameter(renderer->getParameterID("Filter"), 0u, filter));
+    EXPECT_EQ(filter, core::vector4d<float>(1, 0, 0, 1));
+
+    driver->beginScene2D();
+    const SColor white[4] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};
+    driver->setMaterial(material, 0);
+    driver->draw2DRectangle(core::rect<int>(60, 10, 100, 50), core::rect<int>(0, 0, 2, 2), white, nullptr);
+    driver->endScene2D();
+    driver->endScene();
+    EXPECT_TRUE(PixelIs(80, 30, {0, 255, 0})) << "the material's own filter over the white texture";
+    EXPECT_TRUE(PixelIs(30, 30, {0, 0, 0}));
+}
+
+TEST_F(BuiltInMesa, ForcedCommitUploadsBeforeFirstUseAndDrawsNothingVisible)
+{
+    STextureDesc desc;
+    desc.Size = core::dimension2d<int>(4, 4);
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture("fresh", desc);
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(texture->isBound());
+    driver->forceCommitTexture(texture);
+    EXPECT_TRUE(texture->isBound());
+    EXPECT_NE(driver->getMaterialRendererManager()->getBuiltInRendererId(EMT_FORCE_COMMIT_TEXTURE), 0xFFFF);
+    driver->endScene();
+    for (int y : {0, 300, 599})
+        for (int x : {0, 512, 1023})
+            EXPECT_TRUE(PixelIs(x, y, {0, 0, 0}));
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+}
+
+} // namespace
