@@ -16,10 +16,13 @@ namespace {
 constexpr unsigned kCells = 224; // 2 x 224 x 224 = 100,352 triangles
 constexpr float kSide = 22.4f;   // a tenth of the side: about 1% of the triangles
 
-const boost::intrusive_ptr<scene::IMesh>& benchMesh()
+// Argument 0: a flat floor. Argument 1: hills, whose surface crosses the octree's split planes
+// everywhere, so many triangles stay in the upper nodes that every query visits.
+const boost::intrusive_ptr<scene::IMesh>& benchMesh(std::int64_t hills)
 {
-    static const boost::intrusive_ptr<scene::IMesh> mesh = selectortest::makeGridMesh(kCells, kCells, 1.0f, true);
-    return mesh;
+    static const boost::intrusive_ptr<scene::IMesh> floor = selectortest::makeGridMesh(kCells, kCells, 1.0f, false);
+    static const boost::intrusive_ptr<scene::IMesh> hilly = selectortest::makeGridMesh(kCells, kCells, 1.0f, true);
+    return hills != 0 ? hilly : floor;
 }
 
 std::vector<core::aabbox3df> queryBoxes()
@@ -52,18 +55,18 @@ void runBoxQueries(benchmark::State& state, const scene::ITriangleSelector& sele
 
 void BM_BoxQueryFlat(benchmark::State& state)
 {
-    boost::intrusive_ptr<scene::CTriangleSelector> s(new scene::CTriangleSelector(benchMesh(), nullptr, false));
+    boost::intrusive_ptr<scene::CTriangleSelector> s(new scene::CTriangleSelector(benchMesh(state.range(0)), nullptr, false));
     runBoxQueries(state, *s);
 }
-BENCHMARK(BM_BoxQueryFlat);
+BENCHMARK(BM_BoxQueryFlat)->Arg(0)->Arg(1);
 
 void BM_BoxQueryOctTree(benchmark::State& state)
 {
     boost::intrusive_ptr<scene::COctTreeTriangleSelector> s(
-        new scene::COctTreeTriangleSelector(benchMesh(), nullptr, 32, false));
+        new scene::COctTreeTriangleSelector(benchMesh(state.range(0)), nullptr, 32, false));
     runBoxQueries(state, *s);
 }
-BENCHMARK(BM_BoxQueryOctTree);
+BENCHMARK(BM_BoxQueryOctTree)->Arg(0)->Arg(1);
 
 } // namespace
 
