@@ -74,7 +74,7 @@ struct Recorder : lumora::scene::ISegmentCompileCallback,
 class NodeSceneManager : public lumora::scene::CSceneManager {
 public:
     NodeSceneManager() : CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
-    void setNode(lumora::scene::ISceneNode* node) { CurrentRenderedNode = node; }
+    void setNode(lumora::scene::ISceneNode* node) { CurrentRendered.Node = node; }
 };
 
 // Vertices with float positions (and nothing else) and 16-bit indices.

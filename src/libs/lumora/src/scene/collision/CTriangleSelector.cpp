@@ -1,0 +1,315 @@
+#include "lumora/scene/collision/CTriangleSelector.h"
+
+#include "lumora/scene/ISceneNode.h"
+#include "lumora/video/mesh/IMesh.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace lumora::scene {
+
+namespace {
+
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+const core::aabbox3df kEmptyBox(kFloatMax, kFloatMax, kFloatMax, -kFloatMax, -kFloatMax, -kFloatMax);
+
+// Reads vertex positions of one component type. Offsets and strides come from files, so every
+// vertex read is checked against the buffer's end.
+template <class T>
+class PositionReader {
+public:
+    PositionReader(const unsigned char* data, std::size_t size, const video::SVertexStream& stream)
+        : Data(data), Size(size), Offset(stream.Offset), Stride(stream.Stride), Components(stream.ComponentCount)
+    {
+    }
+
+    bool read(std::uint32_t vertex, core::vector3df& out) const
+    {
+        const std::size_t start = Offset + std::size_t(vertex) * Stride;
+        const std::size_t bytes = sizeof(T) * Components;
+        if (start > Size || bytes > Size - start)
+            return false;
+        T v[4] = {};
+        std::memcpy(v, Data + start, bytes);
+        out.set(static_cast<float>(v[0]), static_cast<float>(v[1]), Components >= 3 ? static_cast<float>(v[2]) : 0.0f);
+        return true;
+    }
+
+private:
+    const unsigned char* Data;
+    std::size_t Size;
+    std::size_t Offset;
+    std::size_t Stride;
+    unsigned Components;
+};
+
+// Index i of the run, or false past the mapped buffer's end.
+bool readIndex(const unsigned char* data, std::size_t size, std::size_t offset, video::E_INDEX_TYPE type,
+               std::uint32_t i, std::uint32_t& out)
+{
+    const std::size_t width = type == video::EIT_8BIT ? 1 : type == video::EIT_16BIT ? 2 : 4;
+    const std::size_t at = offset + std::size_t(i) * width;
+    if (at > size || width > size - at)
+        return false;
+    if (width == 1) {
+        out = data[at];
+    } else if (width == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, data + at, 2);
+        out = v;
+    } else {
+        std::memcpy(&out, data + at, 4);
+    }
+    return true;
+}
+
+template <class T>
+void createTriangles(CTriangleSelector::TriangleArray& triangles, const unsigned char* vertices,
+                     std::size_t vertexBytes, const video::SVertexStream& stream, const unsigned char* indices,
+                     std::size_t indexBytes, const video::CPrimitiveStream& primitives)
+{
+    const PositionReader<T> reader(vertices, vertexBytes, stream);
+    const std::uint32_t count = primitives.IndexCount;
+    core::triangle3df t;
+    for (std::uint32_t i = 0; count >= 3 && i <= count - 3; i += 3) {
+        std::uint32_t v[3] = {i, i + 1, i + 2};
+        if (indices != nullptr) {
+            bool ok = true;
+            for (std::uint32_t& index : v)
+                ok = ok && readIndex(indices, indexBytes, primitives.Offset, primitives.IndexType, index, index);
+            if (!ok)
+                break;
+        }
+        // A triangle naming a vertex outside the buffer is dropped, not read.
+        if (reader.read(v[0], t.pointA) && reader.read(v[1], t.pointB) && reader.read(v[2], t.pointC))
+            triangles.push_back(t);
+    }
+}
+
+} // namespace
+
+CTriangleSelector::CTriangleSelector(const boost::intrusive_ptr<const IMesh>& mesh, const ISceneNode* node,
+                                     bool bakeTransformation)
+    : CTriangleSelector(node, bakeTransformation)
+{
+    if (mesh)
+        readMesh(*mesh);
+    if (node != nullptr && bakeTransformation) {
+        const core::matrix4& m = node->getAbsoluteTransformation();
+        for (core::triangle3df& t : Triangles) {
+            m.transformVect(t.pointA);
+            m.transformVect(t.pointB);
+            m.transformVect(t.pointC);
+        }
+    }
+}
+
+CTriangleSelector::CTriangleSelector(const ISceneNode* node, bool bakeTransformation)
+    : SceneNode(node), BakedTransformation(bakeTransformation), QueryBox(kEmptyBox)
+{
+}
+
+CTriangleSelector::CTriangleSelector(const core::aabbox3df&, const ISceneNode* node, bool bakeTransformation)
+    : CTriangleSelector(node, bakeTransformation)
+{
+}
+
+void CTriangleSelector::readMesh(const IMesh& mesh)
+{
+    std::size_t total = 0;
+    for (std::uint32_t b = 0; b < mesh.getMeshBufferCount(); ++b) {
+        const boost::intrusive_ptr<CMeshBuffer> buffer = mesh.getMeshBuffer(b);
+        if (buffer)
+            total += buffer->getPrimitiveStream().IndexCount / 3;
+    }
+    Triangles.reserve(total);
+
+    for (std::uint32_t b = 0; b < mesh.getMeshBufferCount(); ++b) {
+        const boost::intrusive_ptr<CMeshBuffer> buffer = mesh.getMeshBuffer(b);
+        if (!buffer || !buffer->getVertexStreams())
+            continue;
+        const video::CPrimitiveStream& primitives = buffer->getPrimitiveStream();
+        if (primitives.PrimitiveType != video::EPT_TRIANGLES)
+            continue;
+        const video::CVertexStreams& streams = *buffer->getVertexStreams();
+        const video::SVertexStream* stream = streams.getStream(video::EVA_POSITION);
+        if (stream == streams.getStreamsEnd() || !stream->Buffer)
+            continue;
+        if (stream->ComponentCount < 2 || stream->ComponentCount > 4 || stream->ValueType >= video::EVAVT_COUNT)
+            continue;
+
+        const video::IBuffer* indexBuffer = primitives.IndexBuffer.get();
+        const unsigned char* indices = nullptr;
+        if (indexBuffer != nullptr) {
+            indices = static_cast<const unsigned char*>(indexBuffer->map(video::EBRMA_READ));
+            // Indices that cannot be read give no triangles rather than the unindexed reading.
+            if (indices == nullptr)
+                continue;
+        }
+        const video::IBuffer& vertexBuffer = *stream->Buffer;
+        const auto* vertices = static_cast<const unsigned char*>(vertexBuffer.map(video::EBRMA_READ));
+        if (vertices != nullptr) {
+            const std::size_t vbytes = vertexBuffer.getSize();
+            const std::size_t ibytes = indexBuffer != nullptr ? indexBuffer->getSize() : 0;
+            switch (stream->ValueType) {
+            case video::EVAVT_BYTE:
+                createTriangles<std::int8_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_UBYTE:
+                createTriangles<std::uint8_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_SHORT:
+                createTriangles<std::int16_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_USHORT:
+                createTriangles<std::uint16_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_INT:
+                createTriangles<std::int32_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_UINT:
+                createTriangles<std::uint32_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            case video::EVAVT_FLOAT:
+                createTriangles<float>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
+                break;
+            default:
+                break;
+            }
+            vertexBuffer.unmap();
+        }
+        if (indices != nullptr)
+            indexBuffer->unmap();
+    }
+}
+
+const core::matrix4* CTriangleSelector::liveTransformation() const
+{
+    if (SceneNode == nullptr || BakedTransformation)
+        return nullptr;
+    const core::matrix4& m = SceneNode->getAbsoluteTransformation();
+    return m.isIdentity() ? nullptr : &m;
+}
+
+bool CTriangleSelector::beginQuery(core::triangle3df* triangles, int arraySize, const core::matrix4* transform) const
+{
+    QueryOutput = triangles;
+    QueryOutputSize = arraySize;
+    QueryOutputCount = 0;
+    if (transform != nullptr)
+        QueryTransform = *transform;
+    else
+        QueryTransform.makeIdentity();
+    if (const core::matrix4* node = liveTransformation())
+        QueryTransform.setbyproduct(QueryTransform, *node);
+    return triangles != nullptr && arraySize > 0;
+}
+
+bool CTriangleSelector::setQueryBox(const core::aabbox3df& box) const
+{
+    QueryBox = box;
+    const core::matrix4* node = liveTransformation();
+    if (node == nullptr)
+        return true;
+    core::matrix4 inverse(core::matrix4::EM4CONST_NOTHING);
+    if (!node->getInverse(inverse))
+        return false;
+    // All eight corners: under a rotation the two extreme corners alone give a box that misses
+    // part of the query.
+    core::vector3df corners[8];
+    box.getEdges(corners);
+    inverse.transformVect(corners[0]);
+    QueryBox.reset(corners[0]);
+    for (int i = 1; i < 8; ++i) {
+        inverse.transformVect(corners[i]);
+        QueryBox.addInternalPoint(corners[i]);
+    }
+    return true;
+}
+
+bool CTriangleSelector::setQueryLine(const core::line3df& line) const
+{
+    QueryLine = line;
+    if (const core::matrix4* node = liveTransformation()) {
+        core::matrix4 inverse(core::matrix4::EM4CONST_NOTHING);
+        if (!node->getInverse(inverse))
+            return false;
+        inverse.transformVect(QueryLine.start);
+        inverse.transformVect(QueryLine.end);
+    }
+    QueryLineLengthSQ = QueryLine.start.getDistanceFromSQ(QueryLine.end);
+    QueryDirection = QueryLine.end - QueryLine.start;
+    QueryDirection.normalize();
+    QueryBox.reset(QueryLine.start);
+    QueryBox.addInternalPoint(QueryLine.end);
+    return true;
+}
+
+bool CTriangleSelector::isCrossedByQueryLine(const core::triangle3df& triangle) const
+{
+    core::vector3df normal = triangle.getNormal();
+    normal.normalize();
+    const float d = normal.dotProduct(QueryDirection);
+    if (d <= 1e-6f && d >= -1e-6f)
+        return false;
+    const float t = -(normal.dotProduct(QueryLine.start) - normal.dotProduct(triangle.pointA)) / d;
+    const core::vector3df p = QueryLine.start + QueryDirection * t;
+    if (!triangle.isPointInside(p))
+        return false;
+    return p.getDistanceFromSQ(QueryLine.start) < QueryLineLengthSQ
+        && p.getDistanceFromSQ(QueryLine.end) < QueryLineLengthSQ;
+}
+
+void CTriangleSelector::getTriangles(core::triangle3df* triangles, int arraySize, int& outTriangleCount,
+                                     const core::matrix4* transform) const
+{
+    outTriangleCount = 0;
+    if (triangles == nullptr || arraySize <= 0)
+        return;
+    // No query fields: this query may run while a box or line query's results are being used.
+    core::matrix4 m = transform != nullptr ? *transform : core::matrix4();
+    if (const core::matrix4* node = liveTransformation())
+        m.setbyproduct(m, *node);
+    const int n = arraySize < getTriangleCount() ? arraySize : getTriangleCount();
+    for (int i = 0; i < n; ++i) {
+        const core::triangle3df& t = Triangles[static_cast<std::size_t>(i)];
+        if (m.getDefinitelyIdentityMatrix()) {
+            triangles[i] = t;
+        } else {
+            m.transformVect(triangles[i].pointA, t.pointA);
+            m.transformVect(triangles[i].pointB, t.pointB);
+            m.transformVect(triangles[i].pointC, t.pointC);
+        }
+    }
+    outTriangleCount = n;
+}
+
+void CTriangleSelector::getTriangles(core::triangle3df* triangles, int arraySize, int& outTriangleCount,
+                                     const core::aabbox3df& box, const core::matrix4* transform) const
+{
+    outTriangleCount = 0;
+    if (!beginQuery(triangles, arraySize, transform) || !setQueryBox(box))
+        return;
+    for (const core::triangle3df& t : Triangles) {
+        if (!isOutsideQueryBox(t) && writeTriangle(t))
+            break;
+    }
+    outTriangleCount = QueryOutputCount;
+}
+
+void CTriangleSelector::getTriangles(core::triangle3df* triangles, int arraySize, int& outTriangleCount,
+                                     const core::line3df& line, const core::matrix4* transform) const
+{
+    outTriangleCount = 0;
+    if (!beginQuery(triangles, arraySize, transform) || !setQueryLine(line))
+        return;
+    for (const core::triangle3df& t : Triangles) {
+        if (!isOutsideQueryBox(t) && isCrossedByQueryLine(t) && writeTriangle(t))
+            break;
+    }
+    outTriangleCount = QueryOutputCount;
+}
+
+} // namespace lumora::scene
