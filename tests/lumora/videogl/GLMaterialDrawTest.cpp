@@ -337,3 +337,66 @@ TEST_F(GLMaterialDraw, ClippedRectangleOfTheTwoDimensionalScene)
     EXPECT_TRUE(PixelIs(125, 600 - 1 - 150, {0, 0, 0})) << "clipped away";
     EXPECT_TRUE(PixelIs(175, 600 - 1 - 250, {0, 0, 0})) << "below the rectangle";
 }
+
+// Two materials of one renderer that differ only in a value: each draw shows its own material's
+// value, drawn one after the other in one frame, merged by the batcher, drawn past it (8-bit
+// indices are never batched) or drawn one by one; and again in later frames, where the
+// materials are clean and one of them was committed last.
+TEST_F(GLMaterialDraw, TwoMaterialsOfOneRendererEachShowTheirOwnValue)
+{
+    boost::intrusive_ptr<IShader> program = Program(R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)", R"(precision mediump float;
+uniform vec4 tint;
+void main() { gl_FragColor = tint; }
+)", "tinted");
+    boost::intrusive_ptr<CMaterial> red = Material("Tinted", {{program, {}}});
+    boost::intrusive_ptr<CMaterial> green = CMaterial::allocate(red->getMaterialRenderer(), "green");
+    materials.push_back(green);
+    const unsigned short tint = red->getMaterialRenderer()->getParameterID("tint");
+    ASSERT_NE(tint, 0xFFFF);
+    ASSERT_TRUE(red->setParameter(tint, 0u, core::vector4d<float>(1, 0, 0, 1)));
+
+    // Left and right halves of the screen, a gap between them.
+    auto left = Streams({-1, -1, 0, -0.1f, -1, 0, -1, 1, 0, -0.1f, 1, 0}, 3, {{EVA_POSITION, 3}});
+    auto right = Streams({0.1f, -1, 0, 1, -1, 0, 0.1f, 1, 0, 1, 1, 0}, 3, {{EVA_POSITION, 3}});
+    std::vector<std::uint16_t> wide = {0, 1, 2, 2, 1, 3};
+    std::vector<std::uint8_t> narrow = {0, 1, 2, 2, 1, 3};
+    boost::intrusive_ptr<IBuffer> wideBuffer = driver->createBuffer(EBT_INDEX, EBU_STATIC, 12, wide.data(), false);
+    boost::intrusive_ptr<IBuffer> narrowBuffer = driver->createBuffer(EBT_INDEX, EBU_STATIC, 6, narrow.data(), false);
+    const CPrimitiveStream batchable(wideBuffer, 0, 6, 0, 4, EIT_16BIT, EPT_TRIANGLES);
+    const CPrimitiveStream unbatchable(narrowBuffer, 0, 6, 0, 4, EIT_8BIT, EPT_TRIANGLES);
+
+    struct Case {
+        bool batching;
+        bool narrowIndices;
+        bool swapped; // green drawn first
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {true, true, false},
+                          {false, false, true},  {true, false, true},  {true, true, true}};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "frame " << frame << ", batching " << c.batching << ", 8-bit indices "
+                                              << c.narrowIndices << ", swapped " << c.swapped);
+            // From the second frame on green changes between the frames; the third keeps it.
+            const float g = frame == 1 ? 0.5f : 1.0f;
+            ASSERT_TRUE(green->setParameter(tint, 0u, core::vector4d<float>(0, g, 0, 1)));
+            driver->setOption(EVDO_BATCHING, c.batching);
+            driver->beginScene();
+            driver->clearBuffers(COpenGLES2Driver::ECF_COLOR);
+            const CPrimitiveStream& quad = c.narrowIndices ? unbatchable : batchable;
+            driver->setMaterial(c.swapped ? green : red, 0);
+            EXPECT_TRUE(driver->draw(left, quad));
+            driver->setMaterial(c.swapped ? red : green, 0);
+            EXPECT_TRUE(driver->draw(right, quad));
+            driver->flush();
+            const Pixel redPixel = {255, 0, 0};
+            const Pixel greenPixel = {0, static_cast<int>(std::lround(255 * g)), 0};
+            EXPECT_TRUE(PixelIs(200, 300, c.swapped ? greenPixel : redPixel)) << "first quad";
+            EXPECT_TRUE(PixelIs(824, 300, c.swapped ? redPixel : greenPixel)) << "second quad";
+            EXPECT_TRUE(PixelIs(512, 300, {0, 0, 0})) << "the gap";
+            driver->endScene();
+        }
+    }
+}
