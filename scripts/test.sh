@@ -12,6 +12,9 @@ bash scripts/deps.sh
 jobs="${VN_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
+# Objects compiled in another clone of the tree are reused: paths are rebased on the clone, and
+# the working directory (which only the debugger's source look-up uses) stays out of the key.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
@@ -44,7 +47,37 @@ run_ctest() {
   grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$|^Test project ' \
     "$log" | sed -e '/^$/N;/^\n$/D' || true
   echo "(full test log: $log)"
+  if [ $rc -ne 0 ] && only_tool_crashes "$dir" "$log"; then
+    # LeakSanitizer's own tracer now and then dies while stopping the process at exit (seen
+    # after a test had passed). That says nothing about the test: run just those again, once.
+    echo "-- the leak checker itself crashed in every failed test; running those again once"
+    if ctest --test-dir "$dir" --rerun-failed --output-on-failure > "$dir/ctest-rerun.log" 2>&1; then
+      echo "-- they passed on the second run (log: $dir/ctest-rerun.log)"
+      rc=0
+    else
+      tail -n 40 "$dir/ctest-rerun.log"
+    fi
+  fi
   return $rc
+}
+
+# only_tool_crashes DIR LOG: true when every failed test of the last run failed because
+# LeakSanitizer hit a fatal error of its own, and nothing else was reported for it.
+only_tool_crashes() {
+  local failed="$1/Testing/Temporary/LastTestsFailed.log"
+  [ -s "$failed" ] || return 1
+  local crashed
+  crashed=$(awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { name = $4; next }
+    /LeakSanitizer has encountered a fatal error/ && name != "" { print name }
+    /ERROR: (AddressSanitizer|LeakSanitizer): |runtime error: |Failure$|FAILED  \]/ && name != "" { print "REAL " name }
+  ' "$2" | sort -u)
+  local name
+  while IFS=: read -r _ name; do
+    grep -qxF "$name" <<<"$crashed" || return 1
+    grep -qxF "REAL $name" <<<"$crashed" && return 1
+  done < "$failed"
+  return 0
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
@@ -72,7 +105,7 @@ if [ -n "$(ls fuzz/*_fuzz.cpp 2>/dev/null)" ]; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVN_SANITIZE=address \
         -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON -DVN_WERROR=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-  if build build/fuzz; then
+  if build build/fuzz --target fuzz_targets; then
     # Runs happen in build/fuzz/work: the corpus grows there, crash inputs land in
     # build/fuzz/artifacts/<target>/, and nothing is written into the source tree.
     work="$PWD/build/fuzz/work"
