@@ -40,6 +40,11 @@ protected:
     // The engine behind this handle, or null when there is none (any more).
     AudexEngineInternal* LiveEngine() const { return mEngine ? *mEngine : nullptr; }
     void CopyFields(Handle const& other);
+    // The counted-reference life cycle both handle kinds share.
+    template <class H> static void Adopt(H& self);
+    template <class H> static void CopyCounted(H& self, H const& other);
+    template <class H> static H& AssignCounted(H& self, H const& other);
+    template <class H> static void ReleaseCounted(H& self);
 
     int64_t mId = -1;
     mutable unsigned mStamp = 0;
