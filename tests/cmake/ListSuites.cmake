@@ -1,0 +1,34 @@
+# Run by ctest (see SuiteTests.cmake): lists the suites of VN_TEST_EXE, caching the list in
+# VN_TEST_LIST until the program changes, and adds one test per suite.
+if(NOT EXISTS "${VN_TEST_EXE}")
+  add_test("${VN_TEST_PREFIX}/NOT_BUILT" "${VN_TEST_EXE}")
+  return()
+endif()
+if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIST}")
+  execute_process(COMMAND "${VN_TEST_EXE}" --gtest_list_tests
+                  WORKING_DIRECTORY "${VN_TEST_DIR}" TIMEOUT 60
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE errors)
+  if(NOT rc EQUAL 0)
+    # A program that cannot list its tests fails as one test that shows why.
+    file(WRITE "${VN_TEST_LIST}.tmp"
+      "add_test([==[${VN_TEST_PREFIX}/LIST_FAILED]==] [==[${VN_TEST_EXE}]==] --gtest_list_tests)\n")
+  else()
+    set(content "")
+    string(REPLACE "\n" ";" lines "${listing}")
+    foreach(line IN LISTS lines)
+      # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by
+      # a comment); case lines are indented.
+      if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+        set(suite "${CMAKE_MATCH_1}")
+        set(name "${VN_TEST_PREFIX}/${suite}")
+        string(APPEND content
+          "add_test([==[${name}]==] [==[${VN_TEST_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${VN_TEST_LABEL}]==] "
+          "TIMEOUT ${VN_TEST_TIMEOUT} WORKING_DIRECTORY [==[${VN_TEST_DIR}]==])\n")
+      endif()
+    endforeach()
+    file(WRITE "${VN_TEST_LIST}.tmp" "${content}")
+  endif()
+  file(RENAME "${VN_TEST_LIST}.tmp" "${VN_TEST_LIST}")
+endif()
+include("${VN_TEST_LIST}")
