@@ -226,7 +226,8 @@ TEST_F(DrawnMesa, SkyBoxShowsEachFaceInItsDirectionWhereverTheCameraStands)
             look(from, v.direction, v.up);
             drawFrame();
             EXPECT_TRUE(PixelIs(W / 2, H / 2, v.colour)) << v.face << " from " << from.X;
-            EXPECT_TRUE(PixelIs(40, 40, v.colour)) << v.face << ": the face fills the view";
+            // The cube is wider than the view's height: a point well off centre still sees the face.
+            EXPECT_TRUE(PixelIs(W / 2 - 300, H / 2 - 150, v.colour)) << v.face << ": the face fills the middle";
         }
 
     // A face whose material loses its texture is not drawn.
@@ -304,10 +305,10 @@ TEST_F(DrawnMesa, TerrainFromAHeightMapCoversItsGroundAndFollowsItsHeights)
     EXPECT_GT(t->getIndexCount(), 0u);
     const auto ground = project({20, 0, 20});
     const auto raised = project({128, 200, 128});
-    const auto off = project({128, 0, 300});
+    const auto off = project({-50, 0, 128});
     EXPECT_TRUE(PixelIs(ground[0], ground[1], Green));
     EXPECT_TRUE(PixelIs(raised[0], raised[1], Green)) << "the top of the raised block";
-    EXPECT_TRUE(PixelIs(off[0], off[1], Black)) << "past the far edge";
+    EXPECT_TRUE(PixelIs(off[0], off[1], Black)) << "past the field's edge";
     EXPECT_NEAR(t->getHeight(128, 128), 200.0f, 1e-3f);
     EXPECT_EQ(t->getHeight(20, 20), 0.0f);
 

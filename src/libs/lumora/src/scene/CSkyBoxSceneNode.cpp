@@ -184,9 +184,12 @@ void CSkyBoxSceneNode::render(void*)
         return;
     const core::dimension2d<int> size = target->getSize();
     const core::dimension2d<int> textureSize = texture->getSize();
+    // Screen pixels need the driver's 2D projection for the one image.
+    driver->beginScene2D();
     video::C2DDriver::draw2DImage(driver, texture, core::rect<int>(-1, 0, size.Width - 1, size.Height),
                                   core::rect<int>(0, 0, textureSize.Width, textureSize.Height), nullptr, nullptr,
                                   false);
+    driver->endScene2D();
 }
 
 boost::intrusive_ptr<ISceneNode> CSkyBoxSceneNode::clone() const
