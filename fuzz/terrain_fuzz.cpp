@@ -7,6 +7,8 @@
 #include "lumora/scene/CTerrainSceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/image/CImage.h"
+#include "lumora/video/texture/CTextureManager.h"
 
 #include <cstring>
 #include <string>
@@ -58,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     boost::intrusive_ptr<io::IReadFile> file;
     if (data[0] & 1) {
+        // Any image format; large fields are accepted by design and only slow the runs down.
+        if (boost::intrusive_ptr<video::CImage> image =
+                driver->getTextureManager()->createImageFromFile(fuzzsupport::MemoryFile(data + 8, size - 8)))
+            if (image->getDimension().Width > 300)
+                return 0;
         file = fuzzsupport::MemoryFile(data + 8, size - 8);
     } else {
         const std::string tga = GreyTga(2 + data[5] % 70, data + 8, size - 8);

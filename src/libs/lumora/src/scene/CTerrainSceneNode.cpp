@@ -216,19 +216,25 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, const boost::
 
     const std::uint32_t vertexCount = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
     // Both buffers are laid out the same: one interleaved vertex buffer each.
-    std::uint16_t stride = 0;
     for (video::CVertexStreams* streams : {meshStreams.get(), renderStreams.get()}) {
         const SVertexStream* p = streams->getStream(video::EVA_POSITION);
-        boost::intrusive_ptr<video::IBuffer> buffer = p != streams->getStreamsEnd() ? p->Buffer : nullptr;
-        if (!buffer) {
-            buffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_NONE, 0, nullptr, true);
+        if (p == streams->getStreamsEnd() || !p->Buffer) {
+            boost::intrusive_ptr<video::IBuffer> buffer =
+                driver->createBuffer(video::EBT_VERTEX, video::EBU_NONE, 0, nullptr, true);
             if (!buffer)
                 return false;
             streams->setupStreams(buffer, 0xFFFFFFFFu, false, false);
         }
-        stride = streams->getStream(video::EVA_POSITION)->Stride;
-        const std::size_t bytes = std::size_t(stride) * vertexCount;
-        buffer->reset(static_cast<unsigned>(bytes), new unsigned char[bytes](), true);
+    }
+    const std::size_t vertexBytes = std::size_t(meshStreams->getStream(video::EVA_POSITION)->Stride) * vertexCount;
+    // Buffer sizes are 32-bit.
+    if (vertexBytes > 0xFFFFFFFFu) {
+        os::Printer::log("Unable to load heightmap.", "the height field needs too much vertex memory", ELL_INFORMATION);
+        return false;
+    }
+    for (video::CVertexStreams* streams : {meshStreams.get(), renderStreams.get()}) {
+        streams->getStream(video::EVA_POSITION)
+            ->Buffer->reset(static_cast<unsigned>(vertexBytes), new unsigned char[vertexBytes](), true);
         streams->setVertexCount(vertexCount);
     }
     video::CPrimitiveStream& primitives = RenderBuffer->getPrimitiveStream();
