@@ -19,6 +19,8 @@
 #include "lumora/scene/IShadowVolumeSceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/C2DDriver.h"
+#include "lumora/video/driver/CPrimitiveStream.h"
+#include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -180,11 +182,11 @@ protected:
         camera->setTarget(from + direction);
         camera->setUpVector(up);
     }
-    void drawFrame()
+    void drawFrame(SColor clear = SColor(255, 0, 0, 0))
     {
-        driver->setClearColor(SColor(255, 0, 0, 0));
+        driver->setClearColor(clear);
         driver->beginScene();
-        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH | COpenGLES2Driver::ECF_STENCIL);
         manager->update(16.0f, false);
         manager->drawAll();
         driver->endScene();
@@ -431,6 +433,93 @@ TEST_F(DrawnMesa, ShadowMaterialWithoutItsDatabaseOrDrawTechnique)
     EXPECT_EQ(S::TechniqueZFail[0], 1);
     EXPECT_EQ(S::TechniqueDraw, 255);
     S::unSetupMaterials();
+}
+
+// Stencil counting and darkening states as the database stores them.
+std::string DarkeningDatabase()
+{
+    namespace lsdb = vntools::lsdb;
+    lsdb::Pass volume;
+    volume.VertexProgram = std::string("DefaultEffects/Color.vert");
+    volume.FragmentProgram = std::string("DefaultEffects/Color.frag");
+    volume.States.BlendFactors = 1;
+    volume.States.StencilMask = 0xFF;
+    volume.States.StencilTest = 1;
+    volume.States.States0 = 7u << 18 | 3u << 27; // always; increment where drawn
+    lsdb::Pass zone = volume;
+    zone.States.BlendFactors = 4 | 5 << 4; // source alpha over the scene
+    zone.States.States1 = 1u << 19;
+    zone.States.StencilReference = 127;
+    zone.States.States0 = 5u << 18; // where the count left the cleared value
+    lsdb::Effect e;
+    e.Id = "ShadowVolume";
+    e.Name = std::string("ShadowVolume");
+    e.Profiles[1].Techniques = {lsdb::Technique{"DepthPassFirstPass", {volume}},
+                                lsdb::Technique{"DrawShadowZone", {zone}}};
+    lsdb::Database d;
+    d.Effects = {e};
+    return lsdb::WriteDatabase(d);
+}
+
+// A square volume of side 4 facing the camera at z = 10, counted into the stencil buffer.
+class SquareVolume : public IShadowVolumeSceneNode {
+public:
+    explicit SquareVolume(IVideoDriver* driver) : IShadowVolumeSceneNode(-1), Driver(driver)
+    {
+        boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_STATIC, sizeof Corners, Corners, false);
+        Streams = CVertexStreams::allocate(1u << EVA_POSITION);
+        SVertexStream* p = Streams->getStream(EVA_POSITION);
+        p->Buffer = buffer;
+        p->ValueType = EVAVT_FLOAT;
+        p->ComponentCount = 3;
+        p->Stride = 12;
+        Streams->setVertexCount(4);
+    }
+    ~SquareVolume() override { Streams.reset(); }
+    bool onRegisterSceneNode(const void* context) override
+    {
+        SceneManager->registerNode(this, context, nullptr, nullptr, ESNRP_SHADOW_VOLUMES, nullptr, ESNRP_NODE_LAYER);
+        return true;
+    }
+    void render(void*) override
+    {
+        Driver->setTransform(ETS_WORLD, core::matrix4());
+        Driver->setMaterial(Material, TechniqueZPass[0], nullptr);
+        Driver->draw(Streams, CPrimitiveStream(nullptr, 0, 4, 0, 4, static_cast<E_INDEX_TYPE>(255), EPT_TRIANGLE_STRIP));
+    }
+    const core::aabbox3df& getBoundingBox() const override { return Box; }
+    boost::intrusive_ptr<ISceneNode> clone() const override { return nullptr; }
+
+    IVideoDriver* Driver;
+    float Corners[12] = {-2, -2, 10, 2, -2, 10, -2, 2, 10, 2, 2, 10};
+    boost::intrusive_ptr<CVertexStreams> Streams;
+    core::aabbox3df Box{-2, -2, 10, 2, 2, 10};
+};
+
+TEST_F(DrawnMesa, ShadowVolumeDarkensThePixelsItMarks)
+{
+    if (driver->getStencilBits() == 0)
+        GTEST_SKIP() << "no stencil buffer in this context";
+    data.Write("ShadowVolume.lsdb", DarkeningDatabase());
+    IShadowVolumeSceneNode::setupMaterials(driver.get());
+    ASSERT_TRUE(IShadowVolumeSceneNode::Material);
+    ASSERT_NE(IShadowVolumeSceneNode::TechniqueDraw, 255);
+    boost::intrusive_ptr<SquareVolume> volume(new SquareVolume(driver.get()));
+    manager->getRootSceneNode()->addChild(volume);
+    look({0, 0, 0}, {0, 0, 1});
+    const SColor white(255, 255, 255, 255);
+    drawFrame(white);
+    const auto inside = project({0, 0, 10});
+    const auto outside = project({5, 0, 10});
+    // White under black at alpha 150: 255 x (1 - 150 / 255).
+    EXPECT_TRUE(PixelIs(inside[0], inside[1], {105, 105, 105}, 4));
+    EXPECT_TRUE(PixelIs(outside[0], outside[1], {255, 255, 255}));
+
+    // Without the volume nothing is marked and nothing darkens.
+    volume->remove();
+    drawFrame(white);
+    EXPECT_TRUE(PixelIs(inside[0], inside[1], {255, 255, 255}));
+    IShadowVolumeSceneNode::unSetupMaterials();
 }
 
 } // namespace
