@@ -577,6 +577,8 @@ bool CTerrainSceneNode::onRegisterSceneNode(const void*)
 
 void CTerrainSceneNode::preRenderLODCalculations()
 {
+    if (SceneManager == nullptr || !SceneManager->getActiveCamera())
+        return;
     SceneManager->registerNode(this, nullptr, Mesh->getMaterial(0), reinterpret_cast<void*>(std::uintptr_t(1)),
                                ESNRP_AUTO, nullptr, ESNRP_NODE_LAYER);
     const ICameraSceneNode& camera = *SceneManager->getActiveCamera();
@@ -620,6 +622,8 @@ void CTerrainSceneNode::preRenderLODCalculations()
 std::uint32_t CTerrainSceneNode::getIndex(int patchX, int patchZ, int patchIndex, std::uint32_t vX,
                                           std::uint32_t vZ) const
 {
+    if (patchIndex < 0 || std::size_t(patchIndex) >= TerrainData.Patches.size())
+        return 0;
     const STerrainPatch& patch = TerrainData.Patches[std::size_t(patchIndex)];
     const std::uint32_t step = static_cast<std::uint32_t>(TerrainData.CalcPatchSize);
     auto snap = [](std::uint32_t v, int lod) { return lod <= 0 ? v : lod < 31 ? v - v % (1u << lod) : 0u; };

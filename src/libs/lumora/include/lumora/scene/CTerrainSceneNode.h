@@ -117,12 +117,16 @@ public:
     bool overrideLODDistance(int LOD, double newDistance);
     void setRotationPivot(const core::vector3df& pivot);
 
+    // The steps of loading, transforming and the per-frame pass.
     void createPatches();
     void calculatePatchData();
     void calculateDistanceThresholds(bool scalePartial = false);
     void applyTransformation();
+    // Registers and sets the patch levels; nothing without an active camera.
     void preRenderLODCalculations();
     void preRenderIndicesCalculations();
+    // Vertex (vX, vZ) of a patch with its border snapped to a coarser neighbour; 0 for a patch
+    // index out of range.
     std::uint32_t getIndex(int patchX, int patchZ, int patchIndex, std::uint32_t vX, std::uint32_t vZ) const;
 
     // The mesh holding the loaded field: its material 0 and attribute map 0 draw the terrain.
