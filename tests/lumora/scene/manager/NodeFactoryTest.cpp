@@ -86,9 +86,17 @@ TEST_F(NodeFactory, StockNodesCarryTheirTypes)
         const bool shaped = std::string(r.name) == "cube" || std::string(r.name) == "sphere";
         EXPECT_EQ(node->getMaterialCount() != 0, shaped);
     }
-    // The nodes the factory names but whose classes come later make nothing yet.
-    for (const char* name : {"text", "terrain", "skyBox", "billBoard"})
-        EXPECT_FALSE(Manager->addSceneNode(name)) << name;
+    // The drawn nodes with the factory's defaults: only the sky box takes id 0.
+    for (const Row& r : {Row{"text", ESNT_TEXT, -1}, Row{"terrain", ESNT_TERRAIN, -1}, Row{"skyBox", ESNT_SKY_BOX, 0},
+                         Row{"billBoard", ESNT_BILLBOARD, -1}}) {
+        SCOPED_TRACE(r.name);
+        boost::intrusive_ptr<ISceneNode> node = Manager->addSceneNode(r.name);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->getType(), r.type);
+        EXPECT_EQ(node->getID(), r.id);
+        EXPECT_EQ(node->getParent(), root());
+        EXPECT_EQ(node->getPosition(), core::vector3df(0, 0, 0));
+    }
 }
 
 } // namespace

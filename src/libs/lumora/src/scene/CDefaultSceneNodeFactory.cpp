@@ -1,11 +1,15 @@
 #include "lumora/scene/CDefaultSceneNodeFactory.h"
 
 #include "lumora/memory/Memory.h"
+#include "lumora/scene/CBillboardSceneNode.h"
 #include "lumora/scene/CCameraSceneNode.h"
 #include "lumora/scene/CEmptySceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/CMeshSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/CSkyBoxSceneNode.h"
+#include "lumora/scene/CTerrainSceneNode.h"
+#include "lumora/scene/CTextSceneNode.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
 #include <cstring>
@@ -61,8 +65,26 @@ boost::intrusive_ptr<ISceneNode> CDefaultSceneNodeFactory::addSceneNode(E_SCENE_
                                                             core::vector3df(0.0f, 0.0f, 100.0f), false);
         node = camera;
         break;
+    case ESNT_TEXT:
+        // The scene manager has no collision manager to project with yet: the node draws
+        // once it is given one and a font.
+        node = new (memory::EMH_DEFAULT) CTextSceneNode(-1, nullptr, nullptr, core::vector3df(0.0f, 0.0f, 0.0f),
+                                                        L"example", video::SColor(0x64FFFFFFu));
+        break;
+    case ESNT_TERRAIN:
+        node = new (memory::EMH_DEFAULT)
+            CTerrainSceneNode(FileSystem, -1, 4, 17, ETPS_17, core::vector3df(0.0f, 0.0f, 0.0f),
+                              core::quaternion(0.0f, 0.0f, 0.0f, 1.0f), core::vector3df(1.0f, 1.0f, 1.0f));
+        break;
+    case ESNT_SKY_BOX:
+        node = new (memory::EMH_DEFAULT) CSkyBoxSceneNode(driver, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        break;
+    case ESNT_BILLBOARD:
+        node = new (memory::EMH_DEFAULT)
+            CBillboardSceneNode(driver, -1, core::vector3df(0.0f, 0.0f, 0.0f), core::dimension2d<float>(0.0f, 0.0f),
+                                video::SColor(0xFFFFFFFFu), video::SColor(0xFFFFFFFFu));
+        break;
     default:
-        // Text, terrain, sky box and billboard nodes come with their own node classes;
         // "shadowVolume" makes nothing.
         return nullptr;
     }

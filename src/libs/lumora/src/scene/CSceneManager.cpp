@@ -11,6 +11,7 @@
 #include "lumora/scene/ISceneNode.h"
 #include "lumora/scene/ISceneNodeAnimator.h"
 #include "lumora/scene/ISceneNodeFactory.h"
+#include "lumora/scene/IShadowVolumeSceneNode.h"
 #include "lumora/scene/SceneNodeTraversals.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"
@@ -419,8 +420,14 @@ void CSceneManager::renderListsImpl(video::IVideoDriver* driver, bool clearLists
         renderList(ShadowVolumeList, ESNRP_SHADOW_VOLUMES, clearLists, compile);
         if (driver)
             driver->setColorMask(true, true, true, true);
-        // The darkening quad needs the shadow-volume nodes' shared material, which comes with
-        // that node type.
+        // The darkening quad, through the shadow-volume nodes' shared material; without that
+        // material (or its draw technique) shadows are not drawn.
+        const boost::intrusive_ptr<video::CMaterial>& shadow = IShadowVolumeSceneNode::Material;
+        if (driver && shadow && IShadowVolumeSceneNode::TechniqueDraw != 255) {
+            shadow->getState().Technique = IShadowVolumeSceneNode::TechniqueDraw;
+            driver->setMaterial(shadow, shadow->getTechnique(), nullptr);
+            driver->drawFullScreenQuad(ShadowColors);
+        }
     }
 
     core::heapsort(AfterShadowsList.data(), static_cast<int>(AfterShadowsList.size()));

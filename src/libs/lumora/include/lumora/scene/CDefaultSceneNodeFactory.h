@@ -1,9 +1,7 @@
 #pragma once
 // The engine's own node factory, factory 0 of every scene manager: it names eleven node type
-// codes and makes the stock nodes with fixed defaults. Names are case-sensitive. The types
-// whose nodes come with other parts of the engine (text, terrain, sky box, billboard) are
-// named but made only once those node classes exist; "shadowVolume" is named and makes
-// nothing.
+// codes and makes the stock nodes with fixed defaults. Names are case-sensitive.
+// "shadowVolume" is named and makes nothing.
 #include "lumora/io/IFileSystem.h"
 #include "lumora/scene/ISceneNodeFactory.h"
 
