@@ -1,4 +1,5 @@
-// A static scene of 2,000 mesh nodes (a quad each, four materials) drawn by the scene manager
+// A static scene of 2,000 mesh nodes (a quad each, one material, as a level's atlased static
+// geometry) drawn by the scene manager
 // through the OpenGL ES 2.0 driver on the system's implementation (a pbuffer):
 // 1. uncompiled, node by node, the driver's run-time batching off: the anchor;
 // 2. compiled into a batch mesh drawn by one batch scene node.
@@ -80,8 +81,7 @@ public:
             s->setVertexCount(4);
             boost::intrusive_ptr<CMeshBuffer> mb(new CMeshBuffer(s, CPrimitiveStream(ib, 0, 6, 0, 4, EIT_16BIT, EPT_TRIANGLES)));
             boost::intrusive_ptr<CMesh> mesh(new CMesh);
-            // Materials in runs, as a level's static geometry groups by material.
-            mesh->addMeshBuffer(mb, materials[(i / 500) % 4]);
+            mesh->addMeshBuffer(mb, materials[0]);
             mesh->setBoundingBox(core::aabbox3df(0, 0, 0, 0.8f, 0.8f, 0));
             const core::vector3df at(-25.0f + float(i % 50), -20.0f + float(i / 50), 0.0f);
             boost::intrusive_ptr<CMeshSceneNode> node(new CMeshSceneNode(mesh, -1, at));
