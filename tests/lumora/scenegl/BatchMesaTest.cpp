@@ -222,7 +222,9 @@ TEST_F(BatchMesa, CompiledSceneRendersLikeTheUncompiledScene)
     const std::vector<unsigned char> compiled = drawFrame();
     // Positions are baked into world space on the CPU: rasterisation may differ on a few edge
     // pixels, nowhere else.
-    EXPECT_LE(differingPixels(plain, compiled), W * H / 1000);
+    const int differing = differingPixels(plain, compiled);
+    RecordProperty("differing_pixels", differing);
+    EXPECT_LE(differing, W * H / 1000);
     EXPECT_EQ(countColour(compiled, 0, 0, 0), W * H - covered) << "nothing more, nothing less covered";
 
     // A close-up: the batch draws only the segments in view and the image still matches.
@@ -234,7 +236,9 @@ TEST_F(BatchMesa, CompiledSceneRendersLikeTheUncompiledScene)
     for (auto& n : nodes)
         manager->getRootSceneNode()->addChild(n);
     const std::vector<unsigned char> closePlain = drawFrame();
-    EXPECT_LE(differingPixels(closePlain, closeCompiled), W * H / 1000);
+    const int differingClose = differingPixels(closePlain, closeCompiled);
+    RecordProperty("differing_pixels_close", differingClose);
+    EXPECT_LE(differingClose, W * H / 1000);
 }
 
 } // namespace
