@@ -46,6 +46,7 @@ public:
     video::CBatchDriver* getBatchDriver() override { return BatchDriver.get(); }
 
     const std::vector<SBatchMetaInfo>& getBatchInfos() const { return BatchInfos; }
+    CSceneManager* getSceneManager() const { return SceneManager; }
     std::uint32_t getSegmentCount() const { return SegmentCount; }
     // True once a draw was refused (a batch past 16-bit ranges, or a draw with no open batch).
     bool failed() const { return Failed; }
