@@ -13,6 +13,8 @@
 #include "lumora/scene/ISceneNodeFactory.h"
 #include "lumora/scene/IShadowVolumeSceneNode.h"
 #include "lumora/scene/SceneNodeTraversals.h"
+#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -479,6 +481,37 @@ void CSceneManager::drawShadowReceivers()
     }
     Driver->setClearColor(keptClear);
     setActiveCamera(keptCamera);
+}
+
+void CSceneManager::compile(const boost::intrusive_ptr<ISceneNode>& node, IBatchCompiler* compiler,
+                            ISplitSegmentChoiceCallback*)
+{
+    video::CBatchDriver* batch = compiler != nullptr ? compiler->getBatchDriver() : nullptr;
+    if (batch == nullptr)
+        return;
+    drawInit(batch);
+    const bool setHere = beginCompile();
+    registerSceneNodesCompile(node);
+    renderListsCompile(batch);
+    endCompile(setHere);
+    batch->flush();
+    compiler->postProcess();
+    drawInit(OwnedDriver.get());
+}
+
+void CSceneManager::compile(const NodeList& nodes, IBatchCompiler* compiler, ISplitSegmentChoiceCallback*)
+{
+    video::CBatchDriver* batch = compiler != nullptr ? compiler->getBatchDriver() : nullptr;
+    if (batch == nullptr)
+        return;
+    drawInit(batch);
+    const bool setHere = beginCompile();
+    registerSceneNodesCompile(nodes);
+    renderListsCompile(batch);
+    endCompile(setHere);
+    batch->flush();
+    compiler->postProcess();
+    drawInit(OwnedDriver.get());
 }
 
 bool CSceneManager::beginCompile()

@@ -50,6 +50,8 @@ class ISceneNodeFactory;
 class ISceneUserDataSerializer;
 class IMesh;
 class CSceneManagerRootNode;
+class IBatchCompiler;
+class ISplitSegmentChoiceCallback;
 
 // What scene nodes register through.
 class INodeRegisterer {
@@ -140,6 +142,11 @@ public:
     // Registers a subtree for batch compilation: every visible node, without culling.
     virtual void registerSceneNodesCompile(const boost::intrusive_ptr<ISceneNode>& node);
     virtual void registerSceneNodesCompile(const NodeList& nodes);
+    // Merges the static geometry of a subtree (the root for null) through the compiler's batch
+    // driver into the compiler's batch mesh. The split callback is accepted and not used.
+    virtual void compile(const boost::intrusive_ptr<ISceneNode>& node, IBatchCompiler* compiler,
+                         ISplitSegmentChoiceCallback* callback = nullptr);
+    virtual void compile(const NodeList& nodes, IBatchCompiler* compiler, ISplitSegmentChoiceCallback* callback = nullptr);
     virtual void drawAll(const boost::intrusive_ptr<ISceneNode>& node = nullptr, bool skipRegistration = false,
                          bool clearLists = true);
     virtual void drawAll(const NodeList& nodes, bool skipRegistration = false, bool clearLists = true);

@@ -10,7 +10,8 @@ namespace lumora::scene {
 class ISceneNode;
 
 struct SRenderTree {
-    enum E_KIND : int { EK_LEAF = 0, EK_GROUP = 1 };
+    // A level-of-detail group holds two records: the coarse form, then its finer replacement.
+    enum E_KIND : int { EK_LEAF = 0, EK_GROUP = 1, EK_LOD_GROUP = 2 };
 
     int Kind = EK_LEAF;
     ISceneNode* Node = nullptr;

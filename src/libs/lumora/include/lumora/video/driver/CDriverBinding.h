@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace lumora::scene {
+class ISegmentedMesh;
+}
+
 namespace lumora::video {
 
 class IVideoDriver;
@@ -59,6 +63,16 @@ public:
     std::uint16_t getStride() const { return Stride; }
     IVideoDriver* getDriver() const { return Driver; }
 
+    // A binding of a mesh buffer compiled into a batch: its processed vertices belong to this
+    // segment of that mesh (not owned; null when none).
+    void setSegmentedMesh(scene::ISegmentedMesh* mesh, std::uint32_t segmentId)
+    {
+        SegmentedMesh = mesh;
+        SegmentId = segmentId;
+    }
+    scene::ISegmentedMesh* getSegmentedMesh() const { return SegmentedMesh; }
+    std::uint32_t getSegmentId() const { return SegmentId; }
+
 private:
     friend class IVideoDriver;
 
@@ -68,6 +82,8 @@ private:
     std::uint32_t AttributeMask = 0;
     std::uint16_t Stride = 0;
     IVideoDriver* Driver;
+    scene::ISegmentedMesh* SegmentedMesh = nullptr;
+    std::uint32_t SegmentId = 0;
 };
 
 namespace detail {

@@ -59,12 +59,16 @@ public:
     video::CPrimitiveStream& getPrimitiveStream() { return PrimitiveStream; }
     video::CDriverBinding* getDriverBinding() const { return Binding; }
     video::CDriverBinding** getDriverBindingSlot() { return &Binding; }
-    // With owns, the binding is deleted with the mesh buffer.
+    // With owns, the binding is deleted with the mesh buffer; an owned binding that is replaced
+    // by another is deleted at once.
     void setDriverBinding(video::CDriverBinding* binding, bool owns)
     {
+        if (Binding != nullptr && Binding != binding && OwnsBinding)
+            delete Binding;
         Binding = binding;
         OwnsBinding = owns;
     }
+    bool ownsDriverBinding() const { return OwnsBinding; }
     std::uint8_t getLastFlag() const { return LastFlag; }
     void setLastFlag(std::uint8_t flag) { LastFlag = flag; }
 
