@@ -12,6 +12,7 @@
 #include "lumora/scene/ISceneNodeAnimator.h"
 #include "lumora/scene/ISceneNodeFactory.h"
 #include "lumora/scene/SceneNodeTraversals.h"
+#include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -154,6 +155,7 @@ CSceneManager::CSceneManager(const boost::intrusive_ptr<video::IVideoDriver>& dr
         MeshCache = new (memory::EMH_DEFAULT) CMeshCache(Driver);
     registerSceneNodeFactory(new (memory::EMH_DEFAULT) CDefaultSceneNodeFactory(this, CursorControl.get(), FileSystem));
     setShadowColor(video::SColor(0x96000000u));
+    CollisionManager = new (memory::EMH_DEFAULT) CSceneCollisionManager(this, OwnedDriver);
 }
 
 CSceneManager::~CSceneManager()
@@ -170,6 +172,7 @@ CSceneManager::~CSceneManager()
         RootNode->removeAll();
         RootNode = nullptr;
     }
+    CollisionManager = nullptr;
     OwnedDriver = nullptr;
 }
 
