@@ -19,7 +19,7 @@
 #include "lumora/scene/ESceneNodeTypes.h"
 #include "lumora/scene/IMeshCache.h"
 #include "lumora/scene/IShadowReceiverTarget.h"
-#include "lumora/scene/collision/ISceneCollisionManager.h"
+#include "lumora/scene/ISceneCollisionManager.h"
 #include "lumora/scene/culling/ICuller.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/image/SColor.h"
