@@ -385,13 +385,27 @@ int bindingTableOf(video::E_DRIVER_TYPE type)
     return -1;
 }
 
-// One pass of a binding entry: the number of (shader input slot, vertex attribute) byte pairs
-// and a reference to them.
-struct SPassBinding {
-    std::int32_t PairCount;
-    res::Ref<std::uint8_t> Pairs;
-};
-static_assert(sizeof(SPassBinding) == 8);
+// The pass bindings of a table entry lie one after another: per pass a u32 pair count, then
+// that many (shader input slot, vertex attribute) byte pairs, padded to a multiple of 4 bytes.
+// Answers the pairs of each pass in order; stops at the first pass that leaves the file.
+template <class F>
+void forEachPassBinding(const CColladaDatabase& db, res::Ref<std::uint8_t> passes, std::int32_t passCount, F&& f)
+{
+    std::uint32_t offset = 0;
+    for (std::int32_t j = 0; j < passCount && j < 256; ++j) {
+        const std::uint32_t base = passes.Value & 0x7FFFFFFFu;
+        if (base == 0 || std::uint64_t{base} + offset + 4u > 0x7FFFFFFFu)
+            return;
+        const auto* count = db.get(res::Ref<std::uint32_t>{passes.Value + offset});
+        if (count == nullptr || *count > 0xFFFFu)
+            return;
+        const auto pairs = db.get(res::Ref<std::uint8_t>{passes.Value + offset + 4u}, std::int64_t{2} * *count);
+        if (*count != 0 && pairs.empty())
+            return;
+        f(static_cast<unsigned char>(j), *count, pairs.empty() ? nullptr : pairs.data());
+        offset += 4u + ((2u * *count + 3u) & ~3u);
+    }
+}
 
 } // namespace
 
@@ -425,13 +439,12 @@ CColladaFactory::createMaterialVertexAttributeMap(const CColladaDatabase& db, co
         const unsigned char technique = name ? renderer->getTechniqueID(name) : 255;
         if (technique == 255)
             continue;
-        const auto passes = db.get(entry.Passes.as<SPassBinding>(), entry.PassCount);
-        for (std::size_t j = 0; j < passes.size() && j < 256; ++j) {
-            const auto pairs = db.get(passes[j].Pairs, std::int64_t{2} * passes[j].PairCount);
-            boost::intrusive_ptr<CVertexAttributeMap> passMap(new CVertexAttributeMap(
-                streams, static_cast<unsigned>(pairs.size() / 2), pairs.empty() ? nullptr : pairs.data(), false));
-            map->set(technique, static_cast<unsigned char>(j), passMap);
-        }
+        forEachPassBinding(db, entry.Passes, entry.PassCount,
+                           [&](unsigned char pass, std::uint32_t count, const std::uint8_t* pairs) {
+                               boost::intrusive_ptr<CVertexAttributeMap> passMap(
+                                   new CVertexAttributeMap(streams, count, pairs, false));
+                               map->set(technique, pass, passMap);
+                           });
     }
     boost::intrusive_ptr<CVertexAttributeMap> defaults;
     for (unsigned char t = 0; t < renderer->getTechniqueCount(); ++t) {
