@@ -1,6 +1,7 @@
 // Cameras, lights and coronas built from database records.
 #include "../file/DatabaseFixture.h"
 
+#include "lumora/collada/node/CBillboardSceneNode.h"
 #include "lumora/collada/node/CCameraFreeSceneNode.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
@@ -11,13 +12,23 @@
 #include "support/CaseName.h"
 #include "vnf/base/FourCC.h"
 
+#include "lumora/scene/CEmptySceneNode.h"
+
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 using namespace lsdbtest;
 using core::vector3df;
 
 namespace {
+
+vector3df normalized(vector3df v)
+{
+    v.normalize();
+    return v;
+}
 
 void expectNear(const vector3df& actual, const vector3df& expected, float tolerance = 1e-4f)
 {
@@ -451,6 +462,137 @@ TEST(Coronas, WithoutCameraTheQuadStays)
     s.corona->render(reinterpret_cast<void*>(1));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(s.corona->getVertices()[i].Position, vector3df(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+std::array<std::uint32_t, 8> billboardWords(std::uint32_t kind, std::uint32_t alignment, vector3df facing,
+                                            vector3df axis)
+{
+    std::array<std::uint32_t, 8> w{kind, alignment};
+    const float f[6] = {facing.X, facing.Y, facing.Z, axis.X, axis.Y, axis.Z};
+    std::memcpy(&w[2], f, sizeof(f));
+    return w;
+}
+
+struct BillboardScene {
+    explicit BillboardScene(const CColladaDatabase& db)
+    {
+        camera = new scene::CCameraSceneNode(-1, {0, 0, 0}, {0, 0, 1});
+        manager->getRootSceneNode()->addChild(camera);
+        manager->setActiveCamera(camera);
+        parent = new scene::CEmptySceneNode();
+        manager->getRootSceneNode()->addChild(parent);
+        node = new CBillboardSceneNode(db, db.getNode("board"));
+        parent->addChild(node);
+    }
+    ~BillboardScene() { manager->clear(); }
+
+    // The camera at eye looking at the origin; the node's world matrix recomputed.
+    void lookFrom(const vector3df& eye)
+    {
+        camera->setPosition(eye);
+        camera->setTarget({0, 0, 0});
+        camera->updateAbsolutePosition(false);
+        camera->recalculateMatrices();
+        manager->getRootSceneNode()->updateAbsolutePosition(true);
+        node->updateAbsolutePositionInternal();
+    }
+    vector3df axisImage(const vector3df& v) const
+    {
+        vector3df out = v;
+        node->getAbsoluteTransformation().rotateVect(out);
+        return out;
+    }
+
+    boost::intrusive_ptr<scene::CSceneManager> manager{
+        new scene::CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)};
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera;
+    boost::intrusive_ptr<scene::CEmptySceneNode> parent;
+    boost::intrusive_ptr<CBillboardSceneNode> node;
+};
+
+class Billboards : public DatabaseNodes {
+protected:
+    CColladaDatabase board(std::uint32_t kind, std::uint32_t alignment, vector3df facing, vector3df axis)
+    {
+        vntools::lsdb::Database d;
+        d.VisualScenes.push_back({"scene", std::nullopt, {}});
+        vntools::lsdb::Node n;
+        n.Id = "board";
+        n.Billboard = billboardWords(kind, alignment, facing, axis);
+        d.VisualScenes[0].Nodes.push_back(n);
+        return load(d);
+    }
+};
+
+TEST_F(Billboards, FreeFacingTurnsTowardsTheCameraWhereverItIs)
+{
+    const CColladaDatabase db = board(0, 0, {0, 0, 1}, {0, 1, 0});
+    BillboardScene s(db);
+    EXPECT_EQ(static_cast<std::uint32_t>(s.node->getType()), vnf::FourCC("daeb"));
+    for (const vector3df eye : {vector3df(0, 0, 10), vector3df(10, 0, 0), vector3df(-3, 4, -5), vector3df(2, -6, 1)}) {
+        s.lookFrom(eye);
+        expectNear(normalized(s.axisImage({0, 0, 1})), normalized(eye), 1e-4f);
+        // Local up stays in the plane of the world up and the view direction.
+        EXPECT_NEAR(s.axisImage({0, 1, 0}).dotProduct(normalized(eye).crossProduct({0, 1, 0})), 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(Billboards, AlignedWithTheViewAxes)
+{
+    const CColladaDatabase db = board(0, 2, {0, 0, 1}, {0, 1, 0});
+    BillboardScene s(db);
+    for (const vector3df eye : {vector3df(0, 0, 10), vector3df(7, 3, 2), vector3df(-4, 1, -9)}) {
+        s.lookFrom(eye);
+        const core::matrix4& v = s.camera->getViewMatrix();
+        expectNear(s.axisImage({0, 0, 1}), {v[2], v[6], v[10]});
+        expectNear(s.axisImage({0, 1, 0}), {v[1], v[5], v[9]});
+        expectNear(s.axisImage({1, 0, 0}), {v[0], v[4], v[8]});
+    }
+}
+
+TEST_F(Billboards, AxialOnlySpinsAboutItsAxis)
+{
+    const CColladaDatabase db = board(2, 0, {0, 0, 1}, {0, 1, 0});
+    BillboardScene s(db);
+    for (const vector3df eye : {vector3df(10, 3, 0), vector3df(-5, -2, 5), vector3df(0, 8, -8)}) {
+        s.lookFrom(eye);
+        expectNear(s.axisImage({0, 1, 0}), {0, 1, 0});
+        const vector3df flat = normalized(vector3df(eye.X, 0, eye.Z));
+        expectNear(s.axisImage({0, 0, 1}), flat);
+    }
+    // Straight above there is no direction to spin to: a quarter turn.
+    s.lookFrom({0, 10, 0});
+    expectNear(s.axisImage({0, 1, 0}), {0, 1, 0});
+    EXPECT_NEAR(s.axisImage({0, 0, 1}).Z, 0.0f, 1e-4f);
+}
+
+TEST_F(Billboards, WithoutCameraOrdinaryUpdate)
+{
+    const CColladaDatabase db = board(0, 0, {0, 0, 1}, {0, 1, 0});
+    BillboardScene s(db);
+    s.manager->setActiveCamera(nullptr);
+    s.parent->setPosition({1, 2, 3});
+    s.manager->getRootSceneNode()->updateAbsolutePosition(true);
+    expectNear(s.node->getAbsolutePosition(), {1, 2, 3});
+    expectNear(s.axisImage({0, 0, 1}), {0, 0, 1});
+}
+
+TEST_F(Billboards, AxialBoxIsSquareAcrossTheAxisAndTheWorldBoxFollowsTheParent)
+{
+    const CColladaDatabase db = board(2, 0, {0, 0, 1}, {0, 1, 0});
+    BillboardScene s(db);
+    s.node->computeBoundingBox();
+    const core::aabbox3df& box = s.node->getBoundingBox();
+    EXPECT_EQ(box.MinEdge.X, box.MinEdge.Z);
+    EXPECT_EQ(box.MaxEdge.X, -box.MinEdge.X);
+    s.parent->setPosition({5, 0, 0});
+    s.lookFrom({0, 0, 10});
+    const core::aabbox3df& world = s.node->getTransformedBoundingBox();
+    expectNear(world.getCenter(), vector3df(5, 0, 0) + box.getCenter());
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "lumora/collada/CColladaFactory.h"
 
+#include "lumora/collada/node/CBillboardSceneNode.h"
+#include "lumora/collada/node/CCameraFreeSceneNode.h"
+#include "lumora/collada/node/CCoronasSceneNode.h"
+#include "lumora/collada/node/CLightSceneNode.h"
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/EffectConstruction.h"
 #include "lumora/collada/MaterialConstruction.h"
@@ -220,9 +224,9 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createNode(const CColla
     return boost::intrusive_ptr<scene::ISceneNode>(new CSceneNode(db, node));
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createBillboard(const CColladaDatabase&, const SNode*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createBillboard(const CColladaDatabase& db, const SNode* node)
 {
-    return nullptr;
+    return node != nullptr ? new CBillboardSceneNode(db, node) : nullptr;
 }
 
 SBufferConfig CColladaFactory::getVertexBufferConfig(const CColladaDatabase&, const SGeometry*)
@@ -303,21 +307,21 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createModularSkinNode(c
     return nullptr;
 }
 
-boost::intrusive_ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase&, const SLight*)
+boost::intrusive_ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase& db, const SLight* light)
 {
-    return nullptr;
+    return light != nullptr ? new CLightSceneNode(db, *light) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ICameraSceneNode> CColladaFactory::createCameraNode(const CColladaDatabase&,
-                                                                               const SCamera*)
+boost::intrusive_ptr<scene::ICameraSceneNode> CColladaFactory::createCameraNode(const CColladaDatabase& db,
+                                                                               const SCamera* camera)
 {
-    return nullptr;
+    return camera != nullptr ? new CCameraFreeSceneNode(db, *camera) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createCoronas(const CColladaDatabase&, IVideoDriver*,
-                                                                       const SCoronas*, CRootSceneNode*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createCoronas(const CColladaDatabase& db, IVideoDriver* driver,
+                                                                       const SCoronas* coronas, CRootSceneNode* root)
 {
-    return nullptr;
+    return coronas != nullptr ? new CCoronasSceneNode(db, driver, *coronas, root) : nullptr;
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(const CColladaDatabase&, IVideoDriver*,

@@ -51,24 +51,14 @@ public:
     virtual core::vector2d<int> getScreenCoordinatesFrom3DPosition(
         const core::vector3df& position, const boost::intrusive_ptr<ICameraSceneNode>& camera) = 0;
     // A zero id mask accepts every id.
-    virtual boost::intrusive_ptr<ISceneNode> getSceneNodeFromScreenCoordinatesBB(const core::vector2d<int>& /*pixel*/,
-                                                                               int /*idMask*/,
-                                                                               bool /*skipDebugObjects*/)
-    {
-        return {};
-    }
+    virtual boost::intrusive_ptr<ISceneNode> getSceneNodeFromScreenCoordinatesBB(const core::vector2d<int>& pixel,
+                                                                               int idMask, bool skipDebugObjects);
     // Only descendants of start (the root when null) are candidates.
-    virtual boost::intrusive_ptr<ISceneNode> getSceneNodeFromRayBB(core::line3df /*ray*/, int /*idMask*/,
-                                                                 bool /*skipDebugObjects*/,
-                                                                 const boost::intrusive_ptr<ISceneNode>& /*start*/)
-    {
-        return {};
-    }
+    virtual boost::intrusive_ptr<ISceneNode> getSceneNodeFromRayBB(core::line3df ray, int idMask,
+                                                                 bool skipDebugObjects,
+                                                                 const boost::intrusive_ptr<ISceneNode>& start);
     virtual boost::intrusive_ptr<ISceneNode> getSceneNodeFromCameraBB(
-        const boost::intrusive_ptr<ICameraSceneNode>& /*camera*/, int /*idMask*/, bool /*skipDebugObjects*/)
-    {
-        return {};
-    }
+        const boost::intrusive_ptr<ICameraSceneNode>& camera, int idMask, bool skipDebugObjects);
 };
 
 } // namespace lumora::scene

@@ -1,6 +1,7 @@
 #include "lumora/collada/node/CCoronasSceneNode.h"
 
 #include "../../scene/SceneNodeMath.h"
+#include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SLight.h"
 #include "lumora/scene/CSceneManager.h"
@@ -103,6 +104,14 @@ void CCoronasSceneNode::setSize(const core::dimension2d<float>& size)
 }
 
 boost::intrusive_ptr<video::CMaterial> CCoronasSceneNode::getMaterial(unsigned int) const { return Material; }
+
+void CCoronasSceneNode::setMaterial(const SMaterial* record, video::IVideoDriver* driver)
+{
+    if (Root == nullptr || record == nullptr)
+        return;
+    if (boost::intrusive_ptr<video::CMaterial> material = Root->getMaterial(record, driver))
+        Material = material;
+}
 
 bool CCoronasSceneNode::isBlocked() const
 {

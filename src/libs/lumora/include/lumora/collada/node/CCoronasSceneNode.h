@@ -16,6 +16,7 @@ namespace lumora::collada {
 class CColladaDatabase;
 class CRootSceneNode;
 struct SCoronas;
+struct SMaterial;
 
 class CCoronasSceneNode : public scene::ISceneNode {
 public:
@@ -51,6 +52,8 @@ public:
     // A width or height of 0 becomes 1.
     virtual void setSize(const core::dimension2d<float>& size);
     void setMaterial(const boost::intrusive_ptr<video::CMaterial>& material) { Material = material; }
+    // The root scene node's material of the record; nothing changes when it has none.
+    void setMaterial(const SMaterial* record, video::IVideoDriver* driver);
     void setBlockingTest(BlockingTest test, void* userData)
     {
         Blocking = test;
