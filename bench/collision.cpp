@@ -8,6 +8,7 @@
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/scene/collision/CTriangleSelector.h"
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -36,8 +37,9 @@ std::vector<SMove> moves()
     std::vector<SMove> out;
     for (int i = 0; i < 256; ++i) {
         const float x = at(rng), z = at(rng);
-        // Standing on the hills: the surface height is at most 2.
-        out.push_back({{x, 3.2f, z}, {step(rng), 0.0f, step(rng)}});
+        // Standing on the hills (the grid's height function), a little above the ground.
+        const float ground = 2.0f * std::sin(x * 0.07f) * std::cos(z * 0.05f);
+        out.push_back({{x, ground + 1.05f, z}, {step(rng), 0.0f, step(rng)}});
     }
     return out;
 }
