@@ -118,10 +118,10 @@ TEST_F(MaterialTest, RootHoldingTheIdAnswersItsInstance)
     EXPECT_EQ(first->getRootSceneNode(), &root);
     root.addMaterial(db.getMaterial("wall"), first);
     EXPECT_EQ(db.constructMaterial(Driver.get(), "wall", &root), first);
-    EXPECT_EQ(root.getMaterialCount(), 1u);
+    EXPECT_EQ(root.getCachedMaterialCount(), 1u);
     // The root's reference alone does not keep it.
     first.reset();
-    EXPECT_EQ(root.getMaterialCount(), 0u);
+    EXPECT_EQ(root.getCachedMaterialCount(), 0u);
 }
 
 TEST_F(MaterialTest, ImagesOneByOneAndAll)

@@ -14,6 +14,7 @@
 #include "lumora/scene/IShadowVolumeSceneNode.h"
 #include "lumora/scene/SceneNodeTraversals.h"
 #include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"
@@ -157,6 +158,7 @@ CSceneManager::CSceneManager(const boost::intrusive_ptr<video::IVideoDriver>& dr
         MeshCache = new (memory::EMH_DEFAULT) CMeshCache(Driver);
     registerSceneNodeFactory(new (memory::EMH_DEFAULT) CDefaultSceneNodeFactory(this, CursorControl.get(), FileSystem));
     setShadowColor(video::SColor(0x96000000u));
+    CollisionManager = new (memory::EMH_DEFAULT) CSceneCollisionManager(this, OwnedDriver);
 }
 
 CSceneManager::~CSceneManager()
@@ -173,6 +175,7 @@ CSceneManager::~CSceneManager()
         RootNode->removeAll();
         RootNode = nullptr;
     }
+    CollisionManager = nullptr;
     OwnedDriver = nullptr;
 }
 

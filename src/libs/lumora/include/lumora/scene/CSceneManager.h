@@ -19,6 +19,7 @@
 #include "lumora/scene/ESceneNodeTypes.h"
 #include "lumora/scene/IMeshCache.h"
 #include "lumora/scene/IShadowReceiverTarget.h"
+#include "lumora/scene/ISceneCollisionManager.h"
 #include "lumora/scene/culling/ICuller.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/image/SColor.h"
@@ -203,6 +204,7 @@ public:
     void addToDeletionQueue(const boost::intrusive_ptr<ISceneNode>& node);
     void clearDeletionList();
     boost::intrusive_ptr<IMesh> getMesh(const char* name) const;
+    ISceneCollisionManager* getSceneCollisionManager() const { return CollisionManager.get(); }
 
     // The driver drawing and registration use now.
     video::IVideoDriver* getVideoDriver() const { return Driver; }
@@ -289,6 +291,7 @@ protected:
     std::uint32_t AnimatedNodes = 0;
     std::uint32_t TraversedNodes = 0;
     bool Compiling = false;
+    boost::intrusive_ptr<ISceneCollisionManager> CollisionManager;
 };
 
 } // namespace lumora::scene

@@ -1,0 +1,132 @@
+// Building a scene of 1,000 nodes (each with a mesh of one geometry and a material) from one
+// database, against loading the database file alone. The Ratio benchmark times both in each
+// iteration on the null driver and reports construction time over load time (the goal is 3
+// or less).
+#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/Init.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "vnf/io/Fs.h"
+#include "vntools/FileIo.h"
+#include "vntools/LsdbScenes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace lumora;
+using namespace lumora::collada;
+
+constexpr int Nodes = 1000;
+
+class BenchDevice : public IDevice {
+public:
+    explicit BenchDevice(vnf::Fs& fs) : IDevice(SCreationParameters{}) { FileSystem = new io::CVnfFileSystem(fs); }
+};
+
+struct Fixture {
+    std::string dir;
+    std::string path;
+    vnf::Fs fs;
+    boost::intrusive_ptr<BenchDevice> device;
+    boost::intrusive_ptr<CResFileManager> cache;
+    boost::intrusive_ptr<video::IVideoDriver> driver;
+
+    Fixture()
+    {
+        lumora::init();
+        char pattern[] = "/tmp/construct_bench_XXXXXX";
+        dir = ::mkdtemp(pattern);
+        path = dir + "/scene.lsdb";
+        vntools::WriteWholeFile(path, vntools::lsdb::WriteDatabase(vntools::lsdb::ManyNodesDatabase(Nodes)));
+        fs.SetDataDir(dir.c_str());
+        device = new BenchDevice(fs);
+        cache = new CResFileManager(device.get());
+        driver = new video::CNullDriver(device.get());
+    }
+    ~Fixture()
+    {
+        driver.reset();
+        cache.reset();
+        device.reset();
+        std::remove(path.c_str());
+        ::rmdir(dir.c_str());
+        lumora::exit();
+    }
+};
+
+Fixture& F()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void LoadPass()
+{
+    CColladaDatabase db("scene.lsdb");
+    if (!db.isLoaded())
+        std::abort();
+    benchmark::DoNotOptimize(db.getRoot());
+}
+
+// With the file held by a handle, so only construction is timed.
+void ConstructPass(const CColladaDatabase& db)
+{
+    boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(F().driver.get(), 0);
+    if (!root || root->getChildren().empty())
+        std::abort();
+    benchmark::DoNotOptimize(root.get());
+}
+
+void BM_Load(benchmark::State& state)
+{
+    F();
+    for (auto _ : state)
+        LoadPass();
+}
+
+void BM_Construct(benchmark::State& state)
+{
+    F();
+    CColladaDatabase db("scene.lsdb");
+    for (auto _ : state)
+        ConstructPass(db);
+    state.counters["nodes"] = Nodes;
+}
+
+void BM_Ratio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    F();
+    double load = 0, construct = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        LoadPass();
+        auto t1 = Clock::now();
+        {
+            CColladaDatabase db("scene.lsdb");
+            auto t2 = Clock::now();
+            ConstructPass(db);
+            construct += std::chrono::duration<double>(Clock::now() - t2).count();
+        }
+        load += std::chrono::duration<double>(t1 - t0).count();
+    }
+    state.counters["construct_over_load"] = construct / load;
+}
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Construct)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

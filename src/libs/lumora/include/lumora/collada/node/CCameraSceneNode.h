@@ -1,0 +1,25 @@
+#pragma once
+// A camera of a scene database: the engine's target-tracking camera whose projection (field
+// of view or magnification, aspect ratio, near and far planes) and up axis are set once from
+// the camera record and whose view follows the node's transformation, looking down its local
+// negative Z axis. The record stays valid while the database link holds the file.
+#include "lumora/collada/IObject.h"
+#include "lumora/collada/file/SLight.h"
+#include "lumora/scene/CCameraTargetTrackerSceneNode.h"
+
+namespace lumora::collada {
+
+class CCameraSceneNode : public scene::CCameraTargetTrackerSceneNode, public IObject {
+public:
+    CCameraSceneNode(const CColladaDatabase& database, const SCamera& camera);
+    ~CCameraSceneNode() override;
+
+    const char* getUID() const override { return getId(); }
+    scene::E_SCENE_NODE_TYPE getType() const override;
+    const SCamera& getCameraRecord() const { return *Camera; }
+
+protected:
+    const SCamera* Camera;
+};
+
+} // namespace lumora::collada

@@ -1,0 +1,401 @@
+// Scene construction: a database with every instance kind becomes the expected tree through
+// the factory's hooks, called in order; materials are shared through the root; the root's
+// directory; and the factory's cases on the null driver.
+#include "ConstructionTestSupport.h"
+
+#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/CLightSceneNode.h"
+
+#include <string>
+
+namespace constructiontest {
+namespace {
+
+// A mesh that holds nothing: stands for the controller meshes whose classes live elsewhere.
+class StubMesh : public IMesh {
+public:
+    StubMesh(const CColladaDatabase& db, const char* id, E_MESH_TYPE type) : IMesh(db, id), Type(type) {}
+    boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
+    std::uint32_t getMeshBufferCount() const override { return 0; }
+    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(std::uint32_t) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterial> getMaterial(std::uint32_t) const override { return nullptr; }
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(std::uint32_t) const override
+    {
+        return nullptr;
+    }
+    void setMaterial(std::uint32_t, const boost::intrusive_ptr<video::CMaterial>&,
+                     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>&) override
+    {
+    }
+    const core::aabbox3d<float>& getBoundingBox() const override { return Box; }
+    void setBoundingBox(const core::aabbox3d<float>& box) override { Box = box; }
+    E_MESH_TYPE getType() const override { return Type; }
+    const SMesh* getSourceMesh() const override { return nullptr; }
+    void init(video::IVideoDriver*, bool share) override { Inits.push_back(share); }
+    void attach(CRootSceneNode* root) override { AttachedTo = root; }
+
+    E_MESH_TYPE Type;
+    core::aabbox3d<float> Box;
+    std::vector<bool> Inits;
+    CRootSceneNode* AttachedTo = nullptr;
+};
+
+// Logs every construction hook it is asked, with the record's id, and makes stand-ins for
+// the node kinds the default factory leaves to others.
+class RecordingFactory : public CColladaFactory {
+public:
+    std::vector<std::string> Calls;
+
+    boost::intrusive_ptr<CRootSceneNode> createScene(const CColladaDatabase& db) override
+    {
+        Calls.push_back("createScene");
+        return CColladaFactory::createScene(db);
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createNode(const CColladaDatabase& db, const SNode* node) override
+    {
+        Calls.push_back(std::string("createNode:") + db.text(node->Id));
+        return CColladaFactory::createNode(db, node);
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createBillboard(const CColladaDatabase& db, const SNode* node) override
+    {
+        Calls.push_back(std::string("createBillboard:") + db.text(node->Id));
+        return new CSceneNode(db, node);
+    }
+    boost::intrusive_ptr<IMesh> createGeometry(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                               const SGeometry* geometry) override
+    {
+        Calls.push_back(std::string("createGeometry:") + db.text(geometry->Id));
+        return CColladaFactory::createGeometry(db, driver, geometry);
+    }
+    boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& db, video::IVideoDriver*,
+                                            const SController* controller, CRootSceneNode*) override
+    {
+        Calls.push_back(std::string("createMorph:") + db.text(controller->Id));
+        return new StubMesh(db, db.text(controller->Id), ECMT_MORPHING);
+    }
+    boost::intrusive_ptr<IMesh> createModularSkin(const CColladaDatabase& db, const SInstanceModularSkin*,
+                                                  CRootSceneNode*) override
+    {
+        Calls.push_back("createModularSkin");
+        return new StubMesh(db, "modular", ECMT_MODULAR_SKINNED);
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createMeshNode(const CColladaDatabase& db,
+                                                           const boost::intrusive_ptr<IMesh>& mesh,
+                                                           const SUserProperty* data) override
+    {
+        Calls.push_back("createMeshNode");
+        return CColladaFactory::createMeshNode(db, mesh, data);
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createSkinNode(const CColladaDatabase&, const boost::intrusive_ptr<IMesh>&,
+                                                           const SUserProperty*) override
+    {
+        Calls.push_back("createSkinNode");
+        return new scene::CEmptySceneNode();
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createModularSkinNode(const CColladaDatabase&,
+                                                                  const boost::intrusive_ptr<IMesh>&,
+                                                                  const SUserProperty*) override
+    {
+        Calls.push_back("createModularSkinNode");
+        return new scene::CEmptySceneNode();
+    }
+    boost::intrusive_ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& db, const SLight* light) override
+    {
+        Calls.push_back(std::string("createLight:") + db.text(light->Id));
+        return new scene::CLightSceneNode();
+    }
+    boost::intrusive_ptr<scene::ICameraSceneNode> createCameraNode(const CColladaDatabase& db,
+                                                                  const SCamera* camera) override
+    {
+        Calls.push_back(std::string("createCameraNode:") + db.text(camera->Id));
+        return new scene::CCameraSceneNode(0, core::vector3df(), core::vector3df(0, 0, -1));
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createCoronas(const CColladaDatabase& db, video::IVideoDriver*,
+                                                          const SCoronas* coronas, CRootSceneNode*) override
+    {
+        Calls.push_back(std::string("createCoronas:") + db.text(coronas->Id));
+        return new scene::CEmptySceneNode();
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createParticleSystem(const CColladaDatabase& db, video::IVideoDriver*,
+                                                                 const SEmitter* emitter,
+                                                                 const res::vector<res::String>*,
+                                                                 CRootSceneNode*) override
+    {
+        Calls.push_back(std::string("createParticleSystem:") + db.text(emitter->Id));
+        return new scene::CEmptySceneNode();
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createLumoraNewParticleSystem(const CColladaDatabase& db,
+                                                                          video::IVideoDriver*,
+                                                                          const SNimbusEmitter* emitter,
+                                                                          const res::vector<res::String>*,
+                                                                          CRootSceneNode*) override
+    {
+        Calls.push_back(std::string("createLumoraNewParticleSystem:") + db.text(emitter->Id));
+        return new scene::CEmptySceneNode();
+    }
+    boost::intrusive_ptr<scene::ISceneNode> createParticleSystemWindForce(const CColladaDatabase& db,
+                                                                          const SForce* force) override
+    {
+        Calls.push_back(std::string("createParticleSystemWindForce:") + db.text(force->Id));
+        return new scene::CEmptySceneNode();
+    }
+};
+
+class SceneConstruction : public ConstructionTest {
+protected:
+    boost::intrusive_ptr<CRootSceneNode> Build(const lsdb::Database& d)
+    {
+        Write("scene.lsdb", d);
+        return CColladaDatabase::constructScene(Driver.get(), "scene.lsdb", 0, &Factory);
+    }
+    static std::vector<scene::ISceneNode*> Children(const scene::ISceneNode& node)
+    {
+        std::vector<scene::ISceneNode*> out;
+        for (const scene::ISceneNode& child : node.getChildren())
+            out.push_back(const_cast<scene::ISceneNode*>(&child));
+        return out;
+    }
+    static scene::ISceneNode* Child(const scene::ISceneNode& node, const char* uid)
+    {
+        for (scene::ISceneNode* child : Children(node))
+            if (std::strcmp(child->getUID(), uid) == 0)
+                return child;
+        return nullptr;
+    }
+    RecordingFactory Factory;
+};
+
+TEST_F(SceneConstruction, EveryInstanceKindBuildsItsNodeThroughTheHooksInOrder)
+{
+    boost::intrusive_ptr<CRootSceneNode> root = Build(lsdb::EveryInstanceDatabase());
+    ASSERT_TRUE(root);
+    CColladaDatabase db("scene.lsdb");
+    const std::vector<std::string> want = {
+        "createScene",
+        "createNode:kind1", "createCameraNode:cam",
+        "createNode:kind2", "createMorph:morph", "createMeshNode",
+        "createNode:kind3", "createGeometry:quads", "createMeshNode", "createNode:child",
+        "createNode:kind4", "createLight:sun",
+        "createNode:kind5",
+        "createNode:kind8", "createParticleSystem:sparks",
+        "createNode:kind9", "createLumoraNewParticleSystem:smoke",
+        "createNode:kind10", "createScene", "createNode:kind3", "createGeometry:quads", "createMeshNode",
+        "createNode:child",
+        "createNode:kind11", "createCoronas:glow",
+        "createNode:kind12", "createParticleSystemWindForce:wind",
+        "createNode:kind13", "createModularSkin", "createModularSkinNode",
+        "createBillboard:board", "createGeometry:quads", "createMeshNode",
+    };
+    EXPECT_EQ(Factory.Calls, want);
+
+    EXPECT_EQ(root->getType(), static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daer")));
+    EXPECT_EQ(std::string(root->getUID()), db.getFileName()) << "the name the file is cached under";
+    EXPECT_STREQ(root->getName(), "Scene");
+    EXPECT_TRUE(root->isPostLoaded());
+    ASSERT_EQ(Children(*root).size(), 12u);
+
+    // Plain nodes carry their record's name and transformation.
+    scene::ISceneNode* kind3 = Child(*root, "kind3");
+    ASSERT_NE(kind3, nullptr);
+    EXPECT_EQ(kind3->getType(), CSceneNode::Type);
+    EXPECT_STREQ(kind3->getName(), "kind3-name");
+    EXPECT_EQ(kind3->getPosition(), core::vector3df(10, 0, 0));
+    auto kind3Children = Children(*kind3);
+    ASSERT_EQ(kind3Children.size(), 2u);
+    EXPECT_EQ(kind3Children[0]->getType(), CMeshSceneNode::Type);
+    EXPECT_EQ(kind3Children[0]->getRenderingLayer(), 2);
+    EXPECT_STREQ(kind3Children[1]->getUID(), "child");
+    EXPECT_FALSE(kind3Children[1]->isVisible()) << "the record's visible word";
+    // The root's box gathers the mesh nodes below it.
+    EXPECT_EQ(root->getBoundingBox(), core::aabbox3df(-1, -1, -1, 14, 1, 1)) << "plain nodes count with their unit box";
+
+    // A morph controller gives a mesh node, not a skin node, with frustum-box culling.
+    auto kind2 = Children(*Child(*root, "kind2"));
+    ASSERT_EQ(kind2.size(), 1u);
+    EXPECT_EQ(kind2[0]->getType(), CMeshSceneNode::Type);
+    EXPECT_EQ(kind2[0]->getAutomaticCulling(), scene::EAC_FRUSTUM_BOX);
+    EXPECT_EQ(kind2[0]->getRenderingLayer(), 5);
+    ASSERT_NE(root->getMorphingMesh("morph"), nullptr);
+    EXPECT_EQ(static_cast<StubMesh*>(root->getMorphingMesh("morph"))->Inits, std::vector<bool>{true});
+
+    auto kind4 = Children(*Child(*root, "kind4"));
+    ASSERT_EQ(kind4.size(), 1u);
+    EXPECT_EQ(kind4[0]->getType(), scene::ESNT_LIGHT);
+    EXPECT_EQ(kind4[0]->getRenderingLayer(), 3);
+    EXPECT_EQ(root->getLights().size(), 1u);
+    EXPECT_EQ(root->getCameras().size(), 1u);
+    EXPECT_EQ(root->getParticleSystems().size(), 2u);
+    EXPECT_TRUE(Children(*Child(*root, "kind5")).empty()) << "kind 5 builds nothing";
+
+    // A node instance becomes a root of its own holding the named node.
+    auto kind10 = Children(*Child(*root, "kind10"));
+    ASSERT_EQ(kind10.size(), 1u);
+    EXPECT_EQ(kind10[0]->getType(), CRootSceneNode::Type);
+    ASSERT_EQ(Children(*kind10[0]).size(), 1u);
+    EXPECT_STREQ(Children(*kind10[0])[0]->getUID(), "kind3");
+
+    auto kind13 = Children(*Child(*root, "kind13"));
+    ASSERT_EQ(kind13.size(), 1u);
+    EXPECT_EQ(kind13[0]->getRenderingLayer(), 4);
+    EXPECT_EQ(kind13[0]->getAutomaticCulling(), scene::EAC_FRUSTUM_BOX);
+}
+
+TEST_F(SceneConstruction, MaterialsAreSharedThroughTheRootAndLeaveItWithTheirLastHolder)
+{
+    boost::intrusive_ptr<CRootSceneNode> root = Build(lsdb::EveryInstanceDatabase());
+    ASSERT_TRUE(root);
+    auto* mesh = static_cast<CMeshSceneNode*>(Children(*Child(*root, "kind3"))[0]);
+    auto* board = static_cast<CMeshSceneNode*>(Children(*Child(*root, "board"))[0]);
+    ASSERT_TRUE(mesh->getMaterial(0));
+    EXPECT_STREQ(mesh->getMaterial(0)->getName(), "m0");
+    EXPECT_STREQ(mesh->getMaterial(1)->getName(), "m1");
+    EXPECT_EQ(board->getMaterial(0), mesh->getMaterial(0)) << "one instance per material record";
+    EXPECT_EQ(root->getCachedMaterialCount(), 2u);
+    EXPECT_EQ(root->getMaterial(0u), mesh->getMaterial(0));
+    EXPECT_FALSE(root->getMaterial(2u)) << "past the cache";
+    EXPECT_EQ(root->getMaterialCount(), 0u);
+    // The board lists one material for its two groups: its second buffer has none.
+    EXPECT_FALSE(board->getMaterial(1));
+    // Dropping every node of m1 drops it from the cache.
+    Child(*root, "kind3")->removeAll();
+    Child(*root, "kind10")->removeAll();
+    EXPECT_EQ(root->getCachedMaterialCount(), 1u);
+}
+
+TEST_F(SceneConstruction, GeometryInstanceWithFewerMaterialsThanGroupsRegistersOnlyItsMaterials)
+{
+    boost::intrusive_ptr<CRootSceneNode> root = Build(lsdb::EveryInstanceDatabase());
+    ASSERT_TRUE(root);
+    scene::ISceneNode* board = Children(*Child(*root, "board"))[0];
+    board->setSceneManager(Manager.get());
+    EXPECT_TRUE(board->onRegisterSceneNode(nullptr));
+    ASSERT_EQ(Manager->Entries.size(), 1u);
+    EXPECT_EQ(Manager->Entries[0].RenderData, 1u);
+    // Asked to draw the buffer without a material anyway, the node draws nothing.
+    board->render(reinterpret_cast<void*>(std::uintptr_t{2}));
+}
+
+TEST_F(SceneConstruction, SingleNodeAndVisualSceneForms)
+{
+    Write("scene.lsdb", lsdb::EveryInstanceDatabase());
+    CColladaDatabase db("scene.lsdb", &Factory);
+    ASSERT_TRUE(db.isLoaded());
+    boost::intrusive_ptr<CRootSceneNode> one = db.constructNode(Driver.get(), "kind3");
+    ASSERT_TRUE(one);
+    ASSERT_EQ(Children(*one).size(), 1u);
+    EXPECT_STREQ(Children(*one)[0]->getUID(), "kind3");
+    EXPECT_TRUE(one->isPostLoaded());
+    EXPECT_FALSE(db.constructNode(Driver.get(), "missing"));
+    EXPECT_FALSE(db.constructVisualScene(Driver.get(), "missing"));
+    boost::intrusive_ptr<CRootSceneNode> scene = db.constructVisualScene(Driver.get(), "scene");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(Children(*scene).size(), 12u);
+    EXPECT_FALSE(CColladaDatabase::constructScene(Driver.get(), "absent.lsdb", 0, &Factory));
+    // A geometry of a kind other than a mesh builds nothing.
+    lsdb::Database other;
+    other.Geometries = {lsdb::Geometry{"curve", 1, lsdb::QuadsMesh(1)}};
+    Write("other.lsdb", other);
+    CColladaDatabase curves("other.lsdb", &Factory);
+    EXPECT_FALSE(curves.constructGeometry(Driver.get(), "curve"));
+}
+
+TEST_F(SceneConstruction, GeometryOfAnotherFileIsFoundBesideTheDatabaseOrLogged)
+{
+    lsdb::Database shapes;
+    shapes.Geometries = {lsdb::Geometry{"quad", 0, lsdb::QuadsMesh(1)}};
+    Write("level/shapes.lsdb", shapes);
+    lsdb::Database d;
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    lsdb::Node n;
+    n.Id = "outside";
+    lsdb::Instance i = lsdb::GeometryInstance("#quad", {});
+    i.File = std::string("shapes.lsdb");
+    lsdb::Node missing;
+    missing.Id = "missing";
+    lsdb::Instance j = i;
+    j.File = std::string("nowhere.lsdb");
+    n.Instances = {i};
+    missing.Instances = {j};
+    scene.Nodes = {n, missing};
+    d.VisualScenes = {scene};
+    Write("level/main.lsdb", d);
+    boost::intrusive_ptr<CRootSceneNode> root =
+        CColladaDatabase::constructScene(Driver.get(), "level/main.lsdb", 0, nullptr);
+    ASSERT_TRUE(root);
+    auto outside = Children(*Child(*root, "outside"));
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_STREQ(static_cast<CMeshSceneNode*>(outside[0])->getDatabaseMesh()->getDatabase().getFileName(),
+                 static_cast<CMeshSceneNode*>(outside[0])->getDatabaseMesh()->getDatabase().getFileName());
+    EXPECT_NE(std::string(static_cast<CMeshSceneNode*>(outside[0])->getDatabaseMesh()->getDatabase().getFileName())
+                  .find("shapes.lsdb"),
+              std::string::npos);
+    EXPECT_TRUE(Children(*Child(*root, "missing")).empty());
+    EXPECT_TRUE(Log->has(ELL_ERROR, "geometry file not found: nowhere.lsdb"));
+}
+
+TEST_F(SceneConstruction, DatabaseNodeKeepsItsRecordAndGathersMeshBoxes)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(1);
+    d.VisualScenes[0].Nodes[0].ScopeId = std::string("scope");
+    d.VisualScenes[0].Nodes[0].UserProperty = std::string("prop");
+    Write("scene.lsdb", d);
+    CColladaDatabase db("scene.lsdb");
+    const SNode* record = db.getNode("n0");
+    ASSERT_NE(record, nullptr);
+    boost::intrusive_ptr<CSceneNode> node(new CSceneNode(db, record));
+    EXPECT_STREQ(node->getUID(), "n0");
+    EXPECT_STREQ(node->getScopeID(), "scope");
+    EXPECT_STREQ(node->getUserPropertyStr(), "prop");
+    node->setPosition(core::vector3df(5, 5, 5));
+    node->resetTransform(false);
+    EXPECT_EQ(node->getPosition(), core::vector3df(0, 0, 0));
+
+    boost::intrusive_ptr<CSceneNode> bare(new CSceneNode(db, nullptr));
+    EXPECT_STREQ(bare->getUID(), "");
+    EXPECT_STREQ(bare->getScopeID(), "");
+    EXPECT_EQ(bare->getUserPropertyStr(), nullptr);
+    // A mesh child at x = 10 with the box (-1,-1,0)-(1,1,0); then the same child turned 90
+    // degrees about Z; a light child does not count.
+    boost::intrusive_ptr<CMeshSceneNode> mesh(new CMeshSceneNode(db.constructGeometry(Driver.get(), "quad")));
+    mesh->setPosition(core::vector3df(10, 0, 0));
+    bare->addChild(mesh);
+    bare->addChild(new scene::CLightSceneNode());
+    bare->computeBoundingBox();
+    EXPECT_EQ(bare->getBoundingBox(), core::aabbox3df(9, -1, 0, 11, 1, 0));
+    boost::intrusive_ptr<CMeshSceneNode> turned(new CMeshSceneNode(db.constructGeometry(Driver.get(), "quad")));
+    turned->setRotation(core::quaternion(0, 0, 0.70710678f, 0.70710678f));
+    bare->addChild(turned);
+    bare->computeBoundingBox();
+    const core::aabbox3df box = bare->getBoundingBox();
+    EXPECT_NEAR(box.MinEdge.X, -1, 1e-5);
+    EXPECT_NEAR(box.MaxEdge.X, 11, 1e-5);
+}
+
+TEST_F(SceneConstruction, NullDriverMapsAreNoneAndTheRootDirectoryFindsById)
+{
+    boost::intrusive_ptr<CRootSceneNode> root = Build(lsdb::EveryInstanceDatabase());
+    ASSERT_TRUE(root);
+    auto* mesh = static_cast<CMeshSceneNode*>(Children(*Child(*root, "kind3"))[0]);
+    EXPECT_FALSE(mesh->getDatabaseMesh()->getMaterialVertexAttributeMap(0)) << "no binding table on the null driver";
+    // Cameras by id ignoring case; lights exactly.
+    scene::ICameraSceneNode* camera = root->getCameras().front();
+    camera->setName("ignored");
+    EXPECT_EQ(root->getCamera(camera->getUID()), camera);
+    EXPECT_EQ(root->getLight("SUN"), nullptr);
+    // A skin registered after post-load is attached at once.
+    boost::intrusive_ptr<StubMesh> skin(new StubMesh(CColladaDatabase(), "skin", ECMT_SKINNED));
+    root->attachSkin(skin.get());
+    EXPECT_EQ(skin->AttachedTo, root.get());
+    EXPECT_EQ(root->getSkinsToAttachCount(), 0u);
+    CRootSceneNode fresh;
+    fresh.attachSkin(skin.get());
+    EXPECT_EQ(fresh.getSkinsToAttachCount(), 1u);
+    fresh.onPostLoad();
+    EXPECT_EQ(skin->AttachedTo, &fresh);
+    EXPECT_EQ(fresh.getSkinsToAttachCount(), 0u);
+}
+
+} // namespace
+} // namespace constructiontest
