@@ -85,9 +85,15 @@ int CAnimationSet::addAnimation(const SAnimation* animation)
     const SChannel* channel = library.get(animation->Channel);
     if (!channel)
         return -1;
-    for (std::size_t i = 0; i < Channels.size(); ++i)
-        if (sameProperty(Names[i], *Channels[i], library, *channel))
-            return static_cast<int>(i);
+    const char* target = library.text(channel->Target);
+    if (!target)
+        return -1;
+    auto candidates = TracksByTarget.find(target);
+    if (candidates != TracksByTarget.end())
+        for (int i : candidates->second)
+            if (sameProperty(Names[static_cast<std::size_t>(i)], *Channels[static_cast<std::size_t>(i)], library,
+                             *channel))
+                return i;
     const CAnimationTrackEx* track = library.getAnimationTrack(animation);
     if (!track)
         return -1;
@@ -98,21 +104,45 @@ int CAnimationSet::addAnimation(const SAnimation* animation)
     Channels.push_back(channel);
     Tracks.push_back(track);
     Names.push_back(names);
+    TracksByTarget[names.Target].push_back(static_cast<int>(Channels.size()) - 1);
     return static_cast<int>(Channels.size()) - 1;
 }
 
-const SAnimation* CAnimationSet::findAnimation(const CColladaDatabase& library, int track) const
+void CAnimationSet::indexTracks()
 {
+    TracksByTarget.clear();
+    for (std::size_t i = 0; i < Names.size(); ++i)
+        TracksByTarget[Names[i].Target].push_back(static_cast<int>(i));
+}
+
+CAnimationSet::AnimationIndex CAnimationSet::indexAnimations(const CColladaDatabase& library)
+{
+    AnimationIndex index;
     const SCollada* root = library.getRoot();
     if (!root)
-        return nullptr;
+        return index;
+    for (const SAnimation& animation : library.get(root->Animations)) {
+        const SChannel* channel = library.get(animation.Channel);
+        const char* target = channel ? library.text(channel->Target) : nullptr;
+        if (target)
+            index[target].push_back(&animation);
+    }
+    return index;
+}
+
+const SAnimation* CAnimationSet::findAnimation(const CColladaDatabase& library, const AnimationIndex& index,
+                                               int track) const
+{
     const STrackNames& names = Names[static_cast<std::size_t>(track)];
     const SChannel& channel = *Channels[static_cast<std::size_t>(track)];
-    for (const SAnimation& animation : library.get(root->Animations)) {
-        const SChannel* other = library.get(animation.Channel);
+    auto candidates = index.find(names.Target ? names.Target : "");
+    if (candidates == index.end())
+        return nullptr;
+    for (const SAnimation* animation : candidates->second) {
+        const SChannel* other = library.get(animation->Channel);
         // An animation no applicator plays cannot serve the track.
-        if (other && sameProperty(names, channel, library, *other) && library.getAnimationTrack(&animation))
-            return &animation;
+        if (other && sameProperty(names, channel, library, *other) && library.getAnimationTrack(animation))
+            return animation;
     }
     return nullptr;
 }
@@ -181,6 +211,7 @@ void CAnimationSet::clearTracks()
     Channels.clear();
     Tracks.clear();
     Names.clear();
+    TracksByTarget.clear();
     TrackCount = 0;
     Bindings.clear();
     ValueSizes.clear();
@@ -207,10 +238,16 @@ bool CAnimationSet::compile()
     if (Template)
         Template->addChannels(&Channels, &Tracks);
 
-    for (const CColladaDatabase& library : Libraries) {
+    std::vector<AnimationIndex> indices;
+    indices.reserve(Libraries.size());
+    for (const CColladaDatabase& library : Libraries)
+        indices.push_back(indexAnimations(library));
+
+    for (std::size_t l = 0; l < Libraries.size(); ++l) {
+        const CColladaDatabase& library = Libraries[l];
         for (std::size_t k = 0; k < Channels.size();) {
             const int t = static_cast<int>(k);
-            const bool supplied = findAnimation(library, t) || findRestValue(library, t);
+            const bool supplied = findAnimation(library, indices[l], t) || findRestValue(library, t);
             if (supplied || templateRestValue(t) || MismatchBehavior != EMB_DROP_CHANNEL) {
                 ++k;
                 continue;
@@ -219,13 +256,14 @@ bool CAnimationSet::compile()
         }
     }
 
+    indexTracks();
     TrackCount = static_cast<int>(Channels.size());
     // Entries of an earlier compile would point at tracks that moved: start empty.
     Bindings.assign(Libraries.size() * Channels.size(), SBinding{});
     for (std::size_t l = 0; l < Libraries.size(); ++l) {
         for (int t = 0; t < TrackCount; ++t) {
             SBinding& binding = Bindings[l * static_cast<std::size_t>(TrackCount) + static_cast<std::size_t>(t)];
-            if (const SAnimation* animation = findAnimation(Libraries[l], t)) {
+            if (const SAnimation* animation = findAnimation(Libraries[l], indices[l], t)) {
                 binding = {EBK_ANIMATION, animation};
             } else if (const void* value = findRestValue(Libraries[l], t)) {
                 binding = {EBK_CONSTANT, value};

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lumora::scene {
@@ -137,12 +139,18 @@ private:
         int Library = -1; // where the channel record lives
     };
 
+    // A library's animations by target name, made once per compile: matching stays linear in
+    // the animations however many tracks there are.
+    using AnimationIndex = std::unordered_map<std::string_view, std::vector<const SAnimation*>>;
+
     // Second half of compile(): value layout and per-library times.
     bool compileInternal();
     int libraryOf(const void* record) const;
     bool sameProperty(const STrackNames& names, const SChannel& channel, const CColladaDatabase& library,
                       const SChannel& other) const;
-    const SAnimation* findAnimation(const CColladaDatabase& library, int track) const;
+    static AnimationIndex indexAnimations(const CColladaDatabase& library);
+    const SAnimation* findAnimation(const CColladaDatabase& library, const AnimationIndex& index, int track) const;
+    void indexTracks();
     const void* findRestValue(const CColladaDatabase& library, int track) const;
     const void* templateRestValue(int track) const;
     void removeTrack(std::size_t track);
@@ -152,6 +160,7 @@ private:
     std::vector<const SChannel*> Channels;
     std::vector<const CAnimationTrackEx*> Tracks;
     std::vector<STrackNames> Names;
+    std::unordered_map<std::string_view, std::vector<int>> TracksByTarget;
     int TrackCount = 0;
     std::vector<std::uint8_t> ValueSizes;
     std::vector<std::uint16_t> ValueOffsets;
