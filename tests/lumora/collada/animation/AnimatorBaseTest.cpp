@@ -1,6 +1,7 @@
 #include "AnimationFixture.h"
 #include "support/CaseName.h"
 
+#include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CEventsManager.h"
 #include "lumora/collada/animation/CTimelineController.h"
 #include "lumora/collada/animation/ISceneNodeAnimator.h"
@@ -16,12 +17,7 @@ namespace {
 // The least an animator must say; it evaluates nothing.
 class QuietAnimator : public collada::ISceneNodeAnimator {
 public:
-    boost::intrusive_ptr<CAnimationSet>& getAnimationSet() override
-    {
-        // Never set: the pointer's type stays incomplete here.
-        static auto* none = new boost::intrusive_ptr<CAnimationSet>();
-        return *none;
-    }
+    boost::intrusive_ptr<CAnimationSet>& getAnimationSet() override { return Set; }
     void animateEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>&) override { Animated = timeMs; }
     void computeAnimationValues(float, boost::intrusive_ptr<CAnimationTreeCookie>&, void*, int, int) override {}
     void applyAnimationValues(float, boost::intrusive_ptr<CAnimationTreeCookie>&) override {}
@@ -31,6 +27,7 @@ public:
     void getAnimationValue(int, float, void*) override {}
     void setAnimationLength(float ms) { setLength(ms); }
 
+    boost::intrusive_ptr<CAnimationSet> Set;
     float Animated = -1.0f;
 };
 

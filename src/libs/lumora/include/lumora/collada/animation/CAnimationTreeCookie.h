@@ -23,7 +23,6 @@ namespace lumora::collada {
 
 class CAnimationSet;
 class CAnimationFilter;
-class CAnimationTrackHandlers;
 class IAnimationTargetRoot;
 class ISceneNodeAnimator;
 
@@ -66,8 +65,9 @@ public:
     // Storing a different filter (or clearing one) marks the lists for rebuilding.
     void setFilter(const boost::intrusive_ptr<CAnimationFilter>& filter);
     const boost::intrusive_ptr<CAnimationFilter>& getFilter() const { return Filter; }
-    void setTrackHandlers(const boost::intrusive_ptr<CAnimationTrackHandlers>& handlers);
-    const boost::intrusive_ptr<CAnimationTrackHandlers>& getTrackHandlers() const { return TrackHandlers; }
+    // The tracks that have a handler (the filter of a per-track handler table), or null.
+    void setTrackHandlers(const boost::intrusive_ptr<CAnimationFilter>& handled);
+    const boost::intrusive_ptr<CAnimationFilter>& getTrackHandlers() const { return TrackHandlers; }
     bool isDirty() const { return Dirty != 0; }
 
     // The list of the current pass: handled tracks while applying handled values, unhandled
@@ -108,7 +108,7 @@ private:
     std::vector<std::unique_ptr<animation_track::CApplicatorInfo>> Infos;
     std::int32_t StackedValueSize = 0;
     boost::intrusive_ptr<CAnimationFilter> Filter;
-    boost::intrusive_ptr<CAnimationTrackHandlers> TrackHandlers;
+    boost::intrusive_ptr<CAnimationFilter> TrackHandlers;
     std::uint8_t Dirty = 1;
     boost::intrusive_ptr<CAnimationTargets> AllTargets;
     boost::intrusive_ptr<CAnimationTargets> HandledTargets;
