@@ -176,7 +176,10 @@ TEST_F(AnimatedSceneMesa, PlayedDatabaseMovesTheSquareWrapsAndClamps)
 {
     // From the left edge to the right and up, over one second.
     const animtest::KeyTrack move{"square", 1, 3, {0, 500, 1000}, {{4, -2, 0}, {0, 2, 0}, {-4, -2, 0}}};
-    collada::CColladaDatabase db = Open("moving.lsdb", animtest::KeyedDatabase({move}, true, 0, 1000));
+    // Read in place from memory: the context's device brings a database cache of its own.
+    collada::CColladaDatabase db(
+        iotest::MemoryFile(vntools::lsdb::WriteDatabase(animtest::KeyedDatabase({move}, true, 0, 1000)), "moving.lsdb"),
+        true);
     ASSERT_TRUE(db.isLoaded());
 
     boost::intrusive_ptr<CCameraSceneNode> camera(
