@@ -1,47 +1,133 @@
 #include "lumora/collada/animation/CAnimationFilter.h"
 
+#include "lumora/collada/animation/CAnimationSet.h"
+#include "lumora/collada/animation/CAnimationTreeCookie.h"
+#include "lumora/collada/animation/ISceneNodeAnimator.h"
+
+#include <algorithm>
+
 namespace lumora::collada {
 
-CAnimationFilter::CAnimationFilter(const CAnimationTreeCookie* cookie) : Cookie(cookie)
+CAnimationFilter::CAnimationFilter(const boost::intrusive_ptr<ISceneNodeAnimator>& animator)
 {
-    const int n = cookie ? cookie->getTrackCount() : 0;
-    Bits.assign(n > 0 ? static_cast<std::size_t>(n + 31) / 32 : 1, 0xFFFFFFFFu);
+    init(animator ? animator->getCookie().get() : nullptr);
+}
+
+CAnimationFilter::CAnimationFilter(const boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    init(cookie.get());
+}
+
+CAnimationFilter::CAnimationFilter(const CAnimationTreeCookie* cookie)
+{
+    init(cookie);
+}
+
+CAnimationFilter::CAnimationFilter(const CAnimationFilter& other)
+    : IReferenceCounted(), Words(other.Words), Cookie(other.Cookie), TrackCount(other.TrackCount)
+{
+}
+
+void CAnimationFilter::init(const CAnimationTreeCookie* cookie)
+{
+    Cookie = IWeakReferencePtr<CAnimationTreeCookie>(cookie);
+    // The track count of a cookie never changes, so it is kept rather than read each time.
+    TrackCount = cookie ? cookie->getTrackCount() : 0;
+    Words.assign(std::max<std::size_t>(1, usedWords()), 0u);
+    enableAnimation();
+}
+
+void CAnimationFilter::enableAnimation()
+{
+    const std::size_t n = usedWords();
+    for (std::size_t i = 0; i < n; ++i)
+        Words[i] = 0xFFFFFFFFu;
+    if (n != 0 && (TrackCount & 31) != 0)
+        Words[n - 1] = (1u << (TrackCount & 31)) - 1u;
+}
+
+void CAnimationFilter::disableAnimation()
+{
+    std::fill(Words.begin(), Words.begin() + static_cast<std::ptrdiff_t>(usedWords()), 0u);
+}
+
+// The operations with another filter read as many of its words as both hold: a filter of
+// another tree cannot make this one read past its words.
+void CAnimationFilter::set(const CAnimationFilter& other)
+{
+    const std::size_t n = std::min(usedWords(), other.Words.size());
+    for (std::size_t i = 0; i < n; ++i)
+        Words[i] = other.Words[i];
+    maskLast();
+}
+
+void CAnimationFilter::merge(const CAnimationFilter& other)
+{
+    const std::size_t n = std::min(usedWords(), other.Words.size());
+    for (std::size_t i = 0; i < n; ++i)
+        Words[i] |= other.Words[i];
+    maskLast();
 }
 
 void CAnimationFilter::intersect(const CAnimationFilter& other)
 {
-    for (std::size_t i = 0; i < Bits.size(); ++i)
-        Bits[i] &= i < other.Bits.size() ? other.Bits[i] : 0u;
+    const std::size_t n = std::min(usedWords(), other.Words.size());
+    for (std::size_t i = 0; i < n; ++i)
+        Words[i] &= other.Words[i];
+    for (std::size_t i = n; i < usedWords(); ++i)
+        Words[i] = 0u;
 }
 
 void CAnimationFilter::inverse()
 {
-    for (std::uint32_t& w : Bits)
-        w = ~w;
+    const std::size_t n = usedWords();
+    for (std::size_t i = 0; i < n; ++i)
+        Words[i] = ~Words[i];
+    maskLast();
 }
 
-void CAnimationFilter::enableAnimation(int track)
+void CAnimationFilter::maskLast()
 {
-    if (track >= 0 && static_cast<std::size_t>(track) / 32 < Bits.size())
-        Bits[static_cast<std::size_t>(track) / 32] |= 1u << (track % 32);
+    const std::size_t n = usedWords();
+    if (n != 0 && (TrackCount & 31) != 0)
+        Words[n - 1] &= (1u << (TrackCount & 31)) - 1u;
 }
 
-void CAnimationFilter::disableAnimation(int track)
+bool CAnimationFilter::isNull() const
 {
-    if (track >= 0 && static_cast<std::size_t>(track) / 32 < Bits.size())
-        Bits[static_cast<std::size_t>(track) / 32] &= ~(1u << (track % 32));
+    const std::size_t n = usedWords();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Words[i] != 0)
+            return false;
+    return true;
 }
 
-bool CAnimationFilter::isEnabled(int track) const
+void CAnimationFilter::setBit(int track, bool on)
 {
-    return track >= 0 && static_cast<std::size_t>(track) / 32 < Bits.size() &&
-           (Bits[static_cast<std::size_t>(track) / 32] >> (track % 32) & 1u);
+    if (track < 0 || track >= TrackCount)
+        return;
+    const auto t = static_cast<std::uint32_t>(track);
+    if (on)
+        Words[t >> 5] |= 1u << (t & 31);
+    else
+        Words[t >> 5] &= ~(1u << (t & 31));
 }
 
-int CAnimationFilter::getTrackCount() const
+void CAnimationFilter::setWhere(void* target, bool byType, SChannel::Type type, bool on, bool byTarget)
 {
     const CAnimationTreeCookie* cookie = Cookie.get();
-    return cookie ? cookie->getTrackCount() : 0;
+    if (!cookie)
+        return;
+    const CAnimationSet* set = cookie->getAnimationSet().get();
+    const int count = std::min(TrackCount, cookie->getTrackCount());
+    for (int t = 0; t < count; ++t) {
+        // An unbound track never matches a target.
+        if (byTarget && (!target || cookie->getTarget(t) != target))
+            continue;
+        if (byType && (!set || t >= set->getTrackCount() || set->getTrackKind(t) != type))
+            continue;
+        setBit(t, on);
+    }
 }
 
 } // namespace lumora::collada
