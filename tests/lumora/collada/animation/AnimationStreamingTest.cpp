@@ -4,6 +4,7 @@
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -236,6 +237,57 @@ TEST_F(StreamingTest, CachedDataGoesWithItsDatabaseFile)
     Cache->unloadAll(); // must not leave the cache pointing at a freed file
     EXPECT_TRUE(Manager->getCache().empty());
     EXPECT_EQ(Manager->getCacheSize(), 0);
+}
+
+// A time past the clip's end makes a second block of the last segment; both prepare the
+// clip's first block, and freeing them in either order leaves no block pointing at a freed one.
+TEST_F(StreamingTest, TwoBlocksOfOneSegmentPreparingOneSuccessorFreeCleanly)
+{
+    for (bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst);
+        Holder early, late;
+        Manager->getAnimationBlock(Key(Walk, 2500), early);
+        late = Manager->getAnimationBlock(Key(Walk, 3050));
+        ASSERT_TRUE(early && late);
+        EXPECT_NE(early.get(), late.get());
+        EXPECT_EQ(early->getSegment(), late->getSegment());
+        EXPECT_EQ(early->getNext(), nullptr) << "the link went to the later block";
+        ASSERT_NE(late->getNext(), nullptr);
+        EXPECT_EQ(late->getNext()->getPrevious(), late.get());
+        if (laterFirst) {
+            late.reset();
+            early.reset();
+        } else {
+            early.reset();
+            late.reset();
+        }
+        EXPECT_TRUE(Manager->getBlocks().empty());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Uses(i), 0u);
+    }
+}
+
+// Players on several threads walk the same clip: they share blocks under the manager's lock,
+// and when all let go nothing stays loaded.
+TEST_F(StreamingTest, HoldersOnSeveralThreadsShareAndFreeBlocks)
+{
+    Manager->setCacheLimit(static_cast<int>(Segment(0).Data.Size) * 2);
+    std::vector<std::thread> players;
+    for (int p = 0; p < 4; ++p)
+        players.emplace_back([this, p] {
+            Holder h;
+            for (int i = 0; i < 300; ++i) {
+                Manager->getAnimationBlock(Key(i % 3 == 0 ? Idle : Walk, (i * 170 + p * 333) % 3100), h);
+                if (h && h->getData() && Value(Db, h.get()) < 100u)
+                    ADD_FAILURE() << "wrong key data";
+            }
+        });
+    for (std::thread& t : players)
+        t.join();
+    EXPECT_TRUE(Manager->getBlocks().empty());
+    Manager->release(&Db);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Uses(i), 0u);
 }
 
 // Damaged segment data: a relocation entry naming a slot outside the block, a block reaching

@@ -124,8 +124,13 @@ void CAnimationBlock::prepareNextBlock()
     if (!next)
         return;
     Next = next;
-    if (next != this)
-        next->Previous = this;
+    if (next == this)
+        return;
+    // Two blocks of one segment (a time past the clip's end makes a second) may prepare the
+    // same successor; only the last keeps the link, so no freed block is left pointed at.
+    if (next->Previous && next->Previous != this && next->Previous->Next == next)
+        next->Previous->Next = nullptr;
+    next->Previous = this;
 }
 
 CAnimationBlock* CAnimationBlock::getBlock(const SAnimationBlockSearchKey& key)
