@@ -58,7 +58,8 @@ public:
         const auto t = static_cast<std::uint32_t>(track);
         return track >= 0 && track < TrackCount && ((Words[t >> 5] >> (t & 31)) & 1u) != 0;
     }
-    int getTrackCount() const { return TrackCount; }
+    // The cookie's track count; 0 once the cookie is gone (the bits stay).
+    int getTrackCount() const { return Cookie ? TrackCount : 0; }
     // max(1, (track count + 31) / 32) words.
     const std::vector<std::uint32_t>& getWords() const { return Words; }
     const std::vector<std::uint32_t>& getBits() const { return Words; }
