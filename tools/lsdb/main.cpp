@@ -2,6 +2,7 @@
 //   vnlsdb sample <out.lsdb> [--archive]   a small scene: nodes, a mesh, a material, a light
 //   vnlsdb corpus <dir>                    seed files for the database fuzz target
 //   vnlsdb animation-corpus <dir>          seed files for the animation track fuzz target
+//   vnlsdb timeline-corpus <dir>           seed files for the timeline and event fuzz target
 //   vnlsdb defaults <dir>                  the default effects database and its shaders
 #include "vntools/FileIo.h"
 #include "vntools/LsdbDefaultEffects.h"
@@ -25,10 +26,12 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool animation = argc >= 3 && std::strcmp(argv[1], "animation-corpus") == 0;
-    if (argc >= 3 && (animation || std::strcmp(argv[1], "corpus") == 0)) {
+    const bool timeline = argc >= 3 && std::strcmp(argv[1], "timeline-corpus") == 0;
+    if (argc >= 3 && (animation || timeline || std::strcmp(argv[1], "corpus") == 0)) {
         int n = 0;
-        for (const auto& [name, bytes] :
-             animation ? vntools::lsdb::AnimationCorpus() : vntools::lsdb::CorpusDatabases()) {
+        for (const auto& [name, bytes] : animation  ? vntools::lsdb::AnimationCorpus()
+                                         : timeline ? vntools::lsdb::TimelineCorpus()
+                                                    : vntools::lsdb::CorpusDatabases()) {
             if (!vntools::WriteWholeFile(std::string(argv[2]) + "/" + name, bytes)) {
                 std::fprintf(stderr, "vnlsdb: cannot write into %s\n", argv[2]);
                 return 1;
@@ -45,6 +48,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir> | vnlsdb defaults <dir>\n");
+    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir> | vnlsdb timeline-corpus <dir> | vnlsdb defaults <dir>\n");
     return 2;
 }

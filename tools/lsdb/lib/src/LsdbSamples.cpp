@@ -341,4 +341,28 @@ std::vector<std::pair<std::string, std::string>> AnimationCorpus()
     return {{"animations.lsdb", WriteDatabase(AnimationDatabase())}};
 }
 
+std::vector<std::pair<std::string, std::string>> TimelineCorpus()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::int32_t encodings[] = {1, 3, 4};
+    for (std::int32_t encoding : encodings) {
+        Database db;
+        db.Clips = {{"Walk", 0, 1000}, {"Run", 1000, 1600}, {"Idle", 1600, 1600}};
+        EventTable e;
+        e.KeyTimeEncoding = encoding;
+        e.TimeCount = 3;
+        const std::uint32_t keys[] = {0, 15, 30};
+        for (std::uint32_t k : keys) {
+            const std::uint32_t v = encoding == 4 ? k * 33 : k;
+            const int width = encoding == 1 ? 1 : encoding == 3 ? 2 : 4;
+            for (int b = 0; b < width; ++b)
+                e.Times.push_back(static_cast<char>(v >> (8 * b) & 0xFFu));
+        }
+        e.Names = {{"start"}, {"step", "dust"}, {"end"}};
+        db.Events = e;
+        out.emplace_back("timeline" + std::to_string(encoding) + ".lsdb", WriteDatabase(db));
+    }
+    return out;
+}
+
 } // namespace vntools::lsdb

@@ -19,5 +19,8 @@ std::vector<std::pair<std::string, std::string>> CorpusDatabases();
 Database AnimationDatabase();
 // name -> bytes of the seed files of the animation track fuzz target.
 std::vector<std::pair<std::string, std::string>> AnimationCorpus();
+// name -> bytes of the seed files of the timeline and event fuzz target: clip libraries and
+// event tracks of every key encoding.
+std::vector<std::pair<std::string, std::string>> TimelineCorpus();
 
 } // namespace vntools::lsdb

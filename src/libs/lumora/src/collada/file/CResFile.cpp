@@ -1,5 +1,6 @@
 #include "lumora/collada/file/CResFile.h"
 
+#include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/CResFileReader.h"
 #include "lumora/io/CZipReader.h"
@@ -46,6 +47,9 @@ CResFile::CResFile(const char* name, const boost::intrusive_ptr<io::IReadFile>& 
 
 CResFile::~CResFile()
 {
+    // Cached key data of this file is released before the file's blocks go.
+    if (CAnimationStreamingManager::Instance)
+        CAnimationStreamingManager::Instance->release(this);
     releaseObjects();
     // A dependency that only this file and the cache hold leaves the cache with it.
     std::vector<boost::intrusive_ptr<CResFile>> dependencies;
