@@ -6,6 +6,7 @@
 #include "lumora/collada/animation/CTimelineController.h"
 #include "lumora/collada/file/CResFileReader.h"
 #include "lumora/collada/file/File.h"
+#include "lumora/collada/file/SCollada.h"
 
 #include <cstring>
 

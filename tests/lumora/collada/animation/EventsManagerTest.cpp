@@ -2,6 +2,7 @@
 #include "support/CaseName.h"
 
 #include "lumora/collada/animation/CEventsManager.h"
+#include "lumora/collada/animation/CTimelineController.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,45 @@ TEST(EventsManager, FewerNameListsThanKeysLeaveTheRestSilent)
     m->onUpdate(0, 1000, 0, 1000);
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].first, "start");
+}
+
+} // namespace
+
+namespace {
+
+// Every word of a written database with clips and events replaced by hostile values: whatever
+// loads plays through a timeline and an events manager without reading outside the image.
+TEST(EventsManager, DamagedDatabasesNeverReadOutside)
+{
+    vntools::lsdb::Database d;
+    d.Clips = {{"Walk", 0, 1000}, {"Run", 1000, 1600}};
+    d.Events = frameTrack();
+    const std::string good = vntools::lsdb::WriteDatabase(d);
+    lsdbtest::LogCapture log;
+    int loaded = 0;
+    for (std::size_t at = 0; at + 4 <= good.size(); at += 4) {
+        for (std::uint32_t value : {0xFFFFFFF0u, 0x7FFFFFFFu, 0x00000100u}) {
+            std::string bytes = good;
+            std::memcpy(bytes.data() + at, &value, 4);
+            res::File image;
+            if (lsdbtest::LoadImage(image, bytes) != 0 || !image.root())
+                continue;
+            ++loaded;
+            boost::intrusive_ptr<CTimelineController> tl(new CTimelineController);
+            tl->setAnimationClips(&image, &image.root()->Clips);
+            for (int i = 0; i < tl->getClipCount(); ++i) {
+                tl->setClip(i);
+                EXPECT_NE(tl->getClipName(i), nullptr);
+            }
+            Fired fired;
+            CEventsManager events(image, image.get(image.root()->Events));
+            events.setCallback(record, &fired);
+            events.onUpdate(0, 1000, 0, 1000);
+            events.onUpdate(900, 100, 0, 1000);
+            events.getEventTimeFromEventName("step");
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
 
 } // namespace

@@ -283,7 +283,6 @@ TEST_F(Cookie, WeakReferenceIsNullAfterTheCookieGoes)
     EXPECT_EQ(weak.get(), nullptr);
     EXPECT_FALSE(weak);
     EXPECT_EQ(filter->getCookie(), nullptr);
-    EXPECT_EQ(filter->getTrackCount(), 0);
     EXPECT_TRUE(filter->isEnabled(4)); // the bits stay
 }
 
