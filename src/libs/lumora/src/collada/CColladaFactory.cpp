@@ -3,7 +3,12 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/EffectConstruction.h"
 #include "lumora/collada/MaterialConstruction.h"
+#include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/mesh/CMesh.h"
+#include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/CLightSceneNode.h"
+#include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -201,6 +206,244 @@ void CColladaFactory::getShaderCompilerOptions(const CColladaDatabase& db, const
     const char* f = db.text(pass->FragmentOptions);
     vertexOptions = v ? v : "";
     fragmentOptions = f ? f : "";
+}
+
+std::mutex CColladaFactory::ResFileSharedContentLock;
+
+boost::intrusive_ptr<CRootSceneNode> CColladaFactory::createScene(const CColladaDatabase& db)
+{
+    return boost::intrusive_ptr<CRootSceneNode>(new CRootSceneNode(db));
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& db, const SNode* node)
+{
+    return boost::intrusive_ptr<scene::ISceneNode>(new CSceneNode(db, node));
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createBillboard(const CColladaDatabase&, const SNode*)
+{
+    return nullptr;
+}
+
+SBufferConfig CColladaFactory::getVertexBufferConfig(const CColladaDatabase&, const SGeometry*)
+{
+    return SBufferConfig();
+}
+
+SBufferConfig CColladaFactory::getIndexBufferConfig(const CColladaDatabase&, const SGeometry*)
+{
+    return SBufferConfig();
+}
+
+bool CColladaFactory::isSharingMeshBuffers(const CColladaDatabase&, const SGeometry*)
+{
+    return true;
+}
+
+bool CColladaFactory::isSharingSkinningBuffer(const CColladaDatabase&, const SController*)
+{
+    return true;
+}
+
+bool CColladaFactory::isSharingMorphingBuffer(const CColladaDatabase&, const SController*)
+{
+    return true;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(const CColladaDatabase& db, IVideoDriver* driver,
+                                                            const SGeometry* geometry)
+{
+    if (geometry == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<CMesh> mesh(new CMesh(db, driver, *geometry, getVertexBufferConfig(db, geometry),
+                                               getIndexBufferConfig(db, geometry),
+                                               isSharingMeshBuffers(db, geometry)));
+    // Its data could not be read (logged by the mesh).
+    if (mesh->getSourceMesh() == nullptr)
+        return nullptr;
+    return mesh;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase&, IVideoDriver*, const SController*,
+                                                        CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, IVideoDriver*, const SController*,
+                                                         CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin*,
+                                                               CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createMeshNode(const CColladaDatabase&,
+                                                                        const boost::intrusive_ptr<IMesh>& mesh,
+                                                                        const SUserProperty*)
+{
+    return boost::intrusive_ptr<scene::ISceneNode>(new CMeshSceneNode(mesh));
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createSkinNode(const CColladaDatabase&,
+                                                                        const boost::intrusive_ptr<IMesh>&,
+                                                                        const SUserProperty*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createModularSkinNode(const CColladaDatabase&,
+                                                                               const boost::intrusive_ptr<IMesh>&,
+                                                                               const SUserProperty*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase&, const SLight*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ICameraSceneNode> CColladaFactory::createCameraNode(const CColladaDatabase&,
+                                                                               const SCamera*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createCoronas(const CColladaDatabase&, IVideoDriver*,
+                                                                       const SCoronas*, CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(const CColladaDatabase&, IVideoDriver*,
+                                                                              const SEmitter*,
+                                                                              const res::vector<res::String>*,
+                                                                              CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaFactory::createLumoraNewParticleSystem(const CColladaDatabase&, IVideoDriver*, const SNimbusEmitter*,
+                                               const res::vector<res::String>*, CRootSceneNode*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase&,
+                                                                                          const SForce*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemWindForce(const CColladaDatabase&,
+                                                                                       const SForce*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase&,
+                                                                                            const SForce*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemVortexForce(const CColladaDatabase&,
+                                                                                         const SForce*)
+{
+    return nullptr;
+}
+
+bool CColladaFactory::getCreateAndAddAnimatorsForExternEmitters(const CColladaDatabase&)
+{
+    return true;
+}
+
+namespace {
+
+// The binding table of an instance material for a driver type. The stored tables are kept by
+// driver family (type masks 0x460, 0x7, 0x18, 0x300, 0x80 in stored order); this engine's
+// OpenGL ES 2.0 driver is of the programmable family (0x8), the null driver of none.
+int bindingTableOf(video::E_DRIVER_TYPE type)
+{
+    const std::uint32_t family = type == video::EDT_OGLES2 ? 0x8u : 0u;
+    if (family & 0x7u)
+        return 1;
+    if (family & 0x18u)
+        return 2;
+    if (family & 0x460u)
+        return 0;
+    if (family & 0x300u)
+        return 3;
+    if (family & 0x80u)
+        return 4;
+    return -1;
+}
+
+// One pass of a binding entry: the number of (shader input slot, vertex attribute) byte pairs
+// and a reference to them.
+struct SPassBinding {
+    std::int32_t PairCount;
+    res::Ref<std::uint8_t> Pairs;
+};
+static_assert(sizeof(SPassBinding) == 8);
+
+} // namespace
+
+boost::intrusive_ptr<CMaterialVertexAttributeMap>
+CColladaFactory::createMaterialVertexAttributeMap(const CColladaDatabase& db, const SInstanceMaterial* instanceMaterial,
+                                                  IMesh* mesh, const boost::intrusive_ptr<CMaterial>& material,
+                                                  std::uint32_t meshBuffer, bool force)
+{
+    if (instanceMaterial == nullptr || !material || !material->getMaterialRenderer() || !db.getResFile())
+        return nullptr;
+    const boost::intrusive_ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+    std::lock_guard<std::mutex> lock(ResFileSharedContentLock);
+    boost::intrusive_ptr<CMaterialVertexAttributeMap>& cached = db.getResFile()->getInstanceMaterialMap(instanceMaterial);
+    if (cached && !force)
+        return cached;
+    const int table = renderer->getDriver() ? bindingTableOf(renderer->getDriver()->getDriverType()) : -1;
+    if (table < 0)
+        return nullptr;
+    boost::intrusive_ptr<CMaterialVertexAttributeMap> map = CMaterialVertexAttributeMap::allocate(renderer);
+    if (!map)
+        return nullptr;
+    if (!cached)
+        cached = map;
+    const boost::intrusive_ptr<scene::CMeshBuffer> buffer = mesh ? mesh->getMeshBuffer(meshBuffer) : nullptr;
+    const CVertexStreams* streams = buffer ? buffer->getVertexStreams().get() : nullptr;
+    if (streams == nullptr)
+        return map;
+    const SVertexBindingTable& bindings = instanceMaterial->Bindings[table];
+    for (const STechniqueBinding& entry : db.get(bindings.Techniques, bindings.TechniqueCount)) {
+        const char* name = db.text(entry.Name);
+        const unsigned char technique = name ? renderer->getTechniqueID(name) : 255;
+        if (technique == 255)
+            continue;
+        const auto passes = db.get(entry.Passes.as<SPassBinding>(), entry.PassCount);
+        for (std::size_t j = 0; j < passes.size() && j < 256; ++j) {
+            const auto pairs = db.get(passes[j].Pairs, std::int64_t{2} * passes[j].PairCount);
+            boost::intrusive_ptr<CVertexAttributeMap> passMap(new CVertexAttributeMap(
+                streams, static_cast<unsigned>(pairs.size() / 2), pairs.empty() ? nullptr : pairs.data(), false));
+            map->set(technique, static_cast<unsigned char>(j), passMap);
+        }
+    }
+    boost::intrusive_ptr<CVertexAttributeMap> defaults;
+    for (unsigned char t = 0; t < renderer->getTechniqueCount(); ++t) {
+        for (unsigned char p = 0; p < renderer->getTechnique(t).PassCount; ++p) {
+            if (map->get(t, p) != nullptr)
+                continue;
+            if (!defaults)
+                defaults = new CVertexAttributeMap(*streams);
+            map->set(t, p, defaults);
+        }
+    }
+    return map;
 }
 
 } // namespace lumora::collada

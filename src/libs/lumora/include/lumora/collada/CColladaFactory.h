@@ -8,12 +8,17 @@
 // loaded. The root scene node may be null (building outside a scene). A null result means that
 // nothing was created.
 #include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/SBufferConfig.h"
 #include "lumora/collada/file/SEffect.h"
+#include "lumora/collada/mesh/IMesh.h"
+#include "lumora/collada/node/CSceneNode.h"
+#include "lumora/video/material/CMaterialVertexAttributeMap.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <string>
 
 namespace lumora::video {
@@ -22,6 +27,11 @@ class ITexture;
 class CMaterial;
 class CMaterialRenderer;
 } // namespace lumora::video
+
+namespace lumora::scene {
+class ICameraSceneNode;
+class CLightSceneNode;
+} // namespace lumora::scene
 
 namespace lumora::collada {
 
@@ -94,6 +104,83 @@ public:
     virtual void getShaderCompilerOptions(const CColladaDatabase& db, const SEffect* effect,
                                           const STechnique* technique, const SPass* pass,
                                           std::string& vertexOptions, std::string& fragmentOptions);
+
+    // ---- scene construction ----
+    // The root of a scene built from db.
+    virtual boost::intrusive_ptr<CRootSceneNode> createScene(const CColladaDatabase& db);
+    // A node record without content of its own.
+    virtual boost::intrusive_ptr<scene::ISceneNode> createNode(const CColladaDatabase& db, const SNode* node);
+    // A node record with billboard parameters; none here (such nodes then become plain nodes).
+    virtual boost::intrusive_ptr<scene::ISceneNode> createBillboard(const CColladaDatabase& db, const SNode* node);
+
+    // How database meshes make their buffers: no usage asked, nothing bound at once, mesh
+    // buffers shared between the meshes of a geometry, skinning and morphing buffers shared.
+    virtual SBufferConfig getVertexBufferConfig(const CColladaDatabase& db, const SGeometry* geometry);
+    virtual SBufferConfig getIndexBufferConfig(const CColladaDatabase& db, const SGeometry* geometry);
+    virtual bool isSharingMeshBuffers(const CColladaDatabase& db, const SGeometry* geometry);
+    virtual bool isSharingSkinningBuffer(const CColladaDatabase& db, const SController* controller);
+    virtual bool isSharingMorphingBuffer(const CColladaDatabase& db, const SController* controller);
+
+    // The static mesh of a geometry; null when its data cannot be had.
+    virtual boost::intrusive_ptr<IMesh> createGeometry(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                       const SGeometry* geometry);
+    // Meshes of controllers; none here.
+    virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                   const SController* controller, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                    const SController* controller, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<IMesh> createModularSkin(const CColladaDatabase& db,
+                                                          const SInstanceModularSkin* instance, CRootSceneNode* root);
+
+    // Nodes showing a mesh. data is the node record's user property (may be null), unused here.
+    virtual boost::intrusive_ptr<scene::ISceneNode> createMeshNode(const CColladaDatabase& db,
+                                                                   const boost::intrusive_ptr<IMesh>& mesh,
+                                                                   const SUserProperty* data);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createSkinNode(const CColladaDatabase& db,
+                                                                   const boost::intrusive_ptr<IMesh>& mesh,
+                                                                   const SUserProperty* data);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createModularSkinNode(const CColladaDatabase& db,
+                                                                          const boost::intrusive_ptr<IMesh>& mesh,
+                                                                          const SUserProperty* data);
+
+    // Lights, cameras, coronas, particle systems and forces; none here.
+    virtual boost::intrusive_ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& db, const SLight* light);
+    virtual boost::intrusive_ptr<scene::ICameraSceneNode> createCameraNode(const CColladaDatabase& db,
+                                                                          const SCamera* camera);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createCoronas(const CColladaDatabase& db,
+                                                                  video::IVideoDriver* driver,
+                                                                  const SCoronas* coronas, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createParticleSystem(const CColladaDatabase& db,
+                                                                         video::IVideoDriver* driver,
+                                                                         const SEmitter* emitter,
+                                                                         const res::vector<res::String>* names,
+                                                                         CRootSceneNode* root);
+    virtual boost::intrusive_ptr<scene::ISceneNode>
+    createLumoraNewParticleSystem(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                  const SNimbusEmitter* emitter, const res::vector<res::String>* names,
+                                  CRootSceneNode* root);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createParticleSystemGravityForce(const CColladaDatabase& db,
+                                                                                     const SForce* force);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createParticleSystemWindForce(const CColladaDatabase& db,
+                                                                                  const SForce* force);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createParticleSystemDeflectorForce(const CColladaDatabase& db,
+                                                                                       const SForce* force);
+    virtual boost::intrusive_ptr<scene::ISceneNode> createParticleSystemVortexForce(const CColladaDatabase& db,
+                                                                                    const SForce* force);
+    // Whether nodes taken from another database file get that file's animator.
+    virtual bool getCreateAndAddAnimatorsForExternEmitters(const CColladaDatabase& db);
+
+    // The vertex-attribute map of one mesh buffer drawn with material, from the instance
+    // material's binding table of the renderer's driver family; passes the table does not name
+    // map each attribute to its own stream. The first map made for a record is cached with the
+    // file and returned again unless force is set. Null on the null driver.
+    virtual boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
+    createMaterialVertexAttributeMap(const CColladaDatabase& db, const SInstanceMaterial* instanceMaterial,
+                                     IMesh* mesh, const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint32_t meshBuffer, bool force);
+
+    // Guards the cached vertex-attribute maps of instance-material records.
+    static std::mutex ResFileSharedContentLock;
 };
 
 } // namespace lumora::collada

@@ -1,10 +1,18 @@
 #pragma once
-// The root of a scene built from a scene database. Of its duties this holds the material
-// cache: one entry per material instance built for the scene, each holding one reference.
+// The root of a scene built from a scene database: the parent of the scene's top nodes, the
+// scene's directory (its particle systems, morphing meshes, cameras and lights, found by id),
+// its material cache and its post-load coordinator. Through its base it holds the database
+// handle, so the file stays loaded while the root lives.
 //
-// A cached instance whose last outside holder lets go leaves the cache and dies (the material
-// release rule asks the root to remove it). The destructor first clears every cached
-// instance's link back to the root, so that releasing them does not call into a dying root.
+// The material cache holds one reference per built material instance, so meshes sharing a
+// material share one instance. A cached instance whose last outside holder lets go leaves the
+// cache and dies (the material release rule asks the root to remove it). The destructor first
+// clears every cached instance's link back to the root, so that releasing them does not call
+// into a dying root.
+//
+// The directory lists hold plain pointers: their objects live as nodes of the tree or meshes
+// of those nodes.
+#include "lumora/collada/node/CSceneNode.h"
 #include "lumora/video/material/CMaterial.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -13,29 +21,79 @@
 #include <list>
 #include <string>
 
+namespace lumora::video {
+class IVideoDriver;
+}
+
+namespace lumora::scene {
+class ICameraSceneNode;
+class CLightSceneNode;
+} // namespace lumora::scene
+
 namespace lumora::collada {
 
 struct SMaterial;
+class IMesh;
 
-class CRootSceneNode {
+class CRootSceneNode : public CSceneNode {
 public:
+    static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daer"));
+
     struct SMaterialInfo {
         const SMaterial* Record = nullptr;
         boost::intrusive_ptr<video::CMaterial> Material;
     };
 
-    CRootSceneNode() = default;
-    ~CRootSceneNode();
-    CRootSceneNode(const CRootSceneNode&) = delete;
-    CRootSceneNode& operator=(const CRootSceneNode&) = delete;
+    // A root of no database (materials built outside a scene).
+    CRootSceneNode();
+    explicit CRootSceneNode(const CColladaDatabase& database);
+    ~CRootSceneNode() override;
 
-    // Unlinks the entry that holds material and releases its reference; nothing when absent.
-    void removeMaterial(const video::CMaterial* material);
+    // The database's file name.
+    const char* getUID() const override;
+    scene::E_SCENE_NODE_TYPE getType() const override { return Type; }
+    // "Source": the database's file name, after the node's own attributes.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    // The root registers nothing and is never culled as a whole.
+    bool onRegisterSceneNode(const void* context) override;
+    void getCullingData(scene::ICullingDataConsumer& consumer) override;
+    void setAutomaticCulling(const void* context, scene::E_CULLING_TYPE type) override { Culling = type; }
+    scene::E_CULLING_TYPE getAutomaticCulling(const void* context = nullptr) const override { return Culling; }
+    // The i-th cached material instance; null past the cache. getMaterialCount stays 0, so
+    // walks by count do not visit the cache.
+    boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const override;
+
+    // ---- directory ----
+    void addParticleSystem(scene::ISceneNode* system) { ParticleSystems.push_back(system); }
+    void addLight(scene::CLightSceneNode* light) { Lights.push_back(light); }
+    void addMorphingMesh(IMesh* mesh) { MorphingMeshes.push_back(mesh); }
+    void removeMorphingMesh(IMesh* mesh);
+    void addCamera(scene::ICameraSceneNode* camera) { Cameras.push_back(camera); }
+    // Ids compare ignoring case for cameras and particle systems, exactly for lights and morphs.
+    scene::ICameraSceneNode* getCamera(const char* id) const;
+    scene::ISceneNode* getParticleSystem(const char* id) const;
+    scene::CLightSceneNode* getLight(const char* id) const;
+    IMesh* getMorphingMesh(const char* id) const;
+    const std::list<scene::ISceneNode*>& getParticleSystems() const { return ParticleSystems; }
+    const std::list<scene::CLightSceneNode*>& getLights() const { return Lights; }
+    const std::list<scene::ICameraSceneNode*>& getCameras() const { return Cameras; }
+    // Before post-load the skin waits for the finished tree; after it, it is attached at once.
+    void attachSkin(IMesh* skin);
+    std::size_t getSkinsToAttachCount() const { return SkinsToAttach.size(); }
+
+    // ---- materials ----
     // The cached instance whose name is id; null when none.
     video::CMaterial* hasMaterial(const char* id) const;
     // Caches the instance (one reference) and links it back to this node.
     void addMaterial(const SMaterial* record, const boost::intrusive_ptr<video::CMaterial>& material);
-    std::size_t getMaterialCount() const { return Materials.size(); }
+    // Builds the record's instance through the database and caches it; null when none was built.
+    boost::intrusive_ptr<video::CMaterial> addMaterial(const SMaterial* record, video::IVideoDriver* driver);
+    // The cached instance of the record's id, else (with a driver) a new one.
+    boost::intrusive_ptr<video::CMaterial> getMaterial(const SMaterial* record, video::IVideoDriver* driver);
+    boost::intrusive_ptr<video::CMaterial> getMaterial(const char* id, video::IVideoDriver* driver);
+    // Unlinks the entry that holds material and releases its reference; nothing when absent.
+    void removeMaterial(const video::CMaterial* material);
+    std::size_t getCachedMaterialCount() const { return Materials.size(); }
 
     // A light URL of a renderer default (Target null) or of a material's parameter element,
     // resolved once the scene is built.
@@ -48,8 +106,21 @@ public:
     void addURLToResolve(const void* target, std::uint16_t parameter, std::uint32_t element, const char* url);
     const std::list<SURLToResolve>& getURLsToResolve() const { return URLsToResolve; }
 
+    // ---- the end of construction ----
+    // Attaches the waiting skins, updates the positions of the whole tree, recomputes the
+    // box and marks the world box stale.
+    void onPostLoad();
+    bool isPostLoaded() const { return PostLoaded; }
+
 protected:
+    std::list<scene::ISceneNode*> ParticleSystems;
+    std::list<IMesh*> SkinsToAttach;
+    std::list<IMesh*> MorphingMeshes;
+    std::list<scene::ICameraSceneNode*> Cameras;
     std::list<SMaterialInfo> Materials;
+    std::list<scene::CLightSceneNode*> Lights;
+    bool PostLoaded = false;
+    scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
     std::list<SURLToResolve> URLsToResolve;
 };
 

@@ -25,7 +25,10 @@ class CMaterialRenderer;
 
 namespace lumora::scene {
 class CAtlasRules;
-}
+class ISceneNode;
+class ICameraSceneNode;
+class CLightSceneNode;
+} // namespace lumora::scene
 
 namespace lumora::collada {
 
@@ -33,6 +36,7 @@ class CColladaFactory;
 class CResFileManager;
 class CAnimationTrackEx;
 class CRootSceneNode;
+class IMesh;
 
 class CColladaDatabase {
 public:
@@ -201,6 +205,58 @@ public:
     static scene::CAtlasRules* constructAtlasRules(const char* name, CColladaFactory* factory);
     // The material record of that id in the database file of that name, opened next to this one.
     const SMaterial* getMaterial(const char* file, const char* id) const;
+
+    // ---- building scenes through the handle's factory ----
+
+    enum E_CONSTRUCT_FLAG : unsigned {
+        ECF_ANIMATOR = 1,   // also build the animator (when the database has animations)
+        ECF_ALL_IMAGES = 2, // build every image first
+        ECF_IN_PLACE = 4,   // the read-file form: use the file's memory in place
+    };
+
+    // The database's scene: a root from the factory with every visual scene the scene record
+    // names built under it, then post-loaded. Null when the file is not loaded.
+    boost::intrusive_ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, unsigned flags) const;
+    // The scene of another database file, through a temporary handle; null when it cannot load.
+    static boost::intrusive_ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, const char* name,
+                                                               unsigned flags, CColladaFactory* factory);
+    static boost::intrusive_ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver,
+                                                               const boost::intrusive_ptr<io::IReadFile>& file,
+                                                               unsigned flags, CColladaFactory* factory);
+    // A visual scene under root (named after it); root unchanged for a null scene.
+    boost::intrusive_ptr<CRootSceneNode> constructVisualScene(video::IVideoDriver* driver, const SVisualScene* scene,
+                                                              const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // A visual scene under a new root; null for a null scene.
+    boost::intrusive_ptr<CRootSceneNode> constructVisualScene(video::IVideoDriver* driver,
+                                                              const SVisualScene* scene) const;
+    boost::intrusive_ptr<CRootSceneNode> constructVisualScene(video::IVideoDriver* driver, const char* id) const;
+    // One node record (with its content and children) under a root of its own.
+    boost::intrusive_ptr<CRootSceneNode> constructNode(video::IVideoDriver* driver, const SNode* node) const;
+    boost::intrusive_ptr<CRootSceneNode> constructNode(video::IVideoDriver* driver, const char* id) const;
+    static boost::intrusive_ptr<CRootSceneNode> constructNode(video::IVideoDriver* driver, const char* name,
+                                                              const char* id, CColladaFactory* factory);
+    // One node record with its content and children, sharing root's directory and materials.
+    boost::intrusive_ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const SNode* node,
+                                                          const boost::intrusive_ptr<CRootSceneNode>& root) const;
+
+    // The mesh of a geometry record (kind 0 only).
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const SGeometry* geometry) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* id) const;
+    // Geometry id of the database file `file`, found next to this one.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* file, const char* id) const;
+    // The mesh of a geometry instance with its materials and vertex-attribute maps.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const SInstanceGeometry* instance,
+                                                  const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // Skin (kind 0) or morph (kind 1) meshes; null for other kinds.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const SController* controller,
+                                                    const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // The mesh of a controller instance with its materials and maps.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const SInstanceController* instance,
+                                                    const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::CLightSceneNode> constructLight(const SLight* light,
+                                                                const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ICameraSceneNode>
+    constructCamera(const SCamera* camera, const boost::intrusive_ptr<CRootSceneNode>& root) const;
 
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }

@@ -9,6 +9,7 @@
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/video/driver/IBuffer.h"
+#include "lumora/video/material/CMaterialVertexAttributeMap.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -52,6 +53,22 @@ public:
     // vertex buffer of a mesh record, the index buffer of a primitive group. Empty until the
     // first mesh buffer makes it; read and written under CMeshBuffer::ResFileSharedContentLock.
     boost::intrusive_ptr<video::IBuffer>& getSharedBuffer(const void* record) const { return SharedBuffers[record]; }
+    // The shared buffer of a record when one was made, without making a slot.
+    video::IBuffer* findSharedBuffer(const void* record) const
+    {
+        auto found = SharedBuffers.find(record);
+        return found == SharedBuffers.end() ? nullptr : found->second.get();
+    }
+    void dropSharedBuffer(const void* record) const { SharedBuffers.erase(record); }
+    // Other run-time objects cached per record (a primitive group's shared mesh buffer, ...),
+    // under the lock of the class that caches them.
+    boost::intrusive_ptr<IReferenceCounted>& getSharedObject(const void* record) const { return SharedObjects[record]; }
+    void dropSharedObject(const void* record) const { SharedObjects.erase(record); }
+    // The cached vertex-attribute map of an instance-material record; dropped with the file.
+    boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& getInstanceMaterialMap(const void* record) const
+    {
+        return InstanceMaterialMaps[record];
+    }
 
     // Frees nothing early: the segments share the image's block, which stays whole. Kept for
     // callers that release removable data after copying it to video memory.
@@ -76,6 +93,8 @@ private:
     std::map<const void*, const SInstanceEntry*> EmitterNodes;
     std::vector<const CAnimationTrackEx*> AnimationTracks;       // by animation index
     mutable std::map<const void*, boost::intrusive_ptr<video::IBuffer>> SharedBuffers;
+    mutable std::map<const void*, boost::intrusive_ptr<IReferenceCounted>> SharedObjects;
+    mutable std::map<const void*, boost::intrusive_ptr<video::CMaterialVertexAttributeMap>> InstanceMaterialMaps;
 };
 
 } // namespace lumora::collada

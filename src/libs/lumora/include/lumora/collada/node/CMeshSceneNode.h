@@ -1,0 +1,58 @@
+#pragma once
+// Puts a database mesh into the scene graph. At registration it asks the mesh to prepare each
+// buffer and registers every buffer that is ready on its own, in the solid or the transparent
+// pass by the blending of its material's first pass (render data: buffer index + 1). Drawing a
+// registered buffer sets the mesh's transformation, prepares the buffer again unless the mesh
+// says its vertices are still valid, draws it through its material and gives back any process
+// buffer the preparation took. Static, morphing and skinned meshes differ only in their
+// answers to the preparation protocol.
+//
+// A buffer without a material (an instance listing fewer materials than the geometry has
+// groups) is neither registered nor drawn.
+#include "lumora/collada/file/SCollada.h"
+#include "lumora/collada/mesh/IMesh.h"
+#include "lumora/scene/IMeshSceneNode.h"
+
+namespace lumora::collada {
+
+class CMeshSceneNode : public scene::IMeshSceneNode {
+public:
+    // Set with the transformed-box flag: the world box is computed from the vertices.
+    static constexpr std::uint32_t EF_EXACT_BOX = 0x800;
+    static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daem"));
+
+    CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, const SNode* node = nullptr, int id = 0,
+                   const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
+                   const core::quaternion& rotation = core::quaternion(),
+                   const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f));
+    ~CMeshSceneNode() override;
+
+    bool onRegisterSceneNode(const void* context) override;
+    void onAnimate(float timeMs) override;
+    void render(void* renderData) override;
+    int getRenderVertexCount(void* renderData) const override;
+    const core::aabbox3df& getBoundingBox() const override;
+    const core::aabbox3df& getTransformedBoundingBox() const override;
+    const char* getUID() const override;
+    boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const override;
+    unsigned int getMaterialCount() const override;
+    void setAutomaticCulling(const void* context, scene::E_CULLING_TYPE type) override { CullingType = type; }
+    scene::E_CULLING_TYPE getAutomaticCulling(const void* context = nullptr) const override { return CullingType; }
+    scene::E_SCENE_NODE_TYPE getType() const override { return Type; }
+    // Not copied.
+    boost::intrusive_ptr<scene::ISceneNode> clone() const override { return nullptr; }
+    void onVisibilityChange(bool) override {}
+
+    // The mesh is set at construction and stays.
+    void setMesh(const boost::intrusive_ptr<scene::IMesh>&) override {}
+    const boost::intrusive_ptr<scene::IMesh>& getMesh() const override { return Mesh; }
+    IMesh* getDatabaseMesh() const { return static_cast<IMesh*>(Mesh.get()); }
+    const SNode* getNodeRecord() const { return Node; }
+
+protected:
+    const SNode* Node = nullptr;
+    boost::intrusive_ptr<scene::IMesh> Mesh;
+    scene::E_CULLING_TYPE CullingType = scene::EAC_FRUSTUM_BOX;
+};
+
+} // namespace lumora::collada

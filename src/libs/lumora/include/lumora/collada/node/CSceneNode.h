@@ -1,0 +1,38 @@
+#pragma once
+// A node of a database's visual scene that carries no content of its own: an empty node whose
+// name, identity and rest transformation come from its record, and which keeps the database
+// loaded while it lives. Base of the root scene node and the database billboard.
+#include "lumora/collada/IObject.h"
+#include "lumora/collada/file/SCollada.h"
+#include "lumora/scene/CEmptySceneNode.h"
+
+namespace lumora::collada {
+
+class CSceneNode : public scene::CEmptySceneNode, public IObject {
+public:
+    static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daen"));
+
+    // With a record the node takes its name and rest transformation.
+    CSceneNode(const CColladaDatabase& database, const SNode* record);
+    ~CSceneNode() override;
+
+    const SNode* getNodeRecord() const { return Record; }
+    const char* getUID() const override;
+    const char* getScopeID() const override;
+    // The user-property text; null when the node has none.
+    const char* getUserProperty() const override;
+    const char* getUserPropertyStr() const override { return getUserProperty(); }
+    const SUserProperty* getUserPropertyRecord() const;
+    scene::E_SCENE_NODE_TYPE getType() const override { return Type; }
+    // Back to the record's transformation (through the virtual setters), then the children's.
+    void resetTransform(bool recursive) override;
+
+    // The local box from the boxes of the mesh nodes below (database group nodes recompute
+    // theirs first); nodes of other kinds do not count. Unchanged when none counts.
+    virtual void computeBoundingBox();
+
+private:
+    const SNode* Record = nullptr;
+};
+
+} // namespace lumora::collada

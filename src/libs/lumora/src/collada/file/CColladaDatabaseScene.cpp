@@ -1,0 +1,413 @@
+// Building scene-node trees from a database's visual scenes through the handle's factory.
+#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/io/IFileSystem.h"
+#include "lumora/os/Printer.h"
+#include "lumora/scene/CLightSceneNode.h"
+#include "lumora/scene/ICameraSceneNode.h"
+
+#include <string>
+
+namespace lumora::collada {
+
+namespace {
+
+std::string fileDir(const CColladaDatabase& db)
+{
+    io::IFileSystem* fs = CResFileManager::Inst ? CResFileManager::Inst->getFileSystem() : nullptr;
+    return fs ? fs->getFileDir(db.getFileName()) : std::string(".");
+}
+
+void addChild(scene::ISceneNode& parent, const boost::intrusive_ptr<scene::ISceneNode>& child)
+{
+    if (child)
+        parent.addChild(child);
+}
+
+} // namespace
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver,
+                                                                      unsigned flags) const
+{
+    if (!isLoaded() || Factory == nullptr)
+        return nullptr;
+    if (flags & ECF_ALL_IMAGES)
+        constructAllImages(driver);
+    boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
+    if (!root)
+        return nullptr;
+    for (const SInstanceEntry& entry : getScene()) {
+        if (entry.Kind != EIK_VISUAL_SCENE)
+            continue;
+        const SInstance* instance = get(entry.Instance);
+        const char* id = instance ? urlId(instance->Url) : nullptr;
+        constructVisualScene(driver, getVisualScene(id), root);
+    }
+    root->onPostLoad();
+    return root;
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* name,
+                                                                      unsigned flags, CColladaFactory* factory)
+{
+    CColladaDatabase db(name, factory);
+    return db.isLoaded() ? db.constructScene(driver, flags) : nullptr;
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver,
+                                                                      const boost::intrusive_ptr<io::IReadFile>& file,
+                                                                      unsigned flags, CColladaFactory* factory)
+{
+    if (!file)
+        return nullptr;
+    CColladaDatabase db(file, (flags & ECF_IN_PLACE) != 0, factory);
+    return db.isLoaded() ? db.constructScene(driver, flags) : nullptr;
+}
+
+boost::intrusive_ptr<CRootSceneNode>
+CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisualScene* scene,
+                                       const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (scene == nullptr || !root)
+        return root;
+    const char* name = text(scene->Name);
+    root->setName(name ? name : "");
+    const auto nodes = get(scene->Nodes, scene->NodeCount);
+    for (const SNode& node : nodes)
+        addChild(*root, constructNode(driver, &node, root));
+    return root;
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructVisualScene(video::IVideoDriver* driver,
+                                                                            const SVisualScene* scene) const
+{
+    if (scene == nullptr || Factory == nullptr)
+        return nullptr;
+    return constructVisualScene(driver, scene, Factory->createScene(*this));
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructVisualScene(video::IVideoDriver* driver,
+                                                                            const char* id) const
+{
+    return constructVisualScene(driver, getVisualScene(id));
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver,
+                                                                     const SNode* node) const
+{
+    if (node == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
+    if (!root)
+        return nullptr;
+    addChild(*root, constructNode(driver, node, root));
+    root->onPostLoad();
+    return root;
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const char* id) const
+{
+    return constructNode(driver, getNode(id));
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const char* name,
+                                                                     const char* id, CColladaFactory* factory)
+{
+    CColladaDatabase db(name, factory);
+    return db.isLoaded() ? db.constructNode(driver, id) : nullptr;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const SNode* node,
+                                                                        const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (node == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> made;
+    if (node->Billboard)
+        made = Factory->createBillboard(*this, node);
+    // Without a billboard class the node still holds its content and children.
+    if (!made)
+        made = Factory->createNode(*this, node);
+    if (!made)
+        return nullptr;
+    const SUserProperty* property = get(node->UserProperty);
+
+    for (const SInstanceEntry& entry : get(node->Instances, node->InstanceCount)) {
+        switch (entry.Kind) {
+        case EIK_CAMERA: {
+            const SInstanceCamera* instance = get(entry.Instance.as<SInstanceCamera>());
+            if (instance != nullptr)
+                addChild(*made, constructCamera(getCamera(urlId(instance->Url)), root));
+            break;
+        }
+        case EIK_CONTROLLER: {
+            const SInstanceController* instance = get(entry.Instance.as<SInstanceController>());
+            if (instance == nullptr)
+                break;
+            boost::intrusive_ptr<IMesh> mesh = constructController(driver, instance, root);
+            boost::intrusive_ptr<scene::ISceneNode> child;
+            if (mesh && (mesh->getType() == ECMT_SKINNED || mesh->getType() == ECMT_MODULAR_SKINNED))
+                child = Factory->createSkinNode(*this, mesh, property);
+            else
+                child = Factory->createMeshNode(*this, mesh, property);
+            if (child) {
+                child->setRenderingLayer(instance->RenderingLayer);
+                child->setAutomaticCulling(nullptr, scene::EAC_FRUSTUM_BOX);
+                made->addChild(child);
+            }
+            break;
+        }
+        case EIK_GEOMETRY: {
+            const SInstanceGeometry* instance = get(entry.Instance.as<SInstanceGeometry>());
+            boost::intrusive_ptr<IMesh> mesh = instance ? constructGeometry(driver, instance, root) : nullptr;
+            boost::intrusive_ptr<scene::ISceneNode> child = mesh ? Factory->createMeshNode(*this, mesh, property) : nullptr;
+            if (child) {
+                child->setRenderingLayer(instance->RenderingLayer);
+                made->addChild(child);
+            }
+            break;
+        }
+        case EIK_LIGHT: {
+            const SInstanceLight* instance = get(entry.Instance.as<SInstanceLight>());
+            boost::intrusive_ptr<scene::CLightSceneNode> light =
+                instance ? constructLight(getLight(urlId(instance->Url)), root) : nullptr;
+            if (light) {
+                light->setRenderingLayer(instance->RenderingLayer);
+                made->addChild(light);
+            }
+            break;
+        }
+        case EIK_EMITTER:
+        case EIK_NIMBUS_EMITTER: {
+            const SInstanceEmitter* instance = get(entry.Instance.as<SInstanceEmitter>());
+            if (instance == nullptr)
+                break;
+            const char* id = urlId(instance->Url);
+            boost::intrusive_ptr<scene::ISceneNode> child;
+            if (entry.Kind == EIK_EMITTER) {
+                if (const SEmitter* emitter = getEmitter(id))
+                    child = Factory->createParticleSystem(*this, driver, emitter, &instance->Names, root.get());
+            } else if (const SNimbusEmitter* emitter = getNimbusEmitter(id)) {
+                child = Factory->createLumoraNewParticleSystem(*this, driver, emitter, &instance->Names, root.get());
+            }
+            if (child) {
+                if (root)
+                    root->addParticleSystem(child.get());
+                child->setRenderingLayer(instance->RenderingLayer);
+                made->addChild(child);
+            }
+            break;
+        }
+        case EIK_NODE: {
+            const SInstanceNode* instance = get(entry.Instance.as<SInstanceNode>());
+            if (instance == nullptr)
+                break;
+            const char* id = urlId(instance->Url);
+            const char* file = text(instance->File);
+            boost::intrusive_ptr<CRootSceneNode> child =
+                file == nullptr || file[0] == 0
+                    ? constructNode(driver, id)
+                    : constructNode(driver, (fileDir(*this) + "/" + file).c_str(), id, Factory);
+            if (!child)
+                break;
+            if (root && !child->getParticleSystems().empty())
+                root->addParticleSystem(child->getParticleSystems().front());
+            made->addChild(child);
+            break;
+        }
+        case EIK_CORONAS: {
+            const SInstanceCoronas* instance = get(entry.Instance.as<SInstanceCoronas>());
+            const SCoronas* coronas = instance ? getCoronas(urlId(instance->Url)) : nullptr;
+            if (coronas != nullptr)
+                addChild(*made, Factory->createCoronas(*this, driver, coronas, root.get()));
+            break;
+        }
+        case EIK_FORCE: {
+            const SInstanceForce* instance = get(entry.Instance.as<SInstanceForce>());
+            const SForce* force = instance ? getForce(urlId(instance->Url)) : nullptr;
+            if (force == nullptr)
+                break;
+            boost::intrusive_ptr<scene::ISceneNode> child;
+            switch (force->Kind) {
+            case SForce::EFK_GRAVITY: child = Factory->createParticleSystemGravityForce(*this, force); break;
+            case SForce::EFK_WIND: child = Factory->createParticleSystemWindForce(*this, force); break;
+            case SForce::EFK_DEFLECTOR: child = Factory->createParticleSystemDeflectorForce(*this, force); break;
+            case SForce::EFK_VORTEX: child = Factory->createParticleSystemVortexForce(*this, force); break;
+            default: break;
+            }
+            addChild(*made, child);
+            break;
+        }
+        case EIK_MODULAR_SKIN: {
+            const SInstanceModularSkin* instance = get(entry.Instance.as<SInstanceModularSkin>());
+            if (instance == nullptr)
+                break;
+            boost::intrusive_ptr<IMesh> mesh = Factory->createModularSkin(*this, instance, root.get());
+            boost::intrusive_ptr<scene::ISceneNode> child = Factory->createModularSkinNode(*this, mesh, property);
+            if (child) {
+                child->setRenderingLayer(instance->RenderingLayer);
+                child->setAutomaticCulling(nullptr, scene::EAC_FRUSTUM_BOX);
+                made->addChild(child);
+            }
+            break;
+        }
+        default:
+            // Kinds without content here (and level-of-detail instances, built elsewhere).
+            break;
+        }
+    }
+
+    const char* name = text(node->Name);
+    made->setName(name ? name : "");
+    made->setPosition(core::vector3df(node->Position[0], node->Position[1], node->Position[2]));
+    made->setRotation(core::quaternion(node->Rotation[0], node->Rotation[1], node->Rotation[2], node->Rotation[3]));
+    made->setScale(core::vector3df(node->Scale[0], node->Scale[1], node->Scale[2]));
+    made->setVisible(node->Visible != 0);
+    for (const SNode& child : get(node->Children, node->ChildCount))
+        addChild(*made, constructNode(driver, &child, root));
+    return made;
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver,
+                                                                const SGeometry* geometry) const
+{
+    if (geometry == nullptr || geometry->Kind != EGK_MESH || Factory == nullptr)
+        return nullptr;
+    return Factory->createGeometry(*this, driver, geometry);
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, const char* id) const
+{
+    return constructGeometry(driver, getGeometry(id));
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, const char* file,
+                                                                const char* id) const
+{
+    CColladaDatabase other(this, file, Factory);
+    if (!other.isLoaded()) {
+        os::Printer::logf(ELL_ERROR, "database %s: geometry file not found: %s", getFileName(), file ? file : "");
+        return nullptr;
+    }
+    boost::intrusive_ptr<IMesh> mesh = other.constructGeometry(driver, id);
+    if (!mesh) {
+        os::Printer::log("Geometry not found", ELL_ERROR);
+        os::Printer::log(file ? file : "", ELL_ERROR);
+        os::Printer::log(id ? id : "", ELL_ERROR);
+    }
+    return mesh;
+}
+
+namespace {
+
+// The material record an instance material names: in another file, or by index in this one.
+const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
+{
+    const char* file = db.text(instance.File);
+    if (file != nullptr && file[0] != 0)
+        return db.getMaterial(file, db.urlId(instance.Url));
+    return db.getMaterial(instance.Index);
+}
+
+} // namespace
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver,
+                                                                const SInstanceGeometry* instance,
+                                                                const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (instance == nullptr)
+        return nullptr;
+    const char* file = text(instance->File);
+    const char* id = urlId(instance->Url);
+    boost::intrusive_ptr<IMesh> mesh =
+        file != nullptr && file[0] != 0 ? constructGeometry(driver, file, id) : constructGeometry(driver, id);
+    if (!mesh)
+        return nullptr;
+    const auto materials = get(instance->Materials, instance->MaterialCount);
+    for (std::uint32_t i = 0; i < materials.size(); ++i) {
+        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
+        boost::intrusive_ptr<video::CMaterial> material =
+            root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr);
+        boost::intrusive_ptr<video::CMaterialVertexAttributeMap> map =
+            Factory->createMaterialVertexAttributeMap(*this, &materials[i], mesh.get(), material, i, false);
+        mesh->setMaterial(i, material, map);
+    }
+    return mesh;
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoDriver* driver,
+                                                                  const SController* controller,
+                                                                  const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (controller == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<IMesh> mesh;
+    switch (controller->Kind) {
+    case ECK_SKIN:
+        mesh = Factory->createSkin(*this, driver, controller, root.get());
+        if (mesh && root)
+            root->attachSkin(mesh.get());
+        break;
+    case ECK_MORPH:
+        mesh = Factory->createMorph(*this, driver, controller, root.get());
+        if (mesh && root)
+            root->addMorphingMesh(mesh.get());
+        break;
+    default: break;
+    }
+    return mesh;
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoDriver* driver,
+                                                                  const SInstanceController* instance,
+                                                                  const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (instance == nullptr)
+        return nullptr;
+    const SController* controller = getController(urlId(instance->Url));
+    boost::intrusive_ptr<IMesh> mesh = constructController(driver, controller, root);
+    if (!mesh)
+        return nullptr;
+    const auto materials = get(instance->Materials, instance->MaterialCount);
+    for (std::uint32_t i = 0; i < materials.size(); ++i) {
+        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
+        mesh->setMaterial(i, root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr),
+                          nullptr);
+    }
+    if (controller->Kind == ECK_SKIN)
+        mesh->init(driver, Factory->isSharingSkinningBuffer(*this, controller));
+    else if (controller->Kind == ECK_MORPH)
+        mesh->init(driver, Factory->isSharingMorphingBuffer(*this, controller));
+    for (std::uint32_t i = 0; i < materials.size(); ++i) {
+        boost::intrusive_ptr<video::CMaterial> material = mesh->getMaterial(i);
+        mesh->setMaterial(i, material,
+                          Factory->createMaterialVertexAttributeMap(*this, &materials[i], mesh.get(), material, i, false));
+    }
+    return mesh;
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode>
+CColladaDatabase::constructLight(const SLight* light, const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (light == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::CLightSceneNode> node = Factory->createLight(*this, light);
+    if (node && root)
+        root->addLight(node.get());
+    return node;
+}
+
+boost::intrusive_ptr<scene::ICameraSceneNode>
+CColladaDatabase::constructCamera(const SCamera* camera, const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (camera == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ICameraSceneNode> node = Factory->createCameraNode(*this, camera);
+    if (node && root)
+        root->addCamera(node.get());
+    return node;
+}
+
+} // namespace lumora::collada

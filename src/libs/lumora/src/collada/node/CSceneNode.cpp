@@ -1,0 +1,104 @@
+#include "lumora/collada/node/CSceneNode.h"
+
+#include <algorithm>
+
+namespace lumora::collada {
+
+namespace {
+
+bool isType(const scene::ISceneNode& node, const char (&code)[5])
+{
+    return static_cast<std::uint32_t>(node.getType()) == vnf::FourCC(code);
+}
+
+} // namespace
+
+CSceneNode::CSceneNode(const CColladaDatabase& database, const SNode* record)
+    : CEmptySceneNode(0), collada::IObject(database, record ? database.text(record->Id) : nullptr), Record(record)
+{
+    ID = 0;
+    if (record == nullptr)
+        return;
+    const char* name = database.text(record->Name);
+    setName(name ? name : "");
+    setPosition(core::vector3df(record->Position[0], record->Position[1], record->Position[2]));
+    setRotation(core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]));
+    setScale(core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]));
+}
+
+CSceneNode::~CSceneNode()
+{
+    removeAll();
+    releaseDatabase();
+}
+
+const char* CSceneNode::getUID() const
+{
+    return getId();
+}
+
+const char* CSceneNode::getScopeID() const
+{
+    const char* scope = Record ? Database.text(Record->ScopeId) : nullptr;
+    return scope ? scope : "";
+}
+
+const SUserProperty* CSceneNode::getUserPropertyRecord() const
+{
+    return Record ? Database.get(Record->UserProperty) : nullptr;
+}
+
+const char* CSceneNode::getUserProperty() const
+{
+    const SUserProperty* property = getUserPropertyRecord();
+    return property ? Database.text(property->Text) : nullptr;
+}
+
+void CSceneNode::resetTransform(bool recursive)
+{
+    if (Record != nullptr) {
+        setPosition(core::vector3df(Record->Position[0], Record->Position[1], Record->Position[2]));
+        setRotation(
+            core::quaternion(Record->Rotation[0], Record->Rotation[1], Record->Rotation[2], Record->Rotation[3]));
+        setScale(core::vector3df(Record->Scale[0], Record->Scale[1], Record->Scale[2]));
+    }
+    if (!recursive)
+        return;
+    for (scene::ISceneNode& child : Children)
+        child.resetTransform(true);
+}
+
+void CSceneNode::computeBoundingBox()
+{
+    bool first = true;
+    for (scene::ISceneNode& child : Children) {
+        if (isType(child, "daen") || isType(child, "daeb")) {
+            if (auto* group = dynamic_cast<CSceneNode*>(&child))
+                group->computeBoundingBox();
+        } else if (!isType(child, "daes") && !isType(child, "daem") && !isType(child, "daeM")) {
+            continue;
+        }
+        const core::aabbox3df& local = child.getBoundingBox();
+        const float* m = child.getRelativeTransformation().pointer();
+        const float mins[3] = {local.MinEdge.X, local.MinEdge.Y, local.MinEdge.Z};
+        const float maxs[3] = {local.MaxEdge.X, local.MaxEdge.Y, local.MaxEdge.Z};
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = hi[i] = m[12 + i];
+            for (int j = 0; j < 3; ++j) {
+                const float a = m[i + 4 * j] * mins[j];
+                const float b = m[i + 4 * j] * maxs[j];
+                lo[i] += std::min(a, b);
+                hi[i] += std::max(a, b);
+            }
+        }
+        const core::aabbox3df box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+        if (first)
+            Box = box;
+        else
+            Box.addInternalBox(box);
+        first = false;
+    }
+}
+
+} // namespace lumora::collada

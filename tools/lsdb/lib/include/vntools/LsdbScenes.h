@@ -1,0 +1,27 @@
+#pragma once
+// Scene databases for construction tests and benchmarks: meshes of unit quads and visual
+// scenes whose nodes instance them.
+#include "vntools/LsdbWriter.h"
+
+#include <string>
+
+namespace vntools::lsdb {
+
+// `groups` quads of side 2 facing +Z, group g centred at x = 3g, each its own primitive group
+// (two triangles, 16-bit indices). Vertices interleave position, normal and texture
+// coordinates (32 bytes): sources 0, 1 and 2.
+Mesh QuadsMesh(int groups);
+
+// An instance of geometry `url` ("#id") with one material per index in `materials`.
+Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials);
+
+// A visual scene "scene" with one top node per instance kind 1 to 15 (ids "kind1".."kind15"),
+// the geometry node "kind3" holding a child "child", and a billboard node "board"; geometry
+// "quads" (two groups), materials "m0" and "m1", a camera, a light, an emitter, a Nimbus
+// emitter, a force, coronas and a morph controller.
+Database EveryInstanceDatabase();
+
+// `nodes` top nodes "n<i>", each instancing the geometry "quad" with material "m0".
+Database ManyNodesDatabase(int nodes);
+
+} // namespace vntools::lsdb

@@ -1,0 +1,153 @@
+#include "vntools/LsdbScenes.h"
+
+#include <cstring>
+
+namespace vntools::lsdb {
+
+namespace {
+
+void putFloats(std::string& out, std::initializer_list<float> values)
+{
+    for (float v : values) {
+        char bytes[4];
+        std::memcpy(bytes, &v, 4);
+        out.append(bytes, 4);
+    }
+}
+
+} // namespace
+
+Mesh QuadsMesh(int groups)
+{
+    Mesh m;
+    m.Interleaved = 1;
+    m.VertexCount = static_cast<std::uint32_t>(4 * groups);
+    m.Sources = {Source{32, 0, 6, 3, {}}, Source{32, 12, 6, 3, {}}, Source{32, 24, 6, 2, {}}};
+    for (int g = 0; g < groups; ++g) {
+        const float x = 3.0f * static_cast<float>(g);
+        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (const auto& c : corners)
+            putFloats(m.VertexData, {x + c[0], c[1], 0.0f, 0.0f, 0.0f, 1.0f, c[2], c[3]});
+        Group group;
+        group.Position = 0;
+        group.Normal = 1;
+        group.TexCoord[0] = 2;
+        group.MinVertex = static_cast<std::uint32_t>(4 * g);
+        group.MaxVertex = static_cast<std::uint32_t>(4 * g + 3);
+        group.Indices = {0, 1, 2, 0, 2, 3};
+        m.Groups.push_back(group);
+    }
+    const float last = 3.0f * static_cast<float>(groups > 0 ? groups - 1 : 0);
+    const float box[6] = {-1, -1, 0, last + 1, 1, 0};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
+Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials)
+{
+    Instance i;
+    i.Kind = 3;
+    i.Url = url;
+    for (std::int32_t index : materials) {
+        InstanceMaterial im;
+        im.Index = index;
+        i.Materials.push_back(im);
+    }
+    return i;
+}
+
+Database EveryInstanceDatabase()
+{
+    Database d;
+    d.Geometries = {Geometry{"quads", 0, QuadsMesh(2)}};
+    d.Materials = {Material{"m0", {}, {}, 0, {}}, Material{"m1", {}, {}, 0, {}}};
+    d.Cameras = {Camera{"cam"}};
+    Light light;
+    light.Id = "sun";
+    d.Lights = {light};
+    Emitter emitter;
+    emitter.Id = "sparks";
+    d.Emitters = {emitter};
+    NimbusEmitter nimbus;
+    nimbus.Id = "smoke";
+    d.NimbusEmitters = {nimbus};
+    Force force;
+    force.Id = "wind";
+    force.Kind = 1;
+    d.Forces = {force};
+    Coronas coronas;
+    coronas.Id = "glow";
+    d.CoronasList = {coronas};
+    Controller morph;
+    morph.Kind = 1;
+    morph.Id = "morph";
+    morph.MorphData = Morph{std::string("#quads"), 0, {0}, {0.5f}};
+    d.Controllers = {morph};
+
+    VisualScene scene;
+    scene.Id = "scene";
+    scene.Name = std::string("Scene");
+    auto node = [](const std::string& id, Instance instance) {
+        Node n;
+        n.Id = id;
+        n.Name = id + "-name";
+        n.Instances = {std::move(instance)};
+        return n;
+    };
+    auto urlInstance = [](std::uint32_t kind, const std::string& url) {
+        Instance i;
+        i.Kind = kind;
+        i.Url = url;
+        return i;
+    };
+    scene.Nodes.push_back(node("kind1", urlInstance(1, "#cam")));
+    Instance controller = urlInstance(2, "#morph");
+    controller.RenderingLayer = 5;
+    scene.Nodes.push_back(node("kind2", controller));
+    Node geometry = node("kind3", GeometryInstance("#quads", {0, 1}));
+    geometry.Instances[0].RenderingLayer = 2;
+    geometry.Position[0] = 10.0f;
+    Node child;
+    child.Id = "child";
+    child.Visible = 0;
+    geometry.Children = {child};
+    scene.Nodes.push_back(geometry);
+    Instance light4 = urlInstance(4, "#sun");
+    light4.RenderingLayer = 3;
+    scene.Nodes.push_back(node("kind4", light4));
+    scene.Nodes.push_back(node("kind5", urlInstance(5, "#nothing")));
+    scene.Nodes.push_back(node("kind8", urlInstance(8, "#sparks")));
+    scene.Nodes.push_back(node("kind9", urlInstance(9, "#smoke")));
+    scene.Nodes.push_back(node("kind10", urlInstance(10, "#kind3")));
+    scene.Nodes.push_back(node("kind11", urlInstance(11, "#glow")));
+    scene.Nodes.push_back(node("kind12", urlInstance(12, "#wind")));
+    Instance modular;
+    modular.Kind = 13;
+    modular.RenderingLayer = 4;
+    scene.Nodes.push_back(node("kind13", modular));
+    Node board = node("board", GeometryInstance("#quads", {0}));
+    board.Billboard = std::array<std::uint32_t, 8>{};
+    scene.Nodes.push_back(board);
+    d.VisualScenes = {scene};
+    return d;
+}
+
+Database ManyNodesDatabase(int nodes)
+{
+    Database d;
+    d.Geometries = {Geometry{"quad", 0, QuadsMesh(1)}};
+    d.Materials = {Material{"m0", {}, {}, 0, {}}};
+    VisualScene scene;
+    scene.Id = "scene";
+    for (int i = 0; i < nodes; ++i) {
+        Node n;
+        n.Id = "n" + std::to_string(i);
+        n.Position[0] = static_cast<float>(i);
+        n.Instances = {GeometryInstance("#quad", {0})};
+        scene.Nodes.push_back(std::move(n));
+    }
+    d.VisualScenes = {scene};
+    return d;
+}
+
+} // namespace vntools::lsdb
