@@ -63,6 +63,13 @@ void blendLoop(const core::matrix4* palette, std::uint32_t influences, std::uint
     }
 }
 
+// Requests for the binding's own buffer make the binding; the proxy must own it.
+void ensureOwnedBinding(scene::CMeshBuffer& proxy, video::IVideoDriver* driver)
+{
+    if (proxy.getDriverBinding() == nullptr && driver != nullptr)
+        proxy.setDriverBinding(driver->createBinding(), true);
+}
+
 } // namespace
 
 void skinVertices(const core::matrix4* palette, std::uint32_t influences, std::uint32_t count,
@@ -102,6 +109,7 @@ bool CSoftwareSkinTechnique::init(SSkinBuffer& entry, scene::CMeshBuffer* source
     if (sharing)
         return false;
     const video::CPrimitiveStream& primitives = proxy->getPrimitiveStream();
+    ensureOwnedBinding(*proxy, driver);
     driver->getProcessBuffer(video::EPBT_BINDING, primitives.VertexStart, primitives.VertexEnd,
                              mask & shaderAttributeMask(entry.Material.get()), proxy->getVertexStreams(),
                              proxy->getDriverBindingSlot(), true);
@@ -120,6 +128,8 @@ video::E_DRIVER_ALLOCATION_RESULT CSoftwareSkinTechnique::onPrepareBufferForRend
                                 bit(video::EVA_BINORMAL0)) &
                                shaderAttributeMask(entry.Material.get());
     const video::CPrimitiveStream& primitives = proxy->getPrimitiveStream();
+    if (kind == video::EPBT_BINDING)
+        ensureOwnedBinding(*proxy, driver);
     const video::E_DRIVER_ALLOCATION_RESULT result =
         driver->getProcessBuffer(kind, primitives.VertexStart, primitives.VertexEnd, mask, proxy->getVertexStreams(),
                                  proxy->getDriverBindingSlot(), false);
