@@ -9,7 +9,12 @@
 #include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/material/MaterialRendererTestSupport.h"
+#include "lumora/video/shader/IShaderManager.h"
 #include "vntools/LsdbScenes.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +189,71 @@ TEST_F(SkinnedMeshTest, RefusesSkinsWithoutSourceOrWithJointsPastThePalette)
     EXPECT_TRUE(Log->has(ELL_ERROR, "uses joint 7 of 2"));
     CColladaFactory factory;
     EXPECT_FALSE(factory.createSkin(Db, Driver.get(), Db.getController("lost"), Root.get()));
+}
+
+// A program reading the given vertex attributes, with a palette of `palette` matrices.
+class SkinProgram : public renderertest::TableShader {
+public:
+    SkinProgram(unsigned short id, std::uint32_t mask, unsigned short palette)
+        : TableShader(id, {renderertest::def("bonematrices", video::ESPT_BONE_MATRICES, video::ESPVT_FLOAT4X4, palette),
+                           renderertest::def("weightmask", video::ESPT_WEIGHT_MASK, video::ESPVT_FLOAT4)},
+                      0)
+    {
+        VertexAttributeMask = mask;
+    }
+};
+
+// Each buffer is skinned by the shader when its material's technique can, else on the
+// processor, chosen again when the material changes; the shader technique uploads the palette
+// and the influence mask.
+TEST_F(SkinnedMeshTest, ChoosesTheTechniquePerMaterialAndUploadsThePalette)
+{
+    lumora::init();
+    {
+        boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(Device.get()));
+        video::CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+        auto renderer = [&](const char* name, std::uint32_t mask) {
+            boost::intrusive_ptr<video::IShader> program(
+                new SkinProgram(driver->getShaderManager()->getNextId(), mask, 8));
+            driver->getShaderManager()->addShader(program);
+            EXPECT_TRUE(manager.beginMaterialRenderer(name, true));
+            manager.beginTechnique("t", true);
+            manager.addRenderPass(program, {});
+            manager.endTechnique(true, 0);
+            return manager.get(manager.endMaterialRenderer());
+        };
+        const std::uint32_t skinStreams = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
+        boost::intrusive_ptr<video::CMaterial> shaderSkinned =
+            video::CMaterial::allocate(renderer("ShaderSkinned", 1u | skinStreams), "hw");
+        boost::intrusive_ptr<video::CMaterial> plain = video::CMaterial::allocate(renderer("Plain", 1u), "sw");
+        ASSERT_TRUE(shaderSkinned && plain);
+
+        const SController* controller = Db.getController("skin");
+        boost::intrusive_ptr<CSkinnedMesh> mesh = CSkinnedMesh::create(Db, driver.get(), *controller, Root.get());
+        ASSERT_TRUE(mesh);
+        mesh->setMaterial(0, shaderSkinned, nullptr);
+        mesh->init(driver.get(), true);
+        mesh->attach(Root.get());
+        Hip->setPosition(1.0f, 2.0f, 3.0f);
+        Root->updateAbsolutePosition(true);
+        EXPECT_EQ(mesh->getSkinBuffer(0).Technique, mesh->getHardwareTechnique());
+        EXPECT_FALSE(mesh->needOutputBuffer());
+        EXPECT_EQ(mesh->onPrepareBufferForRendering(EPBS_RENDERING, driver.get(), 0), video::EDAR_UNAVAILABLE);
+        const video::CMaterialRenderer& r = *shaderSkinned->getMaterialRenderer();
+        core::matrix4 uploaded;
+        ASSERT_TRUE(shaderSkinned->getParameter(r.getParameterID(video::ESPT_BONE_MATRICES, 0, false), 0u, uploaded));
+        EXPECT_NEAR(uploaded[12], 1.5f, 1e-6f); // the hip's move after the bind shape's
+        EXPECT_NEAR(uploaded[14], 3.0f, 1e-6f);
+        core::vector4d<float> weightMask;
+        ASSERT_TRUE(shaderSkinned->getParameter(r.getParameterID(video::ESPT_WEIGHT_MASK, 0, false), 0u, weightMask));
+        EXPECT_EQ(weightMask, core::vector4d<float>(1, 0, 0, 0));
+
+        mesh->setMaterial(0, plain, nullptr);
+        mesh->onPrepareBufferForRendering(EPBS_REGISTRATION, driver.get(), 0);
+        EXPECT_EQ(mesh->getSkinBuffer(0).Technique, mesh->getSoftwareTechnique());
+        EXPECT_TRUE(mesh->needOutputBuffer());
+    }
+    lumora::exit();
 }
 
 } // namespace
