@@ -10,7 +10,9 @@
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/mesh/CMesh.h"
+#include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/core/CProcessBufferHeap.h"
@@ -143,7 +145,7 @@ boost::intrusive_ptr<CMaterialRenderer> CColladaFactory::createMaterialRenderer(
             boost::intrusive_ptr<IShader> shader;
             if (auto* shaders = dynamic_cast<CNullShaderManager*>(driver->getShaderManager()))
                 shader = shaders->createShader("NULL");
-            detail::renderpass::SRenderState state;
+            video::detail::renderpass::SRenderState state;
             state.setBlendFactorSrc(EBF_ONE);
             state.setBlendFactorDest(EBF_ZERO);
             state.setBlendEquation(EBE_ADD);
@@ -268,10 +270,12 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(const CColladaDataba
     return mesh;
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase&, IVideoDriver*, const SController*,
-                                                        CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& db, IVideoDriver* driver,
+                                                        const SController* controller, CRootSceneNode* root)
 {
-    return nullptr;
+    if (controller == nullptr || controller->Kind != ECK_SKIN)
+        return nullptr;
+    return CSkinnedMesh::create(db, driver, *controller, root);
 }
 
 boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, IVideoDriver*, const SController*,
@@ -294,10 +298,13 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createMeshNode(const CC
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createSkinNode(const CColladaDatabase&,
-                                                                        const boost::intrusive_ptr<IMesh>&,
+                                                                        const boost::intrusive_ptr<IMesh>& mesh,
                                                                         const SUserProperty*)
 {
-    return nullptr;
+    boost::intrusive_ptr<ISkinnedMesh> skinned(dynamic_cast<ISkinnedMesh*>(mesh.get()));
+    if (!skinned)
+        return nullptr;
+    return boost::intrusive_ptr<scene::ISceneNode>(new CSkinnedMeshSceneNode(skinned));
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createModularSkinNode(const CColladaDatabase&,

@@ -1,5 +1,8 @@
 #include "lumora/core/VOdeZorazoz.h"
 
+#include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
+#include "lumora/collada/detail/CSoftwareSkinTechnique.h"
+#include "lumora/collada/file/CResFileManager.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/memory/Memory.h"
@@ -51,6 +54,25 @@ boost::intrusive_ptr<gui::IGUIEnvironment> VOdeZorazoz::createGUIEnvironment(
 {
     return boost::intrusive_ptr<gui::IGUIEnvironment>(new (memory::EMH_DEFAULT)
                                                           gui::CGUIEnvironment(fileSystem, driver, osOperator));
+}
+
+boost::intrusive_ptr<collada::CResFileManager> VOdeZorazoz::createResourceManager()
+{
+    return nullptr;
+}
+
+std::unique_ptr<collada::detail::ISkinTechnique> VOdeZorazoz::createSoftwareSkinTechnique(collada::SSkinData& skin,
+                                                                                          collada::SSkinCache& cache)
+{
+    return std::unique_ptr<collada::detail::ISkinTechnique>(new (memory::EMH_DEFAULT)
+                                                                collada::detail::CSoftwareSkinTechnique(skin, cache));
+}
+
+std::unique_ptr<collada::detail::ISkinTechnique>
+VOdeZorazoz::createHardwareMatrixSkinTechnique(collada::SSkinData& skin, collada::SSkinCache& cache)
+{
+    return std::unique_ptr<collada::detail::ISkinTechnique>(
+        new (memory::EMH_DEFAULT) collada::detail::CHardwareMatrixSkinTechnique(skin, cache));
 }
 
 } // namespace lumora

@@ -13,12 +13,22 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
+#include <memory>
 
 namespace vnf {
 class Fs;
 }
 
 namespace lumora {
+
+namespace collada {
+class CResFileManager;
+struct SSkinData;
+struct SSkinCache;
+namespace detail {
+class ISkinTechnique;
+}
+} // namespace collada
 
 class VOdeZorazoz {
 public:
@@ -43,6 +53,14 @@ public:
         const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
         const boost::intrusive_ptr<video::IVideoDriver>& driver,
         const boost::intrusive_ptr<IOSOperator>& osOperator);
+    // None: the device makes the scene database cache itself.
+    virtual boost::intrusive_ptr<collada::CResFileManager> createResourceManager();
+    // The skinned meshes' techniques, over the mesh's skin and its cache (both must outlive the
+    // technique). The caller owns the result.
+    virtual std::unique_ptr<collada::detail::ISkinTechnique> createSoftwareSkinTechnique(collada::SSkinData& skin,
+                                                                                        collada::SSkinCache& cache);
+    virtual std::unique_ptr<collada::detail::ISkinTechnique>
+    createHardwareMatrixSkinTechnique(collada::SSkinData& skin, collada::SSkinCache& cache);
 
 private:
     static std::atomic<VOdeZorazoz*> Instance;
