@@ -335,6 +335,19 @@ TEST_F(SceneConstruction, GeometryOfAnotherFileIsFoundBesideTheDatabaseOrLogged)
     EXPECT_TRUE(Log->has(ELL_ERROR, "geometry file not found: nowhere.lsdb"));
 }
 
+TEST_F(SceneConstruction, NodeThatInstancesItselfStopsWithAnError)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(2);
+    lsdb::Instance self;
+    self.Kind = 10;
+    self.Url = std::string("#n0");
+    d.VisualScenes[0].Nodes[0].Instances.push_back(self);
+    boost::intrusive_ptr<CRootSceneNode> root = Build(d);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(Log->has(ELL_ERROR, "nest too deep or loop"));
+    EXPECT_EQ(Children(*root).size(), 2u) << "the rest of the scene is still built";
+}
+
 TEST_F(SceneConstruction, DatabaseNodeKeepsItsRecordAndGathersMeshBoxes)
 {
     lsdb::Database d = lsdb::ManyNodesDatabase(1);
