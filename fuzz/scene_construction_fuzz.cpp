@@ -43,8 +43,8 @@ void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
         node.onRegisterSceneNode(nullptr);
         (void)node.getTransformedBoundingBox();
     }
-    for (scene::ISceneNode& child : node.getChildren())
-        visit(child, registrar, depth + 1);
+    for (const scene::ISceneNode& child : node.getChildren())
+        visit(const_cast<scene::ISceneNode&>(child), registrar, depth + 1);
 }
 
 } // namespace
