@@ -335,6 +335,58 @@ TEST_F(SceneConstruction, GeometryOfAnotherFileIsFoundBesideTheDatabaseOrLogged)
     EXPECT_TRUE(Log->has(ELL_ERROR, "geometry file not found: nowhere.lsdb"));
 }
 
+TEST_F(SceneConstruction, NodeThatInstancesItselfStopsWithAnError)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(2);
+    lsdb::Instance self;
+    self.Kind = 10;
+    self.Url = std::string("#n0");
+    d.VisualScenes[0].Nodes[0].Instances.push_back(self);
+    boost::intrusive_ptr<CRootSceneNode> root = Build(d);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(Log->has(ELL_ERROR, "nest too deep or loop"));
+    EXPECT_EQ(Children(*root).size(), 2u) << "the rest of the scene is still built";
+}
+
+TEST_F(SceneConstruction, DamagedDatabasesBuildWhatTheyCanWithoutCrashing)
+{
+    for (bool onDemand : {false, true}) {
+        lsdb::Database d = lsdb::EveryInstanceDatabase();
+        d.GeometriesOnDemand = onDemand;
+        const std::string bytes = lsdb::WriteDatabase(d);
+        std::uint32_t state = 12345;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return state >> 8;
+        };
+        for (int i = 0; i < 150; ++i) {
+            std::string damaged = bytes;
+            for (int k = 0; k < 6; ++k)
+                damaged[60 + next() % (damaged.size() - 60)] = static_cast<char>(next());
+            const std::string name = "damaged" + std::to_string(onDemand) + "_" + std::to_string(i) + ".lsdb";
+            boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(
+                Driver.get(), iotest::MemoryFile(damaged, name.c_str()), CColladaDatabase::ECF_IN_PLACE, &Factory);
+            if (!root)
+                continue;
+            // Registering and drawing what was built reads the meshes' buffers.
+            std::vector<scene::ISceneNode*> stack{root.get()};
+            while (!stack.empty()) {
+                scene::ISceneNode* node = stack.back();
+                stack.pop_back();
+                if (node->getType() == CMeshSceneNode::Type) {
+                    Manager->Entries.clear();
+                    node->setSceneManager(Manager.get());
+                    node->onRegisterSceneNode(nullptr);
+                    for (const auto& entry : Manager->Entries)
+                        node->render(reinterpret_cast<void*>(entry.RenderData));
+                }
+                for (scene::ISceneNode* child : Children(*node))
+                    stack.push_back(child);
+            }
+        }
+    }
+}
+
 TEST_F(SceneConstruction, DatabaseNodeKeepsItsRecordAndGathersMeshBoxes)
 {
     lsdb::Database d = lsdb::ManyNodesDatabase(1);

@@ -151,3 +151,19 @@ Database ManyNodesDatabase(int nodes)
 }
 
 } // namespace vntools::lsdb
+
+namespace vntools::lsdb {
+
+std::vector<std::pair<std::string, std::string>> SceneCorpus()
+{
+    Database onDemand = EveryInstanceDatabase();
+    onDemand.GeometriesOnDemand = true;
+    Database wide = ManyNodesDatabase(3);
+    wide.Geometries[0].MeshData = QuadsMesh(40);
+    return {{"every_instance.lsdb", WriteDatabase(EveryInstanceDatabase())},
+            {"every_instance_ondemand.lsdb", WriteDatabase(onDemand)},
+            {"many_nodes.lsdb", WriteDatabase(ManyNodesDatabase(12))},
+            {"wide_mesh.lsdb", WriteDatabase(wide)}};
+}
+
+} // namespace vntools::lsdb

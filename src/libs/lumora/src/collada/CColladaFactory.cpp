@@ -428,13 +428,14 @@ CColladaFactory::createMaterialVertexAttributeMap(const CColladaDatabase& db, co
     if (instanceMaterial == nullptr || !material || !material->getMaterialRenderer() || !db.getResFile())
         return nullptr;
     const boost::intrusive_ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+    // A driver of no family has no table (and no cached map): nothing to lock for.
+    const int table = renderer->getDriver() ? bindingTableOf(renderer->getDriver()->getDriverType()) : -1;
+    if (table < 0)
+        return nullptr;
     std::lock_guard<std::mutex> lock(ResFileSharedContentLock);
     boost::intrusive_ptr<CMaterialVertexAttributeMap>& cached = db.getResFile()->getInstanceMaterialMap(instanceMaterial);
     if (cached && !force)
         return cached;
-    const int table = renderer->getDriver() ? bindingTableOf(renderer->getDriver()->getDriverType()) : -1;
-    if (table < 0)
-        return nullptr;
     boost::intrusive_ptr<CMaterialVertexAttributeMap> map = CMaterialVertexAttributeMap::allocate(renderer);
     if (!map)
         return nullptr;

@@ -134,9 +134,12 @@ video::CMaterial* CRootSceneNode::hasMaterial(const char* id) const
 {
     if (id == nullptr)
         return nullptr;
-    for (const SMaterialInfo& info : Materials)
-        if (info.Material && std::strcmp(info.Material->getName(), id) == 0)
+    // A material of a record without an id has no name.
+    for (const SMaterialInfo& info : Materials) {
+        const char* name = info.Material ? info.Material->getName() : nullptr;
+        if (name != nullptr && std::strcmp(name, id) == 0)
             return info.Material.get();
+    }
     return nullptr;
 }
 

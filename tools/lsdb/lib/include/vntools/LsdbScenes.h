@@ -4,6 +4,8 @@
 #include "vntools/LsdbWriter.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vntools::lsdb {
 
@@ -23,5 +25,12 @@ Database EveryInstanceDatabase();
 
 // `nodes` top nodes "n<i>", each instancing the geometry "quad" with material "m0".
 Database ManyNodesDatabase(int nodes);
+
+} // namespace vntools::lsdb
+
+namespace vntools::lsdb {
+
+// name -> bytes of the seed files of the scene construction fuzz target.
+std::vector<std::pair<std::string, std::string>> SceneCorpus();
 
 } // namespace vntools::lsdb

@@ -8,6 +8,7 @@
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace lumora::collada {
@@ -26,6 +27,61 @@ void addChild(scene::ISceneNode& parent, const boost::intrusive_ptr<scene::IScen
         parent.addChild(child);
 }
 
+// Node records come from files: child lists and node instances may point back at their own
+// nodes, or share lists so that a small file unfolds into an enormous tree. One construction
+// (with the constructions of other files it starts) goes at most MaxDepth nodes deep and
+// builds a bounded number of nodes; past either it logs once and builds nothing more.
+constexpr int MaxDepth = 100;
+
+struct SConstructionBudget {
+    int Scopes = 0;
+    int Depth = 0;
+    std::size_t Built = 0;
+    std::size_t Limit = 0;
+    bool Reported = false;
+};
+thread_local SConstructionBudget Budget;
+
+// One call from outside; the budget counts everything built until it returns.
+class SConstructionScope {
+public:
+    SConstructionScope()
+    {
+        if (Budget.Scopes++ == 0) {
+            Budget.Built = 0;
+            Budget.Limit = 0;
+            Budget.Reported = false;
+        }
+    }
+    ~SConstructionScope() { --Budget.Scopes; }
+    SConstructionScope(const SConstructionScope&) = delete;
+    SConstructionScope& operator=(const SConstructionScope&) = delete;
+};
+
+class SNodeGuard {
+public:
+    explicit SNodeGuard(const CColladaDatabase& db)
+    {
+        const res::File& image = db.getResFile()->getImage();
+        Budget.Limit = std::max(Budget.Limit, 4 * image.recordCapacity(sizeof(SNode)) + 1024);
+        ++Budget.Depth;
+        Ok = Budget.Depth <= MaxDepth && ++Budget.Built <= Budget.Limit;
+        if (!Ok && !Budget.Reported) {
+            Budget.Reported = true;
+            os::Printer::logf(ELL_ERROR, "database %s: its node records nest too deep or loop; the rest is not built",
+                              db.getFileName());
+        }
+    }
+    ~SNodeGuard() { --Budget.Depth; }
+    SConstructionScope Scope;
+    SNodeGuard(const SNodeGuard&) = delete;
+    SNodeGuard& operator=(const SNodeGuard&) = delete;
+    bool ok() const { return Ok; }
+
+private:
+    bool Ok = false;
+};
+
 } // namespace
 
 boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver,
@@ -33,6 +89,7 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVi
 {
     if (!isLoaded() || Factory == nullptr)
         return nullptr;
+    SConstructionScope scope;
     if (flags & ECF_ALL_IMAGES)
         constructAllImages(driver);
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
@@ -72,6 +129,7 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
 {
     if (scene == nullptr || !root)
         return root;
+    SConstructionScope scope;
     const char* name = text(scene->Name);
     root->setName(name ? name : "");
     const auto nodes = get(scene->Nodes, scene->NodeCount);
@@ -99,6 +157,7 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVid
 {
     if (node == nullptr || Factory == nullptr)
         return nullptr;
+    SConstructionScope scope;
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
     if (!root)
         return nullptr;
@@ -122,7 +181,10 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVid
 boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const SNode* node,
                                                                         const boost::intrusive_ptr<CRootSceneNode>& root) const
 {
-    if (node == nullptr || Factory == nullptr)
+    if (node == nullptr || Factory == nullptr || !isLoaded())
+        return nullptr;
+    SNodeGuard guard(*this);
+    if (!guard.ok())
         return nullptr;
     boost::intrusive_ptr<scene::ISceneNode> made;
     if (node->Billboard)

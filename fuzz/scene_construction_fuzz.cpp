@@ -1,0 +1,87 @@
+// Scene construction over arbitrary bytes: a database loaded in place through the cache is
+// built into a scene on the null driver with the default factory, every mesh node registers
+// with a scene manager and draws what it registered, and the scene is taken down.
+#include "ArchiveFuzz.h"
+#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/core/Init.h"
+#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/culling/CSceneGraphCuller.h"
+#include "lumora/video/driver/CNullDriver.h"
+
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::collada;
+
+namespace {
+
+class Registrar : public scene::CSceneManager {
+public:
+    explicit Registrar(const boost::intrusive_ptr<video::IVideoDriver>& driver)
+        : CSceneManager(driver, nullptr, new scene::CSceneGraphCuller(), nullptr, nullptr, nullptr)
+    {
+    }
+    bool registerNode(scene::ISceneNode* node, const void*, const boost::intrusive_ptr<video::CMaterial>&,
+                      void* renderData, scene::E_SCENE_NODE_RENDER_PASS, const core::vector3df*, int) override
+    {
+        Entries.emplace_back(node, renderData);
+        return true;
+    }
+    std::vector<std::pair<scene::ISceneNode*, void*>> Entries;
+};
+
+void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
+{
+    if (depth > 200)
+        return;
+    if (node.getType() == CMeshSceneNode::Type) {
+        node.setSceneManager(&registrar);
+        node.onRegisterSceneNode(nullptr);
+        (void)node.getTransformedBoundingBox();
+    }
+    for (const scene::ISceneNode& child : node.getChildren())
+        visit(const_cast<scene::ISceneNode&>(child), registrar, depth + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CResFileManager* cache = [] {
+        lumora::init();
+        auto* c = new CResFileManager(nullptr);
+        c->grab();
+        return c;
+    }();
+    static video::CNullDriver* driver = [] {
+        auto* d = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        d->grab();
+        return d;
+    }();
+    static Registrar* registrar = [] {
+        auto* r = new Registrar(boost::intrusive_ptr<video::IVideoDriver>(driver));
+        r->grab();
+        return r;
+    }();
+    {
+        boost::intrusive_ptr<CResFile> loaded = cache->get(fuzzsupport::MemoryFile(data, size), nullptr, true, true);
+        if (loaded) {
+            CColladaDatabase db(loaded);
+            boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(driver, 0);
+            if (root) {
+                registrar->Entries.clear();
+                visit(*root, *registrar, 0);
+                for (auto [node, renderData] : registrar->Entries)
+                    node->render(renderData);
+                registrar->Entries.clear();
+                root->removeAll();
+            }
+        }
+    }
+    cache->unloadAll();
+    return 0;
+}
