@@ -3,6 +3,7 @@
 // filters, library selection and events on wrap.
 #include "PlayerFixture.h"
 #include "support/CaseName.h"
+#include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"clamps_without_loop", false, false, {{900, 900}, {300, 1000}, {16, 1000}}},
         StepCase{"backwards", false, true, {{800, 800}, {-300, 500}, {-100, 400}}}),
     [](const auto& info) { return vntest::CaseName(info.param.name); });
+
+// A scene built from the database is what players bind to in the game: its root finds the
+// animated nodes by their record ids.
+TEST_F(PlayerTest, PlaysOnTheNodesOfAConstructedScene)
+{
+    Database = Open("built.lsdb", KeyedDatabase({kMove, kLift}, false, 0, 1000));
+    ASSERT_TRUE(Database.isLoaded());
+    boost::intrusive_ptr<CRootSceneNode> root = Database.constructScene(nullptr, 0);
+    ASSERT_TRUE(root);
+    scene::ISceneNode* a = root->findAnimatedNode("a");
+    scene::ISceneNode* b = root->findAnimatedNode("b");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(root->findAnimatedNode("nowhere"), nullptr);
+    boost::intrusive_ptr<CSceneNodeAnimatorSet> player(new CSceneNodeAnimatorSet(Database));
+    root->addAnimator(player);
+    for (const auto& [step, time] : std::vector<std::pair<float, float>>{{400, 400}, {250, 650}, {500, 150}}) {
+        const std::string what = "at " + std::to_string(time);
+        player->animateNode(root.get(), step);
+        ExpectPosition(*a, Expected(kMove, time), what.c_str());
+        ExpectPosition(*b, Expected(kLift, time), what.c_str());
+    }
+}
 
 TEST_F(PlayerTest, StepModeGivesKeyValuesOnly)
 {

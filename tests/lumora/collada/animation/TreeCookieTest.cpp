@@ -29,11 +29,11 @@ public:
     FakeRoot() : UidNode("root") {}
 
     scene::ISceneNode* findAnimatedNode(const char* uid) override { return getSceneNodeFromUID(uid).get(); }
-    scene::ICameraSceneNode* getCamera(const char* name) override
+    scene::ICameraSceneNode* findAnimatedCamera(const char* name) override
     {
         return std::string(name) == "cam" ? Camera.get() : nullptr;
     }
-    video::CLight* getLight(const char* name) override { return std::string(name) == "lamp" ? Light.get() : nullptr; }
+    video::CLight* findAnimatedLight(const char* name) override { return std::string(name) == "lamp" ? Light.get() : nullptr; }
     float* getMorphTargetWeight(const char* mesh, unsigned target) override
     {
         // Entry 0 is the base mesh.

@@ -195,4 +195,16 @@ void CRootSceneNode::onPostLoad()
     PostLoaded = true;
 }
 
+scene::ISceneNode* CRootSceneNode::findAnimatedNode(const char* uid)
+{
+    // The tree owns the node; the returned pointer lives as long as the node stays in it.
+    return uid == nullptr ? nullptr : getSceneNodeFromUID(uid).get();
+}
+
+video::CLight* CRootSceneNode::findAnimatedLight(const char* name)
+{
+    scene::CLightSceneNode* node = getLight(name);
+    return node != nullptr ? node->getLight().get() : nullptr;
+}
+
 } // namespace lumora::collada

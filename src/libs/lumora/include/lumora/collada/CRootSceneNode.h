@@ -12,6 +12,7 @@
 //
 // The directory lists hold plain pointers: their objects live as nodes of the tree or meshes
 // of those nodes.
+#include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/video/material/CMaterial.h"
 
@@ -35,7 +36,7 @@ namespace lumora::collada {
 struct SMaterial;
 class IMesh;
 
-class CRootSceneNode : public CSceneNode {
+class CRootSceneNode : public CSceneNode, public IAnimationTargetRoot {
 public:
     static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daer"));
 
@@ -105,6 +106,12 @@ public:
     };
     void addURLToResolve(const void* target, std::uint16_t parameter, std::uint32_t element, const char* url);
     const std::list<SURLToResolve>& getURLsToResolve() const { return URLsToResolve; }
+
+    // ---- what animations bind to ----
+    scene::ISceneNode* findAnimatedNode(const char* uid) override;
+    scene::ICameraSceneNode* findAnimatedCamera(const char* name) override { return getCamera(name); }
+    video::CLight* findAnimatedLight(const char* name) override;
+    video::CMaterial* findMaterial(const char* id) override { return hasMaterial(id); }
 
     // ---- the end of construction ----
     // Attaches the waiting skins, updates the positions of the whole tree, recomputes the

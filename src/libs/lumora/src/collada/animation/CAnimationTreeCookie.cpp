@@ -120,12 +120,12 @@ void CAnimationTreeCookie::bind(IAnimationTargetRoot* root)
         if ((kind >= 1 && kind <= 5) || (kind >= 9 && kind <= 13) || kind == 24) {
             setTarget(i, root->findAnimatedNode(name), nullptr);
         } else if (kind >= 14 && kind <= 17) {
-            setTarget(i, root->getCamera(name), nullptr);
+            setTarget(i, root->findAnimatedCamera(name), nullptr);
         } else if (kind == 18) {
             const SChannel* channel = set.getChannel(static_cast<unsigned>(i));
             setTarget(i, channel ? root->getMorphTargetWeight(name, channel->subIndex()) : nullptr, nullptr);
         } else if (kind == 19 || kind == 20) {
-            setTarget(i, root->getLight(name), nullptr);
+            setTarget(i, root->findAnimatedLight(name), nullptr);
         } else if (kind == 30) {
             setTarget(i, root->findMaterial(name), nullptr);
         } else if (kind >= 114 && kind <= 119) {

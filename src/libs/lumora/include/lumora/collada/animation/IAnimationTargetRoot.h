@@ -23,8 +23,8 @@ public:
     // The node with that unique id in the tree (the root included).
     virtual scene::ISceneNode* findAnimatedNode(const char* uid) = 0;
     // Camera names compare ignoring case, light names exactly.
-    virtual scene::ICameraSceneNode* getCamera(const char* /*name*/) { return nullptr; }
-    virtual video::CLight* getLight(const char* /*name*/) { return nullptr; }
+    virtual scene::ICameraSceneNode* findAnimatedCamera(const char* /*name*/) { return nullptr; }
+    virtual video::CLight* findAnimatedLight(const char* /*name*/) { return nullptr; }
     // The weight of morph target `target` (0 the first target after the base mesh) of the named
     // morphing mesh; null when there is no such mesh or target.
     virtual float* getMorphTargetWeight(const char* /*mesh*/, unsigned /*target*/) { return nullptr; }

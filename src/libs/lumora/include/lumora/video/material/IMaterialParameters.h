@@ -295,7 +295,7 @@ public:
             const SShaderParameterDef* def = lookUp(id, SParameterValueType<T>::value, index);
             if (def == nullptr)
                 return false;
-            unsigned char fresh[sizeof(T)];
+            unsigned char fresh[sizeof(T)] = {};
             storeValue(fresh, value);
             writeElement(def->valueType, elementAt(*def, index), fresh);
             return true;
@@ -584,7 +584,7 @@ public:
     {
         if (s >= ESPVT_COUNT || ((SShaderParameterTypeInspection::Convertions[s] >> SParameterValueType<T>::value) & 1u) == 0)
             return false;
-        unsigned char fresh[16];
+        unsigned char fresh[16] = {};
         convertToStored(s, value, fresh);
         writeElement(s, element, fresh);
         return true;
