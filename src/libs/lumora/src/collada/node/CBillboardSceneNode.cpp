@@ -73,7 +73,6 @@ bool CBillboardSceneNode::updateAbsolutePositionInternal()
     const vector3df P = M.getTranslation();
     const vector3df E = camera->getAbsolutePosition();
     const matrix4& V = camera->getViewMatrix();
-    const vector3df right(V[0], V[4], V[8]);
     const vector3df up(V[1], V[5], V[9]);
     const vector3df back(V[2], V[6], V[10]);
 
@@ -87,16 +86,21 @@ bool CBillboardSceneNode::updateAbsolutePositionInternal()
     if (p.Kind == 2) {
         const vector3df F = normalized(W.crossProduct(D.crossProduct(W)));
         const vector3df G = normalized(W.crossProduct(X));
-        float angle = std::acos(std::clamp(F.dotProduct(G), -1.0f, 1.0f));
-        // Turn the flattened facing G onto the flattened camera direction F about W.
-        if (G.crossProduct(F).dotProduct(W) < 0.0f)
-            angle = -angle;
+        // Turn the flattened facing G onto the flattened camera direction F about W. atan2 keeps
+        // its precision near a half turn, where acos of the cosine loses it; a camera on the axis
+        // leaves F zero, which is a quarter turn.
+        const float sine = G.crossProduct(F).dotProduct(W);
+        const float cosine = F.dotProduct(G);
+        const float angle = F.X == 0.0f && F.Y == 0.0f && F.Z == 0.0f ? std::acos(0.0f) : std::atan2(sine, cosine);
         const float s = std::sin(angle / 2.0f);
         scene::setRotationScale(R, core::quaternion(W.X * s, W.Y * s, W.Z * s, std::cos(angle / 2.0f)),
                                 vector3df(1.0f, 1.0f, 1.0f));
     } else {
-        const vector3df R1 = p.Alignment == 2 ? right : normalized(D.crossProduct(up));
-        const vector3df R2 = p.Alignment == 2 ? up : R1.crossProduct(D);
+        // The camera frame is built from D and the camera's up in both alignments, so that it
+        // has the node frame's handedness and R stays a rotation (taking the view's right axis
+        // as is would mirror the children).
+        const vector3df R1 = normalized(D.crossProduct(up));
+        const vector3df R2 = R1.crossProduct(D);
         matrix4 inverse(matrix4::EM4CONST_NOTHING);
         if (frame(X, Y, U).getInverse(inverse)) {
             R = frame(R1, R2, D) * inverse;
