@@ -6,6 +6,7 @@
 #include "lumora/video/shader/ShaderTestSupport.h"
 
 #include "lumora/os/Timer.h"
+#include "lumora/scene/CEmptySceneNode.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/driver/CVertexStreams.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,42 @@ core::CMatrix4<float> translation(float x, float y, float z)
     m[14] = z;
     m.setDefinitelyIdentityMatrix(false);
     return m;
+}
+
+
+// Irradiance is looked up at the centre of the drawn node's world box, whatever part of it is
+// drawn; only drawing outside the scene uses the drawn geometry.
+TEST(GLShaderParameters, IrradianceLookupIsAtTheDrawnNodesBoxCentre)
+{
+    struct BoxNode : scene::CEmptySceneNode {
+        core::aabbox3df Box{-1, 0, 2, 5, 4, 6};
+        const core::aabbox3df& getTransformedBoundingBox() const override { return Box; }
+    };
+    boost::intrusive_ptr<BoxNode> node(new BoxNode);
+    const float positions[6] = {1, 1, 1, 3, 1, 1};
+    auto streams = CVertexStreams::allocate(0u);
+    SVertexStream& p = *streams->getStreamsBegin();
+    std::vector<unsigned char> bytes(sizeof positions);
+    std::memcpy(bytes.data(), positions, sizeof positions);
+    LoggingDriver f;
+    ASSERT_TRUE(f.ok);
+    p.Buffer = f.driver->createBuffer(EBT_VERTEX, EBU_NONE, sizeof positions, bytes.data(), false);
+    p.ValueType = EVAVT_FLOAT;
+    p.ComponentCount = 3;
+    p.Stride = 12;
+    streams->setVertexCount(2);
+    const core::matrix4 world = translation(0, 1, 0);
+    struct Case {
+        const char* what;
+        const scene::ISceneNode* node;
+        core::vector3d<float> expected;
+    };
+    for (const Case& c : {Case{"node", node.get(), {2, 2, 4}}, Case{"no node", nullptr, {2, 2, 1}}}) {
+        const core::vector3d<float> at = COpenGLES2Driver::irradianceLookupPosition(c.node, streams.get(), world);
+        EXPECT_NEAR(at.X, c.expected.X, 1e-6f) << c.what;
+        EXPECT_NEAR(at.Y, c.expected.Y, 1e-6f) << c.what;
+        EXPECT_NEAR(at.Z, c.expected.Z, 1e-6f) << c.what;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "lumora/core/IDevice.h"
 #include "lumora/os/Timer.h"
 #include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/ISceneNode.h"
 #include "lumora/video/gles2/CGLSLShader.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/driver/CLight.h"
@@ -524,21 +525,30 @@ void COpenGLES2Driver::commitLightParameter(const CLight* light, const SShaderPa
 
 // --- automatic parameters ---
 
-void COpenGLES2Driver::updateIrradianceCache(const CVertexStreams* streams)
+core::vector3d<float> COpenGLES2Driver::irradianceLookupPosition(const scene::ISceneNode* node,
+                                                                 const CVertexStreams* streams,
+                                                                 const core::matrix4& world)
 {
-    scene::CSceneManager* scene = Device != nullptr ? Device->getSceneManager() : nullptr;
-    const void* node = scene != nullptr ? scene->getCurrentRenderedNode() : nullptr;
-    if (IrradianceCacheValid && node == IrradianceNode)
-        return;
-    IrradianceNode = node;
-    IrradianceCacheValid = true;
-    // The centre of the drawn geometry's box in world space (an affine map keeps box centres).
+    if (node != nullptr)
+        return node->getTransformedBoundingBox().getCenter();
+    // An affine map keeps box centres.
     core::aabbox3d<float> box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     if (streams != nullptr && streams->getVertexCount() != 0)
         streams->computeBoundingBox(0, streams->getVertexCount(), box);
     core::vector3d<float> centre = box.getCenter();
-    getTransform(ETS_WORLD).transformVect(centre);
-    IrradianceCache = IrradianceManager->getParameters(centre);
+    world.transformVect(centre);
+    return centre;
+}
+
+void COpenGLES2Driver::updateIrradianceCache(const CVertexStreams* streams)
+{
+    scene::CSceneManager* scene = Device != nullptr ? Device->getSceneManager() : nullptr;
+    const scene::ISceneNode* node = scene != nullptr ? scene->getCurrentRenderedNode() : nullptr;
+    if (IrradianceCacheValid && node == IrradianceNode)
+        return;
+    IrradianceNode = node;
+    IrradianceCacheValid = true;
+    IrradianceCache = IrradianceManager->getParameters(irradianceLookupPosition(node, streams, getTransform(ETS_WORLD)));
 }
 
 void COpenGLES2Driver::commitCurrentMaterialAutomaticParameters(const IShader* shader, const CVertexStreams* streams,

@@ -33,6 +33,10 @@ namespace vnf {
 struct PlatformInfo;
 }
 
+namespace lumora::scene {
+class ISceneNode;
+}
+
 namespace lumora::video {
 
 namespace detail::renderpass {
@@ -253,6 +257,12 @@ public:
         IrradianceNode = nullptr;
     }
 
+    // Where the irradiance constants of a draw are looked up: the centre of the drawn node's
+    // world box; without a node (immediate drawing), the centre of the drawn geometry's box
+    // taken to world space by `world`.
+    static core::vector3d<float> irradianceLookupPosition(const scene::ISceneNode* node, const CVertexStreams* streams,
+                                                          const core::matrix4& world);
+
     int getMaxVertexAttributes() const { return MaxVertexAttributes; }
     unsigned getMaxLightCount() const { return MaxLightCount; }
     unsigned getMaxUserClipPlanes() const { return 6; }
@@ -292,8 +302,7 @@ protected:
     void commitTextureDerivedParameter(const SShaderParameterDef& def, ITexture* texture, E_TEXTURE_TYPE samplerType,
                                        unsigned short& unit);
 
-    // Looks the irradiance constants up once per pass and node: at the centre of the drawn
-    // geometry's world box.
+    // Looks the irradiance constants up once per pass and node (irradianceLookupPosition).
     void updateIrradianceCache(const CVertexStreams* streams);
 
     // Leaves the render-target flip: called by the screen framebuffer's bind.
