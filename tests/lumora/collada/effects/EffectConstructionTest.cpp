@@ -256,6 +256,29 @@ TEST_F(EffectTest, ExactRefusalTexts)
 
 }
 
+// A technique count larger than the file's list is damage: no allocation or walk per claimed
+// technique, one logged error, and the other effects still build.
+TEST_F(EffectTest, TechniqueCountPastTheFileBuildsNoTechniques)
+{
+    lsdb::Database d;
+    lsdb::Effect e;
+    e.Id = "Claims";
+    e.Profiles[0].Techniques = {FixedTechnique("Main", {{}})};
+    e.Profiles[0].TechniqueCount = 0x10000000;
+    lsdb::Effect more;
+    more.Id = "More";
+    more.Profiles[0].Techniques = {FixedTechnique("Main", {{}})};
+    d.Effects = {e, more};
+    Write("claims.lsdb", d);
+    CColladaDatabase db("claims.lsdb", &Factory);
+    ASSERT_TRUE(db.isLoaded());
+    Factory.Additional = {"More"};
+    boost::intrusive_ptr<CMaterialRenderer> r = db.constructEffect(Driver.get(), "Claims", nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->getTechniqueCount(), 1) << "only the second effect's technique";
+    EXPECT_TRUE(Log->has(ELL_ERROR, "Claims: the 268435456 techniques of effect Claims lie outside the database"));
+}
+
 // Renderer defaults through the parameter rules, on a renderer whose program has the inputs.
 TEST_F(EffectTest, ParameterRulesWriteDefaultsAndRefuseWithTheirTexts)
 {

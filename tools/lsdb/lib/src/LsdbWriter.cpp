@@ -284,6 +284,8 @@ void Writer::profile(Pos at, const Profile& p, bool fixed)
     const std::uint32_t statesAt = fixed ? 140 : 28;
     const std::uint32_t bindingsAt = fixed ? 216 : 108;
     Pos techniques = list(at, at.Section, p.Techniques.size(), 12);
+    if (p.TechniqueCount)
+        B.put32(at, static_cast<std::uint32_t>(*p.TechniqueCount));
     for (std::size_t t = 0; t < p.Techniques.size(); ++t) {
         const Technique& tech = p.Techniques[t];
         Pos tat = B.at(techniques, static_cast<std::uint32_t>(12 * t));

@@ -421,6 +421,15 @@ boost::intrusive_ptr<CMaterialRenderer> createMaterialRendererForProfile(const C
             factory.getEffectPlatformTechniqueMap(entry.Database, entry.Effect, profile.PlatformMap, *p.Map);
             p.TechniqueCount = p.Map->Count != 0 ? p.Map->Count
                                                  : static_cast<std::uint32_t>(std::max(profile.TechniqueCount, 0));
+            // A count the file's technique list cannot hold is damage: the effect builds no
+            // techniques rather than one per claimed entry.
+            if (p.Map->Count == 0 && p.TechniqueCount != 0 &&
+                entry.Database.get(profile.Techniques, profile.TechniqueCount).size() != p.TechniqueCount) {
+                const char* effectName = entry.Database.text(entry.Effect->Id);
+                os::Printer::logf(ELL_ERROR, "%s: the %u techniques of effect %s lie outside the database", rendererName,
+                                  p.TechniqueCount, effectName ? effectName : "");
+                p.TechniqueCount = 0;
+            }
         }
         prepared.push_back(std::move(p));
     }

@@ -123,6 +123,7 @@ struct Technique {
 
 struct Profile {
     std::vector<Technique> Techniques;
+    std::optional<std::int32_t> TechniqueCount; // the stored count; unset: Techniques.size()
     std::vector<Param> NewParams;
     std::vector<std::string> Platforms;
     std::vector<std::string> VirtualTechniques;
