@@ -100,30 +100,29 @@ void CSceneNodeAnimatorSet::setCurrentAnimation(int library)
     }
 }
 
-float CSceneNodeAnimatorSet::getAnimationStart(int library, int clip) const
+float CSceneNodeAnimatorSet::getAnimationBound(int library, int clip, bool end) const
 {
     if (library < 0 || library >= AnimationSet->getLibraryCount())
         return 0.0f;
     auto clips = AnimationSet->getLibrary(library).getAnimationClipLibrary();
-    if (!clips.empty())
-        return clip >= 0 && static_cast<std::size_t>(clip) < clips.size()
-                   ? static_cast<float>(clips[static_cast<std::size_t>(clip)].Start)
-                   : 0.0f;
-    const auto& starts = AnimationSet->getStartTimes();
-    return static_cast<std::size_t>(library) < starts.size() ? starts[static_cast<std::size_t>(library)] : 0.0f;
+    if (!clips.empty()) {
+        if (clip < 0 || static_cast<std::size_t>(clip) >= clips.size())
+            return 0.0f;
+        const auto& c = clips[static_cast<std::size_t>(clip)];
+        return static_cast<float>(end ? c.End : c.Start);
+    }
+    const auto& bounds = end ? AnimationSet->getEndTimes() : AnimationSet->getStartTimes();
+    return static_cast<std::size_t>(library) < bounds.size() ? bounds[static_cast<std::size_t>(library)] : 0.0f;
+}
+
+float CSceneNodeAnimatorSet::getAnimationStart(int library, int clip) const
+{
+    return getAnimationBound(library, clip, false);
 }
 
 float CSceneNodeAnimatorSet::getAnimationEnd(int library, int clip) const
 {
-    if (library < 0 || library >= AnimationSet->getLibraryCount())
-        return 0.0f;
-    auto clips = AnimationSet->getLibrary(library).getAnimationClipLibrary();
-    if (!clips.empty())
-        return clip >= 0 && static_cast<std::size_t>(clip) < clips.size()
-                   ? static_cast<float>(clips[static_cast<std::size_t>(clip)].End)
-                   : 0.0f;
-    const auto& ends = AnimationSet->getEndTimes();
-    return static_cast<std::size_t>(library) < ends.size() ? ends[static_cast<std::size_t>(library)] : 0.0f;
+    return getAnimationBound(library, clip, true);
 }
 
 float CSceneNodeAnimatorSet::getAnimationLength(int library, int clip) const

@@ -89,6 +89,9 @@ protected:
     void init(const boost::intrusive_ptr<CAnimationSet>& set);
 
 private:
+    // The start (or end) of a clip of a library, or of the whole library when it has no clips.
+    float getAnimationBound(int library, int clip, bool end) const;
+
     struct SSearch {
         bool shared = false; // one search serves every track (two-array key data)
         int key = 0;
