@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -46,6 +47,20 @@ struct Sandbox {
 std::size_t LineCount(std::string const& text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Whether a user other than the owner may reach and start the file: every folder above it
+// searchable by others (a checkout under a private temporary folder is not).
+bool OthersCanRun(fs::path const& file)
+{
+    std::error_code ec;
+    for (fs::path p = fs::absolute(file).parent_path(); !p.empty(); p = p.parent_path()) {
+        if ((fs::status(p, ec).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return false;
+        if (p == p.root_path())
+            break;
+    }
+    return (fs::status(file, ec).permissions() & fs::perms::others_exec) != fs::perms::none;
 }
 
 TEST(Program, RefusesAnUnusableSandboxWithOneLineAndNonZeroExit)
@@ -93,6 +108,11 @@ TEST(Program, RefusesAnUnusableSandboxWithOneLineAndNonZeroExit)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
+        // The mode cases run the program as another user, who must be able to start it.
+        if (c.needsModes && !OthersCanRun(Program())) {
+            std::printf("skipped \"%s\": other users cannot reach %s\n", c.name, Program().c_str());
+            continue;
+        }
         Sandbox sandbox;
         c.layout(sandbox);
         ProcessOptions options;
