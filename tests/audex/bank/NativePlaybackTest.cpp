@@ -452,3 +452,89 @@ TEST(NativePlayback, StatesAskedFromAnotherThreadAreAppliedInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// An element that plays its part before the entry cue starts early, so that its entry cue
+// sounds together with the exit cue of the segment it follows: within a playlist, and when a
+// rule that waits for the exit cue brings it in.
+TEST(NativePlayback, AnElementWithALeadInStartsSoItsEntryCueMeetsTheExitCue)
+{
+    // Playlist A then B: A plays from its entry cue 10 to its exit cue 59; B's entry cue is 20,
+    // so B starts at A's frame 39, 29 frames into the output.
+    vntools::NativeBankSpec inList;
+    inList.sampleRate = 8000;
+    inList.segments = {{Level(100, 1000), {10, 59}}, {Ramp(80, 5000), {20}}};
+    inList.states = {{"only", 0}};
+    inList.playlists = {{0, 1}};
+    inList.groups = {{0, 0, 0, 1, -1}};
+    inList.elements = {{0, 0, 0, 0, 0, 1, 1}, {0, 0, 1, 1, 0, 1, 1}};
+    Bank list(inList);
+    std::vector<int16_t> expected = Level(29, 1000);
+    for (int f = 0; f < 80; ++f)
+        expected.push_back(static_cast<int16_t>(5000 + f + (f <= 20 ? 1000 : 0)));
+    EXPECT_EQ(Take(list.Cursor(), 500), expected);
+
+    // State change at A's exit cue 150 to B, whose entry cue is 30: B starts at A's frame 120.
+    vntools::BankRule atExit;
+    atExit.syncPoint = 6;
+    atExit.entryPoint = 1;
+    vntools::NativeBankSpec byRule = StatePerSegment({{Level(200, 1000), {0, 150}}, {Ramp(100, 5000), {30}}}, 0, {atExit});
+    byRule.elements[1].entryPoint = 1;
+    Bank rule(byRule);
+    DecoderNativeCursor* c = rule.Cursor();
+    Take(c, 100);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 100);
+    ASSERT_EQ(out.size(), 100u);
+    EXPECT_TRUE(AllEqual(out, 0, 20, 1000));
+    for (size_t i = 20; i < 100; ++i) {
+        int16_t lead = static_cast<int16_t>(5000 + (i - 20));
+        EXPECT_EQ(out[i], i <= 50 ? lead + 1000 : lead) << i;
+    }
+}
+
+struct FadeOutCase {
+    std::string name;
+    int syncPoint;
+    size_t fadeStart;  // output frame at which the old segment's ramp begins
+};
+
+class NativeFadeOut : public ::testing::TestWithParam<FadeOutCase> {};
+
+// The old segment's fade-out is timed from the frame its rule's sync point names: at once, the
+// segment start, its next cue, its next cue from the fourth on, or its exit cue, each followed
+// by the rule's offset (40 frames); the ramp lasts 80 frames and the old segment then stops.
+TEST_P(NativeFadeOut, StartsAtTheCueItsSyncPointNames)
+{
+    FadeOutCase const& p = GetParam();
+    vntools::BankRule rule;
+    rule.syncPoint = p.syncPoint;
+    rule.exitPoint = 1;
+    rule.fadeOutDuration = 0.01f;
+    rule.fadeOutOffset = 0.005f;
+    // Cues: entry 60, exit 300, further 150 and 250. The old segment plays from frame 0.
+    vntools::NativeBankSpec spec =
+        StatePerSegment({{Level(600, 1000), {60, 300, 150, 250}}, {Level(600, 0), {}}}, 0, {rule});
+    spec.elements[0].entryPoint = 1;
+    Bank bank(spec);
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 20);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 420);  // output frame k is old segment frame 20 + k
+    ASSERT_EQ(out.size(), 420u);
+    size_t const start = p.fadeStart;
+    EXPECT_TRUE(AllEqual(out, 0, start + 1, 1000));
+    EXPECT_NEAR(out[start + 40], 500, 10);
+    for (size_t i = start + 1; i < start + 80; ++i)
+        EXPECT_LE(out[i], out[i - 1]) << i;
+    EXPECT_TRUE(AllEqual(out, start + 80, 420, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeFadeOut,
+                         ::testing::Values(FadeOutCase{"AtOnce", 0, 40}, FadeOutCase{"FromTheStart", 2, 20},
+                                           FadeOutCase{"NextCue", 4, 80}, FadeOutCase{"NextLaterCue", 5, 170},
+                                           FadeOutCase{"ExitCue", 6, 320}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+} // namespace

@@ -189,3 +189,43 @@ TEST(NativePlaylist, CopiesPlayIndependentlyAndSnapshotsRestoreTheWholeState)
 }
 
 } // namespace
+
+namespace {
+
+// Two parallel playlists: A, B, C in playlist 0 and D, E, F in playlist 1, one group each.
+NativePlaylistsManager Parallel(int selectMode)
+{
+    NativePlaylistsManager m;
+    m.Init(2);
+    for (int p = 0; p < 2; ++p) {
+        m.AddPlaylist(p, {0, 1});
+        m.AddGroup({p, 0, selectMode, selectMode ? -1 : 0, 1, -1});
+        for (int i = 0; i < 3; ++i)
+            m.AddPlaylistElement({p, i, 0, 3 * p + i, 0, 0, 1, 1});
+    }
+    return m;
+}
+
+// A hand-over puts the target where the source is: its next element is the one at the
+// position the source would give next, and it runs out where the source would.
+TEST(NativePlaylist, HandOverContinuesAtTheSourcePosition)
+{
+    FixedRandom random;
+    for (int selectMode : {0, 1}) {
+        NativePlaylistsManager m = Parallel(selectMode);
+        m.GetPlaylistElement(0, 0);
+        int const second = m.GetPlaylistElement(0, 0)->segment;
+        int const sourceNext = m.PeekAtNextPlaylistElement(0)->segment;
+        m.TransposePlaylistParameters(0, 1);
+        ASSERT_NE(m.GetPlaylistElement(1, 1), nullptr);
+        EXPECT_EQ(m.GetPlaylistElement(1, 1)->segment, second + 3) << "mode " << selectMode;
+        PlaylistElement* next = m.GetPlaylistElement(1, 0);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->segment, sourceNext + 3) << "mode " << selectMode;
+        EXPECT_EQ(m.GetPlaylistElement(1, 0), nullptr) << "mode " << selectMode;
+        // The source itself did not move.
+        EXPECT_EQ(m.GetPlaylistElement(0, 0)->segment, sourceNext) << "mode " << selectMode;
+    }
+}
+
+} // namespace
