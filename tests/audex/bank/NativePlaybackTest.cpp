@@ -538,3 +538,54 @@ INSTANTIATE_TEST_SUITE_P(Native, NativeFadeOut,
                          [](auto const& info) { return vntest::CaseName(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct TailCase {
+    std::string name;
+    int formatTag;
+};
+
+class NativeLastPassTail : public ::testing::TestWithParam<TailCase> {};
+
+// A repeated element whose last pass runs on to its last frame: the next element starts where
+// the pass ends and the tail sounds under it, whatever the size of the decode calls (the pass
+// may end anywhere inside one).
+TEST_P(NativeLastPassTail, SoundsUnderTheNextElementWhateverTheCallSize)
+{
+    vntools::NativeBankSpec spec;
+    spec.formatTag = GetParam().formatTag;
+    spec.sampleRate = 8000;
+    spec.blockBytesPerChannel = 64;
+    spec.segments = {{Ramp(100, 1000), {10, 59}}, {Ramp(80, 5000), {}}};
+    spec.states = {{"only", 0}};
+    spec.playlists = {{0, 1}};
+    spec.groups = {{0, 0, 0, 1, -1}};
+    spec.elements = {{0, 0, 0, 0, 1, 3, 1}, {0, 0, 1, 0, 0, 1, 1}};
+    vntools::NativeBankFile file = vntools::WriteNativeBank(spec);
+    std::vector<int16_t> const& a = file.decoded[0];
+    std::vector<int16_t> const& b = file.decoded[1];
+    std::vector<int16_t> expected;
+    for (int pass = 0; pass < 3; ++pass)
+        expected.insert(expected.end(), a.begin() + 10, a.begin() + 60);
+    for (size_t k = 0; k < 40; ++k)
+        expected.push_back(static_cast<int16_t>(std::clamp(a[60 + k] + b[k], -32768, 32767)));
+    expected.insert(expected.end(), b.begin() + 40, b.end());
+
+    Bank bank(file.bytes);
+    for (int chunk : {500, 64, 7, 1}) {
+        DecoderNativeCursor* c = bank.Cursor();
+        std::vector<int16_t> heard;
+        for (int i = 0; i < 400 && c->HasData(); ++i) {
+            std::vector<int16_t> piece = Take(c, chunk);
+            heard.insert(heard.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(heard, expected) << "calls of " << chunk << " frames";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeLastPassTail,
+                         ::testing::Values(TailCase{"Pcm", 1}, TailCase{"Ima", 17}, TailCase{"Ms", 2}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+} // namespace

@@ -462,7 +462,9 @@ void AudexNativeSubDecoder::StopSegment(SegmentState& slot)
     EmptySlot(slot, k_nRoleNone);
 }
 
-// The end of a pass: repeat, move on, or finish, as the slot's counters say.
+// The end of a pass: repeat, move on, or finish, as the slot's counters say. The current
+// slot's advance is left to the caller: the next element may need a slot of its own, and the
+// segment it replaces must then sound on from this very frame beside it.
 void AudexNativeSubDecoder::PassEnd(SegmentState& s)
 {
     int const segment = s.segment;
@@ -473,9 +475,16 @@ void AudexNativeSubDecoder::PassEnd(SegmentState& s)
     if (was == 1) {
         if (s.exitPoint == 1)
             s.loopEnd = LastCue(segment);
-        if (&s == &current)
-            UpdateSegmentsStates();
+        if (&s == &current) {
+            advanceDue = true;
+            return;
+        }
     }
+    FinishPass(s);
+}
+
+void AudexNativeSubDecoder::FinishPass(SegmentState& s)
+{
     // A tail to the last frame, or the next element already started in this slot.
     if (s.samplePosition <= s.loopEnd && s.playStatus > k_nSegmentIdle)
         return;
@@ -509,8 +518,11 @@ int AudexNativeSubDecoder::ReadSlot(int16_t* dst, int frames, SegmentState& s)
             s.playStatus = k_nSegmentFinished;
             break;
         }
-        if (s.samplePosition > s.loopEnd)
+        if (s.samplePosition > s.loopEnd) {
             PassEnd(s);
+            if (advanceDue && &s == &current)
+                break;
+        }
     }
     if (&s == &dying && s.playStatus > k_nSegmentIdle)
         s.playStatus = k_nSegmentFinished;
@@ -585,20 +597,22 @@ int AudexNativeSubDecoder::Mix(int16_t* dst, int frames)
         acc = tMixing.data();
         std::fill(acc, acc + samples, 0);
     }
-    int most = 0;
-    for (SegmentState* s : {&dying, &old}) {
-        if (s->playStatus > k_nSegmentIdle) {
-            bool const isDying = s == &dying;
-            int n = ReadSlot(dst, frames, *s);
-            AddSlot(dst, acc, n, *s, isDying);
-            if (isDying && s->playStatus > k_nSegmentIdle)
-                s->playStatus = k_nSegmentFinished;
-            most = std::max(most, n);
-        }
-    }
+    // The current slot first: when its last pass ends inside the block, the others play only up
+    // to there, and the rest of the block is mixed after the advance.
     int n = ReadCurrentWithOffset(dst, frames);
     AddSlot(dst, acc, n, current, false);
-    most = std::max(most, n);
+    int const span = advanceDue ? n : frames;
+    int most = n;
+    for (SegmentState* s : {&dying, &old}) {
+        if (s->playStatus > k_nSegmentIdle && span > 0) {
+            bool const isDying = s == &dying;
+            int m = ReadSlot(dst, span, *s);
+            AddSlot(dst, acc, m, *s, isDying);
+            if (isDying && s->playStatus > k_nSegmentIdle)
+                s->playStatus = k_nSegmentFinished;
+            most = std::max(most, m);
+        }
+    }
     if (dst) {
         for (size_t k = 0; k < static_cast<size_t>(most) * channels; ++k)
             dst[k] = static_cast<int16_t>(std::clamp(acc[k], -32768, 32767));
@@ -606,12 +620,15 @@ int AudexNativeSubDecoder::Mix(int16_t* dst, int frames)
     return most;
 }
 
-int AudexNativeSubDecoder::Run(short* dst, int bytes)
+void AudexNativeSubDecoder::StopFinishedSlots()
 {
-    int const frameBytes = channels * 2;
-    if (frameBytes == 0 || bytes < frameBytes || !playlists)
-        return 0;
-    int const frames = bytes / frameBytes;
+    for (SegmentState* s : {&dying, &old, &current})
+        if (s->playStatus == k_nSegmentCut || s->playStatus == k_nSegmentFinished)
+            StopSegment(*s);
+}
+
+int AudexNativeSubDecoder::RunStretch(short* dst, int frames)
+{
     if (nextTransitionPosition >= 0 && int64_t{nextTransitionPosition} <= int64_t{current.samplePosition} + frames) {
         transitionOffset = nextTransitionPosition - current.samplePosition;
         nextTransitionPosition = -1;
@@ -622,14 +639,39 @@ int AudexNativeSubDecoder::Run(short* dst, int bytes)
         produced = Mix(dst, frames);
     else if (activeSegments == 1)
         produced = ReadSlot(dst, frames, current);
-    for (SegmentState* s : {&dying, &old, &current})
-        if (s->playStatus == k_nSegmentCut || s->playStatus == k_nSegmentFinished)
-            StopSegment(*s);
-    if (activeSegments == 0)
-        hasData = false;
     // An offset the direct path did not use must not delay a later start.
     if (transitionOffset > 0)
         transitionOffset = 0;
+    return produced;
+}
+
+int AudexNativeSubDecoder::Run(short* dst, int bytes)
+{
+    int const frameBytes = channels * 2;
+    if (frameBytes == 0 || bytes < frameBytes || !playlists)
+        return 0;
+    int const frames = bytes / frameBytes;
+    int produced = 0;
+    // Every pass holds at least one frame, so stretches that make no progress over and over
+    // are stuck on broken data.
+    int idle = 0;
+    while (true) {
+        advanceDue = false;
+        int n = RunStretch(dst ? dst + static_cast<size_t>(produced) * channels : nullptr, frames - produced);
+        produced += n;
+        StopFinishedSlots();
+        if (!advanceDue)
+            break;
+        advanceDue = false;
+        UpdateSegmentsStates();
+        FinishPass(current);
+        StopFinishedSlots();
+        idle = n > 0 ? 0 : idle + 1;
+        if (produced >= frames || idle > 2 || activeSegments == 0)
+            break;
+    }
+    if (activeSegments == 0)
+        hasData = false;
     return produced * frameBytes;
 }
 

@@ -141,12 +141,20 @@ protected:
     int32_t nextTransitionPosition = -1;
     int32_t transitionOffset = 0;
     bool hasData = true;
+    // The current slot ended its last pass inside a read; the advance waits for the stretch to end.
+    bool advanceDue = false;
 
 private:
     int Run(short* dst, int bytes);
+    // One stretch of a block: up to frames frames, ending early where the current slot's last
+    // pass ends (advanceDue is then set).
+    int RunStretch(short* dst, int frames);
+    void StopFinishedSlots();
     int ReadSlot(int16_t* dst, int frames, SegmentState& slot);
     int ReadCurrentWithOffset(int16_t* dst, int frames);
     void PassEnd(SegmentState& slot);
+    // What follows a pass end once any advance is made: repeat, play a tail, or finish.
+    void FinishPass(SegmentState& slot);
     int Mix(int16_t* dst, int frames);
     void AddSlot(int16_t const* src, int32_t* acc, int frames, SegmentState& slot, bool isDying);
     void StopSegment(SegmentState& slot);
