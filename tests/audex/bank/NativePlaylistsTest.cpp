@@ -90,6 +90,35 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"ZeroTotalWeightGivesNothing", 0, 1, {{1, 0, -1, -1, {{'A', 0}, {'B', 0}}}}, "..."}),
     [](auto const& info) { return vntest::CaseName(info.param.name); });
 
+// Undoing each take and taking again gives the element just undone, and for sequential
+// groups the sequence is the one played without undoing: across group changes and passes.
+TEST_P(PlaylistSequence, UndoingATakeGivesTheSameElementAgain)
+{
+    FixedRandom random;
+    SequenceCase const& c = GetParam();
+    NativePlaylistsManager m = Build(c.interleave, c.loops, c.groups);
+    bool sequential = true;
+    for (GroupDef const& g : c.groups)
+        sequential = sequential && g.selectMode == 0;
+    std::string heard;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        PlaylistElement* first = m.GetPlaylistElement(0, 0);
+        if (!first) {
+            heard += '.';
+            continue;
+        }
+        int const segment = first->segment;
+        m.SetPlaylistToPreviousState(0);
+        PlaylistElement* again = m.GetPlaylistElement(0, 0);
+        ASSERT_NE(again, nullptr) << "take " << i;
+        EXPECT_EQ(again->segment, segment) << "take " << i;
+        heard += static_cast<char>('A' + again->segment);
+    }
+    if (sequential) {
+        EXPECT_EQ(heard, c.expected);
+    }
+}
+
 TEST(NativePlaylist, WeightedDrawFollowsTheWeights)
 {
     FixedRandom random;

@@ -68,12 +68,13 @@ int SequentialGroup::GetGroupElementPosition()
     int32_t p = listIndex;
     if (p < 0 || p >= static_cast<int32_t>(elements.size()))
         p = 0;
+    // Every counter is saved as the take found it, so an undo restores exactly that.
     previousRemainingPlays = remainingPlays;
+    previousRemainingLoops = remainingLoops;
     previousListIndex = listIndex;
     listIndex = p + 1;
     remainingPlays = CountDown(remainingPlays);
     if (listIndex >= static_cast<int32_t>(elements.size())) {
-        previousRemainingLoops = remainingLoops;
         remainingLoops = CountDown(remainingLoops);
         listIndex = 0;
     }
@@ -191,11 +192,11 @@ int RandomGroup::GetGroupElementPosition()
         }
     }
     previousRemainingPlays = remainingPlays;
+    previousRemainingLoops = remainingLoops;
     remainingPlays = CountDown(remainingPlays);
     previousLoopCountdown = loopCountdown;
     loopCountdown = CountDown(loopCountdown);
     if (loopCountdown == 0) {
-        previousRemainingLoops = remainingLoops;
         remainingLoops = CountDown(remainingLoops);
         if (remainingLoops != 0)
             loopCountdown = elementCount;
@@ -349,6 +350,7 @@ PlaylistElement* NativePlaylist::GetPlaylistElement()
         return nullptr;
     int const n = GroupCount();
     int result = -1;
+    int from = -1;  // the group that gave the element
     if (interleaveGroups == 0) {
         result = Take(currentGroup);
         if (result < 0) {
@@ -365,6 +367,7 @@ PlaylistElement* NativePlaylist::GetPlaylistElement()
                 return nullptr;
             result = Take(currentGroup);
         }
+        from = currentGroup;
     } else {
         for (int tries = 0; tries < n && result < 0; ++tries) {
             int asked = currentGroup;
@@ -372,6 +375,7 @@ PlaylistElement* NativePlaylist::GetPlaylistElement()
             previousGroup = asked;
             currentGroup = asked + 1 >= n ? 0 : asked + 1;
         }
+        from = previousGroup;
         if (result < 0) {
             previousRemainingLoops = remainingLoops;
             remainingLoops = CountDown(remainingLoops);
@@ -381,11 +385,16 @@ PlaylistElement* NativePlaylist::GetPlaylistElement()
             currentGroup = n > 1 ? 1 : 0;
             if (remainingLoops != 0)
                 result = Take(0);
+            from = 0;
         }
     }
     PlaylistElement* e = ElementAt(result);
     if (!e)
         return nullptr;
+    // An undo takes back this take only: the group that gave it, asked again at the same pass,
+    // gives it again. Group changes and passes begun on the way stay made.
+    previousGroup = from;
+    previousRemainingLoops = remainingLoops;
     previousElement = currentElement;
     currentElement = result;
     return e;
