@@ -589,3 +589,32 @@ INSTANTIATE_TEST_SUITE_P(Native, NativeLastPassTail,
                          [](auto const& info) { return vntest::CaseName(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Elements with tails to their last frames overlap; when a third starts, the oldest tail is cut
+// with a ramp of 256 frames, since no rule gives one.
+TEST(NativePlayback, WithoutARuleTheOldestOfThreeTailsFadesOutOver256Frames)
+{
+    vntools::NativeBankSpec spec;
+    spec.sampleRate = 8000;
+    spec.segments = {{Level(1000, 1000), {0, 9}}, {Level(1000, 100), {0, 9}}, {Level(1200, 10), {}}};
+    spec.states = {{"only", 0}};
+    spec.playlists = {{0, 1}};
+    spec.groups = {{0, 0, 0, 1, -1}};
+    spec.elements = {{0, 0, 0, 0, 1, 1, 1}, {0, 0, 1, 0, 1, 1, 1}, {0, 0, 2, 0, 0, 1, 1}};
+    Bank bank(spec);
+    DecoderNativeCursor* c = bank.Cursor();
+    std::vector<int16_t> out = Take(c, 1000);
+    ASSERT_EQ(out.size(), 1000u);
+    // B starts at A's exit cue (frame 9), C at B's (output frame 19), where A's ramp begins.
+    EXPECT_TRUE(AllEqual(out, 0, 9, 1000));
+    EXPECT_TRUE(AllEqual(out, 9, 19, 1100));
+    EXPECT_EQ(out[19], 1110);
+    EXPECT_NEAR(out[19 + 128], 610, 10);
+    for (size_t i = 20; i < 19 + 256; ++i)
+        EXPECT_LE(out[i], out[i - 1]) << i;
+    EXPECT_TRUE(AllEqual(out, 19 + 256, 1000, 110));
+}
+
+} // namespace
