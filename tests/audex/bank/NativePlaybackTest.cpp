@@ -618,3 +618,42 @@ TEST(NativePlayback, WithoutARuleTheOldestOfThreeTailsFadesOutOver256Frames)
 }
 
 } // namespace
+
+namespace {
+
+struct FadeInCase {
+    std::string name;
+    int syncPoint;
+    size_t rampStart;  // output frame at which the new segment's ramp begins
+};
+
+class NativeFadeIn : public ::testing::TestWithParam<FadeInCase> {};
+
+// The new segment's fade-in (40 frames) is complete 80 frames after the transition point: at
+// once, or at the old segment's exit cue (280 frames into the block). It is silent before.
+TEST_P(NativeFadeIn, EndsAtTheRulesFadeInEnd)
+{
+    FadeInCase const& p = GetParam();
+    vntools::BankRule rule;
+    rule.syncPoint = p.syncPoint;
+    rule.fadeInDuration = 0.005f;
+    rule.fadeInEnd = 0.01f;
+    Bank bank(StatePerSegment({{Level(600, 0), {0, 300}}, {Level(600, 1000), {}}}, 0, {rule}));
+    DecoderNativeCursor* c = bank.Cursor();
+    Take(c, 20);
+    c->SetInteractiveMusicState("s1");
+    std::vector<int16_t> out = Take(c, 420);
+    ASSERT_EQ(out.size(), 420u);
+    size_t const start = p.rampStart;
+    EXPECT_TRUE(AllEqual(out, 0, start + 1, 0));
+    EXPECT_NEAR(out[start + 20], 500, 15);
+    for (size_t i = start + 1; i < start + 40; ++i)
+        EXPECT_GE(out[i], out[i - 1]) << i;
+    EXPECT_TRUE(AllEqual(out, start + 40, 420, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, NativeFadeIn,
+                         ::testing::Values(FadeInCase{"AtOnce", 0, 40}, FadeInCase{"AtTheExitCue", 6, 320}),
+                         [](auto const& info) { return vntest::CaseName(info.param.name); });
+
+} // namespace
