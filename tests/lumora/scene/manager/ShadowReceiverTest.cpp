@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace scenetest;
@@ -34,8 +36,8 @@ public:
 
 class RecordingTarget : public IShadowReceiverTarget {
 public:
-    RecordingTarget(std::string name, int passes, std::vector<std::string>* log, ReceiverDriver* driver)
-        : Name(std::move(name)), Passes(passes), Log(log), Driver(driver)
+    RecordingTarget(std::string name, int passes, std::vector<std::string>* log)
+        : Name(std::move(name)), Passes(passes), Log(log)
     {
     }
     int getPassCount() override { return Passes; }
@@ -51,14 +53,13 @@ public:
     std::string Name;
     int Passes;
     std::vector<std::string>* Log;
-    ReceiverDriver* Driver;
     std::vector<std::uint32_t> ClearSeen;
 };
 
 // A receiver that logs its draws into the same sequence as the targets.
 class Receiver : public TestNode {
 public:
-    Receiver(std::vector<std::string>* seq) : TestNode("receiver", nullptr), Seq(seq) {}
+    explicit Receiver(std::vector<std::string>* seq) : TestNode("receiver", nullptr), Seq(seq) {}
     void render(void* data) override
     {
         Seq->push_back("draw");
@@ -84,10 +85,10 @@ TEST(SceneManagerShadowReceivers, EveryTargetPassDrawsTheReceiversThroughAMirror
     const core::CMatrix4<float> plain = mirror->getProjectionMatrix();
     ASSERT_GT(plain[0], 0.0f);
 
-    boost::intrusive_ptr<RecordingTarget> first(new RecordingTarget("a", 2, &seq, driver.get()));
+    boost::intrusive_ptr<RecordingTarget> first(new RecordingTarget("a", 2, &seq));
     first->Camera = mirror;
     first->ClearColor = video::SColor(0xFF0000FFu);
-    boost::intrusive_ptr<RecordingTarget> second(new RecordingTarget("b", 1, &seq, driver.get()));
+    boost::intrusive_ptr<RecordingTarget> second(new RecordingTarget("b", 1, &seq));
     second->Camera = mirror;
     second->ClearColor = video::SColor(0xFF00FF00u);
     manager->addShadowReceiverTarget(first);
@@ -151,7 +152,7 @@ TEST(SceneManagerShadowReceivers, WithoutTargetsTheReceiversAreDroppedAtTheEndOf
     EXPECT_EQ(receiver->Renders, 0) << "receivers are drawn only into targets";
     // Nothing piled up: a target added now finds no receiver left from those frames.
     std::vector<std::string> seq;
-    boost::intrusive_ptr<RecordingTarget> target(new RecordingTarget("t", 1, &seq, nullptr));
+    boost::intrusive_ptr<RecordingTarget> target(new RecordingTarget("t", 1, &seq));
     manager->addShadowReceiverTarget(target);
     manager->drawShadowReceivers();
     EXPECT_TRUE(seq.empty());
