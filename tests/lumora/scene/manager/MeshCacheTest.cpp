@@ -172,6 +172,19 @@ TEST(MeshCacheBuilders, SphereIsBuiltOnceAndFoundAgainByName)
                                            2.0f, 1.5f, 0.1f, 0.3f);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(cache->getMesh("ARROW"), arrow);
+    EXPECT_EQ(arrow->getMeshBufferCount(), 2u) << "shaft and head";
+    EXPECT_FLOAT_EQ(arrow->getBoundingBox().MaxEdge.Y, 2.0f);
+
+    const auto hills = cache->addHillPlaneMesh("Hills", 1, {1.0f, 1.0f}, {2, 3}, nullptr, nullptr, 0.0f, {1.0f, 1.0f},
+                                               {1.0f, 1.0f});
+    ASSERT_TRUE(hills);
+    ASSERT_EQ(hills->getMeshBufferCount(), 1u);
+    EXPECT_EQ(hills->getMeshBuffer(0)->getVertexStreams()->getVertexCount(), 12u) << "(2 + 1) x (3 + 1)";
+    EXPECT_EQ(cache->addHillPlaneMesh("hills", 1, {5.0f, 5.0f}, {9, 9}, nullptr, nullptr, 1.0f, {1.0f, 1.0f},
+                                      {1.0f, 1.0f}),
+              hills)
+        << "cached, not rebuilt";
+    EXPECT_EQ(cache->getMeshCount(), 3u);
 }
 
 TEST(MeshCacheBuilders, FailedBuildsAndNullNamesCacheNothing)

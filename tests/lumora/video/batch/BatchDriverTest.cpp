@@ -163,6 +163,10 @@ TEST(BatchDriver, QuadsCountTwoTrianglesEach)
     Draw q(*f.driver, square, {0, 1, 2, 3}, EPT_QUADS);
     f.batch->draw(q.streams, q.primitives);
     f.batch->draw(q.streams, q.primitives);
+    // Quads without indices unpack to no triangles: appending them would count unwritten ones.
+    CPrimitiveStream unindexed = q.primitives;
+    unindexed.IndexBuffer = nullptr;
+    f.batch->draw(q.streams, unindexed);
     f.batch->flush();
     ASSERT_EQ(f.recorder.batches.size(), 1u);
     // Two triangles per quad; the second quad's behind the first one's four vertices.

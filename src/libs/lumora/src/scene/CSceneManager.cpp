@@ -461,12 +461,17 @@ void CSceneManager::drawShadowReceivers()
         const int passes = target->getPassCount();
         for (int j = 0; j < passes; ++j) {
             target->preparePass(j);
-            if (ICameraSceneNode* camera = target->Camera.get()) {
+            ICameraSceneNode* camera = target->Camera.get();
+            core::CMatrix4<float> unmirrored;
+            bool orthogonal = false;
+            if (camera != nullptr) {
                 camera->updateAbsolutePosition(false);
                 if (CCameraSceneNode* concrete = dynamic_cast<CCameraSceneNode*>(camera))
                     concrete->recalculateMatrices();
                 // Mirrored left to right.
-                core::CMatrix4<float> projection = camera->getProjectionMatrix();
+                unmirrored = camera->getProjectionMatrix();
+                orthogonal = camera->isOrthogonal();
+                core::CMatrix4<float> projection = unmirrored;
                 projection[0] = -projection[0];
                 projection[4] = -projection[4];
                 projection[8] = -projection[8];
@@ -480,6 +485,10 @@ void CSceneManager::drawShadowReceivers()
             const bool last = j + 1 == passes && t + 1 == ShadowReceiverTargets.size();
             renderList(ShadowReceiverList, ESNRP_SHADOW_RECEIVERS, last, false);
             target->endPass(Driver);
+            // The camera keeps its own projection: mirroring the mirrored one again would flip
+            // every second pass and every second frame back.
+            if (camera != nullptr)
+                camera->setProjectionMatrix(unmirrored, orthogonal);
         }
     }
     Driver->setClearColor(keptClear);

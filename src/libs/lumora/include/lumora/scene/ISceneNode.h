@@ -222,20 +222,22 @@ protected:
     // Copies this node's state from other and deep-copies other's children and animators.
     void cloneMembers(const ISceneNode* other);
 
+    // What the culler and the traversals read of every node comes first, next to the sibling
+    // links, so a walk over many nodes touches one or two cache lines of each.
+    mutable std::uint32_t Flags = EF_DEFAULT;
+    mutable core::aabbox3df TransformedBoundingBox;
+    ISceneNode* Parent = nullptr;
+    SceneNodeList Children;
     std::string Name;
     core::matrix4 AbsoluteTransformation;
     mutable core::matrix4 RelativeTransformation;
-    mutable core::aabbox3df TransformedBoundingBox;
     core::vector3df Position;
     core::quaternion Rotation;
     core::vector3df Scale;
-    ISceneNode* Parent = nullptr;
-    SceneNodeList Children;
     SceneNodeAnimatorList Animators;
     int ID;
     CSceneManager* SceneManager = nullptr;
     boost::intrusive_ptr<ITriangleSelector> TriangleSelector;
-    mutable std::uint32_t Flags = EF_DEFAULT;
     boost::intrusive_ptr<IUserData> UserData;
     float CameraOffset = 0.0f;
     int RenderingLayer = 0;
