@@ -43,6 +43,7 @@ void CSceneNodeAnimatorSet::init(const boost::intrusive_ptr<CAnimationSet>& set)
     AnimationSet = set ? set : boost::intrusive_ptr<CAnimationSet>(new CAnimationSet);
     KeyHints.assign(static_cast<std::size_t>(AnimationSet->getTrackCount()), 0);
     Accessors.assign(static_cast<std::size_t>(AnimationSet->getTrackCount()), SAnimationAccessor{});
+    Applicators.assign(static_cast<std::size_t>(AnimationSet->getTrackCount()), nullptr);
     setTimelineCtrl(boost::intrusive_ptr<scene::ITimelineController>(new CTimelineController));
 }
 
@@ -235,14 +236,15 @@ void CSceneNodeAnimatorSet::bindAccessors(const SAnimationData* data)
     for (int t = 0; t < count; ++t) {
         SAnimationAccessor& accessor = Accessors[static_cast<std::size_t>(t)];
         accessor = SAnimationAccessor{};
+        Applicators[static_cast<std::size_t>(t)] = nullptr;
         const CAnimationSet::SBinding& binding = AnimationSet->getBinding(CurrentAnimation, t);
         if (binding.kind != CAnimationSet::EBK_ANIMATION || !data)
             continue;
         const auto* animation = static_cast<const SAnimation*>(binding.data);
         const CAnimationTrackEx* track = db.getAnimationTrack(animation);
         // A refused binding leaves the accessor empty: the track is skipped.
-        if (track)
-            accessor.bind(image, animation, data, *track, &SearchCookie);
+        if (track && accessor.bind(image, animation, data, *track, &SearchCookie))
+            Applicators[static_cast<std::size_t>(t)] = track;
     }
     FirstAccessor = SAnimationAccessor{};
     const SAnimation* first = db.getAnimation(0);
@@ -266,8 +268,12 @@ bool CSceneNodeAnimatorSet::prepare(float timeMs, SSearch& search)
     search = SSearch{};
     search.sharedHints = root->SharedKeyTimes != 0;
     // Two arrays: one key-time array every animation shares and one interleaved value array;
-    // one search serves every track.
-    if (data && data->Kind == 2) {
+    // one search serves every track. Animations with arrays of their own that share key times
+    // are served the same way: the search cookie would give every track the first search's
+    // answer anyway, and the key-based values skip a per-track pass through it.
+    const bool twoArrays = data && data->Kind == 2;
+    const bool sharedTimes = data && root->SharedKeyTimes != 0 && FirstAccessor.animation;
+    if (twoArrays || sharedTimes) {
         search.shared = true;
         if (FirstAccessor.animation) {
             int& hint = KeyHints.empty() ? search.key : KeyHints[0];
@@ -275,7 +281,8 @@ bool CSceneNodeAnimatorSet::prepare(float timeMs, SSearch& search)
             const bool step = InterpolationMode == EIM_STEP;
             if (step)
                 search.interpolate = false;
-            if (search.interpolate && InterpolationMode == EIM_SNAP) {
+            // Snapping near keys belongs to the two-array form only.
+            if (twoArrays && search.interpolate && InterpolationMode == EIM_SNAP) {
                 if (search.ratio < 0.25f) {
                     search.interpolate = false;
                 } else if (search.ratio > 0.75f) {
@@ -352,8 +359,7 @@ void CSceneNodeAnimatorSet::trackValue(int t, const CAnimationSet::SBinding& bin
         return;
     }
     const SAnimationAccessor& accessor = Accessors[static_cast<std::size_t>(t)];
-    const CAnimationTrackEx* track =
-        AnimationSet->getLibrary(CurrentAnimation).getAnimationTrack(static_cast<const SAnimation*>(binding.data));
+    const CAnimationTrackEx* track = Applicators[static_cast<std::size_t>(t)];
     if (!track || !accessor.animation)
         return;
     if (search.shared) {
@@ -431,8 +437,7 @@ void CSceneNodeAnimatorSet::applyValues(float timeMs, boost::intrusive_ptr<CAnim
             return;
         }
         const SAnimationAccessor& accessor = Accessors[static_cast<std::size_t>(t)];
-        const CAnimationTrackEx* track = AnimationSet->getLibrary(CurrentAnimation)
-                                             .getAnimationTrack(static_cast<const SAnimation*>(binding.data));
+        const CAnimationTrackEx* track = Applicators[static_cast<std::size_t>(t)];
         if (!track || !accessor.animation)
             return;
         if (search.shared) {

@@ -162,6 +162,8 @@ private:
     // Accessors of the current library's animations over HeldData, by track; BoundData is the
     // data they were bound to.
     std::vector<SAnimationAccessor> Accessors;
+    // The applicator of each bound accessor (null when unbound), found once per binding.
+    std::vector<const CAnimationTrackEx*> Applicators;
     SAnimationAccessor FirstAccessor; // the library's first animation record
     const SAnimationData* BoundData = nullptr;
     int BoundLibrary = -1;
