@@ -91,6 +91,31 @@ TEST_F(PlayerTest, PlaysOnTheNodesOfAConstructedScene)
     }
 }
 
+// Animations with key arrays of their own whose root says they share key times: one search
+// serves every track, without the snapping of the two-array form. A track whose keys do not in
+// fact match holds its last key rather than reading past it.
+TEST_F(PlayerTest, OwnArraysSharingKeyTimes)
+{
+    const KeyTrack shortTrack{"c", 1, 3, {0, 1000}, {{0, 0, 0}, {0, 0, 50}}};
+    Db db = KeyedDatabase({kMove, kLift, shortTrack}, false, 0, 1000);
+    db.SharedKeyTimes = 1;
+    auto player = Play(db);
+    for (const auto& [step, time] : std::vector<std::pair<float, float>>{{100, 100}, {300, 400}, {250, 650},
+                                                                         {-500, 150}, {900, 50}}) {
+        const std::string what = "at " + std::to_string(time);
+        player->animateNode(Root.get(), step);
+        ExpectPosition(Node("a"), Expected(kMove, time), what.c_str());
+        ExpectPosition(Node("b"), Expected(kLift, time), what.c_str());
+    }
+    player->animateNode(Root.get(), 600.0f);
+    ExpectPosition(Node("c"), shortTrack.Values[1], "key 1 of the first track's times: held");
+
+    player->getTimelineCtrl()->jumpTo(0);
+    player->setInterpolationMode(CSceneNodeAnimatorSet::EIM_SNAP);
+    player->animateNode(Root.get(), 80.0f);
+    ExpectPosition(Node("a"), Expected(kMove, 80), "mode 3 interpolates every fraction");
+}
+
 TEST_F(PlayerTest, StepModeGivesKeyValuesOnly)
 {
     auto player = Play(KeyedDatabase({kMove}, false, 0, 1000));

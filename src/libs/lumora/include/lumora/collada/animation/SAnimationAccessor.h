@@ -51,10 +51,10 @@ struct SAnimationAccessorCookie {
 // The checked view of one sampler: its key times and the first byte of its key values.
 struct SAnimationSamplerKeys {
     const std::uint8_t* times = nullptr;
+    const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
     std::uint32_t keyCount = 0;
     std::int32_t encoding = 0;      // key-time encoding; others have no search
     std::int32_t interpolation = 0; // 0: hold each key
-    const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
     std::uint32_t stride = 0;
     std::uint32_t valueBytes = 0;   // bytes from `values` to the end of the value array
     std::int32_t channelKind = 0;   // of the channel record parallel to this sampler
@@ -70,16 +70,18 @@ struct SKeyLayout {
     bool allSamplers = false;          // reads every sampler, not only the first
 };
 
-struct SAnimationAccessor {
+// What a frame reads of an accessor (cookie, sampler count, value encoding and the first
+// sampler) fills its first cache line: a player walks one accessor per track per frame.
+struct alignas(64) SAnimationAccessor {
     static constexpr int MaxSamplers = 8;
+
+    SAnimationAccessorCookie* cookie = nullptr;
+    int samplerCount = 0;
+    std::int32_t valueEncoding = 2; // 0 signed 8-bit, 1 signed 16-bit, 2 float
+    SAnimationSamplerKeys samplers[MaxSamplers];
 
     const SAnimation* animation = nullptr;
     const SAnimationData* data = nullptr;
-    SAnimationAccessorCookie* cookie = nullptr;
-
-    SAnimationSamplerKeys samplers[MaxSamplers];
-    int samplerCount = 0;
-    std::int32_t valueEncoding = 2; // 0 signed 8-bit, 1 signed 16-bit, 2 float
     const float* scale = nullptr;
     const float* offset = nullptr;
     std::uint32_t quantCount = 0; // scales and offsets available
