@@ -1,0 +1,229 @@
+#include "lumora/collada/animation/CSceneNodeAnimatorTrackBlender.h"
+
+#include "BlenderTrackWalk.h"
+#include "lumora/core/CProcessBufferHeap.h"
+
+#include <cstring>
+
+namespace lumora::collada {
+
+namespace {
+
+// Copies slot `from` of the two-slot block of every track the cookie's filter enables into
+// slot a of b of the result.
+void copySlot(const CAnimationTreeCookie& cookie, const std::uint8_t* pair, int from, std::uint8_t* out, int a, int b)
+{
+    const CAnimationFilter* filter = cookie.getFilter().get();
+    const std::uint8_t* sizes = cookie.getTrackValueSizes();
+    const std::uint16_t* offsets = cookie.getTrackValueOffsets();
+    for (int t = 0; t < cookie.getTrackCount(); ++t) {
+        if (!cookie.getTarget(t) || (filter && !filter->isEnabled(t)))
+            continue;
+        std::memcpy(out + static_cast<std::size_t>(b) * offsets[t] + static_cast<std::size_t>(a) * sizes[t],
+                    pair + 2u * offsets[t] + static_cast<std::size_t>(from) * sizes[t], sizes[t]);
+    }
+}
+
+} // namespace
+
+CSceneNodeAnimatorTrackBlender::~CSceneNodeAnimatorTrackBlender()
+{
+    TrackWeights = nullptr;
+    WorkingFilter = nullptr;
+}
+
+void CSceneNodeAnimatorTrackBlender::setAnimators(const boost::intrusive_ptr<ISceneNodeAnimator>& first,
+                                                  const boost::intrusive_ptr<ISceneNodeAnimator>& second)
+{
+    addAnimator(first);
+    addAnimator(second);
+}
+
+void CSceneNodeAnimatorTrackBlender::setTrackWeights(const boost::intrusive_ptr<CAnimationTrackWeights>& weights)
+{
+    TrackWeights = weights;
+}
+
+void CSceneNodeAnimatorTrackBlender::onBindEx(scene::ISceneNode* node,
+                                              boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    CSceneNodeAnimatorBlender::onBindEx(node, cookie);
+    WorkingFilter = cookie ? new CAnimationFilter(cookie) : nullptr;
+}
+
+void CSceneNodeAnimatorTrackBlender::onUnbindEx(scene::ISceneNode* node,
+                                                boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    CSceneNodeAnimatorBlender::onUnbindEx(node, cookie);
+    WorkingFilter = nullptr;
+}
+
+bool CSceneNodeAnimatorTrackBlender::canBlend(const CAnimationTreeCookie& cookie) const
+{
+    // Weights of another tree would be indexed past their end; a filter of another cookie
+    // would steer the wrong tracks.
+    return Children.size() >= 2 && Children[0] && Children[1] && TrackWeights &&
+           TrackWeights->getTrackCount() == cookie.getTrackCount() && WorkingFilter &&
+           WorkingFilter->getCookie() == &cookie && cookie.getValueSize() > 0 &&
+           cookie.getStackedValueSize() >= 2 * cookie.getValueSize();
+}
+
+void CSceneNodeAnimatorTrackBlender::steer(CAnimationTreeCookie& cookie, const CAnimationFilter* caller,
+                                           const CAnimationFilter& f, const CAnimationFilter* more,
+                                           const CAnimationFilter* also)
+{
+    WorkingFilter->set(f);
+    if (more)
+        WorkingFilter->merge(*more);
+    if (also)
+        WorkingFilter->merge(*also);
+    if (caller)
+        WorkingFilter->intersect(*caller);
+    cookie.setFilter(WorkingFilter);
+}
+
+void CSceneNodeAnimatorTrackBlender::slotWeights(int t, float out[2]) const
+{
+    const float x = ActiveWeights[0] * TrackWeights->getWeight(t);
+    out[0] = isAdditive() ? ActiveWeights[1] : 1.0f - x;
+    out[1] = x;
+}
+
+void CSceneNodeAnimatorTrackBlender::combine(const CAnimationTrackEx& track, int t, const std::uint8_t* pair,
+                                             void* out) const
+{
+    float w[2];
+    slotWeights(t, w);
+    if (isAdditive())
+        track.getAddedValue(pair, w, 2, out);
+    else
+        track.getBlendedValue(pair, w, 2, out);
+}
+
+void CSceneNodeAnimatorTrackBlender::computeAnimationValues(float step,
+                                                            boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                            void* block, int slot, int slotCount)
+{
+    if (NonZeroCount == 0 || !cookie || !block)
+        return;
+    const float w1 = Weights.size() >= 2 ? Weights[1] : 0.0f;
+    if (w1 == 1.0f || !canBlend(*cookie)) {
+        if (Children.size() >= 2 && Children[1])
+            Children[1]->computeAnimationValues(step, cookie, block, slot, slotCount);
+        return;
+    }
+    core::SScopedProcessArray<std::uint8_t> scratch(cookie->getStackedValueSize());
+    if (!scratch.get())
+        return;
+    std::uint8_t* pair = scratch.get();
+    auto* out = static_cast<std::uint8_t*>(block);
+    // Held for the whole call: a child may replace any of them.
+    const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
+    const boost::intrusive_ptr<CAnimationFilter> caller = cookie->getFilter();
+    const boost::intrusive_ptr<CAnimationFilter> working = WorkingFilter;
+    const boost::intrusive_ptr<CAnimationTrackWeights> weights = TrackWeights;
+    const boost::intrusive_ptr<ISceneNodeAnimator> first = Children[0];
+    const boost::intrusive_ptr<ISceneNodeAnimator> second = Children[1];
+    const CAnimationFilter& blending = weights->getBlendingFilter();
+    const CAnimationFilter& firstOnly = weights->getApplyFilter(0);
+    const CAnimationFilter& secondOnly = weights->getApplyFilter(1);
+    // While the second animator takes part, tracks of weight 1 are blended like the others:
+    // left out, they would leave the caller's slot holding whatever was there before.
+    const CAnimationFilter* firstBlended = w1 != 0.0f ? &firstOnly : nullptr;
+
+    steer(*cookie, caller.get(), blending, &firstOnly);
+    ActiveWeights[0] = Weights[0];
+    first->computeAnimationValues(step, cookie, pair, 1, 2);
+    if (w1 == 0.0f) {
+        steer(*cookie, caller.get(), firstOnly);
+        copySlot(*cookie, pair, 1, out, slot, slotCount);
+    }
+    steer(*cookie, caller.get(), blending, &secondOnly, firstBlended);
+    ActiveWeights[1] = w1;
+    second->computeAnimationValues(step, cookie, pair, 0, 2);
+    steer(*cookie, caller.get(), secondOnly);
+    copySlot(*cookie, pair, 0, out, slot, slotCount);
+    steer(*cookie, caller.get(), blending, firstBlended);
+    if (!isAdditive())
+        normalizeWeights();
+
+    const std::uint8_t* sizes = cookie->getTrackValueSizes();
+    const std::uint16_t* offsets = cookie->getTrackValueOffsets();
+    detail::forEachBlendedTrack(cookie->getCurrentTargets().get(), *cookie, first->getAnimationSet().get(),
+                                [&](int t, const CAnimationTrackEx& track, void*) {
+                                    combine(track, t, pair + 2u * offsets[t],
+                                            out + static_cast<std::size_t>(slotCount) * offsets[t] +
+                                                static_cast<std::size_t>(slot) * sizes[t]);
+                                });
+    cookie->setFilter(caller);
+}
+
+void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
+                                                          boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    if (NonZeroCount == 0 || !cookie)
+        return;
+    const float w1 = Weights.size() >= 2 ? Weights[1] : 0.0f;
+    if ((w1 == 1.0f && !isAdditive()) || !canBlend(*cookie)) {
+        if (Children.size() >= 2 && Children[1])
+            Children[1]->applyAnimationValues(step, cookie);
+        return;
+    }
+    core::SScopedProcessArray<std::uint8_t> scratch(cookie->getStackedValueSize());
+    if (!scratch.get())
+        return;
+    std::uint8_t* pair = scratch.get();
+    const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
+    const boost::intrusive_ptr<CAnimationFilter> caller = cookie->getFilter();
+    const boost::intrusive_ptr<CAnimationFilter> working = WorkingFilter;
+    const boost::intrusive_ptr<CAnimationTrackWeights> weights = TrackWeights;
+    const boost::intrusive_ptr<ISceneNodeAnimator> first = Children[0];
+    const boost::intrusive_ptr<ISceneNodeAnimator> second = Children[1];
+    // The list of this pass is chosen once; the steps below only narrow the filter.
+    const boost::intrusive_ptr<CAnimationTargets> list = cookie->getCurrentTargets();
+    const CAnimationSet* set = first->getAnimationSet().get();
+    const CAnimationFilter& blending = weights->getBlendingFilter();
+    const CAnimationFilter& firstOnly = weights->getApplyFilter(0);
+    const CAnimationFilter& secondOnly = weights->getApplyFilter(1);
+    const CAnimationFilter* firstBlended = w1 != 0.0f || isAdditive() ? &firstOnly : nullptr;
+    const std::uint16_t* offsets = cookie->getTrackValueOffsets();
+    const std::uint8_t* sizes = cookie->getTrackValueSizes();
+
+    auto applySlot = [&](int from) {
+        detail::forEachBlendedTrack(list.get(), *cookie, set, [&](int t, const CAnimationTrackEx& track, void* target) {
+            track.applyValue(pair + 2u * offsets[t] + static_cast<std::size_t>(from) * sizes[t], target,
+                             cookie->getInfo(t));
+        });
+    };
+
+    steer(*cookie, caller.get(), blending, &firstOnly);
+    ActiveWeights[0] = Weights[0];
+    first->computeAnimationValues(step, cookie, pair, 1, 2);
+    if (w1 == 0.0f) {
+        steer(*cookie, caller.get(), firstOnly);
+        applySlot(1);
+    }
+    if (isAdditive())
+        cookie->setFilter(caller);
+    else
+        steer(*cookie, caller.get(), blending, &secondOnly, firstBlended);
+    ActiveWeights[1] = w1;
+    second->computeAnimationValues(step, cookie, pair, 0, 2);
+    steer(*cookie, caller.get(), secondOnly);
+    applySlot(0);
+    steer(*cookie, caller.get(), blending, firstBlended);
+    if (!isAdditive())
+        normalizeWeights();
+
+    detail::forEachBlendedTrack(list.get(), *cookie, set, [&](int t, const CAnimationTrackEx& track, void* target) {
+        float w[2];
+        slotWeights(t, w);
+        if (isAdditive())
+            track.applyAddedValue(pair + 2u * offsets[t], w, 2, target, cookie->getInfo(t));
+        else
+            track.applyBlendedValue(pair + 2u * offsets[t], w, 2, target, cookie->getInfo(t));
+    });
+    cookie->setFilter(caller);
+}
+
+} // namespace lumora::collada
