@@ -229,18 +229,8 @@ void CSceneNodeAnimatorSynchronizedBlender::computeAnimationValues(float step,
     std::uint8_t* values = out + static_cast<std::size_t>(cookie->getValueSize()) * static_cast<std::size_t>(slotCount);
     const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
     const int k = evaluateAnimators(step, cookie, values);
-    const std::uint8_t* sizes = cookie->getTrackValueSizes();
-    const std::uint16_t* offsets = cookie->getTrackValueOffsets();
-    detail::forEachBlendedTrack(cookie->getCurrentTargets().get(), *cookie, applicatorSet(),
-                                [&](int t, const CAnimationTrackEx& track, void*) {
-                                    const std::uint8_t* in = values + static_cast<std::size_t>(k) * offsets[t];
-                                    std::uint8_t* result = out + static_cast<std::size_t>(slotCount) * offsets[t] +
-                                                           static_cast<std::size_t>(slot) * sizes[t];
-                                    if (isAdditive())
-                                        track.getAddedValue(in, ActiveWeights.data(), k, result);
-                                    else
-                                        track.getBlendedValue(in, ActiveWeights.data(), k, result);
-                                });
+    detail::combineTracks(cookie->getCurrentTargets().get(), *cookie, applicatorSet(), values, ActiveWeights.data(), k,
+                          isAdditive(), out, slot, slotCount);
 }
 
 void CSceneNodeAnimatorSynchronizedBlender::applyAnimationValues(float step,
@@ -262,16 +252,8 @@ void CSceneNodeAnimatorSynchronizedBlender::applyAnimationValues(float step,
         return;
     const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
     const int k = evaluateAnimators(step, cookie, scratch.get());
-    const std::uint16_t* offsets = cookie->getTrackValueOffsets();
-    detail::forEachBlendedTrack(cookie->getCurrentTargets().get(), *cookie, applicatorSet(),
-                                [&](int t, const CAnimationTrackEx& track, void* target) {
-                                    const std::uint8_t* in = scratch.get() + static_cast<std::size_t>(k) * offsets[t];
-                                    if (isAdditive())
-                                        track.applyAddedValue(in, ActiveWeights.data(), k, target, cookie->getInfo(t));
-                                    else
-                                        track.applyBlendedValue(in, ActiveWeights.data(), k, target,
-                                                                cookie->getInfo(t));
-                                });
+    detail::applyCombinedTracks(cookie->getCurrentTargets().get(), *cookie, applicatorSet(), scratch.get(),
+                                ActiveWeights.data(), k, isAdditive());
 }
 
 } // namespace lumora::collada

@@ -24,6 +24,16 @@ void copySlot(const CAnimationTreeCookie& cookie, const std::uint8_t* pair, int 
     }
 }
 
+// What one evaluation holds on to: a child may replace any of these while it computes.
+struct SHeld {
+    boost::intrusive_ptr<CAnimationTreeCookie> Cookie;
+    boost::intrusive_ptr<CAnimationFilter> Caller;
+    boost::intrusive_ptr<CAnimationFilter> Working;
+    boost::intrusive_ptr<CAnimationTrackWeights> Weights;
+    boost::intrusive_ptr<ISceneNodeAnimator> First;
+    boost::intrusive_ptr<ISceneNodeAnimator> Second;
+};
+
 } // namespace
 
 CSceneNodeAnimatorTrackBlender::~CSceneNodeAnimatorTrackBlender()
@@ -117,45 +127,40 @@ void CSceneNodeAnimatorTrackBlender::computeAnimationValues(float step,
         return;
     std::uint8_t* pair = scratch.get();
     auto* out = static_cast<std::uint8_t*>(block);
-    // Held for the whole call: a child may replace any of them.
-    const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
-    const boost::intrusive_ptr<CAnimationFilter> caller = cookie->getFilter();
-    const boost::intrusive_ptr<CAnimationFilter> working = WorkingFilter;
-    const boost::intrusive_ptr<CAnimationTrackWeights> weights = TrackWeights;
-    const boost::intrusive_ptr<ISceneNodeAnimator> first = Children[0];
-    const boost::intrusive_ptr<ISceneNodeAnimator> second = Children[1];
-    const CAnimationFilter& blending = weights->getBlendingFilter();
-    const CAnimationFilter& firstOnly = weights->getApplyFilter(0);
-    const CAnimationFilter& secondOnly = weights->getApplyFilter(1);
+    const SHeld held{cookie, cookie->getFilter(), WorkingFilter, TrackWeights, Children[0], Children[1]};
+    const CAnimationFilter* caller = held.Caller.get();
+    const CAnimationFilter& blending = held.Weights->getBlendingFilter();
+    const CAnimationFilter& firstOnly = held.Weights->getApplyFilter(0);
+    const CAnimationFilter& secondOnly = held.Weights->getApplyFilter(1);
     // While the second animator takes part, tracks of weight 1 are blended like the others:
     // left out, they would leave the caller's slot holding whatever was there before.
     const CAnimationFilter* firstBlended = w1 != 0.0f ? &firstOnly : nullptr;
 
-    steer(*cookie, caller.get(), blending, &firstOnly);
+    steer(*cookie, caller, blending, &firstOnly);
     ActiveWeights[0] = Weights[0];
-    first->computeAnimationValues(step, cookie, pair, 1, 2);
+    held.First->computeAnimationValues(step, cookie, pair, 1, 2);
     if (w1 == 0.0f) {
-        steer(*cookie, caller.get(), firstOnly);
+        steer(*cookie, caller, firstOnly);
         copySlot(*cookie, pair, 1, out, slot, slotCount);
     }
-    steer(*cookie, caller.get(), blending, &secondOnly, firstBlended);
+    steer(*cookie, caller, blending, &secondOnly, firstBlended);
     ActiveWeights[1] = w1;
-    second->computeAnimationValues(step, cookie, pair, 0, 2);
-    steer(*cookie, caller.get(), secondOnly);
+    held.Second->computeAnimationValues(step, cookie, pair, 0, 2);
+    steer(*cookie, caller, secondOnly);
     copySlot(*cookie, pair, 0, out, slot, slotCount);
-    steer(*cookie, caller.get(), blending, firstBlended);
+    steer(*cookie, caller, blending, firstBlended);
     if (!isAdditive())
         normalizeWeights();
 
     const std::uint8_t* sizes = cookie->getTrackValueSizes();
     const std::uint16_t* offsets = cookie->getTrackValueOffsets();
-    detail::forEachBlendedTrack(cookie->getCurrentTargets().get(), *cookie, first->getAnimationSet().get(),
+    detail::forEachBlendedTrack(cookie->getCurrentTargets().get(), *cookie, held.First->getAnimationSet().get(),
                                 [&](int t, const CAnimationTrackEx& track, void*) {
                                     combine(track, t, pair + 2u * offsets[t],
                                             out + static_cast<std::size_t>(slotCount) * offsets[t] +
                                                 static_cast<std::size_t>(slot) * sizes[t]);
                                 });
-    cookie->setFilter(caller);
+    cookie->setFilter(held.Caller);
 }
 
 void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
@@ -173,18 +178,14 @@ void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
     if (!scratch.get())
         return;
     std::uint8_t* pair = scratch.get();
-    const boost::intrusive_ptr<CAnimationTreeCookie> hold = cookie;
-    const boost::intrusive_ptr<CAnimationFilter> caller = cookie->getFilter();
-    const boost::intrusive_ptr<CAnimationFilter> working = WorkingFilter;
-    const boost::intrusive_ptr<CAnimationTrackWeights> weights = TrackWeights;
-    const boost::intrusive_ptr<ISceneNodeAnimator> first = Children[0];
-    const boost::intrusive_ptr<ISceneNodeAnimator> second = Children[1];
+    const SHeld held{cookie, cookie->getFilter(), WorkingFilter, TrackWeights, Children[0], Children[1]};
+    const CAnimationFilter* caller = held.Caller.get();
     // The list of this pass is chosen once; the steps below only narrow the filter.
     const boost::intrusive_ptr<CAnimationTargets> list = cookie->getCurrentTargets();
-    const CAnimationSet* set = first->getAnimationSet().get();
-    const CAnimationFilter& blending = weights->getBlendingFilter();
-    const CAnimationFilter& firstOnly = weights->getApplyFilter(0);
-    const CAnimationFilter& secondOnly = weights->getApplyFilter(1);
+    const CAnimationSet* set = held.First->getAnimationSet().get();
+    const CAnimationFilter& blending = held.Weights->getBlendingFilter();
+    const CAnimationFilter& firstOnly = held.Weights->getApplyFilter(0);
+    const CAnimationFilter& secondOnly = held.Weights->getApplyFilter(1);
     const CAnimationFilter* firstBlended = w1 != 0.0f || isAdditive() ? &firstOnly : nullptr;
     const std::uint16_t* offsets = cookie->getTrackValueOffsets();
     const std::uint8_t* sizes = cookie->getTrackValueSizes();
@@ -196,22 +197,22 @@ void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
         });
     };
 
-    steer(*cookie, caller.get(), blending, &firstOnly);
+    steer(*cookie, caller, blending, &firstOnly);
     ActiveWeights[0] = Weights[0];
-    first->computeAnimationValues(step, cookie, pair, 1, 2);
+    held.First->computeAnimationValues(step, cookie, pair, 1, 2);
     if (w1 == 0.0f) {
-        steer(*cookie, caller.get(), firstOnly);
+        steer(*cookie, caller, firstOnly);
         applySlot(1);
     }
     if (isAdditive())
-        cookie->setFilter(caller);
+        cookie->setFilter(held.Caller);
     else
-        steer(*cookie, caller.get(), blending, &secondOnly, firstBlended);
+        steer(*cookie, caller, blending, &secondOnly, firstBlended);
     ActiveWeights[1] = w1;
-    second->computeAnimationValues(step, cookie, pair, 0, 2);
-    steer(*cookie, caller.get(), secondOnly);
+    held.Second->computeAnimationValues(step, cookie, pair, 0, 2);
+    steer(*cookie, caller, secondOnly);
     applySlot(0);
-    steer(*cookie, caller.get(), blending, firstBlended);
+    steer(*cookie, caller, blending, firstBlended);
     if (!isAdditive())
         normalizeWeights();
 
@@ -223,7 +224,7 @@ void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
         else
             track.applyBlendedValue(pair + 2u * offsets[t], w, 2, target, cookie->getInfo(t));
     });
-    cookie->setFilter(caller);
+    cookie->setFilter(held.Caller);
 }
 
 } // namespace lumora::collada
