@@ -4,11 +4,13 @@
 // active player, animator counts, a zero-length cycle, and what the blender releases when it
 // goes.
 #include "PlayerFixture.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSynchronizedBlender.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace animtest {
 namespace {
@@ -112,6 +114,31 @@ TEST_F(SynchronizedBlender, ComputeFillsTheCallersSlot)
         EXPECT_NEAR(block[3 + c], want[c], 1e-3f) << "slot 1 component " << c;
     }
     ExpectPosition(*Node, {0, 0, 0}, "compute applies nothing");
+}
+
+// With a handler for the track, the blend goes to the handler and the node is left alone.
+TEST_F(SynchronizedBlender, HandlerGetsTheBlendInsteadOfTheNode)
+{
+    Blender->setWeight(0, 0.5f);
+    Blender->setWeight(1, 0.5f);
+    Root->addAnimator(Blender);
+    boost::intrusive_ptr<CAnimationTreeCookie> cookie = Blender->getCookie();
+    boost::intrusive_ptr<CAnimationTrackHandlers> handlers(new CAnimationTrackHandlers(cookie));
+    std::vector<std::vector<float>> seen;
+    handlers->setHandler(0, [](const IAnimationTrackEx*, void*, const CApplicatorInfo*, SAnimationTrackHandlingType,
+                               const void* value, void* user) {
+        std::vector<float> v(3);
+        std::memcpy(v.data(), value, sizeof(float) * 3);
+        static_cast<std::vector<std::vector<float>>*>(user)->push_back(v);
+    });
+    handlers->setUserValue(&seen);
+    cookie->setTrackHandlers(handlers);
+    Step(80);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::vector<float> want = Blend(0.5f, 100, 0.5f, 60);
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(seen[0][c], want[c], 1e-4f) << "component " << c;
+    ExpectPosition(*Node, {0, 0, 0}, "handled: left alone");
 }
 
 // One active player plays on its own timeline; the cycle stays where it was.

@@ -3,6 +3,7 @@
 // and apply; which tracks each leaf is steered to compute; the caller's filter.
 #include "AnimationSetFixture.h"
 #include "lumora/collada/animation/CAnimationFilter.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CAnimationTrackWeights.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorTrackBlender.h"
@@ -321,6 +322,44 @@ TEST_F(TrackBlender, WithoutUsablePerTrackWeightsTheSecondPlaysAlone)
     lone->onBindEx(nullptr, Cookie);
     lone->animateEx(16.0f, Cookie);
     EXPECT_TRUE(First->Applied.empty() && First->Computed.empty());
+}
+
+// With handlers, every value the blender would write into a target goes to the track's handler
+// instead: the first's or second's alone, or the blend.
+TEST_F(TrackBlender, HandlersGetTheValuesInsteadOfTheTargets)
+{
+    struct Seen {
+        int User;
+        void* Target;
+        V4 Value;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    boost::intrusive_ptr<CAnimationTrackHandlers> handlers(new CAnimationTrackHandlers(Cookie));
+    for (int t = 0; t < 3; ++t)
+        handlers->setHandler(
+            t, [](const IAnimationTrackEx* applicator, void* target, const CApplicatorInfo*, SAnimationTrackHandlingType,
+                  const void* value, void* user) {
+                V4 v{};
+                std::memcpy(v.data(), value, static_cast<std::size_t>(applicator->getValueSize()));
+                seen.push_back({*static_cast<int*>(user), target, v});
+            });
+    int user = 7;
+    handlers->setUserValue(&user);
+    Cookie->setTrackHandlers(handlers);
+    Blender->setWeight(0, 1);
+    Blender->animateEx(16.0f, Cookie);
+    ASSERT_EQ(seen.size(), 3u);
+    // In the order the blender hands them over: the first's tracks, the second's, the blends.
+    const V4 want[3] = {kFirst[0], kSecond[1], *Expected(1, 0, false, true, 2)};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(seen[static_cast<std::size_t>(t)].User, 7) << "the table's user value";
+        EXPECT_EQ(seen[static_cast<std::size_t>(t)].Target, static_cast<scene::ISceneNode*>(Nodes[t].get()));
+        ExpectNear(seen[static_cast<std::size_t>(t)].Value, want[t], t);
+        ExpectNear(Applied(t), {-1, -1, -1, 0}, t);
+    }
+    ExpectNear(Applied(kRotation), TurnZ(90.0f * 0.25f), kRotation);
 }
 
 TEST_F(TrackBlender, WorkingFilterLivesFromBindToUnbind)

@@ -5,6 +5,7 @@
 #include "lumora/collada/animation/CAnimationFilter.h"
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CAnimationTrackEx.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 
 #include <algorithm>
@@ -55,18 +56,52 @@ inline void combineTracks(const CAnimationTargets* list, const CAnimationTreeCoo
     });
 }
 
-// The same combination handed straight to every walked track's target.
+// Hands one value of track t to the track's handler when the table has one, else writes it
+// into the target.
+inline void applyTrackValue(const CAnimationTrackHandlers* handlers, const CAnimationTreeCookie& cookie, int t,
+                            const CAnimationTrackEx& track, void* target, const void* value)
+{
+    if (const CAnimationTrackHandlers::Handler handler = handlers ? handlers->getHandler(t) : nullptr) {
+        handler(&track, target, cookie.getInfo(t), handlers->getHandlingType(t), value, handlers->getUserValue());
+        return;
+    }
+    track.applyValue(value, target, cookie.getInfo(t));
+}
+
+// Combines count values of track t with the weights and hands the result to the track's
+// handler when the table has one, else applies the combination to the target.
+inline void applyCombinedValue(const CAnimationTrackHandlers* handlers, const CAnimationTreeCookie& cookie, int t,
+                               const CAnimationTrackEx& track, void* target, const std::uint8_t* values,
+                               const float* weights, int count, bool additive)
+{
+    if (const CAnimationTrackHandlers::Handler handler = handlers ? handlers->getHandler(t) : nullptr) {
+        if (track.getValueSize() > CAnimationTrackHandlers::MaxValueSize)
+            return;
+        alignas(16) std::uint8_t value[CAnimationTrackHandlers::MaxValueSize];
+        if (additive)
+            track.getAddedValue(values, weights, count, value);
+        else
+            track.getBlendedValue(values, weights, count, value);
+        handler(&track, target, cookie.getInfo(t), handlers->getHandlingType(t), value, handlers->getUserValue());
+        return;
+    }
+    if (additive)
+        track.applyAddedValue(values, weights, count, target, cookie.getInfo(t));
+    else
+        track.applyBlendedValue(values, weights, count, target, cookie.getInfo(t));
+}
+
+// The same combination handed to every walked track's handler or target.
 inline void applyCombinedTracks(const CAnimationTargets* list, const CAnimationTreeCookie& cookie,
                                 const CAnimationSet* set, const std::uint8_t* values, const float* weights, int k,
                                 bool additive)
 {
+    // Held for the walk: a handler may replace the cookie's table.
+    const boost::intrusive_ptr<CAnimationTrackHandlers> handlers = cookie.getTrackHandlers();
     const std::uint16_t* offsets = cookie.getTrackValueOffsets();
     forEachBlendedTrack(list, cookie, set, [&](int t, const CAnimationTrackEx& track, void* target) {
-        const std::uint8_t* in = values + static_cast<std::size_t>(k) * offsets[t];
-        if (additive)
-            track.applyAddedValue(in, weights, k, target, cookie.getInfo(t));
-        else
-            track.applyBlendedValue(in, weights, k, target, cookie.getInfo(t));
+        applyCombinedValue(handlers.get(), cookie, t, track, target, values + static_cast<std::size_t>(k) * offsets[t],
+                           weights, k, additive);
     });
 }
 

@@ -190,10 +190,13 @@ void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
     const std::uint16_t* offsets = cookie->getTrackValueOffsets();
     const std::uint8_t* sizes = cookie->getTrackValueSizes();
 
+    // Held for the call: a handler may replace the cookie's table.
+    const boost::intrusive_ptr<CAnimationTrackHandlers> handlers = cookie->getTrackHandlers();
+
     auto applySlot = [&](int from) {
         detail::forEachBlendedTrack(list.get(), *cookie, set, [&](int t, const CAnimationTrackEx& track, void* target) {
-            track.applyValue(pair + 2u * offsets[t] + static_cast<std::size_t>(from) * sizes[t], target,
-                             cookie->getInfo(t));
+            detail::applyTrackValue(handlers.get(), *cookie, t, track, target,
+                                    pair + 2u * offsets[t] + static_cast<std::size_t>(from) * sizes[t]);
         });
     };
 
@@ -219,10 +222,8 @@ void CSceneNodeAnimatorTrackBlender::applyAnimationValues(float step,
     detail::forEachBlendedTrack(list.get(), *cookie, set, [&](int t, const CAnimationTrackEx& track, void* target) {
         float w[2];
         slotWeights(t, w);
-        if (isAdditive())
-            track.applyAddedValue(pair + 2u * offsets[t], w, 2, target, cookie->getInfo(t));
-        else
-            track.applyBlendedValue(pair + 2u * offsets[t], w, 2, target, cookie->getInfo(t));
+        detail::applyCombinedValue(handlers.get(), *cookie, t, track, target, pair + 2u * offsets[t], w, 2,
+                                   isAdditive());
     });
     cookie->setFilter(held.Caller);
 }
