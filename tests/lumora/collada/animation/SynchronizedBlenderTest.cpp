@@ -141,6 +141,44 @@ TEST_F(SynchronizedBlender, HandlerGetsTheBlendInsteadOfTheNode)
     ExpectPosition(*Node, {0, 0, 0}, "handled: left alone");
 }
 
+// A handler of motion sees what each player moved over the step. A step across the cycle's end
+// starts the players' interval at their clip start, not at the phase before the step.
+TEST_F(SynchronizedBlender, StepAcrossTheCycleEndMeasuresFromTheClipStart)
+{
+    Blender->setWeight(0, 0.5f);
+    Blender->setWeight(1, 0.5f);
+    Root->addAnimator(Blender);
+    boost::intrusive_ptr<CAnimationTreeCookie> cookie = Blender->getCookie();
+    boost::intrusive_ptr<CAnimationTrackHandlers> handlers(new CAnimationTrackHandlers(cookie));
+    std::vector<std::vector<float>> seen;
+    const SAnimationTrackHandlingType motion = 1 | 1 << 2 | 1 << 4;
+    handlers->setHandler(
+        0,
+        [](const IAnimationTrackEx*, void*, const CApplicatorInfo*, SAnimationTrackHandlingType, const void* value,
+           void* user) {
+            std::vector<float> v(3);
+            std::memcpy(v.data(), value, sizeof(float) * 3);
+            static_cast<std::vector<std::vector<float>>*>(user)->push_back(v);
+        },
+        motion);
+    handlers->setUserValue(&seen);
+    cookie->setTrackHandlers(handlers);
+    Step(200);
+    Step(560);
+    Step(80);
+    ASSERT_EQ(seen.size(), 3u);
+    // Phases 0 to 0.25, 0.25 to 0.95, then 0 to 0.05 after the wrap: the walk moves x by
+    // 1000 x the span, the run y by 600 x the span, each weighted a half.
+    const float spans[3] = {0.25f, 0.7f, 0.05f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(seen[i][0], 500 * spans[i], 1e-3f);
+        EXPECT_NEAR(seen[i][1], 300 * spans[i], 1e-3f);
+        EXPECT_NEAR(seen[i][2], 0, 1e-5f);
+    }
+    EXPECT_NEAR(Timeline().getPhase(), 0.05f, 1e-5f);
+}
+
 // One active player plays on its own timeline; the cycle stays where it was.
 TEST_F(SynchronizedBlender, SingleActivePlayerRunsOnItsOwnTimeline)
 {
