@@ -16,6 +16,7 @@
 
 namespace lumora::collada {
 
+#ifndef LUMORA_SCENE_POOL_OFF
 namespace {
 
 constexpr std::size_t ClassCount = SceneObjectMaxCellSize / SceneObjectCellStep;
@@ -39,6 +40,7 @@ std::size_t classOf(std::size_t size)
 }
 
 } // namespace
+#endif
 
 void* allocSceneObject(std::size_t size)
 {
