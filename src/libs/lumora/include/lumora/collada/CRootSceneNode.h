@@ -155,10 +155,10 @@ protected:
     std::list<scene::ICameraSceneNode*> Cameras;
     std::list<SMaterialInfo> Materials;
     std::list<scene::CLightSceneNode*> Lights;
+    boost::intrusive_ptr<scene::CSceneNodeAnimatorCCDIK> IKAnimator;
     bool PostLoaded = false;
     scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
-    std::list<SURLLink> URLsToResolve;
-    boost::intrusive_ptr<scene::CSceneNodeAnimatorCCDIK> IKAnimator;
+    std::list<SURLToResolve> URLsToResolve;
 };
 
 } // namespace lumora::collada
