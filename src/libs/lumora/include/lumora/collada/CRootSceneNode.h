@@ -14,10 +14,10 @@
 // of those nodes.
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/node/CSceneNode.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/scene/CIKSolver.h"
 #include "lumora/scene/CSceneNodeAnimatorCCDIK.h"
-#include "lumora/video/material/CMaterialRenderer.h"
-#include "lumora/video/material/CMaterial.h"
 
 #include <boost/intrusive_ptr.hpp>
 
