@@ -1,6 +1,7 @@
 // Scene construction over arbitrary bytes: a database loaded in place through the cache is
-// built into a scene on the null driver with the default factory, every mesh node registers
-// with a scene manager and draws what it registered, and the scene is taken down.
+// built into a scene with its animator on the null driver with the default factory, every
+// mesh node registers with a scene manager and draws what it registered, and the scene is
+// taken down.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/CColladaFactory.h"
 #include "lumora/collada/CRootSceneNode.h"
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         boost::intrusive_ptr<CResFile> loaded = cache->get(fuzzsupport::MemoryFile(data, size), nullptr, true, true);
         if (loaded) {
             CColladaDatabase db(loaded);
-            boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(driver, 0);
+            boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(driver, CColladaDatabase::ECF_ANIMATOR);
             if (root) {
                 registrar->Entries.clear();
                 visit(*root, *registrar, 0);

@@ -1,4 +1,5 @@
 #include "vntools/LsdbScenes.h"
+#include "vntools/LsdbSamples.h"
 
 #include <cstring>
 
@@ -163,7 +164,8 @@ std::vector<std::pair<std::string, std::string>> SceneCorpus()
     return {{"every_instance.lsdb", WriteDatabase(EveryInstanceDatabase())},
             {"every_instance_ondemand.lsdb", WriteDatabase(onDemand)},
             {"many_nodes.lsdb", WriteDatabase(ManyNodesDatabase(12))},
-            {"wide_mesh.lsdb", WriteDatabase(wide)}};
+            {"wide_mesh.lsdb", WriteDatabase(wide)},
+            {"animated_scene.lsdb", WriteDatabase(SampleDatabase())}};
 }
 
 } // namespace vntools::lsdb

@@ -6,6 +6,7 @@
 #include "lumora/collada/node/CLightSceneNode.h"
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/EffectConstruction.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/MaterialConstruction.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/CResFileManager.h"
@@ -15,6 +16,8 @@
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/scene/CSceneManager.h"
+#include "lumora/core/IDevice.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -373,6 +376,44 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemVor
 bool CColladaFactory::getCreateAndAddAnimatorsForExternEmitters(const CColladaDatabase&)
 {
     return true;
+}
+
+boost::intrusive_ptr<CSceneNodeAnimatorSet> CColladaFactory::createAnimator(const CColladaDatabase& db)
+{
+    return new CSceneNodeAnimatorSet(db);
+}
+
+ISceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase&, const SAnimationClip*)
+{
+    return nullptr;
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode>
+CColladaFactory::getExternalLightSceneNode(const CColladaDatabase&, const boost::intrusive_ptr<const CMaterial>&,
+                                           std::uint16_t, std::uint32_t, const char* url)
+{
+    return getExternalLightSceneNodeDefault(url);
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode>
+CColladaFactory::getExternalLightSceneNode(const CColladaDatabase&, const boost::intrusive_ptr<const CMaterialRenderer>&,
+                                           std::uint16_t, std::uint32_t, const char* url)
+{
+    return getExternalLightSceneNodeDefault(url);
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode> getExternalLightSceneNodeDefault(const char* url)
+{
+    if (url == nullptr || CResFileManager::Inst == nullptr || CResFileManager::Inst->getDevice() == nullptr)
+        return nullptr;
+    scene::CSceneManager* manager = CResFileManager::Inst->getDevice()->getSceneManager();
+    if (manager == nullptr)
+        return nullptr;
+    const char* hash = std::strchr(url, '#');
+    boost::intrusive_ptr<scene::ISceneNode> node = manager->getSceneNodeFromUID(hash ? hash + 1 : url, nullptr);
+    if (!node || node->getType() != scene::ESNT_LIGHT)
+        return nullptr;
+    return static_cast<scene::CLightSceneNode*>(node.get());
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #include "lumora/collada/CRootSceneNode.h"
 
 #include "lumora/collada/mesh/IMesh.h"
+#include "lumora/collada/node/CCameraSceneNode.h"
+#include "lumora/collada/node/IParticleSystemSceneNode.h"
+#include "lumora/os/Printer.h"
+#include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "vnf/text/String.h"
@@ -17,6 +21,7 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 CRootSceneNode::~CRootSceneNode()
 {
     removeAll();
+    removeIKSolvers();
     for (SMaterialInfo& info : Materials)
         if (info.Material)
             info.Material->setRootSceneNode(nullptr);
@@ -177,18 +182,112 @@ boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const char* i
     return driver != nullptr ? addMaterial(Database.getMaterial(id), driver) : nullptr;
 }
 
-void CRootSceneNode::addURLToResolve(const void* target, std::uint16_t parameter, std::uint32_t element,
-                                     const char* url)
+void CRootSceneNode::addURLToResolve(const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint16_t parameter, std::uint32_t element, const char* url)
 {
-    URLsToResolve.push_back(SURLToResolve{target, parameter, element, url ? url : ""});
+    SURLLink link;
+    link.Kind = EUT_MATERIAL;
+    link.URL = url ? url : "";
+    link.Material = material;
+    link.Parameter = parameter;
+    link.Element = element;
+    URLsToResolve.push_back(std::move(link));
 }
 
-void CRootSceneNode::onPostLoad()
+void CRootSceneNode::addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
+                                     std::uint16_t parameter, std::uint32_t element, const char* url)
+{
+    SURLLink link;
+    link.Kind = EUT_RENDERER;
+    link.URL = url ? url : "";
+    link.Renderer = renderer;
+    link.Parameter = parameter;
+    link.Element = element;
+    URLsToResolve.push_back(std::move(link));
+}
+
+void CRootSceneNode::resolveURLs()
+{
+    std::list<SURLLink> links;
+    links.swap(URLsToResolve);
+    for (const SURLLink& link : links) {
+        boost::intrusive_ptr<scene::CLightSceneNode> light;
+        if (!link.URL.empty() && link.URL[0] == '#')
+            light = getLight(link.URL.c_str() + 1);
+        if (!light) {
+            light = link.Kind == EUT_MATERIAL
+                        ? Database.getExternalLightSceneNode(link.Material, link.Parameter, link.Element, link.URL.c_str())
+                        : Database.getExternalLightSceneNode(link.Renderer, link.Parameter, link.Element, link.URL.c_str());
+        }
+        if (!light) {
+            os::Printer::log("failed to resolve light parameter", ELL_ERROR);
+            continue;
+        }
+        if (light->getParent() == nullptr) {
+            addChild(light);
+            addLight(light.get());
+        }
+        if (link.Kind == EUT_MATERIAL && link.Material)
+            link.Material->setParameter(link.Parameter, link.Element, light->getLight());
+        else if (link.Kind == EUT_RENDERER && link.Renderer)
+            link.Renderer->setParameter(link.Parameter, link.Element, light->getLight());
+    }
+}
+
+boost::intrusive_ptr<scene::CIKSolver> CRootSceneNode::addIKSolver(const char* nodeName, int n,
+                                                                   scene::E_IK_SOLVER_TYPE type)
+{
+    if (!IKAnimator)
+        IKAnimator = new scene::CSceneNodeAnimatorCCDIK(this);
+    boost::intrusive_ptr<scene::ISceneNode> node = nodeName ? getSceneNodeFromName(nodeName) : nullptr;
+    return node ? IKAnimator->addIKSolver(node, n, type) : nullptr;
+}
+
+void CRootSceneNode::removeIKSolvers()
+{
+    if (!IKAnimator)
+        return;
+    IKAnimator->removeIKSolvers();
+    IKAnimator.reset();
+}
+
+void CRootSceneNode::onAnimate(float time)
+{
+    CSceneNode::onAnimate(time);
+    if (IKAnimator && getSceneManager() != nullptr)
+        getSceneManager()->registerCCDIKAnimator(IKAnimator);
+}
+
+void CRootSceneNode::attachSkin()
 {
     std::list<IMesh*> skins;
     skins.swap(SkinsToAttach);
     for (IMesh* skin : skins)
         skin->attach(this);
+}
+
+void CRootSceneNode::attachCameras()
+{
+    for (scene::ICameraSceneNode* camera : Cameras) {
+        auto* own = dynamic_cast<CCameraSceneNode*>(camera);
+        if (own == nullptr || own->getTargetURL().empty())
+            continue;
+        own->setTargetNode(getSceneNodeFromUID(own->getTargetURL().c_str() + 1));
+    }
+}
+
+void CRootSceneNode::attachParticleSystems()
+{
+    for (scene::ISceneNode* node : ParticleSystems)
+        if (auto* system = dynamic_cast<IParticleSystemSceneNode*>(node))
+            system->attach(this);
+}
+
+void CRootSceneNode::onPostLoad()
+{
+    attachSkin();
+    attachCameras();
+    attachParticleSystems();
     updateAbsolutePosition(true);
     computeBoundingBox();
     Flags |= EF_BOX_STALE;

@@ -144,7 +144,7 @@ bool writeElement(Target& target, std::uint16_t id, std::uint32_t i, unsigned va
 template <class Target>
 bool setParameterValue(const CColladaDatabase& db, Target& target, const char* targetName, IVideoDriver* driver,
                        std::uint16_t id, const char* valueName, std::int32_t storedType, res::Ref<std::int32_t> countRef,
-                       res::Ref<std::uint32_t> valuesRef, CRootSceneNode* root, const void* urlTarget)
+                       res::Ref<std::uint32_t> valuesRef, CRootSceneNode* root)
 {
     const SShaderParameterDef* def = target.getParameterDef(id);
     if (def == nullptr)
@@ -214,7 +214,7 @@ bool setParameterValue(const CColladaDatabase& db, Target& target, const char* t
             if (url == nullptr || url[0] == 0 || std::strcmp(url, "#") == 0)
                 break;
             if (root != nullptr)
-                root->addURLToResolve(urlTarget, id, i, url);
+                root->addURLToResolve(boost::intrusive_ptr<Target>(&target), id, i, url);
         }
         return true;
     }
@@ -611,7 +611,7 @@ bool setMaterialParameter(const CColladaDatabase& db, CMaterialRenderer& target,
 {
     const char* name = db.text(value.Name);
     return setParameterValue(db, target, target.getName() ? target.getName() : "", target.getDriver(), id,
-                             name ? name : "", value.Type, value.Count, value.Values, root, nullptr);
+                             name ? name : "", value.Type, value.Count, value.Values, root);
 }
 
 bool setMaterialParameter(const CColladaDatabase& db, CMaterial& target, std::uint16_t id,
@@ -620,7 +620,7 @@ bool setMaterialParameter(const CColladaDatabase& db, CMaterial& target, std::ui
     const char* name = db.text(value.Name);
     IVideoDriver* driver = target.getMaterialRenderer() ? target.getMaterialRenderer()->getDriver() : nullptr;
     return setParameterValue(db, target, target.getName(), driver, id, name ? name : "", value.Type, value.Count,
-                             value.Values, root, &target);
+                             value.Values, root);
 }
 
 } // namespace lumora::collada

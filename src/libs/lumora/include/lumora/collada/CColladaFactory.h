@@ -36,6 +36,9 @@ class CLightSceneNode;
 namespace lumora::collada {
 
 class CRootSceneNode;
+class CSceneNodeAnimatorSet;
+class ISceneNodeAnimator;
+struct SAnimationClip;
 
 // For one effect: the virtual techniques to build and, per entry, the effect's real technique
 // that implements it on the chosen platform. The arrays are freed only through the deleters.
@@ -71,6 +74,10 @@ struct SEffectList {
 
 // Returns a names array of getEffectPlatformTechniqueMap to the scratch heap.
 void defaultVirtualTechniqueNamesDeleter(void* names, void* data);
+
+// The light node of the engine scene whose UID (ignoring case) is the text after the URL's
+// first '#', or the whole URL without one; null when there is none or it is not a light.
+boost::intrusive_ptr<scene::CLightSceneNode> getExternalLightSceneNodeDefault(const char* url);
 
 class CColladaFactory {
 public:
@@ -169,6 +176,21 @@ public:
                                                                                     const SForce* force);
     // Whether nodes taken from another database file get that file's animator.
     virtual bool getCreateAndAddAnimatorsForExternEmitters(const CColladaDatabase& db);
+
+    // The animator of a database's animations: a player of a one-library set of db.
+    virtual boost::intrusive_ptr<CSceneNodeAnimatorSet> createAnimator(const CColladaDatabase& db);
+    // An animator for a clip library; none here, and nothing in the engine asks for one.
+    virtual ISceneNodeAnimator* createAnimator(const CColladaDatabase& db, const SAnimationClip* library);
+    // The light a light parameter names by URL when the scene being built has no such light.
+    // parameter and element say which element will receive it; the default ignores them
+    // and looks the URL up among the engine scene's nodes.
+    virtual boost::intrusive_ptr<scene::CLightSceneNode>
+    getExternalLightSceneNode(const CColladaDatabase& db, const boost::intrusive_ptr<const video::CMaterial>& material,
+                              std::uint16_t parameter, std::uint32_t element, const char* url);
+    virtual boost::intrusive_ptr<scene::CLightSceneNode>
+    getExternalLightSceneNode(const CColladaDatabase& db,
+                              const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
+                              std::uint16_t parameter, std::uint32_t element, const char* url);
 
     // The vertex-attribute map of one mesh buffer drawn with material, from the instance
     // material's binding table of the renderer's driver family; passes the table does not name

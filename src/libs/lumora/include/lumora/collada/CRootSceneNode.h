@@ -15,6 +15,9 @@
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/scene/CIKSolver.h"
+#include "lumora/scene/CSceneNodeAnimatorCCDIK.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -96,16 +99,39 @@ public:
     void removeMaterial(const video::CMaterial* material);
     std::size_t getCachedMaterialCount() const { return Materials.size(); }
 
-    // A light URL of a renderer default (Target null) or of a material's parameter element,
-    // resolved once the scene is built.
-    struct SURLToResolve {
-        const void* Target = nullptr;
+    // A light parameter whose light is named by URL, bound by resolveURLs once the scene is
+    // built: an element of a material's parameter or of a renderer's default. The link holds
+    // its target so that a target dropped during construction is not written through a
+    // dangling pointer.
+    enum E_URL_TARGET : std::uint32_t { EUT_MATERIAL = 0, EUT_RENDERER = 1 };
+    struct SURLLink {
+        E_URL_TARGET Kind = EUT_MATERIAL;
+        std::string URL;
+        boost::intrusive_ptr<video::CMaterial> Material;
+        boost::intrusive_ptr<video::CMaterialRenderer> Renderer;
         std::uint16_t Parameter = 0xFFFF;
         std::uint32_t Element = 0;
-        std::string URL;
     };
-    void addURLToResolve(const void* target, std::uint16_t parameter, std::uint32_t element, const char* url);
-    const std::list<SURLToResolve>& getURLsToResolve() const { return URLsToResolve; }
+    using SURLToResolve = SURLLink;
+    void addURLToResolve(const boost::intrusive_ptr<video::CMaterial>& material, std::uint16_t parameter,
+                         std::uint32_t element, const char* url);
+    void addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer, std::uint16_t parameter,
+                         std::uint32_t element, const char* url);
+    const std::list<SURLLink>& getURLsToResolve() const { return URLsToResolve; }
+    // Binds every pending link to its light: "#uid" of a light of this scene, else what the
+    // database's factory finds (a light found there without a parent joins this scene).
+    // Unresolved links are logged; the list is emptied.
+    void resolveURLs();
+
+    // ---- inverse kinematics ----
+    // A chain of n bones ending at the first node named nodeName (ignoring case) below this
+    // root; the root's IK animator is made on first use. Null when no node has that name.
+    boost::intrusive_ptr<scene::CIKSolver> addIKSolver(const char* nodeName, int n, scene::E_IK_SOLVER_TYPE type);
+    // Removes all solvers and drops the IK animator.
+    void removeIKSolvers();
+    const boost::intrusive_ptr<scene::CSceneNodeAnimatorCCDIK>& getIKAnimator() const { return IKAnimator; }
+    // Runs the node's animators, then hands the IK animator to the scene manager for the frame.
+    void onAnimate(float time) override;
 
     // ---- what animations bind to ----
     scene::ISceneNode* findAnimatedNode(const char* uid) override;
@@ -114,9 +140,12 @@ public:
     video::CMaterial* findMaterial(const char* id) override { return hasMaterial(id); }
 
     // ---- the end of construction ----
-    // Attaches the waiting skins, updates the positions of the whole tree, recomputes the
-    // box and marks the world box stale.
+    // Attaches the waiting skins, binds the cameras' targets and the particle systems, updates
+    // the positions of the whole tree, recomputes the box and marks the world box stale.
     void onPostLoad();
+    void attachSkin();
+    void attachCameras();
+    void attachParticleSystems();
     bool isPostLoaded() const { return PostLoaded; }
 
 protected:
@@ -126,6 +155,7 @@ protected:
     std::list<scene::ICameraSceneNode*> Cameras;
     std::list<SMaterialInfo> Materials;
     std::list<scene::CLightSceneNode*> Lights;
+    boost::intrusive_ptr<scene::CSceneNodeAnimatorCCDIK> IKAnimator;
     bool PostLoaded = false;
     scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
     std::list<SURLToResolve> URLsToResolve;

@@ -3,6 +3,9 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
+#include "lumora/collada/node/CCoronasSceneNode.h"
+#include "lumora/collada/node/IParticleSystemSceneNode.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/CLightSceneNode.h"
@@ -103,6 +106,11 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVi
         constructVisualScene(driver, getVisualScene(id), root);
     }
     root->onPostLoad();
+    root->resolveURLs();
+    if (flags & ECF_ANIMATOR) {
+        if (boost::intrusive_ptr<CSceneNodeAnimatorSet> animator = constructAnimator())
+            root->addAnimator(animator);
+    }
     return root;
 }
 
@@ -246,18 +254,13 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             const SInstanceEmitter* instance = get(entry.Instance.as<SInstanceEmitter>());
             if (instance == nullptr)
                 break;
-            const char* id = urlId(instance->Url);
-            boost::intrusive_ptr<scene::ISceneNode> child;
-            if (entry.Kind == EIK_EMITTER) {
-                if (const SEmitter* emitter = getEmitter(id))
-                    child = Factory->createParticleSystem(*this, driver, emitter, &instance->Names, root.get());
-            } else if (const SNimbusEmitter* emitter = getNimbusEmitter(id)) {
-                child = Factory->createLumoraNewParticleSystem(*this, driver, emitter, &instance->Names, root.get());
-            }
+            boost::intrusive_ptr<scene::ISceneNode> child = entry.Kind == EIK_EMITTER
+                                                                ? constructEmitter(instance, driver, root)
+                                                                : constructNimbusEmitter(instance, driver, root);
             if (child) {
-                if (root)
-                    root->addParticleSystem(child.get());
                 child->setRenderingLayer(instance->RenderingLayer);
+                if (auto* system = dynamic_cast<IParticleSystemSceneNode*>(child.get()))
+                    system->init();
                 made->addChild(child);
             }
             break;
@@ -274,6 +277,12 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
                     : constructNode(driver, (fileDir(*this) + "/" + file).c_str(), id, Factory);
             if (!child)
                 break;
+            // Nodes of another file play that file's animations.
+            if (file != nullptr && file[0] != 0 && Factory->getCreateAndAddAnimatorsForExternEmitters(*this)) {
+                if (boost::intrusive_ptr<CSceneNodeAnimatorSet> animator =
+                        constructAnimator((fileDir(*this) + "/" + file).c_str(), Factory))
+                    child->addAnimator(animator);
+            }
             if (root && !child->getParticleSystems().empty())
                 root->addParticleSystem(child->getParticleSystems().front());
             made->addChild(child);
@@ -281,25 +290,18 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         }
         case EIK_CORONAS: {
             const SInstanceCoronas* instance = get(entry.Instance.as<SInstanceCoronas>());
-            const SCoronas* coronas = instance ? getCoronas(urlId(instance->Url)) : nullptr;
-            if (coronas != nullptr)
-                addChild(*made, Factory->createCoronas(*this, driver, coronas, root.get()));
+            if (instance != nullptr)
+                addChild(*made, constructCoronas(instance, driver, root));
             break;
         }
         case EIK_FORCE: {
             const SInstanceForce* instance = get(entry.Instance.as<SInstanceForce>());
-            const SForce* force = instance ? getForce(urlId(instance->Url)) : nullptr;
-            if (force == nullptr)
+            boost::intrusive_ptr<scene::ISceneNode> child = instance ? constructForce(instance, root) : nullptr;
+            if (!child)
                 break;
-            boost::intrusive_ptr<scene::ISceneNode> child;
-            switch (force->Kind) {
-            case SForce::EFK_GRAVITY: child = Factory->createParticleSystemGravityForce(*this, force); break;
-            case SForce::EFK_WIND: child = Factory->createParticleSystemWindForce(*this, force); break;
-            case SForce::EFK_DEFLECTOR: child = Factory->createParticleSystemDeflectorForce(*this, force); break;
-            case SForce::EFK_VORTEX: child = Factory->createParticleSystemVortexForce(*this, force); break;
-            default: break;
-            }
-            addChild(*made, child);
+            made->addChild(child);
+            if (auto* force = dynamic_cast<particle_system::IForceSceneNode*>(child.get()))
+                force->setTransformationPtr(made);
             break;
         }
         case EIK_MODULAR_SKIN: {
@@ -470,6 +472,182 @@ CColladaDatabase::constructCamera(const SCamera* camera, const boost::intrusive_
     if (node && root)
         root->addCamera(node.get());
     return node;
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructCoronas(const SCoronas* coronas, video::IVideoDriver* driver,
+                                   const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (coronas == nullptr || Factory == nullptr)
+        return nullptr;
+    return Factory->createCoronas(*this, driver, coronas, root.get());
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructCoronas(const SInstanceCoronas* instance, video::IVideoDriver* driver,
+                                   const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (instance == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> node = constructCoronas(getCoronas(urlId(instance->Url)), driver, root);
+    auto* coronas = dynamic_cast<CCoronasSceneNode*>(node.get());
+    if (coronas == nullptr)
+        return node;
+    // Materials by index into this file's library; an index outside it gives no material.
+    for (const SInstanceMaterial& material : get(instance->Materials, instance->MaterialCount))
+        if (const SMaterial* record = getMaterial(material.Index))
+            coronas->setMaterial(record, driver);
+    return node;
+}
+
+namespace {
+
+// The instance's materials handed to a particle system (by index into the file's library).
+void addEmitterMaterials(const CColladaDatabase& db, const SInstanceEmitter& instance, scene::ISceneNode* node,
+                         video::IVideoDriver* driver)
+{
+    auto* system = dynamic_cast<IParticleSystemSceneNode*>(node);
+    if (system == nullptr)
+        return;
+    for (const SInstanceMaterial& material : db.get(instance.Materials, instance.MaterialCount))
+        if (const SMaterial* record = db.getMaterial(material.Index))
+            system->addMaterial(record, driver);
+}
+
+} // namespace
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructEmitter(const SEmitter* emitter, video::IVideoDriver* driver,
+                                   const res::vector<res::String>* names,
+                                   const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (emitter == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> node = Factory->createParticleSystem(*this, driver, emitter, names, root.get());
+    if (node && root)
+        root->addParticleSystem(node.get());
+    return node;
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructEmitter(const SInstanceEmitter* instance, video::IVideoDriver* driver,
+                                   const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (instance == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> node =
+        constructEmitter(getEmitter(urlId(instance->Url)), driver, &instance->Names, root);
+    addEmitterMaterials(*this, *instance, node.get(), driver);
+    return node;
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructNimbusEmitter(const SNimbusEmitter* emitter, video::IVideoDriver* driver,
+                                         const res::vector<res::String>* names,
+                                         const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (emitter == nullptr || Factory == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> node =
+        Factory->createLumoraNewParticleSystem(*this, driver, emitter, names, root.get());
+    if (node && root)
+        root->addParticleSystem(node.get());
+    return node;
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructNimbusEmitter(const SInstanceEmitter* instance, video::IVideoDriver* driver,
+                                         const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    if (instance == nullptr)
+        return nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> node =
+        constructNimbusEmitter(getNimbusEmitter(urlId(instance->Url)), driver, &instance->Names, root);
+    addEmitterMaterials(*this, *instance, node.get(), driver);
+    return node;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructForce(const SForce* force,
+                                                                         const boost::intrusive_ptr<CRootSceneNode>&) const
+{
+    if (force == nullptr || Factory == nullptr)
+        return nullptr;
+    switch (force->Kind) {
+    case SForce::EFK_GRAVITY: return Factory->createParticleSystemGravityForce(*this, force);
+    case SForce::EFK_WIND: return Factory->createParticleSystemWindForce(*this, force);
+    case SForce::EFK_DEFLECTOR: return Factory->createParticleSystemDeflectorForce(*this, force);
+    case SForce::EFK_VORTEX: return Factory->createParticleSystemVortexForce(*this, force);
+    default: return nullptr;
+    }
+}
+
+boost::intrusive_ptr<scene::ISceneNode>
+CColladaDatabase::constructForce(const SInstanceForce* instance, const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    return instance ? constructForce(getForce(urlId(instance->Url)), root) : nullptr;
+}
+
+boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructVisualScene(video::IVideoDriver* driver,
+                                                                            int index) const
+{
+    return constructVisualScene(driver, getVisualScene(index));
+}
+
+boost::intrusive_ptr<CRootSceneNode>
+CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, int index,
+                                       const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    return constructVisualScene(driver, getVisualScene(index), root);
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, int index) const
+{
+    return constructGeometry(driver, getGeometry(index));
+}
+
+boost::intrusive_ptr<CSceneNodeAnimatorSet> CColladaDatabase::constructAnimator() const
+{
+    const SCollada* root = getRoot();
+    if (root == nullptr || Factory == nullptr || (root->Animations.Count <= 0 && !root->Events))
+        return nullptr;
+    return Factory->createAnimator(*this);
+}
+
+boost::intrusive_ptr<CSceneNodeAnimatorSet>
+CColladaDatabase::constructAnimator(const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
+                                    CColladaFactory* factory)
+{
+    if (!file)
+        return nullptr;
+    CColladaDatabase db(file, inPlace, factory);
+    return db.isLoaded() ? db.constructAnimator() : nullptr;
+}
+
+boost::intrusive_ptr<CSceneNodeAnimatorSet>
+CColladaDatabase::constructAnimator(const boost::intrusive_ptr<io::IReadFile>& file, CColladaFactory* factory)
+{
+    return constructAnimator(file, false, factory);
+}
+
+boost::intrusive_ptr<CSceneNodeAnimatorSet> CColladaDatabase::constructAnimator(const char* name,
+                                                                                CColladaFactory* factory)
+{
+    CColladaDatabase db(name, factory);
+    return db.isLoaded() ? db.constructAnimator() : nullptr;
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode>
+CColladaDatabase::getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,
+                                            std::uint16_t parameter, std::uint32_t element, const char* url) const
+{
+    return Factory ? Factory->getExternalLightSceneNode(*this, material, parameter, element, url) : nullptr;
+}
+
+boost::intrusive_ptr<scene::CLightSceneNode>
+CColladaDatabase::getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
+                                            std::uint16_t parameter, std::uint32_t element, const char* url) const
+{
+    return Factory ? Factory->getExternalLightSceneNode(*this, renderer, parameter, element, url) : nullptr;
 }
 
 } // namespace lumora::collada

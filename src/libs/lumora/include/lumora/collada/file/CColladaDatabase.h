@@ -37,6 +37,7 @@ class CResFileManager;
 class CAnimationTrackEx;
 class CRootSceneNode;
 class IMesh;
+class CSceneNodeAnimatorSet;
 
 class CColladaDatabase {
 public:
@@ -257,6 +258,52 @@ public:
                                                                 const boost::intrusive_ptr<CRootSceneNode>& root) const;
     boost::intrusive_ptr<scene::ICameraSceneNode>
     constructCamera(const SCamera* camera, const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // Coronas named by an instance get the instance's materials in order.
+    boost::intrusive_ptr<scene::ISceneNode> constructCoronas(const SCoronas* coronas, video::IVideoDriver* driver,
+                                                             const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ISceneNode> constructCoronas(const SInstanceCoronas* instance,
+                                                             video::IVideoDriver* driver,
+                                                             const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // Particle systems, through the factory; one named by an instance gets the instance's
+    // names and materials.
+    boost::intrusive_ptr<scene::ISceneNode> constructEmitter(const SEmitter* emitter, video::IVideoDriver* driver,
+                                                             const res::vector<res::String>* names,
+                                                             const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ISceneNode> constructEmitter(const SInstanceEmitter* instance,
+                                                             video::IVideoDriver* driver,
+                                                             const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ISceneNode>
+    constructNimbusEmitter(const SNimbusEmitter* emitter, video::IVideoDriver* driver,
+                           const res::vector<res::String>* names, const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ISceneNode> constructNimbusEmitter(const SInstanceEmitter* instance,
+                                                                   video::IVideoDriver* driver,
+                                                                   const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // A force node by the force's kind (gravity, wind, deflector, vortex); null for others.
+    boost::intrusive_ptr<scene::ISceneNode> constructForce(const SForce* force,
+                                                           const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<scene::ISceneNode> constructForce(const SInstanceForce* instance,
+                                                           const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // By library index; null (root unchanged) for an index outside the library.
+    boost::intrusive_ptr<CRootSceneNode> constructVisualScene(video::IVideoDriver* driver, int index) const;
+    boost::intrusive_ptr<CRootSceneNode> constructVisualScene(video::IVideoDriver* driver, int index,
+                                                              const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, int index) const;
+
+    // The player of this database's animations; null when it has no animations and no events.
+    boost::intrusive_ptr<CSceneNodeAnimatorSet> constructAnimator() const;
+    static boost::intrusive_ptr<CSceneNodeAnimatorSet> constructAnimator(const boost::intrusive_ptr<io::IReadFile>& file,
+                                                                         bool inPlace, CColladaFactory* factory);
+    static boost::intrusive_ptr<CSceneNodeAnimatorSet> constructAnimator(const boost::intrusive_ptr<io::IReadFile>& file,
+                                                                         CColladaFactory* factory);
+    static boost::intrusive_ptr<CSceneNodeAnimatorSet> constructAnimator(const char* name, CColladaFactory* factory);
+
+    // The light a light parameter names when this scene has none of it: asks the factory.
+    boost::intrusive_ptr<scene::CLightSceneNode>
+    getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material, std::uint16_t parameter,
+                              std::uint32_t element, const char* url) const;
+    boost::intrusive_ptr<scene::CLightSceneNode>
+    getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
+                              std::uint16_t parameter, std::uint32_t element, const char* url) const;
 
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }

@@ -8,6 +8,7 @@
 // buffers too with sharing on. When a mesh that holds an on-demand block goes while another
 // mesh still draws from buffers over it, those buffers first copy their data out.
 #include "lumora/collada/file/SBufferConfig.h"
+#include "lumora/collada/SceneObjectPool.h"
 #include "lumora/collada/file/SGeometry.h"
 #include "lumora/collada/mesh/IMesh.h"
 
@@ -18,6 +19,7 @@ namespace lumora::collada {
 
 class CMesh : public IMesh {
 public:
+    LUMORA_POOLED_SCENE_OBJECT
     struct SBuffer {
         boost::intrusive_ptr<scene::CMeshBuffer> MeshBuffer;
         boost::intrusive_ptr<video::CMaterial> Material;

@@ -7,6 +7,8 @@
 #include "lumora/collada/file/SLight.h"
 #include "lumora/scene/CCameraTargetTrackerSceneNode.h"
 
+#include <string>
+
 namespace lumora::collada {
 
 class CCameraSceneNode : public scene::CCameraTargetTrackerSceneNode, public IObject {
@@ -17,9 +19,15 @@ public:
     const char* getUID() const override { return getId(); }
     scene::E_SCENE_NODE_TYPE getType() const override;
     const SCamera& getCameraRecord() const { return *Camera; }
+    // "#uid" of the node the camera keeps looking at, bound by the root once the scene is
+    // built; none when empty. The camera record itself stores no target.
+    const std::string& getTargetURL() const { return TargetURL; }
+    void setTargetURL(const char* url) { TargetURL = url ? url : ""; }
+    void setTargetNode(const boost::intrusive_ptr<scene::ISceneNode>& node) { TargetNode = node; }
 
 protected:
     const SCamera* Camera;
+    std::string TargetURL;
 };
 
 } // namespace lumora::collada

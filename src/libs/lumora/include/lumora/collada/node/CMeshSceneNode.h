@@ -10,6 +10,7 @@
 // A buffer without a material (an instance listing fewer materials than the geometry has
 // groups) is neither registered nor drawn.
 #include "lumora/collada/file/SCollada.h"
+#include "lumora/collada/SceneObjectPool.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/scene/IMeshSceneNode.h"
 
@@ -17,6 +18,7 @@ namespace lumora::collada {
 
 class CMeshSceneNode : public scene::IMeshSceneNode {
 public:
+    LUMORA_POOLED_SCENE_OBJECT
     // Set with the transformed-box flag: the world box is computed from the vertices.
     static constexpr std::uint32_t EF_EXACT_BOX = 0x800;
     static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daem"));

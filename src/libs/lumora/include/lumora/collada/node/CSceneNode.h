@@ -3,6 +3,7 @@
 // name, identity and rest transformation come from its record, and which keeps the database
 // loaded while it lives. Base of the root scene node and the database billboard.
 #include "lumora/collada/IObject.h"
+#include "lumora/collada/SceneObjectPool.h"
 #include "lumora/collada/file/SCollada.h"
 #include "lumora/scene/CEmptySceneNode.h"
 
@@ -10,6 +11,7 @@ namespace lumora::collada {
 
 class CSceneNode : public scene::CEmptySceneNode, public IObject {
 public:
+    LUMORA_POOLED_SCENE_OBJECT
     static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daen"));
 
     // With a record the node takes its name and rest transformation.
