@@ -1,5 +1,6 @@
 #include "lumora/collada/CRootSceneNode.h"
 
+#include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/ICameraSceneNode.h"
@@ -24,7 +25,12 @@ CRootSceneNode::~CRootSceneNode()
     Lights.clear();
     Materials.clear();
     Cameras.clear();
+    // A morph that outlives its root must not reach back into it.
+    for (IMesh* mesh : MorphingMeshes)
+        if (auto* morph = dynamic_cast<CMorphingMesh*>(mesh))
+            morph->forgetRoot();
     MorphingMeshes.clear();
+    LodSelectors.clear();
     SkinsToAttach.clear();
     ParticleSystems.clear();
 }
@@ -104,6 +110,24 @@ IMesh* CRootSceneNode::getMorphingMesh(const char* id) const
         if (std::strcmp(mesh->getId(), id) == 0)
             return mesh;
     return nullptr;
+}
+
+float* CRootSceneNode::getMorphTargetWeight(const char* mesh, unsigned target)
+{
+    auto* morph = dynamic_cast<CMorphingMesh*>(getMorphingMesh(mesh));
+    return morph ? morph->getWeightPtr(target + 1u) : nullptr;
+}
+
+void CRootSceneNode::addLodSelector(const boost::intrusive_ptr<scene::ILODSelector>& selector, const char* name)
+{
+    if (selector && name != nullptr)
+        LodSelectors.emplace(name, selector);
+}
+
+boost::intrusive_ptr<scene::ILODSelector> CRootSceneNode::getLodSelector(const char* name) const
+{
+    const auto found = LodSelectors.find(name);
+    return found != LodSelectors.end() ? found->second : nullptr;
 }
 
 void CRootSceneNode::attachSkin(IMesh* skin)

@@ -14,12 +14,14 @@
 // of those nodes.
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/node/CSceneNode.h"
+#include "lumora/scene/ILODSelector.h"
 #include "lumora/video/material/CMaterial.h"
 
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 
 namespace lumora::video {
@@ -75,6 +77,11 @@ public:
     scene::ISceneNode* getParticleSystem(const char* id) const;
     scene::CLightSceneNode* getLight(const char* id) const;
     IMesh* getMorphingMesh(const char* id) const;
+    // Level-of-detail selectors, keyed by the address of their controller's id text (the
+    // record's own text), so that equal names of different records stay apart. An existing
+    // entry is kept.
+    void addLodSelector(const boost::intrusive_ptr<scene::ILODSelector>& selector, const char* name);
+    boost::intrusive_ptr<scene::ILODSelector> getLodSelector(const char* name) const;
     const std::list<scene::ISceneNode*>& getParticleSystems() const { return ParticleSystems; }
     const std::list<scene::CLightSceneNode*>& getLights() const { return Lights; }
     const std::list<scene::ICameraSceneNode*>& getCameras() const { return Cameras; }
@@ -112,6 +119,7 @@ public:
     scene::ICameraSceneNode* findAnimatedCamera(const char* name) override { return getCamera(name); }
     video::CLight* findAnimatedLight(const char* name) override;
     video::CMaterial* findMaterial(const char* id) override { return hasMaterial(id); }
+    float* getMorphTargetWeight(const char* mesh, unsigned target) override;
 
     // ---- the end of construction ----
     // Attaches the waiting skins, updates the positions of the whole tree, recomputes the
@@ -129,6 +137,7 @@ protected:
     bool PostLoaded = false;
     scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
     std::list<SURLToResolve> URLsToResolve;
+    std::map<const char*, boost::intrusive_ptr<scene::ILODSelector>> LodSelectors;
 };
 
 } // namespace lumora::collada
