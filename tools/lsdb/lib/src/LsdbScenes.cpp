@@ -1,5 +1,7 @@
 #include "vntools/LsdbScenes.h"
 
+#include "vntools/LsdbLevels.h"
+
 #include <cstring>
 
 namespace vntools::lsdb {
@@ -163,7 +165,9 @@ std::vector<std::pair<std::string, std::string>> SceneCorpus()
     return {{"every_instance.lsdb", WriteDatabase(EveryInstanceDatabase())},
             {"every_instance_ondemand.lsdb", WriteDatabase(onDemand)},
             {"many_nodes.lsdb", WriteDatabase(ManyNodesDatabase(12))},
-            {"wide_mesh.lsdb", WriteDatabase(wide)}};
+            {"wide_mesh.lsdb", WriteDatabase(wide)},
+            {"levels.lsdb", WriteDatabase(LodDatabase())},
+            {"morphs.lsdb", WriteDatabase(MorphDatabase(0, 0.25f, 0.25f))}};
 }
 
 } // namespace vntools::lsdb

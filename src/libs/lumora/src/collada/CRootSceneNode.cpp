@@ -17,6 +17,8 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 
 CRootSceneNode::~CRootSceneNode()
 {
+    // Meshes that outlive the root no longer reach back into it.
+    Alive.reset();
     removeAll();
     for (SMaterialInfo& info : Materials)
         if (info.Material)
@@ -25,10 +27,6 @@ CRootSceneNode::~CRootSceneNode()
     Lights.clear();
     Materials.clear();
     Cameras.clear();
-    // A morph that outlives its root must not reach back into it.
-    for (IMesh* mesh : MorphingMeshes)
-        if (auto* morph = dynamic_cast<CMorphingMesh*>(mesh))
-            morph->forgetRoot();
     MorphingMeshes.clear();
     LodSelectors.clear();
     SkinsToAttach.clear();

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace lumora::video {
@@ -71,6 +72,8 @@ public:
     void addLight(scene::CLightSceneNode* light) { Lights.push_back(light); }
     void addMorphingMesh(IMesh* mesh) { MorphingMeshes.push_back(mesh); }
     void removeMorphingMesh(IMesh* mesh);
+    // Expires when the root dies: what may outlive it watches this instead of holding it.
+    std::weak_ptr<CRootSceneNode*> getAliveToken() const { return Alive; }
     void addCamera(scene::ICameraSceneNode* camera) { Cameras.push_back(camera); }
     // Ids compare ignoring case for cameras and particle systems, exactly for lights and morphs.
     scene::ICameraSceneNode* getCamera(const char* id) const;
@@ -138,6 +141,7 @@ protected:
     scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
     std::list<SURLToResolve> URLsToResolve;
     std::map<const char*, boost::intrusive_ptr<scene::ILODSelector>> LodSelectors;
+    std::shared_ptr<CRootSceneNode*> Alive = std::make_shared<CRootSceneNode*>(this);
 };
 
 } // namespace lumora::collada

@@ -2,6 +2,7 @@
 
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/MorphBlend.h"
+#include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/detail/ISkinTechnique.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/memory/Memory.h"
@@ -68,6 +69,19 @@ void ensureOwnedBinding(scene::CMeshBuffer& buffer, video::IVideoDriver* driver)
         buffer.setDriverBinding(driver->createBinding(), true);
 }
 
+// The buffer whose vertices a mesh's buffer `index` starts from: controller meshes make their
+// own buffers only at init, so their sources stand in for them before.
+boost::intrusive_ptr<scene::CMeshBuffer> sourceBuffer(const IMesh& mesh, std::uint32_t index, int depth = 0)
+{
+    if (depth < MaxBaseDepth) {
+        if (const auto* morph = dynamic_cast<const CMorphingMesh*>(&mesh))
+            return sourceBuffer(*morph->getTarget(0).Mesh, index, depth + 1);
+        if (const auto* skin = dynamic_cast<const CSkinnedMesh*>(&mesh))
+            return skin->getSource() ? sourceBuffer(*skin->getSource(), index, depth + 1) : nullptr;
+    }
+    return mesh.getMeshBuffer(index);
+}
+
 } // namespace
 
 boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase& database, video::IVideoDriver* driver,
@@ -110,7 +124,7 @@ boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase
     }
     const std::uint32_t buffers = base->getMeshBufferCount();
     for (std::uint32_t j = 0; j < buffers; ++j) {
-        const boost::intrusive_ptr<scene::CMeshBuffer> b = base->getMeshBuffer(j);
+        const boost::intrusive_ptr<scene::CMeshBuffer> b = sourceBuffer(*base, j);
         if (!b || !coversThreeFloats(findStream(*b->getVertexStreams(), video::EVA_POSITION),
                                      b->getPrimitiveStream().VertexEnd)) {
             os::Printer::logf(ELL_ERROR, "Morph \"%s\": buffer %u of its base has no float positions", id, j);
@@ -130,7 +144,7 @@ boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase
         }
         bool matches = target->getMeshBufferCount() == buffers;
         for (std::uint32_t j = 0; matches && j < buffers; ++j) {
-            const boost::intrusive_ptr<scene::CMeshBuffer> b = base->getMeshBuffer(j);
+            const boost::intrusive_ptr<scene::CMeshBuffer> b = sourceBuffer(*base, j);
             const boost::intrusive_ptr<scene::CMeshBuffer> t = target->getMeshBuffer(j);
             matches = t && t->getVertexStreams()->getVertexCount() == b->getVertexStreams()->getVertexCount() &&
                       coversThreeFloats(findStream(*t->getVertexStreams(), video::EVA_POSITION),
@@ -149,14 +163,16 @@ boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase
 
 CMorphingMesh::CMorphingMesh(const CColladaDatabase& database, const char* id, const SMorph& morph,
                              CRootSceneNode* root)
-    : IMesh(database, id), Morph(&morph), Root(root), Normalised(morph.Method == 0)
+    : IMesh(database, id), Morph(&morph), Normalised(morph.Method == 0)
 {
+    if (root != nullptr)
+        Root = root->getAliveToken();
 }
 
 CMorphingMesh::~CMorphingMesh()
 {
-    if (Root != nullptr)
-        Root->removeMorphingMesh(this);
+    if (const std::shared_ptr<CRootSceneNode*> root = Root.lock())
+        (*root)->removeMorphingMesh(this);
     Buffers.clear();
     Targets.clear();
 }

@@ -17,6 +17,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lumora::collada {
@@ -76,8 +77,6 @@ public:
             *w = weight;
     }
     bool isNormalised() const { return Normalised; }
-    // Called by a dying root: the mesh no longer unlists itself from it.
-    void forgetRoot() { Root = nullptr; }
 
 private:
     CMorphingMesh(const CColladaDatabase& database, const char* id, const SMorph& morph, CRootSceneNode* root);
@@ -87,7 +86,7 @@ private:
     std::vector<SBuffer> Buffers;
     std::vector<STarget> Targets;
     const SMorph* Morph = nullptr;
-    CRootSceneNode* Root = nullptr;
+    std::weak_ptr<CRootSceneNode*> Root; // the root that lists the mesh, while it lives
     bool Normalised = true;
     bool BaseProcessBuffer = false;
 };
