@@ -261,5 +261,39 @@ TEST_F(LodConstruction, CloneAndEmptyNodeHaveNoMeshes)
         << "no level adds a box";
 }
 
+TEST_F(LodConstruction, LevelsNestedTooDeepAreDroppedWithAnError)
+{
+    lsdb::Database d = lsdb::LodDatabase();
+    lsdb::Instance level;
+    level.Kind = 15;
+    for (int i = 0; i < 40; ++i) {
+        lsdb::Instance outer;
+        outer.Kind = 15;
+        lsdb::Node n;
+        n.Id = "level" + std::to_string(i);
+        outer.LodNode = {n};
+        outer.ChildLevels = {level};
+        level = outer;
+    }
+    level.Url = std::string("#lod");
+    lsdb::Node deep;
+    deep.Id = "deep";
+    deep.Instances = {level};
+    d.VisualScenes[0].Nodes = {deep};
+    Write("deep.lsdb", d);
+    boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "deep.lsdb", 0, nullptr);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(Log->has(ELL_ERROR, "LOD levels nest too deep"));
+    boost::intrusive_ptr<scene::ISceneNode> top = root->getSceneNodeFromUID("deep");
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->getChildren().size(), 1u);
+    auto* tree = dynamic_cast<const scene::CLODSceneNode*>(&*top->getChildren().begin());
+    ASSERT_NE(tree, nullptr);
+    int depth = 1;
+    for (const auto* record = &tree->getRoot(); !record->Children.empty(); record = record->Children[0])
+        ++depth;
+    EXPECT_EQ(depth, 32) << "the levels up to the limit stay";
+}
+
 } // namespace
 } // namespace constructiontest

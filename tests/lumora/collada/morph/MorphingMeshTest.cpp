@@ -181,6 +181,10 @@ TEST_F(Morphing, WeightsWrittenInPlaceShowAtTheNextDrawInBothModes)
                 std::memcpy(map.get(), &marker, 4);
             }
             EXPECT_EQ(Drawn(*node)[0][0], 42.0f);
+            // Giving back a kept buffer as if it were scratch storage keeps it.
+            morph->releaseProcessBuffer(Driver.get(), 0);
+            EXPECT_TRUE(morph->isBufferPrepared(0));
+            EXPECT_EQ(Drawn(*node)[0][0], 42.0f);
         }
         Root.reset();
     }

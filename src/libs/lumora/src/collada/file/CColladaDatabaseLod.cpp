@@ -12,9 +12,18 @@ namespace lumora::collada {
 namespace {
 
 // Level records come from files: child levels may loop or fan out. One LOD node gets at most
-// this many levels, nested at most MaxLevelDepth deep.
+// MaxLevels levels; levels nest at most MaxLevelDepth deep, counting those of LOD nodes
+// inside other LOD nodes' levels.
 constexpr int MaxLevelDepth = 32;
 constexpr int MaxLevels = 1024;
+thread_local int LevelDepth = 0;
+
+struct SLevelDepthScope {
+    SLevelDepthScope() { ++LevelDepth; }
+    ~SLevelDepthScope() { --LevelDepth; }
+    SLevelDepthScope(const SLevelDepthScope&) = delete;
+    SLevelDepthScope& operator=(const SLevelDepthScope&) = delete;
+};
 
 struct SLevelFill {
     const CColladaDatabase& Db;
@@ -32,8 +41,9 @@ struct SLevelFill {
         Reported = true;
     }
 
-    void fill(const SInstanceNodeLod& instance, scene::CLODSceneNode::SLodNode& level, int depth)
+    void fill(const SInstanceNodeLod& instance, scene::CLODSceneNode::SLodNode& level)
     {
+        SLevelDepthScope scope;
         level.MainNode = Db.constructNode(Driver, &instance.Node, Root);
         for (const SNode& extra : Db.get(instance.ExtraNodes, instance.ExtraNodeCount))
             level.ExtraNodes.push_back(Db.constructNode(Driver, &extra, Root));
@@ -41,11 +51,11 @@ struct SLevelFill {
             const SInstanceNodeLod* child = Db.get(entry.Instance.as<SInstanceNodeLod>());
             if (child == nullptr)
                 continue;
-            if (depth + 1 >= MaxLevelDepth || ++Levels > MaxLevels) {
+            if (LevelDepth >= MaxLevelDepth || ++Levels > MaxLevels) {
                 fail();
                 return;
             }
-            fill(*child, *Node.addChildRecord(&level), depth + 1);
+            fill(*child, *Node.addChildRecord(&level));
         }
     }
 };
@@ -102,7 +112,11 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructLodInstance(v
 
     boost::intrusive_ptr<scene::CLODSceneNode> made(new scene::CLODSceneNode(selector, 0));
     SLevelFill filler{*this, driver, root, *made};
-    filler.fill(*node, made->getRoot(), 0);
+    if (LevelDepth >= MaxLevelDepth) {
+        filler.fail();
+        return nullptr;
+    }
+    filler.fill(*node, made->getRoot());
     made->updateLODNodes();
     return made;
 }

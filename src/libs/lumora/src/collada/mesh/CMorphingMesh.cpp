@@ -306,6 +306,7 @@ video::E_DRIVER_ALLOCATION_RESULT CMorphingMesh::onPrepareBufferForRendering(E_P
     if ((code & video::EDAR_SUCCESS) != 0) {
         if (step == EPBS_RENDERING)
             setBufferPrepared(index, true);
+        entry.Scratch = entry.Scratch || kind == video::EPBT_SHARED;
         entry.Dirty = true;
         morph(index);
     }
@@ -318,12 +319,16 @@ void CMorphingMesh::releaseProcessBuffer(video::IVideoDriver* driver, std::uint3
         Targets[0].Mesh->releaseProcessBuffer(driver, index);
         BaseProcessBuffer = false;
     }
-    if (driver != nullptr && index < Buffers.size() && Buffers[index].MeshBuffer) {
-        const boost::intrusive_ptr<scene::CMeshBuffer>& buffer = Buffers[index].MeshBuffer;
-        driver->releaseProcessBuffer(video::EPBT_SHARED, buffer->getVertexStreams(),
-                                     buffer->getPrimitiveStream().VertexStart, blendMask(index), nullptr);
+    if (index >= Buffers.size())
+        return;
+    // Kept storage stays with its binding; only scratch storage goes back to the pool.
+    SBuffer& entry = Buffers[index];
+    if (driver != nullptr && entry.Scratch && entry.MeshBuffer) {
+        driver->releaseProcessBuffer(video::EPBT_SHARED, entry.MeshBuffer->getVertexStreams(),
+                                     entry.MeshBuffer->getPrimitiveStream().VertexStart, blendMask(index), nullptr);
+        entry.Scratch = false;
+        setBufferPrepared(index, false);
     }
-    setBufferPrepared(index, false);
 }
 
 void CMorphingMesh::morph(std::uint32_t index)

@@ -33,6 +33,7 @@ public:
         boost::intrusive_ptr<video::CMaterialVertexAttributeMap> AttributeMap;
         std::vector<float> BlendedWeights; // of the last blend into a kept buffer
         bool Dirty = true;
+        bool Scratch = false; // holds scratch storage of the driver's pool until given back
     };
     struct STarget {
         boost::intrusive_ptr<IMesh> Mesh;
