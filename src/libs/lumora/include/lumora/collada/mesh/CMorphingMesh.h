@@ -78,6 +78,7 @@ public:
             *w = weight;
     }
     bool isNormalised() const { return Normalised; }
+    const SMorph* getMorphRecord() const { return Morph; }
 
 private:
     CMorphingMesh(const CColladaDatabase& database, const char* id, const SMorph& morph, CRootSceneNode* root);
