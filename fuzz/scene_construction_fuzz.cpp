@@ -7,6 +7,7 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/node/CLODMeshSceneNode.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/scene/CSceneManager.h"
@@ -39,7 +40,7 @@ void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
 {
     if (depth > 200)
         return;
-    if (node.getType() == CMeshSceneNode::Type) {
+    if (node.getType() == CMeshSceneNode::Type || node.getType() == CLODMeshSceneNode::Type) {
         node.setSceneManager(&registrar);
         node.onRegisterSceneNode(nullptr);
         (void)node.getTransformedBoundingBox();

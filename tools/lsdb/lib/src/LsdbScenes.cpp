@@ -1,6 +1,8 @@
 #include "vntools/LsdbScenes.h"
 #include "vntools/LsdbSamples.h"
 
+#include "vntools/LsdbLevels.h"
+
 #include <cstring>
 
 namespace vntools::lsdb {
@@ -165,7 +167,9 @@ std::vector<std::pair<std::string, std::string>> SceneCorpus()
             {"every_instance_ondemand.lsdb", WriteDatabase(onDemand)},
             {"many_nodes.lsdb", WriteDatabase(ManyNodesDatabase(12))},
             {"wide_mesh.lsdb", WriteDatabase(wide)},
-            {"animated_scene.lsdb", WriteDatabase(SampleDatabase())}};
+            {"animated_scene.lsdb", WriteDatabase(SampleDatabase())},
+            {"levels.lsdb", WriteDatabase(LodDatabase())},
+            {"morphs.lsdb", WriteDatabase(MorphDatabase(0, 0.25f, 0.25f))}};
 }
 
 } // namespace vntools::lsdb

@@ -450,7 +450,7 @@ void Writer::controller(Pos at, const Controller& c)
         Pos rec = B.alloc(Builder::Body, 32);
         text(rec, m.BaseUrl);
         B.put32(B.at(rec, 4), m.Method);
-        B.put32(B.at(rec, 16), static_cast<std::uint32_t>(m.Targets.size()));
+        B.put32(B.at(rec, 16), static_cast<std::uint32_t>(c.MorphTargetCount.value_or(static_cast<std::int32_t>(m.Targets.size()))));
         Pos targets = array(B.at(rec, 20), Builder::Body, m.Targets.size(), 4);
         for (std::size_t i = 0; i < m.Targets.size(); ++i)
             B.put32(B.at(targets, static_cast<std::uint32_t>(4 * i)), static_cast<std::uint32_t>(m.Targets[i]));

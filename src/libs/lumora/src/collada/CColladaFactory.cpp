@@ -11,15 +11,19 @@
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/mesh/CMesh.h"
+#include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
+#include "lumora/scene/CProjectionBasedLODSelector.h"
+#include "lumora/scene/CRangedBasedLODSelector.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/core/IDevice.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
+#include "lumora/os/Printer.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -29,6 +33,8 @@
 #include "lumora/video/texture/ITexture.h"
 
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace lumora::collada {
 
@@ -281,10 +287,38 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& 
     return CSkinnedMesh::create(db, driver, *controller, root);
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, IVideoDriver*, const SController*,
-                                                         CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase& db, IVideoDriver* driver,
+                                                         const SController* controller, CRootSceneNode* root)
 {
-    return nullptr;
+    if (controller == nullptr || controller->Kind != ECK_MORPH)
+        return nullptr;
+    return CMorphingMesh::create(db, driver, *controller, root);
+}
+
+boost::intrusive_ptr<scene::ILODSelector> CColladaFactory::createLodSelector(const CColladaDatabase& db,
+                                                                             const SController* controller,
+                                                                             CRootSceneNode*)
+{
+    if (controller == nullptr || controller->Kind != ECK_LOD)
+        return nullptr;
+    const char* id = db.text(controller->Id);
+    const SLod* lod = db.get(controller->Data.as<SLod>());
+    const SLodRanges* ranges = lod ? db.get(lod->Ranges) : nullptr;
+    // n levels need n - 1 thresholds and as many hysteresis values.
+    const std::size_t thresholds = lod && lod->LevelCount > 0 ? lod->LevelCount - 1u : 0u;
+    const std::span<const float> a = ranges ? db.get(ranges->A) : std::span<const float>();
+    const std::span<const float> b = ranges ? db.get(ranges->B) : std::span<const float>();
+    if (lod == nullptr || ranges == nullptr || lod->LevelCount == 0 || a.size() < thresholds || b.size() < thresholds) {
+        os::Printer::logf(ELL_ERROR, "LOD controller \"%s\": its levels and thresholds do not match", id ? id : "");
+        return nullptr;
+    }
+    const std::vector<float> first(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(thresholds));
+    const std::vector<float> second(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(thresholds));
+    switch (lod->SelectorKind) {
+    case 0: return new scene::CRangedBasedLODSelector(first, second);
+    case 1: return new scene::CProjectionBasedLODSelector(first, second);
+    default: return nullptr;
+    }
 }
 
 boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin*,

@@ -1,5 +1,6 @@
 #include "lumora/collada/CRootSceneNode.h"
 
+#include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/IParticleSystemSceneNode.h"
@@ -20,6 +21,8 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 
 CRootSceneNode::~CRootSceneNode()
 {
+    // Meshes that outlive the root no longer reach back into it.
+    Alive.reset();
     removeAll();
     removeIKSolvers();
     for (SMaterialInfo& info : Materials)
@@ -30,6 +33,7 @@ CRootSceneNode::~CRootSceneNode()
     Materials.clear();
     Cameras.clear();
     MorphingMeshes.clear();
+    LodSelectors.clear();
     SkinsToAttach.clear();
     ParticleSystems.clear();
 }
@@ -109,6 +113,24 @@ IMesh* CRootSceneNode::getMorphingMesh(const char* id) const
         if (std::strcmp(mesh->getId(), id) == 0)
             return mesh;
     return nullptr;
+}
+
+float* CRootSceneNode::getMorphTargetWeight(const char* mesh, unsigned target)
+{
+    auto* morph = dynamic_cast<CMorphingMesh*>(getMorphingMesh(mesh));
+    return morph ? morph->getWeightPtr(target + 1u) : nullptr;
+}
+
+void CRootSceneNode::addLodSelector(const boost::intrusive_ptr<scene::ILODSelector>& selector, const char* name)
+{
+    if (selector && name != nullptr)
+        LodSelectors.emplace(name, selector);
+}
+
+boost::intrusive_ptr<scene::ILODSelector> CRootSceneNode::getLodSelector(const char* name) const
+{
+    const auto found = LodSelectors.find(name);
+    return found != LodSelectors.end() ? found->second : nullptr;
 }
 
 void CRootSceneNode::attachSkin(IMesh* skin)

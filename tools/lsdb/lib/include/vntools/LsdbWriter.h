@@ -209,6 +209,7 @@ struct Controller {
     std::optional<Skin> SkinData;
     std::optional<Morph> MorphData;
     std::optional<Lod> LodData;
+    std::optional<std::int32_t> MorphTargetCount; // the stored target count; unset: the targets'
 };
 
 struct Animation {

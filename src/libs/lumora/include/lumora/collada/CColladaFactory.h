@@ -31,6 +31,7 @@ class CMaterialRenderer;
 namespace lumora::scene {
 class ICameraSceneNode;
 class CLightSceneNode;
+class ILODSelector;
 } // namespace lumora::scene
 
 namespace lumora::collada {
@@ -131,11 +132,16 @@ public:
     // The static mesh of a geometry; null when its data cannot be had.
     virtual boost::intrusive_ptr<IMesh> createGeometry(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                        const SGeometry* geometry);
-    // Meshes of controllers; none here.
+    // Meshes of controllers: skinned and morphing meshes.
     virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                    const SController* controller, CRootSceneNode* root);
     virtual boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                     const SController* controller, CRootSceneNode* root);
+    // The selector of a level-of-detail controller: kind 0 by distance, kind 1 by projected
+    // area, with the record's thresholds and hysteresis; null for other kinds or unreadable data.
+    virtual boost::intrusive_ptr<scene::ILODSelector> createLodSelector(const CColladaDatabase& db,
+                                                                        const SController* controller,
+                                                                        CRootSceneNode* root);
     virtual boost::intrusive_ptr<IMesh> createModularSkin(const CColladaDatabase& db,
                                                           const SInstanceModularSkin* instance, CRootSceneNode* root);
 

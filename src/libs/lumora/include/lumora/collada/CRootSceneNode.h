@@ -14,6 +14,7 @@
 // of those nodes.
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/node/CSceneNode.h"
+#include "lumora/scene/ILODSelector.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/scene/CIKSolver.h"
@@ -23,6 +24,8 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace lumora::video {
@@ -72,12 +75,19 @@ public:
     void addLight(scene::CLightSceneNode* light) { Lights.push_back(light); }
     void addMorphingMesh(IMesh* mesh) { MorphingMeshes.push_back(mesh); }
     void removeMorphingMesh(IMesh* mesh);
+    // Expires when the root dies: what may outlive it watches this instead of holding it.
+    std::weak_ptr<CRootSceneNode*> getAliveToken() const { return Alive; }
     void addCamera(scene::ICameraSceneNode* camera) { Cameras.push_back(camera); }
     // Ids compare ignoring case for cameras and particle systems, exactly for lights and morphs.
     scene::ICameraSceneNode* getCamera(const char* id) const;
     scene::ISceneNode* getParticleSystem(const char* id) const;
     scene::CLightSceneNode* getLight(const char* id) const;
     IMesh* getMorphingMesh(const char* id) const;
+    // Level-of-detail selectors, keyed by the address of their controller's id text (the
+    // record's own text), so that equal names of different records stay apart. An existing
+    // entry is kept.
+    void addLodSelector(const boost::intrusive_ptr<scene::ILODSelector>& selector, const char* name);
+    boost::intrusive_ptr<scene::ILODSelector> getLodSelector(const char* name) const;
     const std::list<scene::ISceneNode*>& getParticleSystems() const { return ParticleSystems; }
     const std::list<scene::CLightSceneNode*>& getLights() const { return Lights; }
     const std::list<scene::ICameraSceneNode*>& getCameras() const { return Cameras; }
@@ -138,6 +148,7 @@ public:
     scene::ICameraSceneNode* findAnimatedCamera(const char* name) override { return getCamera(name); }
     video::CLight* findAnimatedLight(const char* name) override;
     video::CMaterial* findMaterial(const char* id) override { return hasMaterial(id); }
+    float* getMorphTargetWeight(const char* mesh, unsigned target) override;
 
     // ---- the end of construction ----
     // Attaches the waiting skins, binds the cameras' targets and the particle systems, updates
@@ -159,6 +170,8 @@ protected:
     bool PostLoaded = false;
     scene::E_CULLING_TYPE Culling = scene::EAC_OFF;
     std::list<SURLToResolve> URLsToResolve;
+    std::map<const char*, boost::intrusive_ptr<scene::ILODSelector>> LodSelectors;
+    std::shared_ptr<CRootSceneNode*> Alive = std::make_shared<CRootSceneNode*>(this);
 };
 
 } // namespace lumora::collada

@@ -317,8 +317,12 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             }
             break;
         }
+        case EIK_LOD_MESH:
+        case EIK_LOD_NODE:
+            addChild(*made, constructLodInstance(driver, entry, root));
+            break;
         default:
-            // Kinds without content here (and level-of-detail instances, built elsewhere).
+            // Kinds without content here.
             break;
         }
     }
@@ -418,6 +422,10 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
         mesh = Factory->createMorph(*this, driver, controller, root.get());
         if (mesh && root)
             root->addMorphingMesh(mesh.get());
+        break;
+    case ECK_LOD:
+        // Only registers the selector with the root; there is no mesh.
+        constructLodSelector(controller, root);
         break;
     default: break;
     }

@@ -28,6 +28,7 @@ class CAtlasRules;
 class ISceneNode;
 class ICameraSceneNode;
 class CLightSceneNode;
+class ILODSelector;
 } // namespace lumora::scene
 
 namespace lumora::collada {
@@ -304,6 +305,16 @@ public:
     boost::intrusive_ptr<scene::CLightSceneNode>
     getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
                               std::uint16_t parameter, std::uint32_t element, const char* url) const;
+
+    // ---- levels of detail ----
+    // The selector of a level-of-detail controller: the one root holds under the controller's id
+    // text, else a new one from the factory, registered with root. Null when none can be made.
+    boost::intrusive_ptr<scene::ILODSelector> constructLodSelector(const SController* controller,
+                                                                   const boost::intrusive_ptr<CRootSceneNode>& root) const;
+    // The node of a level-of-detail instance entry (a LOD mesh node for kind 14, a scene-graph
+    // LOD node for kind 15); null when its controller is missing or gives no selector.
+    boost::intrusive_ptr<scene::ISceneNode> constructLodInstance(video::IVideoDriver* driver, const SInstanceEntry& entry,
+                                                                 const boost::intrusive_ptr<CRootSceneNode>& root) const;
 
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }
