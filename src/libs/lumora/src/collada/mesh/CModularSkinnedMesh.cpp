@@ -312,6 +312,12 @@ void CModularSkinnedMesh::forceUpdateBuffer()
 
 void CModularSkinnedMesh::updateBuffer(bool sharing)
 {
+    // The storage of the previous combined buffers is reused in order, so the sizing policy
+    // decides whether a smaller selection reallocates.
+    std::vector<SStorage> storage;
+    for (SModularBuffer& x : Buffers)
+        if (x.Combined && x.VertexBuffer && x.MeshBuffer)
+            storage.push_back({x.VertexBuffer, x.MeshBuffer->getPrimitiveStream().IndexBuffer});
     Buffers.clear();
     for (std::uint32_t c = 0; c < Categories.size(); ++c) {
         ISkinnedMesh* module = Categories[c].Module.get();
@@ -340,12 +346,13 @@ void CModularSkinnedMesh::updateBuffer(bool sharing)
         }
     }
     Flags &= ~std::uint32_t(EF_COMBINED);
+    std::size_t next = 0;
     for (SModularBuffer& x : Buffers)
         if (x.Combined)
-            fillCombined(x, sharing);
+            fillCombined(x, sharing, next < storage.size() ? storage[next++] : SStorage{});
 }
 
-void CModularSkinnedMesh::fillCombined(SModularBuffer& x, bool sharing)
+void CModularSkinnedMesh::fillCombined(SModularBuffer& x, bool sharing, const SStorage& reused)
 {
     Flags |= EF_COMBINED;
     video::IVideoDriver* d = rendererDriver(x.Material.get(), Driver);
@@ -367,7 +374,8 @@ void CModularSkinnedMesh::fillCombined(SModularBuffer& x, bool sharing)
         ((detail::shaderAttributeMask(x.Material.get()) & moduleMask) | (1u << video::EVA_POSITION)) & ~SkinStreams;
     boost::intrusive_ptr<video::CVertexStreams> S =
         video::CVertexStreams::allocate(0, mask, texCoords, 0, nullptr, nullptr);
-    x.VertexBuffer = d->createBuffer(video::EBT_VERTEX, video::EBU_NONE, 0, nullptr, true);
+    x.VertexBuffer = reused.Vertices ? reused.Vertices
+                                     : d->createBuffer(video::EBT_VERTEX, video::EBU_NONE, 0, nullptr, true);
 
     // Totals of what goes into the combined buffer itself; bound categories go to their segment.
     Flags &= ~std::uint32_t(EF_BOUND_BATCHED | EF_WRITTEN_COMBINED);
@@ -406,7 +414,8 @@ void CModularSkinnedMesh::fillCombined(SModularBuffer& x, bool sharing)
     const auto vertices = static_cast<std::uint32_t>(vertexTotal);
     S->setVertexCount(vertices);
 
-    boost::intrusive_ptr<video::IBuffer> indexBuffer = d->createBuffer(video::EBT_INDEX, video::EBU_NONE, 0, nullptr, true);
+    boost::intrusive_ptr<video::IBuffer> indexBuffer =
+        reused.Indices ? reused.Indices : d->createBuffer(video::EBT_INDEX, video::EBU_NONE, 0, nullptr, true);
     video::CPrimitiveStream primitives(indexBuffer, 0, indices->IndexCount, 0, vertices, indices->IndexType,
                                        video::EPT_TRIANGLES);
     x.MeshBuffer = new scene::CMeshBuffer(S, primitives);
@@ -609,6 +618,9 @@ video::E_DRIVER_ALLOCATION_RESULT CModularSkinnedMesh::onPrepareBufferForRenderi
     if (!x.MeshBuffer || driver == nullptr)
         return video::EDAR_UNAVAILABLE;
     const video::E_PROCESS_BUFFER_TYPE kind = step == EPBS_REGISTRATION ? video::EPBT_BINDING : video::EPBT_SHARED;
+    // Requests for the binding's own buffer make the binding: the combined buffer owns it.
+    if (kind == video::EPBT_BINDING)
+        ensureOwnedBinding(*x.MeshBuffer, driver);
     const video::CPrimitiveStream& primitives = x.MeshBuffer->getPrimitiveStream();
     video::E_DRIVER_ALLOCATION_RESULT r = driver->getProcessBuffer(
         kind, primitives.VertexStart, primitives.VertexEnd, SkinnedMask & detail::shaderAttributeMask(x.Material.get()),
@@ -661,6 +673,7 @@ void CModularSkinnedMesh::skin(std::uint32_t index, E_PREPARE_BUFFER_STEP step, 
             if (!SkinningEnabled || step == EPBS_RENDERING || driver == nullptr)
                 continue;
             scene::CMeshBuffer& segment = *category.BoundBuffer;
+            ensureOwnedBinding(segment, driver);
             const video::CPrimitiveStream& p = segment.getPrimitiveStream();
             const video::E_DRIVER_ALLOCATION_RESULT r = driver->getProcessBuffer(
                 video::EPBT_BINDING, p.VertexStart, p.VertexEnd,

@@ -39,7 +39,9 @@ void CModularSkinnedMeshSceneNode::serializeAttributes(io::IAttributes* out,
         }
         literals.push_back(NotUsed);
         literals.push_back(nullptr);
-        out->addEnum(name, Modular->getCurrentModuleId(c), literals.data(), false);
+        // No module saves the "not used" literal, which restores as none.
+        const int current = Modular->getCurrentModuleId(c);
+        out->addEnum(name, current >= 0 ? current : static_cast<int>(literals.size()) - 2, literals.data(), false);
     }
 }
 

@@ -142,7 +142,11 @@ public:
 private:
     boost::intrusive_ptr<ISkinnedMesh> buildModule(int c, int m) const;
     void bindFromMaterial(SCategory& category) const;
-    void fillCombined(SModularBuffer& x, bool sharing);
+    struct SStorage {
+        boost::intrusive_ptr<video::IBuffer> Vertices;
+        boost::intrusive_ptr<video::IBuffer> Indices;
+    };
+    void fillCombined(SModularBuffer& x, bool sharing, const SStorage& reused);
 
     const SInstanceModularSkin* Record;
     CRootSceneNode* Root;
