@@ -109,16 +109,6 @@ protected:
         const auto code = mesh.onPrepareBufferForRendering(EPBS_RENDERING, Driver.get(), 0);
         EXPECT_TRUE((code & video::EDAR_SUCCESS) != 0) << code;
         boost::intrusive_ptr<scene::CMeshBuffer> buffer = mesh.getMeshBuffer(0);
-        {
-            const video::SVertexStream* pos = buffer->getVertexStreams()->getStream(video::EVA_POSITION);
-            auto hipNode = Root->getSceneNodeFromScopeID("hip");
-            std::printf("hip %p %g %g abs %g\n", (void*)hipNode.get(), hipNode ? hipNode->getPosition().X : -99.0f, hipNode ? hipNode->getPosition().Y : -99.0f, hipNode ? hipNode->getAbsoluteTransformation()[12] : -99.0f);
-            for (const auto& line : Log->Lines) if (line.first >= ELL_WARNING) std::printf("log %s\n", line.second.c_str());
-            std::printf("stride %u off %u buf %p vc %u ic %u\n", pos->Stride, pos->Offset, (void*)pos->Buffer.get(), buffer->getVertexStreams()->getVertexCount(), buffer->getPrimitiveStream().IndexCount);
-            video::SVertexStream::SMapBuffer<const float> p(*pos, video::EBRMA_READ);
-            for (int v = 0; v < 16 && p.get(); ++v)
-                std::printf("%g %g %g\n", (&p[v])[0], (&p[v])[1], (&p[v])[2]);
-        }
         Driver->beginScene();
         Driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
         Driver->setMaterial(Material, Material->getTechnique());
