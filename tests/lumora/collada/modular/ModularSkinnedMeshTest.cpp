@@ -11,6 +11,8 @@
 #include "lumora/core/Init.h"
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/io/CAttributes.h"
+#include "lumora/scene/culling/CSceneGraphCuller.h"
+#include "lumora/scene/CSceneManager.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/video/material/MaterialRendererTestSupport.h"
@@ -31,6 +33,22 @@ public:
     {
         VertexAttributeMask = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL) | (1u << video::EVA_TEXCOORD0);
     }
+};
+
+// A null driver that records draws; a placeholder drawn while compiling gets a binding, as the
+// batch would give it one naming its segment.
+class RecordingDriver : public video::CNullDriver {
+public:
+    using CNullDriver::CNullDriver;
+    bool draw(const boost::intrusive_ptr<const video::CVertexStreams>& streams, const video::CPrimitiveStream& p,
+              video::CDriverBinding** binding, const boost::intrusive_ptr<const scene::CMeshBuffer>& buffer) override
+    {
+        Draws.emplace_back(streams ? streams->getVertexCount() : 0u, p.IndexCount);
+        if (buffer && buffer->getDriverBinding() == nullptr)
+            const_cast<scene::CMeshBuffer&>(*buffer).setDriverBinding(createBinding(), true);
+        return CNullDriver::draw(streams, p, binding, buffer);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Draws; // (vertices, indices)
 };
 
 class ModularTest : public lsdbtest::CacheTest {
@@ -103,7 +121,7 @@ protected:
         mesh.updateBuffer(true);
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(Device.get())};
+    boost::intrusive_ptr<RecordingDriver> Driver{new RecordingDriver(Device.get())};
     boost::intrusive_ptr<video::CMaterial> Textured;
     CColladaDatabase Db;
     boost::intrusive_ptr<CRootSceneNode> Root;
@@ -390,6 +408,29 @@ TEST_F(ModularTest, BiggestModulesPerMaterial)
         EXPECT_EQ(list[0].second, std::make_pair(vertices, indices));
     }
     EXPECT_EQ(mesh->getCurrentModuleId(1), 1) << "the selection stays";
+}
+
+// Compiling the node reserves, per category and set of alike materials, a segment of the
+// largest module's size and binds it; the next preparation writes every bound module there, so
+// the combined buffer is left empty and drawn by the batch (5).
+TEST_F(ModularTest, CompileReservesTheLargestModulePerCategory)
+{
+    Open(CharacterDatabase());
+    boost::intrusive_ptr<CModularSkinnedMesh> mesh = Make();
+    ASSERT_TRUE(mesh);
+    boost::intrusive_ptr<scene::CSceneManager> manager(
+        new scene::CSceneManager(Driver, nullptr, new scene::CSceneGraphCuller(), nullptr, nullptr, nullptr));
+    CModularSkinnedMeshSceneNode node(mesh);
+    node.setSceneManager(manager.get());
+    node.renderCompile(nullptr);
+    EXPECT_EQ(Driver->Draws, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{8, 12}, {12, 18}, {4, 6}}));
+    // The head's segment is keyed by its own material; the arm's by #armA's (m1), which the
+    // selected #armB (m0) draws alike with.
+    EXPECT_TRUE(mesh->getCategoryMaterialBinding(0, mesh->getModule(0)->getMaterial(0)));
+    EXPECT_FALSE(mesh->getCategoryMaterialBinding(1, mesh->getModule(1)->getMaterial(0)));
+    EXPECT_EQ(mesh->onPrepareBufferForRendering(EPBS_REGISTRATION, Driver.get(), 0), video::EDAR_SOURCE);
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getVertexStreams()->getVertexCount(), 0u);
+    node.setSceneManager(nullptr);
 }
 
 // The node offers the catalogue, saves the selection as one enumeration per category (module

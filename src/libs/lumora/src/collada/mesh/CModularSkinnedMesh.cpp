@@ -213,9 +213,21 @@ void CModularSkinnedMesh::bindFromMaterial(SCategory& category) const
     if (!category.Module)
         return;
     boost::intrusive_ptr<video::CMaterial> first = category.Module->getMaterial(0);
+    if (!first)
+        return;
     auto found = category.Bindings.find(first.get());
-    if (first && found != category.Bindings.end())
+    if (found != category.Bindings.end()) {
         category.BoundBuffer = found->second;
+        return;
+    }
+    // A segment was reserved for a set of alike materials, keyed by the first of them: a module
+    // drawn with another of the set uses it too.
+    for (const boost::intrusive_ptr<video::CMaterial>& bound : category.BoundMaterials) {
+        if (areMaterialsEquivalent(*bound, *first)) {
+            category.BoundBuffer = category.Bindings[bound.get()];
+            return;
+        }
+    }
 }
 
 void CModularSkinnedMesh::setCategoryModule(int c, int m, bool update)
