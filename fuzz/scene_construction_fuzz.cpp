@@ -1,12 +1,15 @@
 // Scene construction over arbitrary bytes: a database loaded in place through the cache is
-// built into a scene on the null driver with the default factory, every mesh node registers
-// with a scene manager and draws what it registered, and the scene is taken down.
+// built into a scene on the null driver with the default factory, every mesh node (static,
+// skinned and modular) registers with a scene manager and draws what it registered, and the
+// scene is taken down.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/CColladaFactory.h"
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
+#include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
@@ -38,7 +41,9 @@ void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
 {
     if (depth > 200)
         return;
-    if (node.getType() == CMeshSceneNode::Type) {
+    const scene::E_SCENE_NODE_TYPE type = node.getType();
+    if (type == CMeshSceneNode::Type || type == CSkinnedMeshSceneNode::Type ||
+        type == CModularSkinnedMeshSceneNode::Type) {
         node.setSceneManager(&registrar);
         node.onRegisterSceneNode(nullptr);
         (void)node.getTransformedBoundingBox();
