@@ -171,6 +171,23 @@ TEST_F(ModularTest, CatalogueAnswersByCategoryAndModule)
     // The category past the table exists without a module or a default read for it.
     EXPECT_EQ(mesh->getCurrentModuleId(3), -1);
     EXPECT_FALSE(mesh->getModule(3));
+    EXPECT_FALSE(mesh->getModule(7));
+}
+
+// A catalogue that lies outside the file is refused with an error: no categories, no buffers.
+TEST_F(ModularTest, CatalogueOutsideTheFileBuildsNothing)
+{
+    vntools::lsdb::Database db = CharacterDatabase();
+    vntools::lsdb::Instance& modular = db.VisualScenes[0].Nodes[1].Instances[0];
+    modular.Categories.clear();
+    modular.Words = {5, 0x7FFFFFF0u, 3, 0};
+    Open(db);
+    boost::intrusive_ptr<CModularSkinnedMesh> mesh = Make();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->getCategoryCount(), 0);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+    EXPECT_EQ(mesh->getCategoryName(0), nullptr);
+    EXPECT_TRUE(Log->has(ELL_ERROR, "category table lies outside the file"));
 }
 
 // Processor-skinned modules with alike materials share one buffer: vertices and indices add

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,11 @@ public:
     void setModuleCount(std::uint32_t n, bool update);
     void setModule(std::uint32_t c, const boost::intrusive_ptr<ISkinnedMesh>& mesh);
     void setModules(const boost::intrusive_ptr<ISkinnedMesh>* meshes, std::uint32_t n);
-    const boost::intrusive_ptr<ISkinnedMesh>& getModule(int c) const { return Categories[c].Module; }
+    // Category c's module; none for a category out of range.
+    boost::intrusive_ptr<ISkinnedMesh> getModule(int c) const
+    {
+        return c >= 0 && static_cast<std::size_t>(c) < Categories.size() ? Categories[c].Module : nullptr;
+    }
 
     // Material bindings.
     void setCategoryMaterialBinding(int c, const boost::intrusive_ptr<video::CMaterial>& material,
