@@ -192,11 +192,13 @@ TEST_F(ModularTest, CatalogueOutsideTheFileBuildsNothing)
 
 // Processor-skinned modules with alike materials share one buffer: vertices and indices add
 // up, and each module's indices move past the vertices before it; past 65536 vertices the
-// indices are 32-bit instead of wrapping onto the first module.
+// indices are 32-bit instead of wrapping onto the first module. Skins kept on demand build the
+// same modules.
 struct CombineCase {
     const char* name;
     int bigQuads;
     video::E_INDEX_TYPE type;
+    bool skinsOnDemand;
 };
 
 class ModularCombineTest : public ModularTest, public ::testing::WithParamInterface<CombineCase> {};
@@ -204,7 +206,9 @@ class ModularCombineTest : public ModularTest, public ::testing::WithParamInterf
 TEST_P(ModularCombineTest, CombinesModulesWithOffsetIndices)
 {
     const CombineCase& c = GetParam();
-    Open(CharacterDatabase(c.bigQuads));
+    vntools::lsdb::Database db = CharacterDatabase(c.bigQuads);
+    db.ControllersOnDemand = c.skinsOnDemand;
+    Open(db);
     boost::intrusive_ptr<CModularSkinnedMesh> mesh = Make();
     ASSERT_TRUE(mesh);
     UseTexturedMaterial(*mesh);
@@ -238,8 +242,9 @@ TEST_P(ModularCombineTest, CombinesModulesWithOffsetIndices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModularCombineTest,
-                         ::testing::Values(CombineCase{"sixteen_bit", 3, video::EIT_16BIT},
-                                           CombineCase{"past_sixteen_bit", 16400, video::EIT_32BIT}),
+                         ::testing::Values(CombineCase{"sixteen_bit", 3, video::EIT_16BIT, false},
+                                           CombineCase{"skins_on_demand", 3, video::EIT_16BIT, true},
+                                           CombineCase{"past_sixteen_bit", 16400, video::EIT_32BIT, false}),
                          [](const auto& info) { return vntest::CaseName(info.param.name); });
 
 // Each preparation writes the modules' current poses into the combined buffer, module after
