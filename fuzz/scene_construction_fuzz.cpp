@@ -1,7 +1,7 @@
 // Scene construction over arbitrary bytes: a database loaded in place through the cache is
 // built into a scene with its animator on the null driver with the default factory, every
-// mesh node registers with a scene manager and draws what it registered, and the scene is
-// taken down.
+// mesh node (static, level-of-detail, skinned and modular) registers with a scene manager and
+// draws what it registered, and the scene is taken down.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/CColladaFactory.h"
 #include "lumora/collada/CRootSceneNode.h"
@@ -9,6 +9,8 @@
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/node/CLODMeshSceneNode.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
+#include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
@@ -40,7 +42,9 @@ void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
 {
     if (depth > 200)
         return;
-    if (node.getType() == CMeshSceneNode::Type || node.getType() == CLODMeshSceneNode::Type) {
+    const scene::E_SCENE_NODE_TYPE type = node.getType();
+    if (type == CMeshSceneNode::Type || type == CLODMeshSceneNode::Type || type == CSkinnedMeshSceneNode::Type ||
+        type == CModularSkinnedMeshSceneNode::Type) {
         node.setSceneManager(&registrar);
         node.onRegisterSceneNode(nullptr);
         (void)node.getTransformedBoundingBox();

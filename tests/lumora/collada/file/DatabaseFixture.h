@@ -8,6 +8,7 @@
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "vntools/LsdbSamples.h"
 #include "vntools/LsdbWriter.h"
 
@@ -112,6 +113,8 @@ public:
     {
         FileSystem = new io::CVnfFileSystem(fs);
     }
+    // What meshes built on demand through the cache's device draw with.
+    void setVideoDriver(const boost::intrusive_ptr<video::IVideoDriver>& driver) { VideoDriver = driver; }
 };
 
 class CacheTest : public ::testing::Test {

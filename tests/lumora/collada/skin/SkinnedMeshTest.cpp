@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -66,20 +67,25 @@ vntools::lsdb::Controller skinController(const std::string& id, const std::strin
     return c;
 }
 
+vntools::lsdb::Database skinDatabase()
+{
+    vntools::lsdb::Database db;
+    vntools::lsdb::Geometry quads;
+    quads.Id = "quads";
+    quads.MeshData = vntools::lsdb::QuadsMesh(1);
+    db.Geometries.push_back(quads);
+    // Vertices 0 and 1 follow the hip, 2 and 3 the knee.
+    db.Controllers.push_back(skinController("skin", "#quads", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
+    db.Controllers.push_back(skinController("lost", "#nothing", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
+    db.Controllers.push_back(skinController("bad-joint", "#quads", weights({{0, 1}, {7, 1}, {1, 1}, {1, 1}})));
+    return db;
+}
+
 class SkinnedMeshTest : public lsdbtest::CacheTest {
 protected:
     void SetUp() override
     {
-        vntools::lsdb::Database db;
-        vntools::lsdb::Geometry quads;
-        quads.Id = "quads";
-        quads.MeshData = vntools::lsdb::QuadsMesh(1);
-        db.Geometries.push_back(quads);
-        // Vertices 0 and 1 follow the hip, 2 and 3 the knee.
-        db.Controllers.push_back(skinController("skin", "#quads", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
-        db.Controllers.push_back(skinController("lost", "#nothing", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
-        db.Controllers.push_back(skinController("bad-joint", "#quads", weights({{0, 1}, {7, 1}, {1, 1}, {1, 1}})));
-        Write("skin.lsdb", db);
+        Write("skin.lsdb", skinDatabase());
         Db = CColladaDatabase("skin.lsdb");
         ASSERT_TRUE(Db.isLoaded());
         Root = new CRootSceneNode(Db);
@@ -152,6 +158,50 @@ TEST_F(SkinnedMeshTest, FollowsItsJointsAtTwoTimes)
         EXPECT_NEAR(box.MinEdge.X, std::min(pose.first.X, pose.first.X + pose.second.X), 1e-5f);
         EXPECT_NEAR(box.MaxEdge.Z, std::max(pose.first.Z, pose.first.Z + pose.second.Z), 1e-5f);
     }
+}
+
+// Skins kept on demand are read when the first mesh of the controller is built; a mesh that
+// goes while another still draws from the weights leaves it a copy, and the block is freed with
+// the last mesh.
+TEST_F(SkinnedMeshTest, SkinsOnDemandAreReadOnFirstUseAndFreedWithTheLastMesh)
+{
+    vntools::lsdb::Database described = skinDatabase();
+    described.ControllersOnDemand = true;
+    Write("skin-demand.lsdb", described);
+    Db = CColladaDatabase("skin-demand.lsdb");
+    ASSERT_TRUE(Db.isLoaded());
+    const auto* pointer = Db.get(Db.getController("skin")->Data.as<res::SOnDemandPointer>());
+    ASSERT_NE(pointer, nullptr);
+    const res::File& image = Db.getResFile()->getImage();
+    EXPECT_EQ(image.loadedData(*pointer), nullptr);
+
+    boost::intrusive_ptr<CSkinnedMesh> first = make("skin");
+    boost::intrusive_ptr<CSkinnedMesh> second = make("skin");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(image.useCount(*pointer), 2u);
+    for (CSkinnedMesh* mesh : {first.get(), second.get()}) {
+        mesh->init(Driver.get(), true);
+        mesh->attach(Root.get());
+    }
+    Knee->setPosition(0.0f, 2.0f, 0.0f);
+    Root->updateAbsolutePosition(true);
+    second->onAnimate(0.0f);
+    const std::vector<float> before = skinnedPositions(*second);
+    ASSERT_EQ(before.size(), 12u);
+    EXPECT_NEAR(before[3 * 2 + 1], 3.0f, 1e-5f) << "vertex 2 follows the knee";
+
+    first.reset();
+    EXPECT_EQ(std::count_if(Log->Lines.begin(), Log->Lines.end(),
+                            [](const auto& l) { return l.second == "Dyanmic Data is used somewhere else, clone the data"; }),
+              1);
+    EXPECT_TRUE(Log->has(ELL_INFORMATION, "Dyanmic Data is used somewhere else, clone the data"));
+    ASSERT_NE(image.loadedData(*pointer), nullptr) << "the second mesh still holds the block";
+    second->onAnimate(0.0f);
+    EXPECT_EQ(skinnedPositions(*second), before);
+
+    second.reset();
+    EXPECT_EQ(image.useCount(*pointer), 0u);
+    EXPECT_EQ(image.loadedData(*pointer), nullptr);
 }
 
 // While skinning is on the node sits at the origin (the vertices are in world space); switched

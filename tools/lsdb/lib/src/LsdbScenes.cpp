@@ -153,6 +153,107 @@ Database ManyNodesDatabase(int nodes)
     return d;
 }
 
+namespace {
+
+// A row of n unit quads in one primitive group, starting at x; corner 2 and 3 of each quad are
+// the upper ones. Texture coordinates hold (x of the corner, 10 * quad + corner) so copies can
+// be told apart.
+Mesh QuadRow(int n, float x)
+{
+    Mesh m;
+    m.Interleaved = 1;
+    m.VertexCount = static_cast<std::uint32_t>(4 * n);
+    m.Sources = {Source{32, 0, 6, 3, {}}, Source{32, 12, 6, 3, {}},
+                 Source{32, 24, 6, 2, {}}};
+    Group group;
+    group.Position = 0;
+    group.Normal = 1;
+    group.TexCoord[0] = 2;
+    group.MinVertex = 0;
+    group.MaxVertex = static_cast<std::uint32_t>(4 * n - 1);
+    for (int q = 0; q < n; ++q) {
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int c = 0; c < 4; ++c) {
+            const float px = x + static_cast<float>(q) + corners[c][0];
+            putFloats(m.VertexData, {px, corners[c][1], 0.0f, 0.0f, 0.0f, 1.0f, px, static_cast<float>(10 * q + c)});
+        }
+        const auto b = static_cast<std::uint32_t>(4 * q);
+        group.Indices.insert(group.Indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    m.Groups.push_back(group);
+    const float box[6] = {x, 0, 0, x + static_cast<float>(n), 1, 0};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
+// The lower corners follow the hip (joint 0), the upper ones the knee (joint 1).
+Controller RowSkin(const std::string& id, const std::string& geometry, int quads)
+{
+    Skin skin;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int j = 0; j < 2; ++j)
+        skin.InverseBindMatrices.insert(skin.InverseBindMatrices.end(), identity, identity + 16);
+    skin.Source = "#" + geometry;
+    skin.Joints = {"hip", "knee"};
+    skin.WeightVertexCount = static_cast<std::uint32_t>(4 * quads);
+    for (int v = 0; v < 4 * quads; ++v) {
+        const char joints[4] = {static_cast<char>(v % 4 >= 2 ? 1 : 0), 0, 0, 0};
+        skin.Weights.append(joints, 4);
+        putFloats(skin.Weights, {1.0f});
+    }
+    skin.MaxInfluences = 1;
+    Controller c;
+    c.Kind = 0;
+    c.Id = id;
+    c.SkinData = skin;
+    return c;
+}
+
+Instance Module(const std::string& controller, std::int32_t material = 0)
+{
+    Instance i = GeometryInstance("#" + controller, {material});
+    i.Kind = 2;
+    return i;
+}
+
+} // namespace
+
+Database ModularCharacterDatabase(int bigQuads, std::uint32_t extraCategories)
+{
+    Database db;
+    db.Geometries = {Geometry{"g1", 0, QuadRow(1, 0.0f)},
+                     Geometry{"g2", 0, QuadRow(2, 0.0f)},
+                     Geometry{"g3", 0, QuadRow(bigQuads, 5.0f)}};
+    db.Controllers = {RowSkin("head", "g1", 1), RowSkin("helmet", "g2", 2), RowSkin("armA", "g1", 1),
+                      RowSkin("armB", "g3", bigQuads)};
+    db.Materials = {Material{"m0", {}, {}, 0, {}}, Material{"m1", {}, {}, 0, {}}};
+
+    Instance modular;
+    modular.Kind = 13;
+    modular.RenderingLayer = 2;
+    modular.Words[2] = extraCategories;
+    modular.Categories = {
+        ModularCategory{"head", std::string("#head"), {Module("head"), Module("helmet")}},
+        ModularCategory{"arm", std::string("#armB"), {Module("armA", 1), Module("armB")}},
+        ModularCategory{"hat", std::string("#nothing"), {Module("head")}},
+    };
+    Node knee;
+    knee.Id = "knee";
+    knee.ScopeId = "knee";
+    Node hip;
+    hip.Id = "hip";
+    hip.ScopeId = "hip";
+    hip.Children = {knee};
+    Node character;
+    character.Id = "character";
+    character.Instances = {modular};
+    VisualScene scene;
+    scene.Id = "scene";
+    scene.Nodes = {hip, character};
+    db.VisualScenes = {scene};
+    return db;
+}
+
 } // namespace vntools::lsdb
 
 namespace vntools::lsdb {
@@ -163,13 +264,17 @@ std::vector<std::pair<std::string, std::string>> SceneCorpus()
     onDemand.GeometriesOnDemand = true;
     Database wide = ManyNodesDatabase(3);
     wide.Geometries[0].MeshData = QuadsMesh(40);
+    Database character = ModularCharacterDatabase(3, 1);
+    character.ControllersOnDemand = true;
     return {{"every_instance.lsdb", WriteDatabase(EveryInstanceDatabase())},
             {"every_instance_ondemand.lsdb", WriteDatabase(onDemand)},
             {"many_nodes.lsdb", WriteDatabase(ManyNodesDatabase(12))},
             {"wide_mesh.lsdb", WriteDatabase(wide)},
             {"animated_scene.lsdb", WriteDatabase(SampleDatabase())},
             {"levels.lsdb", WriteDatabase(LodDatabase())},
-            {"morphs.lsdb", WriteDatabase(MorphDatabase(0, 0.25f, 0.25f))}};
+            {"morphs.lsdb", WriteDatabase(MorphDatabase(0, 0.25f, 0.25f))},
+            {"modular_character.lsdb", WriteDatabase(ModularCharacterDatabase(3, 1))},
+            {"modular_character_ondemand.lsdb", WriteDatabase(character)}};
 }
 
 } // namespace vntools::lsdb

@@ -207,6 +207,22 @@ void Writer::instance(Pos entry, const Instance& in, int section)
         for (int i = 0; i < 4; ++i)
             B.put32(B.at(rec, 4 * i), in.Words[static_cast<std::size_t>(i)]);
         B.put32(B.at(rec, 16), static_cast<std::uint32_t>(in.RenderingLayer));
+        if (!in.Categories.empty()) {
+            Pos categories = list(rec, section, in.Categories.size(), 16);
+            for (std::size_t c = 0; c < in.Categories.size(); ++c) {
+                const ModularCategory& category = in.Categories[c];
+                Pos at = B.at(categories, static_cast<std::uint32_t>(16 * c));
+                text(at, category.Name);
+                text(B.at(at, 4), category.DefaultModule);
+                Pos modules = list(B.at(at, 8), section, category.Modules.size(), 8);
+                for (std::size_t m = 0; m < category.Modules.size(); ++m) {
+                    Instance module = category.Modules[m];
+                    module.Kind = 2;
+                    // The module word is an instance entry's kind; its record is the controller instance.
+                    instance(B.at(modules, static_cast<std::uint32_t>(8 * m)), module, section);
+                }
+            }
+        }
         break;
     case 14: {
         rec = B.alloc(section, 12);

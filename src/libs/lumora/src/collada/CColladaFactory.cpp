@@ -13,8 +13,10 @@
 #include "lumora/collada/mesh/CMesh.h"
 #include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/CSkinnedMesh.h"
+#include "lumora/collada/mesh/CModularSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
+#include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "lumora/scene/CProjectionBasedLODSelector.h"
 #include "lumora/scene/CRangedBasedLODSelector.h"
@@ -321,10 +323,13 @@ boost::intrusive_ptr<scene::ILODSelector> CColladaFactory::createLodSelector(con
     }
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase&, const SInstanceModularSkin*,
-                                                               CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase& db,
+                                                               const SInstanceModularSkin* instance,
+                                                               CRootSceneNode* root)
 {
-    return nullptr;
+    if (instance == nullptr)
+        return nullptr;
+    return boost::intrusive_ptr<IMesh>(new CModularSkinnedMesh(db, instance, root, -1, true, nullptr));
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createMeshNode(const CColladaDatabase&,
@@ -345,10 +350,13 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createSkinNode(const CC
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createModularSkinNode(const CColladaDatabase&,
-                                                                               const boost::intrusive_ptr<IMesh>&,
+                                                                               const boost::intrusive_ptr<IMesh>& mesh,
                                                                                const SUserProperty*)
 {
-    return nullptr;
+    boost::intrusive_ptr<CModularSkinnedMesh> modular(dynamic_cast<CModularSkinnedMesh*>(mesh.get()));
+    if (!modular)
+        return nullptr;
+    return boost::intrusive_ptr<scene::ISceneNode>(new CModularSkinnedMeshSceneNode(modular));
 }
 
 boost::intrusive_ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase& db, const SLight* light)

@@ -26,6 +26,14 @@ Database EveryInstanceDatabase();
 // `nodes` top nodes "n<i>", each instancing the geometry "quad" with material "m0".
 Database ManyNodesDatabase(int nodes);
 
+// A character of interchangeable skinned parts: rows of unit quads whose lower corners follow
+// the joint "hip" and upper corners the joint "knee" (a child of the hip), offered by a modular
+// skin instance on node "character" in the categories "head" (#head of 1 quad, #helmet of 2;
+// default #head), "arm" (#armA of 1 quad with material m1, #armB of `bigQuads` quads from
+// x 5; default #armB) and "hat" (#head again, default naming nothing), plus `extraCategories`
+// categories past the table. Materials m0 and m1 are alike.
+Database ModularCharacterDatabase(int bigQuads, std::uint32_t extraCategories);
+
 } // namespace vntools::lsdb
 
 namespace vntools::lsdb {

@@ -30,6 +30,7 @@ struct InstanceMaterial {
 };
 
 struct Node;
+struct ModularCategory;
 
 struct Instance {
     std::uint32_t Kind = 3;
@@ -38,11 +39,20 @@ struct Instance {
     std::int32_t RenderingLayer = 0;
     std::vector<InstanceMaterial> Materials;
     std::vector<std::string> Names;          // emitters
-    std::array<std::uint32_t, 4> Words{};    // modular skin
+    std::array<std::uint32_t, 4> Words{};    // modular skin: written as given when Categories is empty
+    std::vector<ModularCategory> Categories; // modular skin: its catalogue (Words[2] still written)
     std::vector<Instance> Entries;           // level-of-detail mesh: kinds 2 and 3
     std::vector<Node> LodNode;               // level-of-detail node: its inline node (one)
     std::vector<Node> ExtraNodes;            // level-of-detail node
     std::vector<Instance> ChildLevels;       // level-of-detail node: kind-15 children
+};
+
+// One category of a modular skin: its modules are controller instances (kind 2), whose URL is
+// the module's name.
+struct ModularCategory {
+    std::string Name;
+    OptText DefaultModule;
+    std::vector<Instance> Modules;
 };
 
 struct Node {

@@ -9,6 +9,8 @@
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 
+#include <mutex>
+
 namespace lumora::collada {
 
 namespace {
@@ -51,11 +53,31 @@ boost::intrusive_ptr<CSkinnedMesh> CSkinnedMesh::create(const CColladaDatabase& 
     const SCollada* top = database.getRoot();
     if (!database.getResFile() || top == nullptr)
         return nullptr;
+    // With controllers on demand the skin lies in a block of the file's tail, loaded by the
+    // first mesh of the controller and freed with the last one.
+    const res::SOnDemandPointer* onDemand = nullptr;
+    const SSkin* record = nullptr;
     if (top->ControllersOnDemand != 0) {
-        os::Printer::logf(ELL_ERROR, "Skin \"%s\": skins kept on demand are not read", id ? id : "");
-        return nullptr;
+        onDemand = database.get(controller.Data.as<res::SOnDemandPointer>());
+        const void* data = onDemand ? database.acquire(*onDemand) : nullptr;
+        if (data == nullptr) {
+            os::Printer::logf(ELL_ERROR, "Skin \"%s\": its on-demand data cannot be read", id ? id : "");
+            return nullptr;
+        }
+        record = database.get(res::Ref<SSkin>{database.getResFile()->getImage().refOf(data)});
+    } else {
+        record = database.get(controller.Data.as<SSkin>());
     }
-    const SSkin* record = database.get(controller.Data.as<SSkin>());
+    // Gives the block back on every way out until the mesh holds it.
+    struct SBlockUse {
+        const CColladaDatabase& Database;
+        const res::SOnDemandPointer* Pointer;
+        ~SBlockUse()
+        {
+            if (Pointer)
+                Database.release(*Pointer);
+        }
+    } use{database, onDemand};
     if (record == nullptr) {
         os::Printer::logf(ELL_ERROR, "Skin \"%s\" lies outside its file", id ? id : "");
         return nullptr;
@@ -79,8 +101,10 @@ boost::intrusive_ptr<CSkinnedMesh> CSkinnedMesh::create(const CColladaDatabase& 
         os::Printer::logf(ELL_ERROR, "Skin \"%s\": its source \"%s\" names no mesh", id ? id : "", url ? url : "");
         return nullptr;
     }
-    return boost::intrusive_ptr<CSkinnedMesh>(new (memory::EMH_DEFAULT)
-                                                  CSkinnedMesh(database, std::move(*skin), source, id));
+    boost::intrusive_ptr<CSkinnedMesh> mesh(new (memory::EMH_DEFAULT) CSkinnedMesh(database, std::move(*skin), source, id));
+    mesh->OnDemand = use.Pointer;
+    use.Pointer = nullptr;
+    return mesh;
 }
 
 CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, SSkinData skin, const boost::intrusive_ptr<IMesh>& source,
@@ -93,7 +117,33 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, SSkinData skin, con
     Software = VOdeZorazoz::getInstance()->createSoftwareSkinTechnique(Skin, Cache);
 }
 
-CSkinnedMesh::~CSkinnedMesh() = default;
+CSkinnedMesh::~CSkinnedMesh()
+{
+    if (OnDemand != nullptr) {
+        for (SSkinBuffer& entry : Buffers)
+            entry.ProxyBuffer.reset();
+        const CResFile& file = *Database.getResFile();
+        {
+            std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+            // Meshes of the same skin that stay keep drawing from the weights: they get a copy
+            // before the block's data goes.
+            if (video::IBuffer* weights = file.findSharedBuffer(Skin.Record)) {
+                if (weights->getReferenceCount() > 2 && !weights->ownsData()) {
+                    os::Printer::log("Dyanmic Data is used somewhere else, clone the data", ELL_INFORMATION);
+                    weights->copy();
+                }
+                file.dropSharedBuffer(Skin.Record);
+            }
+        }
+        Database.release(*OnDemand);
+        OnDemand = nullptr;
+    }
+    Hardware.reset();
+    Software.reset();
+    Source.reset();
+    Buffers.clear();
+    releaseDatabase();
+}
 
 boost::intrusive_ptr<scene::CMeshBuffer> CSkinnedMesh::getMeshBuffer(std::uint32_t index) const
 {

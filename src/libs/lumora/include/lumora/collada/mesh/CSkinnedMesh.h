@@ -7,6 +7,7 @@
 #include "lumora/collada/SSkinCache.h"
 #include "lumora/collada/SSkinData.h"
 #include "lumora/collada/detail/ISkinTechnique.h"
+#include "lumora/collada/file/SOnDemandPointer.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/core/aabbox3d.h"
 
@@ -95,6 +96,8 @@ private:
     mutable core::aabbox3d<float> BoundingBox;
     std::unique_ptr<detail::ISkinTechnique> Hardware;
     std::unique_ptr<detail::ISkinTechnique> Software;
+    // The skin's on-demand block this mesh holds one use of; null when the skin is in the body.
+    const res::SOnDemandPointer* OnDemand = nullptr;
 };
 
 } // namespace lumora::collada
