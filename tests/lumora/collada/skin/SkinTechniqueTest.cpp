@@ -252,6 +252,30 @@ TEST(SoftwareSkinTechnique, KeepsItsOwnOutputWithoutSharing)
     f.expectSkinned(*entry.ProxyBuffer);
 }
 
+// A mesh without tangents or binormals: the streams it lacks are not written, so the
+// quantisation records stored after the streams keep the source's values.
+TEST(SoftwareSkinTechnique, LeavesTheRecordsOfAMeshWithoutTangentsAlone)
+{
+    SSoftwareFixture f(4);
+    video::CVertexStreams& source = *f.source->getVertexStreams();
+    source.getRecords()[0].Scale.set(2.0f, 3.0f, 4.0f);
+    source.getRecords()[0].Offset.set(5.0f, 6.0f, 7.0f);
+    detail::CSoftwareSkinTechnique technique(f.skin, f.cache);
+    SSkinBuffer entry;
+    EXPECT_TRUE(technique.init(entry, f.source.get(), f.driver.get(), false));
+    ASSERT_TRUE(entry.ProxyBuffer);
+    const video::CVertexStreams& proxy = *entry.ProxyBuffer->getVertexStreams();
+    EXPECT_EQ(proxy.findStream(video::EVA_TANGENT0), nullptr);
+    EXPECT_EQ(proxy.findStream(video::EVA_BINORMAL0), nullptr);
+    ASSERT_GE(proxy.getRecordCount(), 1u);
+    EXPECT_EQ(proxy.getRecords()[0].Scale, core::vector3df(2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(proxy.getRecords()[0].Offset, core::vector3df(5.0f, 6.0f, 7.0f));
+    const auto result = technique.onPrepareBufferForRendering(static_cast<E_PREPARE_BUFFER_STEP>(0), 0,
+                                                              f.driver.get(), entry, f.source.get());
+    ASSERT_TRUE((result & video::EDAR_SUCCESS) != 0) << result;
+    f.expectSkinned(*entry.ProxyBuffer);
+}
+
 // A weight table shorter than the buffer is not read past its end.
 TEST(SoftwareSkinTechnique, LeavesABufferItsWeightsDoNotCover)
 {

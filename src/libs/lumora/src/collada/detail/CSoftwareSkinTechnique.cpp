@@ -96,7 +96,7 @@ bool CSoftwareSkinTechnique::init(SSkinBuffer& entry, scene::CMeshBuffer* source
     std::uint32_t mask = 0;
     for (video::E_VERTEX_ATTRIBUTE a :
          {video::EVA_POSITION, video::EVA_NORMAL, video::EVA_TANGENT0, video::EVA_BINORMAL0}) {
-        if (video::SVertexStream* s = streams.getStream(a)) {
+        if (video::SVertexStream* s = streams.findStream(a)) {
             s->Buffer = nullptr;
             s->Offset = 0;
             s->ValueType = video::EVAVT_FLOAT;
@@ -126,6 +126,7 @@ video::E_DRIVER_ALLOCATION_RESULT CSoftwareSkinTechnique::onPrepareBufferForRend
     const video::E_PROCESS_BUFFER_TYPE kind = static_cast<std::uint32_t>(step) == 0 ? video::EPBT_BINDING : video::EPBT_SHARED;
     const std::uint32_t mask = (bit(video::EVA_POSITION) | bit(video::EVA_NORMAL) | bit(video::EVA_TANGENT0) |
                                 bit(video::EVA_BINORMAL0)) &
+                               proxy->getVertexStreams()->getAttributeMask() &
                                shaderAttributeMask(entry.Material.get());
     const video::CPrimitiveStream& primitives = proxy->getPrimitiveStream();
     if (kind == video::EPBT_BINDING)
@@ -167,8 +168,8 @@ void CSoftwareSkinTechnique::skin(std::uint32_t, SSkinBuffer& entry, scene::CMes
     const video::E_VERTEX_ATTRIBUTE attributes[4] = {video::EVA_POSITION, video::EVA_NORMAL, video::EVA_TANGENT0,
                                                      video::EVA_BINORMAL0};
     for (int k = 0; k < 4; ++k) {
-        const video::SVertexStream* is = in.getStream(attributes[k]);
-        const video::SVertexStream* os = out.getStream(attributes[k]);
+        const video::SVertexStream* is = in.findStream(attributes[k]);
+        const video::SVertexStream* os = out.findStream(attributes[k]);
         if (is == nullptr || os == nullptr || !is->Buffer || !os->Buffer)
             continue;
         if (k > 0 && (mask & bit(attributes[k])) == 0)

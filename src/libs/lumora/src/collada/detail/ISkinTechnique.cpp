@@ -137,14 +137,14 @@ scene::CMeshBuffer* ISkinTechnique::initProxyBuffer(scene::CMeshBuffer* source, 
 
     const std::uint32_t stride = Skin.weightStride();
     boost::intrusive_ptr<video::IBuffer> weights = getWeightBuffer(driver);
-    if (video::SVertexStream* s = proxy.getStream(video::EVA_SKIN_INDICES)) {
+    if (video::SVertexStream* s = proxy.findStream(video::EVA_SKIN_INDICES)) {
         s->Buffer = weights;
         s->Offset = entry.FirstVertex * stride;
         s->ValueType = video::EVAVT_UBYTE;
         s->ComponentCount = 4;
         s->Stride = static_cast<std::uint16_t>(stride);
     }
-    if (video::SVertexStream* s = proxy.getStream(video::EVA_SKIN_WEIGHTS)) {
+    if (video::SVertexStream* s = proxy.findStream(video::EVA_SKIN_WEIGHTS)) {
         s->Buffer = weights;
         s->Offset = entry.FirstVertex * stride + 4u;
         s->ValueType = video::EVAVT_FLOAT;

@@ -29,18 +29,6 @@ struct SDepthScope {
     SDepthScope& operator=(const SDepthScope&) = delete;
 };
 
-const video::SVertexStream* findStream(const video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
-{
-    const video::SVertexStream* s = streams.getStream(attribute);
-    return s != streams.getStreamsEnd() ? s : nullptr;
-}
-
-video::SVertexStream* findStream(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
-{
-    video::SVertexStream* s = streams.getStream(attribute);
-    return s != streams.getStreamsEnd() ? s : nullptr;
-}
-
 std::uint32_t strideOf(const video::SVertexStream& s)
 {
     return s.Stride != 0 ? s.Stride : s.getElementSize();
@@ -125,7 +113,7 @@ boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase
     const std::uint32_t buffers = base->getMeshBufferCount();
     for (std::uint32_t j = 0; j < buffers; ++j) {
         const boost::intrusive_ptr<scene::CMeshBuffer> b = sourceBuffer(*base, j);
-        if (!b || !coversThreeFloats(findStream(*b->getVertexStreams(), video::EVA_POSITION),
+        if (!b || !coversThreeFloats(b->getVertexStreams()->findStream(video::EVA_POSITION),
                                      b->getPrimitiveStream().VertexEnd)) {
             os::Printer::logf(ELL_ERROR, "Morph \"%s\": buffer %u of its base has no float positions", id, j);
             return nullptr;
@@ -147,7 +135,7 @@ boost::intrusive_ptr<CMorphingMesh> CMorphingMesh::create(const CColladaDatabase
             const boost::intrusive_ptr<scene::CMeshBuffer> b = sourceBuffer(*base, j);
             const boost::intrusive_ptr<scene::CMeshBuffer> t = target->getMeshBuffer(j);
             matches = t && t->getVertexStreams()->getVertexCount() == b->getVertexStreams()->getVertexCount() &&
-                      coversThreeFloats(findStream(*t->getVertexStreams(), video::EVA_POSITION),
+                      coversThreeFloats(t->getVertexStreams()->findStream(video::EVA_POSITION),
                                         b->getPrimitiveStream().VertexEnd);
         }
         if (!matches) {
@@ -248,7 +236,7 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool shareBuffers)
         own.setVertexCount(streams.getVertexCount());
         own.setStreams(streams, ~(PositionBit | NormalBit), 0, false);
         for (video::E_VERTEX_ATTRIBUTE a : {video::EVA_POSITION, video::EVA_NORMAL})
-            if (video::SVertexStream* s = findStream(own, a)) {
+            if (video::SVertexStream* s = own.findStream(a)) {
                 emptyStream(*s);
                 own.updateStates(false);
             }
@@ -344,8 +332,8 @@ void CMorphingMesh::morph(std::uint32_t index)
     if (end <= first)
         return;
     video::CVertexStreams& out = *entry.MeshBuffer->getVertexStreams();
-    const video::SVertexStream* outPosition = findStream(out, video::EVA_POSITION);
-    const video::SVertexStream* outNormal = findStream(out, video::EVA_NORMAL);
+    const video::SVertexStream* outPosition = out.findStream(video::EVA_POSITION);
+    const video::SVertexStream* outNormal = out.findStream(video::EVA_NORMAL);
     if (!coversThreeFloats(outPosition, end))
         return;
     using In = video::SVertexStream::SMapBuffer<const std::uint8_t>;
@@ -373,8 +361,8 @@ void CMorphingMesh::morph(std::uint32_t index)
         if (!buffer)
             continue;
         const video::CVertexStreams& in = *buffer->getVertexStreams();
-        const video::SVertexStream* position = findStream(in, video::EVA_POSITION);
-        const video::SVertexStream* normal = findStream(in, video::EVA_NORMAL);
+        const video::SVertexStream* position = in.findStream(video::EVA_POSITION);
+        const video::SVertexStream* normal = in.findStream(video::EVA_NORMAL);
         if (coversThreeFloats(position, end))
             if (const std::uint8_t* p = maps[2 * k].map(*position, video::EBRMA_READ)) {
                 sources[k].PositionStride = strideOf(*position);

@@ -327,7 +327,7 @@ void CSkinnedMesh::setIsSkinningEnabled(bool enabled)
                     proxy.setStreams(*source->getVertexStreams(), PositionAndNormal, 0, false);
             } else {
                 for (video::E_VERTEX_ATTRIBUTE a : {video::EVA_POSITION, video::EVA_NORMAL})
-                    if (video::SVertexStream* s = proxy.getStream(a)) {
+                    if (video::SVertexStream* s = proxy.findStream(a)) {
                         s->Buffer = nullptr;
                         s->Offset = 0;
                         s->ValueType = video::EVAVT_FLOAT;

@@ -133,7 +133,7 @@ const core::aabbox3df& CMeshSceneNode::getTransformedBoundingBox() const
     for (std::uint32_t i = 0; i < Mesh->getMeshBufferCount(); ++i) {
         const boost::intrusive_ptr<scene::CMeshBuffer> buffer = Mesh->getMeshBuffer(i);
         const video::SVertexStream* positions =
-            buffer ? buffer->getVertexStreams()->getStream(video::EVA_POSITION) : nullptr;
+            buffer ? buffer->getVertexStreams()->findStream(video::EVA_POSITION) : nullptr;
         if (positions == nullptr || !positions->Buffer)
             continue;
         video::SVertexStream::SMapBuffer<const unsigned char> map(*positions, video::EBRMA_READ);

@@ -160,6 +160,17 @@ public:
     // sorted, so a caller continues after the last one found); getStreamsEnd() when absent.
     SVertexStream* getStream(E_VERTEX_ATTRIBUTE attribute, unsigned first = 0, unsigned last = 0xFFFFFFFFu);
     const SVertexStream* getStream(E_VERTEX_ATTRIBUTE attribute, unsigned first = 0, unsigned last = 0xFFFFFFFFu) const;
+    // The stream of an attribute, or null when the set has none.
+    SVertexStream* findStream(E_VERTEX_ATTRIBUTE attribute)
+    {
+        SVertexStream* s = getStream(attribute);
+        return s != getStreamsEnd() ? s : nullptr;
+    }
+    const SVertexStream* findStream(E_VERTEX_ATTRIBUTE attribute) const
+    {
+        const SVertexStream* s = getStream(attribute);
+        return s != getStreamsEnd() ? s : nullptr;
+    }
 
     std::uint32_t getAttributeMask() const { return AttributeMask; }
     // The attributes whose stream has a buffer.
