@@ -78,6 +78,9 @@ vntools::lsdb::Database skinDatabase()
     db.Controllers.push_back(skinController("skin", "#quads", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
     db.Controllers.push_back(skinController("lost", "#nothing", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
     db.Controllers.push_back(skinController("bad-joint", "#quads", weights({{0, 1}, {7, 1}, {1, 1}, {1, 1}})));
+    // Two skins, each the other's source.
+    db.Controllers.push_back(skinController("loop-a", "#loop-b", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
+    db.Controllers.push_back(skinController("loop-b", "#loop-a", weights({{0, 1}, {0, 1}, {1, 1}, {1, 1}})));
     return db;
 }
 
@@ -231,11 +234,12 @@ TEST_F(SkinnedMeshTest, NodeReportsWorldSpaceWhileSkinning)
 // one that reads past its palette.
 TEST_F(SkinnedMeshTest, RefusesSkinsWithoutSourceOrWithJointsPastThePalette)
 {
-    for (const char* id : {"lost", "bad-joint"}) {
+    for (const char* id : {"lost", "bad-joint", "loop-a"}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(make(id));
     }
     EXPECT_TRUE(Log->has(ELL_ERROR, "names no mesh"));
+    EXPECT_TRUE(Log->has(ELL_ERROR, "its sources nest too deeply or loop"));
     EXPECT_TRUE(Log->has(ELL_ERROR, "uses joint 7 of 2"));
     CColladaFactory factory;
     EXPECT_FALSE(factory.createSkin(Db, Driver.get(), Db.getController("lost"), Root.get()));

@@ -411,6 +411,19 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
 {
     if (controller == nullptr || Factory == nullptr)
         return nullptr;
+    // A controller's source may be another controller; a file whose sources loop would
+    // otherwise recurse without end.
+    static thread_local int nesting = 0;
+    constexpr int MaxNesting = 16;
+    if (nesting >= MaxNesting) {
+        const char* id = text(controller->Id);
+        os::Printer::logf(ELL_ERROR, "Controller \"%s\": its sources nest too deeply or loop", id ? id : "");
+        return nullptr;
+    }
+    struct SNesting {
+        SNesting() { ++nesting; }
+        ~SNesting() { --nesting; }
+    } nested;
     boost::intrusive_ptr<IMesh> mesh;
     switch (controller->Kind) {
     case ECK_SKIN:
