@@ -447,6 +447,15 @@ TEST_F(SceneConstruction, NullDriverMapsAreNoneAndTheRootDirectoryFindsById)
     fresh.onPostLoad();
     EXPECT_EQ(skin->AttachedTo, &fresh);
     EXPECT_EQ(fresh.getSkinsToAttachCount(), 0u);
+    // A skin its maker drops before post-load is still whole when it is attached.
+    CRootSceneNode later;
+    StubMesh* dropped = new StubMesh(CColladaDatabase(), "dropped", ECMT_SKINNED);
+    {
+        boost::intrusive_ptr<StubMesh> held(dropped);
+        later.attachSkin(held.get());
+    }
+    later.onPostLoad();
+    EXPECT_EQ(later.getSkinsToAttachCount(), 0u);
 }
 
 } // namespace

@@ -140,7 +140,7 @@ void CRootSceneNode::attachSkin(IMesh* skin)
     if (PostLoaded)
         skin->attach(this);
     else
-        SkinsToAttach.push_back(skin);
+        SkinsToAttach.emplace_back(skin);
 }
 
 void CRootSceneNode::removeMaterial(const video::CMaterial* material)
@@ -282,9 +282,9 @@ void CRootSceneNode::onAnimate(float time)
 
 void CRootSceneNode::attachSkin()
 {
-    std::list<IMesh*> skins;
+    std::list<boost::intrusive_ptr<IMesh>> skins;
     skins.swap(SkinsToAttach);
-    for (IMesh* skin : skins)
+    for (const boost::intrusive_ptr<IMesh>& skin : skins)
         skin->attach(this);
 }
 

@@ -161,7 +161,8 @@ public:
 
 protected:
     std::list<scene::ISceneNode*> ParticleSystems;
-    std::list<IMesh*> SkinsToAttach;
+    // Held until post-load, so a skin nobody else keeps is not attached after it is gone.
+    std::list<boost::intrusive_ptr<IMesh>> SkinsToAttach;
     std::list<IMesh*> MorphingMeshes;
     std::list<scene::ICameraSceneNode*> Cameras;
     std::list<SMaterialInfo> Materials;
