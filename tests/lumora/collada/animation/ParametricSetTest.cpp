@@ -1,0 +1,260 @@
+// Parametric animation sets and trees read from a database: the animation files found next to
+// the database, clip names resolved, controllers made by kind, trees built from their records,
+// and parameter points routed through controllers to the blenders' clips and weights, down to
+// the pose of the scene.
+#include "ParametricFixture.h"
+#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/animation/CParametricAnimationSet.h"
+#include "lumora/collada/animation/CParametricAnimationTree.h"
+#include "lumora/collada/animation/CPlanarParametricController2d.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
+#include "lumora/collada/animation/CSphericalParametricController2d.h"
+
+namespace {
+
+using namespace animtest;
+using vntools::lsdb::Animator;
+using vntools::lsdb::ParametricSet;
+
+constexpr float Eps = 1e-4f;
+
+const float PlaneAxes[6] = {1, 0, 0, 0, 1, 0};
+const float SphereFrame[6] = {0, 0, 1, 0, 1, 0};
+
+// One triangle (0, 0), (1, 0), (0, 1) at the default weights.
+Blob UnitTriangleBlock(std::uint32_t projection, const float parameters[6], const std::vector<std::int32_t>& ids)
+{
+    CPlanarParametricController2d built({1, 0, 0}, {0, 1, 0});
+    const int none[3] = {0, 0, 0};
+    core::vector2df corners[3] = {{0, 0}, {1, 0}, {0, 1}};
+    built.addSurface(none, none, corners, SurfaceDefaultWeights);
+    built.setup();
+    return Block2d(projection, parameters, built, ids);
+}
+
+// Libraries w0 .. w3 (the four walk files); clips 0 .. 3 are their "full" clips, 4 .. 6 the
+// "half" clips of w3, w2 and w1.
+ParametricSet BlendSet()
+{
+    ParametricSet set;
+    set.Id = "blend";
+    for (int k = 0; k < 4; ++k)
+        set.Libraries.push_back({"w" + std::to_string(k), WalkName(k)});
+    set.Clips = {{"w0", "full"}, {"w1", "full"}, {"w2", "full"}, {"w3", "full"},
+                 {"w3", "half"}, {"w2", "half"}, {"w1", "half"}};
+    set.Controllers.push_back(Controller("reach", 1, UnitVolumeBlock({0, 1, 2, 3})));
+    set.Controllers.push_back(Controller("aim", 0, UnitTriangleBlock(0, PlaneAxes, {4, 5, 6})));
+    const std::vector<Animator> four = {Player(), Player(), Player(), Player()};
+    set.Trees.push_back({"reach", Blender(0, "reach", four)});
+    set.Trees.push_back({"aim", Blender(0, "aim", four)});
+    set.Trees.push_back({"nested", Blender(0, "aim", {Player(), Blender(0, "reach", four), Player()})});
+    Animator odd;
+    odd.Kind = 3;
+    set.Trees.push_back({"odd", odd});
+    set.Trees.push_back({"twice", Player()});
+    set.Trees.push_back({"twice", Blender(0, "none", {Player()})});
+    set.Trees.push_back({"shared", Blender(0, "reach", {Blender(0, "reach", four)})});
+    Animator deep = Player();
+    for (int level = 0; level < 40; ++level)
+        deep = Blender(0, "reach", {deep});
+    set.Trees.push_back({"deep", deep});
+    return set;
+}
+
+class ParametricSetTest : public AnimationSetTest {
+protected:
+    ParametricSetTest()
+    {
+        for (int k = 0; k < 4; ++k)
+            Write("anims/" + WalkName(k), WalkDatabase(k));
+    }
+
+    // The hero scene with the given sets, written as anims/hero.lsdb.
+    CColladaDatabase Hero(std::vector<ParametricSet> sets)
+    {
+        Db db = HeroDatabase();
+        db.ParametricSets = std::move(sets);
+        return Open("anims/hero.lsdb", db);
+    }
+};
+
+TEST_F(ParametricSetTest, LoadsTheFilesNextToTheDatabaseAndResolvesClips)
+{
+    ParametricSet set;
+    set.Id = "odd";
+    // A file named twice shares one library; a missing file has none, and the libraries after
+    // it keep their own clips.
+    set.Libraries = {{"w0", "walk0.lsdb"}, {"w1", "walk1.lsdb"}, {"gone", "missing.lsdb"},
+                     {"w2", "walk2.lsdb"}, {"w3", "walk3.lsdb"}, {"again", "walk1.lsdb"}};
+    set.Clips = {{"w0", "full"},  {"nolib", "full"}, {"w1", "nosuch"}, {"w2", "full"},
+                 {"w3", "half"},  {"again", "full"}, {"gone", "full"}};
+    CColladaDatabase db = Hero({BlendSet(), set});
+    ASSERT_TRUE(db.isLoaded());
+    EXPECT_FALSE(db.constructParametricAnimationSet("nothing"));
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("odd");
+    ASSERT_TRUE(p);
+    EXPECT_STREQ(p->getId(), "odd");
+    ASSERT_EQ(p->getAnimationSet()->getLibraryCount(), 4);
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = p->getAnimationSet()->getLibrary(k).getFileName();
+        EXPECT_NE(name.find("anims"), std::string::npos) << name;
+        EXPECT_NE(name.find(WalkName(k)), std::string::npos) << name;
+    }
+    EXPECT_TRUE(Log->has(ELL_ERROR, "missing.lsdb"));
+    struct Want {
+        int Animation, Clip;
+    };
+    const Want want[] = {{0, 1}, {0, 0}, {1, 0}, {2, 1}, {3, 0}, {1, 1}, {-1, 0}};
+    ASSERT_EQ(p->getClipIDs().size(), std::size(want));
+    for (std::size_t k = 0; k < std::size(want); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p->getClipIDs()[k].Animation, want[k].Animation);
+        EXPECT_EQ(p->getClipIDs()[k].Clip, want[k].Clip);
+    }
+}
+
+TEST_F(ParametricSetTest, ControllersByKindAndName)
+{
+    ParametricSet set;
+    set.Id = "kinds";
+    set.Libraries = {{"w0", "walk0.lsdb"}};
+    set.Clips = {{"w0", "full"}};
+    vntools::lsdb::ParametricSet::ControllerDesc unknown;
+    unknown.Id = "two";
+    unknown.Kind = 2;
+    set.Controllers = {unknown,
+                       Controller("dup", 1, UnitVolumeBlock({0, 0, 0, 0})),
+                       Controller("dup", 0, UnitTriangleBlock(0, PlaneAxes, {0, 0, 0})),
+                       Controller("sphere", 0, UnitTriangleBlock(1, SphereFrame, {0, 0, 0})),
+                       Controller("surface7", 0, UnitTriangleBlock(7, PlaneAxes, {0, 0, 0}))};
+    set.TrackWeights = {{"arms", {{"hand", 1.0f}}}, {"arms", {}}, {"legs", {}}};
+    CColladaDatabase db = Hero({set});
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("kinds");
+    ASSERT_TRUE(p);
+    const auto& controllers = p->getControllers();
+    ASSERT_EQ(controllers.size(), 3u) << "kind 2 and surface kind 7 make nothing";
+    EXPECT_EQ(controllers[0]->getType(), EPCT_3D);
+    EXPECT_TRUE(dynamic_cast<CPlanarParametricController2d*>(controllers[1].get()));
+    auto* sphere = dynamic_cast<CSphericalParametricController2d*>(controllers[2].get());
+    ASSERT_TRUE(sphere);
+    EXPECT_EQ(sphere->getUp(), vector3df(0, 1, 0));
+    EXPECT_EQ(p->getParametricController("dup"), controllers[0]) << "the first of a name";
+    EXPECT_FALSE(p->getParametricController("two"));
+    EXPECT_FALSE(p->getParametricController(nullptr));
+    const auto* arms = p->getTrackWeights("arms");
+    ASSERT_TRUE(arms);
+    EXPECT_EQ(arms->Count, 1) << "the first table of a name";
+    EXPECT_FALSE(p->getTrackWeights("neck"));
+    // Volumes address clips through the set's list.
+    SAnimationWeight out[4];
+    ASSERT_EQ(controllers[0]->getAnimationWeights(vector3df(0.1f, 0.1f, 0.1f), out), 4);
+    EXPECT_EQ(out[3].Clip, 1);
+}
+
+TEST_F(ParametricSetTest, TreesFromTheirRecords)
+{
+    CColladaDatabase db = Hero({BlendSet()});
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("blend");
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->createAnimationTree("absent"));
+    auto odd = p->createAnimationTree("odd");
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->getRootAnimator()) << "animator kind 3 makes nothing";
+
+    auto twice = p->createAnimationTree("twice");
+    ASSERT_TRUE(twice);
+    EXPECT_TRUE(dynamic_cast<CSceneNodeAnimatorBlender*>(twice->getRootAnimator().get())) << "the last record wins";
+    EXPECT_TRUE(twice->getWeightsControllers().empty()) << "no controller of that name";
+
+    // Children before their parents: the inner "reach" blender is weights controller 0.
+    auto nested = p->createAnimationTree("nested");
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(nested->getWeightsControllers().size(), 2u);
+    EXPECT_EQ(nested->getWeightsControllerIndex("reach"), 0);
+    EXPECT_EQ(nested->getWeightsControllerIndex("aim"), 1);
+    EXPECT_EQ(nested->getWeightsControllerIndex("none"), -1);
+    auto* root = dynamic_cast<CSceneNodeAnimatorBlender*>(nested->getRootAnimator().get());
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getAnimatorCount(), 3);
+    EXPECT_EQ(root->getWeight(0), 1.0f);
+    EXPECT_EQ(root->getWeight(1), 0.0f);
+    auto shared = p->createAnimationTree("shared");
+    EXPECT_EQ(shared->getWeightsControllerIndex("reach"), 0) << "two of a name: the deeper first";
+
+    Log->Lines.clear();
+    auto deep = p->createAnimationTree("deep");
+    ASSERT_TRUE(deep);
+    EXPECT_FALSE(deep->getRootAnimator());
+    EXPECT_TRUE(deep->getWeightsControllers().empty());
+    EXPECT_FALSE(Log->at(ELL_ERROR).empty());
+}
+
+// Weight routing: index, point, the clips and weights each child receives.
+TEST_F(ParametricSetTest, ParametersChooseClipsAndWeights)
+{
+    CColladaDatabase db = Hero({BlendSet()});
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("blend");
+    ASSERT_TRUE(p);
+    struct Case {
+        const char* Tree;
+        vector3df Point;
+        bool Set;
+        int Animations[4];
+        int Clips[4];
+        float Weights[4];
+    };
+    const Case cases[] = {
+        {"reach", {0.1f, 0.2f, 0.3f}, true, {0, 1, 2, 3}, {1, 1, 1, 1}, {0.4f, 0.1f, 0.2f, 0.3f}},
+        // Three weights from a triangle: the fourth child keeps its animation, clip and weight.
+        {"aim", {0.2f, 0.3f, 9.0f}, true, {3, 2, 1, 0}, {0, 0, 0, 0}, {0.5f, 0.2f, 0.3f, 0.0f}},
+        {"reach", {0.9f, 0.9f, 0.9f}, false, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}},
+        {"aim", {-1.0f, 0.5f, 0.0f}, false, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Tree << " at " << c.Point.X << ", " << c.Point.Y << ", " << c.Point.Z);
+        auto tree = p->createAnimationTree(c.Tree);
+        ASSERT_TRUE(tree);
+        EXPECT_FALSE(tree->setWeightsControllerParameter(-1, c.Point));
+        EXPECT_FALSE(tree->setWeightsControllerParameter(1, c.Point));
+        EXPECT_EQ(tree->setWeightsControllerParameter(0, c.Point), c.Set);
+        auto* blender = dynamic_cast<CSceneNodeAnimatorBlender*>(tree->getRootAnimator().get());
+        ASSERT_TRUE(blender);
+        ASSERT_EQ(blender->getAnimatorCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            auto* player = dynamic_cast<CSceneNodeAnimatorSet*>(blender->getAnimator(i).get());
+            ASSERT_TRUE(player);
+            EXPECT_EQ(player->getCurrentAnimation(), c.Animations[i]);
+            EXPECT_EQ(player->getTimelineCtrl()->getCurrentClipIndex(), c.Clips[i]);
+            EXPECT_NEAR(blender->getWeight(i), c.Weights[i], Eps);
+        }
+    }
+}
+
+// End to end: a bound tree, a point, and the hand where the blend of the chosen clips puts it.
+TEST_F(ParametricSetTest, ABoundTreePosesTheScene)
+{
+    CColladaDatabase db = Hero({BlendSet()});
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("blend");
+    ASSERT_TRUE(p);
+    boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(nullptr, 0);
+    ASSERT_TRUE(root);
+    auto tree = p->createAnimationTree("reach");
+    ASSERT_TRUE(tree);
+    tree->bind(root.get());
+    const int index = tree->getWeightsControllerIndex("reach");
+    ASSERT_TRUE(tree->setWeightsControllerParameter(index, vector3df(0.1f, 0.2f, 0.3f)));
+    root->onAnimate(1000.0f);
+    scene::ISceneNode* hand = root->findAnimatedNode("hand");
+    ASSERT_TRUE(hand);
+    const float w[4] = {0.4f, 0.1f, 0.2f, 0.3f};
+    vector3df want(0, 0, 0);
+    for (int k = 0; k < 4; ++k)
+        want += HandEnd[k] * w[k];
+    EXPECT_NEAR(hand->getPosition().X, want.X, 1e-3f);
+    EXPECT_NEAR(hand->getPosition().Y, want.Y, 1e-3f);
+    EXPECT_NEAR(hand->getPosition().Z, want.Z, 1e-3f);
+}
+
+} // namespace
