@@ -258,3 +258,45 @@ TEST_F(ParametricSetTest, ABoundTreePosesTheScene)
 }
 
 } // namespace
+
+namespace {
+
+using namespace animtest;
+
+// The writer's sample (also a fuzz seed) holds blend spaces whose grids are laid out by hand.
+TEST_F(ParametricSetTest, TheSampleBlendSpacesAnswer)
+{
+    CColladaDatabase db = Open("parametric.lsdb", vntools::lsdb::ParametricDatabase());
+    boost::intrusive_ptr<CParametricAnimationSet> p = db.constructParametricAnimationSet("blend");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->getControllers().size(), 3u);
+    EXPECT_TRUE(Log->at(ELL_ERROR).size() <= 1u) << "only the absent second library";
+    struct Case {
+        const char* Controller;
+        vector3df Point;
+        int Count;
+        float Weights[4];
+        int Clips[4];
+    };
+    const Case cases[] = {
+        {"reach", {0.1f, 0.2f, 0.3f}, 4, {0.4f, 0.1f, 0.2f, 0.3f}, {0, 1, 0, 0}},
+        {"plane", {0.2f, 0.3f, 7.0f}, 3, {0.5f, 0.2f, 0.3f, 0}, {1, 0, 0, 0}},
+        {"reach", {0.6f, 0.6f, 0.6f}, 0, {}, {}},
+        {"plane", {0.6f, 0.6f, 0.0f}, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Controller);
+        auto controller = p->getParametricController(c.Controller);
+        ASSERT_TRUE(controller);
+        SAnimationWeight out[4];
+        ASSERT_EQ(controller->getAnimationWeights(c.Point, out), c.Count);
+        for (int k = 0; k < c.Count; ++k) {
+            EXPECT_NEAR(out[k].Weight, c.Weights[k], Eps);
+            EXPECT_EQ(out[k].Clip, c.Clips[k]);
+        }
+    }
+    auto sphere = p->getParametricController("aim");
+    ASSERT_TRUE(dynamic_cast<CSphericalParametricController2d*>(sphere.get()));
+}
+
+} // namespace
