@@ -3,6 +3,7 @@
 // blenders stacking their scratch values, and targets left alone with no active child.
 #include "AnimationSetFixture.h"
 #include "lumora/collada/animation/CAnimationTrackEx.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 
@@ -246,6 +247,62 @@ TEST_F(Blender, ChildrenWeightsAndQueries)
     EXPECT_STREQ(blender->getTargetID(1), "n1");
     EXPECT_EQ(blender->getTrackType(0), 1);
     EXPECT_EQ(blender->getAnimator(1), b);
+}
+
+// The handler road: a track with a handler gets the combined value (normal or additive) with its
+// handling type and the table's user value, its node stays where it was; the other track is
+// applied as before, and so is every track while the table holds no handler.
+TEST_F(Blender, HandledTrackGetsTheCombinedValue)
+{
+    struct Seen {
+        void* Target = nullptr;
+        SAnimationTrackHandlingType Handling = 0;
+        V3 Value{};
+        int Calls = 0;
+    };
+    const CAnimationTrackHandlers::Handler record = [](const IAnimationTrackEx*, void* target, const CApplicatorInfo*,
+                                                       SAnimationTrackHandlingType handling, const void* value,
+                                                       void* user) {
+        auto* seen = static_cast<Seen*>(user);
+        seen->Target = target;
+        seen->Handling = handling;
+        std::memcpy(seen->Value.data(), value, sizeof(V3));
+        ++seen->Calls;
+    };
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive ? "additive" : "normal");
+        boost::intrusive_ptr<CSceneNodeAnimatorBlender> blender(new CSceneNodeAnimatorBlender);
+        for (int i = 0; i < 2; ++i)
+            blender->addAnimator(Child(kValues[i][0], kValues[i][1]));
+        blender->setAdditive(additive);
+        blender->setWeight(0, 1);
+        blender->setWeight(1, 3);
+        auto cookie = CookieFor(*blender);
+        boost::intrusive_ptr<CAnimationTrackHandlers> handlers(new CAnimationTrackHandlers(cookie));
+        Seen seen;
+        handlers->setUserValue(&seen);
+        cookie->setTrackHandlers(handlers);
+        Nodes[0]->setPosition(core::vector3df(-1, -1, -1));
+        Nodes[1]->setPosition(core::vector3df(-1, -1, -1));
+
+        blender->animateEx(16.0f, cookie);
+        EXPECT_EQ(seen.Calls, 0) << "an empty table";
+        ExpectNear(Position(0), Expected({1, 3}, additive, 0));
+
+        Nodes[0]->setPosition(core::vector3df(-1, -1, -1));
+        for (SAnimationTrackHandlingType handling : {0, 0x15}) {
+            handlers->setHandler(0, record, handling);
+            cookie->compile();
+            seen = Seen{};
+            blender->animateEx(16.0f, cookie);
+            ASSERT_EQ(seen.Calls, 1);
+            EXPECT_EQ(seen.Target, static_cast<scene::ISceneNode*>(Nodes[0].get()));
+            EXPECT_EQ(seen.Handling, handling);
+            ExpectNear(seen.Value, Expected({1, 3}, additive, 0));
+            ExpectNear(Position(0), {-1, -1, -1});
+            ExpectNear(Position(1), Expected({1, 3}, additive, 1));
+        }
+    }
 }
 
 } // namespace

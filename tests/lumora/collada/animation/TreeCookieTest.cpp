@@ -2,6 +2,7 @@
 // weak references, and a generated database played through a cookie onto scene nodes.
 #include "AnimationSetFixture.h"
 #include "lumora/collada/animation/CAnimationFilter.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/CTimelineController.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
@@ -235,10 +236,11 @@ TEST_F(Cookie, CompileSplitsFilteredTracksByHandlers)
     filter->inverse();
     filter->enableAnimation(1);
     filter->enableAnimation(3);
-    boost::intrusive_ptr<CAnimationFilter> handled(new CAnimationFilter(cookie.get()));
-    handled->inverse();
-    handled->enableAnimation(3);
-    handled->enableAnimation(4);
+    boost::intrusive_ptr<CAnimationTrackHandlers> handled(new CAnimationTrackHandlers(cookie));
+    const CAnimationTrackHandlers::Handler handler = [](const IAnimationTrackEx*, void*, const CApplicatorInfo*,
+                                                        SAnimationTrackHandlingType, const void*, void*) {};
+    handled->setHandler(3, handler, 1);
+    handled->setHandler(4, handler, 1);
     cookie->setFilter(filter);
     cookie->setTrackHandlers(handled);
     cookie->compile();

@@ -2,6 +2,7 @@
 
 #include "lumora/collada/animation/CAnimationFilter.h"
 #include "lumora/collada/animation/CAnimationSet.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/animation/ISceneNodeAnimator.h"
 #include "lumora/scene/ICameraSceneNode.h"
@@ -161,22 +162,29 @@ void CAnimationTreeCookie::setTarget(int track, void* target, const animation_tr
     Infos[static_cast<std::size_t>(track)] = info ? info->clone() : nullptr;
 }
 
+bool CAnimationTreeCookie::isDirty() const
+{
+    return Dirty != 0 || (TrackHandlers && TrackHandlers->getRevision() != HandlersRevision);
+}
+
 void CAnimationTreeCookie::compile()
 {
-    if (!Dirty)
+    if (!isDirty())
         return;
     const int n = getTrackCount();
     CAnimationFilter f = Filter ? CAnimationFilter(*Filter) : CAnimationFilter(this);
     AllTargets->set(f.getBits(), n);
     // Without handlers the handled and unhandled lists stay as they were.
     if (TrackHandlers) {
-        f.intersect(*TrackHandlers);
+        const CAnimationFilter& handled = TrackHandlers->getFilter();
+        f.intersect(handled);
         HandledTargets->set(f.getBits(), n);
-        f.set(*TrackHandlers);
+        f.set(handled);
         f.inverse();
         if (Filter)
             f.intersect(*Filter);
         UnhandledTargets->set(f.getBits(), n);
+        HandlersRevision = TrackHandlers->getRevision();
     }
     Dirty = 0;
 }
@@ -189,7 +197,7 @@ void CAnimationTreeCookie::setFilter(const boost::intrusive_ptr<CAnimationFilter
     Dirty = 1;
 }
 
-void CAnimationTreeCookie::setTrackHandlers(const boost::intrusive_ptr<CAnimationFilter>& handlers)
+void CAnimationTreeCookie::setTrackHandlers(const boost::intrusive_ptr<CAnimationTrackHandlers>& handlers)
 {
     if (handlers == TrackHandlers)
         return;

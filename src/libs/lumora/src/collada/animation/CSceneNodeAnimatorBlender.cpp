@@ -3,6 +3,7 @@
 #include "lumora/collada/animation/CAnimationFilter.h"
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CAnimationTrackEx.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/core/CProcessBufferHeap.h"
 
 namespace lumora::collada {
@@ -178,8 +179,23 @@ void CSceneNodeAnimatorBlender::applyAnimationValues(float step, boost::intrusiv
         return;
     const int k = evaluateChildren(step, cookie, scratch.get());
     const std::uint16_t* offsets = cookie->getTrackValueOffsets();
+    // Held for the walk: a handler may replace the cookie's table.
+    const boost::intrusive_ptr<CAnimationTrackHandlers> handlers = cookie->getTrackHandlers();
     forEachTrack(cookie, [&](int t, const CAnimationTrackEx& track, void* target) {
         const std::uint8_t* in = scratch.get() + static_cast<std::size_t>(k) * offsets[t];
+        if (const CAnimationTrackHandlers::Handler handler = handlers ? handlers->getHandler(t) : nullptr) {
+            // The combined value goes to the handler instead of the target.
+            if (track.getValueSize() > CAnimationTrackHandlers::MaxValueSize)
+                return;
+            alignas(16) std::uint8_t value[CAnimationTrackHandlers::MaxValueSize];
+            if (isAdditive())
+                track.getAddedValue(in, ActiveWeights.data(), k, value);
+            else
+                track.getBlendedValue(in, ActiveWeights.data(), k, value);
+            handler(&track, target, cookie->getInfo(t), handlers->getHandlingType(t), value,
+                    handlers->getUserValue());
+            return;
+        }
         if (isAdditive())
             track.applyAddedValue(in, ActiveWeights.data(), k, target, cookie->getInfo(t));
         else

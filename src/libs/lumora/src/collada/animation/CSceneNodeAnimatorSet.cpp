@@ -1,8 +1,10 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
+#include "lumora/collada/animation/CAnimationTrackHandlers.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/CEventsManager.h"
+#include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/os/Printer.h"
 
 #include <cmath>
@@ -262,6 +264,7 @@ bool CSceneNodeAnimatorSet::prepare(float timeMs, SSearch& search)
     SearchCookie.reset();
     SearchCookie.enabled = root->SharedKeyTimes != 0 ? 1 : 0;
     search = SSearch{};
+    search.sharedHints = root->SharedKeyTimes != 0;
     // Two arrays: one key-time array every animation shares and one interleaved value array;
     // one search serves every track.
     if (data && data->Kind == 2) {
@@ -288,12 +291,12 @@ bool CSceneNodeAnimatorSet::prepare(float timeMs, SSearch& search)
 }
 
 template <class Visit>
-void CSceneNodeAnimatorSet::walk(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, Visit&& visit)
+void CSceneNodeAnimatorSet::walk(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, const CAnimationFilter* filter,
+                                 Visit&& visit)
 {
     const boost::intrusive_ptr<CAnimationTargets>& list = cookie->getCurrentTargets();
     if (!list)
         return;
-    const CAnimationFilter* filter = cookie->getFilter().get();
     const int tracks = AnimationSet->getTrackCount();
     const int cookieTracks = cookie->getTrackCount();
     for (std::uint16_t t : list->get()) {
@@ -324,52 +327,105 @@ bool hasKeys(const SAnimationAccessor& a, int key, bool interpolate)
     return key >= 0 && key + (interpolate ? 1 : 0) < count;
 }
 
+// A value handed to a handler: what the target holds, for the parts the evaluation leaves alone.
+struct SLocalValue {
+    alignas(16) std::uint8_t Bytes[CAnimationTrackHandlers::MaxValueSize];
+
+    // False when the applicator's values do not fit.
+    bool load(const CAnimationTrackEx& applicator, const void* target)
+    {
+        if (applicator.getValueSize() > CAnimationTrackHandlers::MaxValueSize)
+            return false;
+        std::memset(Bytes, 0, sizeof(Bytes));
+        applicator.retrieveValue(target, Bytes);
+        return true;
+    }
+};
+
 } // namespace
 
-void CSceneNodeAnimatorSet::computeAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
-                                                     void* block, int slot, int slotCount)
+void CSceneNodeAnimatorSet::trackValue(int t, const CAnimationSet::SBinding& binding, const SSearch& search,
+                                       float timeMs, std::size_t size, void* out)
+{
+    if (binding.kind == CAnimationSet::EBK_CONSTANT) {
+        std::memcpy(out, binding.data, size);
+        return;
+    }
+    const SAnimationAccessor& accessor = Accessors[static_cast<std::size_t>(t)];
+    const CAnimationTrackEx* track =
+        AnimationSet->getLibrary(CurrentAnimation).getAnimationTrack(static_cast<const SAnimation*>(binding.data));
+    if (!track || !accessor.animation)
+        return;
+    if (search.shared) {
+        if (search.interpolate && hasKeys(accessor, search.key, true))
+            track->getKeyBasedValue(accessor, search.key, search.key + 1, search.ratio, out);
+        else if (hasKeys(accessor, search.key, false))
+            track->getKeyBasedValue(accessor, search.key, out);
+        return;
+    }
+    int& hint = KeyHints[search.sharedHints ? 0 : static_cast<std::size_t>(t)];
+    track->getValue(accessor, timeMs, out, hint, InterpolationMode != EIM_STEP);
+}
+
+void CSceneNodeAnimatorSet::computeValues(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                          void* block, int slot, int slotCount, const CAnimationFilter* filter,
+                                          const CAnimationTrackHandlers* skipHandled)
 {
     SSearch search;
     if (!cookie || !block || !prepare(timeMs, search))
         return;
-    const bool interpolate = InterpolationMode != EIM_STEP;
-    const bool shared = AnimationSet->getLibrary(CurrentAnimation).getRoot()->SharedKeyTimes != 0;
     const std::uint8_t* sizes = cookie->getTrackValueSizes();
     const std::uint16_t* offsets = cookie->getTrackValueOffsets();
     auto* bytes = static_cast<std::uint8_t*>(block);
-    walk(cookie, [&](int t, const CAnimationSet::SBinding& binding, void*) {
+    walk(cookie, filter, [&](int t, const CAnimationSet::SBinding& binding, void*) {
+        // Served by the handling step.
+        if (skipHandled && skipHandled->isHandled(t))
+            return;
         const std::size_t size = sizes[t];
-        std::uint8_t* out = bytes + static_cast<std::size_t>(slotCount) * offsets[t] + static_cast<std::size_t>(slot) * size;
-        if (binding.kind == CAnimationSet::EBK_CONSTANT) {
-            std::memcpy(out, binding.data, size);
-            return;
-        }
-        const SAnimationAccessor& accessor = Accessors[static_cast<std::size_t>(t)];
-        const CAnimationTrackEx* track = AnimationSet->getLibrary(CurrentAnimation)
-                                             .getAnimationTrack(static_cast<const SAnimation*>(binding.data));
-        if (!track || !accessor.animation)
-            return;
-        if (search.shared) {
-            if (search.interpolate && hasKeys(accessor, search.key, true))
-                track->getKeyBasedValue(accessor, search.key, search.key + 1, search.ratio, out);
-            else if (hasKeys(accessor, search.key, false))
-                track->getKeyBasedValue(accessor, search.key, out);
-            return;
-        }
-        int& hint = KeyHints[shared ? 0 : static_cast<std::size_t>(t)];
-        track->getValue(accessor, timeMs, out, hint, interpolate);
+        trackValue(t, binding, search, timeMs, size,
+                   bytes + static_cast<std::size_t>(slotCount) * offsets[t] + static_cast<std::size_t>(slot) * size);
     });
 }
 
-void CSceneNodeAnimatorSet::applyAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+void CSceneNodeAnimatorSet::computeAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                     void* block, int slot, int slotCount)
+{
+    if (cookie)
+        computeValues(timeMs, cookie, block, slot, slotCount, cookie->getFilter().get(), nullptr);
+}
+
+void CSceneNodeAnimatorSet::computeAnimationNoHandlingValuesEx(float timeMs,
+                                                               boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                               void* block, int slot, int slotCount)
+{
+    if (cookie)
+        computeValues(timeMs, cookie, block, slot, slotCount, cookie->getFilter().get(),
+                      cookie->getTrackHandlers().get());
+}
+
+void CSceneNodeAnimatorSet::applyValues(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                        const CAnimationTrackHandlers* handlers)
 {
     SSearch search;
     if (!cookie || !prepare(timeMs, search))
         return;
-    const bool interpolate = InterpolationMode != EIM_STEP;
-    const bool shared = AnimationSet->getLibrary(CurrentAnimation).getRoot()->SharedKeyTimes != 0;
-    walk(cookie, [&](int t, const CAnimationSet::SBinding& binding, void* target) {
+    const std::uint8_t* sizes = cookie->getTrackValueSizes();
+    walk(cookie, cookie->getFilter().get(), [&](int t, const CAnimationSet::SBinding& binding, void* target) {
         const animation_track::CApplicatorInfo* info = cookie->getInfo(t);
+        if (handlers) {
+            if (const CAnimationTrackHandlers::Handler handler = handlers->getHandler(t)) {
+                // A non-zero type was served by the handling step; type 0 gets the plain value.
+                if (handlers->getHandlingType(t) != 0)
+                    return;
+                const CAnimationTrackEx* applicator = AnimationSet->getAnimationTrackEx(t);
+                SLocalValue value;
+                if (!applicator || !value.load(*applicator, target))
+                    return;
+                trackValue(t, binding, search, timeMs, sizes[t], value.Bytes);
+                handler(applicator, target, info, 0, value.Bytes, handlers->getUserValue());
+                return;
+            }
+        }
         if (binding.kind == CAnimationSet::EBK_CONSTANT) {
             AnimationSet->getAnimationTrackEx(t)->applyValue(binding.data, target, info);
             return;
@@ -386,10 +442,164 @@ void CSceneNodeAnimatorSet::applyAnimationValuesEx(float timeMs, boost::intrusiv
                 track->applyKeyBasedValue(accessor, search.key, target, info);
             return;
         }
-        int& hint = KeyHints[shared ? 0 : static_cast<std::size_t>(t)];
-        track->applyValue(accessor, timeMs, target, info, hint, interpolate);
+        int& hint = KeyHints[search.sharedHints ? 0 : static_cast<std::size_t>(t)];
+        track->applyValue(accessor, timeMs, target, info, hint, InterpolationMode != EIM_STEP);
     });
 }
+
+void CSceneNodeAnimatorSet::applyAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    applyValues(timeMs, cookie, nullptr);
+}
+
+// ---- track handling
+
+int CSceneNodeAnimatorSet::prepareAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                          void* scratch)
+{
+    scene::ITimelineController* timeline = TimelineCtrl.get();
+    if (!timeline) {
+        updateTime(step);
+        return 0;
+    }
+    const float previous = timeline->getCurrentTime();
+    const float end = timeline->getRangeEnd();
+    const CAnimationFilter* filter = Filter.get();
+    if (timeline->willReachClipEnd(step)) {
+        // Across the end: the motion up to the end, then the motion from the start.
+        computeValues(end, cookie, scratch, 0, 4, filter, nullptr);
+        computeValues(previous, cookie, scratch, 1, 4, filter, nullptr);
+        updateTime(step);
+        computeValues(timeline->getCurrentTime(), cookie, scratch, 2, 4, filter, nullptr);
+        computeValues(timeline->getRangeStart(), cookie, scratch, 3, 4, filter, nullptr);
+        return 4;
+    }
+    updateTime(step);
+    computeValues(timeline->getCurrentTime(), cookie, scratch, 0, 2, filter, nullptr);
+    computeValues(previous, cookie, scratch, 1, 2, filter, nullptr);
+    return 2;
+}
+
+int CSceneNodeAnimatorSet::prepareAnimationHandlingValues(float firstMs, float secondMs,
+                                                          boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                          void* scratch)
+{
+    computeValues(secondMs, cookie, scratch, 0, 2, Filter.get(), nullptr);
+    computeValues(firstMs, cookie, scratch, 1, 2, Filter.get(), nullptr);
+    return 2;
+}
+
+template <class Prepare, class Emit>
+void CSceneNodeAnimatorSet::handle(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, bool stepTime, float step,
+                                   Prepare&& prepareValues, Emit&& emit)
+{
+    const CAnimationTrackHandlers* handlers = cookie ? cookie->getTrackHandlers().get() : nullptr;
+    if (!handlers) {
+        if (stepTime)
+            updateTime(step);
+        return;
+    }
+    const std::int32_t pass = cookie->getPass();
+    cookie->setPass(CAnimationTreeCookie::EP_HANDLED);
+    // The player's filter: the handled tracks the cookie's filter lets through. The walks of
+    // this step read it in place of the cookie's, which stays as it is.
+    if (!Filter || Filter->getCookie() != cookie.get())
+        Filter = new CAnimationFilter(cookie);
+    Filter->set(handlers->getFilter());
+    if (const CAnimationFilter* own = cookie->getFilter().get())
+        Filter->intersect(*own);
+    const int valueSize = cookie->getValueSize();
+    if (Filter->isNull() || valueSize <= 0) {
+        if (stepTime)
+            updateTime(step);
+        cookie->setPass(pass);
+        return;
+    }
+    // Up to four values of every track, each track's side by side.
+    core::SScopedProcessArray<std::uint8_t> scratch(4 * valueSize);
+    if (!scratch.get()) {
+        if (stepTime)
+            updateTime(step);
+        cookie->setPass(pass);
+        return;
+    }
+    // Tracks without a value at some time (no keys) read zeros, not stale scratch bytes.
+    std::memset(scratch.get(), 0, static_cast<std::size_t>(4) * static_cast<std::size_t>(valueSize));
+    const int n = prepareValues(scratch.get());
+    if (n > 0) {
+        const std::uint16_t* offsets = cookie->getTrackValueOffsets();
+        walk(cookie, Filter.get(), [&](int t, const CAnimationSet::SBinding&, void* target) {
+            const CAnimationTrackEx* applicator = AnimationSet->getAnimationTrackEx(t);
+            if (applicator)
+                emit(t, *applicator, handlers->getHandlingType(t),
+                     scratch.get() + static_cast<std::size_t>(n) * offsets[t], n, target, *handlers);
+        });
+    }
+    cookie->setPass(pass);
+}
+
+namespace {
+
+// Writes the handled value of a track into a caller's block.
+struct SWriteHandled {
+    std::uint8_t* Block;
+    int Slot;
+    int SlotCount;
+    const std::uint8_t* Sizes;
+    const std::uint16_t* Offsets;
+
+    void operator()(int t, const CAnimationTrackEx& applicator, SAnimationTrackHandlingType type,
+                    const std::uint8_t* values, int n, void*, const CAnimationTrackHandlers&) const
+    {
+        applicator.getHandledValue(values, n, type,
+                                   Block + static_cast<std::size_t>(SlotCount) * Offsets[t] +
+                                       static_cast<std::size_t>(Slot) * Sizes[t]);
+    }
+};
+
+} // namespace
+
+void CSceneNodeAnimatorSet::computeAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                           void* block, int slot, int slotCount)
+{
+    if (!cookie || !block)
+        return;
+    const SWriteHandled write{static_cast<std::uint8_t*>(block), slot, slotCount, cookie->getTrackValueSizes(),
+                              cookie->getTrackValueOffsets()};
+    handle(cookie, true, step, [&](void* scratch) { return prepareAnimationHandlingValues(step, cookie, scratch); },
+           write);
+}
+
+void CSceneNodeAnimatorSet::computeAnimationHandlingValues(float firstMs, float secondMs,
+                                                           boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                                           void* block, int slot, int slotCount)
+{
+    if (!cookie || !block)
+        return;
+    const SWriteHandled write{static_cast<std::uint8_t*>(block), slot, slotCount, cookie->getTrackValueSizes(),
+                              cookie->getTrackValueOffsets()};
+    handle(cookie, false, 0.0f,
+           [&](void* scratch) { return prepareAnimationHandlingValues(firstMs, secondMs, cookie, scratch); }, write);
+}
+
+void CSceneNodeAnimatorSet::applyAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
+{
+    if (!cookie)
+        return;
+    handle(
+        cookie, true, step, [&](void* scratch) { return prepareAnimationHandlingValues(step, cookie, scratch); },
+        [&](int t, const CAnimationTrackEx& applicator, SAnimationTrackHandlingType type, const std::uint8_t* values,
+            int n, void* target, const CAnimationTrackHandlers& handlers) {
+            const CAnimationTrackHandlers::Handler handler = handlers.getHandler(t);
+            SLocalValue value;
+            if (!handler || !value.load(applicator, target))
+                return;
+            applicator.getHandledValue(values, n, type, value.Bytes);
+            handler(&applicator, target, cookie->getInfo(t), type, value.Bytes, handlers.getUserValue());
+        });
+}
+
+// ---- per frame
 
 void CSceneNodeAnimatorSet::animateEx(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie)
 {
@@ -408,8 +618,13 @@ void CSceneNodeAnimatorSet::applyAnimationValues(float step, boost::intrusive_pt
         return;
     const std::int32_t pass = cookie->getPass();
     cookie->setPass(CAnimationTreeCookie::EP_VALUES);
-    updateTime(step);
-    applyAnimationValuesEx(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie);
+    if (const CAnimationTrackHandlers* handlers = cookie->getTrackHandlers().get()) {
+        applyAnimationHandlingValues(step, cookie);
+        applyValues(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie, handlers);
+    } else {
+        updateTime(step);
+        applyValues(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie, nullptr);
+    }
     cookie->setPass(pass);
 }
 
@@ -422,12 +637,19 @@ void CSceneNodeAnimatorSet::computeAnimationValues(float step, boost::intrusive_
         return;
     const std::int32_t pass = cookie->getPass();
     cookie->setPass(CAnimationTreeCookie::EP_VALUES);
-    updateTime(step);
-    computeAnimationValuesEx(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie, block, slot, slotCount);
+    if (cookie->getTrackHandlers()) {
+        computeAnimationHandlingValues(step, cookie, block, slot, slotCount);
+        computeAnimationNoHandlingValuesEx(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie, block, slot,
+                                           slotCount);
+    } else {
+        updateTime(step);
+        computeAnimationValuesEx(TimelineCtrl ? TimelineCtrl->getCurrentTime() : 0.0f, cookie, block, slot,
+                                 slotCount);
+    }
     cookie->setPass(pass);
 }
 
-void CSceneNodeAnimatorSet::getAnimationValues(float /*firstMs*/, float secondMs,
+void CSceneNodeAnimatorSet::getAnimationValues(float firstMs, float secondMs,
                                                boost::intrusive_ptr<CAnimationTreeCookie>& cookie, void* block,
                                                int slot, int slotCount)
 {
@@ -435,7 +657,12 @@ void CSceneNodeAnimatorSet::getAnimationValues(float /*firstMs*/, float secondMs
         return;
     const std::int32_t pass = cookie->getPass();
     cookie->setPass(CAnimationTreeCookie::EP_VALUES);
-    computeAnimationValuesEx(secondMs, cookie, block, slot, slotCount);
+    if (cookie->getTrackHandlers()) {
+        computeAnimationHandlingValues(firstMs, secondMs, cookie, block, slot, slotCount);
+        computeAnimationNoHandlingValuesEx(secondMs, cookie, block, slot, slotCount);
+    } else {
+        computeAnimationValuesEx(secondMs, cookie, block, slot, slotCount);
+    }
     cookie->setPass(pass);
 }
 

@@ -23,6 +23,7 @@ namespace lumora::collada {
 
 class CAnimationSet;
 class CAnimationFilter;
+class CAnimationTrackHandlers;
 class IAnimationTargetRoot;
 class ISceneNodeAnimator;
 
@@ -65,10 +66,10 @@ public:
     // Storing a different filter (or clearing one) marks the lists for rebuilding.
     void setFilter(const boost::intrusive_ptr<CAnimationFilter>& filter);
     const boost::intrusive_ptr<CAnimationFilter>& getFilter() const { return Filter; }
-    // The tracks that have a handler (the filter of a per-track handler table), or null.
-    void setTrackHandlers(const boost::intrusive_ptr<CAnimationFilter>& handled);
-    const boost::intrusive_ptr<CAnimationFilter>& getTrackHandlers() const { return TrackHandlers; }
-    bool isDirty() const { return Dirty != 0; }
+    // The per-track handlers, or null. The lists follow later changes of the table too.
+    void setTrackHandlers(const boost::intrusive_ptr<CAnimationTrackHandlers>& handlers);
+    const boost::intrusive_ptr<CAnimationTrackHandlers>& getTrackHandlers() const { return TrackHandlers; }
+    bool isDirty() const;
 
     // The list of the current pass: handled tracks while applying handled values, unhandled
     // ones while applying values when there are handlers, else every enabled track.
@@ -108,7 +109,8 @@ private:
     std::vector<std::unique_ptr<animation_track::CApplicatorInfo>> Infos;
     std::int32_t StackedValueSize = 0;
     boost::intrusive_ptr<CAnimationFilter> Filter;
-    boost::intrusive_ptr<CAnimationFilter> TrackHandlers;
+    boost::intrusive_ptr<CAnimationTrackHandlers> TrackHandlers;
+    std::uint32_t HandlersRevision = 0; // of TrackHandlers when the lists were built
     std::uint8_t Dirty = 1;
     boost::intrusive_ptr<CAnimationTargets> AllTargets;
     boost::intrusive_ptr<CAnimationTargets> HandledTargets;

@@ -23,6 +23,8 @@
 
 namespace lumora::collada {
 
+class CAnimationTrackHandlers;
+
 // A timeline without steps: update(t) places the time at t modulo the range length (0 for an
 // empty range).
 class CNoTimelineController : public CTimelineController {
@@ -82,6 +84,28 @@ public:
     void computeAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie, void* block,
                                   int slot, int slotCount);
     void applyAnimationValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie);
+    // The same walk leaving out the tracks the handling step serves (a handler with a non-zero
+    // handling type).
+    void computeAnimationNoHandlingValuesEx(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                            void* block, int slot, int slotCount);
+
+    // Track handling (only with the cookie's track handlers). The handled tracks' values at the
+    // times the handled value is made of go into scratch, each track's side by side: after a
+    // step, the values at the new and the previous time (2), or, across the range end, at the
+    // end, the previous time, the new time and the range start (4). The step form moves the
+    // timeline. The answer is the number of values per track. scratch holds 4 x the tree's
+    // total value size.
+    int prepareAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie, void* scratch);
+    int prepareAnimationHandlingValues(float firstMs, float secondMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                       void* scratch);
+    // The handled tracks' handled values into the block (slot of slotCount). The values they are
+    // made of go to the thread's scratch memory, not to the caller's block.
+    void computeAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie, void* block,
+                                        int slot, int slotCount);
+    void computeAnimationHandlingValues(float firstMs, float secondMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                                        void* block, int slot, int slotCount);
+    // The handled tracks' handled values to their handler functions.
+    void applyAnimationHandlingValues(float step, boost::intrusive_ptr<CAnimationTreeCookie>& cookie);
     // The key data covering the time for the current library and clip; null when none.
     const SAnimationData* getAnimationData(float timeMs);
 
@@ -94,6 +118,7 @@ private:
 
     struct SSearch {
         bool shared = false; // one search serves every track (two-array key data)
+        bool sharedHints = false; // the library's animations share key times: track 0's hint serves all
         int key = 0;
         float ratio = 0.0f;
         bool interpolate = false;
@@ -103,8 +128,23 @@ private:
     void bindAccessors(const SAnimationData* data);
     void releaseBlock();
     const SAnimationClip* currentClip() const;
+    // Visits the tracks of the cookie's current list that have a target, pass the filter and
+    // have a binding in the current library.
     template <class Visit>
-    void walk(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, Visit&& visit);
+    void walk(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, const CAnimationFilter* filter, Visit&& visit);
+    // Track t's value at the prepared search into out (size bytes); out keeps its bytes when the
+    // track has no value there.
+    void trackValue(int t, const CAnimationSet::SBinding& binding, const SSearch& search, float timeMs,
+                    std::size_t size, void* out);
+    void computeValues(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie, void* block, int slot,
+                       int slotCount, const CAnimationFilter* filter, const CAnimationTrackHandlers* skipHandled);
+    // With handlers, the walk after the handling step: tracks with a handler of type 0 pass
+    // their value to it, those of another type are left to the handling step.
+    void applyValues(float timeMs, boost::intrusive_ptr<CAnimationTreeCookie>& cookie,
+                     const CAnimationTrackHandlers* handlers);
+    template <class Prepare, class Emit>
+    void handle(boost::intrusive_ptr<CAnimationTreeCookie>& cookie, bool stepTime, float step, Prepare&& prepareValues,
+                Emit&& emit);
 
     boost::intrusive_ptr<CAnimationSet> AnimationSet;
     std::vector<int> KeyHints;
