@@ -9,6 +9,8 @@
 #include "lumora/collada/animation/CPlanarParametricController2d.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSynchronizedBlender.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorTrackBlender.h"
 #include "lumora/collada/animation/CSphericalParametricController2d.h"
 
 namespace {
@@ -297,6 +299,146 @@ TEST_F(ParametricSetTest, TheSampleBlendSpacesAnswer)
     }
     auto sphere = p->getParametricController("aim");
     ASSERT_TRUE(dynamic_cast<CSphericalParametricController2d*>(sphere.get()));
+}
+
+} // namespace
+
+namespace {
+
+using namespace animtest;
+
+Animator Nothing()
+{
+    Animator a;
+    a.Kind = 3;
+    return a;
+}
+
+class ParametricBlendersTest : public ParametricSetTest {
+protected:
+    boost::intrusive_ptr<CParametricAnimationSet> Build(std::vector<std::pair<std::string, Animator>> trees,
+                                                        std::vector<ParametricSet::Weights> tables = {})
+    {
+        ParametricSet set = BlendSet();
+        set.Trees = std::move(trees);
+        set.TrackWeights = std::move(tables);
+        // The cache keeps a file while a handle holds it: let the last one go first.
+        Db = CColladaDatabase();
+        Db = Hero({set});
+        return Db.constructParametricAnimationSet("blend");
+    }
+    CColladaDatabase Db;
+};
+
+TEST_F(ParametricBlendersTest, SynchronizedBlendersTakeOnePlayerPerClip)
+{
+    auto p = Build({{"reach", Blender(1, "reach", {Player()})}, {"aim", Blender(1, "aim", {})},
+                    {"none", Blender(1, "nothing", {Player(), Player()})}});
+    ASSERT_TRUE(p);
+    struct Case {
+        const char* Tree;
+        int Count;
+        vector3df Point;
+        int Animations[4];
+        int Clips[4];
+        float Weights[4];
+    };
+    const Case cases[] = {
+        {"reach", 4, {0.1f, 0.2f, 0.3f}, {0, 1, 2, 3}, {1, 1, 1, 1}, {0.4f, 0.1f, 0.2f, 0.3f}},
+        {"aim", 3, {0.2f, 0.3f, 0.0f}, {3, 2, 1}, {0, 0, 0}, {0.5f, 0.2f, 0.3f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tree);
+        auto tree = p->createAnimationTree(c.Tree);
+        ASSERT_TRUE(tree);
+        auto* blender = dynamic_cast<CSceneNodeAnimatorSynchronizedBlender*>(tree->getRootAnimator().get());
+        ASSERT_TRUE(blender);
+        ASSERT_EQ(blender->getAnimatorCount(), c.Count) << "one per clip of the controller, children not read";
+        EXPECT_EQ(blender->getWeight(0), 1.0f);
+        ASSERT_EQ(tree->getWeightsControllers().size(), 1u);
+        EXPECT_EQ(tree->getWeightsControllers()[0].BlenderKind, CParametricAnimationTree::EBK_SYNCHRONIZED);
+        EXPECT_FALSE(tree->setWeightsControllerParameter(0, vector3df(5, 5, 5)));
+        EXPECT_EQ(blender->getWeight(0), 1.0f) << "a point outside changes nothing";
+        ASSERT_TRUE(tree->setWeightsControllerParameter(0, c.Point));
+        for (int i = 0; i < c.Count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(blender->getCurrentAnimation(i), c.Animations[i]);
+            EXPECT_EQ(blender->getCurrentAnimationClip(i), c.Clips[i]);
+            EXPECT_NEAR(blender->getWeight(i), c.Weights[i], Eps);
+        }
+    }
+    auto none = p->createAnimationTree("none");
+    auto* lonely = dynamic_cast<CSceneNodeAnimatorSynchronizedBlender*>(none->getRootAnimator().get());
+    ASSERT_TRUE(lonely);
+    EXPECT_EQ(lonely->getAnimatorCount(), 0) << "without a controller the blender has no animators";
+    EXPECT_TRUE(none->getWeightsControllers().empty());
+}
+
+TEST_F(ParametricBlendersTest, TrackBlendersTakeTheFirstTwoAnimatorsMade)
+{
+    auto p = Build({{"skip", Blender(2, "arms", {Nothing(), Player(), Nothing(), Blender(0, "reach", {Player()}),
+                                                 Player()})},
+                    {"one", Blender(2, "arms", {Player(), Nothing()})},
+                    {"untabled", Blender(2, "legs", {Player(), Player()})}},
+                   {{"arms", {{"hand", 1.0f}}}});
+    ASSERT_TRUE(p);
+    auto skip = p->createAnimationTree("skip");
+    auto* track = dynamic_cast<CSceneNodeAnimatorTrackBlender*>(skip->getRootAnimator().get());
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->getAnimatorCount(), 2);
+    EXPECT_TRUE(dynamic_cast<CSceneNodeAnimatorSet*>(track->getAnimator(0).get()));
+    EXPECT_TRUE(dynamic_cast<CSceneNodeAnimatorBlender*>(track->getAnimator(1).get())) << "records that make nothing are passed over";
+    EXPECT_EQ(track->getWeight(0), 1.0f);
+    EXPECT_EQ(track->getWeight(1), 1.0f);
+    EXPECT_EQ(skip->getWeightsControllers().size(), 1u) << "the later children are not made";
+    ASSERT_EQ(skip->getWeightsTables().size(), 1u);
+    EXPECT_STREQ(skip->getWeightsTables()[0].Name, "arms");
+
+    auto one = p->createAnimationTree("one");
+    auto* alone = dynamic_cast<CSceneNodeAnimatorTrackBlender*>(one->getRootAnimator().get());
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->getAnimatorCount(), 0) << "fewer than two animators: none";
+    EXPECT_EQ(p->createAnimationTree("untabled")->getWeightsTables().size(), 0u);
+}
+
+// Bound: once the owner lets the second weight go to 0, the table's nodes follow the first
+// animator and the others the second. At the record's weights (1, 1) the second plays alone.
+TEST_F(ParametricBlendersTest, BindingGivesTheTableItsTracks)
+{
+    struct Case {
+        const char* Node;
+        float Weight;
+        float SecondWeight;
+        int Follows; // the file whose end the hand reaches
+    };
+    const Case cases[] = {{"hand", 1.0f, 0.0f, 0}, {"hand", 0.0f, 0.0f, 1}, {"hip", 1.0f, 0.0f, 1},
+                          {"nowhere", 1.0f, 0.0f, 1}, {"hand", 1.0f, 1.0f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Node << " " << c.Weight << " second at " << c.SecondWeight);
+        auto p = Build({{"arms", Blender(2, "arms", {Player(), Player()})}}, {{"arms", {{c.Node, c.Weight}}}});
+        ASSERT_TRUE(p);
+        auto tree = p->createAnimationTree("arms");
+        auto* track = dynamic_cast<CSceneNodeAnimatorTrackBlender*>(tree->getRootAnimator().get());
+        ASSERT_TRUE(track);
+        // Both play their "full" clip: the first file 0, the second file 1.
+        static_cast<CSceneNodeAnimatorSet*>(track->getAnimator(1).get())->setCurrentAnimation(1);
+        for (int i = 0; i < 2; ++i)
+            track->getAnimator(i)->setAnimationClip(1);
+        boost::intrusive_ptr<CRootSceneNode> root = Db.constructScene(nullptr, 0);
+        ASSERT_TRUE(root);
+        tree->bind(root.get());
+        ASSERT_TRUE(track->getTrackWeights());
+        ASSERT_EQ(track->getTrackWeights()->getTrackCount(), 1);
+        EXPECT_EQ(track->getTrackWeights()->getWeight(0), c.Node == std::string("hand") ? c.Weight : 0.0f);
+        EXPECT_EQ(track->getWeight(1), 1.0f);
+        track->setWeight(1, c.SecondWeight);
+        root->onAnimate(1000.0f);
+        scene::ISceneNode* hand = root->findAnimatedNode("hand");
+        ASSERT_TRUE(hand);
+        EXPECT_NEAR(hand->getPosition().X, HandEnd[c.Follows].X, 1e-3f);
+        EXPECT_NEAR(hand->getPosition().Y, HandEnd[c.Follows].Y, 1e-3f);
+        EXPECT_NEAR(hand->getPosition().Z, HandEnd[c.Follows].Z, 1e-3f);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSnapShot.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSynchronizedBlender.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorTrackBlender.h"
 #include "lumora/os/Printer.h"
 
 #include <cstring>
@@ -22,9 +24,10 @@ CParametricAnimationTree::CParametricAnimationTree(CParametricAnimationSet& set,
                                                    const parametric_animation_set::SAnimationTree& record)
 {
     const CColladaDatabase& db = set.getDatabase();
-    Image = db.getResFile() ? &db.getResFile()->getImage() : nullptr;
+    Database = db;
+    const res::File* image = db.getResFile() ? &db.getResFile()->getImage() : nullptr;
     // A tree has at most as many animators as its file has animator records.
-    Budget = Image ? Image->recordCapacity(sizeof(parametric_animation_set::SAnimator)) : 0;
+    Budget = image ? image->recordCapacity(sizeof(parametric_animation_set::SAnimator)) : 0;
     RootAnimator = createAnimator(set, record.Root);
     if (Refused) {
         const char* name = db.text(record.Name);
@@ -41,6 +44,7 @@ CParametricAnimationTree::~CParametricAnimationTree()
     WeightsTables.clear();
     WeightsControllers.clear();
     RootAnimator.reset();
+    Database = CColladaDatabase();
 }
 
 boost::intrusive_ptr<ISceneNodeAnimator>
@@ -124,9 +128,42 @@ CParametricAnimationTree::createAnimatorBlender(CParametricAnimationSet& set,
             WeightsControllers.push_back({controller, EBK_PLAIN, plain});
         return plain;
     }
-    default:
-        os::Printer::logf(ELL_ERROR, "Parametric animation tree: blender kind %d is not built", blender->Kind);
-        return nullptr;
+    case EBK_SYNCHRONIZED: {
+        boost::intrusive_ptr<CSceneNodeAnimatorSynchronizedBlender> synchronized(
+            new CSceneNodeAnimatorSynchronizedBlender(set.getAnimationSet()));
+        synchronized->setAdditive(blender->Additive != 0);
+        if (boost::intrusive_ptr<IParametricController> controller = set.getParametricController(name)) {
+            synchronized->setAnimatorCount(controller->getType() == EPCT_2D ? 3 : 4);
+            synchronized->setWeight(0, 1.0f);
+            WeightsControllers.push_back({controller, EBK_SYNCHRONIZED, synchronized});
+        }
+        return synchronized;
+    }
+    case EBK_TRACK: {
+        boost::intrusive_ptr<CSceneNodeAnimatorTrackBlender> track(new CSceneNodeAnimatorTrackBlender());
+        track->setAdditive(blender->Additive != 0);
+        boost::intrusive_ptr<ISceneNodeAnimator> first, second;
+        for (const auto& child : children(set, *blender)) {
+            if (second)
+                break;
+            boost::intrusive_ptr<ISceneNodeAnimator> animator = createAnimator(set, child);
+            if (!first)
+                first = animator;
+            else
+                second = animator;
+        }
+        if (first && second) {
+            track->setAnimators(first, second);
+            track->setWeight(0, 1.0f);
+            track->setWeight(1, 1.0f);
+        }
+        if (const parametric_animation_set::STrackWeightTable* table = set.getTrackWeights(name)) {
+            const char* tableName = db.text(table->Name);
+            WeightsTables.push_back({tableName ? tableName : "", table->Count, table->Weights, track});
+        }
+        return track;
+    }
+    default: return nullptr;
     }
 }
 
@@ -162,6 +199,14 @@ bool CParametricAnimationTree::setWeightsControllerParameter(int index, const co
         }
         break;
     }
+    case EBK_SYNCHRONIZED: {
+        auto* blender = static_cast<CSceneNodeAnimatorSynchronizedBlender*>(entry.Blender.get());
+        for (int i = 0; i < n && i < blender->getAnimatorCount(); ++i) {
+            blender->setCurrentAnimation(i, weights[i].Animation, weights[i].Clip);
+            blender->setWeight(i, weights[i].Weight);
+        }
+        break;
+    }
     default: break;
     }
     return true;
@@ -173,6 +218,24 @@ void CParametricAnimationTree::bind(CRootSceneNode* root)
         return;
     if (RootAnimator)
         root->addAnimator(RootAnimator);
+    for (SWeightsTable& table : WeightsTables) {
+        auto* blender = static_cast<CSceneNodeAnimatorTrackBlender*>(table.Blender.get());
+        boost::intrusive_ptr<CAnimationTrackWeights> weights(new CAnimationTrackWeights(table.Blender));
+        weights->setWeight(0.0f);
+        std::span<const parametric_animation_set::STrackWeight> entries;
+        if (table.Count > 0)
+            entries = Database.get(table.Entries, table.Count);
+        if (table.Count != 0 && entries.empty())
+            os::Printer::logf(ELL_ERROR, "Parametric animation tree: the %d weights of table %s do not lie in the file",
+                              table.Count, table.Name);
+        for (const auto& entry : entries) {
+            const char* uid = Database.text(entry.Node);
+            boost::intrusive_ptr<scene::ISceneNode> node = uid ? root->getSceneNodeFromUID(uid) : nullptr;
+            if (node)
+                weights->setWeight(static_cast<void*>(node.get()), entry.Weight);
+        }
+        blender->setTrackWeights(weights);
+    }
 }
 
 } // namespace lumora::collada

@@ -8,6 +8,7 @@
 // The records come from a file: a child list or blender that does not lie in the image makes
 // nothing (logged), and a tree nested deeper or larger than its file could hold is refused.
 #include "lumora/collada/animation/IParametricController.h"
+#include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SAnimation.h"
 #include "lumora/core/IReferenceCounted.h"
 
@@ -73,7 +74,8 @@ private:
     boost::intrusive_ptr<ISceneNodeAnimator> RootAnimator;
     std::vector<SWeightsController> WeightsControllers;
     std::vector<SWeightsTable> WeightsTables;
-    const res::File* Image = nullptr;
+    // Keeps the records the weights tables point into loaded.
+    CColladaDatabase Database;
     // Guards against records that loop back on themselves.
     int Depth = 0;
     std::size_t Budget = 0;
