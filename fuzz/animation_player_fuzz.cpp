@@ -1,15 +1,19 @@
 // Animation sets and players over arbitrary database bytes: the database becomes a one-library
 // set (tracks merged, bound, laid out), a player of it is bound to a tree that holds a node for
 // every name it is asked for, and plays frames forwards, backwards, in step mode and in
-// blocks; a snapshot captures and gives back the pose.
+// blocks; a snapshot captures and gives back the pose. Parametric sets of the database make
+// their controllers and trees, which are driven with a few parameter points and played.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/animation/CAnimationFilter.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
+#include "lumora/collada/animation/CParametricAnimationSet.h"
+#include "lumora/collada/animation/CParametricAnimationTree.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSnapShot.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/scene/CEmptySceneNode.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +81,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         snap->captureFrame();
         snap->animateNode(root.get(), 5.0f);
         root->removeAnimators();
+
+        const SCollada* records = db.getRoot();
+        const int setCount = records && records->ParametricAnimationSets.Count > 0
+                                 ? std::min(records->ParametricAnimationSets.Count, 4)
+                                 : 0;
+        for (int i = 0; i < setCount; ++i) {
+            const SParametricAnimationSet* record = db.getParametricAnimationSet(i);
+            if (!record)
+                continue;
+            boost::intrusive_ptr<CParametricAnimationSet> parametric(new CParametricAnimationSet(db, *record));
+            const auto trees = db.get(record->Trees);
+            for (std::size_t t = 0; t < trees.size() && t < 8; ++t) {
+                auto tree = parametric->createAnimationTree(db.text(trees[t].Name));
+                if (!tree)
+                    continue;
+                const int count = static_cast<int>(tree->getWeightsControllers().size());
+                for (int c = -1; c <= count; ++c)
+                    for (const core::vector3df& point : {core::vector3df(0.1f, 0.2f, 0.3f), core::vector3df(0, 0, 1),
+                                                         core::vector3df(-5, 1e9f, 0)})
+                        tree->setWeightsControllerParameter(c, point);
+                if (tree->getRootAnimator()) {
+                    root->addAnimator(tree->getRootAnimator());
+                    for (float step : {0.0f, 16.7f, 500.0f})
+                        tree->getRootAnimator()->animateNode(root.get(), step);
+                    root->removeAnimators();
+                }
+            }
+        }
     }
     cache->unloadAll();
     return 0;

@@ -336,9 +336,148 @@ Database AnimationDatabase()
     return db;
 }
 
+namespace {
+
+std::string words(std::initializer_list<std::uint32_t> values)
+{
+    std::string out;
+    for (std::uint32_t v : values) {
+        char b[4];
+        std::memcpy(b, &v, 4);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// Cell records over `count` cells that each list element 0.
+Blob allCellsHoldZero(std::uint32_t count)
+{
+    Blob cells;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        cells.Bytes += words({1, 0});
+        cells.Links.push_back({8 * i + 4, Blob{words({0}), {}}});
+    }
+    return cells;
+}
+
+// The tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1) over the box [0, 1]^3 in 2 x 2 x 2 cells:
+// its coordinates at a point are (1 - x - y - z, x, y, z).
+Blob unitVolumeBlock()
+{
+    Blob b;
+    b.Bytes = words({1, 0, 2, 2, 2, 0, 0, 0, bits(1), bits(1), bits(1), 1, 0, 0, 0});
+    b.Links.push_back({4, Blob{words({0, 1, 2, 3}), {}}});
+    std::string volume = words({0});
+    for (int k = 0; k < 4; ++k)
+        volume += floatBytes({k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f, k == 3 ? 1.0f : 0.0f});
+    volume += floatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+    for (int c = 0; c < 8; ++c) {
+        const float x = static_cast<float>(c & 1), y = static_cast<float>(c >> 1 & 1), z = static_cast<float>(c >> 2 & 1);
+        volume += floatBytes({1 - x - y - z, x, y, z});
+    }
+    b.Links.push_back({8 + 40, Blob{volume, {}}});
+    b.Links.push_back({8 + 48, allCellsHoldZero(8)});
+    return b;
+}
+
+// The triangle (0,0), (1,0), (0,1) over the box [0, 1]^2 in one cell, with the projection's
+// six floats.
+Blob unitTriangleBlock(std::uint32_t projection, std::initializer_list<float> parameters)
+{
+    Blob b;
+    b.Bytes = words({projection, 0, 1, 0, 1, 1, 0, 0, bits(1), bits(1), 1, 0, 0, 0});
+    b.Links.push_back({4, Blob{floatBytes(parameters), {}}});
+    b.Links.push_back({12, Blob{words({1, 2, 3}), {}}});
+    std::string element = words({0}) + floatBytes({1, 0, 0, 0, 1, 0, 0, 0, 1}) + floatBytes({0, 0, 1, 0, 0, 1});
+    element += floatBytes({1, 0, 0, 0, 0, 1, -1, 1, 0, -1, 1, 0});
+    b.Links.push_back({16 + 28, Blob{element, {}}});
+    b.Links.push_back({16 + 36, allCellsHoldZero(1)});
+    return b;
+}
+
+Animator player(float scale)
+{
+    Animator a;
+    a.TimeScale = scale;
+    return a;
+}
+
+Animator blender(std::int32_t kind, const char* name, std::vector<Animator> children)
+{
+    Animator a;
+    a.Kind = 2;
+    a.HasBlender = true;
+    a.BlenderKind = kind;
+    a.BlenderName = name;
+    a.Children = std::move(children);
+    return a;
+}
+
+} // namespace
+
+Database ParametricDatabase()
+{
+    Node hand;
+    hand.Id = "hand";
+    Node hip;
+    hip.Id = "hip";
+    hip.Position[1] = 1;
+    hip.Children.push_back(hand);
+    VisualScene scene;
+    scene.Id = "scene";
+    scene.Nodes.push_back(hip);
+    Database db;
+    db.VisualScenes.push_back(scene);
+    db.DefaultClip = {"all", 0, 1000};
+    Animation move;
+    move.Id = "move";
+    move.Target = "hand";
+    move.ChannelKind = 1;
+    move.Components = 3;
+    move.KeyTimeArray = 0;
+    move.ValueArray = 1;
+    db.Animations.push_back(move);
+    db.Segments.push_back({0, 1001, 2, {words({0, 1000}), floatBytes({0, 0, 1, 1, 0, 0})}});
+    db.Clips = {{"half", 0, 500}, {"full", 0, 1000}};
+
+    ParametricSet set;
+    set.Id = "blend";
+    set.Libraries = {{"self", "parametric.lsdb"}, {"other", "animations.lsdb"}};
+    set.Clips = {{"self", "half"}, {"self", "full"}, {"other", "walk"}, {"self", "none"}};
+    set.TrackWeights = {{"arm", {{"hand", 1.0f}, {"hip", 0.5f}}}};
+    ParametricSet::ControllerDesc reach;
+    reach.Id = "reach";
+    reach.Kind = 1;
+    reach.Data = unitVolumeBlock();
+    ParametricSet::ControllerDesc plane;
+    plane.Id = "plane";
+    plane.Data = unitTriangleBlock(0, {1, 0, 0, 0, 1, 0});
+    ParametricSet::ControllerDesc aim;
+    aim.Id = "aim";
+    aim.Data = unitTriangleBlock(1, {0, 0, 1, 0, 1, 0});
+    set.Controllers = {reach, plane, aim};
+    const std::vector<Animator> four = {player(1), player(0.5f), player(2), player(1)};
+    Animator snapshot;
+    snapshot.Kind = 1;
+    set.Trees = {{"reach", blender(0, "reach", four)},
+                 {"plane", blender(0, "plane", four)},
+                 {"aim", blender(1, "aim", {})},
+                 {"arm", blender(2, "arm", {blender(1, "reach", {}), snapshot, player(1)})}};
+    db.ParametricSets.push_back(set);
+    return db;
+}
+
 std::vector<std::pair<std::string, std::string>> AnimationCorpus()
 {
-    return {{"animations.lsdb", WriteDatabase(AnimationDatabase())}};
+    return {{"animations.lsdb", WriteDatabase(AnimationDatabase())},
+            {"parametric.lsdb", WriteDatabase(ParametricDatabase())}};
 }
 
 std::vector<std::pair<std::string, std::string>> TimelineCorpus()

@@ -68,6 +68,13 @@ private:
         B.putBytes(p, data);
         return p;
     }
+    Pos blob(int section, const Blob& b)
+    {
+        Pos p = bytes(section, b.Bytes);
+        for (const Blob::Link& link : b.Links)
+            B.ref(B.at(p, link.At), blob(section, link.Target));
+        return p;
+    }
     Pos floatArray(int section, const std::vector<float>& v)
     {
         if (v.empty())
@@ -600,7 +607,9 @@ void Writer::parametric(Pos at, const ParametricSet& p)
         B.put32(B.at(c, 4), static_cast<std::uint32_t>(p.Controllers[i].Kind));
         for (int w = 0; w < 4; ++w)
             B.put32(B.at(c, 8 + 4 * w), p.Controllers[i].Words[static_cast<std::size_t>(w)]);
-        if (!p.Controllers[i].Block.empty())
+        if (p.Controllers[i].Data)
+            B.ref(B.at(c, 24), blob(body, *p.Controllers[i].Data));
+        else if (!p.Controllers[i].Block.empty())
             B.ref(B.at(c, 24), bytes(body, p.Controllers[i].Block));
     }
     Pos trees = list(B.at(at, 36), body, p.Trees.size(), 24);

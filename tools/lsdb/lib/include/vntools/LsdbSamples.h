@@ -17,7 +17,11 @@ std::vector<std::pair<std::string, std::string>> CorpusDatabases();
 
 // Animations of many channel kinds and key encodings with their key data in one segment.
 Database AnimationDatabase();
-// name -> bytes of the seed files of the animation track fuzz target.
+// A scene with a hip and a hand, the hand's animation, and a parametric set whose controllers
+// (three-dimensional, planar, spherical) hold one volume or triangle with their grids, and
+// whose trees use every animator and blender kind.
+Database ParametricDatabase();
+// name -> bytes of the seed files of the animation track and player fuzz targets.
 std::vector<std::pair<std::string, std::string>> AnimationCorpus();
 // name -> bytes of the seed files of the timeline and event fuzz target: clip libraries and
 // event tracks of every key encoding.

@@ -291,6 +291,18 @@ struct Animator {
     std::vector<Animator> Children;
 };
 
+// Raw record bytes whose 4-byte words at given offsets reference further blobs: for records
+// laid out by the engine's own types (blend-space blocks and grids).
+struct Blob {
+    struct Link;
+    std::string Bytes;
+    std::vector<Link> Links;
+};
+struct Blob::Link {
+    std::uint32_t At = 0;
+    Blob Target;
+};
+
 struct ParametricSet {
     std::string Id;
     std::vector<std::pair<std::string, std::string>> Libraries; // name, file
@@ -305,6 +317,7 @@ struct ParametricSet {
         std::int32_t Kind = 0;
         std::array<std::uint32_t, 4> Words{};
         std::string Block; // raw bytes of the kind's block
+        std::optional<Blob> Data = std::nullopt; // written instead of Block when set
     };
     std::vector<ControllerDesc> Controllers;
     std::vector<std::pair<std::string, Animator>> Trees;

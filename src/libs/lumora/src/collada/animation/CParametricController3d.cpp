@@ -1,5 +1,6 @@
 #include "lumora/collada/animation/CParametricController3d.h"
 
+#include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/os/Printer.h"
 
 namespace lumora::collada {
@@ -87,6 +88,67 @@ void CParametricController3d::addVolume(const int animations[4], const int clips
 void CParametricController3d::addVolume(const SAnimationVolume& volume, const core::vector3df vertices[4])
 {
     Grid->add(volume, vertices[0], vertices[1], vertices[2], vertices[3]);
+}
+
+core::vector3df CParametricController3d::getVolumeVertex(CAnimatorBlenderSampler& sampler, const core::vector4df& weights)
+{
+    sampler.setWeights(weights);
+    return sampler.getBonePosition();
+}
+
+void CParametricController3d::addVolume(const int animations[4], const int clips[4],
+                                        CAnimatorBlenderSampler& sampler, const core::vector4df weights[4])
+{
+    sampler.setAnimationClip4iv(animations, clips);
+    core::vector3df vertices[4];
+    for (int k = 0; k < 4; ++k)
+        vertices[k] = getVolumeVertex(sampler, weights[k]);
+    addVolume(animations, clips, vertices, weights);
+}
+
+void CParametricController3d::subdivideVolume(const SAnimationVolume& volume, const core::vector3df vertices[4],
+                                              CAnimatorBlenderSampler& sampler)
+{
+    if (volume.ParamIndex >= Params.size())
+        return;
+    const core::vector4df* W = volume.Weights;
+    const core::vector4df half(0.5f);
+    const core::vector4df m[6] = {(W[0] + W[1]) * half, (W[1] + W[2]) * half, (W[0] + W[2]) * half,
+                                  (W[0] + W[3]) * half, (W[1] + W[3]) * half, (W[2] + W[3]) * half};
+    const SAnimationParam& param = Params[volume.ParamIndex];
+    sampler.setAnimationClip4iv(param.Animations, param.Clips);
+    struct Vertex {
+        core::vector3df Position;
+        core::vector4df Weights;
+    };
+    Vertex v[10];
+    for (int k = 0; k < 4; ++k)
+        v[k] = Vertex{vertices[k], W[k]};
+    for (int k = 0; k < 6; ++k)
+        v[4 + k] = Vertex{getVolumeVertex(sampler, m[k]), m[k]};
+    // Vertices 0-3 are the parent's, 4-9 the edge points M0-M5.
+    static const int children[8][4] = {{0, 4, 6, 7}, {1, 4, 5, 8}, {2, 5, 6, 9}, {3, 7, 8, 9},
+                                       {4, 5, 7, 8}, {5, 7, 8, 9}, {4, 5, 6, 7}, {5, 6, 7, 9}};
+    for (const auto& c : children) {
+        SAnimationVolume child;
+        child.ParamIndex = volume.ParamIndex;
+        core::vector3df positions[4];
+        for (int k = 0; k < 4; ++k) {
+            child.Weights[k] = v[c[k]].Weights;
+            positions[k] = v[c[k]].Position;
+        }
+        addVolume(child, positions);
+    }
+}
+
+void CParametricController3d::subdivideVolumes(int passes, CAnimatorBlenderSampler& sampler)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        const std::vector<CBarycentricGrid3d::SVolume> volumes = Grid->getVolumes();
+        Grid->clear();
+        for (const auto& volume : volumes)
+            subdivideVolume(volume.Volume, volume.Vertices, sampler);
+    }
 }
 
 } // namespace lumora::collada

@@ -1,5 +1,6 @@
 #include "lumora/collada/animation/CPlanarParametricController2d.h"
 
+#include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/os/Printer.h"
 
 namespace lumora::collada {
@@ -38,6 +39,12 @@ core::vector3df CPlanarParametricController2d::convert2DCoordTo3DCoord(const cor
 int CPlanarParametricController2d::getAnimationWeights(const core::vector3df& parameter, SAnimationWeight* out)
 {
     return IParametricController2d::getAnimationWeights(convert3DCoordTo2DCoord(parameter), out);
+}
+
+core::vector2df CPlanarParametricController2d::getSurfaceVertex(CAnimatorBlenderSampler& sampler, const core::vector3df& weights)
+{
+    sampler.setWeights(weights);
+    return convert3DCoordTo2DCoord(sampler.getBonePosition());
 }
 
 } // namespace lumora::collada

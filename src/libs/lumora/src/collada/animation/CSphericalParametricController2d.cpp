@@ -1,5 +1,6 @@
 #include "lumora/collada/animation/CSphericalParametricController2d.h"
 
+#include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/os/Printer.h"
 
 #include <cmath>
@@ -79,6 +80,12 @@ void CSphericalParametricController2d::addSurfaceToGrid(const SAnimationSurface&
     if (odd >= 0)
         corners[odd].X += corners[odd].X > 0.0f ? -TwoPi : TwoPi;
     IParametricController2d::addSurfaceToGrid(surface, corners);
+}
+
+core::vector2df CSphericalParametricController2d::getSurfaceVertex(CAnimatorBlenderSampler& sampler, const core::vector3df& weights)
+{
+    sampler.setWeights(weights);
+    return convert3DCoordTo2DCoord(sampler.getBoneDirection());
 }
 
 } // namespace lumora::collada

@@ -1,5 +1,6 @@
 #include "lumora/collada/animation/IParametricController2d.h"
 
+#include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/os/Printer.h"
 
 namespace lumora::collada {
@@ -102,6 +103,64 @@ void IParametricController2d::addSurface(const int animations[3], const int clip
     for (int c = 0; c < 3; ++c)
         surface.Weights[c] = weights[c];
     addSurfaceToGrid(surface, corners);
+}
+
+void IParametricController2d::addSurface(const int animations[3], const int clips[3],
+                                         CAnimatorBlenderSampler& sampler, const core::vector3df weights[3])
+{
+    sampler.setAnimationClip3iv(animations, clips);
+    core::vector2df corners[3];
+    for (int c = 0; c < 3; ++c)
+        corners[c] = getSurfaceVertex(sampler, weights[c]);
+    addSurface(animations, clips, corners, weights);
+}
+
+void IParametricController2d::addSurface(int a, int b, int c, CAnimatorBlenderSampler& sampler)
+{
+    const int animations[3] = {a, b, c};
+    const int clips[3] = {0, 0, 0};
+    addSurface(animations, clips, sampler, SurfaceDefaultWeights);
+}
+
+void IParametricController2d::subdivideSurface(const SAnimationSurface& surface, const core::vector2df corners[3],
+                                               CAnimatorBlenderSampler& sampler)
+{
+    if (surface.ParamIndex < 0 || static_cast<std::size_t>(surface.ParamIndex) >= Params.size())
+        return;
+    const core::vector3df* W = surface.Weights;
+    const core::vector3df m[3] = {(W[0] + W[1]) * 0.5f, (W[1] + W[2]) * 0.5f, (W[0] + W[2]) * 0.5f};
+    const SAnimationParam& param = Params[static_cast<std::size_t>(surface.ParamIndex)];
+    sampler.setAnimationClip3iv(param.Animations, param.Clips);
+    core::vector2df P[3];
+    for (int k = 0; k < 3; ++k)
+        P[k] = getSurfaceVertex(sampler, m[k]);
+    struct Corner {
+        core::vector2df Position;
+        core::vector3df Weights;
+    };
+    const Corner c0{corners[0], W[0]}, c1{corners[1], W[1]}, c2{corners[2], W[2]};
+    const Corner m0{P[0], m[0]}, m1{P[1], m[1]}, m2{P[2], m[2]};
+    const Corner triangles[4][3] = {{c0, m0, m2}, {m0, m1, m2}, {c1, m1, m0}, {c2, m2, m1}};
+    for (const auto& t : triangles) {
+        SAnimationSurface child;
+        child.ParamIndex = surface.ParamIndex;
+        core::vector2df positions[3];
+        for (int k = 0; k < 3; ++k) {
+            child.Weights[k] = t[k].Weights;
+            positions[k] = t[k].Position;
+        }
+        addSurfaceToGrid(child, positions);
+    }
+}
+
+void IParametricController2d::subdivideSurfaces(int levels, CAnimatorBlenderSampler& sampler)
+{
+    for (int level = 0; level < levels; ++level) {
+        const std::vector<CBarycentricGrid2d<SAnimationSurface>::SCellElement> elements = Grid->getElements();
+        Grid->clear();
+        for (const auto& e : elements)
+            subdivideSurface(e.Surface, e.Corners, sampler);
+    }
 }
 
 void IParametricController2d::setup()

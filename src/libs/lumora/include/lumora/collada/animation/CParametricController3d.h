@@ -11,6 +11,8 @@
 
 namespace lumora::collada {
 
+class CAnimatorBlenderSampler;
+
 namespace parametric_animation_set {
 
 struct S3DController {
@@ -38,9 +40,19 @@ public:
     // 4 with out[0..3] written, or 0 (out untouched).
     int getAnimationWeights(const core::vector3df& point, SAnimationWeight* out) override;
 
+    // Where a blend of the sampler's current four clips puts its bone.
+    core::vector3df getVolumeVertex(CAnimatorBlenderSampler& sampler, const core::vector4df& weights);
+    // A volume whose vertices are placed where the sampler's blends land.
+    void addVolume(const int animations[4], const int clips[4], CAnimatorBlenderSampler& sampler,
+                   const core::vector4df weights[4]);
     void addVolume(const int animations[4], const int clips[4], const core::vector3df vertices[4],
                    const core::vector4df weights[4]);
     void addVolume(const SAnimationVolume& volume, const core::vector3df vertices[4]);
+    // Eight volumes in place of one; the edge points are sampled, not halfway between vertices.
+    void subdivideVolume(const SAnimationVolume& volume, const core::vector3df vertices[4],
+                         CAnimatorBlenderSampler& sampler);
+    // passes times, every volume into eight; the cells are dropped until setup().
+    void subdivideVolumes(int passes, CAnimatorBlenderSampler& sampler);
     void setup() { Grid->build(); }
 
     const std::vector<SAnimationParam>& getParams() const { return Params; }

@@ -13,6 +13,7 @@ public:
     CPlanarParametricController2d(const core::vector3df& first, const core::vector3df& second);
 
     int getAnimationWeights(const core::vector3df& parameter, SAnimationWeight* out) override;
+    core::vector2df getSurfaceVertex(CAnimatorBlenderSampler& sampler, const core::vector3df& weights) override;
     core::vector2df convert3DCoordTo2DCoord(const core::vector3df& v) const override;
     core::vector3df convert2DCoordTo3DCoord(const core::vector2df& p) const override;
 

@@ -15,6 +15,7 @@ public:
                                      const SAnimationClipID* ids, int idCount);
 
     int getAnimationWeights(const core::vector3df& direction, SAnimationWeight* out) override;
+    core::vector2df getSurfaceVertex(CAnimatorBlenderSampler& sampler, const core::vector3df& weights) override;
     core::vector2df convert3DCoordTo2DCoord(const core::vector3df& v) const override;
     core::vector3df convert2DCoordTo3DCoord(const core::vector2df& p) const override;
     void addSurfaceToGrid(const SAnimationSurface& surface, core::vector2df* corners) override;

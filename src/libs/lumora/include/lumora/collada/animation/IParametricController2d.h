@@ -12,6 +12,8 @@
 
 namespace lumora::collada {
 
+class CAnimatorBlenderSampler;
+
 // Corner c of a triangle gives clip c the weight 1.
 extern const core::vector3df SurfaceDefaultWeights[3];
 
@@ -46,6 +48,8 @@ public:
     int getAnimationWeights(const core::vector2df& p, SAnimationWeight* out) const;
     using IParametricController::getAnimationWeights;
 
+    // Where a blend of the sampler's current three clips lands in the blend space.
+    virtual core::vector2df getSurfaceVertex(CAnimatorBlenderSampler& sampler, const core::vector3df& weights) = 0;
     virtual core::vector2df convert3DCoordTo2DCoord(const core::vector3df& v) const = 0;
     virtual core::vector3df convert2DCoordTo3DCoord(const core::vector2df& p) const = 0;
     virtual void addSurfaceToGrid(const SAnimationSurface& surface, core::vector2df* corners);
@@ -53,6 +57,16 @@ public:
     // A triangle with its corners placed by the caller.
     void addSurface(const int animations[3], const int clips[3], core::vector2df* corners,
                     const core::vector3df weights[3]);
+    // A triangle whose corners are placed where the sampler's blends land.
+    void addSurface(const int animations[3], const int clips[3], CAnimatorBlenderSampler& sampler,
+                    const core::vector3df weights[3]);
+    // Clip 0 of three animations, one per corner.
+    void addSurface(int a, int b, int c, CAnimatorBlenderSampler& sampler);
+    // Four triangles in place of one; the edge points are sampled, not halfway between corners.
+    void subdivideSurface(const SAnimationSurface& surface, const core::vector2df corners[3],
+                          CAnimatorBlenderSampler& sampler);
+    // levels times, every triangle into four; the cells are dropped until setup().
+    void subdivideSurfaces(int levels, CAnimatorBlenderSampler& sampler);
     // Builds the cells of the triangles added; queries before that use the exact road.
     void setup();
 

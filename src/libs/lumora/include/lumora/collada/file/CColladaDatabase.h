@@ -39,6 +39,7 @@ class CAnimationTrackEx;
 class CRootSceneNode;
 class IMesh;
 class CSceneNodeAnimatorSet;
+class CParametricAnimationSet;
 
 class CColladaDatabase {
 public:
@@ -201,6 +202,8 @@ public:
     void constructAllImages(video::IVideoDriver* driver, boost::intrusive_ptr<video::ITexture>* out = nullptr) const;
     // The atlas rules of this database (never null; the caller owns them).
     scene::CAtlasRules* constructAtlasRules() const;
+    // The parametric animation set of that id, with its animations loaded; null when none.
+    boost::intrusive_ptr<CParametricAnimationSet> constructParametricAnimationSet(const char* id) const;
     // The rules of another database file; null when it cannot be loaded.
     static scene::CAtlasRules* constructAtlasRules(const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
                                                    CColladaFactory* factory);
