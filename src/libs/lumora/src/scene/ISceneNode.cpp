@@ -55,6 +55,20 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
                        const core::vector3df& scale)
     : Position(position), Rotation(rotation), Scale(scale), ID(id)
 {
+    // Most nodes start at the origin, unrotated and unscaled: their matrices already hold the
+    // identity that the update would compute, bit for bit.
+    static const core::vector3df Origin(0.0f, 0.0f, 0.0f);
+    static const core::quaternion Unrotated(0.0f, 0.0f, 0.0f, 1.0f);
+    static const core::vector3df Unscaled(1.0f, 1.0f, 1.0f);
+    if (std::memcmp(&Position, &Origin, sizeof Origin) == 0 &&
+        std::memcmp(&Rotation, &Unrotated, sizeof Unrotated) == 0 &&
+        std::memcmp(&Scale, &Unscaled, sizeof Unscaled) == 0) {
+        RelativeTransformation.setDefinitelyIdentityMatrix(false);
+        AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+        Flags |= EF_BOX_STALE;
+        return;
+    }
     updateAbsolutePosition(false);
 }
 
@@ -306,15 +320,18 @@ void ISceneNode::removeAll()
 
 void ISceneNode::remove()
 {
+    // A node without a parent has nothing to leave: no reference traffic for it.
+    if (Parent == nullptr)
+        return;
     boost::intrusive_ptr<ISceneNode> self(this);
-    if (Parent != nullptr)
-        Parent->removeChild(self);
+    Parent->removeChild(self);
 }
 
 void ISceneNode::setParent(ISceneNode* parent)
 {
-    boost::intrusive_ptr<ISceneNode> self(this);
-    remove();
+    // Only addChild calls this, holding the list's reference, so the node outlives remove().
+    if (Parent != nullptr)
+        remove();
     Parent = parent;
     Flags |= EF_TRANSFORM_CHANGED;
     if (parent->SceneManager != SceneManager)

@@ -6,9 +6,9 @@ namespace lumora::collada {
 
 namespace {
 
-bool isType(const scene::ISceneNode& node, const char (&code)[5])
+bool isType(std::uint32_t type, const char (&code)[5])
 {
-    return static_cast<std::uint32_t>(node.getType()) == vnf::FourCC(code);
+    return type == vnf::FourCC(code);
 }
 
 } // namespace
@@ -72,10 +72,12 @@ void CSceneNode::computeBoundingBox()
 {
     bool first = true;
     for (scene::ISceneNode& child : Children) {
-        if (isType(child, "daen") || isType(child, "daeb")) {
+        // One virtual call per child: this walk covers every node of a freshly built scene.
+        const auto type = static_cast<std::uint32_t>(child.getType());
+        if (isType(type, "daen") || isType(type, "daeb")) {
             if (auto* group = dynamic_cast<CSceneNode*>(&child))
                 group->computeBoundingBox();
-        } else if (!isType(child, "daes") && !isType(child, "daem") && !isType(child, "daeM")) {
+        } else if (!isType(type, "daes") && !isType(type, "daem") && !isType(type, "daeM")) {
             continue;
         }
         const core::aabbox3df& local = child.getBoundingBox();
