@@ -1,6 +1,7 @@
 #include "lumora/collada/node/CSceneNode.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace lumora::collada {
 
@@ -75,7 +76,10 @@ void CSceneNode::computeBoundingBox()
         // One virtual call per child: this walk covers every node of a freshly built scene.
         const auto type = static_cast<std::uint32_t>(child.getType());
         if (isType(type, "daen") || isType(type, "daeb")) {
-            if (auto* group = dynamic_cast<CSceneNode*>(&child))
+            // Plain groups skip the costly cross-cast; derived groups still take it.
+            CSceneNode* group = typeid(child) == typeid(CSceneNode) ? static_cast<CSceneNode*>(&child)
+                                                                    : dynamic_cast<CSceneNode*>(&child);
+            if (group != nullptr)
                 group->computeBoundingBox();
         } else if (!isType(type, "daes") && !isType(type, "daem") && !isType(type, "daeM")) {
             continue;
