@@ -103,6 +103,43 @@ TEST(SceneNode, NewNodeHasDefaultsAndWorldMatrixFromItsArguments)
     EXPECT_TRUE(node.definitelyHaveAbsoluteTransformation());
 }
 
+// Nodes made at the origin skip the first matrix update: they must end up exactly where one
+// would have left them, and still follow later moves.
+TEST(SceneNode, NodeMadeAtTheOriginIsAsIfItsMatricesHadBeenComputed)
+{
+    TestNode fresh("fresh");
+    TestNode reset("reset", nullptr, -1, {1, 2, 3}, core::quaternion(0.0f, Pi / 2, 0.0f), {2, 2, 2});
+    reset.setPosition({0, 0, 0});
+    reset.setRotation(core::quaternion());
+    reset.setScale({1, 1, 1});
+    reset.updateAbsolutePosition(false);
+
+    EXPECT_EQ(fresh.getFlags(), reset.getFlags());
+    EXPECT_EQ(fresh.getRelativeTransformation(), reset.getRelativeTransformation());
+    EXPECT_EQ(fresh.getAbsoluteTransformation(), reset.getAbsoluteTransformation());
+    EXPECT_EQ(fresh.definitelyHaveRelativeTransformation(), reset.definitelyHaveRelativeTransformation());
+    EXPECT_EQ(fresh.definitelyHaveAbsoluteTransformation(), reset.definitelyHaveAbsoluteTransformation());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(fresh.getAbsoluteTransformation()[i], core::matrix4()[i]) << i;
+
+    fresh.setPosition({1, 2, 3});
+    fresh.updateAbsolutePosition(false);
+    expectNear(worldPoint(fresh, {1, 0, 0}), {2, 2, 3});
+    fresh.setRotation(core::quaternion(0.0f, Pi / 2, 0.0f));
+    fresh.setScale({2, 2, 2});
+    fresh.updateAbsolutePosition(false);
+    expectNear(worldPoint(fresh, {1, 0, 0}), {1, 2, 1});
+}
+
+// A negative zero in the start rotation is not the plain origin: the matrices are computed.
+TEST(SceneNode, NodeMadeWithANegativeZeroRotationComputesItsMatrices)
+{
+    TestNode node("n", nullptr, -1, {0, 0, 0}, core::quaternion(-0.0f, 0.0f, 0.0f, 1.0f), {1, 1, 1});
+    EXPECT_FALSE(node.hasFlag(ISceneNode::EF_COMPONENTS_CHANGED));
+    EXPECT_TRUE(node.hasFlag(ISceneNode::EF_BOX_STALE));
+    expectNear(worldPoint(node, {1, 2, 3}), {1, 2, 3});
+}
+
 TEST(SceneNode, PositionOnlyChangeKeepsRotationWhileRotationChangeRebuildsIt)
 {
     auto node = makeNode("n");

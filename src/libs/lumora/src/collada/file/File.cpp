@@ -383,6 +383,17 @@ const void* File::resolve(std::uint32_t value, std::size_t elementSize, std::siz
 
 const char* File::text(String s) const
 {
+    // Texts in the loaded image (nearly all of them) take one lookup, not two.
+    if (s.Value != 0 && mOk) {
+        const File* owner = mSpaces[s.Value >> 31];
+        if (owner != nullptr && owner->mOk) {
+            const std::uint32_t offset = owner->mInPlace ? s.Value : (s.Value & ~kBit31);
+            if (offset < owner->mLoaded) {
+                const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
+                return std::memchr(first, 0, owner->mLoaded - offset) ? first : nullptr;
+            }
+        }
+    }
     const char* first = static_cast<const char*>(resolve(s.Value, 1, 1, 1));
     if (!first)
         return nullptr;
