@@ -88,16 +88,19 @@ void CSceneNode::computeBoundingBox()
         const float* m = child.getRelativeTransformation().pointer();
         const float mins[3] = {local.MinEdge.X, local.MinEdge.Y, local.MinEdge.Z};
         const float maxs[3] = {local.MaxEdge.X, local.MaxEdge.Y, local.MaxEdge.Z};
+        // Written out (same sums, same order): the loop form is not unrolled and this walk
+        // touches every node of a freshly built scene.
         float lo[3], hi[3];
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = hi[i] = m[12 + i];
-            for (int j = 0; j < 3; ++j) {
-                const float a = m[i + 4 * j] * mins[j];
-                const float b = m[i + 4 * j] * maxs[j];
-                lo[i] += std::min(a, b);
-                hi[i] += std::max(a, b);
-            }
-        }
+        const auto axis = [&](int i) {
+            const float a0 = m[i] * mins[0], b0 = m[i] * maxs[0];
+            const float a1 = m[i + 4] * mins[1], b1 = m[i + 4] * maxs[1];
+            const float a2 = m[i + 8] * mins[2], b2 = m[i + 8] * maxs[2];
+            lo[i] = ((m[12 + i] + std::min(a0, b0)) + std::min(a1, b1)) + std::min(a2, b2);
+            hi[i] = ((m[12 + i] + std::max(a0, b0)) + std::max(a1, b1)) + std::max(a2, b2);
+        };
+        axis(0);
+        axis(1);
+        axis(2);
         const core::aabbox3df box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
         if (first)
             Box = box;
