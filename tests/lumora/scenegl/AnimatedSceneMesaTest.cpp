@@ -2,6 +2,7 @@
 // and read back: a player bound to the root of a tree moves a red square along the keys of a
 // generated database as the scene manager's frames advance, wraps at the end of the
 // animation, and holds the last key once looping is off.
+#include "support/GLSLRenderer.h"
 #include "support/GLTestContext.h"
 
 #include "../collada/animation/PlayerFixture.h"
@@ -82,20 +83,7 @@ protected:
         driver = createOpenGLES2Driver(context.Device());
         ASSERT_TRUE(driver);
         manager = new CSceneManager(driver, nullptr, new CSceneGraphCuller(), nullptr, nullptr, nullptr);
-        const char* vs[] = {kVertex, nullptr};
-        const char* fs[] = {kFragment, nullptr};
-        boost::intrusive_ptr<CGLSLShaderCode> v(new CGLSLShaderCode("v", vs, EST_GLSL_ES_VERTEX, driver.get(), false, true));
-        boost::intrusive_ptr<CGLSLShaderCode> f(new CGLSLShaderCode("f", fs, EST_GLSL_ES_FRAGMENT, driver.get(), false, true));
-        IShaderManager* shaders = driver->getShaderManager();
-        boost::intrusive_ptr<IShader> program(new CGLSLShader(shaders->getNextId(), "flat", v, f, driver.get(), true));
-        ASSERT_TRUE(program->isValid());
-        shaders->addShader(program);
-        CMaterialRendererManager& m = *driver->getMaterialRendererManager();
-        ASSERT_TRUE(m.beginMaterialRenderer("Flat", true));
-        m.beginTechnique("main", true);
-        ASSERT_TRUE(m.addRenderPass(program, detail::renderpass::SRenderState()));
-        m.endTechnique(true, 0);
-        renderer = m.get(m.endMaterialRenderer());
+        renderer = testsupport::makeGLSLRenderer(*driver, "Flat", kVertex, kFragment);
         ASSERT_TRUE(renderer);
         tintId = renderer->getParameterID("tint");
     }

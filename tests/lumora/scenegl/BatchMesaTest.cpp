@@ -1,6 +1,7 @@
 // A compiled scene on a real OpenGL ES 2.0 implementation (Mesa on a pbuffer), read back: a
 // scene of mesh nodes drawn node by node, then the same scene compiled into a batch mesh and
 // drawn by one batch scene node, gives the same image; a close-up draws only what it sees.
+#include "support/GLSLRenderer.h"
 #include "support/GLTestContext.h"
 
 #include "lumora/core/Init.h"
@@ -61,21 +62,7 @@ protected:
         driver = createOpenGLES2Driver(context.Device());
         ASSERT_TRUE(driver);
         manager = new CSceneManager(driver, nullptr, new CSceneGraphCuller(), nullptr, nullptr, nullptr);
-        const char* vs[] = {kVertex, nullptr};
-        const char* fs[] = {kFragment, nullptr};
-        boost::intrusive_ptr<CGLSLShaderCode> v(new CGLSLShaderCode("v", vs, EST_GLSL_ES_VERTEX, driver.get(), false, true));
-        boost::intrusive_ptr<CGLSLShaderCode> f(new CGLSLShaderCode("f", fs, EST_GLSL_ES_FRAGMENT, driver.get(), false, true));
-        IShaderManager* shaders = driver->getShaderManager();
-        boost::intrusive_ptr<IShader> program(new CGLSLShader(shaders->getNextId(), "tinted", v, f, driver.get(), true));
-        ASSERT_TRUE(program->isValid());
-        shaders->addShader(program);
-        CMaterialRendererManager& m = *driver->getMaterialRendererManager();
-        ASSERT_TRUE(m.beginMaterialRenderer("Tinted", true));
-        m.beginTechnique("main", true);
-        detail::renderpass::SRenderState state;
-        ASSERT_TRUE(m.addRenderPass(program, state));
-        m.endTechnique(true, 0);
-        renderer = m.get(m.endMaterialRenderer());
+        renderer = testsupport::makeGLSLRenderer(*driver, "Tinted", kVertex, kFragment);
         ASSERT_TRUE(renderer);
         tintId = renderer->getParameterID("tint");
         ASSERT_NE(tintId, 0xFFFF);

@@ -2,6 +2,7 @@
 // pbuffer), read back: a camera, a light and three meshes (a hand-made square, a cube and a
 // sphere from the geometry creator), each where its projection says;
 // turning the camera culls the meshes behind it and draws the one now in front.
+#include "support/GLSLRenderer.h"
 #include "support/GLTestContext.h"
 
 #include "lumora/core/Init.h"
@@ -81,20 +82,7 @@ protected:
         ASSERT_TRUE(driver);
         manager = new CSceneManager(driver, nullptr, new CSceneGraphCuller(), nullptr, nullptr, nullptr);
 
-        const char* vs[] = {kVertex, nullptr};
-        const char* fs[] = {kFragment, nullptr};
-        boost::intrusive_ptr<CGLSLShaderCode> v(new CGLSLShaderCode("v", vs, EST_GLSL_ES_VERTEX, driver.get(), false, true));
-        boost::intrusive_ptr<CGLSLShaderCode> f(new CGLSLShaderCode("f", fs, EST_GLSL_ES_FRAGMENT, driver.get(), false, true));
-        IShaderManager* shaders = driver->getShaderManager();
-        boost::intrusive_ptr<IShader> program(new CGLSLShader(shaders->getNextId(), "scene", v, f, driver.get(), true));
-        ASSERT_TRUE(program->isValid());
-        shaders->addShader(program);
-        CMaterialRendererManager& m = *driver->getMaterialRendererManager();
-        ASSERT_TRUE(m.beginMaterialRenderer("SceneLit", true));
-        m.beginTechnique("main", true);
-        ASSERT_TRUE(m.addRenderPass(program, detail::renderpass::SRenderState()));
-        m.endTechnique(true, 0);
-        renderer = m.get(m.endMaterialRenderer());
+        renderer = testsupport::makeGLSLRenderer(*driver, "SceneLit", kVertex, kFragment);
         ASSERT_TRUE(renderer);
         tintId = renderer->getParameterID("tint");
         ASSERT_NE(tintId, 0xFFFF);
