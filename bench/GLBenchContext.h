@@ -28,7 +28,7 @@ public:
         using namespace lumora;
         using namespace lumora::video;
         display = plat::GetEGLDisplay();
-        if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE)
+        if (display == EGL_NO_DISPLAY || plat::InitializeEGL(display) != EGL_TRUE)
             return;
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                         EGL_DEPTH_SIZE, 16, EGL_NONE};

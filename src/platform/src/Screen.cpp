@@ -7,6 +7,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
 #include <cstdio>
@@ -297,6 +299,32 @@ EGLDisplay GetEGLDisplay()
     if (!getPlatformDisplay)
         return EGL_NO_DISPLAY;
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+namespace {
+
+// Names of the loaded graphics driver modules (Mesa's "<name>_dri.so" megadriver, or its
+// gallium library in newer releases).
+int CollectDriverModule(dl_phdr_info* info, size_t, void* data)
+{
+    std::string const name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos)
+        static_cast<std::vector<std::string>*>(data)->push_back(name);
+    return 0;
+}
+
+} // namespace
+
+EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major, EGLint* minor)
+{
+    if (eglInitialize(display, major, minor) != EGL_TRUE)
+        return EGL_FALSE;
+    std::vector<std::string> modules;
+    dl_iterate_phdr(CollectDriverModule, &modules);
+    // A reference that is never dropped, on a module already loaded: only marks it resident.
+    for (std::string const& module : modules)
+        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return EGL_TRUE;
 }
 
 EGLint GetSurfaceTypeBit()

@@ -30,7 +30,7 @@ public:
     MesaContext()
     {
         mDisplay = plat::GetEGLDisplay();
-        if (mDisplay == EGL_NO_DISPLAY || eglInitialize(mDisplay, nullptr, nullptr) != EGL_TRUE)
+        if (mDisplay == EGL_NO_DISPLAY || plat::InitializeEGL(mDisplay) != EGL_TRUE)
             return;
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                         EGL_NONE};

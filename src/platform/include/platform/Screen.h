@@ -60,6 +60,10 @@ std::string WindowSystemName();
 std::string HeadlessReason();
 // The EGL display of the platform: X11 when there is a window system, else surfaceless Mesa.
 EGLDisplay GetEGLDisplay();
+// eglInitialize on the display, keeping the graphics driver it loads for the rest of the process:
+// Mesa unloads its driver at the last eglTerminate, and the driver's one-time initialisation then
+// leaves an allocation nothing can reach (a leak report at exit) and a reload on the next start.
+EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major = nullptr, EGLint* minor = nullptr);
 // The surface kind configurations must support: EGL_WINDOW_BIT or EGL_PBUFFER_BIT.
 EGLint GetSurfaceTypeBit();
 // The drawable for a window: a window surface on X11, a pbuffer of the window's size otherwise.

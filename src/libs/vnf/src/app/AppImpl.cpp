@@ -260,7 +260,7 @@ bool App::Impl::CreateGLESContext(CreationSettings const& settings, PlatformInfo
         eglReleaseThread();
         return false;
     }
-    if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
+    if (plat::InitializeEGL(display) != EGL_TRUE) {
         FailDisplay(info, display);
         return false;
     }
