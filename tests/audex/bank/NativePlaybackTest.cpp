@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -430,19 +431,29 @@ TEST(NativePlayback, StatesAskedFromAnotherThreadAreAppliedInOrder)
     DecoderNativeCursor* c = bank.Cursor();
     Take(c, 4);
     int const requests = 200;
-    std::thread asker([c] {
+    std::atomic<bool> asked{false};
+    std::thread asker([c, &asked] {
         for (int i = 0; i < requests; ++i)
             c->SetInteractiveMusicState(i % 2 ? "s0" : "s1");
+        asked = true;
     });
-    // Each request alternates the state, so each one applied changes the level heard.
+    // Each request alternates the state, so each one applied changes the level heard. The loop
+    // follows the asker's progress, however slowly it is scheduled: once it has queued everything,
+    // one decode per request is enough to apply the rest.
     int changes = 0;
     int last = 1;  // state 0, heard before the asking began
-    for (int i = 0; i < 50000 && changes < requests; ++i) {
+    int afterAsked = 0;
+    while (changes < requests && afterAsked <= requests) {
+        bool allQueued = asked.load();
         std::vector<int16_t> piece = Take(c, 4);
         ASSERT_FALSE(piece.empty());
         if (piece[0] != last)
             ++changes;
         last = piece[0];
+        if (allQueued)
+            ++afterAsked;
+        else
+            std::this_thread::yield();
     }
     asker.join();
     Take(c, 4);
