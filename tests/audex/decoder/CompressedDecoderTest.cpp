@@ -340,6 +340,24 @@ TEST(AudexMusepackDecoder, LoopingFillsTheRequestAcrossTheEnd)
               std::vector<int16_t>(whole.begin(), whole.begin() + 1000));
 }
 
+// A file cut short plays what is there, as the reference decoder does: the frames before the
+// cut, the same as the whole file's, then the end.
+TEST(AudexMusepackDecoder, ACutFilePlaysWhatIsThere)
+{
+    ASSERT_FALSE(MpcFile().empty());
+    Source whole(MpcFile(), DecoderMPC8Factory(nullptr));
+    std::vector<int16_t> all = DecodeAll(whole.cursor);
+    std::string cut = MpcFile().substr(0, MpcFile().size() * 3 / 5);
+    Source s(cut, DecoderMPC8Factory(nullptr));
+    ASSERT_EQ(s.cursor->GetTrackParams().numChannels, 2);
+    std::vector<int16_t> out = DecodeAll(s.cursor);
+    EXPECT_GT(out.size(), all.size() / 2);
+    EXPECT_LT(out.size(), all.size() * 2 / 3);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), all.begin()));
+    int16_t buffer[64];
+    EXPECT_EQ(s.cursor->Decode(buffer, sizeof buffer), 0);
+}
+
 TEST(AudexMusepackDecoder, SamplingRateOverride)
 {
     ASSERT_FALSE(MpcFile().empty());
