@@ -378,22 +378,26 @@ struct BadBlockCase {
 
 class NativeBadBlock : public ::testing::TestWithParam<BadBlockCase> {};
 
-// A block header out of the tables' range ends the segment after the good block, with a logged
-// error and no read outside the tables.
-TEST_P(NativeBadBlock, EndsTheSegmentAfterTheLastGoodBlock)
+// A block header out of the tables' range plays as silence of the block's length, with a logged
+// error and no read outside the tables: the segment keeps its timing and its length.
+TEST_P(NativeBadBlock, PlaysAsSilenceOfTheBlocksLength)
 {
     BadBlockCase const& p = GetParam();
     vntools::NativeBankSpec spec = StatePerSegment({{Ramp(300, 100), {}}}, 1, {}, p.formatTag, 1);
     spec.playlists[0].loopCount = 1;
     spec.groups[0].loopCount = 1;
-    std::string bytes = vntools::WriteNativeBank(spec).bytes;
+    vntools::NativeBankFile file = vntools::WriteNativeBank(spec);
+    std::string bytes = file.bytes;
     uint32_t audio = static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
     bytes[audio + 64 + p.headerByte] = p.value;
+    std::vector<int16_t> expected = file.decoded[0];
+    std::fill(expected.begin() + static_cast<long>(p.framesPerBlock),
+              expected.begin() + static_cast<long>(2 * p.framesPerBlock), 0);
     test::LogCapture log;
     Bank bank(bytes);
     DecoderNativeCursor* c = bank.Cursor();
-    std::vector<int16_t> out = Take(c, 300);
-    EXPECT_EQ(out.size(), p.framesPerBlock);
+    std::vector<int16_t> out = Take(c, 400);
+    EXPECT_EQ(out, expected);
     EXPECT_FALSE(c->HasData());
     EXPECT_TRUE(log.Contains(p.message));
 }
