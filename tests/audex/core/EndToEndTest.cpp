@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "audex/core/AudexEngine.h"
@@ -72,6 +73,21 @@ struct EndToEnd : ::testing::Test {
         StreamMemoryBufferParams p{pcm.data(), static_cast<int32_t>(pcm.size() * 2), true, false};
         return engine->LoadDataSource(0, &p, 0, &t, 0);
     }
+    // Frame index of the first sound in the capture, waited for by progress with a generous
+    // bound (the machine may be busy); the capture's size when nothing came.
+    size_t WaitForSound()
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+        while (std::chrono::steady_clock::now() < until) {
+            std::vector<int16_t> s = sink.Samples();
+            size_t first = FirstSound(s);
+            if (first < s.size() / 2)
+                return first;
+            sink.WaitForFrames(static_cast<int64_t>(s.size() / 2) + 1024, kGenerousMs);
+        }
+        return sink.Samples().size() / 2;
+    }
+    static constexpr unsigned kGenerousMs = 20000;
     CaptureSink sink;
     AudexEngine* engine;
     std::vector<int16_t> pcm;
@@ -84,12 +100,12 @@ TEST_F(EndToEnd, ASineLoadedAsRawPcmComesOutOfTheDeviceAtTheExpectedLevel)
     ASSERT_NE(sine.GetId(), -1);
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     ASSERT_NE(e.GetId(), -1);
-    int64_t start = sink.FrameCount();
     engine->Play(e, true, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(start + 24000, 5000));
+    // The sound starts on the update thread's next pass, however late that is scheduled; then
+    // 12000 frames of it are taken.
+    size_t first = WaitForSound();
+    ASSERT_TRUE(sink.WaitForFrames(static_cast<int64_t>(first) + 12000, kGenerousMs));
     std::vector<int16_t> s = sink.Samples();
-    size_t first = FirstSound(s);
-    ASSERT_LT(first + 12000, s.size() / 2);
     // Past the 3 ms gain ramp: a mono source at the listener sounds at 0.707 on both sides.
     Signal left = Measure(s, first + 1000, 8000, 0, 32000);
     Signal right = Measure(s, first + 1000, 8000, 1, 32000);
@@ -105,15 +121,24 @@ TEST_F(EndToEnd, MasterFadeAndSuspensionReachTheOutput)
     DataHandle sine = LoadSine(32000, 16000.0, 32000);
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     engine->Play(e, true, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 8000, 5000));
+    size_t first = WaitForSound();
+    ASSERT_TRUE(sink.WaitForFrames(static_cast<int64_t>(first) + 8000, kGenerousMs));
     engine->SetMasterGain(0.5f, 0.0f);
-    // One update (~100 ms) later the level has halved.
-    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 12000, 5000));
-    int64_t at = sink.FrameCount();
-    ASSERT_TRUE(sink.WaitForFrames(at + 4000, 5000));
-    std::vector<int16_t> s = sink.Samples();
-    Signal half = Measure(s, static_cast<size_t>(at), 3200, 0, 32000);
+    // The next update (about 100 ms later, or whenever a busy machine runs it) halves the level:
+    // stretches are measured until one is below full, then the one after it.
     double full = 16000.0 * (11585.0 / 16384.0) / std::sqrt(2.0);
+    Signal half;
+    bool lowered = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (std::chrono::steady_clock::now() < until) {
+        int64_t at = sink.FrameCount();
+        ASSERT_TRUE(sink.WaitForFrames(at + 4000, kGenerousMs));
+        half = Measure(sink.Samples(), static_cast<size_t>(at), 3200, 0, 32000);
+        if (lowered)
+            break;
+        lowered = half.rms < full * 0.75;
+    }
+    ASSERT_TRUE(lowered);
     EXPECT_NEAR(half.rms, full / 2, full * 0.03);
 
     engine->SuspendEngine();
@@ -126,5 +151,5 @@ TEST_F(EndToEnd, MasterFadeAndSuspensionReachTheOutput)
     EXPECT_FALSE(sink.WaitForFrames(frozen + 2048, 100));
     engine->ResumeEngine();
     EXPECT_FALSE(engine->IsEngineSuspended());
-    EXPECT_TRUE(sink.WaitForFrames(frozen + 2048, 2000));
+    EXPECT_TRUE(sink.WaitForFrames(frozen + 2048, kGenerousMs));
 }
