@@ -46,14 +46,6 @@ Signal Measure(std::vector<int16_t> const& s, size_t firstFrame, size_t frames, 
     return out;
 }
 
-size_t FirstSound(std::vector<int16_t> const& s)
-{
-    for (size_t i = 0; i < s.size() / 2; ++i)
-        if (s[2 * i] != 0 || s[2 * i + 1] != 0)
-            return i;
-    return s.size();
-}
-
 struct EndToEnd : ::testing::Test {
     EndToEnd()
     {
@@ -73,20 +65,6 @@ struct EndToEnd : ::testing::Test {
         StreamMemoryBufferParams p{pcm.data(), static_cast<int32_t>(pcm.size() * 2), true, false};
         return engine->LoadDataSource(0, &p, 0, &t, 0);
     }
-    // Frame index of the first sound in the capture, waited for by progress with a generous
-    // bound (the machine may be busy); the capture's size when nothing came.
-    size_t WaitForSound()
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
-        while (std::chrono::steady_clock::now() < until) {
-            std::vector<int16_t> s = sink.Samples();
-            size_t first = FirstSound(s);
-            if (first < s.size() / 2)
-                return first;
-            sink.WaitForFrames(static_cast<int64_t>(s.size() / 2) + 1024, kGenerousMs);
-        }
-        return sink.Samples().size() / 2;
-    }
     static constexpr unsigned kGenerousMs = 20000;
     CaptureSink sink;
     AudexEngine* engine;
@@ -101,11 +79,9 @@ TEST_F(EndToEnd, ASineLoadedAsRawPcmComesOutOfTheDeviceAtTheExpectedLevel)
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     ASSERT_NE(e.GetId(), -1);
     engine->Play(e, true, 0.0f);
-    // The sound starts on the update thread's next pass, however late that is scheduled; then
-    // 12000 frames of it are taken.
-    size_t first = WaitForSound();
-    ASSERT_TRUE(sink.WaitForFrames(static_cast<int64_t>(first) + 12000, kGenerousMs));
+    size_t first = test::WaitForSound(sink, 12000);
     std::vector<int16_t> s = sink.Samples();
+    ASSERT_LT(first + 12000, s.size() / 2);
     // Past the 3 ms gain ramp: a mono source at the listener sounds at 0.707 on both sides.
     Signal left = Measure(s, first + 1000, 8000, 0, 32000);
     Signal right = Measure(s, first + 1000, 8000, 1, 32000);
@@ -121,8 +97,8 @@ TEST_F(EndToEnd, MasterFadeAndSuspensionReachTheOutput)
     DataHandle sine = LoadSine(32000, 16000.0, 32000);
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     engine->Play(e, true, 0.0f);
-    size_t first = WaitForSound();
-    ASSERT_TRUE(sink.WaitForFrames(static_cast<int64_t>(first) + 8000, kGenerousMs));
+    size_t first = test::WaitForSound(sink, 8000);
+    ASSERT_LT(first + 8000, sink.Samples().size() / 2);
     engine->SetMasterGain(0.5f, 0.0f);
     // The next update (about 100 ms later, or whenever a busy machine runs it) halves the level:
     // stretches are measured until one is below full, then the one after it.
