@@ -1,4 +1,4 @@
-// Sound decoding: a 60-second Ogg Vorbis file through the engine's decoder against stb_vorbis
+// Sound decoding: a 60-second Ogg Vorbis file through the engine's decoder against libvorbisfile
 // called directly on the same bytes (the ratio of the two is the measure), and IMA ADPCM
 // decoding through the WAV decoder in samples per second.
 #include <benchmark/benchmark.h>
@@ -10,8 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "audex/core/AudexNew.h"
 #include "audex/core/StreamMemoryBuffer.h"
@@ -94,13 +93,17 @@ void BM_VorbisDirect(benchmark::State& state)
     std::vector<short> out(kChunkBytes / 2);
     int64_t frames = 0;
     for (auto _ : state) {
-        int error = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<unsigned char const*>(bytes.data()),
-                                               static_cast<int>(bytes.size()), &error, nullptr);
-        int n;
-        while ((n = stb_vorbis_get_samples_short_interleaved(v, 2, out.data(), static_cast<int>(out.size()))) > 0)
-            frames += n;
-        stb_vorbis_close(v);
+        FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+        OggVorbis_File v;
+        if (!file || ov_open(file, &v, nullptr, 0) != 0) {
+            state.SkipWithError("libvorbisfile could not open the tone");
+            return;
+        }
+        long n;
+        int link = 0;
+        while ((n = ov_read(&v, reinterpret_cast<char*>(out.data()), kChunkBytes, 0, 2, 1, &link)) > 0)
+            frames += n / 4;
+        ov_clear(&v);  // closes the file
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }

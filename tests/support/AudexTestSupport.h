@@ -2,6 +2,7 @@
 // Shared pieces of the sound-engine tests: a log watcher, PCM generators, a scripted voice
 // and a driver that hands them out, and an internal engine set up with memory streams and the
 // raw decoder. Header-only: only the sound-engine test programs include it.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "audex/decoder/DecoderRaw.h"
 #include "audex/mixer/DriverInterface.h"
 #include "audex/mixer/MiniBus.h"
+#include "audex/output/CapturePcmDevice.h"
 
 namespace audex::test {
 
@@ -75,6 +77,32 @@ inline std::vector<int16_t> Sine16(int channels, int rate, double hz, int frames
             out[static_cast<size_t>(i) * channels + c] = v;
     }
     return out;
+}
+
+// Frame index of the first nonzero frame of a stereo capture; its frame count when none.
+inline size_t FirstSound(std::vector<int16_t> const& s)
+{
+    for (size_t i = 0; i < s.size() / 2; ++i)
+        if (s[2 * i] != 0 || s[2 * i + 1] != 0)
+            return i;
+    return s.size() / 2;
+}
+
+// Waits for the first sound in the capture, then for more than `after` frames of it, by
+// progress: a sound starts on the update thread's next pass, however late a busy machine
+// schedules it. The bound only keeps a broken run finite. The first sound's frame, or the
+// capture's frame count when nothing (or not enough) came.
+inline size_t WaitForSound(CaptureSink& sink, int64_t after, unsigned generousMs = 20000)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(generousMs);
+    while (std::chrono::steady_clock::now() < until) {
+        std::vector<int16_t> s = sink.Samples();
+        size_t first = FirstSound(s);
+        if (first < s.size() / 2)
+            return sink.WaitForFrames(static_cast<int64_t>(first) + after + 1, generousMs) ? first : s.size() / 2;
+        sink.WaitForFrames(static_cast<int64_t>(s.size() / 2) + 1024, generousMs);
+    }
+    return sink.Samples().size() / 2;
 }
 
 // A voice whose state follows the calls it gets, as the mixer's does, and that records them.

@@ -138,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBank{"SegmentRecordsTooLarge", [](std::string& s) { SetWord(s, "Segm", 0, 1); }},
         BrokenBank{"CueOfAMissingSegment", [](std::string& s) { SetWord(s, "Cues", 2, 7); }},
         BrokenBank{"CueOutsideItsSegment", [](std::string& s) { SetWord(s, "Cues", 3, 5000); }},
-        BrokenBank{"EntryCueAfterExitCue", [](std::string& s) { SetWord(s, "Cues", 3, 350); }},
         BrokenBank{"StateOfAMissingPlaylist", [](std::string& s) { SetWord(s, "Stat", 1, 9); }},
         BrokenBank{"StateNameWithoutItsEnd",
                    [](std::string& s) {
@@ -155,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Record 3 is the first element of a random group; word 8 of a record is its weight.
         BrokenBank{"NegativeWeight", [](std::string& s) { SetWord(s, "Grpe", 1 + 3 * 8 + 7, 0xFFFFFFF0u); }},
         BrokenBank{"NineChannels", [](std::string& s) { SetWord(s, "Afmt", 0, 1 | (9u << 16)); }},
+        BrokenBank{"RateZero", [](std::string& s) { SetWord(s, "Afmt", 1, 0); }},
+        // A second of output would not fit the 32-bit byte counts of snapshots and rewinds.
+        BrokenBank{"RateBeyondTheByteCounts", [](std::string& s) { SetWord(s, "Afmt", 1, 0x40000000u); }},
+        BrokenBank{"NegativeCue", [](std::string& s) { SetWord(s, "Cues", 3, 0xFFFFFFFFu); }},
         BrokenBank{"GroupsBeforePlaylists",
                    [](std::string& s) { vntools::PutBankU32(s, vntools::FindBankChunk(s, "Plst"), 0x78787878); }}),
     [](auto const& info) { return vntest::CaseName(info.param.name); });
@@ -241,5 +244,132 @@ TEST(NativeBankReader, AnUnknownSampleFormatLeavesNoSubDecoderAndSaysSo)
     c->Rewind(10);
     c->Reset();
 }
+
+} // namespace
+
+namespace {
+
+// Banks that break no bound play as their tables say, whatever the reader once refused.
+struct PlayableBank {
+    std::string name;
+    std::function<vntools::NativeBankSpec()> spec;
+    std::vector<int16_t> heard;  // everything the track plays, in calls of 64 frames
+};
+
+vntools::NativeBankSpec OnePlaylist(std::vector<vntools::BankSegment> segments, std::vector<vntools::BankGroup> groups,
+                                    std::vector<vntools::BankElement> elements)
+{
+    vntools::NativeBankSpec spec;
+    spec.sampleRate = 8000;
+    spec.segments = std::move(segments);
+    spec.states = {{"only", 0}};
+    spec.playlists = {{0, 1}};
+    spec.groups = std::move(groups);
+    spec.elements = std::move(elements);
+    return spec;
+}
+
+std::vector<int16_t> Joined(std::vector<std::vector<int16_t>> const& parts)
+{
+    std::vector<int16_t> all;
+    for (auto const& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+class NativeBankPlayable : public ::testing::TestWithParam<PlayableBank> {};
+
+// Everything the track plays in calls of 64 frames; bounded, so that a track that never ends
+// fails rather than hangs.
+std::vector<int16_t> TakeAll(DecoderNativeCursor* c)
+{
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 1000 && c->HasData(); ++i) {
+        std::vector<int16_t> piece = Take(c, 64);
+        if (piece.empty())
+            break;
+        heard.insert(heard.end(), piece.begin(), piece.end());
+    }
+    return heard;
+}
+
+TEST_P(NativeBankPlayable, PlaysWhatItsTablesSay)
+{
+    test::LogCapture log;
+    Bank bank(GetParam().spec());
+    DecoderNativeCursor* c = bank.Cursor();
+    EXPECT_FALSE(log.Contains("Native bank refused"));
+    EXPECT_EQ(c->GetTrackParams().numChannels, 1);
+    EXPECT_EQ(TakeAll(c), GetParam().heard);
+    EXPECT_FALSE(c->HasData());
+    // The ADPCM formats give as many frames, and rewinding replays without a fault.
+    for (int tag : {17, 2}) {
+        vntools::NativeBankSpec spec = GetParam().spec();
+        spec.formatTag = tag;
+        spec.blockBytesPerChannel = 64;
+        Bank adpcm(spec);
+        DecoderNativeCursor* a = adpcm.Cursor();
+        EXPECT_EQ(TakeAll(a).size(), GetParam().heard.size()) << "format " << tag;
+        a->Rewind(a->GetRewindLimit());
+        TakeAll(a);
+    }
+    EXPECT_FALSE(log.Contains("Native bank refused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Native, NativeBankPlayable,
+    ::testing::Values(
+        // The entry cue (300) lies after the exit cue (100): the pass holds no frame; with an
+        // exit point to the last frame the element plays from its entry cue to its end.
+        PlayableBank{"EntryCueAfterExitCuePlaysOnToTheEnd",
+                     [] {
+                         return OnePlaylist({{Ramp(400, 1000), {300, 100}}}, {{0, 0, 0, 1, -1}},
+                                            {{0, 0, 0, 0, 1, 1, 1}});
+                     },
+                     Ramp(100, 1300)},
+        PlayableBank{"EntryCueAfterExitCueEndsTheElement",
+                     [] {
+                         return OnePlaylist({{Ramp(400, 1000), {300, 100}}, {Ramp(30, 5000), {}}}, {{0, 0, 0, 1, -1}},
+                                            {{0, 0, 0, 0, 0, 1, 1}, {0, 0, 1, 0, 0, 1, 1}});
+                     },
+                     Ramp(30, 5000)},
+        PlayableBank{"EntryCueAfterExitCueRepeatingForeverEnds",
+                     [] {
+                         return OnePlaylist({{Ramp(400, 1000), {300, 100}}}, {{0, 0, 0, 1, -1}},
+                                            {{0, 0, 0, 0, 0, 0, 1}});
+                     },
+                     std::vector<int16_t>{}},
+        PlayableBank{"EmptySegmentIsPassedOver",
+                     [] {
+                         return OnePlaylist({{Ramp(50, 1000), {}}, {{}, {}}, {Ramp(30, 5000), {}}}, {{0, 0, 0, 1, -1}},
+                                            {{0, 0, 0, 0, 0, 1, 1}, {0, 0, 1, 0, 0, 1, 1}, {0, 0, 2, 0, 0, 1, 1}});
+                     },
+                     Joined({Ramp(50, 1000), Ramp(30, 5000)})},
+        PlayableBank{"EmptyGroupIsPassedOver",
+                     [] {
+                         return OnePlaylist({{Ramp(50, 1000), {}}}, {{0, 0, 0, 1, -1}, {0, 0, 0, 1, -1}},
+                                            {{0, 1, 0, 0, 0, 1, 1}});
+                     },
+                     Ramp(50, 1000)},
+        PlayableBank{"PlaylistWithoutGroupsIsSilent",
+                     [] { return OnePlaylist({{Ramp(50, 1000), {}}}, {}, {}); }, std::vector<int16_t>{}},
+        PlayableBank{"NoStatesNorPlaylistsIsSilent",
+                     [] {
+                         vntools::NativeBankSpec spec = OnePlaylist({{Ramp(50, 1000), {}}}, {}, {});
+                         spec.states.clear();
+                         spec.playlists.clear();
+                         return spec;
+                     },
+                     std::vector<int16_t>{}},
+        // The mixer resamples any rate.
+        PlayableBank{"RateAbove192000",
+                     [] {
+                         vntools::NativeBankSpec spec =
+                             OnePlaylist({{Ramp(50, 1000), {}}}, {{0, 0, 0, 1, -1}}, {{0, 0, 0, 0, 0, 1, 1}});
+                         spec.sampleRate = 384000;
+                         return spec;
+                     },
+                     Ramp(50, 1000)}),
+    [](auto const& info) { return vntest::CaseName(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -377,22 +378,26 @@ struct BadBlockCase {
 
 class NativeBadBlock : public ::testing::TestWithParam<BadBlockCase> {};
 
-// A block header out of the tables' range ends the segment after the good block, with a logged
-// error and no read outside the tables.
-TEST_P(NativeBadBlock, EndsTheSegmentAfterTheLastGoodBlock)
+// A block header out of the tables' range plays as silence of the block's length, with a logged
+// error and no read outside the tables: the segment keeps its timing and its length.
+TEST_P(NativeBadBlock, PlaysAsSilenceOfTheBlocksLength)
 {
     BadBlockCase const& p = GetParam();
     vntools::NativeBankSpec spec = StatePerSegment({{Ramp(300, 100), {}}}, 1, {}, p.formatTag, 1);
     spec.playlists[0].loopCount = 1;
     spec.groups[0].loopCount = 1;
-    std::string bytes = vntools::WriteNativeBank(spec).bytes;
+    vntools::NativeBankFile file = vntools::WriteNativeBank(spec);
+    std::string bytes = file.bytes;
     uint32_t audio = static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
     bytes[audio + 64 + p.headerByte] = p.value;
+    std::vector<int16_t> expected = file.decoded[0];
+    std::fill(expected.begin() + static_cast<long>(p.framesPerBlock),
+              expected.begin() + static_cast<long>(2 * p.framesPerBlock), 0);
     test::LogCapture log;
     Bank bank(bytes);
     DecoderNativeCursor* c = bank.Cursor();
-    std::vector<int16_t> out = Take(c, 300);
-    EXPECT_EQ(out.size(), p.framesPerBlock);
+    std::vector<int16_t> out = Take(c, 400);
+    EXPECT_EQ(out, expected);
     EXPECT_FALSE(c->HasData());
     EXPECT_TRUE(log.Contains(p.message));
 }
@@ -430,19 +435,29 @@ TEST(NativePlayback, StatesAskedFromAnotherThreadAreAppliedInOrder)
     DecoderNativeCursor* c = bank.Cursor();
     Take(c, 4);
     int const requests = 200;
-    std::thread asker([c] {
+    std::atomic<bool> asked{false};
+    std::thread asker([c, &asked] {
         for (int i = 0; i < requests; ++i)
             c->SetInteractiveMusicState(i % 2 ? "s0" : "s1");
+        asked = true;
     });
-    // Each request alternates the state, so each one applied changes the level heard.
+    // Each request alternates the state, so each one applied changes the level heard. The loop
+    // follows the asker's progress, however slowly it is scheduled: once it has queued everything,
+    // one decode per request is enough to apply the rest.
     int changes = 0;
     int last = 1;  // state 0, heard before the asking began
-    for (int i = 0; i < 50000 && changes < requests; ++i) {
+    int afterAsked = 0;
+    while (changes < requests && afterAsked <= requests) {
+        bool allQueued = asked.load();
         std::vector<int16_t> piece = Take(c, 4);
         ASSERT_FALSE(piece.empty());
         if (piece[0] != last)
             ++changes;
         last = piece[0];
+        if (allQueued)
+            ++afterAsked;
+        else
+            std::this_thread::yield();
     }
     asker.join();
     Take(c, 4);

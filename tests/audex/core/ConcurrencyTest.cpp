@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "audex/core/AudexEngine.h"
@@ -37,10 +38,12 @@ TEST(AudexConcurrency, ControlCallsRaceTheUpdateAndOutputThreads)
     DataHandle c = engine->LoadDataSourceAsync(0, &pm, 0, &tm, 3, AudexSourceLoading_Raw);
     engine->SetPriorityBank(0, -100, 3, PriorityBankBehavior_StealOldest);
 
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    // A number of rounds that overlap the update and output threads' work, bounded by a generous
+    // time rather than a short one that a busy machine fills with few rounds.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int round = 0;
     std::vector<EmitterHandle> live;
-    while (std::chrono::steady_clock::now() < until) {
+    while ((round < 200 || sink.FrameCount() == 0) && std::chrono::steady_clock::now() < until) {
         DataHandle const& d = (round % 3 == 0) ? a : (round % 3 == 1 ? b : c);
         EmitterHandle e = (round & 1) ? engine->CreateEmitterAsync(d, round % 5, nullptr)
                                       : engine->CreateEmitter(d, round % 5, nullptr);
@@ -69,7 +72,7 @@ TEST(AudexConcurrency, ControlCallsRaceTheUpdateAndOutputThreads)
         ++round;
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    EXPECT_GT(round, 20);
+    EXPECT_GE(round, 200);
     EXPECT_GT(sink.FrameCount(), 0);
     live.clear();
     a = b = c = DataHandle();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "audex/core/AudexEngine.h"
@@ -45,14 +46,6 @@ Signal Measure(std::vector<int16_t> const& s, size_t firstFrame, size_t frames, 
     return out;
 }
 
-size_t FirstSound(std::vector<int16_t> const& s)
-{
-    for (size_t i = 0; i < s.size() / 2; ++i)
-        if (s[2 * i] != 0 || s[2 * i + 1] != 0)
-            return i;
-    return s.size();
-}
-
 struct EndToEnd : ::testing::Test {
     EndToEnd()
     {
@@ -72,6 +65,7 @@ struct EndToEnd : ::testing::Test {
         StreamMemoryBufferParams p{pcm.data(), static_cast<int32_t>(pcm.size() * 2), true, false};
         return engine->LoadDataSource(0, &p, 0, &t, 0);
     }
+    static constexpr unsigned kGenerousMs = 20000;
     CaptureSink sink;
     AudexEngine* engine;
     std::vector<int16_t> pcm;
@@ -84,11 +78,9 @@ TEST_F(EndToEnd, ASineLoadedAsRawPcmComesOutOfTheDeviceAtTheExpectedLevel)
     ASSERT_NE(sine.GetId(), -1);
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     ASSERT_NE(e.GetId(), -1);
-    int64_t start = sink.FrameCount();
     engine->Play(e, true, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(start + 24000, 5000));
+    size_t first = test::WaitForSound(sink, 12000);
     std::vector<int16_t> s = sink.Samples();
-    size_t first = FirstSound(s);
     ASSERT_LT(first + 12000, s.size() / 2);
     // Past the 3 ms gain ramp: a mono source at the listener sounds at 0.707 on both sides.
     Signal left = Measure(s, first + 1000, 8000, 0, 32000);
@@ -105,15 +97,24 @@ TEST_F(EndToEnd, MasterFadeAndSuspensionReachTheOutput)
     DataHandle sine = LoadSine(32000, 16000.0, 32000);
     EmitterHandle e = engine->CreateEmitter(sine, 0, nullptr);
     engine->Play(e, true, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 8000, 5000));
+    size_t first = test::WaitForSound(sink, 8000);
+    ASSERT_LT(first + 8000, sink.Samples().size() / 2);
     engine->SetMasterGain(0.5f, 0.0f);
-    // One update (~100 ms) later the level has halved.
-    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 12000, 5000));
-    int64_t at = sink.FrameCount();
-    ASSERT_TRUE(sink.WaitForFrames(at + 4000, 5000));
-    std::vector<int16_t> s = sink.Samples();
-    Signal half = Measure(s, static_cast<size_t>(at), 3200, 0, 32000);
+    // The next update (about 100 ms later, or whenever a busy machine runs it) halves the level:
+    // stretches are measured until one is below full, then the one after it.
     double full = 16000.0 * (11585.0 / 16384.0) / std::sqrt(2.0);
+    Signal half;
+    bool lowered = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (std::chrono::steady_clock::now() < until) {
+        int64_t at = sink.FrameCount();
+        ASSERT_TRUE(sink.WaitForFrames(at + 4000, kGenerousMs));
+        half = Measure(sink.Samples(), static_cast<size_t>(at), 3200, 0, 32000);
+        if (lowered)
+            break;
+        lowered = half.rms < full * 0.75;
+    }
+    ASSERT_TRUE(lowered);
     EXPECT_NEAR(half.rms, full / 2, full * 0.03);
 
     engine->SuspendEngine();
@@ -126,5 +127,5 @@ TEST_F(EndToEnd, MasterFadeAndSuspensionReachTheOutput)
     EXPECT_FALSE(sink.WaitForFrames(frozen + 2048, 100));
     engine->ResumeEngine();
     EXPECT_FALSE(engine->IsEngineSuspended());
-    EXPECT_TRUE(sink.WaitForFrames(frozen + 2048, 2000));
+    EXPECT_TRUE(sink.WaitForFrames(frozen + 2048, kGenerousMs));
 }

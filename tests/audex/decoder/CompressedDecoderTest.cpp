@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,11 +32,12 @@ std::vector<int16_t> Tone()
     return pcm;
 }
 
-// The tone encoded by a Debian encoder: "<command> IN <between> OUT".
-std::string Encode(std::string const& command, std::string const& between, char const* extension)
+// PCM encoded by a Debian encoder: "<command> IN <between> OUT".
+std::string Encode(std::string const& command, std::string const& between, char const* extension,
+                   std::vector<int16_t> const& pcm, int channels)
 {
     vntest::TempDir dir;
-    std::string in = dir.Write("tone.wav", vntools::PcmWav(Tone(), 2, kRate));
+    std::string in = dir.Write("tone.wav", vntools::PcmWav(pcm, channels, kRate));
     std::string out = dir / (std::string("tone.") + extension);
     std::string line = command + " '" + in + "' " + between + " '" + out + "' >/dev/null 2>&1";
     if (std::system(line.c_str()) != 0)
@@ -42,9 +45,83 @@ std::string Encode(std::string const& command, std::string const& between, char 
     return vntest::ReadFile(out);
 }
 
+std::string Encode(std::string const& command, std::string const& between, char const* extension)
+{
+    return Encode(command, between, extension, Tone(), 2);
+}
+
+// Six channels (5.1), a tone of its own in each, low enough to pass the LFE channel's filter.
+std::vector<int16_t> SixChannelTone()
+{
+    std::vector<int16_t> pcm(6 * kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        for (int c = 0; c < 6; ++c)
+            pcm[6 * f + c] = static_cast<int16_t>(kAmplitude * std::sin(6.283185307 * (40.0 + 10.0 * c) * f / kRate));
+    return pcm;
+}
+
+// Interleaved 16-bit PCM of a WAVE file written by a Debian tool (its first "data" chunk).
+std::vector<int16_t> WavSamples(std::string const& wav)
+{
+    size_t at = wav.find("data");
+    if (at == std::string::npos || at + 8 > wav.size())
+        return {};
+    std::vector<int16_t> out((wav.size() - at - 8) / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(static_cast<unsigned char>(wav[at + 8 + 2 * i]) |
+                                      static_cast<unsigned char>(wav[at + 9 + 2 * i]) << 8);
+    return out;
+}
+
+// Offset of the first Ogg page that carries audio (the header pages have granule position 0).
+size_t FirstAudioPage(std::string const& ogg)
+{
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && ogg.compare(at, 4, "OggS") == 0) {
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | static_cast<unsigned char>(ogg[at + 6 + i]);
+        size_t segments = static_cast<unsigned char>(ogg[at + 26]);
+        if (granule != 0 || at + 27 + segments > ogg.size())
+            return at;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += static_cast<unsigned char>(ogg[at + 27 + i]);
+        at += 27 + segments + body;
+    }
+    return at;
+}
+
+// The reference decoder's (oggdec) samples of an Ogg Vorbis file, in WAVE channel order.
+std::vector<int16_t> ReferenceDecode(std::string const& ogg)
+{
+    vntest::TempDir dir;
+    std::string in = dir.Write("in.ogg", ogg);
+    std::string out = dir / "out.wav";
+    std::string line = "oggdec -Q -o '" + out + "' '" + in + "' >/dev/null 2>&1";
+    if (std::system(line.c_str()) != 0)
+        return {};
+    return WavSamples(vntest::ReadFile(out));
+}
+
 std::string const& OggFile()
 {
     static std::string const bytes = Encode("oggenc -Q -q 6", "-o", "ogg");
+    return bytes;
+}
+
+// A tone with noise, so that the encoder writes many pages.
+std::string const& NoisyOggFile()
+{
+    static std::string const bytes = [] {
+        std::vector<int16_t> pcm = Tone();
+        uint32_t x = 1;
+        for (int16_t& v : pcm) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<int16_t>(v + static_cast<int>(x >> 16 & 0x1fff) - 0x1000);
+        }
+        return Encode("oggenc -Q -q 6", "-o", "ogg", pcm, 2);
+    }();
     return bytes;
 }
 
@@ -167,6 +244,65 @@ TEST(AudexVorbisDecoder, LoopingStopsAtTheEndAndRestartsOnTheNextCall)
               std::vector<int16_t>(whole.begin(), whole.begin() + 200));
 }
 
+TEST(AudexVorbisDecoder, SixChannelsMatchTheReferenceDecoder)
+{
+    std::string ogg = Encode("oggenc -Q -q 6", "-o", "ogg", SixChannelTone(), 6);
+    ASSERT_FALSE(ogg.empty());
+    std::vector<int16_t> reference = ReferenceDecode(ogg);
+    ASSERT_EQ(reference.size(), 6u * kFrames) << "oggdec (vorbis-tools) is needed";
+    Source s(ogg, DecoderStbVorbisFactory(nullptr));
+    ASSERT_EQ(s.cursor->GetTrackParams().numChannels, 6);
+    EXPECT_EQ(s.cursor->GetTrackParams().numSamples, kFrames);
+    std::vector<int16_t> decoded = DecodeAll(s.cursor);
+    ASSERT_EQ(decoded.size(), reference.size());
+    // Each channel is one of the reference's, within one step, whatever order the tools use.
+    std::vector<bool> taken(6);
+    for (int c = 0; c < 6; ++c) {
+        int best = INT_MAX, match = -1;
+        for (int r = 0; r < 6; ++r) {
+            int worst = 0;
+            for (size_t f = 0; f < kFrames; ++f)
+                worst = std::max(worst, std::abs(decoded[6 * f + c] - reference[6 * f + r]));
+            if (worst < best) {
+                best = worst;
+                match = r;
+            }
+        }
+        EXPECT_LE(best, 1) << "channel " << c;
+        ASSERT_GE(match, 0);
+        EXPECT_FALSE(taken[match]) << "channel " << c;
+        taken[match] = true;
+    }
+}
+
+// A file cut short reports the length of its last whole page; however the frames are asked
+// for, exactly that many come, the same ones the whole file starts with.
+TEST(AudexVorbisDecoder, ACutFileStopsAtItsReportedLength)
+{
+    std::string const& ogg = NoisyOggFile();
+    ASSERT_FALSE(ogg.empty());
+    Source whole(ogg, DecoderStbVorbisFactory(nullptr));
+    std::vector<int16_t> all = DecodeAll(whole.cursor);
+    ASSERT_EQ(all.size(), 2u * kFrames);
+    std::string cut = ogg.substr(0, ogg.size() * 3 / 5);
+    for (int frames : {1, 333, 1000, 4096, kFrames}) {
+        Source s(cut, DecoderStbVorbisFactory(nullptr));
+        int const length = s.cursor->GetTrackParams().numSamples;
+        ASSERT_GT(length, kFrames / 4);
+        ASSERT_LT(length, kFrames);
+        std::vector<int16_t> out, buffer(2 * static_cast<size_t>(frames));
+        for (int guard = 0; guard < 100000 && s.cursor->HasData(); ++guard) {
+            int n = s.cursor->Decode(buffer.data(), static_cast<int>(buffer.size() * 2));
+            if (n <= 0)
+                break;
+            out.insert(out.end(), buffer.begin(), buffer.begin() + n / 2);
+        }
+        ASSERT_EQ(out.size(), 2u * length) << "calls of " << frames << " frames";
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), all.begin())) << "calls of " << frames << " frames";
+        EXPECT_FALSE(s.cursor->HasData());
+    }
+}
+
 TEST(AudexMusepackDecoder, DecodesTheToneWithItsLength)
 {
     ASSERT_FALSE(MpcFile().empty()) << "mpcenc (musepack-tools) is needed";
@@ -202,6 +338,24 @@ TEST(AudexMusepackDecoder, LoopingFillsTheRequestAcrossTheEnd)
     EXPECT_EQ(std::vector<int16_t>(buffer.begin(), buffer.begin() + 2 * frames), whole);
     EXPECT_EQ(std::vector<int16_t>(buffer.begin() + 2 * frames, buffer.end()),
               std::vector<int16_t>(whole.begin(), whole.begin() + 1000));
+}
+
+// A file cut short plays what is there, as the reference decoder does: the frames before the
+// cut, the same as the whole file's, then the end.
+TEST(AudexMusepackDecoder, ACutFilePlaysWhatIsThere)
+{
+    ASSERT_FALSE(MpcFile().empty());
+    Source whole(MpcFile(), DecoderMPC8Factory(nullptr));
+    std::vector<int16_t> all = DecodeAll(whole.cursor);
+    std::string cut = MpcFile().substr(0, MpcFile().size() * 3 / 5);
+    Source s(cut, DecoderMPC8Factory(nullptr));
+    ASSERT_EQ(s.cursor->GetTrackParams().numChannels, 2);
+    std::vector<int16_t> out = DecodeAll(s.cursor);
+    EXPECT_GT(out.size(), all.size() / 2);
+    EXPECT_LT(out.size(), all.size() * 2 / 3);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), all.begin()));
+    int16_t buffer[64];
+    EXPECT_EQ(s.cursor->Decode(buffer, sizeof buffer), 0);
 }
 
 TEST(AudexMusepackDecoder, SamplingRateOverride)
@@ -243,8 +397,18 @@ TEST(AudexCompressedDecoders, UnreadableStreamsGiveZeroTrackParameters)
         {"musepack garbage", DecoderMPC8Factory, garbage},
         {"musepack empty", DecoderMPC8Factory, ""},
     };
-    if (!OggFile().empty())
+    if (!OggFile().empty()) {
         cases.push_back({"vorbis cut", DecoderStbVorbisFactory, OggFile().substr(0, 60)});
+        // Cut or damaged inside the headers: nothing opens, nothing is left allocated.
+        size_t audio = FirstAudioPage(OggFile());
+        for (size_t at = 100; at < std::min<size_t>(audio, 4000); at += 211) {
+            cases.push_back({"vorbis cut in the headers", DecoderStbVorbisFactory, OggFile().substr(0, at)});
+            std::string damaged = OggFile();
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+            damaged.resize(std::min(damaged.size(), audio));
+            cases.push_back({"vorbis damaged in the headers", DecoderStbVorbisFactory, damaged});
+        }
+    }
     if (!MpcFile().empty())
         cases.push_back({"musepack cut", DecoderMPC8Factory, MpcFile().substr(0, 20)});
     for (auto const& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -264,6 +265,18 @@ TEST(AudexWavDecoder, UnusableFilesGiveZeroTrackParametersAndLogs)
          vntools::RiffWave({{"fmt ", vntools::FmtBody(17, 2, 8000, 7, 4)}, {"data", "abcdefgh"}}),
          "too small"},
         {"pcm block align 0", vntools::RiffWave({{"fmt ", vntools::FmtBody(1, 1, 8000, 0, 16)}, {"data", "ab"}}), nullptr},
+        // Frames of a size other than channels x bits would come out as part-frames.
+        {"pcm block align 3 for 16-bit stereo",
+         vntools::RiffWave({{"fmt ", vntools::FmtBody(1, 2, 8000, 3, 16)}, {"data", std::string(24, 'a')}}),
+         "PCM block size 3 does not match 2 channels of 16 bits"},
+        {"pcm block align 6 for 16-bit stereo",
+         vntools::RiffWave({{"fmt ", vntools::FmtBody(1, 2, 8000, 6, 16)}, {"data", std::string(24, 'a')}}),
+         "PCM block size 6 does not match 2 channels of 16 bits"},
+        {"pcm block align 1 for 16-bit mono",
+         vntools::RiffWave({{"fmt ", vntools::FmtBody(1, 1, 8000, 1, 16)}, {"data", std::string(24, 'a')}}),
+         "PCM block size 1 does not match 1 channels of 16 bits"},
+        {"pcm 12 bits", vntools::RiffWave({{"fmt ", vntools::FmtBody(1, 1, 8000, 2, 12)}, {"data", std::string(24, 'a')}}),
+         "PCM block size 2 does not match 1 channels of 12 bits"},
         {"ima 9 channels", vntools::RiffWave({{"fmt ", vntools::FmtBody(17, 9, 8000, 36, 4)}, {"data", "ab"}}), nullptr},
     };
     for (auto const& c : cases) {
@@ -296,9 +309,11 @@ TEST(AudexWavDecoder, UnusableFilesGiveZeroTrackParametersAndLogs)
     EXPECT_TRUE(log.Contains("Not MSWav subdecoder, cannot SetLoop"));
 }
 
-TEST(AudexWavDecoder, CorruptBlocksStopDecodingWithAnError)
+// A block whose header is out of range plays as silence of its length, with a logged error: the
+// blocks after it keep their time and the sound its length, however it is asked for.
+TEST(AudexWavDecoder, ACorruptBlockPlaysAsSilenceOfItsLength)
 {
-    auto pcm = Tone(600, 2);
+    auto pcm = Tone(1200, 2);  // three blocks, the bad one in the middle
     auto ima = vntools::EncodeIma(pcm, 2, 512);
     ima.data[512 + 2] = static_cast<char>(89);  // second block, first step index
     auto ms = vntools::EncodeMs(pcm, 2, 512);
@@ -317,13 +332,17 @@ TEST(AudexWavDecoder, CorruptBlocksStopDecodingWithAnError)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        test::LogCapture log;
-        Wav w(c.image);
-        auto* cursor = w.Cursor();
-        auto out = DecodeAll(cursor);
-        ASSERT_EQ(out.size(), static_cast<size_t>(c.samplesPerBlock) * 2);
-        EXPECT_EQ(out, std::vector<int16_t>(c.reference.begin(), c.reference.begin() + out.size()));
-        EXPECT_TRUE(log.Contains(c.message));
+        std::vector<int16_t> expected = c.reference;
+        size_t const block = static_cast<size_t>(c.samplesPerBlock) * 2;
+        std::fill(expected.begin() + static_cast<long>(block),
+                  expected.begin() + static_cast<long>(std::min(2 * block, expected.size())), 0);
+        for (int chunk : {97, c.samplesPerBlock, 1000}) {
+            test::LogCapture log;
+            Wav w(c.image);
+            auto* cursor = w.Cursor();
+            EXPECT_EQ(DecodeAll(cursor, chunk), expected) << "calls of " << chunk << " frames";
+            EXPECT_TRUE(log.Contains(c.message));
+        }
     }
 }
 

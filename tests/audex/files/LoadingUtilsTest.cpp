@@ -135,13 +135,9 @@ TEST_F(Loading, AnAdpcmWavFileLoadedFromDiskPlaysThroughTheDevice)
     ASSERT_NE(h.GetId(), -1);
     EmitterHandle e = engine->CreateEmitter(h, 0, nullptr);
     ASSERT_NE(e.GetId(), -1);
-    int64_t start = sink.FrameCount();
     engine->Play(e, true, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(start + 24000, 5000));
+    size_t first = test::WaitForSound(sink, 12000);
     std::vector<int16_t> s = sink.Samples();
-    size_t first = 0;
-    while (first < s.size() / 2 && s[2 * first] == 0)
-        ++first;
     ASSERT_LT(first + 12000, s.size() / 2);
     // Past the gain ramp: RMS and rising zero crossings of the left channel.
     double sum = 0;
@@ -161,4 +157,24 @@ TEST_F(Loading, AnAdpcmWavFileLoadedFromDiskPlaysThroughTheDevice)
     EXPECT_NEAR(rms, expected, expected * 0.05);
     ASSERT_GT(crossings, 1);
     EXPECT_NEAR((crossings - 1) * 32000.0 / static_cast<double>(lastCross - firstCross), 1000.0, 5.0);
+}
+
+// A block with a header out of range plays as silence of its length: converted to raw PCM the
+// sound keeps its whole length instead of ending at that block.
+TEST_F(Loading, AnAdpcmFileWithADamagedBlockConvertsToRawAtItsFullLength)
+{
+    std::vector<int16_t> pcm(3000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(8000.0 * std::sin(i * 0.05));
+    vntools::AdpcmData ima = vntools::EncodeIma(pcm, 1, 256);
+    ima.data[256 + 2] = static_cast<char>(100);  // second block: step index past the table
+    std::string path = dir.Write("damaged.wav", vntools::ImaWav(ima, 1, 16000, 256));
+    test::LogCapture log;
+    DataHandle h = AudexUtils::LoadDataSourceFromFileToRAM(path.c_str(), 1, 0);
+    ASSERT_NE(h.GetId(), -1);
+    DataHandle raw = engine->ConvertToRawSource(h);
+    ASSERT_NE(raw.GetId(), -1);
+    EXPECT_NEAR(engine->GetDuration(raw), ima.frames / 16000.0, 1e-4);
+    EXPECT_TRUE(log.Contains("IMA ADPCM step index 100 out of range"));
+    EXPECT_FALSE(log.Contains("Data size not the size expected"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
 private:
     int mValue;
 };
+
+// Waits end as soon as what they wait for happens; the bound only keeps a broken run finite.
+constexpr unsigned kGenerousMs = 20000;
 
 struct Output : ::testing::Test {
     ~Output() override { MiniBusManager::DestroyInstance(); }
@@ -68,7 +72,7 @@ TEST_F(Output, InitPrimesTheDeviceAndStartsTheThread)
     EXPECT_FALSE(driver->IsResampling());
     EXPECT_EQ(MinibusDataGeneratorInterface::s_driverCallbackPeriod, 524);
     EXPECT_EQ(MinibusDataGeneratorInterface::s_driverSampleRate, 32000);
-    EXPECT_TRUE(sink.WaitForFrames(4 * 1024, 2000));
+    EXPECT_TRUE(sink.WaitForFrames(4 * 1024, kGenerousMs));
     // Voice ids start at 1.
     TrackParams t{2, 32000, 16, 0};
     DriverSourceInterface* a = driver->CreateDriverSource(&t, nullptr, 0);
@@ -111,16 +115,18 @@ TEST_F(Output, UnderrunsAndShortWritesAreRepaired)
 {
     test::LogCapture log;
     DriverPCM* driver = Make(k_nPcmRate32000, true, 256);
-    ASSERT_TRUE(sink.WaitForFrames(4 * 256, 2000));
+    ASSERT_TRUE(sink.WaitForFrames(4 * 256, kGenerousMs));
     int prepares = device->PrepareCount();
     device->InjectUnderrun();
-    for (int i = 0; i < 200 && device->PrepareCount() == prepares; ++i)
+    // Bounded by a generous time, not by a count of polls that assumes a quick machine.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (device->PrepareCount() == prepares && std::chrono::steady_clock::now() < until)
         vnf::Thread::Sleep(2);
     EXPECT_GT(device->PrepareCount(), prepares);
     EXPECT_TRUE(log.Contains("Trying to repair QSA channel"));
     int writes = sink.WriteCount();
     device->InjectShortWrite();
-    EXPECT_TRUE(sink.WaitForFrames(sink.FrameCount() + 4 * 256, 2000));
+    EXPECT_TRUE(sink.WaitForFrames(sink.FrameCount() + 4 * 256, kGenerousMs));
     EXPECT_GT(sink.WriteCount(), writes + 2);
     Delete(driver);
 }
@@ -128,14 +134,14 @@ TEST_F(Output, UnderrunsAndShortWritesAreRepaired)
 TEST_F(Output, ActiveSuspendHoldsTheThreadAndInactiveDriverMakesNoVoices)
 {
     DriverPCM* driver = Make(k_nPcmRate32000, true, 256);
-    ASSERT_TRUE(sink.WaitForFrames(1024, 2000));
+    ASSERT_TRUE(sink.WaitForFrames(1024, kGenerousMs));
     driver->Suspend();
     vnf::Thread::Sleep(20);
     int64_t frozen = sink.FrameCount();
     vnf::Thread::Sleep(40);
     EXPECT_EQ(sink.FrameCount(), frozen);
     driver->Resume();
-    EXPECT_TRUE(sink.WaitForFrames(frozen + 512, 2000));
+    EXPECT_TRUE(sink.WaitForFrames(frozen + 512, kGenerousMs));
     Delete(driver);
 
     CaptureConfig failing;

@@ -104,7 +104,8 @@ NativeBankFile WriteNativeBank(NativeBankSpec const& spec)
         name.resize(28, '\0');
         stat += name;
     }
-    Chunk(area, "Stat", Counted(spec.states.size(), stat));
+    if (!stat.empty())
+        Chunk(area, "Stat", Counted(spec.states.size(), stat));
     if (!spec.transitions.empty()) {
         std::string trsn;
         for (BankTransition const& t : spec.transitions) {
@@ -135,7 +136,8 @@ NativeBankFile WriteNativeBank(NativeBankSpec const& spec)
         PutI32(plst, p.interleaveGroups);
         PutI32(plst, p.loopCount);
     }
-    Chunk(area, "Plst", Counted(spec.playlists.size(), plst));
+    if (!plst.empty())
+        Chunk(area, "Plst", Counted(spec.playlists.size(), plst));
     std::string grps;
     for (BankGroup const& g : spec.groups) {
         PutI32(grps, g.playlist);
@@ -145,7 +147,8 @@ NativeBankFile WriteNativeBank(NativeBankSpec const& spec)
         PutI32(grps, g.loopCount);
         PutI32(grps, g.playCount);
     }
-    Chunk(area, "Grps", Counted(spec.groups.size(), grps));
+    if (!grps.empty())
+        Chunk(area, "Grps", Counted(spec.groups.size(), grps));
     std::string grpe;
     std::vector<std::int32_t> ranks(spec.playlists.size() + 1, 0);
     for (BankElement const& e : spec.elements) {
@@ -161,7 +164,8 @@ NativeBankFile WriteNativeBank(NativeBankSpec const& spec)
         PutI32(grpe, e.loopCount);
         PutI32(grpe, e.weight);
     }
-    Chunk(area, "Grpe", Counted(spec.elements.size(), grpe));
+    if (!grpe.empty())
+        Chunk(area, "Grpe", Counted(spec.elements.size(), grpe));
 
     std::string& out = file.bytes;
     out = "AdxN";

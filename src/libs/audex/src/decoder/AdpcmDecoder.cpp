@@ -1,5 +1,6 @@
 #include "audex/decoder/AdpcmDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "audex/core/AudexLog.h"
@@ -25,6 +26,14 @@ namespace {
 int16_t Clamp16(int32_t v)
 {
     return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+
+// A block whose header is out of the tables' range plays as silence of its length, so that the
+// blocks after it keep their time and the sound its length.
+int SilentBlock(int frames, int channels, int16_t* out)
+{
+    std::fill(out, out + static_cast<std::size_t>(frames) * channels, int16_t{0});
+    return frames;
 }
 } // namespace
 
@@ -67,18 +76,18 @@ int DecodeImaBlock(unsigned char const* block, int bytes, int channels, AdpcmSta
 {
     if (channels <= 0 || bytes < 4 * channels)
         return 0;
+    int const groupBytes = 4 * channels;
+    int const groups = (bytes - groupBytes) / groupBytes;
     for (int c = 0; c < channels; ++c) {
         unsigned char const* head = block + 4 * c;
         if (head[2] > 88) {
             Log(1, "IMA ADPCM step index %d out of range\n", head[2]);
-            return 0;
+            return SilentBlock(1 + 8 * groups, channels, out);
         }
         states[c].predictedSample = ReadS16(head);
         states[c].stepIndex = static_cast<int8_t>(head[2]);
         out[c] = states[c].predictedSample;
     }
-    int const groupBytes = 4 * channels;
-    int const groups = (bytes - groupBytes) / groupBytes;
     for (int g = 0; g < groups; ++g) {
         unsigned char const* group = block + groupBytes * (g + 1);
         for (int c = 0; c < channels; ++c) {
@@ -104,7 +113,7 @@ int DecodeMsBlock(unsigned char const* block, int bytes, int channels, int16_t c
         if (states[c].predictorIndex >= numCoef) {
             Log(1, "MS-ADPCM predictor index %d out of range (%d coefficients)\n", states[c].predictorIndex,
                 numCoef);
-            return 0;
+            return SilentBlock((bytes - 7 * channels) * 2 / channels + 2, channels, out);
         }
         states[c].delta = ReadU16(block + channels + 2 * c);
         states[c].sample1 = ReadS16(block + 3 * channels + 2 * c);

@@ -16,6 +16,13 @@ AudexMSWavSubDecoderPCM::AudexMSWavSubDecoderPCM(StreamCursorInterface* streamCu
     // A header without a frame size would divide by zero below and in every seek.
     if (h.channels == 0 || h.bitsPerSample < 8 || h.blockAlign == 0)
         return;
+    // Frames are delivered and counted by blockAlign but sized by channels x bits: when the two
+    // disagree, calls return part-frames.
+    if (h.bitsPerSample % 8 != 0 || h.blockAlign != uint32_t{h.channels} * (h.bitsPerSample / 8u)) {
+        Log(3, "PCM block size %u does not match %u channels of %u bits\n", unsigned{h.blockAlign},
+            unsigned{h.channels}, unsigned{h.bitsPerSample});
+        return;
+    }
     uint64_t bytes = 0;
     for (DataNode const* n = h.dataChunks; n; n = n->next)
         bytes += n->size;

@@ -25,10 +25,21 @@ mpc_int32_t ReaderRead(mpc_reader* reader, void* buffer, mpc_int32_t size)
     return n < 0 ? 0 : n;
 }
 
+// A seek past the end lands at the end and succeeds, as a file's would: the library looks for
+// the seek table and the tags where the header says they are, which a cut file does not hold,
+// and then plays what is there.
 mpc_bool_t ReaderSeek(mpc_reader* reader, mpc_int32_t offset)
 {
     StreamCursorInterface* sc = CursorOf(reader);
-    return sc && sc->Seek(offset, 0) == 0 ? MPC_TRUE : MPC_FALSE;
+    if (!sc || offset < 0)
+        return MPC_FALSE;
+    if (sc->Seek(offset, 0) == 0)
+        return MPC_TRUE;
+    int32_t keep = sc->Tell();
+    if (sc->Seek(-1, 2) == 0 && sc->Tell() < offset)
+        return MPC_TRUE;
+    sc->Seek(keep, 0);
+    return MPC_FALSE;
 }
 
 mpc_int32_t ReaderTell(mpc_reader* reader)

@@ -1,6 +1,7 @@
 #include "audex/decoder/NativeBank.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "audex/core/AudexLog.h"
@@ -314,14 +315,20 @@ void SetImplicitSegmentCues(NativeBank& bank)
 }
 
 // What playback indexes without further checks must hold: every reference names something
-// the bank has, and every segment's cues lie inside it with the entry before the exit.
+// the bank has, and every cue lies inside its segment (a cue past the end would have the reads
+// run into the next segment's data). Everything else plays: an entry cue after the exit cue
+// gives passes without frames, which end; an empty segment or group, a playlist without groups
+// or a bank without states has nothing to play and the track ends; the mixer resamples any rate.
 bool CheckBank(NativeBank& bank, bool havePlaylists)
 {
     NativeChunks const& h = bank.chunks;
     if (h.fmtId == 0)
         return Fail("no format record");
-    if (h.channels == 0 || h.channels > 8 || h.sampleRate == 0 || h.sampleRate > 192000)
-        return Fail("unsupported channel count or sample rate");
+    if (h.channels == 0 || h.channels > 8)
+        return Fail("unsupported channel count");
+    // One second of output is counted in bytes of 32 bits (snapshots, rewinds).
+    if (h.sampleRate == 0 || uint64_t{h.sampleRate} * h.channels * 2 > INT32_MAX)
+        return Fail("unsupported sample rate");
     if (h.formatTag == 1 && h.blockAlign != 2u * h.channels)
         return Fail("PCM frame size does not match its channels");
     if ((h.formatTag == 17 && h.blockAlign < 4u * h.channels) ||
@@ -342,17 +349,14 @@ bool CheckBank(NativeBank& bank, bool havePlaylists)
             return Fail("segment too long");
         int32_t length = static_cast<int32_t>(frames);
         auto const& cues = bank.segmentCues[n];
-        if (length <= 0)
-            return Fail("empty segment");
+        // An empty segment has only its implicit cues: start, entry 0, exit and end -1.
+        if (length == 0 && cues == std::vector<int32_t>{0, 0, -1, -1})
+            continue;
         for (int32_t cue : cues)
             if (cue < 0 || cue >= length)
                 return Fail("cue outside its segment");
-        if (cues[1] > cues[2])
-            return Fail("entry cue after the exit cue");
     }
-    if (bank.states.count <= 0 || !havePlaylists)
-        return Fail("no states or no playlists");
-    int32_t playlists = bank.playlists.GetNbPlaylists();
+    int32_t playlists = havePlaylists ? bank.playlists.GetNbPlaylists() : 0;
     for (uint32_t p : bank.states.playlists)
         if (p >= static_cast<uint32_t>(playlists))
             return Fail("state of a playlist the bank lacks");
@@ -362,15 +366,15 @@ bool CheckBank(NativeBank& bank, bool havePlaylists)
                 return Fail("transition to a rule the bank lacks");
     for (int32_t i = 0; i < playlists; ++i) {
         NativePlaylist const* p = bank.playlists.GetPlaylist(i);
-        if (!p || p->GroupCount() == 0)
-            return Fail("playlist without groups");
+        if (!p)
+            return Fail("playlist missing");
         for (PlaylistElement const& e : p->elements)
             if (e.segment < 0 || e.segment >= bank.segments.count)
                 return Fail("playlist element of a segment the bank lacks");
         for (int g = 0; g < p->GroupCount(); ++g) {
             SegmentGroup const* group = p->Group(g);
-            if (group->ElementCount() == 0)
-                return Fail("empty group");
+            if (!group)
+                return Fail("group missing");
             std::vector<int32_t> positions;
             if (auto const* s = dynamic_cast<SequentialGroup const*>(group))
                 positions = s->elements;

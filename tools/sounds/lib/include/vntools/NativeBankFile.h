@@ -2,7 +2,8 @@
 // Writer of native music banks (".adn", magic "AdxN"): header, the record chunks "Afmt",
 // "Msae", "Segm", "Cues", "Stat", "Trsn", "Rule", "Plst", "Grps", "Grpe" (plus any extra chunk),
 // the eight bytes before the sample data, and the segments' samples as 16-bit PCM or IMA or
-// Microsoft ADPCM blocks. A mutator damages a bank for the reader's error paths.
+// Microsoft ADPCM blocks. A table without records is left out (a record chunk holds at least
+// one). A mutator damages a bank for the reader's error paths.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -30,9 +30,9 @@ int16_t DecodeImaNibble(AdpcmState& state, unsigned nibble);
 int16_t DecodeMsSample(MsAdpcmState& state, unsigned nibble, int16_t coef1, int16_t coef2);
 
 // Whole blocks as the WAV and native bank decoders store them: the frames written to out (room
-// for (bytes - header) * 2 / channels + 2 frames), 0 for a block too short for its headers or
-// whose header is out of range (an IMA step index above 88, an MS predictor index not below
-// numCoef). MS ADPCM blocks are mono or stereo.
+// for (bytes - header) * 2 / channels + 2 frames), 0 for a block too short for its headers. A
+// block whose header is out of range (an IMA step index above 88, an MS predictor index not
+// below numCoef) is logged and gives silence of its length. MS ADPCM blocks are mono or stereo.
 int DecodeImaBlock(unsigned char const* block, int bytes, int channels, AdpcmState* states, int16_t* out);
 int DecodeMsBlock(unsigned char const* block, int bytes, int channels, int16_t const (*coef)[2], int numCoef,
                   int16_t* out);

@@ -1,11 +1,12 @@
 #pragma once
-// Ogg Vorbis through stb_vorbis, fed from the cursor's stream cursor. Seeks reach frame 0 only.
+// Ogg Vorbis, fed from the cursor's stream cursor. Seeks reach frame 0 only. The decoding is
+// done by the reference library (libvorbisfile): stb_vorbis, which the type keeps its name
+// from, decodes six-channel streams wrongly and leaks on some damaged files.
 #include <cstdint>
-#include <cstdio>
 
 #include "audex/decoder/DecoderInterface.h"
 
-struct stb_vorbis;
+struct OggVorbis_File;
 
 namespace audex {
 
@@ -26,10 +27,11 @@ public:
     int Seek(unsigned int frame) override;
 
 private:
-    stb_vorbis* mHandle = nullptr;
-    // The library reads a C stream; this one reads the stream cursor.
-    FILE* mFile = nullptr;
+    // Null when the stream could not be opened.
+    OggVorbis_File* mHandle = nullptr;
     uint32_t mFramePosition = 0;
+    // The data ended (or turned unreadable) before the reported length.
+    bool mEnded = false;
 };
 
 DecoderInterface* DecoderStbVorbisFactory(void* params);
