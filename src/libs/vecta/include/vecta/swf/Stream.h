@@ -42,7 +42,8 @@ public:
     int getPosition() const;
     void setPosition(int pos);
 
-    // Reads a tag header and returns the tag code; its end is pushed on the tag stack.
+    // Reads a tag header and returns the tag code; its end, never past the end of the tag it
+    // lies in, is pushed on the tag stack.
     int openTag();
     // Leaves the innermost tag at its end, whatever its reader consumed.
     void closeTag();
