@@ -39,13 +39,21 @@ void decodeAdpcmCode(int code, int bits, int* sample, int* stepIndex)
     *stepIndex = i < 0 ? 0 : (i > 88 ? 88 : i);
 }
 
-void decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo)
+int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int endPosition)
 {
+    // Bits left before the end: whole bytes after the position plus the current byte's rest.
+    auto available = [&] {
+        return (static_cast<long long>(endPosition) - in->getPosition()) * 8 + in->getPendingBits();
+    };
+    if (available() < 2)
+        return 0;
     int bits = static_cast<int>(in->readUInt(2)) + 2;
     int channels = stereo ? 2 : 1;
-    int remaining = sampleCount;
-    while (remaining > 0) {
-        int n = remaining < 4096 ? remaining : 4096;
+    int done = 0;
+    while (done < sampleCount) {
+        int n = sampleCount - done < 4096 ? sampleCount - done : 4096;
+        if (available() < 22LL * channels)
+            return done;
         int sample[2] = {0, 0};
         int index[2] = {0, 0};
         for (int c = 0; c < channels; ++c) {
@@ -53,14 +61,18 @@ void decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo)
             index[c] = static_cast<int>(in->readUInt(6));
             *out++ = static_cast<std::int16_t>(sample[c]);
         }
+        ++done;
         for (int k = 1; k < n; ++k) {
+            if (available() < static_cast<long long>(bits) * channels)
+                return done;
             for (int c = 0; c < channels; ++c) {
                 decodeAdpcmCode(static_cast<int>(in->readUInt(bits)), bits, &sample[c], &index[c]);
                 *out++ = static_cast<std::int16_t>(sample[c]);
             }
+            ++done;
         }
-        remaining -= n;
     }
+    return done;
 }
 
 } // namespace vecta

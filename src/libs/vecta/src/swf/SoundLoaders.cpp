@@ -85,10 +85,15 @@ void define_sound_loader(Stream* in, int, MovieDefinitionSub* target)
             sampleCount = static_cast<std::uint32_t>(possible);
         }
         int channels = stereo ? 2 : 1;
-        data.resize(static_cast<int>(sampleCount) * channels * 2);
         array<std::int16_t> samples;
         samples.resize(static_cast<int>(sampleCount) * channels);
-        decodeAdpcm(in, samples.data(), static_cast<int>(sampleCount), stereo);
+        int decoded = decodeAdpcm(in, samples.data(), static_cast<int>(sampleCount), stereo, in->getTagEndPosition());
+        if (static_cast<std::uint32_t>(decoded) < sampleCount) {
+            logError("define_sound_loader: ADPCM data ends after %d of %u samples\n", decoded, sampleCount);
+            sampleCount = static_cast<std::uint32_t>(decoded);
+            samples.resize(decoded * channels);
+        }
+        data.resize(samples.size() * 2);
         for (int i = 0; i < samples.size(); ++i) {
             auto v = static_cast<std::uint16_t>(samples[i]);
             data[2 * i] = static_cast<std::uint8_t>(v & 0xFF);

@@ -8,8 +8,10 @@ namespace vecta {
 
 class Stream;
 
-// Decodes sampleCount samples per channel into out (sampleCount x channels values).
-void decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo);
+// Decodes up to sampleCount samples per channel into out (sampleCount x channels values) from
+// the data before endPosition; answers the samples per channel decoded, fewer when the data
+// ends first.
+int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int endPosition);
 
 // One code of bits bits applied to a channel's sample and step index.
 void decodeAdpcmCode(int code, int bits, int* sample, int* stepIndex);

@@ -22,6 +22,8 @@ public:
     std::int32_t readSInt(int bits);
     bool readBool() { return readUInt(1) != 0; }
     void align() { mPendingBits = 0; }
+    // Bits of the current byte not read yet by the bit-field readers.
+    int getPendingBits() const { return mPendingBits; }
 
     std::uint8_t readU8();
     std::int8_t readS8() { return static_cast<std::int8_t>(readU8()); }
