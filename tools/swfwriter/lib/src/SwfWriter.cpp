@@ -753,4 +753,46 @@ Bytes protect()
     return tag(24, {});
 }
 
+namespace {
+Bytes idTag(int code, std::uint16_t id, Bytes rest = {})
+{
+    Bytes body{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
+    body.insert(body.end(), rest.begin(), rest.end());
+    return tag(code, body);
+}
+
+} // namespace
+
+Bytes sampleOfEveryTag()
+{
+    std::vector<std::uint8_t> pixels(4 * 2 * 2, 0x80);
+    PlaceObject2 p2;
+    p2.characterId = 1;
+    PlaceObject2 p3 = p2;
+    p3.code = 70;
+    p3.depth = 2;
+    p3.blendMode = 1;
+    SoundFormat raw;
+    return concat({
+        defineShape(1, {0, 20, 0, 20}), idTag(22, 2), idTag(32, 3), idTag(83, 4), idTag(46, 5), idTag(84, 6),
+        idTag(11, 7), idTag(33, 8), idTag(37, 9), defineButton(10, {ButtonRecord{}}, {0}),
+        defineButton2(11, false, {ButtonRecord{}}, {}), idTag(10, 12), defineFont2(13, "Sans", false, false),
+        idTag(75, 14, {0, 0, 4, 'M', 'o', 'n', 'o'}), defineFontInfo(13, 12, "A", false, false),
+        defineFontInfo(62, 13, "B", false, false), idTag(73, 13, {0}), defineFontName(14, "Mono", ""),
+        csmTextSettings(7), defineBitsJpeg(6, 20, Bytes(4, 0xFF)), jpegTables(Bytes(4, 0xFF)),
+        defineBitsJpeg(21, 21, Bytes(4, 0xFF)), defineBitsJpeg(35, 22, Bytes(4, 0xFF)),
+        defineBitsLossless(kDefineBitsLossless, 23, 5, 2, 2, pixels),
+        defineBitsLossless(kDefineBitsLossless2, 24, 3, 2, 2, pixels), nativeImage(25, 2, 2, false, Bytes(8, 1)),
+        defineSound(30, raw, 4, Bytes(8, 0)), startSound(30, SoundInfo{}), idTag(17, 11, {0, 0}),
+        soundStreamHead(18, raw, 4), soundStreamHead(45, raw, 4), soundStreamBlock(Bytes(8, 0)),
+        defineVideoStream(40, 2, 16, 16, 0, false, 2), videoFrame(40, 0, Bytes(4, 0)),
+        defineSprite(50, 1, concat({showFrame(), endTag()})), exportAssets({{1, "Shape"}}),
+        importAssets("absent.swf", {{60, "X"}}), placeObject(1, 1, Matrix{}, nullptr), placeObject2(p2),
+        placeObject2(p3), removeObject(1, 1), removeObject2(2), setBackgroundColor(1, 2, 3), doAction({0}),
+        doInitAction(50, {0}), frameLabel("all"), protect(), enableDebugger(58, ""), enableDebugger(64, ""),
+        debugId(Bytes(16, 7)), setTabIndex(1, 1), fileAttributes(0), symbolClass({{50, "Clip"}}), metadata("m"),
+        doABC(0, "abc", {}), sceneAndFrameLabelData({{0, "S"}}, {}), showFrame(), endTag(),
+    });
+}
+
 } // namespace swfwriter

@@ -43,9 +43,6 @@ int inflate_wrapper(File* in, void* buffer, int bytes, int endPosition)
             break;
         }
     }
-    // Give back what zlib did not take.
-    if (zs.avail_in > 0)
-        in->seek(in->tell() - static_cast<int>(zs.avail_in));
     int produced = bytes - static_cast<int>(zs.avail_out);
     ret = inflateEnd(&zs);
     if (ret != Z_OK)

@@ -235,4 +235,9 @@ struct SoundInfo {
 Bytes startSound(std::uint16_t id, SoundInfo const& info);
 void writeSoundInfo(BitWriter& w, SoundInfo const& info);
 
+// One tag of each of the 57 codes the player registers (End twice: the sprite's and the
+// movie's), with bodies its loaders accept, the frame's ShowFrame and the End; the import
+// names a file "absent.swf".
+Bytes sampleOfEveryTag();
+
 } // namespace swfwriter

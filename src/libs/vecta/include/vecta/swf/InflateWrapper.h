@@ -1,9 +1,10 @@
 #pragma once
 // Inflates one zlib stream embedded in a tag (lossless bitmap pixels, the compressed native
-// image). Input is read in blocks no further than the given end position, and what zlib did not
-// consume is given back, so the file stands just after the zlib stream when it returns. It
-// stops at the stream's end, when the output is full, at the end position, on bad data and when
-// a pass makes no progress; the bytes inflated so far stay in the buffer.
+// image). Input is read in blocks, never past the given end position (the tag's end), so the
+// file may stand beyond the zlib stream afterwards; the zlib stream ends its tag, and the tag
+// loop moves on from the tag's end. Giving the unread bytes back would cost a restart of the
+// movie's own inflater. It stops at the stream's end, when the output is full, at the end
+// position, on bad data and when a pass makes no progress; the bytes inflated so far stay.
 namespace vecta {
 
 class File;
