@@ -16,14 +16,6 @@ std::uint32_t headerLength(Bytes const& file)
     return file[4] | file[5] << 8 | file[6] << 16 | static_cast<std::uint32_t>(file[7]) << 24;
 }
 
-swfwriter::PlaceObject2 placeAt(int depth, int id)
-{
-    swfwriter::PlaceObject2 p;
-    p.depth = static_cast<std::uint16_t>(depth);
-    p.characterId = id;
-    return p;
-}
-
 TEST_F(MovieDefTest, PlainMovieEndsWhereItsHeaderSays)
 {
     Bytes file = swf(concat({setBackgroundColor(1, 2, 3), showFrame(), endTag()}));

@@ -80,6 +80,15 @@ protected:
         return n;
     }
 
+    // A PlaceObject2 adding a character at a depth.
+    static swfwriter::PlaceObject2 placeAt(int depth, int id)
+    {
+        swfwriter::PlaceObject2 p;
+        p.depth = static_cast<std::uint16_t>(depth);
+        p.characterId = id;
+        return p;
+    }
+
     vntest::TempDir dir;
     vecta::smart_ptr<vecta::Player> player;
 };

@@ -19,14 +19,6 @@ protected:
     }
 };
 
-swfwriter::PlaceObject2 placeAt(int depth, int id)
-{
-    swfwriter::PlaceObject2 p;
-    p.depth = static_cast<std::uint16_t>(depth);
-    p.characterId = id;
-    return p;
-}
-
 TEST_F(SpriteTest, SpriteKeepsItsOwnFramesAndLabels)
 {
     Bytes body = concat({placeObject2(placeAt(1, 1)), showFrame(), frameLabel("spin"), showFrame(),

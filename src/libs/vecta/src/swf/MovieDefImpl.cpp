@@ -155,16 +155,6 @@ CharacterDef* MovieDefImpl::getCharacterDef(int id) const
     return found.get_ptr();
 }
 
-bool MovieDefImpl::getLabeledFrame(StringI const& label, int* frame) const
-{
-    int found = 0;
-    if (!mNamedFrames.get(label, &found))
-        return false;
-    if (frame)
-        *frame = found;
-    return true;
-}
-
 void MovieDefImpl::addSymbolClass(int id, String const& className)
 {
     mSymbolClasses.set(id, className);

@@ -14,6 +14,7 @@ MovieDefinitionSub::~MovieDefinitionSub()
     if (SoundHandler* handler = getSoundHandler())
         handler->deleteSound(mStreamSoundId);
     destroyFrameLists(mPlaylist);
+    mNamedFrames.clear();
     mLastCxFormByDepth.clear();
     mLastMatrixByDepth.clear();
 }
@@ -23,6 +24,16 @@ array<ExecuteTag*> const* MovieDefinitionSub::getPlaylist(int frame) const
     if (frame < 0 || frame >= mPlaylist.size())
         return nullptr;
     return &mPlaylist[frame];
+}
+
+bool MovieDefinitionSub::getLabeledFrame(StringI const& label, int* frame) const
+{
+    int found = 0;
+    if (!mNamedFrames.get(label, &found))
+        return false;
+    if (frame)
+        *frame = found;
+    return true;
 }
 
 void MovieDefinitionSub::setFrameCount(int count)

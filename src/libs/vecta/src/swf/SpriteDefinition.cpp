@@ -56,16 +56,6 @@ CharacterDef* SpriteDefinition::getCharacterDef(int id) const
     return mMovie ? mMovie->getCharacterDef(id) : nullptr;
 }
 
-bool SpriteDefinition::getLabeledFrame(StringI const& label, int* frame) const
-{
-    int found = 0;
-    if (!mNamedFrames.get(label, &found))
-        return false;
-    if (frame)
-        *frame = found;
-    return true;
-}
-
 void SpriteDefinition::addCharacter(int, CharacterDef*)
 {
     logError("addCharacter tag appears in sprite tags!\n");

@@ -51,7 +51,6 @@ public:
     array<ExecuteTag*> const* getInitActions(int frame) const override;
     CharacterDef* getExportedResource(String const& name) const override;
     CharacterDef* getCharacterDef(int id) const override;
-    bool getLabeledFrame(StringI const& label, int* frame) const override;
     void addSymbolClass(int id, String const& className) override;
     void addScene(int frame, String const& name) override;
     void addFrameLabel(int frame, String const& label) override;
@@ -92,7 +91,6 @@ private:
     hash<int, smart_ptr<BitmapCharacterDef>> mBitmapCharacters;
     hash<int, smart_ptr<SoundSample>> mSoundSamples;
     array<array<ExecuteTag*>> mInitActions;
-    hash<StringI, int, stringi_hash_functor> mNamedFrames;
     hash<StringI, smart_ptr<CharacterDef>, stringi_hash_functor> mExports;
     array<ImportInfo> mImports;
     array<smart_ptr<BitmapInfo>> mBitmapInfos;

@@ -7,6 +7,7 @@
 #include "vecta/core/CxForm.h"
 #include "vecta/core/Hash.h"
 #include "vecta/core/Matrix.h"
+#include "vecta/core/String.h"
 #include "vecta/swf/MovieDefinition.h"
 
 namespace vecta {
@@ -22,6 +23,7 @@ public:
     int getFrameCount() const override { return mFrameCount; }
     bool isMultiThread() const override { return false; }
     array<ExecuteTag*> const* getPlaylist(int frame) const override;
+    bool getLabeledFrame(StringI const& label, int* frame) const override;
 
     int getLoadingFrame() const { return mLoadingFrame; }
     bool isStopped() const { return mStopLoading; }
@@ -52,6 +54,8 @@ protected:
     static void destroyFrameLists(array<array<ExecuteTag*>>& lists);
 
     array<array<ExecuteTag*>> mPlaylist;
+    // Frame label (compared without regard to case) to frame index.
+    hash<StringI, int, stringi_hash_functor> mNamedFrames;
     int mFrameCount = 0;
     int mLoadingFrame = 0;
     bool mStopLoading = false;

@@ -32,7 +32,6 @@ public:
     array<ExecuteTag*> const* getInitActions(int) const override { return nullptr; }
     CharacterDef* getExportedResource(String const& name) const override;
     CharacterDef* getCharacterDef(int id) const override;
-    bool getLabeledFrame(StringI const& label, int* frame) const override;
     void addSymbolClass(int, String const&) override {}
     void addScene(int, String const&) override {}
     void addFrameLabel(int, String const&) override {}
@@ -56,7 +55,6 @@ public:
 
 private:
     MovieDefinitionSub* mMovie;
-    hash<StringI, int, stringi_hash_functor> mNamedFrames;
 };
 
 } // namespace vecta
