@@ -103,21 +103,32 @@ void unpackXRGB(std::uint8_t const* data, Image* image)
     }
 }
 
-// Premultiplied ARGB to straight RGBA, in place.
+// (c x 255) / a for every alpha and colour byte, low 8 bits kept: three divisions per pixel
+// would cost more than inflating the pixels.
+struct UnpremultiplyTable {
+    std::uint8_t value[256][256];
+    UnpremultiplyTable()
+    {
+        for (unsigned a = 0; a < 256; ++a) {
+            for (unsigned c = 0; c < 256; ++c)
+                value[a][c] = a == 0 ? 0 : static_cast<std::uint8_t>(c * 255u / a);
+        }
+    }
+};
+
+// Premultiplied ARGB to straight RGBA, in place; alpha 0 gives transparent black.
 void unpremultiplyARGB(Image* image)
 {
+    static UnpremultiplyTable const table;
     long long count = static_cast<long long>(image->width) * image->height;
     std::uint8_t* p = image->pixels.data();
     for (long long i = 0; i < count; ++i, p += 4) {
-        unsigned a = p[0];
-        if (a == 0) {
-            p[0] = p[1] = p[2] = p[3] = 0;
-            continue;
-        }
-        p[0] = static_cast<std::uint8_t>(p[1] * 255u / a);
-        p[1] = static_cast<std::uint8_t>(p[2] * 255u / a);
-        p[2] = static_cast<std::uint8_t>(p[3] * 255u / a);
-        p[3] = static_cast<std::uint8_t>(a);
+        std::uint8_t const* row = table.value[p[0]];
+        std::uint8_t a = p[0];
+        p[0] = row[p[1]];
+        p[1] = row[p[2]];
+        p[2] = row[p[3]];
+        p[3] = a;
     }
 }
 
