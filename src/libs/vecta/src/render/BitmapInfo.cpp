@@ -24,7 +24,7 @@ BitmapInfo* createBitmapInfoImage(Image* image)
     info->mImage.width = image->width;
     info->mImage.height = image->height;
     info->mImage.bytesPerPixel = image->bytesPerPixel;
-    info->mImage.pixels = image->pixels;
+    info->mImage.pixels.swap(image->pixels);
     image->pixels.release_buffer();
     return info;
 }
