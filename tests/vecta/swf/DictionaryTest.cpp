@@ -205,3 +205,21 @@ TEST_F(DictionaryTest, TagsNamingTheWrongKindChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MovieUrlTest, OnlyRelativeUrlsInsideTheDataFolderAreOpened)
+{
+    struct Case {
+        char const* url;
+        bool safe;
+    };
+    for (Case c : {Case{"lib.swf", true}, Case{"menus/lib.swf", true}, Case{"a..b.swf", true},
+                   Case{"../lib.swf", false}, Case{"menus/../../x", false}, Case{"/abs.swf", false},
+                   Case{"..", false}, Case{"c:lib.swf", false}, Case{"", false}, Case{"a\\..\\b", false}}) {
+        EXPECT_EQ(vecta::isSafeMovieUrl(c.url), c.safe) << c.url;
+    }
+    EXPECT_FALSE(vecta::isSafeMovieUrl(nullptr));
+}
+
+} // namespace
