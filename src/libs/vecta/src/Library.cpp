@@ -5,35 +5,27 @@
 #include "vecta/swf/TagLoaders.h"
 
 namespace vecta {
-namespace {
-PlayerContext* s_defaultContext = nullptr;
-}
 
 void initialize(InitializationParameters const& parameters)
 {
-    if (s_defaultContext)
+    if (getDefaultContext())
         return;
     setHostInterface(parameters.hostInterface);
     initMemoryAllocator();
-    s_defaultContext = createContext(parameters);
+    setDefaultContext(createContext(parameters));
 }
 
 void finalize()
 {
-    destroyContext(s_defaultContext);
-    s_defaultContext = nullptr;
+    destroyContext(getDefaultContext());
+    setDefaultContext(nullptr);
     clearsTagLoaders();
     closeMemoryAllocator();
 }
 
 bool isInitialized()
 {
-    return s_defaultContext != nullptr;
-}
-
-PlayerContext* getDefaultContext()
-{
-    return s_defaultContext;
+    return getDefaultContext() != nullptr;
 }
 
 PlayerContext* createContext(InitializationParameters const&)

@@ -3,10 +3,9 @@
 // start-up or after finalize has an effect) and stops it with finalize once every player and
 // movie is gone. Running, it has a default player context.
 #include "vecta/core/HostInterface.h"
+#include "vecta/script/PlayerContext.h"
 
 namespace vecta {
-
-class PlayerContext;
 
 struct InitializationParameters {
     HostInterface* hostInterface = nullptr;
@@ -21,7 +20,6 @@ void initialize(InitializationParameters const& parameters);
 void finalize();
 bool isInitialized();
 
-PlayerContext* getDefaultContext();
 PlayerContext* createContext(InitializationParameters const& parameters);
 // Null is allowed.
 void destroyContext(PlayerContext* context);

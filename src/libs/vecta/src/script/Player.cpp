@@ -1,6 +1,5 @@
 #include "vecta/script/Player.h"
 
-#include "vecta/Library.h"
 #include "vecta/script/PlayerContext.h"
 
 namespace vecta {

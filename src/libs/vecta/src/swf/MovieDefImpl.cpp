@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "vecta/Library.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/script/ExecuteTag.h"

@@ -20,4 +20,9 @@ private:
     int mMovieCounter = 0;
 };
 
+// The library's default context: null while the library is not running. The library entry
+// (vecta/Library.h) sets it.
+PlayerContext* getDefaultContext();
+void setDefaultContext(PlayerContext* context);
+
 } // namespace vecta
