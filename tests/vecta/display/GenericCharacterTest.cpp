@@ -5,6 +5,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/display/GenericCharacter.h"
 #include "vecta/display/VideoStreamInstance.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/SpriteDefinition.h"
 
@@ -142,6 +143,41 @@ TEST_F(GenericCharacterTest, VideoInstanceAttachesOneStream)
     instance->display(); // draws nothing without a decoder
     instance->attachVideo(1, nullptr);
     EXPECT_EQ(instance->getStream(), nullptr);
+}
+
+// A renderer whose screen is 0..1000 twips square.
+class ScreenRenderer : public RenderHandler {
+public:
+    int asked = 0;
+    void drawBitmap(Matrix const&, BitmapInfo*, Rect const&, Rect const&, Color) override {}
+    bool isVisible(Rect const& r) override
+    {
+        ++asked;
+        return r.x_max >= 0 && r.x_min <= 1000 && r.y_max >= 0 && r.y_min <= 1000;
+    }
+};
+
+TEST_F(GenericCharacterTest, CullingSkipsCharactersOffScreen)
+{
+    ScreenRenderer renderer;
+    setRenderHandler(&renderer);
+    smart_ptr<Player> player(create<Player>());
+    smart_ptr<SquareDef> def(create<SquareDef>(player.get_ptr()));
+    smart_ptr<Character> c(def->createCharacterInstance(nullptr, 1));
+    Matrix far;
+    far.m02 = 5000;
+    c->setMatrix(far);
+    c->display();
+    EXPECT_EQ(def->displays, 1); // culling off: drawn anyway
+    EXPECT_EQ(renderer.asked, 0);
+    player->setCullingEnabled(true);
+    c->display();
+    EXPECT_EQ(def->displays, 1);
+    c->setMatrix(Matrix::identity);
+    c->display();
+    EXPECT_EQ(def->displays, 2);
+    EXPECT_EQ(renderer.asked, 2);
+    setRenderHandler(nullptr);
 }
 
 } // namespace

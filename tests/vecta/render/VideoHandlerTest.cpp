@@ -86,3 +86,66 @@ TEST_F(VideoHandlerTest, FrameGoesToAPowerOfTwoTexture)
 }
 
 } // namespace
+
+#include "vecta/render/RenderHandler.h"
+
+namespace {
+
+class RecordingRenderHandler : public RenderHandler {
+public:
+    int bitmapsMade = 0;
+    int draws = 0;
+    Rect lastRect, lastUv;
+    BitmapInfo* lastBitmap = nullptr;
+    BitmapInfo* createBitmapInfo(int kind, int width, int height, Image* image) override
+    {
+        ++bitmapsMade;
+        EXPECT_EQ(kind, kBitmapRGBA);
+        EXPECT_EQ(width, image->width);
+        EXPECT_EQ(height, image->height);
+        return RenderHandler::createBitmapInfo(kind, width, height, image);
+    }
+    void drawBitmap(Matrix const&, BitmapInfo* bitmap, Rect const& rect, Rect const& uv, Color) override
+    {
+        ++draws;
+        lastBitmap = bitmap;
+        lastRect = rect;
+        lastUv = uv;
+    }
+    bool isVisible(Rect const&) override { return true; }
+};
+
+TEST_F(VideoHandlerTest, DisplayUploadsAWaitingFrameOnceAndDrawsItsPart)
+{
+    RecordingRenderHandler renderer;
+    setRenderHandler(&renderer);
+    Planes p{std::vector<std::uint8_t>(100 * 60, 235), std::vector<std::uint8_t>(50 * 30, 128),
+             std::vector<std::uint8_t>(50 * 30, 128)};
+    smart_ptr<VideoHandler> handler(create<VideoHandler>());
+    Rect rect;
+    rect.x_max = 2000;
+    rect.y_max = 1200;
+    handler->display(&Matrix::identity, &rect, Color(255, 255, 255));
+    EXPECT_EQ(renderer.draws, 0); // no frame yet
+    handler->updateVideo(frameOf(p, 0, 100, 60, 50));
+    handler->display(&Matrix::identity, &rect, Color(255, 255, 255));
+    handler->display(&Matrix::identity, &rect, Color(255, 255, 255));
+    EXPECT_EQ(renderer.bitmapsMade, 1);
+    EXPECT_EQ(renderer.draws, 2);
+    EXPECT_FALSE(handler->hasNewFrame());
+    ASSERT_NE(handler->getBitmap(), nullptr);
+    EXPECT_EQ(handler->getBitmap()->getInternalWidth(), 128);
+    EXPECT_EQ(handler->getBitmap()->getImage().pixels[1], 254);
+    EXPECT_FLOAT_EQ(renderer.lastUv.x_max, 100.0f / 128.0f);
+    EXPECT_FLOAT_EQ(renderer.lastUv.y_max, 60.0f / 64.0f);
+    EXPECT_FLOAT_EQ(renderer.lastRect.x_max, 2000.0f);
+    // A frame of another size makes a new bitmap.
+    Planes q{std::vector<std::uint8_t>(300 * 10, 16), std::vector<std::uint8_t>(300 * 10, 128),
+             std::vector<std::uint8_t>(300 * 10, 128)};
+    handler->updateVideo(frameOf(q, 2, 300, 10, 300));
+    handler->display(&Matrix::identity, &rect, Color(255, 255, 255));
+    EXPECT_EQ(renderer.bitmapsMade, 2);
+    setRenderHandler(nullptr);
+}
+
+} // namespace

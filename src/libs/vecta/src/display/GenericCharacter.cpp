@@ -1,5 +1,6 @@
 #include "vecta/display/GenericCharacter.h"
 
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {
@@ -29,8 +30,16 @@ void GenericCharacter::display()
 {
     if (!getVisible())
         return;
-    getWorldMatrix();
+    Matrix const& world = getWorldMatrix();
     getWorldCxForm();
+    Player* player = getPlayer();
+    RenderHandler* handler = getRenderHandler();
+    if (player && player->isCullingEnabled() && handler) {
+        Rect screen = mBound;
+        world.transform(&screen);
+        if (!handler->isVisible(screen))
+            return;
+    }
     mDefinition->display(this);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vecta/render/RenderHandler.h"
+
 namespace vecta {
 namespace {
 
@@ -60,6 +62,36 @@ bool VideoHandler::updateVideo(Frame const& frame)
     std::memset(mPixels.data(), 0, static_cast<std::size_t>(mPixels.size()));
     YCrCbToRGB(frame, mPixels.data(), mTextureWidth * 4);
     return true;
+}
+
+void VideoHandler::display(Matrix const* matrix, Rect const* rect, Color const& color)
+{
+    if (mFrameWidth == 0 || mFrameHeight == 0)
+        return;
+    RenderHandler* handler = getRenderHandler();
+    if (!mBitmap || mBitmap->getInternalWidth() != mTextureWidth || mBitmap->getInternalHeight() != mTextureHeight) {
+        Image image;
+        image.width = mTextureWidth;
+        image.height = mTextureHeight;
+        image.bytesPerPixel = 4;
+        image.pixels.resize(mTextureWidth * mTextureHeight * 4);
+        std::memset(image.pixels.data(), 0, static_cast<std::size_t>(image.pixels.size()));
+        mBitmap = handler ? handler->createBitmapInfo(RenderHandler::kBitmapRGBA, mTextureWidth, mTextureHeight, &image)
+                          : createBitmapInfoImage(&image);
+        mBitmap->setWritable(true);
+    }
+    if (mNewFrame) {
+        if (std::uint8_t* pixels = mBitmap->lock()) {
+            std::memcpy(pixels, mPixels.data(), static_cast<std::size_t>(mPixels.size()));
+            mBitmap->unlock();
+        }
+        mNewFrame = false;
+    }
+    Rect uv;
+    uv.x_max = static_cast<float>(mFrameWidth) / static_cast<float>(mTextureWidth);
+    uv.y_max = static_cast<float>(mFrameHeight) / static_cast<float>(mTextureHeight);
+    if (handler)
+        handler->drawBitmap(*matrix, mBitmap.get_ptr(), *rect, uv, color);
 }
 
 } // namespace vecta

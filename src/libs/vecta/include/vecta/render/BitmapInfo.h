@@ -39,6 +39,13 @@ public:
     // The image file bytes of a native bitmap; null otherwise.
     MemBuf const* getNativeData() const { return mNative; }
     HostTexture* getTexture() const { return mTexture.get_ptr(); }
+    // The size of the pixel storage (the decoded image), which a texture may round up.
+    int getInternalWidth() const { return mImage.width; }
+    int getInternalHeight() const { return mImage.height; }
+    // A writable bitmap hands out its pixels between lock and unlock (null otherwise).
+    void setWritable(bool writable) { mWritable = writable; }
+    std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
+    void unlock() {}
     void setTexture(HostTexture* texture) { mTexture = texture; }
 
     ~BitmapInfo() override;
@@ -54,6 +61,7 @@ private:
     Image mImage;
     MemBuf* mNative = nullptr;
     smart_ptr<HostTexture> mTexture;
+    bool mWritable = false;
 };
 
 BitmapInfo* createBitmapInfoEmpty(int width, int height);

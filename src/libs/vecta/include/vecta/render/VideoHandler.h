@@ -6,6 +6,9 @@
 
 #include "vecta/core/Array.h"
 #include "vecta/core/RefCounted.h"
+#include "vecta/core/Color.h"
+#include "vecta/core/Matrix.h"
+#include "vecta/core/Rect.h"
 #include "vecta/render/BitmapInfo.h"
 
 namespace vecta {
@@ -27,6 +30,11 @@ public:
     };
 
     bool updateVideo(Frame const& frame);
+    // Draws the last frame into rect through the matrix: the bitmap is made (again) when its
+    // size is not the texture's, a waiting frame is copied into it, and the render handler
+    // draws the frame's part of the texture.
+    void display(Matrix const* matrix, Rect const* rect, Color const& color);
+    BitmapInfo* getBitmap() const { return mBitmap.get_ptr(); }
 
     bool hasNewFrame() const { return mNewFrame; }
     array<std::uint8_t> const& getPixels() const { return mPixels; }
@@ -40,6 +48,7 @@ private:
     int mFrameHeight = 0;
     int mTextureWidth = 0;
     int mTextureHeight = 0;
+    smart_ptr<BitmapInfo> mBitmap;
 };
 
 // Each output pixel is the bytes 255, R, G, B; output rows start outPitch bytes apart.

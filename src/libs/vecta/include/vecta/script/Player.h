@@ -23,6 +23,10 @@ public:
     String const* getConstString(char const* text);
     int getConstStringCount() const { return mConstStrings.size(); }
 
+    // Off-screen characters are skipped when drawing while culling is on.
+    bool isCullingEnabled() const { return mCullingEnabled; }
+    void setCullingEnabled(bool on) { mCullingEnabled = on; }
+
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
 
@@ -36,6 +40,7 @@ private:
     hash<String, String*, string_hash_functor> mConstStringIndex;
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
+    bool mCullingEnabled = false;
 };
 
 } // namespace vecta
