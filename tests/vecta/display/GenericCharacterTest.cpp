@@ -180,4 +180,21 @@ TEST_F(GenericCharacterTest, CullingSkipsCharactersOffScreen)
     setRenderHandler(nullptr);
 }
 
+Character* makeClip(Player* player, SpriteDefinition*, Character*, Character* parent, int id)
+{
+    return create<Character>(player, parent, id);
+}
+
+TEST_F(GenericCharacterTest, SpritesAreMadeByThePlayersClipMaker)
+{
+    smart_ptr<Player> player(create<Player>());
+    smart_ptr<SpriteDefinition> sprite(create<SpriteDefinition>(player.get_ptr(), nullptr));
+    EXPECT_EQ(sprite->createCharacterInstance(nullptr, 3), nullptr);
+    player->setSpriteInstanceMaker(makeClip);
+    smart_ptr<Character> clip(sprite->createCharacterInstance(nullptr, 3));
+    ASSERT_NE(clip.get_ptr(), nullptr);
+    EXPECT_EQ(clip->getId(), 3);
+    EXPECT_EQ(castTo<GenericCharacter>(clip.get_ptr()), nullptr);
+}
+
 } // namespace

@@ -40,6 +40,11 @@ String const* Player::getConstString(char const* text)
     return s;
 }
 
+Character* Player::createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id)
+{
+    return mSpriteInstanceMaker ? mSpriteInstanceMaker(this, definition, root, parent, id) : nullptr;
+}
+
 RefCounted* Player::getCachedMovie(char const* url) const
 {
     smart_ptr<RefCounted> movie;

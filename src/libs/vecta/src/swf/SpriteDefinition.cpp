@@ -46,6 +46,13 @@ void SpriteDefinition::read(Stream* in)
     }
 }
 
+Character* SpriteDefinition::createCharacterInstance(Character* parent, int id)
+{
+    Player* player = getPlayer();
+    // The clip's root is its parent's root; the clip layer finds it from the parent.
+    return player ? player->createSpriteInstance(this, nullptr, parent, id) : nullptr;
+}
+
 CharacterDef* SpriteDefinition::getExportedResource(String const& name) const
 {
     return mMovie ? mMovie->getExportedResource(name) : nullptr;

@@ -9,7 +9,9 @@
 
 namespace vecta {
 
+class Character;
 class PlayerContext;
+class SpriteDefinition;
 
 class Player : public RefCounted {
 public:
@@ -22,6 +24,13 @@ public:
     // The permanent string with this text (compared with case), made on first request.
     String const* getConstString(char const* text);
     int getConstStringCount() const { return mConstStrings.size(); }
+
+    // Movie clips are made by the clip layer, which hands its maker down; without one a sprite
+    // has no instance.
+    using SpriteInstanceMaker = Character* (*)(Player* player, SpriteDefinition* definition,
+                                               Character* root, Character* parent, int id);
+    void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
+    Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
 
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
@@ -41,6 +50,7 @@ private:
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
     bool mCullingEnabled = false;
+    SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
 };
 
 } // namespace vecta

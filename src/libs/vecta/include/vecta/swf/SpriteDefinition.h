@@ -18,6 +18,9 @@ public:
 
     bool is(int classId) const override { return classId == kClassId || MovieDefinitionSub::is(classId); }
 
+    // A movie clip made by the player (null when the player is gone or makes no clips).
+    Character* createCharacterInstance(Character* parent, int id) override;
+
     // Reads the DefineSprite body after its id, up to the end of the open tag.
     void read(Stream* in);
     MovieDefinitionSub* getMovie() const { return mMovie; }
