@@ -18,48 +18,62 @@
 
 namespace {
 
-// Frames of place, remove and background records between lossless bitmaps of noisy pixels and
-// native images, about 5 MB compressed, as a menu movie with its artwork would be.
-swfwriter::Bytes const& Movie()
+// Frames of place, remove and background records between noisy artwork, about 5 MB
+// compressed: lossless bitmaps and native images, or native images and shapes, whose bytes the
+// loader only copies or skips.
+swfwriter::Bytes makeMovie(bool withLossless)
 {
-    static swfwriter::Bytes movie = [] {
-        std::mt19937 rng(5);
-        std::vector<swfwriter::Bytes> parts;
-        std::size_t total = 0;
-        std::uint16_t id = 1;
-        int frames = 0;
-        while (total < 5u * 1024 * 1024) {
+    std::mt19937 rng(5);
+    std::vector<swfwriter::Bytes> parts;
+    std::size_t total = 0;
+    std::uint16_t id = 1;
+    int frames = 0;
+    while (total < 5u * 1024 * 1024) {
+        if (withLossless) {
             std::vector<std::uint8_t> pixels(64 * 64 * 4);
             for (auto& p : pixels)
                 p = static_cast<std::uint8_t>(rng());
             parts.push_back(swfwriter::defineBitsLossless(swfwriter::kDefineBitsLossless2, id, 5, 64, 64, pixels));
-            swfwriter::Bytes image(4096);
-            for (auto& b : image)
+        } else {
+            swfwriter::Bytes shape(16384);
+            for (auto& b : shape)
                 b = static_cast<std::uint8_t>(rng());
-            parts.push_back(swfwriter::nativeImage(static_cast<std::uint16_t>(id + 1), 32, 32, false, image));
-            for (int d = 1; d <= 8; ++d) {
-                swfwriter::PlaceObject2 p;
-                p.depth = static_cast<std::uint16_t>(d);
-                p.characterId = id;
-                p.hasMatrix = true;
-                p.matrix.translateX = static_cast<std::int32_t>(rng() % 4000);
-                p.matrix.translateY = static_cast<std::int32_t>(rng() % 4000);
-                parts.push_back(swfwriter::placeObject2(p));
-            }
-            parts.push_back(swfwriter::setBackgroundColor(1, 2, 3));
-            parts.push_back(swfwriter::removeObject2(3));
-            parts.push_back(swfwriter::showFrame());
-            ++frames;
-            for (std::size_t i = parts.size() - 13; i < parts.size(); ++i)
-                total += parts[i].size();
-            id = static_cast<std::uint16_t>(id + 2);
+            shape[0] = static_cast<std::uint8_t>(id & 0xFF);
+            shape[1] = static_cast<std::uint8_t>(id >> 8);
+            parts.push_back(swfwriter::tag(2, shape, true));
         }
-        parts.push_back(swfwriter::endTag());
-        swfwriter::MovieHeader h;
-        h.frameCount = static_cast<std::uint16_t>(frames);
-        return swfwriter::movie(h, swfwriter::concat(parts), true);
-    }();
-    return movie;
+        swfwriter::Bytes image(4096);
+        for (auto& b : image)
+            b = static_cast<std::uint8_t>(rng());
+        parts.push_back(swfwriter::nativeImage(static_cast<std::uint16_t>(id + 1), 32, 32, false, image));
+        for (int d = 1; d <= 8; ++d) {
+            swfwriter::PlaceObject2 p;
+            p.depth = static_cast<std::uint16_t>(d);
+            p.characterId = id;
+            p.hasMatrix = true;
+            p.matrix.translateX = static_cast<std::int32_t>(rng() % 4000);
+            p.matrix.translateY = static_cast<std::int32_t>(rng() % 4000);
+            parts.push_back(swfwriter::placeObject2(p));
+        }
+        parts.push_back(swfwriter::setBackgroundColor(1, 2, 3));
+        parts.push_back(swfwriter::removeObject2(3));
+        parts.push_back(swfwriter::showFrame());
+        ++frames;
+        for (std::size_t i = parts.size() - 13; i < parts.size(); ++i)
+            total += parts[i].size();
+        id = static_cast<std::uint16_t>(id + 2);
+    }
+    parts.push_back(swfwriter::endTag());
+    swfwriter::MovieHeader h;
+    h.frameCount = static_cast<std::uint16_t>(frames);
+    return swfwriter::movie(h, swfwriter::concat(parts), true);
+}
+
+swfwriter::Bytes const& Movie(bool withLossless)
+{
+    static swfwriter::Bytes const bitmaps = makeMovie(true);
+    static swfwriter::Bytes const shapes = makeMovie(false);
+    return withLossless ? bitmaps : shapes;
 }
 
 std::uint32_t HeaderLength(swfwriter::Bytes const& movie)
@@ -72,7 +86,7 @@ std::uint32_t HeaderLength(swfwriter::Bytes const& movie)
 // least any loader of this movie has to do.
 void ZlibWalk(benchmark::State& state, bool withBitmaps)
 {
-    swfwriter::Bytes const& movie = Movie();
+    swfwriter::Bytes const& movie = Movie(state.range(0) != 0);
     std::vector<std::uint8_t> out(HeaderLength(movie) - 8);
     std::vector<std::uint8_t> pixels(64 * 64 * 4);
     std::size_t tags = 0;
@@ -122,7 +136,7 @@ void BM_ZlibInflateTagsAndBitmaps(benchmark::State& state)
 
 void BM_LoadMovieDefinition(benchmark::State& state)
 {
-    swfwriter::Bytes const& movie = Movie();
+    swfwriter::Bytes const& movie = Movie(state.range(0) != 0);
     vecta::initMemoryAllocator();
     vecta::ensureLoadersRegistered();
     int frames = 0;
@@ -143,8 +157,9 @@ void BM_LoadMovieDefinition(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ZlibInflateAndTagWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibInflateTagsAndBitmaps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadMovieDefinition)->Unit(benchmark::kMillisecond);
+// Argument 1: the movie of lossless bitmaps; 0: the movie of shapes and native images.
+BENCHMARK(BM_ZlibInflateAndTagWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateTagsAndBitmaps)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMovieDefinition)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
