@@ -1,6 +1,6 @@
 #pragma once
-// A Flash player host for tests: records every log line, opens files through a callback, and
-// opens and closes the player's allocator around each test.
+// A Flash player host for tests: records every log line, opens files and finds textures through
+// callbacks, and opens and closes the player's allocator around each test.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,10 +20,15 @@ public:
     };
     std::vector<Line> lines;
     std::function<vnf::IOStream*(char const*, char const*)> fileOpener;
+    std::function<vecta::smart_ptr<vecta::HostTexture>(char const*, vecta::Size&)> textureFinder;
 
     vnf::IOStream* getFile(char const* path, char const* mode) override
     {
         return fileOpener ? fileOpener(path, mode) : nullptr;
+    }
+    vecta::smart_ptr<vecta::HostTexture> getTexture(char const* name, vecta::Size& size) override
+    {
+        return textureFinder ? textureFinder(name, size) : vecta::smart_ptr<vecta::HostTexture>();
     }
     void logMessage(bool isError, char const* text) override { lines.push_back({isError, text}); }
 

@@ -1,5 +1,6 @@
-// vnswf <folder>: writes the SWF seed movies of the Flash player's fuzz target, plain and
-// compressed, covering the record and tag forms the writer knows.
+// vnswf <folder>: writes the SWF seed movies of the Flash player's fuzz targets, plain and
+// compressed, covering the record and tag forms the writer knows: the stream reader's sample
+// and a movie holding one tag of every code the player loads.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -73,5 +74,8 @@ int main(int argc, char** argv)
     save(dir + "/plain.swf", movie(h, tags, false));
     save(dir + "/compressed.swf", movie(h, tags, true));
     save(dir + "/empty.swf", movie(MovieHeader{}, endTag(), false));
+    MovieHeader one;
+    save(dir + "/every_tag.swf", movie(one, sampleOfEveryTag(), false));
+    save(dir + "/every_tag_compressed.swf", movie(one, sampleOfEveryTag(), true));
     return 0;
 }

@@ -288,6 +288,7 @@ Bytes placeObject2(PlaceObject2 const& p)
 {
     BitWriter w;
     std::uint8_t flags = 0;
+    if (!p.clipActions.empty()) flags |= 0x80;
     if (p.clipDepth >= 0) flags |= 0x40;
     if (!p.name.empty()) flags |= 0x20;
     if (p.ratio >= 0) flags |= 0x10;
@@ -296,6 +297,8 @@ Bytes placeObject2(PlaceObject2 const& p)
     if (p.characterId >= 0) flags |= 0x02;
     if (p.move) flags |= 0x01;
     w.u8(flags);
+    if (p.code == kPlaceObject3)
+        w.u8(static_cast<std::uint8_t>((p.blendMode >= 0 ? 0x02 : 0) | (!p.filterList.empty() ? 0x01 : 0)));
     w.u16(p.depth);
     if (p.characterId >= 0)
         w.u16(static_cast<std::uint16_t>(p.characterId));
@@ -309,7 +312,33 @@ Bytes placeObject2(PlaceObject2 const& p)
         w.string(p.name);
     if (p.clipDepth >= 0)
         w.u16(static_cast<std::uint16_t>(p.clipDepth));
-    return tag(kPlaceObject2, w.data());
+    if (p.code == kPlaceObject3 && !p.filterList.empty())
+        w.bytes(p.filterList);
+    if (p.code == kPlaceObject3 && p.blendMode >= 0)
+        w.u8(static_cast<std::uint8_t>(p.blendMode));
+    if (!p.clipActions.empty()) {
+        std::uint32_t all = 0;
+        for (ClipAction const& a : p.clipActions)
+            all |= a.flags;
+        auto flags = [&](std::uint32_t f) {
+            if (p.eventFlags32)
+                w.u32(f);
+            else
+                w.u16(static_cast<std::uint16_t>(f));
+        };
+        w.u16(0);
+        flags(all);
+        for (ClipAction const& a : p.clipActions) {
+            flags(a.flags);
+            bool key = (a.flags & 0x20000) != 0;
+            w.u32(static_cast<std::uint32_t>(static_cast<int>(a.actions.size()) + (key ? 1 : 0) + a.lengthAdjust));
+            if (key)
+                w.u8(a.keyCode);
+            w.bytes(a.actions);
+        }
+        flags(0);
+    }
+    return tag(p.code, w.data(), p.code == kPlaceObject3);
 }
 
 Bytes defineBitsLossless(int code, std::uint16_t id, int format, int width, int height,
@@ -487,6 +516,283 @@ Bytes startSound(std::uint16_t id, SoundInfo const& info)
     w.u16(id);
     writeSoundInfo(w, info);
     return tag(kStartSound, w.data());
+}
+
+Bytes placeObject(std::uint16_t id, std::uint16_t depth, Matrix const& m, CxForm const* cxform)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u16(depth);
+    writeMatrix(w, m);
+    if (cxform)
+        writeCxForm(w, *cxform, false);
+    return tag(kPlaceObject, w.data());
+}
+
+Bytes removeObject(std::uint16_t id, std::uint16_t depth)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u16(depth);
+    return tag(kRemoveObject, w.data());
+}
+
+Bytes doInitAction(std::uint16_t spriteId, Bytes const& actions)
+{
+    BitWriter w;
+    w.u16(spriteId);
+    w.bytes(actions);
+    return tag(kDoInitAction, w.data());
+}
+
+namespace {
+void writeAssets(BitWriter& w, std::vector<Asset> const& assets)
+{
+    w.u16(static_cast<std::uint16_t>(assets.size()));
+    for (Asset const& a : assets) {
+        w.u16(a.id);
+        w.string(a.name);
+    }
+}
+} // namespace
+
+Bytes exportAssets(std::vector<Asset> const& assets)
+{
+    BitWriter w;
+    writeAssets(w, assets);
+    return tag(kExportAssets, w.data());
+}
+
+Bytes importAssets(std::string const& url, std::vector<Asset> const& assets)
+{
+    BitWriter w;
+    w.string(url);
+    writeAssets(w, assets);
+    return tag(kImportAssets, w.data());
+}
+
+Bytes defineShape(std::uint16_t id, Rect const& bounds)
+{
+    BitWriter w;
+    w.u16(id);
+    writeRect(w, bounds);
+    w.u8(0); // fill styles
+    w.u8(0); // line styles
+    w.writeUB(0, 4);
+    w.writeUB(0, 4);
+    w.writeUB(0, 6); // end of shape
+    return tag(2, w.data());
+}
+
+Bytes defineFont2(std::uint16_t id, std::string const& name, bool bold, bool italic)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u8(static_cast<std::uint8_t>((italic ? 0x02 : 0) | (bold ? 0x01 : 0)));
+    w.u8(0); // language
+    w.lengthString(name);
+    w.u16(0); // glyphs
+    w.u16(0); // code table offset
+    return tag(48, w.data());
+}
+
+Bytes defineFontInfo(int code, std::uint16_t fontId, std::string const& name, bool bold, bool italic)
+{
+    BitWriter w;
+    w.u16(fontId);
+    w.lengthString(name);
+    w.u8(static_cast<std::uint8_t>((italic ? 0x04 : 0) | (bold ? 0x02 : 0)));
+    if (code == 62)
+        w.u8(1); // language
+    return tag(code, w.data());
+}
+
+Bytes defineFontName(std::uint16_t fontId, std::string const& name, std::string const& copyright)
+{
+    BitWriter w;
+    w.u16(fontId);
+    w.string(name);
+    w.string(copyright);
+    return tag(88, w.data());
+}
+
+Bytes defineBitsJpeg(int code, std::uint16_t id, Bytes const& data)
+{
+    BitWriter w;
+    w.u16(id);
+    if (code == 35)
+        w.u32(static_cast<std::uint32_t>(data.size()));
+    w.bytes(data);
+    return tag(code, w.data(), true);
+}
+
+Bytes jpegTables(Bytes const& data)
+{
+    return tag(8, data, true);
+}
+
+Bytes soundStreamHead(int code, SoundFormat const& f, std::uint16_t samplesPerBlock)
+{
+    BitWriter w;
+    w.u8(0x0F); // playback settings
+    w.writeUB(static_cast<std::uint32_t>(f.format), 4);
+    w.writeUB(static_cast<std::uint32_t>(f.rate), 2);
+    w.writeUB(f.is16Bit, 1);
+    w.writeUB(f.stereo, 1);
+    w.u16(samplesPerBlock);
+    if (f.format == 2)
+        w.s16(0);
+    return tag(code, w.data());
+}
+
+Bytes soundStreamBlock(Bytes const& data)
+{
+    return tag(19, data, true);
+}
+
+Bytes defineVideoStream(std::uint16_t id, std::uint16_t frames, std::uint16_t width,
+                        std::uint16_t height, int deblocking, bool smoothing, std::uint8_t codec)
+{
+    BitWriter w;
+    w.u16(id);
+    w.u16(frames);
+    w.u16(width);
+    w.u16(height);
+    w.writeUB(0, 5);
+    w.writeUB(static_cast<std::uint32_t>(deblocking), 2);
+    w.writeUB(smoothing, 1);
+    w.u8(codec);
+    return tag(kDefineVideoStream, w.data());
+}
+
+Bytes videoFrame(std::uint16_t streamId, std::uint16_t frame, Bytes const& data)
+{
+    BitWriter w;
+    w.u16(streamId);
+    w.u16(frame);
+    w.bytes(data);
+    return tag(kVideoFrame, w.data(), true);
+}
+
+Bytes fileAttributes(std::uint8_t flags)
+{
+    return tag(69, {flags, 0, 0, 0});
+}
+
+Bytes debugId(Bytes const& sixteenBytes)
+{
+    return tag(63, sixteenBytes);
+}
+
+Bytes metadata(std::string const& xml)
+{
+    BitWriter w;
+    w.string(xml);
+    return tag(77, w.data(), true);
+}
+
+Bytes enableDebugger(int code, std::string const& password)
+{
+    BitWriter w;
+    if (code == 64)
+        w.u16(0);
+    w.string(password);
+    return tag(code, w.data());
+}
+
+Bytes setTabIndex(std::uint16_t depth, std::uint16_t index)
+{
+    BitWriter w;
+    w.u16(depth);
+    w.u16(index);
+    return tag(66, w.data());
+}
+
+Bytes symbolClass(std::vector<Asset> const& symbols)
+{
+    BitWriter w;
+    writeAssets(w, symbols);
+    return tag(76, w.data());
+}
+
+Bytes doABC(std::uint32_t flags, std::string const& name, Bytes const& code)
+{
+    BitWriter w;
+    w.u32(flags);
+    w.string(name);
+    w.bytes(code);
+    return tag(82, w.data(), true);
+}
+
+Bytes sceneAndFrameLabelData(std::vector<FrameName> const& scenes, std::vector<FrameName> const& labels)
+{
+    BitWriter w;
+    for (auto const* list : {&scenes, &labels}) {
+        w.vu32(static_cast<std::uint32_t>(list->size()));
+        for (FrameName const& f : *list) {
+            w.vu32(f.frame);
+            w.string(f.name);
+        }
+    }
+    return tag(86, w.data());
+}
+
+Bytes csmTextSettings(std::uint16_t textId)
+{
+    BitWriter w;
+    w.u16(textId);
+    w.u8(0x48); // advanced renderer, pixel grid fit
+    w.f32(0.0f);
+    w.f32(0.0f);
+    w.u8(0);
+    return tag(74, w.data());
+}
+
+Bytes protect()
+{
+    return tag(24, {});
+}
+
+namespace {
+Bytes idTag(int code, std::uint16_t id, Bytes rest = {})
+{
+    Bytes body{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
+    body.insert(body.end(), rest.begin(), rest.end());
+    return tag(code, body);
+}
+
+} // namespace
+
+Bytes sampleOfEveryTag()
+{
+    std::vector<std::uint8_t> pixels(4 * 2 * 2, 0x80);
+    PlaceObject2 p2;
+    p2.characterId = 1;
+    PlaceObject2 p3 = p2;
+    p3.code = 70;
+    p3.depth = 2;
+    p3.blendMode = 1;
+    SoundFormat raw;
+    return concat({
+        defineShape(1, {0, 20, 0, 20}), idTag(22, 2), idTag(32, 3), idTag(83, 4), idTag(46, 5), idTag(84, 6),
+        idTag(11, 7), idTag(33, 8), idTag(37, 9), defineButton(10, {ButtonRecord{}}, {0}),
+        defineButton2(11, false, {ButtonRecord{}}, {}), idTag(10, 12), defineFont2(13, "Sans", false, false),
+        idTag(75, 14, {0, 0, 4, 'M', 'o', 'n', 'o'}), defineFontInfo(13, 12, "A", false, false),
+        defineFontInfo(62, 13, "B", false, false), idTag(73, 13, {0}), defineFontName(14, "Mono", ""),
+        csmTextSettings(7), defineBitsJpeg(6, 20, Bytes(4, 0xFF)), jpegTables(Bytes(4, 0xFF)),
+        defineBitsJpeg(21, 21, Bytes(4, 0xFF)), defineBitsJpeg(35, 22, Bytes(4, 0xFF)),
+        defineBitsLossless(kDefineBitsLossless, 23, 5, 2, 2, pixels),
+        defineBitsLossless(kDefineBitsLossless2, 24, 3, 2, 2, pixels), nativeImage(25, 2, 2, false, Bytes(8, 1)),
+        defineSound(30, raw, 4, Bytes(8, 0)), startSound(30, SoundInfo{}), idTag(17, 11, {0, 0}),
+        soundStreamHead(18, raw, 4), soundStreamHead(45, raw, 4), soundStreamBlock(Bytes(8, 0)),
+        defineVideoStream(40, 2, 16, 16, 0, false, 2), videoFrame(40, 0, Bytes(4, 0)),
+        defineSprite(50, 1, concat({showFrame(), endTag()})), exportAssets({{1, "Shape"}}),
+        importAssets("absent.swf", {{60, "X"}}), placeObject(1, 1, Matrix{}, nullptr), placeObject2(p2),
+        placeObject2(p3), removeObject(1, 1), removeObject2(2), setBackgroundColor(1, 2, 3), doAction({0}),
+        doInitAction(50, {0}), frameLabel("all"), protect(), enableDebugger(58, ""), enableDebugger(64, ""),
+        debugId(Bytes(16, 7)), setTabIndex(1, 1), fileAttributes(0), symbolClass({{50, "Clip"}}), metadata("m"),
+        doABC(0, "abc", {}), sceneAndFrameLabelData({{0, "S"}}, {}), showFrame(), endTag(),
+    });
 }
 
 } // namespace swfwriter

@@ -16,6 +16,11 @@ vnf::IOStream* HostInterface::getFile(char const* path, char const*)
     return create<vnf::FileStream>(path, vnf::ios::in | vnf::ios::data);
 }
 
+smart_ptr<HostTexture> HostInterface::getTexture(char const*, Size&)
+{
+    return {};
+}
+
 void HostInterface::logMessage(bool, char const* text)
 {
     vnf::Console::Println("%s", text);

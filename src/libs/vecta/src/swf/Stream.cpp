@@ -211,6 +211,10 @@ int Stream::openTag()
     long long end = static_cast<long long>(getPosition()) + length;
     if (end > 0x7FFFFFFF)
         end = 0x7FFFFFFF;
+    // A tag inside another (a sprite's) ends with it at the latest, so closing it never
+    // leaves the outer tag.
+    if (!mTagStack.empty() && end > mTagStack.back())
+        end = mTagStack.back();
     mTagStack.push_back(static_cast<int>(end));
     return code;
 }

@@ -80,7 +80,8 @@ enum TagCode : int {
     kSetBackgroundColor = 9, kDoAction = 12, kDefineSound = 14, kStartSound = 15,
     kDefineBitsLossless = 20, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineButton2 = 34,
     kDefineBitsLossless2 = 36, kDefineSprite = 39, kFrameLabel = 43, kExportAssets = 56,
-    kNativeImage = 200,
+    kImportAssets = 57, kDoInitAction = 59, kDefineVideoStream = 60, kVideoFrame = 61,
+    kPlaceObject3 = 70, kNativeImage = 200,
 };
 
 // One tag: the short header when the body is under 63 bytes and longForm is false.
@@ -111,7 +112,15 @@ Bytes frameLabel(std::string const& name);
 Bytes doAction(Bytes const& actions);
 Bytes removeObject2(std::uint16_t depth);
 
+struct ClipAction {
+    std::uint32_t flags = 1; // clip event flags; 0x20000 (key press) adds the key code
+    std::uint8_t keyCode = 0;
+    Bytes actions{0};        // up to and including the end action (0)
+    int lengthAdjust = 0;    // added to the record length, for damaged fixtures
+};
+
 struct PlaceObject2 {
+    int code = 26; // 26 PlaceObject2, 70 PlaceObject3
     bool move = false;
     std::uint16_t depth = 1;
     int characterId = -1; // -1: none
@@ -122,8 +131,58 @@ struct PlaceObject2 {
     int ratio = -1;
     std::string name;
     int clipDepth = -1;
+    // PlaceObject3 only: a filter list (count byte included) and a blend mode (-1 none).
+    Bytes filterList;
+    int blendMode = -1;
+    // Clip actions; eventFlags32 writes 32-bit event flags (SWF 6 on), else 16-bit.
+    std::vector<ClipAction> clipActions;
+    bool eventFlags32 = true;
 };
 Bytes placeObject2(PlaceObject2 const& p);
+// PlaceObject (code 4): always a matrix, a colour transform without alpha when given.
+Bytes placeObject(std::uint16_t id, std::uint16_t depth, Matrix const& m, CxForm const* cxform);
+Bytes removeObject(std::uint16_t id, std::uint16_t depth);
+Bytes doInitAction(std::uint16_t spriteId, Bytes const& actions);
+
+// Dictionary sharing.
+struct Asset {
+    std::uint16_t id;
+    std::string name;
+};
+Bytes exportAssets(std::vector<Asset> const& assets);
+Bytes importAssets(std::string const& url, std::vector<Asset> const& assets);
+
+// A DefineShape (2) with its bounds, no styles and an empty outline.
+Bytes defineShape(std::uint16_t id, Rect const& bounds);
+// DefineFont2 (48) with no glyphs: style flags and name.
+Bytes defineFont2(std::uint16_t id, std::string const& name, bool bold, bool italic);
+// DefineFontInfo (13) or DefineFontInfo2 (62, with a language byte), no code table.
+Bytes defineFontInfo(int code, std::uint16_t fontId, std::string const& name, bool bold, bool italic);
+Bytes defineFontName(std::uint16_t fontId, std::string const& name, std::string const& copyright);
+// DefineBits (6), DefineBitsJPEG2 (21), DefineBitsJPEG3 (35, with an alpha offset): the bytes as
+// given.
+Bytes defineBitsJpeg(int code, std::uint16_t id, Bytes const& data);
+Bytes jpegTables(Bytes const& data);
+
+Bytes defineVideoStream(std::uint16_t id, std::uint16_t frames, std::uint16_t width,
+                        std::uint16_t height, int deblocking, bool smoothing, std::uint8_t codec);
+Bytes videoFrame(std::uint16_t streamId, std::uint16_t frame, Bytes const& data);
+
+// Tags of the movie's metadata and script blocks.
+Bytes fileAttributes(std::uint8_t flags);
+Bytes debugId(Bytes const& sixteenBytes);
+Bytes metadata(std::string const& xml);
+Bytes enableDebugger(int code, std::string const& password);
+Bytes setTabIndex(std::uint16_t depth, std::uint16_t index);
+Bytes symbolClass(std::vector<Asset> const& symbols);
+Bytes doABC(std::uint32_t flags, std::string const& name, Bytes const& code);
+struct FrameName {
+    std::uint32_t frame;
+    std::string name;
+};
+Bytes sceneAndFrameLabelData(std::vector<FrameName> const& scenes, std::vector<FrameName> const& labels);
+Bytes csmTextSettings(std::uint16_t textId);
+Bytes protect();
 
 // Pixels are RGBA rows, width x height. Format 5 writes ARGB (premultiplied for code 36),
 // format 3 writes a colour table of the distinct colours and rows of indices padded to 4.
@@ -156,6 +215,11 @@ struct SoundFormat {
     bool stereo = false;
 };
 Bytes defineSound(std::uint16_t id, SoundFormat const& f, std::uint32_t sampleCount, Bytes const& data);
+// SoundStreamHead (18) or SoundStreamHead2 (45); MP3 adds the latency seek.
+Bytes soundStreamHead(int code, SoundFormat const& f, std::uint16_t samplesPerBlock);
+// SoundStreamBlock (19); MP3 blocks start with a sample count and a seek.
+Bytes soundStreamBlock(Bytes const& data);
+
 struct SoundInfo {
     bool syncStop = false;
     bool syncNoMultiple = false;
@@ -170,5 +234,10 @@ struct SoundInfo {
 };
 Bytes startSound(std::uint16_t id, SoundInfo const& info);
 void writeSoundInfo(BitWriter& w, SoundInfo const& info);
+
+// One tag of each of the 57 codes the player registers (End twice: the sprite's and the
+// movie's), with bodies its loaders accept, the frame's ShowFrame and the End; the import
+// names a file "absent.swf".
+Bytes sampleOfEveryTag();
 
 } // namespace swfwriter

@@ -133,6 +133,15 @@ public:
         }
     }
 
+    // Exchanges contents with another array that owns its storage, without copying elements.
+    void swap(array& other)
+    {
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+        std::swap(mFixed, other.mFixed);
+    }
+
     // Uses storage the array does not own: it never grows or frees it.
     void setFixedBuffer(T* storage, int capacity)
     {

@@ -22,6 +22,8 @@ public:
     std::int32_t readSInt(int bits);
     bool readBool() { return readUInt(1) != 0; }
     void align() { mPendingBits = 0; }
+    // Bits of the current byte not read yet by the bit-field readers.
+    int getPendingBits() const { return mPendingBits; }
 
     std::uint8_t readU8();
     std::int8_t readS8() { return static_cast<std::int8_t>(readU8()); }
@@ -42,7 +44,8 @@ public:
     int getPosition() const;
     void setPosition(int pos);
 
-    // Reads a tag header and returns the tag code; its end is pushed on the tag stack.
+    // Reads a tag header and returns the tag code; its end, never past the end of the tag it
+    // lies in, is pushed on the tag stack.
     int openTag();
     // Leaves the innermost tag at its end, whatever its reader consumed.
     void closeTag();

@@ -1,0 +1,74 @@
+#pragma once
+// A bitmap as the render layer holds it: its reported size and either decoded pixels (RGB or
+// RGBA rows), the bytes of an image file that the engine decodes when the bitmap is first laid
+// out (the native image tag), or nothing (an empty bitmap). The host may attach its own
+// texture in place of the pixels.
+#include <cstdint>
+
+#include "vecta/core/Array.h"
+#include "vecta/core/HostInterface.h"
+#include "vecta/core/MemBuf.h"
+#include "vecta/core/RefCounted.h"
+
+namespace vecta {
+
+// Decoded pixels: rows of width x bytesPerPixel bytes, tightly packed.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+    array<std::uint8_t> pixels;
+
+    std::uint8_t* scanline(int row) { return pixels.data() + static_cast<long>(row) * width * bytesPerPixel; }
+};
+
+class BitmapInfo : public RefCounted {
+public:
+    enum Kind { kEmpty = 0, kRGB = 1, kRGBA = 2, kNative = 3 };
+
+    Kind getKind() const { return mKind; }
+    int getWidth() const { return mWidth; }
+    int getHeight() const { return mHeight; }
+    void setSize(int width, int height)
+    {
+        mWidth = width;
+        mHeight = height;
+    }
+    // The decoded pixels of an RGB or RGBA bitmap; empty otherwise.
+    Image const& getImage() const { return mImage; }
+    // The image file bytes of a native bitmap; null otherwise.
+    MemBuf const* getNativeData() const { return mNative; }
+    HostTexture* getTexture() const { return mTexture.get_ptr(); }
+    // The size of the pixel storage (the decoded image), which a texture may round up.
+    int getInternalWidth() const { return mImage.width; }
+    int getInternalHeight() const { return mImage.height; }
+    // A writable bitmap hands out its pixels between lock and unlock (null otherwise).
+    void setWritable(bool writable) { mWritable = writable; }
+    std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
+    void unlock() {}
+    void setTexture(HostTexture* texture) { mTexture = texture; }
+
+    ~BitmapInfo() override;
+
+private:
+    friend BitmapInfo* createBitmapInfoEmpty(int, int);
+    friend BitmapInfo* createBitmapInfoImage(Image*);
+    friend BitmapInfo* createBitmapInfoNative(int, int, MemBuf*);
+
+    Kind mKind = kEmpty;
+    int mWidth = 0;
+    int mHeight = 0;
+    Image mImage;
+    MemBuf* mNative = nullptr;
+    smart_ptr<HostTexture> mTexture;
+    bool mWritable = false;
+};
+
+BitmapInfo* createBitmapInfoEmpty(int width, int height);
+// Takes the image's pixels (the image is left empty); 3 bytes per pixel make an RGB bitmap,
+// 4 an RGBA one.
+BitmapInfo* createBitmapInfoImage(Image* image);
+// Takes the buffer (made with vecta::create).
+BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data);
+
+} // namespace vecta

@@ -1,0 +1,19 @@
+#pragma once
+// A clip event: its code and, for key presses, the key.
+namespace vecta {
+
+struct EventId {
+    enum Code : int {
+        kInvalid = 0, kPress = 1, kRelease = 2, kReleaseOutside = 3, kRollOver = 4, kRollOut = 5,
+        kDragOver = 6, kDragOut = 7, kKeyPress = 8, kInitialize = 9, kLoad = 10, kUnload = 11,
+        kEnterFrame = 12, kMouseDown = 13, kMouseUp = 14, kMouseMove = 15, kKeyDown = 16,
+        kKeyUp = 17, kData = 18, kConstruct = 19,
+    };
+    int code = kInvalid;
+    int keyCode = 0;
+
+    // The handler name of the event ("onLoad", "onRoll_Over", ...).
+    char const* getFunctionName() const;
+};
+
+} // namespace vecta

@@ -1,0 +1,56 @@
+#pragma once
+// A player: the owner of the movies it loads. It interns the permanent strings of frame labels
+// and instance names, caches loaded movies by URL and knows the folder that relative imports
+// are retried in. Definitions hold it weakly.
+#include "vecta/core/Array.h"
+#include "vecta/core/Hash.h"
+#include "vecta/core/RefCounted.h"
+#include "vecta/core/String.h"
+
+namespace vecta {
+
+class Character;
+class PlayerContext;
+class SpriteDefinition;
+
+class Player : public RefCounted {
+public:
+    // A null context means the library's default context (none when it is not running).
+    explicit Player(PlayerContext* context = nullptr);
+    ~Player() override;
+
+    PlayerContext* getContext() const { return mContext; }
+
+    // The permanent string with this text (compared with case), made on first request.
+    String const* getConstString(char const* text);
+    int getConstStringCount() const { return mConstStrings.size(); }
+
+    // Movie clips are made by the clip layer, which hands its maker down; without one a sprite
+    // has no instance.
+    using SpriteInstanceMaker = Character* (*)(Player* player, SpriteDefinition* definition,
+                                               Character* root, Character* parent, int id);
+    void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
+    Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
+
+    // Off-screen characters are skipped when drawing while culling is on.
+    bool isCullingEnabled() const { return mCullingEnabled; }
+    void setCullingEnabled(bool on) { mCullingEnabled = on; }
+
+    String const& getWorkdir() const { return mWorkdir; }
+    void setWorkdir(char const* dir) { mWorkdir = dir; }
+
+    // Movies loaded by URL, kept alive while the player lives.
+    RefCounted* getCachedMovie(char const* url) const;
+    void cacheMovie(char const* url, RefCounted* movie);
+
+private:
+    PlayerContext* mContext;
+    array<String*> mConstStrings;
+    hash<String, String*, string_hash_functor> mConstStringIndex;
+    hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
+    String mWorkdir;
+    bool mCullingEnabled = false;
+    SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
+};
+
+} // namespace vecta

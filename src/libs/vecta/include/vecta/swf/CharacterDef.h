@@ -1,0 +1,41 @@
+#pragma once
+// The base of every dictionary entry: shapes, texts, fonts, bitmaps, sprites, sounds, video
+// streams and the movies themselves. Definitions are shared and reference counted; the player
+// that loaded one is held weakly and answers null once it has gone. Class ids tell the kinds
+// apart (castTo in display/Character.h).
+#include "vecta/core/RefCounted.h"
+
+namespace vecta {
+
+class Character;
+class Player;
+class Stream;
+struct Rect;
+
+class CharacterDef : public RefCounted {
+public:
+    static constexpr int kClassId = 10;
+
+    explicit CharacterDef(Player* player = nullptr);
+
+    virtual bool is(int classId) const { return classId == kClassId; }
+    virtual void display(Character*) {}
+    virtual bool pointTestLocal(float, float) { return false; }
+    // Leaves the rectangle as it was when the definition has no extent.
+    virtual void getBound(Rect*) {}
+    // A generic display instance (display/GenericCharacter.cpp).
+    virtual Character* createCharacterInstance(Character* parent, int id);
+    // CSMTextSettings reach every kind; text definitions read them, others ignore them.
+    virtual void csmTextSetting(Stream*, int) {}
+
+    Player* getPlayer() const { return mPlayer.get_ptr(); }
+    void setPlayer(Player* player);
+    int getId() const { return mId; }
+    void setId(int id) { mId = id; }
+
+private:
+    int mId = -1;
+    weak_ptr<Player> mPlayer;
+};
+
+} // namespace vecta

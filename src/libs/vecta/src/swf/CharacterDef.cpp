@@ -1,0 +1,14 @@
+#include "vecta/swf/CharacterDef.h"
+
+#include "vecta/script/Player.h"
+
+namespace vecta {
+
+CharacterDef::CharacterDef(Player* player) : mPlayer(player) {}
+
+void CharacterDef::setPlayer(Player* player)
+{
+    mPlayer = player;
+}
+
+} // namespace vecta
