@@ -482,4 +482,10 @@ TEST(ResourceImage, SlotsBeyondTheFirstMegabytesAreCheckedToo)
         EXPECT_EQ(LoadImage(broken, damaged), 1) << bad;
         EXPECT_TRUE(log->has(ELL_ERROR, "points")) << bad;
     }
+    // A late slot pointing into the header is allowed, though only the full rules say so.
+    std::string headerPointer = bytes;
+    SetWord(headerPointer, layout.FirstNode, 8);
+    res::File late;
+    ASSERT_EQ(LoadImage(late, headerPointer), 0) << late.error();
+    EXPECT_EQ(late.get(late.get(late.root()->VisualScenes.Data)->Nodes)->Id.Value, 8u);
 }

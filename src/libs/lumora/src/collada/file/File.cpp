@@ -124,10 +124,23 @@ int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
     }
     mImage.reset(new std::uint8_t[mLimit]);
     std::memcpy(mImage.get(), header, HeaderSize);
-    const std::uint32_t rest = mLimit - HeaderSize;
-    if (rest && reader->read(mImage.get() + HeaderSize, rest) != static_cast<int>(rest)) {
-        fail("truncated file");
-        return 1;
+    // Read in steps, each followed by the quick check of the entries whose slots it completed
+    // while those bytes are still in the cache: a level is larger than the cache, and checking
+    // it afterwards would fetch every slot from memory again.
+    constexpr std::uint32_t kStep = 1024 * 1024;
+    std::uint32_t done = HeaderSize;
+    bool quick = true;
+    mQuickChecked = 1;
+    mDeferred.clear();
+    while (done < mLimit) {
+        const std::uint32_t step = std::min(kStep, mLimit - done);
+        if (reader->read(mImage.get() + done, step) != static_cast<int>(step)) {
+            fail("truncated file");
+            return 1;
+        }
+        done += step;
+        if (quick && done >= mTableEnd)
+            quick = quickCheck(done);
     }
     if (removableSize() != 0 && !readSegments(*reader))
         return 1;
@@ -152,6 +165,8 @@ int File::Init(const void* image, std::size_t size)
     mSegments.clear();
     mSharedSegments.reset();
     mFirstSegment = 0;
+    mQuickChecked = 1;
+    mDeferred.clear();
     mDependency.clear();
     mInPlace = true;
     mExternal = static_cast<const std::uint8_t*>(image);
@@ -185,6 +200,32 @@ int File::Init()
     if (mChecked && mOk)
         return 0;
     return relocate();
+}
+
+bool File::quickCheck(std::uint32_t available)
+{
+    const std::uint8_t* const b = mImage.get();
+    const std::uint32_t base = this->base();
+    const std::uint32_t count = relocationCount();
+    std::uint32_t i = mQuickChecked;
+    for (; i < count; ++i) {
+        const std::uint32_t h = load32(b + HeaderSize + 4 * i) - base;
+        if (static_cast<std::uint64_t>(h) + 4 > available)
+            break; // not read yet: taken up after the next step
+        if (h % 4 == 0 && h >= mTableEnd && h <= mLimit - 4) {
+            const std::uint32_t hv = load32(b + h) - base;
+            if (hv >= mTableEnd && hv <= mLimit)
+                continue;
+        }
+        // The full rules decide this one; past a few of those, all after it too.
+        if (mDeferred.size() == kMaxDeferred) {
+            mQuickChecked = i;
+            return false;
+        }
+        mDeferred.push_back(i);
+    }
+    mQuickChecked = i;
+    return true;
 }
 
 bool File::readSegments(FileReader& reader)
@@ -350,7 +391,19 @@ int File::relocate()
 
     const std::uint8_t* const b = bytes();
     const std::uint32_t bodyEnd = mInPlace ? mLoaded : mLimit;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // Entries 1 to mQuickChecked - 1 passed the quick check while the file was read, but for
+    // the deferred ones: entry 0, those, then the rest in order.
+    const std::uint32_t resume = std::max<std::uint32_t>(mQuickChecked, 1);
+    std::vector<std::uint32_t> deferred;
+    deferred.swap(mDeferred);
+    mQuickChecked = 1;
+    for (std::uint64_t step = 0;; ++step) {
+        const std::uint64_t at = step == 0                   ? 0
+                                 : step <= deferred.size() ? deferred[step - 1]
+                                                           : resume + (step - 1 - deferred.size());
+        if (at >= count)
+            break;
+        const std::uint32_t i = static_cast<std::uint32_t>(at);
         const std::uint32_t entry = load32(b + HeaderSize + 4 * i);
         const std::uint32_t h = entry - base;
         // Most entries name a body slot that points into the body: decided here in a few

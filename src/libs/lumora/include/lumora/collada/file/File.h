@@ -182,6 +182,9 @@ private:
     bool checkHeader(std::uint64_t fileSize);
     bool readDependency(const DependencyLoader& loadDependency);
     bool readSegments(FileReader& reader);
+    // The quick check of relocate() on the entries whose slots lie in the first `available`
+    // bytes, in order from mQuickChecked; false at the first entry it cannot decide.
+    bool quickCheck(std::uint32_t available);
     // The bytes at a file offset held in memory and how many follow contiguously; null when
     // the offset lies in none of them.
     const std::uint8_t* locate(std::uint32_t offset, std::uint64_t& available) const;
@@ -202,6 +205,9 @@ private:
     std::vector<Segment> mSegments;
     std::unique_ptr<std::uint8_t[]> mSharedSegments; // segments allocated together
     std::uint32_t mFirstSegment = 0;                  // offset of segment 0
+    std::uint32_t mQuickChecked = 1; // entries below it (but 0) passed the quick check on reading,
+    std::vector<std::uint32_t> mDeferred; // except these, left to the full rules
+    static constexpr std::size_t kMaxDeferred = 4096;
     std::string mDependency;
     // File for references with bit 31 clear and set.
     const File* mSpaces[2] = {nullptr, nullptr};
