@@ -543,7 +543,12 @@ const char* File::text(String s) const
     if (owner == nullptr || !owner->mOk)
         return nullptr;
     const std::uint32_t offset = owner->mInPlace ? s.Value : (s.Value & ~kBit31);
-    // The text is whole when its terminator lies in the bytes that hold its start.
+    // The text is whole when its terminator lies in the bytes that hold its start. Texts in
+    // the image (nearly all of them) take the first branch.
+    if (offset < owner->mLimit) {
+        const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
+        return std::memchr(first, 0, owner->mLimit - offset) ? first : nullptr;
+    }
     std::uint64_t available = 0;
     const std::uint8_t* first = owner->locate(offset, available);
     return first && std::memchr(first, 0, static_cast<std::size_t>(available)) ? reinterpret_cast<const char*>(first)
