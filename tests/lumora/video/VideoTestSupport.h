@@ -27,7 +27,14 @@ public:
     {
         lines.push_back({std::string(text ? text : "") + ": " + (hint ? hint : ""), level});
     }
-    void log(wchar_t const*, lumora::E_LOG_LEVEL level) override { lines.push_back({"(wide)", level}); }
+    // Wide lines are kept narrowed (their characters are ASCII in the engine's own messages).
+    void log(wchar_t const* text, lumora::E_LOG_LEVEL level) override
+    {
+        std::string narrow;
+        for (; text && *text; ++text)
+            narrow += *text < 128 ? static_cast<char>(*text) : '?';
+        lines.push_back({narrow, level});
+    }
     void logv(lumora::E_LOG_LEVEL level, char const* format, std::va_list args) override
     {
         char buffer[1024];

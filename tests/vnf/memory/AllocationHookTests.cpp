@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <thread>
@@ -286,6 +289,81 @@ TEST(AllocationHooks, OtherThreadsAllocateFromTheHeapWhileAnArenaIsPushed)
         w.join();
     PopCustomAllocator();
     EXPECT_EQ(inArena.load(), 0);
+}
+
+// Small blocks come back to the thread that frees them: whatever sizes were freed before, a
+// block holds at least the bytes asked, is 16-byte aligned and is never handed out twice.
+TEST(AllocationHooks, ReusedSmallBlocksHoldTheirSizeAndAreNeverSharedBetweenThreads)
+{
+    std::atomic<int> shortBlocks{0}, misaligned{0}, trampled{0};
+    auto churn = [&](int seed) {
+        std::vector<std::pair<unsigned char*, std::size_t>> live;
+        for (int round = 0; round < 4000; ++round) {
+            const std::size_t size = static_cast<std::size_t>((round * 37 + seed * 11) % 200);
+            auto* p = static_cast<unsigned char*>(round % 3 == 0 ? CustomAlloc(size + 1) : ::operator new(size));
+            if (malloc_usable_size(p) < size)
+                ++shortBlocks;
+            if (!Aligned16(p))
+                ++misaligned;
+            std::memset(p, seed, size);
+            live.emplace_back(p, size);
+            if (live.size() > 40) {
+                // Freed out of order, after checking nobody else wrote into them.
+                const std::size_t k = static_cast<std::size_t>(round) % live.size();
+                auto [q, n] = live[k];
+                for (std::size_t i = 0; i < n; ++i)
+                    if (q[i] != static_cast<unsigned char>(seed)) {
+                        ++trampled;
+                        break;
+                    }
+                CustomFree(q);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+        }
+        for (auto [q, n] : live)
+            ::operator delete(q);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; ++t)
+        threads.emplace_back(churn, t);
+    churn(5);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(shortBlocks.load(), 0);
+    EXPECT_EQ(misaligned.load(), 0);
+    EXPECT_EQ(trampled.load(), 0);
+}
+
+// Blocks made on one thread and freed on another (which may keep them for its own next
+// allocations), while that thread has an arena pushed: its allocations still come from the
+// arena, and the heap blocks it frees never end up there.
+TEST(AllocationHooks, BlocksFreedOnAnotherThreadWithAnArenaPushedStayHeapBlocks)
+{
+    std::vector<void*> made;
+    for (int i = 0; i < 256; ++i)
+        made.push_back(::operator new(static_cast<std::size_t>(16 + (i % 9) * 16)));
+    ForwardAllocator arena(64 * 1024);
+    int fromArena = 0, heapInArena = 0;
+    std::thread other([&] {
+        ScopedPush push(arena);
+        for (void* p : made)
+            ::operator delete(p);
+        for (int i = 0; i < 64; ++i) {
+            void* p = ::operator new(static_cast<std::size_t>(16 + (i % 9) * 16));
+            fromArena += arena.Owns(p) ? 1 : 0;
+            ::operator delete(p);
+        }
+    });
+    other.join();
+    std::vector<void*> again;
+    for (int i = 0; i < 256; ++i) {
+        again.push_back(::operator new(static_cast<std::size_t>(16 + (i % 9) * 16)));
+        heapInArena += arena.Owns(again.back()) ? 1 : 0;
+    }
+    for (void* p : again)
+        ::operator delete(p);
+    EXPECT_EQ(fromArena, 64);
+    EXPECT_EQ(heapInArena, 0);
 }
 
 // An allocator that cannot name its bounds: every free asks it.

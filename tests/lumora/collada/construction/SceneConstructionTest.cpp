@@ -348,6 +348,29 @@ TEST_F(SceneConstruction, NodeThatInstancesItselfStopsWithAnError)
     EXPECT_EQ(Children(*root).size(), 2u) << "the rest of the scene is still built";
 }
 
+TEST_F(SceneConstruction, VisualSceneWhoseNodesRunPastTheFileIsLogged)
+{
+    std::string bytes = lsdb::WriteDatabase(lsdb::ManyNodesDatabase(2));
+    std::uint32_t count = 0;
+    {
+        boost::intrusive_ptr<CResFile> file(new CResFile("probe.lsdb", iotest::MemoryFile(bytes, "probe.lsdb"), false));
+        CColladaDatabase db(file);
+        const SVisualScene* scene = db.getVisualScene("scene");
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->NodeCount, 2);
+        count = file->getImage().refOf(&scene->NodeCount);
+    }
+    ASSERT_NE(count, 0u);
+    lsdbtest::SetWord(bytes, count, 0x7fffffffu);
+    Write("past.lsdb", bytes);
+    boost::intrusive_ptr<CRootSceneNode> root =
+        CColladaDatabase::constructScene(Driver.get(), "past.lsdb", 0, &Factory);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(Children(*root).empty());
+    EXPECT_TRUE(Log->has(ELL_ERROR, "visual scene")) << "a damaged node list says so";
+    EXPECT_TRUE(Log->has(ELL_ERROR, "lie outside the file"));
+}
+
 TEST_F(SceneConstruction, DamagedDatabasesBuildWhatTheyCanWithoutCrashing)
 {
     for (bool onDemand : {false, true}) {

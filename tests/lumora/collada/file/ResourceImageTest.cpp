@@ -219,6 +219,26 @@ TEST(ResourceImage, ASecondRelocationChangesNothing)
     EXPECT_EQ(inPlace.get(inPlace.root()->Materials).size(), 1u);
 }
 
+TEST(ResourceImage, AFileWithARemovablePartIsRefusedInPlaceWithALine)
+{
+    vntools::lsdb::Database sample = vntools::lsdb::SampleDatabase();
+    sample.RemovableData = true;
+    const std::string bytes = vntools::lsdb::WriteDatabase(sample);
+    ASSERT_GT(Word(bytes, 44), 0u);
+    std::vector<std::uint32_t> block((bytes.size() + 3) / 4);
+    std::memcpy(block.data(), bytes.data(), bytes.size());
+    EXPECT_TRUE(res::File::hasRemovablePart(block.data(), bytes.size()));
+    LogCapture log;
+    res::File inPlace;
+    EXPECT_EQ(inPlace.Init(block.data(), bytes.size()), 1);
+    EXPECT_FALSE(inPlace.ok());
+    EXPECT_TRUE(log->has(ELL_ERROR, "removable part cannot be used in place"));
+
+    const std::string plain = vntools::lsdb::WriteDatabase(vntools::lsdb::SampleDatabase());
+    EXPECT_FALSE(res::File::hasRemovablePart(plain.data(), plain.size()));
+    EXPECT_FALSE(res::File::hasRemovablePart(plain.data(), 44));
+}
+
 TEST(ResourceImage, DependencyOfLengthOneLoadsNothingFirst)
 {
     Builder b;
@@ -462,4 +482,10 @@ TEST(ResourceImage, SlotsBeyondTheFirstMegabytesAreCheckedToo)
         EXPECT_EQ(LoadImage(broken, damaged), 1) << bad;
         EXPECT_TRUE(log->has(ELL_ERROR, "points")) << bad;
     }
+    // A late slot pointing into the header is allowed, though only the full rules say so.
+    std::string headerPointer = bytes;
+    SetWord(headerPointer, layout.FirstNode, 8);
+    res::File late;
+    ASSERT_EQ(LoadImage(late, headerPointer), 0) << late.error();
+    EXPECT_EQ(late.get(late.get(late.root()->VisualScenes.Data)->Nodes)->Id.Value, 8u);
 }

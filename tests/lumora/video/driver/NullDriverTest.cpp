@@ -30,6 +30,15 @@ TEST(NullDriver, AnswersItsFixedValues)
     EXPECT_TRUE(log.contains("    Renderer : NullDriver", ELL_INFORMATION));
 }
 
+TEST(NullDriver, PrintVersionLogsTheRendererWide)
+{
+    auto driver = createNullDriver(nullptr);
+    LogLines log;
+    static_cast<CNullDriver&>(*driver).printVersion();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("Using renderer: NullDriver", ELL_INFORMATION));
+}
+
 TEST(NullDriver, BeginSceneDoesNothingButEndSceneCountsTheFrame)
 {
     auto driver = createNullDriver(nullptr);

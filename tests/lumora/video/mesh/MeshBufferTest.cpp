@@ -173,6 +173,89 @@ TEST(MeshBuffer, StreamsAreTheAttributesTheRecordNamesWithTheirQuantisation)
     EXPECT_EQ(copy->getDriverBinding(), nullptr);
 }
 
+// Early freeing of removable segments: the buffers made over them stop borrowing the file's
+// bytes first (the null driver has no video memory, so they take copies and say so), the
+// segments of the kinds asked go, and their records resolve to nothing afterwards.
+TEST(MeshBuffer, ReleasingRemovableGeometryKeepsBuiltBuffersAndFreesItsSegments)
+{
+    vntools::lsdb::Database sample = vntools::lsdb::SampleDatabase();
+    sample.RemovableData = true;
+    const std::string bytes = vntools::lsdb::WriteDatabase(sample);
+    boost::intrusive_ptr<CResFile> file(new CResFile("sample.lsdb", iotest::MemoryFile(bytes, "sample.lsdb"), false));
+    ASSERT_TRUE(file->isLoaded());
+    CColladaDatabase db(file);
+    const collada::SMesh* mesh = db.getMesh(db.getGeometry("quad"));
+    ASSERT_NE(mesh, nullptr);
+    boost::intrusive_ptr<drawtest::RecordingDriver> d(new drawtest::RecordingDriver);
+    boost::intrusive_ptr<CMeshBuffer> mb = CMeshBuffer::create(d.get(), *file, *mesh, 0, {}, {});
+    ASSERT_TRUE(mb);
+    const boost::intrusive_ptr<IBuffer> indexBuffer = mb->getPrimitiveStream().IndexBuffer;
+    ASSERT_TRUE(indexBuffer);
+    EXPECT_FALSE(indexBuffer->ownsData()) << "built over the file's bytes";
+    const std::size_t segments = file->getImage().liveSegmentCount();
+    ASSERT_GT(segments, 1u);
+
+    videotest::LogLines log;
+    file->releaseRemovableBuffer(1);
+    EXPECT_TRUE(log.contains("Buffer released is not in VRAM", ELL_WARNING));
+    EXPECT_TRUE(indexBuffer->ownsData());
+    const std::size_t left = file->getImage().liveSegmentCount();
+    EXPECT_LT(left, segments) << "geometry segments are freed";
+    EXPECT_GT(left, 0u) << "the skin's segments stay";
+    EXPECT_EQ(db.get(mesh->Groups, mesh->GroupCount).size(), 1u) << "the group records lie in the body";
+    const auto* vertexWord = db.get(mesh->VertexData);
+    ASSERT_NE(vertexWord, nullptr);
+    EXPECT_EQ(db.get(*vertexWord), nullptr) << "vertex data lay in a freed segment";
+    {
+        CPrimitiveStream::SMapBuffer<const std::uint16_t> indices(mb->getPrimitiveStream(), EBRMA_READ);
+        ASSERT_NE(indices.get(), nullptr);
+        EXPECT_EQ(std::vector<std::uint16_t>(indices.get(), indices.get() + 6),
+                  (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+        SVertexStream::SMapBuffer<const core::vector3df> positions(
+            *mb->getVertexStreams()->getStream(EVA_POSITION), EBRMA_READ);
+        ASSERT_NE(positions.get(), nullptr);
+        EXPECT_EQ(positions[2], core::vector3df(1, 1, 0));
+    }
+    EXPECT_FALSE(CMeshBuffer::create(d.get(), *file, *mesh, 0, {}, {})) << "nothing is built from freed data";
+    file->releaseRemovableBuffer(2);
+    EXPECT_EQ(file->getImage().liveSegmentCount(), 0u);
+}
+
+// A buffer in video memory drops its client copy; one that borrows takes a copy with a
+// warning; one that owns its data is left alone.
+TEST(MeshBuffer, ReleasedRemovableBufferStopsBorrowing)
+{
+    class DeviceBuffer : public CNullDriver::CBuffer {
+    public:
+        DeviceBuffer(void* data, bool owns, bool device) : CBuffer(EBT_VERTEX, EBU_STATIC, 8, data, owns)
+        {
+            if (device)
+                Flags = static_cast<std::uint8_t>((Flags | EF_DEVICE_OBJECT) & ~EF_DATA_DIRTY);
+        }
+    };
+    struct Case {
+        bool device, owns;
+        bool warned, ownsAfter, dataAfter;
+    };
+    for (const Case& c : {Case{true, false, false, true, false}, Case{false, false, true, true, true},
+                          Case{false, true, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " owns " << c.owns);
+        static unsigned char borrowed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        void* data = c.owns ? static_cast<void*>(new unsigned char[8]{1, 2, 3, 4, 5, 6, 7, 8}) : borrowed;
+        boost::intrusive_ptr<IBuffer> buffer(new DeviceBuffer(data, c.owns, c.device));
+        videotest::LogLines log;
+        CResFile::releaseRemovableBuffer(buffer);
+        EXPECT_EQ(log.contains("Buffer released is not in VRAM", ELL_WARNING), c.warned);
+        EXPECT_EQ(buffer->ownsData(), c.ownsAfter);
+        EXPECT_EQ(buffer->getData() != nullptr, c.dataAfter);
+        EXPECT_NE(buffer->getData(), static_cast<void*>(borrowed));
+        EXPECT_EQ(buffer->getSize(), 8u);
+        if (c.dataAfter) {
+            EXPECT_EQ(static_cast<const unsigned char*>(buffer->getData())[7], 8);
+        }
+    }
+}
+
 // The sample database's "quad" (four float3 positions, one group of two triangles), as written
 // by the database writer, read back through every way a file reaches memory.
 TEST(MeshBuffer, GroupOfAWrittenDatabaseReadsBackItsVerticesAndIndices)
@@ -182,7 +265,9 @@ TEST(MeshBuffer, GroupOfAWrittenDatabaseReadsBackItsVerticesAndIndices)
         bool inPlace, removable, onDemand;
     };
     for (const Case& c : {Case{"loaded", false, false, false}, Case{"in place", true, false, false},
-                          Case{"removable segments", false, true, false}, Case{"on-demand block", false, false, true}}) {
+                          Case{"removable segments", false, true, false},
+                          Case{"removable segments, asked in place", true, true, false},
+                          Case{"on-demand block", false, false, true}}) {
         SCOPED_TRACE(c.name);
         vntools::lsdb::Database sample = vntools::lsdb::SampleDatabase();
         sample.RemovableData = c.removable;

@@ -1,5 +1,7 @@
 #include "vnf/memory/CustomAllocator.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -63,12 +65,92 @@ constinit std::atomic<int> gSlotsUsed{0}; // slots that may hold bounds (high-wa
 [[gnu::noinline]] void* AllocSlow(std::size_t size);
 [[gnu::noinline]] void FreeSlow(void* p);
 
+// Per-thread cache of small heap blocks ahead of malloc, as the Flash player's pools keep one:
+// a block freed on a thread is handed out again by that thread's next allocation of its class,
+// without a call into the C heap. Class c holds blocks whose usable size is at least 16c + 8
+// bytes (the capacities of the C heap's small chunks), so a request takes class (size + 7) / 16.
+// The blocks stay the C heap's (a cached block is one malloc made), so they are 16-byte aligned
+// and any thread may free them into its own cache; a thread empties its cache when it ends.
+// Off under AddressSanitizer, whose quarantine of freed blocks finds use after free only when
+// every free reaches it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VNF_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VNF_BLOCK_CACHE 0
+#endif
+#endif
+#ifndef VNF_BLOCK_CACHE
+#define VNF_BLOCK_CACHE 1
+#endif
+
+#if VNF_BLOCK_CACHE
+constexpr unsigned kCacheClasses = 10; // class 0 (8 bytes and less) stays empty
+constexpr std::size_t kCachedMost = 16 * (kCacheClasses - 1) + 8;
+constexpr std::uint8_t kCachedPerClass = 32;
+
+struct BlockCache {
+    void* heads[kCacheClasses];
+    std::uint8_t counts[kCacheClasses];
+    std::uint8_t limit;  // 0 until the thread's cache is set up, and again once it ends
+    std::uint8_t closed; // the thread is ending: frees go to the heap
+};
+constinit thread_local BlockCache g_blockCache = {};
+
+[[gnu::noinline]] void CacheOrFreeSlow(void* p, unsigned c);
+
+inline void* TakeCached(std::size_t size)
+{
+    if (size <= kCachedMost) {
+        const unsigned c = static_cast<unsigned>((size + 7) >> 4);
+        if (void* p = g_blockCache.heads[c]) {
+            g_blockCache.heads[c] = *static_cast<void**>(p);
+            --g_blockCache.counts[c];
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// A heap block (no allocator owns it): into this thread's cache, or back to the heap.
+inline void CacheOrFree(void* p)
+{
+    if (p != nullptr) {
+        const std::size_t usable = malloc_usable_size(p);
+        if (usable - 24 <= kCachedMost - 24) {
+            const unsigned c = static_cast<unsigned>((usable - 8) >> 4);
+            if (g_blockCache.counts[c] < g_blockCache.limit) [[likely]] {
+                *static_cast<void**>(p) = g_blockCache.heads[c];
+                g_blockCache.heads[c] = p;
+                ++g_blockCache.counts[c];
+                return;
+            }
+            CacheOrFreeSlow(p, c);
+            return;
+        }
+    }
+    std::free(p);
+}
+#else
+inline void* TakeCached(std::size_t)
+{
+    return nullptr;
+}
+
+inline void CacheOrFree(void* p)
+{
+    std::free(p);
+}
+#endif
+
 // The path of nearly every allocation: nothing pushed on this thread. malloc(0) in this C
 // library gives a distinct block, as operator new needs; a null result (failure, or a C
 // library that answers 0 bytes with null) goes to the slow path, which retries.
 inline void* NewBlock(std::size_t size)
 {
     if (g_customAllocators.depth == 0) [[likely]] {
+        if (void* p = TakeCached(size))
+            return p;
         if (void* p = std::malloc(size)) [[likely]]
             return p;
     }
@@ -79,15 +161,51 @@ inline void FreeBlock(void* p)
 {
     std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
     if (address < gRoute.low.load(std::memory_order_relaxed)) [[likely]] {
-        std::free(p);
+        CacheOrFree(p);
         return;
     }
     if (address >= gRoute.high.load(std::memory_order_relaxed)) [[likely]] {
-        std::free(p);
+        CacheOrFree(p);
         return;
     }
     FreeSlow(p);
 }
+
+#if VNF_BLOCK_CACHE
+// Gives the cached blocks of an ending thread back to the heap; frees after it bypass the cache.
+struct BlockCacheCloser {
+    ~BlockCacheCloser()
+    {
+        g_blockCache.limit = 0;
+        g_blockCache.closed = 1;
+        for (unsigned c = 0; c < kCacheClasses; ++c) {
+            while (void* p = g_blockCache.heads[c]) {
+                g_blockCache.heads[c] = *static_cast<void**>(p);
+                std::free(p);
+            }
+            g_blockCache.counts[c] = 0;
+        }
+    }
+};
+
+// A full class, or the first block cached on this thread (which sets the cache up).
+void CacheOrFreeSlow(void* p, unsigned c)
+{
+    if (g_blockCache.limit == 0 && !g_blockCache.closed) {
+        // Made on the thread's first cached block; its destructor runs when the thread ends.
+        static thread_local BlockCacheCloser closer;
+        (void)closer;
+        g_blockCache.limit = kCachedPerClass;
+        if (g_blockCache.counts[c] < g_blockCache.limit) {
+            *static_cast<void**>(p) = g_blockCache.heads[c];
+            g_blockCache.heads[c] = p;
+            ++g_blockCache.counts[c];
+            return;
+        }
+    }
+    std::free(p);
+}
+#endif
 
 // Arena in force (or a null from malloc): the top allocator first, the C heap when it refuses,
 // then the new-handler loop. A throwing operator new never returns null, and 0 bytes still
@@ -241,7 +359,7 @@ void FreeSlow(void* p)
             return;
         }
     }
-    std::free(p);
+    CacheOrFree(p);
 }
 
 } // namespace
@@ -268,6 +386,8 @@ void* CustomAlloc(std::size_t size)
         return nullptr;
     if (g_customAllocators.depth != 0) [[unlikely]]
         return ArenaAlloc(size);
+    if (void* p = TakeCached(size))
+        return p;
     return std::malloc(size);
 }
 

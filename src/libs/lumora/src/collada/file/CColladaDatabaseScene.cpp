@@ -141,6 +141,9 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
     const char* name = text(scene->Name);
     root->setName(name ? name : "");
     const auto nodes = get(scene->Nodes, scene->NodeCount);
+    if (nodes.empty() && scene->NodeCount != 0)
+        os::Printer::logf(ELL_ERROR, "database %s: visual scene %s: its %d nodes lie outside the file", getFileName(),
+                          name ? name : "", static_cast<int>(scene->NodeCount));
     for (const SNode& node : nodes)
         addChild(*root, constructNode(driver, &node, root));
     return root;

@@ -5,6 +5,9 @@
 #include "lumora/collada/file/CResFileReader.h"
 #include "lumora/io/CZipReader.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/mesh/CMeshBuffer.h"
+
+#include <mutex>
 
 namespace lumora::collada {
 
@@ -20,7 +23,10 @@ CResFile::CResFile(const char* name, const boost::intrusive_ptr<io::IReadFile>& 
     if (inPlace && file->isAllInMemory() && !io::CZipReader::isValid(file.get())) {
         const void* buffer = file->getBuffer(nullptr);
         const long size = file->getSize();
-        if (buffer && size >= 0) {
+        if (buffer && size >= 0 && res::File::hasRemovablePart(buffer, static_cast<std::size_t>(size))) {
+            os::Printer::logf(ELL_INFORMATION, "Scene database %s has a removable part: read, not used in place",
+                              Name.c_str());
+        } else if (buffer && size >= 0) {
             ReadFile = file;
             Image.Init(buffer, static_cast<std::size_t>(size));
             return;
@@ -66,9 +72,67 @@ CResFile::~CResFile()
 void CResFile::releaseObjects()
 {
     FullPath.clear();
+    std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+    for (auto& entry : SharedBuffers)
+        releaseBuffer(entry.second);
+    SharedBuffers.clear();
 }
 
-void CResFile::releaseRemovableBuffer(unsigned char) {}
+void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
+{
+    if (buffer && buffer->getReferenceCount() > 1 && !buffer->ownsData())
+        buffer->reset(buffer->hasDeviceObject() ? buffer->getSize() : 0u, nullptr, true);
+    buffer.reset();
+}
+
+void CResFile::releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
+{
+    if (!buffer)
+        return;
+    // A device copy that still waits for an upload of the client bytes is not the contents.
+    const bool inVideoMemory = buffer->hasDeviceObject() && (buffer->getFlags() & video::IBuffer::EF_DATA_DIRTY) == 0;
+    if (inVideoMemory) {
+        buffer->reset(buffer->getSize(), nullptr, true);
+    } else if (!buffer->ownsData()) {
+        os::Printer::log("Buffer released is not in VRAM", ELL_WARNING);
+        buffer->copy();
+    }
+}
+
+void CResFile::releaseRemovableBuffer(unsigned char kindMask)
+{
+    const SCollada* root = getRoot();
+    if (root == nullptr || Image.liveSegmentCount() == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+        const auto release = [this](const void* record) {
+            auto found = SharedBuffers.find(record);
+            if (found == SharedBuffers.end())
+                return;
+            releaseRemovableBuffer(found->second);
+            SharedBuffers.erase(found);
+        };
+        if ((kindMask & 1) != 0 && root->GeometriesOnDemand <= 0) {
+            for (const SGeometry& geometry : Image.get(root->Geometries)) {
+                const SMesh* mesh = geometry.Kind == EGK_MESH ? Image.get(geometry.Mesh.as<SMesh>()) : nullptr;
+                if (mesh == nullptr)
+                    continue;
+                release(mesh);
+                for (const SMeshBuffer& group : Image.get(mesh->Groups, mesh->GroupCount))
+                    release(&group);
+            }
+        }
+        if ((kindMask & 2) != 0 && root->ControllersOnDemand == 0) {
+            for (const SController& controller : Image.get(root->Controllers)) {
+                const SSkin* skin = controller.Kind == ECK_SKIN ? Image.get(controller.Data.as<SSkin>()) : nullptr;
+                if (skin != nullptr)
+                    release(skin);
+            }
+        }
+    }
+    Image.releaseSegments(kindMask);
+}
 
 const SEffect* CResFile::getMaterialEffect(const SMaterial* material) const
 {

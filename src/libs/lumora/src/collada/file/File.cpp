@@ -96,6 +96,8 @@ int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
     mImage.reset();
     mLoaded = 0;
     mSegments.clear();
+    mSharedSegments.reset();
+    mFirstSegment = 0;
     mDependency.clear();
     mSpaces[0] = mSpaces[1] = nullptr;
     if (!reader) {
@@ -120,13 +122,28 @@ int File::Init(FileReader* reader, const DependencyLoader& loadDependency)
         mLoaded = 0;
         return 1;
     }
-    mImage.reset(new std::uint8_t[mLoaded]);
+    mImage.reset(new std::uint8_t[mLimit]);
     std::memcpy(mImage.get(), header, HeaderSize);
-    const std::uint32_t rest = mLoaded - HeaderSize;
-    if (rest && reader->read(mImage.get() + HeaderSize, rest) != static_cast<int>(rest)) {
-        fail("truncated file");
-        return 1;
+    // Read in steps, each followed by the quick check of the entries whose slots it completed
+    // while those bytes are still in the cache: a level is larger than the cache, and checking
+    // it afterwards would fetch every slot from memory again.
+    constexpr std::uint32_t kStep = 1024 * 1024;
+    std::uint32_t done = HeaderSize;
+    bool quick = true;
+    mQuickChecked = 1;
+    mDeferred.clear();
+    while (done < mLimit) {
+        const std::uint32_t step = std::min(kStep, mLimit - done);
+        if (reader->read(mImage.get() + done, step) != static_cast<int>(step)) {
+            fail("truncated file");
+            return 1;
+        }
+        done += step;
+        if (quick && done >= mTableEnd)
+            quick = quickCheck(done);
     }
+    if (removableSize() != 0 && !readSegments(*reader))
+        return 1;
     const bool shared = (base() & kBit31) != 0;
     mSpaces[0] = shared ? nullptr : this;
     mSpaces[1] = shared ? this : nullptr;
@@ -146,6 +163,10 @@ int File::Init(const void* image, std::size_t size)
     mOk = mChecked = false;
     mImage.reset();
     mSegments.clear();
+    mSharedSegments.reset();
+    mFirstSegment = 0;
+    mQuickChecked = 1;
+    mDeferred.clear();
     mDependency.clear();
     mInPlace = true;
     mExternal = static_cast<const std::uint8_t*>(image);
@@ -165,6 +186,12 @@ int File::Init(const void* image, std::size_t size)
         mLoaded = 0;
         return 1;
     }
+    // Body references to a segment name its kind mask and must be moved past it, which needs
+    // a block of our own to write in: such a file is read, not used in place.
+    if (removableSize() != 0) {
+        fail("a file with a removable part cannot be used in place");
+        return 1;
+    }
     return relocate() == 0 ? 0 : 1;
 }
 
@@ -173,6 +200,145 @@ int File::Init()
     if (mChecked && mOk)
         return 0;
     return relocate();
+}
+
+bool File::quickCheck(std::uint32_t available)
+{
+    const std::uint8_t* const b = mImage.get();
+    const std::uint32_t base = this->base();
+    const std::uint32_t count = relocationCount();
+    std::uint32_t i = mQuickChecked;
+    for (; i < count; ++i) {
+        const std::uint32_t h = load32(b + HeaderSize + 4 * i) - base;
+        if (static_cast<std::uint64_t>(h) + 4 > available)
+            break; // not read yet: taken up after the next step
+        if (h % 4 == 0 && h >= mTableEnd && h <= mLimit - 4) {
+            const std::uint32_t hv = load32(b + h) - base;
+            if (hv >= mTableEnd && hv <= mLimit)
+                continue;
+        }
+        // The full rules decide this one; past a few of those, all after it too.
+        if (mDeferred.size() == kMaxDeferred) {
+            mQuickChecked = i;
+            return false;
+        }
+        mDeferred.push_back(i);
+    }
+    mQuickChecked = i;
+    return true;
+}
+
+bool File::readSegments(FileReader& reader)
+{
+    const std::uint32_t removable = removableSize();
+    const std::uint64_t count = segmentCount();
+    if (count == 0 || 8 * count + 4 * count > removable)
+        return fail("segment count does not fit the removable part");
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(8 * count));
+    if (reader.read(table.data(), static_cast<std::uint32_t>(table.size())) != static_cast<int>(table.size()))
+        return fail("truncated file");
+    // Segments follow their table without gaps, in increasing order, and fill the part.
+    const std::uint32_t removableEnd = mLimit + removable;
+    std::uint64_t expected = mLimit + 8 * count;
+    mFirstSegment = static_cast<std::uint32_t>(expected);
+    mSegments.resize(static_cast<std::size_t>(count));
+    for (std::uint32_t j = 0; j < count; ++j) {
+        Segment& segment = mSegments[j];
+        segment.Size = load32(table.data() + 8 * j);
+        segment.Offset = load32(table.data() + 8 * j + 4);
+        if (segment.Offset != expected || segment.Size < 4 || segment.Size % 4 != 0 ||
+            expected + segment.Size > removableEnd)
+            return fail("segment " + std::to_string(j) + " does not follow the one before it");
+        expected += segment.Size;
+    }
+    if (expected != removableEnd)
+        return fail("segments do not fill the removable part");
+    if (word(13) == 0) {
+        const std::uint32_t size = removableEnd - mFirstSegment;
+        mSharedSegments.reset(new std::uint8_t[size]);
+        if (reader.read(mSharedSegments.get(), size) != static_cast<int>(size))
+            return fail("truncated file");
+        for (Segment& segment : mSegments)
+            segment.Data = mSharedSegments.get() + (segment.Offset - mFirstSegment);
+        return true;
+    }
+    for (Segment& segment : mSegments) {
+        segment.Own.reset(new std::uint8_t[segment.Size]);
+        if (reader.read(segment.Own.get(), segment.Size) != static_cast<int>(segment.Size))
+            return fail("truncated file");
+        segment.Data = segment.Own.get();
+    }
+    return true;
+}
+
+int File::releaseSegments(std::uint8_t kindMask)
+{
+    int released = 0;
+    bool live = false;
+    for (Segment& segment : mSegments) {
+        if (segment.Data && (load32(segment.Data) & kindMask) != 0) {
+            segment.Data = nullptr;
+            segment.Own.reset();
+            ++released;
+        }
+        live = live || segment.Data != nullptr;
+    }
+    // A shared block goes with its last segment: the others still read from it.
+    if (!live)
+        mSharedSegments.reset();
+    return released;
+}
+
+std::size_t File::liveSegmentCount() const
+{
+    return static_cast<std::size_t>(std::count_if(mSegments.begin(), mSegments.end(),
+                                                  [](const Segment& segment) { return segment.Data != nullptr; }));
+}
+
+const File::Segment* File::segmentAt(std::uint32_t offset) const
+{
+    auto after = std::upper_bound(mSegments.begin(), mSegments.end(), offset,
+                                  [](std::uint32_t o, const Segment& segment) { return o < segment.Offset; });
+    if (after == mSegments.begin())
+        return nullptr;
+    const Segment& segment = *(after - 1);
+    return offset - segment.Offset < segment.Size ? &segment : nullptr;
+}
+
+const std::uint8_t* File::locate(std::uint32_t offset, std::uint64_t& available) const
+{
+    if (offset < mLimit) {
+        available = mLimit - offset;
+        return bytes() + offset;
+    }
+    available = 0;
+    if (offset < mLoaded) {
+        const Segment* segment = segmentAt(offset);
+        if (!segment || !segment->Data)
+            return nullptr;
+        available = segment->Offset + segment->Size - offset;
+        // Segments of one shared block read on into the live ones after them.
+        if (mSharedSegments) {
+            for (const Segment* next = segment + 1; next != mSegments.data() + mSegments.size() && next->Data; ++next)
+                available += next->Size;
+        }
+        return segment->Data + (offset - segment->Offset);
+    }
+    std::lock_guard<std::mutex> lock(mBlockLock);
+    auto it = mBlocksByOffset.upper_bound(offset);
+    if (it == mBlocksByOffset.begin())
+        return nullptr;
+    --it;
+    const Block& block = *it->second;
+    if (offset - block.DataOffset >= block.Size)
+        return nullptr;
+    available = block.DataOffset + block.Size - offset;
+    return block.Data.get() + (offset - block.DataOffset);
+}
+
+bool File::hasRemovablePart(const void* image, std::size_t size)
+{
+    return image != nullptr && size >= HeaderSize && load32(static_cast<const std::uint8_t*>(image) + 44) != 0;
 }
 
 bool File::readDependency(const DependencyLoader& loadDependency)
@@ -216,38 +382,28 @@ int File::relocate()
     const std::uint32_t removable = mInPlace ? 0 : removableSize();
     const std::uint32_t removableEnd = mLimit + removable;
 
-    // Segments follow their table without gaps, in increasing order, and fill the part.
-    mSegments.clear();
-    std::uint32_t firstSegment = removableEnd;
-    if (removable) {
-        const std::uint64_t segments = segmentCount();
-        if (segments == 0 || 8 * segments + 4 * segments > removable) {
-            fail("segment count does not fit the removable part");
-            return -1;
-        }
-        std::uint64_t expected = mLimit + 8 * segments;
-        firstSegment = static_cast<std::uint32_t>(expected);
-        mSegments.reserve(static_cast<std::size_t>(segments));
-        for (std::uint32_t j = 0; j < segments; ++j) {
-            Segment s{read32(mLimit + 8 * j), read32(mLimit + 8 * j + 4)};
-            if (s.Offset != expected || s.Size < 4 || s.Size % 4 != 0 ||
-                expected + s.Size > removableEnd) {
-                fail("segment " + std::to_string(j) + " does not follow the one before it");
-                return -1;
-            }
-            expected += s.Size;
-            mSegments.push_back(s);
-        }
-        if (expected != removableEnd) {
-            fail("segments do not fill the removable part");
-            return -1;
-        }
+    const std::uint32_t firstSegment = removable ? mFirstSegment : removableEnd;
+    if (removable && (mSegments.empty() || liveSegmentCount() != mSegments.size())) {
+        fail("segments are not held");
+        return -1;
     }
     const std::uint32_t ownSpace = base & kBit31;
 
     const std::uint8_t* const b = bytes();
     const std::uint32_t bodyEnd = mInPlace ? mLoaded : mLimit;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // Entries 1 to mQuickChecked - 1 passed the quick check while the file was read, but for
+    // the deferred ones: entry 0, those, then the rest in order.
+    const std::uint32_t resume = std::max<std::uint32_t>(mQuickChecked, 1);
+    std::vector<std::uint32_t> deferred;
+    deferred.swap(mDeferred);
+    mQuickChecked = 1;
+    for (std::uint64_t step = 0;; ++step) {
+        const std::uint64_t at = step == 0                   ? 0
+                                 : step <= deferred.size() ? deferred[step - 1]
+                                                           : resume + (step - 1 - deferred.size());
+        if (at >= count)
+            break;
+        const std::uint32_t i = static_cast<std::uint32_t>(at);
         const std::uint32_t entry = load32(b + HeaderSize + 4 * i);
         const std::uint32_t h = entry - base;
         // Most entries name a body slot that points into the body: decided here in a few
@@ -258,6 +414,7 @@ int File::relocate()
                 continue;
         }
         Region region;
+        const Segment* segment = nullptr;
         if (h % 4 != 0 || h > mSize) {
             fail("relocation entry " + std::to_string(i) + " names a slot outside the file");
             return -1;
@@ -274,6 +431,11 @@ int File::relocate()
             if (h < firstSegment + 12)
                 continue;
             region = Region::Segment;
+            segment = segmentAt(h);
+            if (!segment || h + 4 > segment->Offset + segment->Size) {
+                fail("relocation entry " + std::to_string(i) + " names a slot across two segments");
+                return -1;
+            }
         } else {
             fail("relocation entry " + std::to_string(i) + " names a slot outside the image");
             return -1;
@@ -281,7 +443,7 @@ int File::relocate()
         if (i == 0)
             continue;
 
-        const std::uint32_t value = read32(h);
+        const std::uint32_t value = segment ? load32(segment->Data + (h - segment->Offset)) : read32(h);
         const std::uint32_t hv = value - base;
         if (mInPlace) {
             if (value > mLoaded) {
@@ -349,19 +511,11 @@ int File::relocate()
 
 const void* File::resolveOwn(std::uint32_t offset, std::uint64_t bytesWanted) const
 {
-    if (offset + bytesWanted <= mLoaded)
+    if (offset + bytesWanted <= mLimit)
         return bytes() + offset;
-    if (offset < mLoaded)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(mBlockLock);
-    auto it = mBlocksByOffset.upper_bound(offset);
-    if (it == mBlocksByOffset.begin())
-        return nullptr;
-    --it;
-    const Block& block = *it->second;
-    if (offset + bytesWanted > static_cast<std::uint64_t>(block.DataOffset) + block.Size)
-        return nullptr;
-    return block.Data.get() + (offset - block.DataOffset);
+    std::uint64_t available = 0;
+    const std::uint8_t* at = locate(offset, available);
+    return at && bytesWanted <= available ? at : nullptr;
 }
 
 const void* File::resolve(std::uint32_t value, std::size_t elementSize, std::size_t count,
@@ -383,35 +537,22 @@ const void* File::resolve(std::uint32_t value, std::size_t elementSize, std::siz
 
 const char* File::text(String s) const
 {
-    // Texts in the loaded image (nearly all of them) take one lookup, not two.
-    if (s.Value != 0 && mOk) {
-        const File* owner = mSpaces[s.Value >> 31];
-        if (owner != nullptr && owner->mOk) {
-            const std::uint32_t offset = owner->mInPlace ? s.Value : (s.Value & ~kBit31);
-            if (offset < owner->mLoaded) {
-                const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
-                return std::memchr(first, 0, owner->mLoaded - offset) ? first : nullptr;
-            }
-        }
-    }
-    const char* first = static_cast<const char*>(resolve(s.Value, 1, 1, 1));
-    if (!first)
+    if (s.Value == 0 || !mOk)
         return nullptr;
-    // Find where the bytes holding the text end, then look for its terminator before that.
     const File* owner = mSpaces[s.Value >> 31];
+    if (owner == nullptr || !owner->mOk)
+        return nullptr;
     const std::uint32_t offset = owner->mInPlace ? s.Value : (s.Value & ~kBit31);
-    std::size_t available;
-    if (offset < owner->mLoaded) {
-        available = owner->mLoaded - offset;
-    } else {
-        std::lock_guard<std::mutex> lock(owner->mBlockLock);
-        auto it = owner->mBlocksByOffset.upper_bound(offset);
-        if (it == owner->mBlocksByOffset.begin())
-            return nullptr;
-        --it;
-        available = it->second->DataOffset + it->second->Size - offset;
+    // The text is whole when its terminator lies in the bytes that hold its start. Texts in
+    // the image (nearly all of them) take the first branch.
+    if (offset < owner->mLimit) {
+        const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
+        return std::memchr(first, 0, owner->mLimit - offset) ? first : nullptr;
     }
-    return std::memchr(first, 0, available) ? first : nullptr;
+    std::uint64_t available = 0;
+    const std::uint8_t* first = owner->locate(offset, available);
+    return first && std::memchr(first, 0, static_cast<std::size_t>(available)) ? reinterpret_cast<const char*>(first)
+                                                                               : nullptr;
 }
 
 const collada::SCollada* File::root() const
@@ -436,8 +577,11 @@ std::uint32_t File::refOf(const void* address) const
     const auto* p = static_cast<const std::uint8_t*>(address);
     const std::uint8_t* b = bytes();
     const std::uint32_t space = mInPlace ? 0 : (base() & kBit31);
-    if (b && p >= b && p < b + mLoaded)
+    if (b && p >= b && p < b + mLimit)
         return static_cast<std::uint32_t>(p - b) | space;
+    for (const Segment& segment : mSegments)
+        if (segment.Data && p >= segment.Data && p < segment.Data + segment.Size)
+            return (segment.Offset + static_cast<std::uint32_t>(p - segment.Data)) | space;
     {
         std::lock_guard<std::mutex> lock(mBlockLock);
         for (const auto& entry : mBlocksByOffset) {

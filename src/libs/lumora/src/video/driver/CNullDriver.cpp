@@ -6,6 +6,7 @@
 #include "lumora/video/shader/CNullShaderManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace lumora::video {
 
@@ -46,6 +47,15 @@ CNullDriver::CNullDriver(IVideoDriver* driver)
 CNullDriver::~CNullDriver()
 {
     clearImplementationDependentData();
+}
+
+void CNullDriver::printVersion() const
+{
+    // Widened character by character: the renderer text is ASCII.
+    std::wstring text = L"Using renderer: ";
+    for (char c : DriverName)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    os::Printer::log(text.c_str(), ELL_INFORMATION);
 }
 
 void CNullDriver::initDriver()

@@ -5,6 +5,7 @@
 #include "lumora/video/image/PixelFormat.h"
 #include "vnf/base/Saturate.h"
 
+#include <bit>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -280,6 +281,46 @@ bool convertPackedTo(int dstBytes, int colour, int alpha, const SPackedConverter
     }
 }
 
+// The 16-bit pairs images arrive in most, as plain loops over whole rows that the compiler
+// turns into vector code: the same bit replication as the general converter, one pixel per
+// step with no table or per-channel record to read. Little-endian words.
+void rowR5G6B5toRGBA8(const uint8_t* in, uint8_t* out, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        uint16_t w;
+        std::memcpy(&w, in + std::size_t(x) * 2, 2);
+        const uint32_t r = uint32_t(w) >> 11, g = (uint32_t(w) >> 5) & 63u, b = uint32_t(w) & 31u;
+        const uint32_t v = (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
+        std::memcpy(out + std::size_t(x) * 4, &v, 4);
+    }
+}
+
+void rowA4R4G4B4toRGBA8(const uint8_t* in, uint8_t* out, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        uint16_t w;
+        std::memcpy(&w, in + std::size_t(x) * 2, 2);
+        const uint32_t a = uint32_t(w) >> 12, r = (uint32_t(w) >> 8) & 15u, g = (uint32_t(w) >> 4) & 15u,
+                       b = uint32_t(w) & 15u;
+        // Each nibble n widens to n * 17 (its bits twice); no byte carries into the next.
+        const uint32_t v = (r | g << 8 | b << 16 | a << 24) * 17u;
+        std::memcpy(out + std::size_t(x) * 4, &v, 4);
+    }
+}
+
+using RowConverter = void (*)(const uint8_t*, uint8_t*, uint32_t);
+
+RowConverter commonPackedRow(E_PIXEL_FORMAT s, E_PIXEL_FORMAT d)
+{
+    if (std::endian::native != std::endian::little || d != EPF_R8G8B8A8)
+        return nullptr;
+    switch (s) {
+    case EPF_R5G6B5: return rowR5G6B5toRGBA8;
+    case EPF_A4R4G4B4: return rowA4R4G4B4toRGBA8;
+    default: return nullptr;
+    }
+}
+
 // Bytes a pixel occupies as a word: its word class, except that the 24-bit formats take 3.
 int wordBytes(const SPixelFormatDesc& desc, uint8_t wordClass)
 {
@@ -303,6 +344,8 @@ bool convertPacked(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, uint32_t 
     const int dstBytes = wordBytes(d, getPackedType(destinationFormat));
     if (srcBytes == 0 || dstBytes == 0)
         return false; // no word holds the pixel (STENCIL1, STENCIL4)
+    if (RowConverter row = commonPackedRow(sourceFormat, destinationFormat))
+        return forEachRow<2, 4>(source, sourcePitch, destination, destinationPitch, width, height, flip, row);
 
     SPackedConverter cvt;
     for (int c = 0; c < 4; ++c)

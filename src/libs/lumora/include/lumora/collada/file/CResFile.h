@@ -25,7 +25,8 @@ class CAnimationTrackEx;
 class CResFile : public IReferenceCounted {
 public:
     // Loads the file from `file` (through the manager's archive test) or, with inPlace and a
-    // file wholly in memory, checks it in that memory and keeps the file.
+    // file wholly in memory, checks it in that memory and keeps the file (a file with a
+    // removable part is read instead: its segment references need moving).
     CResFile(const char* name, const boost::intrusive_ptr<io::IReadFile>& file, bool inPlace,
              CResFileManager* manager = nullptr);
     ~CResFile() override;
@@ -70,9 +71,19 @@ public:
         return InstanceMaterialMaps[record];
     }
 
-    // Frees nothing early: the segments share the image's block, which stays whole. Kept for
-    // callers that release removable data after copying it to video memory.
+    // Frees the removable segments of the given kinds early (bit 0 geometry, bit 1 controller
+    // data), once the buffers made over them stop borrowing their bytes: a buffer in video
+    // memory drops its client copy, another one takes a private copy. Records in a freed
+    // segment resolve to nothing afterwards. A file without live segments is left as it is.
+    // Skins read on the CPU keep plain pointers to their weights: release controller data only
+    // when no software-skinned mesh of the file remains.
     void releaseRemovableBuffer(unsigned char kindMask);
+    // Stops a buffer borrowing the file's bytes: one in video memory drops its client copy,
+    // another takes a private copy (with a warning, as nothing is saved).
+    static void releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buffer);
+    // Drops the file's reference to a buffer; when others still hold one that borrows the
+    // file's bytes, it first stops borrowing them (its video-memory copy or nothing remains).
+    static void releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer);
     void releaseObjects();
 
 private:

@@ -4,13 +4,15 @@
 //   header (60 bytes) | relocation table (N u32) | strings | body (records) |
 //   removable part: segment table (S x {size, offset}), segments | tail: on-demand blocks
 //
-// Loading reads everything but the tail into one block and checks every relocation entry: the
+// Loading reads the header, strings and body into one block and the removable part into one
+// shared block or one block per segment (header word 13), then checks every relocation entry: the
 // slot it names must lie in the header, the body or a segment, and the slot's value must point
 // into the header, the body or a segment of this file, or into the body of the shared file
 // this one depends on. Stored values already are what Ref means (bit 31 names the file, the
 // rest is its offset), so a checked image is used as read; the only value changed is a body
 // reference to a segment, which is moved past the segment's kind mask. Nothing process-wide
-// is kept, so different files may load on different threads at once.
+// is kept, so different files may load on different threads at once. Segments may be freed
+// early by kind (releaseSegments); their records then resolve to nothing.
 //
 // An image that breaks the layout gives a logged error and ok() false, never a read or write
 // outside the block. Records are reached through get(), which checks the whole record.
@@ -73,13 +75,25 @@ public:
     int Init(FileReader* reader, const DependencyLoader& loadDependency = {});
     // Checks, in place, a whole file already in memory (the caller keeps the block, which must
     // stay alive and unchanged while this object is used). Offsets count plainly from the
-    // block's start: no base, no shared file, no segment adjustment. 0 on success, 1 on failure.
+    // block's start: no base, no shared file. A file with a removable part is refused (its
+    // segment references need moving); see hasRemovablePart. 0 on success, 1 on failure.
     int Init(const void* image, std::size_t size);
+    // Whether the whole file in memory has a removable part (header word 11), so that it must
+    // be loaded through a reader rather than used in place.
+    static bool hasRemovablePart(const void* image, std::size_t size);
     // Checks the image this object holds: -1 on failure (wrong magic, broken layout), 0 on
     // success or when it was checked already.
     int Init();
 
     bool ok() const { return mOk; }
+    // Frees the segments whose kind mask shares a bit with kindMask (bit 0 geometry, bit 1
+    // controller data); a shared block goes once every segment in it is released. Records in a
+    // freed segment resolve to nothing afterwards. Not while other threads read its records.
+    // Answers how many segments were released by this call.
+    int releaseSegments(std::uint8_t kindMask);
+    // How many segments still hold their data.
+    std::size_t liveSegmentCount() const;
+
     // The reason of the last failure, for messages.
     const std::string& error() const { return mError; }
 
@@ -153,6 +167,8 @@ private:
     struct Segment {
         std::uint32_t Size;
         std::uint32_t Offset;
+        const std::uint8_t* Data = nullptr; // the segment's kind mask; null once released
+        std::unique_ptr<std::uint8_t[]> Own; // when allocated singly
     };
     struct Block {
         std::uint32_t UseCount = 0;
@@ -165,6 +181,14 @@ private:
     bool fail(std::string reason);
     bool checkHeader(std::uint64_t fileSize);
     bool readDependency(const DependencyLoader& loadDependency);
+    bool readSegments(FileReader& reader);
+    // The quick check of relocate() on the entries whose slots lie in the first `available`
+    // bytes, in order from mQuickChecked; false at the first entry it cannot decide.
+    bool quickCheck(std::uint32_t available);
+    // The bytes at a file offset held in memory and how many follow contiguously; null when
+    // the offset lies in none of them.
+    const std::uint8_t* locate(std::uint32_t offset, std::uint64_t& available) const;
+    const Segment* segmentAt(std::uint32_t offset) const;
     const void* resolve(std::uint32_t value, std::size_t elementSize, std::size_t count,
                         std::size_t alignment) const;
     const void* resolveOwn(std::uint32_t offset, std::uint64_t bytes) const;
@@ -174,11 +198,16 @@ private:
 
     std::unique_ptr<std::uint8_t[]> mImage;
     const std::uint8_t* mExternal = nullptr;
-    std::uint32_t mLoaded = 0;   // bytes held: the file less its tail
+    std::uint32_t mLoaded = 0;   // bytes read: the file less its tail
     std::uint32_t mSize = 0;     // header word 3
     std::uint32_t mTableEnd = 0; // 60 + 4N
     std::uint32_t mLimit = 0;    // end of the body
     std::vector<Segment> mSegments;
+    std::unique_ptr<std::uint8_t[]> mSharedSegments; // segments allocated together
+    std::uint32_t mFirstSegment = 0;                  // offset of segment 0
+    std::uint32_t mQuickChecked = 1; // entries below it (but 0) passed the quick check on reading,
+    std::vector<std::uint32_t> mDeferred; // except these, left to the full rules
+    static constexpr std::size_t kMaxDeferred = 4096;
     std::string mDependency;
     // File for references with bit 31 clear and set.
     const File* mSpaces[2] = {nullptr, nullptr};

@@ -58,6 +58,9 @@ public:
     explicit CNullDriver(IVideoDriver* driver);
     ~CNullDriver() override;
 
+    // Logs "Using renderer: " and the renderer text, through the wide logger.
+    void printVersion() const;
+
     bool beginScene() override { return true; }
     bool endScene() override;
     bool beginScene2D() override { return true; }
