@@ -1,0 +1,186 @@
+#pragma once
+// The render-data model closing every composition: it keeps the system's world-space box, the
+// back-to-front order of the live particles, and on request bakes them through four attribute
+// bakers into the render streams (whose memory the scene node attaches from the driver's
+// process buffer, or a caller hands in with setRenderBuffer).
+//
+// The order is kept as an index list sorted by a radix pass on the distance keys, rather than
+// by moving whole particle records: the bake reads the particles in that order.
+#include "lumora/core/aabbox3d.h"
+#include "lumora/particles/CParticleSystemBaker.h"
+#include "lumora/particles/PRenderData.h"
+#include "lumora/particles/PSBakers.h"
+#include "lumora/video/material/CMaterial.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace lumora::ps {
+
+namespace detail {
+
+// Sorts order by decreasing key (keys are squared distances: never negative).
+void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
+                         std::vector<std::uint32_t>& scratch);
+
+} // namespace detail
+
+template <class P, class ShaderB, class ColorB, class NormalB, class PositionB, class TexB>
+class PRenderDataBillboardModel : public virtual IParticleContext<P> {
+public:
+    using typename IParticleContext<P>::iterator;
+    static constexpr float kMax = std::numeric_limits<float>::max();
+
+    PRenderDataBillboardModel() = default;
+    PRenderDataBillboardModel(const PRenderDataBillboardModel&) = delete;
+    PRenderDataBillboardModel& operator=(const PRenderDataBillboardModel&) = delete;
+    ~PRenderDataBillboardModel() override
+    {
+        if (RenderBuffer != nullptr && AllocateBuffer)
+            std::free(RenderBuffer);
+    }
+
+    PRenderData* getRenderData(int) override
+    {
+        std::uint32_t baked = 0;
+        if (RenderMesh != nullptr && RenderData.VertexStreams && RenderMesh->getVertexStreams()) {
+            const std::uint32_t live = static_cast<std::uint32_t>(this->Particles.size());
+            const bool ordered = Order.size() == live;
+            baked = CParticleSystemBaker<P>::template bake<ColorB, NormalB, PositionB, TexB>(
+                *this, ordered ? Order.data() : nullptr, live, *RenderMesh->getVertexStreams(),
+                *RenderData.VertexStreams, ViewMatrix, RenderData.VertexSize);
+        }
+        const std::uint32_t vpp = RenderMesh != nullptr && RenderMesh->getVertexStreams()
+                                      ? RenderMesh->getVertexStreams()->getVertexCount()
+                                      : 0u;
+        const std::uint32_t ipp = RenderMesh != nullptr ? RenderMesh->getPrimitiveStream().IndexCount : 0u;
+        if (RenderData.VertexStreams)
+            RenderData.VertexStreams->setVertexCount(vpp * baked);
+        RenderData.PrimitiveStream.IndexCount = ipp * baked;
+        RenderData.PrimitiveStream.VertexStart = 0;
+        RenderData.PrimitiveStream.VertexEnd = vpp * baked;
+        return &RenderData;
+    }
+    boost::intrusive_ptr<video::CVertexStreams> getRenderVertexStreams() override { return RenderData.VertexStreams; }
+    unsigned getRenderBufferSizeNeeded() const override { return BufferSizeNeeded; }
+    void setRenderBuffer(void* buffer, unsigned size) override
+    {
+        if (buffer == nullptr)
+            return;
+        video::IBuffer* vertices = vertexBuffer();
+        if (RenderBuffer != nullptr && AllocateBuffer) {
+            std::free(RenderBuffer);
+            RenderBuffer = nullptr;
+            if (vertices != nullptr)
+                vertices->reset(0, nullptr, false);
+        }
+        AllocateBuffer = false;
+        RenderBuffer = buffer;
+        RenderBufferSize = size;
+        if (vertices != nullptr)
+            vertices->reset(size, buffer, false);
+    }
+    void initPRenderDataModel() override
+    {
+        const auto* max = static_cast<const int*>(this->getParameter("MaxParticles"));
+        if (RenderMesh == nullptr)
+            return;
+        RenderData.setRenderDataInfo(*RenderMesh);
+        const int count = max != nullptr && *max > 0 ? *max : 0;
+        const std::uint64_t size = static_cast<std::uint64_t>(count) * RenderData.BytesPerParticle;
+        BufferSizeNeeded = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(size);
+        RenderData.PrimitiveStream =
+            video::CPrimitiveStream(OutIndexBuffer, 0, 0, 0, 0, video::EIT_16BIT, video::EPT_TRIANGLES);
+    }
+    void initPRenderData(iterator, iterator) override {}
+    void applyPRenderData(iterator first, iterator last) override
+    {
+        BBox = core::aabbox3df(kMax, kMax, kMax, -kMax, -kMax, -kMax);
+        // The eye is the view matrix's inverse translation (not the translation itself, which
+        // would sort wrongly as soon as the camera turns or leaves the origin).
+        const core::matrix4& V = ViewMatrix;
+        const core::vector3df eye(-(V[0] * V[12] + V[1] * V[13] + V[2] * V[14]),
+                                  -(V[4] * V[12] + V[5] * V[13] + V[6] * V[14]),
+                                  -(V[8] * V[12] + V[9] * V[13] + V[10] * V[14]));
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        Keys.resize(n);
+        std::size_t i = 0;
+        for (iterator p = first; p != last; ++p, ++i) {
+            Keys[i] = p->Position.getDistanceFromSQ(eye);
+            const float h = p->Size / 2.0f;
+            const core::vector3df e(h, h, h);
+            growBox(p->Position - e);
+            growBox(p->Position + e);
+        }
+        const core::matrix4* world = this->getWorldMatrixPtr();
+        if (this->LocalSpace && world != nullptr && n != 0) {
+            const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
+            BBox.MinEdge += t;
+            BBox.MaxEdge += t;
+        }
+        detail::sortByDecreasingKey(Keys, Order, Scratch);
+    }
+    void* getParameter(const char* name) override
+    {
+        struct Entry {
+            const char* Name;
+            void* Field;
+        };
+        const Entry entries[] = {{"AnimationDatabase", &this->AnimationDatabase},
+                                 {"AllocateBuffer", &AllocateBuffer},
+                                 {"RenderMesh", &RenderMesh},
+                                 {"OutIndexBuffer", &OutIndexBuffer},
+                                 {"RenderMaterial", &RenderMaterial},
+                                 {"RenderBuffer", &RenderBuffer},
+                                 {"RBufferSizeNeeded", &BufferSizeNeeded},
+                                 {"ViewMatrix", &ViewMatrix},
+                                 {"BBox", &BBox}};
+        for (const Entry& e : entries)
+            if (std::strcmp(name, e.Name) == 0)
+                return e.Field;
+        return nullptr;
+    }
+
+    // The live particles' indices, farthest first, as of the last update.
+    const std::vector<std::uint32_t>& getOrder() const { return Order; }
+
+    // "RenderMesh": the template mesh; not owned.
+    const scene::CMeshBuffer* RenderMesh = nullptr;
+    boost::intrusive_ptr<video::CMaterial> RenderMaterial;
+    PRenderData RenderData;
+    core::matrix4 ViewMatrix;
+    core::aabbox3df BBox{kMax, kMax, kMax, -kMax, -kMax, -kMax};
+    // With this set a render buffer written through "RenderBuffer" belongs to the model and is
+    // released with std::free.
+    bool AllocateBuffer = true;
+    void* RenderBuffer = nullptr;
+    unsigned RenderBufferSize = 0;
+    unsigned BufferSizeNeeded = 0;
+    boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
+
+private:
+    void growBox(const core::vector3df& p)
+    {
+        BBox.MinEdge.X = p.X < BBox.MinEdge.X ? p.X : BBox.MinEdge.X;
+        BBox.MinEdge.Y = p.Y < BBox.MinEdge.Y ? p.Y : BBox.MinEdge.Y;
+        BBox.MinEdge.Z = p.Z < BBox.MinEdge.Z ? p.Z : BBox.MinEdge.Z;
+        BBox.MaxEdge.X = p.X > BBox.MaxEdge.X ? p.X : BBox.MaxEdge.X;
+        BBox.MaxEdge.Y = p.Y > BBox.MaxEdge.Y ? p.Y : BBox.MaxEdge.Y;
+        BBox.MaxEdge.Z = p.Z > BBox.MaxEdge.Z ? p.Z : BBox.MaxEdge.Z;
+    }
+    video::IBuffer* vertexBuffer() const
+    {
+        if (!RenderData.VertexStreams)
+            return nullptr;
+        const video::SVertexStream* s = RenderData.VertexStreams->findStream(video::EVA_POSITION);
+        return s != nullptr ? s->Buffer.get() : nullptr;
+    }
+
+    std::vector<float> Keys;
+    std::vector<std::uint32_t> Order;
+    std::vector<std::uint32_t> Scratch;
+};
+
+} // namespace lumora::ps
