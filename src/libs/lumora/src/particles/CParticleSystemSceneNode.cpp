@@ -178,6 +178,8 @@ const core::aabbox3df& CParticleSystemSceneNode::getBoundingBox() const
 void CParticleSystemSceneNode::onAnimate(float timeMs)
 {
     ISceneNode::onAnimate(timeMs);
+    // Births of this step start where the node is now, not where it was last frame.
+    updateAbsolutePosition(false);
     if (System == nullptr)
         return;
     System->setWorldMatrixPtr(&AbsoluteTransformation);
