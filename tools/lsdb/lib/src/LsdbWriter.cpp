@@ -2,6 +2,7 @@
 
 #include "vntools/ZetArchive.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -759,6 +760,9 @@ std::string Writer::run(Layout* layout)
         B.putBytes(B.at(at, 4), e.Particle4.substr(0, 76));
         B.put32(B.at(at, 80), static_cast<std::uint32_t>(e.RenderKind));
         B.putBytes(B.at(at, 88), e.Particle88.substr(0, 56));
+        for (const auto& [offset, values] : {std::pair{12u, &e.Shape}, std::pair{76u, &e.Direction},
+                                             std::pair{140u, &e.SpinAxis}})
+            floats(array(B.at(at, offset), body, values->size(), 4), values->data(), static_cast<int>(values->size()));
         Pos data;
         if (e.RenderKind == 2) {
             data = B.alloc(body, 8);
@@ -893,6 +897,21 @@ std::string WrapInArchive(const std::string& lsdb, const std::string& entryName)
     std::string out;
     WriteZetArchive({{entryName, lsdb}}, out);
     return out;
+}
+
+void setEmitterWord(Emitter& emitter, std::uint32_t offset, std::uint32_t word)
+{
+    std::string* run = offset >= 88 ? &emitter.Particle88 : &emitter.Particle4;
+    const std::uint32_t at = offset - (offset >= 88 ? 88u : 4u);
+    if (run->size() < at + 4)
+        run->resize(at + 4, '\0');
+    for (int i = 0; i < 4; ++i)
+        (*run)[at + i] = static_cast<char>((word >> (8 * i)) & 0xFFu);
+}
+
+void setEmitterFloat(Emitter& emitter, std::uint32_t offset, float value)
+{
+    setEmitterWord(emitter, offset, std::bit_cast<std::uint32_t>(value));
 }
 
 } // namespace vntools::lsdb

@@ -357,7 +357,14 @@ struct Emitter {
     float AxisA[3] = {0, 0, 0}, AxisB[3] = {0, 0, 0};
     // Mesh particles
     OptText NodeUrl;
+    // Float tables the record refers to, written when not empty: the shape at 12, the
+    // direction and its variation at 76, the spin axis and its variation at 140.
+    std::vector<float> Shape, Direction, SpinAxis;
 };
+
+// Puts a 32-bit field of an emitter record (offset 4 to 79 or 88 to 143) into its byte runs.
+void setEmitterWord(Emitter& emitter, std::uint32_t offset, std::uint32_t word);
+void setEmitterFloat(Emitter& emitter, std::uint32_t offset, float value);
 
 struct NimbusEmitter {
     std::string Id;

@@ -1,0 +1,26 @@
+#pragma once
+// Emitter and force records of a scene database read into the particle runtime's values: what
+// the construction factory's particle and force hooks build their nodes from. Records come
+// from files: every referenced table is checked against the image, and a force whose
+// parameter block is missing or short gives no node (logged).
+#include "lumora/collada/file/Ref.h"
+#include "lumora/particles/CForceSceneNode.h"
+#include "lumora/particles/SEmitterDesc.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+namespace lumora::collada {
+
+class CColladaDatabase;
+struct SEmitter;
+struct SForce;
+
+ps::SEmitterDesc readEmitter(const CColladaDatabase& db, const SEmitter& record);
+// The instance's force identifiers (each "#" and the force node's identifier).
+std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names);
+boost::intrusive_ptr<ps::CForceSceneNode> buildForce(const CColladaDatabase& db, const SForce& record);
+
+} // namespace lumora::collada

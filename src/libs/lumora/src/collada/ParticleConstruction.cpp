@@ -1,0 +1,159 @@
+#include "lumora/collada/ParticleConstruction.h"
+
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/SLight.h"
+#include "lumora/os/Printer.h"
+
+#include <cstring>
+#include <span>
+
+namespace lumora::collada {
+
+namespace {
+
+// Little-endian fields of a record already checked to lie inside the image.
+struct SRecordView {
+    const unsigned char* Base;
+
+    std::uint32_t word(std::uint32_t offset) const
+    {
+        return std::uint32_t{Base[offset]} | std::uint32_t{Base[offset + 1]} << 8 | std::uint32_t{Base[offset + 2]} << 16 |
+               std::uint32_t{Base[offset + 3]} << 24;
+    }
+    std::int32_t integer(std::uint32_t offset) const { return static_cast<std::int32_t>(word(offset)); }
+    float real(std::uint32_t offset) const
+    {
+        const std::uint32_t w = word(offset);
+        float f;
+        std::memcpy(&f, &w, 4);
+        return f;
+    }
+    // A table of n floats the record refers to; false (and out untouched) when it is missing or
+    // lies outside the image.
+    bool floats(const CColladaDatabase& db, std::uint32_t offset, float* out, int n) const
+    {
+        const std::span<const float> table = db.get(res::Ref<float>{word(offset)}, n);
+        if (table.size() != static_cast<std::size_t>(n))
+            return false;
+        std::memcpy(out, table.data(), sizeof(float) * static_cast<std::size_t>(n));
+        return true;
+    }
+};
+
+float realAt(const std::uint8_t* block, std::uint32_t offset)
+{
+    const std::uint32_t w = std::uint32_t{block[offset]} | std::uint32_t{block[offset + 1]} << 8 |
+                            std::uint32_t{block[offset + 2]} << 16 | std::uint32_t{block[offset + 3]} << 24;
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+std::int32_t integerAt(const std::uint8_t* block, std::uint32_t offset)
+{
+    return static_cast<std::int32_t>(std::uint32_t{block[offset]} | std::uint32_t{block[offset + 1]} << 8 |
+                                     std::uint32_t{block[offset + 2]} << 16 | std::uint32_t{block[offset + 3]} << 24);
+}
+
+} // namespace
+
+ps::SEmitterDesc readEmitter(const CColladaDatabase& db, const SEmitter& record)
+{
+    const SRecordView r{reinterpret_cast<const unsigned char*>(&record)};
+    ps::SEmitterDesc e;
+    if (const char* id = db.text(record.Id))
+        e.Id = id;
+    e.EmitterType = r.integer(8);
+    r.floats(db, 12, e.Shape, 3);
+    e.MaxParticles = r.integer(24);
+    e.BirthRate = r.real(32);
+    e.Life = r.real(40);
+    e.LifeVariation = r.real(44);
+    e.TargetSize = r.real(48);
+    e.SizeVariation = r.real(52);
+    e.SizeGrowthTime = r.real(56);
+    e.SizeFadeTime = r.real(60);
+    e.Speed = r.real(64);
+    e.SpeedVariation = r.real(68);
+    e.DirectionKind = r.integer(72);
+    if (e.DirectionKind != ps::SEmitterDesc::EDK_NONE && !r.floats(db, 76, e.Direction, 4))
+        e.DirectionKind = ps::SEmitterDesc::EDK_NONE;
+    e.AnimOffset = r.real(92);
+    e.AnimOffsetVariation = r.real(96);
+    e.DiffuseColorAnimKeyMappingType = r.integer(100);
+    e.DiffuseColorAnimLength = r.real(104);
+    e.DiffuseColorAnimLengthVariation = r.real(108);
+    e.DiffuseColorAnimScaleMultiplier = r.real(112);
+    e.DiffuseColorAnimScaleMultiplierVariation = r.real(116);
+    e.SpinTime = r.real(120);
+    e.SpinVariation = r.real(124);
+    e.SpinPhase = r.real(128);
+    e.SpinPhaseVariation = r.real(132);
+    e.SpinAxisType = r.integer(136);
+    if (e.SpinAxisType == 1 && !r.floats(db, 140, e.SpinAxis, 4))
+        e.SpinAxisType = 0;
+    // A negative count from a file would reserve nothing sensible.
+    if (e.MaxParticles < 0)
+        e.MaxParticles = 0;
+    return e;
+}
+
+std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names)
+{
+    std::vector<std::string> out;
+    if (names == nullptr)
+        return out;
+    for (const res::String& name : db.get(*names))
+        if (const char* text = db.text(name))
+            out.emplace_back(text);
+    return out;
+}
+
+boost::intrusive_ptr<ps::CForceSceneNode> buildForce(const CColladaDatabase& db, const SForce& record)
+{
+    static constexpr std::uint32_t kBlockBytes[4] = {12, 24, 28, 51};
+    const char* text = db.text(record.Id);
+    const std::string id = text != nullptr ? text : "";
+    if (record.Kind > SForce::EFK_VORTEX)
+        return nullptr;
+    const std::uint32_t bytes = kBlockBytes[record.Kind];
+    const std::span<const std::uint8_t> block = db.get(record.Parameters.as<std::uint8_t>(), bytes);
+    if (block.size() != bytes) {
+        os::Printer::logf(ELL_ERROR, "force \"%s\": its parameter block is missing or short", id.c_str());
+        return nullptr;
+    }
+    const std::uint8_t* p = block.data();
+    const bool absolute = record.RelativePlacement != 0;
+    switch (record.Kind) {
+    case SForce::EFK_GRAVITY:
+        return new ps::CGravityForceSceneNode(id, absolute, {nullptr, realAt(p, 0), realAt(p, 4), integerAt(p, 8)});
+    case SForce::EFK_WIND: {
+        ps::SWindData d;
+        d.Strength = realAt(p, 0);
+        d.Decay = realAt(p, 4);
+        d.Type = integerAt(p, 8);
+        d.Turbulence = realAt(p, 12);
+        d.Frequency = realAt(p, 16);
+        d.Scale = realAt(p, 20);
+        return new ps::CWindForceSceneNode(id, absolute, d);
+    }
+    case SForce::EFK_DEFLECTOR:
+        return new ps::CDeflectorForceSceneNode(id, absolute,
+                                                {nullptr, realAt(p, 0), realAt(p, 4), realAt(p, 8), realAt(p, 12),
+                                                 realAt(p, 16), realAt(p, 20), realAt(p, 24)});
+    default: {
+        ps::SVortexData d;
+        float* fields[12] = {&d.AxialDrop, &d.AdRange,  &d.AdFalloff,        &d.AdDamping,
+                             &d.OrbitalSpeed, &d.OsRange, &d.OsFalloff,      &d.OsDamping,
+                             &d.OmAngularVelocity, &d.OmRange, &d.OmFalloff, &d.OmDamping};
+        for (std::uint32_t i = 0; i < 12; ++i)
+            *fields[i] = realAt(p, 4 * i);
+        d.OrbitalMotionType = p[48];
+        d.Clockwise = p[49] != 0;
+        d.LimitedRange = p[50] != 0;
+        return new ps::CVortexForceSceneNode(id, absolute, d);
+    }
+    }
+}
+
+} // namespace lumora::collada
