@@ -1,5 +1,5 @@
 // Updating and baking 100,000 billboard particles per frame (the particle-cloud composition:
-// age, colour, size, motion, spin, box and back-to-front order, then the bake into interleaved
+// age, colour, size, motion, box and back-to-front order, then the bake into interleaved
 // vertices) against a plain loop doing the same integration and billboard expansion over
 // arrays. Read the ratio of the two times.
 #include "lumora/core/Init.h"
@@ -43,7 +43,6 @@ void BM_ParticleSystem(benchmark::State& state)
         set("Life", 1e9f);
         set("Speed", 2.0f);
         set("TargetSize", 0.5f);
-        set("SpinTime", 3.0f);
         set("EmitterType", 1);
         const boost::intrusive_ptr<scene::CMeshBuffer> quad =
             ps::IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
@@ -71,8 +70,7 @@ BENCHMARK(BM_ParticleSystem)->Unit(benchmark::kMillisecond);
 // The anchor: the same integration and billboard expansion over plain arrays.
 void BM_PlainLoop(benchmark::State& state)
 {
-    std::vector<float> position(Particles * 3), velocity(Particles * 3), age(Particles), size(Particles, 0.5f),
-        spin(Particles);
+    std::vector<float> position(Particles * 3), velocity(Particles * 3), age(Particles), size(Particles, 0.5f);
     for (int i = 0; i < Particles; ++i) {
         velocity[i * 3] = 0.001f * static_cast<float>(i % 1000);
         velocity[i * 3 + 1] = 1.0f;
@@ -83,7 +81,6 @@ void BM_PlainLoop(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < Particles; ++i) {
             age[i] += Step;
-            spin[i] += 6.2831855f / 3.0f * Step;
             for (int c = 0; c < 3; ++c)
                 position[i * 3 + c] += velocity[i * 3 + c] * Step;
             const float h = size[i] / 2.0f;

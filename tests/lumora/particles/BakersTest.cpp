@@ -308,3 +308,35 @@ TEST_F(Bakers, SharedBillboardGeometryPerLayoutAndIndexPatterns)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderOrder, ParticlesEndFarthestFirstFromTheEyeNotFromTheViewTranslation)
+{
+    PSManager manager;
+    std::unique_ptr<IParticleSystem<SParticle>> system(manager.createPCloudSystem(true, true));
+    *static_cast<int*>(system->getParameter("MaxParticles")) = 200;
+    *static_cast<float*>(system->getParameter("BirthRate")) = 200.0f;
+    *static_cast<float*>(system->getParameter("Life")) = 100.0f;
+    *static_cast<float*>(system->getParameter("Speed")) = 3.0f;
+    *static_cast<int*>(system->getParameter("EmitterType")) = 1;
+    // A camera at (0, 0, -10) looking along +Z: its view matrix translates by +10 along Z.
+    core::matrix4& view = *static_cast<core::matrix4*>(system->getParameter("ViewMatrix"));
+    view[14] = 10.0f;
+    system->init();
+    SColor white(0xFFFFFFFFu);
+    for (int frame = 0; frame < 3; ++frame) {
+        system->update(1.0f, white);
+        ASSERT_EQ(system->getParticleCount(), 200);
+        const core::vector3df eye(0, 0, -10);
+        for (std::size_t i = 0; i < system->Particles.size(); ++i) {
+            const SParticle& p = system->Particles[i];
+            EXPECT_FLOAT_EQ(p.CameraDistance, p.Position.getDistanceFromSQ(eye));
+            if (i > 0) {
+                ASSERT_GE(system->Particles[i - 1].CameraDistance, p.CameraDistance) << frame << " " << i;
+            }
+        }
+    }
+}
+
+} // namespace

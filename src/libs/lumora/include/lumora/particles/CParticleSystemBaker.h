@@ -1,6 +1,7 @@
 #pragma once
-// The bake pass: one block copy of the template vertices per particle into the render buffer,
-// then in-place writes of the attributes the bakers vary, in the given (back-to-front) order.
+// The bake pass: one block copy of the template vertices per particle into the render buffer
+// (skipped when the bakers write every attribute), then in-place writes of the attributes the
+// bakers vary, in the particles' (back-to-front) order.
 #include "lumora/particles/IParticleContext.h"
 #include "lumora/video/driver/CVertexStreams.h"
 
@@ -13,9 +14,9 @@ namespace lumora::ps {
 template <class P>
 class CParticleSystemBaker {
 public:
-    // Bakes the particles order[0 .. count) and returns how many fit the render buffer.
+    // Bakes the first count particles and returns how many fit the render buffer.
     template <class ColorB, class NormalB, class PositionB, class TexB>
-    static std::uint32_t bake(IParticleContext<P>& context, const std::uint32_t* order, std::uint32_t count,
+    static std::uint32_t bake(IParticleContext<P>& context, std::uint32_t count,
                               const video::CVertexStreams& templ, video::CVertexStreams& out,
                               const core::matrix4& view, std::uint32_t vertexSize)
     {
@@ -28,7 +29,12 @@ public:
         if (source->Buffer->getSize() < block)
             return 0;
         count = static_cast<std::uint32_t>(std::min<std::size_t>(count, target->Buffer->getSize() / block));
-        {
+        // When the bakers write every attribute of the layout, the template adds nothing.
+        std::uint32_t written = 1u << video::EVA_POSITION;
+        written |= NormalB::IsNull ? 0u : 1u << video::EVA_NORMAL;
+        written |= TexB::IsNull ? 0u : 1u << video::EVA_TEXCOORD0;
+        written |= ColorB::IsNull ? 0u : 1u << video::EVA_COLOR0;
+        if ((out.getActiveAttributeMask() & ~written) != 0) {
             const auto* from = static_cast<const unsigned char*>(
                 static_cast<const video::IBuffer&>(*source->Buffer).map(video::EBRMA_READ));
             auto* to = static_cast<unsigned char*>(target->Buffer->map(video::EBMA_WRITE));
@@ -61,7 +67,7 @@ public:
         unsigned char* vertex = base;
         const P* particles = context.Particles.data();
         for (std::uint32_t i = 0; i < count; ++i) {
-            const P& p = particles[order != nullptr ? order[i] : i];
+            const P& p = particles[i];
             TexB::perParticle(p);
             ColorB::perParticle(p);
             PositionB::getPerParticlePosition(context, p);

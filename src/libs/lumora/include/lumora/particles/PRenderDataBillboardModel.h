@@ -4,8 +4,8 @@
 // bakers into the render streams (whose memory the scene node attaches from the driver's
 // process buffer, or a caller hands in with setRenderBuffer).
 //
-// The order is kept as an index list sorted by a radix pass on the distance keys, rather than
-// by moving whole particle records: the bake reads the particles in that order.
+// The particles are sorted farthest first by a radix pass over their distance keys, then moved
+// into that order along the permutation's cycles.
 #include "lumora/core/aabbox3d.h"
 #include "lumora/particles/CParticleSystemBaker.h"
 #include "lumora/particles/PRenderData.h"
@@ -21,9 +21,10 @@ namespace lumora::ps {
 
 namespace detail {
 
-// Sorts order by decreasing key (keys are squared distances: never negative).
+// The indices of keys by decreasing key (keys are squared distances: never negative); the
+// scratch arrays keep their memory between calls.
 void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
-                         std::vector<std::uint32_t>& scratch);
+                         std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB);
 
 } // namespace detail
 
@@ -47,9 +48,8 @@ public:
         std::uint32_t baked = 0;
         if (RenderMesh != nullptr && RenderData.VertexStreams && RenderMesh->getVertexStreams()) {
             const std::uint32_t live = static_cast<std::uint32_t>(this->Particles.size());
-            const bool ordered = Order.size() == live;
             baked = CParticleSystemBaker<P>::template bake<ColorB, NormalB, PositionB, TexB>(
-                *this, ordered ? Order.data() : nullptr, live, *RenderMesh->getVertexStreams(),
+                *this, live, *RenderMesh->getVertexStreams(),
                 *RenderData.VertexStreams, ViewMatrix, RenderData.VertexSize);
         }
         const std::uint32_t vpp = RenderMesh != nullptr && RenderMesh->getVertexStreams()
@@ -108,7 +108,7 @@ public:
         Keys.resize(n);
         std::size_t i = 0;
         for (iterator p = first; p != last; ++p, ++i) {
-            Keys[i] = p->Position.getDistanceFromSQ(eye);
+            p->CameraDistance = Keys[i] = p->Position.getDistanceFromSQ(eye);
             const float h = p->Size / 2.0f;
             const core::vector3df e(h, h, h);
             growBox(p->Position - e);
@@ -120,7 +120,27 @@ public:
             BBox.MinEdge += t;
             BBox.MaxEdge += t;
         }
-        detail::sortByDecreasingKey(Keys, Order, Scratch);
+        detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
+        // Moved in place along the permutation's cycles: from one frame to the next the order
+        // barely changes, so few records move and the bake then reads them in sequence.
+        const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
+        P* records = this->Particles.data() + begin;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (Order[i] == i)
+                continue;
+            P held = records[i];
+            std::uint32_t j = i;
+            for (;;) {
+                const std::uint32_t k = Order[j];
+                Order[j] = j;
+                if (k == i) {
+                    records[j] = held;
+                    break;
+                }
+                records[j] = records[k];
+                j = k;
+            }
+        }
     }
     void* getParameter(const char* name) override
     {
@@ -142,9 +162,6 @@ public:
                 return e.Field;
         return nullptr;
     }
-
-    // The live particles' indices, farthest first, as of the last update.
-    const std::vector<std::uint32_t>& getOrder() const { return Order; }
 
     // "RenderMesh": the template mesh; not owned.
     const scene::CMeshBuffer* RenderMesh = nullptr;
@@ -180,7 +197,8 @@ private:
 
     std::vector<float> Keys;
     std::vector<std::uint32_t> Order;
-    std::vector<std::uint32_t> Scratch;
+    std::vector<std::uint64_t> ScratchA;
+    std::vector<std::uint64_t> ScratchB;
 };
 
 } // namespace lumora::ps
