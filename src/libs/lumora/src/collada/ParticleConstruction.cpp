@@ -11,6 +11,9 @@ namespace lumora::collada {
 
 namespace {
 
+// 16-bit indices reach 16384 billboard quads.
+constexpr std::int32_t kMaxParticles = 16384;
+
 // Little-endian fields of a record already checked to lie inside the image.
 struct SRecordView {
     const unsigned char* Base;
@@ -92,9 +95,12 @@ ps::SEmitterDesc readEmitter(const CColladaDatabase& db, const SEmitter& record)
     e.SpinAxisType = r.integer(136);
     if (e.SpinAxisType == 1 && !r.floats(db, 140, e.SpinAxis, 4))
         e.SpinAxisType = 0;
-    // A negative count from a file would reserve nothing sensible.
-    if (e.MaxParticles < 0)
-        e.MaxParticles = 0;
+    // The count from the file is what the system reserves: bounded by what one draw can hold.
+    if (e.MaxParticles < 0 || e.MaxParticles > kMaxParticles) {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": %d particles, kept to 0..%d", e.Id.c_str(),
+                          static_cast<int>(e.MaxParticles), kMaxParticles);
+        e.MaxParticles = e.MaxParticles < 0 ? 0 : kMaxParticles;
+    }
     return e;
 }
 
