@@ -109,8 +109,7 @@ public:
         std::size_t i = 0;
         for (iterator p = first; p != last; ++p, ++i) {
             p->CameraDistance = Keys[i] = p->Position.getDistanceFromSQ(eye);
-            const float h = p->Size / 2.0f;
-            const core::vector3df e(h, h, h);
+            const core::vector3df e = boxExtent(*p);
             growBox(p->Position - e);
             growBox(p->Position + e);
         }

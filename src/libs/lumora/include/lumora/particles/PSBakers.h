@@ -79,7 +79,16 @@ template <class P>
 struct PSBillboardTexCoordsBaker {
     static constexpr bool IsNull = false;
     static inline core::vector2df TexCoords[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
-    static void perParticle(const P&) {}
+    // Nimbus particles draw their own sub-image.
+    static void perParticle(const P& p)
+    {
+        if constexpr (requires { p.TexRect; }) {
+            TexCoords[0] = {p.TexRect[0], p.TexRect[1]};
+            TexCoords[1] = {p.TexRect[0], p.TexRect[3]};
+            TexCoords[2] = {p.TexRect[2], p.TexRect[3]};
+            TexCoords[3] = {p.TexRect[2], p.TexRect[1]};
+        }
+    }
     // Corner k through the particle's texture transform.
     static void write(float* out, const P& p, unsigned k)
     {

@@ -6,7 +6,10 @@
 #include "lumora/particles/IParticleContext.h"
 #include "lumora/particles/PDomain.h"
 #include "lumora/particles/PRotations.h"
+#include "lumora/particles/NimbusParticle.h"
 #include "lumora/particles/SParticle.h"
+
+#include <type_traits>
 
 #include <cmath>
 
@@ -64,24 +67,35 @@ struct PSBillboardPositionBaker {
 
     static void getPerParticlePosition(IParticleContext<P>& context, const P& p)
     {
+        constexpr bool nimbus = std::is_same_v<P, NimbusParticle>;
         core::vector3df R = Position[2];
         core::vector3df U = Position[3];
         if (context.AlignToVelocity) {
             const core::vector3df w = normalized(p.Velocity) / 2.0f;
             U = w;
-            R = normalized(Position[1].crossProduct(w)) / 2.0f;
+            // The two particle types mirror each other here.
+            R = normalized(nimbus ? w.crossProduct(Position[1]) : Position[1].crossProduct(w)) / 2.0f;
         }
+        if constexpr (nimbus)
+            Pivot = (R * p.Pivot.X + U * p.Pivot.Y) * 2.0f;
         if (p.SpinAngle != 0.0f) {
             const core::vector3df n = normalized(R.crossProduct(U));
-            const float s = p.SpinAxis.X > 0.0f ? -1.0f : 1.0f;
-            const float half = s * p.SpinAngle / 2.0f;
-            const core::vector3df q = n * std::sin(half);
+            const bool positive = p.SpinAxis.X > 0.0f;
+            const float s = nimbus ? (positive ? 1.0f : -1.0f) : (positive ? -1.0f : 1.0f);
+            const core::vector3df q = n * std::sin(s * p.SpinAngle / 2.0f);
             const float w = std::cos(p.SpinAngle / 2.0f);
             R = rotateByQuaternion(R, q, w);
             U = rotateByQuaternion(U, q, w);
+            if constexpr (nimbus)
+                Pivot = rotateByQuaternion(Pivot, q, w);
         }
-        U *= p.Size;
-        R *= p.Size;
+        if constexpr (nimbus) {
+            U *= p.Size.Y;
+            R *= p.Size.X;
+        } else {
+            U *= p.Size;
+            R *= p.Size;
+        }
         Position[4] = U - R;
         Position[5] = -U - R;
         Position[6] = -U + R;

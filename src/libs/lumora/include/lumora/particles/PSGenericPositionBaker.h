@@ -4,7 +4,10 @@
 // and moved to its position.
 #include "lumora/particles/IParticleContext.h"
 #include "lumora/particles/PDomain.h"
+#include "lumora/particles/NimbusParticle.h"
 #include "lumora/particles/SParticle.h"
+
+#include <type_traits>
 
 #include <cmath>
 
@@ -42,8 +45,29 @@ struct PSGenericPositionBaker {
         SceneNodeWorldMat = world != nullptr ? world : &core::IdentityMatrix;
     }
 
-    static void getPerParticlePosition(IParticleContext<P>&, const P& p)
+    // The rotation by angle radians about the unit axis n.
+    static core::matrix4 rotation(const core::vector3df& n, float angle)
     {
+        const float s = std::sin(angle / 2.0f);
+        return rotationFromQuaternion(n.X * s, n.Y * s, n.Z * s, std::cos(angle / 2.0f));
+    }
+
+    static void getPerParticlePosition(IParticleContext<P>& context, const P& p)
+    {
+        if constexpr (std::is_same_v<P, NimbusParticle>) {
+            RotMat = core::matrix4();
+            const core::vector3df* up = context.getUpVector();
+            if (context.isAlignUp() && up != nullptr) {
+                const core::vector3df d = context.isKeepAlignUp() ? p.Velocity : p.InitialDirection;
+                const core::vector3df n = normalized(up->crossProduct(d));
+                const float c = up->dotProduct(normalized(d));
+                // Carries the direction onto the up vector.
+                if (n.getLengthSQ() != 0.0f)
+                    RotMat = rotation(n, -std::acos(c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c)));
+            }
+            SpinMat = p.SpinAngle > 0.0f ? rotation(p.SpinAxis, -p.SpinAngle) : core::matrix4();
+            return;
+        }
         RotMat = core::matrix4();
         const core::vector3df v = normalized(p.Velocity);
         core::vector3df axis(-v.Y, v.X, 0.0f);
@@ -66,7 +90,11 @@ struct PSGenericPositionBaker {
     // Rewrites in place the template position the bake copied.
     static void write(float* out, const P& p, unsigned)
     {
-        core::vector3df x(out[0] * p.Size, out[1] * p.Size, out[2] * p.Size);
+        core::vector3df x;
+        if constexpr (std::is_same_v<P, NimbusParticle>)
+            x = core::vector3df(out[0] * p.Size.X, out[1] * p.Size.Y, out[2] * p.Size.Z) - p.Pivot;
+        else
+            x = core::vector3df(out[0] * p.Size, out[1] * p.Size, out[2] * p.Size);
         x = transformDirection(*SceneNodeWorldMat, x);
         x = transformDirection(SpinMat, x);
         x = transformDirection(RotMat, x);

@@ -7,6 +7,7 @@
 //
 // The lists do not own the systems: a system's owner deletes it, and the system unlinks itself.
 #include "lumora/particles/IParticleSystem.h"
+#include "lumora/particles/NimbusParticle.h"
 #include "lumora/particles/SParticle.h"
 
 #include <list>
@@ -45,12 +46,14 @@ public:
     int releaseInactivedEmitter(int wanted);
 
     IParticleSystem<SParticle>* createPCloudSystem(bool billboard, bool normals);
+    IParticleSystem<NimbusParticle>* createNimbusSystem(bool billboard, bool normals);
 
     // Called by a system's destructor: unlinks it and settles the counts it held.
     template <class P>
     void removeSystem(IParticleSystem<P>* system);
 
     const std::list<IParticleSystem<SParticle>*>& getPCloudSystems() const { return PCloudSystems; }
+    const std::list<IParticleSystem<NimbusParticle>*>& getNimbusSystems() const { return NimbusSystems; }
 
 private:
     template <class P>
@@ -65,12 +68,19 @@ private:
     int AllocatedParticleCount = 0;
     int InactiveEmitterCount = 0;
     std::list<IParticleSystem<SParticle>*> PCloudSystems;
+    std::list<IParticleSystem<NimbusParticle>*> NimbusSystems;
 };
 
 template <>
 inline std::list<IParticleSystem<SParticle>*>& PSManager::systems<SParticle>()
 {
     return PCloudSystems;
+}
+
+template <>
+inline std::list<IParticleSystem<NimbusParticle>*>& PSManager::systems<NimbusParticle>()
+{
+    return NimbusSystems;
 }
 
 template <class P>

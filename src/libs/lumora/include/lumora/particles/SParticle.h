@@ -26,4 +26,11 @@ struct SParticle {
     float CameraDistance = 0.0f;
 };
 
+// How far the particle reaches from its position along each axis (for the system's box).
+inline core::vector3df boxExtent(const SParticle& p)
+{
+    const float h = p.Size / 2.0f;
+    return {h, h, h};
+}
+
 } // namespace lumora::ps
