@@ -7,6 +7,7 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/particles/CForceSceneNode.h"
+#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
 #include "lumora/particles/CParticleSystemSceneNode.h"
 #include "lumora/particles/PCloudModels.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -174,6 +175,82 @@ TEST_F(Construction, EmittersAndForcesBecomeBoundParticleAndForceNodes)
     // And it runs: a second of births at its rate.
     node->onAnimate(500.0f);
     EXPECT_EQ(node->getParticleCount(), 10);
+}
+
+} // namespace
+
+namespace {
+
+lsdb::Database NimbusDatabase()
+{
+    lsdb::Database d;
+    lsdb::NimbusEmitter smoke;
+    smoke.Id = "smoke";
+    smoke.Flags = 2; // local space
+    smoke.Shape = {1.5f};
+    smoke.Mode = 2;
+    smoke.HasAxisA = 1;
+    smoke.AxisA[0] = 4.0f;
+    smoke.LocalSpace = 1;
+    lsdb::setNimbusField(smoke, 8, 1);
+    lsdb::setNimbusFloat(smoke, 16, 12.0f);
+    lsdb::setNimbusField(smoke, 24, 30);
+    lsdb::setNimbusField(smoke, 28, 4);
+    lsdb::setNimbusFloat(smoke, 32, 2.0f);
+    lsdb::setNimbusFloat(smoke, 48, 0.5f);
+    lsdb::setNimbusFloat(smoke, 52, 0.5f);
+    lsdb::setNimbusFloat(smoke, 56, 0.5f);
+    lsdb::setNimbusFloat(smoke, 96, 3.0f);
+    lsdb::setNimbusField(smoke, 100, 1, 1); // speed scale over life: the constant is not written
+    lsdb::setNimbusFloat(smoke, 148, 2.5f);
+    lsdb::setNimbusField(smoke, 224, 4, 1);
+    lsdb::setNimbusField(smoke, 225, 2, 1);
+    lsdb::setNimbusFloat(smoke, 284, 0.0f);
+    d.NimbusEmitters = {smoke};
+    lsdb::Node node;
+    node.Id = "chimney";
+    node.Position[0] = 3.0f;
+    lsdb::Instance instance = Instance(9, "#smoke");
+    node.Instances = {instance};
+    d.VisualScenes.push_back({"main", std::string("Main"), {node}});
+    return d;
+}
+
+TEST_F(Construction, NimbusEmittersBecomeNimbusNodesWithTheirSettings)
+{
+    Write("nimbus.lsdb", NimbusDatabase());
+    Root = CColladaDatabase::constructScene(Driver.get(), "nimbus.lsdb", 0, &Factory);
+    ASSERT_TRUE(Root);
+    ASSERT_EQ(Root->getParticleSystems().size(), 1u);
+    auto* node = dynamic_cast<ps::CLumoraNewParticleSystemSceneNode*>(Root->getParticleSystems().front());
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->getUID(), "smoke");
+    EXPECT_EQ(static_cast<std::uint32_t>(node->getType()), 0x67656164u);
+    EXPECT_EQ(param<int>(*node, "EmitterType"), 1);
+    EXPECT_EQ(param<float>(*node, "RadiusLength"), 1.5f);
+    EXPECT_EQ(param<float>(*node, "Width"), 2.0f) << "a sphere writes only its radius";
+    EXPECT_EQ(param<float>(*node, "BirthRate"), 12.0f);
+    EXPECT_EQ(param<int>(*node, "MaxParticlesVariation"), 4);
+    EXPECT_EQ(param<core::vector3df>(*node, "TargetSize"), core::vector3df(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(param<int>(*node, "SpeedScaleOverLife"), 1);
+    EXPECT_EQ(param<float>(*node, "SpeedScale"), 0.0f) << "left for a curve";
+    EXPECT_EQ(param<float>(*node, "SpinScale"), 2.5f);
+    EXPECT_EQ(param<int>(*node, "TextureSubDiviseH"), 4);
+    EXPECT_EQ(param<int>(*node, "TextureSubDiviseV"), 2);
+    EXPECT_EQ(param<float>(*node, "DiffuseColorAnimScaleMultiplier"), 1.0f) << "0 in the record is 1";
+    // MaxParticles was varied by init (30 +/- 4).
+    EXPECT_GE(param<int>(*node, "MaxParticles"), 26);
+    EXPECT_LE(param<int>(*node, "MaxParticles"), 34);
+
+    const ps::IParticleSystem<ps::NimbusParticle>& system = *node->getParticleSystem();
+    EXPECT_TRUE(system.LocalSpace);
+    EXPECT_TRUE(system.AxisLock1);
+    EXPECT_FALSE(system.AxisLock2);
+    EXPECT_EQ(system.BillboardAxis1, core::vector3df(0.5f, 0, 0));
+    EXPECT_TRUE(system.LocalAxes);
+
+    node->onAnimate(1000.0f);
+    EXPECT_EQ(node->getParticleCount(), 12);
 }
 
 } // namespace

@@ -209,7 +209,9 @@ TEST_F(SceneCompletion, ParticleSystemsForcesCamerasAndCoronasAreWiredToTheFinis
     auto* system = dynamic_cast<TestParticleSystem*>(FirstChild(ChildNamed(*root, "kind8")));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->AttachedTo, root.get());
-    ASSERT_EQ(root->getParticleSystems().size(), 1u) << "the Nimbus emitter builds nothing here";
+    // The Nimbus emitter's node comes from the default hook and is listed too.
+    ASSERT_EQ(root->getParticleSystems().size(), 2u);
+    EXPECT_EQ(root->getParticleSystems().front(), system);
 
     // The force takes its placement from the node that holds it.
     auto* force = dynamic_cast<TestForce*>(FirstChild(ChildNamed(*root, "kind12")));

@@ -398,10 +398,11 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(co
 }
 
 boost::intrusive_ptr<scene::ISceneNode>
-CColladaFactory::createLumoraNewParticleSystem(const CColladaDatabase&, IVideoDriver*, const SNimbusEmitter*,
-                                               const res::vector<res::String>*, CRootSceneNode*)
+CColladaFactory::createLumoraNewParticleSystem(const CColladaDatabase& db, IVideoDriver* driver,
+                                               const SNimbusEmitter* emitter, const res::vector<res::String>* names,
+                                               CRootSceneNode*)
 {
-    return nullptr;
+    return emitter != nullptr ? buildNimbusEmitter(db, driver, *emitter, names) : nullptr;
 }
 
 boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase& db,

@@ -3,6 +3,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SLight.h"
 #include "lumora/os/Printer.h"
+#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
 
 #include <cstring>
 #include <span>
@@ -24,6 +25,12 @@ struct SRecordView {
                std::uint32_t{Base[offset + 3]} << 24;
     }
     std::int32_t integer(std::uint32_t offset) const { return static_cast<std::int32_t>(word(offset)); }
+    std::uint8_t byte(std::uint32_t offset) const { return Base[offset]; }
+    void reals(std::uint32_t offset, float (&out)[3]) const
+    {
+        for (std::uint32_t i = 0; i < 3; ++i)
+            out[i] = real(offset + 4 * i);
+    }
     float real(std::uint32_t offset) const
     {
         const std::uint32_t w = word(offset);
@@ -102,6 +109,138 @@ ps::SEmitterDesc readEmitter(const CColladaDatabase& db, const SEmitter& record)
         e.MaxParticles = e.MaxParticles < 0 ? 0 : kMaxParticles;
     }
     return e;
+}
+
+ps::SNimbusEmitterDesc readNimbusEmitter(const CColladaDatabase& db, const SNimbusEmitter& record)
+{
+    const SRecordView r{reinterpret_cast<const unsigned char*>(&record)};
+    ps::SNimbusEmitterDesc e;
+    if (const char* id = db.text(record.Id))
+        e.Id = id;
+    e.EmitterType = r.integer(8);
+    r.floats(db, 12, e.Shape, 3);
+    e.BirthRate = r.real(16);
+    e.BirthRateVariation = r.real(20);
+    e.MaxParticles = r.integer(24);
+    e.MaxParticlesVariation = r.integer(28);
+    e.Life = r.real(32);
+    e.LifeVariation = r.real(36);
+    if ((record.Flags & SNimbusEmitter::ENF_MESH) != 0) {
+        const std::span<const std::uint8_t> mesh = db.get(record.RenderData, 54);
+        if (mesh.size() == 54) {
+            const SRecordView m{mesh.data()};
+            m.reals(4, e.UpVector);
+            e.AlignUpToVelocity = m.byte(52);
+            e.KeepAlignUpToVelocity = m.byte(53);
+        }
+    }
+    r.reals(48, e.TargetSize);
+    r.reals(60, e.SizeVariation);
+    r.reals(72, e.SizeScale);
+    e.SizeVariationUniform = r.byte(84);
+    e.SizeScaleOverLife = r.byte(85);
+    e.Speed = r.real(88);
+    e.SpeedVariation = r.real(92);
+    e.SpeedScale = r.real(96);
+    e.SpeedScaleOverLife = r.byte(100);
+    r.reals(104, e.Direction);
+    r.reals(116, e.DirectionVariation);
+    e.StartAngleType = r.byte(128);
+    e.SpinKeepAlignedToMotion = r.byte(129);
+    e.SpinPhase = r.real(132);
+    e.SpinPhaseVariation = r.real(136);
+    e.SpinTime = r.real(140);
+    e.SpinVariation = r.real(144);
+    e.SpinScale = r.real(148);
+    e.SpinScaleOverLife = r.byte(152);
+    e.SpinAxisInLocalSpace = r.byte(157);
+    r.reals(160, e.SpinAxis);
+    r.reals(172, e.SpinAxisVariation);
+    r.reals(184, e.SpinPivotPoint);
+    e.FlipU = r.byte(196);
+    e.FlipV = r.byte(197);
+    e.FlipRandom = r.byte(198);
+    e.MotionRandom = r.real(200);
+    e.MotionRandomVariation = r.real(204);
+    e.MotionRandomScale = r.real(208);
+    e.MotionRandomChangeTime = r.real(212);
+    e.MotionRandomRandomness = r.real(216);
+    e.MotionRandomScaleOverLife = r.byte(220);
+    e.MotionRandomChangeTimeOverLife = r.byte(221);
+    e.MotionRandomRandomnessOverLife = r.byte(222);
+    e.TextureSubDiviseH = r.byte(224);
+    e.TextureSubDiviseV = r.byte(225);
+    e.TextureSubDiviseRandomPick = r.byte(226);
+    e.AnimOffset = r.real(264);
+    e.AnimOffsetVariation = r.real(268);
+    e.DiffuseColorAnimKeyMappingType = r.integer(272);
+    e.DiffuseColorAnimLength = r.real(276);
+    e.DiffuseColorAnimLengthVariation = r.real(280);
+    e.DiffuseColorAnimScaleMultiplier = r.real(284);
+    e.DiffuseColorAnimScaleMultiplierVariation = r.real(288);
+    e.TextureTranformAnimKeyMappingType = r.integer(292);
+    e.TextureTranformAnimLength = r.real(296);
+    e.TextureTranformAnimLengthVariation = r.real(300);
+    e.TextureTransformAnimScaleMultiplier = r.real(304);
+    e.TextureTransformAnimScaleMultiplierVariation = r.real(308);
+    // Counts from the file are what the system reserves: bounded by what one draw can hold.
+    const auto bound = [&e](std::int32_t& v, const char* what) {
+        if (v < -kMaxParticles || v > kMaxParticles) {
+            os::Printer::logf(ELL_WARNING, "emitter \"%s\": %s %d kept to %d", e.Id.c_str(), what, static_cast<int>(v),
+                              kMaxParticles);
+            v = v < 0 ? -kMaxParticles : kMaxParticles;
+        }
+    };
+    bound(e.MaxParticles, "particle count");
+    bound(e.MaxParticlesVariation, "particle count variation");
+    if (e.MaxParticles < 0)
+        e.MaxParticles = 0;
+    return e;
+}
+
+boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                           const SNimbusEmitter& record,
+                                                           const res::vector<res::String>* names)
+{
+    ps::SNimbusEmitterDesc desc = readNimbusEmitter(db, record);
+    if ((record.Flags & SNimbusEmitter::ENF_MESH) != 0) {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": mesh particles are not drawn", desc.Id.c_str());
+        return nullptr;
+    }
+    boost::intrusive_ptr<ps::CLumoraNewParticleSystemSceneNode> node(
+        new ps::CLumoraNewParticleSystemSceneNode(std::move(desc), readNames(db, names)));
+    node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    ps::IParticleSystem<ps::NimbusParticle>& system = *node->getParticleSystem();
+    if (const SNimbusSpriteData* sprite = db.get(record.RenderData.as<SNimbusSpriteData>()); sprite && sprite->Enabled) {
+        switch (sprite->Mode) {
+        case 0:
+            system.AlignToVelocity = false;
+            system.DirectionFromParameter = true;
+            system.AxisLock1 = false;
+            system.AxisLock2 = true;
+            break;
+        case 1:
+            system.AlignToVelocity = true;
+            system.DirectionFromParameter = false;
+            system.AxisLock1 = false;
+            system.AxisLock2 = true;
+            break;
+        case 2:
+            if (sprite->HasAxisA) {
+                system.AxisLock1 = true;
+                system.BillboardAxis1 = ps::normalized({sprite->AxisA[0], sprite->AxisA[1], sprite->AxisA[2]}) / 2.0f;
+            }
+            if (sprite->HasAxisB) {
+                system.AxisLock2 = true;
+                system.BillboardAxis2 = ps::normalized({sprite->AxisB[0], sprite->AxisB[1], sprite->AxisB[2]}) / 2.0f;
+            }
+            system.LocalAxes = sprite->LocalSpace != 0;
+            break;
+        default: break;
+        }
+    }
+    system.LocalSpace = (record.Flags & SNimbusEmitter::ENF_NODE_TRANSFORM) != 0;
+    return node;
 }
 
 std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names)

@@ -110,11 +110,6 @@ CGravityForceSceneNode::CGravityForceSceneNode(std::string id, bool absolute, co
     Data.Transformation = &AbsoluteTransformation;
 }
 
-void CGravityForceSceneNode::bind(IParticleSystem<SParticle>& system)
-{
-    system.addPForce(new PForceProxy<PGravity<SParticle>, SParticle>(&Data, Alive));
-}
-
 LUMORA_FORCE_ATTRIBUTES(CGravityForceSceneNode, {"decay", SAttribute::EK_FLOAT, &d.Decay},
                         {"strength", SAttribute::EK_FLOAT, &d.Strength}, {"type", SAttribute::EK_INT, &d.Type})
 
@@ -122,11 +117,6 @@ CWindForceSceneNode::CWindForceSceneNode(std::string id, bool absolute, const SW
     : CForceSceneNode(std::move(id), absolute), Data(data)
 {
     Data.Transformation = &AbsoluteTransformation;
-}
-
-void CWindForceSceneNode::bind(IParticleSystem<SParticle>& system)
-{
-    system.addPForce(new PForceProxy<PWind<SParticle>, SParticle>(&Data, Alive));
 }
 
 LUMORA_FORCE_ATTRIBUTES(CWindForceSceneNode, {"type", SAttribute::EK_INT, &d.Type},
@@ -138,11 +128,6 @@ CVortexForceSceneNode::CVortexForceSceneNode(std::string id, bool absolute, cons
     : CForceSceneNode(std::move(id), absolute), Data(data)
 {
     Data.Transformation = &AbsoluteTransformation;
-}
-
-void CVortexForceSceneNode::bind(IParticleSystem<SParticle>& system)
-{
-    system.addPForce(new PForceProxy<PVortex<SParticle>, SParticle>(&Data, Alive));
 }
 
 LUMORA_FORCE_ATTRIBUTES(CVortexForceSceneNode, {"axialDrop", SAttribute::EK_FLOAT, &d.AxialDrop},
@@ -162,11 +147,6 @@ CDeflectorForceSceneNode::CDeflectorForceSceneNode(std::string id, bool absolute
     : CForceSceneNode(std::move(id), absolute), Data(data)
 {
     Data.Transformation = &AbsoluteTransformation;
-}
-
-void CDeflectorForceSceneNode::bind(IParticleSystem<SParticle>& system)
-{
-    system.addPForce(new PForceProxy<PDeflector<SParticle>, SParticle>(&Data, Alive));
 }
 
 void CDeflectorForceSceneNode::setTransformationPtr(const boost::intrusive_ptr<scene::ISceneNode>& node)

@@ -1,11 +1,7 @@
 #include "lumora/particles/CParticleSystemSceneNode.h"
 
-#include "lumora/particles/CForceSceneNode.h"
-#include "lumora/particles/PRenderData.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CSceneManager.h"
-#include "lumora/video/driver/CDriverBinding.h"
-#include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/base/FourCC.h"
 
 #include <limits>
@@ -111,18 +107,8 @@ void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, b
 
 void CParticleSystemSceneNode::updateRenderData(int count)
 {
-    if (System == nullptr)
-        return;
-    const unsigned n = count > 0 ? static_cast<unsigned>(count) : 0u;
-    if (Billboard) {
-        boost::intrusive_ptr<scene::CMeshBuffer> quad = getBillboardMeshBuffer(Driver, ParticleFlags);
-        MeshBuffer = quad;
-        write(*System, "RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
-        write(*System, "OutIndexBuffer", getBillboardIndiceBuffer(Driver, n));
-    } else {
-        write(*System, "RenderMesh", MeshBuffer.get());
-        write(*System, "OutIndexBuffer", getIndiceBuffer(Driver, n, MeshBuffer));
-    }
+    if (System != nullptr)
+        setRenderData(*System, count);
 }
 
 int CParticleSystemSceneNode::getParticleCount() const { return System != nullptr ? System->getParticleCount() : 0; }
@@ -136,27 +122,14 @@ bool CParticleSystemSceneNode::init()
 {
     if (System == nullptr)
         return false;
-    findMaterialParameters();
-    write(*System, "RenderMaterial", getMaterial(0));
-    System->init();
+    startSystem(*System);
     return true;
 }
 
 void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
 {
-    if (root == nullptr || System == nullptr)
-        return;
-    for (const std::string& id : ForceIds) {
-        if (id.empty())
-            continue;
-        boost::intrusive_ptr<scene::ISceneNode> holder = root->getSceneNodeFromUID(id.c_str() + 1);
-        if (!holder)
-            continue;
-        for (const scene::ISceneNode& child : holder->getChildren())
-            if (static_cast<std::uint32_t>(child.getType()) == CForceSceneNode::TypeCode)
-                if (auto* force = dynamic_cast<CForceSceneNode*>(const_cast<scene::ISceneNode*>(&child)))
-                    force->bind(*System);
-    }
+    if (System != nullptr)
+        bindForces(*System, root);
 }
 
 const core::aabbox3df& CParticleSystemSceneNode::getTransformedBoundingBox() const
@@ -199,42 +172,8 @@ bool CParticleSystemSceneNode::onRegisterSceneNode(const void* context)
 
 void CParticleSystemSceneNode::render(void*)
 {
-    scene::CSceneManager* manager = getSceneManager();
-    video::IVideoDriver* driver = manager != nullptr ? manager->getVideoDriver() : nullptr;
-    if (driver == nullptr || System == nullptr || !MeshBuffer || Materials.empty())
-        return;
-    if (ViewMatrixParam != nullptr)
-        *ViewMatrixParam = cameraView();
-    core::matrix4 world;
-    if (System->LocalSpace && System->getWorldMatrixPtr() != nullptr) {
-        const core::matrix4& m = *System->getWorldMatrixPtr();
-        world[12] = m[12];
-        world[13] = m[13];
-        world[14] = m[14];
-    }
-    driver->setTransform(video::ETS_WORLD, world);
-
-    const boost::intrusive_ptr<video::CVertexStreams> streams = System->getRenderVertexStreams();
-    const unsigned vpp = MeshBuffer->getVertexStreams() ? MeshBuffer->getVertexStreams()->getVertexCount() : 0u;
-    if (!streams || vpp == 0)
-        return;
-    // What the index buffer covers (16-bit indices) bounds what one draw can hold.
-    const unsigned drawable = std::min(static_cast<unsigned>(getParticleCount()), indexCapacity(MeshBuffer.get()));
-    if (drawable == 0)
-        return;
-    if (driver->getProcessBuffer(video::EPBT_SHARED, 0, vpp * drawable, ParticleFlags | 1u, streams, nullptr, false) !=
-        video::EDAR_SUCCESS)
-        return;
-    streams->updateStates(false);
-    PRenderData* data = System->getRenderData(0);
-    const boost::intrusive_ptr<video::CMaterial>& material = Materials[0];
-    if (HasTextureTransformTrack && TextureMatrixParamId != 0xFFFF)
-        material->setParameter(TextureMatrixParamId, 0u, core::IdentityMatrix);
-    if (System->hasColorAnimationTrack() && ColorParamId != 0xFFFF)
-        material->setParameterCvt(ColorParamId, 0u, video::SColor(0xFFFFFFFFu));
-    driver->setMaterial(material, material->getTechnique());
-    driver->draw(data->VertexStreams, data->PrimitiveStream);
-    driver->releaseProcessBuffer(video::EPBT_SHARED, streams, 0, ParticleFlags | 1u, nullptr);
+    if (System != nullptr)
+        drawSystem(*System, true);
 }
 
 } // namespace lumora::ps

@@ -1,5 +1,11 @@
 #include "lumora/particles/IParticleSystemSceneNode.h"
 
+#include "lumora/particles/CForceSceneNode.h"
+#include "lumora/particles/NimbusParticle.h"
+#include "lumora/particles/PRenderData.h"
+#include "lumora/particles/SParticle.h"
+#include "lumora/video/driver/CDriverBinding.h"
+
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
@@ -244,5 +250,101 @@ core::matrix4 IParticleSystemSceneNode::cameraView() const
             return camera->getViewMatrix();
     return core::IdentityMatrix;
 }
+
+template <class P>
+void IParticleSystemSceneNode::setRenderData(IParticleSystem<P>& system, int count)
+{
+    const unsigned n = count > 0 ? static_cast<unsigned>(count) : 0u;
+    auto set = [&system](const char* name, const auto& value) {
+        if (void* p = system.getParameter(name))
+            *static_cast<std::remove_cvref_t<decltype(value)>*>(p) = value;
+    };
+    if (Billboard) {
+        boost::intrusive_ptr<scene::CMeshBuffer> quad = getBillboardMeshBuffer(Driver, ParticleFlags);
+        MeshBuffer = quad;
+        set("RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
+        set("OutIndexBuffer", getBillboardIndiceBuffer(Driver, n));
+    } else {
+        set("RenderMesh", MeshBuffer.get());
+        set("OutIndexBuffer", getIndiceBuffer(Driver, n, MeshBuffer));
+    }
+}
+
+template <class P>
+void IParticleSystemSceneNode::startSystem(IParticleSystem<P>& system)
+{
+    findMaterialParameters();
+    if (void* p = system.getParameter("RenderMaterial"))
+        *static_cast<boost::intrusive_ptr<video::CMaterial>*>(p) = getMaterial(0);
+    system.init();
+}
+
+template <class P>
+void IParticleSystemSceneNode::bindForces(IParticleSystem<P>& system, scene::ISceneNode* root)
+{
+    if (root == nullptr)
+        return;
+    for (const std::string& id : ForceIds) {
+        if (id.empty())
+            continue;
+        boost::intrusive_ptr<scene::ISceneNode> holder = root->getSceneNodeFromUID(id.c_str() + 1);
+        if (!holder)
+            continue;
+        for (const scene::ISceneNode& child : holder->getChildren())
+            if (static_cast<std::uint32_t>(child.getType()) == CForceSceneNode::TypeCode)
+                if (auto* force = dynamic_cast<CForceSceneNode*>(const_cast<scene::ISceneNode*>(&child)))
+                    force->bind(system);
+    }
+}
+
+template <class P>
+void IParticleSystemSceneNode::drawSystem(IParticleSystem<P>& system, bool translateLocal)
+{
+    scene::CSceneManager* manager = getSceneManager();
+    video::IVideoDriver* driver = manager != nullptr ? manager->getVideoDriver() : nullptr;
+    if (driver == nullptr || !MeshBuffer || Materials.empty() || !Materials[0])
+        return;
+    if (ViewMatrixParam != nullptr)
+        *ViewMatrixParam = cameraView();
+    core::matrix4 world;
+    if (translateLocal && system.LocalSpace && system.getWorldMatrixPtr() != nullptr) {
+        const core::matrix4& m = *system.getWorldMatrixPtr();
+        world[12] = m[12];
+        world[13] = m[13];
+        world[14] = m[14];
+    }
+    driver->setTransform(video::ETS_WORLD, world);
+
+    const boost::intrusive_ptr<video::CVertexStreams> streams = system.getRenderVertexStreams();
+    const unsigned vpp = MeshBuffer->getVertexStreams() ? MeshBuffer->getVertexStreams()->getVertexCount() : 0u;
+    if (!streams || vpp == 0)
+        return;
+    // What the index buffer covers (16-bit indices) bounds what one draw can hold.
+    const unsigned drawable = std::min(static_cast<unsigned>(system.getParticleCount()), indexCapacity(MeshBuffer.get()));
+    if (drawable == 0)
+        return;
+    if (driver->getProcessBuffer(video::EPBT_SHARED, 0, vpp * drawable, ParticleFlags | 1u, streams, nullptr, false) !=
+        video::EDAR_SUCCESS)
+        return;
+    streams->updateStates(false);
+    PRenderData* data = system.getRenderData(0);
+    const boost::intrusive_ptr<video::CMaterial>& material = Materials[0];
+    if (HasTextureTransformTrack && TextureMatrixParamId != 0xFFFF)
+        material->setParameter(TextureMatrixParamId, 0u, core::IdentityMatrix);
+    if (system.hasColorAnimationTrack() && ColorParamId != 0xFFFF)
+        material->setParameterCvt(ColorParamId, 0u, video::SColor(0xFFFFFFFFu));
+    driver->setMaterial(material, material->getTechnique());
+    driver->draw(data->VertexStreams, data->PrimitiveStream);
+    driver->releaseProcessBuffer(video::EPBT_SHARED, streams, 0, ParticleFlags | 1u, nullptr);
+}
+
+template void IParticleSystemSceneNode::setRenderData(IParticleSystem<SParticle>&, int);
+template void IParticleSystemSceneNode::setRenderData(IParticleSystem<NimbusParticle>&, int);
+template void IParticleSystemSceneNode::startSystem(IParticleSystem<SParticle>&);
+template void IParticleSystemSceneNode::startSystem(IParticleSystem<NimbusParticle>&);
+template void IParticleSystemSceneNode::bindForces(IParticleSystem<SParticle>&, scene::ISceneNode*);
+template void IParticleSystemSceneNode::bindForces(IParticleSystem<NimbusParticle>&, scene::ISceneNode*);
+template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&, bool);
+template void IParticleSystemSceneNode::drawSystem(IParticleSystem<NimbusParticle>&, bool);
 
 } // namespace lumora::ps

@@ -6,8 +6,13 @@
 #include "lumora/collada/file/Ref.h"
 #include "lumora/particles/CForceSceneNode.h"
 #include "lumora/particles/SEmitterDesc.h"
+#include "lumora/particles/SNimbusEmitterDesc.h"
 
 #include <boost/intrusive_ptr.hpp>
+
+namespace lumora::video {
+class IVideoDriver;
+}
 
 #include <string>
 #include <vector>
@@ -17,8 +22,15 @@ namespace lumora::collada {
 class CColladaDatabase;
 struct SEmitter;
 struct SForce;
+struct SNimbusEmitter;
 
 ps::SEmitterDesc readEmitter(const CColladaDatabase& db, const SEmitter& record);
+ps::SNimbusEmitterDesc readNimbusEmitter(const CColladaDatabase& db, const SNimbusEmitter& record);
+// Builds the Nimbus node of a billboard emitter, with the record's orientation settings and
+// space; null for mesh emitters (not drawn yet).
+boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                           const SNimbusEmitter& record,
+                                                           const res::vector<res::String>* names);
 // The instance's force identifiers (each "#" and the force node's identifier).
 std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names);
 boost::intrusive_ptr<ps::CForceSceneNode> buildForce(const CColladaDatabase& db, const SForce& record);

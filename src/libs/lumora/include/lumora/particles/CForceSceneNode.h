@@ -6,6 +6,7 @@
 // force objects when it goes.
 #include "lumora/particles/IForceSceneNode.h"
 #include "lumora/particles/IParticleSystem.h"
+#include "lumora/particles/NimbusParticle.h"
 #include "lumora/particles/PForce.h"
 #include "lumora/particles/SParticle.h"
 
@@ -34,11 +35,14 @@ public:
 
     // Gives the system a force object of this node; each system bound gets its own.
     virtual void bind(IParticleSystem<SParticle>& system) = 0;
+    virtual void bind(IParticleSystem<NimbusParticle>& system) = 0;
     void setTransformationPtr(const boost::intrusive_ptr<scene::ISceneNode>& node) override;
     bool isAbsolute() const { return Absolute; }
     const core::matrix4* getTransformationPtr() const { return *transformationSlot(); }
 
 protected:
+    template <template <class> class Force, class P, class Data>
+    void addProxy(IParticleSystem<P>& system, const Data* data);
     // The first field of the kind's parameter block.
     virtual const core::matrix4** transformationSlot() const = 0;
     void setTransformation(const core::matrix4* m) { *const_cast<const core::matrix4**>(transformationSlot()) = m; }
@@ -72,7 +76,8 @@ private:
 class CGravityForceSceneNode : public CForceSceneNode {
 public:
     CGravityForceSceneNode(std::string id, bool absolute, const SGravityData& data);
-    void bind(IParticleSystem<SParticle>& system) override;
+    void bind(IParticleSystem<SParticle>& system) override { addProxy<PGravity>(system, &Data); }
+    void bind(IParticleSystem<NimbusParticle>& system) override { addProxy<PGravity>(system, &Data); }
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
     SGravityData Data;
@@ -84,7 +89,8 @@ protected:
 class CWindForceSceneNode : public CForceSceneNode {
 public:
     CWindForceSceneNode(std::string id, bool absolute, const SWindData& data);
-    void bind(IParticleSystem<SParticle>& system) override;
+    void bind(IParticleSystem<SParticle>& system) override { addProxy<PWind>(system, &Data); }
+    void bind(IParticleSystem<NimbusParticle>& system) override { addProxy<PWind>(system, &Data); }
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
     SWindData Data;
@@ -96,7 +102,8 @@ protected:
 class CVortexForceSceneNode : public CForceSceneNode {
 public:
     CVortexForceSceneNode(std::string id, bool absolute, const SVortexData& data);
-    void bind(IParticleSystem<SParticle>& system) override;
+    void bind(IParticleSystem<SParticle>& system) override { addProxy<PVortex>(system, &Data); }
+    void bind(IParticleSystem<NimbusParticle>& system) override { addProxy<PVortex>(system, &Data); }
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
     SVortexData Data;
@@ -108,7 +115,8 @@ protected:
 class CDeflectorForceSceneNode : public CForceSceneNode {
 public:
     CDeflectorForceSceneNode(std::string id, bool absolute, const SDeflectorData& data);
-    void bind(IParticleSystem<SParticle>& system) override;
+    void bind(IParticleSystem<SParticle>& system) override { addProxy<PDeflector>(system, &Data); }
+    void bind(IParticleSystem<NimbusParticle>& system) override { addProxy<PDeflector>(system, &Data); }
     // A deflector always takes the holder's relative transformation.
     void setTransformationPtr(const boost::intrusive_ptr<scene::ISceneNode>& node) override;
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
@@ -118,5 +126,11 @@ public:
 protected:
     const core::matrix4** transformationSlot() const override { return const_cast<const core::matrix4**>(&Data.Transformation); }
 };
+
+template <template <class> class Force, class P, class Data>
+void CForceSceneNode::addProxy(IParticleSystem<P>& system, const Data* data)
+{
+    system.addPForce(new PForceProxy<Force<P>, P>(data, Alive));
+}
 
 } // namespace lumora::ps

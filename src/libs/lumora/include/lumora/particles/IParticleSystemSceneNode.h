@@ -8,6 +8,7 @@
 // it.
 //
 // Index buffers are 16-bit: a node draws at most 65536 / (template vertices) particles.
+#include "lumora/particles/IParticleSystem.h"
 #include "lumora/scene/ISceneNode.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
@@ -69,6 +70,20 @@ public:
     static unsigned maxDrawableParticles(unsigned vertexCount);
 
 protected:
+    // The steps both particle nodes take with their system.
+    // Points the system at the node's template mesh (the shared quad of the layout for
+    // billboards) and the index buffer for count particles.
+    template <class P>
+    void setRenderData(IParticleSystem<P>& system, int count);
+    template <class P>
+    void startSystem(IParticleSystem<P>& system);
+    template <class P>
+    void bindForces(IParticleSystem<P>& system, scene::ISceneNode* root);
+    // Bakes and draws; translateLocal moves particles of a local-space system by the node's
+    // translation (the particle-cloud node), else they are drawn as baked.
+    template <class P>
+    void drawSystem(IParticleSystem<P>& system, bool translateLocal);
+
     // Up to which particle count the index buffer of a template mesh holds its pattern.
     static unsigned indexCapacity(const scene::CMeshBuffer* mesh);
     // The system's colour for particles without a colour track: material 0's diffuse colour,
