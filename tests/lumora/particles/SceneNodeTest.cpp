@@ -1,7 +1,9 @@
-// The particle-cloud scene node in a scene on the null driver: it registers for the
-// transparent pass only while it has particles and a material, turns the scene's milliseconds
-// into the system's seconds, keeps its box, and draws through a process buffer.
+// The particle scene nodes in a scene on the null driver: they register for the transparent
+// pass only while they have particles and a material (the Nimbus node also only while visible),
+// turn the scene's milliseconds into the system's seconds, keep their box, and draw through a
+// process buffer.
 #include "lumora/core/Init.h"
+#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
 #include "lumora/particles/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CSceneManager.h"
@@ -145,6 +147,67 @@ TEST_F(SceneNode, StepZeroReBakesWithoutAgeing)
     node->onAnimate(0.0f);
     EXPECT_EQ(node->getParticleSystem()->Particles[0].Age, age);
     EXPECT_EQ(node->getParticleCount(), 5);
+}
+
+} // namespace
+
+
+namespace {
+
+class NimbusNode : public SceneNode {
+protected:
+    void SetUp() override
+    {
+        SceneNode::SetUp();
+        SNimbusEmitterDesc e;
+        e.Id = "mist";
+        e.MaxParticles = 4;
+        e.BirthRate = 8.0f;
+        e.Life = 30.0f;
+        nimbus = new CLumoraNewParticleSystemSceneNode(e, {}, &systems);
+        manager->getRootSceneNode()->addChild(nimbus);
+        nimbus->initParticleSystem(driver.get(), true, IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+        nimbus->addMaterial(material());
+        ASSERT_TRUE(nimbus->init());
+    }
+    void TearDown() override
+    {
+        nimbus.reset();
+        SceneNode::TearDown();
+    }
+    boost::intrusive_ptr<CLumoraNewParticleSystemSceneNode> nimbus;
+};
+
+TEST_F(NimbusNode, AnInvisibleNodeUpdatesButIsNotRegistered)
+{
+    nimbus->setVisible(false);
+    nimbus->onAnimate(500.0f);
+    EXPECT_EQ(nimbus->getParticleCount(), 4);
+    nimbus->onRegisterSceneNode(nullptr);
+    EXPECT_TRUE(manager->Passes.empty());
+    nimbus->setVisible(true);
+    nimbus->onRegisterSceneNode(nullptr);
+    ASSERT_EQ(manager->Passes.size(), 1u);
+    EXPECT_EQ(manager->Passes[0], scene::ESNRP_TRANSPARENT);
+}
+
+TEST_F(NimbusNode, WithoutACameraBothViewsAreTheIdentityAndBoxesShareOneStorage)
+{
+    auto& rotation = *static_cast<core::matrix4*>(nimbus->getParticleSystemParameter("ViewRotMatrix"));
+    rotation[12] = 7.0f;
+    nimbus->onAnimate(500.0f);
+    EXPECT_TRUE(rotation.isIdentity());
+    nimbus->render(nullptr);
+    EXPECT_TRUE(static_cast<core::matrix4*>(nimbus->getParticleSystemParameter("ViewMatrix"))->isIdentity());
+
+    SNimbusEmitterDesc e;
+    e.Id = "other";
+    boost::intrusive_ptr<CLumoraNewParticleSystemSceneNode> other(new CLumoraNewParticleSystemSceneNode(e, {}, &systems));
+    other->initParticleSystem(driver.get(), true, IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    const core::aabbox3df& first = nimbus->getBoundingBox();
+    const core::aabbox3df& second = other->getBoundingBox();
+    EXPECT_EQ(&first, &second);
+    EXPECT_GT(second.MinEdge.X, second.MaxEdge.X) << "the second node's box: empty";
 }
 
 } // namespace
