@@ -10,14 +10,12 @@ namespace lumora::ps {
 
 namespace {
 
-constexpr float kMax = std::numeric_limits<float>::max();
-
 template <class T>
 void write(IParticleSystem<NimbusParticle>& system, const char* name, const T& value)
 {
-    if (void* p = system.getParameter(name))
-        *static_cast<T*>(p) = value;
+    IParticleSystemSceneNode::writeParameter(system, name, value);
 }
+
 
 // Byte flags go into the low byte of a zeroed 32-bit parameter.
 void writeFlag(IParticleSystem<NimbusParticle>& system, const char* name, std::uint8_t value)
@@ -184,22 +182,6 @@ void CLumoraNewParticleSystemSceneNode::attach(scene::ISceneNode* root)
         bindForces(*System, root);
 }
 
-const core::aabbox3df& CLumoraNewParticleSystemSceneNode::getTransformedBoundingBox() const
-{
-    static const core::aabbox3df empty(kMax, kMax, kMax, -kMax, -kMax, -kMax);
-    return BBoxParam != nullptr ? *BBoxParam : empty;
-}
-
-const core::aabbox3df& CLumoraNewParticleSystemSceneNode::getBoundingBox() const
-{
-    static core::aabbox3df box(kMax, kMax, kMax, -kMax, -kMax, -kMax);
-    box = getTransformedBoundingBox();
-    const core::vector3df t(AbsoluteTransformation[12], AbsoluteTransformation[13], AbsoluteTransformation[14]);
-    box.MinEdge -= t;
-    box.MaxEdge -= t;
-    return box;
-}
-
 void CLumoraNewParticleSystemSceneNode::onAnimate(float timeMs)
 {
     ISceneNode::onAnimate(timeMs);
@@ -216,11 +198,7 @@ void CLumoraNewParticleSystemSceneNode::onAnimate(float timeMs)
 
 bool CLumoraNewParticleSystemSceneNode::onRegisterSceneNode(const void* context)
 {
-    scene::CSceneManager* manager = getSceneManager();
-    // Without a material there is nothing to draw the particles with.
-    if (manager != nullptr && scene::isEffectivelyVisible(getFlags()) && getParticleCount() > 0 && !Materials.empty())
-        manager->registerNode(this, context, Materials[0], nullptr, scene::ESNRP_TRANSPARENT, nullptr,
-                              std::numeric_limits<int>::max());
+    registerForDrawing(context, true);
     return true;
 }
 

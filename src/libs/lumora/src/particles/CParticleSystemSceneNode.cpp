@@ -10,14 +10,12 @@ namespace lumora::ps {
 
 namespace {
 
-constexpr float kMax = std::numeric_limits<float>::max();
-
 template <class T>
 void write(IParticleSystem<SParticle>& system, const char* name, const T& value)
 {
-    if (void* p = system.getParameter(name))
-        *static_cast<T*>(p) = value;
+    IParticleSystemSceneNode::writeParameter(system, name, value);
 }
+
 
 void writeEmitter(IParticleSystem<SParticle>& s, const SEmitterDesc& e)
 {
@@ -132,22 +130,6 @@ void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
         bindForces(*System, root);
 }
 
-const core::aabbox3df& CParticleSystemSceneNode::getTransformedBoundingBox() const
-{
-    static const core::aabbox3df empty(kMax, kMax, kMax, -kMax, -kMax, -kMax);
-    return BBoxParam != nullptr ? *BBoxParam : empty;
-}
-
-const core::aabbox3df& CParticleSystemSceneNode::getBoundingBox() const
-{
-    static core::aabbox3df box;
-    box = getTransformedBoundingBox();
-    const core::vector3df t(AbsoluteTransformation[12], AbsoluteTransformation[13], AbsoluteTransformation[14]);
-    box.MinEdge -= t;
-    box.MaxEdge -= t;
-    return box;
-}
-
 void CParticleSystemSceneNode::onAnimate(float timeMs)
 {
     ISceneNode::onAnimate(timeMs);
@@ -162,11 +144,7 @@ void CParticleSystemSceneNode::onAnimate(float timeMs)
 
 bool CParticleSystemSceneNode::onRegisterSceneNode(const void* context)
 {
-    scene::CSceneManager* manager = getSceneManager();
-    // Without a material there is nothing to draw the particles with.
-    if (manager != nullptr && getParticleCount() > 0 && !Materials.empty())
-        manager->registerNode(this, context, Materials[0], nullptr, scene::ESNRP_TRANSPARENT, nullptr,
-                              std::numeric_limits<int>::max());
+    registerForDrawing(context, false);
     return true;
 }
 

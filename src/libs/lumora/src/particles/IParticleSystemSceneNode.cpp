@@ -14,6 +14,7 @@
 #include "lumora/video/shader/EShaderParameterTypes.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace lumora::ps {
 
@@ -150,6 +151,34 @@ boost::intrusive_ptr<video::CMaterial> IParticleSystemSceneNode::getMaterial(uns
 
 void IParticleSystemSceneNode::getCullingData(scene::ICullingDataConsumer& consumer) { consumer.consume(this, nullptr); }
 
+const core::aabbox3df& IParticleSystemSceneNode::getTransformedBoundingBox() const
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    static const core::aabbox3df empty(kMax, kMax, kMax, -kMax, -kMax, -kMax);
+    return BBoxParam != nullptr ? *BBoxParam : empty;
+}
+
+const core::aabbox3df& IParticleSystemSceneNode::getBoundingBox() const
+{
+    static core::aabbox3df box;
+    box = getTransformedBoundingBox();
+    const core::vector3df t(AbsoluteTransformation[12], AbsoluteTransformation[13], AbsoluteTransformation[14]);
+    box.MinEdge -= t;
+    box.MaxEdge -= t;
+    return box;
+}
+
+void IParticleSystemSceneNode::registerForDrawing(const void* context, bool requireVisible)
+{
+    scene::CSceneManager* manager = getSceneManager();
+    if (manager == nullptr || getParticleCount() == 0 || Materials.empty())
+        return;
+    if (requireVisible && !scene::isEffectivelyVisible(getFlags()))
+        return;
+    manager->registerNode(this, context, Materials[0], nullptr, scene::ESNRP_TRANSPARENT, nullptr,
+                          std::numeric_limits<int>::max());
+}
+
 boost::intrusive_ptr<scene::CMeshBuffer> IParticleSystemSceneNode::getBillboardMeshBuffer(video::IVideoDriver* driver,
                                                                                           std::uint32_t flags)
 {
@@ -255,18 +284,14 @@ template <class P>
 void IParticleSystemSceneNode::setRenderData(IParticleSystem<P>& system, int count)
 {
     const unsigned n = count > 0 ? static_cast<unsigned>(count) : 0u;
-    auto set = [&system](const char* name, const auto& value) {
-        if (void* p = system.getParameter(name))
-            *static_cast<std::remove_cvref_t<decltype(value)>*>(p) = value;
-    };
     if (Billboard) {
         boost::intrusive_ptr<scene::CMeshBuffer> quad = getBillboardMeshBuffer(Driver, ParticleFlags);
         MeshBuffer = quad;
-        set("RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
-        set("OutIndexBuffer", getBillboardIndiceBuffer(Driver, n));
+        writeParameter(system, "RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
+        writeParameter(system, "OutIndexBuffer", getBillboardIndiceBuffer(Driver, n));
     } else {
-        set("RenderMesh", MeshBuffer.get());
-        set("OutIndexBuffer", getIndiceBuffer(Driver, n, MeshBuffer));
+        writeParameter(system, "RenderMesh", MeshBuffer.get());
+        writeParameter(system, "OutIndexBuffer", getIndiceBuffer(Driver, n, MeshBuffer));
     }
 }
 

@@ -28,9 +28,6 @@ public:
     bool init() override;
     void attach(scene::ISceneNode* root) override;
     void updateRenderData(int count) override;
-    const core::aabbox3df& getTransformedBoundingBox() const override;
-    // That box moved by minus the node's translation; valid until the next call on any node.
-    const core::aabbox3df& getBoundingBox() const override;
     void onAnimate(float timeMs) override;
     bool onRegisterSceneNode(const void* context) override;
     void render(void* context) override;

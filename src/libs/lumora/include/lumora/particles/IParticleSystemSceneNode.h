@@ -53,6 +53,10 @@ public:
     boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const override;
     unsigned int getMaterialCount() const override { return static_cast<unsigned>(Materials.size()); }
     void getCullingData(scene::ICullingDataConsumer& consumer) override;
+    // The system's box, kept in world space by its render data.
+    const core::aabbox3df& getTransformedBoundingBox() const override;
+    // That box moved by minus the node's translation; valid until the next call on any node.
+    const core::aabbox3df& getBoundingBox() const override;
     boost::intrusive_ptr<ISceneNode> clone() const override { return nullptr; }
     std::uint32_t getParticleFlags() const { return ParticleFlags; }
     bool isBillboardParticle() const { return Billboard; }
@@ -65,6 +69,13 @@ public:
     static boost::intrusive_ptr<video::IBuffer> getIndiceBuffer(video::IVideoDriver* driver, unsigned count,
                                                                 const boost::intrusive_ptr<const scene::CMeshBuffer>& mesh);
     static void deleteSharedBuffer();
+    // Writes a parameter of the system as T; a name it does not know is skipped.
+    template <class System, class T>
+    static void writeParameter(System& system, const char* name, const T& value)
+    {
+        if (void* p = system.getParameter(name))
+            *static_cast<T*>(p) = value;
+    }
     static std::size_t getBillboardMeshBufferCount();
     // The most particles of a template of vertexCount vertices that 16-bit indices reach.
     static unsigned maxDrawableParticles(unsigned vertexCount);
@@ -83,6 +94,10 @@ protected:
     // translation (the particle-cloud node), else they are drawn as baked.
     template <class P>
     void drawSystem(IParticleSystem<P>& system, bool translateLocal);
+
+    // Files the node for the transparent pass when it has particles and a material (and, with
+    // requireVisible, when it and its ancestors are visible).
+    void registerForDrawing(const void* context, bool requireVisible);
 
     // Up to which particle count the index buffer of a template mesh holds its pattern.
     static unsigned indexCapacity(const scene::CMeshBuffer* mesh);
