@@ -6,6 +6,7 @@
 #include "support/GLTestContext.h"
 
 #include "lumora/core/Init.h"
+#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
 #include "lumora/particles/CParticleSystemSceneNode.h"
 #include "lumora/particles/IParticleTrack.h"
 #include "lumora/particles/PSManager.h"
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         node.reset();
+        nimbus.reset();
         if (manager) {
             manager->setActiveCamera(nullptr);
             manager->clear();
@@ -108,6 +110,7 @@ protected:
     boost::intrusive_ptr<CMaterialRenderer> renderer;
     boost::intrusive_ptr<CCameraSceneNode> camera;
     boost::intrusive_ptr<ps::CParticleSystemSceneNode> node;
+    boost::intrusive_ptr<ps::CLumoraNewParticleSystemSceneNode> nimbus;
     ps::PSManager systems;
     RedTrack red;
 };
@@ -182,6 +185,43 @@ TEST_F(ParticlesMesa, ParticlesAreDrawnWhereTheSeededSequencePutsThem)
     EXPECT_EQ(node->getParticleCount(), 0);
     drawFrame(0.0f);
     EXPECT_EQ(ReadPixel(first[0], first[1]), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(ParticlesMesa, NimbusQuadsTakeTheirSizePerAxisAndTheirPivot)
+{
+    ps::SNimbusEmitterDesc emitter;
+    emitter.Id = "flare";
+    // An unknown shape starts the particle at the emitter.
+    emitter.EmitterType = 9;
+    emitter.MaxParticles = 1;
+    emitter.BirthRate = 20.0f;
+    emitter.Life = 30.0f;
+    emitter.TargetSize[0] = 2.0f;
+    emitter.TargetSize[1] = 1.0f;
+    emitter.SpinPivotPoint[0] = 1.0f;
+    emitter.StartAngleType = 1;
+    nimbus = new ps::CLumoraNewParticleSystemSceneNode(emitter, {}, &systems);
+    const core::vector3df at(-1.0f, 0.5f, -10.0f);
+    nimbus->setPosition(at);
+    manager->getRootSceneNode()->addChild(nimbus);
+    nimbus->initParticleSystem(driver.get(), true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    nimbus->addMaterial(CMaterial::allocate(renderer, nullptr));
+    ASSERT_TRUE(nimbus->init());
+    drawFrame(100.0f);
+    ASSERT_EQ(nimbus->getParticleCount(), 1);
+
+    // Two wide and one high, moved one unit to the right by its pivot: x from 0 to 2 about the
+    // emitter's x of -1, y within a half of it.
+    auto lit = [&](float dx, float dy) {
+        const std::array<int, 2> p = pixelOf(at + core::vector3df(dx, dy, 0.0f));
+        return ReadPixel(p[0], p[1]) == std::array<int, 3>{255, 255, 255};
+    };
+    EXPECT_TRUE(lit(0.1f, 0.4f));
+    EXPECT_TRUE(lit(1.9f, -0.4f));
+    EXPECT_TRUE(lit(1.0f, 0.0f));
+    EXPECT_FALSE(lit(-0.2f, 0.0f)) << "left of the pivoted quad";
+    EXPECT_FALSE(lit(2.2f, 0.0f));
+    EXPECT_FALSE(lit(1.0f, 0.7f)) << "above its height";
 }
 
 } // namespace
