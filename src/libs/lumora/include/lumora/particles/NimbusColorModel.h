@@ -59,7 +59,7 @@ public:
         for (iterator p = first; p != last; ++p) {
             if (RandomColor == 0) {
                 video::SColor c = TintColor;
-                c.setAlpha(toUnsignedSaturated(255.0f * Visibility) & 0xFFu);
+                c.setAlpha(vnf::SaturateCast<unsigned>(255.0f * Visibility) & 0xFFu);
                 p->Color = c;
             } else {
                 const unsigned r = static_cast<unsigned>(255.0f * random.Randf());
@@ -94,7 +94,7 @@ public:
                 p->TexTransform[5] = v[1];
             }
             if (DiffuseColorTrack != nullptr) {
-                int hint = static_cast<int>(tc * 1000.0f / 33.333332f);
+                int hint = vnf::SaturateCast<int>(tc * 1000.0f / 33.333332f);
                 DiffuseColorTrack->getValue(tc * DiffuseColorTrack->getDurationMs(), &p->Color, hint);
             }
         }

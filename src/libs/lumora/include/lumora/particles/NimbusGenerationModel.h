@@ -3,6 +3,7 @@
 // (it may go negative), at most MaxParticles alive; init varies MaxParticles itself.
 #include "lumora/particles/NimbusTracks.h"
 #include "lumora/particles/PSManager.h"
+#include "vnf/base/Saturate.h"
 
 #include <cstring>
 
@@ -17,7 +18,9 @@ public:
     {
         Remainder = 0.0f;
         this->releaseStorage();
-        MaxParticles += static_cast<int>(spread(this->getPRand()->Randf(), static_cast<float>(MaxParticlesVariation)));
+        MaxParticles = vnf::SaturateCast<int>(
+            static_cast<double>(MaxParticles) +
+            vnf::SaturateCast<int>(spread(this->getPRand()->Randf(), static_cast<float>(MaxParticlesVariation))));
         // A negative count would reserve a negative storage.
         if (MaxParticles < 0)
             MaxParticles = 0;
@@ -29,7 +32,7 @@ public:
         LastStep = this->Time - this->PrevTime;
         const float acc = Remainder + LastStep * BirthRate;
         const float j = spread(this->getPRand()->Randf(), LastStep * BirthRateVariation);
-        const int n = static_cast<int>(j) + static_cast<int>(acc);
+        const int n = vnf::SaturateCast<int>(static_cast<double>(vnf::SaturateCast<int>(j)) + vnf::SaturateCast<int>(acc));
         Remainder = acc + j - static_cast<float>(n);
         if (n < 1) {
             *count = 0;

@@ -88,7 +88,8 @@ public:
             p->Position += p->Velocity * (getSpeedScale(p, i) * s);
             const float ct = MotionRandomChangeTime.at(*p);
             // No change time means no changes (a division by zero otherwise).
-            if (ct > 0.0f && static_cast<long long>(p->Age / ct) != static_cast<long long>((p->Age - s) / ct)) {
+            if (ct > 0.0f &&
+                vnf::SaturateCast<long long>(p->Age / ct) != vnf::SaturateCast<long long>((p->Age - s) / ct)) {
                 const float m = MotionRandomRandomness.at(*p);
                 core::vector3df d = p->RandomMotionDirection;
                 d.X += m * (random.Randf() - 0.5f);

@@ -4,6 +4,7 @@
 // offset, either over its life (mapping type 1) or by its age.
 #include "lumora/particles/IParticleContext.h"
 #include "lumora/particles/IParticleTrack.h"
+#include "vnf/base/Saturate.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,7 +56,7 @@ public:
                 p->TexTransform[5] = v[1];
             }
             if (DiffuseColorTrack != nullptr) {
-                int hint = static_cast<int>(ms / 33.333332f);
+                int hint = vnf::SaturateCast<int>(ms / 33.333332f);
                 DiffuseColorTrack->getValue(ms, &p->Color, hint);
             }
         }

@@ -3,6 +3,7 @@
 // MaxParticles alive. Storage for MaxParticles is reserved through the manager's budget on the
 // first birth after init (or after the manager took it away) and never grows while in use.
 #include "lumora/particles/PSManager.h"
+#include "vnf/base/Saturate.h"
 
 #include <cstring>
 
@@ -24,7 +25,7 @@ public:
         const std::size_t before = this->Particles.size();
         LastStep = this->Time - this->PrevTime;
         const float acc = Remainder + LastStep * BirthRate;
-        const int n = static_cast<int>(acc);
+        const int n = vnf::SaturateCast<int>(acc);
         Remainder = acc - static_cast<float>(n);
         if (n < 1) {
             *count = 0;
