@@ -3,8 +3,8 @@
 // vertices) against a plain loop doing the same integration and billboard expansion over
 // arrays. Read the ratio of the two times.
 #include "lumora/core/Init.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
-#include "lumora/particles/PCloudModels.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/cloud/PCloudModels.h"
 #include "lumora/video/driver/CNullDriver.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/core/Init.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"

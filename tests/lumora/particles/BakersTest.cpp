@@ -1,8 +1,8 @@
 // Baking: the vertex bytes the billboard and mesh compositions write for known particles, the
 // back-to-front order, the box, and the shared billboard geometry of the particle nodes.
 #include "lumora/core/Init.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
-#include "lumora/particles/PCloudModels.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/cloud/PCloudModels.h"
 #include "lumora/video/driver/CDriverBinding.h"
 #include "lumora/video/driver/CNullDriver.h"
 

@@ -2,9 +2,9 @@
 // deflector's crossing cases and friction; binding force nodes to particle nodes through the
 // scene, and what a bound system does once its force node is gone.
 #include "lumora/io/CAttributes.h"
-#include "lumora/particles/CForceSceneNode.h"
-#include "lumora/particles/CParticleSystemSceneNode.h"
-#include "lumora/particles/PCloudModels.h"
+#include "lumora/particles/forces/CForceSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
+#include "lumora/particles/cloud/PCloudModels.h"
 #include "lumora/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>

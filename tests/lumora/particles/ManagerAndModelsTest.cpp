@@ -1,6 +1,6 @@
 // The particle-system manager's budget and lists, the composition's update order and removal,
 // and the particle-cloud models' edge cases, on systems the manager builds.
-#include "lumora/particles/PCloudModels.h"
+#include "lumora/particles/cloud/PCloudModels.h"
 
 #include <gtest/gtest.h>
 

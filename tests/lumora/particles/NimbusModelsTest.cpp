@@ -2,8 +2,8 @@
 // atlas and flips, uniform size variation, lifetimes, removal in order, motion and spin, and
 // the billboard bake of sub-images, sizes per axis and pivots.
 #include "lumora/core/Init.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
-#include "lumora/particles/NimbusModels.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/nimbus/NimbusModels.h"
 #include "lumora/video/driver/CDriverBinding.h"
 #include "lumora/video/driver/CNullDriver.h"
 

@@ -1,7 +1,7 @@
 // The particle random generator and the emission domains: the generator against the standard
 // library's minimal standard engine, and per domain what it generates, what it holds, its
 // size and how it follows a matrix.
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 #include "lumora/particles/PSRandom.h"
 
 #include <gtest/gtest.h>

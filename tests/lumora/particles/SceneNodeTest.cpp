@@ -3,8 +3,8 @@
 // turn the scene's milliseconds into the system's seconds, keep their box, and draw through a
 // process buffer.
 #include "lumora/core/Init.h"
-#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
-#include "lumora/particles/CParticleSystemSceneNode.h"
+#include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"

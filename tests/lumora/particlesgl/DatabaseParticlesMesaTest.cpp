@@ -10,7 +10,7 @@
 #include "lumora/core/Init.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
-#include "lumora/particles/CParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CCameraSceneNode.h"
 #include "lumora/scene/CSceneManager.h"

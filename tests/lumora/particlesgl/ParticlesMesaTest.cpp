@@ -6,8 +6,8 @@
 #include "support/GLTestContext.h"
 
 #include "lumora/core/Init.h"
-#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
-#include "lumora/particles/CParticleSystemSceneNode.h"
+#include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/IParticleTrack.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CCameraSceneNode.h"

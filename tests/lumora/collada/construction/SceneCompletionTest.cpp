@@ -9,8 +9,8 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
-#include "lumora/particles/IForceSceneNode.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
+#include "lumora/particles/forces/IForceSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "vntools/LsdbSamples.h"
 

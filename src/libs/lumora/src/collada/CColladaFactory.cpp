@@ -27,7 +27,7 @@
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
-#include "lumora/particles/CParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"

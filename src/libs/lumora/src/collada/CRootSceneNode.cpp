@@ -3,7 +3,7 @@
 #include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/CLightSceneNode.h"

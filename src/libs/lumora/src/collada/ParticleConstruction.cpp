@@ -3,7 +3,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SLight.h"
 #include "lumora/os/Printer.h"
-#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
+#include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
 
 #include <cstring>
 #include <span>

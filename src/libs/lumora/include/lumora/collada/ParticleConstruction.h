@@ -4,9 +4,9 @@
 // from files: every referenced table is checked against the image, and a force whose
 // parameter block is missing or short gives no node (logged).
 #include "lumora/collada/file/Ref.h"
-#include "lumora/particles/CForceSceneNode.h"
-#include "lumora/particles/SEmitterDesc.h"
-#include "lumora/particles/SNimbusEmitterDesc.h"
+#include "lumora/particles/forces/CForceSceneNode.h"
+#include "lumora/particles/node/SEmitterDesc.h"
+#include "lumora/particles/node/SNimbusEmitterDesc.h"
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -7,8 +7,8 @@
 //
 // The lists do not own the systems: a system's owner deletes it, and the system unlinks itself.
 #include "lumora/particles/IParticleSystem.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 #include <list>
 

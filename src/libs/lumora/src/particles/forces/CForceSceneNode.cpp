@@ -1,4 +1,4 @@
-#include "lumora/particles/CForceSceneNode.h"
+#include "lumora/particles/forces/CForceSceneNode.h"
 
 #include "lumora/io/IAttributes.h"
 

@@ -5,9 +5,9 @@
 // buffer with material 0. Animating by 60000 ms removes every particle shorter-lived than a
 // minute; a step of 0 re-bakes the particles where they are.
 #include "lumora/particles/IParticleSystem.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
-#include "lumora/particles/SEmitterDesc.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/node/SEmitterDesc.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 namespace lumora::ps {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Nimbus births: BirthRate give or take BirthRateVariation per second, the remainder carried
 // (it may go negative), at most MaxParticles alive; init varies MaxParticles itself.
-#include "lumora/particles/NimbusTracks.h"
+#include "lumora/particles/nimbus/NimbusTracks.h"
 #include "lumora/particles/PSManager.h"
 #include "vnf/base/Saturate.h"
 

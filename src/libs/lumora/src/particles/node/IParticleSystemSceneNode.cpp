@@ -1,9 +1,9 @@
-#include "lumora/particles/IParticleSystemSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 
-#include "lumora/particles/CForceSceneNode.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/PRenderData.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/forces/CForceSceneNode.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/render/PRenderData.h"
+#include "lumora/particles/cloud/SParticle.h"
 #include "lumora/video/driver/CDriverBinding.h"
 
 #include "lumora/scene/CSceneManager.h"

@@ -6,8 +6,8 @@
 // Each scale is a constant and, separately, a track ("SpeedScale" and "SpeedScaleTrack", and so
 // on): the track is used when its over-life flag is set and it is present.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/NimbusTracks.h"
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/nimbus/NimbusTracks.h"
+#include "lumora/particles/emission/PDomain.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // the emitter's colour or samples its colour and texture-transform tracks, over its life or
 // looping by its age.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/NimbusTracks.h"
+#include "lumora/particles/nimbus/NimbusTracks.h"
 
 #include <cmath>
 #include <cstring>

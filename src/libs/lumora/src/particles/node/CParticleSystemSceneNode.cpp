@@ -1,4 +1,4 @@
-#include "lumora/particles/CParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CSceneManager.h"

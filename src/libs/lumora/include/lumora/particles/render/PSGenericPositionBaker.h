@@ -3,9 +3,9 @@
 // turned with the emitter, spun about the particle's axis, turned to its direction of motion
 // and moved to its position.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/PDomain.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/emission/PDomain.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 #include <type_traits>
 

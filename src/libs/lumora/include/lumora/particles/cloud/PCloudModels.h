@@ -1,17 +1,17 @@
 #pragma once
 // The models of a particle-cloud system, and its four render compositions.
-#include "lumora/particles/PColorModel.h"
-#include "lumora/particles/PEmitterModel.h"
-#include "lumora/particles/PForcesModel.h"
-#include "lumora/particles/PGenerationModel.h"
-#include "lumora/particles/PLifeModel.h"
-#include "lumora/particles/PMotionModel.h"
-#include "lumora/particles/PRenderDataBillboardModel.h"
-#include "lumora/particles/PSBillboardPositionBaker.h"
-#include "lumora/particles/PSGenericPositionBaker.h"
+#include "lumora/particles/cloud/PColorModel.h"
+#include "lumora/particles/emission/PEmitterModel.h"
+#include "lumora/particles/forces/PForcesModel.h"
+#include "lumora/particles/cloud/PGenerationModel.h"
+#include "lumora/particles/cloud/PLifeModel.h"
+#include "lumora/particles/cloud/PMotionModel.h"
+#include "lumora/particles/render/PRenderDataBillboardModel.h"
+#include "lumora/particles/render/PSBillboardPositionBaker.h"
+#include "lumora/particles/render/PSGenericPositionBaker.h"
 #include "lumora/particles/PSMixin.h"
-#include "lumora/particles/PSizeModel.h"
-#include "lumora/particles/PSpinModel.h"
+#include "lumora/particles/cloud/PSizeModel.h"
+#include "lumora/particles/cloud/PSpinModel.h"
 
 namespace lumora::ps {
 

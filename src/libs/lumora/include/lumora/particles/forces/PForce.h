@@ -5,7 +5,7 @@
 // it is bound to. Deflectors have priority 1 and act after gravity, wind and vortices.
 #include "lumora/core/CMatrix4.h"
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 #include "lumora/particles/PRotations.h"
 
 #include <cmath>

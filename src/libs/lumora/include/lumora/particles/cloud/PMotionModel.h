@@ -1,7 +1,7 @@
 #pragma once
 // Velocities: Speed along Direction (turned by the emitter's rotation and a random spread), or
 // in a random direction when no direction is given; positions integrate them every update.
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 #include "lumora/particles/PRotations.h"
 
 #include <cstring>

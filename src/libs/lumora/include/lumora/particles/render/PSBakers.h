@@ -6,7 +6,7 @@
 // system at a time.
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/vector2d.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 // while visible (with its ancestors) and holding particles it registers for the transparent
 // pass, and draws them baked into a driver process buffer with material 0.
 #include "lumora/particles/IParticleSystem.h"
-#include "lumora/particles/IParticleSystemSceneNode.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/SNimbusEmitterDesc.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/node/SNimbusEmitterDesc.h"
 
 namespace lumora::ps {
 

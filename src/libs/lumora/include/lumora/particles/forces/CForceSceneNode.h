@@ -4,11 +4,11 @@
 // reads the node's parameter block, so changing the node acts at the next update of every
 // system it is bound to. A force object outliving its node does nothing: the node tells its
 // force objects when it goes.
-#include "lumora/particles/IForceSceneNode.h"
+#include "lumora/particles/forces/IForceSceneNode.h"
 #include "lumora/particles/IParticleSystem.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/PForce.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/forces/PForce.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 #include <memory>
 #include <string>

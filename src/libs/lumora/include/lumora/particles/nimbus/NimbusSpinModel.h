@@ -3,7 +3,7 @@
 // a phase, or the motion's angle on screen plus a phase), a random axis and a pivot; or an
 // angle kept relative to the motion's direction on screen.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/NimbusMotionModel.h"
+#include "lumora/particles/nimbus/NimbusMotionModel.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,10 +4,10 @@
 // and scaled by its size. Corner k of the template quad gets corner offset k: upper left,
 // lower left, lower right, upper right when the up axis points up on screen.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 #include "lumora/particles/PRotations.h"
-#include "lumora/particles/NimbusParticle.h"
-#include "lumora/particles/SParticle.h"
+#include "lumora/particles/nimbus/NimbusParticle.h"
+#include "lumora/particles/cloud/SParticle.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 // Nimbus sizes: a base size per axis (one common or three separate random offsets), scaled by
 // a constant or by a curve over the particle's life.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/NimbusTracks.h"
+#include "lumora/particles/nimbus/NimbusTracks.h"
 
 #include <cstring>
 

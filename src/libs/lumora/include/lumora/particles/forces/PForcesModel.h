@@ -1,7 +1,7 @@
 #pragma once
 // The forces bound to a system, owned by it and applied to every particle each update in
 // ascending priority (deflectors last).
-#include "lumora/particles/PForce.h"
+#include "lumora/particles/forces/PForce.h"
 
 #include <algorithm>
 #include <vector>

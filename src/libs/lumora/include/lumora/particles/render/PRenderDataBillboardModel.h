@@ -7,9 +7,9 @@
 // The particles are sorted farthest first by a radix pass over their distance keys, then moved
 // into that order along the permutation's cycles.
 #include "lumora/core/aabbox3d.h"
-#include "lumora/particles/CParticleSystemBaker.h"
-#include "lumora/particles/PRenderData.h"
-#include "lumora/particles/PSBakers.h"
+#include "lumora/particles/render/CParticleSystemBaker.h"
+#include "lumora/particles/render/PRenderData.h"
+#include "lumora/particles/render/PSBakers.h"
 #include "lumora/video/material/CMaterial.h"
 
 #include <cstdlib>

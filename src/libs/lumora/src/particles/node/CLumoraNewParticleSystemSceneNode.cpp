@@ -1,4 +1,4 @@
-#include "lumora/particles/CLumoraNewParticleSystemSceneNode.h"
+#include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
 
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/CSceneManager.h"

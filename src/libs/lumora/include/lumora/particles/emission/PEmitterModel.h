@@ -2,7 +2,7 @@
 // Start positions: drawn from the emission domain built from EmitterType and its shape values
 // at init, following the emitter's world matrix unless the system lives in local space.
 #include "lumora/particles/IParticleContext.h"
-#include "lumora/particles/PDomain.h"
+#include "lumora/particles/emission/PDomain.h"
 
 #include <cstring>
 #include <memory>
