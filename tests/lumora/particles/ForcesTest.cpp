@@ -89,6 +89,24 @@ TEST_F(Forces, WindMovesPositionsNotVelocities)
     EXPECT_EQ(particle().Velocity, core::vector3df(1, 2, 3));
 }
 
+TEST_F(Forces, WindTurbulencePushesByTheFifteenBitSequence)
+{
+    SWindData data{&placement, 0.0f, 0.0f, 2.0f, 3.0f, 1.0f, 0};
+    PWind<SParticle> wind(&data);
+    particle().Position = {0, 0, 0};
+    PSRand15::seed(7);
+    const float r1 = static_cast<float>(PSRand15::next());
+    const float r2 = static_cast<float>(PSRand15::next());
+    const float r3 = static_cast<float>(PSRand15::next());
+    PSRand15::seed(7);
+    apply(&wind, 0.5f);
+    // turbulence x frequency x dt x r / 32767, then moved by dt of it: never centred on zero.
+    const float k = 2.0f * 3.0f * 0.5f / 32767.0f * 0.5f;
+    EXPECT_NEAR(particle().Position.X, r1 * k, 1e-5f);
+    EXPECT_NEAR(particle().Position.Y, r2 * k, 1e-5f);
+    EXPECT_NEAR(particle().Position.Z, r3 * k, 1e-5f);
+}
+
 TEST_F(Forces, VortexDropsAlongItsAxisAndGrowsTangentialSpeed)
 {
     SVortexData data;
