@@ -1,7 +1,7 @@
 // Scene construction over arbitrary bytes: a database loaded in place through the cache is
 // built into a scene with its animator on the null driver with the default factory, every
 // mesh node (static, level-of-detail, skinned and modular) registers with a scene manager and
-// draws what it registered, and the scene is taken down.
+// draws what it registered, particle systems run a step, and the scene is taken down.
 #include "ArchiveFuzz.h"
 #include "lumora/collada/CColladaFactory.h"
 #include "lumora/collada/CRootSceneNode.h"
@@ -12,6 +12,7 @@
 #include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/core/Init.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -43,6 +44,13 @@ void visit(scene::ISceneNode& node, Registrar& registrar, int depth)
     if (depth > 200)
         return;
     const scene::E_SCENE_NODE_TYPE type = node.getType();
+    // Particle systems run a step on the record's values and register.
+    if (auto* particles = dynamic_cast<ps::IParticleSystemSceneNode*>(&node)) {
+        particles->onAnimate(100.0f);
+        particles->setSceneManager(&registrar);
+        particles->onRegisterSceneNode(nullptr);
+        (void)particles->getBoundingBox();
+    }
     if (type == CMeshSceneNode::Type || type == CLODMeshSceneNode::Type || type == CSkinnedMeshSceneNode::Type ||
         type == CModularSkinnedMeshSceneNode::Type) {
         node.setSceneManager(&registrar);

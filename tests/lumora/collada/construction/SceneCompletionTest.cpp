@@ -9,7 +9,8 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
-#include "lumora/collada/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/forces/IForceSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/CLightSceneNode.h"
 #include "vntools/LsdbSamples.h"
 
@@ -23,16 +24,28 @@ namespace {
 template <class Interface>
 class Drawless : public Interface {
 public:
+    using Interface::Interface;
     void render(void*) override {}
     const core::aabbox3df& getBoundingBox() const override { return Box; }
     boost::intrusive_ptr<scene::ISceneNode> clone() const override { return nullptr; }
     core::aabbox3df Box;
 };
 
-class TestParticleSystem : public Drawless<IParticleSystemSceneNode> {
+class TestParticleSystem : public Drawless<ps::IParticleSystemSceneNode> {
 public:
-    explicit TestParticleSystem(std::vector<std::string>& log) : Log(log) {}
-    void addMaterial(const SMaterial*, video::IVideoDriver*) override { Log.push_back("addMaterial"); }
+    explicit TestParticleSystem(std::vector<std::string>& log) : Drawless({}), Log(log) {}
+    void addMaterial(const boost::intrusive_ptr<video::CMaterial>& material) override
+    {
+        if (material)
+            Log.push_back("addMaterial");
+    }
+    void initParticleSystem(video::IVideoDriver*, bool, std::uint32_t,
+                            const boost::intrusive_ptr<const scene::CMeshBuffer>&) override
+    {
+    }
+    int getParticleCount() const override { return 0; }
+    void* getParticleSystemParameter(const char*) override { return nullptr; }
+    void updateRenderData(int) override {}
     bool init() override
     {
         Log.push_back("init");
@@ -47,7 +60,7 @@ public:
     scene::ISceneNode* AttachedTo = nullptr;
 };
 
-class TestForce : public Drawless<particle_system::IForceSceneNode> {
+class TestForce : public Drawless<ps::IForceSceneNode> {
 public:
     void setTransformationPtr(const boost::intrusive_ptr<scene::ISceneNode>& node) override { Placement = node.get(); }
     scene::ISceneNode* Placement = nullptr;
@@ -196,7 +209,9 @@ TEST_F(SceneCompletion, ParticleSystemsForcesCamerasAndCoronasAreWiredToTheFinis
     auto* system = dynamic_cast<TestParticleSystem*>(FirstChild(ChildNamed(*root, "kind8")));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->AttachedTo, root.get());
-    ASSERT_EQ(root->getParticleSystems().size(), 1u) << "the Nimbus emitter builds nothing here";
+    // The Nimbus emitter's node comes from the default hook and is listed too.
+    ASSERT_EQ(root->getParticleSystems().size(), 2u);
+    EXPECT_EQ(root->getParticleSystems().front(), system);
 
     // The force takes its placement from the node that holds it.
     auto* force = dynamic_cast<TestForce*>(FirstChild(ChildNamed(*root, "kind12")));

@@ -70,6 +70,15 @@ Database EveryInstanceDatabase()
     d.Lights = {light};
     Emitter emitter;
     emitter.Id = "sparks";
+    // A small box of particles that live a second, thirty a second, rising.
+    emitter.Shape = {0.5f, 1.0f, 1.0f};
+    emitter.Direction = {0.0f, 1.0f, 0.0f, 0.1f};
+    setEmitterWord(emitter, 24, 8);
+    setEmitterFloat(emitter, 32, 30.0f);
+    setEmitterFloat(emitter, 40, 1.0f);
+    setEmitterFloat(emitter, 48, 0.2f);
+    setEmitterFloat(emitter, 64, 2.0f);
+    setEmitterWord(emitter, 72, 1);
     d.Emitters = {emitter};
     NimbusEmitter nimbus;
     nimbus.Id = "smoke";
@@ -77,6 +86,7 @@ Database EveryInstanceDatabase()
     Force force;
     force.Id = "wind";
     force.Kind = 1;
+    force.Parameters = {0x3C23D70Au, 0, 0, 0, 0, 0x3F800000u}; // strength 0.01, scale 1
     d.Forces = {force};
     Coronas coronas;
     coronas.Id = "glow";

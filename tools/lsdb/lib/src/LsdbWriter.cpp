@@ -2,6 +2,7 @@
 
 #include "vntools/ZetArchive.h"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -759,6 +760,9 @@ std::string Writer::run(Layout* layout)
         B.putBytes(B.at(at, 4), e.Particle4.substr(0, 76));
         B.put32(B.at(at, 80), static_cast<std::uint32_t>(e.RenderKind));
         B.putBytes(B.at(at, 88), e.Particle88.substr(0, 56));
+        for (const auto& [offset, values] : {std::pair{12u, &e.Shape}, std::pair{76u, &e.Direction},
+                                             std::pair{140u, &e.SpinAxis}})
+            floats(array(B.at(at, offset), body, values->size(), 4), values->data(), static_cast<int>(values->size()));
         Pos data;
         if (e.RenderKind == 2) {
             data = B.alloc(body, 8);
@@ -778,6 +782,9 @@ std::string Writer::run(Layout* layout)
         const NimbusEmitter& e = D.NimbusEmitters[i];
         Pos at = B.at(nimbus, static_cast<std::uint32_t>(312 * i));
         text(at, e.Id);
+        B.putBytes(B.at(at, 4), e.Particle4.substr(0, 36));
+        B.putBytes(B.at(at, 48), e.Particle48.substr(0, 264));
+        floats(array(B.at(at, 12), body, e.Shape.size(), 4), e.Shape.data(), static_cast<int>(e.Shape.size()));
         B.put8(B.at(at, 40), e.Flags);
         Pos data;
         if (e.Flags & 1) {
@@ -893,6 +900,36 @@ std::string WrapInArchive(const std::string& lsdb, const std::string& entryName)
     std::string out;
     WriteZetArchive({{entryName, lsdb}}, out);
     return out;
+}
+
+void setEmitterWord(Emitter& emitter, std::uint32_t offset, std::uint32_t word)
+{
+    std::string* run = offset >= 88 ? &emitter.Particle88 : &emitter.Particle4;
+    const std::uint32_t at = offset - (offset >= 88 ? 88u : 4u);
+    if (run->size() < at + 4)
+        run->resize(at + 4, '\0');
+    for (int i = 0; i < 4; ++i)
+        (*run)[at + i] = static_cast<char>((word >> (8 * i)) & 0xFFu);
+}
+
+void setEmitterFloat(Emitter& emitter, std::uint32_t offset, float value)
+{
+    setEmitterWord(emitter, offset, std::bit_cast<std::uint32_t>(value));
+}
+
+void setNimbusField(NimbusEmitter& emitter, std::uint32_t offset, std::uint32_t value, unsigned size)
+{
+    std::string* run = offset >= 48 ? &emitter.Particle48 : &emitter.Particle4;
+    const std::uint32_t at = offset - (offset >= 48 ? 48u : 4u);
+    if (run->size() < at + size)
+        run->resize(at + size, '\0');
+    for (unsigned i = 0; i < size; ++i)
+        (*run)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFFu);
+}
+
+void setNimbusFloat(NimbusEmitter& emitter, std::uint32_t offset, float value)
+{
+    setNimbusField(emitter, offset, std::bit_cast<std::uint32_t>(value));
 }
 
 } // namespace vntools::lsdb

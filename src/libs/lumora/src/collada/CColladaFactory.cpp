@@ -8,6 +8,7 @@
 #include "lumora/collada/EffectConstruction.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/MaterialConstruction.h"
+#include "lumora/collada/ParticleConstruction.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/mesh/CMesh.h"
@@ -26,6 +27,7 @@
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -376,43 +378,55 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createCoronas(const CCo
     return coronas != nullptr ? new CCoronasSceneNode(db, driver, *coronas, root) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(const CColladaDatabase&, IVideoDriver*,
-                                                                              const SEmitter*,
-                                                                              const res::vector<res::String>*,
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(const CColladaDatabase& db,
+                                                                              IVideoDriver* driver,
+                                                                              const SEmitter* emitter,
+                                                                              const res::vector<res::String>* names,
                                                                               CRootSceneNode*)
 {
-    return nullptr;
+    if (emitter == nullptr)
+        return nullptr;
+    ps::SEmitterDesc desc = readEmitter(db, *emitter);
+    if (emitter->RenderKind == SEmitter::ERK_MESH) {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": mesh particles are not drawn", desc.Id.c_str());
+        return nullptr;
+    }
+    boost::intrusive_ptr<ps::CParticleSystemSceneNode> node(
+        new ps::CParticleSystemSceneNode(std::move(desc), readNames(db, names)));
+    node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    return node;
 }
 
 boost::intrusive_ptr<scene::ISceneNode>
-CColladaFactory::createLumoraNewParticleSystem(const CColladaDatabase&, IVideoDriver*, const SNimbusEmitter*,
-                                               const res::vector<res::String>*, CRootSceneNode*)
+CColladaFactory::createLumoraNewParticleSystem(const CColladaDatabase& db, IVideoDriver* driver,
+                                               const SNimbusEmitter* emitter, const res::vector<res::String>* names,
+                                               CRootSceneNode*)
 {
-    return nullptr;
+    return emitter != nullptr ? buildNimbusEmitter(db, driver, *emitter, names) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase&,
-                                                                                          const SForce*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase& db,
+                                                                              const SForce* force)
 {
-    return nullptr;
+    return force != nullptr ? buildForce(db, *force) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemWindForce(const CColladaDatabase&,
-                                                                                       const SForce*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemWindForce(const CColladaDatabase& db,
+                                                                              const SForce* force)
 {
-    return nullptr;
+    return force != nullptr ? buildForce(db, *force) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase&,
-                                                                                            const SForce*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase& db,
+                                                                              const SForce* force)
 {
-    return nullptr;
+    return force != nullptr ? buildForce(db, *force) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemVortexForce(const CColladaDatabase&,
-                                                                                         const SForce*)
+boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystemVortexForce(const CColladaDatabase& db,
+                                                                              const SForce* force)
 {
-    return nullptr;
+    return force != nullptr ? buildForce(db, *force) : nullptr;
 }
 
 bool CColladaFactory::getCreateAndAddAnimatorsForExternEmitters(const CColladaDatabase&)

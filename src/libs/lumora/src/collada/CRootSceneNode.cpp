@@ -3,7 +3,7 @@
 #include "lumora/collada/mesh/CMorphingMesh.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
-#include "lumora/collada/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/CLightSceneNode.h"
@@ -301,7 +301,7 @@ void CRootSceneNode::attachCameras()
 void CRootSceneNode::attachParticleSystems()
 {
     for (scene::ISceneNode* node : ParticleSystems)
-        if (auto* system = dynamic_cast<IParticleSystemSceneNode*>(node))
+        if (auto* system = dynamic_cast<ps::IParticleSystemSceneNode*>(node))
             system->attach(this);
 }
 

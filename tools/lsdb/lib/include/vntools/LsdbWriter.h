@@ -357,7 +357,14 @@ struct Emitter {
     float AxisA[3] = {0, 0, 0}, AxisB[3] = {0, 0, 0};
     // Mesh particles
     OptText NodeUrl;
+    // Float tables the record refers to, written when not empty: the shape at 12, the
+    // direction and its variation at 76, the spin axis and its variation at 140.
+    std::vector<float> Shape, Direction, SpinAxis;
 };
+
+// Puts a 32-bit field of an emitter record (offset 4 to 79 or 88 to 143) into its byte runs.
+void setEmitterWord(Emitter& emitter, std::uint32_t offset, std::uint32_t word);
+void setEmitterFloat(Emitter& emitter, std::uint32_t offset, float value);
 
 struct NimbusEmitter {
     std::string Id;
@@ -366,7 +373,16 @@ struct NimbusEmitter {
     std::int8_t Enabled = 1, Mode = 0;
     std::uint8_t LocalSpace = 0, HasAxisA = 0, HasAxisB = 0;
     float AxisA[3] = {0, 0, 0}, AxisB[3] = {0, 0, 0};
+    std::string Particle4;  // up to 36 bytes at 4
+    std::string Particle48; // up to 264 bytes at 48
+    // The shape table the record refers to at 12, written when not empty.
+    std::vector<float> Shape;
 };
+
+// Puts a field of a Nimbus emitter record (offset 4 to 39 or 48 to 311) into its byte runs,
+// little-endian, of size bytes (1 or 4).
+void setNimbusField(NimbusEmitter& emitter, std::uint32_t offset, std::uint32_t value, unsigned size = 4);
+void setNimbusFloat(NimbusEmitter& emitter, std::uint32_t offset, float value);
 
 struct Force {
     std::string Id;

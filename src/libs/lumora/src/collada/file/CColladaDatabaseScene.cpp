@@ -5,7 +5,8 @@
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
-#include "lumora/collada/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/forces/IForceSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/CLightSceneNode.h"
@@ -262,7 +263,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
                                                                 : constructNimbusEmitter(instance, driver, root);
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
-                if (auto* system = dynamic_cast<IParticleSystemSceneNode*>(child.get()))
+                if (auto* system = dynamic_cast<ps::IParticleSystemSceneNode*>(child.get()))
                     system->init();
                 made->addChild(child);
             }
@@ -303,7 +304,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             if (!child)
                 break;
             made->addChild(child);
-            if (auto* force = dynamic_cast<particle_system::IForceSceneNode*>(child.get()))
+            if (auto* force = dynamic_cast<ps::IForceSceneNode*>(child.get()))
                 force->setTransformationPtr(made);
             break;
         }
@@ -528,14 +529,14 @@ namespace {
 
 // The instance's materials handed to a particle system (by index into the file's library).
 void addEmitterMaterials(const CColladaDatabase& db, const SInstanceEmitter& instance, scene::ISceneNode* node,
-                         video::IVideoDriver* driver)
+                         video::IVideoDriver* driver, CRootSceneNode* root)
 {
-    auto* system = dynamic_cast<IParticleSystemSceneNode*>(node);
-    if (system == nullptr)
+    auto* system = dynamic_cast<ps::IParticleSystemSceneNode*>(node);
+    if (system == nullptr || root == nullptr)
         return;
     for (const SInstanceMaterial& material : db.get(instance.Materials, instance.MaterialCount))
         if (const SMaterial* record = db.getMaterial(material.Index))
-            system->addMaterial(record, driver);
+            system->addMaterial(root->getMaterial(record, driver));
 }
 
 } // namespace
@@ -561,7 +562,7 @@ CColladaDatabase::constructEmitter(const SInstanceEmitter* instance, video::IVid
         return nullptr;
     boost::intrusive_ptr<scene::ISceneNode> node =
         constructEmitter(getEmitter(urlId(instance->Url)), driver, &instance->Names, root);
-    addEmitterMaterials(*this, *instance, node.get(), driver);
+    addEmitterMaterials(*this, *instance, node.get(), driver, root.get());
     return node;
 }
 
@@ -587,7 +588,7 @@ CColladaDatabase::constructNimbusEmitter(const SInstanceEmitter* instance, video
         return nullptr;
     boost::intrusive_ptr<scene::ISceneNode> node =
         constructNimbusEmitter(getNimbusEmitter(urlId(instance->Url)), driver, &instance->Names, root);
-    addEmitterMaterials(*this, *instance, node.get(), driver);
+    addEmitterMaterials(*this, *instance, node.get(), driver, root.get());
     return node;
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// Sizes: TargetSize varied by a fraction, grown from 0 over SizeGrowthTime after birth and
+// shrunk to 0 over the last SizeFadeTime of life (the fade wins when both apply).
+#include "lumora/particles/IParticleContext.h"
+
+#include <cstring>
+
+namespace lumora::ps {
+
+template <class P>
+class PSizeModel : public virtual IParticleContext<P> {
+public:
+    using typename IParticleContext<P>::iterator;
+
+    void initPSizeModel() override {}
+    void initPSize(iterator first, iterator last) override
+    {
+        PSRandom& random = *this->getPRand();
+        const float width = TargetSize * SizeVariation;
+        for (iterator p = first; p != last; ++p) {
+            const float v = width * (random.Randf() - 0.5f);
+            p->BaseSize = TargetSize + v;
+            p->Size = SizeGrowthTime > 0.0f ? 0.0f : p->BaseSize;
+        }
+    }
+    void applyPSize(iterator first, iterator last) override
+    {
+        for (iterator p = first; p != last; ++p) {
+            p->Size = p->BaseSize;
+            if (SizeGrowthTime > 0.0f && SizeGrowthTime > p->Age)
+                p->Size = p->BaseSize * p->Age / SizeGrowthTime;
+            if (SizeFadeTime > 0.0f && SizeFadeTime > p->LifeTime - p->Age)
+                p->Size = p->BaseSize * (p->LifeTime - p->Age) / SizeFadeTime;
+        }
+    }
+    void* getParameter(const char* name) override
+    {
+        if (std::strcmp(name, "TargetSize") == 0)
+            return &TargetSize;
+        if (std::strcmp(name, "SizeVariation") == 0)
+            return &SizeVariation;
+        if (std::strcmp(name, "SizeGrowthTime") == 0)
+            return &SizeGrowthTime;
+        if (std::strcmp(name, "SizeFadeTime") == 0)
+            return &SizeFadeTime;
+        if (std::strcmp(name, "AnimationDatabase") == 0)
+            return &this->AnimationDatabase;
+        return nullptr;
+    }
+
+    float TargetSize = 1.0f;
+    float SizeVariation = 0.0f;
+    float SizeGrowthTime = 0.0f;
+    float SizeFadeTime = 0.0f;
+};
+
+} // namespace lumora::ps

@@ -1,0 +1,89 @@
+#pragma once
+// The bake pass: one block copy of the template vertices per particle into the render buffer
+// (skipped when the bakers write every attribute), then in-place writes of the attributes the
+// bakers vary, in the particles' (back-to-front) order.
+#include "lumora/particles/IParticleContext.h"
+#include "lumora/video/driver/CVertexStreams.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace lumora::ps {
+
+template <class P>
+class CParticleSystemBaker {
+public:
+    // Bakes the first count particles and returns how many fit the render buffer.
+    template <class ColorB, class NormalB, class PositionB, class TexB>
+    static std::uint32_t bake(IParticleContext<P>& context, std::uint32_t count,
+                              const video::CVertexStreams& templ, video::CVertexStreams& out,
+                              const core::matrix4& view, std::uint32_t vertexSize)
+    {
+        const std::uint32_t vpp = templ.getVertexCount();
+        const video::SVertexStream* source = templ.findStream(video::EVA_POSITION);
+        video::SVertexStream* target = out.findStream(video::EVA_POSITION);
+        if (source == nullptr || target == nullptr || !source->Buffer || !target->Buffer || vpp == 0 || vertexSize == 0)
+            return 0;
+        const std::size_t block = static_cast<std::size_t>(vertexSize) * vpp;
+        if (source->Buffer->getSize() < block)
+            return 0;
+        count = static_cast<std::uint32_t>(std::min<std::size_t>(count, target->Buffer->getSize() / block));
+        // When the bakers write every attribute of the layout, the template adds nothing.
+        std::uint32_t written = 1u << video::EVA_POSITION;
+        written |= NormalB::IsNull ? 0u : 1u << video::EVA_NORMAL;
+        written |= TexB::IsNull ? 0u : 1u << video::EVA_TEXCOORD0;
+        written |= ColorB::IsNull ? 0u : 1u << video::EVA_COLOR0;
+        if ((out.getActiveAttributeMask() & ~written) != 0) {
+            const auto* from = static_cast<const unsigned char*>(
+                static_cast<const video::IBuffer&>(*source->Buffer).map(video::EBRMA_READ));
+            auto* to = static_cast<unsigned char*>(target->Buffer->map(video::EBMA_WRITE));
+            if (from != nullptr && to != nullptr)
+                for (std::uint32_t i = 0; i < count; ++i)
+                    std::memcpy(to + i * block, from, block);
+            if (from != nullptr)
+                source->Buffer->unmap();
+            if (to != nullptr)
+                target->Buffer->unmap();
+            if (from == nullptr || to == nullptr)
+                return 0;
+        }
+
+        auto* base = static_cast<unsigned char*>(target->Buffer->map(video::EBMA_READ_WRITE));
+        if (base == nullptr)
+            return 0;
+        auto offsetOf = [&](video::E_VERTEX_ATTRIBUTE a) -> long {
+            const video::SVertexStream* s = out.findStream(a);
+            return s != nullptr && s->Buffer == target->Buffer ? static_cast<long>(s->Offset) : -1;
+        };
+        const long positionAt = static_cast<long>(target->Offset);
+        const long normalAt = NormalB::IsNull ? -1 : offsetOf(video::EVA_NORMAL);
+        const long texAt = TexB::IsNull ? -1 : offsetOf(video::EVA_TEXCOORD0);
+        const long colorAt = ColorB::IsNull ? -1 : offsetOf(video::EVA_COLOR0);
+
+        NormalB::perSystem(view);
+        PositionB::getPerParticleSystemPosition(context, view);
+
+        unsigned char* vertex = base;
+        const P* particles = context.Particles.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const P& p = particles[i];
+            TexB::perParticle(p);
+            ColorB::perParticle(p);
+            PositionB::getPerParticlePosition(context, p);
+            for (std::uint32_t k = 0; k < vpp; ++k, vertex += vertexSize) {
+                PositionB::write(reinterpret_cast<float*>(vertex + positionAt), p, k);
+                if (normalAt >= 0)
+                    NormalB::write(reinterpret_cast<float*>(vertex + normalAt));
+                if (texAt >= 0)
+                    TexB::write(reinterpret_cast<float*>(vertex + texAt), p, k);
+                if (colorAt >= 0)
+                    ColorB::write(vertex + colorAt, p);
+            }
+        }
+        target->Buffer->unmap();
+        return count;
+    }
+};
+
+} // namespace lumora::ps

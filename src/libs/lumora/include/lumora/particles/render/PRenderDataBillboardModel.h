@@ -1,0 +1,203 @@
+#pragma once
+// The render-data model closing every composition: it keeps the system's world-space box, the
+// back-to-front order of the live particles, and on request bakes them through four attribute
+// bakers into the render streams (whose memory the scene node attaches from the driver's
+// process buffer, or a caller hands in with setRenderBuffer).
+//
+// The particles are sorted farthest first by a radix pass over their distance keys, then moved
+// into that order along the permutation's cycles.
+#include "lumora/core/aabbox3d.h"
+#include "lumora/particles/render/CParticleSystemBaker.h"
+#include "lumora/particles/render/PRenderData.h"
+#include "lumora/particles/render/PSBakers.h"
+#include "lumora/video/material/CMaterial.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace lumora::ps {
+
+namespace detail {
+
+// The indices of keys by decreasing key (keys are squared distances: never negative); the
+// scratch arrays keep their memory between calls.
+void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
+                         std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB);
+
+} // namespace detail
+
+template <class P, class ShaderB, class ColorB, class NormalB, class PositionB, class TexB>
+class PRenderDataBillboardModel : public virtual IParticleContext<P> {
+public:
+    using typename IParticleContext<P>::iterator;
+    static constexpr float kMax = std::numeric_limits<float>::max();
+
+    PRenderDataBillboardModel() = default;
+    PRenderDataBillboardModel(const PRenderDataBillboardModel&) = delete;
+    PRenderDataBillboardModel& operator=(const PRenderDataBillboardModel&) = delete;
+    ~PRenderDataBillboardModel() override
+    {
+        if (RenderBuffer != nullptr && AllocateBuffer)
+            std::free(RenderBuffer);
+    }
+
+    PRenderData* getRenderData(int) override
+    {
+        std::uint32_t baked = 0;
+        if (RenderMesh != nullptr && RenderData.VertexStreams && RenderMesh->getVertexStreams()) {
+            const std::uint32_t live = static_cast<std::uint32_t>(this->Particles.size());
+            baked = CParticleSystemBaker<P>::template bake<ColorB, NormalB, PositionB, TexB>(
+                *this, live, *RenderMesh->getVertexStreams(),
+                *RenderData.VertexStreams, ViewMatrix, RenderData.VertexSize);
+        }
+        const std::uint32_t vpp = RenderMesh != nullptr && RenderMesh->getVertexStreams()
+                                      ? RenderMesh->getVertexStreams()->getVertexCount()
+                                      : 0u;
+        const std::uint32_t ipp = RenderMesh != nullptr ? RenderMesh->getPrimitiveStream().IndexCount : 0u;
+        if (RenderData.VertexStreams)
+            RenderData.VertexStreams->setVertexCount(vpp * baked);
+        RenderData.PrimitiveStream.IndexCount = ipp * baked;
+        RenderData.PrimitiveStream.VertexStart = 0;
+        RenderData.PrimitiveStream.VertexEnd = vpp * baked;
+        return &RenderData;
+    }
+    boost::intrusive_ptr<video::CVertexStreams> getRenderVertexStreams() override { return RenderData.VertexStreams; }
+    unsigned getRenderBufferSizeNeeded() const override { return BufferSizeNeeded; }
+    void setRenderBuffer(void* buffer, unsigned size) override
+    {
+        if (buffer == nullptr)
+            return;
+        video::IBuffer* vertices = vertexBuffer();
+        if (RenderBuffer != nullptr && AllocateBuffer) {
+            std::free(RenderBuffer);
+            RenderBuffer = nullptr;
+            if (vertices != nullptr)
+                vertices->reset(0, nullptr, false);
+        }
+        AllocateBuffer = false;
+        RenderBuffer = buffer;
+        RenderBufferSize = size;
+        if (vertices != nullptr)
+            vertices->reset(size, buffer, false);
+    }
+    void initPRenderDataModel() override
+    {
+        const auto* max = static_cast<const int*>(this->getParameter("MaxParticles"));
+        if (RenderMesh == nullptr)
+            return;
+        RenderData.setRenderDataInfo(*RenderMesh);
+        const int count = max != nullptr && *max > 0 ? *max : 0;
+        const std::uint64_t size = static_cast<std::uint64_t>(count) * RenderData.BytesPerParticle;
+        BufferSizeNeeded = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(size);
+        RenderData.PrimitiveStream =
+            video::CPrimitiveStream(OutIndexBuffer, 0, 0, 0, 0, video::EIT_16BIT, video::EPT_TRIANGLES);
+    }
+    void initPRenderData(iterator, iterator) override {}
+    void applyPRenderData(iterator first, iterator last) override
+    {
+        BBox = core::aabbox3df(kMax, kMax, kMax, -kMax, -kMax, -kMax);
+        // The eye is the view matrix's inverse translation (not the translation itself, which
+        // would sort wrongly as soon as the camera turns or leaves the origin).
+        const core::matrix4& V = ViewMatrix;
+        const core::vector3df eye(-(V[0] * V[12] + V[1] * V[13] + V[2] * V[14]),
+                                  -(V[4] * V[12] + V[5] * V[13] + V[6] * V[14]),
+                                  -(V[8] * V[12] + V[9] * V[13] + V[10] * V[14]));
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        Keys.resize(n);
+        std::size_t i = 0;
+        for (iterator p = first; p != last; ++p, ++i) {
+            p->CameraDistance = Keys[i] = p->Position.getDistanceFromSQ(eye);
+            const core::vector3df e = boxExtent(*p);
+            growBox(p->Position - e);
+            growBox(p->Position + e);
+        }
+        const core::matrix4* world = this->getWorldMatrixPtr();
+        if (this->LocalSpace && world != nullptr && n != 0) {
+            const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
+            BBox.MinEdge += t;
+            BBox.MaxEdge += t;
+        }
+        detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
+        // Moved in place along the permutation's cycles: from one frame to the next the order
+        // barely changes, so few records move and the bake then reads them in sequence.
+        const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
+        P* records = this->Particles.data() + begin;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (Order[i] == i)
+                continue;
+            P held = records[i];
+            std::uint32_t j = i;
+            for (;;) {
+                const std::uint32_t k = Order[j];
+                Order[j] = j;
+                if (k == i) {
+                    records[j] = held;
+                    break;
+                }
+                records[j] = records[k];
+                j = k;
+            }
+        }
+    }
+    void* getParameter(const char* name) override
+    {
+        struct Entry {
+            const char* Name;
+            void* Field;
+        };
+        const Entry entries[] = {{"AnimationDatabase", &this->AnimationDatabase},
+                                 {"AllocateBuffer", &AllocateBuffer},
+                                 {"RenderMesh", &RenderMesh},
+                                 {"OutIndexBuffer", &OutIndexBuffer},
+                                 {"RenderMaterial", &RenderMaterial},
+                                 {"RenderBuffer", &RenderBuffer},
+                                 {"RBufferSizeNeeded", &BufferSizeNeeded},
+                                 {"ViewMatrix", &ViewMatrix},
+                                 {"BBox", &BBox}};
+        for (const Entry& e : entries)
+            if (std::strcmp(name, e.Name) == 0)
+                return e.Field;
+        return nullptr;
+    }
+
+    // "RenderMesh": the template mesh; not owned.
+    const scene::CMeshBuffer* RenderMesh = nullptr;
+    boost::intrusive_ptr<video::CMaterial> RenderMaterial;
+    PRenderData RenderData;
+    core::matrix4 ViewMatrix;
+    core::aabbox3df BBox{kMax, kMax, kMax, -kMax, -kMax, -kMax};
+    // With this set a render buffer written through "RenderBuffer" belongs to the model and is
+    // released with std::free.
+    bool AllocateBuffer = true;
+    void* RenderBuffer = nullptr;
+    unsigned RenderBufferSize = 0;
+    unsigned BufferSizeNeeded = 0;
+    boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
+
+private:
+    void growBox(const core::vector3df& p)
+    {
+        BBox.MinEdge.X = p.X < BBox.MinEdge.X ? p.X : BBox.MinEdge.X;
+        BBox.MinEdge.Y = p.Y < BBox.MinEdge.Y ? p.Y : BBox.MinEdge.Y;
+        BBox.MinEdge.Z = p.Z < BBox.MinEdge.Z ? p.Z : BBox.MinEdge.Z;
+        BBox.MaxEdge.X = p.X > BBox.MaxEdge.X ? p.X : BBox.MaxEdge.X;
+        BBox.MaxEdge.Y = p.Y > BBox.MaxEdge.Y ? p.Y : BBox.MaxEdge.Y;
+        BBox.MaxEdge.Z = p.Z > BBox.MaxEdge.Z ? p.Z : BBox.MaxEdge.Z;
+    }
+    video::IBuffer* vertexBuffer() const
+    {
+        if (!RenderData.VertexStreams)
+            return nullptr;
+        const video::SVertexStream* s = RenderData.VertexStreams->findStream(video::EVA_POSITION);
+        return s != nullptr ? s->Buffer.get() : nullptr;
+    }
+
+    std::vector<float> Keys;
+    std::vector<std::uint32_t> Order;
+    std::vector<std::uint64_t> ScratchA;
+    std::vector<std::uint64_t> ScratchB;
+};
+
+} // namespace lumora::ps

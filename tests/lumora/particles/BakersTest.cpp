@@ -1,0 +1,342 @@
+// Baking: the vertex bytes the billboard and mesh compositions write for known particles, the
+// back-to-front order, the box, and the shared billboard geometry of the particle nodes.
+#include "lumora/core/Init.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/particles/cloud/PCloudModels.h"
+#include "lumora/video/driver/CDriverBinding.h"
+#include "lumora/video/driver/CNullDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::ps;
+using namespace lumora::video;
+
+namespace {
+
+// One baked vertex of the billboard layout (Position, TexCoord0, Normal, Color0).
+struct SBakedVertex {
+    float Position[3];
+    float TexCoord[2];
+    float Normal[3];
+    std::uint8_t Color[4];
+};
+static_assert(sizeof(SBakedVertex) == 36);
+
+class Bakers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lumora::init();
+        driver = new CNullDriver(static_cast<IDevice*>(nullptr));
+    }
+    void TearDown() override
+    {
+        system.reset();
+        IParticleSystemSceneNode::deleteSharedBuffer();
+        driver.reset();
+        lumora::exit();
+    }
+
+    template <class T>
+    T& param(const char* name)
+    {
+        void* p = system->getParameter(name);
+        EXPECT_NE(p, nullptr) << name;
+        return *static_cast<T*>(p);
+    }
+
+    // A system of n particles at rest whose fields the test then sets.
+    void make(bool billboard, int n, const boost::intrusive_ptr<const scene::CMeshBuffer>& mesh = nullptr)
+    {
+        system.reset(manager.createPCloudSystem(billboard, true));
+        param<int>("MaxParticles") = n;
+        param<float>("BirthRate") = static_cast<float>(n);
+        param<float>("Life") = 100.0f;
+        template_ = mesh ? mesh : IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
+        param<const scene::CMeshBuffer*>("RenderMesh") = template_.get();
+        param<boost::intrusive_ptr<IBuffer>>("OutIndexBuffer") =
+            IParticleSystemSceneNode::getIndiceBuffer(driver.get(), static_cast<unsigned>(n), template_);
+        system->init();
+        SColor white(0xFFFFFFFFu);
+        system->update(1.0f, white);
+        ASSERT_EQ(system->getParticleCount(), n);
+    }
+
+    // Bakes into a process buffer and copies the vertices out.
+    std::vector<unsigned char> bake(std::uint32_t& vertexCount, std::uint32_t& indexCount)
+    {
+        system->applyPRenderData(system->Particles.begin(), system->Particles.end());
+        const boost::intrusive_ptr<CVertexStreams> streams = system->getRenderVertexStreams();
+        const std::uint32_t mask = template_->getVertexStreams()->getActiveAttributeMask();
+        const std::uint32_t vpp = template_->getVertexStreams()->getVertexCount();
+        const std::uint32_t n = static_cast<std::uint32_t>(system->getParticleCount());
+        EXPECT_EQ(driver->getProcessBuffer(EPBT_SHARED, 0, vpp * n, mask, streams, nullptr, false), EDAR_SUCCESS);
+        PRenderData* data = system->getRenderData(0);
+        vertexCount = data->VertexStreams->getVertexCount();
+        indexCount = data->PrimitiveStream.IndexCount;
+        const SVertexStream* position = streams->findStream(EVA_POSITION);
+        const auto* bytes = static_cast<const unsigned char*>(position->Buffer->getData());
+        std::vector<unsigned char> out(bytes, bytes + std::size_t{vertexCount} * data->VertexSize);
+        driver->releaseProcessBuffer(EPBT_SHARED, streams, 0, mask, nullptr);
+        return out;
+    }
+
+    PSManager manager;
+    boost::intrusive_ptr<CNullDriver> driver;
+    std::unique_ptr<IParticleSystem<SParticle>> system;
+    boost::intrusive_ptr<const scene::CMeshBuffer> template_;
+};
+
+TEST_F(Bakers, BillboardQuadsFaceTheCameraFarthestFirstWithTheirColoursAndTexCoords)
+{
+    make(true, 2);
+    SParticle& a = system->Particles[0];
+    SParticle& b = system->Particles[1];
+    a.Position = {1, 2, 3};
+    a.Size = 2.0f;
+    a.Color = SColor(255, 10, 20, 30);
+    b.Position = {0, 0, 10};
+    b.Size = 1.0f;
+    b.Color = SColor(128, 1, 2, 3);
+    // A texture transform moving u by a half.
+    b.TexTransform[2] = 0.5f;
+    std::uint32_t vertices = 0, indices = 0;
+    const std::vector<unsigned char> bytes = bake(vertices, indices);
+    ASSERT_EQ(vertices, 8u);
+    EXPECT_EQ(indices, 12u);
+    ASSERT_EQ(bytes.size(), 8u * sizeof(SBakedVertex));
+    SBakedVertex v[8];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    // The identity view looks along +Z from the origin: b is farther and comes first.
+    // Corners: upper left, lower left, lower right, upper right; half axes of size / 2.
+    const float expectedB[4][3] = {{-0.5f, 0.5f, 10}, {-0.5f, -0.5f, 10}, {0.5f, -0.5f, 10}, {0.5f, 0.5f, 10}};
+    const float expectedA[4][3] = {{0, 3, 3}, {0, 1, 3}, {2, 1, 3}, {2, 3, 3}};
+    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(v[k].Position[c], expectedB[k][c]) << k << c;
+            EXPECT_FLOAT_EQ(v[4 + k].Position[c], expectedA[k][c]) << k << c;
+        }
+        EXPECT_FLOAT_EQ(v[k].TexCoord[0], uv[k][0] + 0.5f);
+        EXPECT_FLOAT_EQ(v[k].TexCoord[1], uv[k][1]);
+        EXPECT_FLOAT_EQ(v[4 + k].TexCoord[0], uv[k][0]);
+        // The view axis as the normal.
+        EXPECT_EQ(v[k].Normal[2], 1.0f);
+        EXPECT_EQ((std::array<int, 4>{v[k].Color[0], v[k].Color[1], v[k].Color[2], v[k].Color[3]}),
+                  (std::array<int, 4>{1, 2, 3, 128}));
+        EXPECT_EQ((std::array<int, 4>{v[4 + k].Color[0], v[4 + k].Color[1], v[4 + k].Color[2], v[4 + k].Color[3]}),
+                  (std::array<int, 4>{10, 20, 30, 255}));
+    }
+    // The box holds both particles with their half sizes.
+    const auto& box = param<core::aabbox3df>("BBox");
+    EXPECT_EQ(box.MinEdge, core::vector3df(-0.5f, -0.5f, 2));
+    EXPECT_EQ(box.MaxEdge, core::vector3df(2, 3, 10.5f));
+}
+
+TEST_F(Bakers, BothAxisLocksKeepQuadsParallelToXYWhateverTheCamera)
+{
+    make(true, 1);
+    system->AxisLock1 = true;
+    system->AxisLock2 = true;
+    system->Particles[0].Position = {0, 0, 5};
+    system->Particles[0].Size = 4.0f;
+    // A camera turned a quarter about Y.
+    core::matrix4& view = param<core::matrix4>("ViewMatrix");
+    view = core::matrix4();
+    view[0] = 0;
+    view[2] = -1;
+    view[8] = 1;
+    view[10] = 0;
+    std::uint32_t vertices = 0, indices = 0;
+    const std::vector<unsigned char> bytes = bake(vertices, indices);
+    SBakedVertex v[4];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    // The axes are used as given, then scaled: half extents 0.5 size along X and Y.
+    EXPECT_FLOAT_EQ(v[0].Position[0], -2.0f);
+    EXPECT_FLOAT_EQ(v[0].Position[1], 2.0f);
+    EXPECT_FLOAT_EQ(v[2].Position[0], 2.0f);
+    EXPECT_FLOAT_EQ(v[2].Position[1], -2.0f);
+    for (const SBakedVertex& x : v)
+        EXPECT_FLOAT_EQ(x.Position[2], 5.0f);
+}
+
+TEST_F(Bakers, SpinTurnsTheQuadAndAlignToVelocityAtRestCollapsesIt)
+{
+    make(true, 1);
+    SParticle& p = system->Particles[0];
+    p.Position = {0, 0, 5};
+    p.Size = 2.0f;
+    p.SpinAngle = 3.1415927f / 2.0f;
+    p.SpinAxis = {0, 0, 1};
+    std::uint32_t vertices = 0, indices = 0;
+    std::vector<unsigned char> bytes = bake(vertices, indices);
+    SBakedVertex v[4];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    // A quarter turn: the upper-left corner (-1, 1) goes to (-1, -1) or (1, 1) by the turn's sign.
+    EXPECT_NEAR(std::fabs(v[0].Position[0]), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(v[0].Position[1]), 1.0f, 1e-5f);
+    EXPECT_NEAR(v[0].Position[0] * v[0].Position[1], 1.0f, 1e-5f);
+
+    p.SpinAngle = 0.0f;
+    system->AlignToVelocity = true;
+    bytes = bake(vertices, indices);
+    std::memcpy(v, bytes.data(), sizeof(v));
+    for (const SBakedVertex& x : v) {
+        EXPECT_EQ(x.Position[0], 0.0f);
+        EXPECT_EQ(x.Position[1], 0.0f);
+        EXPECT_EQ(x.Position[2], 5.0f);
+    }
+}
+
+// A mesh template of 24 vertices (a cube's faces) with its own normals and texture coordinates.
+boost::intrusive_ptr<scene::CMeshBuffer> cube(IVideoDriver& driver)
+{
+    const std::uint32_t mask = (1u << EVA_TEXCOORD0) | (1u << EVA_NORMAL);
+    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(mask);
+    boost::intrusive_ptr<IBuffer> vertices = driver.createBuffer(EBT_VERTEX, EBU_NONE, 0, nullptr, true);
+    const std::uint16_t stride = streams->setupStreams(vertices, mask | 1u);
+    std::vector<float> data(24u * stride / 4u);
+    for (unsigned i = 0; i < 24; ++i) {
+        float* v = &data[i * stride / 4u];
+        v[0] = static_cast<float>(i % 2);
+        v[1] = static_cast<float>((i / 2) % 2);
+        v[2] = static_cast<float>((i / 4) % 2);
+        v[3] = 0.25f * static_cast<float>(i % 4);
+        v[4] = 0.5f;
+        v[5] = 0.0f;
+        v[6] = 1.0f;
+        v[7] = static_cast<float>(i);
+    }
+    auto* owned = new unsigned char[data.size() * 4];
+    std::memcpy(owned, data.data(), data.size() * 4);
+    vertices->reset(static_cast<unsigned>(data.size() * 4), owned, true);
+    streams->setVertexCount(24);
+    static std::uint16_t indexData[36];
+    for (unsigned i = 0; i < 36; ++i)
+        indexData[i] = static_cast<std::uint16_t>(i % 24);
+    boost::intrusive_ptr<IBuffer> indices = driver.createBuffer(EBT_INDEX, EBU_NONE, sizeof(indexData), indexData, false);
+    return new scene::CMeshBuffer(streams, CPrimitiveStream(indices, 0, 36, 0, 24, EIT_16BIT, EPT_TRIANGLES));
+}
+
+TEST_F(Bakers, MeshParticlesCopyTheTemplateAndMoveOnlyItsPositions)
+{
+    boost::intrusive_ptr<scene::CMeshBuffer> mesh = cube(*driver);
+    make(false, 2, mesh);
+    system->Particles[0].Position = {10, 0, 0};
+    system->Particles[0].Size = 2.0f;
+    system->Particles[1].Position = {0, 0, 20};
+    system->Particles[1].Size = 1.0f;
+    std::uint32_t vertices = 0, indices = 0;
+    const std::vector<unsigned char> bytes = bake(vertices, indices);
+    ASSERT_EQ(vertices, 48u);
+    EXPECT_EQ(indices, 72u);
+    const auto* out = reinterpret_cast<const float*>(bytes.data());
+    const auto* in = static_cast<const float*>(mesh->getVertexStreams()->findStream(EVA_POSITION)->Buffer->getData());
+    // Particle 1 is farther from the origin view: it comes first.
+    for (unsigned p = 0; p < 2; ++p) {
+        const float size = p == 0 ? 1.0f : 2.0f;
+        const core::vector3df at = p == 0 ? core::vector3df(0, 0, 20) : core::vector3df(10, 0, 0);
+        for (unsigned k = 0; k < 24; ++k) {
+            const float* v = out + (p * 24 + k) * 8;
+            const float* t = in + k * 8;
+            EXPECT_FLOAT_EQ(v[0], at.X + t[0] * size);
+            EXPECT_FLOAT_EQ(v[1], at.Y + t[1] * size);
+            EXPECT_FLOAT_EQ(v[2], at.Z + t[2] * size);
+            for (unsigned c = 3; c < 8; ++c)
+                EXPECT_EQ(v[c], t[c]) << p << " " << k << " " << c;
+        }
+    }
+}
+
+TEST_F(Bakers, WithoutParticlesTheBoxStaysInvertedAndNothingIsDrawn)
+{
+    make(true, 1);
+    system->Particles.clear();
+    SColor white(0xFFFFFFFFu);
+    system->update(0.0f, white);
+    const auto& box = param<core::aabbox3df>("BBox");
+    EXPECT_GT(box.MinEdge.X, box.MaxEdge.X);
+    PRenderData* data = system->getRenderData(0);
+    EXPECT_EQ(data->PrimitiveStream.IndexCount, 0u);
+    EXPECT_EQ(data->PrimitiveStream.VertexEnd, 0u);
+}
+
+TEST_F(Bakers, BufferSizeNeededFollowsMaxParticles)
+{
+    make(true, 3);
+    EXPECT_EQ(param<unsigned>("RBufferSizeNeeded"), 3u * 4u * 36u);
+    param<int>("MaxParticles") = 0;
+    system->init();
+    EXPECT_EQ(param<unsigned>("RBufferSizeNeeded"), 0u);
+}
+
+TEST_F(Bakers, SharedBillboardGeometryPerLayoutAndIndexPatterns)
+{
+    auto first = IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
+    auto second = IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
+    auto other = IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x40003u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(IParticleSystemSceneNode::getBillboardMeshBufferCount(), 2u);
+
+    auto indices = IParticleSystemSceneNode::getBillboardIndiceBuffer(driver.get(), 2);
+    ASSERT_TRUE(indices);
+    const auto* i16 = static_cast<const std::uint16_t*>(indices->getData());
+    EXPECT_EQ(std::vector<std::uint16_t>(i16, i16 + 12),
+              (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    // A smaller request reuses it unchanged; a larger one refills it.
+    EXPECT_EQ(IParticleSystemSceneNode::getBillboardIndiceBuffer(driver.get(), 1), indices);
+    EXPECT_EQ(indices->getSize(), 24u);
+    IParticleSystemSceneNode::getBillboardIndiceBuffer(driver.get(), 200);
+    EXPECT_EQ(indices->getSize(), 200u * 12u);
+    // 16-bit indices reach 16384 quads at most.
+    IParticleSystemSceneNode::getBillboardIndiceBuffer(driver.get(), 20000);
+    EXPECT_EQ(indices->getSize(), 16384u * 12u);
+    const auto* all = static_cast<const std::uint16_t*>(indices->getData());
+    EXPECT_EQ(all[16384u * 6u - 1u], 65535u);
+
+    IParticleSystemSceneNode::deleteSharedBuffer();
+    EXPECT_EQ(IParticleSystemSceneNode::getBillboardMeshBufferCount(), 0u);
+    EXPECT_NE(IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u), first);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderOrder, ParticlesEndFarthestFirstFromTheEyeNotFromTheViewTranslation)
+{
+    PSManager manager;
+    std::unique_ptr<IParticleSystem<SParticle>> system(manager.createPCloudSystem(true, true));
+    *static_cast<int*>(system->getParameter("MaxParticles")) = 200;
+    *static_cast<float*>(system->getParameter("BirthRate")) = 200.0f;
+    *static_cast<float*>(system->getParameter("Life")) = 100.0f;
+    *static_cast<float*>(system->getParameter("Speed")) = 3.0f;
+    *static_cast<int*>(system->getParameter("EmitterType")) = 1;
+    // A camera at (0, 0, -10) looking along +Z: its view matrix translates by +10 along Z.
+    core::matrix4& view = *static_cast<core::matrix4*>(system->getParameter("ViewMatrix"));
+    view[14] = 10.0f;
+    system->init();
+    SColor white(0xFFFFFFFFu);
+    for (int frame = 0; frame < 3; ++frame) {
+        system->update(1.0f, white);
+        ASSERT_EQ(system->getParticleCount(), 200);
+        const core::vector3df eye(0, 0, -10);
+        for (std::size_t i = 0; i < system->Particles.size(); ++i) {
+            const SParticle& p = system->Particles[i];
+            EXPECT_FLOAT_EQ(p.CameraDistance, p.Position.getDistanceFromSQ(eye));
+            if (i > 0) {
+                ASSERT_GE(system->Particles[i - 1].CameraDistance, p.CameraDistance) << frame << " " << i;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+// The particle-system manager's budget and lists, the composition's update order and removal,
+// and the particle-cloud models' edge cases, on systems the manager builds.
+#include "lumora/particles/cloud/PCloudModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace lumora;
+using namespace lumora::ps;
+
+namespace {
+
+template <class T>
+T& param(IParticleSystem<SParticle>& system, const char* name)
+{
+    void* p = system.getParameter(name);
+    EXPECT_NE(p, nullptr) << name;
+    return *static_cast<T*>(p);
+}
+
+std::unique_ptr<IParticleSystem<SParticle>> cloud(PSManager& manager, int maxParticles, float birthRate = 1000.0f,
+                                                  float life = 10.0f)
+{
+    std::unique_ptr<IParticleSystem<SParticle>> system(manager.createPCloudSystem(true, true));
+    param<int>(*system, "MaxParticles") = maxParticles;
+    param<float>(*system, "BirthRate") = birthRate;
+    param<float>(*system, "Life") = life;
+    system->init();
+    return system;
+}
+
+void step(IParticleSystem<SParticle>& system, float seconds)
+{
+    video::SColor white(0xFFFFFFFFu);
+    system.update(seconds, white);
+}
+
+TEST(PSManager, NewSystemsAreActiveAtTheFront)
+{
+    PSManager manager;
+    auto a = cloud(manager, 10);
+    auto b = cloud(manager, 10);
+    ASSERT_EQ(manager.getPCloudSystems().size(), 2u);
+    EXPECT_EQ(manager.getPCloudSystems().front(), b.get());
+    EXPECT_TRUE(a->Active);
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 0);
+    b.reset();
+    EXPECT_EQ(manager.getPCloudSystems().size(), 1u);
+}
+
+TEST(PSManager, DeactivatingTwiceCountsOnceAndActivatingTheActiveChangesNothing)
+{
+    PSManager manager;
+    auto a = cloud(manager, 10);
+    auto b = cloud(manager, 10);
+    manager.inactiveEmitter(b.get());
+    manager.inactiveEmitter(b.get());
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 1);
+    EXPECT_EQ(manager.getPCloudSystems().back(), b.get());
+    manager.activeEmitter(a.get());
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 1);
+    manager.activeEmitter(b.get());
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 0);
+    EXPECT_EQ(manager.getPCloudSystems().front(), b.get());
+}
+
+TEST(PSManager, TheBudgetIsSoftWhenNothingIsIdle)
+{
+    PSManager manager;
+    manager.setMaxAllocatedParticleCount(1500);
+    auto a = cloud(manager, 1000);
+    auto b = cloud(manager, 1000);
+    auto c = cloud(manager, 1000);
+    step(*a, 0.1f);
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 1000);
+    step(*b, 0.1f);
+    // Nothing idle to reclaim: the reservation goes through anyway.
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 2000);
+    EXPECT_EQ(manager.releaseInactivedEmitter(500), 0);
+}
+
+TEST(PSManager, ReleasingTakesTheWholeStorageOfTheLongestIdle)
+{
+    PSManager manager;
+    manager.setMaxAllocatedParticleCount(1500);
+    auto a = cloud(manager, 1000, 1000.0f, 0.05f);
+    step(*a, 0.1f);
+    param<float>(*a, "BirthRate") = 0.0f;
+    step(*a, 0.1f);
+    // Its particles died: it is idle at the back with its storage.
+    EXPECT_EQ(a->getParticleCount(), 0);
+    EXPECT_FALSE(a->Active);
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 1);
+    EXPECT_EQ(manager.releaseInactivedEmitter(1), 1);
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
+    EXPECT_FALSE(a->hasStorage());
+    EXPECT_TRUE(a->Active);
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 0);
+    EXPECT_EQ(manager.releaseInactivedEmitter(1), 0);
+}
+
+TEST(PSManager, DeletingAndRestartingGiveTheReservationBack)
+{
+    PSManager manager;
+    manager.setMaxAllocatedParticleCount(1500);
+    auto a = cloud(manager, 700);
+    step(*a, 0.1f);
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 700);
+    a->init();
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
+    step(*a, 0.1f);
+    auto b = cloud(manager, 300, 1000.0f, 0.01f);
+    step(*b, 0.1f);
+    param<float>(*b, "BirthRate") = 0.0f;
+    step(*b, 0.1f);
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 1);
+    b.reset();
+    EXPECT_EQ(manager.getInactiveEmitterCount(), 0);
+    a.reset();
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
+}
+
+TEST(PCloudModels, BirthsCarryTheirFractionAndStopAtMaxParticles)
+{
+    PSManager manager;
+    auto system = cloud(manager, 100, 30.0f);
+    step(*system, 0.05f);
+    EXPECT_EQ(system->getParticleCount(), 1);
+    step(*system, 0.05f);
+    EXPECT_EQ(system->getParticleCount(), 3);
+    // 95 alive and 10 due: 5 are born.
+    param<float>(*system, "BirthRate") = 1840.0f;
+    step(*system, 0.05f);
+    EXPECT_EQ(system->getParticleCount(), 95);
+    int count = -1;
+    system->PrevTime = system->Time;
+    system->Time += 0.05f;
+    param<float>(*system, "BirthRate") = 200.0f;
+    system->generateParticles(&count);
+    EXPECT_EQ(count, 5);
+}
+
+TEST(PCloudModels, MaxParticlesZeroNeverBirthsNorReserves)
+{
+    PSManager manager;
+    auto system = cloud(manager, 0);
+    step(*system, 1.0f);
+    EXPECT_EQ(system->getParticleCount(), 0);
+    EXPECT_FALSE(system->hasStorage());
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
+}
+
+TEST(PCloudModels, StepZeroCreatesAndAgesNothing)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 10.0f);
+    step(*system, 0.5f);
+    const float age = system->Particles[0].Age;
+    step(*system, 0.0f);
+    EXPECT_EQ(system->getParticleCount(), 5);
+    EXPECT_EQ(system->Particles[0].Age, age);
+}
+
+TEST(PCloudModels, ShortLivesStretchToOneAndAHalfSteps)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 100.0f, 0.01f);
+    step(*system, 0.033f);
+    ASSERT_EQ(system->getParticleCount(), 3);
+    EXPECT_FLOAT_EQ(system->Particles[0].LifeTime, 0.0495f);
+    auto brief = cloud(manager, 10, 100.0f, 0.005f);
+    step(*brief, 0.033f);
+    EXPECT_EQ(brief->getParticleCount(), 0);
+}
+
+TEST(PCloudModels, AParticleWhoseAgeEqualsItsLifetimeDiesInThatUpdate)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 4.0f, 0.5f);
+    step(*system, 0.25f);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    step(*system, 0.25f);
+    // The first reached its lifetime of exactly 0.5: gone; the second, just born, remains.
+    EXPECT_EQ(system->getParticleCount(), 1);
+    EXPECT_FLOAT_EQ(system->Particles[0].Age, 0.25f);
+}
+
+TEST(PCloudModels, SizeGrowsAndFades)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 1.0f, 2.0f);
+    param<float>(*system, "TargetSize") = 4.0f;
+    param<float>(*system, "SizeGrowthTime") = 0.5f;
+    param<float>(*system, "SizeFadeTime") = 0.5f;
+    system->init();
+    step(*system, 1.0f);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    SParticle& p = system->Particles[0];
+    EXPECT_EQ(p.BaseSize, 4.0f);
+    p.Age = 0.25f;
+    system->applyPSize(system->Particles.begin(), system->Particles.end());
+    EXPECT_FLOAT_EQ(p.Size, 2.0f);
+    p.Age = 1.75f;
+    system->applyPSize(system->Particles.begin(), system->Particles.end());
+    EXPECT_FLOAT_EQ(p.Size, 2.0f);
+    p.Age = 1.0f;
+    system->applyPSize(system->Particles.begin(), system->Particles.end());
+    EXPECT_FLOAT_EQ(p.Size, 4.0f);
+}
+
+TEST(PCloudModels, DirectionFollowsTheEmitterRotationAndSpeed)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 1.0f);
+    param<core::vector3df>(*system, "Direction") = core::vector3df(0, 1, 0);
+    param<float>(*system, "Speed") = 3.0f;
+    core::matrix4 turn;
+    turn[0] = 0;
+    turn[1] = 1;
+    turn[4] = -1;
+    turn[5] = 0;
+    system->setWorldMatrixPtr(&turn);
+    system->init();
+    step(*system, 1.0f);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    EXPECT_NEAR(system->Particles[0].Velocity.X, -3.0f, 1e-5f);
+    EXPECT_NEAR(system->Particles[0].Velocity.Y, 0.0f, 1e-5f);
+}
+
+TEST(PCloudModels, SpinAdvancesByItsPeriodAndStaysAtItsPhaseWithout)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 1.0f);
+    param<float>(*system, "SpinTime") = 4.0f;
+    param<float>(*system, "SpinPhase") = 1.0f;
+    system->init();
+    step(*system, 1.0f);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    // Born this update, spun by one step of 2 pi / 4 per second.
+    EXPECT_NEAR(system->Particles[0].SpinAngle, 1.0f + 6.2831855f / 4.0f, 1e-5f);
+    param<float>(*system, "SpinTime") = 0.0f;
+    system->init();
+    step(*system, 1.0f);
+    EXPECT_NEAR(system->Particles[0].SpinAngle, 1.0f, 1e-6f);
+}
+
+TEST(PCloudModels, EmitterColourWithoutTracks)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 2.0f);
+    video::SColor red(255, 255, 0, 0);
+    system->update(1.0f, red);
+    ASSERT_EQ(system->getParticleCount(), 2);
+    for (const SParticle& p : system->Particles)
+        EXPECT_EQ(p.Color, red);
+}
+
+// A colour track that answers its time as the red channel, in tenths of a second.
+class FakeColourTrack : public IParticleTrack {
+public:
+    void getValue(float timeMs, void* out, int& hint) const override
+    {
+        *static_cast<video::SColor*>(out) = video::SColor(255, static_cast<unsigned>(timeMs / 100.0f), 0, 0);
+        LastHint = hint;
+    }
+    float getDurationMs() const override { return 1000.0f; }
+    mutable int LastHint = -1;
+};
+
+TEST(PCloudModels, ColourTrackOverridesTheEmitterColour)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 1.0f);
+    FakeColourTrack track;
+    param<const IParticleTrack*>(*system, "DiffuseColorTrack") = &track;
+    param<float>(*system, "AnimOffset") = 0.5f;
+    system->init();
+    EXPECT_TRUE(system->hasColorAnimationTrack());
+    video::SColor blue(255, 0, 0, 255);
+    system->update(1.0f, blue);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    // Offset 0.5 s plus age 1 s: 1500 ms.
+    EXPECT_EQ(system->Particles[0].Color, video::SColor(255, 15, 0, 0));
+    EXPECT_EQ(track.LastHint, 45);
+}
+
+TEST(PCloudModels, RestartRepeatsTheSameParticles)
+{
+    PSManager manager;
+    auto system = cloud(manager, 50, 20.0f);
+    param<float>(*system, "Speed") = 2.0f;
+    param<float>(*system, "SpeedVariation") = 0.5f;
+    param<float>(*system, "LifeVariation") = 1.0f;
+    param<int>(*system, "EmitterType") = 1;
+    system->init();
+    auto run = [&] {
+        std::vector<SParticle> out;
+        for (int i = 0; i < 5; ++i)
+            step(*system, 0.1f);
+        out = system->Particles;
+        return out;
+    };
+    const std::vector<SParticle> first = run();
+    system->init();
+    const std::vector<SParticle> second = run();
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].Position, second[i].Position);
+        EXPECT_EQ(first[i].Velocity, second[i].Velocity);
+        EXPECT_EQ(first[i].LifeTime, second[i].LifeTime);
+    }
+}
+
+TEST(PCloudModels, NegativeStepRestartsFirst)
+{
+    PSManager manager;
+    auto system = cloud(manager, 50, 20.0f);
+    step(*system, 0.5f);
+    const core::vector3df firstBorn = system->Particles[0].Position;
+    step(*system, -0.5f);
+    EXPECT_EQ(system->getParticleCount(), 0);
+    EXPECT_FLOAT_EQ(system->Time, -0.5f);
+    system->init();
+    step(*system, 0.5f);
+    EXPECT_EQ(system->Particles[0].Position, firstBorn);
+}
+
+TEST(PCloudModels, ParameterLookUp)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10);
+    EXPECT_EQ(system->getParameter("NoSuchName"), nullptr);
+    EXPECT_EQ(system->getParameter("birthrate"), nullptr);
+    EXPECT_EQ(system->getParameter("AnimationDatabase"), &system->AnimationDatabase);
+    EXPECT_NE(system->getParameter("ViewMatrix"), nullptr);
+    EXPECT_NE(system->getParameter("SpinAxisType"), nullptr);
+}
+
+TEST(PCloudModels, UnknownEmitterTypeStartsParticlesAtTheEmitter)
+{
+    PSManager manager;
+    auto system = cloud(manager, 10, 2.0f);
+    param<int>(*system, "EmitterType") = 7;
+    core::matrix4 at;
+    at[12] = 5;
+    system->setWorldMatrixPtr(&at);
+    system->init();
+    step(*system, 1.0f);
+    ASSERT_EQ(system->getParticleCount(), 2);
+    for (const SParticle& p : system->Particles)
+        EXPECT_EQ(p.Position, core::vector3df(5, 0, 0));
+}
+
+} // namespace

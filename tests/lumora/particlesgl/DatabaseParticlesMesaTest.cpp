@@ -1,0 +1,226 @@
+// An emitter of a scene database written by the project's writer, built through the default
+// construction factory and drawn on Mesa: after one scripted step its particles are drawn with
+// the instance's material exactly where the test computes them from the seeded sequence.
+#include "support/GLTestContext.h"
+
+#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/Init.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/io/DataFolder.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
+#include "lumora/particles/PSManager.h"
+#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/culling/CSceneGraphCuller.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "vntools/LsdbWriter.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::video;
+namespace lsdb = vntools::lsdb;
+
+namespace {
+
+const char* const kVertex = R"(attribute vec4 position;
+attribute vec4 color;
+uniform mat4 WorldViewProjection;
+varying vec4 c;
+void main() { c = color; gl_Position = WorldViewProjection * position; }
+)";
+const char* const kFragment = "precision mediump float;\nvarying vec4 c;\nvoid main() { gl_FragColor = c; }\n";
+
+// Ten particles of size 0.4 in a flat box 6 wide and 3 high, seen from 10 units away.
+lsdb::Database EmitterScene()
+{
+    lsdb::Database d;
+    lsdb::Effect e;
+    e.Id = "Colour";
+    lsdb::Pass pass;
+    pass.VertexProgram = std::string("particles.vert");
+    pass.FragmentProgram = std::string("particles.frag");
+    e.Profiles[1].Techniques = {lsdb::Technique{"Main", {pass}}};
+    d.Effects = {e};
+    d.Materials = {lsdb::Material{"white", {}, std::string("#Colour"), 0, {}}};
+    lsdb::Emitter sparks;
+    sparks.Id = "sparks";
+    sparks.Shape = {0.1f, 6.0f, 3.0f};
+    lsdb::setEmitterWord(sparks, 24, 10);
+    lsdb::setEmitterFloat(sparks, 32, 100.0f);
+    lsdb::setEmitterFloat(sparks, 40, 30.0f);
+    lsdb::setEmitterFloat(sparks, 48, 0.4f);
+    d.Emitters = {sparks};
+    lsdb::Camera camera;
+    camera.Id = "cam";
+    camera.FieldOfView = 0.8f;
+    camera.Near = 1;
+    camera.Far = 100;
+    d.Cameras = {camera};
+    lsdb::Node eye;
+    eye.Id = "eye";
+    eye.Position[2] = 10;
+    lsdb::Instance cameraInstance;
+    cameraInstance.Kind = 1;
+    cameraInstance.Url = std::string("#cam");
+    eye.Instances = {cameraInstance};
+    lsdb::Node emitterNode;
+    emitterNode.Id = "emitter";
+    lsdb::Instance emitter;
+    emitter.Kind = 8;
+    emitter.Url = std::string("#sparks");
+    emitter.Materials.resize(1);
+    emitter.Materials[0].Url = std::string("#white");
+    emitter.Materials[0].Index = 0;
+    emitterNode.Instances = {emitter};
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    scene.Nodes = {eye, emitterNode};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+// Cameras of the file look down their node's -Z.
+class CameraFactory : public collada::CColladaFactory {
+public:
+    boost::intrusive_ptr<scene::ICameraSceneNode> createCameraNode(const collada::CColladaDatabase&,
+                                                                  const collada::SCamera* record) override
+    {
+        boost::intrusive_ptr<scene::CCameraSceneNode> camera(
+            new scene::CCameraSceneNode(0, core::vector3df(0, 0, 0), core::vector3df(0, 0, -1000)));
+        camera->setFOV(record->FieldOfView);
+        camera->setNearValue(record->Near);
+        camera->setFarValue(record->Far);
+        camera->setAspectRatio(1024.0f / 600.0f);
+        return camera;
+    }
+};
+
+class FileDevice : public IDevice {
+public:
+    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
+    static SCreationParameters Parameters()
+    {
+        SCreationParameters p;
+        p.windowWidth = 1024;
+        p.windowHeight = 600;
+        return p;
+    }
+};
+
+class DatabaseParticlesMesa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lumora::init();
+        if (!context.Ready())
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        fs = new io::CVnfFileSystem(data.Fs());
+        device = new FileDevice(fs.get());
+        cache = new collada::CResFileManager(device.get());
+        driver = createOpenGLES2Driver(device.get());
+        ASSERT_TRUE(driver);
+        manager = new scene::CSceneManager(driver, nullptr, new scene::CSceneGraphCuller(), nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (manager) {
+            manager->setActiveCamera(nullptr);
+            manager->clear();
+        }
+        manager.reset();
+        driver.reset();
+        cache.reset();
+        device.reset();
+        lumora::exit();
+    }
+
+    std::array<int, 2> project(const core::vector3df& p) const
+    {
+        const scene::ICameraSceneNode& camera = *manager->getActiveCamera();
+        core::matrix4 vp = camera.getProjectionMatrix();
+        vp *= camera.getViewMatrix();
+        const float* m = vp.pointer();
+        const float x = m[0] * p.X + m[4] * p.Y + m[8] * p.Z + m[12];
+        const float y = m[1] * p.X + m[5] * p.Y + m[9] * p.Z + m[13];
+        const float w = m[3] * p.X + m[7] * p.Y + m[11] * p.Z + m[15];
+        return {static_cast<int>((x / w + 1.0f) * 0.5f * 1024.0f), static_cast<int>((y / w + 1.0f) * 0.5f * 600.0f)};
+    }
+    std::array<int, 3> pixel(const std::array<int, 2>& at) const
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(at[0], at[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    void drawFrame(float stepMs)
+    {
+        driver->setClearColor(SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+        manager->update(stepMs, false);
+        manager->drawAll();
+        driver->endScene();
+    }
+
+    vntest::GLTestContext context;
+    iotest::DataFolder data;
+    boost::intrusive_ptr<io::CVnfFileSystem> fs;
+    boost::intrusive_ptr<FileDevice> device;
+    boost::intrusive_ptr<collada::CResFileManager> cache;
+    boost::intrusive_ptr<COpenGLES2Driver> driver;
+    boost::intrusive_ptr<scene::CSceneManager> manager;
+    CameraFactory factory;
+};
+
+TEST_F(DatabaseParticlesMesa, TheFilesEmitterDrawsWhereTheSeededSequencePutsItsParticles)
+{
+    data.Write("level/scene.lsdb", lsdb::WriteDatabase(EmitterScene()));
+    data.Write("particles.vert", kVertex);
+    data.Write("particles.frag", kFragment);
+    boost::intrusive_ptr<collada::CRootSceneNode> root =
+        collada::CColladaDatabase::constructScene(driver.get(), "level/scene.lsdb", 0, &factory);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->getCameras().size(), 1u);
+    ASSERT_EQ(root->getParticleSystems().size(), 1u);
+    auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(root->getParticleSystems().front());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getMaterialCount(), 1u);
+    manager->getRootSceneNode()->addChild(root);
+    manager->setActiveCamera(root->getCameras().front());
+
+    // A tenth of a second at 100 a second: all ten are born in this frame.
+    drawFrame(100.0f);
+    ASSERT_EQ(node->getParticleCount(), 10);
+    ps::PSRandom random;
+    for (int i = 0; i < 20; ++i)
+        random.Randf();
+    for (int k = 0; k < 10; ++k) {
+        const float r1 = random.Randf();
+        const float r2 = random.Randf();
+        const float r3 = random.Randf();
+        const core::vector3df p(-3.0f + 6.0f * r1, -1.5f + 3.0f * r2, -0.05f + 0.1f * r3);
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << k << ": " << p.X << " " << p.Y;
+    }
+    // Beyond the box nothing is drawn.
+    for (const core::vector3df& p : {core::vector3df(-3.5f, 0, 0), core::vector3df(3.5f, 0, 0),
+                                     core::vector3df(0, 2.0f, 0), core::vector3df(0, -2.0f, 0)})
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 0, 0})) << p.X << " " << p.Y;
+
+    // The system goes with its scene: unlinked from the manager, its storage given back.
+    const int before = ps::PSManager::getInstance()->getAllocatedParticleCount();
+    manager->setActiveCamera(nullptr);
+    manager->clear();
+    root.reset();
+    EXPECT_TRUE(ps::PSManager::getInstance()->getPCloudSystems().empty());
+    EXPECT_EQ(ps::PSManager::getInstance()->getAllocatedParticleCount(), before - 10);
+}
+
+} // namespace
