@@ -42,6 +42,8 @@ public:
     CGUIRootElement(CGUIEnvironment* environment, const core::rect<int>& r)
         : IGUIElement(EGUIET_ELEMENT, environment, nullptr, 0, r), Owner(environment)
     {
+        // Every tab stop then has a tab group.
+        TabGroup = true;
     }
     bool OnEvent(const vnf::CoreEvent& event) override { return Owner->OnEvent(event); }
     void onPostRender(unsigned timeMs) override { Owner->onPostRender(timeMs); }
