@@ -432,7 +432,8 @@ boost::intrusive_ptr<IGUITTFont> CGUIEnvironment::getTTFont(const char* fileName
             face = f.face;
     if (!face) {
         face = new (memory::EMH_DEFAULT) CGUITTFace();
-        if (!face->load(key.c_str()))
+        // The folded name is the cache's key only: file systems tell capitals apart.
+        if (!face->load(fileName))
             return nullptr;
         Faces.push_back({key, face});
     }
