@@ -3,6 +3,7 @@
 // Sans through FreeType, each glyph's ink where the test computes it, in the text's colour;
 // backgrounds and the edit box's sunken pane in the skin's colours.
 #include "support/GLTestContext.h"
+#include "support/MesaPixels.h"
 
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/Init.h"
@@ -17,7 +18,6 @@
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vntools/LsdbDefaultEffects.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,28 +29,13 @@ using video::SColor;
 
 namespace {
 
-using Pixel = std::array<int, 3>;
+using vntest::Pixel;
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-Pixel Read(int x, int y)
-{
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // Screen rows count from the top, OpenGL rows from the bottom.
-    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
 ::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
 {
-    const Pixel p = Read(x, y);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(p[i] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << p[0] << " " << p[1] << " "
-                                                 << p[2] << ", expected " << want[0] << " " << want[1] << " "
-                                                 << want[2];
-    return ::testing::AssertionSuccess();
+    return vntest::ScreenPixelIs(x, y, want, tolerance);
 }
 
 // A w x h uncompressed 32-bit TGA, top row first, from a pixel function (red, green, blue, alpha).

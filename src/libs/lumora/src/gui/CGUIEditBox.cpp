@@ -54,14 +54,6 @@ CGUIEditBox::CGUIEditBox(const wchar_t* text, bool border, IGUIEnvironment* envi
     calculateScrollPos();
 }
 
-boost::intrusive_ptr<IGUIFont> CGUIEditBox::activeFont() const
-{
-    if (OverrideFont)
-        return OverrideFont;
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
-    return skin != nullptr ? skin->getFont(EGDF_DEFAULT) : nullptr;
-}
-
 void CGUIEditBox::setText(const wchar_t* text)
 {
     IGUIElement::setText(text);
@@ -146,12 +138,12 @@ void CGUIEditBox::breakText()
 {
     if (!laidOutInLines())
         return;
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
+    IGUISkin* skin = getSkin();
     if (skin == nullptr)
         return;
     BrokenText.clear();
     BrokenTextPositions.clear();
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return;
     LastBreakFont = font;
@@ -215,7 +207,7 @@ void CGUIEditBox::breakText()
 
 void CGUIEditBox::setTextRect(int line)
 {
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return;
     core::dimension2d<int> d;
@@ -265,7 +257,7 @@ int CGUIEditBox::getLineFromPos(int pos) const
 
 int CGUIEditBox::getCursorPos(int x, int y)
 {
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return 0;
     const bool lines = laidOutInLines();
@@ -297,7 +289,7 @@ void CGUIEditBox::calculateScrollPos()
 {
     if (!AutoScroll)
         return;
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return;
     const int cursorLine = getLineFromPos(CursorPos);
@@ -348,7 +340,7 @@ void CGUIEditBox::draw()
 {
     if (!isVisible())
         return;
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
+    IGUISkin* skin = getSkin();
     if (skin == nullptr)
         return;
     const bool focused = Environment->hasFocus(this);
@@ -366,7 +358,7 @@ void CGUIEditBox::draw()
     localClip.LowerRightCorner.X = std::min(localClip.LowerRightCorner.X, AbsoluteClippingRect.LowerRightCorner.X);
     localClip.LowerRightCorner.Y = std::min(localClip.LowerRightCorner.Y, AbsoluteClippingRect.LowerRightCorner.Y);
 
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (font) {
         if (font != LastBreakFont)
             breakText();

@@ -423,21 +423,26 @@ boost::intrusive_ptr<IGUITTFont> CGUIEnvironment::attachFont(const std::string& 
     return font;
 }
 
+boost::intrusive_ptr<CGUITTFace> CGUIEnvironment::findOrLoadFace(const std::string& key,
+                                                                 const std::function<bool(CGUITTFace&)>& load)
+{
+    for (const SFace& f : Faces)
+        if (f.name == key)
+            return f.face;
+    boost::intrusive_ptr<CGUITTFace> face(new (memory::EMH_DEFAULT) CGUITTFace());
+    if (!load(*face))
+        return nullptr;
+    Faces.push_back({key, face});
+    return face;
+}
+
 boost::intrusive_ptr<IGUITTFont> CGUIEnvironment::getTTFont(const char* fileName, unsigned pixelSize)
 {
     const std::string key = foldCase(fileName);
-    boost::intrusive_ptr<CGUITTFace> face;
-    for (const SFace& f : Faces)
-        if (f.name == key)
-            face = f.face;
-    if (!face) {
-        face = new (memory::EMH_DEFAULT) CGUITTFace();
-        // The folded name is the cache's key only: file systems tell capitals apart.
-        if (!face->load(fileName))
-            return nullptr;
-        Faces.push_back({key, face});
-    }
-    return attachFont(key, face, pixelSize);
+    // The folded name is the cache's key only: file systems tell capitals apart.
+    boost::intrusive_ptr<CGUITTFace> face =
+        findOrLoadFace(key, [fileName](CGUITTFace& f) { return fileName != nullptr && f.load(fileName); });
+    return face ? attachFont(key, face, pixelSize) : nullptr;
 }
 
 boost::intrusive_ptr<IGUITTFont> CGUIEnvironment::getTTFont(const boost::intrusive_ptr<io::IReadFile>& file,
@@ -446,17 +451,8 @@ boost::intrusive_ptr<IGUITTFont> CGUIEnvironment::getTTFont(const boost::intrusi
     if (!file)
         return nullptr;
     const std::string key = foldCase(file->getFileName());
-    boost::intrusive_ptr<CGUITTFace> face;
-    for (const SFace& f : Faces)
-        if (f.name == key)
-            face = f.face;
-    if (!face) {
-        face = new (memory::EMH_DEFAULT) CGUITTFace();
-        if (!face->load(file))
-            return nullptr;
-        Faces.push_back({key, face});
-    }
-    return attachFont(key, face, pixelSize);
+    boost::intrusive_ptr<CGUITTFace> face = findOrLoadFace(key, [&file](CGUITTFace& f) { return f.load(file); });
+    return face ? attachFont(key, face, pixelSize) : nullptr;
 }
 
 bool CGUIEnvironment::removeTTFont(const char* fileName, unsigned pixelSize)

@@ -52,7 +52,7 @@ core::rect<int> readRectangle(const wchar_t* text)
 
 } // namespace
 
-CGUIFont::CGUIFont(IGUIEnvironment* environment, const char* fileName) : Environment(environment)
+CGUIFont::CGUIFont(IGUIEnvironment* environment, const char* fileName)
 {
     if (environment == nullptr)
         return;

@@ -189,7 +189,11 @@ void CGUISkin::draw3DButtonPaneStandard(IGUIElement* element, const core::rect<i
     fillRect(r, Colors[EGDC_3D_DARK_SHADOW], clip);
     fillRect(R(x0, y0, x1 - 1, y1 - 1), Colors[EGDC_3D_HIGH_LIGHT], clip);
     fillRect(R(x0 + 1, y0 + 1, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
-    const core::rect<int> face = R(x0 + 1, y0 + 1, x1 - 2, y1 - 2);
+    drawButtonFace(R(x0 + 1, y0 + 1, x1 - 2, y1 - 2), clip);
+}
+
+void CGUISkin::drawButtonFace(const core::rect<int>& face, const core::rect<int>* clip)
+{
     const SColor f = Colors[EGDC_3D_FACE];
     if (UseGradient) {
         const SColor p = mix(f, Colors[EGDC_3D_DARK_SHADOW], kPressed);
@@ -207,14 +211,18 @@ void CGUISkin::draw3DButtonPanePressed(IGUIElement*, const core::rect<int>& r, c
     fillRect(r, Colors[EGDC_3D_HIGH_LIGHT], clip);
     fillRect(R(x0, y0, x1 - 1, y1 - 1), Colors[EGDC_3D_DARK_SHADOW], clip);
     fillRect(R(x0 + 1, y0 + 1, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
-    const core::rect<int> face = R(x0 + 2, y0 + 2, x1 - 1, y1 - 1);
-    const SColor f = Colors[EGDC_3D_FACE];
-    if (UseGradient) {
-        const SColor p = mix(f, Colors[EGDC_3D_DARK_SHADOW], kPressed);
-        gradientRect(face, f, f, p, p, clip);
-    } else {
-        fillRect(face, f, clip);
-    }
+    drawButtonFace(R(x0 + 2, y0 + 2, x1 - 1, y1 - 1), clip);
+}
+
+void CGUISkin::drawRaisedFrame(const core::rect<int>& r, const core::rect<int>* clip)
+{
+    const int x0 = r.UpperLeftCorner.X, y0 = r.UpperLeftCorner.Y, x1 = r.LowerRightCorner.X, y1 = r.LowerRightCorner.Y;
+    fillRect(R(x0, y0, x1, y0 + 1), Colors[EGDC_3D_HIGH_LIGHT], clip);
+    fillRect(R(x0, y0, x0 + 1, y1), Colors[EGDC_3D_HIGH_LIGHT], clip);
+    fillRect(R(x1 - 1, y0, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
+    fillRect(R(x1 - 2, y0 + 1, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
+    fillRect(R(x0, y1 - 1, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
+    fillRect(R(x0 + 1, y1 - 2, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
 }
 
 void CGUISkin::draw3DSunkenPane(IGUIElement*, SColor bgcolor, bool flat, bool fillBackGround, const core::rect<int>& r,
@@ -246,12 +254,7 @@ core::rect<int> CGUISkin::draw3DWindowBackground(IGUIElement*, bool drawTitleBar
     if (Driver == nullptr)
         return r;
     const int x0 = r.UpperLeftCorner.X, y0 = r.UpperLeftCorner.Y, x1 = r.LowerRightCorner.X, y1 = r.LowerRightCorner.Y;
-    fillRect(R(x0, y0, x1, y0 + 1), Colors[EGDC_3D_HIGH_LIGHT], clip);
-    fillRect(R(x0, y0, x0 + 1, y1), Colors[EGDC_3D_HIGH_LIGHT], clip);
-    fillRect(R(x1 - 1, y0, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
-    fillRect(R(x1 - 2, y0 + 1, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
-    fillRect(R(x0, y1 - 1, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
-    fillRect(R(x0 + 1, y1 - 2, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
+    drawRaisedFrame(r, clip);
 
     const core::rect<int> body = R(x0 + 1, y0 + 1, x1 - 2, y1 - 2);
     const SColor face = Colors[EGDC_3D_FACE];
@@ -291,12 +294,7 @@ void CGUISkin::draw3DMenuPane(IGUIElement* element, const core::rect<int>& r, co
         draw3DButtonPaneStandard(element, R(x0, y0 - 3, x1, y1), clip);
         return;
     }
-    fillRect(R(x0, y0, x1, y0 + 1), Colors[EGDC_3D_HIGH_LIGHT], clip);
-    fillRect(R(x0, y0, x0 + 1, y1), Colors[EGDC_3D_HIGH_LIGHT], clip);
-    fillRect(R(x1 - 1, y0, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
-    fillRect(R(x1 - 2, y0 + 1, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
-    fillRect(R(x0, y1 - 1, x1, y1), Colors[EGDC_3D_DARK_SHADOW], clip);
-    fillRect(R(x0 + 1, y1 - 2, x1 - 1, y1 - 1), Colors[EGDC_3D_SHADOW], clip);
+    drawRaisedFrame(r, clip);
     const core::rect<int> body = R(x0 + 1, y0 + 1, x1 - 2, y1 - 2);
     if (UseGradient)
         gradientRect(body, Colors[EGDC_3D_FACE], Colors[EGDC_3D_FACE], Colors[EGDC_3D_SHADOW], Colors[EGDC_3D_SHADOW],

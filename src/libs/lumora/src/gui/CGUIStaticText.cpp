@@ -15,14 +15,6 @@ CGUIStaticText::CGUIStaticText(const wchar_t* text, bool border, IGUIEnvironment
         BGColor = environment->getSkin()->getColor(EGDC_3D_FACE);
 }
 
-boost::intrusive_ptr<IGUIFont> CGUIStaticText::activeFont() const
-{
-    if (OverrideFont)
-        return OverrideFont;
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
-    return skin != nullptr ? skin->getFont(EGDF_DEFAULT) : nullptr;
-}
-
 int CGUIStaticText::lineHeight(IGUIFont& font) const
 {
     return font.getDimension(L"A").Height + font.getKerningHeight();
@@ -40,7 +32,7 @@ void CGUIStaticText::draw()
 {
     if (!isVisible())
         return;
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
+    IGUISkin* skin = getSkin();
     if (skin == nullptr)
         return;
     core::rect<int> frame = AbsoluteRect;
@@ -51,7 +43,7 @@ void CGUIStaticText::draw()
         frame.UpperLeftCorner.X += skin->getSize(EGDS_TEXT_DISTANCE_X);
     }
 
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!Text.empty() && font) {
         const video::SColor color = textColor();
         const int height = lineHeight(*font);
@@ -133,7 +125,7 @@ void CGUIStaticText::breakText()
     if (!WordWrap || Environment == nullptr || Environment->getSkin() == nullptr)
         return;
     BrokenText.clear();
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return;
     LastBreakFont = font;
@@ -197,8 +189,8 @@ void CGUIStaticText::breakText()
 
 int CGUIStaticText::getTextHeight() const
 {
-    IGUISkin* skin = Environment != nullptr ? Environment->getSkin() : nullptr;
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    IGUISkin* skin = getSkin();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (skin == nullptr || !font)
         return 0;
     const int height = lineHeight(*font);
@@ -207,7 +199,7 @@ int CGUIStaticText::getTextHeight() const
 
 int CGUIStaticText::getTextWidth() const
 {
-    boost::intrusive_ptr<IGUIFont> font = activeFont();
+    boost::intrusive_ptr<IGUIFont> font = getActiveFont(OverrideFont);
     if (!font)
         return 0;
     if (!WordWrap)

@@ -1,6 +1,9 @@
 #include "lumora/gui/IGUIElement.h"
 
 #include "lumora/core/getStrings.h"
+#include "lumora/gui/IGUIEnvironment.h"
+#include "lumora/gui/IGUIFont.h"
+#include "lumora/gui/IGUISkin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +83,19 @@ IGUIElement::~IGUIElement()
 bool IGUIElement::OnEvent(const vnf::CoreEvent& event)
 {
     return Parent != nullptr && Parent->OnEvent(event);
+}
+
+IGUISkin* IGUIElement::getSkin() const
+{
+    return Environment != nullptr ? Environment->getSkin() : nullptr;
+}
+
+boost::intrusive_ptr<IGUIFont> IGUIElement::getActiveFont(const boost::intrusive_ptr<IGUIFont>& overrideFont) const
+{
+    if (overrideFont)
+        return overrideFont;
+    IGUISkin* skin = getSkin();
+    return skin != nullptr ? skin->getFont(EGDF_DEFAULT) : nullptr;
 }
 
 bool IGUIElement::sendToParent(E_GUI_EVENT_TYPE kind, IGUIElement* other)

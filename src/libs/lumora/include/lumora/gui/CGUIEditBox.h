@@ -64,7 +64,6 @@ private:
     void setTextMarkers(int begin, int end);
     void resetBlink();
     void removeSelection();
-    boost::intrusive_ptr<IGUIFont> activeFont() const;
     bool hasSelection() const { return MarkBegin != MarkEnd; }
     int selectionLow() const { return std::min(MarkBegin, MarkEnd); }
     int selectionHigh() const { return std::max(MarkBegin, MarkEnd); }

@@ -16,6 +16,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ private:
     void loadBuiltInFont();
     void updateHoveredElement(core::vector2d<int> position);
     IGUIElement* parentOrRoot(IGUIElement* parent) { return parent != nullptr ? parent : Root.get(); }
+    // The cached face of that key, or a new one that load fills (null when it fails).
+    boost::intrusive_ptr<CGUITTFace> findOrLoadFace(const std::string& key,
+                                                    const std::function<bool(CGUITTFace&)>& load);
     boost::intrusive_ptr<IGUITTFont> attachFont(const std::string& key, const boost::intrusive_ptr<CGUITTFace>& face,
                                                 unsigned pixelSize);
     core::dimension2d<int> renderTargetSize() const;

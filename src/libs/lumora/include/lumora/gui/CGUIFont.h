@@ -60,7 +60,6 @@ private:
     std::map<wchar_t, int> CharacterMap;
     boost::intrusive_ptr<video::IVideoDriver> Driver;
     boost::intrusive_ptr<IGUISpriteBank> SpriteBank;
-    IGUIEnvironment* Environment;
     int FallbackArea = 0;
     int MaxHeight = 0;
     int KerningWidth = 0;

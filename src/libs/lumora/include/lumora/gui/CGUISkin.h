@@ -63,6 +63,11 @@ protected:
                               video::SColor lowerLeft, video::SColor lowerRight, const core::rect<int>* clip);
 
 private:
+    // The face of a button pane: a gradient towards the pressed face, or flat.
+    void drawButtonFace(const core::rect<int>& face, const core::rect<int>* clip);
+    // Light top and left lines, two-tone shadow on the right and at the bottom.
+    void drawRaisedFrame(const core::rect<int>& r, const core::rect<int>* clip);
+
     video::SColor Colors[EGDC_COUNT];
     int Sizes[EGDS_COUNT];
     unsigned Icons[EGDI_COUNT];

@@ -39,7 +39,6 @@ public:
 
 private:
     void breakText();
-    boost::intrusive_ptr<IGUIFont> activeFont() const;
     int lineHeight(IGUIFont& font) const;
     video::SColor textColor() const;
 

@@ -22,6 +22,8 @@
 namespace lumora::gui {
 
 class IGUIEnvironment;
+class IGUIFont;
+class IGUISkin;
 
 // An alignment attribute by its literal; upper left for a missing or unknown one.
 E_GUI_ALIGNMENT readAlignmentAttribute(io::IAttributes* in, const char* name);
@@ -96,6 +98,10 @@ public:
                         bool includeInvisible = false) const;
 
 protected:
+    // The environment's skin; null without an environment or a skin.
+    IGUISkin* getSkin() const;
+    // The override font when set, else the skin's default font.
+    boost::intrusive_ptr<IGUIFont> getActiveFont(const boost::intrusive_ptr<IGUIFont>& overrideFont) const;
     // Sends a GUI event to the parent; false without one.
     bool sendToParent(E_GUI_EVENT_TYPE kind, IGUIElement* other = nullptr);
     void storeScaleFractions(const core::rect<int>& r);
