@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace lumora;
@@ -82,6 +83,9 @@ TEST(GUIEnvironment, set_focus_sends_lost_then_focused_and_refusals_keep_the_foc
     b->Refuse = false;
     EXPECT_TRUE(w.Env->setFocus(b.get()));
     EXPECT_EQ(w.Env->getFocus(), b.get());
+    EXPECT_FALSE(w.Env->removeFocus(a.get())) << "a does not hold the focus and cannot take it from b";
+    EXPECT_EQ(w.Env->getFocus(), b.get());
+    EXPECT_EQ(std::count(b->Events.begin(), b->Events.end(), GUI_EVENT_FOCUS_LOST), 0);
     EXPECT_TRUE(w.Env->setFocus(w.Env->getRootGUIElement())) << "the root stands for no focus";
     EXPECT_EQ(w.Env->getFocus(), nullptr);
 }

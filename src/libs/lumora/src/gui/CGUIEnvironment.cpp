@@ -217,7 +217,11 @@ bool CGUIEnvironment::setFocus(IGUIElement* element)
 
 bool CGUIEnvironment::removeFocus(IGUIElement* element)
 {
-    if (Focus && Focus.get() == element) {
+    // Only the focused element gives the focus up: another element asking must not take it
+    // from the focus silently, without its focus-lost event.
+    if (Focus.get() != element)
+        return false;
+    if (Focus) {
         boost::intrusive_ptr<IGUIElement> old = Focus;
         CGUIEvent lost(old.get(), nullptr, GUI_EVENT_FOCUS_LOST);
         if (old->OnEvent(lost))
