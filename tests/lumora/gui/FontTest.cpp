@@ -257,3 +257,31 @@ TEST(GUITTFont, faces_from_memory_keep_their_bytes_and_bad_faces_fail)
     EXPECT_FALSE(detached->attach(nullptr, 12));
     EXPECT_EQ(detached->getDimension(L"abc").Width, 3 * 0) << "no face, no glyphs; advances from the size 0";
 }
+
+TEST(GUITTFont, border_glyphs_are_emboldened_copies_made_with_the_plain_ones)
+{
+    TTWorld w;
+    auto f = w.font(24);
+    ASSERT_TRUE(f);
+    f->getDimension(L"O");
+    for (const CGUITTGlyph& g : f->getBorderGlyphs())
+        EXPECT_FALSE(g.cached) << "no border, no border glyphs";
+    f->clearGlyphs();
+    ASSERT_TRUE(w.Env->removeTTFont(kDejaVu, 24));
+    auto g = w.font(24);
+    // Border sizes count in 1/64 pixel: 3 x 24 rounds to one pixel of emboldening.
+    g->setBorder(3, video::SColor(255, 255, 0, 0));
+    g->getDimension(L"O");
+    const CGUITTGlyph* plain = nullptr;
+    const CGUITTGlyph* border = nullptr;
+    for (std::size_t i = 0; i < g->getGlyphs().size(); ++i)
+        if (g->getGlyphs()[i].cached) {
+            plain = &g->getGlyphs()[i];
+            border = &g->getBorderGlyphs()[i];
+        }
+    ASSERT_TRUE(plain && border);
+    EXPECT_TRUE(border->cached);
+    EXPECT_EQ(border->borderSize, 72u);
+    EXPECT_GT(border->width, plain->width);
+    EXPECT_NE(border->texture, plain->texture) << "the border pass has its own texture";
+}

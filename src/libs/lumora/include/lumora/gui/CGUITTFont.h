@@ -93,6 +93,7 @@ public:
     int getHeightFromCharacter(unsigned code) const;
     unsigned getPixelSize() const { return Size; }
     const std::vector<CGUITTGlyph>& getGlyphs() const { return Glyphs; }
+    const std::vector<CGUITTGlyph>& getBorderGlyphs() const { return BorderGlyphs; }
 
 private:
     // The glyph index (0: none), making the glyph's textures on first use.

@@ -39,10 +39,11 @@ public:
                                bool vcenter = false)
     {
     }
-    virtual core::dimension2d<int> getDimension(const wchar_t* text) const = 0;
+    // Fonts that only draw (test fonts, for one) measure nothing.
+    virtual core::dimension2d<int> getDimension(const wchar_t* text) const { return core::dimension2d<int>(0, 0); }
     virtual core::dimension2d<int> getDimension(const char* text) const { return core::dimension2d<int>(0, 0); }
     // Index of the character under a pixel offset from the text's start; -1 past its end.
-    virtual int getCharacterFromPos(const wchar_t* text, int pixelX) const = 0;
+    virtual int getCharacterFromPos(const wchar_t* text, int pixelX) const { return -1; }
     virtual EGUI_FONT_TYPE getType() const { return EGFT_OS; }
     virtual void setKerningWidth(int kerning) {}
     virtual void setKerningHeight(int kerning) {}
