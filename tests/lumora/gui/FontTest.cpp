@@ -124,6 +124,17 @@ TEST_P(MarkedImageFont, red_corner_opens_and_blue_corner_closes_the_space_glyph)
 
 INSTANTIATE_TEST_SUITE_P(Depths, MarkedImageFont, ::testing::Values(32, 16));
 
+TEST(GUIFont, environment_loads_an_image_font_by_its_name_and_caches_it_folded)
+{
+    FontWorld w;
+    w.Data.Write("Marked.TGA", Tga(16, 16, 32, [](int x, int y) { return marker(x, y, {{0, 0}}, {{6, 12}}); }));
+    boost::intrusive_ptr<IGUIFont> font = w.Env->getFont("Marked.TGA");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getDimension(L" ").Width, 6);
+    EXPECT_EQ(w.Env->getFont("marked.tga"), font);
+    EXPECT_EQ(w.Env->getFont("MARKED.tga"), font);
+}
+
 TEST(GUIFont, unequal_marker_counts_load_with_a_warning_and_a_lone_lower_corner_fails)
 {
     FontWorld w;

@@ -388,7 +388,7 @@ boost::intrusive_ptr<IGUIFont> CGUIEnvironment::getFont(const char* fileName)
             std::wcscmp(xml->getAttributeValueSafe(L"type"), L"bitmap") == 0) {
             boost::intrusive_ptr<CGUIFont> bitmap(new (memory::EMH_DEFAULT) CGUIFont(this, key.c_str()));
             const std::string saved = FileSystem->getWorkingDirectory();
-            FileSystem->changeWorkingDirectoryTo(FileSystem->getFileDir(key).c_str());
+            FileSystem->changeWorkingDirectoryTo(FileSystem->getFileDir(fileName).c_str());
             const bool ok = bitmap->load(xml);
             FileSystem->changeWorkingDirectoryTo(saved.c_str());
             if (ok) {
@@ -405,7 +405,9 @@ boost::intrusive_ptr<IGUIFont> CGUIEnvironment::getFont(const char* fileName)
     }
     if (!font) {
         boost::intrusive_ptr<CGUIFont> bitmap(new (memory::EMH_DEFAULT) CGUIFont(this, key.c_str()));
-        if (!bitmap->load(key.c_str()))
+        // Opened by the name as given through this environment's file system: the folded name
+        // is the cache's key only.
+        if (!bitmap->load(FileSystem->createAndOpenFile(fileName)))
             return nullptr;
         font = bitmap;
     }
