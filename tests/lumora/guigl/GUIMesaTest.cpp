@@ -10,7 +10,7 @@
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUITTFont.h"
-#include "lumora/gui/IGUIEditBox.h"
+#include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/IGUIStaticText.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
@@ -55,6 +55,37 @@ std::string Tga(int w, int h, F pixel)
                              static_cast<char>(c[3])};
         }
     return t;
+}
+
+// Each layer blends over the one below with its alpha.
+Pixel over(Pixel below, SColor c)
+{
+    const float a = static_cast<float>(c.getAlpha()) / 255.0f;
+    const int channel[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()), static_cast<int>(c.getBlue())};
+    Pixel out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<int>(static_cast<float>(below[i]) + (channel[i] - below[i]) * a + 0.5f);
+    return out;
+}
+
+// The inside of an edit box's sunken pane over black: four frame layers, then the window colour.
+Pixel SunkenPaneInside(IGUISkin& skin)
+{
+    Pixel inside{0, 0, 0};
+    for (E_GUI_DEFAULT_COLOR layer :
+         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, EGDC_WINDOW})
+        inside = over(inside, skin.getColor(layer));
+    return inside;
+}
+
+vnf::KeyboardEvent Key(int raw, wchar_t c, int modifiers = 0)
+{
+    vnf::KeyboardEvent e;
+    e.type = vnf::IET_KEY_PRESSED;
+    e.keyCode = raw;
+    e.character = static_cast<int32_t>(c);
+    e.modifiers = modifiers;
+    return e;
 }
 
 class FileDevice : public IDevice {
@@ -216,35 +247,45 @@ TEST_F(GUIMesa, edit_box_draws_its_pane_text_and_selection_in_skin_colours)
     env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
     auto box = env->addEditBox(L"HH", {50, 400, 250, 430});
     env->setFocus(box.get());
-    auto selectAll = vnf::KeyboardEvent();
-    selectAll.type = vnf::IET_KEY_PRESSED;
-    selectAll.keyCode = 10;
-    selectAll.modifiers = 1;
-    env->OnEvent(selectAll);
+    env->OnEvent(Key(10, 0, 1));
     Draw();
-    const SColor window = env->getSkin()->getColor(EGDC_WINDOW);
     const SColor highlight = env->getSkin()->getColor(EGDC_HIGH_LIGHT);
-    // Each layer of the pane blends over the one below with its alpha.
-    const auto over = [](Pixel below, SColor c) {
-        const float a = static_cast<float>(c.getAlpha()) / 255.0f;
-        const int channel[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()),
-                                static_cast<int>(c.getBlue())};
-        Pixel out;
-        for (int i = 0; i < 3; ++i)
-            out[i] = static_cast<int>(static_cast<float>(below[i]) + (channel[i] - below[i]) * a + 0.5f);
-        return out;
-    };
     IGUISkin& skin = *env->getSkin();
-    Pixel inside{0, 0, 0};
-    for (E_GUI_DEFAULT_COLOR layer : {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW})
-        inside = over(inside, skin.getColor(layer));
-    inside = over(inside, window);
+    const Pixel inside = SunkenPaneInside(skin);
     EXPECT_TRUE(PixelIs(200, 415, inside, 4)) << "the sunken pane's inside";
-    // The frame is inset by 3; the text is centred on the full 30-pixel height: row 400 + 11.
-    const int penX = 53, penY = 400 + (30 - 7) / 2;
+    // The frame is inset by 3; the text is centred on the full 30-pixel height, scrolled up by
+    // one pixel to keep the 30-pixel line inside the 28-pixel frame.
+    const int penX = 53, penY = 400 + (30 - 7) / 2 - 1;
     EXPECT_TRUE(PixelIs(penX + 3, penY + 1, over(inside, highlight), 4)) << "selection between the H's stems";
     // Under the selection lies the text in its own colour, then the highlight.
     const Pixel text = over(over(over(inside, skin.getColor(EGDC_BUTTON_TEXT)), highlight),
                             skin.getColor(EGDC_HIGH_LIGHT_TEXT));
     EXPECT_TRUE(PixelIs(penX + 1, penY + 1, text, 4)) << "selected text in the highlight text colour";
+}
+
+TEST_F(GUIMesa, password_box_draws_its_mask_and_the_cursor_after_it)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    auto box = env->addEditBox(L"", {50, 450, 250, 480});
+    box->setPasswordBox(true);
+    env->setFocus(box.get());
+    for (wchar_t c : std::wstring(L"abcd"))
+        env->OnEvent(Key(70, c));
+    EXPECT_STREQ(box->getText(), L"abcd");
+    Draw();
+    IGUISkin& skin = *env->getSkin();
+    const Pixel inside = SunkenPaneInside(skin);
+    const Pixel ink = over(inside, skin.getColor(EGDC_BUTTON_TEXT));
+    // The line is as high as the box (30) but the frame inside the border only 28: keeping
+    // the line in view scrolls it up by one pixel.
+    const int penX = 53, penY = 450 + (30 - 7) / 2 - 1;
+    EXPECT_EQ(static_cast<CGUIEditBox&>(*box).getVScroll(), 1);
+    for (int k = 0; k < 4; ++k) {
+        // '*': the middle of its cell inked, the corners of the star's box empty.
+        EXPECT_TRUE(PixelIs(penX + 7 * k + 3, penY + 3, ink, 4)) << "mask " << k;
+        EXPECT_TRUE(PixelIs(penX + 7 * k + 1, penY + 1, inside, 4)) << "mask " << k;
+    }
+    // The cursor '_' (the bottom row of its cell) stands after the four mask characters.
+    EXPECT_TRUE(PixelIs(penX + 28 + 3, penY + 6, ink, 4));
+    EXPECT_TRUE(PixelIs(penX + 3, penY + 6, inside, 4)) << "no cursor under the first mask";
 }
