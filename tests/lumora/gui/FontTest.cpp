@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,6 +219,9 @@ TEST(GUITTFont, metrics_of_a_sixteen_pixel_face)
     EXPECT_EQ(f->getDimension("\xC3\xA9"), f->getDimension(L"\u00E9"));
     EXPECT_EQ(f->getCharacterFromPos("a\xC3\xA9z", f->getDimension(L"a\u00E9").Width + 1), 2);
     EXPECT_GT(f->getHeight(L"l"), f->getHeight(L"a"));
+    const float bearing = f->getVertBearingFactor();
+    EXPECT_TRUE(std::isfinite(bearing));
+    EXPECT_NE(bearing, 0.0f);
     EXPECT_EQ(f->getHeight(L""), 0);
 }
 

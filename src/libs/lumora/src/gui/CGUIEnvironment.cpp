@@ -387,7 +387,8 @@ boost::intrusive_ptr<IGUIFont> CGUIEnvironment::getFont(const char* fileName)
         if (xml->getNodeType() == io::EXNK_ELEMENT && std::wcscmp(xml->getNodeName(), L"font") == 0 &&
             std::wcscmp(xml->getAttributeValueSafe(L"type"), L"bitmap") == 0) {
             boost::intrusive_ptr<CGUIFont> bitmap(new (memory::EMH_DEFAULT) CGUIFont(this, key.c_str()));
-            const std::string saved = FileSystem->getWorkingDirectory();
+            const char* current = FileSystem->getWorkingDirectory();
+            const std::string saved = current != nullptr ? current : "";
             FileSystem->changeWorkingDirectoryTo(FileSystem->getFileDir(fileName).c_str());
             const bool ok = bitmap->load(xml);
             FileSystem->changeWorkingDirectoryTo(saved.c_str());

@@ -203,6 +203,24 @@ unsigned CGUITTFont::getGlyphByValue(unsigned code) const
     return index;
 }
 
+float CGUITTFont::getVertBearingFactor() const
+{
+    if (!Face || Face->Face == nullptr)
+        return 0.0f;
+    FT_Face f = Face->Face;
+    FT_Set_Pixel_Sizes(f, 0, Size);
+    if (FT_Load_Glyph(f, FT_Get_Char_Index(f, 'a'), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return 0.0f;
+    if ((f->face_flags & FT_FACE_FLAG_VERTICAL) != 0)
+        return 0.7f;
+    const float x = static_cast<float>(f->glyph->metrics.vertBearingX);
+    const float y = static_cast<float>(f->glyph->metrics.vertBearingY);
+    // Equal bearings would divide by zero: no shift then.
+    if (y == x)
+        return 1.0f;
+    return 1.0f + (-0.5f * y) / (y - x);
+}
+
 int CGUITTFont::getWidthFromCharacter(unsigned code) const
 {
     const unsigned index = getGlyphByValue(code);

@@ -89,6 +89,9 @@ public:
     void setSpaceWidth(int width) override { SpaceWidth = width; }
     int getSpaceWidth() const override { return SpaceWidth; }
 
+    // How far below the pen a vertical layout starts, from the metrics of the letter a: 0.7 for
+    // faces with vertical metrics, 0 when the glyph does not load.
+    float getVertBearingFactor() const;
     int getWidthFromCharacter(unsigned code) const;
     int getHeightFromCharacter(unsigned code) const;
     unsigned getPixelSize() const { return Size; }
