@@ -242,6 +242,31 @@ TEST_F(GUIMesa, bitmap_font_from_an_xml_description_draws_its_rectangles)
     EXPECT_TRUE(PixelIs(401, 56, {0, 0, 0}));
 }
 
+TEST_F(GUIMesa, bitmap_font_descriptions_with_bad_texture_numbers_fail_or_draw_nothing)
+{
+    data.Write("glyphs.tga", Tga(8, 8, [](int, int) { return std::array<int, 4>{255, 255, 255, 255}; }));
+    const auto write = [this](const char* name, const char* body) {
+        data.Write(name, std::string("<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n") + body + "</font>\n");
+    };
+    // A negative or huge texture index would ask for billions of empty slots.
+    write("negative.xml", "<Texture index=\"-1\" filename=\"glyphs.tga\"/>\n");
+    EXPECT_FALSE(env->getFont("negative.xml"));
+    write("huge.xml", "<Texture index=\"4294967295\" filename=\"glyphs.tga\"/>\n");
+    EXPECT_FALSE(env->getFont("huge.xml"));
+    // A glyph on a texture the font does not have is measured but draws nothing; the first
+    // definition of a character wins.
+    write("stray.xml", "<Texture index=\"0\" filename=\"glyphs.tga\"/>\n"
+                       "<c c=\"a\" r=\"0 0 4 4\" i=\"7\"/>\n<c c=\"a\" r=\"0 0 2 2\" i=\"0\"/>\n");
+    boost::intrusive_ptr<IGUIFont> font = env->getFont("stray.xml");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getDimension(L"a").Width, 4);
+    auto text = env->addStaticText(L"a", {600, 100, 700, 120}, false, false);
+    text->setOverrideFont(font);
+    text->setOverrideColor(SColor(255, 255, 255, 255));
+    Draw();
+    EXPECT_TRUE(PixelIs(601, 101, {0, 0, 0}));
+}
+
 TEST_F(GUIMesa, edit_box_draws_its_pane_text_and_selection_in_skin_colours)
 {
     env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));

@@ -5,6 +5,7 @@
 #include "lumora/os/Printer.h"
 #include "lumora/video/texture/CTextureManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -23,9 +24,10 @@ int readDecimal(const wchar_t* text)
     const std::string narrow = core::stringw2stringc(text);
     char* end = nullptr;
     const double v = std::strtod(narrow.c_str(), &end);
-    if (end == narrow.c_str() || !(v > -2147483648.0 && v < 2147483648.0))
+    if (end == narrow.c_str() || v != v)
         return 0;
-    return static_cast<int>(v);
+    // Out-of-range numbers saturate, so a huge texture index stays huge and is refused.
+    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 // Four unsigned numbers separated by runs of spaces and commas; any other character ends the
