@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace lumora;
 using namespace lumora::gui;
 
@@ -187,4 +189,36 @@ TEST(GUIElement, type_names)
     EXPECT_STREQ(a->getTypeName(), "unknown") << "the plain element has no name";
     EXPECT_STREQ(GUIElementTypeNames[EGUIET_STATIC_TEXT], "staticText");
     EXPECT_STREQ(GUIElementTypeNames[EGUIET_WINDOW], "window");
+}
+
+TEST(GUIElement, extreme_rectangles_from_a_file_are_kept_within_range)
+{
+    Ptr parent = make(nullptr, {0, 0, 400, 300});
+    Ptr a = make(parent.get(), {0, 0, 10, 10});
+    boost::intrusive_ptr<io::CAttributes> attributes(new io::CAttributes());
+    a->serializeAttributes(attributes.get(), nullptr);
+    attributes->setAttribute("Rect", core::rect<int>(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647));
+    attributes->setAttribute("MinSize", core::vector2d<int>(2147483647, 2147483647));
+    attributes->setAttribute("MaxSize", core::vector2d<int>(-5, 2147483647));
+    attributes->setAttribute("RightAlign", "center", GUIAlignmentNames);
+    a->deserializeAttributes(attributes.get(), nullptr);
+    parent->resize({0, 0, 2147483647, 300});
+    const core::rect<int> r = a->getRelativePosition();
+    EXPECT_LE(r.UpperLeftCorner.X, r.LowerRightCorner.X);
+    EXPECT_GE(r.getWidth(), 0);
+}
+
+TEST(GUIElement, deep_trees_of_far_off_elements_keep_their_screen_positions_in_range)
+{
+    Ptr root = make(nullptr, {0, 0, 400, 300});
+    IGUIElement* at = root.get();
+    std::vector<Ptr> chain;
+    for (int i = 0; i < 300; ++i) {
+        chain.push_back(make(at, {0, 0, 10, 10}));
+        chain.back()->resize({2147483647, 2147483647, 2147483647, 2147483647});
+        at = chain.back().get();
+    }
+    root->updateAbsolutePosition();
+    EXPECT_LE(at->getAbsolutePosition().UpperLeftCorner.X, 1 << 29);
+    EXPECT_EQ(root->getElementFromPoint({5, 5}), root.get());
 }

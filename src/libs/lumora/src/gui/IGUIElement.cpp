@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace lumora::gui {
 
@@ -19,6 +20,29 @@ const char* const GUIElementTypeNames[] = {
 const char* const GUIAlignmentNames[] = {"upperLeft", "lowerRight", "center", "scale", nullptr};
 
 namespace {
+
+// Element coordinates and sizes stay within this many pixels either way, so that layout
+// arithmetic on rectangles read from files cannot overflow.
+constexpr int kMaxCoordinate = 1 << 24;
+
+int clampCoordinate(int v)
+{
+    return std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+}
+
+int clampCoordinate(float v)
+{
+    // NaN goes to 0.
+    if (!(v == v))
+        return 0;
+    return static_cast<int>(std::clamp(v, static_cast<float>(-kMaxCoordinate), static_cast<float>(kMaxCoordinate)));
+}
+
+core::rect<int> clampRect(const core::rect<int>& r)
+{
+    return core::rect<int>(clampCoordinate(r.UpperLeftCorner.X), clampCoordinate(r.UpperLeftCorner.Y),
+                           clampCoordinate(r.LowerRightCorner.X), clampCoordinate(r.LowerRightCorner.Y));
+}
 
 // Clips r to c the way layout does: the far edges first, then the near ones, then a rectangle
 // turned inside out collapses onto its far edge.
@@ -34,11 +58,19 @@ void clipTo(core::rect<int>& r, const core::rect<int>& c)
         r.UpperLeftCorner.X = r.LowerRightCorner.X;
 }
 
-core::rect<int> moved(core::rect<int> r, const core::vector2d<int>& by)
+// Deep trees of far-off elements could carry screen positions past the integer range: they
+// stop at the edge of it instead.
+int offsetCoordinate(int v, int by)
 {
-    r.UpperLeftCorner += by;
-    r.LowerRightCorner += by;
-    return r;
+    constexpr std::int64_t kLimit = 1 << 29;
+    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(v) + by, -kLimit, kLimit));
+}
+
+core::rect<int> moved(const core::rect<int>& r, const core::vector2d<int>& by)
+{
+    return core::rect<int>(offsetCoordinate(r.UpperLeftCorner.X, by.X), offsetCoordinate(r.UpperLeftCorner.Y, by.Y),
+                           offsetCoordinate(r.LowerRightCorner.X, by.X),
+                           offsetCoordinate(r.LowerRightCorner.Y, by.Y));
 }
 
 int alignEdge(int edge, E_GUI_ALIGNMENT alignment, int delta, int parentSize, float scale)
@@ -49,7 +81,7 @@ int alignEdge(int edge, E_GUI_ALIGNMENT alignment, int delta, int parentSize, fl
     case EGUIA_CENTER:
         return edge + delta / 2;
     case EGUIA_SCALE:
-        return static_cast<int>(static_cast<float>(parentSize) * scale);
+        return clampCoordinate(static_cast<float>(parentSize) * scale);
     default:
         return edge;
     }
@@ -313,8 +345,9 @@ void IGUIElement::storeScaleFractions(const core::rect<int>& r)
         ScaleRect.LowerRightCorner.Y = fraction(r.LowerRightCorner.Y, h);
 }
 
-void IGUIElement::setRelativePosition(const core::rect<int>& r)
+void IGUIElement::setRelativePosition(const core::rect<int>& rectangle)
 {
+    const core::rect<int> r = clampRect(rectangle);
     storeScaleFractions(r);
     DesiredRect = r;
     updateAbsolutePosition();
@@ -326,10 +359,10 @@ void IGUIElement::setRelativePosition(const core::rect<float>& r)
         return;
     const float w = static_cast<float>(Parent->AbsoluteRect.getWidth());
     const float h = static_cast<float>(Parent->AbsoluteRect.getHeight());
-    DesiredRect = core::rect<int>(static_cast<int>(std::floor(w * r.UpperLeftCorner.X)),
-                                  static_cast<int>(std::floor(h * r.UpperLeftCorner.Y)),
-                                  static_cast<int>(std::floor(w * r.LowerRightCorner.X)),
-                                  static_cast<int>(std::floor(h * r.LowerRightCorner.Y)));
+    DesiredRect = core::rect<int>(clampCoordinate(std::floor(w * r.UpperLeftCorner.X)),
+                                  clampCoordinate(std::floor(h * r.UpperLeftCorner.Y)),
+                                  clampCoordinate(std::floor(w * r.LowerRightCorner.X)),
+                                  clampCoordinate(std::floor(h * r.LowerRightCorner.Y)));
     ScaleRect = r;
     updateAbsolutePosition();
 }
@@ -346,14 +379,16 @@ void IGUIElement::setAlignment(E_GUI_ALIGNMENT left, E_GUI_ALIGNMENT right, E_GU
 
 void IGUIElement::setMinSize(core::dimension2d<int> size)
 {
-    MinSize.Width = std::max(size.Width, 1);
-    MinSize.Height = std::max(size.Height, 1);
+    MinSize.Width = std::clamp(size.Width, 1, kMaxCoordinate);
+    MinSize.Height = std::clamp(size.Height, 1, kMaxCoordinate);
     updateAbsolutePosition();
 }
 
 void IGUIElement::setMaxSize(core::dimension2d<int> size)
 {
-    MaxSize = size;
+    // A negative limit means none, like 0.
+    MaxSize.Width = std::clamp(size.Width, 0, kMaxCoordinate);
+    MaxSize.Height = std::clamp(size.Height, 0, kMaxCoordinate);
     updateAbsolutePosition();
 }
 
