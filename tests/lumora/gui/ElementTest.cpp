@@ -201,7 +201,14 @@ TEST(GUIElement, extreme_rectangles_from_a_file_are_kept_within_range)
     attributes->setAttribute("MinSize", core::vector2d<int>(2147483647, 2147483647));
     attributes->setAttribute("MaxSize", core::vector2d<int>(-5, 2147483647));
     attributes->setAttribute("RightAlign", "center", GUIAlignmentNames);
+    attributes->setAttribute("TabStop", true);
+    attributes->setAttribute("TabOrder", 2147483647);
     a->deserializeAttributes(attributes.get(), nullptr);
+    parent->setTabGroup(true);
+    Ptr next = make(parent.get(), {0, 0, 1, 1});
+    next->setTabStop(true);
+    next->setTabOrder(-1);
+    EXPECT_GT(next->getTabOrder(), a->getTabOrder() - 1) << "no overflow past the largest order";
     parent->resize({0, 0, 2147483647, 300});
     const core::rect<int> r = a->getRelativePosition();
     EXPECT_LE(r.UpperLeftCorner.X, r.LowerRightCorner.X);

@@ -38,6 +38,8 @@ int clampCoordinate(float v)
     return static_cast<int>(std::clamp(v, static_cast<float>(-kMaxCoordinate), static_cast<float>(kMaxCoordinate)));
 }
 
+constexpr int kMaxTabOrder = 1 << 29;
+
 core::rect<int> clampRect(const core::rect<int>& r)
 {
     return core::rect<int>(clampCoordinate(r.UpperLeftCorner.X), clampCoordinate(r.UpperLeftCorner.Y),
@@ -403,7 +405,8 @@ IGUIElement* IGUIElement::getTabGroup()
 void IGUIElement::setTabOrder(int index)
 {
     if (index >= 0) {
-        TabOrder = index;
+        // Orders stay below the search's wrap-around value, so one more never overflows.
+        TabOrder = std::min(index, kMaxTabOrder);
         return;
     }
     TabOrder = 0;
@@ -418,13 +421,13 @@ void IGUIElement::setTabOrder(int index)
     IGUIElement* closest = nullptr;
     start->getNextElement(-1, true, TabGroup, first, closest, true);
     if (first != nullptr)
-        TabOrder = first->TabOrder + 1;
+        TabOrder = std::min(first->TabOrder + 1, kMaxTabOrder);
 }
 
 bool IGUIElement::getNextElement(int startOrder, bool reverse, bool group, IGUIElement*& first,
                                  IGUIElement*& closest, bool includeInvisible) const
 {
-    int wanted = startOrder + (reverse ? -1 : 1);
+    std::int64_t wanted = static_cast<std::int64_t>(startOrder) + (reverse ? -1 : 1);
     if (wanted == -2)
         wanted = 1073741824;
     for (const auto& c : Children) {
@@ -490,7 +493,7 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     setEnabled(in->getBool("Enabled"));
     TabStop = in->getBool("TabStop");
     TabGroup = in->getBool("TabGroup");
-    TabOrder = in->getInt("TabOrder");
+    TabOrder = std::clamp(in->getInt("TabOrder"), -1, kMaxTabOrder);
     const core::vector2d<int> maxSize = in->getVector2di("MaxSize");
     setMaxSize(core::dimension2d<int>(maxSize.X, maxSize.Y));
     const core::vector2d<int> minSize = in->getVector2di("MinSize");
