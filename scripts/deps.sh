@@ -12,6 +12,7 @@ packages=(
   libglu1-mesa-dev libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   libasound2-dev xvfb xdotool
+  fonts-dejavu-core
 )
 
 missing=()

@@ -9,6 +9,8 @@
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/CSkyBoxSceneNode.h"
 #include "lumora/scene/CTerrainSceneNode.h"
+#include "lumora/gui/IGUIEnvironment.h"
+#include "lumora/gui/IGUIFont.h"
 #include "lumora/scene/CTextSceneNode.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
@@ -65,12 +67,15 @@ boost::intrusive_ptr<ISceneNode> CDefaultSceneNodeFactory::addSceneNode(E_SCENE_
                                                             core::vector3df(0.0f, 0.0f, 100.0f), false);
         node = camera;
         break;
-    case ESNT_TEXT:
+    case ESNT_TEXT: {
         // The scene manager has no collision manager to project with yet: the node draws
-        // once it is given one and a font.
-        node = new (memory::EMH_DEFAULT) CTextSceneNode(-1, nullptr, nullptr, core::vector3df(0.0f, 0.0f, 0.0f),
-                                                        L"example", video::SColor(0x64FFFFFFu));
+        // once it is given one. Its font is the GUI's built-in font when there is a GUI.
+        gui::IGUIEnvironment* gui = Manager ? Manager->getGUIEnvironment() : nullptr;
+        node = new (memory::EMH_DEFAULT) CTextSceneNode(-1, gui ? gui->getBuiltInFont() : nullptr, nullptr,
+                                                        core::vector3df(0.0f, 0.0f, 0.0f), L"example",
+                                                        video::SColor(0x64FFFFFFu));
         break;
+    }
     case ESNT_TERRAIN:
         node = new (memory::EMH_DEFAULT)
             CTerrainSceneNode(FileSystem, -1, 4, 17, ETPS_17, core::vector3df(0.0f, 0.0f, 0.0f),

@@ -1,14 +1,27 @@
 #pragma once
-// The root of the engine's widget toolkit. It takes the framework's key and mouse events: the
-// device lists it with the event manager while both exist.
+// The root of the engine's widget toolkit: it keeps the focus and the hovered element, routes
+// the framework's key and mouse events, draws the tree, creates elements, owns the skin and
+// caches fonts and sprite banks by file name. The device lists it with the event manager
+// while both exist.
 #include "lumora/core/IReferenceCounted.h"
+#include "lumora/core/rect.h"
+#include "lumora/gui/EGUIElementTypes.h"
+#include "lumora/gui/IGUISkin.h"
 #include "vnf/events/EventReceiver.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 namespace lumora {
 class IOSOperator;
 namespace io {
 class IFileSystem;
-}
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+template <class TChar, class TBase>
+class ILumoraXMLReader;
+using IXMLReader = ILumoraXMLReader<wchar_t, IReferenceCounted>;
+} // namespace io
 namespace video {
 class IVideoDriver;
 }
@@ -16,11 +29,60 @@ class IVideoDriver;
 
 namespace lumora::gui {
 
+class IGUIElement;
+class IGUIElementFactory;
+class IGUIFont;
+class IGUITTFont;
+class IGUISpriteBank;
+class IGUIStaticText;
+class IGUIEditBox;
+
 class IGUIEnvironment : public IReferenceCounted, public vnf::EventReceiver {
 public:
+    virtual void drawAll() = 0;
+    // False when the element already has the focus or either side refused the change.
+    virtual bool setFocus(IGUIElement* element) = 0;
+    virtual IGUIElement* getFocus() const = 0;
+    virtual bool removeFocus(IGUIElement* element) = 0;
+    virtual bool hasFocus(const IGUIElement* element) const = 0;
     virtual video::IVideoDriver* getVideoDriver() const = 0;
     virtual io::IFileSystem* getFileSystem() const = 0;
     virtual IOSOperator* getOSOperator() const = 0;
+    virtual void clear() = 0;
+    virtual IGUISkin* getSkin() const = 0;
+    virtual void setSkin(const boost::intrusive_ptr<IGUISkin>& skin) = 0;
+    virtual boost::intrusive_ptr<IGUISkin> createSkin(E_GUI_SKIN_TYPE type) = 0;
+    virtual IGUIElement* getElementById(int id, IGUIElement* start = nullptr) = 0;
+    virtual IGUIElement* getElementByName(const char* name, IGUIElement* start = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUIFont> getFont(const char* fileName) = 0;
+    virtual boost::intrusive_ptr<IGUITTFont> getTTFont(const char* fileName, unsigned pixelSize) = 0;
+    virtual boost::intrusive_ptr<IGUITTFont> getTTFont(const boost::intrusive_ptr<io::IReadFile>& file,
+                                                       unsigned pixelSize) = 0;
+    virtual bool removeTTFont(const char* fileName, unsigned pixelSize) = 0;
+    virtual bool removeTTFontFace(const char* fileName) = 0;
+    virtual boost::intrusive_ptr<IGUIFont> getBuiltInFont() const = 0;
+    virtual boost::intrusive_ptr<IGUISpriteBank> getSpriteBank(const char* fileName) = 0;
+    // Null when a bank of that name exists.
+    virtual boost::intrusive_ptr<IGUISpriteBank> addEmptySpriteBank(const char* name) = 0;
+    virtual IGUIElement* getRootGUIElement() = 0;
+    virtual boost::intrusive_ptr<IGUIStaticText> addStaticText(const wchar_t* text, const core::rect<int>& rectangle,
+                                                               bool border = false, bool wordWrap = true,
+                                                               IGUIElement* parent = nullptr, int id = -1,
+                                                               bool fillBackground = false) = 0;
+    virtual boost::intrusive_ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int>& rectangle,
+                                                         bool border = true, IGUIElement* parent = nullptr,
+                                                         int id = -1) = 0;
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
+    virtual int getRegisteredGUIElementFactoryCount() const = 0;
+    virtual IGUIElementFactory* getGUIElementFactory(int index) const = 0;
+    virtual boost::intrusive_ptr<IGUIElement> addGUIElement(const char* typeName, IGUIElement* parent = nullptr) = 0;
+    virtual bool saveGUI(const char* fileName, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(const boost::intrusive_ptr<io::IWriteFile>& file, IGUIElement* start = nullptr) = 0;
+    virtual bool loadGUI(const char* fileName, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(const boost::intrusive_ptr<io::IReadFile>& file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* element) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
 };
 
 } // namespace lumora::gui

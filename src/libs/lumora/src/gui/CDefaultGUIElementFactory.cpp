@@ -1,0 +1,53 @@
+#include "lumora/gui/CDefaultGUIElementFactory.h"
+
+#include "lumora/gui/IGUIEditBox.h"
+#include "lumora/gui/IGUIEnvironment.h"
+#include "lumora/gui/IGUIStaticText.h"
+
+#include <cstring>
+
+namespace lumora::gui {
+
+E_GUI_ELEMENT_TYPE CDefaultGUIElementFactory::getTypeFromName(const char* name)
+{
+    for (int i = 0; name != nullptr && GUIElementTypeNames[i] != nullptr; ++i)
+        if (std::strcmp(name, GUIElementTypeNames[i]) == 0)
+            return static_cast<E_GUI_ELEMENT_TYPE>(i);
+    return EGUIET_ELEMENT;
+}
+
+boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(const char* typeName, IGUIElement* parent)
+{
+    return addGUIElement(getTypeFromName(typeName), parent);
+}
+
+boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI_ELEMENT_TYPE type,
+                                                                           IGUIElement* parent)
+{
+    const core::rect<int> r(0, 0, 100, 100);
+    switch (type) {
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, r, true, parent, -1);
+    case EGUIET_STATIC_TEXT:
+        return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
+    default:
+        return nullptr;
+    }
+}
+
+E_GUI_ELEMENT_TYPE CDefaultGUIElementFactory::getCreateableGUIElementType(int index) const
+{
+    return index >= 0 && index < EGUIET_COUNT ? static_cast<E_GUI_ELEMENT_TYPE>(index) : EGUIET_ELEMENT;
+}
+
+const char* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(int index) const
+{
+    return index >= 0 && index < EGUIET_COUNT ? GUIElementTypeNames[index] : nullptr;
+}
+
+const char* CDefaultGUIElementFactory::getCreateableGUIElementTypeName(E_GUI_ELEMENT_TYPE type) const
+{
+    return getCreateableGUIElementTypeName(static_cast<int>(type));
+}
+
+} // namespace lumora::gui

@@ -1,0 +1,132 @@
+#include "GUITestSupport.h"
+
+#include "lumora/core/stringConversions.h"
+#include "lumora/gui/CDefaultGUIElementFactory.h"
+#include "lumora/gui/CGUIEditBox.h"
+#include "lumora/gui/CGUIStaticText.h"
+#include "lumora/io/CMemoryReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace lumora;
+using namespace lumora::gui;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every attribute of the element and its saved children, as text, for comparing trees.
+std::wstring describe(io::IFileSystem& fs, IGUIElement* e)
+{
+    std::wstring out = core::stringc2stringw(e->getTypeName()) + L"{";
+    auto attributes = fs.createEmptyAttributes(nullptr);
+    e->serializeAttributes(attributes.get(), nullptr);
+    for (int i = 0; i < attributes->getAttributeCount(); ++i)
+        out += core::stringc2stringw(attributes->getAttributeName(i)) + L"=" + attributes->getStringW(i) + L";";
+    for (const auto& child : e->getChildren())
+        if (!child->isSubElement())
+            out += describe(fs, child.get());
+    return out + L"}";
+}
+
+} // namespace
+
+TEST(GUIFactory, creates_by_exact_type_name)
+{
+    guitest::GUIWorld w;
+    EXPECT_EQ(CDefaultGUIElementFactory::getTypeFromName("Button"), EGUIET_ELEMENT);
+    EXPECT_EQ(CDefaultGUIElementFactory::getTypeFromName("staticText"), EGUIET_STATIC_TEXT);
+    IGUIElementFactory* f = w.Env->getDefaultGUIElementFactory();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getCreatableGUIElementTypeCount(), 22);
+    EXPECT_EQ(f->getCreateableGUIElementType(30), EGUIET_ELEMENT);
+    EXPECT_EQ(f->getCreateableGUIElementTypeName(30), nullptr);
+    EXPECT_STREQ(f->getCreateableGUIElementTypeName(EGUIET_EDIT_BOX), "editBox");
+    EXPECT_FALSE(w.Env->addGUIElement("Button"));
+    auto text = w.Env->addGUIElement("staticText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->getRelativePosition(), core::rect<int>(0, 0, 100, 100));
+    EXPECT_EQ(text->getParent(), w.Env->getRootGUIElement());
+    EXPECT_EQ(w.Env->getGUIElementFactory(1), nullptr);
+}
+
+TEST(GUIFiles, save_and_load_give_back_the_same_tree_in_utf32)
+{
+    guitest::GUIWorld w;
+    w.Env->getSkin()->setColor(EGDC_WINDOW, video::SColor(255, 1, 2, 3));
+    auto outer = w.Env->addStaticText(L"caption \u00E9\u20AC", {10, 20, 200, 60}, true, true);
+    outer->setName("outer");
+    outer->setTextAlignment(EGUIA_CENTER, EGUIA_LOWERRIGHT);
+    auto box = w.Env->addEditBox(L"typed", {5, 5, 90, 25}, true, outer.get(), 17);
+    box->setMax(12);
+    box->setMultiLine(true);
+    const std::wstring before = describe(*w.Fs, w.Env->getRootGUIElement());
+
+    ASSERT_TRUE(w.Env->saveGUI("gui.xml"));
+    const std::string bytes = readAll(w.Data.Path() + "/gui.xml");
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE\x00\x00", 4)) << "UTF-32 with a byte-order mark";
+
+    w.Env->clear();
+    w.Env->setSkin(w.Env->createSkin(EGST_BURNING_SKIN));
+    ASSERT_TRUE(w.Env->loadGUI("gui.xml"));
+    EXPECT_EQ(w.Env->getSkin()->getType(), EGST_WINDOWS_METALLIC) << "the file's skin type replaces the skin";
+    EXPECT_EQ(w.Env->getSkin()->getColor(EGDC_WINDOW), video::SColor(255, 1, 2, 3));
+    EXPECT_EQ(describe(*w.Fs, w.Env->getRootGUIElement()), before);
+    auto* loaded = static_cast<CGUIEditBox*>(w.Env->getElementById(17));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->getText(), L"typed");
+    EXPECT_EQ(loaded->getParent(), w.Env->getElementByName("outer"));
+}
+
+TEST(GUIFiles, without_a_skin_the_elements_follow_the_header_and_load_under_the_root)
+{
+    guitest::GUIWorld w;
+    w.Env->setSkin(nullptr);
+    w.Env->addStaticText(L"alone", {0, 0, 50, 20});
+    ASSERT_TRUE(w.Env->saveGUI("plain.xml"));
+    w.Env->clear();
+    ASSERT_TRUE(w.Env->loadGUI("plain.xml"));
+    ASSERT_EQ(w.Env->getRootGUIElement()->getChildren().size(), 1u);
+    EXPECT_STREQ(w.Env->getRootGUIElement()->getChildren().front()->getText(), L"alone");
+    ASSERT_TRUE(w.Env->loadGUI("plain.xml"));
+    EXPECT_EQ(w.Env->getRootGUIElement()->getChildren().size(), 2u) << "loading twice creates twice";
+}
+
+TEST(GUIFiles, unknown_types_and_tags_are_skipped_and_their_children_go_under_the_root)
+{
+    guitest::GUIWorld w;
+    const char* text = "<?xml version=\"1.0\"?>\n<lumora_gui>\n<element type=\"gadget\">\n"
+                       "<attributes><int name=\"Id\" value=\"5\"/></attributes>\n<other/>\n"
+                       "<element type=\"staticText\"><attributes><int name=\"Id\" value=\"6\"/></attributes>"
+                       "</element>\n</element>\n</lumora_gui>\n";
+    w.Data.Write("odd.xml", text);
+    ASSERT_TRUE(w.Env->loadGUI("odd.xml"));
+    EXPECT_EQ(w.Env->getElementById(5), nullptr);
+    IGUIElement* six = w.Env->getElementById(6);
+    ASSERT_NE(six, nullptr);
+    EXPECT_EQ(six->getParent(), w.Env->getRootGUIElement());
+}
+
+TEST(GUIFiles, missing_and_garbage_files_fail_without_harm)
+{
+    guitest::GUIWorld w;
+    EXPECT_FALSE(w.Env->loadGUI("absent.xml"));
+    EXPECT_FALSE(w.Env->loadGUI(boost::intrusive_ptr<io::IReadFile>()));
+    w.Data.Write("junk.xml", std::string("\xFF\xFE\x00\x00<\x00\x00\x00", 8));
+    w.Env->loadGUI("junk.xml");
+    std::string deep;
+    for (int i = 0; i < 2000; ++i)
+        deep += "<element type=\"staticText\">";
+    w.Data.Write("deep.xml", deep);
+    w.Env->loadGUI("deep.xml");
+    SUCCEED();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Pieces the GUI tests share: a null driver whose screen has a size, an OS operator with a
+// clipboard of its own, an environment over both with a data folder behind its file system,
+// and builders of framework input events.
+#include "lumora/core/IOSOperator.h"
+#include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/io/DataFolder.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "vnf/events/CoreEvent.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+
+namespace guitest {
+
+class ScreenDriver : public lumora::video::CNullDriver {
+public:
+    explicit ScreenDriver(lumora::core::dimension2d<int> size) : CNullDriver(static_cast<lumora::IDevice*>(nullptr))
+    {
+        resize(size);
+    }
+    void resize(lumora::core::dimension2d<int> size)
+    {
+        popRenderTarget();
+        pushRenderTarget(
+            boost::intrusive_ptr<lumora::video::IRenderTarget>(new CFramebuffer(this, size, lumora::video::EAAS_NONE)));
+    }
+};
+
+class ClipboardOperator : public lumora::IOSOperator {
+public:
+    wchar_t const* getOperationSystemVersion() const override { return L"test"; }
+    void copyToClipboard(char const* text) const override
+    {
+        Clipboard = text != nullptr ? text : "";
+        ++Copies;
+    }
+    char const* getTextFromClipboard() const override { return Clipboard.c_str(); }
+    bool getProcessorSpeedMHz(unsigned int*) const override { return false; }
+    bool getSystemMemory(unsigned int*, unsigned int*) const override { return false; }
+
+    mutable std::string Clipboard;
+    mutable int Copies = 0;
+};
+
+// An environment on a 640 x 480 null screen.
+struct GUIWorld {
+    GUIWorld()
+        : Driver(new ScreenDriver(lumora::core::dimension2d<int>(640, 480))),
+          Fs(new lumora::io::CVnfFileSystem(Data.Fs())), Operator(new ClipboardOperator()),
+          Env(new lumora::gui::CGUIEnvironment(Fs, Driver, Operator))
+    {
+    }
+
+    iotest::DataFolder Data;
+    boost::intrusive_ptr<ScreenDriver> Driver;
+    boost::intrusive_ptr<lumora::io::IFileSystem> Fs;
+    boost::intrusive_ptr<ClipboardOperator> Operator;
+    boost::intrusive_ptr<lumora::gui::CGUIEnvironment> Env;
+};
+
+inline vnf::MouseEvent mouse(int type, int x, int y, int button = 0)
+{
+    vnf::MouseEvent e;
+    e.type = static_cast<uint16_t>(type);
+    e.button = button;
+    e.position = vnf::Point<short>(static_cast<short>(x), static_cast<short>(y));
+    return e;
+}
+
+inline vnf::KeyboardEvent key(int rawKey, wchar_t character = 0, int modifiers = 0, bool pressed = true)
+{
+    vnf::KeyboardEvent e;
+    e.type = static_cast<uint16_t>(pressed ? vnf::IET_KEY_PRESSED : vnf::IET_KEY_RELEASED);
+    e.keyCode = rawKey;
+    e.character = static_cast<int32_t>(character);
+    e.modifiers = modifiers;
+    return e;
+}
+
+} // namespace guitest

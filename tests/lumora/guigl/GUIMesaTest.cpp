@@ -1,0 +1,316 @@
+// The GUI drawn on a real OpenGL ES 2.0 implementation (Mesa on a pbuffer), read back: static
+// texts in the built-in bitmap font, in a bitmap font from an XML description and in DejaVu
+// Sans through FreeType, each glyph's ink where the test computes it, in the text's colour;
+// backgrounds and the edit box's sunken pane in the skin's colours.
+#include "support/GLTestContext.h"
+#include "support/MesaPixels.h"
+
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/Init.h"
+#include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/CGUIFont.h"
+#include "lumora/gui/CGUITTFont.h"
+#include "lumora/gui/CGUIEditBox.h"
+#include "lumora/gui/IGUIStaticText.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/io/DataFolder.h"
+#include "lumora/video/driver/C2DDriver.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "vntools/LsdbDefaultEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+using namespace lumora;
+using namespace lumora::gui;
+using video::SColor;
+
+namespace {
+
+using vntest::Pixel;
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
+{
+    return vntest::ScreenPixelIs(x, y, want, tolerance);
+}
+
+// A w x h uncompressed 32-bit TGA, top row first, from a pixel function (red, green, blue, alpha).
+template <class F>
+std::string Tga(int w, int h, F pixel)
+{
+    std::string t(18, '\0');
+    t[2] = 2;
+    t[12] = static_cast<char>(w);
+    t[14] = static_cast<char>(h);
+    t[16] = 32;
+    t[17] = 0x28;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<int, 4> c = pixel(x, y);
+            t += std::string{static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0]),
+                             static_cast<char>(c[3])};
+        }
+    return t;
+}
+
+// Each layer blends over the one below with its alpha.
+Pixel over(Pixel below, SColor c)
+{
+    const float a = static_cast<float>(c.getAlpha()) / 255.0f;
+    const int channel[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()), static_cast<int>(c.getBlue())};
+    Pixel out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<int>(static_cast<float>(below[i]) + (channel[i] - below[i]) * a + 0.5f);
+    return out;
+}
+
+// The inside of an edit box's sunken pane over black: four frame layers, then the window colour.
+Pixel SunkenPaneInside(IGUISkin& skin)
+{
+    Pixel inside{0, 0, 0};
+    for (E_GUI_DEFAULT_COLOR layer :
+         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, EGDC_WINDOW})
+        inside = over(inside, skin.getColor(layer));
+    return inside;
+}
+
+vnf::KeyboardEvent Key(int raw, wchar_t c, int modifiers = 0)
+{
+    vnf::KeyboardEvent e;
+    e.type = vnf::IET_KEY_PRESSED;
+    e.keyCode = raw;
+    e.character = static_cast<int32_t>(c);
+    e.modifiers = modifiers;
+    return e;
+}
+
+class FileDevice : public IDevice {
+public:
+    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
+    static SCreationParameters Parameters()
+    {
+        SCreationParameters p;
+        p.windowWidth = 1024;
+        p.windowHeight = 600;
+        return p;
+    }
+    void attach(const boost::intrusive_ptr<video::IVideoDriver>& driver)
+    {
+        VideoDriver = driver;
+        TwoDDriver = new video::C2DDriver(driver);
+    }
+};
+
+class GUIMesa : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lumora::init();
+        if (!context.Ready())
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(data.Path()));
+        fs = new io::CVnfFileSystem(data.Fs());
+        device = new FileDevice(fs.get());
+        cache = new collada::CResFileManager(device.get());
+        driver = video::createOpenGLES2Driver(device.get());
+        ASSERT_TRUE(driver);
+        device->attach(driver);
+        env = new CGUIEnvironment(fs, driver, nullptr);
+    }
+    void TearDown() override
+    {
+        env.reset();
+        driver.reset();
+        device.reset();
+        cache.reset();
+        lumora::exit();
+    }
+    void Draw()
+    {
+        driver->setClearColor(SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
+        driver->beginScene2D();
+        env->drawAll();
+        driver->endScene2D();
+        driver->endScene();
+    }
+
+    vntest::GLTestContext context;
+    iotest::DataFolder data;
+    boost::intrusive_ptr<io::CVnfFileSystem> fs;
+    boost::intrusive_ptr<FileDevice> device;
+    boost::intrusive_ptr<collada::CResFileManager> cache;
+    boost::intrusive_ptr<video::COpenGLES2Driver> driver;
+    boost::intrusive_ptr<CGUIEnvironment> env;
+};
+
+} // namespace
+
+TEST_F(GUIMesa, static_text_in_the_built_in_font_reads_back_glyph_by_glyph)
+{
+    ASSERT_TRUE(env->getBuiltInFont());
+    auto text = env->addStaticText(L"HI", {100, 100, 300, 120}, false, false);
+    text->setOverrideColor(SColor(255, 255, 0, 0));
+    Draw();
+    const Pixel red{255, 0, 0}, black{0, 0, 0};
+    // 'H': columns 1 and 5 of its 7 x 7 cell inked top to bottom, the bar across row 3.
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_TRUE(PixelIs(101, 100 + row, red));
+        EXPECT_TRUE(PixelIs(105, 100 + row, red));
+    }
+    EXPECT_TRUE(PixelIs(103, 103, red));
+    EXPECT_TRUE(PixelIs(103, 101, black));
+    EXPECT_TRUE(PixelIs(100, 103, black)) << "the cell's empty first column";
+    // 'I' follows 7 pixels on: its stem is column 3, its serifs rows 0 and 6 from column 2 to 4.
+    EXPECT_TRUE(PixelIs(110, 103, red));
+    EXPECT_TRUE(PixelIs(109, 100, red));
+    EXPECT_TRUE(PixelIs(109, 103, black));
+    EXPECT_TRUE(PixelIs(101, 108, black)) << "nothing below the line";
+}
+
+TEST_F(GUIMesa, background_border_and_alignment_of_static_text)
+{
+    auto text = env->addStaticText(L"H", {200, 200, 260, 240}, true, false, nullptr, -1, true);
+    text->setBackgroundColor(SColor(255, 0, 0, 160));
+    text->setOverrideColor(SColor(255, 255, 255, 0));
+    text->setTextAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT);
+    Draw();
+    EXPECT_TRUE(PixelIs(230, 210, {0, 0, 160})) << "the background";
+    // Right-aligned: the 7-pixel cell ends at the right edge; bottom-aligned: 7 rows above it.
+    EXPECT_TRUE(PixelIs(260 - 7 + 1, 240 - 7 + 2, {255, 255, 0}));
+    EXPECT_TRUE(PixelIs(260 - 7 + 5, 240 - 7 + 6, {255, 255, 0}));
+}
+
+TEST_F(GUIMesa, static_text_in_dejavu_through_freetype)
+{
+    boost::intrusive_ptr<IGUITTFont> font = env->getTTFont(kDejaVu, 32);
+    ASSERT_TRUE(font) << "fonts-dejavu-core provides " << kDejaVu;
+    auto text = env->addStaticText(L"I", {300, 300, 500, 360}, false, false);
+    text->setOverrideFont(font);
+    text->setOverrideColor(SColor(255, 0, 255, 0));
+    Draw();
+    auto* tt = static_cast<CGUITTFont*>(font.get());
+    const CGUITTGlyph* glyph = nullptr;
+    for (const CGUITTGlyph& g : tt->getGlyphs())
+        if (g.cached)
+            glyph = &g;
+    ASSERT_NE(glyph, nullptr);
+    ASSERT_GT(glyph->width, 0);
+    // The bitmap's top-left corner lands at the pen plus (left, size - top).
+    const int x0 = 300 + glyph->left;
+    const int y0 = 300 + 32 - glyph->top;
+    EXPECT_TRUE(PixelIs(x0 + glyph->width / 2, y0 + glyph->height / 2, {0, 255, 0}, 8)) << "the middle of the stem";
+    EXPECT_TRUE(PixelIs(x0 - 2, y0 + glyph->height / 2, {0, 0, 0}));
+    EXPECT_TRUE(PixelIs(x0 + glyph->width / 2, y0 + glyph->height + 2, {0, 0, 0})) << "below the baseline";
+    EXPECT_EQ(font->getDimension(L"I").Height, 32);
+    EXPECT_EQ(font->getDimension(L"I").Width, glyph->left + glyph->width);
+}
+
+TEST_F(GUIMesa, bitmap_font_from_an_xml_description_draws_its_rectangles)
+{
+    // One 8 x 8 texture: a white 4 x 6 block at (2, 1) for 'x'.
+    data.Write("glyphs.tga", Tga(8, 8, [](int x, int y) {
+                   const bool ink = x >= 2 && x < 6 && y >= 1 && y < 7;
+                   return std::array<int, 4>{255, 255, 255, ink ? 255 : 0};
+               }));
+    const std::wstring xml = L"<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n"
+                             L"<Texture index=\"0\" filename=\"glyphs.tga\" hasAlpha=\"true\"/>\n"
+                             L"<c c=\"x\" r=\"2,1, 6 7\" u=\"1\" o=\"2\" i=\"0\"/>\n"
+                             L"<c c=\" \" r=\"0 0 3 7\"/>\n</font>\n";
+    std::string utf8;
+    for (wchar_t c : xml)
+        utf8 += static_cast<char>(c);
+    data.Write("small.xml", utf8);
+    boost::intrusive_ptr<IGUIFont> font = env->getFont("small.xml");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getDimension(L"xx").Width, 2 * (1 + 4 + 2));
+    EXPECT_EQ(font->getDimension(L"x").Height, 7) << "the tallest rectangle, the space's";
+    auto text = env->addStaticText(L"xx", {400, 50, 500, 80}, false, false);
+    text->setOverrideFont(font);
+    text->setOverrideColor(SColor(255, 0, 128, 255));
+    Draw();
+    // Leading space 1: the first block covers x 401..404, the second 408..411.
+    EXPECT_TRUE(PixelIs(401, 50, {0, 128, 255}));
+    EXPECT_TRUE(PixelIs(404, 55, {0, 128, 255}));
+    EXPECT_TRUE(PixelIs(405, 52, {0, 0, 0}));
+    EXPECT_TRUE(PixelIs(408, 52, {0, 128, 255}));
+    EXPECT_TRUE(PixelIs(401, 56, {0, 0, 0}));
+}
+
+TEST_F(GUIMesa, bitmap_font_descriptions_with_bad_texture_numbers_fail_or_draw_nothing)
+{
+    data.Write("glyphs.tga", Tga(8, 8, [](int, int) { return std::array<int, 4>{255, 255, 255, 255}; }));
+    const auto write = [this](const char* name, const char* body) {
+        data.Write(name, std::string("<?xml version=\"1.0\"?>\n<font type=\"bitmap\">\n") + body + "</font>\n");
+    };
+    // A negative or huge texture index would ask for billions of empty slots.
+    write("negative.xml", "<Texture index=\"-1\" filename=\"glyphs.tga\"/>\n");
+    EXPECT_FALSE(env->getFont("negative.xml"));
+    write("huge.xml", "<Texture index=\"4294967295\" filename=\"glyphs.tga\"/>\n");
+    EXPECT_FALSE(env->getFont("huge.xml"));
+    // A glyph on a texture the font does not have is measured but draws nothing; the first
+    // definition of a character wins.
+    write("stray.xml", "<Texture index=\"0\" filename=\"glyphs.tga\"/>\n"
+                       "<c c=\"a\" r=\"0 0 4 4\" i=\"7\"/>\n<c c=\"a\" r=\"0 0 2 2\" i=\"0\"/>\n");
+    boost::intrusive_ptr<IGUIFont> font = env->getFont("stray.xml");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->getDimension(L"a").Width, 4);
+    auto text = env->addStaticText(L"a", {600, 100, 700, 120}, false, false);
+    text->setOverrideFont(font);
+    text->setOverrideColor(SColor(255, 255, 255, 255));
+    Draw();
+    EXPECT_TRUE(PixelIs(601, 101, {0, 0, 0}));
+}
+
+TEST_F(GUIMesa, edit_box_draws_its_pane_text_and_selection_in_skin_colours)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    auto box = env->addEditBox(L"HH", {50, 400, 250, 430});
+    env->setFocus(box.get());
+    env->OnEvent(Key(10, 0, 1));
+    Draw();
+    const SColor highlight = env->getSkin()->getColor(EGDC_HIGH_LIGHT);
+    IGUISkin& skin = *env->getSkin();
+    const Pixel inside = SunkenPaneInside(skin);
+    EXPECT_TRUE(PixelIs(200, 415, inside, 4)) << "the sunken pane's inside";
+    // The frame is inset by 3; the text is centred on the full 30-pixel height, scrolled up by
+    // one pixel to keep the 30-pixel line inside the 28-pixel frame.
+    const int penX = 53, penY = 400 + (30 - 7) / 2 - 1;
+    EXPECT_TRUE(PixelIs(penX + 3, penY + 1, over(inside, highlight), 4)) << "selection between the H's stems";
+    // Under the selection lies the text in its own colour, then the highlight.
+    const Pixel text = over(over(over(inside, skin.getColor(EGDC_BUTTON_TEXT)), highlight),
+                            skin.getColor(EGDC_HIGH_LIGHT_TEXT));
+    EXPECT_TRUE(PixelIs(penX + 1, penY + 1, text, 4)) << "selected text in the highlight text colour";
+}
+
+TEST_F(GUIMesa, password_box_draws_its_mask_and_the_cursor_after_it)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    auto box = env->addEditBox(L"", {50, 450, 250, 480});
+    box->setPasswordBox(true);
+    env->setFocus(box.get());
+    for (wchar_t c : std::wstring(L"abcd"))
+        env->OnEvent(Key(70, c));
+    EXPECT_STREQ(box->getText(), L"abcd");
+    Draw();
+    IGUISkin& skin = *env->getSkin();
+    const Pixel inside = SunkenPaneInside(skin);
+    const Pixel ink = over(inside, skin.getColor(EGDC_BUTTON_TEXT));
+    // The line is as high as the box (30) but the frame inside the border only 28: keeping
+    // the line in view scrolls it up by one pixel.
+    const int penX = 53, penY = 450 + (30 - 7) / 2 - 1;
+    EXPECT_EQ(static_cast<CGUIEditBox&>(*box).getVScroll(), 1);
+    for (int k = 0; k < 4; ++k) {
+        // '*': the middle of its cell inked, the corners of the star's box empty.
+        EXPECT_TRUE(PixelIs(penX + 7 * k + 3, penY + 3, ink, 4)) << "mask " << k;
+        EXPECT_TRUE(PixelIs(penX + 7 * k + 1, penY + 1, inside, 4)) << "mask " << k;
+    }
+    // The cursor '_' (the bottom row of its cell) stands after the four mask characters.
+    EXPECT_TRUE(PixelIs(penX + 28 + 3, penY + 6, ink, 4));
+    EXPECT_TRUE(PixelIs(penX + 3, penY + 6, inside, 4)) << "no cursor under the first mask";
+}
