@@ -130,10 +130,9 @@ void DataStream::ReadCounted(char* buffer, int size, int length)
         length = 0;
     }
     int const keep = std::clamp(size - 1, 0, length);
-    if (keep > 0)
-        Read(buffer, keep);
+    int const got = keep > 0 ? Read(buffer, keep) : 0;
     if (size > 0)
-        buffer[keep] = '\0';
+        buffer[std::max(got, 0)] = '\0';
     if (length > keep) {
         std::int64_t const left = Remaining();
         if (left >= 0 && length - keep > left)
