@@ -26,6 +26,23 @@ bool FolderLess(char const* a, int aLength, char const* b, int bLength)
 
 char const kEmpty[] = "";
 
+std::uint64_t NameKey(char const* name)
+{
+    std::uint64_t key = 0;
+    int i = 0;
+    for (; i < 8 && name[i]; ++i)
+        key = key << 8 | static_cast<unsigned char>(name[i]);
+    return i == 0 ? 0 : key << (8 * (8 - i));
+}
+
+// strcmp order, by the keys first.
+bool NameLess(FileManager::SIDEntryMap const& e, std::uint64_t key, char const* name)
+{
+    if (e.key != key)
+        return e.key < key;
+    return std::strcmp(e.name, name) < 0;
+}
+
 } // namespace
 
 // ---- folders ----
@@ -204,11 +221,11 @@ bool FileManager::Load(unsigned char const* data, int size)
 
     m_sortedIds.reserve(m_mappings.size());
     for (std::size_t id = 0; id < m_mappings.size(); ++id) {
-        m_sortedIds.push_back({m_mappings[id].shortName, static_cast<int>(id)});
+        m_sortedIds.push_back({m_mappings[id].shortName, static_cast<int>(id), NameKey(m_mappings[id].shortName)});
         m_root.AddFile(m_mappings[id].dvdName, m_mappings[id].shortName, static_cast<int>(id));
     }
     std::stable_sort(m_sortedIds.begin(), m_sortedIds.end(),
-                     [](SIDEntryMap const& a, SIDEntryMap const& b) { return std::strcmp(a.name, b.name) < 0; });
+                     [](SIDEntryMap const& a, SIDEntryMap const& b) { return NameLess(a, b.key, b.name); });
     m_debugFlags.assign(m_mappings.size(), DebugFlags{});
     return true;
 }
@@ -216,8 +233,9 @@ bool FileManager::Load(unsigned char const* data, int size)
 std::pair<std::size_t, std::size_t> FileManager::PrefixRange(char const* prefix) const
 {
     std::size_t const length = std::strlen(prefix);
+    std::uint64_t const key = NameKey(prefix);
     auto first = std::partition_point(m_sortedIds.begin(), m_sortedIds.end(),
-                                      [&](SIDEntryMap const& e) { return std::strcmp(e.name, prefix) < 0; });
+                                      [&](SIDEntryMap const& e) { return NameLess(e, key, prefix); });
     auto last = std::partition_point(first, m_sortedIds.end(), [&](SIDEntryMap const& e) {
         return std::strncmp(prefix, e.name, length) >= 0;
     });
@@ -226,9 +244,10 @@ std::pair<std::size_t, std::size_t> FileManager::PrefixRange(char const* prefix)
 
 int FileManager::_GetId(char const* shortName) const
 {
+    std::uint64_t const key = NameKey(shortName);
     auto it = std::partition_point(m_sortedIds.begin(), m_sortedIds.end(),
-                                   [&](SIDEntryMap const& e) { return std::strcmp(e.name, shortName) < 0; });
-    return it != m_sortedIds.end() && std::strcmp(it->name, shortName) == 0 ? it->id : -1;
+                                   [&](SIDEntryMap const& e) { return NameLess(e, key, shortName); });
+    return it != m_sortedIds.end() && it->key == key && std::strcmp(it->name, shortName) == 0 ? it->id : -1;
 }
 
 int FileManager::_GetShortestIdFromPrefix(char const* prefix) const

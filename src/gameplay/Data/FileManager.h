@@ -32,6 +32,9 @@ public:
     struct SIDEntryMap {
         char const* name;
         int id;
+        // The name's first eight bytes, big-endian and zero-padded: comparing keys orders
+        // names as strcmp does up to there, so the search by halving rarely leaves the array.
+        std::uint64_t key;
     };
     class Folder {
     public:
