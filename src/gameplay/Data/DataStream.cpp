@@ -51,10 +51,8 @@ void DataStream::Skip(int count)
     Seek(count, 1);
 }
 
-std::uint32_t DataStream::ReadBits(int bytes)
+std::uint32_t DataStream::Assemble(unsigned char const* b, int bytes) const
 {
-    unsigned char b[4] = {};
-    Read(b, bytes);
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i) {
         int const at = m_swap ? i : bytes - 1 - i;
@@ -63,16 +61,18 @@ std::uint32_t DataStream::ReadBits(int bytes)
     return v;
 }
 
+std::uint32_t DataStream::ReadBits(int bytes)
+{
+    unsigned char b[4] = {};
+    Read(b, bytes);
+    return Assemble(b, bytes);
+}
+
 std::uint32_t DataStream::PeekBits(int bytes)
 {
     unsigned char b[4] = {};
     m_stream->Peek(b, bytes);
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-        int const at = m_swap ? i : bytes - 1 - i;
-        v = (v << 8) | b[at];
-    }
-    return v;
+    return Assemble(b, bytes);
 }
 
 void DataStream::WriteBits(std::uint32_t value, int bytes)

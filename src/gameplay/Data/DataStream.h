@@ -52,6 +52,8 @@ public:
     std::int64_t Remaining() const;
 
 private:
+    // Bytes in the stream's order to a value.
+    std::uint32_t Assemble(unsigned char const* b, int bytes) const;
     std::uint32_t ReadBits(int bytes);
     std::uint32_t PeekBits(int bytes);
     void WriteBits(std::uint32_t value, int bytes);

@@ -258,6 +258,10 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     sandbox.MakeFolders();
     ProcessOptions options;
     options.set["HOME"] = sandbox.Home();
+    // A frame may still be presenting when another client destroys the window; the X library
+    // then keeps the error reply that Mesa never collects. That is theirs, not a leak of ours.
+    vntest::TempDir suppressions;
+    options.set["LSAN_OPTIONS"] = "suppressions=" + suppressions.Write("lsan.supp", "leak:libxcb.so\n");
     RunningProgram program({Program()}, options);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForOutput("to stop\n", 60s)) << program.Output();
