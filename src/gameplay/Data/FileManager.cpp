@@ -26,24 +26,18 @@ bool FolderLess(char const* a, int aLength, char const* b, int bLength)
 
 char const kEmpty[] = "";
 
-std::uint64_t NameKey(char const* name)
-{
-    std::uint64_t key = 0;
-    int i = 0;
-    for (; i < 8 && name[i]; ++i)
-        key = key << 8 | static_cast<unsigned char>(name[i]);
-    return i == 0 ? 0 : key << (8 * (8 - i));
-}
-
-// strcmp order, by the keys first.
-bool NameLess(FileManager::SIDEntryMap const& e, std::uint64_t key, char const* name)
-{
-    if (e.key != key)
-        return e.key < key;
-    return std::strcmp(e.name, name) < 0;
-}
-
 } // namespace
+
+FileManager::NameKey::NameKey(char const* name, bool* complete)
+{
+    int i = 0;
+    for (; i < 16 && name[i]; ++i) {
+        std::uint64_t& half = i < 8 ? high : low;
+        half |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - i % 8));
+    }
+    if (complete)
+        *complete = i < 16;
+}
 
 // ---- folders ----
 
@@ -177,6 +171,7 @@ void FileManager::Clear()
     }
     m_mappings.clear();
     m_sortedIds.clear();
+    m_sortedKeys.clear();
     m_debugFlags.clear();
     m_root = Folder();
 }
@@ -221,21 +216,54 @@ bool FileManager::Load(unsigned char const* data, int size)
 
     m_sortedIds.reserve(m_mappings.size());
     for (std::size_t id = 0; id < m_mappings.size(); ++id) {
-        m_sortedIds.push_back({m_mappings[id].shortName, static_cast<int>(id), NameKey(m_mappings[id].shortName)});
+        m_sortedIds.push_back({m_mappings[id].shortName, static_cast<int>(id)});
         m_root.AddFile(m_mappings[id].dvdName, m_mappings[id].shortName, static_cast<int>(id));
     }
     std::stable_sort(m_sortedIds.begin(), m_sortedIds.end(),
-                     [](SIDEntryMap const& a, SIDEntryMap const& b) { return NameLess(a, b.key, b.name); });
+                     [](SIDEntryMap const& a, SIDEntryMap const& b) { return std::strcmp(a.name, b.name) < 0; });
+    m_sortedKeys.reserve(m_sortedIds.size());
+    for (SIDEntryMap const& e : m_sortedIds)
+        m_sortedKeys.emplace_back(e.name);
     m_debugFlags.assign(m_mappings.size(), DebugFlags{});
     return true;
+}
+
+std::size_t FileManager::LowerBoundKey(NameKey const& key) const
+{
+    std::size_t const n = m_sortedKeys.size();
+    if (n == 0)
+        return 0;
+    // Halving without branches on the comparisons: the compiler turns the step into a
+    // conditional move, so a look-up costs its memory reads rather than mispredictions.
+    NameKey const* base = m_sortedKeys.data();
+    for (std::size_t length = n; length > 1;) {
+        std::size_t const half = length / 2;
+        NameKey const& probe = base[half - 1];
+        bool const less = (probe.high < key.high) | ((probe.high == key.high) & (probe.low < key.low));
+        base += less ? half : 0;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - m_sortedKeys.data()) + (*base < key ? 1 : 0);
+}
+
+std::size_t FileManager::LowerBound(char const* name) const
+{
+    NameKey const key(name);
+    std::size_t const from = LowerBoundKey(key);
+    std::size_t to = from;
+    while (to < m_sortedKeys.size() && m_sortedKeys[to] == key)
+        ++to;
+    // Names are compared only among the entries that share the key.
+    auto it = std::partition_point(m_sortedIds.begin() + static_cast<std::ptrdiff_t>(from),
+                                   m_sortedIds.begin() + static_cast<std::ptrdiff_t>(to),
+                                   [&](SIDEntryMap const& e) { return std::strcmp(e.name, name) < 0; });
+    return static_cast<std::size_t>(it - m_sortedIds.begin());
 }
 
 std::pair<std::size_t, std::size_t> FileManager::PrefixRange(char const* prefix) const
 {
     std::size_t const length = std::strlen(prefix);
-    std::uint64_t const key = NameKey(prefix);
-    auto first = std::partition_point(m_sortedIds.begin(), m_sortedIds.end(),
-                                      [&](SIDEntryMap const& e) { return NameLess(e, key, prefix); });
+    auto first = m_sortedIds.begin() + static_cast<std::ptrdiff_t>(LowerBound(prefix));
     auto last = std::partition_point(first, m_sortedIds.end(), [&](SIDEntryMap const& e) {
         return std::strncmp(prefix, e.name, length) >= 0;
     });
@@ -244,10 +272,15 @@ std::pair<std::size_t, std::size_t> FileManager::PrefixRange(char const* prefix)
 
 int FileManager::_GetId(char const* shortName) const
 {
-    std::uint64_t const key = NameKey(shortName);
-    auto it = std::partition_point(m_sortedIds.begin(), m_sortedIds.end(),
-                                   [&](SIDEntryMap const& e) { return NameLess(e, key, shortName); });
-    return it != m_sortedIds.end() && it->key == key && std::strcmp(it->name, shortName) == 0 ? it->id : -1;
+    bool complete = false;
+    NameKey const key(shortName, &complete);
+    std::size_t at = LowerBoundKey(key);
+    if (at >= m_sortedKeys.size() || !(m_sortedKeys[at] == key))
+        return -1;
+    if (complete)
+        return m_sortedIds[at].id;
+    at = LowerBound(shortName);
+    return at < m_sortedIds.size() && std::strcmp(m_sortedIds[at].name, shortName) == 0 ? m_sortedIds[at].id : -1;
 }
 
 int FileManager::_GetShortestIdFromPrefix(char const* prefix) const

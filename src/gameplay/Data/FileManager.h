@@ -29,12 +29,21 @@ public:
         char const* shortName;
         int id;
     };
+    // A name's first sixteen bytes, big-endian and zero-padded: comparing keys orders names as
+    // strcmp does up to there, so the search by halving rarely needs the names themselves.
+    struct NameKey {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        // Set by the constructor when the name is shorter than the key: equal keys then mean
+        // equal names.
+        explicit NameKey(char const* name, bool* complete = nullptr);
+        NameKey() = default;
+        bool operator==(NameKey const&) const = default;
+        bool operator<(NameKey const& o) const { return high != o.high ? high < o.high : low < o.low; }
+    };
     struct SIDEntryMap {
         char const* name;
         int id;
-        // The name's first eight bytes, big-endian and zero-padded: comparing keys orders
-        // names as strcmp does up to there, so the search by halving rarely leaves the array.
-        std::uint64_t key;
     };
     class Folder {
     public:
@@ -111,6 +120,10 @@ private:
 
     void Clear();
     char* CopyName(char const* text);
+    // The first sorted entry whose key is not less than key.
+    std::size_t LowerBoundKey(NameKey const& key) const;
+    // The first sorted entry whose name is not less than name.
+    std::size_t LowerBound(char const* name) const;
     // The [first, last) range of sorted names that begin with prefix.
     std::pair<std::size_t, std::size_t> PrefixRange(char const* prefix) const;
 
@@ -118,5 +131,8 @@ private:
     std::unique_ptr<ForwardAllocator> m_arena;
     Folder m_root;
     std::vector<SIDEntryMap> m_sortedIds;
+    // The keys of m_sortedIds alone: the search by halving walks this compact array and looks
+    // at names only among entries whose keys are equal.
+    std::vector<NameKey> m_sortedKeys;
     std::vector<DebugFlags> m_debugFlags;
 };
