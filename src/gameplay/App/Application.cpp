@@ -17,6 +17,7 @@
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/events/CoreEvent.h"
+#include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
 
 #include "platform/Screen.h"
@@ -135,7 +136,10 @@ bool Application::Init(vnf::CreationSettings& settings)
     // Signals and the window's close button stop the run loop (there is no platform quit
     // event on the tablet).
     plat::InstallQuitSignals();
-    if (!vnf::App::Init(settings))
+    DisableMemoryRegister();
+    bool const made = vnf::App::Init(settings);
+    EnableMemoryRegister();
+    if (!made)
         return false;
     std::fprintf(stderr, plat::HasWindowSystem() ? "vexmoor: close the window or press Ctrl-C to stop\n"
                                                  : "vexmoor: press Ctrl-C (or send SIGTERM) to stop\n");
@@ -165,26 +169,29 @@ void Application::Update()
         Trace("NEW STATE 2 NEW STATE 2\n");
         m_isLoad = false;
     }
-    if (m_step <= kStartupSteps) {
-        if (m_step == 0) {
-            Trace("NEW STATE NEW STATE\n");
-        } else {
-            InitAndroid(m_step);
-            if (m_startupFailed)
-                return;
-            if (m_step == 1 && m_touchScreen)
-                GetEventMgr()->AddEventReceiver(m_touchScreen.get(), 200, {});
-        }
+    if (m_step == 0) {
+        Trace("NEW STATE NEW STATE\n");
+    } else if (m_step <= kStartupSteps) {
+        InitAndroid(m_step);
+        if (m_startupFailed)
+            return;
+        if (m_step == 1 && m_touchScreen)
+            GetEventMgr()->AddEventReceiver(m_touchScreen.get(), 200, {});
+    }
+    // The counter goes on for ever; it stops short of overflowing.
+    if (m_step < INT32_MAX)
         ++m_step;
-        Trace("step %d\n", m_step);
+    Trace("step %d\n", m_step);
+    if (m_step <= kStartupSteps + 1)
         std::fflush(stdout);
-        if (m_device)
-            m_device->run();
+    // The engine's tick: the timer the frame step is read from, and queued graphics tasks.
+    if (m_device)
+        m_device->run();
+    if (m_step <= kStartupSteps) {
         // The counter runs on during start-up, so a resume cannot wait on it.
         if (g_ResumeRenderSkip <= 2)
             ++g_ResumeRenderSkip;
-        if (m_step <= kStartupSteps)
-            return;
+        return;
     }
     RegularFrame();
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -58,12 +60,13 @@ public:
         iZul::_Draw(dt);
     }
     bool IsLoading() override { return loading; }
-    int32_t ReadDeviceTime() const override { return now; }
+    int32_t ReadDeviceTime() const override { return realClock ? iZul::ReadDeviceTime() : now; }
     std::string ReadDeviceLanguageCode() const override { return language; }
 
     std::vector<int> updates;
     int draws = 0;
     bool loading = false;
+    bool realClock = false;
     int32_t now = 1000;
     std::string language = "de_DE";
 };
@@ -179,6 +182,25 @@ TEST_F(ApplicationHeadless, RegularFramesPassTheClampedStepAndSkipEmptyOnes)
         }
     }
     EXPECT_EQ(game->draws, 0) << "the null driver draws nothing";
+}
+
+TEST_F(ApplicationHeadless, EveryFrameTicksTheDeviceWhoseTimerGivesTheStep)
+{
+    game->realClock = true;
+    StartUp();
+    game->updates.clear();
+    testing::internal::CaptureStdout();
+    // Bounded by time, not by a count of frames: a busy machine may run few of them.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (game->updates.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        game->Update();
+    }
+    std::string const trace = TraceLines(testing::internal::GetCapturedStdout());
+    ASSERT_FALSE(game->updates.empty()) << "the engine timer never moved";
+    EXPECT_GT(game->updates.front(), 0);
+    EXPECT_LE(game->updates.front(), 100);
+    EXPECT_EQ(trace.rfind("update\nstep 10\n", 0), 0u) << trace.substr(0, 40);
 }
 
 TEST_F(ApplicationHeadless, LanguageFallsBackToEnglishWhenTheDataHasNoneForTheDevice)

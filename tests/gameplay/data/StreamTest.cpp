@@ -94,6 +94,27 @@ TEST(BufferStream, WriteFromAStreamCountsOnlyWhatTheSourceGave)
     EXPECT_EQ(target.Tell(), 3);
 }
 
+TEST(BufferStream, AHandedOverBufferIsFreedByTheStreamAndPeekKeepsThePosition)
+{
+    auto* bytes = static_cast<unsigned char*>(CustomAlloc(4));
+    std::memcpy(bytes, "wxyz", 4);
+    BufferStream s(1, 4, bytes, true);
+    EXPECT_TRUE(s.OwnsBuffer());
+    s.Seek(1, 0);
+    char two[2];
+    EXPECT_EQ(s.Peek(two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "xy");
+    EXPECT_EQ(s.Tell(), 1);
+    EXPECT_EQ(s.Read(), 'x');
+    unsigned char* at = s.GetBytes(2);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(*at, 'y');
+    EXPECT_EQ(s.GetBytes(1), nullptr) << "nothing is left";
+    s.Close();
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(s.Size(), 0);
+}
+
 TEST(DataStream, ByteOrderOfIntegers)
 {
     unsigned char bytes[] = {0x00, 0x00, 0x01, 0x02};
