@@ -1,5 +1,5 @@
 #pragma once
-// The resource table: every piece of game data has an integer id, its index in
+// The resource table: each item of game data has an integer id, its index in
 // "data/Res.array". The table answers the id of a short name, the shortest id whose short name
 // begins with a prefix, an id's file ("dvd name") and short name, and the ids of a folder's
 // files. One more entry, "data/zz" / "zz", is appended after the file's N entries.

@@ -1,5 +1,5 @@
 #pragma once
-// The game's byte stream: every piece of game data (resources, saves, match messages) is read
+// The game's byte stream: all game data (resources, saves, match messages) is read
 // and written through one of these. Origins of Seek: 0 from the start, 1 from the current
 // position, 2 from the end.
 class Stream {
