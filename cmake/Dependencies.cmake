@@ -24,3 +24,13 @@ endif()
 if(VN_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The LZMA SDK's decoder (and, for the data writers, its encoder) built from lzma-dev's sources.
+# The SDK's own code is compiled as it comes, without our warnings; single-threaded encoder.
+add_library(vn_lzmadec STATIC ${LZMA_SDK_DIR}/LzmaDec.c)
+target_include_directories(vn_lzmadec SYSTEM PUBLIC ${LZMA_SDK_DIR})
+target_compile_options(vn_lzmadec PRIVATE -w)
+add_library(vn_lzmaenc STATIC ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzFind.c)
+target_include_directories(vn_lzmaenc SYSTEM PUBLIC ${LZMA_SDK_DIR})
+target_compile_definitions(vn_lzmaenc PRIVATE _7ZIP_ST)
+target_compile_options(vn_lzmaenc PRIVATE -w)

@@ -4,6 +4,9 @@
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
+#include "vntools/GameData.h"
+#include "vntools/LsdbDefaultEffects.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,13 +38,17 @@ struct Sandbox {
     std::string Root() const { return dir.Path(); }
     std::string Home() const { return Root() + "/data"; }
     std::string DataFolder() const { return Root() + "/app/native/data"; }
+    // The folders, with the game's start-up data written into the data folder.
     void MakeFolders() const
     {
         fs::create_directories(DataFolder());
         fs::create_directories(Home());
+        EXPECT_TRUE(vntools::gamedata::WriteGameData(DataFolder(), vntools::gamedata::DefaultGameData()));
+        EXPECT_TRUE(vntools::lsdb::WriteDefaultEffects(DataFolder()));
         for (std::string p : {Root() + "/app", Root() + "/app/native", DataFolder(), Home()})
             fs::permissions(p, fs::perms(0755));
     }
+    std::string ResourceTable() const { return DataFolder() + "/data/Res.array"; }
 };
 
 std::size_t LineCount(std::string const& text)
@@ -136,6 +143,56 @@ TEST(Program, RefusesAnUnusableSandboxWithOneLineAndNonZeroExit)
     }
 }
 
+// What the player sees of data the game cannot use: one line naming the file, a non-zero exit,
+// and no crash or silent black window.
+TEST(Program, RefusesMissingOrDamagedDataWithOneLineNamingTheFile)
+{
+    namespace gd = vntools::gamedata;
+    struct Case {
+        char const* name;
+        std::function<void(Sandbox const&)> spoil;
+        std::function<std::string(Sandbox const&)> expected;
+    };
+    Case const cases[] = {
+        {"resource table missing", [](Sandbox const& s) { fs::remove(s.ResourceTable()); },
+         [](Sandbox const& s) {
+             return "the data file \"" + s.ResourceTable() + "\" is missing or cannot be read";
+         }},
+        {"resource table truncated",
+         [](Sandbox const& s) { fs::resize_file(s.ResourceTable(), fs::file_size(s.ResourceTable()) - 3); },
+         [](Sandbox const& s) { return "the data file \"" + s.ResourceTable() + "\" is damaged"; }},
+        {"string table damaged",
+         [](Sandbox const& s) {
+             std::string const stored = s.DataFolder() + "/" +
+                                        gd::StoredName("data/text/text_en.lang", gd::Storage::Compressed);
+             fs::resize_file(stored, fs::file_size(stored) / 2);
+         },
+         [](Sandbox const&) {
+             return std::string("the data file \"data/text/text_en.lang\" (string table text_en_lang) is missing or damaged");
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        sandbox.MakeFolders();
+        c.spoil(sandbox);
+        ProcessOptions options;
+        options.set["HOME"] = sandbox.Home();
+        options.set["LANG"] = "en_GB.UTF-8";
+        options.unset.push_back("LC_ALL");
+        options.unset.push_back("LC_MESSAGES");
+        options.unset.push_back("DISPLAY");
+        RunningProgram program({Program()}, options);
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(60s), 1) << program.Output();
+        std::string const& out = program.Output();
+        std::string const line = "vexmoor: cannot start: " + c.expected(sandbox) + "\n";
+        std::size_t const at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find("cannot start", at + line.size()), std::string::npos) << out;
+    }
+}
+
 TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
 {
     struct Case {
@@ -165,6 +222,8 @@ TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
         RunningProgram program({Program()}, options);
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(program.WaitForOutput("to stop\n", 60s)) << program.Output();
+        // The game itself is running: its start-up steps and then frames.
+        EXPECT_TRUE(program.WaitForOutput("step 9\n", 60s)) << program.Output();
         program.Signal(c.signal);
         EXPECT_EQ(program.Wait(30s), 0) << program.Output();
 
@@ -199,6 +258,10 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     sandbox.MakeFolders();
     ProcessOptions options;
     options.set["HOME"] = sandbox.Home();
+    // A frame may still be presenting when another client destroys the window; the X library
+    // then keeps the error reply that Mesa never collects. That is theirs, not a leak of ours.
+    vntest::TempDir suppressions;
+    options.set["LSAN_OPTIONS"] = "suppressions=" + suppressions.Write("lsan.supp", "leak:libxcb.so\n");
     RunningProgram program({Program()}, options);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForOutput("to stop\n", 60s)) << program.Output();
@@ -207,6 +270,8 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
               std::string::npos)
         << program.Output();
     EXPECT_NE(program.Output().find("close the window or press Ctrl-C to stop"), std::string::npos);
+    // The start-up steps do not look at the window; its frames do.
+    ASSERT_TRUE(program.WaitForOutput("step 9\n", 60s)) << program.Output();
 
     bool destroyed = false;
     for (int i = 0; i < 500 && !destroyed; ++i) {

@@ -14,8 +14,8 @@ int Main(int argc, char** argv)
     App* app = NewApp(argc, argv);
     if (app && app->MyInit()) {
         app->Run();
+        code = app->GetExitCode();
         app->Destroy();
-        code = 0;
     }
     DestroyGlobals();
     return code;

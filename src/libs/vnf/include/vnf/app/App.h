@@ -61,6 +61,10 @@ public:
     bool MyInit();
 
     void Stop() { running = false; }
+    // What main returns once the run loop has ended: 0 unless the application set otherwise
+    // (a start-up step that failed after the window was made).
+    void SetExitCode(int code) { exitCode = code; }
+    int GetExitCode() const { return exitCode; }
     bool IsRunning() const { return running; }
     bool IsRunnable() const { return true; }
 
@@ -127,6 +131,7 @@ private:
     SpinLock poolLock;
     CreationSettings creationSettings;
     float targetFps = 0.0f;
+    int exitCode = 0;
     ImplAppBase* impl = nullptr;
 
     // Read by framework threads (the accelerometer reader posts through it) while the main
@@ -155,6 +160,6 @@ extern char m_savePath[1024];
 vnf::App* NewApp(int argc, char** argv);
 
 namespace vnf {
-// main's whole sequence. Returns 0 when the application ran, 1 when start-up failed.
+// main's whole sequence. Returns 1 when start-up failed, else the application's exit code.
 int Main(int argc, char** argv);
 } // namespace vnf

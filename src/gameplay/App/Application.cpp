@@ -1,0 +1,524 @@
+#include "App/Application.h"
+
+#include "Core/Memory.h"
+#include "Core/Sys.h"
+#include "Core/SystemTime.h"
+#include "Data/FileManager.h"
+#include "Data/FileStream.h"
+#include "Data/FileSystemVnf.h"
+#include "Data/ResourcePath.h"
+#include "Data/StringMgr.h"
+#include "Hud/TouchScreenWin32.h"
+
+#include "lumora/core/CVnfDevice.h"
+#include "lumora/core/ITimer.h"
+#include "lumora/io/IFileSystem.h"
+#include "lumora/scene/CSceneManager.h"
+#include "lumora/video/driver/C2DDriver.h"
+#include "lumora/video/driver/IVideoDriver.h"
+#include "vnf/events/CoreEvent.h"
+#include "vnf/memory/AllocationHooks.h"
+#include "vnf/text/String.h"
+
+#include "platform/Screen.h"
+#include "platform/Services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+Application* Application::s_instance = nullptr;
+int Application::s_drawMask = 0x3037;
+bool Application::g_enableRender = true;
+int Application::g_ResumeRenderSkip = 3;
+bool Application::g_mustClearScreen = true;
+char* Application::s_roomName = nullptr;
+bool Application::s_autoStartGame = false;
+bool Application::s_autoStartGameHost = false;
+int Application::s_lastLobby = 0;
+
+namespace {
+
+constexpr int kSystemPause = 0;
+constexpr int kSystemResume = 1;
+constexpr int kSystemPauseOther = 2;
+constexpr int kSystemQuit = 3;
+constexpr int kSystemNativePause = 4;
+constexpr int kSystemNativeResume = 5;
+constexpr int kSystemLowMemory = 6;
+
+void Sleep(unsigned microseconds)
+{
+    usleep(microseconds);
+}
+
+Application::SleepFunction gSleep = &Sleep;
+Application::SwapObserver gSwapObserver = nullptr;
+
+int32_t DeviceTime()
+{
+    Application* app = Application::s_instance;
+    lumora::IDevice* device = app ? app->GetDevice() : nullptr;
+    return device && device->getTimer() ? static_cast<int32_t>(device->getTimer()->getTime()) : 0;
+}
+
+// Trace lines of the start-up and the frame loop go to standard output.
+void Trace(char const* format, int value = 0)
+{
+    std::printf(format, value);
+}
+
+int TabletKeyBoard(int)
+{
+    return 0;
+}
+
+} // namespace
+
+Application::SleepFunction Application::SetSleepFunction(SleepFunction sleep)
+{
+    SleepFunction const old = gSleep;
+    gSleep = sleep ? sleep : &Sleep;
+    return old;
+}
+
+Application::SwapObserver Application::SetSwapObserver(SwapObserver observer)
+{
+    SwapObserver const old = gSwapObserver;
+    gSwapObserver = observer;
+    return old;
+}
+
+Application::Application() : vnf::App(vnf::kCreationDefault)
+{
+    InitMemory(0);
+    s_instance = this;
+    m_stringMgr = std::make_unique<StringMgr>(0);
+    GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard});
+    SetSystemTimeSource(&DeviceTime);
+}
+
+Application::~Application()
+{
+    SetSystemTimeSource(nullptr);
+    FileStream::SetArchiveSource(nullptr);
+    FileManager::Destroy();
+    m_fileSystem.reset();
+    std::free(s_roomName);
+    s_roomName = nullptr;
+    m_stringMgr.reset();
+    if (m_touchScreen)
+        GetEventMgr()->RemoveEventReceiver(m_touchScreen.get());
+    m_touchScreen.reset();
+    if (s_instance == this)
+        s_instance = nullptr;
+    m_driver = nullptr;
+    m_device = nullptr;
+}
+
+bool Application::Init(vnf::CreationSettings& settings)
+{
+    vnf::Strcpy_s(settings.appName, "Vexmoor 3");
+    settings.width = kScreenWidth;
+    settings.height = kScreenHeight;
+    settings.colorBits = 16;
+    settings.depthBits = 24;
+    settings.vsync = 0;
+    settings.contextFlags = 3;
+    settings.deviceModel = "iphone4";
+    settings.reserved2 = 1;
+    settings.stencil = 1;
+    settings.fullscreen = 0;
+    settings.reserved5 = 2;
+    settings.deviceFlag = 1;
+    // Signals and the window's close button stop the run loop (there is no platform quit
+    // event on the tablet).
+    plat::InstallQuitSignals();
+    DisableMemoryRegister();
+    bool const made = vnf::App::Init(settings);
+    EnableMemoryRegister();
+    if (!made)
+        return false;
+    std::fprintf(stderr, plat::HasWindowSystem() ? "vexmoor: close the window or press Ctrl-C to stop\n"
+                                                 : "vexmoor: press Ctrl-C (or send SIGTERM) to stop\n");
+    return true;
+}
+
+void Application::FailStartup(std::string const& reason)
+{
+    std::fprintf(stderr, "vexmoor: cannot start: %s\n", reason.c_str());
+    m_startupFailed = true;
+    SetExitCode(1);
+    Stop();
+}
+
+// ---- start-up and the frame loop ----
+
+void Application::Update()
+{
+    if (plat::QuitRequested()) {
+        Quit();
+        return;
+    }
+    if (m_startupFailed)
+        return;
+    Trace("update\n");
+    if (m_isLoad) {
+        Trace("NEW STATE 2 NEW STATE 2\n");
+        m_isLoad = false;
+    }
+    if (m_step == 0) {
+        Trace("NEW STATE NEW STATE\n");
+    } else if (m_step <= kStartupSteps) {
+        InitAndroid(m_step);
+        if (m_startupFailed)
+            return;
+        if (m_step == 1 && m_touchScreen)
+            GetEventMgr()->AddEventReceiver(m_touchScreen.get(), 200, {});
+    }
+    // The counter goes on for ever; it stops short of overflowing.
+    if (m_step < INT32_MAX)
+        ++m_step;
+    Trace("step %d\n", m_step);
+    if (m_step <= kStartupSteps + 1)
+        std::fflush(stdout);
+    // The engine's tick: the timer the frame step is read from, and queued graphics tasks.
+    if (m_device)
+        m_device->run();
+    if (m_step <= kStartupSteps) {
+        // The counter runs on during start-up, so a resume cannot wait on it.
+        if (g_ResumeRenderSkip <= 2)
+            ++g_ResumeRenderSkip;
+        return;
+    }
+    RegularFrame();
+}
+
+void Application::InitAndroid(int step)
+{
+    switch (step) {
+    case 1:
+        m_device = lumora::createDeviceEx(this);
+        if (!m_device) {
+            FailStartup("the engine device could not be created");
+            return;
+        }
+        m_fileSystem = std::make_unique<FileSystemVnf>(vnf::m_appPath, vnf::m_savePath);
+        m_touchScreen = std::make_unique<TouchScreenWin32>();
+        break;
+    case 2: {
+        Trace("InitAndroid step %d\n", 2);
+        InitDevice(m_device);
+        Trace("InitAndroid 1\n");
+        if (!FileManager::Init()) {
+            FailStartup(FileManager::LastError());
+            return;
+        }
+        Trace("InitAndroid 2\n");
+        // Archives that are not part of this data set are skipped rather than reported.
+        static char const* const kArchives[] = {"data/DATA_2",   "data/DATA_2_1", "data/DATA_2_2",
+                                                "data/DATA_4",   "data/DATA_4_1", "data/DATA_4_2",
+                                                "data/DATA_4_3", "data/DATA_4_4", "data/DATA_1"};
+        lumora::io::IFileSystem* files = m_device->getFileSystem();
+        for (char const* archive : kArchives) {
+            char const* path = resources::GetResourcePath(archive);
+            if (files && path && access(path, R_OK) == 0)
+                files->addZipFileArchive(archive, true, true, 1);
+        }
+        Trace("InitAndroid 3 %d\n", 0);
+        Trace("InitAndroid 4\n");
+        m_isLoad = true;
+        Trace("InitAndroid 5\n");
+        DrawProgressBar(100);
+        Trace("InitAndroid 6\n");
+        break;
+    }
+    case 3: DrawProgressBar(300); break;
+    case 4: DrawProgressBar(400); break;
+    case 5:
+        DrawProgressBar(500);
+        if (!Init(m_device)) {
+            if (!m_startupFailed)
+                FailStartup("the game could not start");
+            return;
+        }
+        m_startupDone = true;
+        DrawProgressBar(700);
+        break;
+    default: DrawProgressBar(step * 100 + 224); break;
+    }
+    gSleep(500000);
+}
+
+void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device)
+{
+    if (m_fileSystem && m_fileSystem->FilesPath()[0] && chdir(m_fileSystem->FilesPath()) != 0)
+        sys::println("cannot enter the data folder %s", m_fileSystem->FilesPath());
+    m_device = device;
+    m_driver = device ? device->getVideoDriver() : nullptr;
+    m_lastTime = ReadDeviceTime();
+    std::srand(static_cast<unsigned>(m_lastTime));
+    m_screenWidth = kScreenWidth;
+    m_screenHeight = kScreenHeight;
+    lumora::core::dimension2d<int> const viewport = ViewportSize();
+    m_screenScaleX = static_cast<float>(viewport.Width / kScreenWidth);
+    m_screenScaleY = static_cast<float>(viewport.Height / kScreenHeight);
+    m_deviceProfile = DeviceProfile{};
+    m_deviceProfile.manualBatching = false;
+    m_deviceProfile.menuSoundOption = false;
+}
+
+bool Application::Init(boost::intrusive_ptr<lumora::IDevice>)
+{
+    return true;
+}
+
+lumora::core::dimension2d<int> Application::ViewportSize() const
+{
+    if (m_driver && m_driver->getCurrentRenderTarget())
+        return m_driver->getCurrentRenderTarget()->getSize();
+    return {kScreenWidth, kScreenHeight};
+}
+
+void Application::DrawProgressBar(int right)
+{
+    // Every bar stays with the others: each frame draws all of them, the newest over the rest.
+    m_progressBars.push_back(right);
+    if (!m_driver)
+        return;
+    m_driver->beginScene();
+    m_driver->clearBuffers(3);
+    m_driver->beginScene2D();
+    for (int r : m_progressBars)
+        lumora::video::C2DDriver::draw2DRectangle(m_driver, lumora::video::SColor(0xFFFFFFFF),
+                                                  lumora::core::rect<int>(0, 500, r, 510), nullptr);
+    m_driver->endScene2D();
+    m_driver->endScene();
+    SwapBuffers(7);
+}
+
+void Application::SwapBuffers(int flags)
+{
+    if (gSwapObserver)
+        gSwapObserver(flags);
+    m_driver->swapBuffers(flags);
+}
+
+int32_t Application::ReadDeviceTime() const
+{
+    return DeviceTime();
+}
+
+void Application::ResetTiming()
+{
+    m_lastTime = ReadDeviceTime();
+}
+
+bool Application::IsNullDriver() const
+{
+    return !m_driver || m_driver->getDriverType() == lumora::video::EDT_NULL;
+}
+
+void Application::RegularFrame()
+{
+    if (IsLoading()) {
+        _LoadingRefreshCallback();
+        return;
+    }
+    vnf::App::Update();
+    if (plat::QuitRequested()) {
+        Quit();
+        return;
+    }
+    if (!g_enableRender)
+        return;
+    int32_t const now = ReadDeviceTime();
+    int dt = static_cast<int>(static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastTime));
+    m_lastTime = now;
+    if (dt >= kFrameStepLimit)
+        dt = kFrameStepLimit;
+    m_lastFrameStep = dt;
+    if (m_touchScreen)
+        m_touchScreen->update(now);
+    if (dt > 0)
+        _Update(dt);
+    if (m_device && !IsNullDriver())
+        _Draw(dt);
+    if (g_ResumeRenderSkip <= 2)
+        ++g_ResumeRenderSkip;
+}
+
+void Application::_LoadingRefreshCallback()
+{
+    // The loading screen belongs to the gameplay state's HUD, which nothing has made yet:
+    // until then a loading frame does nothing.
+}
+
+void Application::LoadingRefreshCallback() {}
+
+void Application::_Draw(int dt)
+{
+    if (lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr)
+        scene->update(static_cast<float>(dt), false);
+    if (ShouldRender() || g_mustClearScreen) {
+        Prepare(0);
+        _DrawOnScreen(0);
+        SwapBuffers(0);
+        Present(0);
+        m_fps = m_driver->getFPS();
+    }
+}
+
+void Application::_DrawOnScreen(int screen)
+{
+    lumora::video::SColor colour(0);
+    // Every pass clears to black, whatever the state asks.
+    GetClearColor(colour);
+    m_driver->beginScene();
+    m_driver->setClearColor(lumora::video::SColor(0x00000000));
+    m_driver->clearBuffers(3);
+    auto calls = [this] { return static_cast<int>(m_driver->getDrawCallCount() + m_driver->getDrawCall2DCount()); };
+    int const start = calls();
+    if (s_drawMask & 0x37)
+        Draw3D(screen);
+    m_drawCalls3D = calls() - start;
+    Draw2D(screen);
+    m_drawCallsSWF = 0;
+    m_drawCallsTotal = calls() - start;
+    int const beforeGUI = calls();
+    if (m_showDebugInfo) {
+        m_driver->beginScene2D();
+        m_driver->endScene2D();
+    }
+    m_drawCallsGUI = calls() - beforeGUI;
+    m_driver->endScene();
+}
+
+// ---- events, pause and resume ----
+
+bool Application::OnEvent(vnf::CoreEvent const& event)
+{
+    switch (event.type) {
+    case vnf::AET_ORIENTATION: return true;
+    case vnf::AET_SYSTEM: return OnEventSystem(static_cast<vnf::SystemEvent const&>(event).value);
+    case vnf::AET_DISPLAY: {
+        int const kind = static_cast<vnf::DisplayEvent const&>(event).display;
+        if (kind == 4) {
+            int width = 0, height = 0;
+            GetWindowSize(width, height);
+            m_flashScaleX = static_cast<float>(width) / (kScreenWidth * m_screenScaleX);
+            m_flashScaleY = static_cast<float>(height) / (kScreenHeight * m_screenScaleY);
+            m_flashScaleMode = 3;
+        }
+        return kind >= 0 && kind <= 4;
+    }
+    case vnf::IET_TOUCHPAD_BEGAN:
+    case vnf::IET_TOUCHPAD_MOVED:
+    case vnf::IET_TOUCHPAD_ENDED: {
+        auto const& touch = static_cast<vnf::TouchPadEvent const&>(event);
+        if (!m_touchScreen)
+            return true;
+        float const x = touch.position.x, y = touch.position.y;
+        if (event.type == vnf::IET_TOUCHPAD_BEGAN)
+            m_touchScreen->touchBegan(x, y, touch.touchId);
+        else if (event.type == vnf::IET_TOUCHPAD_MOVED)
+            m_touchScreen->touchMoved(x, y, touch.touchId);
+        else
+            m_touchScreen->touchEnded(x, y, touch.touchId);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool Application::OnEventSystem(int kind)
+{
+    switch (kind) {
+    case kSystemPause:
+    case kSystemPauseOther:
+        if (m_startupDone)
+            Pause();
+        return true;
+    case kSystemResume:
+        if (m_startupDone)
+            Resume();
+        return true;
+    case kSystemQuit: Quit(); return true;
+    case kSystemNativePause: NativePause(); return true;
+    case kSystemNativeResume: NativeResume(); return true;
+    case kSystemLowMemory: return true;
+    default: return false;
+    }
+}
+
+void Application::Pause()
+{
+    m_soundReactivate = false;
+    if (m_paused)
+        return;
+    m_paused = true;
+}
+
+void Application::Resume()
+{
+    if (!m_paused)
+        return;
+    m_soundReactivate = true;
+    m_paused = false;
+}
+
+void Application::NativePause()
+{
+    if (!IsLoading())
+        Pause();
+    g_enableRender = false;
+    g_ResumeRenderSkip = 0;
+}
+
+bool Application::NativeResume()
+{
+    if (g_ResumeRenderSkip <= 2) {
+        // Seen again within this frame's dispatch, which runs until the queue is empty.
+        vnf::SystemEvent again;
+        again.type = vnf::AET_SYSTEM;
+        again.value = kSystemNativeResume;
+        GetEventMgr()->PostEvent(again);
+        ++g_ResumeRenderSkip;
+        return false;
+    }
+    Resume();
+    g_enableRender = true;
+    g_ResumeRenderSkip = 3;
+    return true;
+}
+
+int handleTabletEvent(int state)
+{
+    Application* app = Application::s_instance;
+    if (app)
+        app->OnEventSystem(state == 0 ? kSystemNativeResume : kSystemNativePause);
+    return 0;
+}
+
+void Application::Quit()
+{
+    EndNetCommunication();
+    Stop();
+}
+
+void Application::SetDualScreenSupportedFeature()
+{
+    m_deviceProfile.motionBlur = false;
+    m_deviceProfile.sprintEffect = false;
+    m_deviceProfile.overlayDepthOfField = false;
+}
+
+bool Application::LoadLanguage(TypeLanguage language)
+{
+    if (m_stringMgr->SetLanguage(language))
+        return true;
+    sys::println("%s", m_stringMgr->LastError().c_str());
+    return false;
+}

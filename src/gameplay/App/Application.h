@@ -1,0 +1,200 @@
+#pragma once
+// The game's application object: the one object the framework creates, initialises, runs and
+// destroys. It owns the engine device and the input objects, starts the game over its first
+// nine frames (one step a frame, drawing a growing progress bar), then runs the per-frame
+// update and draw, turns the platform's window states into pause and resume, and holds the
+// process-wide switches other subsystems read. Abstract: the game's class (iZul) answers the
+// state-dependent operations. Exactly one exists, reachable through s_instance; main thread
+// only, except the framework's event queue into which the resume re-posts itself.
+#include "App/DeviceProfile.h"
+#include "Data/Language.h"
+
+#include "lumora/core/IDevice.h"
+#include "lumora/core/rect.h"
+#include "lumora/video/image/SColor.h"
+#include "vnf/app/App.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumora::video {
+class IVideoDriver;
+}
+class FileSystemVnf;
+class GameState;
+class StringMgr;
+class TouchScreenWin32;
+
+class Application : public vnf::App {
+public:
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 600;
+    static constexpr int kStartupSteps = 8;
+    static constexpr int kFrameStepLimit = 100;
+
+    Application();
+    ~Application() override;
+
+    static Application* s_instance;
+    static int s_drawMask;
+
+    // ---- framework ----
+    bool OnEvent(vnf::CoreEvent const& event) override;
+    bool Init(vnf::CreationSettings& settings) override;
+    void Update() override;
+    bool IsExternalDisplaySupport() override { return false; }
+
+    // ---- the game's part, in slot order ----
+    // The game start (start-up step 5). False stops the start-up.
+    virtual bool Init(boost::intrusive_ptr<lumora::IDevice> device);
+    virtual void Quit();
+    virtual void _Draw(int dt);
+    virtual void _DrawOnScreen(int screen);
+    virtual void Draw3D(int screen) {}
+    virtual void Draw2D(int screen) {}
+    virtual void _Update(int dt) {}
+    virtual bool GetClearColor(lumora::video::SColor& colour) { return false; }
+    virtual bool ShouldRender() { return true; }
+    virtual bool IsLoading() { return false; }
+    // False (logged) when the language's string table is missing or damaged.
+    virtual bool LoadLanguage(TypeLanguage language);
+    virtual GameState* GetCurrentState() = 0;
+
+    void RequestPause() { m_pauseRequested = true; }
+    void ClearPauseRequest() { m_pauseRequested = false; }
+    bool IsPauseRequested() const { return m_pauseRequested; }
+    void Pause();
+    void Resume();
+    void ResetTiming();
+    bool IsNullDriver() const;
+    static void LoadingRefreshCallback();
+    void _LoadingRefreshCallback();
+    static float GetDeviceGeneration() { return 2.5f; }
+    void SetDualScreenSupportedFeature();
+
+    // ---- services ----
+    char const* GetResourcePath(char const* name, bool = false);
+    char const* GetResourcePath(int id, bool = false);
+    static bool IsSoftObfuscatedRes(char const* name);
+    static TypeLanguage GetDeviceLanguage();
+    static TypeLanguage LanguageFromCode(char const* code);
+    static char const* GetVersion() { return "1.1.0"; }
+    static char const* GetIGPCode() { return "VMR3"; }
+    static bool IsResolutionSupported(lumora::core::dimension2d<int> const& size) { return size.Height <= 720; }
+    bool IsNetConnected() const { return false; }
+    bool IsOnline() const { return false; }
+    bool IsWifiEnabled(bool) const { return true; }
+    void EndNetCommunication() {}
+    // The address of the web portal in the current language, or empty when the language has
+    // none. Links are logged only: this platform has no browser to hand them to.
+    std::string GoToVNLive();
+    static void SetRoomName(char const* name);
+    static void StartAutoStartGame(bool host, char const* room);
+    static void StopAutoStartGame();
+    static void SetLastLobby(int lobby) { s_lastLobby = lobby; }
+    void SetGyroscopeEnabled(bool) { m_gyroscopeEnabled = false; }
+    void EnableOrientationNotification(bool enable) { SetSupportedOrientations(enable ? 12 : 0); }
+    static int ConvertVNFOrientationEventTypeToVNFOriention(int type);
+
+    // ---- state read by others ----
+    lumora::IDevice* GetDevice() const { return m_device.get(); }
+    lumora::video::IVideoDriver* GetDriver() const { return m_driver; }
+    StringMgr* GetStringMgr() const { return m_stringMgr.get(); }
+    TouchScreenWin32* GetTouchScreen() const { return m_touchScreen.get(); }
+    FileSystemVnf* GetFileSystem() const { return m_fileSystem.get(); }
+    DeviceProfile const& GetDeviceProfile() const { return m_deviceProfile; }
+    bool IsStartupDone() const { return m_startupDone; }
+    bool IsPaused() const { return m_paused; }
+    bool IsSoundReactivate() const { return m_soundReactivate; }
+    int GetStep() const { return m_step; }
+    int GetLastFrameStep() const { return m_lastFrameStep; }
+    int GetScreenWidth() const { return m_screenWidth; }
+    int GetScreenHeight() const { return m_screenHeight; }
+    float GetScreenScaleX() const { return m_screenScaleX; }
+    float GetScreenScaleY() const { return m_screenScaleY; }
+    float GetFlashScaleX() const { return m_flashScaleX; }
+    float GetFlashScaleY() const { return m_flashScaleY; }
+    int GetFlashScaleMode() const { return m_flashScaleMode; }
+    int GetFps() const { return m_fps; }
+    bool IsShowDebugInfo() const { return m_showDebugInfo; }
+    void SetShowDebugInfo(bool on) { m_showDebugInfo = on; }
+    // The right edges of the progress bars drawn so far, oldest first.
+    std::vector<int> const& GetProgressBars() const { return m_progressBars; }
+
+    static bool g_enableRender;
+    static int g_ResumeRenderSkip;
+    static bool g_mustClearScreen;
+    static char* s_roomName;
+    static bool s_autoStartGame;
+    static bool s_autoStartGameHost;
+    static int s_lastLobby;
+
+    // Test seams: the start-up's pause between steps, and a look at each frame just before
+    // its buffer swap (flags as given to the swap: 7 for start-up bars, 0 for frames).
+    using SleepFunction = void (*)(unsigned microseconds);
+    static SleepFunction SetSleepFunction(SleepFunction sleep);
+    using SwapObserver = void (*)(int flags);
+    static SwapObserver SetSwapObserver(SwapObserver observer);
+
+protected:
+    // The engine timer's time in milliseconds; 0 without a device.
+    virtual int32_t ReadDeviceTime() const;
+    // The platform's language code (at least two letters).
+    virtual std::string ReadDeviceLanguageCode() const;
+    // Stops start-up: one line naming what failed, the run loop ends, main returns 1.
+    void FailStartup(std::string const& reason);
+
+private:
+    void InitAndroid(int step);
+    // The device-dependent set-up (start-up step 2).
+    void InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device);
+    void RegularFrame();
+    void DrawProgressBar(int right);
+    void SwapBuffers(int flags);
+    bool OnEventSystem(int kind);
+    bool NativeResume();
+    void NativePause();
+    lumora::core::dimension2d<int> ViewportSize() const;
+
+    friend int handleTabletEvent(int state);
+
+    boost::intrusive_ptr<lumora::IDevice> m_device;
+    lumora::video::IVideoDriver* m_driver = nullptr;
+    std::unique_ptr<FileSystemVnf> m_fileSystem;
+    std::unique_ptr<TouchScreenWin32> m_touchScreen;
+    DeviceProfile m_deviceProfile;
+    int32_t m_lastTime = 0;
+    int m_drawCallsTotal = 0;
+    int m_drawCalls3D = 0;
+    int m_drawCallsSWF = 0;
+    int m_drawCallsGUI = 0;
+    bool m_gyroscopeEnabled = false;
+    float m_screenScaleX = 1.0f;
+    float m_screenScaleY = 1.0f;
+    float m_flashScaleX = 1.0f;
+    float m_flashScaleY = 1.0f;
+    int m_flashScaleMode = 1;
+    int m_screenWidth = kScreenWidth;
+    int m_screenHeight = kScreenHeight;
+    std::unique_ptr<StringMgr> m_stringMgr;
+    bool m_pauseRequested = false;
+    bool m_drawMenus = true;
+    bool m_startupDone = false;
+    bool m_paused = false;
+    bool m_soundReactivate = false;
+    bool m_showDebugInfo = false;
+    int m_fps = 0;
+    int m_step = 0;
+    int m_lastFrameStep = 0;
+    bool m_isLoad = false;
+    bool m_startupFailed = false;
+    std::vector<int> m_progressBars;
+};
+
+// The framework's window-state hook: 0 full screen resumes, 1 and 2 (thumbnail, invisible)
+// pause.
+int handleTabletEvent(int state);

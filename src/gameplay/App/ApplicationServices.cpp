@@ -1,0 +1,92 @@
+// The application's small services: resource paths, the device language, the web portal
+// link, match auto-start data and fixed platform answers.
+#include "App/Application.h"
+
+#include "Core/Sys.h"
+#include "Data/ResourcePath.h"
+#include "Data/StringMgr.h"
+
+#include "vnf/app/App.h"
+
+#include <cstdlib>
+#include <cstring>
+
+char const* Application::GetResourcePath(char const* name, bool)
+{
+    return resources::GetResourcePath(name);
+}
+
+char const* Application::GetResourcePath(int id, bool)
+{
+    return resources::GetResourcePath(id);
+}
+
+bool Application::IsSoftObfuscatedRes(char const* name)
+{
+    return resources::IsSoftObfuscatedRes(name);
+}
+
+TypeLanguage Application::LanguageFromCode(char const* code)
+{
+    static constexpr struct {
+        char const* code;
+        TypeLanguage language;
+    } kCodes[] = {{"en", LANGUAGE_EN}, {"fr", LANGUAGE_FR}, {"de", LANGUAGE_DE},
+                  {"es", LANGUAGE_SP}, {"it", LANGUAGE_IT}, {"ja", LANGUAGE_JP},
+                  {"ko", LANGUAGE_KO}, {"zh", LANGUAGE_CN}, {"pt", LANGUAGE_BR}};
+    // Russian is never chosen from the platform's language.
+    for (auto const& c : kCodes)
+        if (code && std::strncmp(code, c.code, 2) == 0)
+            return c.language;
+    return LANGUAGE_EN;
+}
+
+std::string Application::ReadDeviceLanguageCode() const
+{
+    char code[10] = {};
+    vnf::GetDeviceLanguage(code);
+    code[sizeof code - 1] = '\0';
+    return code;
+}
+
+TypeLanguage Application::GetDeviceLanguage()
+{
+    return s_instance ? LanguageFromCode(s_instance->ReadDeviceLanguageCode().c_str()) : LANGUAGE_EN;
+}
+
+std::string Application::GoToVNLive()
+{
+    static char const* const kCodes[LANGUAGE_COUNT] = {"EN", "FR", "DE", "IT", "ES", "JA", "KO", "CN", "BR", "EN"};
+    int const language = m_stringMgr->getCurrentLanguage();
+    if (language < 0 || language >= LANGUAGE_COUNT)
+        return {};
+    // Only fixed parts and the language code: nothing from outside reaches the address.
+    std::string const url = std::string("/vnliveweb/index/index?lg=") + kCodes[language] + "&VGI=60412";
+    sys::println("web portal: %s", url.c_str());
+    return url;
+}
+
+void Application::SetRoomName(char const* name)
+{
+    std::free(s_roomName);
+    s_roomName = name ? strdup(name) : nullptr;
+}
+
+void Application::StartAutoStartGame(bool host, char const* room)
+{
+    SetRoomName(room);
+    s_autoStartGame = true;
+    s_autoStartGameHost = host;
+}
+
+void Application::StopAutoStartGame()
+{
+    s_autoStartGame = false;
+    s_autoStartGameHost = false;
+}
+
+int Application::ConvertVNFOrientationEventTypeToVNFOriention(int type)
+{
+    static constexpr int kOrientations[] = {1, 2, 4, 8, 0, 0};
+    return type >= 0 && type < 6 ? kOrientations[type] : 0;
+}

@@ -1,0 +1,139 @@
+// On Mesa, read back what the player sees of the start-up: the white progress bar grows frame
+// by frame along the bottom of the screen, and the frames after it clear to black whatever
+// colour the state reports.
+#include "support/TempDir.h"
+
+#include "App/iZul.h"
+
+#include "vnf/app/Globals.h"
+#include "vntools/GameData.h"
+#include "vntools/LsdbDefaultEffects.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+using Pixel = std::array<int, 3>;
+
+// Screen rows count from the top, OpenGL rows from the bottom.
+Pixel ReadPixel(int x, int y)
+{
+    unsigned char p[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+struct Frame {
+    int flags;              // of the swap that presented it
+    std::vector<int> row;   // brightness (red) along the bar's row, every 4 pixels
+    Pixel centre;
+    Pixel belowBar;
+};
+
+std::vector<Frame> gFrames;
+
+void Capture(int flags)
+{
+    Frame f;
+    f.flags = flags;
+    for (int x = 2; x < 1024; x += 4)
+        f.row.push_back(ReadPixel(x, 505)[0]);
+    f.centre = ReadPixel(512, 300);
+    f.belowBar = ReadPixel(50, 520);
+    gFrames.push_back(f);
+}
+
+// The right edge of the white run that starts at the left of the row (0 for none).
+int BarEnd(Frame const& f)
+{
+    int end = 0;
+    for (std::size_t i = 0; i < f.row.size() && f.row[i] > 240; ++i)
+        end = static_cast<int>(i) * 4 + 2;
+    return end;
+}
+
+void NoSleep(unsigned) {}
+
+// The game, reporting a red clear colour from its state.
+class MesaGame : public iZul {
+public:
+    bool GetClearColor(lumora::video::SColor& colour) override
+    {
+        colour = lumora::video::SColor(255, 255, 0, 0);
+        return true;
+    }
+};
+
+TEST(ApplicationMesa, ProgressBarGrowsThenFramesClearToBlack)
+{
+    char cwd[4096];
+    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
+    char const* display = std::getenv("DISPLAY");
+    std::string const oldDisplay = display ? display : "";
+    // Read back from the pbuffer: a window's front buffer is not ours to read.
+    unsetenv("DISPLAY");
+    {
+        vntest::ScopedSandboxHome home;
+        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
+        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
+        gFrames.clear();
+        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
+        Application::SwapObserver const oldObserver = Application::SetSwapObserver(&Capture);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        vnf::init();
+        auto* game = new MesaGame;
+        bool const ready = game->MyInit();
+        if (ready) {
+            for (int i = 0; i < 11; ++i)
+                game->Update();
+        }
+        game->Destroy();
+        vnf::DestroyGlobals();
+        Application::SetSwapObserver(oldObserver);
+        Application::SetSleepFunction(oldSleep);
+        if (!ready)
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    }
+    if (!oldDisplay.empty())
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    if (!oldCwd.empty()) {
+        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    }
+
+    // Start-up steps 2 to 8 draw eight bars (step 5 two), then three regular frames.
+    ASSERT_EQ(gFrames.size(), 8u + 3u);
+    int const expected[] = {100, 300, 400, 500, 700, 824, 924, 1024};
+    int previous = 0;
+    for (int i = 0; i < 8; ++i) {
+        Frame const& f = gFrames[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("bar " + std::to_string(i));
+        EXPECT_EQ(f.flags, 7);
+        int const end = BarEnd(f);
+        EXPECT_GE(end, expected[i] - 4);
+        EXPECT_LE(end, expected[i]);
+        EXPECT_GT(end, previous) << "the bar grows";
+        previous = end;
+        EXPECT_EQ(f.centre, (Pixel{0, 0, 0})) << "nothing but the bar";
+        EXPECT_EQ(f.belowBar, (Pixel{0, 0, 0})) << "the bar is 10 pixels high";
+    }
+    for (std::size_t i = 8; i < gFrames.size(); ++i) {
+        Frame const& f = gFrames[i];
+        SCOPED_TRACE("frame " + std::to_string(i - 8));
+        EXPECT_EQ(f.flags, 0);
+        EXPECT_EQ(BarEnd(f), 0) << "the frame clears the bars away";
+        EXPECT_EQ(f.centre, (Pixel{0, 0, 0})) << "black, not the state's red";
+    }
+}
+
+} // namespace

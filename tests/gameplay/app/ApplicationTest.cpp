@@ -1,0 +1,395 @@
+// The application object run headless on the null driver over the writer's data: the start-up
+// trace over its nine frames, the regular frame's order and step clamp, pause and resume with
+// the window, and start-up refusals of missing or damaged data.
+#include "../data/GameDataFolder.h"
+
+#include "App/Application.h"
+#include "App/iZul.h"
+#include "Data/FileManager.h"
+#include "Data/StringMgr.h"
+#include "Hud/TouchScreenWin32.h"
+
+#include "vnf/app/Globals.h"
+#include "vnf/events/CoreEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+std::vector<unsigned> gSleeps;
+
+// The start-up and frame trace lines of captured output (the engine may log besides them).
+std::string TraceLines(std::string const& out)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        std::string const line = out.substr(at, end - at);
+        for (char const* word : {"update\n", "step ", "InitAndroid", "NEW STATE"})
+            if (line.rfind(word, 0) == 0) {
+                kept += line;
+                break;
+            }
+        at = end;
+    }
+    return kept;
+}
+
+void RecordSleep(unsigned microseconds)
+{
+    gSleeps.push_back(microseconds);
+}
+
+// The game's application with a clock the test sets and a record of the state's calls.
+class HeadlessGame : public iZul {
+public:
+    void _Update(int dt) override { updates.push_back(dt); }
+    void _Draw(int dt) override
+    {
+        ++draws;
+        iZul::_Draw(dt);
+    }
+    bool IsLoading() override { return loading; }
+    int32_t ReadDeviceTime() const override { return realClock ? iZul::ReadDeviceTime() : now; }
+    std::string ReadDeviceLanguageCode() const override { return language; }
+
+    std::vector<int> updates;
+    int draws = 0;
+    bool loading = false;
+    bool realClock = false;
+    int32_t now = 1000;
+    std::string language = "de_DE";
+};
+
+class ApplicationHeadless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Start-up enters the data folder; the test's own folder comes back afterwards.
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            oldCwd = cwd;
+        ASSERT_TRUE(data.WriteGameData(gd::DefaultGameData()));
+        gSleeps.clear();
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        Application::s_drawMask = 0x3037;
+        oldSleep = Application::SetSleepFunction(&RecordSleep);
+        vnf::init();
+        game = new HeadlessGame;
+        game->GetCreationSettings().contextFlags = 0;  // the null driver
+    }
+    void TearDown() override
+    {
+        delete game;
+        vnf::DestroyGlobals();
+        Application::SetSleepFunction(oldSleep);
+        if (!oldCwd.empty() && chdir(oldCwd.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << oldCwd;
+    }
+    // Runs the nine start-up frames.
+    void StartUp()
+    {
+        for (int i = 0; i < 9; ++i)
+            game->Update();
+    }
+    void Post(int kind)
+    {
+        vnf::SystemEvent e;
+        e.type = vnf::AET_SYSTEM;
+        e.value = kind;
+        game->GetEventMgr()->PostEvent(e);
+    }
+
+    gametest::GameDataFolder data;
+    HeadlessGame* game = nullptr;
+    Application::SleepFunction oldSleep = nullptr;
+    std::string oldCwd;
+};
+
+TEST_F(ApplicationHeadless, StartsUpInNineFramesWithTheTrace)
+{
+    EXPECT_EQ(Application::s_instance, game);
+    testing::internal::CaptureStdout();
+    game->Update();
+    EXPECT_EQ(game->GetDevice(), nullptr) << "the first frame makes no device";
+    game->Update();
+    EXPECT_NE(game->GetDevice(), nullptr);
+    EXPECT_TRUE(game->IsNullDriver());
+    for (int i = 2; i < 8; ++i)
+        game->Update();
+    EXPECT_TRUE(game->updates.empty()) << "no regular frame before the step-8 frame";
+    game->Update();
+    std::string const trace = TraceLines(testing::internal::GetCapturedStdout());
+    std::string const expected =
+        "update\nNEW STATE NEW STATE\nstep 1\n"
+        "update\nstep 2\n"
+        "update\nInitAndroid step 2\nInitAndroid 1\nInitAndroid 2\nInitAndroid 3 0\nInitAndroid 4\nInitAndroid 5\n"
+        "InitAndroid 6\nstep 3\n"
+        "update\nNEW STATE 2 NEW STATE 2\nstep 4\n"
+        "update\nstep 5\n"
+        "update\nstep 6\n"
+        "update\nstep 7\n"
+        "update\nstep 8\n"
+        "update\nstep 9\n";
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(game->GetStep(), 9);
+    EXPECT_EQ(gSleeps, std::vector<unsigned>(8, 500000u)) << "every step but the first frame's sleeps 500 ms";
+    EXPECT_EQ(game->GetProgressBars(), (std::vector<int>{100, 300, 400, 500, 700, 824, 924, 1024}));
+    EXPECT_TRUE(game->IsStartupDone());
+    ASSERT_NE(FileManager::s_mgr, nullptr);
+    EXPECT_EQ(game->GetStringMgr()->getCurrentLanguage(), LANGUAGE_DE) << "the device's language";
+    EXPECT_STREQ(game->GetStringMgr()->GetString("menu", "play"), "Spielen");
+    EXPECT_EQ(game->GetScreenWidth(), 1024);
+    EXPECT_EQ(game->GetScreenHeight(), 600);
+    EXPECT_FALSE(game->GetDeviceProfile().manualBatching);
+    EXPECT_FALSE(game->GetDeviceProfile().menuSoundOption);
+    EXPECT_TRUE(game->GetDeviceProfile().postEffects);
+    // The step-8 frame was also the first regular frame: the clock had not moved, so no update.
+    EXPECT_TRUE(game->updates.empty());
+    EXPECT_EQ(game->draws, 0) << "the null driver draws nothing";
+    EXPECT_EQ(game->GetExitCode(), 0);
+}
+
+TEST_F(ApplicationHeadless, RegularFramesPassTheClampedStepAndSkipEmptyOnes)
+{
+    StartUp();
+    struct Frame {
+        int advance;
+        int expectedStep;
+        bool updates;
+    };
+    Frame const frames[] = {{16, 16, true}, {0, 0, false}, {250, 100, true}, {99, 99, true},
+                            {100, 100, true}, {-5, -5, false}, {33, 33, true}};
+    for (Frame const& f : frames) {
+        std::size_t const before = game->updates.size();
+        game->now += f.advance;
+        game->Update();
+        EXPECT_EQ(game->GetLastFrameStep(), f.expectedStep) << f.advance;
+        ASSERT_EQ(game->updates.size(), before + (f.updates ? 1u : 0u)) << f.advance;
+        if (f.updates) {
+            EXPECT_EQ(game->updates.back(), f.expectedStep);
+        }
+    }
+    EXPECT_EQ(game->draws, 0) << "the null driver draws nothing";
+}
+
+TEST_F(ApplicationHeadless, EveryFrameTicksTheDeviceWhoseTimerGivesTheStep)
+{
+    game->realClock = true;
+    StartUp();
+    game->updates.clear();
+    testing::internal::CaptureStdout();
+    // Bounded by time, not by a count of frames: a busy machine may run few of them.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (game->updates.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        game->Update();
+    }
+    std::string const trace = TraceLines(testing::internal::GetCapturedStdout());
+    ASSERT_FALSE(game->updates.empty()) << "the engine timer never moved";
+    EXPECT_GT(game->updates.front(), 0);
+    EXPECT_LE(game->updates.front(), 100);
+    EXPECT_EQ(trace.rfind("update\nstep 10\n", 0), 0u) << trace.substr(0, 40);
+}
+
+TEST_F(ApplicationHeadless, LanguageFallsBackToEnglishWhenTheDataHasNoneForTheDevice)
+{
+    game->language = "ru_RU";
+    StartUp();
+    EXPECT_EQ(game->GetStringMgr()->getCurrentLanguage(), LANGUAGE_EN);
+    EXPECT_STREQ(game->GetStringMgr()->GetString("menu", "play"), "Play");
+    EXPECT_EQ(Application::LanguageFromCode("pt_BR"), LANGUAGE_BR);
+    EXPECT_EQ(Application::LanguageFromCode("ru"), LANGUAGE_EN) << "Russian is never chosen automatically";
+    EXPECT_EQ(Application::LanguageFromCode("es"), LANGUAGE_SP);
+    EXPECT_EQ(Application::LanguageFromCode(""), LANGUAGE_EN);
+}
+
+TEST_F(ApplicationHeadless, NativePauseStopsFramesAndTheResumeIsRepostedWithinOneFrame)
+{
+    StartUp();
+    handleTabletEvent(1);  // thumbnail
+    EXPECT_FALSE(Application::g_enableRender);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_EQ(Application::g_ResumeRenderSkip, 0);
+    game->now += 16;
+    game->Update();
+    EXPECT_TRUE(game->updates.empty()) << "hidden: no update";
+    EXPECT_EQ(Application::g_ResumeRenderSkip, 0) << "frames without rendering do not count";
+
+    handleTabletEvent(0);  // full screen
+    EXPECT_FALSE(Application::g_enableRender) << "re-posted, not yet taken";
+    EXPECT_EQ(Application::g_ResumeRenderSkip, 1);
+    game->now += 16;
+    game->Update();
+    EXPECT_TRUE(Application::g_enableRender) << "the re-posted events are all seen in one dispatch";
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_TRUE(game->IsSoundReactivate());
+    EXPECT_EQ(Application::g_ResumeRenderSkip, 3);
+    EXPECT_EQ(game->updates.size(), 1u);
+
+    // Without a pause before it, a resume takes effect at once.
+    handleTabletEvent(0);
+    EXPECT_TRUE(Application::g_enableRender);
+    EXPECT_EQ(Application::g_ResumeRenderSkip, 3);
+}
+
+TEST_F(ApplicationHeadless, NativePauseWhileLoadingStopsOnlyRendering)
+{
+    StartUp();
+    game->loading = true;
+    handleTabletEvent(2);  // invisible
+    EXPECT_FALSE(Application::g_enableRender);
+    EXPECT_FALSE(game->IsPaused());
+    // A loading frame does nothing while there is no loading screen.
+    game->now += 16;
+    game->Update();
+    EXPECT_TRUE(game->updates.empty());
+}
+
+TEST_F(ApplicationHeadless, SystemEventsByKind)
+{
+    for (int i = 0; i < 4; ++i)
+        game->Update();
+    // Before start-up step 5, pause and resume are ignored.
+    Post(0);
+    game->Update();
+    EXPECT_FALSE(game->IsPaused());
+    while (game->GetStep() < 9)
+        game->Update();
+    Post(0);
+    game->now += 10;
+    game->Update();
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_FALSE(game->IsSoundReactivate());
+    Post(1);
+    game->now += 10;
+    game->Update();
+    EXPECT_FALSE(game->IsPaused());
+    Post(2);
+    game->now += 10;
+    game->Update();
+    EXPECT_TRUE(game->IsPaused());
+
+    vnf::SystemEvent lowMemory;
+    lowMemory.type = vnf::AET_SYSTEM;
+    lowMemory.value = 6;
+    EXPECT_TRUE(game->OnEvent(lowMemory));
+    lowMemory.value = 9;
+    EXPECT_FALSE(game->OnEvent(lowMemory));
+    vnf::CoreEvent orientation;
+    orientation.type = vnf::AET_ORIENTATION;
+    EXPECT_TRUE(game->OnEvent(orientation));
+    vnf::CoreEvent key;
+    key.type = vnf::IET_KEY_PRESSED;
+    EXPECT_FALSE(game->OnEvent(key));
+}
+
+TEST_F(ApplicationHeadless, QuitStopsTheRunLoop)
+{
+    StartUp();
+    Post(3);
+    game->Run();
+    EXPECT_FALSE(game->IsRunning());
+    EXPECT_EQ(game->GetExitCode(), 0);
+}
+
+TEST_F(ApplicationHeadless, TouchEventsReachTheTracker)
+{
+    StartUp();
+    vnf::TouchPadEvent touch;
+    touch.type = vnf::IET_TOUCHPAD_BEGAN;
+    touch.touchId = 7;
+    touch.position = {120, 340};
+    EXPECT_TRUE(game->OnEvent(touch));
+    touch.type = vnf::IET_TOUCHPAD_MOVED;
+    touch.position = {130, 345};
+    EXPECT_TRUE(game->OnEvent(touch));
+    ASSERT_EQ(game->GetTouchScreen()->Touches().size(), 1u);
+    TouchScreenWin32::Touch const& t = game->GetTouchScreen()->Touches().front();
+    EXPECT_EQ(t.id, 7u);
+    EXPECT_EQ(t.startX, 120.0f);
+    EXPECT_EQ(t.x, 130.0f);
+    EXPECT_EQ(t.y, 345.0f);
+    touch.type = vnf::IET_TOUCHPAD_ENDED;
+    EXPECT_TRUE(game->OnEvent(touch));
+    EXPECT_TRUE(game->GetTouchScreen()->Touches().front().ended);
+    game->now += 16;
+    game->Update();
+    EXPECT_TRUE(game->GetTouchScreen()->Touches().empty());
+}
+
+TEST_F(ApplicationHeadless, MissingOrDamagedDataStopsStartUpWithOneLine)
+{
+    struct Case {
+        char const* name;
+        std::string file;  // relative to the data folder; empty: removed
+        std::string bytes;
+        std::string expected;
+    };
+    std::string const table = data.Path() + "/data/Res.array";
+    std::string const english = gd::StoredName("data/text/text_en.lang", gd::Storage::Compressed);
+    std::string const damagedTable = gd::ResTable({{"data/a.bin", "a_bin"}}).substr(0, 12);
+    Case const cases[] = {
+        {"resource table damaged", "data/Res.array", damagedTable,
+         "vexmoor: cannot start: the data file \"" + table + "\" is damaged\n"},
+        {"string table damaged", english, "not a compressed file",
+         "vexmoor: cannot start: the data file \"data/text/text_en.lang\" (string table text_en_lang) is missing or "
+         "damaged\n"},
+    };
+    game->language = "en";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(data.WriteGameData(gd::DefaultGameData()));
+        data.Write(c.file, c.bytes);
+        delete game;
+        FileManager::Destroy();
+        vnf::DestroyGlobals();
+        vnf::init();
+        game = new HeadlessGame;
+        game->language = "en";
+        game->GetCreationSettings().contextFlags = 0;
+        testing::internal::CaptureStderr();
+        game->Run();
+        std::string const said = testing::internal::GetCapturedStderr();
+        std::size_t const at = said.find(c.expected);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot start", at + c.expected.size()), std::string::npos) << said;
+        EXPECT_FALSE(game->IsRunning());
+        EXPECT_EQ(game->GetExitCode(), 1);
+        EXPECT_FALSE(game->IsStartupDone());
+    }
+}
+
+TEST(ApplicationServices, FixedAnswersAndNames)
+{
+    EXPECT_STREQ(Application::GetVersion(), "1.1.0");
+    EXPECT_STREQ(Application::GetIGPCode(), "VMR3");
+    EXPECT_EQ(Application::GetDeviceGeneration(), 2.5f);
+    EXPECT_TRUE(Application::IsResolutionSupported({1280, 720}));
+    EXPECT_FALSE(Application::IsResolutionSupported({1920, 1080}));
+    int const orientations[] = {1, 2, 4, 8, 0, 0, 0};
+    for (int type = 0; type < 7; ++type)
+        EXPECT_EQ(Application::ConvertVNFOrientationEventTypeToVNFOriention(type), orientations[type]);
+    EXPECT_EQ(Application::ConvertVNFOrientationEventTypeToVNFOriention(-1), 0);
+    Application::StartAutoStartGame(true, "room 1");
+    EXPECT_TRUE(Application::s_autoStartGame);
+    EXPECT_TRUE(Application::s_autoStartGameHost);
+    EXPECT_STREQ(Application::s_roomName, "room 1");
+    Application::StopAutoStartGame();
+    EXPECT_FALSE(Application::s_autoStartGame);
+    Application::SetRoomName(nullptr);
+    EXPECT_EQ(Application::s_roomName, nullptr);
+}
+
+} // namespace

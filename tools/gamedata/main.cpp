@@ -1,0 +1,101 @@
+// vngamedata: writes the game's data.
+//
+//   vngamedata FOLDER            the start-up data (resource table and string tables) into
+//                                FOLDER, the program's data folder
+//   vngamedata compress IN OUT   IN as a compressed data file
+//   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
+//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables and
+//                                compressed_data, one sub-folder each
+#include "vntools/FileIo.h"
+#include "vntools/GameData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+bool Seed(std::filesystem::path const& dir, char const* name, std::string const& bytes)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return vntools::WriteWholeFile((dir / name).string(), bytes);
+}
+
+bool WriteSeeds(std::filesystem::path const& root)
+{
+    bool ok = true;
+    std::vector<gd::Resource> resources;
+    for (gd::File const& f : gd::DefaultGameData())
+        resources.push_back(f.resource);
+    resources.push_back({"data/anims/run_1.adn", "run_1"});
+    resources.push_back({"data/anims/run_2.adn", "run_2"});
+    resources.push_back({"data/anims/sub/jump.adn", "jump"});
+    resources.push_back({"data/walls/wall_a.lsdb", "wall_a"});
+    resources.push_back({"data/walls/wall_ab.lsdb", "wall_ab"});
+    std::filesystem::path const table = root / "res_table";
+    ok &= Seed(table, "startup.array", gd::ResTable(gd::SortedForTable(resources)));
+    ok &= Seed(table, "empty.array", gd::ResTable({}));
+    ok &= Seed(table, "unsorted.array", gd::ResTable(resources));
+
+    std::filesystem::path const strings = root / "string_tables";
+    for (char const* code : {"en", "fr", "de"})
+        ok &= Seed(strings, (std::string("text_") + code + ".lang").c_str(), gd::StringTables(gd::DefaultStringTables(code)));
+    ok &= Seed(strings, "empty.lang", gd::StringTables({}));
+    ok &= Seed(strings, "wide.lang",
+               gd::StringTables({{"wide", {{"smile", std::string("\xFF\xFE" "A\x00" "\x3A\x26" "b\x02", 8)}}}}));
+
+    std::filesystem::path const packed = root / "compressed_data";
+    ok &= Seed(packed, "text_en.obfs", gd::Compress(gd::StringTables(gd::DefaultStringTables("en"))));
+    ok &= Seed(packed, "empty.obfs", gd::Compress(""));
+    ok &= Seed(packed, "repeats.obfs", gd::Compress(std::string(3000, 'x') + "tail"));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") != 0) {
+        std::string error;
+        if (!gd::WriteGameData(argv[1], gd::DefaultGameData(), &error)) {
+            std::fprintf(stderr, "vngamedata: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "compress") == 0) {
+        std::string in;
+        if (!vntools::ReadWholeFile(argv[2], in)) {
+            std::fprintf(stderr, "vngamedata: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        std::string const out = gd::Compress(in);
+        if (out.empty() || !vntools::WriteWholeFile(argv[3], out)) {
+            std::fprintf(stderr, "vngamedata: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "seeds") == 0) {
+        if (!WriteSeeds(argv[2])) {
+            std::fprintf(stderr, "vngamedata: cannot write the seeds into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "name") == 0) {
+        std::printf("%s\n%s\n", gd::StoredName(argv[2], gd::Storage::SoftHashed).c_str(),
+                    gd::StoredName(argv[2], gd::Storage::Compressed).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: vngamedata FOLDER\n"
+                         "       vngamedata compress IN OUT\n"
+                         "       vngamedata name DVDNAME\n"
+                         "       vngamedata seeds DIR\n");
+    return 2;
+}
