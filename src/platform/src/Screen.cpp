@@ -315,15 +315,21 @@ int CollectDriverModule(dl_phdr_info* info, size_t, void* data)
 
 } // namespace
 
+void KeepGraphicsDriversLoaded()
+{
+    std::vector<std::string> modules;
+    dl_iterate_phdr(CollectDriverModule, &modules);
+    // Outside the iteration, which holds the loader's lock. A reference that is never dropped,
+    // on a module already loaded: it only marks the module resident.
+    for (std::string const& module : modules)
+        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major, EGLint* minor)
 {
     if (eglInitialize(display, major, minor) != EGL_TRUE)
         return EGL_FALSE;
-    std::vector<std::string> modules;
-    dl_iterate_phdr(CollectDriverModule, &modules);
-    // A reference that is never dropped, on a module already loaded: only marks it resident.
-    for (std::string const& module : modules)
-        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    KeepGraphicsDriversLoaded();
     return EGL_TRUE;
 }
 

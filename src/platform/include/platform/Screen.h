@@ -64,6 +64,8 @@ EGLDisplay GetEGLDisplay();
 // Mesa unloads its driver at the last eglTerminate, and the driver's one-time initialisation then
 // leaves an allocation nothing can reach (a leak report at exit) and a reload on the next start.
 EGLBoolean InitializeEGL(EGLDisplay display, EGLint* major = nullptr, EGLint* minor = nullptr);
+// Marks the graphics driver modules loaded so far resident for the rest of the process.
+void KeepGraphicsDriversLoaded();
 // The surface kind configurations must support: EGL_WINDOW_BIT or EGL_PBUFFER_BIT.
 EGLint GetSurfaceTypeBit();
 // The drawable for a window: a window surface on X11, a pbuffer of the window's size otherwise.

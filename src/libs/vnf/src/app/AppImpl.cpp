@@ -7,8 +7,6 @@
 
 #include "platform/Services.h"
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,26 +45,6 @@ void FailDisplay(PlatformInfo& info, EGLDisplay display)
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglTerminate(display);
     eglReleaseThread();
-}
-
-// Mesa's driver keeps blocks for the life of the process, reachable only from its own globals.
-// Terminating the display at exit unloads the driver, and with its globals unmapped the leak
-// checker would report those blocks; keeping the loaded drivers resident keeps them reachable.
-void KeepGraphicsDriversLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            char const* name = info->dlpi_name;
-            std::size_t const n = name != nullptr ? std::strlen(name) : 0;
-            if ((n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) || std::strstr(name, "libgallium") != nullptr)
-                static_cast<std::vector<std::string>*>(out)->push_back(name);
-            return 0;
-        },
-        &drivers);
-    // Outside the iteration, which holds the loader's lock.
-    for (std::string const& path : drivers)
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
@@ -246,7 +224,7 @@ bool App::Impl::Init(CreationSettings& settings)
         made = CreateGLESContext(settings, info, 1);
     if (!made)
         return false;
-    KeepGraphicsDriversLoaded();
+    plat::KeepGraphicsDriversLoaded();
     if (plat::HasWindowSystem())
         std::fprintf(stderr, "vexmoor: drawing into a %d x %d X11 window on display %s\n",
                      kWindowWidth, kWindowHeight, plat::WindowSystemName().c_str());
