@@ -6,8 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include <cstdlib>
 #include <cstring>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 namespace vnwt::test {
 
@@ -52,6 +59,36 @@ std::string MakeChunkedReply(std::string const& body, std::size_t chunkSize)
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler))
 {
+    Open();
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::string const& certificatePem,
+                                       std::string const& keyPem)
+    : m_handler(std::move(handler))
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    BIO* certBio = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
+    BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+    X509* certificate = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    bool ready = context && certificate && key && SSL_CTX_use_certificate(context, certificate) == 1
+        && SSL_CTX_use_PrivateKey(context, key) == 1;
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    if (!ready) {
+        SSL_CTX_free(context);
+        return;
+    }
+    m_tls = context;
+    Open();
+}
+
+void LoopbackHttpServer::Open()
+{
+    // OpenSSL writes with plain write(): a client that hung up must not kill the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     m_deadline = std::chrono::steady_clock::now() + kLifeTime;
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -78,6 +115,30 @@ LoopbackHttpServer::~LoopbackHttpServer()
         m_thread.join();
     if (m_fd >= 0)
         ::close(m_fd);
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
+}
+
+std::string LoopbackHttpServer::HttpsUrl(std::string const& host, std::string const& path) const
+{
+    return "https://" + host + ":" + std::to_string(m_port) + path;
+}
+
+long LoopbackHttpServer::ReadSome(int client, void* ssl, char* buffer, std::size_t size)
+{
+    if (ssl) {
+        int got = SSL_read(static_cast<SSL*>(ssl), buffer, static_cast<int>(size));
+        if (got > 0)
+            return got;
+        int error = SSL_get_error(static_cast<SSL*>(ssl), got);
+        bool retry = error == SSL_ERROR_WANT_READ
+            || (error == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK));
+        ERR_clear_error();
+        return retry ? 0 : -1;
+    }
+    ssize_t got = ::recv(client, buffer, size, 0);
+    if (got > 0)
+        return got;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
 }
 
 std::string LoopbackHttpServer::Url(std::string const& path) const
@@ -105,12 +166,40 @@ void LoopbackHttpServer::Loop()
         int client = ::accept(m_fd, nullptr, nullptr);
         if (client < 0)
             continue;
-        Serve(client);
+        // Every read waits a short while only, so the server notices when it is told to stop.
+        timeval wait{0, kPollMs * 1000};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        SSL* ssl = nullptr;
+        if (m_tls) {
+            ssl = SSL_new(static_cast<SSL_CTX*>(m_tls));
+            SSL_set_fd(ssl, client);
+            int accepted = -1;
+            while (!Stopping()) {
+                accepted = SSL_accept(ssl);
+                if (accepted == 1)
+                    break;
+                int error = SSL_get_error(ssl, accepted);
+                ERR_clear_error();
+                if (error != SSL_ERROR_WANT_READ
+                    && !(error == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                    break;
+            }
+            if (accepted != 1) {
+                SSL_free(ssl);
+                ::close(client);
+                continue;
+            }
+        }
+        Serve(client, ssl);
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
         ::close(client);
     }
 }
 
-void LoopbackHttpServer::Serve(int client)
+void LoopbackHttpServer::Serve(int client, void* ssl)
 {
     std::string data;
     char buffer[4096];
@@ -120,12 +209,11 @@ void LoopbackHttpServer::Serve(int client)
     while (!Stopping() && data.size() < kMaxRequestBytes) {
         if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength)
             break;
-        pollfd entry{client, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) <= 0)
-            continue;
-        ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-        if (got <= 0)
+        long got = ReadSome(client, ssl, buffer, sizeof buffer);
+        if (got < 0)
             return;
+        if (got == 0)
+            continue;
         data.append(buffer, static_cast<std::size_t>(got));
         if (headerEnd == std::string::npos) {
             headerEnd = data.find("\r\n\r\n");
@@ -172,12 +260,15 @@ void LoopbackHttpServer::Serve(int client)
     }
     std::size_t sent = 0;
     while (sent < reply.raw.size()) {
-        ssize_t n = ::send(client, reply.raw.data() + sent, reply.raw.size() - sent, MSG_NOSIGNAL);
+        long n = ssl ? SSL_write(static_cast<SSL*>(ssl), reply.raw.data() + sent,
+                                 static_cast<int>(reply.raw.size() - sent))
+                     : ::send(client, reply.raw.data() + sent, reply.raw.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
     }
-    ::shutdown(client, SHUT_WR);
+    if (!ssl)
+        ::shutdown(client, SHUT_WR);
 }
 
 } // namespace vnwt::test

@@ -37,6 +37,8 @@ public:
     using Handler = std::function<HttpReply(HttpRequestSeen const&)>;
 
     explicit LoopbackHttpServer(Handler handler);
+    // Speaks TLS with the given certificate and key (PEM texts).
+    LoopbackHttpServer(Handler handler, std::string const& certificatePem, std::string const& keyPem);
     ~LoopbackHttpServer();
     LoopbackHttpServer(LoopbackHttpServer const&) = delete;
     LoopbackHttpServer& operator=(LoopbackHttpServer const&) = delete;
@@ -44,14 +46,18 @@ public:
     bool IsListening() const { return m_fd >= 0; }
     int GetPort() const { return m_port; }
     std::string Url(std::string const& path) const;
+    std::string HttpsUrl(std::string const& host, std::string const& path) const;
     std::vector<HttpRequestSeen> GetRequests();
 
 private:
+    void Open();
     void Loop();
-    void Serve(int client);
+    void Serve(int client, void* ssl);
+    long ReadSome(int client, void* ssl, char* buffer, std::size_t size);
     bool Stopping() const;
 
     Handler m_handler;
+    void* m_tls = nullptr;   // SSL_CTX when serving TLS
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

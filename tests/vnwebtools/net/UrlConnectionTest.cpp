@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "LoopbackHttpServer.h"
+#include "TestCertificates.h"
+#include "support/TempDir.h"
 #include "vnwebtools/VnWebTools.h"
 
 namespace vnwt {
@@ -366,6 +368,61 @@ TEST_F(UrlConnectionTest, ConnectionIsReusedAfterNewAttach)
     EXPECT_FALSE(connection->StartRequest()) << "a finished connection needs a new attach";
     EXPECT_EQ(observer.failures.load(), 1);
     m_tools->DestroyUrlConnection(connection);
+}
+
+// Peers are verified: the server's certificate must chain to a trusted authority and name the
+// host asked for.
+TEST_F(UrlConnectionTest, TlsPeerAndHostAreVerified)
+{
+    test::Pem authority = test::MakeAuthority("Vexmoor test authority");
+    test::Pem stranger = test::MakeAuthority("Another authority");
+    vntest::TempDir dir;
+    UrlConnection::CreationSettings settings;
+    settings.caFile = dir.Write("ca.pem", authority.certificate);
+    settings.transferTimeout = 20;
+
+    struct Case {
+        char const* name;
+        test::Pem const* signer;
+        char const* altNames;
+        bool accepted;
+    };
+    Case const cases[] = {
+        {"trusted authority, right host", &authority, "DNS:localhost,IP:127.0.0.1", true},
+        {"another authority", &stranger, "DNS:localhost,IP:127.0.0.1", false},
+        {"another host name", &authority, "DNS:elsewhere.invalid", false},
+    };
+    for (Case const& c : cases) {
+        test::Pem server = test::MakeServerCertificate(*c.signer, c.altNames);
+        LoopbackHttpServer https([](HttpRequestSeen const& seen) {
+            return HttpReply{MakeReply(200, "OK", "secret for " + seen.target)};
+        }, server.certificate, server.key);
+        ASSERT_TRUE(https.IsListening()) << c.name;
+        RecordingObserver observer;
+        Outcome outcome = Run(UrlRequest::METHOD_GET, https.HttpsUrl("127.0.0.1", "/s"), "", settings,
+                              &observer);
+        EXPECT_EQ(outcome.success, c.accepted) << c.name << ": " << outcome.reason;
+        if (c.accepted) {
+            EXPECT_EQ(outcome.body, "secret for /s");
+            EXPECT_EQ(outcome.code, 200);
+        } else {
+            EXPECT_EQ(outcome.transferResult, 60) << c.name << ": " << outcome.reason;
+            EXPECT_TRUE(outcome.body.empty()) << c.name;
+            EXPECT_EQ(observer.failures.load(), 1) << c.name;
+        }
+        ReleaseConnection();
+    }
+
+    // Without the test authority the system store does not know the server either.
+    test::Pem server = test::MakeServerCertificate(authority, "IP:127.0.0.1");
+    LoopbackHttpServer https([](HttpRequestSeen const&) { return HttpReply{MakeReply(200, "OK", "x")}; },
+                             server.certificate, server.key);
+    UrlConnection::CreationSettings system;
+    system.transferTimeout = 20;
+    Outcome outcome = Run(UrlRequest::METHOD_GET, https.HttpsUrl("127.0.0.1", "/"), "", system);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.transferResult, 60) << outcome.reason;
+    ReleaseConnection();
 }
 
 } // namespace
