@@ -244,6 +244,24 @@ TEST_F(TrackingLogTest, FailedRepliesKeepEventsAndFileSurvives)
     EXPECT_EQ(log->GetCount(), 0) << "the emptied queue was saved";
 }
 
+TEST_F(TrackingLogTest, EventsAfterASummaryGetTheirOwnIndexes)
+{
+    LoopbackHttpServer server([](HttpRequestSeen const&) { return HttpReply{MakeReply(500, "E", "")}; });
+    ClockScope clock(1300000000);
+    TrackingLog* log = Create(server.Url("/"));
+    log->AddEntryKill(false, 10195);
+    log->AddEntryKill(false, 10198);
+    log->AddEntryMPGameEnd(true);   // summary at 0, weapons at 1 and 2
+    ASSERT_TRUE(WaitIdle(log));
+    log->AddEntry(new ResumeGameTrackingEvent());
+    log->SendData(true);
+    ASSERT_TRUE(WaitIdle(log));
+    std::string body = log->GetLastPostBody();
+    EXPECT_NE(body.find("&events[2][data][weapon_used]=10198"), std::string::npos) << body;
+    EXPECT_NE(body.find("&events[3][type]=8560"), std::string::npos) << body;
+    EXPECT_EQ(body.find("&events[1][type]=8560"), std::string::npos) << body;
+}
+
 TEST_F(TrackingLogTest, RefusedEndpointKeepsEvents)
 {
     int port = 0;

@@ -237,8 +237,12 @@ void TrackingLog::SendData(bool force)
         std::snprintf(field, sizeof field, "vgid=%i&udid=&ts=%lu", m_config.vgi, static_cast<unsigned long>(now));
         body = field;
         m_sentCount = 0;
+        // A summary's per-weapon entries take the indexes after its own, so the events after
+        // it move on past them instead of sharing their keys.
+        int index = 0;
         for (int i = 0; i < kMaxEvents && m_events[i]; ++i) {
-            m_events[i]->ToPOSTString(i, body);
+            m_events[i]->ToPOSTString(index, body);
+            index += m_events[i]->PostEntryCount();
             m_sentCount = i + 1;
         }
         m_lastPostBody = body;

@@ -41,6 +41,8 @@ public:
     // Reads the rest of the record after its type id; false when it is damaged.
     virtual bool ReadFromStream(vnf::ByteReader& stream, unsigned version);
     virtual std::string ToString() const { return "<invalid event>"; }
+    // Number of indexes ToPOSTString uses, so the sender gives the next event a free one.
+    virtual int PostEntryCount() const { return 1; }
 
     int32_t GetType() const { return m_type; }
     uint32_t GetTimestamp() const { return m_timestamp; }
@@ -180,6 +182,7 @@ public:
     void WriteToStream(vnf::ByteWriter&) const override {}
     bool ReadFromStream(vnf::ByteReader&, unsigned) override { return true; }
     std::string ToString() const override;
+    int PostEntryCount() const override { return 1 + static_cast<int>(m_killsPerWeapon.size()); }
 
     void AddKill(int32_t weaponTrackingId, bool headshot);
     void AddDeath();
