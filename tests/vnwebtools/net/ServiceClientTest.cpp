@@ -5,6 +5,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestCertificates.h"
+#include "WebToolsTest.h"
 #include "support/TempDir.h"
 #include "vnwebtools/VnWebTools.h"
 #include "vnwebtools/concord/Orrery.h"
@@ -18,31 +19,13 @@ using vnwt::test::HttpRequestSeen;
 using vnwt::test::LoopbackHttpServer;
 using vnwt::test::MakeReply;
 
-class ServiceClientTest : public ::testing::Test {
+class ServiceClientTest : public vnwt::test::WebToolsTest {
 protected:
-    void SetUp() override
-    {
-        vnwt::VnWebTools::CreationSettings settings;
-        settings.updateThread = false;
-        ASSERT_TRUE(vnwt::VnWebTools::GetInstance()->Initialize(settings));
-    }
-    void TearDown() override
-    {
-        vnwt::VnWebTools::GetInstance()->Update();
-        EXPECT_EQ(vnwt::VnWebTools::GetInstance()->GetConnectionCount(), 0u);
-        EXPECT_TRUE(vnwt::VnWebTools::DestroyInstance());
-    }
-
     template <class Client>
     static int32_t Poll(Client& client)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int32_t state = client.GetState();
-        while (state == SERVICE_RUNNING && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            state = client.GetState();
-        }
-        return state;
+        WaitFor([&] { return client.GetState() != SERVICE_RUNNING; });
+        return client.GetState();
     }
 
     static std::string ClosedPortAddress()

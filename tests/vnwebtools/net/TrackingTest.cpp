@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "LoopbackHttpServer.h"
+#include "WebToolsTest.h"
 #include "support/TempDir.h"
 #include "vnwebtools/VnWebTools.h"
 #include "vnwebtools/tracking/ItemsTrackingIds.h"
@@ -133,19 +134,12 @@ TEST(TrackingEvents, RecordsRoundTripAndDamagedNameFails)
     EXPECT_FALSE(broken.ReadFromStream(cut, 1)) << "a name longer than the data is refused";
 }
 
-class TrackingLogTest : public ::testing::Test {
+class TrackingLogTest : public vnwt::test::WebToolsTest {
 protected:
-    void SetUp() override
-    {
-        vnwt::VnWebTools::CreationSettings settings;
-        settings.updateThread = false;
-        ASSERT_TRUE(vnwt::VnWebTools::GetInstance()->Initialize(settings));
-    }
     void TearDown() override
     {
         TrackingLog::DestroyInstance();
-        vnwt::VnWebTools::GetInstance()->Update();
-        EXPECT_TRUE(vnwt::VnWebTools::DestroyInstance());
+        WebToolsTest::TearDown();
     }
 
     TrackingLog* Create(std::string const& url)
@@ -161,10 +155,7 @@ protected:
 
     static bool WaitIdle(TrackingLog* log)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (log->IsSending() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return !log->IsSending();
+        return WaitFor([&] { return !log->IsSending(); });
     }
 
     vntest::TempDir m_dir;

@@ -6,6 +6,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "TestCertificates.h"
+#include "WebToolsTest.h"
 #include "support/TempDir.h"
 #include "vnwebtools/VnWebTools.h"
 
@@ -41,36 +42,11 @@ private:
     }
 };
 
-class UrlConnectionTest : public ::testing::Test {
+class UrlConnectionTest : public test::WebToolsTest {
 protected:
-    void SetUp() override
-    {
-        VnWebTools::CreationSettings settings;
-        settings.updateThread = false;
-        settings.appName = "Vexmoor3";
-        settings.appVersion = "2";
-        m_tools = VnWebTools::GetInstance();
-        ASSERT_TRUE(m_tools->Initialize(settings));
-    }
-
-    void TearDown() override
-    {
-        m_tools->Update();
-        EXPECT_EQ(m_tools->GetConnectionCount(), 0u) << "a connection was not given back";
-        EXPECT_EQ(m_tools->GetRequestCount(), 0u) << "a request was not given back";
-        EXPECT_TRUE(VnWebTools::DestroyInstance());
-    }
-
-    // Waits (bounded by a generous time, not a count) for the transfer thread to finish.
     static bool WaitIdle(UrlConnection* connection)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (connection->GetState() == UrlConnection::STATE_RUNNING) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return WaitFor([&] { return connection->GetState() != UrlConnection::STATE_RUNNING; });
     }
 
     struct Outcome {
@@ -123,9 +99,6 @@ protected:
         m_connection = nullptr;
     }
 
-    ~UrlConnectionTest() override { }
-
-    VnWebTools* m_tools = nullptr;
     UrlConnection* m_connection = nullptr;
     std::vector<std::pair<std::string, std::string>> m_extraHeaders;
 };

@@ -29,22 +29,9 @@ bool Orrery::StartDiscoveryRequest(char const* service)
     m_serviceAddress.clear();
     if ((!service && m_settings.serviceName.empty()) || m_settings.address.empty())
         return false;
-    vnwt::VnWebTools* tools = vnwt::VnWebTools::GetInstance();
-    if (m_connection && m_connection->GetState() != vnwt::UrlConnection::STATE_IDLE)
-        return false;
-    if (!m_connection) {
-        m_connection = tools->CreateUrlConnection();
-        if (!m_connection)
-            return false;
-    }
-    vnwt::UrlRequest* request = tools->CreateUrlRequest();
-    if (!request)
-        return false;
+    // A given service is asked for this once and not stored.
     std::string url = "http://" + m_settings.address + "/locate/" + (service ? service : m_settings.serviceName);
-    request->SetUrl(url.c_str(), 0);
-    m_connection->AttachRequest(request, nullptr);
-    tools->DestroyUrlRequest(request);
-    return m_connection->StartRequest();
+    return StartServiceGet(m_connection, vnwt::UrlConnection::CreationSettings(), url);
 }
 
 int32_t Orrery::GetState()
@@ -59,12 +46,7 @@ char const* Orrery::GetServiceUrl()
     if (state == SERVICE_RUNNING || state == SERVICE_FAILED)
         return nullptr;
     if (state == SERVICE_DONE) {
-        vnwt::UrlResponse* response = m_connection ? m_connection->GetUrlResponse() : nullptr;
-        if (response && response->GetResponseCode() == 200) {
-            std::string body = response->GetBodyText();
-            if (!body.empty())
-                m_serviceAddress = body;
-        }
+        ReadOkBody(m_connection, m_serviceAddress);
         ReleaseConnection();
         m_state = SERVICE_IDLE;
     }

@@ -1,6 +1,6 @@
 #include "vnwebtools/concord/ServiceRequest.h"
 
-#include "vnwebtools/UrlConnection.h"
+#include "vnwebtools/VnWebTools.h"
 
 namespace vnconcord {
 
@@ -23,6 +23,38 @@ int32_t RefreshServiceState(int32_t state, vnwt::UrlConnection* connection)
         return done ? SERVICE_DONE : SERVICE_FAILED;
     }
     }
+}
+
+bool StartServiceGet(vnwt::UrlConnection*& connection, vnwt::UrlConnection::CreationSettings settings,
+                     std::string const& url)
+{
+    if (connection && connection->GetState() != vnwt::UrlConnection::STATE_IDLE)
+        return false;
+    vnwt::VnWebTools* tools = vnwt::VnWebTools::GetInstance();
+    if (!connection) {
+        connection = tools->CreateUrlConnection(settings);
+        if (!connection)
+            return false;
+    }
+    vnwt::UrlRequest* request = tools->CreateUrlRequest();
+    if (!request)
+        return false;
+    request->SetUrl(url.c_str(), 0);
+    connection->AttachRequest(request, nullptr);
+    tools->DestroyUrlRequest(request);
+    return connection->StartRequest();
+}
+
+bool ReadOkBody(vnwt::UrlConnection* connection, std::string& out)
+{
+    vnwt::UrlResponse* response = connection ? connection->GetUrlResponse() : nullptr;
+    if (!response || response->GetResponseCode() != 200)
+        return false;
+    std::string body = response->GetBodyText();
+    if (body.empty())
+        return false;
+    out = body;
+    return true;
 }
 
 } // namespace vnconcord

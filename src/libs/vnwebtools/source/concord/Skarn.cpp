@@ -31,27 +31,17 @@ bool Skarn::StartRequest(RequestType type, char const* name)
     if (m_connection && m_connection->GetState() != vnwt::UrlConnection::STATE_IDLE)
         return false;
     m_requestType = REQUEST_NONE;
-    vnwt::VnWebTools* tools = vnwt::VnWebTools::GetInstance();
-    if (!m_connection) {
-        vnwt::UrlConnection::CreationSettings settings;
-        settings.followRedirects = true;
-        settings.caFile = m_settings.caFile;
-        m_connection = tools->CreateUrlConnection(settings);
-        if (!m_connection)
-            return false;
-    }
-    vnwt::UrlRequest* request = tools->CreateUrlRequest();
-    if (!request)
-        return false;
     m_lastUrl = "https://" + m_settings.address + "/assets/" + m_settings.clientId + "/" + m_settings.assetName;
     if (type == REQUEST_HASH)
         m_lastUrl += "/hash";
     vnwt::Console::Print(vnwt::Console::LEVEL_VERBOSE, "Skarn request : %s", m_lastUrl.c_str());
-    request->SetUrl(m_lastUrl.c_str(), 0);
-    m_connection->AttachRequest(request, nullptr);
-    tools->DestroyUrlRequest(request);
+    vnwt::UrlConnection::CreationSettings settings;
+    settings.followRedirects = true;
+    settings.caFile = m_settings.caFile;
+    if (!StartServiceGet(m_connection, settings, m_lastUrl))
+        return false;
     m_requestType = type;
-    return m_connection->StartRequest();
+    return true;
 }
 
 int32_t Skarn::GetState()
@@ -65,14 +55,8 @@ char const* Skarn::GetHash()
     int32_t state = GetState();
     if (state == SERVICE_RUNNING || state == SERVICE_FAILED || m_requestType != REQUEST_HASH)
         return nullptr;
-    if (state == SERVICE_DONE) {
-        vnwt::UrlResponse* response = m_connection ? m_connection->GetUrlResponse() : nullptr;
-        if (response && response->GetResponseCode() == 200) {
-            std::string body = response->GetBodyText();
-            if (!body.empty())
-                m_hash = body;
-        }
-    }
+    if (state == SERVICE_DONE)
+        ReadOkBody(m_connection, m_hash);
     return m_hash.c_str();
 }
 
