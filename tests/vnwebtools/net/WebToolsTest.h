@@ -24,6 +24,10 @@ protected:
 
     void TearDown() override
     {
+        // Owners such as the store exchange may have destroyed the facade already.
+        if (!VnWebTools::HasInstance())
+            return;
+        m_tools = VnWebTools::GetInstance();
         m_tools->Update();
         EXPECT_EQ(m_tools->GetConnectionCount(), 0u) << "a connection was not given back";
         EXPECT_EQ(m_tools->GetRequestCount(), 0u) << "a request was not given back";

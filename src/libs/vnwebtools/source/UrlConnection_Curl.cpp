@@ -18,6 +18,7 @@ struct UrlConnection_CurlCB {
 
     static size_t DataWriteCB(char* bytes, size_t size, size_t count, void* record);
     static size_t HeaderWriteCB(char* bytes, size_t size, size_t count, void* record);
+    static int ProgressCB(void* record, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 };
 
 struct UrlConnection_Curl_ImplData {
@@ -50,6 +51,12 @@ size_t UrlConnection_CurlCB::HeaderWriteCB(char* bytes, size_t size, size_t coun
         self->headerLines.clear();
     self->headerLines.emplace_back(bytes, length);
     return length;
+}
+
+int UrlConnection_CurlCB::ProgressCB(void* record, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* self = static_cast<UrlConnection_CurlCB*>(record);
+    return self && self->cancel.load(std::memory_order_acquire) ? 1 : 0;
 }
 
 namespace {
@@ -171,7 +178,11 @@ bool UrlConnection::StartRequest()
     record->buffer = body;
     record->errorText[0] = '\0';
 
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+    // The progress callback runs while a transfer waits for data too, so a cancel also ends a
+    // transfer whose server has gone quiet.
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &UrlConnection_CurlCB::ProgressCB);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, record);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     if (m_settings.followRedirects)
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);

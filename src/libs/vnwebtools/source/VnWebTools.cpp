@@ -107,6 +107,19 @@ VnWebTools::~VnWebTools()
 {
     if (IsInitialized())
         Shutdown();
+    // What is still registered would otherwise leak: running transfers are cancelled and
+    // waited for, then everything goes.
+    for (auto const& [key, connection] : m_connections) {
+        connection->CancelRequest();
+        while (connection->GetState() == UrlConnection::STATE_RUNNING)
+            Thread::Sleep(1);
+    }
+    for (auto const& [key, connection] : m_connections)
+        Delete(connection);
+    m_connections.clear();
+    for (auto const& [key, request] : m_requests)
+        Delete(request);
+    m_requests.clear();
 }
 
 UrlRequest* VnWebTools::CreateUrlRequest()

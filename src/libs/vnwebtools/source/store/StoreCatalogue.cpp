@@ -376,8 +376,8 @@ Product const* StoreCatalogue::FindProduct(std::string const& id) const
 std::vector<Product const*> StoreCatalogue::GetProducts() const
 {
     std::vector<Product const*> products;
-    for (auto const& product : m_allProducts)
-        products.push_back(product.get());
+    for (auto const& [id, product] : m_products)
+        products.push_back(product);
     return products;
 }
 

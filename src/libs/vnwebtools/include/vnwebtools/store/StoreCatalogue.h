@@ -152,6 +152,7 @@ public:
     Product const* FindProduct(std::string const& id) const;
     std::size_t GetItemCount() const { return m_items.size(); }
     std::size_t GetOfferCount() const { return m_allOffers.size(); }
+    // In ascending byte order of their ids.
     std::vector<Product const*> GetProducts() const;
 
 private:
