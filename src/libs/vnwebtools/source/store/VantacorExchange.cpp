@@ -361,6 +361,7 @@ void VantacorExchange::ProcessRefreshProductList()
                 m_skarn.reset();
                 m_dataSource = DATA_SOURCE_REMOTE;
                 m_state = VES_IDLE;
+                ++m_refreshCount;
             } else {
                 Console::Print(2, "Error with remote data");
                 FallBackToSaved();
@@ -379,6 +380,7 @@ void VantacorExchange::ProcessRefreshProductList()
             if (m_dataSource != DATA_SOURCE_SAVED_VERIFIED && m_dataSource != DATA_SOURCE_SHIPPED)
                 m_dataSource = DATA_SOURCE_SAVED;
             m_state = VES_IDLE;
+            ++m_refreshCount;
             return;
         }
         Console::Print(2, text.empty() ? "Error with local data : Empty file" : "Error with local data");

@@ -92,6 +92,9 @@ public:
     int32_t GetState() const { return m_state; }
     int32_t GetDataSource() const { return m_dataSource; }
     int32_t GetStep() const { return m_step; }
+    // Counts the refreshes that ended with a catalogue, so a user sees every new one even when
+    // it came from the same source as the last.
+    uint32_t GetRefreshCount() const { return m_refreshCount; }
     CreationSettings const& GetSettings() const { return m_settings; }
     unsigned GetProductCount() const;
     Product const* GetProduct(unsigned index) const;
@@ -111,6 +114,7 @@ private:
     int32_t m_state = VES_NOT_INITIALIZED;
     int32_t m_step = 0;
     int32_t m_dataSource = DATA_SOURCE_NONE;
+    uint32_t m_refreshCount = 0;
     std::string m_localHash;
     StoreCatalogue m_catalogue;
     CreationSettings m_settings;
