@@ -65,9 +65,8 @@ protected:
         config.pid = 1;
         config.vgi = 41386;
         config.version = "1.1.0";
-        // A loopback port nobody listens on: the refresh falls back to the saved copy.
-        vnwt::test::LoopbackHttpServer gone([](vnwt::test::HttpRequestSeen const&) { return vnwt::test::HttpReply{}; });
-        config.orreryUrl = "127.0.0.1:" + std::to_string(gone.GetPort());
+        // A loopback port that refuses: the refresh falls back to the saved copy.
+        config.orreryUrl = m_refusing.Address();
         return config;
     }
 
@@ -81,6 +80,7 @@ protected:
     }
 
     vntest::TempDir m_dir;
+    vnwt::test::RefusingPort m_refusing;
 };
 
 TEST_F(LocalStoreMPTest, PricesPromotionsAndFreeItems)

@@ -32,6 +32,22 @@ std::string MakeReply(int code, std::string const& reason, std::string const& bo
 // Raw reply with the body cut into chunks of the given size.
 std::string MakeChunkedReply(std::string const& body, std::size_t chunkSize);
 
+// A loopback port that refuses connections: bound but never listening, and held for the
+// object's life so no parallel test can take it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(RefusingPort const&) = delete;
+    RefusingPort& operator=(RefusingPort const&) = delete;
+    int GetPort() const { return m_port; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 class LoopbackHttpServer {
 public:
     using Handler = std::function<HttpReply(HttpRequestSeen const&)>;

@@ -28,11 +28,7 @@ protected:
         return client.GetState();
     }
 
-    static std::string ClosedPortAddress()
-    {
-        LoopbackHttpServer gone([](HttpRequestSeen const&) { return HttpReply{}; });
-        return "127.0.0.1:" + std::to_string(gone.GetPort());
-    }
+    vnwt::test::RefusingPort m_refusing;
 };
 
 TEST_F(ServiceClientTest, DiscoveryAnswersAndGoesIdle)
@@ -64,7 +60,7 @@ TEST_F(ServiceClientTest, DiscoveryAnswersAndGoesIdle)
 TEST_F(ServiceClientTest, UnreachableServicesFailInsteadOfAnsweringEmpty)
 {
     Orrery::CreationSettings settings("asset");
-    settings.address = ClosedPortAddress();
+    settings.address = m_refusing.Address();
     Orrery orrery(settings);
     ASSERT_TRUE(orrery.StartDiscoveryRequest(nullptr));
     EXPECT_EQ(Poll(orrery), SERVICE_FAILED);

@@ -255,11 +255,8 @@ TEST_F(TrackingLogTest, EventsAfterASummaryGetTheirOwnIndexes)
 
 TEST_F(TrackingLogTest, RefusedEndpointKeepsEvents)
 {
-    int port = 0;
-    {
-        LoopbackHttpServer gone([](HttpRequestSeen const&) { return HttpReply{}; });
-        port = gone.GetPort();
-    }
+    vnwt::test::RefusingPort refusing;
+    int port = refusing.GetPort();
     ClockScope clock(1300000000);
     TrackingLog* log = Create("http://127.0.0.1:" + std::to_string(port) + "/");
     log->AddEntryLaunch();

@@ -258,12 +258,8 @@ TEST_F(UrlConnectionTest, FailedTransfersAreFailuresWithReason)
 
 TEST_F(UrlConnectionTest, RefusedConnectionIsAFailure)
 {
-    int port = 0;
-    {
-        // A port that was just ours and is closed now.
-        LoopbackHttpServer server([](HttpRequestSeen const&) { return HttpReply{}; });
-        port = server.GetPort();
-    }
+    test::RefusingPort refusing;
+    int port = refusing.GetPort();
     RecordingObserver observer;
     Outcome outcome = Run(UrlRequest::METHOD_GET, "http://127.0.0.1:" + std::to_string(port) + "/", "",
                           {}, &observer);

@@ -165,11 +165,8 @@ TEST_F(VantacorExchangeTest, BadDownloadKeepsTheSavedCopy)
 
 TEST_F(VantacorExchangeTest, UnreachableServiceFallsBackToShippedCopy)
 {
-    int port = 0;
-    {
-        LoopbackHttpServer gone([](HttpRequestSeen const&) { return HttpReply{}; });
-        port = gone.GetPort();
-    }
+    vnwt::test::RefusingPort refusing;
+    int port = refusing.GetPort();
     VantacorExchange* exchange = VantacorExchange::GetInstance();
     ASSERT_TRUE(exchange->Initialize(Settings("127.0.0.1:" + std::to_string(port))));
     ASSERT_TRUE(exchange->RefreshProductList());
