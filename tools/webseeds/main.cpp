@@ -1,9 +1,10 @@
-// vnwebseeds <directory>: writes seeds for the store catalogue and codec fuzz targets, one
-// sub-directory per target.
+// vnwebseeds <directory>: writes seeds for the store catalogue, codec and tracking queue fuzz
+// targets, one sub-directory per target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "vnf/base/ByteWriter.h"
 #include "vnwebtools/Codec.h"
 
 namespace {
@@ -49,6 +50,24 @@ bool CodecTexts(std::filesystem::path const& dir)
     return ok;
 }
 
+bool TrackingQueues(std::filesystem::path const& dir)
+{
+    std::string current;
+    vnf::ByteWriter w(current);
+    w.u32(256).u32(5);
+    w.i32(8557).u32(1300000000);
+    w.i32(21273).u32(1300000001).u8(1).i32(10195);
+    w.i32(8583).u32(1300000002).i32(10195).i32(500).u8(1);
+    w.i32(8587).u32(1300000003).i32(40).u8(0).i32(4).bytes("pack");
+    w.i32(8567).u32(1300000004).u8(1);
+    std::string earlier;
+    vnf::ByteWriter e(earlier);
+    e.u32(1).u32(2);
+    e.u32(24).i32(8583).u32(1200000000).i32(10195).i32(250).u8(1).zeros(7);
+    e.u32(28).i32(8587).u32(1200000001).i32(0).i32(40).u8(0).zeros(7).bytes("pack");
+    return Save(dir, "current.dat", current) && Save(dir, "earlier.dat", earlier);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +77,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path root(argv[1]);
-    bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec");
+    bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
+        && TrackingQueues(root / "tracking_log");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;

@@ -125,6 +125,12 @@ TEST_F(VantacorExchangeTest, RefreshDownloadsThenVerifiesSavedCopy)
     ASSERT_EQ(exchange->GetProductCount(), 2u);
     EXPECT_EQ(exchange->GetProduct(0)->GetId(), "com.game.1.1") << "products in id order";
     EXPECT_EQ(exchange->GetProduct(2), nullptr);
+    ProductsIteratorToken token;
+    exchange->InitProductIteratorToken(token);
+    EXPECT_EQ(exchange->GetNextProduct(token)->GetId(), "com.game.1.1");
+    EXPECT_EQ(exchange->GetNextProduct(token)->GetId(), "com.game.1.2");
+    EXPECT_EQ(exchange->GetNextProduct(token), nullptr);
+    EXPECT_EQ(exchange->GetNextProduct(token), nullptr) << "stays at the end";
 
     // The saved copy is the keyed text of the catalogue.
     std::string stored = vntest::ReadFile(exchange->GetSettings().savedCatalogPath);

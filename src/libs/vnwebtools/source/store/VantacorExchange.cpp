@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -484,6 +485,32 @@ bool VantacorExchange::CompleteCurrentTransaction()
 unsigned VantacorExchange::GetProductCount() const
 {
     return static_cast<unsigned>(m_catalogue.GetProducts().size());
+}
+
+void VantacorExchange::InitProductIteratorToken(ProductsIteratorToken& token) const
+{
+    auto products = m_catalogue.GetProducts();
+    token.atEnd = products.empty();
+    token.nextId = products.empty() ? std::string() : products.front()->GetId();
+}
+
+Product const* VantacorExchange::GetNextProduct(ProductsIteratorToken& token) const
+{
+    if (token.atEnd)
+        return nullptr;
+    // The token keeps an id, not a position, so it cannot point past a catalogue that changed.
+    auto products = m_catalogue.GetProducts();
+    auto at = std::lower_bound(products.begin(), products.end(), token.nextId,
+                               [](Product const* p, std::string const& id) { return p->GetId() < id; });
+    if (at == products.end()) {
+        token.atEnd = true;
+        return nullptr;
+    }
+    Product const* product = *at;
+    ++at;
+    token.atEnd = at == products.end();
+    token.nextId = token.atEnd ? std::string() : (*at)->GetId();
+    return product;
 }
 
 Product const* VantacorExchange::GetProduct(unsigned index) const

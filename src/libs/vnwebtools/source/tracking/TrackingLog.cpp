@@ -326,6 +326,11 @@ void TrackingLog::LoadLog()
     if (!file)
         return;
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    LoadLogFromBytes(bytes);
+}
+
+void TrackingLog::LoadLogFromBytes(std::string const& bytes)
+{
     vnf::ByteReader stream(bytes);
     uint32_t version = stream.u32();
     uint32_t count = stream.u32();

@@ -48,6 +48,12 @@ enum BuyRequest : int32_t {
 
 using BuyCallback = bool (*)(int32_t request, Transaction* transaction);
 
+// One position in the exchange's products, in id order.
+struct ProductsIteratorToken {
+    std::string nextId;
+    bool atEnd = true;
+};
+
 class VantacorExchange {
 public:
     struct CreationSettings {
@@ -97,6 +103,8 @@ public:
     uint32_t GetRefreshCount() const { return m_refreshCount; }
     CreationSettings const& GetSettings() const { return m_settings; }
     unsigned GetProductCount() const;
+    void InitProductIteratorToken(ProductsIteratorToken& token) const;
+    Product const* GetNextProduct(ProductsIteratorToken& token) const;
     Product const* GetProduct(unsigned index) const;
     vnwt::ObjectArrayRef<Product> GetProducts() const;
     vnwt::ObjectArrayRef<Product> GetProducts(ProductFilter* filter) const;

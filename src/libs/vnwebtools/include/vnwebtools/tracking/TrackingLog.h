@@ -48,6 +48,8 @@ public:
     void SendData(bool force);
     static void TrackingLogCallback(char const* statusText);
     void LoadLog();
+    // Reads a queue file's bytes (either layout) into the queue; damage ends the reading.
+    void LoadLogFromBytes(std::string const& bytes);
     bool SaveLog();
 
     int GetCount() const { return m_count; }
