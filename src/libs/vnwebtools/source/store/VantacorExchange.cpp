@@ -1,16 +1,12 @@
 #include "vnwebtools/store/VantacorExchange.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "vnwebtools/Codec.h"
 #include "vnwebtools/Console.h"
+#include "vnwebtools/SafeFile.h"
 #include "vnwebtools/VnWebTools.h"
 #include "vnwebtools/concord/Orrery.h"
 #include "vnwebtools/concord/Skarn.h"
@@ -27,43 +23,10 @@ using vnwt::Console;
 constexpr std::size_t kPlainPiece = 3072;
 constexpr std::size_t kEncodedPiece = 2048;
 
-bool ReadWholeFile(std::string const& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
-
-// Whole content to a temporary file, flushed, renamed over: the last good copy survives a
-// crash or a full disk.
-bool WriteWholeFile(std::string const& path, std::string const& bytes)
-{
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool ReadCatalogueFile(std::string const& path, std::string const& key, std::string& plain)
 {
     std::string stored;
-    if (!ReadWholeFile(path, stored))
+    if (!vnwt::ReadWholeFile(path, stored))
         return false;
     return DecodeCatalogueCopy(stored, key, plain);
 }
@@ -358,7 +321,7 @@ void VantacorExchange::ProcessRefreshProductList()
             if (m_skarn->GetData(data, size) && size > 0)
                 text.assign(static_cast<char const*>(data), size);
             if (!text.empty() && m_catalogue.ParseJson(text)) {
-                WriteWholeFile(m_settings.savedCatalogPath, EncodeCatalogueCopy(text, m_settings.savedCatalogKey));
+                vnwt::WriteFileAtomically(m_settings.savedCatalogPath, EncodeCatalogueCopy(text, m_settings.savedCatalogKey));
                 m_skarn.reset();
                 m_dataSource = DATA_SOURCE_REMOTE;
                 m_state = VES_IDLE;

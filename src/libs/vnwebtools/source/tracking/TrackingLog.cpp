@@ -1,47 +1,16 @@
 #include "vnwebtools/tracking/TrackingLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "vnwebtools/Console.h"
+#include "vnwebtools/SafeFile.h"
 #include "vnwebtools/VnWebTools.h"
 
 TrackingLog* TrackingLog::s_trackingLog = nullptr;
 MPGameSummaryEvent TrackingLog::s_summary;
 
 namespace {
-
-// Writes the whole file next to its place, flushes it to the disk and renames it over the old
-// one, so the queue on disk is always a complete one.
-bool WriteFileAtomically(std::string const& path, std::string const& bytes)
-{
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 TrackingEventBase* MakeEvent(int32_t type)
 {
@@ -313,7 +282,7 @@ bool TrackingLog::SaveLog()
     for (int i = 0; i < m_count; ++i)
         if (m_events[i])
             m_events[i]->WriteToStream(stream);
-    if (!WriteFileAtomically(GetPath(), bytes)) {
+    if (!vnwt::WriteFileAtomically(GetPath(), bytes)) {
         vnwt::Console::Print(vnwt::Console::LEVEL_MINOR, "Cannot save %s", GetPath().c_str());
         return false;
     }
@@ -322,11 +291,9 @@ bool TrackingLog::SaveLog()
 
 void TrackingLog::LoadLog()
 {
-    std::ifstream file(GetPath(), std::ios::binary);
-    if (!file)
-        return;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    LoadLogFromBytes(bytes);
+    std::string bytes;
+    if (vnwt::ReadWholeFile(GetPath(), bytes))
+        LoadLogFromBytes(bytes);
 }
 
 void TrackingLog::LoadLogFromBytes(std::string const& bytes)
