@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "vnwebtools/Codec.h"
+#include "vnwebtools/md5.h"
 
 namespace vnwt {
 namespace {
@@ -131,6 +134,34 @@ TEST(Codec, DigestsMatchOpenSslAndRfcVectors)
     unsigned size = 0;
     EVP_Digest(data.data(), data.size(), theirs, &size, EVP_sha256(), nullptr);
     EXPECT_EQ(0, memcmp(digest, theirs, 32));
+}
+
+TEST(Codec, Md5InStepsMatchesRfcSuite)
+{
+    struct Case {
+        char const* text;
+        char const* digest;
+    };
+    Case const cases[] = {
+        {"", "D41D8CD98F00B204E9800998ECF8427E"},
+        {"a", "0CC175B9C0F1B6A831C399E269772661"},
+        {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57EDF4A22BE3C955AC49DA2E2107B67A"},
+    };
+    for (Case const& c : cases) {
+        md5_state_s state;
+        md5_init(&state);
+        std::size_t n = strlen(c.text);
+        md5_append(&state, reinterpret_cast<uint8_t const*>(c.text), n / 2);
+        md5_append(&state, reinterpret_cast<uint8_t const*>(c.text) + n / 2, n - n / 2);
+        uint8_t digest[16];
+        md5_finish(&state, digest);
+        char hex[33] = {};
+        for (int i = 0; i < 16; ++i)
+            snprintf(hex + 2 * i, 3, "%02X", digest[i]);
+        EXPECT_STREQ(hex, c.digest) << c.text;
+    }
 }
 
 TEST(Codec, CustomKeyIsADeterministicPermutation)

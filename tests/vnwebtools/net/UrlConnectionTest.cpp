@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <zlib.h>
+
 #include "LoopbackHttpServer.h"
 #include "TestCertificates.h"
 #include "WebToolsTest.h"
@@ -177,6 +179,33 @@ TEST_F(UrlConnectionTest, ChunkedAndLengthDelimitedBodiesArriveWhole)
         EXPECT_EQ(outcome.body, big) << (chunked ? "chunked" : "length-delimited");
         ReleaseConnection();
     }
+}
+
+TEST_F(UrlConnectionTest, GzipBodiesAreInflated)
+{
+    std::string text(3000, 'z');
+    text += "end";
+    uLongf size = compressBound(static_cast<uLong>(text.size())) + 32;
+    std::string packed(size, '\0');
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(text.data());
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    LoopbackHttpServer server([&](HttpRequestSeen const& seen) {
+        bool accepts = seen.headers.count("Accept-Encoding") && seen.headers.at("Accept-Encoding").find("gzip") != std::string::npos;
+        return HttpReply{accepts ? MakeReply(200, "OK", packed, "Content-Encoding: gzip\r\n")
+                                 : MakeReply(406, "Not Acceptable", "")};
+    });
+    Outcome outcome = Run(UrlRequest::METHOD_GET, server.Url("/z"), "");
+    EXPECT_TRUE(outcome.success) << outcome.reason;
+    EXPECT_EQ(outcome.code, 200);
+    EXPECT_EQ(outcome.body, text);
+    ReleaseConnection();
 }
 
 TEST_F(UrlConnectionTest, RedirectIsFollowedAndOnlyLastHeadersKept)
