@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -233,6 +234,30 @@ TEST_F(TrackingLogTest, FailedRepliesKeepEventsAndFileSurvives)
     TrackingLog::DestroyInstance();
     log = Create(server.Url("/"));
     EXPECT_EQ(log->GetCount(), 0) << "the emptied queue was saved";
+}
+
+// An event evicted while a request is in flight was one of those it carries: the reply must
+// then remove one event fewer, or it takes the new, unsent one with it.
+TEST_F(TrackingLogTest, EvictionDuringAFlightKeepsTheUnsentEvent)
+{
+    // The reply waits for the test (bounded), so the eviction surely happens during the flight.
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](HttpRequestSeen const&) {
+        WaitFor([&] { return release.load(); });
+        return HttpReply{MakeReply(200, "OK", "")};
+    });
+    ClockScope clock(1300000000);
+    TrackingLog* log = Create(server.Url("/"));
+    for (int i = 0; i < TrackingLog::kMaxEvents; ++i)
+        log->AddEntry(new BuyItemTrackingEvent(i, 1, false));
+    log->SendData(true);
+    ASSERT_TRUE(log->IsSending());
+    log->AddEntry(new BuyItemTrackingEvent(4242, 1, false));   // evicts slot 0, which was sent
+    ASSERT_EQ(log->GetCount(), TrackingLog::kMaxEvents);
+    release = true;
+    ASSERT_TRUE(WaitIdle(log));
+    ASSERT_EQ(log->GetCount(), 1);
+    EXPECT_NE(log->GetEvent(0)->ToString().find("itemId=4242"), std::string::npos);
 }
 
 TEST_F(TrackingLogTest, EventsAfterASummaryGetTheirOwnIndexes)
