@@ -33,12 +33,15 @@ endif()
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
-# vn_add_library(NAME DIR <dir> [DEPS ...] [PRIVATE_DEPS ...])
-# A static library from every source below <dir>/src, public headers in <dir>/include.
-# New files are picked up on the next build without touching this list.
+# vn_add_library(NAME DIR <dir> [SOURCES <sub>] [DEPS ...] [PRIVATE_DEPS ...])
+# A static library from every source below <dir>/<sub> (default "src"), public headers in
+# <dir>/include. New files are picked up on the next build without touching this list.
 function(vn_add_library name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/src/*.cpp ${A_DIR}/src/*.c)
+  cmake_parse_arguments(A "" "DIR;SOURCES" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    set(A_SOURCES src)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/${A_SOURCES}/*.cpp ${A_DIR}/${A_SOURCES}/*.c)
   if(NOT srcs)
     # A library whose sources have not landed yet still gives its headers and dependencies.
     add_library(${name} INTERFACE)
@@ -47,6 +50,6 @@ function(vn_add_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${A_DIR}/include PRIVATE ${A_DIR}/src)
+  target_include_directories(${name} PUBLIC ${A_DIR}/include PRIVATE ${A_DIR}/${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()

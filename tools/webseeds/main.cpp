@@ -1,0 +1,87 @@
+// vnwebseeds <directory>: writes seeds for the store catalogue, codec and tracking queue fuzz
+// targets, one sub-directory per target.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "vnf/base/ByteWriter.h"
+#include "vnwebtools/Codec.h"
+
+namespace {
+
+bool Save(std::filesystem::path const& dir, char const* name, std::string const& bytes)
+{
+    std::filesystem::create_directories(dir);
+    FILE* out = std::fopen((dir / name).c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
+bool Catalogues(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "empty.json", "[]");
+    ok &= Save(dir, "offers.json", R"([
+ {"id":"o1","name":"Rifle","description":"d","quantity":5,"isPromo":"true",
+  "start":"2011-07-01T00:00:00Z","end":"2031-07-01T00:00:00Z",
+  "input":{"items":[{"id":"credits","amount":100}]},
+  "output":{"id":"com.game.1.1","name":"Rifle","items":[{"id":"rifle"}]}},
+ {"id":"o2","obsoleteid":"o1","input":{"items":[{"id":"credits","amount":50}]},
+  "output":{"id":"com.game.1.1","name":true}}
+])");
+    ok &= Save(dir, "cycle.json", R"([{"id":"a","obsoleteid":"b"},{"id":"b","obsoleteid":"a"}])");
+    ok &= Save(dir, "wrong_types.json", R"([{"id":1,"quantity":"x","input":{"items":{}}},{"id":"ok"}])");
+    return ok;
+}
+
+bool CodecTexts(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    std::string base64;
+    vnwt::Codec::EncodeBase64("catalogue copy", 14, base64);
+    ok &= Save(dir, "base64.txt", base64);
+    std::string blob;
+    vnwt::Codec::EncodeBlob("\x01\x02\x03\x04\xFF", 5, blob);
+    ok &= Save(dir, "blob.txt", blob);
+    ok &= Save(dir, "url.txt", "a%20b%7e%4%zz+%");
+    ok &= Save(dir, "padding.txt", "YQ==YWI=====");
+    return ok;
+}
+
+bool TrackingQueues(std::filesystem::path const& dir)
+{
+    std::string current;
+    vnf::ByteWriter w(current);
+    w.u32(256).u32(5);
+    w.i32(8557).u32(1300000000);
+    w.i32(21273).u32(1300000001).u8(1).i32(10195);
+    w.i32(8583).u32(1300000002).i32(10195).i32(500).u8(1);
+    w.i32(8587).u32(1300000003).i32(40).u8(0).i32(4).bytes("pack");
+    w.i32(8567).u32(1300000004).u8(1);
+    std::string earlier;
+    vnf::ByteWriter e(earlier);
+    e.u32(1).u32(2);
+    e.u32(24).i32(8583).u32(1200000000).i32(10195).i32(250).u8(1).zeros(7);
+    e.u32(28).i32(8587).u32(1200000001).i32(0).i32(40).u8(0).zeros(7).bytes("pack");
+    return Save(dir, "current.dat", current) && Save(dir, "earlier.dat", earlier);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vnwebseeds <directory>\n");
+        return 2;
+    }
+    std::filesystem::path root(argv[1]);
+    bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
+        && TrackingQueues(root / "tracking_log");
+    if (!ok) {
+        std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
