@@ -4,7 +4,7 @@
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/video/driver/CNullDriver.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/ShaderTestSupport.h"
 #include "support/CaseName.h"

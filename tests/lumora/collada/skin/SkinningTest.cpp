@@ -2,7 +2,7 @@
 
 #include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/scene/CEmptySceneNode.h"
 #include "support/CaseName.h"
 

@@ -22,7 +22,7 @@
 #include "lumora/scene/CRangedBasedLODSelector.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"

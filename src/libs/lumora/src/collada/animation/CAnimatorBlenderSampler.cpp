@@ -4,7 +4,7 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/CRootSceneNode.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/os/Printer.h"
 
 namespace lumora::collada {

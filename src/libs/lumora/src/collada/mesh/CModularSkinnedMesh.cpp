@@ -3,7 +3,7 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/ModularIndices.h"
 #include "lumora/collada/file/CResFileManager.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/batch/ISegmentedMesh.h"
 #include "lumora/video/driver/IVideoDriver.h"

@@ -3,7 +3,7 @@
 #include "lumora/collada/CRootSceneNode.h"
 #include "lumora/collada/SkinBoundingBox.h"
 #include "lumora/collada/file/CResFile.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/driver/IVideoDriver.h"

@@ -1,6 +1,6 @@
 #include "lumora/video/driver/CNullDriver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/video/shader/CNullShaderManager.h"

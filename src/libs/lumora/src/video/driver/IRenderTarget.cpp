@@ -1,6 +1,6 @@
 #include "lumora/video/driver/IRenderTarget.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>

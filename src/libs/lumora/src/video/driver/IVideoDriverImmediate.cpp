@@ -3,7 +3,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"

@@ -1,7 +1,7 @@
 // Creation, initialisation, the frame and the render-state setters of the OpenGL ES 2.0 driver.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/gles2/CGLSLShader.h"

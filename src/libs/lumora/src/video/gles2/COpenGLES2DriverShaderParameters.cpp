@@ -2,7 +2,7 @@
 // the driver computes itself, and the derived transform matrices.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/os/Timer.h"
 #include "lumora/scene/CSceneManager.h"
 #include "lumora/scene/ISceneNode.h"

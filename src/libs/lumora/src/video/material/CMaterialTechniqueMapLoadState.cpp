@@ -1,7 +1,7 @@
 // The renderer manager's side of technique-map loading: ids of maps and groups, one identity
 // row per (map, group) entry, rules written into the rows, and the tables built at the end.
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/video/material/CMaterialRendererManager.h"

@@ -2,7 +2,7 @@
 
 #include "lumora/video/material/CGenericBaker.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLAttributesWriter.h"
 #include "lumora/io/IAttributes.h"

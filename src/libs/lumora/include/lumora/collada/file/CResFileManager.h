@@ -11,7 +11,7 @@
 // A file that cannot be opened, an archive without the database entry, or an image that fails
 // its checks gives a logged error and no file: nothing is cached.
 #include "lumora/collada/file/CResFile.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/IFileSystem.h"
 #include "vnf/thread/ReadWriteMutexLock.h"
 

@@ -1,10 +1,14 @@
-#include "lumora/core/GeometryUtil.h"
+#include "lumora/video/driver/GeometryUtil.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace lumora::core {
+namespace lumora::video {
+
+using core::aabbox3d;
+using core::CMatrix4;
+using core::vector3d;
 
 namespace {
 
@@ -121,4 +125,4 @@ void computeBoundingBoxWithTransformation(void const* data, video::E_VERTEX_ATTR
     }
 }
 
-} // namespace lumora::core
+} // namespace lumora::video

@@ -8,17 +8,17 @@
 #include "lumora/core/aabbox3d.h"
 #include "lumora/video/driver/EVertexAttributes.h"
 
-namespace lumora::core {
+namespace lumora::video {
 
 // Components beyond the third are ignored, missing ones count as 0. No vertex gives the zero box;
 // a value type past Float leaves box as it was. With stride 0 only the first vertex counts.
 void computeBoundingBox(void const* data, video::E_VERTEX_ATTRIBUTE_VALUE_TYPE valueType, unsigned componentCount,
-                        unsigned stride, unsigned vertexCount, aabbox3d<float>& box);
+                        unsigned stride, unsigned vertexCount, core::aabbox3d<float>& box);
 
 // The same for positions transformed by matrix (storage order, translation in 12-14); only
 // Float positions are handled, any other type leaves box as it was.
 void computeBoundingBoxWithTransformation(void const* data, video::E_VERTEX_ATTRIBUTE_VALUE_TYPE valueType,
                                           unsigned componentCount, unsigned stride, unsigned vertexCount,
-                                          aabbox3d<float>& box, CMatrix4<float> const& matrix);
+                                          core::aabbox3d<float>& box, core::CMatrix4<float> const& matrix);
 
-} // namespace lumora::core
+} // namespace lumora::video

@@ -1,8 +1,8 @@
-#include "lumora/core/CVnfDevice.h"
+#include "lumora/device/CVnfDevice.h"
 
-#include "lumora/core/CDeviceResizeEvent.h"
+#include "lumora/device/CDeviceResizeEvent.h"
 #include "lumora/core/COSOperator.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"

@@ -11,7 +11,7 @@
 #include "lumora/core/IOSOperator.h"
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/ITimer.h"
-#include "lumora/core/SCreationParameters.h"
+#include "lumora/device/SCreationParameters.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/video/image/EPixelFormat.h"
 

@@ -3,7 +3,7 @@
 // creation settings into device parameters, makes the file system through the engine factory,
 // the driver the settings' context flags ask for, then the GUI environment and scene manager,
 // and checks the window size every frame.
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/gui/ICursorControl.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,10 +1,10 @@
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/CTimer.h"
 #include "lumora/core/Init.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"

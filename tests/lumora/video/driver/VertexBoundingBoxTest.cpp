@@ -1,5 +1,5 @@
 // Bounding boxes of strided vertex positions in every vertex value type, plain and transformed.
-#include "lumora/core/GeometryUtil.h"
+#include "lumora/video/driver/GeometryUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 using namespace lumora;
 using namespace lumora::core;
+using namespace lumora::video;
 using lumora::video::E_VERTEX_ATTRIBUTE_VALUE_TYPE;
 
 namespace {

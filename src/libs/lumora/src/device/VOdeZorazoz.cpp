@@ -1,4 +1,4 @@
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 
 #include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
