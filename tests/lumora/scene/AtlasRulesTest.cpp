@@ -42,7 +42,7 @@ boost::intrusive_ptr<CMaterial> material(unsigned textures, const char* name = n
 
 struct Streams {
     explicit Streams(unsigned texCoords)
-        : driver(new CNullDriver(static_cast<IDevice*>(nullptr))),
+        : driver(new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))),
           streams(CVertexStreams::allocate(static_cast<std::uint8_t>(texCoords), 1u << EVA_NORMAL))
     {
         streams->setVertexCount(4);

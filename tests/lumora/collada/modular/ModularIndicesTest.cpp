@@ -39,7 +39,7 @@ protected:
         return out;
     }
 
-    boost::intrusive_ptr<IVideoDriver> driver{new CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<IVideoDriver> driver{new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     std::list<std::vector<std::uint8_t>> keep;
 };
 

@@ -137,7 +137,7 @@ namespace {
 // A source buffer of `vertices` vertices with interleaved positions and normals, skinned by the
 // software technique into a driver process buffer.
 struct SSoftwareFixture {
-    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     skintest::SWeightTable table;
     std::vector<float> sourceData;
     std::vector<float> inverseBind;

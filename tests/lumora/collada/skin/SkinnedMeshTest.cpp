@@ -121,7 +121,7 @@ protected:
         return out;
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     CColladaDatabase Db;
     boost::intrusive_ptr<CRootSceneNode> Root;
     boost::intrusive_ptr<scene::ISceneNode> Hip, Knee;

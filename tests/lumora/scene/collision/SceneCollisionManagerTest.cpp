@@ -66,7 +66,7 @@ struct Scene {
         return camera;
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     boost::intrusive_ptr<CSceneManager> Manager{new CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr, nullptr)};
     ISceneCollisionManager* Collision = nullptr;
 };

@@ -254,7 +254,7 @@ public:
 
 struct ManagedCamera {
     Journal Log;
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     boost::intrusive_ptr<RegisterRecorder> Manager{new RegisterRecorder(Driver, &Log)};
     boost::intrusive_ptr<TestNode> Root = makeNode("root");
     CameraPtr Camera = makeCamera({0, 0, 0}, {0, 0, 1});

@@ -167,7 +167,7 @@ public:
 TEST(LightNode, RegistersInTheLightPassAndHandsItsLightToTheDriver)
 {
     Journal log;
-    boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+    boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
     boost::intrusive_ptr<LightRegistrar> manager(new LightRegistrar(driver, &log));
     LightNodePtr node(new CLightSceneNode(1, {0, 0, 0}, video::SColorf(1, 1, 1, 1), 10.0f));
     node->setName("lamp");

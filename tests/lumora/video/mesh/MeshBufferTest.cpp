@@ -8,6 +8,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/SGeometry.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 #include "lumora/io/ArchiveFixtures.h"
 #include "lumora/video/mesh/CAppendMeshBuffer.h"
 #include "lumora/video/mesh/CMesh.h"
@@ -68,7 +69,7 @@ struct MeshFixture {
     boost::intrusive_ptr<CMeshBuffer> build(IVideoDriver* d, std::uint32_t g, const SBufferConfig& vertexConfig = {},
                                             const SBufferConfig& indexConfig = {}) const
     {
-        return boost::intrusive_ptr<CMeshBuffer>(new CMeshBuffer(d, *file, *record, g, vertexConfig, indexConfig));
+        return constructMeshBuffer(d, *file, *record, g, vertexConfig, indexConfig);
     }
     const collada::SMeshBuffer& groupRecord(std::uint32_t g) const
     {
@@ -214,7 +215,7 @@ TEST(MeshBuffer, GroupOfAWrittenDatabaseReadsBackItsVerticesAndIndices)
         }
         ASSERT_NE(mesh, nullptr);
         boost::intrusive_ptr<drawtest::RecordingDriver> d(new drawtest::RecordingDriver);
-        boost::intrusive_ptr<CMeshBuffer> mb = CMeshBuffer::create(d.get(), *file, *mesh, 0, {}, {});
+        boost::intrusive_ptr<CMeshBuffer> mb = constructMeshBuffer(d.get(), *file, *mesh, 0, {}, {});
         ASSERT_TRUE(mb);
         const CPrimitiveStream& p = mb->getPrimitiveStream();
         EXPECT_EQ(p.IndexCount, 6u);
@@ -239,7 +240,7 @@ TEST(MeshBuffer, GroupOfAWrittenDatabaseReadsBackItsVerticesAndIndices)
         whole->addMeshBuffer(mb);
         whole->recalculateBoundingBox();
         EXPECT_EQ(whole->getBoundingBox(), core::aabbox3d<float>(0, 0, 0, 1, 1, 0));
-        EXPECT_EQ(CMeshBuffer::create(d.get(), *file, *mesh, 0, {}, {})->getPrimitiveStream().IndexBuffer,
+        EXPECT_EQ(constructMeshBuffer(d.get(), *file, *mesh, 0, {}, {})->getPrimitiveStream().IndexBuffer,
                   p.IndexBuffer);
         mb.reset();
         whole.reset();
@@ -275,15 +276,10 @@ TEST(MeshBuffer, GroupsTheFileCannotBackGiveNullAndALogLine)
         c.damage(f);
         ASSERT_NO_FATAL_FAILURE(f.load());
         videotest::LogLines log;
-        EXPECT_FALSE(CMeshBuffer::create(d.get(), *f.file, *f.record, c.group, {}, {}));
+        EXPECT_FALSE(constructMeshBuffer(d.get(), *f.file, *f.record, c.group, {}, {}));
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines().back().level, ELL_ERROR);
-        // Built directly, the mesh buffer draws nothing and made no buffer over the file.
-        boost::intrusive_ptr<CMeshBuffer> empty = f.build(d.get(), c.group);
-        EXPECT_EQ(empty->getPrimitiveStream().IndexCount, 0u);
-        EXPECT_EQ(empty->getPrimitiveStream().VertexEnd, 0u);
-        ASSERT_TRUE(empty->getVertexStreams());
-        EXPECT_EQ(empty->getVertexStreams()->getVertexCount(), 0u);
+        // No buffer was made over the file.
         EXPECT_FALSE(f.vertexBuffer());
     }
 }
@@ -434,7 +430,7 @@ TEST(MeshBuffer, DamagedMeshRecordsNeverReachPastTheirBuffers)
             if (mesh == nullptr)
                 continue;
             for (std::uint32_t g = 0; g < 2; ++g) {
-                boost::intrusive_ptr<CMeshBuffer> mb = CMeshBuffer::create(d.get(), *file, *mesh, g, {}, {});
+                boost::intrusive_ptr<CMeshBuffer> mb = constructMeshBuffer(d.get(), *file, *mesh, g, {}, {});
                 if (!mb) {
                     ++refused;
                     continue;

@@ -22,7 +22,6 @@
 #include "lumora/scene/CRangedBasedLODSelector.h"
 #include "lumora/scene/ICameraSceneNode.h"
 #include "lumora/scene/CSceneManager.h"
-#include "lumora/device/IDevice.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
@@ -150,31 +149,8 @@ boost::intrusive_ptr<CMaterialRenderer> CColladaFactory::createMaterialRenderer(
     if (driver == nullptr || driver->getMaterialRendererManager() == nullptr)
         return nullptr;
     CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-    if (driver->getDriverType() == video::EDT_NULL) {
-        if (manager.beginMaterialRenderer("NULL", true)) {
-            manager.beginTechnique("NULL", true);
-            boost::intrusive_ptr<IShader> shader;
-            if (auto* shaders = dynamic_cast<CNullShaderManager*>(driver->getShaderManager()))
-                shader = shaders->createShader("NULL");
-            video::detail::renderpass::SRenderState state;
-            state.setBlendFactorSrc(EBF_ONE);
-            state.setBlendFactorDest(EBF_ZERO);
-            state.setBlendEquation(EBE_ADD);
-            state.setBlendEnable(false);
-            state.setCullFace(EFS_BACK);
-            state.setCullFaceEnable(false);
-            state.setFrontFace(EFW_CCW);
-            state.setDepthTestEnable(true);
-            state.setDepthFunc(ECF_LEQUAL);
-            state.setDepthMask(true);
-            manager.addRenderPass(boost::intrusive_ptr<const IShader>(shader), state);
-            manager.endTechnique(false, 0);
-        }
-        const unsigned short id = manager.endMaterialRenderer();
-        return id == 0xFFFF ? nullptr : manager.get(id);
-    }
-    if (effect == nullptr)
-        return manager.createPinkWireFrameMaterialRenderer("Material PinkWireFrame");
+    if (driver->getDriverType() == video::EDT_NULL || effect == nullptr)
+        return manager.createPlaceholderMaterialRenderer(driver);
     const std::string name = getEffectName(db, effectName, fileName);
     const unsigned short existing = manager.getId(name.c_str());
     if (existing != 0xFFFF)

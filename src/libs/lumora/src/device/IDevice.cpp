@@ -82,6 +82,11 @@ bool IDevice::checkVersion(const char* version) const
     return false;
 }
 
+video::IRenderedNodeSource* IDevice::getRenderedNodeSource() const
+{
+    return SceneManager.get();
+}
+
 void IDevice::createGUIAndScene(vnf::EventManager* events)
 {
     VOdeZorazoz* factory = VOdeZorazoz::getInstance();

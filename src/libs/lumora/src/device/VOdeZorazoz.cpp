@@ -1,7 +1,5 @@
 #include "lumora/device/VOdeZorazoz.h"
 
-#include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
-#include "lumora/collada/detail/CSoftwareSkinTechnique.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/io/CVnfFileSystem.h"
@@ -59,20 +57,6 @@ boost::intrusive_ptr<gui::IGUIEnvironment> VOdeZorazoz::createGUIEnvironment(
 boost::intrusive_ptr<collada::CResFileManager> VOdeZorazoz::createResourceManager()
 {
     return nullptr;
-}
-
-std::unique_ptr<collada::detail::ISkinTechnique> VOdeZorazoz::createSoftwareSkinTechnique(collada::SSkinData& skin,
-                                                                                          collada::SSkinCache& cache)
-{
-    return std::unique_ptr<collada::detail::ISkinTechnique>(new (memory::EMH_DEFAULT)
-                                                                collada::detail::CSoftwareSkinTechnique(skin, cache));
-}
-
-std::unique_ptr<collada::detail::ISkinTechnique>
-VOdeZorazoz::createHardwareMatrixSkinTechnique(collada::SSkinData& skin, collada::SSkinCache& cache)
-{
-    return std::unique_ptr<collada::detail::ISkinTechnique>(
-        new (memory::EMH_DEFAULT) collada::detail::CHardwareMatrixSkinTechnique(skin, cache));
 }
 
 } // namespace lumora

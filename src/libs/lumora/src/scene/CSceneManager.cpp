@@ -13,7 +13,7 @@
 #include "lumora/scene/ISceneNodeFactory.h"
 #include "lumora/scene/IShadowVolumeSceneNode.h"
 #include "lumora/scene/SceneNodeTraversals.h"
-#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/batch/IBatchCompiler.h"
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
@@ -570,6 +570,11 @@ ISceneNode* CSceneManager::getCurrentRenderedNode(void** renderData, int* extra)
         *renderData = CurrentRendered.RenderData;
     if (extra)
         *extra = CurrentRendered.Extra;
+    return CurrentRendered.Node;
+}
+
+video::IRenderedNode* CSceneManager::getRenderedNode() const
+{
     return CurrentRendered.Node;
 }
 

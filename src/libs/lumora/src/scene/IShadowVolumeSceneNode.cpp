@@ -1,6 +1,6 @@
 #include "lumora/scene/IShadowVolumeSceneNode.h"
 
-#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -27,12 +27,12 @@ void IShadowVolumeSceneNode::getCullingData(ICullingDataConsumer& consumer)
 void IShadowVolumeSceneNode::setupMaterials(video::IVideoDriver* driver)
 {
     if (!Material && driver != nullptr) {
-        const collada::CColladaDatabase database("ShadowVolume.lsdb", nullptr);
         // Asked for by name only when present: a missing effect would give the placeholder
         // renderer, whose wireframe would cover the screen.
+        video::IEffectSource* effects = video::CMaterialRendererManager::getEffectSource();
         boost::intrusive_ptr<video::CMaterialRenderer> renderer;
-        if (database.isLoaded() && database.getEffect("ShadowVolume") != nullptr)
-            renderer = database.constructEffect(driver, "ShadowVolume", nullptr);
+        if (effects != nullptr)
+            renderer = effects->constructEffectIfPresent("ShadowVolume.lsdb", "ShadowVolume", driver);
         if (renderer) {
             Material = video::CMaterial::allocate(renderer, nullptr);
             const unsigned bits = driver->getStencilBits();

@@ -17,6 +17,7 @@
 #include "lumora/scene/ILODSelector.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/IMaterialOwner.h"
 #include "lumora/scene/CIKSolver.h"
 #include "lumora/scene/CSceneNodeAnimatorCCDIK.h"
 
@@ -42,7 +43,7 @@ namespace lumora::collada {
 struct SMaterial;
 class IMesh;
 
-class CRootSceneNode : public CSceneNode, public IAnimationTargetRoot {
+class CRootSceneNode : public CSceneNode, public IAnimationTargetRoot, public video::IMaterialOwner {
 public:
     static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daer"));
 
@@ -106,7 +107,7 @@ public:
     boost::intrusive_ptr<video::CMaterial> getMaterial(const SMaterial* record, video::IVideoDriver* driver);
     boost::intrusive_ptr<video::CMaterial> getMaterial(const char* id, video::IVideoDriver* driver);
     // Unlinks the entry that holds material and releases its reference; nothing when absent.
-    void removeMaterial(const video::CMaterial* material);
+    void removeMaterial(const video::CMaterial* material) override;
     std::size_t getCachedMaterialCount() const { return Materials.size(); }
 
     // A light parameter whose light is named by URL, bound by resolveURLs once the scene is

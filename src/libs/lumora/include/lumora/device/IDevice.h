@@ -7,12 +7,14 @@
 // outlives them. Made, ticked and destroyed on the main thread.
 //
 // Constructing one takes an engine initialisation (lumora::init) for its lifetime.
+#include "lumora/collada/file/IDatabaseHost.h"
 #include "lumora/core/ILogger.h"
 #include "lumora/core/IOSOperator.h"
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/ITimer.h"
 #include "lumora/device/SCreationParameters.h"
 #include "lumora/io/IFileSystem.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/video/image/EPixelFormat.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -44,7 +46,7 @@ namespace task {
 class CCpuGraphicsTaskHandler;
 }
 
-class IDevice : public IReferenceCounted {
+class IDevice : public IReferenceCounted, public video::IDriverHost, public collada::IDatabaseHost {
 public:
     explicit IDevice(const SCreationParameters& parameters);
     ~IDevice() override;
@@ -73,19 +75,30 @@ public:
     // True when the text is the engine version this library is; otherwise logs a warning.
     bool checkVersion(const char* version) const;
 
-    video::IVideoDriver* getVideoDriver() const { return VideoDriver.get(); }
+    video::IVideoDriver* getVideoDriver() const override { return VideoDriver.get(); }
     // The 2D driver made for the video driver; null without a driver.
-    video::C2DDriver* get2DDriver() const { return TwoDDriver.get(); }
+    video::C2DDriver* get2DDriver() const override { return TwoDDriver.get(); }
     gui::IGUIEnvironment* getGUIEnvironment() const { return GUIEnvironment.get(); }
-    scene::CSceneManager* getSceneManager() const { return SceneManager.get(); }
+    scene::CSceneManager* getSceneManager() const override { return SceneManager.get(); }
     ITimer* getTimer() const { return Timer.get(); }
     gui::ICursorControl* getCursorControl() const { return CursorControl.get(); }
     ILogger* getLogger() const { return Logger.get(); }
     IOSOperator* getOSOperator() const { return Operator.get(); }
     // Null until the device has made its file system.
-    io::IFileSystem* getFileSystem() const { return FileSystem.get(); }
+    io::IFileSystem* getFileSystem() const override { return FileSystem.get(); }
     collada::CAnimationStreamingManager* getAnimationStreamingManager() const { return AnimationStreamingManager.get(); }
     const SCreationParameters& getCreationParameters() const { return CreationParameters; }
+
+    // What the drivers read of the creation parameters.
+    core::dimension2d<int> getWindowSize() const override
+    {
+        return core::dimension2d<int>(CreationParameters.windowWidth, CreationParameters.windowHeight);
+    }
+    std::int32_t getAntiAliasMode() const override { return CreationParameters.antiAliasMode; }
+    std::uint32_t getAppendBufferVertexBytes() const override { return CreationParameters.appendBufferVertexBytes; }
+    std::uint32_t getAppendBufferIndexBytes() const override { return CreationParameters.appendBufferIndexBytes; }
+    // The scene manager.
+    video::IRenderedNodeSource* getRenderedNodeSource() const override;
 
 protected:
     // The implementation's part of the tick.

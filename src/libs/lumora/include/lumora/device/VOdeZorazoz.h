@@ -3,6 +3,7 @@
 // manager and the GUI environment. An application replaces it by constructing a subclass
 // (usually as a static object): every factory constructor makes itself the one in force, so
 // the last one constructed wins, and the engine never needs to know the subclass.
+#include "lumora/collada/detail/CSkinTechniqueFactory.h"
 #include "lumora/core/IOSOperator.h"
 #include "lumora/gui/ICursorControl.h"
 #include "lumora/gui/IGUIEnvironment.h"
@@ -13,7 +14,6 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <atomic>
-#include <memory>
 
 namespace vnf {
 class Fs;
@@ -23,18 +23,14 @@ namespace lumora {
 
 namespace collada {
 class CResFileManager;
-struct SSkinData;
-struct SSkinCache;
-namespace detail {
-class ISkinTechnique;
 }
-} // namespace collada
 
-class VOdeZorazoz {
+// It is also the skin technique factory in force (the last one constructed).
+class VOdeZorazoz : public collada::detail::CSkinTechniqueFactory {
 public:
     VOdeZorazoz();
     // A factory that goes while in force hands over to the default one.
-    virtual ~VOdeZorazoz();
+    ~VOdeZorazoz() override;
     VOdeZorazoz(const VOdeZorazoz&) = delete;
     VOdeZorazoz& operator=(const VOdeZorazoz&) = delete;
 
@@ -55,12 +51,6 @@ public:
         const boost::intrusive_ptr<IOSOperator>& osOperator);
     // None: the device makes the scene database cache itself.
     virtual boost::intrusive_ptr<collada::CResFileManager> createResourceManager();
-    // The skinned meshes' techniques, over the mesh's skin and its cache (both must outlive the
-    // technique). The caller owns the result.
-    virtual std::unique_ptr<collada::detail::ISkinTechnique> createSoftwareSkinTechnique(collada::SSkinData& skin,
-                                                                                        collada::SSkinCache& cache);
-    virtual std::unique_ptr<collada::detail::ISkinTechnique>
-    createHardwareMatrixSkinTechnique(collada::SSkinData& skin, collada::SSkinCache& cache);
 
 private:
     static std::atomic<VOdeZorazoz*> Instance;

@@ -21,6 +21,7 @@
 #include "lumora/scene/IShadowReceiverTarget.h"
 #include "lumora/scene/ISceneCollisionManager.h"
 #include "lumora/scene/culling/ICuller.h"
+#include "lumora/video/driver/IRenderedNodeSource.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/image/SColor.h"
 #include "lumora/video/image/SColorf.h"
@@ -64,7 +65,10 @@ public:
                               int layer) = 0;
 };
 
-class CSceneManager : public IObject, public INodeRegisterer, public virtual io::IAttributeExchangingObject {
+class CSceneManager : public IObject,
+                      public INodeRegisterer,
+                      public virtual io::IAttributeExchangingObject,
+                      public video::IRenderedNodeSource {
 public:
     using NodeList = std::vector<boost::intrusive_ptr<ISceneNode>>;
 
@@ -193,6 +197,8 @@ public:
     // The node drawn now and the one drawn next (null after the last entry of a list), with
     // their render data and extra value (the layer for light, solid and transparent entries).
     ISceneNode* getCurrentRenderedNode(void** renderData = nullptr, int* extra = nullptr) const;
+    // The current rendered node, for the driver.
+    video::IRenderedNode* getRenderedNode() const override;
     ISceneNode* getNextRenderedNode(void** renderData = nullptr, int* extra = nullptr) const;
     // Run with a null node at the next update, then forgotten: register again every frame.
     void registerCCDIKAnimator(const boost::intrusive_ptr<ISceneNodeAnimator>& animator);

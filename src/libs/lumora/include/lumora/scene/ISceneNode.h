@@ -29,6 +29,7 @@
 #include "lumora/scene/SRenderTree.h"
 #include "lumora/scene/collision/ITriangleSelector.h"
 #include "lumora/scene/culling/ECullingTypes.h"
+#include "lumora/video/driver/IRenderedNode.h"
 #include "lumora/video/material/CMaterial.h"
 
 #include <boost/intrusive/list.hpp>
@@ -52,7 +53,10 @@ using SceneNodeList = boost::intrusive::list<ISceneNode, boost::intrusive::base_
                                              boost::intrusive::constant_time_size<false>>;
 using SceneNodeAnimatorList = std::list<boost::intrusive_ptr<ISceneNodeAnimator>>;
 
-class ISceneNode : public IObject, public SceneNodeListHook, public virtual io::IAttributeExchangingObject {
+class ISceneNode : public IObject,
+                   public SceneNodeListHook,
+                   public virtual io::IAttributeExchangingObject,
+                   public video::IRenderedNode {
 public:
     // The flag word; other parts of the engine read these bits directly.
     enum E_FLAG : std::uint32_t {

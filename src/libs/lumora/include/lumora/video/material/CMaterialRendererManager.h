@@ -19,6 +19,7 @@
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/EMaterialTypes.h"
+#include "lumora/video/material/IEffectSource.h"
 #include "lumora/video/shader/IShader.h"
 #include "lumora/video/material/SRenderPass.h"
 
@@ -136,6 +137,11 @@ public:
         return type < EMT_COUNT ? BuiltInRenderers[type] : 0xFFFF;
     }
 
+    // Where every manager opens effect files: the scene database's file cache while it exists.
+    // Without one no effect file opens, and each built-in type gets the placeholder renderer.
+    static void setEffectSource(IEffectSource* source) { EffectSource = source; }
+    static IEffectSource* getEffectSource() { return EffectSource; }
+
     // The renderer's shared material instance (technique 0, the renderer's defaults), made on
     // first request; reset puts an existing one back to that state. Empty for an unknown id.
     boost::intrusive_ptr<CMaterial> getMaterialInstance(unsigned short id, bool reset);
@@ -168,6 +174,9 @@ public:
     void createPinkWireFrameRenderPass();
     STemporaryID createPinkWireFrameTechnique(const char* name);
     boost::intrusive_ptr<CMaterialRenderer> createPinkWireFrameMaterialRenderer(const char* name);
+    // What an effect becomes for driver when it cannot be built: on a null driver the one-pass
+    // "NULL" renderer (every effect there), otherwise "Material PinkWireFrame".
+    boost::intrusive_ptr<CMaterialRenderer> createPlaceholderMaterialRenderer(IVideoDriver* driver);
 
     class CMaterialTechniqueMapLoadState;
 
@@ -199,6 +208,8 @@ private:
     std::map<std::string, std::uint32_t> GroupIds;
     std::uint32_t TechniqueTotal = 0;
     STechniqueMapTables TechniqueMaps;
+
+    static IEffectSource* EffectSource;
 
     friend struct detail::materialrenderermanager::SProperties;
 };

@@ -15,17 +15,18 @@
 namespace lumora::video {
 class CMaterial;
 class CBatchDriver;
+class IRenderedNode;
 } // namespace lumora::video
 
 namespace lumora::scene {
 
 class CAppendMeshBuffer;
-class ISceneNode;
 
 // One appended draw (segment). It holds references to the streams and the mesh buffer; the
 // primitive stream belongs to the driver for the length of the call.
 struct SCompileInfo {
-    ISceneNode* Node = nullptr;
+    // The scene node the draw belongs to (the scene hands the driver only its own nodes).
+    video::IRenderedNode* Node = nullptr;
     // Filled by the compiler in the copy it hands to a user callback.
     std::uint32_t SegmentIndex = 0;
     boost::intrusive_ptr<const video::CVertexStreams> VertexStreams;
@@ -37,7 +38,7 @@ struct SCompileInfo {
 
 // A draw handed to the batch driver with the node it belongs to.
 struct SDrawInfo {
-    ISceneNode* Node = nullptr;
+    video::IRenderedNode* Node = nullptr;
     boost::intrusive_ptr<const CMeshBuffer> MeshBuffer;
     boost::intrusive_ptr<const video::CVertexStreams> VertexStreams;
     const video::CPrimitiveStream* PrimitiveStream = nullptr;
