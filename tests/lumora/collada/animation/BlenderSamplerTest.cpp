@@ -1,7 +1,7 @@
 // The blender sampler measures blended poses of a built scene, and blend spaces placed and
 // refined by sampling put their corners where the blended bone really lands.
 #include "ParametricFixture.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/collada/animation/CPlanarParametricController2d.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"

@@ -7,12 +7,12 @@
 #include "lumora/collada/node/CCoronasSceneNode.h"
 #include "lumora/collada/node/CLightSceneNode.h"
 #include "lumora/io/CAttributes.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "support/CaseName.h"
 #include "vnf/base/FourCC.h"
 
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <array>
 #include <cmath>

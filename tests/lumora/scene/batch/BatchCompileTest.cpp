@@ -5,7 +5,7 @@
 #include "BatchSceneSupport.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GridMesh.h"
 
-#include "../nodes/NodeTestSupport.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/node/NodeTestSupport.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/scene/collision/CTriangleSelector.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -8,7 +8,7 @@
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/task/CCpuTaskHandler.h"
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"

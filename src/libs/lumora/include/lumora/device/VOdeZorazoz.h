@@ -8,7 +8,7 @@
 #include "lumora/gui/ICursorControl.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/io/IFileSystem.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -3,7 +3,7 @@
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/IDatabaseHost.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/os/Printer.h"

@@ -2,7 +2,7 @@
 #include "lumora/collada/mesh/MeshBufferConstruction.h"
 
 #include "lumora/os/Printer.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/IShader.h"

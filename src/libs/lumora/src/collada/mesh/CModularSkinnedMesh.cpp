@@ -1,7 +1,7 @@
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
 
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/collada/ModularIndices.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/mesh/ModularIndices.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/IDatabaseHost.h"
 #include "lumora/video/driver/IVideoDriver.h"

@@ -1,8 +1,8 @@
 #include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/mesh/MeshBufferConstruction.h"
 
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/collada/SkinBoundingBox.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/skin/SkinBoundingBox.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/detail/CSkinTechniqueFactory.h"
 #include "lumora/memory/Memory.h"

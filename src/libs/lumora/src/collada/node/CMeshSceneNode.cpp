@@ -1,7 +1,7 @@
 #include "lumora/collada/node/CMeshSceneNode.h"
 
 #include "lumora/video/driver/GeometryUtil.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 
 #include <cstdint>

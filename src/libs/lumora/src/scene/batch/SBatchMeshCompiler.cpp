@@ -2,8 +2,8 @@
 
 #include "lumora/core/ILogger.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/batch/BatchUtilities.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"

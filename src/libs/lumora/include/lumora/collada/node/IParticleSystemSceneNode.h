@@ -1,7 +1,7 @@
 #pragma once
 // What scene construction asks of a particle-system node built from an emitter record. The
 // particle systems themselves come from a program's factory; the default factory builds none.
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 namespace lumora::video {
 class IVideoDriver;
