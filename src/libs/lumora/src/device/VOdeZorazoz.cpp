@@ -8,29 +8,6 @@
 
 namespace lumora {
 
-std::atomic<VOdeZorazoz*> VOdeZorazoz::Instance{nullptr};
-
-VOdeZorazoz::VOdeZorazoz()
-{
-    Instance.store(this);
-}
-
-VOdeZorazoz::~VOdeZorazoz()
-{
-    VOdeZorazoz* self = this;
-    Instance.compare_exchange_strong(self, nullptr);
-}
-
-VOdeZorazoz* VOdeZorazoz::getInstance()
-{
-    if (VOdeZorazoz* factory = Instance.load())
-        return factory;
-    static VOdeZorazoz defaultFactory;
-    // Back in force when a replacement went away after the default was made.
-    Instance.store(&defaultFactory);
-    return &defaultFactory;
-}
-
 boost::intrusive_ptr<io::IFileSystem> VOdeZorazoz::createFileSystem(vnf::Fs& fs)
 {
     return boost::intrusive_ptr<io::IFileSystem>(new (memory::EMH_DEFAULT) io::CVnfFileSystem(fs));

@@ -5,6 +5,7 @@
 // the last one constructed wins, and the engine never needs to know the subclass.
 #include "lumora/collada/detail/CSkinTechniqueFactory.h"
 #include "lumora/core/IOSOperator.h"
+#include "lumora/core/TReplaceable.h"
 #include "lumora/gui/ICursorControl.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/io/IFileSystem.h"
@@ -12,8 +13,6 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <boost/intrusive_ptr.hpp>
-
-#include <atomic>
 
 namespace vnf {
 class Fs;
@@ -26,16 +25,11 @@ class CResFileManager;
 }
 
 // It is also the skin technique factory in force (the last one constructed).
-class VOdeZorazoz : public collada::detail::CSkinTechniqueFactory {
+class VOdeZorazoz : public collada::detail::CSkinTechniqueFactory, public core::TReplaceable<VOdeZorazoz> {
 public:
-    VOdeZorazoz();
-    // A factory that goes while in force hands over to the default one.
-    ~VOdeZorazoz() override;
-    VOdeZorazoz(const VOdeZorazoz&) = delete;
-    VOdeZorazoz& operator=(const VOdeZorazoz&) = delete;
-
-    // The factory in force; without one, the default factory (made on first use).
-    static VOdeZorazoz* getInstance();
+    // The factory in force; without one, the default factory (made on first use). A factory
+    // that goes while in force hands over to the default one.
+    using core::TReplaceable<VOdeZorazoz>::getInstance;
 
     // Each result holds one reference.
     virtual boost::intrusive_ptr<io::IFileSystem> createFileSystem(vnf::Fs& fs);
@@ -51,9 +45,6 @@ public:
         const boost::intrusive_ptr<IOSOperator>& osOperator);
     // None: the device makes the scene database cache itself.
     virtual boost::intrusive_ptr<collada::CResFileManager> createResourceManager();
-
-private:
-    static std::atomic<VOdeZorazoz*> Instance;
 };
 
 } // namespace lumora

@@ -1,9 +1,9 @@
 #pragma once
 // Makes the skinned meshes' techniques over a mesh's skin and its cache (both must outlive the
-// technique). The engine factory is one; a skinned mesh asks the one in force. Every factory
-// constructor makes itself the one in force, so the last one constructed wins; without any,
-// the default techniques are made.
-#include <atomic>
+// technique). The engine factory is one; a skinned mesh asks the one in force (the last one
+// constructed; without any, the default techniques are made).
+#include "lumora/core/TReplaceable.h"
+
 #include <memory>
 
 namespace lumora::collada {
@@ -15,23 +15,13 @@ namespace detail {
 
 class ISkinTechnique;
 
-class CSkinTechniqueFactory {
+class CSkinTechniqueFactory : public core::TReplaceable<CSkinTechniqueFactory> {
 public:
-    CSkinTechniqueFactory();
-    // A factory that goes while in force hands over to the default one.
-    virtual ~CSkinTechniqueFactory();
-    CSkinTechniqueFactory(const CSkinTechniqueFactory&) = delete;
-    CSkinTechniqueFactory& operator=(const CSkinTechniqueFactory&) = delete;
-
-    // The factory in force; without one, the default factory (made on first use).
-    static CSkinTechniqueFactory* getInstance();
+    virtual ~CSkinTechniqueFactory() = default;
 
     // The caller owns the result.
     virtual std::unique_ptr<ISkinTechnique> createSoftwareSkinTechnique(SSkinData& skin, SSkinCache& cache);
     virtual std::unique_ptr<ISkinTechnique> createHardwareMatrixSkinTechnique(SSkinData& skin, SSkinCache& cache);
-
-private:
-    static std::atomic<CSkinTechniqueFactory*> Instance;
 };
 
 } // namespace detail
