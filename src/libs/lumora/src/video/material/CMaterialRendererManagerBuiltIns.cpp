@@ -12,7 +12,7 @@ namespace {
 const char* const DefaultEffectsFile = "./DefaultEffects.lsdb";
 }
 
-IEffectSource* CMaterialRendererManager::EffectSource = nullptr;
+std::atomic<IEffectSource*> CMaterialRendererManager::EffectSource{nullptr};
 
 namespace {
 
@@ -36,8 +36,9 @@ unsigned short CMaterialRendererManager::createMaterialRenderer(E_MATERIAL_TYPE 
         return 0xFFFF;
     if (BuiltInRenderers[type] != 0xFFFF)
         return BuiltInRenderers[type];
+    IEffectSource* effects = getEffectSource();
     const IEffectSource::EffectBuilder constructEffect =
-        EffectSource != nullptr ? EffectSource->openEffectFile(DefaultEffectsFile, factory) : placeholderEffects();
+        effects != nullptr ? effects->openEffectFile(DefaultEffectsFile, factory) : placeholderEffects();
     for (unsigned i = 0; i < EMT_COUNT; ++i) {
         const char* name = core::getString(static_cast<E_MATERIAL_TYPE>(i));
         if (BuiltInRenderers[i] != 0xFFFF || std::strcmp(name, "**** TODO ****") == 0)

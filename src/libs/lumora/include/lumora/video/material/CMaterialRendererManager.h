@@ -25,6 +25,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -139,8 +140,8 @@ public:
 
     // Where every manager opens effect files: the scene database's file cache while it exists.
     // Without one no effect file opens, and each built-in type gets the placeholder renderer.
-    static void setEffectSource(IEffectSource* source) { EffectSource = source; }
-    static IEffectSource* getEffectSource() { return EffectSource; }
+    static void setEffectSource(IEffectSource* source) { EffectSource.store(source); }
+    static IEffectSource* getEffectSource() { return EffectSource.load(); }
 
     // The renderer's shared material instance (technique 0, the renderer's defaults), made on
     // first request; reset puts an existing one back to that state. Empty for an unknown id.
@@ -209,7 +210,7 @@ private:
     std::uint32_t TechniqueTotal = 0;
     STechniqueMapTables TechniqueMaps;
 
-    static IEffectSource* EffectSource;
+    static std::atomic<IEffectSource*> EffectSource;
 
     friend struct detail::materialrenderermanager::SProperties;
 };
