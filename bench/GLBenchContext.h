@@ -3,7 +3,7 @@
 // system's implementation, the engine's OpenGL ES 2.0 driver over a dispatch table the
 // benchmark wraps (to count calls), and a "Flat" material renderer drawing positions in one
 // tint colour.
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/gles2/CGLSLShader.h"
 #include "lumora/video/gles2/CGLSLShaderCode.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"

@@ -15,7 +15,7 @@
 #include "GLBenchContext.h"
 
 #include "lumora/core/Init.h"
-#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/batch/IBatchCompiler.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"

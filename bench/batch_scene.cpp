@@ -12,9 +12,9 @@
 
 #include "lumora/core/Init.h"
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CMeshSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/CMeshSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/batch/CBatchSceneNode.h"
 #include "lumora/scene/batch/SBatchMeshCompiler.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"

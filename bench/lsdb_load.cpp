@@ -4,6 +4,7 @@
 // is 1.5 or less).
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "vnf/io/Fs.h"
 #include "vntools/FileIo.h"

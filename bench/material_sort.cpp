@@ -73,7 +73,7 @@ struct Scene {
         }
     }
 
-    boost::intrusive_ptr<CNullDriver> driver{new CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<CNullDriver> driver{new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     boost::intrusive_ptr<CMaterialRenderer> renderer;
     std::vector<boost::intrusive_ptr<ITexture>> textures;
     std::vector<boost::intrusive_ptr<CMaterial>> materials;

@@ -31,7 +31,7 @@ void BM_ParticleSystem(benchmark::State& state)
 {
     lumora::init();
     {
-        boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+        boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr)));
         ps::PSManager manager;
         manager.setMaxAllocatedParticleCount(Particles);
         std::unique_ptr<ps::IParticleSystem<ps::SParticle>> system(manager.createPCloudSystem(true, true));

@@ -3,9 +3,10 @@
 // iteration on the null driver (thread CPU time, so a loaded machine does not skew it; the
 // scene is taken down outside the timed part) and reports construction over load (the goal
 // is 3 or less).
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/core/Init.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -6,9 +6,9 @@
 // (culler over loop).
 #include <benchmark/benchmark.h>
 
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CMeshSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/CMeshSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/culling/SFrustumBoxTest.h"
@@ -48,7 +48,7 @@ public:
 // A scene manager over the null driver with a camera at the grid's near edge looking along it.
 struct Scene {
     Scene()
-        : Driver(new video::CNullDriver(static_cast<IDevice*>(nullptr))),
+        : Driver(new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))),
           Manager(new CSceneManager(Driver, nullptr, new CSceneGraphCuller(), nullptr, nullptr, nullptr))
     {
         Camera = new CCameraSceneNode(-1, core::vector3df(0, 20, -10), core::vector3df(0, 0, 200), false);

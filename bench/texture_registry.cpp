@@ -6,7 +6,7 @@
 //    probe), against the same call when no companion exists (one failed open per call).
 #include <benchmark/benchmark.h>
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/core/SIDedCollection.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"

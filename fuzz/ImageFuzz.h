@@ -64,7 +64,7 @@ inline void ExerciseLoader(const lumora::video::IImageLoader& loader, const uint
     if (desc.Size.Width <= 0 || desc.Size.Height <= 0 || desc.Size.Width > 256 || desc.Size.Height > 256
         || desc.Depth > 16)
         return;
-    static CNullDriver* driver = new CNullDriver(static_cast<lumora::IDevice*>(nullptr));
+    static CNullDriver* driver = new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
     boost::intrusive_ptr<ITexture> texture(new CNullDriver::CTexture("fuzz", driver, desc));
     loader.loadTextureData(file.get(), texture, desc);
 }

@@ -11,7 +11,7 @@
 #include "lumora/collada/animation/CSceneNodeAnimatorSnapShot.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/file/CResFileManager.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <algorithm>
 #include <map>

@@ -18,7 +18,7 @@ using namespace lumora;
 struct Fixture {
     Fixture()
     {
-        driver = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        driver = new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr));
         fileSystem = new io::CVnfFileSystem(fs);
         env = new gui::CGUIEnvironment(fileSystem, driver, nullptr);
     }

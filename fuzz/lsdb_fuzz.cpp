@@ -4,10 +4,10 @@
 #include "ArchiveFuzz.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/EffectConstruction.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/effect/EffectConstruction.h"
 #include "lumora/core/Init.h"
-#include "lumora/scene/CAtlasRules.h"
+#include "lumora/scene/manager/CAtlasRules.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
@@ -336,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             static CColladaFactory factory;
             static video::CNullDriver* driver = [] {
                 lumora::init();
-                auto* d = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+                auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
                 d->grab();
                 return d;
             }();

@@ -23,7 +23,7 @@ using namespace lumora::video;
 struct Fixture {
     Fixture()
     {
-        driver = new CNullDriver(static_cast<IDevice*>(nullptr));
+        driver = new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         STextureDesc desc;
         desc.Type = ETT_2D;
         desc.Format = EPF_R8G8B8A8;

@@ -5,6 +5,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/SGeometry.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/mesh/CMesh.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
@@ -41,7 +42,7 @@ void build(video::IVideoDriver* driver, const CResFile& file, const SMesh& mesh)
     const std::int32_t groups = mesh.GroupCount < 64 ? mesh.GroupCount : 64;
     for (std::int32_t g = 0; g <= groups; ++g) {
         boost::intrusive_ptr<scene::CMeshBuffer> mb =
-            scene::CMeshBuffer::create(driver, file, mesh, static_cast<std::uint32_t>(g), {}, {});
+            constructMeshBuffer(driver, file, mesh, static_cast<std::uint32_t>(g), {}, {});
         if (!mb)
             continue;
         const video::CPrimitiveStream& p = mb->getPrimitiveStream();
@@ -63,7 +64,7 @@ void build(video::IVideoDriver* driver, const CResFile& file, const SMesh& mesh)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static video::CNullDriver* driver = [] {
-        auto* d = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         d->grab();
         return d;
     }();

@@ -3,8 +3,8 @@
 // mesh node (static, level-of-detail, skinned and modular) registers with a scene manager and
 // draws what it registered, particle systems run a step, and the scene is taken down.
 #include "ArchiveFuzz.h"
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/node/CLODMeshSceneNode.h"
@@ -13,7 +13,7 @@
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return c;
     }();
     static video::CNullDriver* driver = [] {
-        auto* d = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         d->grab();
         return d;
     }();

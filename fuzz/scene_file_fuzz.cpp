@@ -3,9 +3,9 @@
 // elements and deep nesting. Each input loads into an emptied scene.
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CVnfFileSystem.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "vnf/io/Fs.h"
@@ -21,7 +21,7 @@ using namespace lumora;
 struct Fixture {
     Fixture()
     {
-        driver = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        driver = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         fileSystem = new io::CVnfFileSystem(fs);
         manager = new scene::CSceneManager(driver, fileSystem, new scene::CSceneGraphCuller(), nullptr, nullptr,
                                            nullptr);

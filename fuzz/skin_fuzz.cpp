@@ -2,7 +2,7 @@
 // each accepted one skinned over its whole weight table, so a record the view lets through can
 // never make the skinning loop leave its palette or its weights.
 #include "ArchiveFuzz.h"
-#include "lumora/collada/SSkinData.h"
+#include "lumora/collada/skin/SSkinData.h"
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"

@@ -16,7 +16,7 @@ using namespace lumora;
 using namespace lumora::video;
 
 struct Fixture {
-    Fixture() : driver(new CNullDriver(static_cast<IDevice*>(nullptr)))
+    Fixture() : driver(new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)))
     {
         CMaterialRendererManager& m = *driver->getMaterialRendererManager();
         auto* shaders = dynamic_cast<CNullShaderManager*>(driver->getShaderManager());

@@ -3,8 +3,8 @@
 // set, the whole input is handed over as the file). The field is loaded, smoothed, given
 // arbitrary patch levels and asked for heights, patch indices and the per-frame index list.
 #include "ArchiveFuzz.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/CTerrainSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/terrain/CTerrainSceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/image/CImage.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace lumora::scene;
     if (size < 8)
         return 0;
-    static boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+    static boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
     static boost::intrusive_ptr<CSceneManager> manager(
         new CSceneManager(driver, nullptr, new CSceneGraphCuller(), nullptr, nullptr, nullptr));
 

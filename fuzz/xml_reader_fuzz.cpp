@@ -50,7 +50,7 @@ void walk(const std::uint8_t* data, std::size_t size) {
 // reachable until exit and are never destroyed.
 lumora::video::IVideoDriver* fuzzDriver() {
     static lumora::video::IVideoDriver* driver = [] {
-        auto* d = new lumora::video::CNullDriver(static_cast<lumora::IDevice*>(nullptr));
+        auto* d = new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         d->grab();
         boost::intrusive_ptr<lumora::video::ITexture> wood =
             d->getTextureManager()->addTexture("wood", lumora::video::STextureDesc(), false);

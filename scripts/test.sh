@@ -23,6 +23,10 @@ unset DISPLAY
 
 status=0
 
+# The layers first: a few greps, and a crossing is worth knowing before a long build.
+echo "== Layers of the engine and the libraries"
+bash scripts/check-layers.sh || status=1
+
 # build DIR [cmake --build arguments...]: builds quietly into DIR/build.log; on failure shows
 # the errors and warnings with their context.
 build() {

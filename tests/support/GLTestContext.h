@@ -6,7 +6,7 @@
 // other threads run when the test calls RunGraphicsTasks (the device's per-frame run).
 #include "support/TempDir.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/task/CCpuTaskHandler.h"
 #include "vnf/app/App.h"
 

@@ -20,7 +20,7 @@ namespace {
 
 struct Seeds {
     Seeds()
-        : Driver(new video::CNullDriver(static_cast<IDevice*>(nullptr))), FileSystem(new io::CVnfFileSystem(Fs))
+        : Driver(new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr))), FileSystem(new io::CVnfFileSystem(Fs))
     {
     }
 

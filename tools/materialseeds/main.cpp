@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "material_attributes";
     std::filesystem::create_directories(dir);
-    boost::intrusive_ptr<CNullDriver> driver(new CNullDriver(static_cast<IDevice*>(nullptr)));
+    boost::intrusive_ptr<CNullDriver> driver(new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
     auto renderer = materialseeds::makeEveryTypeRenderer(driver.get());
     bool ok = save(dir / "defaults.xml", materialseeds::writeMaterialFile(*CMaterial::allocate(renderer, "plain")));
 

@@ -4,10 +4,10 @@
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/IAttributes.h"
 #include "lumora/io/IWriteFile.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
-#include "lumora/scene/ISceneNode.h"
-#include "lumora/scene/ISceneUserDataSerializer.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+#include "lumora/scene/node/ISceneUserDataSerializer.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "vnf/io/Fs.h"
@@ -60,7 +60,7 @@ public:
 
 struct Seeds {
     Seeds()
-        : Driver(new video::CNullDriver(static_cast<IDevice*>(nullptr))), FileSystem(new io::CVnfFileSystem(Fs))
+        : Driver(new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))), FileSystem(new io::CVnfFileSystem(Fs))
     {
     }
 

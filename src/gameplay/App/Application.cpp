@@ -10,10 +10,10 @@
 #include "Data/StringMgr.h"
 #include "Hud/TouchScreenWin32.h"
 
-#include "lumora/core/CVnfDevice.h"
+#include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
 #include "lumora/io/IFileSystem.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "vnf/events/CoreEvent.h"

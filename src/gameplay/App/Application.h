@@ -9,7 +9,7 @@
 #include "App/DeviceProfile.h"
 #include "Data/Language.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/core/rect.h"
 #include "lumora/video/image/SColor.h"
 #include "vnf/app/App.h"

@@ -5,7 +5,7 @@
 // (its own threads) under the leak checker.
 #include "support/GLTestContext.h"
 
-#include "lumora/core/CVnfDevice.h"
+#include "lumora/device/CVnfDevice.h"
 #include "lumora/os/Timer.h"
 #include "lumora/task/CCpuTask.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"

@@ -17,7 +17,7 @@ namespace guitest {
 
 class ScreenDriver : public lumora::video::CNullDriver {
 public:
-    explicit ScreenDriver(lumora::core::dimension2d<int> size) : CNullDriver(static_cast<lumora::IDevice*>(nullptr))
+    explicit ScreenDriver(lumora::core::dimension2d<int> size) : CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))
     {
         resize(size);
     }

@@ -9,7 +9,7 @@
 namespace iotest {
 
 struct DriverFixture {
-    boost::intrusive_ptr<lumora::video::IVideoDriver> driver{new lumora::video::CNullDriver(static_cast<lumora::IDevice*>(nullptr))};
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver{new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
 
     lumora::video::IVideoDriver* get() const { return driver.get(); }
 

@@ -18,6 +18,7 @@
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLAttributesWriter.h"
 #include "lumora/io/CXMLWriter.h"
+#include "lumora/io/TextureStrings.h"
 
 using namespace lumora;
 using namespace lumora::io;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         lumora::init();
-        driver = new CNullDriver(static_cast<IDevice*>(nullptr));
+        driver = new CNullDriver(static_cast<video::IDriverHost*>(nullptr));
     }
     void TearDown() override
     {

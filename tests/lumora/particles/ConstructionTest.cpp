@@ -3,8 +3,8 @@
 // parameters, the forces their nodes, and the emitter is bound to the forces it names.
 #include "lumora/collada/file/DatabaseFixture.h"
 
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/particles/forces/CForceSceneNode.h"
 #include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"

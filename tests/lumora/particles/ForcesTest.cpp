@@ -5,7 +5,7 @@
 #include "lumora/particles/forces/CForceSceneNode.h"
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/cloud/PCloudModels.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 

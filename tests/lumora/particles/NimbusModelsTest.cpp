@@ -275,7 +275,7 @@ TEST(NimbusBake, SubImagesSizesPerAxisAndPivotReachTheVertices)
 {
     lumora::init();
     {
-        boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+        boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr)));
         PSManager manager;
         std::unique_ptr<IParticleSystem<NimbusParticle>> system(manager.createNimbusSystem(true, true));
         *static_cast<int*>(system->getParameter("MaxParticles")) = 1;

@@ -6,7 +6,7 @@
 #include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterial.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         lumora::init();
-        driver = new video::CNullDriver(static_cast<IDevice*>(nullptr));
+        driver = new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr));
         manager = new RecordingManager(driver);
         SEmitterDesc e;
         e.Id = "dust";

@@ -3,8 +3,8 @@
 // the instance's material exactly where the test computes them from the seeded sequence.
 #include "support/GLTestContext.h"
 
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/Init.h"
@@ -12,8 +12,8 @@
 #include "lumora/io/DataFolder.h"
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vntools/LsdbWriter.h"

@@ -3,8 +3,8 @@
 // quad moves on screen as its target weight is set.
 #include "support/GLTestContext.h"
 
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/mesh/CMorphingMesh.h"
@@ -13,8 +13,8 @@
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "support/CaseName.h"

@@ -4,7 +4,7 @@
 // they hand out the generic baker), and a null driver that records every device draw with the
 // world transform and the material in force, and the vertex data it would have read.
 #include "lumora/core/CMatrix4.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
 #include "lumora/video/driver/CVertexStreams.h"

@@ -71,7 +71,7 @@ private:
 // A null driver with switchable features, as a concrete driver sets them at initialisation.
 class TestDriver : public lumora::video::CNullDriver {
 public:
-    TestDriver() : CNullDriver(static_cast<lumora::IDevice*>(nullptr)) {}
+    TestDriver() : CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)) {}
     void enable(lumora::video::E_VIDEO_DRIVER_FEATURE f, bool on = true) { setFeature(f, on); }
     void setStateFlags(std::uint32_t flags) { Flags = flags; }
 };

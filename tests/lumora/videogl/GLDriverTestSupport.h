@@ -4,7 +4,7 @@
 #include "lumora/video/VideoTestSupport.h"
 #include "support/GLRecorder.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vnf/app/PlatformInfo.h"
 

@@ -6,7 +6,7 @@
 #include "lumora/video/shader/ShaderTestSupport.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/driver/CVertexStreams.h"

@@ -4,7 +4,7 @@
 #include "../file/DatabaseFixture.h"
 #include "AnimationFixture.h"
 #include "lumora/collada/animation/CAnimationSet.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <boost/intrusive_ptr.hpp>
 

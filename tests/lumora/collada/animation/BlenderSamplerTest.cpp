@@ -1,7 +1,7 @@
 // The blender sampler measures blended poses of a built scene, and blend spaces placed and
 // refined by sampling put their corners where the blended bone really lands.
 #include "ParametricFixture.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/animation/CAnimatorBlenderSampler.h"
 #include "lumora/collada/animation/CPlanarParametricController2d.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
@@ -50,7 +50,7 @@ protected:
         for (int k = 0; k < 4; ++k)
             Set->addAnimationLibrary(WalkName(k).c_str());
         Set->compile();
-        Sampler = new CAnimatorBlenderSampler(Device, Hero, Set, "hand");
+        Sampler = new CAnimatorBlenderSampler(Device.get(), Hero, Set, "hand");
         const int animations[4] = {0, 1, 2, 3}, clips[4] = {1, 1, 1, 1};
         Sampler->setAnimationClip4iv(animations, clips);
     }
@@ -118,7 +118,7 @@ TEST_F(SamplerTest, TranslationAndDirection)
 TEST_F(SamplerTest, ADatabaseWithoutSceneGivesZeros)
 {
     Log->Lines.clear();
-    CAnimatorBlenderSampler empty(Device, CColladaDatabase("absent.lsdb"), Set, "hand");
+    CAnimatorBlenderSampler empty(Device.get(), CColladaDatabase("absent.lsdb"), Set, "hand");
     EXPECT_FALSE(empty.getRoot());
     EXPECT_FALSE(Log->at(ELL_ERROR).empty());
     ExpectVector(empty.getBonePosition(), vector3df(0, 0, 0), "no scene");

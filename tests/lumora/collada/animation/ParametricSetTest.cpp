@@ -3,7 +3,7 @@
 // and parameter points routed through controllers to the blenders' clips and weights, down to
 // the pose of the scene.
 #include "ParametricFixture.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/animation/CParametricAnimationSet.h"
 #include "lumora/collada/animation/CParametricAnimationTree.h"
 #include "lumora/collada/animation/CPlanarParametricController2d.h"

@@ -4,7 +4,7 @@
 #include "AnimationSetFixture.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <functional>
 

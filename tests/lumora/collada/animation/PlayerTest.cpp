@@ -3,7 +3,7 @@
 // filters, library selection and events on wrap.
 #include "PlayerFixture.h"
 #include "support/CaseName.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "lumora/collada/animation/CWeightEx.h"
 #include "lumora/collada/animation/PropertyTracks.h"
 #include "lumora/collada/animation/SceneNodeTracks.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "vntools/LsdbSamples.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "support/CaseName.h"
 #include "lumora/collada/animation/PropertyTracks.h"
 #include "lumora/collada/animation/SceneNodeTracks.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/video/driver/CLight.h"
 
 #include <gtest/gtest.h>

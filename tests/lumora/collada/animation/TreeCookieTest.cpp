@@ -7,7 +7,7 @@
 #include "lumora/collada/animation/CTimelineController.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/collada/animation/ISceneNodeAnimator.h"
-#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/video/VideoTestSupport.h"
 #include "lumora/video/driver/CLight.h"
 #include "lumora/video/material/CMaterial.h"

@@ -3,12 +3,12 @@
 // a scene manager that records registrations, and a renderer whose first pass blends.
 #include "lumora/collada/file/DatabaseFixture.h"
 
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/mesh/CMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/core/Init.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterial.h"

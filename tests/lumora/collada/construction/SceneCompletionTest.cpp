@@ -4,14 +4,14 @@
 // construction by library index.
 #include "ConstructionTestSupport.h"
 
-#include "lumora/collada/effects/EffectTestSupport.h"
+#include "lumora/collada/effect/EffectTestSupport.h"
 
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
 #include "lumora/particles/forces/IForceSceneNode.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
-#include "lumora/scene/CLightSceneNode.h"
+#include "lumora/scene/special/CLightSceneNode.h"
 #include "vntools/LsdbSamples.h"
 
 #include <string>

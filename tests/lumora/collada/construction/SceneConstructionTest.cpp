@@ -3,9 +3,9 @@
 // directory; and the factory's cases on the null driver.
 #include "ConstructionTestSupport.h"
 
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CEmptySceneNode.h"
-#include "lumora/scene/CLightSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
+#include "lumora/scene/special/CLightSceneNode.h"
 
 #include <string>
 

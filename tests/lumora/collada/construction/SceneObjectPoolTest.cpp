@@ -1,6 +1,6 @@
 // The cells scene nodes and meshes are allocated from: every size class and the heap beyond
 // the largest, blocks never overlapping while held, from several threads at once.
-#include "lumora/collada/SceneObjectPool.h"
+#include "lumora/collada/construction/SceneObjectPool.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/CResFileReader.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/ArchiveFixtures.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"

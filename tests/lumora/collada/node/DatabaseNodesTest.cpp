@@ -7,12 +7,12 @@
 #include "lumora/collada/node/CCoronasSceneNode.h"
 #include "lumora/collada/node/CLightSceneNode.h"
 #include "lumora/io/CAttributes.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "support/CaseName.h"
 #include "vnf/base/FourCC.h"
 
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <array>
 #include <cmath>
@@ -246,7 +246,7 @@ TEST_F(DatabaseNodes, CoronasFromTheRecord)
     record.BaseRotation = 0.5f;
     d.CoronasList.push_back(record);
     const CColladaDatabase db = load(d);
-    boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+    boost::intrusive_ptr<video::IVideoDriver> driver(new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
     boost::intrusive_ptr<CCoronasSceneNode> node(new CCoronasSceneNode(db, driver.get(), *db.getCoronas(0), nullptr));
     EXPECT_STREQ(node->getName(), "sun glow");
     EXPECT_FLOAT_EQ(node->getWidth(), 0.1f);
@@ -332,7 +332,7 @@ struct CoronaScene {
         return {c.X / c.W, c.Y / c.W};
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     boost::intrusive_ptr<RecordingManager> manager{new RecordingManager(driver)};
     boost::intrusive_ptr<scene::CCameraSceneNode> camera;
     boost::intrusive_ptr<CCoronasSceneNode> corona;

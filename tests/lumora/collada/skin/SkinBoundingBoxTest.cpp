@@ -1,4 +1,4 @@
-#include "lumora/collada/SkinBoundingBox.h"
+#include "lumora/collada/skin/SkinBoundingBox.h"
 #include "lumora/core/quaternion.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/video/driver/CNullDriver.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/device/VOdeZorazoz.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/ShaderTestSupport.h"
 #include "support/CaseName.h"
@@ -137,7 +137,7 @@ namespace {
 // A source buffer of `vertices` vertices with interleaved positions and normals, skinned by the
 // software technique into a driver process buffer.
 struct SSoftwareFixture {
-    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     skintest::SWeightTable table;
     std::vector<float> sourceData;
     std::vector<float> inverseBind;

@@ -1,7 +1,7 @@
 #pragma once
 // Skins built in memory for the skinning tests: weight tables, palettes and a reference
 // skinner written independently of the engine's loop (double precision, full 4x4 products).
-#include "lumora/collada/SSkinData.h"
+#include "lumora/collada/skin/SSkinData.h"
 #include "lumora/core/CMatrix4.h"
 
 #include <cstdint>

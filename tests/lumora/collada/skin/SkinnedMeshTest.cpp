@@ -4,11 +4,11 @@
 #include "../file/DatabaseFixture.h"
 #include "SkinTestSupport.h"
 
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterial.h"
@@ -121,7 +121,7 @@ protected:
         return out;
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     CColladaDatabase Db;
     boost::intrusive_ptr<CRootSceneNode> Root;
     boost::intrusive_ptr<scene::ISceneNode> Hip, Knee;

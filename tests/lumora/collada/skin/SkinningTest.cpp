@@ -2,8 +2,8 @@
 
 #include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
-#include "lumora/core/VOdeZorazoz.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/device/VOdeZorazoz.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

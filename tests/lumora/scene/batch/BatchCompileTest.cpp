@@ -5,7 +5,7 @@
 #include "BatchSceneSupport.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct SegmentLog : ISegmentCompileCallback {
     void operator()(const SCompileInfo& info) override
     {
         ids.push_back(info.SegmentIndex);
-        nodes.push_back(info.Node);
+        nodes.push_back(static_cast<ISceneNode*>(info.Node));
     }
     std::vector<std::uint32_t> ids;
     std::vector<ISceneNode*> nodes;

@@ -4,8 +4,8 @@
 // mesh nodes that can be compiled.
 #include "lumora/video/batch/BatchTestSupport.h"
 
-#include "lumora/scene/CMeshSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/node/CMeshSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/batch/CBatchMesh.h"
 #include "lumora/scene/batch/CBatchSceneNode.h"
 #include "lumora/scene/batch/SBatchMeshCompiler.h"

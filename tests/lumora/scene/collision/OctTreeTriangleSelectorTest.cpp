@@ -4,7 +4,7 @@
 #include "lumora/scene/collision/COctTreeTriangleSelector.h"
 #include "lumora/scene/collision/GridMesh.h"
 #include "lumora/scene/collision/SelectorTestSupport.h"
-#include "lumora/scene/nodes/NodeTestSupport.h"
+#include "lumora/scene/node/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "GridMesh.h"
 
-#include "../nodes/NodeTestSupport.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/node/NodeTestSupport.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 #include "lumora/scene/collision/CTriangleSelector.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -66,7 +66,7 @@ struct Scene {
         return camera;
     }
 
-    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<video::IVideoDriver> Driver{new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     boost::intrusive_ptr<CSceneManager> Manager{new CSceneManager(Driver, nullptr, nullptr, nullptr, nullptr, nullptr)};
     ISceneCollisionManager* Collision = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "lumora/scene/collision/CTriangleSelector.h"
 #include "lumora/scene/collision/GridMesh.h"
 #include "lumora/scene/collision/SelectorTestSupport.h"
-#include "lumora/scene/nodes/NodeTestSupport.h"
+#include "lumora/scene/node/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The level-of-detail node: which representations are shown per level, one evaluation per
 // engine tick, visibility touched only on a level change, compile registration, the render tree,
 // and the references its records hold.
-#include "../nodes/NodeTestSupport.h"
+#include "lumora/scene/node/NodeTestSupport.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CLODSceneNode.h"
-#include "lumora/scene/CRangedBasedLODSelector.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/lod/CLODSceneNode.h"
+#include "lumora/scene/lod/CRangedBasedLODSelector.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Level-of-detail selectors: level choice with hysteresis, the checked constructors, the stored
 // form, and the projected-area outline table against a brute-force convex hull.
 #include "lumora/io/IWriteFile.h"
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/CProjectionBasedLODSelector.h"
-#include "lumora/scene/CRangedBasedLODSelector.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/lod/CProjectionBasedLODSelector.h"
+#include "lumora/scene/lod/CRangedBasedLODSelector.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

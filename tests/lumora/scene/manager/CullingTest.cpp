@@ -2,7 +2,7 @@
 // register untested, the second test of culling data, invisible starts and the counters.
 #include "SceneManagerTestSupport.h"
 
-#include "lumora/scene/CCameraSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

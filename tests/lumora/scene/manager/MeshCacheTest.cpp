@@ -1,6 +1,6 @@
 // The mesh cache: names kept sorted and lower-cased on add, renames kept as given, duplicates,
 // index and name look-ups out of range, and the clean-up of meshes only the cache holds.
-#include "lumora/scene/CMeshCache.h"
+#include "lumora/scene/manager/CMeshCache.h"
 #include "lumora/video/VideoTestSupport.h"
 #include "lumora/video/image/CImage.h"
 #include "lumora/video/mesh/IMesh.h"

@@ -2,8 +2,8 @@
 // nodes it makes (the camera becomes the active one; "cube" makes a plain mesh node).
 #include "SceneManagerTestSupport.h"
 
-#include "lumora/scene/CDefaultSceneNodeFactory.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/scene/node/CDefaultSceneNodeFactory.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/io/IXMLReader.h"
-#include "lumora/scene/CEmptySceneNode.h"
-#include "lumora/scene/ISceneNodeFactory.h"
-#include "lumora/scene/ISceneUserDataSerializer.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
+#include "lumora/scene/node/ISceneNodeFactory.h"
+#include "lumora/scene/node/ISceneUserDataSerializer.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // Pieces shared by the scene manager's tests: a scene manager over a null driver, a node that
 // registers where it is told and records what it is asked to do, and materials that blend or
 // not.
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/video/VideoTestSupport.h"

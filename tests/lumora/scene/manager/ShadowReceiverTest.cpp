@@ -3,8 +3,8 @@
 // restored, and the receiver list emptied after the last target.
 #include "SceneManagerTestSupport.h"
 
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/IShadowReceiverTarget.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/IShadowReceiverTarget.h"
 
 #include <gtest/gtest.h>
 

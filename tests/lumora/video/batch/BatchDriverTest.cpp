@@ -177,8 +177,8 @@ TEST(BatchDriver, ReportsTheNodeOfEachDraw)
 {
     Fixture f;
     Draw d(*f.driver, batchtest::triangleRow(1), batchtest::sequence(3));
-    auto* rendered = reinterpret_cast<scene::ISceneNode*>(0x1000);
-    auto* given = reinterpret_cast<scene::ISceneNode*>(0x2000);
+    auto* rendered = reinterpret_cast<video::IRenderedNode*>(0x1000);
+    auto* given = reinterpret_cast<video::IRenderedNode*>(0x2000);
     f.scene.setNode(rendered);
     f.batch->draw(d.streams, d.primitives);
     scene::SDrawInfo info;
@@ -186,7 +186,7 @@ TEST(BatchDriver, ReportsTheNodeOfEachDraw)
     info.VertexStreams = d.streams;
     info.PrimitiveStream = &d.primitives;
     f.batch->drawInfo(info);
-    EXPECT_EQ(f.recorder.nodes, (std::vector<scene::ISceneNode*>{rendered, given}));
+    EXPECT_EQ(f.recorder.nodes, (std::vector<video::IRenderedNode*>{rendered, given}));
 }
 
 TEST(BatchDriver, AnswersFeatureQueriesAsTheRealDriver)

@@ -5,8 +5,8 @@
 #include "lumora/video/DrawTestSupport.h"
 #include "lumora/video/VideoTestSupport.h"
 
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/driver/IRenderedNodeSource.h"
+#include "lumora/video/batch/IBatchCompiler.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/mesh/CAppendMeshBuffer.h"
 
@@ -63,18 +63,21 @@ struct Recorder : lumora::scene::ISegmentCompileCallback,
     }
 
     std::vector<std::string> events;
-    std::vector<lumora::scene::ISceneNode*> nodes;
+    std::vector<lumora::video::IRenderedNode*> nodes;
     std::vector<std::uint32_t> segmentVertices;
     std::vector<std::uint16_t> flags;
     std::vector<Batch> batches;
     std::vector<const lumora::video::CMaterial*> startMaterials;
 };
 
-// A scene manager whose current rendered node a test sets.
-class NodeSceneManager : public lumora::scene::CSceneManager {
+// Says the node a test sets is being drawn.
+class NodeSource : public lumora::video::IRenderedNodeSource {
 public:
-    NodeSceneManager() : CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
-    void setNode(lumora::scene::ISceneNode* node) { CurrentRendered.Node = node; }
+    void setNode(lumora::video::IRenderedNode* node) { Node = node; }
+    lumora::video::IRenderedNode* getRenderedNode() const override { return Node; }
+
+private:
+    lumora::video::IRenderedNode* Node = nullptr;
 };
 
 // Vertices with float positions (and nothing else) and 16-bit indices.
@@ -156,7 +159,7 @@ struct Fixture {
     boost::intrusive_ptr<lumora::video::IShader> shader;
     boost::intrusive_ptr<lumora::video::CMaterialRenderer> renderer;
     boost::intrusive_ptr<lumora::video::CMaterial> material;
-    NodeSceneManager scene;
+    NodeSource scene;
     Recorder recorder;
     boost::intrusive_ptr<lumora::video::CBatchDriver> batch;
 };

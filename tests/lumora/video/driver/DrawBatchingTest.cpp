@@ -4,7 +4,7 @@
 // unbatchable draws, and the commit decision.
 #include "lumora/video/DrawTestSupport.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/material/CMaterial.h"
 
 #include <gtest/gtest.h>

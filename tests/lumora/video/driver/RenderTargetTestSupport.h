@@ -1,6 +1,6 @@
 #pragma once
 // Render targets and a null driver that record what the render-target stack asks of them.
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/driver/IFramebuffer.h"
 #include "lumora/video/driver/IRenderBuffer.h"

@@ -18,7 +18,7 @@ namespace {
 
 class RecordingDriver : public CNullDriver {
 public:
-    RecordingDriver() : CNullDriver(static_cast<IDevice*>(nullptr)) { setFeature(EVDF_TEXTURE_NON_SQUARE, true); }
+    RecordingDriver() : CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)) { setFeature(EVDF_TEXTURE_NON_SQUARE, true); }
     struct Rect {
         core::rect<int> Destination, Source;
         std::vector<std::uint32_t> Colours;

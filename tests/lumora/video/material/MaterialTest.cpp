@@ -1,4 +1,4 @@
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/thread/ThisThread.h"

@@ -12,7 +12,7 @@ using namespace lumora::video;
 namespace {
 
 struct NullShaders : ::testing::Test {
-    boost::intrusive_ptr<CNullDriver> driver{new CNullDriver(static_cast<IDevice*>(nullptr))};
+    boost::intrusive_ptr<CNullDriver> driver{new CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr))};
     CNullShaderManager& manager() { return *static_cast<CNullShaderManager*>(driver->getShaderManager()); }
 };
 

@@ -2,7 +2,7 @@
 // Shared pieces of the shader tests: a program whose tables a test fills, a counted baker, a
 // shader manager that makes both, a driver that takes any shader manager, and a device whose
 // file system reads a temporary data folder.
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A null driver over a device whose file system reads a temporary data folder, with a
 // logger that keeps every engine message as "<level> <text>".
-#include "lumora/core/IDevice.h"
+#include "lumora/device/IDevice.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/os/Printer.h"

@@ -1,5 +1,6 @@
 #include "lumora/io/CAttributeImpl.h"
 #include "lumora/core/stringConversions.h"
+#include "lumora/io/TextureStrings.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "lumora/irradiance/CIrradianceManager.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"
@@ -43,7 +43,7 @@ void refuse(const char* name)
 
 } // namespace
 
-CIrradianceManager::CIrradianceManager(IDevice* device) : Device(device) {}
+CIrradianceManager::CIrradianceManager(video::IDriverHost* device) : Device(device) {}
 
 CIrradianceManager::~CIrradianceManager() = default;
 

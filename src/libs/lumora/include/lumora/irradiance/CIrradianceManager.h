@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-namespace lumora {
-class IDevice;
+namespace lumora::video {
+class IDriverHost;
 }
 
 namespace lumora::irradiance {
@@ -50,7 +50,7 @@ public:
     static constexpr std::uint32_t Magic = 0x5368494Du; // "MIhS"
     static constexpr std::uint32_t Version = 2;
 
-    explicit CIrradianceManager(IDevice* device);
+    explicit CIrradianceManager(video::IDriverHost* device);
     ~CIrradianceManager();
     CIrradianceManager(const CIrradianceManager&) = delete;
     CIrradianceManager& operator=(const CIrradianceManager&) = delete;
@@ -85,7 +85,7 @@ public:
     void addVolume(std::unique_ptr<CIrradianceVolume> volume) { Volumes.push_back(std::move(volume)); }
 
 private:
-    IDevice* Device;
+    video::IDriverHost* Device;
     std::vector<std::unique_ptr<CIrradianceVolume>> Volumes;
     std::uint8_t Flags = EF_NEAR_VOLUMES;
 };

@@ -1,7 +1,7 @@
 #include "lumora/collada/animation/CAnimationSetTransformationTemplate.h"
 
 #include "lumora/collada/animation/CAnimationSet.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 #include <cstring>
 

@@ -3,13 +3,14 @@
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/file/IDatabaseHost.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/os/Printer.h"
 
 namespace lumora::collada {
 
-CAnimatorBlenderSampler::CAnimatorBlenderSampler(const boost::intrusive_ptr<IDevice>& device,
+CAnimatorBlenderSampler::CAnimatorBlenderSampler(IDatabaseHost* device,
                                                  const CColladaDatabase& db,
                                                  const boost::intrusive_ptr<CAnimationSet>& set,
                                                  const std::string& boneName)

@@ -1,6 +1,6 @@
 #include "lumora/collada/animation/CParametricAnimationTree.h"
 
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CParametricAnimationSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorBlender.h"

@@ -1,7 +1,7 @@
 #include "lumora/collada/animation/CVisibilityEx.h"
 
 #include "lumora/collada/animation/CApplyValueEx.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 namespace lumora::collada::animation_track {
 

@@ -2,9 +2,9 @@
 // scene graph has its camera node.
 #include "lumora/collada/animation/PropertyTracks.h"
 
-#if __has_include("lumora/scene/ICameraSceneNode.h")
-#include "lumora/scene/CCameraSceneNode.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#if __has_include("lumora/scene/camera/ICameraSceneNode.h")
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 namespace lumora::collada::animation_track {
 

@@ -3,7 +3,7 @@
 #include "lumora/collada/animation/CEventsManager.h"
 #include "lumora/collada/animation/IAnimationTargetRoot.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 namespace lumora::collada {
 

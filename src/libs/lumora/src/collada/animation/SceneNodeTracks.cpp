@@ -1,6 +1,6 @@
 #include "lumora/collada/animation/SceneNodeTracks.h"
 
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 namespace lumora::collada::animation_track {
 

@@ -157,7 +157,7 @@ const CAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const res::File& 
         }
     }
     switch (kind) {
-#if __has_include("lumora/scene/ICameraSceneNode.h")
+#if __has_include("lumora/scene/camera/ICameraSceneNode.h")
     case 14: return &CCameraSceneNodeFovyEx::getInstance();
     case 15: return &CCameraSceneNodeMagyEx::getInstance();
     case 16: return &CCameraSceneNodeZNearEx::getInstance();

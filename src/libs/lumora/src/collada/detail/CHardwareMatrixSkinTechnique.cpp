@@ -1,4 +1,5 @@
 #include "lumora/collada/detail/CHardwareMatrixSkinTechnique.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 
 #include "lumora/core/vector4d.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -32,7 +33,7 @@ bool CHardwareMatrixSkinTechnique::checkAvailabilityStatic(const video::STechniq
 
 void CHardwareMatrixSkinTechnique::makeWeightBufferStatic()
 {
-    std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+    std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
     const boost::intrusive_ptr<video::IBuffer>& buffer = Skin.weightBufferSlot();
     if (buffer && buffer->getUsage() != video::EBU_STATIC)
         buffer->setUsageInternal(video::EBU_STATIC);

@@ -1,7 +1,8 @@
 #include "lumora/collada/detail/ISkinTechnique.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 
 #include "lumora/os/Printer.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/IShader.h"
@@ -105,7 +106,7 @@ void ISkinTechnique::UnmapBone() {}
 boost::intrusive_ptr<video::IBuffer> ISkinTechnique::getWeightBuffer(video::IVideoDriver* driver) const
 {
     const std::size_t size = std::size_t(Skin.WeightVertexCount) * Skin.weightStride();
-    std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+    std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
     boost::intrusive_ptr<video::IBuffer>& slot = Skin.weightBufferSlot();
     if ((!slot || slot->getSize() < size) && driver != nullptr && size > 0)
         slot = driver->createBuffer(video::EBT_VERTEX, video::EBU_NONE, static_cast<unsigned>(size),

@@ -1,6 +1,6 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 
-#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/construction/CColladaFactory.h"
 
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/CResFileReader.h"

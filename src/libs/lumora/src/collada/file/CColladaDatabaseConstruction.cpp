@@ -1,10 +1,10 @@
 // Building renderers, materials, textures and atlas rules from a database handle.
-#include "lumora/collada/CColladaFactory.h"
+#include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/CAtlasRules.h"
+#include "lumora/scene/manager/CAtlasRules.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/texture/ITexture.h"

@@ -1,11 +1,11 @@
 // Level-of-detail instances of a database's nodes: LOD mesh nodes (one mesh per level) and
 // scene-graph LOD nodes (a tree of levels of whole nodes).
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/node/CLODMeshSceneNode.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/CLODSceneNode.h"
+#include "lumora/scene/lod/CLODSceneNode.h"
 
 namespace lumora::collada {
 

@@ -1,6 +1,6 @@
 // Building scene-node trees from a database's visual scenes through the handle's factory.
-#include "lumora/collada/CColladaFactory.h"
-#include "lumora/collada/CRootSceneNode.h"
+#include "lumora/collada/construction/CColladaFactory.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
@@ -9,8 +9,8 @@
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/CLightSceneNode.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/scene/special/CLightSceneNode.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <string>

@@ -3,6 +3,7 @@
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/CResFileReader.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 #include "lumora/io/CZipReader.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
@@ -72,7 +73,7 @@ CResFile::~CResFile()
 void CResFile::releaseObjects()
 {
     FullPath.clear();
-    std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+    std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
     for (auto& entry : SharedBuffers)
         releaseBuffer(entry.second);
     SharedBuffers.clear();
@@ -105,7 +106,7 @@ void CResFile::releaseRemovableBuffer(unsigned char kindMask)
     if (root == nullptr || Image.liveSegmentCount() == 0)
         return;
     {
-        std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+        std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
         const auto release = [this](const void* record) {
             auto found = SharedBuffers.find(record);
             if (found == SharedBuffers.end())

@@ -3,6 +3,8 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/io/CZipReader.h"
 #include "lumora/os/Printer.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
 #include "vnf/console/Console.h"
 
 #include <algorithm>
@@ -25,12 +27,18 @@ private:
 
 } // namespace
 
-CResFileManager::CResFileManager(IDevice* device) : Device(device) { Inst = this; }
+CResFileManager::CResFileManager(IDatabaseHost* device) : Device(device)
+{
+    Inst = this;
+    video::CMaterialRendererManager::setEffectSource(this);
+}
 
 CResFileManager::~CResFileManager()
 {
     if (Inst == this)
         Inst = nullptr;
+    if (video::CMaterialRendererManager::getEffectSource() == this)
+        video::CMaterialRendererManager::setEffectSource(nullptr);
     std::map<std::string, boost::intrusive_ptr<CResFile>> files;
     {
         vnf::ScopedWriteMutexLock lock(Lock);
@@ -394,6 +402,35 @@ int CResFileManager::postLoadProcess(const boost::intrusive_ptr<CResFile>& file,
 
     file->PostProcessed = true;
     return 0;
+}
+
+video::IEffectSource::EffectBuilder CResFileManager::openEffectFile(const char* fileName, CColladaFactory* factory)
+{
+    const CColladaDatabase effects(fileName, factory);
+    return [effects](video::IVideoDriver* driver, const char* effect) {
+        return effects.constructEffect(driver, effect, nullptr);
+    };
+}
+
+boost::intrusive_ptr<video::CMaterialRenderer> CResFileManager::constructEffectIfPresent(const char* fileName,
+                                                                                       const char* effect,
+                                                                                       video::IVideoDriver* driver)
+{
+    const CColladaDatabase effects(fileName, nullptr);
+    // Asked for by name only when present: a missing effect would give the placeholder renderer.
+    if (!effects.isLoaded() || effects.getEffect(effect) == nullptr)
+        return nullptr;
+    return effects.constructEffect(driver, effect, nullptr);
+}
+
+std::string CResFileManager::findEffectFile(const char* effect) const
+{
+    for (const auto& file : getFiles()) {
+        const CColladaDatabase db(file, CColladaDatabase::DefaultFactory);
+        if (db.isLoaded() && db.getEffect(effect) != nullptr)
+            return file->getName();
+    }
+    return std::string();
 }
 
 } // namespace lumora::collada

@@ -1,4 +1,5 @@
 #include "lumora/collada/mesh/CMesh.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/os/Printer.h"
@@ -73,10 +74,10 @@ CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, cons
             std::lock_guard<std::mutex> lock(ResFileSharedContentLock);
             boost::intrusive_ptr<IReferenceCounted>& slot = file.getSharedObject(&records[i]);
             if (!slot)
-                slot = scene::CMeshBuffer::create(driver, file, *Mesh, i, vertexConfig, indexConfig);
+                slot = constructMeshBuffer(driver, file, *Mesh, i, vertexConfig, indexConfig);
             entry.MeshBuffer = static_cast<scene::CMeshBuffer*>(slot.get());
         } else {
-            entry.MeshBuffer = scene::CMeshBuffer::create(driver, file, *Mesh, i, vertexConfig, indexConfig);
+            entry.MeshBuffer = constructMeshBuffer(driver, file, *Mesh, i, vertexConfig, indexConfig);
         }
         Buffers.push_back(std::move(entry));
     }
@@ -101,7 +102,7 @@ CMesh::~CMesh()
         const CResFile& file = *Database.getResFile();
         const std::span<const SMeshBuffer> groups = Database.get(Mesh->Groups, Mesh->GroupCount);
         {
-            std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+            std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
             // Buffers over the block that another mesh still uses must outlive its data.
             for (std::size_t i = 0; i < Buffers.size() && i < groups.size(); ++i) {
                 video::IBuffer* index = file.findSharedBuffer(&groups[i]);

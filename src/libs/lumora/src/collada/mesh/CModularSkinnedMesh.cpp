@@ -1,9 +1,10 @@
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
 
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/collada/ModularIndices.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/mesh/ModularIndices.h"
 #include "lumora/collada/file/CResFileManager.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/collada/file/IDatabaseHost.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/os/Printer.h"
 #include "lumora/scene/batch/ISegmentedMesh.h"
 #include "lumora/video/driver/IVideoDriver.h"

@@ -1,7 +1,7 @@
 #include "lumora/collada/mesh/CMorphingMesh.h"
 
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/collada/MorphBlend.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/mesh/MorphBlend.h"
 #include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/detail/ISkinTechnique.h"
 #include "lumora/collada/file/CColladaDatabase.h"

@@ -1,9 +1,10 @@
 #include "lumora/collada/mesh/CSkinnedMesh.h"
+#include "lumora/collada/mesh/MeshBufferConstruction.h"
 
-#include "lumora/collada/CRootSceneNode.h"
-#include "lumora/collada/SkinBoundingBox.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/collada/skin/SkinBoundingBox.h"
 #include "lumora/collada/file/CResFile.h"
-#include "lumora/core/VOdeZorazoz.h"
+#include "lumora/collada/detail/CSkinTechniqueFactory.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -113,8 +114,8 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, SSkinData skin, con
 {
     BoundingBox = Source->getBoundingBox();
     Buffers.resize(Source->getMeshBufferCount());
-    Hardware = VOdeZorazoz::getInstance()->createHardwareMatrixSkinTechnique(Skin, Cache);
-    Software = VOdeZorazoz::getInstance()->createSoftwareSkinTechnique(Skin, Cache);
+    Hardware = detail::CSkinTechniqueFactory::getInstance()->createHardwareMatrixSkinTechnique(Skin, Cache);
+    Software = detail::CSkinTechniqueFactory::getInstance()->createSoftwareSkinTechnique(Skin, Cache);
 }
 
 CSkinnedMesh::~CSkinnedMesh()
@@ -124,7 +125,7 @@ CSkinnedMesh::~CSkinnedMesh()
             entry.ProxyBuffer.reset();
         const CResFile& file = *Database.getResFile();
         {
-            std::lock_guard<std::mutex> lock(scene::CMeshBuffer::ResFileSharedContentLock);
+            std::lock_guard<std::mutex> lock(MeshBufferSharedContentLock);
             // Meshes of the same skin that stay keep drawing from the weights: they get a copy
             // before the block's data goes.
             if (video::IBuffer* weights = file.findSharedBuffer(Skin.Record)) {

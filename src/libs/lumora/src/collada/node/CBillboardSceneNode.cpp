@@ -1,8 +1,8 @@
 #include "lumora/collada/node/CBillboardSceneNode.h"
 
-#include "../../scene/SceneNodeMath.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "scene/node/SceneNodeMath.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "lumora/collada/node/CLODMeshSceneNode.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/culling/ICuller.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 

@@ -1,7 +1,7 @@
 #include "lumora/collada/node/CMeshSceneNode.h"
 
-#include "lumora/core/GeometryUtil.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/video/driver/GeometryUtil.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 
 #include <cstdint>
@@ -140,7 +140,7 @@ const core::aabbox3df& CMeshSceneNode::getTransformedBoundingBox() const
         if (map.get() == nullptr)
             continue;
         core::aabbox3df box;
-        core::computeBoundingBoxWithTransformation(map.get(), positions->ValueType, positions->ComponentCount,
+        video::computeBoundingBoxWithTransformation(map.get(), positions->ValueType, positions->ComponentCount,
                                                    positions->Stride, buffer->getVertexStreams()->getVertexCount(),
                                                    box, AbsoluteTransformation);
         if (first)

@@ -2,7 +2,7 @@
 
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IAttributes.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/shader/IShader.h"

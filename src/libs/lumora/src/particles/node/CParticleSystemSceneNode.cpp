@@ -1,7 +1,7 @@
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 
 #include "lumora/particles/PSManager.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "vnf/base/FourCC.h"
 
 #include <limits>

@@ -6,8 +6,8 @@
 #include "lumora/particles/cloud/SParticle.h"
 #include "lumora/video/driver/CDriverBinding.h"
 
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"

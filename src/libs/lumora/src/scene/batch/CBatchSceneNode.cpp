@@ -1,7 +1,7 @@
 #include "lumora/scene/batch/CBatchSceneNode.h"
 
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/video/driver/IBuffer.h"
 #include "lumora/video/driver/IVideoDriver.h"

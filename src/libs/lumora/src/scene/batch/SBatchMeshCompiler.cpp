@@ -2,7 +2,8 @@
 
 #include "lumora/core/ILogger.h"
 #include "lumora/os/Printer.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/batch/BatchUtilities.h"
 #include "lumora/video/batch/CBatchDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -120,13 +121,14 @@ void SBatchMeshCompiler::operator()(const SCompileInfo& info)
     VertexTotal += nv;
     IndexTotal += ni;
     record.Flags = flags;
-    if (info.MeshBuffer && info.MeshBuffer->getLastFlag() != 0 && info.Node != nullptr) {
+    const ISceneNode* node = static_cast<const ISceneNode*>(info.Node);
+    if (info.MeshBuffer && info.MeshBuffer->getLastFlag() != 0 && node != nullptr) {
         // Produced at run time (skinned, morphed): the driver writes it into the batch.
         record.Source = const_cast<CMeshBuffer*>(info.MeshBuffer.get());
-        record.SourceBox = const_cast<core::aabbox3df*>(&info.Node->getBoundingBox());
+        record.SourceBox = const_cast<core::aabbox3df*>(&node->getBoundingBox());
     }
     record.RenderingLayer =
-        info.Node != nullptr ? static_cast<std::uint16_t>(info.Node->getRenderingLayer() & 0xFFFF) : 0;
+        node != nullptr ? static_cast<std::uint16_t>(node->getRenderingLayer() & 0xFFFF) : 0;
     BatchInfos.back().Segments.push_back(record);
 }
 

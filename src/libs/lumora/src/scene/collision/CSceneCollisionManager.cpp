@@ -1,8 +1,8 @@
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/scene/collision/ITriangleSelector.h"
 #include "lumora/video/driver/IRenderTarget.h"
 #include "vnf/base/Saturate.h"

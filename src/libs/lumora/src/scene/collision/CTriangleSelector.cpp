@@ -1,6 +1,6 @@
 #include "lumora/scene/collision/CTriangleSelector.h"
 
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/mesh/IMesh.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ICameraSceneNode.h"
-#include "lumora/scene/SceneNodeTraversals.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/SceneNodeTraversals.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/culling/SFrustumBoxTest.h"
 

@@ -1,7 +1,7 @@
 #include "lumora/video/batch/CBatchDriver.h"
 
 #include "lumora/os/Printer.h"
-#include "lumora/scene/CSceneManager.h"
+#include "lumora/video/driver/IRenderedNodeSource.h"
 #include "lumora/video/batch/SegmentSplitting.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -21,9 +21,9 @@ struct SSegment {
 } // namespace
 
 CBatchDriver::CBatchDriver(std::uint32_t vertexBufferSize, std::uint32_t indexBufferSize, IVideoDriver* driver,
-                           scene::CSceneManager* sceneManager)
+                           IRenderedNodeSource* nodes)
     : IBatchDriver(driver), VertexBufferSize(vertexBufferSize), IndexBufferSize(indexBufferSize),
-      SceneManager(sceneManager)
+      RenderedNodes(nodes)
 {
     setOption(EVDO_BATCHING, true);
     // Feature queries answer as the real driver would.
@@ -64,7 +64,7 @@ void CBatchDriver::releaseBuffer()
 bool CBatchDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
                         CDriverBinding**, const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer)
 {
-    scene::ISceneNode* node = SceneManager != nullptr ? SceneManager->getCurrentRenderedNode() : nullptr;
+    IRenderedNode* node = RenderedNodes != nullptr ? RenderedNodes->getRenderedNode() : nullptr;
     return thisAppendBatch(streams, primitives, meshBuffer, node);
 }
 
@@ -90,7 +90,7 @@ void CBatchDriver::flush()
 bool CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams,
                                    const CPrimitiveStream& primitives,
                                    const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer,
-                                   scene::ISceneNode* node)
+                                   IRenderedNode* node)
 {
     if (!streams)
         return true;

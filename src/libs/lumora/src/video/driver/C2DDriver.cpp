@@ -1,6 +1,6 @@
 #include "lumora/video/driver/C2DDriver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -163,7 +163,7 @@ void C2DDriver::freeTextures()
 
 C2DDriver* C2DDriver::get(IVideoDriver* driver)
 {
-    IDevice* device = driver ? driver->getDevice() : nullptr;
+    IDriverHost* device = driver ? driver->getDevice() : nullptr;
     return device ? device->get2DDriver() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "lumora/video/driver/CNullDriver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/video/shader/CNullShaderManager.h"
@@ -18,7 +18,7 @@ bool CNullDriver::CTexture::bindImpl(unsigned, unsigned)
     return false;
 }
 
-CNullDriver::CNullDriver(IDevice* device)
+CNullDriver::CNullDriver(IDriverHost* device)
     : IVideoDriver(device, new CNullShaderManager(), nullptr, nullptr, nullptr, nullptr, nullptr)
 {
     DriverName = "NullDriver";
@@ -62,7 +62,7 @@ void CNullDriver::initDriver()
 {
     core::dimension2d<int> size;
     if (Device != nullptr)
-        size.set(Device->getCreationParameters().windowWidth, Device->getCreationParameters().windowHeight);
+        size = Device->getWindowSize();
     pushRenderTarget(boost::intrusive_ptr<IRenderTarget>(new CFramebuffer(this, size, EAAS_NONE)));
 }
 
@@ -105,7 +105,7 @@ bool CNullDriver::recreateTextureImpl(const boost::intrusive_ptr<ITexture>& text
     return true;
 }
 
-boost::intrusive_ptr<IVideoDriver> createNullDriver(IDevice* device)
+boost::intrusive_ptr<IVideoDriver> createNullDriver(IDriverHost* device)
 {
     return boost::intrusive_ptr<IVideoDriver>(new CNullDriver(device));
 }

@@ -1,6 +1,6 @@
 #include "lumora/video/driver/CVertexStreams.h"
 
-#include "lumora/core/GeometryUtil.h"
+#include "lumora/video/driver/GeometryUtil.h"
 #include "lumora/os/Printer.h"
 
 #include <algorithm>
@@ -342,7 +342,7 @@ void CVertexStreams::computeBoundingBox(std::uint32_t first, std::uint32_t last,
         os::Printer::log("CVertexStreams::computeBoundingBox", "positions past the end of the buffer are left out",
                          ELL_ERROR);
     const unsigned char* at = count != 0 ? data + position.Offset + std::uint64_t(first) * position.Stride : data;
-    core::computeBoundingBox(at, position.ValueType, position.ComponentCount, position.Stride,
+    video::computeBoundingBox(at, position.ValueType, position.ComponentCount, position.Stride,
                              static_cast<unsigned>(count), box);
     buffer.unmap();
     if ((States & ES_QUANTIZED_POSITION) != 0) {

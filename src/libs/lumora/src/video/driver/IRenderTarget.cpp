@@ -1,6 +1,6 @@
 #include "lumora/video/driver/IRenderTarget.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ E_ANTIALIASING_SETTING resolveSetting(IVideoDriver* driver, E_ANTIALIASING_SETTI
         return setting;
     if (driver == nullptr || driver->getDevice() == nullptr)
         return EAAS_NONE;
-    return static_cast<E_ANTIALIASING_SETTING>(driver->getDevice()->getCreationParameters().antiAliasMode);
+    return static_cast<E_ANTIALIASING_SETTING>(driver->getDevice()->getAntiAliasMode());
 }
 
 } // namespace

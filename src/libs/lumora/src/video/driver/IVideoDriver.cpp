@@ -51,7 +51,7 @@ const char* const* getStringsInternal(E_ORIENTATION*)
     return names;
 }
 
-IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
+IVideoDriver::IVideoDriver(IDriverHost* device, IShaderManager* shaderManager,
                            CMaterialRendererManager* materialRendererManager,
                            CTextureManager* textureManager, CLookupTableManager* lookupTableManager,
                            CGlobalMaterialParameterManager* globalMaterialParameterManager,

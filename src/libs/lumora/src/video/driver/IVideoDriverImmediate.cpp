@@ -3,7 +3,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/material/CMaterial.h"
@@ -307,8 +307,8 @@ void IVideoDriver::initImplementationDependentData()
     std::uint32_t vertexBytes = 68608;
     std::uint32_t indexBytes = 8576;
     if (Device != nullptr) {
-        vertexBytes = Device->getCreationParameters().appendBufferVertexBytes;
-        indexBytes = Device->getCreationParameters().appendBufferIndexBytes;
+        vertexBytes = Device->getAppendBufferVertexBytes();
+        indexBytes = Device->getAppendBufferIndexBytes();
     }
     for (int i = 0; i < 2; ++i)
         AppendBuffers.push_back(boost::intrusive_ptr<scene::CAppendMeshBuffer>(

@@ -58,7 +58,7 @@ void pushBindTask(const F& function, unsigned flags, unsigned timeout)
 
 } // namespace
 
-CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shaderManager, const SGLDispatch* gl)
+CCommonGLDriverBase::CCommonGLDriverBase(IDriverHost* device, IShaderManager* shaderManager, const SGLDispatch* gl)
     : IVideoDriver(device, shaderManager, nullptr, nullptr, nullptr, nullptr, nullptr)
     , GL(gl != nullptr ? gl : &SGLDispatch::system())
 {

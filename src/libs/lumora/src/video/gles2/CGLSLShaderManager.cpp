@@ -1,7 +1,7 @@
 #include "lumora/video/gles2/CGLSLShaderManager.h"
 
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"

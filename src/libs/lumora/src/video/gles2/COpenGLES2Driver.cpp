@@ -1,7 +1,7 @@
 // Creation, initialisation, the frame and the render-state setters of the OpenGL ES 2.0 driver.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/gles2/CGLSLShader.h"
@@ -61,7 +61,7 @@ float channel(std::uint32_t byte)
 
 } // namespace
 
-COpenGLES2Driver::COpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
+COpenGLES2Driver::COpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl)
     : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl),
       IrradianceManager(std::make_unique<irradiance::CIrradianceManager>(device))
 {
@@ -84,7 +84,7 @@ COpenGLES2Driver::~COpenGLES2Driver()
     Self->store(nullptr);
 }
 
-boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDevice* device, const SGLDispatch* gl)
+boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl)
 {
     boost::intrusive_ptr<COpenGLES2Driver> driver(new COpenGLES2Driver(device, gl));
     if (!driver->initDriver())
@@ -99,8 +99,7 @@ bool COpenGLES2Driver::initDriver()
         return false;
     core::dimension2d<int> size(0, 0);
     if (Device != nullptr)
-        size = core::dimension2d<int>(Device->getCreationParameters().windowWidth,
-                                      Device->getCreationParameters().windowHeight);
+        size = Device->getWindowSize();
     return genericDriverInit(size);
 }
 

@@ -2,10 +2,10 @@
 // the driver computes itself, and the derived transform matrices.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
+#include "lumora/video/driver/IRenderedNode.h"
+#include "lumora/video/driver/IRenderedNodeSource.h"
 #include "lumora/os/Timer.h"
-#include "lumora/scene/CSceneManager.h"
-#include "lumora/scene/ISceneNode.h"
 #include "lumora/video/gles2/CGLSLShader.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 #include "lumora/video/driver/CLight.h"
@@ -525,7 +525,7 @@ void COpenGLES2Driver::commitLightParameter(const CLight* light, const SShaderPa
 
 // --- automatic parameters ---
 
-core::vector3d<float> COpenGLES2Driver::irradianceLookupPosition(const scene::ISceneNode* node,
+core::vector3d<float> COpenGLES2Driver::irradianceLookupPosition(const IRenderedNode* node,
                                                                  const CVertexStreams* streams,
                                                                  const core::matrix4& world)
 {
@@ -542,8 +542,8 @@ core::vector3d<float> COpenGLES2Driver::irradianceLookupPosition(const scene::IS
 
 void COpenGLES2Driver::updateIrradianceCache(const CVertexStreams* streams)
 {
-    scene::CSceneManager* scene = Device != nullptr ? Device->getSceneManager() : nullptr;
-    const scene::ISceneNode* node = scene != nullptr ? scene->getCurrentRenderedNode() : nullptr;
+    const IRenderedNodeSource* scene = Device != nullptr ? Device->getRenderedNodeSource() : nullptr;
+    const IRenderedNode* node = scene != nullptr ? scene->getRenderedNode() : nullptr;
     if (IrradianceCacheValid && node == IrradianceNode)
         return;
     IrradianceNode = node;

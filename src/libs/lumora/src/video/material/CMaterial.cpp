@@ -1,14 +1,11 @@
 #include "lumora/video/material/CMaterial.h"
 
-#include "lumora/collada/file/CColladaDatabase.h"
-#include "lumora/collada/file/CResFileManager.h"
-
-#include "lumora/collada/CRootSceneNode.h"
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IAttributes.h"
 #include "lumora/os/Printer.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/material/IMaterialOwner.h"
 #include "lumora/video/driver/IBatchBaker.h"
 #include "lumora/video/shader/IShader.h"
 #include "lumora/video/material/SRenderPass.h"
@@ -506,16 +503,8 @@ void CMaterial::serializeAttributes(io::IAttributes* attributes, io::SAttributeR
     attributes->addString("Name", Name.c_str(), true);
     attributes->addString("Material Renderer", Renderer->getName(), true);
     // The first loaded scene database that has the renderer's effect.
-    std::string effectFile;
-    if (collada::CResFileManager::Inst != nullptr) {
-        for (const auto& file : collada::CResFileManager::Inst->getFiles()) {
-            const collada::CColladaDatabase db(file, collada::CColladaDatabase::DefaultFactory);
-            if (db.isLoaded() && db.getEffect(Renderer->getName()) != nullptr) {
-                effectFile = file->getName();
-                break;
-            }
-        }
-    }
+    IEffectSource* effects = CMaterialRendererManager::getEffectSource();
+    const std::string effectFile = effects != nullptr ? effects->findEffectFile(Renderer->getName()) : std::string();
     attributes->addString("LSDB File", effectFile.c_str(), true);
 
     const char* names[CMaterialRenderer::MaxTechniqueCount + 1] = {};

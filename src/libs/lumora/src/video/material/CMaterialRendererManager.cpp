@@ -1031,4 +1031,32 @@ boost::intrusive_ptr<CMaterialRenderer> CMaterialRendererManager::createPinkWire
     return get(endMaterialRenderer());
 }
 
+boost::intrusive_ptr<CMaterialRenderer> CMaterialRendererManager::createPlaceholderMaterialRenderer(IVideoDriver* driver)
+{
+    if (driver != nullptr && driver->getDriverType() == EDT_NULL) {
+        if (beginMaterialRenderer("NULL", true)) {
+            beginTechnique("NULL", true);
+            boost::intrusive_ptr<IShader> shader;
+            if (auto* shaders = dynamic_cast<CNullShaderManager*>(driver->getShaderManager()))
+                shader = shaders->createShader("NULL");
+            detail::renderpass::SRenderState state;
+            state.setBlendFactorSrc(EBF_ONE);
+            state.setBlendFactorDest(EBF_ZERO);
+            state.setBlendEquation(EBE_ADD);
+            state.setBlendEnable(false);
+            state.setCullFace(EFS_BACK);
+            state.setCullFaceEnable(false);
+            state.setFrontFace(EFW_CCW);
+            state.setDepthTestEnable(true);
+            state.setDepthFunc(ECF_LEQUAL);
+            state.setDepthMask(true);
+            addRenderPass(boost::intrusive_ptr<const IShader>(shader), state);
+            endTechnique(false, 0);
+        }
+        const unsigned short id = endMaterialRenderer();
+        return id == 0xFFFF ? nullptr : get(id);
+    }
+    return createPinkWireFrameMaterialRenderer("Material PinkWireFrame");
+}
+
 } // namespace lumora::video

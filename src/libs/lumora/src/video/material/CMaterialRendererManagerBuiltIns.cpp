@@ -1,6 +1,7 @@
 // The renderers of the built-in material types, built from the default effects database.
-#include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/core/getStrings.h"
+#include "lumora/os/Printer.h"
+#include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 
 #include <cstring>
@@ -11,18 +12,38 @@ namespace {
 const char* const DefaultEffectsFile = "./DefaultEffects.lsdb";
 }
 
+std::atomic<IEffectSource*> CMaterialRendererManager::EffectSource{nullptr};
+
+namespace {
+
+// Without a scene database no effect file opens: each effect gets the placeholder renderer, as
+// the database gives for an effect it lacks.
+IEffectSource::EffectBuilder placeholderEffects()
+{
+    return [](IVideoDriver* driver, const char* effect) -> boost::intrusive_ptr<CMaterialRenderer> {
+        os::Printer::logf(ELL_ERROR, "Effect \"%s\" not found in databease \"%s\", using pink wireframe.",
+                          effect ? effect : "", "");
+        CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+        return manager != nullptr ? manager->createPlaceholderMaterialRenderer(driver) : nullptr;
+    };
+}
+
+} // namespace
+
 unsigned short CMaterialRendererManager::createMaterialRenderer(E_MATERIAL_TYPE type, collada::CColladaFactory* factory)
 {
     if (type >= EMT_COUNT)
         return 0xFFFF;
     if (BuiltInRenderers[type] != 0xFFFF)
         return BuiltInRenderers[type];
-    const collada::CColladaDatabase effects(DefaultEffectsFile, factory);
+    IEffectSource* effects = getEffectSource();
+    const IEffectSource::EffectBuilder constructEffect =
+        effects != nullptr ? effects->openEffectFile(DefaultEffectsFile, factory) : placeholderEffects();
     for (unsigned i = 0; i < EMT_COUNT; ++i) {
         const char* name = core::getString(static_cast<E_MATERIAL_TYPE>(i));
         if (BuiltInRenderers[i] != 0xFFFF || std::strcmp(name, "**** TODO ****") == 0)
             continue;
-        boost::intrusive_ptr<CMaterialRenderer> renderer = effects.constructEffect(Driver, name, nullptr);
+        boost::intrusive_ptr<CMaterialRenderer> renderer = constructEffect(Driver, name);
         if (!renderer)
             continue;
         const unsigned short id = getId(renderer->getName());

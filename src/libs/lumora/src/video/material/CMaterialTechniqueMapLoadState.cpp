@@ -1,7 +1,7 @@
 // The renderer manager's side of technique-map loading: ids of maps and groups, one identity
 // row per (map, group) entry, rules written into the rows, and the tables built at the end.
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
@@ -152,7 +152,7 @@ private:
 
 bool CMaterialRendererManager::loadMaterialTechniqueMaps(const char* fileName, collada::CColladaFactory* factory)
 {
-    IDevice* device = Driver != nullptr ? Driver->getDevice() : nullptr;
+    IDriverHost* device = Driver != nullptr ? Driver->getDevice() : nullptr;
     io::IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
     if (files == nullptr || fileName == nullptr)
         return false;

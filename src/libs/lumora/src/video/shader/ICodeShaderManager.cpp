@@ -1,7 +1,7 @@
 #include "lumora/video/shader/ICodeShaderManager.h"
 
 #include "lumora/core/CProcessBufferHeap.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"
@@ -24,7 +24,7 @@ std::atomic<bool> FileMapWarningGiven{false};
 
 io::IFileSystem* fileSystemOf(IVideoDriver* driver)
 {
-    IDevice* device = driver != nullptr ? driver->getDevice() : nullptr;
+    IDriverHost* device = driver != nullptr ? driver->getDevice() : nullptr;
     return device != nullptr ? device->getFileSystem() : nullptr;
 }
 

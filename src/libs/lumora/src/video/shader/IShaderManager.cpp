@@ -2,7 +2,7 @@
 
 #include "lumora/video/material/CGenericBaker.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/CXMLAttributesReader.h"
 #include "lumora/io/CXMLAttributesWriter.h"
 #include "lumora/io/IAttributes.h"
@@ -21,7 +21,7 @@ namespace {
 
 io::IFileSystem* fileSystemOf(IVideoDriver* driver)
 {
-    IDevice* device = driver != nullptr ? driver->getDevice() : nullptr;
+    IDriverHost* device = driver != nullptr ? driver->getDevice() : nullptr;
     return device != nullptr ? device->getFileSystem() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "lumora/video/texture/CTextureManager.h"
 
-#include "lumora/core/IDevice.h"
+#include "lumora/video/driver/IDriverHost.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/io/IReadFile.h"

@@ -11,11 +11,9 @@
 
 #include <string>
 
-namespace lumora {
-class IDevice;
-}
-
 namespace lumora::collada {
+
+class IDatabaseHost;
 
 class CAnimationSet;
 class CRootSceneNode;
@@ -25,7 +23,7 @@ class CSceneNodeAnimatorSet;
 class CAnimatorBlenderSampler : public IReferenceCounted {
 public:
     // A database that builds no scene gives a sampler whose queries answer (0, 0, 0).
-    CAnimatorBlenderSampler(const boost::intrusive_ptr<IDevice>& device, const CColladaDatabase& db,
+    CAnimatorBlenderSampler(IDatabaseHost* device, const CColladaDatabase& db,
                             const boost::intrusive_ptr<CAnimationSet>& set, const std::string& boneName);
     ~CAnimatorBlenderSampler() override;
     CAnimatorBlenderSampler(const CAnimatorBlenderSampler&) = delete;

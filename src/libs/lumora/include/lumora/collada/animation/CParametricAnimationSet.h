@@ -5,7 +5,7 @@
 //
 // The record comes from a file: lists that do not lie in the image are logged and taken as
 // empty, and texts that are missing match nothing.
-#include "lumora/collada/IObject.h"
+#include "lumora/collada/construction/IObject.h"
 #include "lumora/collada/animation/IParametricController.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -12,7 +12,7 @@
 // then, and the controller keeps the names (pointers into the image, which the animator's
 // database keeps alive) and the times.
 #include "lumora/collada/file/SAnimation.h"
-#include "lumora/scene/ITimelineController.h"
+#include "lumora/scene/animator/ITimelineController.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/IEventsManager.h"
 #include "lumora/collada/file/SAnimation.h"
-#include "lumora/scene/ISceneNodeAnimator.h"
+#include "lumora/scene/animator/ISceneNodeAnimator.h"
 
 #include <boost/intrusive_ptr.hpp>
 

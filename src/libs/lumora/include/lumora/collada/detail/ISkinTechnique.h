@@ -2,9 +2,9 @@
 // How one skinned mesh turns its source vertices into skinned ones. A mesh owns one technique
 // of each kind; both work on the mesh's skin and share its cache, so the palette is computed
 // once per frame by whichever comes first.
-#include "lumora/collada/SSkinBuffer.h"
-#include "lumora/collada/SSkinCache.h"
-#include "lumora/collada/SSkinData.h"
+#include "lumora/collada/skin/SSkinBuffer.h"
+#include "lumora/collada/skin/SSkinCache.h"
+#include "lumora/collada/skin/SSkinData.h"
 #include "lumora/video/driver/CDriverBinding.h"
 
 #include <cstdint>

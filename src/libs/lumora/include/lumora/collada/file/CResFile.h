@@ -52,7 +52,7 @@ public:
 
     // The run-time buffer of a geometry record, shared by every mesh buffer built from it: the
     // vertex buffer of a mesh record, the index buffer of a primitive group. Empty until the
-    // first mesh buffer makes it; read and written under CMeshBuffer::ResFileSharedContentLock.
+    // first mesh buffer makes it; read and written under collada::MeshBufferSharedContentLock.
     boost::intrusive_ptr<video::IBuffer>& getSharedBuffer(const void* record) const { return SharedBuffers[record]; }
     // The shared buffer of a record when one was made, without making a slot.
     video::IBuffer* findSharedBuffer(const void* record) const

@@ -3,7 +3,8 @@
 // once (with the shared file its header names loaded first), checked and post-processed, and
 // handed out as a counted reference; the map's own reference keeps it cached until unload.
 //
-// The engine device creates the one cache and hands it itself; Inst points at it meanwhile.
+// The engine device creates the one cache and hands it itself; Inst points at it meanwhile, and
+// it is the source of the material renderer managers' effect files.
 // The map is guarded by a reader/writer lock whose writer may take it again. Loads do not
 // share any process-wide state, so files may be loaded on several threads at once; two loads
 // of the same name keep the first one inserted.
@@ -11,8 +12,10 @@
 // A file that cannot be opened, an archive without the database entry, or an image that fails
 // its checks gives a logged error and no file: nothing is cached.
 #include "lumora/collada/file/CResFile.h"
-#include "lumora/core/IDevice.h"
+#include "lumora/collada/file/IDatabaseHost.h"
+#include "lumora/core/IReferenceCounted.h"
 #include "lumora/io/IFileSystem.h"
+#include "lumora/video/material/IEffectSource.h"
 #include "vnf/thread/ReadWriteMutexLock.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -25,7 +28,7 @@ namespace lumora::collada {
 
 class CColladaDatabase;
 
-class CResFileManager : public IReferenceCounted {
+class CResFileManager : public IReferenceCounted, public video::IEffectSource {
 public:
     // Name of the database entry inside an archive-wrapped file.
     static constexpr const char* ArchiveEntry = "little_endian_not_quantized.lsdb";
@@ -33,13 +36,13 @@ public:
 
     using LoadCallback = void (*)(const char* name, const SCollada* root);
 
-    explicit CResFileManager(IDevice* device);
+    explicit CResFileManager(IDatabaseHost* device);
     ~CResFileManager() override;
 
     static CResFileManager* Inst;
 
     io::IFileSystem* getFileSystem() const { return Device ? Device->getFileSystem() : nullptr; }
-    IDevice* getDevice() const { return Device; }
+    IDatabaseHost* getDevice() const { return Device; }
 
     boost::intrusive_ptr<CResFile> get(const char* name);
     boost::intrusive_ptr<CResFile> get(const char* name, CColladaDatabase* database, bool load);
@@ -74,6 +77,12 @@ public:
     // The loaded files in the order of the cache's map.
     std::vector<boost::intrusive_ptr<CResFile>> getFiles() const;
 
+    // The effect files of the material renderer managers.
+    EffectBuilder openEffectFile(const char* fileName, CColladaFactory* factory) override;
+    boost::intrusive_ptr<video::CMaterialRenderer> constructEffectIfPresent(const char* fileName, const char* effect,
+                                                                            video::IVideoDriver* driver) override;
+    std::string findEffectFile(const char* effect) const override;
+
 private:
     std::string absolute(const char* name) const;
     int unloadKey(const std::string& key, bool force);
@@ -81,7 +90,7 @@ private:
     boost::intrusive_ptr<CResFile> insert(const std::string& key,
                                           const boost::intrusive_ptr<CResFile>& file);
 
-    IDevice* Device;
+    IDatabaseHost* Device;
     std::map<std::string, boost::intrusive_ptr<CResFile>> Files;
     mutable vnf::ReadWriteMutexLock Lock;
 };

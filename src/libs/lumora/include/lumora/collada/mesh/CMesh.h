@@ -8,7 +8,7 @@
 // buffers too with sharing on. When a mesh that holds an on-demand block goes while another
 // mesh still draws from buffers over it, those buffers first copy their data out.
 #include "lumora/collada/file/SBufferConfig.h"
-#include "lumora/collada/SceneObjectPool.h"
+#include "lumora/collada/construction/SceneObjectPool.h"
 #include "lumora/collada/file/SGeometry.h"
 #include "lumora/collada/mesh/IMesh.h"
 

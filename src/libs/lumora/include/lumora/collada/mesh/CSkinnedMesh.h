@@ -3,9 +3,9 @@
 // buffer by the shader technique when the buffer's material can skin, else on the processor.
 // Skinned vertices are in world space, so while skinning is on the mesh is drawn with the
 // identity as world transformation.
-#include "lumora/collada/SSkinBuffer.h"
-#include "lumora/collada/SSkinCache.h"
-#include "lumora/collada/SSkinData.h"
+#include "lumora/collada/skin/SSkinBuffer.h"
+#include "lumora/collada/skin/SSkinCache.h"
+#include "lumora/collada/skin/SSkinData.h"
 #include "lumora/collada/detail/ISkinTechnique.h"
 #include "lumora/collada/file/SOnDemandPointer.h"
 #include "lumora/collada/mesh/IMesh.h"

@@ -7,7 +7,7 @@
 // The prepared set says which buffers hold prepared vertices that stay valid this frame, so a
 // draw needs no preparation. It grows with the buffer count: meshes of more than 32 buffers
 // take part like any other.
-#include "lumora/collada/IObject.h"
+#include "lumora/collada/construction/IObject.h"
 #include "lumora/core/CMatrix4.h"
 #include "lumora/video/driver/CDriverBinding.h"
 #include "lumora/video/mesh/IMesh.h"

@@ -3,9 +3,9 @@
 // of view or magnification, aspect ratio, near and far planes) and up axis are set once from
 // the camera record and whose view follows the node's transformation, looking down its local
 // negative Z axis. The record stays valid while the database link holds the file.
-#include "lumora/collada/IObject.h"
+#include "lumora/collada/construction/IObject.h"
 #include "lumora/collada/file/SLight.h"
-#include "lumora/scene/CCameraTargetTrackerSceneNode.h"
+#include "lumora/scene/camera/CCameraTargetTrackerSceneNode.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // allocates nothing; the quad is rebuilt at every draw.
 #include "lumora/core/dimension2d.h"
 #include "lumora/core/line3d.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/image/SColor.h"

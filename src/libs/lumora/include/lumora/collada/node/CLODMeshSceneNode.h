@@ -7,7 +7,7 @@
 //
 // A level without a mesh can be current: the node then shows nothing and its box is empty.
 #include "lumora/collada/node/CMeshSceneNode.h"
-#include "lumora/scene/ILODSelector.h"
+#include "lumora/scene/lod/ILODSelector.h"
 
 #include <vector>
 

@@ -10,9 +10,9 @@
 // A buffer without a material (an instance listing fewer materials than the geometry has
 // groups) is neither registered nor drawn.
 #include "lumora/collada/file/SCollada.h"
-#include "lumora/collada/SceneObjectPool.h"
+#include "lumora/collada/construction/SceneObjectPool.h"
 #include "lumora/collada/mesh/IMesh.h"
-#include "lumora/scene/IMeshSceneNode.h"
+#include "lumora/scene/node/IMeshSceneNode.h"
 
 namespace lumora::collada {
 

@@ -2,10 +2,10 @@
 // A node of a database's visual scene that carries no content of its own: an empty node whose
 // name, identity and rest transformation come from its record, and which keeps the database
 // loaded while it lives. Base of the root scene node and the database billboard.
-#include "lumora/collada/IObject.h"
-#include "lumora/collada/SceneObjectPool.h"
+#include "lumora/collada/construction/IObject.h"
+#include "lumora/collada/construction/SceneObjectPool.h"
 #include "lumora/collada/file/SCollada.h"
-#include "lumora/scene/CEmptySceneNode.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 namespace lumora::collada {
 

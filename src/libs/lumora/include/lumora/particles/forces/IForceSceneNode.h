@@ -1,7 +1,7 @@
 #pragma once
 // What scene construction asks of a force node built from a force record: where its placement
 // comes from.
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 namespace lumora::ps {
 

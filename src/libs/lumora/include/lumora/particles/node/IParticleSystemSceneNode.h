@@ -9,7 +9,7 @@
 //
 // Index buffers are 16-bit: a node draws at most 65536 / (template vertices) particles.
 #include "lumora/particles/IParticleSystem.h"
-#include "lumora/scene/ISceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
 

@@ -8,7 +8,7 @@
 //
 // Batch geometry is in world space: boxes go to the culler untransformed. Call setup() once the
 // mesh is built, and again when its batches or their index data sizes change.
-#include "lumora/scene/IMeshSceneNode.h"
+#include "lumora/scene/node/IMeshSceneNode.h"
 #include "lumora/scene/batch/CBatchMesh.h"
 #include "lumora/video/driver/EBufferTypes.h"
 

@@ -7,7 +7,7 @@
 //     manager.compile(root, &compiler);
 // Each batch gets a private single-technique clone of its renderer and a private material.
 #include "lumora/scene/batch/CBatchMesh.h"
-#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/batch/IBatchCompiler.h"
 
 #include <boost/intrusive_ptr.hpp>
 

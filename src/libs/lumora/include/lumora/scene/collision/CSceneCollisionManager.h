@@ -3,7 +3,7 @@
 // one query runs at a time (main thread). The ellipsoid slide works in ellipsoid space, where
 // each coordinate is divided by the matching radius and the ellipsoid is the unit sphere.
 #include "lumora/memory/LumoraAllocator.h"
-#include "lumora/scene/ISceneCollisionManager.h"
+#include "lumora/scene/collision/ISceneCollisionManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <vector>

@@ -14,18 +14,17 @@
 
 #include <cstdint>
 
-namespace lumora::scene {
-class CSceneManager;
-}
-
 namespace lumora::video {
+
+class IRenderedNodeSource;
 
 class CBatchDriver : public IBatchDriver {
 public:
     // Materials, textures and global parameters are those of driver; the append buffer holds
-    // vertexBufferSize and indexBufferSize bytes.
+    // vertexBufferSize and indexBufferSize bytes. A draw belongs to the node nodes says is being
+    // drawn (none without nodes).
     CBatchDriver(std::uint32_t vertexBufferSize, std::uint32_t indexBufferSize, IVideoDriver* driver,
-                 scene::CSceneManager* sceneManager);
+                 IRenderedNodeSource* nodes);
     ~CBatchDriver() override;
 
     // Appends the draw, reporting the scene manager's current rendered node; always true.
@@ -66,7 +65,7 @@ public:
 
 private:
     bool thisAppendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
-                         const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer, scene::ISceneNode* node);
+                         const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer, IRenderedNode* node);
 
     std::uint32_t VertexBufferSize;
     std::uint32_t IndexBufferSize;
@@ -79,7 +78,7 @@ private:
     std::uint32_t KdTreeByteBudget = 0;
     bool KdTreeSelected = false;
     bool NewBatch = true;
-    scene::CSceneManager* SceneManager;
+    IRenderedNodeSource* RenderedNodes;
 };
 
 // True when the first pass of the material's current technique is not marked transparent.

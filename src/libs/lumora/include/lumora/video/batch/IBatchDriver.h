@@ -1,7 +1,7 @@
 #pragma once
 // A video driver that draws nothing but merges what it is given into batches, reporting to the
 // batch compiler's callbacks. CBatchDriver is the implementation.
-#include "lumora/scene/batch/IBatchCompiler.h"
+#include "lumora/video/batch/IBatchCompiler.h"
 #include "lumora/video/driver/CNullDriver.h"
 
 namespace lumora::video {

@@ -53,7 +53,7 @@ public:
         void setOrientation(E_ORIENTATION) override {}
     };
 
-    explicit CNullDriver(IDevice* device);
+    explicit CNullDriver(IDriverHost* device);
     // A null driver beside an existing driver, sharing its managers.
     explicit CNullDriver(IVideoDriver* driver);
     ~CNullDriver() override;
@@ -189,6 +189,6 @@ private:
     core::CMatrix4<float> Transforms[ETS_COUNT];
 };
 
-boost::intrusive_ptr<IVideoDriver> createNullDriver(IDevice* device);
+boost::intrusive_ptr<IVideoDriver> createNullDriver(IDriverHost* device);
 
 } // namespace lumora::video

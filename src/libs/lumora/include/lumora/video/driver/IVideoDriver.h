@@ -40,13 +40,9 @@
 #include <string>
 #include <vector>
 
-namespace lumora {
-class IDevice;
-}
-
-
 namespace lumora::video {
 
+class IDriverHost;
 class IShader;
 class IShaderManager;
 class CMaterialRendererManager;
@@ -136,7 +132,7 @@ public:
 
     // Any manager but the shader manager and the default light may be null: the driver then
     // makes its own. The driver owns the shader manager it is given and initialises it.
-    IVideoDriver(IDevice* device, IShaderManager* shaderManager,
+    IVideoDriver(IDriverHost* device, IShaderManager* shaderManager,
                  CMaterialRendererManager* materialRendererManager, CTextureManager* textureManager,
                  CLookupTableManager* lookupTableManager,
                  CGlobalMaterialParameterManager* globalMaterialParameterManager,
@@ -351,7 +347,8 @@ public:
     const std::string& getName() const { return DriverName; }
     const std::string& getVendorName() const { return VendorName; }
 
-    IDevice* getDevice() const { return Device; }
+    // The device that made the driver; null without one.
+    IDriverHost* getDevice() const { return Device; }
     // The technique map materials draw through (one row per material group) and the renderer
     // manager that loaded it; null until one is chosen. Every technique-map load turns it off.
     const unsigned char* const* getCurrentTechniqueMap() const { return CurrentTechniqueMap; }
@@ -482,7 +479,7 @@ protected:
     std::uint32_t AllowedOptions = 0xFFFFFFFFu;
     std::bitset<EVDF_COUNT> Features;
     std::uint32_t SceneMode = 0;
-    IDevice* Device;
+    IDriverHost* Device;
     IShaderManager* ShaderManager;
     CMaterialRendererManager* MaterialRendererManager;
     CTextureManager* TextureManager;

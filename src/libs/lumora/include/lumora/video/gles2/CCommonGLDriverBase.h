@@ -48,7 +48,7 @@ public:
     };
 
     // A null table means the system's OpenGL.
-    CCommonGLDriverBase(IDevice* device, IShaderManager* shaderManager, const SGLDispatch* gl = nullptr);
+    CCommonGLDriverBase(IDriverHost* device, IShaderManager* shaderManager, const SGLDispatch* gl = nullptr);
     ~CCommonGLDriverBase() override;
 
     bool getBlendEnable() const override { return BlendEnable; }

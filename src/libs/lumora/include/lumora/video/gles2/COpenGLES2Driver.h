@@ -33,11 +33,9 @@ namespace vnf {
 struct PlatformInfo;
 }
 
-namespace lumora::scene {
-class ISceneNode;
-}
-
 namespace lumora::video {
+
+class IRenderedNode;
 
 namespace detail::renderpass {
 class SRenderState;
@@ -77,7 +75,7 @@ public:
     };
 
     // A null table means the system's OpenGL ES and EGL.
-    explicit COpenGLES2Driver(IDevice* device, const SGLDispatch* gl = nullptr);
+    explicit COpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl = nullptr);
     ~COpenGLES2Driver() override;
 
     // The application's platform handles, then the generic initialisation at the device's
@@ -260,7 +258,7 @@ public:
     // Where the irradiance constants of a draw are looked up: the centre of the drawn node's
     // world box; without a node (immediate drawing), the centre of the drawn geometry's box
     // taken to world space by `world`.
-    static core::vector3d<float> irradianceLookupPosition(const scene::ISceneNode* node, const CVertexStreams* streams,
+    static core::vector3d<float> irradianceLookupPosition(const IRenderedNode* node, const CVertexStreams* streams,
                                                           const core::matrix4& world);
 
     int getMaxVertexAttributes() const { return MaxVertexAttributes; }
@@ -341,7 +339,7 @@ protected:
 
 // A counted reference to a new driver for the device, or null when the platform handles are
 // missing or initialisation fails.
-boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDevice* device, const SGLDispatch* gl = nullptr);
+boost::intrusive_ptr<COpenGLES2Driver> createOpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl = nullptr);
 
 // The OpenGL ES 2.0 driver's resource classes.
 class COpenGLES2Driver::CTexture : public CCommonGLDriverBase::CTextureBase {

@@ -27,11 +27,9 @@ class IAttributes;
 struct SAttributeReadWriteOptions;
 } // namespace lumora::io
 
-namespace lumora::collada {
-class CRootSceneNode;
-}
-
 namespace lumora::video {
+
+class IMaterialOwner;
 
 class CMaterialRenderer;
 
@@ -89,8 +87,8 @@ public:
     void setRenderStateInternal(unsigned char technique, unsigned char pass,
                                 const detail::renderpass::SRenderState* renderState);
 
-    void setRootSceneNode(collada::CRootSceneNode* node) { RootSceneNode = node; }
-    collada::CRootSceneNode* getRootSceneNode() const { return RootSceneNode; }
+    void setRootSceneNode(IMaterialOwner* node) { RootSceneNode = node; }
+    IMaterialOwner* getRootSceneNode() const { return RootSceneNode; }
     // Asks the root scene node to drop its list entry of this material, if it has one.
     void removeFromRootSceneNode();
 
@@ -179,7 +177,7 @@ private:
     unsigned char* HashCodes = nullptr;
     core::SSharedString Name;
     boost::intrusive_ptr<IUserData> UserData;
-    collada::CRootSceneNode* RootSceneNode = nullptr;
+    IMaterialOwner* RootSceneNode = nullptr;
 };
 
 // The release rule: at a count of 2 the root scene node's list lets go of its entry first.

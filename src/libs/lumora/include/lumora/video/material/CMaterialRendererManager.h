@@ -19,11 +19,13 @@
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/EMaterialTypes.h"
+#include "lumora/video/material/IEffectSource.h"
 #include "lumora/video/shader/IShader.h"
 #include "lumora/video/material/SRenderPass.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -136,6 +138,11 @@ public:
         return type < EMT_COUNT ? BuiltInRenderers[type] : 0xFFFF;
     }
 
+    // Where every manager opens effect files: the scene database's file cache while it exists.
+    // Without one no effect file opens, and each built-in type gets the placeholder renderer.
+    static void setEffectSource(IEffectSource* source) { EffectSource.store(source); }
+    static IEffectSource* getEffectSource() { return EffectSource.load(); }
+
     // The renderer's shared material instance (technique 0, the renderer's defaults), made on
     // first request; reset puts an existing one back to that state. Empty for an unknown id.
     boost::intrusive_ptr<CMaterial> getMaterialInstance(unsigned short id, bool reset);
@@ -168,6 +175,9 @@ public:
     void createPinkWireFrameRenderPass();
     STemporaryID createPinkWireFrameTechnique(const char* name);
     boost::intrusive_ptr<CMaterialRenderer> createPinkWireFrameMaterialRenderer(const char* name);
+    // What an effect becomes for driver when it cannot be built: on a null driver the one-pass
+    // "NULL" renderer (every effect there), otherwise "Material PinkWireFrame".
+    boost::intrusive_ptr<CMaterialRenderer> createPlaceholderMaterialRenderer(IVideoDriver* driver);
 
     class CMaterialTechniqueMapLoadState;
 
@@ -199,6 +209,8 @@ private:
     std::map<std::string, std::uint32_t> GroupIds;
     std::uint32_t TechniqueTotal = 0;
     STechniqueMapTables TechniqueMaps;
+
+    static std::atomic<IEffectSource*> EffectSource;
 
     friend struct detail::materialrenderermanager::SProperties;
 };

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Fails when an include crosses a layer upwards, so the layers stay as built:
+#  - an area of the engine includes only its own level and the levels below it (LEVELS);
+#  - the libraries never include the game; the framework, the sound engine and the Flash player
+#    include only what they need of the engine (LIBRARY_RULES).
+# A new engine area must be given a level here before it builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The engine's areas, lowest first; areas on one line share a level. The scene's text nodes draw
+# through the GUI font interface, and the scene database's construction builds particle systems.
+LEVELS=(
+  "core io os memory task thread"
+  "video irradiance"
+  "gui"
+  "scene"
+  "particles"
+  "collada"
+  "device"
+)
+
+# Known crossings still to lift, as "file -> included area". The attributes in io carry
+# textures, lights and colours of the driver.
+ALLOWED=(
+  "io/CAttributeImpl.cpp -> video"
+  "io/CAttributes.cpp -> video"
+  "io/CVnfFileSystem.cpp -> video"
+  "io/IAttribute.cpp -> video"
+  "io/IAttribute.h -> video"
+  "io/TextureStrings.cpp -> video"
+)
+
+# What a library may include of the engine (areas of LEVELS, or "none"), and which other
+# libraries it may include at all.
+#   library  engine areas up to  other libraries
+LIBRARY_RULES=(
+  "vnf      none     platform"
+  "audex    none     vnf platform"
+  "vecta    video    vnf audex platform"
+  "lumora   device   vnf platform"
+)
+
+engine=src/libs/lumora
+game_dirs=$(find src/gameplay -mindepth 1 -maxdepth 1 -type d -printf '%f\n' 2>/dev/null | paste -sd' ' || true)
+libraries=$(find src/libs -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | paste -sd' ')
+
+# One pass over every include line of the libraries ("file:line:text"); awk reports each
+# crossing and fails when there was any.
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' src/libs \
+  | awk -v levels="$(printf '%s\n' "${LEVELS[@]}")" \
+        -v allowed="$(printf '%s\n' "${ALLOWED[@]}")" \
+        -v rules="$(printf '%s\n' "${LIBRARY_RULES[@]}")" \
+        -v game="$game_dirs" -v libs="$libraries" -v engine="$engine" '
+BEGIN {
+  n = split(levels, rows, "\n")
+  for (i = 1; i <= n; ++i) {
+    m = split(rows[i], names, " ")
+    for (j = 1; j <= m; ++j) level[names[j]] = i
+  }
+  n = split(allowed, rows, "\n")
+  for (i = 1; i <= n; ++i) if (rows[i] != "") ok[rows[i]] = 1
+  n = split(game, names, " ")
+  for (i = 1; i <= n; ++i) gamedir[names[i]] = 1
+  n = split(libs, names, " ")
+  for (i = 1; i <= n; ++i) library[names[i]] = 1
+  n = split(rules, rows, "\n")
+  for (i = 1; i <= n; ++i) {
+    m = split(rows[i], f, " ")
+    if (m < 2) continue
+    limit[f[1]] = (f[2] == "none") ? 0 : level[f[2]]
+    limitname[f[1]] = f[2]
+    for (j = 3; j <= m; ++j) may[f[1] " " f[j]] = 1
+  }
+  bad = 0
+}
+function report(message) { print "check-layers: " message > "/dev/stderr"; ++bad }
+{
+  file = $0; sub(/:.*/, "", file)
+  rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+  text = substr(rest, length(line) + 2)
+  path = text
+  if (!sub(/^[ \t]*#[ \t]*include[ \t]*[<"]/, "", path)) next
+  sub(/[>"].*/, "", path)
+  if (index(path, "/") == 0) next
+  first = path; sub(/\/.*/, "", first)
+  split(file, parts, "/")
+  lib = parts[3]
+  where = file ":" line ": "
+
+  if (first == "gameplay" || (first in gamedir)) { report(where "a library includes the game: " text); next }
+
+  if (lib == "lumora") {
+    # The area of the including file, and the area it names (public or private include).
+    rel = substr(file, length(engine) + 2)
+    if (rel ~ /^src\//) rel = substr(rel, 5)
+    else if (rel ~ /^include\/lumora\//) rel = substr(rel, 16)
+    else next
+    area = rel; sub(/\/.*/, "", area)
+    if (!(area in level)) {
+      if (!(area in unknown)) report(engine "/" area ": engine area \"" area "\" has no level in scripts/check-layers.sh")
+      unknown[area] = 1
+      next
+    }
+    target = path
+    if (first == "lumora") sub(/^lumora\//, "", target)
+    sub(/\/.*/, "", target)
+    if (first != "lumora" && !(first in level)) {
+      if ((first in library) && first != lib && !((lib " " first) in may)) report(where "lumora does not include " first ": " text)
+      next
+    }
+    if (!(target in level)) next
+    if (level[target] > level[area] && !((rel " -> " target) in ok))
+      report(where area " includes " target ", a higher layer: " text)
+    next
+  }
+
+  if (first == "lumora") {
+    target = path; sub(/^lumora\//, "", target); sub(/\/.*/, "", target)
+    if (!(lib in limit) || !(target in level) || level[target] > limit[lib])
+      report(where lib " may include the engine up to " ((lib in limitname) ? limitname[lib] : "none") " only: " text)
+    next
+  }
+  if ((first in library) && first != lib && !((lib " " first) in may))
+    report(where lib " does not include " first ": " text)
+}
+END {
+  if (bad) {
+    print "check-layers: " bad " include(s) cross a layer upwards" > "/dev/stderr"
+    exit 1
+  }
+}
+'
+echo "check-layers: the engine's areas and the libraries include only what is below them"

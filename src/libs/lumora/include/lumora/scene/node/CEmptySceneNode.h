@@ -1,0 +1,21 @@
+#pragma once
+// A node that draws nothing: a grouping and transform node. Its box is the unit cube
+// (-1, -1, -1)-(1, 1, 1) around its origin.
+#include "lumora/scene/node/ISceneNode.h"
+
+namespace lumora::scene {
+
+class CEmptySceneNode : public ISceneNode {
+public:
+    explicit CEmptySceneNode(int id = -1);
+
+    void render(void* context) override;
+    const core::aabbox3df& getBoundingBox() const override;
+    E_SCENE_NODE_TYPE getType() const override;
+    boost::intrusive_ptr<ISceneNode> clone() const override;
+
+protected:
+    core::aabbox3df Box;
+};
+
+} // namespace lumora::scene

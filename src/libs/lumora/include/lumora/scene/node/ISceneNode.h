@@ -1,0 +1,260 @@
+#pragma once
+// The base of every object in the scene graph. A node has a place in the tree (a parent and
+// ordered children linked through a hook inside the node, so attaching allocates nothing), a
+// local transform (position, rotation, scale) with lazily rebuilt relative and world matrices,
+// a cached world box, visibility inherited down the tree, animators, identification, a culling
+// type, and the camera offset and rendering layer the scene manager sorts by.
+//
+// Ownership: nodes are reference counted; a parent holds one reference per child and a node one
+// per animator. Parent and scene-manager pointers do not own.
+//
+// Lazy matrices: a setter marks its component bit and transformChanged; the relative matrix is
+// rebuilt only when a component bit is set, the world matrix only when the node or its parent
+// is marked moved, the world box only when boxStale is set. The traversals clear
+// transformChanged as they leave each subtree, so children see their parent as moved while
+// they are updated.
+//
+// Hierarchy walks (scene manager hand-over, visibility propagation, traversals) are iterative
+// and allocate nothing; the tree may be arbitrarily deep. Main thread only. Animators and
+// children must not be attached or detached from inside the node's own animator callbacks.
+#include "lumora/core/CMatrix4.h"
+#include "lumora/core/IObject.h"
+#include "lumora/core/IUserData.h"
+#include "lumora/core/aabbox3d.h"
+#include "lumora/core/quaternion.h"
+#include "lumora/core/vector3d.h"
+#include "lumora/io/IAttributes.h"
+#include "lumora/scene/node/ESceneNodeTypes.h"
+#include "lumora/scene/animator/ISceneNodeAnimator.h"
+#include "lumora/scene/manager/SRenderTree.h"
+#include "lumora/scene/collision/ITriangleSelector.h"
+#include "lumora/scene/culling/ECullingTypes.h"
+#include "lumora/video/driver/IRenderedNode.h"
+#include "lumora/video/material/CMaterial.h"
+
+#include <boost/intrusive/list.hpp>
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace lumora::scene {
+
+class CSceneManager;
+class ICullingDataConsumer;
+class ISceneNode;
+
+struct SSceneNodeListTag;
+using SceneNodeListHook = boost::intrusive::list_base_hook<boost::intrusive::tag<SSceneNodeListTag>,
+                                                           boost::intrusive::link_mode<boost::intrusive::safe_link>>;
+using SceneNodeList = boost::intrusive::list<ISceneNode, boost::intrusive::base_hook<SceneNodeListHook>,
+                                             boost::intrusive::constant_time_size<false>>;
+using SceneNodeAnimatorList = std::list<boost::intrusive_ptr<ISceneNodeAnimator>>;
+
+class ISceneNode : public IObject,
+                   public SceneNodeListHook,
+                   public virtual io::IAttributeExchangingObject,
+                   public video::IRenderedNode {
+public:
+    // The flag word; other parts of the engine read these bits directly.
+    enum E_FLAG : std::uint32_t {
+        // Three bits: the culling type, up to EAC_FRUSTUM_BOX_3.
+        EF_CULLING_MASK = 0x7,
+        EF_VISIBLE_SELF = 0x8,
+        EF_VISIBLE_INHERITED = 0x10,
+        EF_VISIBLE_MASK = EF_VISIBLE_SELF | EF_VISIBLE_INHERITED,
+        EF_SCALE_CHANGED = 0x20,
+        EF_ROTATION_CHANGED = 0x40,
+        EF_POSITION_CHANGED = 0x80,
+        EF_COMPONENTS_CHANGED = EF_SCALE_CHANGED | EF_ROTATION_CHANGED | EF_POSITION_CHANGED,
+        EF_TRANSFORM_CHANGED = 0x100,
+        EF_DEBUG_OBJECT = 0x200,
+        EF_BOX_STALE = 0x400,
+        EF_ANIMATION_ENABLED = 0x1000,
+        EF_SKIP_WHEN_HIDDEN = 0x2000,
+        EF_SHADOW_CASTER = 0x4000,
+        EF_DEFAULT = 0x31F8
+    };
+
+    ISceneNode(int id = -1, const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
+               const core::quaternion& rotation = core::quaternion(),
+               const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f));
+    ISceneNode(const ISceneNode&) = delete;
+    ISceneNode& operator=(const ISceneNode&) = delete;
+
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
+
+    ~ISceneNode() override;
+
+    // Registration with the scene manager for this frame; true lets the culler go on into the
+    // children.
+    virtual bool onRegisterSceneNode(const void* context);
+    virtual bool onRegisterSceneNodeCompile(const void* context);
+    virtual void onAnimate(float time);
+    virtual bool onAnimate(unsigned int time);
+    virtual void onUpdateTime(float time);
+    virtual bool onUpdateTime(unsigned int time);
+    virtual void render(void* context) = 0;
+    virtual void renderCompile(void* context);
+    virtual void getRenderTree(SRenderTree* tree);
+    virtual int getRenderVertexCount(void* context) const;
+
+    virtual const char* getName() const;
+    virtual void setName(const char* name);
+    virtual void setName(const std::string& name);
+
+    // In the node's own space.
+    virtual const core::aabbox3df& getBoundingBox() const = 0;
+    // In world space; recomputed from the box and the world matrix when stale.
+    virtual const core::aabbox3df& getTransformedBoundingBox() const;
+    virtual void getTransformedBoundingBox(const void* context, core::aabbox3df& out) const;
+    virtual const core::matrix4& getAbsoluteTransformation() const;
+
+    virtual void setVisible(bool visible);
+    // Effective visibility: the node and every ancestor are visible.
+    virtual bool isVisible(const void* context = nullptr) const;
+    virtual void getCullingData(ICullingDataConsumer& consumer);
+
+    virtual int getID() const;
+    virtual void setID(int id);
+    virtual const char* getUID() const;
+    virtual const char* getScopeID() const;
+
+    // Ignores an empty child and the node itself; moves a child that has another parent.
+    virtual void addChild(const boost::intrusive_ptr<ISceneNode>& child);
+    // False when child is not a child of this node.
+    virtual bool removeChild(const boost::intrusive_ptr<ISceneNode>& child);
+    virtual void removeAll();
+    virtual void remove();
+
+    virtual void addAnimator(const boost::intrusive_ptr<ISceneNodeAnimator>& animator);
+    virtual void removeAnimator(const boost::intrusive_ptr<ISceneNodeAnimator>& animator);
+    virtual void removeAnimators();
+
+    virtual boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const;
+    virtual unsigned int getMaterialCount() const;
+
+    virtual const core::vector3df& getScale() const;
+    virtual void setScale(const core::vector3df& scale);
+    virtual const core::quaternion& getRotation() const;
+    virtual void setRotation(const core::quaternion& rotation);
+    virtual const core::vector3df& getPosition() const;
+    virtual void setPosition(const core::vector3df& position);
+
+    virtual void setAutomaticCulling(const void* context, E_CULLING_TYPE type);
+    virtual E_CULLING_TYPE getAutomaticCulling(const void* context = nullptr) const;
+
+    virtual const char* getUserProperty() const;
+    virtual const char* getUserPropertyStr() const;
+
+    virtual void setTriangleSelector(const boost::intrusive_ptr<ITriangleSelector>& selector);
+    const boost::intrusive_ptr<ITriangleSelector>& getTriangleSelector() const { return TriangleSelector; }
+
+    // Recomputes the world matrix when this node or its parent is marked moved; true when it
+    // did.
+    virtual bool updateAbsolutePositionInternal();
+
+    virtual E_SCENE_NODE_TYPE getType() const;
+    // A deep copy of the subtree with fresh animators, in no scene until attached. May be
+    // empty for node types that are not copied.
+    virtual boost::intrusive_ptr<ISceneNode> clone() const = 0;
+
+    virtual void setCameraOffset(float offset);
+    virtual float getCameraOffset() const;
+    virtual void setRenderingLayer(int layer);
+    virtual int getRenderingLayer() const;
+
+    virtual void resetTransform(bool recursive);
+    virtual void setAsShadowCaster(bool caster);
+
+    // Hands the scene manager to this node and its whole subtree, calling
+    // onChangedSceneManager on each.
+    virtual void setSceneManager(CSceneManager* manager);
+    // Called on a descendant whose effective visibility changed, never on the node whose
+    // setVisible started the change.
+    virtual void onVisibilityChange(bool visibleNow);
+    virtual void onChangedSceneManager();
+
+    void setPosition(float x, float y, float z) { setPosition(core::vector3df(x, y, z)); }
+    core::vector3df getAbsolutePosition() const;
+    void setAutomaticCulling(E_CULLING_TYPE type);
+    void setIsDebugObject(bool debugObject);
+    bool isDebugObject() const { return (Flags & EF_DEBUG_OBJECT) != 0; }
+
+    ISceneNode* getParent() const { return Parent; }
+    CSceneManager* getSceneManager() const { return SceneManager; }
+    const SceneNodeList& getChildren() const { return Children; }
+    const SceneNodeAnimatorList& getAnimators() const { return Animators; }
+
+    const core::matrix4& getRelativeTransformation() const;
+    void setRelativeTransformation(const core::matrix4& m);
+    // Keeps m as the world matrix and derives the local transform from the parent's.
+    void setAbsoluteTransformation(const core::matrix4& m);
+    // recursive: the whole subtree through the traversal; otherwise this node only, marking
+    // its direct children moved when it changed.
+    void updateAbsolutePosition(bool recursive);
+    bool definitelyHaveAbsoluteTransformation() const { return !AbsoluteTransformation.getDefinitelyIdentityMatrix(); }
+    bool definitelyHaveRelativeTransformation() const { return !RelativeTransformation.getDefinitelyIdentityMatrix(); }
+
+    // Look-ups over this node's subtree, the node itself tested first. Names, unique ids and
+    // scope ids compare ignoring letter case; ESNT_ANY matches every node.
+    boost::intrusive_ptr<ISceneNode> getSceneNodeFromType(E_SCENE_NODE_TYPE type);
+    boost::intrusive_ptr<ISceneNode> getSceneNodeFromUID(const char* uid);
+    boost::intrusive_ptr<ISceneNode> getSceneNodeFromScopeID(const char* scopeId);
+    boost::intrusive_ptr<ISceneNode> getSceneNodeFromName(const char* name);
+    void getSceneNodesFromType(E_SCENE_NODE_TYPE type, std::vector<boost::intrusive_ptr<ISceneNode>>& out);
+
+    const boost::intrusive_ptr<IUserData>& getUserData() const { return UserData; }
+    void setUserData(const boost::intrusive_ptr<IUserData>& data) { UserData = data; }
+
+    // The flag word (E_FLAG); traversals and the scene manager read and set bits directly.
+    std::uint32_t getFlags() const { return Flags; }
+    bool hasFlag(std::uint32_t flag) const { return (Flags & flag) != 0; }
+    void setFlag(std::uint32_t flag, bool on)
+    {
+        if (on)
+            Flags |= flag;
+        else
+            Flags &= ~flag;
+    }
+
+protected:
+    void onDelete() override;
+    // Copies this node's state from other and deep-copies other's children and animators.
+    void cloneMembers(const ISceneNode* other);
+
+    // What the culler and the traversals read of every node comes first, next to the sibling
+    // links, so a walk over many nodes touches one or two cache lines of each.
+    mutable std::uint32_t Flags = EF_DEFAULT;
+    mutable core::aabbox3df TransformedBoundingBox;
+    ISceneNode* Parent = nullptr;
+    SceneNodeList Children;
+    std::string Name;
+    core::matrix4 AbsoluteTransformation;
+    mutable core::matrix4 RelativeTransformation;
+    core::vector3df Position;
+    core::quaternion Rotation;
+    core::vector3df Scale;
+    SceneNodeAnimatorList Animators;
+    int ID;
+    CSceneManager* SceneManager = nullptr;
+    boost::intrusive_ptr<ITriangleSelector> TriangleSelector;
+    boost::intrusive_ptr<IUserData> UserData;
+    float CameraOffset = 0.0f;
+    int RenderingLayer = 0;
+
+private:
+    struct SSetSceneManager;
+
+    void setParent(ISceneNode* parent);
+};
+
+inline bool isEffectivelyVisible(std::uint32_t flags)
+{
+    return (flags & ISceneNode::EF_VISIBLE_MASK) == ISceneNode::EF_VISIBLE_MASK;
+}
+
+} // namespace lumora::scene

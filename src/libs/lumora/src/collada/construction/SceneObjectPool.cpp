@@ -1,0 +1,81 @@
+#include "lumora/collada/construction/SceneObjectPool.h"
+
+#include "lumora/memory/Pools.h"
+#include "vnf/thread/SpinLock.h"
+
+#include <array>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_SCENE_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_SCENE_POOL_OFF 1
+#endif
+#endif
+
+namespace lumora::collada {
+
+#ifndef LUMORA_SCENE_POOL_OFF
+namespace {
+
+constexpr std::size_t ClassCount = SceneObjectMaxCellSize / SceneObjectCellStep;
+constexpr std::size_t FirstChunkCells = 64;
+
+struct SPools {
+    vnf::SpinLock Lock;
+    std::array<memory::Pool*, ClassCount> Classes{};
+};
+
+// Never destroyed: a node released by a static destructor at exit still finds its pool.
+SPools& pools()
+{
+    static SPools& all = *new SPools;
+    return all;
+}
+
+std::size_t classOf(std::size_t size)
+{
+    return (size + SceneObjectCellStep - 1) / SceneObjectCellStep - 1;
+}
+
+} // namespace
+#endif
+
+void* allocSceneObject(std::size_t size)
+{
+#ifndef LUMORA_SCENE_POOL_OFF
+    if (size != 0 && size <= SceneObjectMaxCellSize) {
+        SPools& all = pools();
+        const std::size_t c = classOf(size);
+        all.Lock.Lock();
+        memory::Pool*& pool = all.Classes[c];
+        if (pool == nullptr)
+            pool = new (std::nothrow) memory::Pool((c + 1) * SceneObjectCellStep, FirstChunkCells);
+        void* cell = pool != nullptr ? pool->malloc() : nullptr;
+        all.Lock.Unlock();
+        if (cell == nullptr)
+            throw std::bad_alloc();
+        return cell;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void freeSceneObject(void* object, std::size_t size) noexcept
+{
+    if (object == nullptr)
+        return;
+#ifndef LUMORA_SCENE_POOL_OFF
+    if (size != 0 && size <= SceneObjectMaxCellSize) {
+        SPools& all = pools();
+        all.Lock.Lock();
+        all.Classes[classOf(size)]->free(object);
+        all.Lock.Unlock();
+        return;
+    }
+#endif
+    ::operator delete(object);
+}
+
+} // namespace lumora::collada

@@ -1,0 +1,32 @@
+#include "lumora/scene/node/CEmptySceneNode.h"
+
+namespace lumora::scene {
+
+CEmptySceneNode::CEmptySceneNode(int id)
+    : ISceneNode(id, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(0.0f, 0.0f, 0.0f, 1.0f),
+                 core::vector3df(1.0f, 1.0f, 1.0f)),
+      Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+{
+}
+
+void CEmptySceneNode::render(void*) {}
+
+const core::aabbox3df& CEmptySceneNode::getBoundingBox() const
+{
+    return Box;
+}
+
+E_SCENE_NODE_TYPE CEmptySceneNode::getType() const
+{
+    return ESNT_EMPTY;
+}
+
+boost::intrusive_ptr<ISceneNode> CEmptySceneNode::clone() const
+{
+    boost::intrusive_ptr<CEmptySceneNode> copy(new CEmptySceneNode(ID));
+    copy->cloneMembers(this);
+    copy->Box = Box;
+    return copy;
+}
+
+} // namespace lumora::scene
