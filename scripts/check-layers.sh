@@ -38,6 +38,8 @@ LIBRARY_RULES=(
   "audex    none     vnf platform"
   "vecta    video    vnf audex platform"
   "lumora   device   vnf platform"
+  "vnwebtools none   vnf platform"
+  "online   none     vnf vnwebtools platform"
 )
 
 engine=src/libs/lumora
