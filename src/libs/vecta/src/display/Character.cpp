@@ -1,26 +1,37 @@
 #include "vecta/display/Character.h"
 
+#include <cmath>
+#include <limits>
+
+#include "vecta/core/Rect.h"
+#include "vecta/render/Effect.h"
 #include "vecta/script/Player.h"
+#include "vecta/swf/CharacterDef.h"
 
 namespace vecta {
 
 Character::Character(Player* player, Character* parent, int id)
-    : mPlayer(player), mParent(parent), mId(id)
+    : mPlayer(player), mParent(parent), mId(id), mEffect(&Effect::identity)
 {
 }
 
 Character::~Character() = default;
 
+void Character::setEffect(Effect const* effect)
+{
+    mEffect = effect ? effect : &Effect::identity;
+}
+
 void Character::setMatrix(Matrix const& m)
 {
     mMatrix = m;
-    markWorldStale();
+    mWorldMatrixStale = true;
 }
 
 void Character::setCxForm(CxForm const& cx)
 {
     mCxForm = cx;
-    markWorldStale();
+    mWorldCxFormStale = true;
 }
 
 void Character::markWorldStale()
@@ -29,12 +40,56 @@ void Character::markWorldStale()
     mWorldCxFormStale = true;
 }
 
+void Character::notifyNeedAdvance()
+{
+    for (Character* c = this; c; c = c->getParent())
+        c->mNeedAdvance = true;
+}
+
+Character* Character::getWorldMatrixRootChange()
+{
+    Character* topmost = nullptr;
+    for (Character* c = this; c; c = c->getParent()) {
+        if (c->mWorldMatrixStale)
+            topmost = c;
+    }
+    return topmost;
+}
+
+Character* Character::getWorldCxFormRootChange()
+{
+    Character* topmost = nullptr;
+    for (Character* c = this; c; c = c->getParent()) {
+        if (c->mWorldCxFormStale)
+            topmost = c;
+    }
+    return topmost;
+}
+
 Matrix const& Character::getWorldMatrix()
 {
-    if (!mWorldMatrixStale)
-        return mWorldMatrix;
+    if (Character* stale = getWorldMatrixRootChange())
+        stale->updateWorldMatrix();
+    // A stale character off the refreshed subtree (a clip refreshes its list, not script
+    // children it does not hold) still gets its own product.
+    if (mWorldMatrixStale)
+        Character::updateWorldMatrix();
+    return mWorldMatrix;
+}
+
+CxForm const& Character::getWorldCxForm()
+{
+    if (Character* stale = getWorldCxFormRootChange())
+        stale->updateWorldCxForm();
+    if (mWorldCxFormStale)
+        Character::updateWorldCxForm();
+    return mWorldCxForm;
+}
+
+void Character::updateWorldMatrix()
+{
     Character* parent = getParent();
-    Matrix const outer = parent ? parent->getWorldMatrix() : Matrix::identity;
+    Matrix const& outer = parent ? parent->mWorldMatrix : Matrix::identity;
     Matrix const& m = mMatrix;
     Matrix w;
     w.m00 = finiteOrZero(outer.m00 * m.m00 + outer.m01 * m.m10);
@@ -45,18 +100,89 @@ Matrix const& Character::getWorldMatrix()
     w.m12 = finiteOrZero(outer.m10 * m.m02 + outer.m11 * m.m12 + outer.m12);
     mWorldMatrix = w;
     mWorldMatrixStale = false;
-    return mWorldMatrix;
 }
 
-CxForm const& Character::getWorldCxForm()
+void Character::updateWorldCxForm()
 {
-    if (!mWorldCxFormStale)
-        return mWorldCxForm;
     Character* parent = getParent();
-    mWorldCxForm = parent ? parent->getWorldCxForm() : CxForm::identity;
+    mWorldCxForm = parent ? parent->mWorldCxForm : CxForm::identity;
     mWorldCxForm.concatenate(mCxForm);
     mWorldCxFormStale = false;
-    return mWorldCxForm;
+}
+
+String Character::getTarget() const
+{
+    Character const* parent = getParent();
+    if (!parent)
+        return String("/");
+    String path = parent->getTarget();
+    String out(path);
+    String const sep = path == "/" ? String("") : String("/");
+    String const& name = mName.isEmpty() ? String("noname") : mName;
+    return stringPrintf("%s%s%s", out.c_str(), sep.c_str(), name.c_str());
+}
+
+void Character::getBound(Rect* r)
+{
+    if (CharacterDef* def = getCharacterDef()) {
+        def->getBound(r);
+        mMatrix.transform(r);
+    }
+}
+
+namespace {
+
+float extent(float lo, float hi)
+{
+    float d = hi - lo;
+    // Also catches a result that is not a number.
+    return d >= std::numeric_limits<float>::min() ? d : 0.0f;
+}
+
+} // namespace
+
+float Character::getWidth()
+{
+    Rect r{};
+    getBound(&r);
+    return extent(r.x_min, r.x_max);
+}
+
+float Character::getHeight()
+{
+    Rect r{};
+    getBound(&r);
+    return extent(r.y_min, r.y_max);
+}
+
+Root* Character::getRoot() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getRoot() : nullptr;
+}
+
+Character* Character::getRootMovie() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getRootMovie() : nullptr;
+}
+
+MovieDefinition* Character::getMovieDefinition() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getMovieDefinition() : nullptr;
+}
+
+void Character::getMouseState(int* x, int* y, int* buttons) const
+{
+    if (Character* parent = getParent())
+        parent->getMouseState(x, y, buttons);
+}
+
+bool Character::getDragState(DragState* state) const
+{
+    Character* parent = getParent();
+    return parent ? parent->getDragState(state) : false;
 }
 
 } // namespace vecta

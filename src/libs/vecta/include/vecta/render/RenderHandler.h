@@ -23,6 +23,12 @@ public:
                             Color color) = 0;
     // Whether a rectangle in screen twips can be seen.
     virtual bool isVisible(Rect const& bound) = 0;
+    // Masks: what is drawn between begin and end submit becomes the mask for what follows
+    // until it is disabled.
+    virtual void beginSubmitMask() {}
+    virtual void endSubmitMask() {}
+    virtual void disableMask() {}
+    virtual void setBlendMode(int) {}
 };
 
 void setRenderHandler(RenderHandler* handler);

@@ -6,9 +6,11 @@
 #include "vecta/core/Hash.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
+#include "vecta/script/EventId.h"
 
 namespace vecta {
 
+class ActionBuffer;
 class Character;
 class PlayerContext;
 class SpriteDefinition;
@@ -32,6 +34,22 @@ public:
     void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
     Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
 
+    // What runs script code for the display objects until the script engine is in: action
+    // blocks on their target clip, and event handlers. Without one, actions and events do
+    // nothing.
+    class ScriptRunner {
+    public:
+        virtual ~ScriptRunner() = default;
+        virtual void execute(ActionBuffer* actions, Character* target) = 0;
+        virtual void onEvent(Character* target, EventId const& id) = 0;
+    };
+    void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
+    ScriptRunner* getScriptRunner() const { return mScriptRunner; }
+
+    // The one stack that every display list advances and constructs its children through,
+    // so a pass allocates nothing once it has grown.
+    array<smart_ptr<Character>>& getCharacterStack() { return mCharacterStack; }
+
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
     void setCullingEnabled(bool on) { mCullingEnabled = on; }
@@ -51,6 +69,8 @@ private:
     String mWorkdir;
     bool mCullingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
+    ScriptRunner* mScriptRunner = nullptr;
+    array<smart_ptr<Character>> mCharacterStack;
 };
 
 } // namespace vecta

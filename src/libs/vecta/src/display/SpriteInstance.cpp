@@ -1,0 +1,559 @@
+#include "vecta/display/SpriteInstance.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+
+#include "vecta/core/Log.h"
+#include "vecta/display/Root.h"
+#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/Player.h"
+#include "vecta/swf/MovieDefinitionSub.h"
+#include "vecta/swf/SpriteDefinition.h"
+
+namespace vecta {
+namespace {
+
+// Goto passes per step before the rest waits for the next step.
+constexpr int kMaxGotoPasses = 12;
+// Action lists shorter than this run from a copy that needs no heap block.
+constexpr int kInlineActions = 32;
+
+// A copy of an action list taken before running it, so that the blocks may queue new ones.
+class LocalActions {
+public:
+    explicit LocalActions(array<ActionBuffer*>& source)
+    {
+        mCount = source.size();
+        if (mCount > kInlineActions)
+            mHeap.append(source);
+        else
+            for (int i = 0; i < mCount; ++i)
+                mInline[i] = source[i];
+        source.clear();
+    }
+    int size() const { return mCount; }
+    ActionBuffer* operator[](int i) const { return mCount > kInlineActions ? mHeap[i] : mInline[i]; }
+
+private:
+    ActionBuffer* mInline[kInlineActions] = {};
+    array<ActionBuffer*> mHeap;
+    int mCount = 0;
+};
+
+// The whole text as a number, or false.
+bool readNumber(char const* text, double* out)
+{
+    char const* end = text + std::strlen(text);
+    double number = 0;
+    // Independent of the C locale.
+    auto result = std::from_chars(text, end, number);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number))
+        return false;
+    *out = number;
+    return true;
+}
+
+} // namespace
+
+SpriteInstance::SpriteInstance(Player* player, MovieDefinitionSub* definition, Root* root, Character* parent,
+                               int id)
+    : Character(player, parent, id), mDefinition(definition), mRoot(root)
+{
+    if (definition && definition->hasInitActions()) {
+        mHasInitActionState = true;
+        mInitActionDone.resize(definition->getFrameCount());
+        for (bool& done : mInitActionDone)
+            done = false;
+    }
+}
+
+SpriteInstance::~SpriteInstance()
+{
+    mDisplayList.clear();
+}
+
+Character* SpriteInstance::make(Player* player, SpriteDefinition* definition, Character*, Character* parent,
+                                int id)
+{
+    return create<SpriteInstance>(player, definition, parent ? parent->getRoot() : nullptr, parent, id);
+}
+
+CharacterDef* SpriteInstance::getCharacterDef() const
+{
+    return mDefinition.get_ptr();
+}
+
+MovieDefinition* SpriteInstance::getMovieDefinition() const
+{
+    return mDefinition.get_ptr();
+}
+
+Character* SpriteInstance::getRootMovie() const
+{
+    return mRoot ? mRoot->getRootMovie() : nullptr;
+}
+
+void SpriteInstance::getMouseState(int* x, int* y, int* buttons) const
+{
+    if (mRoot)
+        mRoot->getMouseState(x, y, buttons);
+}
+
+bool SpriteInstance::getDragState(DragState* state) const
+{
+    if (!mRoot)
+        return false;
+    *state = mRoot->getDragState();
+    return true;
+}
+
+void SpriteInstance::setDragState(DragState const& state)
+{
+    if (mRoot)
+        mRoot->setDragState(state);
+}
+
+void SpriteInstance::stopDrag()
+{
+    if (mRoot)
+        mRoot->stopDrag();
+}
+
+float SpriteInstance::getBackgroundAlpha() const
+{
+    return mRoot ? mRoot->getBackgroundAlpha() : 1.0f;
+}
+
+void SpriteInstance::setBackgroundColor(Color const& color)
+{
+    if (mRoot)
+        mRoot->setBackgroundColor(color);
+}
+
+int SpriteInstance::getFrameCount() const
+{
+    return mDefinition ? mDefinition->getFrameCount() : 0;
+}
+
+int SpriteInstance::getLoadingFrame() const
+{
+    return mDefinition ? mDefinition->getLoadingFrame() : 0;
+}
+
+void SpriteInstance::setPlayState(PlayState state)
+{
+    mPlayState = state;
+    notifyNeedAdvance();
+}
+
+void SpriteInstance::setHasEnterFrame()
+{
+    mHasEnterFrame = true;
+    notifyNeedAdvance();
+}
+
+void SpriteInstance::construct()
+{
+    if (mConstructed)
+        return;
+    mDisplayList.construct();
+    mConstructed = true;
+}
+
+void SpriteInstance::executeActions(array<ActionBuffer*> const& list)
+{
+    Player* player = getPlayer();
+    Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr;
+    if (!runner)
+        return;
+    for (int i = 0; i < list.size(); ++i)
+        runner->execute(list[i], this);
+}
+
+void SpriteInstance::runQueued(array<ActionBuffer*>& queue)
+{
+    LocalActions local(queue);
+    Player* player = getPlayer();
+    Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr;
+    if (!runner)
+        return;
+    for (int i = 0; i < local.size(); ++i)
+        runner->execute(local[i], this);
+}
+
+void SpriteInstance::advance(float delta)
+{
+    smart_ptr<Character> keep(this);
+    if (!mAdvancedOnce) {
+        construct();
+        EventId load;
+        load.code = EventId::kLoad;
+        onEvent(load);
+    }
+    // An invisible clip is not advanced after its first step.
+    if (!getVisible() && mAdvancedOnce)
+        return;
+    setNeedAdvance(mGotoActions.size() != 0);
+
+    for (int pass = 0; mGotoActions.size() != 0; ++pass) {
+        runQueued(mGotoActions);
+        if (pass == kMaxGotoPasses - 1) {
+            logMsg("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)");
+            break;
+        }
+    }
+
+    if (mPlayState == kPlaying) {
+        int frameCount = getFrameCount();
+        if (frameCount > 1)
+            setNeedAdvance(true);
+        int previous = mCurrentFrame;
+        if (mAdvancedOnce) {
+            int next = mCurrentFrame + 1;
+            mCurrentFrame = static_cast<std::int16_t>(next >= frameCount ? 0 : next);
+        }
+        if (mCurrentFrame != previous) {
+            if (mCurrentFrame == 0 && frameCount > 1) {
+                // Looping: keep the children that frame 0 places again (as moves), drop the rest.
+                array<int> depths;
+                if (array<ExecuteTag*> const* tags = mDefinition->getPlaylist(0)) {
+                    for (int i = 0; i < tags->size(); ++i)
+                        depths.push_back(static_cast<int>(
+                            static_cast<std::uint32_t>((*tags)[i]->getDepthIdOfReplaceOrAddTag()) >> 16));
+                }
+                if (depths.size() != 0)
+                    mDisplayList.clear_unaffected(depths);
+                else
+                    mDisplayList.clear();
+            }
+            executeFrameTags(mCurrentFrame, false);
+            setNeedAdvance(true);
+        }
+    }
+
+    if (mHasEnterFrame) {
+        if (mAdvancedOnce) {
+            EventId e;
+            e.code = EventId::kEnterFrame;
+            onEvent(e);
+        }
+        setNeedAdvance(true);
+    }
+
+    doActions();
+    if (mDisplayList.advance(delta))
+        setNeedAdvance(true);
+    mAdvancedOnce = true;
+}
+
+void SpriteInstance::doActions()
+{
+    if (mFrameActions.size() != 0) {
+        setNeedAdvance(true);
+        smart_ptr<Character> keep(this);
+        runQueued(mFrameActions);
+    }
+}
+
+void SpriteInstance::doActions(array<ActionBuffer*> const& list)
+{
+    smart_ptr<Character> keep(this);
+    executeActions(list);
+}
+
+void SpriteInstance::doInitActions()
+{
+    if (!mHasInitActionState)
+        return;
+    smart_ptr<Character> keep(this);
+    runQueued(mInitActions);
+}
+
+void SpriteInstance::addActionBuffer(ActionBuffer* actions)
+{
+    mFrameActions.push_back(actions);
+}
+
+bool SpriteInstance::gotoFrame(int target)
+{
+    if (target > getFrameCount() - 1 || target < 0 || target == mCurrentFrame) {
+        mPlayState = kStopped;
+        return false;
+    }
+    // Actions queued but not yet run are carried over.
+    mGotoActions.clear();
+    mGotoActions.append(mFrameActions);
+    mFrameActions.clear();
+    if (target < mCurrentFrame) {
+        for (int f = mCurrentFrame; f > target; --f)
+            executeFrameTagsReverse(f);
+        mFrameActions.clear();
+        executeFrameTags(target, false);
+    } else {
+        for (int f = mCurrentFrame + 1; f < target; ++f)
+            executeFrameTags(f, true);
+        mFrameActions.clear();
+        executeFrameTags(target, false);
+    }
+    mCurrentFrame = static_cast<std::int16_t>(target);
+    mPlayState = kStopped;
+    mGotoActions.append(mFrameActions);
+    mFrameActions.clear();
+    setNeedAdvance(true);
+    if (Character* parent = getParent())
+        parent->notifyNeedAdvance();
+    return true;
+}
+
+bool SpriteInstance::gotoFrame(String const& spec)
+{
+    double number = 0;
+    if (readNumber(spec.c_str(), &number))
+        return gotoFrame(std::fabs(number) < 1e9 ? static_cast<int>(number) - 1 : -1);
+    return gotoLabeledFrame(StringI(spec));
+}
+
+bool SpriteInstance::gotoLabeledFrame(StringI const& label)
+{
+    int frame = getFrameIdFromLabel(label);
+    if (frame < 0)
+        return false;
+    gotoFrame(frame);
+    return true;
+}
+
+int SpriteInstance::getFrameIdFromLabel(StringI const& label) const
+{
+    int frame = -1;
+    if (!mDefinition || !mDefinition->getLabeledFrame(label, &frame))
+        return -1;
+    return frame;
+}
+
+void SpriteInstance::executeFrameTags(int frame, bool stateOnly)
+{
+    smart_ptr<Character> keep(this);
+    if (!mDefinition)
+        return;
+    // No loader runs on another thread; a frame not read yet is never run.
+    if (frame >= getLoadingFrame() && mDefinition->isMultiThread())
+        return;
+    if (mHasInitActionState && frame >= 0 && frame < mInitActionDone.size()) {
+        if (!mInitActionDone[frame]) {
+            if (array<ExecuteTag*> const* init = mDefinition->getInitActions(frame)) {
+                if (init->size() != 0) {
+                    for (int i = 0; i < init->size(); ++i)
+                        (*init)[i]->execute(this);
+                    mInitActionDone[frame] = true;
+                }
+            }
+        }
+        mInitActions.append(mFrameActions);
+        mFrameActions.clear();
+    }
+    array<ExecuteTag*> const* tags = mDefinition->getPlaylist(frame);
+    if (!tags)
+        return;
+    for (int i = 0; i < tags->size(); ++i) {
+        if (stateOnly)
+            (*tags)[i]->executeState(this);
+        else
+            (*tags)[i]->execute(this);
+    }
+}
+
+void SpriteInstance::executeFrameTagsReverse(int frame)
+{
+    smart_ptr<Character> keep(this);
+    array<ExecuteTag*> const* tags = mDefinition ? mDefinition->getPlaylist(frame) : nullptr;
+    if (!tags)
+        return;
+    for (int i = tags->size() - 1; i >= 0; --i)
+        (*tags)[i]->executeStateReverse(this, frame);
+}
+
+ExecuteTag* SpriteInstance::findPreviousReplaceOrAddTag(int frame, int depth, int id)
+{
+    if (!mDefinition)
+        return nullptr;
+    int key = static_cast<int>(static_cast<std::uint32_t>(depth) << 16 | (static_cast<std::uint32_t>(id) & 0xFFFFu));
+    for (int f = frame - 1; f >= 0; --f) {
+        array<ExecuteTag*> const* tags = mDefinition->getPlaylist(f);
+        if (!tags)
+            continue;
+        for (int i = tags->size() - 1; i >= 0; --i) {
+            if ((*tags)[i]->getDepthIdOfReplaceOrAddTag() == key)
+                return (*tags)[i];
+        }
+    }
+    return nullptr;
+}
+
+void SpriteInstance::callFrameActions(String const& frameSpec)
+{
+    int frame = getFrameIdFromLabel(StringI(frameSpec));
+    double number = 0;
+    // A text that names no label is a 0-based index.
+    if (frame < 0 && readNumber(frameSpec.c_str(), &number) && std::fabs(number) < 1e9)
+        frame = static_cast<int>(number);
+    runFrameActions(frame, frameSpec.c_str());
+}
+
+void SpriteInstance::callFrameActions(double frameNumber)
+{
+    int frame = std::isfinite(frameNumber) && std::fabs(frameNumber) < 1e9 ? static_cast<int>(frameNumber) - 1 : -1;
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", frameNumber);
+    runFrameActions(frame, text);
+}
+
+void SpriteInstance::runFrameActions(int frame, char const* spec)
+{
+    if (frame < 0 || frame >= getFrameCount()) {
+        logError("error: call_frame('%s') -- unknown frame\n", spec);
+        return;
+    }
+    int n = mFrameActions.size();
+    array<ExecuteTag*> const* tags = mDefinition->getPlaylist(frame);
+    for (int i = 0; tags && i < tags->size(); ++i) {
+        if ((*tags)[i]->isActionTag())
+            (*tags)[i]->execute(this);
+    }
+    // Blocks queued before the call stay queued.
+    Player* player = getPlayer();
+    Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr;
+    while (mFrameActions.size() > n) {
+        ActionBuffer* block = mFrameActions[n];
+        mFrameActions.remove(n);
+        if (runner)
+            runner->execute(block, this);
+    }
+}
+
+void SpriteInstance::setClipEvents(array<swf_event*> const& events)
+{
+    for (int i = 0; i < events.size(); ++i) {
+        mClipEvents.push_back(*events[i]);
+        if (events[i]->event.code == EventId::kEnterFrame)
+            mHasEnterFrame = true;
+    }
+}
+
+void SpriteInstance::onEvent(EventId const& id)
+{
+    Player* player = getPlayer();
+    Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr;
+    if (!runner)
+        return;
+    smart_ptr<Character> keep(this);
+    runner->onEvent(this, id);
+    for (int i = 0; i < mClipEvents.size(); ++i) {
+        EventId const& e = mClipEvents[i].event;
+        if (e.code == id.code && (e.code != EventId::kKeyPress || e.keyCode == id.keyCode) && mClipEvents[i].actions)
+            runner->execute(mClipEvents[i].actions.get_ptr(), this);
+    }
+}
+
+Character* SpriteInstance::addDisplayObject(int id, String const* name, array<swf_event*> const& events, int depth,
+                                            bool replace, CxForm const* cx, Matrix const* mx, Effect const* effect,
+                                            float ratio, int clipDepth)
+{
+    CharacterDef* def = mDefinition ? mDefinition->getCharacterDef(id) : nullptr;
+    if (!def) {
+        logError("sprite::addDisplayObject(): unknown cid = %d\n", id);
+        return nullptr;
+    }
+    String const& wanted = name ? *name : String();
+    // A looping timeline re-places children that are still there: a move.
+    for (int i = mDisplayList.get_display_index(depth); i >= 0 && i < mDisplayList.size(); ++i) {
+        Character* existing = mDisplayList.get(i);
+        if (existing->getDepth() != depth)
+            break;
+        if (existing->getId() == id && existing->getName() == wanted) {
+            moveDisplayObject(depth, cx, mx, effect, ratio, clipDepth);
+            return nullptr;
+        }
+    }
+    smart_ptr<Character> child(def->createCharacterInstance(this, id));
+    if (!child)
+        return nullptr;
+    child->setName(wanted);
+    if (auto* clip = castTo<SpriteInstance>(child.get_ptr()))
+        clip->setClipEvents(events);
+    mDisplayList.addDisplayObject(child.get_ptr(), depth, replace, cx, mx, effect, ratio, clipDepth);
+    EventId e;
+    e.code = EventId::kConstruct;
+    child->onEvent(e);
+    return child.get_ptr();
+}
+
+void SpriteInstance::moveDisplayObject(int depth, CxForm const* cx, Matrix const* mx, Effect const* effect,
+                                       float ratio, int clipDepth)
+{
+    mDisplayList.moveDisplayObject(depth, cx, mx, effect, ratio, clipDepth);
+}
+
+void SpriteInstance::replaceDisplayObject(int id, char const* name, int depth, CxForm const* cx, Matrix const* mx,
+                                          Effect const* effect, float ratio, int clipDepth)
+{
+    CharacterDef* def = mDefinition ? mDefinition->getCharacterDef(id) : nullptr;
+    if (!def) {
+        logError("sprite::replaceDisplayObject(): unknown cid = %d\n", id);
+        return;
+    }
+    smart_ptr<Character> child(def->createCharacterInstance(this, id));
+    if (child)
+        replaceDisplayObject(child.get_ptr(), name, depth, cx, mx, effect, ratio, clipDepth);
+}
+
+void SpriteInstance::replaceDisplayObject(Character* ch, char const* name, int depth, CxForm const* cx,
+                                          Matrix const* mx, Effect const* effect, float ratio, int clipDepth)
+{
+    if (name && *name)
+        ch->setName(String(name));
+    mDisplayList.replaceDisplayObject(ch, depth, cx, mx, effect, ratio, clipDepth);
+}
+
+void SpriteInstance::removeDisplayObject(int depth, int id)
+{
+    mDisplayList.removeDisplayObject(depth, id);
+}
+
+void SpriteInstance::removeDisplayObject(String const& name)
+{
+    if (Character* ch = mDisplayList.get_character_by_name(name))
+        removeDisplayObject(ch->getDepth(), ch->getId());
+}
+
+int SpriteInstance::getIdAtDepth(int depth) const
+{
+    Character* ch = mDisplayList.get_character_at_depth(depth);
+    return ch ? ch->getId() : -1;
+}
+
+void SpriteInstance::updateWorldMatrix()
+{
+    Character::updateWorldMatrix();
+    mDisplayList.updateWorldMatrix();
+}
+
+void SpriteInstance::updateWorldCxForm()
+{
+    Character::updateWorldCxForm();
+    mDisplayList.updateWorldCxForm();
+}
+
+void SpriteInstance::display()
+{
+    if (!getVisible())
+        return;
+    getWorldMatrix();
+    getWorldCxForm();
+    mDisplayList.display(false, false);
+}
+
+} // namespace vecta
