@@ -88,6 +88,7 @@ protected:
     {
         root = nullptr;
         movie = nullptr;
+        extraDefinitions.clear();
         if (player)
             player->setScriptRunner(nullptr);
         MovieFixture::TearDown();
@@ -103,6 +104,8 @@ protected:
         h.frame = frame;
         bytes = swfwriter::movie(h, tags, false);
         movie = load(bytes);
+        for (auto const& [id, def] : extraDefinitions)
+            movie->addCharacter(id, def.get_ptr());
         root = vecta::Root::create(player.get_ptr(), movie.get_ptr());
         return root.get_ptr();
     }
@@ -118,6 +121,9 @@ protected:
     }
     static swfwriter::Bytes say(std::string const& text) { return actions({swfwriter::actionPushString(text)}); }
 
+    // Definitions put into the dictionary before the root is made (the shape readers belong to
+    // the renderer, so shapes that hit-test are made by the test).
+    std::vector<std::pair<int, vecta::smart_ptr<vecta::CharacterDef>>> extraDefinitions;
     ScriptLog script;
     swfwriter::Bytes bytes;
     vecta::smart_ptr<vecta::MovieDefImpl> movie;

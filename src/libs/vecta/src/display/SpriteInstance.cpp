@@ -12,7 +12,9 @@
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieDefinitionSub.h"
+#include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/SpriteDefinition.h"
+#include "vecta/core/Rect.h"
 
 namespace vecta {
 namespace {
@@ -113,8 +115,14 @@ bool SpriteInstance::getDragState(DragState* state) const
 
 void SpriteInstance::setDragState(DragState const& state)
 {
-    if (mRoot)
-        mRoot->setDragState(state);
+    if (!mRoot)
+        return;
+    mRoot->setDragState(state);
+    if (state.target) {
+        state.target->setNeedAdvance(true);
+        if (Character* parent = state.target->getParent())
+            parent->notifyNeedAdvance();
+    }
 }
 
 void SpriteInstance::stopDrag()
@@ -554,6 +562,228 @@ void SpriteInstance::display()
     getWorldMatrix();
     getWorldCxForm();
     mDisplayList.display(false, false);
+}
+
+} // namespace vecta
+
+namespace vecta {
+namespace {
+
+// The handler names that mark a clip as taking input.
+char const* const FN_NAMES[] = {"onKeyPress", "onRelease", "onDragOver", "onDragOut",
+                                "onPress", "onReleaseOutside", "onRollout", "onRollover"};
+
+bool emptyBound(Rect const& r)
+{
+    return !(r.x_max - r.x_min > 0.0f) || !(r.y_max - r.y_min > 0.0f);
+}
+
+void grow(Rect* out, Rect const& r, bool* first)
+{
+    if (*first) {
+        *out = r;
+        *first = false;
+        return;
+    }
+    out->x_min = r.x_min < out->x_min ? r.x_min : out->x_min;
+    out->y_min = r.y_min < out->y_min ? r.y_min : out->y_min;
+    out->x_max = r.x_max > out->x_max ? r.x_max : out->x_max;
+    out->y_max = r.y_max > out->y_max ? r.y_max : out->y_max;
+}
+
+// The character's bound in stage coordinates.
+Rect stageBound(Character* ch)
+{
+    Rect r{};
+    ch->getBound(&r);
+    if (Character* parent = ch->getParent())
+        parent->getWorldMatrix().transform(&r);
+    return r;
+}
+
+} // namespace
+
+bool sprite_can_handle_mouse_event_callback(Character* ch)
+{
+    if (std::strstr(ch->getName().c_str(), "btn")) {
+        auto* clip = castTo<SpriteInstance>(ch);
+        return clip ? clip->getEnabledFlag() : true;
+    }
+    return ch->getInputHandler();
+}
+
+void SpriteInstance::notifySetMember(StringI const& name)
+{
+    if (std::strcmp(name.c_str(), "onEnterFrame") == 0) {
+        setHasEnterFrame();
+        return;
+    }
+    if (std::strncmp(name.c_str(), "on", 2) != 0)
+        return;
+    for (char const* handler : FN_NAMES) {
+        if (name == handler) {
+            setInputHandler();
+            return;
+        }
+    }
+}
+
+bool SpriteInstance::hasKeypressEvent() const
+{
+    for (int i = 0; i < mClipEvents.size(); ++i) {
+        if (mClipEvents[i].event.code == EventId::kKeyPress)
+            return true;
+    }
+    return false;
+}
+
+bool SpriteInstance::isEnabled() const
+{
+    if (!mEnabled)
+        return false;
+    Character* parent = getParent();
+    return parent ? parent->isEnabled() : true;
+}
+
+bool SpriteInstance::canHandleMouseEvent() const
+{
+    if (!isEnabled())
+        return false;
+    if (getInputHandler())
+        return true;
+    return sprite_can_handle_mouse_event_callback(const_cast<SpriteInstance*>(this));
+}
+
+CharacterDef* SpriteInstance::findExportedResource(String const& name) const
+{
+    if (auto* movie = castTo<MovieDefImpl>(mDefinition.get_ptr())) {
+        if (CharacterDef* def = movie->getExportedResource(name))
+            return def;
+    }
+    for (Character* c = getParent(); c; c = c->getParent()) {
+        if (auto* clip = castTo<SpriteInstance>(c))
+            return clip->findExportedResource(name);
+    }
+    return nullptr;
+}
+
+Character* SpriteInstance::attachMovie(String const& symbol, String const& name, int depth)
+{
+    auto* definition = castTo<SpriteDefinition>(findExportedResource(symbol));
+    Player* player = getPlayer();
+    if (!definition || !player)
+        return nullptr;
+    smart_ptr<Character> child(create<SpriteInstance>(player, definition, mRoot, this, -1));
+    child->setName(name);
+    // The attached clip starts with this clip's own transform.
+    mDisplayList.addDisplayObject(child.get_ptr(), depth, true, &getCxForm(), &getMatrix(), getEffect(), 0.0f, 0);
+    child->advance(1.0f);
+    return child.get_ptr();
+}
+
+Character* SpriteInstance::add_empty_movieclip(char const* name, int depth)
+{
+    Player* player = getPlayer();
+    smart_ptr<SpriteDefinition> definition(create<SpriteDefinition>(player, nullptr));
+    smart_ptr<Character> child(create<SpriteInstance>(player, definition.get_ptr(), mRoot, this, 0));
+    child->setName(String(name ? name : ""));
+    mDisplayList.addDisplayObject(child.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
+    return child.get_ptr();
+}
+
+SpriteInstance* SpriteInstance::cloneDisplayObject(String const& name, int depth)
+{
+    auto* parent = castTo<SpriteInstance>(getParent());
+    if (!parent) {
+        logError("can't clone _root\n");
+        return nullptr;
+    }
+    smart_ptr<SpriteInstance> clone(
+        create<SpriteInstance>(getPlayer(), mDefinition.get_ptr(), mRoot, parent, getId() == -1 ? -1 : 0));
+    clone->setName(name);
+    clone->setClipEvents(array<swf_event*>());
+    clone->mClipEvents.append(mClipEvents);
+    clone->mHasEnterFrame = mHasEnterFrame;
+    if (getInputHandler())
+        clone->setInputHandler();
+    parent->mDisplayList.addDisplayObject(clone.get_ptr(), depth, true, nullptr, nullptr, nullptr, getRatio(),
+                                          getClipDepth());
+    clone->setCxForm(getCxForm());
+    clone->setMatrix(getMatrix());
+    clone->setEffect(getEffect());
+    return clone.get_ptr();
+}
+
+void SpriteInstance::getBound(Rect* out)
+{
+    Rect result{};
+    bool first = true;
+    for (int i = 0; i < mDisplayList.size(); ++i) {
+        Rect r{};
+        mDisplayList.get(i)->getBound(&r);
+        if (emptyBound(r))
+            continue;
+        getMatrix().transform(&r);
+        grow(&result, r, &first);
+    }
+    *out = result;
+}
+
+bool SpriteInstance::hitTest(Character* other)
+{
+    Rect a = stageBound(this);
+    Rect b = stageBound(other);
+    return !(a.y_max < b.y_min || b.y_max < a.y_min || a.x_max < b.x_min || b.x_max < a.x_min);
+}
+
+bool SpriteInstance::hitTest(float x, float y, bool shapeFlag)
+{
+    if (!shapeFlag) {
+        Rect r = stageBound(this);
+        return r.x_min <= x && x <= r.x_max && r.y_min <= y && y <= r.y_max;
+    }
+    if (!getVisible())
+        return false;
+    Matrix inverse;
+    inverse.setInverse(getMatrix());
+    Point local = inverse.transform(Point{x, y});
+    for (int i = 0; i < mDisplayList.size(); ++i) {
+        Character* child = mDisplayList.get(i);
+        if (child->getVisible() && child->hitTest(local.x, local.y))
+            return true;
+    }
+    return false;
+}
+
+Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
+{
+    if (!getVisible())
+        return nullptr;
+    Matrix inverse;
+    inverse.setInverse(getMatrix());
+    Point local = inverse.transform(Point{x, y});
+    bool hit = false;
+    Character* stopped = nullptr;
+    Character* last = nullptr;
+    for (int i = mDisplayList.size() - 1; i >= 0; --i) {
+        Character* child = mDisplayList.get(i);
+        if (!child || !child->getVisible())
+            continue;
+        Character* h = child->getTopmostMouseEntity(local.x, local.y);
+        last = h;
+        if (h && h->canHandleMouseEvent()) {
+            hit = true;
+            stopped = h;
+            break;
+        }
+        if (h)
+            hit = true;
+        if (child->getName() == "hitzone")
+            break;
+    }
+    if (hit && canHandleMouseEvent())
+        return this;
+    return stopped ? stopped : last;
 }
 
 } // namespace vecta

@@ -75,6 +75,9 @@ public:
     void setCxForm(CxForm const& cx);
     bool getVisible() const { return mVisible; }
     void setVisible(bool visible) { mVisible = visible; }
+    // Set when the game or a handler member asks for input events; never cleared.
+    bool getInputHandler() const { return mInputHandler; }
+    void setInputHandler() { mInputHandler = true; }
     bool getNeedAdvance() const { return mNeedAdvance; }
     void setNeedAdvance(bool need) { mNeedAdvance = need; }
     // Raises the need-advance flag here and on every ancestor.
@@ -164,6 +167,7 @@ private:
     bool mWorldMatrixStale = true;
     bool mWorldCxFormStale = true;
     bool mVisible = true;
+    bool mInputHandler = false;
     bool mNeedAdvance = true;
 };
 

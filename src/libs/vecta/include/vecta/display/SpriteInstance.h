@@ -78,8 +78,15 @@ public:
     bool hasEnterFrame() const { return mHasEnterFrame; }
     // An onEnterFrame handler was assigned; the flag stays for the clip's life.
     void setHasEnterFrame();
-    bool isEnabled() const override { return mEnabled; }
+    // A plain member was stored: onEnterFrame (exactly) turns on the enter-frame event, a
+    // mouse or key handler name (any case) marks the clip as taking input.
+    void notifySetMember(StringI const& name);
+    bool hasKeypressEvent() const override;
+    // False when this clip or an ancestor is disabled.
+    bool isEnabled() const override;
     void setEnabled(bool enabled) { mEnabled = enabled; }
+    bool getEnabledFlag() const { return mEnabled; }
+    bool canHandleMouseEvent() const override;
     bool isConstructed() const { return mConstructed; }
     bool hasAdvancedOnce() const { return mAdvancedOnce; }
 
@@ -99,6 +106,23 @@ public:
     void clearDisplayObjects() override { mDisplayList.clear(); }
     int getHighestDepth() const { return mDisplayList.getHighestDepth(); }
     int getIdAtDepth(int depth) const;
+
+    CharacterDef* findExportedResource(String const& name) const;
+    // Exported sprite symbol placed at the depth with this clip's transform, advanced once.
+    Character* attachMovie(String const& symbol, String const& name, int depth);
+    Character* add_empty_movieclip(char const* name, int depth);
+    // duplicateMovieClip: a copy on the parent's list at the depth.
+    SpriteInstance* cloneDisplayObject(String const& name, int depth);
+
+    // The children's bounds through the local matrix (parent coordinates).
+    void getBound(Rect* r) override;
+    bool hitTest(Character* other);
+    // Shape flag clear: the bound in stage coordinates; set: the children's shapes.
+    bool hitTest(float x, float y, bool shapeFlag);
+    bool hitTest(float x, float y) override { return hitTest(x, y, true); }
+    // (x, y) in the parent's coordinates, twips. A clip that takes input captures the hits
+    // inside it; a child named "hitzone" is the lowest layer looked at.
+    Character* getTopmostMouseEntity(float x, float y) override;
 
     void updateWorldMatrix() override;
     void updateWorldCxForm() override;
@@ -125,5 +149,9 @@ private:
     bool mConstructed = false;
     bool mAdvancedOnce = false;
 };
+
+// The name rule of input: a character named with "btn" takes input (a clip while its enabled
+// flag is set); any other only with the input handler flag.
+bool sprite_can_handle_mouse_event_callback(Character* ch);
 
 } // namespace vecta
