@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
 #include "vecta/render/Effect.h"
 #include "vecta/script/Player.h"
@@ -177,6 +178,48 @@ void Character::getMouseState(int* x, int* y, int* buttons) const
 {
     if (Character* parent = getParent())
         parent->getMouseState(x, y, buttons);
+}
+
+void Character::doMouseDrag()
+{
+    DragState drag;
+    if (!getDragState(&drag) || drag.target != this)
+        return;
+    mNeedAdvance = true;
+    int x = 0, y = 0, buttons = 0;
+    if (Character* rootMovie = getRootMovie())
+        rootMovie->getMouseState(&x, &y, &buttons);
+    Character* parent = getParent();
+    Matrix inverse;
+    inverse.setInverse(parent ? parent->getWorldMatrix() : Matrix::identity);
+    Point target = inverse.transform(Point{static_cast<float>(x) * 20.0f, static_cast<float>(y) * 20.0f});
+    if (!drag.lockCentre) {
+        if (!drag.originSaved) {
+            drag.offsetX = target.x - mMatrix.m02;
+            drag.offsetY = target.y - mMatrix.m12;
+            drag.originSaved = true;
+            setDragState(drag);
+        }
+        target.x -= drag.offsetX;
+        target.y -= drag.offsetY;
+    }
+    target.x = finiteOrZero(target.x);
+    target.y = finiteOrZero(target.y);
+    if (drag.bounded) {
+        auto clamp = [](float v, float lo, float hi) {
+            if (v <= lo)
+                v = lo;
+            else if (v >= hi)
+                v = hi;
+            return finiteOrZero(v);
+        };
+        target.x = clamp(target.x, drag.xMin * 20.0f, drag.xMax * 20.0f);
+        target.y = clamp(target.y, drag.yMin * 20.0f, drag.yMax * 20.0f);
+    }
+    Matrix m = mMatrix;
+    m.m02 = target.x;
+    m.m12 = target.y;
+    setMatrix(m);
 }
 
 bool Character::getDragState(DragState* state) const

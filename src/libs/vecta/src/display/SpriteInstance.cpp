@@ -206,6 +206,7 @@ void SpriteInstance::advance(float delta)
     if (!getVisible() && mAdvancedOnce)
         return;
     setNeedAdvance(mGotoActions.size() != 0);
+    doMouseDrag();
 
     for (int pass = 0; mGotoActions.size() != 0; ++pass) {
         runQueued(mGotoActions);

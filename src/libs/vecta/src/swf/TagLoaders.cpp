@@ -11,6 +11,7 @@
 #include "vecta/core/String.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/DoAction.h"
+#include "vecta/swf/ButtonCharacterDefinition.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/BitmapLoaders.h"
@@ -47,7 +48,7 @@ void skipString(Stream* in)
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
 
-// Shapes, morph shapes, static and edit texts and buttons: the renderer's readers take their
+// Shapes, morph shapes, static and edit texts: the renderer's readers take their
 // bodies; the dictionary gets a definition under the id so that places and exports find it.
 void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
 {
@@ -110,12 +111,6 @@ void do_init_action_loader(Stream* in, int, MovieDefinitionSub* target)
     smart_ptr<ActionBuffer> actions(create<ActionBuffer>());
     actions->read(in);
     target->addInitAction(spriteId, create<DoAction>(actions.get_ptr()));
-}
-
-void button_sound_loader(Stream* in, int, MovieDefinitionSub*)
-{
-    // No button definition reads sounds yet: the body is skipped whatever the id names.
-    in->readU16();
 }
 
 void sprite_loader(Stream* in, int, MovieDefinitionSub* target)
@@ -313,7 +308,7 @@ constexpr TableRow kTable[] = {
     {4, place_object_2_loader},
     {5, remove_object_2_loader},
     {6, define_bits_jpeg_loader},
-    {7, define_character_loader},
+    {7, define_button_loader},
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
@@ -333,7 +328,7 @@ constexpr TableRow kTable[] = {
     {28, remove_object_2_loader},
     {32, define_character_loader},
     {33, define_character_loader},
-    {34, define_character_loader},
+    {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
     {37, define_character_loader},

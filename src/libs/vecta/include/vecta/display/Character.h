@@ -43,7 +43,7 @@ public:
         bool originSaved = false;
         bool lockCentre = false;
         bool bounded = false;
-        float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+        float xMin = 0, yMin = 0, xMax = 1, yMax = 1;
         float offsetX = 0, offsetY = 0;
     };
 
@@ -102,6 +102,11 @@ public:
     virtual void getBound(Rect* r);
     float getWidth();
     float getHeight();
+
+    // One drag step: when this character is the one dragged, its translation follows the
+    // root's pointer (mapped into the parent's coordinates), keeping the grab offset unless
+    // the drag locks the centre, clamped to the drag bounds.
+    void doMouseDrag();
 
     virtual void display() {}
     virtual void advance(float) { mNeedAdvance = false; }
