@@ -208,6 +208,62 @@ TEST_F(ClipTest, CloneGoesBesideTheClipAndTheRootCannotBeCloned)
     EXPECT_TRUE(logged("can't clone _root\n"));
 }
 
+TEST_F(ClipTest, DragKeepsTheGrabOffset)
+{
+    twoClips();
+    SpriteInstance* a = child("a"); // at (1000, 0) twips
+    vecta::Rect none;
+    root->notifyMouseState(60, 10, 1);
+    root->startDrag(a, false, false, none);
+    step();
+    EXPECT_FLOAT_EQ(a->getMatrix().m02, 1000.0f);
+    root->notifyMouseState(70, 10, 1);
+    step();
+    EXPECT_FLOAT_EQ(a->getMatrix().m02, 1200.0f);
+    EXPECT_FLOAT_EQ(a->getMatrix().m12, 0.0f);
+    // Another character's step changes nothing.
+    child("b")->doMouseDrag();
+    EXPECT_FLOAT_EQ(child("b")->getMatrix().m02, 1200.0f);
+    root->stopDrag();
+    root->notifyMouseState(90, 10, 1);
+    step();
+    EXPECT_FLOAT_EQ(a->getMatrix().m02, 1200.0f);
+}
+
+TEST_F(ClipTest, LockedDragIsClampedToItsBounds)
+{
+    twoClips();
+    SpriteInstance* a = child("a");
+    vecta::Rect bounds; // x min, x max, y min, y max in pixels
+    bounds.x_min = 10;
+    bounds.x_max = 100;
+    bounds.y_min = 10;
+    bounds.y_max = 50;
+    root->notifyMouseState(200, 5, 1);
+    root->startDrag(a, true, true, bounds);
+    step();
+    EXPECT_FLOAT_EQ(a->getMatrix().m02, 2000.0f);
+    EXPECT_FLOAT_EQ(a->getMatrix().m12, 200.0f);
+}
+
+TEST_F(ClipTest, DragInsideAScaledParentMovesTenTwipsPerPixel)
+{
+    twoClips();
+    SpriteInstance* a = child("a");
+    vecta::Matrix twice;
+    twice.m00 = 2;
+    twice.m11 = 2;
+    clip()->setMatrix(twice);
+    vecta::Rect none;
+    root->notifyMouseState(100, 0, 1);
+    root->startDrag(a, false, false, none);
+    step();
+    float start = a->getMatrix().m02;
+    root->notifyMouseState(101, 0, 1);
+    step();
+    EXPECT_FLOAT_EQ(a->getMatrix().m02 - start, 10.0f);
+}
+
 TEST_F(ClipTest, UnknownCharacterIdsAreReported)
 {
     play(concat({placeObject2(placeAt(1, 77)), showFrame(), endTag()}), 1);
