@@ -16,7 +16,22 @@ Character::Character(Player* player, Character* parent, int id)
 {
 }
 
-Character::~Character() = default;
+Character::~Character()
+{
+    destroy(mOwnEffect);
+}
+
+void Character::setOwnEffect(Effect const& effect)
+{
+    if (!mOwnEffect)
+        mOwnEffect = create<Effect>();
+    if (mOwnEffect != &effect) {
+        mOwnEffect->blendMode = effect.blendMode;
+        mOwnEffect->filters.clear();
+        mOwnEffect->filters.append(effect.filters);
+    }
+    mEffect = mOwnEffect;
+}
 
 void Character::setEffect(Effect const* effect)
 {

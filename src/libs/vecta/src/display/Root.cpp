@@ -16,12 +16,17 @@ Root::Root(Player* player, MovieDefImpl* definition) : mDefinition(definition), 
     float rate = definition ? definition->getFrameRate() : 0.0f;
     mFrameInterval = rate > 0.0f ? 1.0f / rate : 1.0f;
     // Clips of this movie come from the clip layer.
-    if (player)
+    if (player) {
         player->setSpriteInstanceMaker(&SpriteInstance::make);
+        player->setRoot(this);
+    }
 }
 
 Root::~Root()
 {
+    Player* player = mPlayer.get_ptr();
+    if (player && player->getRoot() == this)
+        player->setRoot(nullptr);
     mRootMovie = nullptr;
     mDefinition = nullptr;
 }

@@ -65,9 +65,11 @@ public:
     void setRatio(float ratio) { mRatio = ratio; }
     String const& getName() const { return mName; }
     void setName(String const& name) { mName = name; }
-    // The place record's effect, or the identity one; never null.
+    // The place record's effect, the character's own copy, or the identity one; never null.
     Effect const* getEffect() const { return mEffect; }
     void setEffect(Effect const* effect);
+    // Gives the character its own copy of the effect, which overrides the timeline's.
+    void setOwnEffect(Effect const& effect);
 
     Matrix const& getMatrix() const { return mMatrix; }
     void setMatrix(Matrix const& m);
@@ -164,6 +166,7 @@ private:
     Matrix mMatrix;
     CxForm mCxForm;
     Effect const* mEffect;
+    Effect* mOwnEffect = nullptr;
     Matrix mWorldMatrix;
     CxForm mWorldCxForm;
     float mRatio = 0.0f;

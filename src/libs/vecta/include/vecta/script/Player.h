@@ -13,6 +13,8 @@ namespace vecta {
 class ActionBuffer;
 class Character;
 class PlayerContext;
+class Root;
+class ZirazuZI;
 class SpriteDefinition;
 
 class Player : public RefCounted {
@@ -50,6 +52,13 @@ public:
     // so a pass allocates nothing once it has grown.
     array<smart_ptr<Character>>& getCharacterStack() { return mCharacterStack; }
 
+    // The movie root playing on this player (registered by the root, not counted) and the
+    // front end that made the player (not owned); null when there is none.
+    Root* getRoot() const { return mRoot; }
+    void setRoot(Root* root) { mRoot = root; }
+    ZirazuZI* getOwner() const { return mOwner; }
+    void setOwner(ZirazuZI* owner) { mOwner = owner; }
+
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
     void setCullingEnabled(bool on) { mCullingEnabled = on; }
@@ -70,6 +79,8 @@ private:
     bool mCullingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
     ScriptRunner* mScriptRunner = nullptr;
+    Root* mRoot = nullptr;
+    ZirazuZI* mOwner = nullptr;
     array<smart_ptr<Character>> mCharacterStack;
 };
 
