@@ -41,6 +41,11 @@ bool ZirazuZI::load(char const* path, PlayerContext* context)
 
 void ZirazuZI::unload()
 {
+    for (Controller& c : mControllers) {
+        c.focus = nullptr;
+        c.hovered = nullptr;
+        c.pressed = nullptr;
+    }
     mRoot = nullptr;
     if (mPlayer)
         mPlayer->setOwner(nullptr);
@@ -54,6 +59,16 @@ void ZirazuZI::update(int ms, bool catchUp)
     smart_ptr<Root> keep(mRoot);
     if (keep)
         keep->advance(static_cast<float>(ms) / 1000.0f, catchUp);
+    if (mInputBehavior & kPlainFlash)
+        return;
+    // Deferred clicks fire once the clicked clip's animation has stopped.
+    for (int i = 0; i < 4; ++i) {
+        smart_ptr<Character> clicked(mControllers[i].pendingClick);
+        if (clicked && clicked->getPlayState() == Character::kStopped) {
+            sendAt(kClicked, clicked.get_ptr(), i, Point(), false);
+            mControllers[i].pendingClick = nullptr;
+        }
+    }
 }
 
 void ZirazuZI::render()
@@ -179,6 +194,256 @@ int ZirazuZI::findCharacters(array<CharacterHandle>& out, CharacterHandle const&
     if (Character* c = start.getCharacter())
         collectCharacters(out, c, pattern, flags);
     return out.size();
+}
+
+} // namespace vecta
+
+namespace vecta {
+namespace {
+
+// The script method of each event type; null for none.
+char const* const kEventMethods[12] = {"on_focus_in", "on_focus_out", nullptr, "onPress", nullptr, "onRelease",
+                                       "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver", "onDragOut",
+                                       "on_clicked"};
+
+// Plays a frame label of the character; false when it has no such label.
+bool playLabel(Character* c, char const* label)
+{
+    CharacterHandle h(c);
+    return h.gotoAndPlay(label);
+}
+
+} // namespace
+
+Point getLocalPosition(Character* character, float x, float y)
+{
+    Matrix inverse;
+    inverse.setInverse(character->getWorldMatrix());
+    return inverse.transform(Point{x * 20.0f, y * 20.0f});
+}
+
+void ZirazuZI::sendEvent(Event& event)
+{
+    if (mListener)
+        mListener->onEvent(event);
+    if (event.handled || event.type < 0 || event.type > 11 || !kEventMethods[event.type] || !event.character)
+        return;
+    Character* c = event.character;
+    // The method runs in the environment of the character, or of its clip for anything else.
+    Character* owner = c->is(2) ? c : c->getParent();
+    if (!owner || !owner->is(2))
+        return;
+    smart_ptr<Character> keep(c);
+    Player* player = c->getPlayer();
+    if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
+        runner->callMethod(c, kEventMethods[event.type]);
+}
+
+bool ZirazuZI::offerEvent(Event& event)
+{
+    if (mListener && !mListener->canHandleEvent(event))
+        return false;
+    sendEvent(event);
+    return true;
+}
+
+void ZirazuZI::sendAt(int type, Character* target, int controller, Point const& local, bool pressed)
+{
+    Event e;
+    e.type = type;
+    e.character = target;
+    e.controller = controller;
+    e.cursor.x = local.x;
+    e.cursor.y = local.y;
+    e.cursor.pressed = pressed;
+    sendEvent(e);
+}
+
+void ZirazuZI::sendEventBack(CharacterHandle const& handle, int controller)
+{
+    Event e;
+    e.type = kClicked;
+    e.character = handle.getCharacter();
+    e.controller = controller;
+    sendEvent(e);
+}
+
+void ZirazuZI::notifyFSCommand(char const* command, char const* arguments)
+{
+    if (mListener)
+        mListener->onFSCommand(command, arguments);
+}
+
+void ZirazuZI::setFocus(CharacterHandle const& handle, int controller)
+{
+    Controller& ctl = mControllers[controller];
+    Character* next = handle.getCharacter();
+    if (next == ctl.focus.get_ptr())
+        return;
+    bool plain = (mInputBehavior & kPlainFlash) != 0;
+    if (!plain) {
+        CharacterHandle old(ctl.focus.get_ptr());
+        if (old.isEnabled()) {
+            smart_ptr<Character> keep(ctl.focus);
+            playLabel(keep.get_ptr(), "focus_out");
+            sendAt(kFocusOut, keep.get_ptr(), controller, Point(), false);
+        }
+    }
+    ctl.focus = next;
+    if (!plain && next) {
+        Event e;
+        e.type = kFocusIn;
+        e.character = next;
+        e.controller = controller;
+        if (!mListener || mListener->canHandleEvent(e)) {
+            playLabel(next, "focus_in");
+            sendEvent(e);
+        } else {
+            ctl.focus = nullptr; // the character refused the focus
+        }
+    }
+}
+
+void ZirazuZI::resetFocus(int controller)
+{
+    setFocus(CharacterHandle(), controller);
+    mControllers[controller].pressed = nullptr;
+}
+
+void ZirazuZI::updateCursor(Cursor& cursor, int controller)
+{
+    if (controller < 0 || controller > 3)
+        return;
+    Controller& ctl = mControllers[controller];
+    Cursor previous = ctl.cursor;
+    ctl.cursor = cursor;
+    if (!mRoot)
+        return;
+    Point logical(cursor.x, cursor.y);
+    mRoot->screenToLogical(logical);
+    float lx = logical.x;
+    float ly = logical.y;
+    Character* context = mContext.getCharacter();
+    if (!ctl.enabled || !context || ((mInputBehavior & kWaitForClick) && ctl.pendingClick))
+        return;
+    mRoot->notifyMouseState(static_cast<int>(lx), static_cast<int>(ly), 0);
+    bool press = cursor.pressed && !previous.pressed;
+    bool release = !cursor.pressed && previous.pressed;
+    bool move = cursor.pressed && (cursor.x != previous.x || cursor.y != previous.y);
+
+    // Hit test from the context (or the root clip), in its parent's coordinates.
+    Character* hitRoot = (mInputBehavior & kHitFromRoot) ? mRoot->getRootMovie() : context;
+    smart_ptr<Character> hit;
+    if (hitRoot) {
+        Point p(lx * 20.0f, ly * 20.0f);
+        if (Character* parent = hitRoot->getParent()) {
+            Matrix inverse;
+            inverse.setInverse(parent->getWorldMatrix());
+            p = inverse.transform(p);
+        }
+        hit = hitRoot->getTopmostMouseEntity(p.x, p.y);
+    }
+    smart_ptr<Character> oldFocus(ctl.focus);
+    if (!ctl.pressed) {
+        if (press || !(mInputBehavior & kFocusOnPress))
+            setFocus(CharacterHandle(hit.get_ptr()), controller);
+        else if ((mInputBehavior & kFocusFollowsDrag) && move && hit)
+            setFocus(CharacterHandle(hit.get_ptr()), controller);
+    } else if ((mInputBehavior & kFocusFollowsDrag) && move && hit) {
+        setFocus(CharacterHandle(hit.get_ptr()), controller);
+    }
+    if ((press || release) && ctl.pendingClick != ctl.focus)
+        ctl.pendingClick = nullptr;
+    if (ctl.pressed && !ctl.pressed->canHandleMouseEvent())
+        ctl.pressed = nullptr;
+
+    if (ctl.focus != oldFocus) {
+        if (Character* hovered = ctl.hovered.get_ptr(); hovered && hovered->canHandleMouseEvent()) {
+            Event e;
+            e.type = kRollOut;
+            e.character = hovered;
+            e.controller = controller;
+            Point local = getLocalPosition(hovered, lx, ly);
+            e.cursor = {local.x, local.y, cursor.pressed};
+            offerEvent(e);
+        }
+        if (hit && hit->canHandleMouseEvent()) {
+            Event e;
+            e.type = kRollOver;
+            e.character = hit.get_ptr();
+            e.controller = controller;
+            Point local = getLocalPosition(hit.get_ptr(), lx, ly);
+            e.cursor = {local.x, local.y, cursor.pressed};
+            offerEvent(e);
+        }
+    }
+    if (move && ctl.focus && !(mInputBehavior & kPlainFlash)) {
+        Character* focus = ctl.focus.get_ptr();
+        int type = -1;
+        if (focus == ctl.hovered.get_ptr() && focus != hit.get_ptr() && focus->canHandleMouseEvent())
+            type = kDragOut;
+        else if (focus != ctl.hovered.get_ptr() && focus == hit.get_ptr() && focus->canHandleMouseEvent())
+            type = kDragOver;
+        if (type >= 0) {
+            Event e;
+            e.type = type;
+            e.character = focus;
+            e.controller = controller;
+            Point local = getLocalPosition(focus, lx, ly);
+            e.cursor = {local.x, local.y, cursor.pressed};
+            offerEvent(e);
+        }
+    }
+    ctl.hovered = hit;
+
+    smart_ptr<Character> target(ctl.focus);
+    if (!target || !target->canHandleMouseEvent())
+        return;
+    Point local = getLocalPosition(target.get_ptr(), lx, ly);
+    bool plain = (mInputBehavior & kPlainFlash) != 0;
+    bool keepFocus = (mInputBehavior & kKeepFocus) != 0;
+    if (press) {
+        if (!keepFocus && !hit) {
+            resetFocus(controller);
+            return;
+        }
+        if (!plain)
+            playLabel(target.get_ptr(), "pressed");
+        sendAt(kPress, target.get_ptr(), controller, local, cursor.pressed);
+        ctl.pressed = target;
+    } else if (release) {
+        if (!keepFocus && target != hit) {
+            sendAt(kReleaseOutside, target.get_ptr(), controller, local, cursor.pressed);
+            resetFocus(controller);
+        } else {
+            Event e;
+            e.type = kRelease;
+            e.character = target.get_ptr();
+            e.controller = controller;
+            e.cursor = {local.x, local.y, cursor.pressed};
+            if (!mListener || mListener->canHandleEvent(e)) {
+                bool animated = !plain && (playLabel(target.get_ptr(), "released") || playLabel(target.get_ptr(), "clicked"));
+                sendEvent(e);
+                if (animated)
+                    ctl.pendingClick = target;
+                else
+                    sendAt(kClicked, target.get_ptr(), controller, local, cursor.pressed);
+            }
+        }
+        ctl.pressed = nullptr;
+    } else if (move) {
+        if (!plain) {
+            Event e;
+            e.type = kDrag;
+            e.character = target.get_ptr();
+            e.controller = controller;
+            e.cursor = {local.x, local.y, cursor.pressed};
+            sendEvent(e);
+        }
+        ctl.pressed = target;
+    } else if (!keepFocus && !hit && !ctl.pressed) {
+        resetFocus(controller);
+    }
 }
 
 } // namespace vecta

@@ -24,6 +24,55 @@ public:
         kExactName = 0x40,
     };
 
+    struct Cursor {
+        float x = 0; // screen pixels (local twips in events)
+        float y = 0;
+        bool pressed = false;
+    };
+
+    struct Controller {
+        Cursor cursor;
+        smart_ptr<Character> focus;
+        smart_ptr<Character> hovered;
+        // Released with a "released" or "clicked" animation; clicked once the clip stops.
+        smart_ptr<Character> pendingClick;
+        smart_ptr<Character> pressed;
+        bool enabled = true;
+    };
+
+    enum EventType {
+        kFocusIn = 0, kFocusOut = 1, kPress = 3, kDrag = 4, kRelease = 5, kReleaseOutside = 6,
+        kRollOver = 7, kRollOut = 8, kDragOver = 9, kDragOut = 10, kClicked = 11,
+    };
+
+    struct Event {
+        int type = 0;
+        Character* character = nullptr;
+        int controller = 0;
+        // A listener sets it to keep the script method from running.
+        bool handled = false;
+        Cursor cursor;
+    };
+
+    class EventListener {
+    public:
+        virtual ~EventListener() = default;
+        virtual void onEvent(Event& event) = 0;
+        virtual void onFSCommand(char const* command, char const* arguments) = 0;
+        virtual bool canHandleEvent(Event&) { return true; }
+    };
+
+    // Input behaviour bits.
+    enum InputBehavior {
+        kKeepFocus = 0x01,
+        kHitFromRoot = 0x02,
+        kDisableCovered = 0x04,
+        kFocusOnPress = 0x08,
+        kPlainFlash = 0x10,
+        kFocusFollowsDrag = 0x20,
+        kWaitForClick = 0x40,
+    };
+
     ZirazuZI() = default;
     ZirazuZI(ZirazuZI const&) = delete;
     ZirazuZI& operator=(ZirazuZI const&) = delete;
@@ -38,6 +87,19 @@ public:
 
     void setViewport(int x, int y, int width, int height);
     void setBounds(int x, int y, int width, int height, Root::ScaleMode mode);
+
+    // One pointer sample of one controller (0 to 3), screen pixels.
+    virtual void updateCursor(Cursor& cursor, int controller);
+    void sendEvent(Event& event);
+    void sendEventBack(CharacterHandle const& handle, int controller);
+    void setFocus(CharacterHandle const& handle, int controller);
+    void resetFocus(int controller);
+    Controller* getController(int controller) { return &mControllers[controller]; }
+    void setControllerEnabled(int controller, bool enabled) { mControllers[controller].enabled = enabled; }
+    void setInputBehavior(int flags) { mInputBehavior = flags; }
+    int getInputBehavior() const { return mInputBehavior; }
+    void setEventListener(EventListener* listener) { mListener = listener; }
+    void notifyFSCommand(char const* command, char const* arguments);
 
     Player* getPlayerObject() const { return mPlayer.get_ptr(); }
     Root* getRoot() const { return mRoot.get_ptr(); }
@@ -58,10 +120,20 @@ private:
     Character* depthSearch(Character* start, char const* path);
     void collectCharacters(array<CharacterHandle>& out, Character* c, char const* pattern, int flags);
 
+    // Sends the event when the listener accepts it; whether it did.
+    bool offerEvent(Event& event);
+    void sendAt(int type, Character* target, int controller, Point const& local, bool pressed);
+
     smart_ptr<Player> mPlayer;
     smart_ptr<Root> mRoot;
     CharacterHandle mContext;
     String mPath;
+    Controller mControllers[4];
+    int mInputBehavior = 0;
+    EventListener* mListener = nullptr;
 };
+
+// A point in movie pixels in the character's own coordinates, twips.
+Point getLocalPosition(Character* character, float x, float y);
 
 } // namespace vecta

@@ -44,6 +44,8 @@ public:
         virtual ~ScriptRunner() = default;
         virtual void execute(ActionBuffer* actions, Character* target) = 0;
         virtual void onEvent(Character* target, EventId const& id) = 0;
+        // A script method of the character, without arguments.
+        virtual void callMethod(Character*, char const*) {}
     };
     void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
     ScriptRunner* getScriptRunner() const { return mScriptRunner; }
