@@ -7,10 +7,10 @@
 #include "vecta/core/String.h"
 #include "vecta/display/CharacterHandle.h"
 #include "vecta/display/Root.h"
+#include "vecta/script/Player.h"
 
 namespace vecta {
 
-class Player;
 class PlayerContext;
 
 class ZirazuZI {
