@@ -228,14 +228,15 @@ void SpriteInstance::advance(float delta)
         if (mCurrentFrame != previous) {
             if (mCurrentFrame == 0 && frameCount > 1) {
                 // Looping: keep the children that frame 0 places again (as moves), drop the rest.
-                array<int> depths;
+                // The list is a member so that looping allocates nothing once it has grown.
+                mLoopDepths.clear();
                 if (array<ExecuteTag*> const* tags = mDefinition->getPlaylist(0)) {
                     for (int i = 0; i < tags->size(); ++i)
-                        depths.push_back(static_cast<int>(
+                        mLoopDepths.push_back(static_cast<int>(
                             static_cast<std::uint32_t>((*tags)[i]->getDepthIdOfReplaceOrAddTag()) >> 16));
                 }
-                if (depths.size() != 0)
-                    mDisplayList.clear_unaffected(depths);
+                if (mLoopDepths.size() != 0)
+                    mDisplayList.clear_unaffected(mLoopDepths);
                 else
                     mDisplayList.clear();
             }

@@ -141,6 +141,7 @@ private:
     bool mHasInitActionState = false;
     array<ActionBuffer*> mInitActions;
     array<bool> mInitActionDone;
+    array<int> mLoopDepths;
     array<swf_event> mClipEvents; // copies: the place record may die first
     std::int16_t mCurrentFrame = 0;
     std::int8_t mPlayState = kPlaying;
