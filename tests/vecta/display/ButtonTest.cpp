@@ -10,28 +10,13 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// A 200-twip square that counts how often it is drawn.
-class CountingSquare : public CharacterDef {
-public:
-    using CharacterDef::CharacterDef;
-    void getBound(vecta::Rect* r) override
-    {
-        r->x_min = 0;
-        r->x_max = 200;
-        r->y_min = 0;
-        r->y_max = 200;
-    }
-    bool pointTestLocal(float x, float y) override { return x >= 0 && x <= 200 && y >= 0 && y <= 200; }
-    void display(Character*) override { ++displays; }
-    int displays = 0;
-};
 
 class ButtonTest : public vectatest::ClipFixture {
 protected:
     // Places button 10 (made of the given tag) as "b" on a one-frame movie whose square is id 9.
     button_character_instance* place(Bytes const& buttonTag)
     {
-        square = create<CountingSquare>();
+        square = create<vectatest::SquareDef>();
         extraDefinitions.push_back({9, smart_ptr<CharacterDef>(square)});
         swfwriter::PlaceObject2 p = placeAt(1, 10);
         p.name = "b";
@@ -55,7 +40,7 @@ protected:
         e.keyCode = key;
         return e;
     }
-    CountingSquare* square = nullptr;
+    vectatest::SquareDef* square = nullptr;
 };
 
 TEST_F(ButtonTest, DefineButtonFiresOnReleaseOnly)

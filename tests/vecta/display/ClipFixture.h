@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../swf/MovieFixture.h"
+#include "vecta/core/Rect.h"
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/ActionBuffer.h"
@@ -75,6 +76,22 @@ public:
         }
         return out;
     }
+};
+
+// A square of side 200 twips at the origin that hit-tests by its box and counts its draws.
+class SquareDef : public vecta::CharacterDef {
+public:
+    using CharacterDef::CharacterDef;
+    void getBound(vecta::Rect* r) override
+    {
+        r->x_min = 0;
+        r->x_max = 200;
+        r->y_min = 0;
+        r->y_max = 200;
+    }
+    bool pointTestLocal(float x, float y) override { return x >= 0 && x <= 200 && y >= 0 && y <= 200; }
+    void display(vecta::Character*) override { ++displays; }
+    int displays = 0;
 };
 
 class ClipFixture : public MovieFixture {

@@ -12,19 +12,6 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-// A square of side 200 twips at the origin that hit-tests by its box.
-class Square : public CharacterDef {
-public:
-    using CharacterDef::CharacterDef;
-    void getBound(vecta::Rect* r) override
-    {
-        r->x_min = 0;
-        r->x_max = 200;
-        r->y_min = 0;
-        r->y_max = 200;
-    }
-    bool pointTestLocal(float x, float y) override { return x >= 0 && x <= 200 && y >= 0 && y <= 200; }
-};
 
 class ClipTest : public vectatest::ClipFixture {
 protected:
@@ -43,7 +30,7 @@ protected:
     // and as "b" at (1200, 0) on the root.
     void twoClips()
     {
-        extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<Square>())});
+        extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<vectatest::SquareDef>())});
         Bytes body = concat({placeObject2(named(1, 9, "shape")), showFrame(), endTag()});
         play(concat({defineSprite(5, 1, body), placeObject2(named(1, 5, "a", 1000, 0)),
                      placeObject2(named(2, 5, "b", 1200, 0)), showFrame(), endTag()}),
@@ -113,7 +100,7 @@ TEST_F(ClipTest, PickingFindsTheInteractiveClipAboveTheShape)
 
 TEST_F(ClipTest, HitzoneIsTheLowestLayerPickingLooksAt)
 {
-    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<Square>())});
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<vectatest::SquareDef>())});
     play(concat({placeObject2(named(1, 9, "below")), placeObject2(named(2, 9, "hitzone", 5000, 0)),
                  showFrame(), endTag()}),
          1);

@@ -178,10 +178,7 @@ void button_character_instance::getBound(Rect* out)
         Rect r{};
         ch->getBound(&r);
         getMatrix().transform(&r);
-        result.x_min = r.x_min < result.x_min ? r.x_min : result.x_min;
-        result.x_max = r.x_max > result.x_max ? r.x_max : result.x_max;
-        result.y_min = r.y_min < result.y_min ? r.y_min : result.y_min;
-        result.y_max = r.y_max > result.y_max ? r.y_max : result.y_max;
+        result.expandToInclude(r);
     }
     *out = result;
 }

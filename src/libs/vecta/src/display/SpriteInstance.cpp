@@ -587,10 +587,7 @@ void grow(Rect* out, Rect const& r, bool* first)
         *first = false;
         return;
     }
-    out->x_min = r.x_min < out->x_min ? r.x_min : out->x_min;
-    out->y_min = r.y_min < out->y_min ? r.y_min : out->y_min;
-    out->x_max = r.x_max > out->x_max ? r.x_max : out->x_max;
-    out->y_max = r.y_max > out->y_max ? r.y_max : out->y_max;
+    out->expandToInclude(r);
 }
 
 // The character's bound in stage coordinates.

@@ -239,6 +239,17 @@ void ZirazuZI::sendEvent(Event& event)
         runner->callMethod(c, kEventMethods[event.type]);
 }
 
+ZirazuZI::Event ZirazuZI::pointerEvent(int type, Character* target, int controller, float lx, float ly, bool pressed)
+{
+    Event e;
+    e.type = type;
+    e.character = target;
+    e.controller = controller;
+    Point local = getLocalPosition(target, lx, ly);
+    e.cursor = {local.x, local.y, pressed};
+    return e;
+}
+
 bool ZirazuZI::offerEvent(Event& event)
 {
     if (mListener && !mListener->canHandleEvent(event))
@@ -359,21 +370,11 @@ void ZirazuZI::updateCursor(Cursor& cursor, int controller)
 
     if (ctl.focus != oldFocus) {
         if (Character* hovered = ctl.hovered.get_ptr(); hovered && hovered->canHandleMouseEvent()) {
-            Event e;
-            e.type = kRollOut;
-            e.character = hovered;
-            e.controller = controller;
-            Point local = getLocalPosition(hovered, lx, ly);
-            e.cursor = {local.x, local.y, cursor.pressed};
+            Event e = pointerEvent(kRollOut, hovered, controller, lx, ly, cursor.pressed);
             offerEvent(e);
         }
         if (hit && hit->canHandleMouseEvent()) {
-            Event e;
-            e.type = kRollOver;
-            e.character = hit.get_ptr();
-            e.controller = controller;
-            Point local = getLocalPosition(hit.get_ptr(), lx, ly);
-            e.cursor = {local.x, local.y, cursor.pressed};
+            Event e = pointerEvent(kRollOver, hit.get_ptr(), controller, lx, ly, cursor.pressed);
             offerEvent(e);
         }
     }
@@ -385,12 +386,7 @@ void ZirazuZI::updateCursor(Cursor& cursor, int controller)
         else if (focus != ctl.hovered.get_ptr() && focus == hit.get_ptr() && focus->canHandleMouseEvent())
             type = kDragOver;
         if (type >= 0) {
-            Event e;
-            e.type = type;
-            e.character = focus;
-            e.controller = controller;
-            Point local = getLocalPosition(focus, lx, ly);
-            e.cursor = {local.x, local.y, cursor.pressed};
+            Event e = pointerEvent(type, focus, controller, lx, ly, cursor.pressed);
             offerEvent(e);
         }
     }
@@ -416,11 +412,7 @@ void ZirazuZI::updateCursor(Cursor& cursor, int controller)
             sendAt(kReleaseOutside, target.get_ptr(), controller, local, cursor.pressed);
             resetFocus(controller);
         } else {
-            Event e;
-            e.type = kRelease;
-            e.character = target.get_ptr();
-            e.controller = controller;
-            e.cursor = {local.x, local.y, cursor.pressed};
+            Event e = pointerEvent(kRelease, target.get_ptr(), controller, lx, ly, cursor.pressed);
             if (!mListener || mListener->canHandleEvent(e)) {
                 bool animated = !plain && (playLabel(target.get_ptr(), "released") || playLabel(target.get_ptr(), "clicked"));
                 sendEvent(e);
@@ -433,11 +425,7 @@ void ZirazuZI::updateCursor(Cursor& cursor, int controller)
         ctl.pressed = nullptr;
     } else if (move) {
         if (!plain) {
-            Event e;
-            e.type = kDrag;
-            e.character = target.get_ptr();
-            e.controller = controller;
-            e.cursor = {local.x, local.y, cursor.pressed};
+            Event e = pointerEvent(kDrag, target.get_ptr(), controller, lx, ly, cursor.pressed);
             sendEvent(e);
         }
         ctl.pressed = target;

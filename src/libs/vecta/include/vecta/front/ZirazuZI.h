@@ -120,6 +120,8 @@ private:
     Character* depthSearch(Character* start, char const* path);
     void collectCharacters(array<CharacterHandle>& out, Character* c, char const* pattern, int flags);
 
+    // An event carrying the pointer (movie pixels lx, ly) in the target's coordinates.
+    static Event pointerEvent(int type, Character* target, int controller, float lx, float ly, bool pressed);
     // Sends the event when the listener accepts it; whether it did.
     bool offerEvent(Event& event);
     void sendAt(int type, Character* target, int controller, Point const& local, bool pressed);
