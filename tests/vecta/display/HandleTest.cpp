@@ -148,6 +148,36 @@ TEST_F(HandleTest, ColorFilterChangesOnlyAGlowOrShadowInRange)
     EXPECT_EQ(a.getEffect().filters[0].data[3], 0xAA);
 }
 
+TEST_F(HandleTest, DisplayCallbackSeesTheWorldTransform)
+{
+    movieWithKids();
+    struct Seen {
+        int calls = 0;
+        float x = 0;
+        Character* who = nullptr;
+    } seen;
+    CharacterHandle a(kid("a"));
+    a.setPosition(Point(300, 0));
+    vecta::Matrix shift;
+    shift.m02 = 1000;
+    clip()->setMatrix(shift);
+    a.registerDisplayCallback(
+        [](RenderState& state, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            ++s->calls;
+            s->x = state.worldMatrix.m02;
+            s->who = state.character;
+        },
+        &seen);
+    root->display();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_FLOAT_EQ(seen.x, 1300.0f);
+    EXPECT_EQ(seen.who, kid("a"));
+    a.registerDisplayCallback(nullptr, nullptr);
+    root->display();
+    EXPECT_EQ(seen.calls, 1);
+}
+
 TEST_F(HandleTest, PlaybackThroughAHandle)
 {
     play(concat({defineSprite(5, 3, concat({showFrame(), frameLabel("end"), showFrame(), showFrame(), endTag()})),

@@ -152,6 +152,7 @@ void button_character_instance::display()
         if (ch && isActive(mDefinition->mButtonRecords[i]))
             ch->display();
     }
+    doDisplayCallback();
 }
 
 void button_character_instance::executeFrameTags(int frame, bool stateOnly)

@@ -6,6 +6,7 @@
 #include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
 #include "vecta/render/Effect.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/CharacterDef.h"
 
@@ -36,6 +37,28 @@ void Character::setOwnEffect(Effect const& effect)
 void Character::setEffect(Effect const* effect)
 {
     mEffect = effect ? effect : &Effect::identity;
+}
+
+void Character::setDisplayCallback(DisplayCallback callback, void* userData)
+{
+    mDisplayCallback = callback;
+    mDisplayCallbackData = userData;
+}
+
+void Character::doDisplayCallback()
+{
+    if (!mDisplayCallback)
+        return;
+    RenderHandler* handler = getRenderHandler();
+    if (handler)
+        handler->beginDisplayCallback();
+    RenderState state;
+    state.character = this;
+    state.worldMatrix = getWorldMatrix();
+    state.worldCxForm = getWorldCxForm();
+    mDisplayCallback(state, mDisplayCallbackData);
+    if (handler)
+        handler->endDisplayCallback();
 }
 
 void Character::setMatrix(Matrix const& m)

@@ -272,6 +272,12 @@ void CharacterHandle::setInputEventHandler()
         c->setInputHandler();
 }
 
+void CharacterHandle::registerDisplayCallback(Character::DisplayCallback callback, void* userData)
+{
+    if (Character* c = getCharacter())
+        c->setDisplayCallback(callback, userData);
+}
+
 Matrix CharacterHandle::getMatrix() const
 {
     Character* c = getCharacter();

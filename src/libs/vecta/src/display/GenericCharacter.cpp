@@ -41,6 +41,7 @@ void GenericCharacter::display()
             return;
     }
     mDefinition->display(this);
+    doDisplayCallback();
 }
 
 } // namespace vecta

@@ -564,6 +564,7 @@ void SpriteInstance::display()
     getWorldMatrix();
     getWorldCxForm();
     mDisplayList.display(false, false);
+    doDisplayCallback();
 }
 
 } // namespace vecta

@@ -30,8 +30,20 @@ struct Effect;
 struct Rect;
 struct swf_event;
 
+class Character;
+
+// What a native display callback is handed: the character and its world transforms as they
+// stood when it was drawn.
+struct RenderState {
+    Character* character = nullptr;
+    Matrix worldMatrix;
+    CxForm worldCxForm;
+};
+
 class Character : public RefCounted {
 public:
+    using DisplayCallback = void (*)(RenderState& state, void* userData);
+
     static constexpr int kClassId = 1;
 
     enum PlayState : std::int8_t { kPlaying = 0, kStopped = 1 };
@@ -110,6 +122,12 @@ public:
     // the drag locks the centre, clamped to the drag bounds.
     void doMouseDrag();
 
+    // A null callback switches it off.
+    void setDisplayCallback(DisplayCallback callback, void* userData);
+    bool hasDisplayCallback() const { return mDisplayCallback != nullptr; }
+    // Runs the callback between the render handler's begin and end of a callback.
+    void doDisplayCallback();
+
     virtual void display() {}
     virtual void advance(float) { mNeedAdvance = false; }
     virtual void construct() {}
@@ -167,6 +185,8 @@ private:
     CxForm mCxForm;
     Effect const* mEffect;
     Effect* mOwnEffect = nullptr;
+    DisplayCallback mDisplayCallback = nullptr;
+    void* mDisplayCallbackData = nullptr;
     Matrix mWorldMatrix;
     CxForm mWorldCxForm;
     float mRatio = 0.0f;

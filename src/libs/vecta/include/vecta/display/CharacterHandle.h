@@ -69,6 +69,7 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const;
     void setInputEventHandler();
+    void registerDisplayCallback(Character::DisplayCallback callback, void* userData);
 
     // Transform, twips.
     Matrix getMatrix() const;

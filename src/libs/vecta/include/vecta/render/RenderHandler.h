@@ -29,6 +29,9 @@ public:
     virtual void endSubmitMask() {}
     virtual void disableMask() {}
     virtual void setBlendMode(int) {}
+    // Around a native display callback, so that the handler can flush and restore its state.
+    virtual void beginDisplayCallback() {}
+    virtual void endDisplayCallback() {}
 };
 
 void setRenderHandler(RenderHandler* handler);
