@@ -99,6 +99,20 @@ TEST_F(ButtonTest, ConditionsSelectTheActions)
     EXPECT_EQ(b->getButtonMouseState(), button_character_instance::kOver);
 }
 
+TEST_F(ButtonTest, KeysReachButtonsThroughTheRootsListeners)
+{
+    button_character_instance* b = place(
+        defineButton2(10, false, {record(0x0F)}, {{static_cast<std::uint16_t>(13 << 9), block("enter")}}));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(root->getKeyListenerCount(), 1);
+    root->notifyKeyEvent(13, false); // a key going up reaches no listener
+    EXPECT_TRUE(script.log.empty());
+    root->notifyKeyEvent(13, true);
+    EXPECT_EQ(script.log, (Log{"enter"}));
+    clip()->removeDisplayObject(b);
+    EXPECT_EQ(root->getKeyListenerCount(), 0);
+}
+
 TEST_F(ButtonTest, HitAreaRecordsDecideHitsButAreNeverDrawn)
 {
     ButtonRecord hitOnly = record(0x08);

@@ -1,6 +1,7 @@
 #include "vecta/display/DisplayList.h"
 
 #include "vecta/core/Log.h"
+#include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
@@ -103,6 +104,10 @@ void DisplayList::addDisplayObject(Character* ch, int depth, bool replace, CxFor
             mNameIndex.set(key, ch);
     }
     ch->executeFrameTags(0, false);
+    if (ch->hasKeypressEvent()) {
+        if (Root* root = ch->getRoot())
+            root->addKeyListener(ch);
+    }
 }
 
 void DisplayList::replaceDisplayObject(Character* ch, int depth, CxForm const* cx, Matrix const* mx,
@@ -199,6 +204,8 @@ void DisplayList::remove(int index)
     // The handlers may have changed the list; find the entry again.
     index = get_character_by_ptr(ch.get_ptr());
     ch->setDepth(0);
+    if (Root* root = ch->getRoot())
+        root->removeKeyListener(ch.get_ptr());
     unindexName(ch.get_ptr());
     if (index >= 0)
         mEntries.remove(index);

@@ -24,6 +24,7 @@ Root::Root(Player* player, MovieDefImpl* definition) : mDefinition(definition), 
 
 Root::~Root()
 {
+    mKeyListeners.release_buffer();
     Player* player = mPlayer.get_ptr();
     if (player && player->getRoot() == this)
         player->setRoot(nullptr);
@@ -215,6 +216,49 @@ void Root::setBackgroundAlpha(float alpha)
     if (v > 255.0f)
         v = 255.0f;
     mBackground.a = static_cast<std::uint8_t>(v);
+}
+
+void Root::addKeyListener(Character* ch)
+{
+    for (int i = 0; i < mKeyListeners.size(); ++i) {
+        if (mKeyListeners[i].get_ptr() == ch)
+            return;
+    }
+    mKeyListeners.push_back(weak_ptr<Character>(ch));
+}
+
+void Root::removeKeyListener(Character* ch)
+{
+    for (int i = 0; i < mKeyListeners.size();) {
+        Character* c = mKeyListeners[i].get_ptr();
+        if (!c || c == ch)
+            mKeyListeners.remove(i);
+        else
+            ++i;
+    }
+}
+
+int Root::getKeyListenerCount()
+{
+    removeKeyListener(nullptr); // drops the dead ones
+    return mKeyListeners.size();
+}
+
+void Root::notifyKeyEvent(int keyCode, bool down)
+{
+    if (!down)
+        return;
+    // A copy: handlers may add or remove listeners.
+    array<smart_ptr<Character>> listeners;
+    for (int i = 0; i < mKeyListeners.size(); ++i) {
+        if (Character* c = mKeyListeners[i].get_ptr())
+            listeners.push_back(smart_ptr<Character>(c));
+    }
+    EventId e;
+    e.code = EventId::kKeyPress;
+    e.keyCode = keyCode;
+    for (auto& c : listeners)
+        c->onEvent(e);
 }
 
 void Root::notifyMouseState(int x, int y, int buttons)

@@ -4,6 +4,7 @@
 // advance runs the first frame), runs the first-frame start-up (init actions, construction,
 // onLoad), maps the movie onto a viewport with a scale mode, converts between screen and movie
 // coordinates, and keeps the last mouse position, the drag state and the input focus.
+#include "vecta/core/Array.h"
 #include "vecta/core/Color.h"
 #include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
@@ -60,6 +61,14 @@ public:
     void setBackgroundAlpha(float alpha);
     float getBackgroundAlpha() const { return mBackground.a / 255.0f; }
 
+    // Characters with a key-press handler, held weakly; display lists keep them registered.
+    void addKeyListener(Character* ch);
+    void removeKeyListener(Character* ch);
+    int getKeyListenerCount();
+    // A key going down reaches the key listeners as onKeyPress with its code; a key going up
+    // reaches none.
+    void notifyKeyEvent(int keyCode, bool down);
+
     void notifyMouseState(int x, int y, int buttons);
     void getMouseState(int* x, int* y, int* buttons) const;
 
@@ -87,6 +96,7 @@ private:
     Character::DragState mDrag;
     bool mFirstFrameDone = false;
     smart_ptr<Character> mActiveEntity;
+    array<weak_ptr<Character>> mKeyListeners;
     float mTimeAccumulator = 1.0f;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
