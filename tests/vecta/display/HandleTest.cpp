@@ -253,6 +253,13 @@ TEST_F(FrontTest, LoadUpdateFindAndResolveByPath)
     EXPECT_FALSE(plain.isValid());
     ASSERT_TRUE(byPath.isValid());
     EXPECT_EQ(byPath.getDepth(), 2); // the new menu (the old one may reuse its address)
+    host.lines.clear();
+    front.traceHierarchy(CharacterHandle(), 0);
+    ASSERT_EQ(host.lines.size(), 4u);
+    EXPECT_EQ(host.lines[0].text, "Hierarchy:\n");
+    EXPECT_EQ(host.lines[1].text.rfind(" sprite: '' f=1 PLAY @ 0x", 0), 0u);
+    EXPECT_EQ(host.lines[2].text.rfind("    sprite: 'menu' f=0 PLAY @ 0x", 0), 0u);
+    EXPECT_EQ(host.lines[3].text.rfind("       sprite: 'play_btn' f=0 PLAY @ 0x", 0), 0u);
     front.unload();
     EXPECT_FALSE(byPath.isValid());
     EXPECT_FALSE(front.load("ui/missing.swf"));

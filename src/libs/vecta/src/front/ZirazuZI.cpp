@@ -1,9 +1,11 @@
 #include "vecta/front/ZirazuZI.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "vecta/core/Log.h"
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieLibrary.h"
@@ -96,15 +98,15 @@ CharacterHandle ZirazuZI::getRootHandle() const
 
 Character* ZirazuZI::depthSearch(Character* start, char const* path)
 {
-    // Breadth first; each entry carries the part of the path still to match.
-    struct Entry {
-        Character* character;
-        char const* rest;
-    };
-    std::vector<Entry> level{{start, path}};
+    // Breadth first, level by level; the two queues are kept so that searches allocate only
+    // for a tree larger than any searched before.
+    std::vector<SearchEntry>& level = mSearchLevel;
+    std::vector<SearchEntry>& next = mSearchNext;
+    level.clear();
+    level.push_back({start, path});
     while (!level.empty()) {
-        std::vector<Entry> next;
-        for (Entry const& e : level) {
+        next.clear();
+        for (SearchEntry const& e : level) {
             char const* dot = std::strchr(e.rest, '.');
             std::size_t length = dot ? static_cast<std::size_t>(dot - e.rest) : std::strlen(e.rest);
             char const* childRest = e.rest;
@@ -123,6 +125,37 @@ Character* ZirazuZI::depthSearch(Character* start, char const* path)
         level.swap(next);
     }
     return nullptr;
+}
+
+void ZirazuZI::traceHierarchy(Character* character, int flags, int depth)
+{
+    Character* c = character ? character : (mRoot ? mRoot->getRootMovie() : nullptr);
+    if (depth == 0)
+        logMsg("Hierarchy:\n");
+    if (!c)
+        return;
+    if ((flags & 0x01) && (!c->getVisible() || c->getWorldCxForm().m[3][0] == 0.0f))
+        return;
+    if ((flags & 0x20) && !c->getNeedAdvance())
+        return;
+    // Three spaces a level; the line buffer of the dump holds 85 levels.
+    char prefix[256];
+    int indent = depth < 85 ? depth : 85;
+    for (int i = 0; i < indent * 3; ++i)
+        prefix[i] = ' ';
+    prefix[indent * 3] = '\0';
+    // The log's address field is 32 bits wide: the low half of the pointer.
+    auto address = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c));
+    char const* name = c->getName().c_str();
+    if (auto* clip = castTo<SpriteInstance>(c)) {
+        logMsg("%s sprite: '%s' f=%d %s @ 0x%x\n", prefix, name, clip->getCurrentFrame(),
+               clip->getPlayState() != Character::kPlaying ? "STOP" : "PLAY", address);
+        DisplayList& list = clip->getDisplayList();
+        for (int i = 0; i < list.size(); ++i)
+            traceHierarchy(list.get(i), flags, depth + 1);
+    } else {
+        logMsg("%s ch: '%s' @ 0x%x\n", prefix, name, address);
+    }
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The game-facing front end of one loaded movie: it owns the player and the movie root,
 // advances and draws the movie once per game frame, passes display geometry through, and
 // finds characters by path or name for the game's handles.
+#include <vector>
+
 #include "vecta/core/Array.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
@@ -116,7 +118,16 @@ public:
     // Every character at or below start whose name matches the pattern; the count found.
     int findCharacters(array<CharacterHandle>& out, CharacterHandle const& start, char const* pattern, int flags);
 
+    // Logs the display tree below the character (the root clip for null). Flags: 0x01 visible
+    // characters only, 0x20 only those that need advancing.
+    void traceHierarchy(Character* character, int flags, int depth = 0);
+    void traceHierarchy(CharacterHandle const& handle, int flags) { traceHierarchy(handle.getCharacter(), flags, 0); }
+
 private:
+    struct SearchEntry {
+        Character* character;
+        char const* rest;
+    };
     Character* depthSearch(Character* start, char const* path);
     void collectCharacters(array<CharacterHandle>& out, Character* c, char const* pattern, int flags);
 
@@ -126,6 +137,8 @@ private:
     bool offerEvent(Event& event);
     void sendAt(int type, Character* target, int controller, Point const& local, bool pressed);
 
+    std::vector<SearchEntry> mSearchLevel;
+    std::vector<SearchEntry> mSearchNext;
     smart_ptr<Player> mPlayer;
     smart_ptr<Root> mRoot;
     CharacterHandle mContext;
