@@ -38,6 +38,9 @@ public:
     float getMovieFPS() const;
     int getCurrentFrame() const;
     float getPixelScale() const { return mPixelScale; }
+    // Degrees; the camera of 3-D clips.
+    float getFieldOfView() const { return mFieldOfView; }
+    void setFieldOfView(float degrees) { mFieldOfView = degrees; }
     float getFrameInterval() const { return mFrameInterval; }
     float getTimeAccumulator() const { return mTimeAccumulator; }
     bool isFirstFrameDone() const { return mFirstFrameDone; }
