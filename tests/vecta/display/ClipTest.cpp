@@ -251,6 +251,21 @@ TEST_F(ClipTest, DragInsideAScaledParentMovesTenTwipsPerPixel)
     EXPECT_FLOAT_EQ(a->getMatrix().m02 - start, 10.0f);
 }
 
+TEST_F(ClipTest, SpriteThatPlacesItselfStopsNesting)
+{
+    Bytes body = concat({placeObject2(placeAt(1, 5)), showFrame(), endTag()});
+    play(concat({defineSprite(5, 1, body), placeObject2(placeAt(1, 5)), showFrame(), endTag()}), 1);
+    root->advance(0.0f, false);
+    EXPECT_TRUE(logged("sprite::addDisplayObject(): clips nested more than 64 deep, cid = 5 not placed\n"));
+    int depth = 0;
+    for (Character* c = clip(); c;) {
+        auto* s = castTo<SpriteInstance>(c);
+        c = s && s->getDisplayList().size() ? s->getDisplayList().get(0) : nullptr;
+        ++depth;
+    }
+    EXPECT_EQ(depth, 64);
+}
+
 TEST_F(ClipTest, UnknownCharacterIdsAreReported)
 {
     play(concat({placeObject2(placeAt(1, 77)), showFrame(), endTag()}), 1);

@@ -21,6 +21,8 @@ namespace {
 
 // Goto passes per step before the rest waits for the next step.
 constexpr int kMaxGotoPasses = 12;
+// Clips nested deeper than this are not placed.
+constexpr int kMaxNesting = 64;
 // Action lists shorter than this run from a copy that needs no heap block.
 constexpr int kInlineActions = 32;
 
@@ -475,6 +477,14 @@ Character* SpriteInstance::addDisplayObject(int id, String const* name, array<sw
     CharacterDef* def = mDefinition ? mDefinition->getCharacterDef(id) : nullptr;
     if (!def) {
         logError("sprite::addDisplayObject(): unknown cid = %d\n", id);
+        return nullptr;
+    }
+    // A sprite that places itself (directly or through others) would nest without end.
+    int nesting = 0;
+    for (Character* c = this; c; c = c->getParent())
+        ++nesting;
+    if (nesting >= kMaxNesting) {
+        logError("sprite::addDisplayObject(): clips nested more than %d deep, cid = %d not placed\n", kMaxNesting, id);
         return nullptr;
     }
     String const& wanted = name ? *name : String();
