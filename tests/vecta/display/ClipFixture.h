@@ -58,6 +58,10 @@ public:
             }
         }
     }
+    void callMethod(vecta::Character* target, char const* name) override
+    {
+        log.push_back(std::string("call ") + target->getName().c_str() + "." + name);
+    }
     void onEvent(vecta::Character* target, vecta::EventId const& id) override
     {
         std::string name = target->getName().isEmpty() ? "root" : target->getName().c_str();

@@ -91,6 +91,10 @@ TEST_F(InputTest, TapOnAButton)
     front.update(40, false); // the "released" frame stops: the click is due
     EXPECT_EQ(events.log, (Log{"11:play_btn"}));
     EXPECT_EQ(front.getController(0)->pendingClick.get_ptr(), nullptr);
+    // The script methods of the events, in order.
+    EXPECT_EQ(script.without({"onLoad", "onConstruct"}),
+              (Log{"call play_btn.on_focus_in", "call play_btn.onRollOver", "call play_btn.onDragOver",
+                   "call play_btn.onPress", "call play_btn.onRelease", "call play_btn.on_clicked"}));
 }
 
 TEST_F(InputTest, DragOutAndReleaseOutside)

@@ -149,6 +149,27 @@ void Character::updateWorldCxForm()
     mWorldCxFormStale = false;
 }
 
+bool Character::invokeMethod(char const* name)
+{
+    Character* owner = is(2) ? this : getParent();
+    if (!owner || !owner->is(2))
+        return false;
+    smart_ptr<Character> keep(this);
+    Player* player = getPlayer();
+    if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
+        runner->callMethod(this, name);
+    return true;
+}
+
+void Character::transformByInverse(Point& p)
+{
+    if (!is(2))
+        return;
+    Matrix inverse;
+    inverse.setInverse(getWorldMatrix());
+    p = inverse.transform(p);
+}
+
 String Character::getTarget() const
 {
     Character const* parent = getParent();

@@ -261,15 +261,7 @@ void ZirazuZI::sendEvent(Event& event)
         mListener->onEvent(event);
     if (event.handled || event.type < 0 || event.type > 11 || !kEventMethods[event.type] || !event.character)
         return;
-    Character* c = event.character;
-    // The method runs in the environment of the character, or of its clip for anything else.
-    Character* owner = c->is(2) ? c : c->getParent();
-    if (!owner || !owner->is(2))
-        return;
-    smart_ptr<Character> keep(c);
-    Player* player = c->getPlayer();
-    if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
-        runner->callMethod(c, kEventMethods[event.type]);
+    event.character->invokeMethod(kEventMethods[event.type]);
 }
 
 ZirazuZI::Event ZirazuZI::pointerEvent(int type, Character* target, int controller, float lx, float ly, bool pressed)

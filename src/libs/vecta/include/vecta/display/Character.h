@@ -14,6 +14,7 @@
 #include "vecta/core/Color.h"
 #include "vecta/core/CxForm.h"
 #include "vecta/core/Matrix.h"
+#include "vecta/core/Point.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
 #include "vecta/script/EventId.h"
@@ -108,6 +109,13 @@ public:
     // world = parent world x local; clips also refresh their children.
     virtual void updateWorldMatrix();
     virtual void updateWorldCxForm();
+
+    // Calls a script method of this character, in its own environment when it is a clip, else
+    // in its parent clip's; false when there is no clip to run it in.
+    bool invokeMethod(char const* name);
+    // A point in root coordinates (twips) into this clip's own coordinates; other characters
+    // leave it unchanged.
+    void transformByInverse(Point& p);
 
     // The slash path: "/" for a character without parent, "/a/b" below it.
     String getTarget() const;
