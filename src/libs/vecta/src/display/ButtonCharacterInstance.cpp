@@ -188,9 +188,7 @@ Character* button_character_instance::getTopmostMouseEntity(float x, float y)
 {
     if (!getVisible())
         return nullptr;
-    Matrix inverse;
-    inverse.setInverse(getMatrix());
-    Point local = inverse.transform(Point{x, y});
+    Point local = parentToLocal(x, y);
     for (button_record const& r : mDefinition->mButtonRecords) {
         if (!r.hitTest || !r.characterDef)
             continue;

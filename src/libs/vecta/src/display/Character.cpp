@@ -161,6 +161,13 @@ bool Character::invokeMethod(char const* name)
     return true;
 }
 
+Point Character::parentToLocal(float x, float y) const
+{
+    Matrix inverse;
+    inverse.setInverse(mMatrix);
+    return inverse.transform(Point{x, y});
+}
+
 void Character::transformByInverse(Point& p)
 {
     if (!is(2))

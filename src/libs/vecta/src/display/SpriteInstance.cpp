@@ -754,9 +754,7 @@ bool SpriteInstance::hitTest(float x, float y, bool shapeFlag)
     }
     if (!getVisible())
         return false;
-    Matrix inverse;
-    inverse.setInverse(getMatrix());
-    Point local = inverse.transform(Point{x, y});
+    Point local = parentToLocal(x, y);
     for (int i = 0; i < mDisplayList.size(); ++i) {
         Character* child = mDisplayList.get(i);
         if (child->getVisible() && child->hitTest(local.x, local.y))
@@ -769,9 +767,7 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
 {
     if (!getVisible())
         return nullptr;
-    Matrix inverse;
-    inverse.setInverse(getMatrix());
-    Point local = inverse.transform(Point{x, y});
+    Point local = parentToLocal(x, y);
     bool hit = false;
     Character* stopped = nullptr;
     Character* last = nullptr;

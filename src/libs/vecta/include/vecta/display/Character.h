@@ -113,6 +113,9 @@ public:
     // Calls a script method of this character, in its own environment when it is a clip, else
     // in its parent clip's; false when there is no clip to run it in.
     bool invokeMethod(char const* name);
+    // A point in the parent's coordinates into this character's own, through the inverse of
+    // the local matrix.
+    Point parentToLocal(float x, float y) const;
     // A point in root coordinates (twips) into this clip's own coordinates; other characters
     // leave it unchanged.
     void transformByInverse(Point& p);
