@@ -45,6 +45,19 @@ TEST_F(PlaybackTest, FirstAdvanceFiresLoadBeforeFrameZeroActionsAndNoEnterFrame)
     EXPECT_EQ(clip()->getCurrentFrame(), 0);
 }
 
+TEST_F(PlaybackTest, InitActionsRunOnceBeforeLoadAndTheFrameActions)
+{
+    Bytes init = concat({actionPushString("init"), Bytes{0}});
+    play(concat({defineSprite(5, 1, concat({showFrame(), endTag()})), doInitAction(5, init), say("frame"),
+                 showFrame(), endTag()}),
+         2);
+    root->advance(0.0f, false);
+    EXPECT_EQ(script.log, (Log{"init", "root:onLoad", "frame"}));
+    step();
+    step(); // back on frame 0: init actions do not run again
+    EXPECT_EQ(script.log, (Log{"init", "root:onLoad", "frame", "frame"}));
+}
+
 TEST_F(PlaybackTest, OneFramePlayingClipNeverRerunsFrameZero)
 {
     play(concat({say("once"), showFrame(), endTag()}), 1);
