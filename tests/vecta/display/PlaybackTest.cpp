@@ -104,6 +104,32 @@ TEST_F(PlaybackTest, GotoBackwardsUndoesFramesInReverseAndSkipsTheirActions)
     EXPECT_EQ(clip()->getCurrentFrame(), 0);
 }
 
+TEST_F(PlaybackTest, ReplaceKeepsThePlaceAndGoingBackRestoresTheFirstCharacter)
+{
+    swfwriter::PlaceObject2 first = placeAt(1, 1);
+    first.hasMatrix = true;
+    first.matrix.translateX = 500;
+    swfwriter::PlaceObject2 replace;
+    replace.move = true;
+    replace.depth = 1;
+    replace.characterId = 2;
+    play(concat({defineShape(1, {0, 20, 0, 20}), defineShape(2, {0, 40, 0, 40}), placeObject2(first), showFrame(),
+                 placeObject2(replace), showFrame(), endTag()}),
+         2);
+    root->advance(0.0f, false);
+    step();
+    Character* now = clip()->getDisplayList().get_character_at_depth(1);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->getId(), 2);
+    EXPECT_FLOAT_EQ(now->getMatrix().m02, 500.0f);
+    EXPECT_EQ(clip()->getDisplayList().size(), 1);
+    EXPECT_TRUE(clip()->gotoFrame(0));
+    now = clip()->getDisplayList().get_character_at_depth(1);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->getId(), 1);
+    EXPECT_EQ(clip()->getDisplayList().size(), 1);
+}
+
 TEST_F(PlaybackTest, GotoForwardsReplaysStateOnlyAndRunsOnlyTheTargetActions)
 {
     fourFrames();
