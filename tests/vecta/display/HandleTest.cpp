@@ -228,6 +228,18 @@ TEST_F(FrontTest, LoadUpdateFindAndResolveByPath)
     ZirazuZI front;
     ASSERT_TRUE(front.load("ui/main.swf"));
     EXPECT_EQ(front.getPlayerObject()->getWorkdir(), "ui/");
+    // The viewport starts as the movie's size (550 x 400 pixels).
+    EXPECT_EQ(front.getMovieWidth(), 550);
+    EXPECT_EQ(front.getViewportWidth(), 550);
+    front.setViewport(0, 0, 1100, 800);
+    EXPECT_EQ(front.getBoundWidth(), 1100);
+    EXPECT_FLOAT_EQ(front.getRoot()->getPixelScale(), 2.0f);
+    front.setBounds(0, 0, 1100, 1100, Root::kFit);
+    EXPECT_EQ(front.getBoundHeight(), 800);
+    front.setCullingEnabled(true);
+    EXPECT_TRUE(front.getPlayerObject()->isCullingEnabled());
+    front.setGarbageCollectorTime(4);
+    EXPECT_EQ(front.getRoot()->getGarbageCollectorTime(), 4);
     EXPECT_TRUE(front.getContext() == front.getRoot()->getRootMovie());
     front.update(0, false);
     CharacterHandle button = front.find("menu.play_btn", CharacterHandle());

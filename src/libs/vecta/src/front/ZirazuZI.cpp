@@ -91,6 +91,30 @@ void ZirazuZI::setBounds(int x, int y, int width, int height, Root::ScaleMode mo
         mRoot->setDisplayBounds(x, y, width, height, mode);
 }
 
+void ZirazuZI::setTextBufferingEnabled(bool on)
+{
+    if (mRoot)
+        mRoot->setTextBufferingEnabled(on);
+}
+
+void ZirazuZI::setAutoLoadGlyphsEnabled(bool on)
+{
+    if (mRoot)
+        mRoot->setAutoLoadGlyphsEnabled(on);
+}
+
+void ZirazuZI::setGarbageCollectorTime(int ms)
+{
+    if (mRoot)
+        mRoot->setGarbageCollectorTime(ms);
+}
+
+void ZirazuZI::setCullingEnabled(bool on)
+{
+    if (mPlayer)
+        mPlayer->setCullingEnabled(on);
+}
+
 CharacterHandle ZirazuZI::getRootHandle() const
 {
     return CharacterHandle(mRoot ? mRoot->getRootMovie() : nullptr);

@@ -81,6 +81,19 @@ public:
     Character::DragState const& getDragState() const { return mDrag; }
     void setDragState(Character::DragState const& state) { mDrag = state; }
 
+    int getViewportWidth() const { return mViewportW; }
+    int getViewportHeight() const { return mViewportH; }
+    int getBoundWidth() const { return mBoundsW; }
+    int getBoundHeight() const { return mBoundsH; }
+
+    // Switches the front end passes through.
+    void setTextBufferingEnabled(bool on) { mTextBuffering = on; }
+    bool isTextBufferingEnabled() const { return mTextBuffering; }
+    void setAutoLoadGlyphsEnabled(bool on) { mAutoLoadGlyphs = on; }
+    bool isAutoLoadGlyphsEnabled() const { return mAutoLoadGlyphs; }
+    void setGarbageCollectorTime(int ms) { mCollectionBudget = ms; }
+    int getGarbageCollectorTime() const { return mCollectionBudget; }
+
     void setActiveEntity(Character* ch) { mActiveEntity = ch; }
     Character* getActiveEntity() const { return mActiveEntity.get_ptr(); }
 
@@ -98,6 +111,9 @@ private:
     int mMouseX = 0, mMouseY = 0, mMouseButtons = 0;
     Character::DragState mDrag;
     bool mFirstFrameDone = false;
+    bool mTextBuffering = false;
+    bool mAutoLoadGlyphs = false;
+    int mCollectionBudget = 10;
     smart_ptr<Character> mActiveEntity;
     array<weak_ptr<Character>> mKeyListeners;
     float mTimeAccumulator = 1.0f;

@@ -103,6 +103,20 @@ public:
     void setEventListener(EventListener* listener) { mListener = listener; }
     void notifyFSCommand(char const* command, char const* arguments);
 
+    float getDisplayRatio(int width, int height) const { return mRoot ? mRoot->getDisplayRatio(width, height) : 0.0f; }
+    int getViewportWidth() const { return mRoot ? mRoot->getViewportWidth() : 0; }
+    int getViewportHeight() const { return mRoot ? mRoot->getViewportHeight() : 0; }
+    int getBoundWidth() const { return mRoot ? mRoot->getBoundWidth() : 0; }
+    int getBoundHeight() const { return mRoot ? mRoot->getBoundHeight() : 0; }
+    int getMovieWidth() const { return mRoot ? mRoot->getMovieWidth() : 0; }
+    int getMovieHeight() const { return mRoot ? mRoot->getMovieHeight() : 0; }
+
+    // Switches stored in the root and the player.
+    void setTextBufferingEnabled(bool on);
+    void setAutoLoadGlyphsEnabled(bool on);
+    void setGarbageCollectorTime(int ms);
+    void setCullingEnabled(bool on);
+
     Player* getPlayerObject() const { return mPlayer.get_ptr(); }
     Root* getRoot() const { return mRoot.get_ptr(); }
     CharacterHandle getRootHandle() const;
