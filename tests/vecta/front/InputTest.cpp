@@ -18,8 +18,10 @@ public:
     Log log;
     std::vector<std::string> fsCommands;
     bool refuseFocus = false;
+    bool handleAll = false;
     void onEvent(ZirazuZI::Event& e) override
     {
+        e.handled = handleAll;
         log.push_back(std::to_string(e.type) + ":" + (e.character ? e.character->getName().c_str() : "-"));
     }
     void onFSCommand(char const* command, char const* arguments) override
@@ -119,6 +121,17 @@ TEST_F(InputTest, PlainFlashBehaviourPlaysNoLabelsAndClicksAtOnce)
     sample(50, 50, false);
     EXPECT_EQ(events.log, (Log{"7:play_btn", "3:play_btn", "5:play_btn", "11:play_btn"}));
     EXPECT_EQ(button()->getCurrentFrame(), 0);
+}
+
+TEST_F(InputTest, HandledEventsRunNoScriptButStillPlayTheirLabels)
+{
+    loadMenu(0x68);
+    events.handleAll = true;
+    script.log.clear();
+    sample(50, 50, true);
+    EXPECT_EQ(events.log.size(), 4u);
+    EXPECT_TRUE(script.without({"onLoad", "onConstruct"}).empty());
+    EXPECT_EQ(button()->getCurrentFrame(), 2); // "pressed"
 }
 
 TEST_F(InputTest, RefusedFocusLeavesTheControllerWithout)

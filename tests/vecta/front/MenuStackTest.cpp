@@ -158,6 +158,22 @@ TEST_F(MenuStackTest, MissingClipsAreReportedAndFSCommandsGoToTheTop)
     EXPECT_EQ(menus.getStackSize(), 0);
 }
 
+TEST_F(MenuStackTest, CoveredMenusAreDisabledWithBitFour)
+{
+    loadMenus();
+    menus.setInputBehavior(ZirazuZI::kDisableCovered | ZirazuZI::kKeepFocus);
+    menus.pushMenu("main");
+    menus.pushMenu("options");
+    EXPECT_FALSE(mainState->getCharacter().isEnabled());
+    EXPECT_TRUE(optionsState->getCharacter().isEnabled());
+    menus.popMenu();
+    EXPECT_TRUE(mainState->getCharacter().isEnabled());
+    EXPECT_FALSE(optionsState->getCharacter().isEnabled());
+    // No button in the menu: the focus stays empty.
+    menus.setFocusDefault();
+    EXPECT_EQ(menus.getController(0)->focus.get_ptr(), nullptr);
+}
+
 TEST_F(MenuStackTest, ForcedFlashBehaviourIsRestored)
 {
     loadMenus();
