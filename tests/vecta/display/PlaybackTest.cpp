@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClipFixture.h"
+#include "vecta/core/GrowableUnitHeap.h"
 
 using namespace vecta;
 using namespace swfwriter;
@@ -274,6 +275,37 @@ TEST_F(PlaybackTest, AdvanceAccumulatesTimeAndCatchesUpOnlyWhenAsked)
     EXPECT_NEAR(root->getTimeAccumulator(), 0.02f, 1e-5f);
     root->advance(0.01f, false);
     EXPECT_EQ(script.without({"onLoad"}).size(), 5u);
+}
+
+TEST_F(PlaybackTest, RunningMovieKeepsItsPooledMemoryFlat)
+{
+    // Twenty clips that loop over two frames with frame actions, on a looping root.
+    swfwriter::PlaceObject2 moved;
+    moved.move = true;
+    moved.depth = 1;
+    moved.hasMatrix = true;
+    moved.matrix.translateX = 100;
+    Bytes clipBody = concat({placeObject2(placeAt(1, 1)), say("a"), showFrame(), placeObject2(moved), showFrame(),
+                             endTag()});
+    Bytes tags = concat({defineShape(1, {0, 20, 0, 20}), defineSprite(5, 2, clipBody)});
+    for (int i = 0; i < 20; ++i)
+        tags = concat({tags, placeObject2(placeAt(i + 1, 5))});
+    play(concat({tags, showFrame(), showFrame(), endTag()}), 2);
+    for (int i = 0; i < 8; ++i)
+        step();
+    auto usage = [] {
+        std::vector<int> u;
+        for (int c = 0; c < kHeapClassCount; ++c) {
+            u.push_back(heapOfClass(c).getUsedHeap());
+            u.push_back(heapOfClass(c).getPeak());
+        }
+        return u;
+    };
+    script.log.reserve(1000);
+    std::vector<int> before = usage();
+    for (int i = 0; i < 40; ++i)
+        step();
+    EXPECT_EQ(usage(), before);
 }
 
 TEST_F(PlaybackTest, FrameRateLimits)
