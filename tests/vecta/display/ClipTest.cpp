@@ -5,6 +5,8 @@
 #include "ClipFixture.h"
 #include "vecta/core/Rect.h"
 #include "vecta/display/GenericCharacter.h"
+#include "vecta/render/Effect.h"
+#include "vecta/render/RenderHandler.h"
 
 using namespace vecta;
 using namespace swfwriter;
@@ -264,6 +266,39 @@ TEST_F(ClipTest, SpriteThatPlacesItselfStopsNesting)
         ++depth;
     }
     EXPECT_EQ(depth, 64);
+}
+
+// Records the blend-mode and effect calls of a display pass.
+class BlendRecorder : public RenderHandler {
+public:
+    void drawBitmap(vecta::Matrix const&, BitmapInfo*, vecta::Rect const&, vecta::Rect const&, Color) override {}
+    bool isVisible(vecta::Rect const&) override { return true; }
+    void setBlendMode(int mode) override { calls.push_back("blend " + std::to_string(mode)); }
+    void beginEffect() override { calls.push_back("beginEffect"); }
+    void endEffect(Effect const&) override { calls.push_back("endEffect"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClipTest, OnlyTheOutermostBlendModeTakesEffect)
+{
+    swfwriter::PlaceObject2 inner = placeAt(1, 1);
+    inner.code = 70;
+    inner.characterId = 6;
+    inner.blendMode = 5;
+    swfwriter::PlaceObject2 outer = placeAt(1, 5);
+    outer.code = 70;
+    outer.blendMode = 3;
+    Bytes innerBody = concat({placeObject2(placeAt(1, 1)), showFrame(), endTag()});
+    Bytes outerBody = concat({placeObject2(inner), showFrame(), endTag()});
+    play(concat({defineShape(1, {0, 20, 0, 20}), defineSprite(6, 1, innerBody), defineSprite(5, 1, outerBody),
+                 placeObject2(outer), showFrame(), endTag()}),
+         1);
+    BlendRecorder recorder;
+    setRenderHandler(&recorder);
+    root->display();
+    setRenderHandler(nullptr);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blend 3", "blend 0"}));
+    EXPECT_EQ(player->getBlendModeStack().size(), 0);
 }
 
 TEST_F(ClipTest, UnknownCharacterIdsAreReported)

@@ -321,6 +321,7 @@ void DisplayList::display(bool matrixChanged, bool cxformChanged)
     RenderHandler* handler = getRenderHandler();
     bool masking = false;
     int maskDepth = 0;
+    int maskBlendMode = 0;
     for (int i = 0; i < mEntries.size(); ++i) {
         Character* ch = mEntries[i].get_ptr();
         if (matrixChanged)
@@ -336,13 +337,20 @@ void DisplayList::display(bool matrixChanged, bool cxformChanged)
             masking = false;
         }
         bool isMask = ch->getClipDepth() != 0;
-        if (isMask && handler)
-            handler->beginSubmitMask();
+        if (isMask) {
+            Player* player = ch->getPlayer();
+            array<int>* blendModes = player ? &player->getBlendModeStack() : nullptr;
+            maskBlendMode = blendModes && blendModes->size() ? (*blendModes)[blendModes->size() - 1] : 0;
+            if (handler)
+                handler->beginSubmitMask();
+        }
         ch->display();
         if (isMask) {
             if (handler)
                 handler->endSubmitMask();
             maskDepth = ch->getClipDepth();
+            if (maskBlendMode != 0 && handler)
+                handler->setBlendMode(maskBlendMode);
             masking = true;
         }
     }

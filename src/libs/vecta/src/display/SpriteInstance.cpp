@@ -7,14 +7,16 @@
 #include <cstdlib>
 
 #include "vecta/core/Log.h"
+#include "vecta/core/Rect.h"
 #include "vecta/display/Root.h"
+#include "vecta/render/Effect.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
-#include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/MovieDefImpl.h"
+#include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SpriteDefinition.h"
-#include "vecta/core/Rect.h"
 
 namespace vecta {
 namespace {
@@ -571,9 +573,39 @@ void SpriteInstance::display()
 {
     if (!getVisible())
         return;
+    if (!mAdvancedOnce)
+        advance(1.0f);
+    // The children refresh their caches when this clip's changed.
+    bool matrixChanged = getWorldMatrixRootChange() != nullptr;
+    bool cxformChanged = getWorldCxFormRootChange() != nullptr;
     getWorldMatrix();
     getWorldCxForm();
-    mDisplayList.display(false, false);
+    if (mDisplayList.size() != 0) {
+        Effect const& effect = *getEffect();
+        bool effectPass = false;
+        for (int i = 0; i < effect.filters.size(); ++i)
+            effectPass = effectPass || effect.filters[i].type == 1 || effect.filters[i].type == 6;
+        Player* player = getPlayer();
+        array<int>* blendModes = player ? &player->getBlendModeStack() : nullptr;
+        // Only the outermost blend mode takes effect; a filter pass wins over it.
+        bool pushBlend = !effectPass && effect.blendMode != 0 && blendModes && blendModes->size() == 0;
+        RenderHandler* handler = getRenderHandler();
+        if (effectPass && handler)
+            handler->beginEffect();
+        if (pushBlend) {
+            blendModes->push_back(effect.blendMode);
+            if (handler)
+                handler->setBlendMode(effect.blendMode);
+        }
+        mDisplayList.display(matrixChanged, cxformChanged);
+        if (effectPass && handler)
+            handler->endEffect(effect);
+        if (pushBlend) {
+            blendModes->resize(blendModes->size() - 1);
+            if (handler)
+                handler->setBlendMode(0);
+        }
+    }
     doDisplayCallback();
 }
 

@@ -9,6 +9,7 @@
 namespace vecta {
 
 class BitmapInfo;
+struct Effect;
 struct Image;
 
 class RenderHandler {
@@ -29,6 +30,9 @@ public:
     virtual void endSubmitMask() {}
     virtual void disableMask() {}
     virtual void setBlendMode(int) {}
+    // Around children drawn through a filter pass (blur, colour matrix).
+    virtual void beginEffect() {}
+    virtual void endEffect(Effect const&) {}
     // Around a native display callback, so that the handler can flush and restore its state.
     virtual void beginDisplayCallback() {}
     virtual void endDisplayCallback() {}

@@ -53,6 +53,8 @@ public:
     // The one stack that every display list advances and constructs its children through,
     // so a pass allocates nothing once it has grown.
     array<smart_ptr<Character>>& getCharacterStack() { return mCharacterStack; }
+    // The blend modes of the clips being drawn; only the outermost takes effect.
+    array<int>& getBlendModeStack() { return mBlendModeStack; }
 
     // The movie root playing on this player (registered by the root, not counted) and the
     // front end that made the player (not owned); null when there is none.
@@ -84,6 +86,7 @@ private:
     Root* mRoot = nullptr;
     ZirazuZI* mOwner = nullptr;
     array<smart_ptr<Character>> mCharacterStack;
+    array<int> mBlendModeStack;
 };
 
 } // namespace vecta
