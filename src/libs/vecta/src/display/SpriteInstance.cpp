@@ -323,12 +323,12 @@ bool SpriteInstance::gotoFrame(int target)
     return true;
 }
 
-bool SpriteInstance::gotoFrame(String const& spec)
+bool SpriteInstance::gotoFrame(String const& frameText)
 {
     double number = 0;
-    if (readNumber(spec.c_str(), &number))
+    if (readNumber(frameText.c_str(), &number))
         return gotoFrame(std::fabs(number) < 1e9 ? static_cast<int>(number) - 1 : -1);
-    return gotoLabeledFrame(StringI(spec));
+    return gotoLabeledFrame(StringI(frameText));
 }
 
 bool SpriteInstance::gotoLabeledFrame(StringI const& label)
@@ -407,14 +407,14 @@ ExecuteTag* SpriteInstance::findPreviousReplaceOrAddTag(int frame, int depth, in
     return nullptr;
 }
 
-void SpriteInstance::callFrameActions(String const& frameSpec)
+void SpriteInstance::callFrameActions(String const& frameText)
 {
-    int frame = getFrameIdFromLabel(StringI(frameSpec));
+    int frame = getFrameIdFromLabel(StringI(frameText));
     double number = 0;
     // A text that names no label is a 0-based index.
-    if (frame < 0 && readNumber(frameSpec.c_str(), &number) && std::fabs(number) < 1e9)
+    if (frame < 0 && readNumber(frameText.c_str(), &number) && std::fabs(number) < 1e9)
         frame = static_cast<int>(number);
-    runFrameActions(frame, frameSpec.c_str());
+    runFrameActions(frame, frameText.c_str());
 }
 
 void SpriteInstance::callFrameActions(double frameNumber)
@@ -425,10 +425,10 @@ void SpriteInstance::callFrameActions(double frameNumber)
     runFrameActions(frame, text);
 }
 
-void SpriteInstance::runFrameActions(int frame, char const* spec)
+void SpriteInstance::runFrameActions(int frame, char const* frameText)
 {
     if (frame < 0 || frame >= getFrameCount()) {
-        logError("error: call_frame('%s') -- unknown frame\n", spec);
+        logError("error: call_frame('%s') -- unknown frame\n", frameText);
         return;
     }
     int n = mFrameActions.size();

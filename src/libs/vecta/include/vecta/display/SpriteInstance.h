@@ -57,7 +57,7 @@ public:
     int getLoadingFrame() const;
     bool gotoFrame(int frame) override;
     // A number (1-based) or a label.
-    bool gotoFrame(String const& spec);
+    bool gotoFrame(String const& frameText);
     bool gotoLabeledFrame(StringI const& label) override;
     int getFrameIdFromLabel(StringI const& label) const;
     void executeFrameTags(int frame, bool stateOnly) override;
@@ -69,7 +69,7 @@ public:
     void doInitActions();
     // The script call of another frame: a label, else a 0-based index when given as text; a
     // 1-based frame number when given as a number.
-    void callFrameActions(String const& frameSpec);
+    void callFrameActions(String const& frameText);
     void callFrameActions(double frameNumber);
 
     // Events: the player's runner, then the clip event of the place record.
@@ -130,7 +130,7 @@ public:
 
 private:
     void executeActions(array<ActionBuffer*> const& list);
-    void runFrameActions(int frame, char const* spec);
+    void runFrameActions(int frame, char const* frameText);
     void runQueued(array<ActionBuffer*>& queue);
 
     smart_ptr<MovieDefinitionSub> mDefinition;
