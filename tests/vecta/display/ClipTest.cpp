@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ClipFixture.h"
 #include "vecta/core/Rect.h"
+#include "vecta/core/Transform.h"
 #include "vecta/display/GenericCharacter.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
@@ -299,6 +301,31 @@ TEST_F(ClipTest, OnlyTheOutermostBlendModeTakesEffect)
     setRenderHandler(nullptr);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blend 3", "blend 0"}));
     EXPECT_EQ(player->getBlendModeStack().size(), 0);
+}
+
+TEST_F(ClipTest, ThreeDPlacementMakesTheLocalTransform)
+{
+    twoClips();
+    SpriteInstance* a = child("a"); // at (1000, 0)
+    Transform t;
+    a->getTransform(t);
+    EXPECT_FLOAT_EQ(t.at(0, 3), 1000.0f);
+    EXPECT_FLOAT_EQ(t.at(2, 3), 0.0f);
+    a->set3D(100.0f, 0.0f, 90.0f);
+    EXPECT_TRUE(a->get3D().enabled);
+    a->getTransform(t);
+    EXPECT_FLOAT_EQ(t.at(2, 3), 100.0f);
+    // A quarter turn about y takes x onto the depth axis.
+    EXPECT_NEAR(t.at(0, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(t.at(2, 0)), 1.0f, 1e-6f);
+    // The flag chain stays unbroken up to the nearest 3-D ancestor.
+    clip()->set3D(0, 0, 0);
+    Character* shape = a->getDisplayList().get(0);
+    SpriteInstance* b = child("b");
+    Character* bShape = b->getDisplayList().get(0);
+    bShape->setTransform3D();
+    EXPECT_TRUE(b->get3D().enabled);
+    EXPECT_FALSE(shape->get3D().enabled);
 }
 
 TEST_F(ClipTest, UnknownCharacterIdsAreReported)

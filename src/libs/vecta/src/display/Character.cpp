@@ -149,6 +149,28 @@ void Character::updateWorldCxForm()
     mWorldCxFormStale = false;
 }
 
+void Character::setTransform3D()
+{
+    if (m3D.enabled)
+        return;
+    m3D.enabled = true;
+    Character* ancestor = getParent();
+    while (ancestor && !ancestor->m3D.enabled)
+        ancestor = ancestor->getParent();
+    if (!ancestor)
+        return;
+    for (Character* c = getParent(); c && c != ancestor; c = c->getParent())
+        c->m3D.enabled = true;
+}
+
+void Character::set3D(float z, float xRotation, float yRotation)
+{
+    setTransform3D();
+    m3D.z = z;
+    m3D.xRotation = xRotation;
+    m3D.yRotation = yRotation;
+}
+
 bool Character::invokeMethod(char const* name)
 {
     Character* owner = is(2) ? this : getParent();

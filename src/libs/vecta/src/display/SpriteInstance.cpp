@@ -8,6 +8,7 @@
 
 #include "vecta/core/Log.h"
 #include "vecta/core/Rect.h"
+#include "vecta/core/Transform.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
@@ -555,6 +556,23 @@ int SpriteInstance::getIdAtDepth(int depth) const
 {
     Character* ch = mDisplayList.get_character_at_depth(depth);
     return ch ? ch->getId() : -1;
+}
+
+void SpriteInstance::getTransform(Transform& out) const
+{
+    out = Transform(getMatrix());
+    Placement3D const& p = get3D();
+    out.at(2, 3) = p.z;
+    if (p.yRotation != 0.0f) {
+        Quaternion q;
+        q.setAngleAxis(p.yRotation, 0, 1, 0);
+        out.postRotateQuat(q.x, q.y, q.z, q.w);
+    }
+    if (p.xRotation != 0.0f) {
+        Quaternion q;
+        q.setAngleAxis(p.xRotation, 1, 0, 0);
+        out.postRotateQuat(q.x, q.y, q.z, q.w);
+    }
 }
 
 void SpriteInstance::updateWorldMatrix()

@@ -110,6 +110,23 @@ public:
     virtual void updateWorldMatrix();
     virtual void updateWorldCxForm();
 
+    // The 3-D placement of a clip: z in twips, rotations about x and y in degrees. Setting
+    // any of them turns on the 3-D flag here and on every clip up to the nearest 3-D ancestor.
+    struct Placement3D {
+        bool enabled = false;
+        bool cameraDistanceSort = false;
+        float z = 0;
+        float xRotation = 0;
+        float yRotation = 0;
+        float cameraDistance = 0;
+    };
+    Placement3D const& get3D() const { return m3D; }
+    void set3D(float z, float xRotation, float yRotation);
+    void setCameraDistanceSort(bool on) { m3D.cameraDistanceSort = on; }
+    void setCameraDistance(float d) { m3D.cameraDistance = d; }
+    // Marks the 3-D flag, keeping the chain of flags unbroken up to the nearest 3-D ancestor.
+    void setTransform3D();
+
     // Calls a script method of this character, in its own environment when it is a clip, else
     // in its parent clip's; false when there is no clip to run it in.
     bool invokeMethod(char const* name);
@@ -196,6 +213,7 @@ private:
     CxForm mCxForm;
     Effect const* mEffect;
     Effect* mOwnEffect = nullptr;
+    Placement3D m3D;
     DisplayCallback mDisplayCallback = nullptr;
     void* mDisplayCallbackData = nullptr;
     Matrix mWorldMatrix;

@@ -19,6 +19,7 @@
 namespace vecta {
 
 class MovieDefinitionSub;
+class Transform;
 class SpriteDefinition;
 
 class SpriteInstance : public Character {
@@ -123,6 +124,9 @@ public:
     // (x, y) in the parent's coordinates, twips. A clip that takes input captures the hits
     // inside it; a child named "hitzone" is the lowest layer looked at.
     Character* getTopmostMouseEntity(float x, float y) override;
+
+    // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
+    void getTransform(Transform& out) const;
 
     void updateWorldMatrix() override;
     void updateWorldCxForm() override;
