@@ -1,6 +1,6 @@
 // vnswf <folder>: writes the SWF seed movies of the Flash player's fuzz targets, plain and
 // compressed, covering the record and tag forms the writer knows: the stream reader's sample
-// and a movie holding one tag of every code the player loads.
+// a movie holding one tag of every code the player loads, and a movie whose timeline jumps.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -59,6 +59,37 @@ Bytes sampleTags()
     });
 }
 
+// A timeline that jumps: a clip looping over three frames that place, move and remove, and
+// frame actions that go back and forth, for the playing fuzz target.
+Bytes playbackTags()
+{
+    PlaceObject2 place;
+    place.characterId = 1;
+    place.depth = 1;
+    place.name = "kid";
+    PlaceObject2 move;
+    move.move = true;
+    move.depth = 1;
+    move.hasMatrix = true;
+    move.matrix.translateX = 400;
+    Bytes clip = concat({placeObject2(place), showFrame(), placeObject2(move), showFrame(), removeObject2(1),
+                         doAction(concat({actionGotoFrame(0), actionPlay(), Bytes{0}})), showFrame(), endTag()});
+    PlaceObject2 sprite;
+    sprite.characterId = 2;
+    sprite.depth = 3;
+    sprite.name = "play_btn";
+    ButtonRecord record;
+    record.flags = 0x0F;
+    PlaceObject2 button;
+    button.characterId = 5;
+    button.depth = 4;
+    return concat({defineShape(1, {0, 400, 0, 400}), defineSprite(2, 3, clip),
+                   defineButton2(5, false, {record}, {{static_cast<std::uint16_t>(13 << 9 | 8), {0}}}),
+                   placeObject2(sprite), placeObject2(button), doAction(concat({actionStop(), actionGotoFrame(1), Bytes{0}})),
+                   showFrame(), frameLabel("back"), doAction(concat({actionGotoFrame(0), Bytes{0}})), showFrame(),
+                   endTag()});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,5 +108,8 @@ int main(int argc, char** argv)
     MovieHeader one;
     save(dir + "/every_tag.swf", movie(one, sampleOfEveryTag(), false));
     save(dir + "/every_tag_compressed.swf", movie(one, sampleOfEveryTag(), true));
+    MovieHeader two;
+    two.frameCount = 2;
+    save(dir + "/playback.swf", movie(two, playbackTags(), false));
     return 0;
 }

@@ -42,8 +42,9 @@ public:
     float backgroundAlpha = 1.0f;
     Color background;
 
-    void addDisplayObject(int id, String const* name, array<swf_event*> const& events, int depth, bool replace,
-                          CxForm const* cx, Matrix const* m, Effect const*, float ratio, int clipDepth) override
+    Character* addDisplayObject(int id, String const* name, array<swf_event*> const& events, int depth,
+                                bool replace, CxForm const* cx, Matrix const* m, Effect const*, float ratio,
+                                int clipDepth) override
     {
         Call c = record("add", depth, cx, m, ratio, clipDepth);
         c.id = id;
@@ -51,6 +52,7 @@ public:
         c.replaceIfOccupied = replace;
         c.events = events.size();
         calls.push_back(c);
+        return nullptr;
     }
     void moveDisplayObject(int depth, CxForm const* cx, Matrix const* m, Effect const*, float ratio,
                            int clipDepth) override

@@ -75,7 +75,7 @@ Bytes adpcmSound(std::uint16_t id, std::uint32_t samples, Bytes const& data, boo
 TEST_F(SoundTagsTest, WithoutHandlerSoundTagsAreSilent)
 {
     SoundFormat f;
-    auto movie = load(swf(concat({defineSound(1, f, 4, Bytes(8, 0)), startSound(1, SoundInfo{}),
+    auto movie = load(swf(concat({defineSound(1, f, 4, Bytes(8, 0)), startSound(1, swfwriter::SoundInfo{}),
                                   soundStreamHead(18, f, 4), soundStreamBlock(Bytes(8, 0)), showFrame(), endTag()})));
     EXPECT_EQ(movie->getSoundSample(1), nullptr);
     EXPECT_EQ(movie->getPlaylist(0)->size(), 0);
@@ -184,14 +184,14 @@ TEST_F(SoundTagsTest, StartSoundPlaysOrStops)
 {
     set_sound_handler(&handler);
     SoundFormat f;
-    SoundInfo stop;
+    swfwriter::SoundInfo stop;
     stop.syncStop = true;
-    SoundInfo loops;
+    swfwriter::SoundInfo loops;
     loops.loops = 3;
     loops.inPoint = 5;
     loops.envelope = {{0, 1, 2}, {44, 3, 4}};
     auto movie = load(swf(concat({defineSound(1, f, 2, Bytes(4, 0)), startSound(1, stop), startSound(1, loops),
-                                  startSound(9, SoundInfo{}), showFrame(), endTag()})));
+                                  startSound(9, swfwriter::SoundInfo{}), showFrame(), endTag()})));
     auto const& list = *movie->getPlaylist(0);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(dynamic_cast<StartSoundTag*>(list[1])->mEnvelope.size(), 2);

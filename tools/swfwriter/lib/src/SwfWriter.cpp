@@ -277,6 +277,53 @@ Bytes doAction(Bytes const& actions)
     return tag(kDoAction, actions);
 }
 
+namespace {
+
+// A long action record: code, 16-bit length, payload.
+Bytes actionRecord(std::uint8_t code, Bytes const& payload)
+{
+    BitWriter w;
+    w.u8(code);
+    w.u16(static_cast<std::uint16_t>(payload.size()));
+    Bytes out = w.data();
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+} // namespace
+
+Bytes actionPushString(std::string const& text)
+{
+    BitWriter w;
+    w.u8(0); // string
+    w.string(text);
+    return actionRecord(0x96, w.data());
+}
+
+Bytes actionGotoFrame(std::uint16_t frame)
+{
+    BitWriter w;
+    w.u16(frame);
+    return actionRecord(0x81, w.data());
+}
+
+Bytes actionGotoLabel(std::string const& label)
+{
+    BitWriter w;
+    w.string(label);
+    return actionRecord(0x8C, w.data());
+}
+
+Bytes actionPlay()
+{
+    return {0x06};
+}
+
+Bytes actionStop()
+{
+    return {0x07};
+}
+
 Bytes removeObject2(std::uint16_t depth)
 {
     BitWriter w;

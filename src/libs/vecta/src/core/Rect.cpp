@@ -45,4 +45,12 @@ void Rect::print() const
            x_max / 20.0, y_max / 20.0);
 }
 
+void Rect::expandToInclude(Rect const& r)
+{
+    x_min = r.x_min < x_min ? r.x_min : x_min;
+    x_max = r.x_max > x_max ? r.x_max : x_max;
+    y_min = r.y_min < y_min ? r.y_min : y_min;
+    y_max = r.y_max > y_max ? r.y_max : y_max;
+}
+
 } // namespace vecta

@@ -1,26 +1,76 @@
 #include "vecta/display/Character.h"
 
+#include <cmath>
+#include <limits>
+
+#include "vecta/core/Point.h"
+#include "vecta/core/Rect.h"
+#include "vecta/render/Effect.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
+#include "vecta/swf/CharacterDef.h"
 
 namespace vecta {
 
 Character::Character(Player* player, Character* parent, int id)
-    : mPlayer(player), mParent(parent), mId(id)
+    : mPlayer(player), mParent(parent), mId(id), mEffect(&Effect::identity)
 {
 }
 
-Character::~Character() = default;
+Character::~Character()
+{
+    destroy(mOwnEffect);
+}
+
+void Character::setOwnEffect(Effect const& effect)
+{
+    if (!mOwnEffect)
+        mOwnEffect = create<Effect>();
+    if (mOwnEffect != &effect) {
+        mOwnEffect->blendMode = effect.blendMode;
+        mOwnEffect->filters.clear();
+        mOwnEffect->filters.append(effect.filters);
+    }
+    mEffect = mOwnEffect;
+}
+
+void Character::setEffect(Effect const* effect)
+{
+    mEffect = effect ? effect : &Effect::identity;
+}
+
+void Character::setDisplayCallback(DisplayCallback callback, void* userData)
+{
+    mDisplayCallback = callback;
+    mDisplayCallbackData = userData;
+}
+
+void Character::doDisplayCallback()
+{
+    if (!mDisplayCallback)
+        return;
+    RenderHandler* handler = getRenderHandler();
+    if (handler)
+        handler->beginDisplayCallback();
+    RenderState state;
+    state.character = this;
+    state.worldMatrix = getWorldMatrix();
+    state.worldCxForm = getWorldCxForm();
+    mDisplayCallback(state, mDisplayCallbackData);
+    if (handler)
+        handler->endDisplayCallback();
+}
 
 void Character::setMatrix(Matrix const& m)
 {
     mMatrix = m;
-    markWorldStale();
+    mWorldMatrixStale = true;
 }
 
 void Character::setCxForm(CxForm const& cx)
 {
     mCxForm = cx;
-    markWorldStale();
+    mWorldCxFormStale = true;
 }
 
 void Character::markWorldStale()
@@ -29,12 +79,56 @@ void Character::markWorldStale()
     mWorldCxFormStale = true;
 }
 
+void Character::notifyNeedAdvance()
+{
+    for (Character* c = this; c; c = c->getParent())
+        c->mNeedAdvance = true;
+}
+
+Character* Character::getWorldMatrixRootChange()
+{
+    Character* topmost = nullptr;
+    for (Character* c = this; c; c = c->getParent()) {
+        if (c->mWorldMatrixStale)
+            topmost = c;
+    }
+    return topmost;
+}
+
+Character* Character::getWorldCxFormRootChange()
+{
+    Character* topmost = nullptr;
+    for (Character* c = this; c; c = c->getParent()) {
+        if (c->mWorldCxFormStale)
+            topmost = c;
+    }
+    return topmost;
+}
+
 Matrix const& Character::getWorldMatrix()
 {
-    if (!mWorldMatrixStale)
-        return mWorldMatrix;
+    if (Character* stale = getWorldMatrixRootChange())
+        stale->updateWorldMatrix();
+    // A stale character off the refreshed subtree (a clip refreshes its list, not script
+    // children it does not hold) still gets its own product.
+    if (mWorldMatrixStale)
+        Character::updateWorldMatrix();
+    return mWorldMatrix;
+}
+
+CxForm const& Character::getWorldCxForm()
+{
+    if (Character* stale = getWorldCxFormRootChange())
+        stale->updateWorldCxForm();
+    if (mWorldCxFormStale)
+        Character::updateWorldCxForm();
+    return mWorldCxForm;
+}
+
+void Character::updateWorldMatrix()
+{
     Character* parent = getParent();
-    Matrix const outer = parent ? parent->getWorldMatrix() : Matrix::identity;
+    Matrix const& outer = parent ? parent->mWorldMatrix : Matrix::identity;
     Matrix const& m = mMatrix;
     Matrix w;
     w.m00 = finiteOrZero(outer.m00 * m.m00 + outer.m01 * m.m10);
@@ -45,18 +139,181 @@ Matrix const& Character::getWorldMatrix()
     w.m12 = finiteOrZero(outer.m10 * m.m02 + outer.m11 * m.m12 + outer.m12);
     mWorldMatrix = w;
     mWorldMatrixStale = false;
-    return mWorldMatrix;
 }
 
-CxForm const& Character::getWorldCxForm()
+void Character::updateWorldCxForm()
 {
-    if (!mWorldCxFormStale)
-        return mWorldCxForm;
     Character* parent = getParent();
-    mWorldCxForm = parent ? parent->getWorldCxForm() : CxForm::identity;
+    mWorldCxForm = parent ? parent->mWorldCxForm : CxForm::identity;
     mWorldCxForm.concatenate(mCxForm);
     mWorldCxFormStale = false;
-    return mWorldCxForm;
+}
+
+void Character::setTransform3D()
+{
+    if (m3D.enabled)
+        return;
+    m3D.enabled = true;
+    Character* ancestor = getParent();
+    while (ancestor && !ancestor->m3D.enabled)
+        ancestor = ancestor->getParent();
+    if (!ancestor)
+        return;
+    for (Character* c = getParent(); c && c != ancestor; c = c->getParent())
+        c->m3D.enabled = true;
+}
+
+void Character::set3D(float z, float xRotation, float yRotation)
+{
+    setTransform3D();
+    m3D.z = z;
+    m3D.xRotation = xRotation;
+    m3D.yRotation = yRotation;
+}
+
+bool Character::invokeMethod(char const* name)
+{
+    Character* owner = is(2) ? this : getParent();
+    if (!owner || !owner->is(2))
+        return false;
+    smart_ptr<Character> keep(this);
+    Player* player = getPlayer();
+    if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
+        runner->callMethod(this, name);
+    return true;
+}
+
+Point Character::parentToLocal(float x, float y) const
+{
+    Matrix inverse;
+    inverse.setInverse(mMatrix);
+    return inverse.transform(Point{x, y});
+}
+
+void Character::transformByInverse(Point& p)
+{
+    if (!is(2))
+        return;
+    Matrix inverse;
+    inverse.setInverse(getWorldMatrix());
+    p = inverse.transform(p);
+}
+
+String Character::getTarget() const
+{
+    Character const* parent = getParent();
+    if (!parent)
+        return String("/");
+    String path = parent->getTarget();
+    String out(path);
+    String const sep = path == "/" ? String("") : String("/");
+    String const& name = mName.isEmpty() ? String("noname") : mName;
+    return stringPrintf("%s%s%s", out.c_str(), sep.c_str(), name.c_str());
+}
+
+void Character::getBound(Rect* r)
+{
+    if (CharacterDef* def = getCharacterDef()) {
+        def->getBound(r);
+        mMatrix.transform(r);
+    }
+}
+
+namespace {
+
+float extent(float lo, float hi)
+{
+    float d = hi - lo;
+    // Also catches a result that is not a number.
+    return d >= std::numeric_limits<float>::min() ? d : 0.0f;
+}
+
+} // namespace
+
+float Character::getWidth()
+{
+    Rect r{};
+    getBound(&r);
+    return extent(r.x_min, r.x_max);
+}
+
+float Character::getHeight()
+{
+    Rect r{};
+    getBound(&r);
+    return extent(r.y_min, r.y_max);
+}
+
+Root* Character::getRoot() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getRoot() : nullptr;
+}
+
+Character* Character::getRootMovie() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getRootMovie() : nullptr;
+}
+
+MovieDefinition* Character::getMovieDefinition() const
+{
+    Character* parent = getParent();
+    return parent ? parent->getMovieDefinition() : nullptr;
+}
+
+void Character::getMouseState(int* x, int* y, int* buttons) const
+{
+    if (Character* parent = getParent())
+        parent->getMouseState(x, y, buttons);
+}
+
+void Character::doMouseDrag()
+{
+    DragState drag;
+    if (!getDragState(&drag) || drag.target != this)
+        return;
+    mNeedAdvance = true;
+    int x = 0, y = 0, buttons = 0;
+    if (Character* rootMovie = getRootMovie())
+        rootMovie->getMouseState(&x, &y, &buttons);
+    Character* parent = getParent();
+    Matrix inverse;
+    inverse.setInverse(parent ? parent->getWorldMatrix() : Matrix::identity);
+    Point target = inverse.transform(Point{static_cast<float>(x) * 20.0f, static_cast<float>(y) * 20.0f});
+    if (!drag.lockCentre) {
+        if (!drag.originSaved) {
+            drag.offsetX = target.x - mMatrix.m02;
+            drag.offsetY = target.y - mMatrix.m12;
+            drag.originSaved = true;
+            setDragState(drag);
+        }
+        target.x -= drag.offsetX;
+        target.y -= drag.offsetY;
+    }
+    target.x = finiteOrZero(target.x);
+    target.y = finiteOrZero(target.y);
+    if (drag.bounded) {
+        auto clamp = [](float v, float lo, float hi) {
+            if (v <= lo)
+                v = lo;
+            else if (v >= hi)
+                v = hi;
+            return finiteOrZero(v);
+        };
+        target.x = clamp(target.x, drag.xMin * 20.0f, drag.xMax * 20.0f);
+        target.y = clamp(target.y, drag.yMin * 20.0f, drag.yMax * 20.0f);
+    }
+    Matrix m = mMatrix;
+    m.m02 = target.x;
+    m.m12 = target.y;
+    setMatrix(m);
+}
+
+bool Character::getDragState(DragState* state) const
+{
+    Character* parent = getParent();
+    return parent ? parent->getDragState(state) : false;
 }
 
 } // namespace vecta

@@ -20,9 +20,7 @@ Character* CharacterDef::createCharacterInstance(Character* parent, int id)
 
 Character* GenericCharacter::getTopmostMouseEntity(float x, float y)
 {
-    Matrix inverse;
-    inverse.setInverse(getMatrix());
-    Point local = inverse.transform(Point{x, y});
+    Point local = parentToLocal(x, y);
     return mDefinition->pointTestLocal(local.x, local.y) ? this : nullptr;
 }
 
@@ -41,6 +39,7 @@ void GenericCharacter::display()
             return;
     }
     mDefinition->display(this);
+    doDisplayCallback();
 }
 
 } // namespace vecta

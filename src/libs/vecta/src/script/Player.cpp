@@ -1,5 +1,6 @@
 #include "vecta/script/Player.h"
 
+#include "vecta/display/Character.h"
 #include "vecta/script/PlayerContext.h"
 
 namespace vecta {

@@ -111,6 +111,34 @@ void define_sound_loader(Stream* in, int, MovieDefinitionSub* target)
     target->addSoundSample(id, sample.get_ptr());
 }
 
+void SoundInfo::read(Stream* in)
+{
+    in->readUInt(2);
+    syncStop = in->readBool();
+    syncNoMultiple = in->readBool();
+    hasEnvelope = in->readBool();
+    hasLoops = in->readBool();
+    hasOutPoint = in->readBool();
+    hasInPoint = in->readBool();
+    if (hasInPoint)
+        inPoint = in->readU32();
+    if (hasOutPoint)
+        outPoint = in->readU32();
+    if (hasLoops)
+        loopCount = in->readU16();
+    envelope.clear();
+    if (hasEnvelope) {
+        int count = in->readU8();
+        for (int i = 0; i < count && tagHasMore(in); ++i) {
+            SoundEnvelopePoint p;
+            p.position = in->readU32();
+            p.left = in->readU16();
+            p.right = in->readU16();
+            envelope.push_back(p);
+        }
+    }
+}
+
 void start_sound_loader(Stream* in, int, MovieDefinitionSub* target)
 {
     int id = in->readU16();
@@ -122,29 +150,11 @@ void start_sound_loader(Stream* in, int, MovieDefinitionSub* target)
     }
     auto* record = create<StartSoundTag>();
     record->mSoundId = static_cast<std::uint16_t>(sample->getSoundId());
-    in->readUInt(2);
-    record->mStop = in->readBool();
-    in->readBool(); // no multiple
-    bool hasEnvelope = in->readBool();
-    bool hasLoops = in->readBool();
-    bool hasOutPoint = in->readBool();
-    bool hasInPoint = in->readBool();
-    if (hasInPoint)
-        in->readU32();
-    if (hasOutPoint)
-        in->readU32();
-    if (hasLoops)
-        record->mLoopCount = in->readU16();
-    if (hasEnvelope) {
-        int count = in->readU8();
-        for (int i = 0; i < count && tagHasMore(in); ++i) {
-            SoundEnvelopePoint p;
-            p.position = in->readU32();
-            p.left = in->readU16();
-            p.right = in->readU16();
-            record->mEnvelope.push_back(p);
-        }
-    }
+    SoundInfo info;
+    info.read(in);
+    record->mStop = info.syncStop;
+    record->mLoopCount = info.loopCount;
+    record->mEnvelope.swap(info.envelope);
     target->addExecuteTag(record);
 }
 

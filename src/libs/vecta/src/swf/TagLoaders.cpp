@@ -11,6 +11,8 @@
 #include "vecta/core/String.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/DoAction.h"
+#include "vecta/swf/ButtonCharacterDefinition.h"
+#include "vecta/swf/ShapeBoundsDef.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/BitmapLoaders.h"
@@ -47,14 +49,24 @@ void skipString(Stream* in)
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
 
-// Shapes, morph shapes, static and edit texts and buttons: the renderer's readers take their
-// bodies; the dictionary gets a definition under the id so that places and exports find it.
+// Morph shapes, static and edit texts: the renderer's readers take their bodies; the
+// dictionary gets a definition under the id so that places and exports find it.
 void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
 {
     int id = in->readU16();
     smart_ptr<CharacterDef> definition(create<CharacterDef>(target->getPlayer()));
     definition->setId(id);
     target->addCharacter(id, definition.get_ptr());
+}
+
+// Shapes: their bounds until the renderer reads the outlines.
+void define_shape_loader(Stream* in, int, MovieDefinitionSub* target)
+{
+    int id = in->readU16();
+    smart_ptr<ShapeBoundsDef> shape(create<ShapeBoundsDef>(target->getPlayer()));
+    shape->setId(id);
+    shape->read(in);
+    target->addCharacter(id, shape.get_ptr());
 }
 
 void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
@@ -110,12 +122,6 @@ void do_init_action_loader(Stream* in, int, MovieDefinitionSub* target)
     smart_ptr<ActionBuffer> actions(create<ActionBuffer>());
     actions->read(in);
     target->addInitAction(spriteId, create<DoAction>(actions.get_ptr()));
-}
-
-void button_sound_loader(Stream* in, int, MovieDefinitionSub*)
-{
-    // No button definition reads sounds yet: the body is skipped whatever the id names.
-    in->readU16();
 }
 
 void sprite_loader(Stream* in, int, MovieDefinitionSub* target)
@@ -309,11 +315,11 @@ struct TableRow {
 
 constexpr TableRow kTable[] = {
     {0, end_loader},
-    {2, define_character_loader},
+    {2, define_shape_loader},
     {4, place_object_2_loader},
     {5, remove_object_2_loader},
     {6, define_bits_jpeg_loader},
-    {7, define_character_loader},
+    {7, define_button_loader},
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
@@ -327,13 +333,13 @@ constexpr TableRow kTable[] = {
     {19, sound_stream_block_loader},
     {20, define_bits_lossless_2_loader},
     {21, define_bits_jpeg2_loader},
-    {22, define_character_loader},
+    {22, define_shape_loader},
     {24, null_loader},
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
-    {32, define_character_loader},
+    {32, define_shape_loader},
     {33, define_character_loader},
-    {34, define_character_loader},
+    {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
     {37, define_character_loader},
@@ -360,7 +366,7 @@ constexpr TableRow kTable[] = {
     {76, symbol_class_loader},
     {77, define_metadata_loader},
     {82, define_abc_loader},
-    {83, define_character_loader},
+    {83, define_shape_loader},
     {84, define_character_loader},
     {86, define_scene_loader},
     {88, define_font_name},

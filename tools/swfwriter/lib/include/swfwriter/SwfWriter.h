@@ -110,6 +110,12 @@ Bytes endTag();
 Bytes setBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 Bytes frameLabel(std::string const& name);
 Bytes doAction(Bytes const& actions);
+// Single action records (no end action): a push of one string, GotoFrame, GotoLabel, Play, Stop.
+Bytes actionPushString(std::string const& text);
+Bytes actionGotoFrame(std::uint16_t frame);
+Bytes actionGotoLabel(std::string const& label);
+Bytes actionPlay();
+Bytes actionStop();
 Bytes removeObject2(std::uint16_t depth);
 
 struct ClipAction {

@@ -12,6 +12,8 @@ struct Rect {
 
     void read(Stream* in);
     void setLerp(Rect const& a, Rect const& b, float t);
+    // Grows this rectangle to hold r.
+    void expandToInclude(Rect const& r);
     void twipsToPixels();
     void pixelsToTwips();
     void print() const;

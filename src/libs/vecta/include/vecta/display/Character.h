@@ -1,27 +1,64 @@
 #pragma once
 // A display object on a display list: identity, parent, local and lazily recomputed world
-// transforms, and the display-list operations that frame records call. This base answers
-// them inertly; clips implement them. Class ids: 0 script object, 1 character, then each
-// subclass its own (castTo).
+// transforms, and the display-list and timeline operations that frame records and the movie
+// root call. This base answers them inertly; clips implement them. Class ids: 0 script
+// object, 1 character, then each subclass its own (castTo).
+//
+// World transforms are caches with a stale flag each. A local change marks only the changed
+// character; a read walks up to the topmost stale ancestor and refreshes from there, so the
+// descendants of a moved clip find out lazily.
+#include <cstdint>
+
 #include "vecta/core/Array.h"
 #include "vecta/core/CastTo.h"
 #include "vecta/core/Color.h"
 #include "vecta/core/CxForm.h"
 #include "vecta/core/Matrix.h"
+#include "vecta/core/Point.h"
 #include "vecta/core/RefCounted.h"
+#include "vecta/core/String.h"
+#include "vecta/script/EventId.h"
 
 namespace vecta {
 
+class ActionBuffer;
 class CharacterDef;
 class ExecuteTag;
+class MovieDefinition;
 class Player;
-class String;
+class Root;
 struct Effect;
+struct Rect;
 struct swf_event;
+
+class Character;
+
+// What a native display callback is handed: the character and its world transforms as they
+// stood when it was drawn.
+struct RenderState {
+    Character* character = nullptr;
+    Matrix worldMatrix;
+    CxForm worldCxForm;
+};
 
 class Character : public RefCounted {
 public:
+    using DisplayCallback = void (*)(RenderState& state, void* userData);
+
     static constexpr int kClassId = 1;
+
+    enum PlayState : std::int8_t { kPlaying = 0, kStopped = 1 };
+
+    // The pointer drag kept by the movie root: bounds in pixels of the target's parent, the
+    // grab offset in twips.
+    struct DragState {
+        Character* target = nullptr;
+        bool originSaved = false;
+        bool lockCentre = false;
+        bool bounded = false;
+        float xMin = 0, yMin = 0, xMax = 1, yMax = 1;
+        float offsetX = 0, offsetY = 0;
+    };
 
     Character(Player* player, Character* parent, int id);
     ~Character() override;
@@ -32,8 +69,20 @@ public:
     Player* getPlayer() const { return mPlayer.get_ptr(); }
     // Null when there is none or it has died.
     Character* getParent() const { return mParent.get_ptr(); }
+    void setParent(Character* parent) { mParent = parent; }
     int getDepth() const { return mDepth; }
-    void setDepth(int depth) { mDepth = depth; }
+    void setDepth(int depth) { mDepth = static_cast<std::uint16_t>(depth); }
+    int getClipDepth() const { return mClipDepth; }
+    void setClipDepth(int depth) { mClipDepth = static_cast<std::uint16_t>(depth); }
+    float getRatio() const { return mRatio; }
+    void setRatio(float ratio) { mRatio = ratio; }
+    String const& getName() const { return mName; }
+    void setName(String const& name) { mName = name; }
+    // The place record's effect, the character's own copy, or the identity one; never null.
+    Effect const* getEffect() const { return mEffect; }
+    void setEffect(Effect const* effect);
+    // Gives the character its own copy of the effect, which overrides the timeline's.
+    void setOwnEffect(Effect const& effect);
 
     Matrix const& getMatrix() const { return mMatrix; }
     void setMatrix(Matrix const& m);
@@ -41,24 +90,107 @@ public:
     void setCxForm(CxForm const& cx);
     bool getVisible() const { return mVisible; }
     void setVisible(bool visible) { mVisible = visible; }
+    // Set when the game or a handler member asks for input events; never cleared.
+    bool getInputHandler() const { return mInputHandler; }
+    void setInputHandler() { mInputHandler = true; }
     bool getNeedAdvance() const { return mNeedAdvance; }
     void setNeedAdvance(bool need) { mNeedAdvance = need; }
+    // Raises the need-advance flag here and on every ancestor.
+    void notifyNeedAdvance();
 
-    // The parent's world matrix (identity without a parent) after this one's own; non-finite
-    // entries become 0.
     Matrix const& getWorldMatrix();
     CxForm const& getWorldCxForm();
     void markWorldStale();
+    void markWorldMatrixStale() { mWorldMatrixStale = true; }
+    void markWorldCxFormStale() { mWorldCxFormStale = true; }
+    // The topmost stale character between this one and the root, or null.
+    Character* getWorldMatrixRootChange();
+    Character* getWorldCxFormRootChange();
+    // world = parent world x local; clips also refresh their children.
+    virtual void updateWorldMatrix();
+    virtual void updateWorldCxForm();
+
+    // The 3-D placement of a clip: z in twips, rotations about x and y in degrees. Setting
+    // any of them turns on the 3-D flag here and on every clip up to the nearest 3-D ancestor.
+    struct Placement3D {
+        bool enabled = false;
+        bool cameraDistanceSort = false;
+        float z = 0;
+        float xRotation = 0;
+        float yRotation = 0;
+        float cameraDistance = 0;
+    };
+    Placement3D const& get3D() const { return m3D; }
+    void set3D(float z, float xRotation, float yRotation);
+    void setCameraDistanceSort(bool on) { m3D.cameraDistanceSort = on; }
+    void setCameraDistance(float d) { m3D.cameraDistance = d; }
+    // Marks the 3-D flag, keeping the chain of flags unbroken up to the nearest 3-D ancestor.
+    void setTransform3D();
+
+    // Calls a script method of this character, in its own environment when it is a clip, else
+    // in its parent clip's; false when there is no clip to run it in.
+    bool invokeMethod(char const* name);
+    // A point in the parent's coordinates into this character's own, through the inverse of
+    // the local matrix.
+    Point parentToLocal(float x, float y) const;
+    // A point in root coordinates (twips) into this clip's own coordinates; other characters
+    // leave it unchanged.
+    void transformByInverse(Point& p);
+
+    // The slash path: "/" for a character without parent, "/a/b" below it.
+    String getTarget() const;
+
+    // The definition's bounds through the local matrix (parent coordinates, twips).
+    virtual void getBound(Rect* r);
+    float getWidth();
+    float getHeight();
+
+    // One drag step: when this character is the one dragged, its translation follows the
+    // root's pointer (mapped into the parent's coordinates), keeping the grab offset unless
+    // the drag locks the centre, clamped to the drag bounds.
+    void doMouseDrag();
+
+    // A null callback switches it off.
+    void setDisplayCallback(DisplayCallback callback, void* userData);
+    bool hasDisplayCallback() const { return mDisplayCallback != nullptr; }
+    // Runs the callback between the render handler's begin and end of a callback.
+    void doDisplayCallback();
 
     virtual void display() {}
+    virtual void advance(float) { mNeedAdvance = false; }
+    virtual void construct() {}
+    virtual void onEvent(EventId const&) {}
     virtual Character* getTopmostMouseEntity(float, float) { return nullptr; }
     virtual bool hitTest(float, float) { return false; }
     virtual CharacterDef* getCharacterDef() const { return nullptr; }
+    virtual Root* getRoot() const;
+    virtual Character* getRootMovie() const;
+    virtual MovieDefinition* getMovieDefinition() const;
+    virtual void getMouseState(int* x, int* y, int* buttons) const;
+    virtual bool getDragState(DragState* state) const;
+    virtual void setDragState(DragState const&) {}
+    virtual void stopDrag() {}
+
+    // Timeline.
+    virtual void setPlayState(PlayState) {}
+    virtual PlayState getPlayState() const { return kStopped; }
+    virtual int getCurrentFrame() const { return -1; }
+    virtual int getFrameCount() const { return -1; }
+    virtual bool gotoFrame(int) { return false; }
+    virtual bool gotoLabeledFrame(StringI const&) { return false; }
+    virtual void executeFrameTags(int, bool) {}
+    virtual void addActionBuffer(ActionBuffer*) {}
+    virtual void doActions(array<ActionBuffer*> const&) {}
+    virtual bool getAcceptAnimMoves() const { return true; }
+    virtual bool hasKeypressEvent() const { return false; }
+    virtual bool canHandleMouseEvent() const { return false; }
+    virtual bool isEnabled() const { return true; }
 
     // Display-list operations of the frame records.
-    virtual void addDisplayObject(int, String const*, array<swf_event*> const&, int, bool,
-                                  CxForm const*, Matrix const*, Effect const*, float, int)
+    virtual Character* addDisplayObject(int, String const*, array<swf_event*> const&, int, bool,
+                                        CxForm const*, Matrix const*, Effect const*, float, int)
     {
+        return nullptr;
     }
     virtual void moveDisplayObject(int, CxForm const*, Matrix const*, Effect const*, float, int) {}
     virtual void replaceDisplayObject(int, char const*, int, CxForm const*, Matrix const*,
@@ -66,6 +198,8 @@ public:
     {
     }
     virtual void removeDisplayObject(int, int) {}
+    virtual void removeDisplayObject(Character*) {}
+    virtual void clearDisplayObjects() {}
     virtual ExecuteTag* findPreviousReplaceOrAddTag(int, int, int) { return nullptr; }
     virtual float getBackgroundAlpha() const { return 1.0f; }
     virtual void setBackgroundColor(Color const&) {}
@@ -74,14 +208,23 @@ private:
     weak_ptr<Player> mPlayer;
     weak_ptr<Character> mParent;
     int mId;
-    int mDepth = 0;
+    String mName;
     Matrix mMatrix;
     CxForm mCxForm;
+    Effect const* mEffect;
+    Effect* mOwnEffect = nullptr;
+    Placement3D m3D;
+    DisplayCallback mDisplayCallback = nullptr;
+    void* mDisplayCallbackData = nullptr;
     Matrix mWorldMatrix;
     CxForm mWorldCxForm;
+    float mRatio = 0.0f;
+    std::uint16_t mDepth = 0;
+    std::uint16_t mClipDepth = 0;
     bool mWorldMatrixStale = true;
     bool mWorldCxFormStale = true;
     bool mVisible = true;
+    bool mInputHandler = false;
     bool mNeedAdvance = true;
 };
 

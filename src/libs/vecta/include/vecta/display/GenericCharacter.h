@@ -15,6 +15,7 @@ public:
 
     bool is(int classId) const override { return classId == kClassId || Character::is(classId); }
     CharacterDef* getCharacterDef() const override { return mDefinition.get_ptr(); }
+    using Character::getBound;
     Rect const& getBound() const { return mBound; }
 
     // (x, y) in the parent's coordinates.

@@ -9,6 +9,7 @@
 namespace vecta {
 
 class BitmapInfo;
+struct Effect;
 struct Image;
 
 class RenderHandler {
@@ -23,6 +24,18 @@ public:
                             Color color) = 0;
     // Whether a rectangle in screen twips can be seen.
     virtual bool isVisible(Rect const& bound) = 0;
+    // Masks: what is drawn between begin and end submit becomes the mask for what follows
+    // until it is disabled.
+    virtual void beginSubmitMask() {}
+    virtual void endSubmitMask() {}
+    virtual void disableMask() {}
+    virtual void setBlendMode(int) {}
+    // Around children drawn through a filter pass (blur, colour matrix).
+    virtual void beginEffect() {}
+    virtual void endEffect(Effect const&) {}
+    // Around a native display callback, so that the handler can flush and restore its state.
+    virtual void beginDisplayCallback() {}
+    virtual void endDisplayCallback() {}
 };
 
 void setRenderHandler(RenderHandler* handler);

@@ -9,6 +9,8 @@ namespace vecta {
 class DoAction : public ExecuteTag {
 public:
     explicit DoAction(ActionBuffer* buffer) : mBuffer(buffer) {}
+    // Queues the block on the clip; it runs with the clip's other frame actions.
+    void execute(Character* character) override;
     bool isActionTag() const override { return true; }
     int getActionOffset() const override { return mBuffer ? mBuffer->getActionOffset() : -1; }
     ActionBuffer* getBuffer() const { return mBuffer.get_ptr(); }

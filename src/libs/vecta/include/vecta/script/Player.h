@@ -6,11 +6,15 @@
 #include "vecta/core/Hash.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
+#include "vecta/script/EventId.h"
 
 namespace vecta {
 
+class ActionBuffer;
 class Character;
 class PlayerContext;
+class Root;
+class ZirazuZI;
 class SpriteDefinition;
 
 class Player : public RefCounted {
@@ -32,6 +36,33 @@ public:
     void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
     Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
 
+    // What runs script code for the display objects until the script engine is in: action
+    // blocks on their target clip, and event handlers. Without one, actions and events do
+    // nothing.
+    class ScriptRunner {
+    public:
+        virtual ~ScriptRunner() = default;
+        virtual void execute(ActionBuffer* actions, Character* target) = 0;
+        virtual void onEvent(Character* target, EventId const& id) = 0;
+        // A script method of the character, without arguments.
+        virtual void callMethod(Character*, char const*) {}
+    };
+    void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
+    ScriptRunner* getScriptRunner() const { return mScriptRunner; }
+
+    // The one stack that every display list advances and constructs its children through,
+    // so a pass allocates nothing once it has grown.
+    array<smart_ptr<Character>>& getCharacterStack() { return mCharacterStack; }
+    // The blend modes of the clips being drawn; only the outermost takes effect.
+    array<int>& getBlendModeStack() { return mBlendModeStack; }
+
+    // The movie root playing on this player (registered by the root, not counted) and the
+    // front end that made the player (not owned); null when there is none.
+    Root* getRoot() const { return mRoot; }
+    void setRoot(Root* root) { mRoot = root; }
+    ZirazuZI* getOwner() const { return mOwner; }
+    void setOwner(ZirazuZI* owner) { mOwner = owner; }
+
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
     void setCullingEnabled(bool on) { mCullingEnabled = on; }
@@ -51,6 +82,11 @@ private:
     String mWorkdir;
     bool mCullingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
+    ScriptRunner* mScriptRunner = nullptr;
+    Root* mRoot = nullptr;
+    ZirazuZI* mOwner = nullptr;
+    array<smart_ptr<Character>> mCharacterStack;
+    array<int> mBlendModeStack;
 };
 
 } // namespace vecta

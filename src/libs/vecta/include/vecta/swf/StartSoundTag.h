@@ -14,6 +14,25 @@ struct SoundEnvelopePoint {
     std::uint16_t right = 0;
 };
 
+class Stream;
+
+// A SOUNDINFO record: how a defined sound starts (StartSound, button sounds).
+struct SoundInfo {
+    bool syncStop = false;
+    bool syncNoMultiple = false;
+    bool hasEnvelope = false;
+    bool hasLoops = false;
+    bool hasOutPoint = false;
+    bool hasInPoint = false;
+    std::uint32_t inPoint = 0;
+    std::uint32_t outPoint = 0;
+    std::uint16_t loopCount = 0;
+    array<SoundEnvelopePoint> envelope;
+
+    // Envelope points stop at the end of the open tag.
+    void read(Stream* in);
+};
+
 class StartSoundTag : public ExecuteTag {
 public:
     void execute(Character*) override;

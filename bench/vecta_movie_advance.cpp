@@ -1,0 +1,86 @@
+// Advancing a movie of 1,000 placed clips, each looping over two frames that move its shape,
+// one frame per iteration. The counter frame_share is the time of one frame as a share of a
+// 60 Hz game frame (the goal is below 0.05 in a Release build).
+#include <benchmark/benchmark.h>
+
+#include "swfwriter/SwfWriter.h"
+#include "vecta/core/Allocator.h"
+#include "vecta/display/Root.h"
+#include "vecta/display/SpriteInstance.h"
+#include "vecta/script/Player.h"
+#include "vecta/swf/File.h"
+#include "vecta/swf/MovieDefImpl.h"
+#include "vecta/swf/TagLoaders.h"
+
+namespace {
+
+constexpr int kClips = 1000;
+
+swfwriter::Bytes const& Movie()
+{
+    static swfwriter::Bytes movie = [] {
+        swfwriter::PlaceObject2 shape;
+        shape.depth = 1;
+        shape.characterId = 1;
+        shape.hasMatrix = true;
+        swfwriter::PlaceObject2 moved;
+        moved.move = true;
+        moved.depth = 1;
+        moved.hasMatrix = true;
+        moved.matrix.translateX = 200;
+        swfwriter::Bytes clipBody = swfwriter::concat({swfwriter::placeObject2(shape), swfwriter::showFrame(),
+                                                       swfwriter::placeObject2(moved), swfwriter::showFrame(),
+                                                       swfwriter::endTag()});
+        swfwriter::Bytes tags = swfwriter::concat(
+            {swfwriter::defineShape(1, {0, 200, 0, 200}), swfwriter::defineSprite(5, 2, clipBody)});
+        for (int i = 0; i < kClips; ++i) {
+            swfwriter::PlaceObject2 p;
+            p.depth = static_cast<std::uint16_t>(i + 1);
+            p.characterId = 5;
+            p.hasMatrix = true;
+            p.matrix.translateX = (i % 40) * 250;
+            p.matrix.translateY = (i / 40) * 250;
+            tags = swfwriter::concat({tags, swfwriter::placeObject2(p)});
+        }
+        tags = swfwriter::concat({tags, swfwriter::showFrame(), swfwriter::endTag()});
+        return swfwriter::movie(swfwriter::MovieHeader{}, tags, false);
+    }();
+    return movie;
+}
+
+void BM_AdvanceThousandClips(benchmark::State& state)
+{
+    swfwriter::Bytes const& bytes = Movie();
+    vecta::initMemoryAllocator();
+    vecta::ensureLoadersRegistered();
+    {
+        vecta::smart_ptr<vecta::Player> player(vecta::create<vecta::Player>());
+        vecta::smart_ptr<vecta::MovieDefImpl> movie(vecta::create<vecta::MovieDefImpl>(player.get_ptr()));
+        auto* file = vecta::create<vecta::File>(vecta::File::memory_buffer, static_cast<int>(bytes.size()),
+                                                const_cast<std::uint8_t*>(bytes.data()));
+        if (!movie->read(file))
+            state.SkipWithError("movie did not load");
+        vecta::smart_ptr<vecta::Root> root(vecta::Root::create(player.get_ptr(), movie.get_ptr()));
+        float interval = root->getFrameInterval();
+        // Warm up: every list and queue reaches its size.
+        for (int i = 0; i < 4; ++i)
+            root->advance(interval, false);
+        if (root->getRootClip()->getDisplayList().size() != kClips)
+            state.SkipWithError("clips missing");
+        for (auto _ : state)
+            root->advance(interval, false);
+        state.counters["frame_share"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        root = nullptr;
+        movie = nullptr;
+        player = nullptr;
+    }
+    vecta::clearsTagLoaders();
+    vecta::closeMemoryAllocator();
+}
+BENCHMARK(BM_AdvanceThousandClips)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+#include "vecta/script/DoAction.h"
+
+#include "vecta/display/Character.h"
+
+namespace vecta {
+
+void DoAction::execute(Character* character)
+{
+    if (mBuffer)
+        character->addActionBuffer(mBuffer.get_ptr());
+}
+
+} // namespace vecta
