@@ -2,37 +2,9 @@
 
 #include "vnf/app/Globals.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 namespace vntest {
 
 namespace {
-
-// Mesa's driver keeps some blocks for the life of the process, reachable only from its own
-// globals. Terminating the last display unloads the driver, and with its globals unmapped the
-// leak checker would report those blocks. Keeping the loaded drivers resident keeps them
-// reachable (and spares each test loading the driver again).
-void KeepGraphicsDriversLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            const char* name = info->dlpi_name;
-            const std::size_t n = name != nullptr ? std::strlen(name) : 0;
-            if ((n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) || std::strstr(name, "libgallium") != nullptr)
-                static_cast<std::vector<std::string>*>(out)->push_back(name);
-            return 0;
-        },
-        &drivers);
-    // Outside the iteration, which holds the loader's lock.
-    for (const std::string& path : drivers)
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 class ContextApp : public vnf::App {
 public:
@@ -54,8 +26,6 @@ GLTestContext::GLTestContext()
     vnf::init();
     mApp = new ContextApp;
     mReady = mApp->MyInit();
-    if (mReady)
-        KeepGraphicsDriversLoaded();
     lumora::SCreationParameters parameters;
     parameters.driverType = 1;
     parameters.windowWidth = 1024;
