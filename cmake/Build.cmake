@@ -1,6 +1,14 @@
 # Compiler flags, sanitizers, ccache and the helpers every folder uses.
 
-option(VN_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Boost headers of the big targets" ON)
+# Clang reports some warnings differently behind a precompiled header (an unused private field
+# it does not report without one), so by default only GCC builds precompile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VN_PRECOMPILE_DEFAULT ON)
+else()
+  set(VN_PRECOMPILE_DEFAULT OFF)
+endif()
+option(VN_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Boost headers of the big targets"
+       ${VN_PRECOMPILE_DEFAULT})
 option(VN_USE_LLD "Link with lld when the compiler can use it" ON)
 option(VN_LINE_TABLES "Sanitizer builds keep only line tables in their debug information (-g1)" ON)
 
