@@ -1,9 +1,27 @@
 # Compiler flags, sanitizers, ccache and the helpers every folder uses.
 
+# Clang reports some warnings differently behind a precompiled header (an unused private field
+# it does not report without one), so by default only GCC builds precompile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VN_PRECOMPILE_DEFAULT ON)
+else()
+  set(VN_PRECOMPILE_DEFAULT OFF)
+endif()
+option(VN_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Boost headers of the big targets"
+       ${VN_PRECOMPILE_DEFAULT})
+option(VN_USE_LLD "Link with lld when the compiler can use it" ON)
+option(VN_LINE_TABLES "Sanitizer builds keep only line tables in their debug information (-g1)" ON)
+
 find_program(VN_CCACHE ccache)
 if(VN_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VN_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VN_CCACHE})
+  # Compiles that use a precompiled header are cached only with these sloppinesses (the
+  # header's own __DATE__/__TIME__ and macro checks are what they relax).
+  set(launcher ${VN_CCACHE})
+  if(VN_PRECOMPILED_HEADERS)
+    set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros ${VN_CCACHE})
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE)
@@ -22,6 +40,20 @@ endif()
 if(VN_SANITIZE)
   add_compile_options(-fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${VN_SANITIZE})
+  # Line tables are all a sanitizer report needs (functions, files and lines of every frame);
+  # the full debug information of variables and types costs a good part of each compile and
+  # most of each link. Turn VN_LINE_TABLES off to step through a sanitized build in a debugger.
+  if(VN_LINE_TABLES AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
+    add_compile_options(-g1)
+  endif()
+endif()
+
+if(VN_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VN_HAVE_LLD)
+  if(VN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 # Fuzz builds instrument the libraries too, so the fuzzers see coverage inside the parsers
@@ -32,6 +64,22 @@ endif()
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
+
+# vn_precompile(TARGET [HEADER...]): precompiles the standard headers most sources include,
+# and the given ones, for the C++ sources of TARGET. Only headers outside the tree: a change to
+# one of the project's own would rebuild every source of the target.
+set(VN_COMMON_HEADERS <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <functional> <limits> <map> <memory> <mutex> <new> <string> <thread> <utility> <vector>)
+function(vn_precompile target)
+  if(NOT VN_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(headers "")
+  foreach(h ${VN_COMMON_HEADERS} ${ARGN})
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # vn_add_library(NAME DIR <dir> [SOURCES <sub>] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library from every source below <dir>/<sub> (default "src"), public headers in
@@ -52,4 +100,8 @@ function(vn_add_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${A_DIR}/include PRIVATE ${A_DIR}/${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  list(LENGTH srcs count)
+  if(count GREATER_EQUAL 8)
+    vn_precompile(${name})
+  endif()
 endfunction()

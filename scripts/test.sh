@@ -51,37 +51,7 @@ run_ctest() {
   grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$|^Test project ' \
     "$log" | sed -e '/^$/N;/^\n$/D' || true
   echo "(full test log: $log)"
-  if [ $rc -ne 0 ] && only_tool_crashes "$dir" "$log"; then
-    # LeakSanitizer's own tracer now and then dies while stopping the process at exit (seen
-    # after a test had passed). That says nothing about the test: run just those again, once.
-    echo "-- the leak checker itself crashed in every failed test; running those again once"
-    if ctest --test-dir "$dir" --rerun-failed --output-on-failure > "$dir/ctest-rerun.log" 2>&1; then
-      echo "-- they passed on the second run (log: $dir/ctest-rerun.log)"
-      rc=0
-    else
-      tail -n 40 "$dir/ctest-rerun.log"
-    fi
-  fi
   return $rc
-}
-
-# only_tool_crashes DIR LOG: true when every failed test of the last run failed because
-# LeakSanitizer hit a fatal error of its own, and nothing else was reported for it.
-only_tool_crashes() {
-  local failed="$1/Testing/Temporary/LastTestsFailed.log"
-  [ -s "$failed" ] || return 1
-  local crashed
-  crashed=$(awk '
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { name = $4; next }
-    /LeakSanitizer has encountered a fatal error/ && name != "" { print name }
-    /ERROR: (AddressSanitizer|LeakSanitizer): |runtime error: |Failure$|FAILED  \]/ && name != "" { print "REAL " name }
-  ' "$2" | sort -u)
-  local name
-  while IFS=: read -r _ name; do
-    grep -qxF "$name" <<<"$crashed" || return 1
-    grep -qxF "REAL $name" <<<"$crashed" && return 1
-  done < "$failed"
-  return 0
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"

@@ -1,7 +1,10 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
-// bytes, geometry stream set-ups and file-name maps, one sub-directory per target.
+// bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
+// fields and GL extension strings, one sub-directory per target.
+#include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
+#include "lumora/video/gles2/EGLExtension.h"
 #include "vnf/base/ByteWriter.h"
 #include "vnf/events/EventSerializer.h"
 #include "vntools/NameMapFile.h"
@@ -45,6 +48,16 @@ bool ConsoleMarkup(std::filesystem::path const& dir)
     ok &= Save(dir, "deep.txt", deep);
     ok &= Save(dir, "unbalanced.txt", "{push:red unterminated {} {{pop}} {nosuch:tag} }{");
     ok &= Save(dir, "percent.txt", "%s %n %d {push:white}%x{pop}");
+    // Every colour by every instruction that takes one, and a name that is none.
+    std::string all;
+    for (char const* colour : {"lblack", "lblue", "lgreen", "lcyan", "lred", "lmagenta", "lyellow", "lwhite", "black",
+                               "blue", "green", "cyan", "red", "magenta", "yellow", "white", "grey"})
+        for (char const* instruction : {"push:", "set:", "bgpush:", "bgset:"})
+            all += std::string("{") + instruction + colour + "}" + colour + "{pop}{bgpop}";
+    ok &= Save(dir, "every_colour.txt", all + "{set:red}{clear}{bgclear}");
+    // Text longer than the piece buffer between tags, and a tag longer than the tag buffer.
+    ok &= Save(dir, "long.txt", std::string(600, 'x') + "{push:red}" + std::string(300, 'y') + "{pop}");
+    ok &= Save(dir, "long_tag.txt", "{push:" + std::string(40, 'r') + "}{set:redredredredredredredredredred}z");
     return ok;
 }
 
@@ -98,7 +111,81 @@ bool EventBytes(std::filesystem::path const& dir)
     ok &= SaveEvent(dir, "touch.bin", touch);
     touch.type = vnf::IET_TOUCHPAD_ENDED;
     ok &= SaveEvent(dir, "touch_ended.bin", touch);
+    touch.type = vnf::IET_TOUCHPAD_MOVED;
+    touch.flags = 0x8001;
+    ok &= SaveEvent(dir, "touch_moved.bin", touch);
+    mouse.type = vnf::IET_MOUSE_BTN_UP;
+    ok &= SaveEvent(dir, "mouse_up.bin", mouse);
+    mouse.type = vnf::IET_MOUSE_MOVED;
+    ok &= SaveEvent(dir, "mouse_moved.bin", mouse);
+    mouse.type = vnf::IET_MOUSE_WHEEL;
+    ok &= SaveEvent(dir, "mouse_wheel.bin", mouse);
+    key.type = vnf::IET_KEY_RELEASED;
+    ok &= SaveEvent(dir, "key_released.bin", key);
+    sensor.type = vnf::IET_GAMEPAD_SENSOR_GYROSCOPE_CHANGED;
+    ok &= SaveEvent(dir, "gyroscope.bin", sensor);
+    // Types the serializer does not carry (display, gamepad buttons and cursor) and a header
+    // with nothing after it: what a damaged queue could hold.
+    std::uint16_t const unsupported[] = {vnf::AET_DISPLAY, vnf::IET_GAMEPAD_BUTTON_PRESSED, vnf::IET_GAMEPAD_CURSOR_MOVED};
+    for (std::uint16_t type : unsupported) {
+        std::string bytes;
+        vnf::ByteWriter(bytes).u16(type).u16(0).i32(1).i32(2);
+        ok &= Save(dir, ("type" + std::to_string(type) + ".bin").c_str(), bytes);
+    }
+    std::string header;
+    vnf::ByteWriter(header).u16(vnf::IET_KEY_PRESSED).u16(0);
+    ok &= Save(dir, "header_only.bin", header);
     return ok;
+}
+
+// Index bytes of the given width: count indices cycling over the first `vertices` vertices.
+std::string IndexBytes(E_INDEX_TYPE type, std::uint32_t count, std::uint32_t vertices)
+{
+    std::string out;
+    vnf::ByteWriter w(out);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t const v = vertices != 0 ? (i * 7) % vertices : 0;
+        if (type == EIT_8BIT)
+            w.u8(static_cast<std::uint8_t>(v));
+        else if (type == EIT_16BIT)
+            w.u16(static_cast<std::uint16_t>(v));
+        else
+            w.u32(v);
+    }
+    return out;
+}
+
+std::uint32_t ValueBytes(E_VERTEX_ATTRIBUTE_VALUE_TYPE type)
+{
+    return type == EVAVT_FLOAT || type == EVAVT_INT || type == EVAVT_UINT ? 4
+           : type == EVAVT_SHORT || type == EVAVT_USHORT                  ? 2
+                                                                          : 1;
+}
+
+// Tightly packed vertices of `components` values each: along a line, or on a bumpy grid four
+// vertices wide (so that triangles have area).
+std::string VertexBytes(E_VERTEX_ATTRIBUTE_VALUE_TYPE type, std::uint16_t components, std::uint32_t vertices,
+                        bool grid = false)
+{
+    std::string out;
+    vnf::ByteWriter w(out);
+    std::uint32_t const valueBytes = ValueBytes(type);
+    for (std::uint32_t v = 0; v < vertices; ++v)
+        for (std::uint16_t c = 0; c < components; ++c) {
+            float const gridValue = c == 0 ? static_cast<float>(v % 4) * 2.0f
+                                    : c == 1 ? static_cast<float>(v / 4) * 2.0f
+                                             : static_cast<float>((v * 3) % 5);
+            float const value = grid ? gridValue : static_cast<float>(v) * 1.5f - static_cast<float>(c);
+            if (type == EVAVT_FLOAT)
+                w.f32(value);
+            else if (valueBytes == 4)
+                w.i32(static_cast<std::int32_t>(value));
+            else if (valueBytes == 2)
+                w.i16(static_cast<std::int16_t>(value));
+            else
+                w.i8(static_cast<std::int8_t>(value));
+        }
+    return out;
 }
 
 // The geometry target's header, then the buffer: indices followed by vertex positions.
@@ -115,23 +202,8 @@ struct StreamSetup {
 
 std::string Geometry(StreamSetup const& s)
 {
-    std::vector<std::uint8_t> indices;
-    vnf::ByteWriter iw(indices);
-    std::uint32_t const indexBytes = s.indexType == EIT_8BIT ? 1 : s.indexType == EIT_16BIT ? 2 : 4;
-    for (std::uint32_t i = 0; i < s.indexCount; ++i) {
-        std::uint32_t const v = (i * 7) % 6;
-        if (indexBytes == 1)
-            iw.u8(static_cast<std::uint8_t>(v));
-        else if (indexBytes == 2)
-            iw.u16(static_cast<std::uint16_t>(v));
-        else
-            iw.u32(v);
-    }
-    std::uint32_t const valueBytes =
-        s.valueType == EVAVT_FLOAT || s.valueType == EVAVT_INT || s.valueType == EVAVT_UINT ? 4
-        : s.valueType == EVAVT_SHORT || s.valueType == EVAVT_USHORT                          ? 2
-                                                                                              : 1;
-    std::uint16_t const stride = static_cast<std::uint16_t>(valueBytes * s.components);
+    std::string const indices = IndexBytes(s.indexType, s.indexCount, 6);
+    std::uint16_t const stride = static_cast<std::uint16_t>(ValueBytes(s.valueType) * s.components);
     std::uint32_t const vertexOffset = static_cast<std::uint32_t>(indices.size());
 
     std::string out;
@@ -139,19 +211,7 @@ std::string Geometry(StreamSetup const& s)
     w.u16(s.primitive).u16(s.indexType).u32(0).u32(s.indexCount).u16(s.capacity);
     w.u16(s.valueType).u16(s.components).u16(stride).u32(vertexOffset);
     w.u32(s.first).u32(s.last).u32(0).u16(stride).u32(0).u16(s.destSize);
-    w.bytes(indices.data(), indices.size());
-    for (std::uint32_t v = 0; v <= s.last; ++v)
-        for (std::uint16_t c = 0; c < s.components; ++c) {
-            float const value = static_cast<float>(v) * 1.5f - static_cast<float>(c);
-            if (s.valueType == EVAVT_FLOAT)
-                w.f32(value);
-            else if (valueBytes == 4)
-                w.i32(static_cast<std::int32_t>(value));
-            else if (valueBytes == 2)
-                w.i16(static_cast<std::int16_t>(value));
-            else
-                w.i8(static_cast<std::int8_t>(value));
-        }
+    w.bytes(indices).bytes(VertexBytes(s.valueType, s.components, s.last + 1));
     return out;
 }
 
@@ -163,6 +223,110 @@ bool GeometryStreams(std::filesystem::path const& dir)
     ok &= Save(dir, "fan32.bin", Geometry({EPT_TRIANGLE_FAN, EIT_32BIT, 6, 12, EVAVT_UBYTE, 4, 0, 5, 24}));
     ok &= Save(dir, "quads16.bin", Geometry({EPT_QUADS, EIT_16BIT, 8, 12, EVAVT_FLOAT, 2, 2, 5, 48}));
     ok &= Save(dir, "lines16.bin", Geometry({EPT_LINES, EIT_16BIT, 4, 0, EVAVT_INT, 1, 0, 3, 8}));
+    return ok;
+}
+
+// The triangle selector target's header, then index bytes and vertex positions.
+struct SelectorSetup {
+    char const* name;
+    E_PRIMITIVE_TYPE primitive;
+    E_INDEX_TYPE indexType;
+    std::uint16_t indexCount;
+    E_VERTEX_ATTRIBUTE_VALUE_TYPE valueType;
+    std::uint8_t components;
+    std::uint16_t vertices;
+    std::uint8_t threshold; // octree node size
+    std::uint8_t arraySize; // triangles asked for, plus 8
+};
+
+std::string TriangleSelector(SelectorSetup const& s)
+{
+    std::string const indices = IndexBytes(s.indexType, s.indexCount, s.vertices);
+    std::string out;
+    vnf::ByteWriter w(out);
+    w.u8(static_cast<std::uint8_t>(s.primitive)).u8(static_cast<std::uint8_t>(s.indexType));
+    w.u16(0).u16(s.indexCount).u8(static_cast<std::uint8_t>(s.valueType)).u8(s.components);
+    w.u8(static_cast<std::uint8_t>(ValueBytes(s.valueType) * s.components)).u16(0);
+    w.u8(s.threshold).u8(s.arraySize);
+    // A box around part of the grid; as a segment, one crossing it.
+    for (float v : {1.0f, 1.0f, -1.0f, 5.0f, 3.0f, 6.0f})
+        w.f32(v);
+    w.u16(static_cast<std::uint16_t>(indices.size())).bytes(indices);
+    w.bytes(VertexBytes(s.valueType, s.components, s.vertices, true));
+    return out;
+}
+
+bool TriangleSelectors(std::filesystem::path const& dir)
+{
+    SelectorSetup const setups[] = {
+        {"triangles16.bin", EPT_TRIANGLES, EIT_16BIT, 96, EVAVT_FLOAT, 3, 16, 8, 72},
+        {"triangles8_short.bin", EPT_TRIANGLES, EIT_8BIT, 48, EVAVT_SHORT, 3, 16, 2, 20},
+        {"triangles32_int.bin", EPT_TRIANGLES, EIT_32BIT, 30, EVAVT_INT, 3, 12, 4, 9},
+        {"strip16.bin", EPT_TRIANGLE_STRIP, EIT_16BIT, 40, EVAVT_FLOAT, 3, 16, 3, 40},
+        {"fan8_byte.bin", EPT_TRIANGLE_FAN, EIT_8BIT, 12, EVAVT_BYTE, 4, 12, 1, 30},
+        {"quads16_ushort.bin", EPT_QUADS, EIT_16BIT, 32, EVAVT_USHORT, 3, 16, 4, 40},
+        {"flat2d_ubyte.bin", EPT_TRIANGLES, EIT_16BIT, 24, EVAVT_UBYTE, 2, 8, 6, 8},
+        {"lines16.bin", EPT_LINES, EIT_16BIT, 16, EVAVT_FLOAT, 3, 8, 4, 16},
+        {"too_few_asked.bin", EPT_TRIANGLES, EIT_16BIT, 96, EVAVT_FLOAT, 3, 16, 8, 10},
+    };
+    bool ok = true;
+    for (SelectorSetup const& s : setups)
+        ok &= Save(dir, s.name, TriangleSelector(s));
+    return ok;
+}
+
+// The terrain target's header: flags (bit 0: the rest is an image file), patch size, level
+// count, id, field size, distance and patch queries, smoothing; then grey pixels or the file.
+struct TerrainSetup {
+    char const* name;
+    std::uint8_t patch; // index of 9, 17, 33, 65, 129
+    std::int8_t maxLOD;
+    std::uint8_t fieldSize; // the field is 2 + this wide
+    std::int8_t distanceQuery;
+    std::uint8_t smoothing;
+};
+
+// Grey pixels of a hill: high in the middle, falling to the edges.
+std::string Hill(int size)
+{
+    std::string out;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int const dx = 2 * x - size, dy = 2 * y - size;
+            int const h = 255 - (dx * dx + dy * dy) * 255 / (2 * size * size);
+            out += static_cast<char>(h < 0 ? 0 : h);
+        }
+    return out;
+}
+
+std::string TerrainHeader(bool file, TerrainSetup const& s)
+{
+    std::string out;
+    vnf::ByteWriter w(out);
+    w.u8(file ? 1 : 0).u8(s.patch).u8(static_cast<std::uint8_t>(s.maxLOD)).u8(0).u8(7);
+    w.u8(s.fieldSize).u8(static_cast<std::uint8_t>(s.distanceQuery)).u8(s.smoothing);
+    return out;
+}
+
+bool Terrains(std::filesystem::path const& dir)
+{
+    TerrainSetup const setups[] = {
+        {"patch9.bin", 0, 3, 7, 0, 0},   {"patch17.bin", 1, 4, 15, 1, 1},  {"patch33.bin", 2, 5, 31, 2, 2},
+        {"patch65.bin", 3, 6, 63, 3, 3}, {"uneven.bin", 1, 2, 20, -1, 1}, {"too_small.bin", 2, 9, 5, 12, 0},
+    };
+    bool ok = true;
+    for (TerrainSetup const& s : setups)
+        ok &= Save(dir, s.name, TerrainHeader(false, s) + Hill(2 + s.fieldSize));
+    // The file form: an uncompressed grey image file, stored bottom to top.
+    for (int size : {17, 33}) {
+        std::string tga;
+        vnf::ByteWriter w(tga);
+        w.u8(0).u8(0).u8(3).u16(0).u16(0).u8(0).u16(0).u16(0);
+        w.u16(static_cast<std::uint16_t>(size)).u16(static_cast<std::uint16_t>(size)).u8(8).u8(0);
+        w.bytes(Hill(size));
+        TerrainSetup const s{"", static_cast<std::uint8_t>(size == 17 ? 1 : 2), 4, 0, 1, 2};
+        ok &= Save(dir, ("grey" + std::to_string(size) + ".tga.bin").c_str(), TerrainHeader(true, s) + tga);
+    }
     return ok;
 }
 
@@ -187,6 +351,40 @@ bool NameMaps(std::filesystem::path const& dir)
         seed += vntools::NameMapImage(m.entries, m.key);
         ok &= Save(dir, m.name, seed);
     }
+    // An image read with the wrong key, and plain records as a descrambled map presents them
+    // (the key byte a space): good ones, then a count that is not a number.
+    std::string wrongKey(1, '\x05');
+    wrongKey += vntools::NameMapImage(maps[2].entries, 9);
+    ok &= Save(dir, "wrong_key.seed", wrongKey);
+    ok &= Save(dir, "plain.seed", " a.bin data/a.lsdb -12345\n\tb.bin  hud/b.swf 2147483647\r\nc.bin c.png 99x\n#VNFM#");
+    ok &= Save(dir, "plain_short.seed", " a.bin data/a.lsdb\n");
+    return ok;
+}
+
+// Extension strings: the family of each pixel-format row the table keeps, every known name,
+// and names that only look like known ones.
+bool GLExtensions(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "es2.txt",
+               "GL_OES_depth24 GL_OES_rgb8_rgba8 GL_EXT_texture_format_BGRA8888 GL_OES_texture_half_float "
+               "GL_OES_packed_depth_stencil ");
+    ok &= Save(dir, "near_names.txt",
+               "GL_OES_depth24  GL_VENDOR_private GL_OES_depth GL_OES_depth24x GL_OES_stencil8");
+    ok &= Save(dir, "apple_arm.txt", "GL_APPLE_texture_format_BGRA8888 GL_ARM_rgba8 GL_OES_depth32 GL_OES_stencil1");
+    ok &= Save(dir, "desktop_float.txt",
+               "GL_ARB_texture_float GL_ARB_half_float_pixel GL_EXT_texture_type_2_10_10_10_REV "
+               "GL_NV_packed_depth_stencil GL_OES_stencil4");
+    ok &= Save(dir, "nv_half.txt", "GL_ARB_texture_float GL_NV_half_float GL_OES_texture_float GL_OES_depth_texture");
+    ok &= Save(dir, "compressed.txt",
+               "GL_EXT_texture_compression_s3tc GL_IMG_texture_compression_pvrtc GL_OES_compressed_ETC1_RGB8_texture "
+               "GL_AMD_compressed_ATC_texture GL_AMD_compressed_3DC_texture GL_IMG_texture_format_BGRA8888");
+    ok &= Save(dir, "dxt1_only.txt", "GL_EXT_texture_compression_dxt1 GL_EXT_packed_depth_stencil");
+    std::string all;
+    char const* const* names = lumora::core::getStrings<E_GL_EXTENSION>();
+    for (std::uint32_t e = 0; e < EGLE_COUNT; ++e)
+        all += std::string(names[e]) + ' ';
+    ok &= Save(dir, "every_name.txt", all);
     return ok;
 }
 
@@ -204,6 +402,9 @@ int main(int argc, char** argv)
     ok &= EventBytes(root / "event_serializer");
     ok &= GeometryStreams(root / "geometry_streams");
     ok &= NameMaps(root / "name_map");
+    ok &= TriangleSelectors(root / "triangle_selector");
+    ok &= Terrains(root / "terrain");
+    ok &= GLExtensions(root / "gl_extensions");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

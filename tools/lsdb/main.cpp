@@ -4,6 +4,7 @@
 //   vnlsdb animation-corpus <dir>          seed files for the animation track fuzz target
 //   vnlsdb timeline-corpus <dir>           seed files for the timeline and event fuzz target
 //   vnlsdb scene-corpus <dir>              seed files for the scene construction fuzz target
+//   vnlsdb streaming-corpus <dir>          seed files for the animation streaming fuzz target
 //   vnlsdb defaults <dir>                  the default effects database and its shaders
 #include "vntools/FileIo.h"
 #include "vntools/LsdbDefaultEffects.h"
@@ -30,12 +31,14 @@ int main(int argc, char** argv)
     const bool animation = argc >= 3 && std::strcmp(argv[1], "animation-corpus") == 0;
     const bool timeline = argc >= 3 && std::strcmp(argv[1], "timeline-corpus") == 0;
     const bool scenes = argc >= 3 && std::strcmp(argv[1], "scene-corpus") == 0;
-    if (argc >= 3 && (animation || timeline || scenes || std::strcmp(argv[1], "corpus") == 0)) {
+    const bool streaming = argc >= 3 && std::strcmp(argv[1], "streaming-corpus") == 0;
+    if (argc >= 3 && (animation || timeline || scenes || streaming || std::strcmp(argv[1], "corpus") == 0)) {
         int n = 0;
         for (const auto& [name, bytes] : animation  ? vntools::lsdb::AnimationCorpus()
                                          : timeline ? vntools::lsdb::TimelineCorpus()
-                                         : scenes   ? vntools::lsdb::SceneCorpus()
-                                                    : vntools::lsdb::CorpusDatabases()) {
+                                         : scenes    ? vntools::lsdb::SceneCorpus()
+                                         : streaming ? vntools::lsdb::StreamingCorpus()
+                                                     : vntools::lsdb::CorpusDatabases()) {
             if (!vntools::WriteWholeFile(std::string(argv[2]) + "/" + name, bytes)) {
                 std::fprintf(stderr, "vnlsdb: cannot write into %s\n", argv[2]);
                 return 1;
@@ -52,6 +55,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir> | vnlsdb timeline-corpus <dir> | vnlsdb scene-corpus <dir> | vnlsdb defaults <dir>\n");
+    std::fprintf(stderr, "usage: vnlsdb sample <out.lsdb> [--archive] | vnlsdb corpus <dir> | vnlsdb animation-corpus <dir> | vnlsdb timeline-corpus <dir> | vnlsdb scene-corpus <dir> | vnlsdb streaming-corpus <dir> | vnlsdb defaults <dir>\n");
     return 2;
 }

@@ -52,5 +52,13 @@ int main(int argc, char** argv)
         const std::string text = shaderseeds::writeFileMap(lines, end);
         ok &= save(root / "shader_file_map" / name, text.data(), text.size());
     }
+    // The last line without its line end, a key given twice, and lines the parser skips: empty,
+    // without a separator, or ending before a flag and key.
+    std::string open = shaderseeds::writeFileMap(lines, "\r\n");
+    open.resize(open.size() - 2);
+    ok &= save(root / "shader_file_map" / "last_line_open.map", open.data(), open.size());
+    const std::string twice = shaderseeds::writeFileMap({lines[0], lines[2], lines[0]}, "\n") +
+                              "\n\nno separator\nshort;1\nflag;0\r\n;1;\n\r\rcr.bin;0;cr\r";
+    ok &= save(root / "shader_file_map" / "odd_lines.map", twice.data(), twice.size());
     return ok ? 0 : 1;
 }

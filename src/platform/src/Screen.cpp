@@ -430,3 +430,17 @@ int PumpWindowEvents()
 }
 
 } // namespace plat
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's software driver loads LLVM, whose thread-locals live in blocks the C library takes from
+// malloc. AddressSanitizer's leak checker records each such block; when one starts 16 bytes past
+// a page boundary it takes the 16 bytes before it (the allocator's own header) for a size and a
+// start, and its tracer faults scanning that range at exit ("Tracer caught signal 11"): one start
+// in 256, the same one every run of a program. The blocks stay reachable without that record,
+// through the thread's block table, which is heap memory the checker scans. Weak: a program
+// that sets its own defaults keeps them.
+extern "C" __attribute__((weak)) char const* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif

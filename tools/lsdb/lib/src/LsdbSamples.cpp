@@ -504,4 +504,42 @@ std::vector<std::pair<std::string, std::string>> TimelineCorpus()
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> StreamingCorpus()
+{
+    auto word = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::vector<std::pair<std::string, std::string>> out;
+    Database chain;
+    chain.DefaultClip = {"all", 0, 3000};
+    chain.Segments = {{0, 1000, 2, {word(100)}}, {1000, 2000, 2, {word(101)}}, {2000, 3000, 2, {word(102)}}};
+    chain.Clips = {{"walk", 0, 3000}, {"idle", 1000, 2000}};
+    out.emplace_back("chain.lsdb", WriteDatabase(chain));
+    // One segment; the clip's end is the segment's end.
+    Database one;
+    one.DefaultClip = {"all", 0, 500};
+    one.Segments = {{0, 500, 2, {word(7), floatBytes({1, 2, 3, 4})}}};
+    one.Clips = {{"only", 0, 500}};
+    out.emplace_back("one_segment.lsdb", WriteDatabase(one));
+    // Segments with a gap and an overlap, arrays of several sizes, clips across them, one of no
+    // length and one outside every segment.
+    Database uneven;
+    uneven.DefaultClip = {"all", 0, 2000};
+    uneven.Segments = {{0, 500, 2, {word(1), floatBytes({0, 1}), word(3) + word(4)}},
+                       {800, 1200, 5, {floatBytes({2, 3, 4})}},
+                       {1100, 2000, 2, {word(5), std::string()}},
+                       {2000, 2000, 2, {}}};
+    uneven.Clips = {{"across", 200, 1500}, {"still", 900, 900}, {"outside", 5000, 6000}, {"all", 0, 2000}};
+    out.emplace_back("uneven.lsdb", WriteDatabase(uneven));
+    // Segments and no clip library: only the default clip walks them.
+    Database bare;
+    bare.DefaultClip = {"all", 0, 1000};
+    bare.Segments = {{0, 400, 2, {word(9)}}, {400, 1000, 2, {word(10)}}};
+    out.emplace_back("no_clips.lsdb", WriteDatabase(bare));
+    // The animation sample's key data in a streamed segment, its clips over it.
+    Database animations = AnimationDatabase();
+    animations.DefaultClip = {"all", 0, 1000};
+    animations.Clips = {{"first", 0, 400}, {"rest", 400, 1000}};
+    out.emplace_back("animations.lsdb", WriteDatabase(animations));
+    return out;
+}
+
 } // namespace vntools::lsdb

@@ -8,6 +8,7 @@
 
 #include "audex/core/AudexLog.h"
 #include "audex/files/FileSystemInterface.h"
+#include "audex/files/XmlParse.h"
 
 namespace audex {
 
@@ -158,7 +159,7 @@ int AudexSoundPackXML::LoadXML(char const* path)
         return 0;
 
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    ParseXml(doc, text.data(), text.size());
     TiXmlElement const* root = doc.RootElement();
     // A document that does not parse is a failed load.
     if (doc.Error() || !root || std::strcmp(root->Value(), "soundpack") != 0) {

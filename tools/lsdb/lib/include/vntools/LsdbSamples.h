@@ -26,5 +26,8 @@ std::vector<std::pair<std::string, std::string>> AnimationCorpus();
 // name -> bytes of the seed files of the timeline and event fuzz target: clip libraries and
 // event tracks of every key encoding.
 std::vector<std::pair<std::string, std::string>> TimelineCorpus();
+// name -> bytes of the seed files of the animation streaming fuzz target: chains of key data
+// segments (with gaps, overlaps, several arrays) and the clips that walk them.
+std::vector<std::pair<std::string, std::string>> StreamingCorpus();
 
 } // namespace vntools::lsdb
