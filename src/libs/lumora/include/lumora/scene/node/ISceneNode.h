@@ -109,7 +109,7 @@ public:
     // In the node's own space.
     virtual const core::aabbox3df& getBoundingBox() const = 0;
     // In world space; recomputed from the box and the world matrix when stale.
-    virtual const core::aabbox3df& getTransformedBoundingBox() const;
+    const core::aabbox3df& getTransformedBoundingBox() const override;
     virtual void getTransformedBoundingBox(const void* context, core::aabbox3df& out) const;
     virtual const core::matrix4& getAbsoluteTransformation() const;
 
