@@ -2,6 +2,7 @@
 
 #include "lumora/core/stringConversions.h"
 #include "lumora/gui/CDefaultGUIElementFactory.h"
+#include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -532,6 +533,18 @@ boost::intrusive_ptr<IGUIEditBox> CGUIEnvironment::addEditBox(const wchar_t* tex
 {
     return boost::intrusive_ptr<IGUIEditBox>(
         new (memory::EMH_DEFAULT) CGUIEditBox(text, border, this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                            int id, const wchar_t* text, const wchar_t* tooltiptext)
+{
+    boost::intrusive_ptr<IGUIButton> button(
+        new (memory::EMH_DEFAULT) CGUIButton(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        button->setText(text);
+    if (tooltiptext != nullptr)
+        button->setToolTipText(tooltiptext);
+    return button;
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
