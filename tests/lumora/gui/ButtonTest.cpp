@@ -13,25 +13,9 @@ using namespace lumora::gui;
 
 namespace {
 
-// A parent that keeps the clicks its children report (focus changes also reach it).
-class Recorder : public IGUIElement {
+class Recorder : public guitest::EventRecorder {
 public:
-    explicit Recorder(IGUIEnvironment* env)
-        : IGUIElement(EGUIET_ELEMENT, env, env->getRootGUIElement(), -1, core::rect<int>(0, 0, 640, 480))
-    {
-    }
-    bool OnEvent(const vnf::CoreEvent& event) override
-    {
-        const CGUIEvent* gui = CGUIEvent::from(event);
-        if (gui != nullptr && gui->eventType == GUI_EVENT_BUTTON_CLICKED) {
-            Kinds.push_back(gui->eventType);
-            Callers.push_back(gui->caller);
-            return true;
-        }
-        return false;
-    }
-    std::vector<int> Kinds;
-    std::vector<IGUIElement*> Callers;
+    explicit Recorder(IGUIEnvironment* env) : EventRecorder(env, GUI_EVENT_BUTTON_CLICKED) {}
 };
 
 constexpr int kConfirm = 73;
@@ -104,12 +88,10 @@ TEST(GUIButton, event_table_gives_the_state_and_the_clicks)
             const Action& a = c.actions[i];
             EXPECT_EQ(apply(*b, a), a.consumed);
             EXPECT_EQ(b->isPressed(), a.pressedAfter);
-            EXPECT_EQ(static_cast<int>(parent->Kinds.size()), a.clicksAfter);
+            EXPECT_EQ(static_cast<int>(parent->Callers.size()), a.clicksAfter);
         }
-        for (std::size_t i = 0; i < parent->Kinds.size(); ++i) {
-            EXPECT_EQ(parent->Kinds[i], GUI_EVENT_BUTTON_CLICKED);
-            EXPECT_EQ(parent->Callers[i], b.get());
-        }
+        for (IGUIElement* caller : parent->Callers)
+            EXPECT_EQ(caller, b.get());
     }
 }
 
@@ -121,7 +103,7 @@ TEST(GUIButton, focused_button_pressed_outside_gives_up_the_focus_and_stops_the_
     EXPECT_TRUE(b->OnEvent(guitest::mouse(vnf::IET_MOUSE_BTN_DOWN, 30, 20)));
     EXPECT_TRUE(w.Env->hasFocus(b.get()));
     b->OnEvent(guitest::mouse(vnf::IET_MOUSE_BTN_UP, 30, 20));
-    parent->Kinds.clear();
+    parent->Callers.clear();
     EXPECT_FALSE(b->OnEvent(guitest::mouse(vnf::IET_MOUSE_BTN_DOWN, 200, 200)));
     EXPECT_FALSE(w.Env->hasFocus(b.get()));
     EXPECT_FALSE(b->isPressed());

@@ -1,5 +1,6 @@
 #include "lumora/gui/CGUIButton.h"
 
+#include "lumora/gui/GUIKeys.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUISkin.h"
 #include "lumora/os/Timer.h"
@@ -11,16 +12,6 @@ namespace {
 
 const char* const ButtonStateNames[] = {"buttonUp",     "buttonDown",       "buttonMouseOver", "buttonMouseOff",
                                         "buttonFocused", "buttonNotFocused", nullptr};
-
-// Raw key indices of the keys that press a button and of the one that lets it go.
-constexpr int kConfirmKey = 73;
-constexpr int kSpaceKey = 55;
-constexpr int kCancelKey = 52;
-
-bool isConfirmKey(int key)
-{
-    return key == kConfirmKey || key == kSpaceKey;
-}
 
 // A rectangle read from a file whose corners are crossed names no part of the image.
 bool isValidRect(const core::rect<int>& r)
@@ -158,7 +149,7 @@ bool CGUIButton::processKey(const vnf::KeyboardEvent& event)
             setPressed(PushButton ? !Pressed : true);
             return true;
         }
-        if (event.keyCode == kCancelKey && Pressed && !PushButton) {
+        if (event.keyCode == GUI_KEY_CANCEL && Pressed && !PushButton) {
             setPressed(false);
             return true;
         }

@@ -3,6 +3,7 @@
 #include "lumora/core/stringConversions.h"
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 #include "lumora/gui/CGUIButton.h"
+#include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -545,6 +546,16 @@ boost::intrusive_ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int
     if (tooltiptext != nullptr)
         button->setToolTipText(tooltiptext);
     return button;
+}
+
+boost::intrusive_ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<int>& rectangle,
+                                                                IGUIElement* parent, int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUICheckBox> box(
+        new (memory::EMH_DEFAULT) CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        box->setText(text);
+    return box;
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
