@@ -8,6 +8,7 @@
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/Init.h"
 #include "lumora/gui/CGUIButton.h"
+#include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUITTFont.h"
@@ -72,11 +73,11 @@ Pixel over(Pixel below, SColor c)
 }
 
 // The inside of an edit box's sunken pane over black: four frame layers, then the window colour.
-Pixel SunkenPaneInside(IGUISkin& skin)
+Pixel SunkenPaneInside(IGUISkin& skin, E_GUI_DEFAULT_COLOR fill = EGDC_WINDOW)
 {
     Pixel inside{0, 0, 0};
     for (E_GUI_DEFAULT_COLOR layer :
-         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, EGDC_WINDOW})
+         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, fill})
         inside = over(inside, skin.getColor(layer));
     return inside;
 }
@@ -485,4 +486,29 @@ TEST_F(GUIMesa, button_sprites_animate_from_the_last_press)
     button->setPressed(false);
     Draw();
     EXPECT_TRUE(PixelIs(119, 119, {0, 0, 0})) << "no sprite for the released state";
+}
+
+TEST_F(GUIMesa, check_box_square_takes_its_colour_from_the_state_and_checked_shows_the_mark)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    IGUISkin& skin = *env->getSkin();
+    const int h = skin.getSize(EGDS_CHECK_BOX_WIDTH);
+    auto plain = env->addCheckBox(false, {100, 300, 200, 330}, nullptr, -1, L"H");
+    auto off = env->addCheckBox(false, {300, 300, 400, 330});
+    off->setEnabled(false);
+    auto on = env->addCheckBox(true, {500, 300, 600, 330});
+    Draw();
+    const int top = 300 + (30 - h) / 2;
+    EXPECT_TRUE(PixelIs(100 + 4, top + 4, SunkenPaneInside(skin, EGDC_ACTIVE_CAPTION), 4));
+    EXPECT_TRUE(PixelIs(300 + 4, top + 4, SunkenPaneInside(skin, EGDC_3D_FACE), 4)) << "disabled";
+    bool marked = false;
+    for (int y = top + 2; y < top + h - 2; ++y)
+        for (int x = 502; x < 500 + h - 2; ++x)
+            marked = marked || !PixelIs(x, y, SunkenPaneInside(skin, EGDC_ACTIVE_CAPTION), 4);
+    EXPECT_TRUE(marked) << "the check mark is drawn in the square";
+    // The text starts h + 5 to the right of the box, vertically centred: the H's left stem.
+    const Pixel ink = over(Pixel{0, 0, 0}, skin.getColor(EGDC_BUTTON_TEXT));
+    EXPECT_TRUE(PixelIs(100 + h + 5 + 1, 300 + (30 - 7) / 2 + 3, ink, 4));
+    EXPECT_TRUE(PixelIs(100 + h + 5 + 3, 300 + (30 - 7) / 2 + 1, Pixel{0, 0, 0}, 4)) << "between the stems";
+    EXPECT_TRUE(plain);
 }
