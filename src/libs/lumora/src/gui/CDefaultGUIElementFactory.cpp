@@ -2,6 +2,7 @@
 
 #include "lumora/gui/IGUIButton.h"
 #include "lumora/gui/IGUICheckBox.h"
+#include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIEditBox.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUIStaticText.h"
@@ -32,6 +33,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addButton(r, parent, -1, nullptr, nullptr);
     case EGUIET_CHECK_BOX:
         return Environment->addCheckBox(false, r, parent, -1, nullptr);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, r, parent, -1);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:

@@ -4,6 +4,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
+#include "lumora/gui/CGUIScrollBar.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -556,6 +557,13 @@ boost::intrusive_ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, co
     if (text != nullptr)
         box->setText(text);
     return box;
+}
+
+boost::intrusive_ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<int>& rectangle,
+                                                                  IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIScrollBar>(
+        new (memory::EMH_DEFAULT) CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

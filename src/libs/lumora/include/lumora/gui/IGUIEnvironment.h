@@ -38,6 +38,7 @@ class IGUIStaticText;
 class IGUIEditBox;
 class IGUIButton;
 class IGUICheckBox;
+class IGUIScrollBar;
 
 class IGUIEnvironment : public IReferenceCounted, public vnf::EventReceiver {
 public:
@@ -80,6 +81,8 @@ public:
     virtual boost::intrusive_ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int>& rectangle,
                                                            IGUIElement* parent = nullptr, int id = -1,
                                                            const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
+                                                             IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;
