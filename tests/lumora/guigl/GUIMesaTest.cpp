@@ -9,6 +9,7 @@
 #include "lumora/core/Init.h"
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
+#include "lumora/gui/CGUIScrollBar.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUITTFont.h"
@@ -511,4 +512,28 @@ TEST_F(GUIMesa, check_box_square_takes_its_colour_from_the_state_and_checked_sho
     EXPECT_TRUE(PixelIs(100 + h + 5 + 1, 300 + (30 - 7) / 2 + 3, ink, 4));
     EXPECT_TRUE(PixelIs(100 + h + 5 + 3, 300 + (30 - 7) / 2 + 1, Pixel{0, 0, 0}, 4)) << "between the stems";
     EXPECT_TRUE(plain);
+}
+
+TEST_F(GUIMesa, scroll_bar_draws_its_tray_and_a_thumb_that_follows_the_position)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    IGUISkin& skin = *env->getSkin();
+    auto bar = env->addScrollBar(false, {600, 100, 620, 200});
+    const Pixel black{0, 0, 0};
+    const Pixel tray = over(black, skin.getColor(EGDC_SCROLLBAR));
+    Pixel thumb = tray; // the thumb is drawn over the tray
+    for (E_GUI_DEFAULT_COLOR layer : {EGDC_3D_DARK_SHADOW, EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_FACE})
+        thumb = over(thumb, skin.getColor(layer));
+    ASSERT_NE(tray, thumb);
+    Draw();
+    // Buttons of 20 at both ends; the thumb is 20 long from just below the upper button.
+    EXPECT_TRUE(PixelIs(610, 130, thumb, 4));
+    EXPECT_TRUE(PixelIs(610, 160, tray, 4));
+    bar->setPos(100);
+    Draw();
+    EXPECT_TRUE(PixelIs(610, 130, tray, 4));
+    EXPECT_TRUE(PixelIs(610, 170, thumb, 4));
+    bar->setMax(0);
+    Draw();
+    EXPECT_TRUE(PixelIs(610, 150, tray, 4)) << "no thumb without a range";
 }
