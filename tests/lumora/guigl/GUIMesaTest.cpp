@@ -356,6 +356,19 @@ boost::intrusive_ptr<video::ITexture> Steps(iotest::DataFolder& data, video::IVi
     return Load(data, driver, "steps.tga", true);
 }
 
+// The four cells of texture 0 as rectangles and as a sprite of four frames, 100 ms each.
+SGUISprite AddSteps(IGUISpriteBank& bank)
+{
+    SGUISprite sprite;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        bank.getPositions().push_back(core::rect<int>(static_cast<int>(k) * 4, 0, static_cast<int>(k) * 4 + 4, 4));
+        sprite.Frames.push_back({0, k});
+    }
+    sprite.frameTime = 100;
+    bank.getSprites().push_back(sprite);
+    return sprite;
+}
+
 } // namespace
 
 TEST_F(GUIMesa, sprite_frames_follow_the_times_and_center_moves_by_half_the_rectangle)
@@ -364,13 +377,7 @@ TEST_F(GUIMesa, sprite_frames_follow_the_times_and_center_moves_by_half_the_rect
     auto texture = Steps(data, *driver);
     ASSERT_TRUE(texture);
     bank->addTexture(texture);
-    SGUISprite sprite;
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        bank->getPositions().push_back(core::rect<int>(static_cast<int>(k) * 4, 0, static_cast<int>(k) * 4 + 4, 4));
-        sprite.Frames.push_back({0, k});
-    }
-    sprite.frameTime = 100;
-    bank->getSprites().push_back(sprite);
+    SGUISprite sprite = AddSteps(*bank);
     sprite.frameTime = 0;
     bank->getSprites().push_back(sprite);
 
@@ -464,13 +471,7 @@ TEST_F(GUIMesa, button_sprites_animate_from_the_last_press)
 {
     auto bank = env->addEmptySpriteBank("buttons");
     bank->addTexture(Steps(data, *driver));
-    SGUISprite sprite;
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        bank->getPositions().push_back(core::rect<int>(static_cast<int>(k) * 4, 0, static_cast<int>(k) * 4 + 4, 4));
-        sprite.Frames.push_back({0, k});
-    }
-    sprite.frameTime = 100;
-    bank->getSprites().push_back(sprite);
+    AddSteps(*bank);
     auto button = env->addButton({100, 100, 140, 140});
     button->setDrawBorder(false);
     button->setSpriteBank(bank);
