@@ -1,7 +1,10 @@
 // vnguiseeds <directory>: saves a few GUIs with the environment, as fuzz seeds: nested static
 // texts and edit boxes under a skin's attribute block, a GUI without a skin, and an empty one.
 #include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUICheckBox.h"
 #include "lumora/gui/IGUIEditBox.h"
+#include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIStaticText.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -59,6 +62,18 @@ int main(int argc, char** argv)
     ok = seeds.save(dir, "no_skin.gui", [](gui::CGUIEnvironment& env) {
         env.setSkin(nullptr);
         env.addEditBox(L"alone", {0, 0, 80, 20});
+    }) && ok;
+    ok = seeds.save(dir, "widgets.gui", [](gui::CGUIEnvironment& env) {
+        auto push = env.addButton({10, 10, 90, 30}, nullptr, 4, L"push", L"tip");
+        push->setIsPushButton(true);
+        push->setPressed(true);
+        push->setDrawBorder(false);
+        env.addCheckBox(true, {10, 40, 120, 60}, nullptr, 5, L"check");
+        auto bar = env.addScrollBar(true, {10, 70, 210, 86}, nullptr, 6);
+        bar->setMax(300);
+        bar->setPos(42);
+        bar->setSmallStep(3);
+        env.addScrollBar(false, {220, 10, 236, 200});
     }) && ok;
     ok = seeds.save(dir, "burning_skin.gui", [](gui::CGUIEnvironment& env) {
         env.setSkin(env.createSkin(gui::EGST_BURNING_SKIN));

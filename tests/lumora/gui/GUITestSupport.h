@@ -4,6 +4,7 @@
 // and builders of framework input events.
 #include "lumora/core/IOSOperator.h"
 #include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/IGUIElement.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -12,6 +13,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <string>
+#include <vector>
 
 namespace guitest {
 
@@ -79,5 +81,28 @@ inline vnf::KeyboardEvent key(int rawKey, wchar_t character = 0, int modifiers =
     e.modifiers = modifiers;
     return e;
 }
+
+// A parent over the whole screen that keeps (and consumes) the GUI events of one kind its
+// children send, and lets every other event go by (so focus changes are not refused).
+class EventRecorder : public lumora::gui::IGUIElement {
+public:
+    EventRecorder(lumora::gui::IGUIEnvironment* env, lumora::gui::E_GUI_EVENT_TYPE kind)
+        : IGUIElement(lumora::gui::EGUIET_ELEMENT, env, env->getRootGUIElement(), -1,
+                      lumora::core::rect<int>(0, 0, 640, 480)),
+          Kind(kind)
+    {
+    }
+    bool OnEvent(const vnf::CoreEvent& event) override
+    {
+        const lumora::gui::CGUIEvent* gui = lumora::gui::CGUIEvent::from(event);
+        if (gui == nullptr || gui->eventType != Kind)
+            return false;
+        Callers.push_back(gui->caller);
+        return true;
+    }
+
+    lumora::gui::E_GUI_EVENT_TYPE Kind;
+    std::vector<lumora::gui::IGUIElement*> Callers;
+};
 
 } // namespace guitest

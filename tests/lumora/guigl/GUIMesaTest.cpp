@@ -7,6 +7,9 @@
 
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/Init.h"
+#include "lumora/gui/CGUIButton.h"
+#include "lumora/gui/CGUICheckBox.h"
+#include "lumora/gui/CGUIScrollBar.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUITTFont.h"
@@ -14,8 +17,10 @@
 #include "lumora/gui/IGUIStaticText.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
+#include "lumora/os/Timer.h"
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vntools/LsdbDefaultEffects.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +74,11 @@ Pixel over(Pixel below, SColor c)
 }
 
 // The inside of an edit box's sunken pane over black: four frame layers, then the window colour.
-Pixel SunkenPaneInside(IGUISkin& skin)
+Pixel SunkenPaneInside(IGUISkin& skin, E_GUI_DEFAULT_COLOR fill = EGDC_WINDOW)
 {
     Pixel inside{0, 0, 0};
     for (E_GUI_DEFAULT_COLOR layer :
-         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, EGDC_WINDOW})
+         {EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_LIGHT, EGDC_3D_DARK_SHADOW, fill})
         inside = over(inside, skin.getColor(layer));
     return inside;
 }
@@ -313,4 +318,223 @@ TEST_F(GUIMesa, password_box_draws_its_mask_and_the_cursor_after_it)
     // The cursor '_' (the bottom row of its cell) stands after the four mask characters.
     EXPECT_TRUE(PixelIs(penX + 28 + 3, penY + 6, ink, 4));
     EXPECT_TRUE(PixelIs(penX + 3, penY + 6, inside, 4)) << "no cursor under the first mask";
+}
+
+namespace {
+
+// Four 4 x 4 cells side by side, red, green, blue and white: frame k of a sprite shows cell k.
+const Pixel kCell[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+// Alpha-blended images (sprites, glyphs) take their colour from the draw colour and only their
+// coverage from the texture: the same four cells white, at falling alpha, read back as greys.
+const int kAlpha[4] = {255, 170, 85, 40};
+const Pixel kGrey[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {40, 40, 40}};
+
+boost::intrusive_ptr<video::ITexture> Load(iotest::DataFolder& data, video::IVideoDriver& driver, const char* name,
+                                           bool alphaSteps)
+{
+    data.Write(name, Tga(16, 4, [alphaSteps](int x, int) {
+        const Pixel& c = alphaSteps ? kGrey[0] : kCell[x / 4];
+        return std::array<int, 4>{c[0], c[1], c[2], alphaSteps ? kAlpha[x / 4] : 255};
+    }));
+    video::SScopedDriverOption noMipmaps(&driver, video::EVDO_GENERATE_MIPMAPS, false);
+    boost::intrusive_ptr<video::ITexture> texture = driver.getTextureManager()->getTexture(name, nullptr);
+    if (texture) {
+        texture->setMinFilter(video::ETFT_NEAREST);
+        texture->setMagFilter(video::ETFT_NEAREST);
+    }
+    return texture;
+}
+
+boost::intrusive_ptr<video::ITexture> Cells(iotest::DataFolder& data, video::IVideoDriver& driver)
+{
+    return Load(data, driver, "cells.tga", false);
+}
+
+boost::intrusive_ptr<video::ITexture> Steps(iotest::DataFolder& data, video::IVideoDriver& driver)
+{
+    return Load(data, driver, "steps.tga", true);
+}
+
+// The four cells of texture 0 as rectangles and as a sprite of four frames, 100 ms each.
+SGUISprite AddSteps(IGUISpriteBank& bank)
+{
+    SGUISprite sprite;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        bank.getPositions().push_back(core::rect<int>(static_cast<int>(k) * 4, 0, static_cast<int>(k) * 4 + 4, 4));
+        sprite.Frames.push_back({0, k});
+    }
+    sprite.frameTime = 100;
+    bank.getSprites().push_back(sprite);
+    return sprite;
+}
+
+} // namespace
+
+TEST_F(GUIMesa, sprite_frames_follow_the_times_and_center_moves_by_half_the_rectangle)
+{
+    auto bank = env->addEmptySpriteBank("cells");
+    auto texture = Steps(data, *driver);
+    ASSERT_TRUE(texture);
+    bank->addTexture(texture);
+    SGUISprite sprite = AddSteps(*bank);
+    sprite.frameTime = 0;
+    bank->getSprites().push_back(sprite);
+
+    struct Case {
+        std::uint32_t sprite, start, now;
+        bool loop;
+        int frame;
+    };
+    const Case cases[] = {
+        {0, 1000, 1250, true, 2},  {0, 1000, 1450, true, 0}, {0, 1000, 1450, false, 3},
+        {0, 1000, 9000, false, 3}, {1, 1000, 1450, true, 0}, {1, 0, 0, false, 0},
+        // 999 - 1000 wraps to 2^32 - 1: 42949672 steps, 0 modulo 4 when looping.
+        {0, 1000, 999, true, 42949672 % 4}, {0, 1000, 999, false, 3},
+    };
+    const SColor white(255, 255, 255, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sprite << " " << c.start << " " << c.now << " " << c.loop);
+        driver->setClearColor(SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
+        driver->beginScene2D();
+        bank->draw2DSprite(c.sprite, {100, 100}, nullptr, white, c.start, c.now, c.loop, false);
+        bank->draw2DSprite(c.sprite, {200, 100}, nullptr, white, c.start, c.now, c.loop, true);
+        driver->endScene2D();
+        driver->endScene();
+        EXPECT_TRUE(PixelIs(101, 101, kGrey[c.frame]));
+        EXPECT_TRUE(PixelIs(103, 103, kGrey[c.frame]));
+        EXPECT_TRUE(PixelIs(104, 101, {0, 0, 0}));
+        // Centred: the 4 x 4 image starts 2 left and 2 up of the position.
+        EXPECT_TRUE(PixelIs(198, 98, kGrey[c.frame]));
+        EXPECT_TRUE(PixelIs(201, 101, kGrey[c.frame]));
+        EXPECT_TRUE(PixelIs(202, 101, {0, 0, 0}));
+    }
+}
+
+TEST_F(GUIMesa, sprites_without_a_texture_or_rectangle_draw_nothing)
+{
+    auto bank = env->addEmptySpriteBank("holes");
+    bank->setTexture(1, Steps(data, *driver));
+    EXPECT_EQ(bank->getTextureCount(), 2u);
+    EXPECT_FALSE(bank->getTexture(0));
+    EXPECT_FALSE(bank->getTexture(2));
+    bank->getPositions().push_back(core::rect<int>(0, 0, 4, 4));
+    SGUISprite onNull;
+    onNull.Frames.push_back({0, 0});
+    SGUISprite badRect;
+    badRect.Frames.push_back({1, 5});
+    SGUISprite badTexture;
+    badTexture.Frames.push_back({7, 0});
+    bank->getSprites() = {onNull, badRect, badTexture, SGUISprite()};
+    driver->setClearColor(SColor(255, 0, 0, 0));
+    driver->beginScene();
+    driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
+    driver->beginScene2D();
+    for (std::uint32_t i = 0; i < 5; ++i)
+        bank->draw2DSprite(i, {100 + 10 * static_cast<int>(i), 100}, nullptr, SColor(255, 255, 255, 255), 0, 0, false,
+                           false);
+    driver->endScene2D();
+    driver->endScene();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(PixelIs(101 + 10 * i, 101, {0, 0, 0})) << i;
+    EXPECT_EQ(bank->getSprites().size(), 4u);
+}
+
+TEST_F(GUIMesa, pressed_button_shows_its_image_a_pixel_lower_right_when_it_is_the_same_picture)
+{
+    auto texture = Cells(data, *driver);
+    ASSERT_TRUE(texture);
+    auto same = env->addButton({100, 100, 140, 140});
+    same->setDrawBorder(false);
+    same->setImage(texture, {0, 0, 4, 4});
+    auto other = env->addButton({200, 100, 240, 140});
+    other->setDrawBorder(false);
+    other->setImage(texture, {0, 0, 4, 4});
+    other->setPressedImage(texture, {4, 0, 8, 4});
+    Draw();
+    // Released: the red cell centred on (120, 120), from (118, 118) to (121, 121).
+    EXPECT_TRUE(PixelIs(118, 118, kCell[0]));
+    EXPECT_TRUE(PixelIs(121, 121, kCell[0]));
+    EXPECT_TRUE(PixelIs(122, 122, {0, 0, 0}));
+    same->setPressed(true);
+    other->setPressed(true);
+    Draw();
+    EXPECT_TRUE(PixelIs(118, 118, {0, 0, 0})) << "moved one pixel right and down";
+    EXPECT_TRUE(PixelIs(122, 122, kCell[0]));
+    EXPECT_TRUE(PixelIs(218, 218 - 100, kCell[1])) << "a different rectangle is not shifted";
+    EXPECT_TRUE(PixelIs(222, 122, {0, 0, 0}));
+}
+
+TEST_F(GUIMesa, button_sprites_animate_from_the_last_press)
+{
+    auto bank = env->addEmptySpriteBank("buttons");
+    bank->addTexture(Steps(data, *driver));
+    AddSteps(*bank);
+    auto button = env->addButton({100, 100, 140, 140});
+    button->setDrawBorder(false);
+    button->setSpriteBank(bank);
+    button->setSprite(EGBS_BUTTON_DOWN, 0, SColor(255, 255, 255, 255), false);
+    os::Timer::setTime(5000);
+    button->setPressed(true);
+    os::Timer::setTime(5210);
+    Draw();
+    EXPECT_TRUE(PixelIs(119, 119, kGrey[2]));
+    button->setPressed(true);
+    os::Timer::setTime(5320);
+    Draw();
+    EXPECT_TRUE(PixelIs(119, 119, kGrey[3])) << "pressing again does not restart the animation";
+    button->setPressed(false);
+    Draw();
+    EXPECT_TRUE(PixelIs(119, 119, {0, 0, 0})) << "no sprite for the released state";
+}
+
+TEST_F(GUIMesa, check_box_square_takes_its_colour_from_the_state_and_checked_shows_the_mark)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    IGUISkin& skin = *env->getSkin();
+    const int h = skin.getSize(EGDS_CHECK_BOX_WIDTH);
+    auto plain = env->addCheckBox(false, {100, 300, 200, 330}, nullptr, -1, L"H");
+    auto off = env->addCheckBox(false, {300, 300, 400, 330});
+    off->setEnabled(false);
+    auto on = env->addCheckBox(true, {500, 300, 600, 330});
+    Draw();
+    const int top = 300 + (30 - h) / 2;
+    EXPECT_TRUE(PixelIs(100 + 4, top + 4, SunkenPaneInside(skin, EGDC_ACTIVE_CAPTION), 4));
+    EXPECT_TRUE(PixelIs(300 + 4, top + 4, SunkenPaneInside(skin, EGDC_3D_FACE), 4)) << "disabled";
+    bool marked = false;
+    for (int y = top + 2; y < top + h - 2; ++y)
+        for (int x = 502; x < 500 + h - 2; ++x)
+            marked = marked || !PixelIs(x, y, SunkenPaneInside(skin, EGDC_ACTIVE_CAPTION), 4);
+    EXPECT_TRUE(marked) << "the check mark is drawn in the square";
+    // The text starts h + 5 to the right of the box, vertically centred: the H's left stem.
+    const Pixel ink = over(Pixel{0, 0, 0}, skin.getColor(EGDC_BUTTON_TEXT));
+    EXPECT_TRUE(PixelIs(100 + h + 5 + 1, 300 + (30 - 7) / 2 + 3, ink, 4));
+    EXPECT_TRUE(PixelIs(100 + h + 5 + 3, 300 + (30 - 7) / 2 + 1, Pixel{0, 0, 0}, 4)) << "between the stems";
+    EXPECT_TRUE(plain);
+}
+
+TEST_F(GUIMesa, scroll_bar_draws_its_tray_and_a_thumb_that_follows_the_position)
+{
+    env->setSkin(env->createSkin(EGST_WINDOWS_CLASSIC));
+    IGUISkin& skin = *env->getSkin();
+    auto bar = env->addScrollBar(false, {600, 100, 620, 200});
+    const Pixel black{0, 0, 0};
+    const Pixel tray = over(black, skin.getColor(EGDC_SCROLLBAR));
+    Pixel thumb = tray; // the thumb is drawn over the tray
+    for (E_GUI_DEFAULT_COLOR layer : {EGDC_3D_DARK_SHADOW, EGDC_3D_HIGH_LIGHT, EGDC_3D_SHADOW, EGDC_3D_FACE})
+        thumb = over(thumb, skin.getColor(layer));
+    ASSERT_NE(tray, thumb);
+    Draw();
+    // Buttons of 20 at both ends; the thumb is 20 long from just below the upper button.
+    EXPECT_TRUE(PixelIs(610, 130, thumb, 4));
+    EXPECT_TRUE(PixelIs(610, 160, tray, 4));
+    bar->setPos(100);
+    Draw();
+    EXPECT_TRUE(PixelIs(610, 130, tray, 4));
+    EXPECT_TRUE(PixelIs(610, 170, thumb, 4));
+    bar->setMax(0);
+    Draw();
+    EXPECT_TRUE(PixelIs(610, 150, tray, 4)) << "no thumb without a range";
 }

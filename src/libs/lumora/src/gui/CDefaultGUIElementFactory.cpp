@@ -1,5 +1,8 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
+#include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUICheckBox.h"
+#include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIEditBox.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUIStaticText.h"
@@ -26,6 +29,12 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
 {
     const core::rect<int> r(0, 0, 100, 100);
     switch (type) {
+    case EGUIET_BUTTON:
+        return Environment->addButton(r, parent, -1, nullptr, nullptr);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, r, parent, -1, nullptr);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, r, parent, -1);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:

@@ -2,6 +2,9 @@
 
 #include "lumora/core/stringConversions.h"
 #include "lumora/gui/CDefaultGUIElementFactory.h"
+#include "lumora/gui/CGUIButton.h"
+#include "lumora/gui/CGUICheckBox.h"
+#include "lumora/gui/CGUIScrollBar.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -532,6 +535,35 @@ boost::intrusive_ptr<IGUIEditBox> CGUIEnvironment::addEditBox(const wchar_t* tex
 {
     return boost::intrusive_ptr<IGUIEditBox>(
         new (memory::EMH_DEFAULT) CGUIEditBox(text, border, this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIButton> CGUIEnvironment::addButton(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                            int id, const wchar_t* text, const wchar_t* tooltiptext)
+{
+    boost::intrusive_ptr<IGUIButton> button(
+        new (memory::EMH_DEFAULT) CGUIButton(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        button->setText(text);
+    if (tooltiptext != nullptr)
+        button->setToolTipText(tooltiptext);
+    return button;
+}
+
+boost::intrusive_ptr<IGUICheckBox> CGUIEnvironment::addCheckBox(bool checked, const core::rect<int>& rectangle,
+                                                                IGUIElement* parent, int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUICheckBox> box(
+        new (memory::EMH_DEFAULT) CGUICheckBox(checked, this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        box->setText(text);
+    return box;
+}
+
+boost::intrusive_ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<int>& rectangle,
+                                                                  IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIScrollBar>(
+        new (memory::EMH_DEFAULT) CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

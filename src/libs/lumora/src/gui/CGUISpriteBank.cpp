@@ -10,6 +10,14 @@ CGUISpriteBank::CGUISpriteBank(IGUIEnvironment* environment)
 {
 }
 
+CGUISpriteBank::~CGUISpriteBank()
+{
+    // Textures go first, in list order, so one held only by the manager leaves it before the driver.
+    for (auto& texture : Textures)
+        texture.reset();
+    Driver.reset();
+}
+
 boost::intrusive_ptr<video::ITexture> CGUISpriteBank::getTexture(std::uint32_t index) const
 {
     return index < Textures.size() ? Textures[index] : nullptr;
@@ -48,7 +56,9 @@ void CGUISpriteBank::draw2DSprite(std::uint32_t index, const core::vector2d<int>
         at -= core::vector2d<int>(source.getWidth() / 2, source.getHeight() / 2);
     const core::rect<int> destination(at.X, at.Y, at.X + source.getWidth(), at.Y + source.getHeight());
     const video::SColor colours[4] = {color, color, color, color};
-    video::C2DDriver::draw2DImage(Driver, Textures[f.textureNumber], destination, source, clip, colours, true);
+    // Held for the draw: a filler may replace the entry while the driver still uses it.
+    const boost::intrusive_ptr<video::ITexture> texture = Textures[f.textureNumber];
+    video::C2DDriver::draw2DImage(Driver.get(), texture, destination, source, clip, colours, true);
 }
 
 } // namespace lumora::gui

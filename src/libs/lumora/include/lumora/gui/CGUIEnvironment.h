@@ -64,6 +64,14 @@ public:
     boost::intrusive_ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int>& rectangle,
                                                  bool border = true, IGUIElement* parent = nullptr,
                                                  int id = -1) override;
+    boost::intrusive_ptr<IGUIButton> addButton(const core::rect<int>& rectangle, IGUIElement* parent = nullptr,
+                                               int id = -1, const wchar_t* text = nullptr,
+                                               const wchar_t* tooltiptext = nullptr) override;
+    boost::intrusive_ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int>& rectangle,
+                                                   IGUIElement* parent = nullptr, int id = -1,
+                                                   const wchar_t* text = nullptr) override;
+    boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
+                                                     IGUIElement* parent = nullptr, int id = -1) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override;
     void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) override;
     int getRegisteredGUIElementFactoryCount() const override { return static_cast<int>(Factories.size()); }

@@ -2,10 +2,7 @@
 // The sprite bank the environment makes for fonts and skins. Frames whose texture or
 // rectangle number lies outside the bank (a font description may name any) draw nothing.
 #include "lumora/gui/IGUISpriteBank.h"
-
-namespace lumora::video {
-class IVideoDriver;
-}
+#include "lumora/video/driver/IVideoDriver.h"
 
 namespace lumora::gui {
 
@@ -14,6 +11,7 @@ class IGUIEnvironment;
 class CGUISpriteBank : public IGUISpriteBank {
 public:
     explicit CGUISpriteBank(IGUIEnvironment* environment);
+    ~CGUISpriteBank() override;
 
     std::vector<core::rect<int>>& getPositions() override { return Rectangles; }
     std::vector<SGUISprite>& getSprites() override { return Sprites; }
@@ -29,7 +27,7 @@ private:
     std::vector<core::rect<int>> Rectangles;
     std::vector<SGUISprite> Sprites;
     std::vector<boost::intrusive_ptr<video::ITexture>> Textures;
-    video::IVideoDriver* Driver = nullptr;
+    boost::intrusive_ptr<video::IVideoDriver> Driver;
 };
 
 } // namespace lumora::gui

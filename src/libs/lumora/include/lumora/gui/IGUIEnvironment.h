@@ -36,6 +36,9 @@ class IGUITTFont;
 class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIEditBox;
+class IGUIButton;
+class IGUICheckBox;
+class IGUIScrollBar;
 
 class IGUIEnvironment : public IReferenceCounted, public vnf::EventReceiver {
 public:
@@ -72,6 +75,14 @@ public:
     virtual boost::intrusive_ptr<IGUIEditBox> addEditBox(const wchar_t* text, const core::rect<int>& rectangle,
                                                          bool border = true, IGUIElement* parent = nullptr,
                                                          int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIButton> addButton(const core::rect<int>& rectangle, IGUIElement* parent = nullptr,
+                                                       int id = -1, const wchar_t* text = nullptr,
+                                                       const wchar_t* tooltiptext = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUICheckBox> addCheckBox(bool checked, const core::rect<int>& rectangle,
+                                                           IGUIElement* parent = nullptr, int id = -1,
+                                                           const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
+                                                             IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;
