@@ -290,8 +290,7 @@ bool Comms::RecordReceived(unsigned slot, uint32_t sequence)
     list.insert(at, PacketInfo{sequence});
     if (list.size() > kWindow)
         list.erase(list.begin());
-    if (sequence > m_highestReceived[slot] || list.size() == 1)
-        m_highestReceived[slot] = std::max(m_highestReceived[slot], sequence);
+    m_highestReceived[slot] = std::max(m_highestReceived[slot], sequence);
     return true;
 }
 
@@ -312,6 +311,9 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
 {
     vnf::ByteReader r(msg, len);
     uint8_t const type = r.u8();
+    // What only the host may tell a client (pings, accept, refusal) counts only from slot 0 on
+    // a client; a client cannot make the host drop its own connections by sending a refusal.
+    bool const fromHost = !m_host && slot == 0;
     switch (type) {
     case MP_MSG_PING: {
         uint32_t const counter = r.u32();
@@ -319,7 +321,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
         if (m_host) {
             if (counter == m_pingCounter - 1)
                 m_roundTrip[slot] = static_cast<int32_t>(Now() - m_pingSentTime[slot]);
-        } else {
+        } else if (fromHost) {
             m_roundTrip[0] = rtt;
             SendTo(msg, len, 0, false);
         }
@@ -353,7 +355,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
         break;
     }
     case MP_MSG_ACCEPT: {
-        if (m_host)
+        if (!fromHost)
             break;
         uint8_t const id = r.u8();
         uint32_t const seedA = r.u32();
@@ -371,7 +373,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
         break;
     }
     case MP_MSG_REFUSED:
-        if (m_connecting || m_connected) {
+        if (fromHost && (m_connecting || m_connected)) {
             Disconnect(0);
             UpdateServerDiscoveredList();
             StartClient();

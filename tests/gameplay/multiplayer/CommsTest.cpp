@@ -407,6 +407,27 @@ TEST(Comms, RefusalSendsTheClientBackToSearching)
     EXPECT_FALSE(c.m_connected);
     EXPECT_EQ(c.m_connectedSlot[0], 0);
     EXPECT_EQ(c.CountNumDevices(), 0u) << "the host that did not answer discovery is dropped";
+
+    // A client's refusal, or one from another slot, changes nothing on the host.
+    RecordingComms host;
+    host.m_host = true;
+    host.Join(0);
+    host.Join(3);
+    host.OnDataRecv(refused.data(), 14, 0);
+    EXPECT_TRUE(host.m_connected);
+    EXPECT_EQ(host.m_connectedSlot[0], 1);
+    EXPECT_EQ(host.CountNumDevices(), 2u);
+    // Nor does an accept from anyone but the host change a client's connection id.
+    RecordingComms client;
+    client.Join(0);
+    client.Join(1);
+    std::vector<uint8_t> accept(24, 0);
+    accept[13] = MP_MSG_ACCEPT;
+    accept[14] = 9;
+    client.OnDataRecv(accept.data(), 24, 1);
+    EXPECT_EQ(client.m_connectionId, -1);
+    client.OnDataRecv(accept.data(), 24, 0);
+    EXPECT_EQ(client.m_connectionId, 9);
 }
 
 } // namespace
