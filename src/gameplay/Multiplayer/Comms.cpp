@@ -1,5 +1,6 @@
 #include "Multiplayer/Comms.h"
 
+#include "Core/Sys.h"
 #include "Core/SystemTime.h"
 
 #include <vnf/base/ByteReader.h>
@@ -250,16 +251,22 @@ bool Comms::OnDataRecv(unsigned char const* data, unsigned len, unsigned slot)
         uint32_t const ackBase = packet.u32();
         uint32_t const ackMask = packet.u32();
         uint8_t const type = packet.u8();
-        if (!packet.ok() || type < MP_MSG_PING || type > MP_MSG_GAME)
+        if (!packet.ok() || type < MP_MSG_PING || type > MP_MSG_GAME) {
+            NoteMalformed(slot, in.pos());
             break;
+        }
         unsigned messageLen = MP_MESSAGES_LENGTHS[type];
         if (type == MP_MSG_GAME) {
             messageLen = packet.u16();
-            if (!packet.ok() || messageLen < 3 || messageLen > kMaxMessage)
+            if (!packet.ok() || messageLen < 3 || messageLen > kMaxMessage) {
+                NoteMalformed(slot, in.pos());
                 break;
+            }
         }
-        if (in.remaining() < kHeaderSize + messageLen)
+        if (in.remaining() < kHeaderSize + messageLen) {
+            NoteMalformed(slot, in.pos());
             break;
+        }
         unsigned char const* message = in.cursor() + kHeaderSize;
         in.skip(kHeaderSize + messageLen);
 
@@ -274,6 +281,14 @@ bool Comms::OnDataRecv(unsigned char const* data, unsigned len, unsigned slot)
         HandleMessage(message, messageLen, slot, refused);
     }
     return !refused;
+}
+
+void Comms::NoteMalformed(unsigned slot, size_t offset)
+{
+    uint32_t const n = ++m_malformed[slot];
+    // A peer sending garbage must not flood the console: the 1st, 2nd, 4th, 8th ... are logged.
+    if ((n & (n - 1)) == 0)
+        sys::println("Comms: malformed datagram from slot %u at byte %zu (%u so far), rest ignored", slot, offset, n);
 }
 
 bool Comms::RecordReceived(unsigned slot, uint32_t sequence)
@@ -524,6 +539,7 @@ void Comms::RemoveDevice(unsigned slot)
     m_highestReceived[slot] = 0;
     m_roundTrip[slot] = 0;
     m_pingSentTime[slot] = 0;
+    m_malformed[slot] = 0;
     m_deviceCount = 0;
     for (unsigned s = 0; s < kMaxDevices; ++s)
         if (m_devices[s])

@@ -104,6 +104,8 @@ public:
     DeviceDetails* Device(unsigned slot) const { return slot < kMaxDevices ? m_devices[slot].get() : nullptr; }
     size_t ResendCount(unsigned slot) const { return slot < kMaxDevices ? m_resend[slot].size() : 0; }
     size_t ReceivedCount(unsigned slot) const { return slot < kMaxDevices ? m_received[slot].size() : 0; }
+    // Datagrams from the slot that were cut short or carried an unknown type.
+    uint32_t MalformedCount(unsigned slot) const { return slot < kMaxDevices ? m_malformed[slot] : 0; }
 
     // The handshake's key derivation, the same on both ends.
     static void DeriveKeys(uint32_t seedA, uint32_t seedB, char keyText[65], uint32_t& keyWord);
@@ -154,6 +156,7 @@ private:
     void RemoveAcked(unsigned slot, uint32_t base, uint32_t mask);
     // False for a duplicate (already received or older than everything kept).
     bool RecordReceived(unsigned slot, uint32_t sequence);
+    void NoteMalformed(unsigned slot, size_t offset);
     bool QueueFull() const { return (m_queueWrite + 1) % kQueueSize == m_queueRead; }
     bool Enqueue(unsigned char const* message, unsigned len, unsigned slot);
     void HandleMessage(unsigned char const* msg, unsigned len, unsigned slot, bool& refused);
@@ -168,4 +171,5 @@ private:
     uint32_t m_highestReceived[kMaxDevices] = {};
     std::deque<PacketData> m_resend[kMaxDevices];
     std::vector<PacketInfo> m_received[kMaxDevices];
+    uint32_t m_malformed[kMaxDevices] = {};
 };

@@ -118,6 +118,7 @@ TEST(Comms, GarbageDatagramsAreRefusedWithoutReadingPastTheEnd)
         EXPECT_EQ(comms.GetCustomMessageInQueue(len, slot), nullptr) << c.what;
         EXPECT_EQ(comms.ReceivedCount(0), 0u) << c.what;
         EXPECT_EQ(comms.m_connectionId, -1) << c.what;
+        EXPECT_EQ(comms.MalformedCount(0), c.bytes.empty() ? 0u : 1u) << c.what;
     }
 
     // A good packet ahead of garbage still counts; the garbage ends the datagram.
