@@ -600,61 +600,58 @@ void Comms::DeriveKeys(uint32_t seedA, uint32_t seedB, char keyText[65], uint32_
 
 void Comms::Scramble(unsigned char* p, unsigned n, unsigned slot) const
 {
-    if (m_connectionMode != 2 || slot >= kMaxDevices || !m_devices[slot] || n == 0)
-        return;
-    DeviceDetails const& d = *m_devices[slot];
-    uint8_t const k = static_cast<uint8_t>(~(d.keyWord & 0xFF));
-    switch (m_scrambleMode) {
-    case 1:
-        for (unsigned i = 1; i < n; ++i)
-            p[i] ^= static_cast<uint8_t>(~p[0]);
-        for (unsigned i = 0; i < n; ++i)
-            p[i] ^= k;
-        break;
-    case 2:
-        for (unsigned i = 0; i < n; ++i)
-            p[i] ^= static_cast<uint8_t>(~d.keyText[i % 60]);
-        break;
-    case 3: {
-        for (unsigned i = 0; i < n; ++i)
-            p[i] ^= k;
-        // A first byte that is a multiple of 60 gives no key index: the step is skipped.
-        unsigned const m = p[0] % 60;
-        if (m)
-            for (unsigned i = 1; i < n; ++i)
-                p[i] ^= static_cast<uint8_t>(~d.keyText[i % m]);
-        break;
-    }
-    default:
-        break;
-    }
+    ApplyScramble(p, n, slot, false);
 }
 
 void Comms::Unscramble(unsigned char* p, unsigned n, unsigned slot) const
+{
+    ApplyScramble(p, n, slot, true);
+}
+
+void Comms::ApplyScramble(unsigned char* p, unsigned n, unsigned slot, bool receiving) const
 {
     if (m_connectionMode != 2 || slot >= kMaxDevices || !m_devices[slot] || n == 0)
         return;
     DeviceDetails const& d = *m_devices[slot];
     uint8_t const k = static_cast<uint8_t>(~(d.keyWord & 0xFF));
-    switch (m_scrambleMode) {
-    case 1:
+    auto const keyStep = [&] {
         for (unsigned i = 0; i < n; ++i)
             p[i] ^= k;
+    };
+    auto const firstByteStep = [&] {
         for (unsigned i = 1; i < n; ++i)
             p[i] ^= static_cast<uint8_t>(~p[0]);
+    };
+    // A modulus of 0 (mode 3 with a first byte that is a multiple of 60) gives no key index:
+    // the step is skipped, the same on both ends.
+    auto const textStep = [&](unsigned from, unsigned mod) {
+        if (mod)
+            for (unsigned i = from; i < n; ++i)
+                p[i] ^= static_cast<uint8_t>(~d.keyText[i % mod]);
+    };
+    switch (m_scrambleMode) {
+    case 1:
+        if (receiving) {
+            keyStep();
+            firstByteStep();
+        } else {
+            firstByteStep();
+            keyStep();
+        }
         break;
     case 2:
-        Scramble(p, n, slot);
+        textStep(0, 60);
         break;
-    case 3: {
-        unsigned const m = p[0] % 60;
-        if (m)
-            for (unsigned i = 1; i < n; ++i)
-                p[i] ^= static_cast<uint8_t>(~d.keyText[i % m]);
-        for (unsigned i = 0; i < n; ++i)
-            p[i] ^= k;
+    case 3:
+        // The text step uses the first byte as it travels, so it comes last on sending.
+        if (receiving) {
+            textStep(1, p[0] % 60u);
+            keyStep();
+        } else {
+            keyStep();
+            textStep(1, p[0] % 60u);
+        }
         break;
-    }
     default:
         break;
     }

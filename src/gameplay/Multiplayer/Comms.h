@@ -157,6 +157,7 @@ private:
     // False for a duplicate (already received or older than everything kept).
     bool RecordReceived(unsigned slot, uint32_t sequence);
     void NoteMalformed(unsigned slot, size_t offset);
+    void ApplyScramble(unsigned char* p, unsigned n, unsigned slot, bool receiving) const;
     bool QueueFull() const { return (m_queueWrite + 1) % kQueueSize == m_queueRead; }
     bool Enqueue(unsigned char const* message, unsigned len, unsigned slot);
     void HandleMessage(unsigned char const* msg, unsigned len, unsigned slot, bool& refused);

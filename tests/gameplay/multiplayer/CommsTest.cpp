@@ -432,3 +432,39 @@ TEST(Comms, RefusalSendsTheClientBackToSearching)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Comms, ScramblingGoldenBytes)
+{
+    Comms c;
+    c.m_connectionMode = 2;
+    auto* d = new DeviceDetails;
+    d->keyWord = 0xABCD00F0; // only the low byte counts: ~0xF0 = 0x0F
+    for (int i = 0; i < 64; ++i)
+        d->keyText[i] = static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(c.AddDevice(d, 0, false, false));
+    struct Case {
+        int mode;
+        std::vector<uint8_t> in, out;
+    };
+    // Mode 1: p[1] ^= ~p[0] (0xFE), then every byte ^= 0x0F.
+    // Mode 2: p[i] ^= ~t[i]: ~'A' = 0xBE, ~'B' = 0xBD.
+    // Mode 3: every byte ^= 0x0F, then p[1] ^= ~t[1 % (p[0] % 60)] with the sent p[0] = 0x0E.
+    Case const cases[] = {
+        {1, {0x01, 0x10}, {0x0E, 0xE1}},
+        {2, {0x01, 0x10}, {0xBF, 0xAD}},
+        {3, {0x01, 0x10}, {0x0E, 0x1F ^ 0xBD}},
+        {3, {0x33, 0x10}, {0x3C, 0x1F}}, // 0x3C = 60: no text step
+    };
+    for (auto const& k : cases) {
+        c.m_scrambleMode = k.mode;
+        std::vector<uint8_t> p = k.in;
+        c.Scramble(p.data(), static_cast<unsigned>(p.size()), 0);
+        EXPECT_EQ(p, k.out) << "mode " << k.mode;
+        c.Unscramble(p.data(), static_cast<unsigned>(p.size()), 0);
+        EXPECT_EQ(p, k.in) << "mode " << k.mode;
+    }
+}
+
+} // namespace
