@@ -468,3 +468,27 @@ TEST(Comms, ScramblingGoldenBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Comms, ALostConnectRequestIsResentAndAnsweredThen)
+{
+    FakeClock clock;
+    RecordingComms host, client;
+    host.m_host = true;
+    host.Join(0);
+    client.Join(0);
+    client.GetConnectionId();
+    ASSERT_EQ(client.sent.size(), 1u);
+    client.sent.clear(); // lost on the way
+    clock.Advance(499);
+    client.update();
+    EXPECT_TRUE(client.sent.empty()) << "not before 500 ms";
+    clock.Advance(2);
+    client.update();
+    Deliver(client, host, 0);
+    Deliver(host, client, 0);
+    EXPECT_EQ(client.GetConnectionId(), 1);
+}
+
+} // namespace
