@@ -1,6 +1,6 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
-// fields and GL extension strings, one sub-directory per target.
+// fields, GL extension strings and match-transport datagrams, one sub-directory per target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -388,6 +388,37 @@ bool GLExtensions(std::filesystem::path const& dir)
     return ok;
 }
 
+// Match-transport datagrams, led by the fuzz target's set-up byte: a sequenced game message,
+// a ping, an accept, two packets in one datagram and a game message claiming more than it has.
+bool Datagrams(std::filesystem::path const& dir)
+{
+    auto const packet = [](std::string& out, bool sequenced, std::uint32_t seq) {
+        vnf::ByteWriter(out).u8(sequenced ? 1 : 0).u32(seq).u32(seq ? seq - 1 : 0).u32(1);
+    };
+    bool ok = true;
+    std::string game("\x01", 1);
+    packet(game, true, 4);
+    vnf::ByteWriter(game).u8(7).u16(8).bytes("hello", 5);
+    ok &= Save(dir, "game.bin", game);
+    std::string ping("\x00", 1);
+    packet(ping, false, 0);
+    vnf::ByteWriter(ping).u8(1).u32(3).i32(40);
+    ok &= Save(dir, "ping.bin", ping);
+    std::string accept("\x0a", 1);
+    packet(accept, true, 0);
+    vnf::ByteWriter(accept).u8(4).u8(2).u32(1700000000u).u32(3400000000u).u8(2);
+    ok &= Save(dir, "accept.bin", accept);
+    std::string two = game;
+    packet(two, true, 5);
+    vnf::ByteWriter(two).u8(2).u32(9).u32(5).u32(3);
+    ok &= Save(dir, "two_packets.bin", two);
+    std::string lying("\x03", 1);
+    packet(lying, false, 0);
+    vnf::ByteWriter(lying).u8(7).u16(900).bytes("short", 5);
+    ok &= Save(dir, "claims_too_much.bin", lying);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -405,6 +436,7 @@ int main(int argc, char** argv)
     ok &= TriangleSelectors(root / "triangle_selector");
     ok &= Terrains(root / "terrain");
     ok &= GLExtensions(root / "gl_extensions");
+    ok &= Datagrams(root / "datagram");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

@@ -1,0 +1,19 @@
+#pragma once
+// One peer device in a transport slot: who it is, where its datagrams come from, and the
+// scrambling keys agreed in the handshake.
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <memory>
+
+class DeviceDetails {
+public:
+    DeviceDetails();
+
+    char name[256];
+    uint8_t extraBytes[2];
+    // Owned; null until the link knows the peer's address.
+    std::unique_ptr<sockaddr_in> address;
+    uint32_t keyWord;
+    char keyText[65];
+};
