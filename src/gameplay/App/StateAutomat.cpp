@@ -141,6 +141,13 @@ StateAutomat::Data::Data(int id, Interface& owner)
         return;
     }
     DataStream stream(res, DataStream::kLittleEndian);
+    Read(stream, owner, id);
+}
+
+StateAutomat::Data::Data(DataStream& stream, Interface& owner, int id) { Read(stream, owner, id); }
+
+void StateAutomat::Data::Read(DataStream& stream, Interface& owner, int id)
+{
     std::int32_t const count = stream.ReadInt();
     // A record takes four int32 at least.
     if (stream.Failed() || count <= 0 || count > IntsLeft(stream) / 4) {

@@ -51,6 +51,8 @@ public:
     class Data {
     public:
         Data(int id, Interface& owner);
+        // The records from a stream already open; id names the resource in logged lines.
+        Data(DataStream& stream, Interface& owner, int id);
         ~Data();
         Data(Data const&) = delete;
         Data& operator=(Data const&) = delete;
@@ -61,6 +63,7 @@ public:
         std::int32_t m_refCount = 0;
 
     private:
+        void Read(DataStream& stream, Interface& owner, int id);
         void Free();
     };
 
