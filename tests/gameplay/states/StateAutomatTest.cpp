@@ -226,6 +226,79 @@ TEST_F(StateAutomatTest, ChainedSubMachinesFollowTheIdList)
     EXPECT_FALSE(second->IsEntered()) << "leaving the root leaves every sub-machine";
 }
 
+TEST_F(StateAutomatTest, ChainedReferencesRestartResumeOrRestartTheParent)
+{
+    // The parent leaves state 0 on leaf 300 and comes back on 301; the sub-machine moves from
+    // type 5 to type 6 after 100 ms.
+    auto top = [](int reference) {
+        return gd::StateMachineFile({{1, reference, "", {{300, 1}}}, {2, -1, "", {{301, 0}}}});
+    };
+    auto ids = Write({{"sub", gd::StateMachineFile({{5, -1, "", {{sm::GreaterEqual, sm::TimeMs, sm::Literal(100), 1}}},
+                                                    {6, -1, "", {}}})},
+                      {"top2", top(-2)}, {"top3", top(-3)}, {"top4", top(-4)}});
+    struct Case {
+        char const* top;
+        int afterReturn;  // the innermost type once the parent is back in state 0
+        int afterResume;  // the same after Resume() of the parent
+        char const* resumeTrace;
+    };
+    // Resuming the parent resumes the sub-machine, except under -4 where the parent starts over.
+    for (Case const& c : {Case{"top2", 5, 6, "+6"}, Case{"top3", 6, 6, "+6"}, Case{"top4", 5, 5, "-6+1+5u5u5"}}) {
+        owner.leaves.clear();
+        int const list[] = {ids[c.top], ids["sub"]};
+        StateAutomat machine(owner, nullptr);
+        ASSERT_TRUE(machine.Load(list, 2, nullptr)) << c.top;
+        machine.Enter();
+        for (int i = 0; i < 3; ++i)
+            machine.Update(100);
+        ASSERT_EQ(machine.GetCurrentStateType(), 6) << c.top;
+        owner.leaves[300] = 1;
+        machine.Update(100);
+        machine.Update(100);
+        ASSERT_EQ(machine.GetCurrentStateType(), 2) << c.top;
+        owner.leaves = {{301, 1}};
+        machine.Update(100);
+        machine.Update(100);
+        EXPECT_EQ(machine.GetCurrentStateType(), c.afterReturn) << c.top;
+        for (int i = 0; i < 3; ++i)
+            machine.Update(100);
+        ASSERT_EQ(machine.GetCurrentStateType(), 6) << c.top;
+        owner.leaves.clear();
+        owner.trace.clear();
+        machine.Resume();
+        EXPECT_EQ(owner.trace, c.resumeTrace) << c.top;
+        EXPECT_EQ(machine.GetCurrentStateType(), c.afterResume) << c.top;
+    }
+}
+
+TEST_F(StateAutomatTest, EndOfAnimationLeavesAreFoundWithoutWalkingPastAnAnswer)
+{
+    int const id = WriteOne({{0, -1, "", {}}});
+    StateAutomat machine(owner, nullptr);
+    ASSERT_TRUE(machine.Load(id));
+    StateAutomat::State& state = *machine.GetState(0);
+    struct Case {
+        std::vector<int> tokens;
+        bool found;
+        std::size_t walked;
+    };
+    std::vector<Case> const cases = {
+        {{20}, true, 1},
+        {{25}, true, 1},
+        {{-1}, true, 1},
+        {{21}, false, 1},
+        {{sm::Not, 20}, true, 2},
+        {{sm::And, 20, 300}, true, 2},
+        {{sm::Or, 300, sm::Not, 25}, true, 4},
+        {{sm::Less, sm::TimeMs, sm::Literal(3)}, false, 3},
+    };
+    for (Case const& c : cases) {
+        int* cursor = const_cast<int*>(c.tokens.data());
+        EXPECT_EQ(StateAutomat::HasEndOfAnimConditions(state, cursor), c.found) << c.tokens[0] << " " << c.tokens.size();
+        EXPECT_EQ(static_cast<std::size_t>(cursor - c.tokens.data()), c.walked) << c.tokens[0] << " " << c.tokens.size();
+    }
+}
+
 TEST_F(StateAutomatTest, ImmediateTransitionsStopAtAStateEnteredTwiceInAFrame)
 {
     int const id = WriteOne({{0, -1, "", {{sm::Literal(1), 1}}}, {1, -1, "", {{sm::Literal(1), 2}}},
