@@ -1,11 +1,13 @@
 #include "App/StateAutomat.h"
 
 #include "gameplay/data/GameDataFolder.h"
+#include "support/AllocationCounter.h"
 #include "vntools/StateMachineFile.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -317,6 +319,44 @@ TEST_F(StateAutomatTest, ImmediateTransitionsStopAtAStateEnteredTwiceInAFrame)
     owner.trace.clear();
     machine.Update(16);
     EXPECT_EQ(owner.trace, "-1+2u2-2+0u0-0+1u1-1+2u2");
+}
+
+TEST_F(StateAutomatTest, UpdatingManyMachinesAllocatesNothing)
+{
+    // A guard that patrols, looks around in a sub-machine and rests on a random draw.
+    auto ids = Write({{"look", ""}, {"guard", ""}});
+    ids = Write({{"look", gd::StateMachineFile({{10, -1, "", {{sm::GreaterEqual, sm::TimeMs, sm::Literal(300), 1}}},
+                                                {11, -1, "", {{sm::GreaterEqual, sm::TimeSeconds, sm::Literal(1), -1}}}})},
+                 {"guard", gd::StateMachineFile(
+                               {{1, -1, "patrol", {{sm::And, sm::GreaterEqual, sm::TimeMs, sm::Literal(200), sm::Less, sm::Random100, sm::Literal(50), 1},
+                                                   {sm::GreaterEqual, sm::TimeMs, sm::Literal(400), 2}}},
+                                {2, ids["look"], "look", {{sm::SubEnded, 0}}},
+                                {3, -1, "rest", {{sm::Or, 300, sm::GreaterEqual, sm::TimeMs, sm::Literal(250), 0}}}})}});
+    std::vector<std::unique_ptr<StateAutomat>> machines;
+    for (int i = 0; i < 1000; ++i) {
+        machines.push_back(std::make_unique<StateAutomat>(owner, nullptr));
+        ASSERT_TRUE(machines.back()->Load(&ids["guard"], 1, "guard"));
+        machines.back()->Enter();
+    }
+    owner.trace.reserve(1u << 16);
+    owner.asked.reserve(1u << 16);
+    std::map<int, int> seen;
+    int allocations = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        {
+            vntest::AllocationCounter counter;
+            for (auto& machine : machines)
+                machine->Update(33);
+            allocations += counter.Count();
+        }
+        for (auto& machine : machines)
+            ++seen[machine->GetCurrentStateType()];
+        owner.trace.clear();
+        owner.asked.clear();
+    }
+    EXPECT_EQ(allocations, 0);
+    for (int type : {1, 3, 10, 11})  // while looking, the innermost state is the sub-machine's
+        EXPECT_GT(seen[type], 0) << "type " << type << " never current";
 }
 
 TEST_F(StateAutomatTest, MachinesThatContainThemselvesAreRefused)
