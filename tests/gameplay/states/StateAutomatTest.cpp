@@ -138,6 +138,32 @@ TEST_F(StateAutomatTest, AnEndedSubMachineLetsItsParentStateGoInTheSameUpdate)
     EXPECT_EQ(owner.trace, "u5u5u5-5-1+2u2") << "no update of its own for a state with a sub-machine";
 }
 
+TEST_F(StateAutomatTest, TheFinishedLeafOfAStateWithASubMachineIsAnsweredByTheMachine)
+{
+    auto ids = Write({{"sub", ""}, {"top", ""}});
+    ids = Write({{"sub", gd::StateMachineFile({{5, -1, "", {{sm::GreaterEqual, sm::TimeMs, sm::Literal(100), 1}}},
+                                               {6, -1, "", {{sm::GreaterEqual, sm::TimeMs, sm::Literal(100), -1}}}})},
+                 {"top", gd::StateMachineFile({{1, ids["sub"], "", {{-1, 1}}}, {2, -1, "", {{-1, 0}}}})}});
+    StateAutomat machine(owner, nullptr);
+    ASSERT_TRUE(machine.Load(ids["top"]));
+    machine.Enter();
+    EXPECT_EQ(machine.GetCurrentStateTime(), 0);
+    machine.Update(60);
+    machine.Update(60);
+    EXPECT_EQ(machine.GetCurrentStateTime(), 120) << "the sub-machine's state time";
+    machine.Update(60);
+    machine.Update(60);
+    EXPECT_EQ(machine.GetCurrentStateType(), 6);
+    EXPECT_EQ(machine.GetCurrentStateTime(), 60);
+    machine.Update(60);
+    machine.Update(60);
+    EXPECT_EQ(machine.GetCurrentStateType(), 6);
+    EXPECT_TRUE(owner.asked.empty()) << "the finished leaf is the sub-machine's end";
+    machine.Update(60);
+    EXPECT_EQ(machine.GetCurrentStateType(), 2);
+    EXPECT_EQ(owner.asked, std::vector<int>{-1}) << "without a sub-machine the owner answers it";
+}
+
 TEST_F(StateAutomatTest, ExpressionsEvaluateAndSkipTheOwnerWhereTheResultIsKnown)
 {
     int const id = WriteOne({{0, -1, "", {}}});
