@@ -211,7 +211,8 @@ StateAutomat::StateSet::~StateSet()
 void StateAutomat::StateSet::AddInterface(StateAutomat& machine, Interface& owner)
 {
     for (int i = 0; i < m_stateCount; ++i)
-        owner.SA_RecycleState(machine, *m_states[i]);
+        if (m_states[i])
+            owner.SA_RecycleState(machine, *m_states[i]);
 }
 
 StateAutomat::SubAutomatTable::~SubAutomatTable()
@@ -251,7 +252,8 @@ StateAutomat::~StateAutomat()
     if (m_stateSet) {
         if (m_data->m_refCount == 1)
             for (int i = 0; i < m_stateSet->m_stateCount; ++i)
-                m_stateSet->m_states[i]->FreeData();
+                if (m_stateSet->m_states[i])
+                    m_stateSet->m_states[i]->FreeData();
         if (--m_stateSet->m_refCount == 0) {
             StateSets().erase(SetKey{m_data, m_name});
             delete m_stateSet;
@@ -300,6 +302,13 @@ bool StateAutomat::Load(int const* ids, int count, char const* name)
         set->second->AddInterface(*this, m_interface);
     m_stateSet = set->second;
     ++m_stateSet->m_refCount;
+    for (int i = 0; i < m_stateSet->m_stateCount; ++i) {
+        if (!m_stateSet->m_states[i]) {
+            Refuse("resource " + std::to_string(m_dataIds[0]) + " has a state of type " +
+                   std::to_string(m_data->m_records[i]->type) + " its owner does not know");
+            return false;
+        }
+    }
 
     m_loading = true;
     bool loaded = true;

@@ -6,7 +6,8 @@
 //
 // The resource is outside input: a damaged one (short, impossible counts or lengths, targets out
 // of range, malformed or too deeply nested expressions) and sub-machines referring back to
-// themselves are refused with a logged line; Load then answers false and the machine never enters.
+// themselves are refused with a logged line, as are states the owner builds no object for; Load
+// then answers false and the machine never enters.
 // Main thread only.
 #include "App/SA_State.h"
 

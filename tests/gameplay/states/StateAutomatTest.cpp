@@ -33,6 +33,8 @@ public:
 
     StateAutomat::State* SA_CreateState(StateAutomat&, Structs::SA_State const& record) override
     {
+        if (record.type == kUnknownType)
+            return nullptr;
         ++created;
         return new CountedState(record, freed);
     }
@@ -47,6 +49,7 @@ public:
     void SA_OnUpdate(StateAutomat::State& state, int) override { trace += "u" + std::to_string(state.m_record->type); }
     void SA_OnFocusLost(StateAutomat::State& state) override { trace += "-" + std::to_string(state.m_record->type); }
 
+    static constexpr int kUnknownType = 99;
     int created = 0;
     int recycled = 0;
     int freed = 0;
@@ -441,6 +444,19 @@ TEST_F(StateAutomatTest, DamagedFilesGiveNoMachine)
         EXPECT_EQ(machine.IsEntered(), loaded) << name;
     }
     EXPECT_EQ(owner.created, 2) << "a refused file makes no states";
+}
+
+TEST_F(StateAutomatTest, AStateItsOwnerCannotBuildGivesNoMachine)
+{
+    int const id = WriteOne({{1, -1, "", {{sm::Literal(1), 1}}}, {Owner::kUnknownType, -1, "", {}}});
+    for (int i = 0; i < 2; ++i) {
+        StateAutomat machine(owner, nullptr);
+        EXPECT_FALSE(machine.Load(id)) << "load " << i;
+        EXPECT_NE(StateAutomat::LastError().find("type 99"), std::string::npos);
+        machine.Enter();
+        machine.Update(16);
+        EXPECT_FALSE(machine.IsEntered());
+    }
 }
 
 } // namespace
