@@ -1,4 +1,6 @@
 #include "App/StateAutomat.h"
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
 
 #include "gameplay/data/GameDataFolder.h"
 #include "support/AllocationCounter.h"
@@ -8,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -444,6 +447,46 @@ TEST_F(StateAutomatTest, DamagedFilesGiveNoMachine)
         EXPECT_EQ(machine.IsEntered(), loaded) << name;
     }
     EXPECT_EQ(owner.created, 2) << "a refused file makes no states";
+}
+
+TEST(StateAutomatData, ChangedBytesNeverGiveRecordsThatReadOutside)
+{
+    namespace sm = vntools::gamedata::sm;
+    std::string const good = vntools::gamedata::StateMachineFile(
+        {{1, -1, "patrol", {{sm::And, sm::GreaterEqual, sm::TimeMs, sm::Literal(200), sm::Not, 300, 1}, {sm::Never, -1}}},
+         {2, -2, "look", {{sm::Or, -1, sm::Xor, 20, 25, 0}}}});
+    struct : StateAutomat::Interface {} owner;
+    std::mt19937 random(11);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            std::size_t const at = random() % bytes.size();
+            bytes[at] = static_cast<char>(round % 3 == 0 ? random() : bytes[at] ^ (1 << (random() % 8)));
+        }
+        if (round % 5 == 0)
+            bytes.resize(random() % bytes.size());
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        StateAutomat::Data records(stream, owner, round);
+        if (!records.Valid())
+            continue;
+        ++accepted;
+        for (int i = 0; i < records.m_stateCount; ++i) {
+            Structs::SA_State const& record = *records.m_records[i];
+            StateAutomat::State state(record);
+            for (int t = 0; t < record.transitionCount; ++t) {
+                int const length = record.transitionLengths[t];
+                ASSERT_GE(length, 2);
+                int const target = record.transitions[t][length - 1];
+                ASSERT_TRUE(target >= -1 && target < records.m_stateCount);
+                int* cursor = record.transitions[t];
+                StateAutomat::HasEndOfAnimConditions(state, cursor);
+                ASSERT_LE(cursor, record.transitions[t] + length - 1);
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0) << "some changes (names, literals) leave a sound file";
 }
 
 TEST_F(StateAutomatTest, AStateItsOwnerCannotBuildGivesNoMachine)
