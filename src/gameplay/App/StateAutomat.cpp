@@ -56,7 +56,9 @@ bool IsWellFormed(std::int32_t const* tokens, int count)
     return false;
 }
 
-void DeleteRecordArrays(Structs::SA_State& record)
+} // namespace
+
+void StateAutomat::FreeStateRecord(Structs::SA_State& record)
 {
     delete[] record.name;
     record.name = nullptr;
@@ -68,8 +70,6 @@ void DeleteRecordArrays(Structs::SA_State& record)
     delete[] record.transitionLengths;
     record.transitionLengths = nullptr;
 }
-
-} // namespace
 
 std::string const& StateAutomat::LastError() { return g_lastError; }
 
@@ -88,7 +88,7 @@ std::map<StateAutomat::SetKey, StateAutomat::StateSet*>& StateAutomat::StateSets
 void StateAutomat::State::FreeData()
 {
     // The records are const to the states that read them; the last machine releases their arrays.
-    DeleteRecordArrays(const_cast<Structs::SA_State&>(*m_record));
+    FreeStateRecord(const_cast<Structs::SA_State&>(*m_record));
 }
 
 bool StateAutomat::ReadStateRecord(DataStream& stream, Structs::SA_State& record)
@@ -121,7 +121,7 @@ Structs::SA_State* StateAutomat::Interface::SA_CreateStateData(int, DataStream& 
 {
     auto* record = new Structs::SA_State;
     if (!ReadStateRecord(stream, *record)) {
-        DeleteRecordArrays(*record);
+        FreeStateRecord(*record);
         delete record;
         return nullptr;
     }
@@ -183,7 +183,7 @@ void StateAutomat::Data::Free()
     if (m_records) {
         for (int i = 0; i < m_stateCount; ++i) {
             if (m_records[i])
-                DeleteRecordArrays(*m_records[i]);
+                FreeStateRecord(*m_records[i]);
             delete m_records[i];
         }
     }

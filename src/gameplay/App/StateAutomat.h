@@ -130,6 +130,8 @@ public:
     // Reads the base record's fields into record; false when the stream is damaged or a count or
     // length is impossible. Owners' readers call it before reading their own fields.
     static bool ReadStateRecord(DataStream& stream, Structs::SA_State& record);
+    // Releases the record's name and transition arrays (a half-read record's too).
+    static void FreeStateRecord(Structs::SA_State& record);
     // Why the last refused load was refused.
     static std::string const& LastError();
 

@@ -28,6 +28,8 @@ std::string StateMachineFile(std::vector<MachineState> const& states)
             for (std::int32_t token : tokens)
                 PutInt(out, token);
         }
+        for (std::int32_t value : state.extra)
+            PutInt(out, value);
     }
     return out;
 }

@@ -4,15 +4,24 @@
 // tokens: a condition in prefix order with the target state index last. All int32 little-endian.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::gamedata {
 
 struct MachineState {
+    MachineState(std::int32_t type_, std::int32_t subAutomat_, std::string name_,
+                 std::vector<std::vector<std::int32_t>> transitions_, std::vector<std::int32_t> extra_ = {})
+        : type(type_), subAutomat(subAutomat_), name(std::move(name_)), transitions(std::move(transitions_)),
+          extra(std::move(extra_))
+    {
+    }
     std::int32_t type = 0;
     std::int32_t subAutomat = -1;
     std::string name;
     std::vector<std::vector<std::int32_t>> transitions;
+    // The owner's own fields, after the transitions.
+    std::vector<std::int32_t> extra;
 };
 
 // Condition tokens: operators, the machine's own leaves, and literals.
