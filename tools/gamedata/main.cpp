@@ -5,9 +5,10 @@
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables and
-//                                compressed_data, one sub-folder each
+//                                compressed_data and state_machine, one sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
+#include "vntools/StateMachineFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,14 @@ bool WriteSeeds(std::filesystem::path const& root)
     ok &= Seed(packed, "text_en.obfs", gd::Compress(gd::StringTables(gd::DefaultStringTables("en"))));
     ok &= Seed(packed, "empty.obfs", gd::Compress(""));
     ok &= Seed(packed, "repeats.obfs", gd::Compress(std::string(3000, 'x') + "tail"));
+
+    namespace sm = gd::sm;
+    std::filesystem::path const machines = root / "state_machine";
+    ok &= Seed(machines, "timed.sm",
+               gd::StateMachineFile({{1, -1, "wait", {{sm::GreaterEqual, sm::TimeMs, sm::Literal(500), 1}}},
+                                     {2, -1, "", {{sm::Or, sm::And, 300, sm::Not, 301, sm::Xor, 20, 25, -1}}}}));
+    ok &= Seed(machines, "chained.sm",
+               gd::StateMachineFile({{1, -2, "", {{sm::SubEnded, 1}}}, {2, -3, "", {{-1, 2}}}, {3, -4, "", {{sm::Never, 0}}}}));
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "App/iZul.h"
 
+#include "App/Structs.h"
 #include "Data/StringMgr.h"
 
 iZul* iZul::CreateInstance()
@@ -18,4 +19,9 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
         return true;
     FailStartup(GetStringMgr()->LastError());
     return false;
+}
+
+Structs::SA_State* iZul::SA_CreateStateData(int type, DataStream& stream)
+{
+    return Structs::ReadApplicationState(type, stream);
 }

@@ -1,0 +1,54 @@
+#include "App/Structs.h"
+
+#include "App/StateAutomat.h"
+#include "Data/DataStream.h"
+
+#include <memory>
+
+namespace Structs {
+
+bool GameState::Read(DataStream& stream) { return StateAutomat::ReadStateRecord(stream, *this); }
+
+bool FlashMenu::Read(DataStream& stream)
+{
+    if (!GameState::Read(stream))
+        return false;
+    mainMenuMovieId = stream.ReadInt();
+    multiplayerMovieId = stream.ReadInt();
+    return !stream.Failed();
+}
+
+namespace {
+
+template <typename Record>
+SA_State* ReadRecord(DataStream& stream)
+{
+    auto record = std::make_unique<Record>();
+    if (record->Read(stream))
+        return record.release();
+    StateAutomat::FreeStateRecord(*record);
+    return nullptr;
+}
+
+} // namespace
+
+SA_State* ReadApplicationState(int type, DataStream& stream)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+        return ReadRecord<GameState>(stream);
+    case 3:
+        return ReadRecord<FlashMenu>(stream);
+    case 7:
+        return ReadRecord<BriefingState>(stream);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace Structs

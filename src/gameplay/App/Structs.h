@@ -1,0 +1,29 @@
+#pragma once
+// The records of the application's state machine: every application state reads the common
+// record; the front-end menu adds the ids of its two movies.
+#include "App/SA_State.h"
+
+#include <cstdint>
+
+class DataStream;
+
+namespace Structs {
+
+struct GameState : SA_State {
+    // False when the stream is damaged (the record is then to be discarded).
+    bool Read(DataStream& stream);
+};
+
+struct BriefingState : GameState {};
+
+struct FlashMenu : GameState {
+    bool Read(DataStream& stream);
+    std::int32_t mainMenuMovieId = -1;
+    std::int32_t multiplayerMovieId = -1;
+};
+
+// The record of an application state of that type read from the stream; null for a type the
+// application does not have or a damaged record.
+SA_State* ReadApplicationState(int type, DataStream& stream);
+
+} // namespace Structs

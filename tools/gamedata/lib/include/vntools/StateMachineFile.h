@@ -1,0 +1,36 @@
+#pragma once
+// State-machine resources as the game reads them: a state count, then per state its type,
+// sub-machine reference, name (length and bytes) and transitions, each a token count and the
+// tokens: a condition in prefix order with the target state index last. All int32 little-endian.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntools::gamedata {
+
+struct MachineState {
+    MachineState(std::int32_t type_, std::int32_t subAutomat_, std::string name_,
+                 std::vector<std::vector<std::int32_t>> transitions_, std::vector<std::int32_t> extra_ = {})
+        : type(type_), subAutomat(subAutomat_), name(std::move(name_)), transitions(std::move(transitions_)),
+          extra(std::move(extra_))
+    {
+    }
+    std::int32_t type = 0;
+    std::int32_t subAutomat = -1;
+    std::string name;
+    std::vector<std::vector<std::int32_t>> transitions;
+    // The owner's own fields, after the transitions.
+    std::vector<std::int32_t> extra;
+};
+
+// Condition tokens: operators, the machine's own leaves, and literals.
+namespace sm {
+enum : std::int32_t { Not = 0, And, Or, Xor, Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
+enum : std::int32_t { SubEnded = 10, TimeMs = 12, TimeSeconds = 14, Random100 = 16, Random1000 = 17, Never = 18 };
+constexpr std::int32_t Literal(std::int32_t value) { return 392 + value; }
+} // namespace sm
+
+std::string StateMachineFile(std::vector<MachineState> const& states);
+
+} // namespace vntools::gamedata
