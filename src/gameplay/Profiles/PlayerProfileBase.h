@@ -3,6 +3,7 @@
 // storage and upload: one version byte and a body under a four-letter key. Profiles are outside
 // input (saved games, downloads): a part that is short, or whose counts run past what remains, is
 // refused with a logged line and leaves the profile as it was; loaded values are bounded before use.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -142,6 +143,7 @@ public:
 
 protected:
     static std::uint32_t Now();
+    void SetCredits(int credits) { m_d.credits = std::clamp(credits, 0, kMaxCredits); }
 
 private:
     struct Data {

@@ -1,0 +1,204 @@
+// The device's profile: its own data after the twelve parts survives a save and load, and damaged
+// values (armor index and kinds, stocks, ranks, names without terminators, avatar lengths) are
+// bounded on load.
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Profiles/PlayerProfileLocal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using L = PlayerProfileLocal;
+
+// Offsets in the device's own data, which follows the twelve parts.
+constexpr int kGrenades = 0;
+constexpr int kCurrentArmor = 4;
+constexpr int kArmor = 8;
+constexpr int kPowerAmmo = 264;
+constexpr int kVeteran = 290;
+constexpr int kName = 295;
+constexpr int kAvatarLength = 311;
+constexpr int kExtrasBytes = 315;
+
+std::uint32_t FixedClock()
+{
+    return 6000000;
+}
+
+struct LocalProfileTest : ::testing::Test {
+    void SetUp() override { PlayerProfileBase::SetClock(FixedClock); }
+    void TearDown() override { PlayerProfileBase::SetClock(nullptr); }
+};
+
+std::vector<unsigned char> Save(L& p)
+{
+    BufferStream buffer(2, 0, nullptr);
+    DataStream s(buffer, DataStream::kLittleEndian);
+    p.SavePlayerProfile(s);
+    buffer.Seek(0, 0);
+    return std::vector<unsigned char>(buffer.GetPtr(), buffer.GetPtr() + buffer.Size());
+}
+
+bool Load(L& p, std::vector<unsigned char> bytes)
+{
+    BufferStream buffer(1, int(bytes.size()), bytes.data());
+    DataStream s(buffer, DataStream::kLittleEndian);
+    return p.LoadPlayerProfile(s);
+}
+
+void PutInt(std::vector<unsigned char>& bytes, std::size_t at, int value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+}
+
+// A saved new profile and where its own data begins.
+struct Saved {
+    std::vector<unsigned char> bytes;
+    std::size_t extras;
+    void Int(int offset, int value) { PutInt(bytes, extras + std::size_t(offset), value); }
+    void Armor(int slot, int type, int points)
+    {
+        Int(kArmor + slot * 8, type);
+        Int(kArmor + slot * 8 + 4, points);
+    }
+};
+
+Saved NewSave()
+{
+    L p;
+    Saved saved{Save(p), 0};
+    saved.extras = saved.bytes.size() - kExtrasBytes;
+    return saved;
+}
+
+TEST_F(LocalProfileTest, StartsWithFiveThousandCredits)
+{
+    L p;
+    EXPECT_EQ(p.GetTotalCredits(), 5000);
+    p.RemoveCredits(300);
+    p.BuyItem(0, 3, 0);
+    p.InvalidateProfilePart(PlayerProfileBase::kKeyStor);
+    EXPECT_EQ(p.GetTotalCredits(), 5000);
+    EXPECT_FALSE(p.IsItemBought(0, 3, 0));
+}
+
+TEST_F(LocalProfileTest, EverythingRoundTrips)
+{
+    L a;
+    a.AddXp(40);
+    a.AddPowerAmmo(70);
+    a.SetOnlineName("Rook");
+    a.SetOnlineCredits(321);
+    a.SetOnlineAvatarData("avatar-bytes");
+    std::vector<unsigned char> const bytes = Save(a);
+    L b;
+    ASSERT_TRUE(Load(b, bytes));
+    EXPECT_EQ(Save(b), bytes);
+    EXPECT_STREQ(b.GetOnlineName(), "Rook");
+    EXPECT_STREQ(b.GetOnlineAvatarData(), "avatar-bytes");
+    EXPECT_EQ(b.GetPowerAmmo(), 70);
+    EXPECT_EQ(b.GetOnlineCredits(), 321);
+    EXPECT_EQ(b.GetXp(), 40);
+}
+
+TEST_F(LocalProfileTest, DamagedValuesAreBoundedOnLoad)
+{
+    Saved s = NewSave();
+    s.Int(kGrenades, 1000);
+    s.Int(kCurrentArmor, 4000);
+    s.Int(kPowerAmmo, -7);
+    s.Int(kVeteran, 12);
+    s.Armor(31, 9, 50);   // no such kind
+    s.Armor(30, 2, 5000); // more points than the kind holds
+    std::memset(&s.bytes[s.extras + kName], 'x', 16);
+    L p;
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_EQ(p.GetExtraGrenades(), 9);
+    EXPECT_EQ(p.GetCurrentArmor(), 31);
+    EXPECT_EQ(p.GetArmorType(), 0);
+    EXPECT_EQ(p.GetPowerAmmo(), 0);
+    EXPECT_EQ(p.GetOnlineVeteranRank(), 10);
+    EXPECT_EQ(std::string(p.GetOnlineName()), std::string(15, 'x'));
+    p.SetArmorId(30);
+    EXPECT_EQ(p.GetExtraHP(), 144);
+    s.Int(kCurrentArmor, -5);
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_EQ(p.GetCurrentArmor(), 0);
+}
+
+TEST_F(LocalProfileTest, AvatarLengthPastTheDataReadsWhatIsThere)
+{
+    Saved s = NewSave();
+    s.Int(kAvatarLength, 1000000);
+    s.bytes.insert(s.bytes.end(), {'a', 'b', 'c'});
+    L p;
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_STREQ(p.GetOnlineAvatarData(), "abc");
+    s.Int(kAvatarLength, -4);
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_STREQ(p.GetOnlineAvatarData(), "abc");
+}
+
+TEST_F(LocalProfileTest, TruncatedOwnDataIsRefused)
+{
+    Saved s = NewSave();
+    s.Int(kPowerAmmo, 50);
+    s.bytes.resize(s.extras + kPowerAmmo + 2);
+    L p;
+    EXPECT_FALSE(Load(p, s.bytes));
+    EXPECT_EQ(p.GetPowerAmmo(), 0);
+}
+
+TEST_F(LocalProfileTest, ArmorPercentages)
+{
+    Saved s = NewSave();
+    s.Armor(0, 2, 72);
+    s.Armor(1, 1, 0);
+    s.Armor(2, 1, 10);
+    L p;
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_EQ(p.GetArmorPct(0), 50);
+    p.SetArmorId(1);
+    EXPECT_EQ(p.GetArmorPct(30000), -50);
+    EXPECT_EQ(p.GetArmorPct(0), 0);
+    EXPECT_EQ(p.GetNumArmor(-1), 2);
+    EXPECT_EQ(p.GetNumArmor(4), 1);
+    EXPECT_EQ(p.GetNextAvailableArmorId(), 0);
+    EXPECT_EQ(p.GetNextFreeArmorId(), 3);
+}
+
+TEST_F(LocalProfileTest, ArmorChoices)
+{
+    Saved s = NewSave();
+    for (int i = 0; i < L::kArmorSlots; ++i)
+        s.Armor(i, 1, 10);
+    s.Armor(20, 3, 1);
+    L p;
+    ASSERT_TRUE(Load(p, s.bytes));
+    EXPECT_EQ(p.GetNextFreeArmorId(), -1);
+    EXPECT_EQ(p.GetNextAvailableArmorId(), 20);
+}
+
+TEST_F(LocalProfileTest, StocksAndNames)
+{
+    L p;
+    p.AddPowerAmmo(100);
+    p.AddPowerAmmo(30);
+    EXPECT_EQ(p.GetPowerAmmo(), 120);
+    EXPECT_FALSE(p.CanRefillPowerAmmo());
+    p.SetOnlineName("abcdefghijklmnopqrst");
+    EXPECT_STREQ(p.GetOnlineName(), "abcdefghijklmno");
+    p.SetOnlineName(nullptr);
+    EXPECT_STREQ(p.GetOnlineName(), "");
+    p.SetOnlineAvatarData(nullptr);
+    EXPECT_EQ(p.GetOnlineAvatarData(), nullptr);
+}
+
+} // namespace
