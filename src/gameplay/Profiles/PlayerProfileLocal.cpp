@@ -1,7 +1,10 @@
 #include "Profiles/PlayerProfileLocal.h"
 
 #include "Core/Sys.h"
+#include "Data/BufferStream.h"
 #include "Data/DataStream.h"
+
+#include "vnwebtools/SafeFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -205,4 +208,63 @@ void PlayerProfileLocal::SetOnlineAvatarData(char const* text)
 {
     m_hasAvatar = text != nullptr;
     m_avatar = text ? text : "";
+}
+
+void PlayerProfileLocal::SaveBlock(DataStream& s)
+{
+    BufferStream buffer(2, 0, nullptr);
+    DataStream block(buffer, DataStream::kLittleEndian);
+    SavePlayerProfile(block);
+    buffer.Seek(0, 0);
+    s.WriteInt(buffer.Size());
+    s.Write(buffer.GetPtr(), buffer.Size());
+}
+
+bool PlayerProfileLocal::LoadBlock(DataStream& s)
+{
+    int const count = s.ReadInt();
+    std::int64_t const left = s.Remaining();
+    if (s.Failed() || count < 0 || (left >= 0 && count > left)) {
+        sys::println("profile: the saved profile's byte count (%d) does not fit the file", count);
+        return false;
+    }
+    if (count == 0 || static_cast<std::int8_t>(s.Peek1()) < kPartVersion) {
+        s.Skip(count);
+        ValidateProfile();
+        return true;
+    }
+    // The profile reads its own bytes only: a damaged part cannot reach what follows the block.
+    std::string bytes(std::size_t(count), '\0');
+    s.Read(bytes.data(), count);
+    BufferStream buffer(1, count, bytes.data());
+    DataStream block(buffer, DataStream::kLittleEndian);
+    bool const loaded = LoadPlayerProfile(block);
+    UpdateLastOnlineDate();
+    return loaded;
+}
+
+bool PlayerProfileLocal::SaveToFile(char const* path)
+{
+    BufferStream buffer(2, 0, nullptr);
+    DataStream s(buffer, DataStream::kLittleEndian);
+    SaveBlock(s);
+    buffer.Seek(0, 0);
+    std::string const bytes(reinterpret_cast<char const*>(buffer.GetPtr()), std::size_t(buffer.Size()));
+    if (!vnwt::WriteFileAtomically(path, bytes)) {
+        sys::println("profile: could not save \"%s\"", path);
+        return false;
+    }
+    return true;
+}
+
+bool PlayerProfileLocal::LoadFromFile(char const* path)
+{
+    std::string bytes;
+    if (!vnwt::ReadWholeFile(path, bytes) || bytes.empty()) {
+        ValidateProfile();
+        return true;
+    }
+    BufferStream buffer(1, int(bytes.size()), bytes.data());
+    DataStream s(buffer, DataStream::kLittleEndian);
+    return LoadBlock(s);
 }

@@ -26,6 +26,15 @@ public:
     using PlayerProfileBase::LoadPlayerProfile;
     using PlayerProfileBase::SavePlayerProfile;
 
+    // The profile block of the saved game: its byte count, then the profile. A block whose first
+    // byte is below the parts' version is an older layout: it is skipped and the new profile kept.
+    void SaveBlock(DataStream& stream);
+    bool LoadBlock(DataStream& stream);
+    // The block alone in a file, written to a temporary file, flushed and renamed over the old
+    // one, so a save cut short leaves the previous profile.
+    bool SaveToFile(char const* path);
+    bool LoadFromFile(char const* path);
+
     // Armor: 32 slots of a kind (1-3, 0 empty) and remaining points.
     int GetNumArmor(int storeItem) const;
     int GetNextFreeArmorId() const;

@@ -4,13 +4,21 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <random>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +207,83 @@ TEST_F(LocalProfileTest, StocksAndNames)
     EXPECT_STREQ(p.GetOnlineName(), "");
     p.SetOnlineAvatarData(nullptr);
     EXPECT_EQ(p.GetOnlineAvatarData(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LocalProfileTest, SaveFileRoundTripsAndAMissingFileGivesAValidNewProfile)
+{
+    vntest::TempDir dir;
+    std::string const path = dir / "SaveGame.bin";
+    L fresh;
+    ASSERT_TRUE(fresh.LoadFromFile(path.c_str()));
+    EXPECT_TRUE(fresh.IsProfileValid());
+    L a;
+    a.AddXp(99);
+    a.SetOnlineName("Vale");
+    ASSERT_TRUE(a.SaveToFile(path.c_str()));
+    L b;
+    ASSERT_TRUE(b.LoadFromFile(path.c_str()));
+    EXPECT_TRUE(b.IsProfileValid());
+    EXPECT_EQ(b.GetXp(), 99);
+    EXPECT_STREQ(b.GetOnlineName(), "Vale");
+}
+
+TEST_F(LocalProfileTest, BlockOfAnOlderLayoutIsSkipped)
+{
+    std::vector<unsigned char> bytes = {4, 0, 0, 0, 9, 1, 2, 3};
+    BufferStream buffer(1, int(bytes.size()), bytes.data());
+    DataStream s(buffer, DataStream::kLittleEndian);
+    L p;
+    ASSERT_TRUE(p.LoadBlock(s));
+    EXPECT_TRUE(p.IsProfileValid());
+    EXPECT_EQ(s.Tell(), 8);
+}
+
+TEST_F(LocalProfileTest, ByteCountPastTheFileIsRefused)
+{
+    vntest::TempDir dir;
+    L a;
+    ASSERT_TRUE(a.SaveToFile((dir / "p").c_str()));
+    std::string bytes = vntest::ReadFile(dir / "p");
+    bytes[3] = 0x40;
+    std::string const path = dir.Write("q", bytes);
+    L b;
+    EXPECT_FALSE(b.LoadFromFile(path.c_str()));
+}
+
+// A save killed at any moment leaves the previous profile or the new one, never a damaged file.
+TEST_F(LocalProfileTest, SaveKilledAtRandomPointsLeavesALoadableProfile)
+{
+    vntest::TempDir dir;
+    std::string const path = dir / "SaveGame.bin";
+    {
+        L first;
+        ASSERT_TRUE(first.SaveToFile(path.c_str()));
+    }
+    std::mt19937 random(61);
+    std::uniform_int_distribution<int> delay(0, 4000);
+    for (int round = 0; round < 200; ++round) {
+        pid_t const child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            L p;
+            for (int i = 0; i < 100000; ++i) {
+                p.AddXp(1);
+                p.SaveToFile(path.c_str());
+            }
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        L loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(path.c_str())) << "round " << round;
+        ASSERT_TRUE(loaded.IsProfileValid()) << "round " << round;
+    }
 }
 
 } // namespace
