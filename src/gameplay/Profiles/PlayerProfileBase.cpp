@@ -2,8 +2,10 @@
 
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Data/StringMgr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -579,4 +581,50 @@ bool PlayerProfileBase::IsItemBought(int category, int item, int sub) const
 {
     int const byte = BitByte(category, item, sub);
     return byte >= 0 && (m_d.bought[byte] & (0x80 >> (item % 8))) != 0;
+}
+
+void PlayerProfileBase::GetTimePlaying(char* out, int size) const
+{
+    if (!out || size <= 0)
+        return;
+    int const seconds = std::max(0, m_d.playTime);
+    std::snprintf(out, std::size_t(size), "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+namespace {
+
+void CopyText(char* out, int size, char const* text)
+{
+    if (out && size > 0)
+        std::snprintf(out, std::size_t(size), "%s", text ? text : "");
+}
+
+} // namespace
+
+void PlayerProfileBase::GetKDRatio(char* out, int size) const
+{
+    if (GetDeaths() == 0) {
+        CopyText(out, size, "-");
+        return;
+    }
+    float const ratio = float(GetTotalKills()) / float(GetDeaths()) + 0.005f;
+    if (StringMgr* strings = StringMgr::Get()) {
+        CopyText(out, size, strings->formatFloatAmount(ratio, 2, false, false));
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(ratio) - 0.005);
+    CopyText(out, size, text);
+}
+
+void PlayerProfileBase::GetRegisterDate(char* out, int size) const
+{
+    StringMgr* strings = StringMgr::Get();
+    CopyText(out, size, strings ? strings->formatDate(m_d.registerDate, false) : "");
+}
+
+void PlayerProfileBase::GetLastOnlineDate(char* out, int size) const
+{
+    StringMgr* strings = StringMgr::Get();
+    CopyText(out, size, strings ? strings->formatDate(m_d.lastOnlineDate, true) : "");
 }

@@ -134,6 +134,11 @@ public:
     std::uint32_t GetLastOnlineDate() const { return m_d.lastOnlineDate; }
     int GetPlayTime() const { return m_d.playTime; }
     void UpdateLastOnlineDate() { m_d.lastOnlineDate = Now(); }
+    // Texts for the menus, cut to the caller's buffer of size bytes.
+    void GetTimePlaying(char* out, int size) const;
+    void GetKDRatio(char* out, int size) const;
+    void GetRegisterDate(char* out, int size) const;
+    void GetLastOnlineDate(char* out, int size) const;
 
     // The seconds since 1970 that the profile takes as now; tests set their own clock.
     using Clock = std::uint32_t (*)();

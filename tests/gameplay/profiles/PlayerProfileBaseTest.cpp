@@ -374,4 +374,19 @@ TEST_F(ProfileTest, InvalidatingAHistoryRecordAloneChangesNothing)
     EXPECT_TRUE(p.IsProfilePartValid(P::kKeyPfil));
 }
 
+TEST_F(ProfileTest, TimePlayingAndRatioTexts)
+{
+    P p;
+    g_now += 3 * 3600 + 25 * 60 + 7;
+    SavePart(p, P::kKeyPfil);
+    char text[16];
+    p.GetTimePlaying(text, sizeof text);
+    EXPECT_STREQ(text, "03:25:07");
+    char small[4];
+    p.GetTimePlaying(small, sizeof small);
+    EXPECT_STREQ(small, "03:");
+    p.GetKDRatio(text, sizeof text);
+    EXPECT_STREQ(text, "-");
+}
+
 } // namespace
