@@ -5,6 +5,7 @@
 #include "Data/DataStream.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "support/TempDir.h"
+#include "vntools/ProfileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,43 @@ TEST_F(LocalProfileTest, SaveKilledAtRandomPointsLeavesALoadableProfile)
         ASSERT_TRUE(loaded.LoadFromFile(path.c_str())) << "round " << round;
         ASSERT_TRUE(loaded.IsProfileValid()) << "round " << round;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The tools' writer knows the layout independently of the game's saver.
+TEST_F(LocalProfileTest, BlockWrittenByTheToolsLoads)
+{
+    vntools::profiles::ProfileValues v;
+    v.xp = 4200;
+    v.veteranRank = 2;
+    v.credits = 12345;
+    v.winsPerMode = 3;
+    v.weaponKills = 17;
+    v.registerMinutes = 20;
+    v.powerAmmo = 60;
+    v.currentArmor = 7;
+    v.onlineName = "Sample";
+    v.avatar = "pic";
+    std::string bytes = vntools::profiles::LocalBlock(v);
+    BufferStream buffer(1, int(bytes.size()), bytes.data());
+    DataStream s(buffer, DataStream::kLittleEndian);
+    L p;
+    ASSERT_TRUE(p.LoadBlock(s));
+    EXPECT_TRUE(p.IsProfileValid());
+    EXPECT_EQ(p.GetXp(), 4200);
+    EXPECT_EQ(p.GetVeteranRank(), 2);
+    EXPECT_EQ(p.GetTotalCredits(), 12345);
+    EXPECT_EQ(p.GetTotalWins(), 33);
+    EXPECT_EQ(p.GetKillsWeapon(25), 17);
+    EXPECT_EQ(p.GetRegisterDate(), 1200u);
+    EXPECT_EQ(p.GetPowerAmmo(), 60);
+    EXPECT_EQ(p.GetCurrentArmor(), 7);
+    EXPECT_STREQ(p.GetOnlineName(), "Sample");
+    EXPECT_STREQ(p.GetOnlineAvatarData(), "pic");
+    EXPECT_EQ(s.Tell(), int(bytes.size()));
 }
 
 } // namespace
