@@ -3,10 +3,12 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "ProfileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,34 +36,22 @@ struct ProfileTest : ::testing::Test {
 
 std::vector<unsigned char> SavePart(P& p, int key)
 {
-    BufferStream buffer(2, 0, nullptr);
-    DataStream s(buffer, DataStream::kLittleEndian);
-    p.SavePlayerProfile(s, key);
-    buffer.Seek(0, 0);
-    return std::vector<unsigned char>(buffer.GetPtr(), buffer.GetPtr() + buffer.Size());
+    return profiletest::Written([&](DataStream& s) { p.SavePlayerProfile(s, key); });
 }
 
 std::vector<unsigned char> SaveAll(P& p)
 {
-    BufferStream buffer(2, 0, nullptr);
-    DataStream s(buffer, DataStream::kLittleEndian);
-    p.SavePlayerProfile(s);
-    buffer.Seek(0, 0);
-    return std::vector<unsigned char>(buffer.GetPtr(), buffer.GetPtr() + buffer.Size());
+    return profiletest::Written([&](DataStream& s) { p.SavePlayerProfile(s); });
 }
 
 bool LoadPart(P& p, int key, std::vector<unsigned char> bytes)
 {
-    BufferStream buffer(1, int(bytes.size()), bytes.data());
-    DataStream s(buffer, DataStream::kLittleEndian);
-    return p.LoadPlayerProfile(s, key);
+    return profiletest::ReadFrom(std::move(bytes), [&](DataStream& s) { return p.LoadPlayerProfile(s, key); });
 }
 
 bool LoadAll(P& p, std::vector<unsigned char> bytes)
 {
-    BufferStream buffer(1, int(bytes.size()), bytes.data());
-    DataStream s(buffer, DataStream::kLittleEndian);
-    return p.LoadPlayerProfile(s);
+    return profiletest::ReadFrom(std::move(bytes), [&](DataStream& s) { return p.LoadPlayerProfile(s); });
 }
 
 void Fill(P& p)

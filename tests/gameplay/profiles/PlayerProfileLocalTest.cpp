@@ -4,6 +4,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "ProfileBytes.h"
 #include "support/TempDir.h"
 #include "vntools/ProfileWriter.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -47,18 +49,12 @@ struct LocalProfileTest : ::testing::Test {
 
 std::vector<unsigned char> Save(L& p)
 {
-    BufferStream buffer(2, 0, nullptr);
-    DataStream s(buffer, DataStream::kLittleEndian);
-    p.SavePlayerProfile(s);
-    buffer.Seek(0, 0);
-    return std::vector<unsigned char>(buffer.GetPtr(), buffer.GetPtr() + buffer.Size());
+    return profiletest::Written([&](DataStream& s) { p.SavePlayerProfile(s); });
 }
 
 bool Load(L& p, std::vector<unsigned char> bytes)
 {
-    BufferStream buffer(1, int(bytes.size()), bytes.data());
-    DataStream s(buffer, DataStream::kLittleEndian);
-    return p.LoadPlayerProfile(s);
+    return profiletest::ReadFrom(std::move(bytes), [&](DataStream& s) { return p.LoadPlayerProfile(s); });
 }
 
 void PutInt(std::vector<unsigned char>& bytes, std::size_t at, int value)
