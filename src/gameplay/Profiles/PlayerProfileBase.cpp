@@ -234,17 +234,17 @@ bool PlayerProfileBase::ReadBody(DataStream& s, int key, Data& d)
         return true;
     }
     if (key == kKeyHhds) {
-        int const count = s.ReadByte();
-        if (count != 10)
-            return false;
+        s.ReadByte(); // a count that the layout does not use
         for (auto& header : d.historyHeaders)
             ReadBytes(s, header, kHistoryHeaderBytes);
         return true;
     }
     int const record = HistoryIndex(key);
-    if (s.ReadByte() != 10)
-        return false;
+    s.ReadByte(); // a count that the layout does not use
     ReadBytes(s, d.historyPlayers[record], kHistoryPlayerBytes);
+    // Player names are copied as C strings later: a downloaded one need not end in its field.
+    for (int entry = 0; entry < kHistoryPlayerBytes / kHistoryEntryBytes; ++entry)
+        d.historyPlayers[record][entry * kHistoryEntryBytes + kHistoryNameBytes - 1] = 0;
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     static constexpr int kHistoryRecords = 5;
     static constexpr int kHistoryHeaderBytes = 16;
     static constexpr int kHistoryPlayerBytes = 336;
+    static constexpr int kHistoryEntryBytes = 28;
+    static constexpr int kHistoryNameBytes = 16;
 
     PlayerProfileBase();
     virtual ~PlayerProfileBase();

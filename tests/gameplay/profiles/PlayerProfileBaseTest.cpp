@@ -218,8 +218,6 @@ TEST_F(ProfileTest, HostilePartsAreRefused)
     truncatedStor.resize(50);
     std::vector<unsigned char> truncatedHdt = SavePart(good, P::kKeyHdt2);
     truncatedHdt.resize(200);
-    std::vector<unsigned char> badHhds = SavePart(good, P::kKeyHhds);
-    badHhds[1] = 200;
     std::vector<unsigned char> pstsPastEnd = SavePart(good, P::kKeyPsts);
     pstsPastEnd[13] = 127; // weapon count running past the part
     std::vector<unsigned char> pst2PastEnd = {10, 100, 1, 2, 3};
@@ -227,7 +225,7 @@ TEST_F(ProfileTest, HostilePartsAreRefused)
         {"empty body", P::kKeyPfil, {10}},
         {"truncated stor", P::kKeyStor, truncatedStor},
         {"truncated history players", P::kKeyHdt2, truncatedHdt},
-        {"history headers with a bad count", P::kKeyHhds, badHhds},
+        {"truncated history headers", P::kKeyHhds, {10, 10, 1, 2, 3}},
         {"weapon count past the part", P::kKeyPsts, pstsPastEnd},
         {"action count past the part", P::kKeyPst2, pst2PastEnd},
     };
@@ -238,6 +236,21 @@ TEST_F(ProfileTest, HostilePartsAreRefused)
         EXPECT_FALSE(LoadPart(p, c.key, c.bytes)) << c.what;
         EXPECT_FALSE(p.IsProfilePartValid(c.key)) << c.what;
         EXPECT_EQ(SaveAll(p), before) << c.what;
+    }
+}
+
+TEST_F(ProfileTest, HistoryNamesAreTerminatedOnLoad)
+{
+    std::vector<unsigned char> bytes(338, 'n');
+    bytes[0] = 10;
+    bytes[1] = 10;
+    P p;
+    ASSERT_TRUE(LoadPart(p, P::kKeyHdt4, bytes));
+    std::vector<unsigned char> const saved = SavePart(p, P::kKeyHdt4);
+    ASSERT_EQ(saved.size(), 338u);
+    for (int entry = 0; entry < 12; ++entry) {
+        EXPECT_EQ(saved[2 + entry * 28 + 15], 0) << entry;
+        EXPECT_EQ(saved[2 + entry * 28 + 14], 'n') << entry;
     }
 }
 
