@@ -478,6 +478,12 @@ void PlayerProfileBase::RemoveCredits(int amount)
     m_d.credits = std::max(0, m_d.credits);
 }
 
+void PlayerProfileBase::IncreaseVeteranRank()
+{
+    m_d.veteranRank = std::min(m_d.veteranRank + 1, kMaxVeteranRank);
+    m_d.xp = 0;
+}
+
 void PlayerProfileBase::StartMatch()
 {
     m_matchCredits = 0;

@@ -89,6 +89,8 @@ public:
     void AddCredits(int amount);
     void RemoveCredits(int amount);
     void StartMatch();
+    // One more veteran promotion (at most 10); the experience towards the next starts again.
+    void IncreaseVeteranRank();
 
     int GetWins(int mode) const;
     int GetLoses(int mode) const;

@@ -320,6 +320,17 @@ TEST_F(ProfileTest, CreditsAndExperience)
     EXPECT_EQ(p.GetTotalCredits(), 99999999);
 }
 
+TEST_F(ProfileTest, VeteranPromotionKeepsLifetimeExperience)
+{
+    P p;
+    p.AddXp(500);
+    for (int i = 0; i < 12; ++i)
+        p.IncreaseVeteranRank();
+    EXPECT_EQ(p.GetVeteranRank(), 10);
+    EXPECT_EQ(p.GetXp(), 0);
+    EXPECT_EQ(p.GetLifetimeXp(), 500);
+}
+
 TEST_F(ProfileTest, GraphRing)
 {
     P p;
