@@ -83,11 +83,17 @@ bool PlayerProfileLocal::LoadPlayerProfile(DataStream& s)
         return false;
     }
     if (avatarLength > 0) {
-        // A length past the data reads only what is there.
-        std::int64_t const left = s.Remaining();
-        int const length = left >= 0 ? int(std::min<std::int64_t>(avatarLength, left)) : avatarLength;
-        std::string avatar(std::size_t(length), '\0');
-        avatar.resize(std::size_t(std::max(0, s.Read(avatar.data(), length))));
+        // A length past the data reads only what is there; pieces keep a stream of unknown size
+        // from asking for the whole claimed length at once.
+        std::string avatar;
+        char piece[4096];
+        while (int(avatar.size()) < avatarLength) {
+            int const want = std::min<int>(int(sizeof piece), avatarLength - int(avatar.size()));
+            int const got = s.Read(piece, want);
+            if (got <= 0)
+                break;
+            avatar.append(piece, std::size_t(got));
+        }
         m_avatar = std::move(avatar);
         m_hasAvatar = true;
     }
