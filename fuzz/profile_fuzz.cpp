@@ -1,0 +1,51 @@
+// Saved and downloaded profiles over arbitrary bytes: the device's block and each part alone load
+// without overreads, and whatever loads keeps its values in range and saves again.
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Profiles/PlayerProfileLocal.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(PlayerProfileLocal& p)
+{
+    if (p.GetVeteranRank() < 0 || p.GetVeteranRank() > 10 || p.GetTotalCredits() < 0 ||
+        p.GetCurrentArmor() < 0 || p.GetCurrentArmor() >= PlayerProfileLocal::kArmorSlots ||
+        p.GetPowerAmmo() < 0 || p.GetPowerAmmo() > PlayerProfileLocal::kMaxPowerAmmo ||
+        p.GetOnlineVeteranRank() > 10 || p.GetGraphValuesCount() > 10)
+        std::abort();
+    (void)p.GetArmorPct(30000);
+    (void)p.GetGraphValue(0);
+    BufferStream out(2, 0, nullptr);
+    DataStream s(out, DataStream::kLittleEndian);
+    p.SaveBlock(s);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20))
+        return 0;
+    {
+        BufferStream in(1, int(size), const_cast<uint8_t*>(data));
+        DataStream s(in, DataStream::kLittleEndian);
+        PlayerProfileLocal p;
+        p.LoadBlock(s);
+        Check(p);
+    }
+    if (size >= 1) {
+        // The first byte picks the part, the rest is its bytes, as a download gives them.
+        int const keys[] = {PlayerProfileBase::kKeyPfil, PlayerProfileBase::kKeyMsts, PlayerProfileBase::kKeyPsts,
+                            PlayerProfileBase::kKeyPst2, PlayerProfileBase::kKeyStor, PlayerProfileBase::kKeyArmo,
+                            PlayerProfileBase::kKeyHhds, PlayerProfileBase::kKeyHdt1, PlayerProfileBase::kKeyHdt5};
+        BufferStream in(1, int(size - 1), const_cast<uint8_t*>(data + 1));
+        DataStream s(in, DataStream::kLittleEndian);
+        PlayerProfileLocal p;
+        p.LoadPlayerProfile(s, keys[data[0] % (sizeof keys / sizeof keys[0])]);
+        Check(p);
+    }
+    return 0;
+}
