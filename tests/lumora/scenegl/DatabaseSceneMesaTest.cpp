@@ -2,6 +2,7 @@
 // nodes with two materials of one effect (each with its own light direction), seen through
 // the camera of the file, gives each node its own colour where the camera projects it.
 #include "support/GLTestContext.h"
+#include "support/MesaScene.h"
 
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -156,33 +157,9 @@ lsdb::Database LitScene()
     return d;
 }
 
-// Cameras of the file as scene cameras looking down their node's -Z.
-class CameraFactory : public collada::CColladaFactory {
-public:
-    boost::intrusive_ptr<scene::ICameraSceneNode> createCameraNode(const collada::CColladaDatabase&,
-                                                                  const collada::SCamera* record) override
-    {
-        boost::intrusive_ptr<scene::CCameraSceneNode> camera(
-            new scene::CCameraSceneNode(0, core::vector3df(0, 0, 0), core::vector3df(0, 0, -1000)));
-        camera->setFOV(record->FieldOfView);
-        camera->setNearValue(record->Near);
-        camera->setFarValue(record->Far);
-        camera->setAspectRatio(1024.0f / 600.0f);
-        return camera;
-    }
-};
+using CameraFactory = testsupport::FileCameraFactory;
 
-class FileDevice : public IDevice {
-public:
-    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
-    static SCreationParameters Parameters()
-    {
-        SCreationParameters p;
-        p.windowWidth = 1024;
-        p.windowHeight = 600;
-        return p;
-    }
-};
+using testsupport::FileDevice;
 
 class DatabaseSceneMesa : public ::testing::Test {
 protected:
@@ -213,14 +190,7 @@ protected:
 
     std::array<int, 2> project(const core::vector3df& p) const
     {
-        const scene::ICameraSceneNode& camera = *manager->getActiveCamera();
-        core::matrix4 vp = camera.getProjectionMatrix();
-        vp *= camera.getViewMatrix();
-        const float* m = vp.pointer();
-        const float x = m[0] * p.X + m[4] * p.Y + m[8] * p.Z + m[12];
-        const float y = m[1] * p.X + m[5] * p.Y + m[9] * p.Z + m[13];
-        const float w = m[3] * p.X + m[7] * p.Y + m[11] * p.Z + m[15];
-        return {static_cast<int>((x / w + 1.0f) * 0.5f * 1024.0f), static_cast<int>((y / w + 1.0f) * 0.5f * 600.0f)};
+        return testsupport::ProjectToScreen(*manager->getActiveCamera(), p);
     }
 
     void drawFrame()

@@ -2,6 +2,7 @@
 // the LOD mesh node shows the colour of the level its camera distance selects, and a morphing
 // quad moves on screen as its target weight is set.
 #include "support/GLTestContext.h"
+#include "support/MesaScene.h"
 
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -150,17 +151,7 @@ lsdb::Database MorphScene()
     return d;
 }
 
-class FileDevice : public IDevice {
-public:
-    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
-    static SCreationParameters Parameters()
-    {
-        SCreationParameters p;
-        p.windowWidth = 1024;
-        p.windowHeight = 600;
-        return p;
-    }
-};
+using testsupport::FileDevice;
 
 class LodMorphMesa : public ::testing::Test {
 protected:

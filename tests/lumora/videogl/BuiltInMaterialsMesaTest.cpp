@@ -2,6 +2,7 @@
 // vnlsdb writes, the 2D driver's rectangles and images through them, a material built from a
 // database effect with its texture found beside the database, and forced texture commits.
 #include "support/GLTestContext.h"
+#include "support/MesaScene.h"
 
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
@@ -97,17 +98,7 @@ private:
     }
 };
 
-class FileDevice : public IDevice {
-public:
-    explicit FileDevice(io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
-    static SCreationParameters Parameters()
-    {
-        SCreationParameters p;
-        p.windowWidth = 1024;
-        p.windowHeight = 600;
-        return p;
-    }
-};
+using testsupport::FileDevice;
 
 class BuiltInMesa : public ::testing::Test {
 protected:
