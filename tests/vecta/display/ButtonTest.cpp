@@ -139,6 +139,18 @@ TEST_F(ButtonTest, ButtonWithoutHitRecordsIsNeverHit)
     EXPECT_FALSE(b->hitTest(100, 100));
 }
 
+TEST_F(ButtonTest, ButtonThatShowsItselfStopsNestingAtTheLimit)
+{
+    ButtonRecord self = record(0x0F);
+    self.characterId = 10;
+    button_character_instance* b = place(defineButton2(10, false, {self}, {}));
+    ASSERT_NE(b, nullptr);
+    int depth = 1;
+    for (Character* c = b->getRecordCharacter(0); c; c = static_cast<button_character_instance*>(c)->getRecordCharacter(0))
+        ++depth;
+    EXPECT_EQ(depth + b->getParent()->nestingDepth(), Character::kMaxNesting);
+}
+
 TEST_F(ButtonTest, DamagedActionOffsetIsReportedWithoutReadingPastTheTag)
 {
     BitWriter w;

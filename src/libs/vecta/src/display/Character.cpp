@@ -17,6 +17,14 @@ Character::Character(Player* player, Character* parent, int id)
 {
 }
 
+int Character::nestingDepth() const
+{
+    int n = 0;
+    for (Character const* c = this; c; c = c->getParent())
+        ++n;
+    return n;
+}
+
 Character::~Character()
 {
     destroy(mOwnEffect);

@@ -24,8 +24,6 @@ namespace {
 
 // Goto passes per step before the rest waits for the next step.
 constexpr int kMaxGotoPasses = 12;
-// Clips nested deeper than this are not placed.
-constexpr int kMaxNesting = 64;
 // Action lists shorter than this run from a copy that needs no heap block.
 constexpr int kInlineActions = 32;
 
@@ -482,11 +480,7 @@ Character* SpriteInstance::addDisplayObject(int id, String const* name, array<sw
         logError("sprite::addDisplayObject(): unknown cid = %d\n", id);
         return nullptr;
     }
-    // A sprite that places itself (directly or through others) would nest without end.
-    int nesting = 0;
-    for (Character* c = this; c; c = c->getParent())
-        ++nesting;
-    if (nesting >= kMaxNesting) {
+    if (nestingDepth() >= kMaxNesting) {
         logError("sprite::addDisplayObject(): clips nested more than %d deep, cid = %d not placed\n", kMaxNesting, id);
         return nullptr;
     }
@@ -526,6 +520,10 @@ void SpriteInstance::replaceDisplayObject(int id, char const* name, int depth, C
     CharacterDef* def = mDefinition ? mDefinition->getCharacterDef(id) : nullptr;
     if (!def) {
         logError("sprite::replaceDisplayObject(): unknown cid = %d\n", id);
+        return;
+    }
+    if (nestingDepth() >= kMaxNesting) {
+        logError("sprite::replaceDisplayObject(): clips nested more than %d deep, cid = %d not placed\n", kMaxNesting, id);
         return;
     }
     smart_ptr<Character> child(def->createCharacterInstance(this, id));

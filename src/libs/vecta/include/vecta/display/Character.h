@@ -69,6 +69,11 @@ public:
     Player* getPlayer() const { return mPlayer.get_ptr(); }
     // Null when there is none or it has died.
     Character* getParent() const { return mParent.get_ptr(); }
+    // Characters nested deeper than this get no children: a definition that contains itself,
+    // directly or through others, would otherwise nest without end.
+    static constexpr int kMaxNesting = 64;
+    // This character and its ancestors, counted.
+    int nestingDepth() const;
     void setParent(Character* parent) { mParent = parent; }
     int getDepth() const { return mDepth; }
     void setDepth(int depth) { mDepth = static_cast<std::uint16_t>(depth); }
