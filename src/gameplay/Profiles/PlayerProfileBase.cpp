@@ -121,6 +121,8 @@ PlayerProfileBase::PlayerProfileBase()
     }
     m_d.registerDate = Now();
     m_d.lastOnlineDate = m_d.registerDate;
+    m_d.armory.SetProfile(this);
+    m_d.armory.ResetMPSettings();
 }
 
 PlayerProfileBase::~PlayerProfileBase() = default;
@@ -230,7 +232,7 @@ bool PlayerProfileBase::ReadBody(DataStream& s, int key, Data& d)
         return true;
     }
     if (key == kKeyArmo) {
-        ReadBytes(s, d.armory, kArmoryBytes);
+        d.armory.LoadMultiplayerGameSettings(s);
         return true;
     }
     if (key == kKeyHhds) {
@@ -293,7 +295,7 @@ void PlayerProfileBase::WriteBody(DataStream& s, int key)
         s.Write(m_d.bought, kBoughtBytes);
         s.Write(m_d.killStreakFlags, kKillStreaks);
     } else if (key == kKeyArmo) {
-        s.Write(m_d.armory, kArmoryBytes);
+        m_d.armory.SaveMultiplayerGameSettings(s);
     } else if (key == kKeyHhds) {
         s.WriteByte(10);
         for (auto const& header : m_d.historyHeaders)
@@ -347,7 +349,7 @@ void PlayerProfileBase::InvalidateProfilePart(int key)
         std::memset(m_d.bought, 0, sizeof m_d.bought);
         std::memset(m_d.killStreakFlags, 0, sizeof m_d.killStreakFlags);
     } else if (key == kKeyArmo) {
-        std::memset(m_d.armory, 0, sizeof m_d.armory);
+        m_d.armory.ResetMPSettings();
     } else if (key == kKeyHhds) {
         std::memset(m_d.historyHeaders, 0, sizeof m_d.historyHeaders);
         std::memset(m_d.historyPlayers, 0, sizeof m_d.historyPlayers);
@@ -438,7 +440,8 @@ PlayerProfileBase& PlayerProfileBase::operator|=(PlayerProfileBase const& other)
         m_valid[kKeyStor] = true;
     }
     if (other.IsProfilePartValid(kKeyArmo)) {
-        std::memcpy(m_d.armory, o.armory, sizeof m_d.armory);
+        m_d.armory = o.armory;
+        m_d.armory.SetProfile(this);
         m_valid[kKeyArmo] = true;
     }
     if (other.IsProfilePartValid(kKeyHhds)) {

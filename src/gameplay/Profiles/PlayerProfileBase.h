@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 
+#include "Profiles/MultiplayerGameSettings.h"
+
 class DataStream;
 
 // The four ASCII letters of a part as a little-endian 32-bit integer.
@@ -45,7 +47,7 @@ public:
     static constexpr int kMaxCredits = 99999999;
     static constexpr std::uint32_t kCounterMask = 0xFFFFFF;
     // Body sizes of the parts whose contents belong to the armory settings and match history.
-    static constexpr int kArmoryBytes = 53;
+    static constexpr int kArmoryBytes = MultiplayerGameSettings::kBodyBytes;
     static constexpr int kHistoryRecords = 5;
     static constexpr int kHistoryHeaderBytes = 16;
     static constexpr int kHistoryPlayerBytes = 336;
@@ -133,6 +135,8 @@ public:
     void BuyItem(int category, int item, int sub);
     bool IsItemBought(int category, int item, int sub) const;
     unsigned char* GetKillStreakFlags() { return m_d.killStreakFlags; }
+    // The kill-signature choices and armory presets (the "armo" part).
+    MultiplayerGameSettings& GetMultiplayerGameSettings() { return m_d.armory; }
 
     std::uint32_t GetRegisterDate() const { return m_d.registerDate; }
     std::uint32_t GetLastOnlineDate() const { return m_d.lastOnlineDate; }
@@ -179,7 +183,7 @@ private:
         int credits = 0;
         unsigned char bought[kBoughtBytes] = {};
         unsigned char killStreakFlags[kKillStreaks] = {};
-        unsigned char armory[kArmoryBytes] = {};
+        MultiplayerGameSettings armory;
         unsigned char historyHeaders[kHistoryRecords][kHistoryHeaderBytes] = {};
         unsigned char historyPlayers[kHistoryRecords][kHistoryPlayerBytes] = {};
     };
