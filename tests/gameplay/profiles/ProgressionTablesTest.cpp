@@ -1,7 +1,9 @@
 // The compiled-in progression tables: skills, attachments, descriptions, unlock conditions,
 // ranks and kill signatures, checked against values worked out by hand.
 #include "Profiles/AttachmentsMP.h"
+#include "Profiles/ChallengesMP.h"
 #include "Profiles/DescriptionsMP.h"
+#include "Profiles/Experience.h"
 #include "Profiles/KillSignaturesMP.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
@@ -204,6 +206,72 @@ TEST(KillSignaturesMP, ShippedTablesAreAllAvailable)
     EXPECT_EQ(KillSignaturesMP::killSignaturesString[49].id, 131439);
     EXPECT_EQ(KillSignaturesMP::killSignaturesString[63].id, 131443);
     EXPECT_EQ(KillSignaturesMP::killSignaturesPicture[17].id, 17);
+}
+
+TEST(Experience, AwardsPerAction)
+{
+    struct Case {
+        int action, xp, credits, text;
+    } const cases[] = {{0, 200, 35, 131564},  {1, 300, 50, 131565},   {3, 250, 45, 131575},  {10, 1000, 500, 131577},
+                       {11, 0, 0, 131564},    {17, 200, 50, 131597},  {18, 0, 0, 131564},    {20, 0, 0, 131564},
+                       {21, 500, 100, 131583}, {32, 100, 20, 131595}, {33, 0, 0, 131564},    {-1, 0, 0, 131564}};
+    for (Case const& c : cases) {
+        Experience::Award a = Experience::GetExperienceForAction(c.action);
+        EXPECT_EQ(a.xp, c.xp) << c.action;
+        EXPECT_EQ(a.credits, c.credits) << c.action;
+        EXPECT_EQ(a.textId, c.text) << c.action;
+    }
+    for (int action = 0; action < Experience::kActionCount; ++action)
+        if (action != 10) {
+            EXPECT_LT(Experience::GetExperienceForAction(action).credits, 500) << action;
+        }
+}
+
+TEST(ChallengesMP, TableContents)
+{
+    struct Case {
+        int challenge, condition, target1, target5, name, category;
+    } const cases[] = {
+        {0, 1, 100, 5000, 131286, 0},  {3, 3, 100, 5000, 131289, 0},  {10, 31, 15, 1000, 131296, 3},
+        {11, 33, 15, 1000, 131297, 3}, {31, 53, 15, 1000, 131317, 3}, {41, 63, 15, 1000, 131358, 4},
+        {46, 23, 15, 1000, 131322, 2}, {48, 22, 15, 1000, 131325, 2}, {53, 94, 15, 1000, 131364, 5},
+        {54, 95, 10, 100, 131365, 5},  {60, 89, 15, 1000, 131331, 1}, {69, 72, 15, 1000, 131340, 1},
+        {73, 79, 15, 1000, 131344, 1}, {75, 83, 15, 1000, 131348, 1},
+    };
+    for (Case const& c : cases) {
+        ChallengesMP::Challenge const* r = ChallengesMP::GetChallenge(c.challenge);
+        ASSERT_NE(r, nullptr);
+        for (int t = 0; t < 5; ++t)
+            EXPECT_EQ(r->conditions[t], c.condition) << c.challenge;
+        EXPECT_EQ(r->targets[0], c.target1) << c.challenge;
+        EXPECT_EQ(r->targets[4], c.target5) << c.challenge;
+        EXPECT_EQ(r->nameTextId, c.name) << c.challenge;
+        EXPECT_EQ(r->category, c.category) << c.challenge;
+        EXPECT_EQ(r->xp[2], 4000);
+        EXPECT_EQ(r->credits[4], 10000);
+    }
+    EXPECT_EQ(ChallengesMP::GetChallenge(76), nullptr);
+    // Each condition has at most one challenge, and the listed ones have none.
+    std::vector<int> uses(96, 0);
+    for (int c = 0; c < ChallengesMP::kChallenges; ++c)
+        ++uses[static_cast<std::size_t>(ChallengesMP::GetChallenge(c)->conditions[0])];
+    for (int none : {0, 5, 6, 7, 9, 11, 13, 14, 15, 17, 19, 20, 21, 24, 32, 73, 74, 75, 80, 81})
+        EXPECT_EQ(uses[static_cast<std::size_t>(none)], 0) << none;
+    for (int u : uses)
+        EXPECT_LE(u, 1);
+}
+
+TEST(ChallengesMP, TiersFollowTheCounters)
+{
+    PlayerProfileBase p;
+    EXPECT_EQ(ChallengesMP::GetCompletedTiers(54, &p), 0);
+    for (int i = 0; i < 4999; ++i)
+        p.AddGameplayAction(0, 1); // kills
+    EXPECT_EQ(ChallengesMP::GetCompletedTiers(0, &p), 4);
+    p.AddGameplayAction(0, 1);
+    EXPECT_EQ(ChallengesMP::GetCompletedTiers(0, &p), 5);
+    EXPECT_TRUE(ChallengesMP::IsTierComplete(0, 4, &p));
+    EXPECT_FALSE(ChallengesMP::IsTierComplete(0, 5, &p));
 }
 
 } // namespace
