@@ -236,17 +236,10 @@ bool PlayerProfileBase::ReadBody(DataStream& s, int key, Data& d)
         return true;
     }
     if (key == kKeyHhds) {
-        s.ReadByte(); // a count that the layout does not use
-        for (auto& header : d.historyHeaders)
-            ReadBytes(s, header, kHistoryHeaderBytes);
+        d.history.LoadMatchHistoryHeaders(s);
         return true;
     }
-    int const record = HistoryIndex(key);
-    s.ReadByte(); // a count that the layout does not use
-    ReadBytes(s, d.historyPlayers[record], kHistoryPlayerBytes);
-    // Player names are copied as C strings later: a downloaded one need not end in its field.
-    for (int entry = 0; entry < kHistoryPlayerBytes / kHistoryEntryBytes; ++entry)
-        d.historyPlayers[record][entry * kHistoryEntryBytes + kHistoryNameBytes - 1] = 0;
+    d.history.LoadMatchHistoryDetail(s, HistoryIndex(key));
     return true;
 }
 
@@ -297,12 +290,9 @@ void PlayerProfileBase::WriteBody(DataStream& s, int key)
     } else if (key == kKeyArmo) {
         m_d.armory.SaveMultiplayerGameSettings(s);
     } else if (key == kKeyHhds) {
-        s.WriteByte(10);
-        for (auto const& header : m_d.historyHeaders)
-            s.Write(header, kHistoryHeaderBytes);
+        m_d.history.SaveMatchHistoryHeaders(s);
     } else {
-        s.WriteByte(10);
-        s.Write(m_d.historyPlayers[HistoryIndex(key)], kHistoryPlayerBytes);
+        m_d.history.SaveMatchHistoryDetail(s, HistoryIndex(key));
     }
 }
 
@@ -351,8 +341,7 @@ void PlayerProfileBase::InvalidateProfilePart(int key)
     } else if (key == kKeyArmo) {
         m_d.armory.ResetMPSettings();
     } else if (key == kKeyHhds) {
-        std::memset(m_d.historyHeaders, 0, sizeof m_d.historyHeaders);
-        std::memset(m_d.historyPlayers, 0, sizeof m_d.historyPlayers);
+        m_d.history.InitMatchHistory();
         for (int k : {kKeyHhds, kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5})
             m_valid[k] = false;
         return;
@@ -445,13 +434,26 @@ PlayerProfileBase& PlayerProfileBase::operator|=(PlayerProfileBase const& other)
         m_valid[kKeyArmo] = true;
     }
     if (other.IsProfilePartValid(kKeyHhds)) {
-        std::memcpy(m_d.historyHeaders, o.historyHeaders, sizeof m_d.historyHeaders);
-        std::memcpy(m_d.historyPlayers, o.historyPlayers, sizeof m_d.historyPlayers);
+        m_d.history.MergeFrom(o.history);
         m_valid[kKeyHhds] = true;
-        for (int key : {kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5})
-            m_valid[key] = true;
     }
+    int const details[kHistoryRecords] = {kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5};
+    for (int i = 0; i < kHistoryRecords; ++i)
+        if (m_d.history.IsSynchronized(i))
+            m_valid[details[i]] = true;
     return *this;
+}
+
+int PlayerProfileBase::GetCurrentMatchIndex()
+{
+    if (m_currentMatchIndex == -1)
+        m_currentMatchIndex = m_d.history.GetOldestMatchIndex();
+    return m_currentMatchIndex;
+}
+
+void PlayerProfileBase::ReadFromMatchResult(WorldSynchronizer::MatchResult const& result, int map, int mode, int slot)
+{
+    m_d.history.ReadFromMatchResult(result, map, mode, slot, Now());
 }
 
 void PlayerProfileBase::Assign(PlayerProfileBase const& other)
