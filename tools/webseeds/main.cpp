@@ -1,5 +1,5 @@
-// vnwebseeds <directory>: writes seeds for the store catalogue, codec and tracking queue fuzz
-// targets, one sub-directory per target.
+// vnwebseeds <directory>: writes seeds for the store catalogue, codec, tracking queue and news
+// feed fuzz targets, one sub-directory per target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,6 +68,27 @@ bool TrackingQueues(std::filesystem::path const& dir)
     return Save(dir, "current.dat", current) && Save(dir, "earlier.dat", earlier);
 }
 
+bool NewsFeeds(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "two_channels.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0">
+<!-- promotions -->
+<channel><title>Promotions</title><link>http://127.0.0.1/</link><description>Weekly</description>
+<item><id>1</id><title>Double XP</title><description>Earn &lt;b&gt;twice&lt;/b&gt; the XP &amp;amp; more</description>
+<attachment_id>7</attachment_id><fileType>png</fileType><fileSize>1024</fileSize><width>64</width><height>32</height>
+<times>3</times><button_left>OK</button_left><button_right>Later</button_right></item>
+<item><id>2</id><title>Map</title></item>
+<item id="3" kind="x"/>
+</channel>
+<channel><title>Adverts</title><item><description>x&lt;br&gt;y</description></item></channel>
+</rss>)");
+    ok &= Save(dir, "unclosed.xml", "<rss><channel><item><title>News</title></item>");
+    ok &= Save(dir, "comment_only.xml", "<!-- a comment --><? pi ?><!DOCTYPE rss><rss/>");
+    ok &= Save(dir, "utf8.xml", "<rss><channel><title>caf\xC3\xA9 \xE2\x82\xAC</title></channel></rss>");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,7 +99,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
-        && TrackingQueues(root / "tracking_log");
+        && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;
