@@ -1,5 +1,5 @@
-// vnwebseeds <directory>: writes seeds for the store catalogue, codec, tracking queue and news
-// feed fuzz targets, one sub-directory per target.
+// vnwebseeds <directory>: writes seeds for the store catalogue, codec, tracking queue, news
+// feed and service reply fuzz targets, one sub-directory per target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -89,6 +89,15 @@ bool NewsFeeds(std::filesystem::path const& dir)
     return ok;
 }
 
+bool ServiceReplies(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", "f|15|0|1234567|nick|");
+    ok &= Save(dir, "fields.txt", "g|81|0||a||b|" + std::string(300, 'x') + "|");
+    ok &= Save(dir, "blob.txt", "AbCdEf-_0123456789");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +108,8 @@ int main(int argc, char** argv)
     }
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
-        && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed");
+        && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed")
+        && ServiceReplies(root / "service_reply");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;
