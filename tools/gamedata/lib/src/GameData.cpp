@@ -231,7 +231,8 @@ std::vector<File> DefaultGameData()
     return files;
 }
 
-bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error)
+bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error,
+                   std::vector<Resource> const& tableOnly)
 {
     auto fail = [&](std::string const& why) {
         if (error)
@@ -253,6 +254,7 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
             return fail("cannot write " + path.string());
         resources.push_back(f.resource);
     }
+    resources.insert(resources.end(), tableOnly.begin(), tableOnly.end());
     std::filesystem::path const table = std::filesystem::path(folder) / "data" / "Res.array";
     std::error_code ec;
     std::filesystem::create_directories(table.parent_path(), ec);

@@ -1,0 +1,58 @@
+#include "World/PathFindingGrid.h"
+
+#include "Data/DataStream.h"
+
+namespace {
+
+int s_liveGrids = 0;
+
+} // namespace
+
+PathFindingGrid::PathFindingGrid(DataStream& stream)
+{
+    ++s_liveGrids;
+    stream.ReadInt();
+    int const columns = stream.ReadInt();
+    int const rows = stream.ReadInt();
+    int const tileSize = stream.ReadInt();
+    int const originX = stream.ReadInt();
+    int const baseY = stream.ReadInt();
+    int const originZ = stream.ReadInt();
+    if (stream.Failed() || columns <= 0 || rows <= 0 || tileSize <= 0)
+        return;
+    std::int64_t const tiles = std::int64_t{columns} * rows;
+    std::int64_t const remaining = stream.Remaining();
+    if (remaining < 0 || tiles * 4 > remaining)
+        return;
+    m_tiles.resize(static_cast<std::size_t>(tiles));
+    for (std::uint32_t& tile : m_tiles)
+        tile = static_cast<std::uint32_t>(stream.ReadInt());
+    if (stream.Failed()) {
+        m_tiles.clear();
+        return;
+    }
+    m_columns = columns;
+    m_rows = rows;
+    m_tileSize = tileSize;
+    m_originX = static_cast<float>(originX);
+    m_baseY = static_cast<float>(baseY);
+    m_originZ = static_cast<float>(originZ);
+    m_valid = true;
+}
+
+PathFindingGrid::~PathFindingGrid()
+{
+    --s_liveGrids;
+}
+
+int PathFindingGrid::LiveCount()
+{
+    return s_liveGrids;
+}
+
+std::uint32_t PathFindingGrid::Tile(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= m_columns || row >= m_rows)
+        return 0;
+    return m_tiles[static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns)];
+}
