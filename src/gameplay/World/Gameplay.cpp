@@ -244,6 +244,7 @@ void Gameplay::FailLoad(std::string const& reason)
 {
     sys::println("Gameplay: level %s not loaded: %s", level::ResourceName(m_worldToLoad).c_str(), reason.c_str());
     m_loadFailed = true;
+    m_loadError = reason;
     m_quitResult = kToMenu;
     m_worldDescriptor.reset();
     m_needsToReloadWorld = false;
@@ -254,6 +255,7 @@ bool Gameplay::RunWorldLoad()
 {
     int const result = m_world->Load(*m_worldDescriptor, m_loadFromCheckpoint);
     if (result == World::kLoadFailed) {
+        m_failedWorldStage = m_world->LoadStep();
         FailLoad(m_world->LoadError());
         return true;
     }
@@ -262,8 +264,11 @@ bool Gameplay::RunWorldLoad()
 
 bool Gameplay::LoadWorld()
 {
-    if (m_loadFailed && m_loadStep == 0)
+    if (m_loadFailed && m_loadStep == 0) {
         m_loadFailed = false;
+        m_loadError.clear();
+        m_failedWorldStage = 0;
+    }
     if (m_loadFailed)
         return true;
     int const previous = m_loadStep;

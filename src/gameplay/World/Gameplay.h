@@ -85,6 +85,10 @@ public:
     bool LoadWorld();
     void UnloadWorld();
     bool LoadFailed() const { return m_loadFailed; }
+    // Why the last load failed, naming the file; and the world's stage it failed in (0 when it
+    // failed before the world).
+    std::string const& LoadError() const { return m_loadError; }
+    int FailedWorldStage() const { return m_failedWorldStage; }
     bool IsShowingIntroScreen() const { return false; }
 
     std::vector<Chapter> const& Chapters() const { return m_chapters; }
@@ -136,5 +140,7 @@ private:
     std::unique_ptr<World> m_world;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
+    std::string m_loadError;
+    int m_failedWorldStage = 0;
     bool m_needsToReloadWorld = false;
 };
