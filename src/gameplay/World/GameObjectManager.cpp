@@ -72,18 +72,23 @@ bool GameObjectManager::Load(int resId)
     if (!res.IsValid())
         return Fail("object file " + level::ResourceName(resId) + ": missing");
     DataStream in(res, DataStream::kLittleEndian);
+    return LoadFrom(in, level::ResourceName(resId));
+}
+
+bool GameObjectManager::LoadFrom(DataStream& in, std::string const& fileName)
+{
     int const count = in.ReadInt();
     if (in.Failed() || std::int64_t{count} * 4 > in.Remaining())
-        return Fail("object file " + level::ResourceName(resId) + ": damaged (count)");
+        return Fail("object file " + fileName + ": damaged (count)");
     for (int i = 0; i < count; ++i) {
         int const size = in.ReadInt();
         int const start = in.Tell();
         if (in.Failed() || size < 4 || size > in.Remaining())
-            return Fail("object file " + level::ResourceName(resId) + ": damaged (record " + std::to_string(i) + ")");
+            return Fail("object file " + fileName + ": damaged (record " + std::to_string(i) + ")");
         bool damaged = false;
         GameObject* object = LoadGameObject(in, nullptr, &damaged);
         if (damaged)
-            return Fail("object file " + level::ResourceName(resId) + ": damaged (record " + std::to_string(i) + ")");
+            return Fail("object file " + fileName + ": damaged (record " + std::to_string(i) + ")");
         if (object)
             Add(object, false);
         if (in.Tell() != start + size)

@@ -33,6 +33,8 @@ public:
     // The object file's objects appended to the list; false (with Error()) when it is missing
     // or damaged.
     bool Load(int resId);
+    // The same over an open stream; fileName names it in the error.
+    bool LoadFrom(DataStream& in, std::string const& fileName);
     // One record at the stream's position: the object made, or null (a type that makes none,
     // a merged trigger-zone box, or a damaged record: then *damaged is set).
     GameObject* LoadGameObject(DataStream& stream, GameObject* parent, bool* damaged = nullptr);
