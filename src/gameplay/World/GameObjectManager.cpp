@@ -2,7 +2,7 @@
 
 #include "App/Application.h"
 #include "Data/DataStream.h"
-#include "Data/FileStream.h"
+#include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/LevelResource.h"
 #include "World/World.h"
@@ -35,13 +35,13 @@ bool GameObjectManager::Fail(std::string message)
 bool GameObjectManager::LoadMetatypes(int resId)
 {
     m_metatypes.reset();
-    auto stream = std::make_unique<ResStream>(resId);
-    if (!stream->IsValid())
-        return Fail("metatypes " + level::ResourceName(resId) + ": missing");
+    auto file = std::make_unique<LevelFile>(resId, "metatypes");
+    if (!file->Valid())
+        return Fail(file->Error());
     // The index is kept when the same resource opens again (a checkpoint reload).
     if (m_metatypesId != resId || m_metatypeOffsets.empty()) {
         m_metatypeOffsets.clear();
-        DataStream in(*stream, DataStream::kLittleEndian);
+        DataStream& in = file->Stream();
         int const count = in.ReadInt();
         if (in.Failed() || count < 0 || std::int64_t{count} * 4 > in.Remaining())
             return Fail("metatypes " + level::ResourceName(resId) + ": damaged (count)");
@@ -57,7 +57,7 @@ bool GameObjectManager::LoadMetatypes(int resId)
         }
         m_metatypesId = resId;
     }
-    m_metatypes = std::move(stream);
+    m_metatypes = std::move(file);
     return true;
 }
 
@@ -68,11 +68,10 @@ void GameObjectManager::UnloadMetatypes()
 
 bool GameObjectManager::Load(int resId)
 {
-    ResStream res(resId);
-    if (!res.IsValid())
-        return Fail("object file " + level::ResourceName(resId) + ": missing");
-    DataStream in(res, DataStream::kLittleEndian);
-    return LoadFrom(in, level::ResourceName(resId));
+    LevelFile file(resId, "object file");
+    if (!file.Valid())
+        return Fail(file.Error());
+    return LoadFrom(file.Stream(), file.Name());
 }
 
 bool GameObjectManager::LoadFrom(DataStream& in, std::string const& fileName)
@@ -126,7 +125,7 @@ int GameObjectManager::FindMetatypeFromName(char const* name)
         return -1;
     char const* underscore = std::strchr(name, '_');
     std::size_t const k = underscore ? static_cast<std::size_t>(underscore - name) : std::strlen(name);
-    DataStream in(*m_metatypes, DataStream::kLittleEndian);
+    DataStream& in = m_metatypes->Stream();
     for (std::int32_t offset : m_metatypeOffsets) {
         in.Seek(offset, 0);
         if (in.ReadInt() == -1)
@@ -152,7 +151,7 @@ GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* 
         Fail("metatypes " + level::ResourceName(m_metatypesId) + ": no metatype " + std::to_string(id));
         return nullptr;
     }
-    DataStream in(*m_metatypes, DataStream::kLittleEndian);
+    DataStream& in = m_metatypes->Stream();
     in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)], 0);
     bool damaged = false;
     GameObject* object = LoadGameObject(in, parent, &damaged);

@@ -14,7 +14,7 @@
 
 class DataStream;
 class GameObject;
-class ResStream;
+class LevelFile;
 class World;
 
 class GameObjectManager : public GameObjectList {
@@ -59,7 +59,7 @@ private:
     bool Fail(std::string message);
 
     World* m_world;
-    std::unique_ptr<ResStream> m_metatypes;
+    std::unique_ptr<LevelFile> m_metatypes;
     int m_metatypesId = -1;
     std::vector<std::int32_t> m_metatypeOffsets;
     bool m_pooling = false;

@@ -3,8 +3,7 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
-#include "Data/FileManager.h"
-#include "Data/FileStream.h"
+#include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/GameplayHud.h"
@@ -43,13 +42,12 @@ Gameplay::~Gameplay()
 
 void Gameplay::ReadCampaign()
 {
-    ResStream res(kCampaignResource);
-    if (!res.IsValid()) {
-        sys::println("Gameplay: campaign table %s: missing", level::ResourceName(kCampaignResource).c_str());
+    LevelFile file(kCampaignResource, "campaign table");
+    if (!file.Valid()) {
+        sys::println("Gameplay: %s", file.Error().c_str());
         return;
     }
-    DataStream stream(res, DataStream::kLittleEndian);
-    LevelDataReader in(stream);
+    LevelDataReader in(file.Stream());
     std::vector<Chapter> chapters(static_cast<std::size_t>(in.Count(16)));
     for (Chapter& chapter : chapters) {
         chapter.briefingId = in.Int();
@@ -66,11 +64,10 @@ void Gameplay::ReadCampaign()
 
 void Gameplay::ReadKillChains()
 {
-    ResStream res(kKillChainResource);
+    LevelFile file(kKillChainResource, "kill-chain table");
     std::vector<KillChain> chains;
-    if (res.IsValid()) {
-        DataStream stream(res, DataStream::kLittleEndian);
-        LevelDataReader in(stream);
+    if (file.Valid()) {
+        LevelDataReader in(file.Stream());
         chains.resize(static_cast<std::size_t>(in.Count(8)));
         for (KillChain& chain : chains) {
             chain.kills = in.Int();

@@ -3,7 +3,7 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
-#include "Data/FileStream.h"
+#include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -296,10 +296,10 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
     int const id = level::IdOf(name);
     if (id == -1)
         return Fail("path-finding grids " + name + ": no such resource");
-    ResStream res(id);
-    if (!res.IsValid())
-        return Fail("path-finding grids " + level::ResourceName(id) + ": missing");
-    DataStream in(res, DataStream::kLittleEndian);
+    LevelFile file(id, "path-finding grids");
+    if (!file.Valid())
+        return Fail(file.Error());
+    DataStream& in = file.Stream();
     int const count = in.ReadInt();
     if (in.Failed() || count < 0)
         return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (count)");

@@ -1,9 +1,8 @@
 #include "World/WorldDescriptor.h"
 
 #include "Data/DataStream.h"
-#include "Data/FileManager.h"
-#include "Data/FileStream.h"
 #include "World/LevelDataReader.h"
+#include "World/LevelFile.h"
 
 #include <string>
 
@@ -106,20 +105,13 @@ WorldDescriptor::WorldDescriptor()
 WorldDescriptor::WorldDescriptor(int resId) : m_resId(resId)
 {
     ++s_liveDescriptors;
-    FileManager const* table = FileManager::s_mgr;
-    if (table == nullptr || resId < 0 || resId >= table->_GetNumMappings()) {
-        m_error = "level descriptor " + std::to_string(resId) + ": no such resource";
+    LevelFile file(resId, "level descriptor");
+    if (!file.Valid()) {
+        m_error = file.Error();
         return;
     }
-    char const* const file = table->_GetDvdName(resId);
-    ResStream res(resId);
-    if (!res.IsValid()) {
-        m_error = std::string("level descriptor ") + file + ": missing";
-        return;
-    }
-    DataStream stream(res, DataStream::kLittleEndian);
-    if (!Read(stream)) {
-        m_error = std::string("level descriptor ") + file + ": damaged";
+    if (!Read(file.Stream())) {
+        m_error = "level descriptor " + file.Name() + ": damaged";
         return;
     }
     m_valid = true;
