@@ -1,9 +1,8 @@
 // Level object files over arbitrary bytes: the reader makes objects from the records it can read,
 // resynchronises by each record's size, refuses damaged records, and never reads past the file.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
+#include "World/LevelDataReader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    LevelDataReader stream(bytes.data(), static_cast<int>(size));
     int const before = GameObject::LiveCount();
     {
         GameObjectManager objects(nullptr);

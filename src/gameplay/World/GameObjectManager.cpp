@@ -1,7 +1,6 @@
 #include "World/GameObjectManager.h"
 
 #include "App/Application.h"
-#include "Data/DataStream.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/LevelResource.h"
@@ -41,19 +40,19 @@ bool GameObjectManager::LoadMetatypes(int resId)
     // The index is kept when the same resource opens again (a checkpoint reload).
     if (m_metatypesId != resId || m_metatypeOffsets.empty()) {
         m_metatypeOffsets.clear();
-        DataStream& in = file->Stream();
-        int const count = in.ReadInt();
+        LevelDataReader in = file->Reader();
+        int const count = in.Int();
         if (in.Failed() || count < 0 || std::int64_t{count} * 4 > in.Remaining())
             return Fail("metatypes " + level::ResourceName(resId) + ": damaged (count)");
         m_metatypeOffsets.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
-            int const size = in.ReadInt();
+            int const size = in.Int();
             if (in.Failed() || size < 4 || size > in.Remaining()) {
                 m_metatypeOffsets.clear();
                 return Fail("metatypes " + level::ResourceName(resId) + ": damaged (entry " + std::to_string(i) + ")");
             }
             m_metatypeOffsets.push_back(in.Tell());
-            in.Skip(size);
+            in.Seek(in.Tell() + size);
         }
         m_metatypesId = resId;
     }
@@ -71,16 +70,42 @@ bool GameObjectManager::Load(int resId)
     LevelFile file(resId, "object file");
     if (!file.Valid())
         return Fail(file.Error());
-    return LoadFrom(file.Stream(), file.Name());
+    LevelDataReader in = file.Reader();
+    return LoadFrom(in, file.Name());
 }
 
-bool GameObjectManager::LoadFrom(DataStream& in, std::string const& fileName)
+GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
 {
-    int const count = in.ReadInt();
+    if (m_zoneIndexActive) {
+        auto const found = m_zoneIndex.find(name);
+        return found == m_zoneIndex.end() ? nullptr : found->second;
+    }
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType && o->m_name == name)
+            return o;
+    return nullptr;
+}
+
+bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileName)
+{
+    m_zoneIndex.clear();
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType)
+            m_zoneIndex.emplace(o->m_name, o);
+    m_zoneIndexActive = true;
+    bool const loaded = LoadRecords(in, fileName);
+    m_zoneIndexActive = false;
+    m_zoneIndex.clear();
+    return loaded;
+}
+
+bool GameObjectManager::LoadRecords(LevelDataReader& in, std::string const& fileName)
+{
+    int const count = in.Int();
     if (in.Failed() || std::int64_t{count} * 4 > in.Remaining())
         return Fail("object file " + fileName + ": damaged (count)");
     for (int i = 0; i < count; ++i) {
-        int const size = in.ReadInt();
+        int const size = in.Int();
         int const start = in.Tell();
         if (in.Failed() || size < 4 || size > in.Remaining())
             return Fail("object file " + fileName + ": damaged (record " + std::to_string(i) + ")");
@@ -91,31 +116,29 @@ bool GameObjectManager::LoadFrom(DataStream& in, std::string const& fileName)
         if (object)
             Add(object, false);
         if (in.Tell() != start + size)
-            in.Seek(start + size, 0);
+            in.Seek(start + size);
     }
     return true;
 }
 
-GameObject* GameObjectManager::LoadGameObject(DataStream& stream, GameObject* parent, bool* damaged)
+GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged)
 {
     Application::LoadingRefreshCallback();
-    int const type = stream.Peek4();
+    int const type = in.PeekInt();
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordOfType(type);
     if (!record)
         return nullptr;
-    if (!record->Read(stream)) {
+    if (!record->Read(in)) {
         if (damaged)
             *damaged = true;
         return nullptr;
     }
-    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype) {
-        for (GameObject* o = Head(); o; o = o->m_next) {
-            if (!o->IsUnspawned() && o->m_type == kTriggerZoneType && o->m_name == record->name)
-                return nullptr;  // another box of that zone: the zone itself keeps its boxes
-        }
-    }
+    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype && FindTriggerZone(record->name))
+        return nullptr;  // another box of that zone: the zone itself keeps its boxes
     auto* object = new GameObject(type, parent, m_world);
     object->Load(std::move(record));
+    if (type == kTriggerZoneType && m_zoneIndexActive)
+        m_zoneIndex.emplace(object->m_name, object);
     return object;
 }
 
@@ -125,17 +148,19 @@ int GameObjectManager::FindMetatypeFromName(char const* name)
         return -1;
     char const* underscore = std::strchr(name, '_');
     std::size_t const k = underscore ? static_cast<std::size_t>(underscore - name) : std::strlen(name);
-    DataStream& in = m_metatypes->Stream();
+    LevelDataReader in = m_metatypes->Reader();
     for (std::int32_t offset : m_metatypeOffsets) {
-        in.Seek(offset, 0);
-        if (in.ReadInt() == -1)
+        in.Seek(offset);
+        if (in.Int() == -1)
             continue;
-        int const metatype = in.ReadInt();
-        char entry[kMetatypeNameSize] = {};
-        in.ReadString(entry, sizeof entry);
+        int const metatype = in.Int();
+        std::string entry = in.String();
         if (in.Failed())
             return -1;
-        if (std::strncmp(entry, name, k) == 0)
+        // Names are looked at through a buffer of 128 bytes.
+        if (entry.size() >= kMetatypeNameSize)
+            entry.resize(kMetatypeNameSize - 1);
+        if (std::strncmp(entry.c_str(), name, k) == 0)
             return metatype;
     }
     return -1;
@@ -151,8 +176,8 @@ GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* 
         Fail("metatypes " + level::ResourceName(m_metatypesId) + ": no metatype " + std::to_string(id));
         return nullptr;
     }
-    DataStream& in = m_metatypes->Stream();
-    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)], 0);
+    LevelDataReader in = m_metatypes->Reader();
+    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)]);
     bool damaged = false;
     GameObject* object = LoadGameObject(in, parent, &damaged);
     if (!object)

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-class DataStream;
+class LevelDataReader;
 class GameObject;
 class LevelFile;
 class World;
@@ -33,11 +34,11 @@ public:
     // The object file's objects appended to the list; false (with Error()) when it is missing
     // or damaged.
     bool Load(int resId);
-    // The same over an open stream; fileName names it in the error.
-    bool LoadFrom(DataStream& in, std::string const& fileName);
+    // The same over the file's bytes; fileName names it in the error.
+    bool LoadFrom(LevelDataReader& in, std::string const& fileName);
     // One record at the stream's position: the object made, or null (a type that makes none,
     // a merged trigger-zone box, or a damaged record: then *damaged is set).
-    GameObject* LoadGameObject(DataStream& stream, GameObject* parent, bool* damaged = nullptr);
+    GameObject* LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged = nullptr);
     int FindMetatypeFromName(char const* name);
     // Null (with Error()) when the metatypes are not loaded, the id has no record or the record
     // makes no object.
@@ -58,7 +59,15 @@ public:
 private:
     bool Fail(std::string message);
 
+    // The first live trigger zone of each name while a file loads: a record of a known name adds a
+    // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of
+    // the list would.
+    GameObject* FindTriggerZone(std::string const& name);
+    bool LoadRecords(LevelDataReader& in, std::string const& fileName);
+
     World* m_world;
+    std::unordered_map<std::string, GameObject*> m_zoneIndex;
+    bool m_zoneIndexActive = false;
     std::unique_ptr<LevelFile> m_metatypes;
     int m_metatypesId = -1;
     std::vector<std::int32_t> m_metatypeOffsets;

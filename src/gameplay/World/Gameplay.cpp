@@ -47,7 +47,7 @@ void Gameplay::ReadCampaign()
         sys::println("Gameplay: %s", file.Error().c_str());
         return;
     }
-    LevelDataReader in(file.Stream());
+    LevelDataReader in = file.Reader();
     std::vector<Chapter> chapters(static_cast<std::size_t>(in.Count(16)));
     for (Chapter& chapter : chapters) {
         chapter.briefingId = in.Int();
@@ -67,7 +67,7 @@ void Gameplay::ReadKillChains()
     LevelFile file(kKillChainResource, "kill-chain table");
     std::vector<KillChain> chains;
     if (file.Valid()) {
-        LevelDataReader in(file.Stream());
+        LevelDataReader in = file.Reader();
         chains.resize(static_cast<std::size_t>(in.Count(8)));
         for (KillChain& chain : chains) {
             chain.kills = in.Int();

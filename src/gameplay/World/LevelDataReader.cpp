@@ -2,11 +2,58 @@
 
 #include "Data/DataStream.h"
 
-std::int32_t LevelDataReader::Int()
+#include <cstring>
+
+namespace {
+
+std::int32_t LittleEndian(unsigned char const* b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                     static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+} // namespace
+
+bool LevelDataReader::Failed() const
+{
+    return m_failed || (m_stream && m_stream->Failed());
+}
+
+bool LevelDataReader::Take(void* out, int count)
 {
     if (Failed())
+        return false;
+    if (m_stream) {
+        if (m_stream->Read(out, count) != count)
+            m_failed = true;
+        return !m_failed;
+    }
+    if (count > m_size - m_position) {
+        m_failed = true;
+        m_position = m_size;
+        return false;
+    }
+    std::memcpy(out, m_data + m_position, static_cast<std::size_t>(count));
+    m_position += count;
+    return true;
+}
+
+std::int32_t LevelDataReader::SlowInt()
+{
+    unsigned char b[4] = {};
+    if (!Take(b, 4))
         return 0;
-    return m_stream.ReadInt();
+    return LittleEndian(b);
+}
+
+std::int32_t LevelDataReader::PeekInt()
+{
+    int const at = Tell();
+    bool const failed = m_failed;
+    std::int32_t const value = Int();
+    m_failed = failed;
+    Seek(at);
+    return value;
 }
 
 float LevelDataReader::Fixed()
@@ -16,14 +63,27 @@ float LevelDataReader::Fixed()
 
 bool LevelDataReader::Bool()
 {
-    if (Failed())
-        return false;
-    return m_stream.ReadUnsignedByte() != 0;
+    unsigned char b = 0;
+    return Take(&b, 1) && b != 0;
 }
 
-bool LevelDataReader::Failed() const
+int LevelDataReader::Tell() const
 {
-    return m_failed || m_stream.Failed();
+    return m_stream ? m_stream->Tell() : m_position;
+}
+
+void LevelDataReader::Seek(int position)
+{
+    if (m_stream) {
+        m_stream->Seek(position, 0);
+        return;
+    }
+    m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+}
+
+std::int64_t LevelDataReader::Remaining() const
+{
+    return m_stream ? m_stream->Remaining() : std::int64_t{m_size} - m_position;
 }
 
 int LevelDataReader::Count(int minBytes)
@@ -31,7 +91,7 @@ int LevelDataReader::Count(int minBytes)
     std::int32_t const count = Int();
     if (Failed())
         return 0;
-    std::int64_t const remaining = m_stream.Remaining();
+    std::int64_t const remaining = Remaining();
     // A stream of unknown size still bounds what one list may claim.
     std::int64_t const limit = remaining >= 0 ? remaining : std::int64_t{1} << 24;
     if (count < 0 || std::int64_t{count} * minBytes > limit) {
@@ -48,10 +108,8 @@ std::string LevelDataReader::String()
     if (length == 0)
         return text;
     text.resize(static_cast<std::size_t>(length));
-    if (m_stream.Read(text.data(), length) != length) {
-        m_failed = true;
+    if (!Take(text.data(), length))
         return {};
-    }
     // The game keeps C strings: a stored zero ends the name there.
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;

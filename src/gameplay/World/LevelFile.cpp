@@ -5,7 +5,7 @@
 #include "World/LevelResource.h"
 
 LevelFile::LevelFile(int resId, char const* what)
-    : m_name(level::ResourceName(resId)), m_stream(m_buffer, DataStream::kLittleEndian)
+    : m_name(level::ResourceName(resId))
 {
     if (!FileManager::s_mgr || resId < 0 || resId >= FileManager::s_mgr->_GetNumMappings()) {
         m_error = std::string(what) + " " + m_name + ": no such resource";
@@ -23,7 +23,6 @@ LevelFile::LevelFile(int resId, char const* what)
             m_error = std::string(what) + " " + m_name + ": cannot be read";
             return;
         }
-        m_buffer.Open(1, size, m_bytes.data());
     }
     m_valid = true;
 }

@@ -23,6 +23,11 @@ static_assert(sizeof kWeaponLayout - 1 == Weapon::kFields);
 bool GameObjectBasic::Read(DataStream& stream)
 {
     LevelDataReader in(stream);
+    return Read(in);
+}
+
+bool GameObjectBasic::Read(LevelDataReader& in)
+{
     ReadFrom(in);
     return !in.Failed();
 }
@@ -249,8 +254,14 @@ std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
 
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
 {
-    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(stream.Peek4());
-    if (record && !record->Read(stream))
+    LevelDataReader in(stream);
+    return ReadLevelObjectRecord(in);
+}
+
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in)
+{
+    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(in.PeekInt());
+    if (record && !record->Read(in))
         record.reset();
     return record;
 }

@@ -21,6 +21,7 @@ struct GameObjectBasic {
     virtual ~GameObjectBasic() = default;
 
     bool Read(DataStream& stream);
+    bool Read(LevelDataReader& in);
     // The head, then (in subclasses) the type's own fields.
     virtual void ReadFrom(LevelDataReader& in);
 
@@ -238,5 +239,6 @@ std::unique_ptr<GameObjectBasic> NewRecordOfType(int type);
 // Peeks the type code at the stream's position and reads that type's record. Null when the
 // code makes no object (nothing is consumed then) or the record is damaged.
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream);
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in);
 
 } // namespace Structs

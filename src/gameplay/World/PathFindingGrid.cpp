@@ -1,6 +1,6 @@
 #include "World/PathFindingGrid.h"
 
-#include "Data/DataStream.h"
+#include "World/LevelDataReader.h"
 
 namespace {
 
@@ -10,24 +10,35 @@ int s_liveGrids = 0;
 
 PathFindingGrid::PathFindingGrid(DataStream& stream)
 {
+    LevelDataReader in(stream);
+    Read(in);
+}
+
+PathFindingGrid::PathFindingGrid(LevelDataReader& in)
+{
+    Read(in);
+}
+
+void PathFindingGrid::Read(LevelDataReader& in)
+{
     ++s_liveGrids;
-    stream.ReadInt();
-    int const columns = stream.ReadInt();
-    int const rows = stream.ReadInt();
-    int const tileSize = stream.ReadInt();
-    int const originX = stream.ReadInt();
-    int const baseY = stream.ReadInt();
-    int const originZ = stream.ReadInt();
-    if (stream.Failed() || columns <= 0 || rows <= 0 || tileSize <= 0)
+    in.Int();
+    int const columns = in.Int();
+    int const rows = in.Int();
+    int const tileSize = in.Int();
+    int const originX = in.Int();
+    int const baseY = in.Int();
+    int const originZ = in.Int();
+    if (in.Failed() || columns <= 0 || rows <= 0 || tileSize <= 0)
         return;
     std::int64_t const tiles = std::int64_t{columns} * rows;
-    std::int64_t const remaining = stream.Remaining();
+    std::int64_t const remaining = in.Remaining();
     if (remaining < 0 || tiles * 4 > remaining)
         return;
     m_tiles.resize(static_cast<std::size_t>(tiles));
     for (std::uint32_t& tile : m_tiles)
-        tile = static_cast<std::uint32_t>(stream.ReadInt());
-    if (stream.Failed()) {
+        tile = static_cast<std::uint32_t>(in.Int());
+    if (in.Failed()) {
         m_tiles.clear();
         return;
     }

@@ -6,10 +6,12 @@
 #include <vector>
 
 class DataStream;
+class LevelDataReader;
 
 class PathFindingGrid {
 public:
     explicit PathFindingGrid(DataStream& stream);
+    explicit PathFindingGrid(LevelDataReader& in);
     virtual ~PathFindingGrid();
     PathFindingGrid(PathFindingGrid const&) = delete;
     PathFindingGrid& operator=(PathFindingGrid const&) = delete;
@@ -26,6 +28,8 @@ public:
     static int LiveCount();
 
 private:
+    void Read(LevelDataReader& in);
+
     float m_originX = 0;
     float m_originZ = 0;
     float m_baseY = 0;

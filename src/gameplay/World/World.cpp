@@ -299,8 +299,8 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
     LevelFile file(id, "path-finding grids");
     if (!file.Valid())
         return Fail(file.Error());
-    DataStream& in = file.Stream();
-    int const count = in.ReadInt();
+    LevelDataReader in = file.Reader();
+    int const count = in.Int();
     if (in.Failed() || count < 0)
         return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (count)");
     // One slot per floor: grids beyond the floors are left unread.

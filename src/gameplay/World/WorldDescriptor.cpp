@@ -17,6 +17,11 @@ namespace Structs {
 bool WorldDescriptor::Read(DataStream& stream)
 {
     LevelDataReader in(stream);
+    return Read(in);
+}
+
+bool WorldDescriptor::Read(LevelDataReader& in)
+{
     ambientAlpha = in.Int();
     ambientBlue = in.Int();
     ambientGreen = in.Int();
@@ -110,7 +115,8 @@ WorldDescriptor::WorldDescriptor(int resId) : m_resId(resId)
         m_error = file.Error();
         return;
     }
-    if (!Read(file.Stream())) {
+    LevelDataReader in = file.Reader();
+    if (!Read(in)) {
         m_error = "level descriptor " + file.Name() + ": damaged";
         return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DataStream;
+class LevelDataReader;
 
 namespace Structs {
 
@@ -25,6 +26,7 @@ struct WorldDescriptor {
 
     // Every field in resource order; false when the stream is damaged or short.
     bool Read(DataStream& stream);
+    bool Read(LevelDataReader& in);
 
     std::int32_t ambientAlpha = 0, ambientBlue = 0, ambientGreen = 0, ambientRed = 0;
     std::int32_t dialogSoundBank = -1;
