@@ -243,7 +243,6 @@ void Gameplay::FailLoad(std::string const& reason)
     m_loadFailed = true;
     m_loadError = reason;
     m_quitResult = kToMenu;
-    m_worldDescriptor.reset();
     m_needsToReloadWorld = false;
     UnloadWorld();
 }
@@ -374,6 +373,8 @@ bool Gameplay::LoadWorld()
 
 void Gameplay::UnloadWorld()
 {
+    // A load left part-way goes too: nothing of the level outlives it.
+    m_worldDescriptor.reset();
     m_world.reset();
     if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
         m_hud.reset();
@@ -385,10 +386,8 @@ void Gameplay::FocusGain()
 {
     m_paused = false;
     m_hasFocus = true;
-    if (!m_world) {
-        StartLoadWorld();
+    if (!m_world)
         LoadWorld();
-    }
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
     m_quitResult = kNone;

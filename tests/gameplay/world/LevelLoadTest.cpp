@@ -297,6 +297,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"m1_sky.lsdb", true, {}, 938, "data/m1_sky.lsdb"},
                       FailureCase{"m1_sun.lsdb", true, {}, 944, "data/m1_sun.lsdb"}));
 
+TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    for (int calls : {1, 2, 3, 10, 20, 30}) {
+        Gameplay gameplay;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < calls; ++call)
+            gameplay.LoadWorld();
+        gameplay.QuitToMenu();
+        gameplay.FocusLost();
+        EXPECT_EQ(LiveCounts(), before) << calls;
+    }
+}
+
 TEST(LevelLoad, FailedLoadCanBeFollowedByAGoodOne)
 {
     gametest::LevelFolder folder;
