@@ -297,6 +297,32 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"m1_sky.lsdb", true, {}, 938, "data/m1_sky.lsdb"},
                       FailureCase{"m1_sun.lsdb", true, {}, 944, "data/m1_sun.lsdb"}));
 
+// A scene layer that refuses the level's rooms, as the real one does with a damaged room file.
+class RefusingScene : public WorldScene {
+public:
+    bool InitWorld(World& world, float lodFactor, std::string& error) override
+    {
+        WorldScene::InitWorld(world, lodFactor, error);
+        error = "rooms of data/m1.lsdb refused";
+        return false;
+    }
+};
+
+TEST(LevelLoad, SceneLayerThatRefusesTheRoomsFailsTheLoad)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    {
+        Gameplay gameplay(std::make_unique<RefusingScene>());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        EXPECT_TRUE(gameplay.LoadFailed());
+        EXPECT_EQ(gameplay.FailedWorldStage(), 344);
+        EXPECT_EQ(LiveCounts(), before);
+    }
+}
+
 TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
 {
     gametest::LevelFolder folder;
