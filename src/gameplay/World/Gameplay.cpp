@@ -443,7 +443,13 @@ void Gameplay::PrepareRender()
 
 bool Gameplay::Draw3D(int)
 {
-    if (!m_hud || m_paused || !m_world || m_world->m_skippingCutscene)
+    if (!m_hud)
+        return false;
+    // In a match the scene shows under the pause only below the in-game menu, which this
+    // state's menus do not put up.
+    if (m_paused && !m_hud->IsCustomMode())
+        return false;
+    if (!m_world || m_world->m_skippingCutscene)
         return false;
     return true;
 }
@@ -452,11 +458,13 @@ bool Gameplay::Draw2D(int)
 {
     if (!m_hud)
         return false;
+    bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
     bool const playerAlive = m_world && m_world->m_player;
+    bool const multiplayer = m_world && m_world->m_isMultiplayer;
     int mode = 0;
-    if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !m_paused)
+    if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)
         mode = 2;
-    else if ((m_world && m_world->m_isMultiplayer) || (!IsShowingIntroScreen() && !m_paused))
+    else if (multiplayer || (!IsShowingIntroScreen() && !hidden))
         mode = 1;
     m_hudDisplayMode = mode;
     if (mode != 0)

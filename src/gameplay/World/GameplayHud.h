@@ -27,6 +27,13 @@ public:
     virtual void ClearAttachedWeapon() {}
     virtual void UnPause(bool) {}
     virtual bool IsInCutscene() const { return false; }
+    virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
+    bool IsInInGameMenu() const { return m_inGameMenu; }
+    // The layout-editing mode: the HUD shows even over the pause.
+    bool IsCustomMode() const { return m_customMode; }
+
+    bool m_inGameMenu = false;
+    bool m_customMode = false;
 
     std::vector<std::int32_t> m_missionObjectives;
     World* m_world = nullptr;

@@ -191,6 +191,22 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
     EXPECT_TRUE(gameplay.Draw3D(0));
     EXPECT_TRUE(gameplay.Draw2D(0));
     EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
+    // The in-game menu hides the HUD (in a match all but its always-visible part); the layout
+    // editor shows it all.
+    hud().SetInInGameMenu(true);
+    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
+    world().m_isMultiplayer = true;
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
+    hud().m_customMode = true;
+    gameplay.m_paused = true;
+    EXPECT_TRUE(gameplay.Draw3D(0));
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
+    hud().m_customMode = false;
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
     std::uint32_t colour = 7;
     EXPECT_FALSE(gameplay.GetClearColor(colour));
 }

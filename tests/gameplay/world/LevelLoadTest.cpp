@@ -39,9 +39,9 @@ std::ostream& operator<<(std::ostream& out, LiveCounts const& c)
 
 std::string gLog;
 
-void Capture(char const* piece)
+void Capture(char const* text)
 {
-    gLog += piece;
+    gLog += text;
 }
 
 // Captures what the game logs while it lives.
