@@ -137,9 +137,10 @@ int World::Load(WorldDescriptor const& descriptor, bool fromCheckpoint)
 {
     if (m_loadFailed)
         return kLoadFailed;
-    if (descriptor.models.empty())
-        return Fail("level descriptor " + level::ResourceName(descriptor.ResId()) + ": no main scene database"),
-               kLoadFailed;
+    if (descriptor.models.empty()) {
+        Fail("level descriptor " + level::ResourceName(descriptor.ResId()) + ": no main scene database");
+        return kLoadFailed;
+    }
     m_prefix = level::NamePrefix(descriptor.models.front());
     for (Stage const& stage : s_stages) {
         if (stage.label <= m_loadStep)

@@ -323,6 +323,25 @@ TEST(LevelLoad, SceneLayerThatRefusesTheRoomsFailsTheLoad)
     }
 }
 
+TEST(LevelLoad, DrawingDriverBatchesTheSceneAndDropsTheMainDatabase)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    for (bool nullDriver : {true, false}) {
+        WorldSettings settings;
+        settings.nullDriver = nullDriver;
+        int const scenes = LevelSceneObject::LiveCount();
+        Gameplay gameplay(nullptr, settings);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        EXPECT_EQ(gameplay.GetScene().m_batchCompiled, !nullDriver);
+        // Main, light and dynamic databases, two shared instances, the physical map, sky, sun
+        // and weather; the main one goes once batched.
+        EXPECT_EQ(LevelSceneObject::LiveCount() - scenes, nullDriver ? 9 : 8);
+    }
+}
+
 TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
 {
     gametest::LevelFolder folder;
