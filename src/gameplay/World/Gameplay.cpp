@@ -235,6 +235,28 @@ void Gameplay::ChangeWorld(int worldId, bool keepProgress)
     SetWorldToLoad(worldId, keepProgress);
 }
 
+// ---- briefing background ----
+
+Gameplay::BriefingCrop Gameplay::ComputeBriefingCrop(int textureWidth, int textureHeight, int targetWidth,
+                                                     int targetHeight)
+{
+    BriefingCrop crop;
+    if (textureWidth <= 0 || textureHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return crop;
+    int const height = static_cast<int>(std::int64_t{textureWidth} * targetHeight / targetWidth);
+    crop.top = (textureHeight - height) / 2;
+    crop.right = textureWidth;
+    crop.bottom = crop.top + height;
+    crop.nearest = textureWidth == targetWidth;
+    return crop;
+}
+
+void Gameplay::SetBriefingBackground(int id)
+{
+    if (id != m_briefingBackground)
+        m_briefingBackground = id;
+}
+
 // ---- loading ----
 
 void Gameplay::FailLoad(std::string const& reason)
@@ -291,7 +313,7 @@ bool Gameplay::LoadWorld()
             return true;
         }
         m_briefingSoundId = m_worldDescriptor->briefingSound;
-        m_briefingBackground = m_worldDescriptor->briefingBackground;
+        SetBriefingBackground(m_worldDescriptor->briefingBackground);
         if (m_hud)
             m_hud->StopLoading();
         else

@@ -79,6 +79,18 @@ public:
     void RestartWorld();
     void ChangeWorld(int worldId, bool keepProgress);
 
+    // ---- briefing background ----
+    // The part of the background texture drawn over the whole target: cropped vertically to the
+    // target's aspect; a texture exactly as wide as the target is drawn with nearest filtering.
+    struct BriefingCrop {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool nearest = false;
+    };
+    static BriefingCrop ComputeBriefingCrop(int textureWidth, int textureHeight, int targetWidth, int targetHeight);
+    // A different image drops the loaded one; the draw loads the new one when it needs it.
+    void SetBriefingBackground(int id);
+    int BriefingBackground() const { return m_briefingBackground; }
+
     // ---- loading ----
     void StartLoadWorld() { m_loadStep = 0; }
     // One stage; true once the last stage ran, or the load failed (LoadFailed()).

@@ -43,6 +43,30 @@ TEST(Gameplay, MissingTablesLeaveAnEmptyCampaignAndTheFixedKillChains)
     EXPECT_EQ(section, -1);
 }
 
+TEST(Gameplay, BriefingBackgroundIsCroppedToTheTargetsAspect)
+{
+    struct Case {
+        int texW, texH, targetW, targetH;
+        int top, bottom;
+        bool nearest;
+    } const cases[] = {
+        {1024, 1024, 1024, 600, 212, 812, true},  // as wide as the target: nearest filtering
+        {2048, 1024, 1024, 600, -88, 1112, false},
+        {512, 512, 1024, 600, 106, 406, false},
+        {1000, 601, 1000, 600, 0, 600, true},  // (601 - 600) / 2 rounds toward zero
+    };
+    for (Case const& c : cases) {
+        Gameplay::BriefingCrop const crop = Gameplay::ComputeBriefingCrop(c.texW, c.texH, c.targetW, c.targetH);
+        EXPECT_EQ(crop.left, 0);
+        EXPECT_EQ(crop.right, c.texW);
+        EXPECT_EQ(crop.top, c.top) << c.texW << "x" << c.texH;
+        EXPECT_EQ(crop.bottom, c.bottom) << c.texW << "x" << c.texH;
+        EXPECT_EQ(crop.nearest, c.nearest);
+    }
+    Gameplay::BriefingCrop const none = Gameplay::ComputeBriefingCrop(0, 10, 1024, 600);
+    EXPECT_EQ(none.right, 0);
+}
+
 struct ChangeCase {
     int chapter;
     int section;
