@@ -52,7 +52,9 @@ struct File {
 std::vector<File> DefaultGameData();
 // The language's tables of the start-up data ("en", "fr" or "de").
 std::vector<Table> DefaultStringTables(std::string const& language);
-// Writes every file under its stored name and the resource table of them all into folder.
-bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr);
+// Writes every file under its stored name and the resource table of them all into folder; the
+// table also lists tableOnly, names without files.
+bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr,
+                   std::vector<Resource> const& tableOnly = {});
 
 } // namespace vntools::gamedata
