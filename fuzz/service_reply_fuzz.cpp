@@ -1,5 +1,7 @@
-// Player-service replies from arbitrary bytes: every field read into small and large buffers,
-// copied out whole, and the text unpacked as a blob and packed again.
+// Player-service replies from arbitrary bytes: the HTTP header and chunked-body readers, every
+// field read into small and large buffers, copied out whole, and the text unpacked as a blob and
+// packed again.
+#include "online/net/VNQuorixHttp.h"
 #include "online/port/SSEncDec.h"
 
 #include <cstdint>
@@ -13,6 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::string text(reinterpret_cast<char const*>(data), size);
     char const* c = text.c_str();
+    {
+        VNQuorixHttp http("h", "1", "/p");
+        http.SetResponseHeader(text.data(), static_cast<int>(size));
+        std::string value;
+        (void)http.GetHeaderKey("Content-Length", value);
+        if (VNQuorixSocket::ParseChunkedContent(text).size() > size)
+            std::abort();
+        (void)VNQuorixSocket::CalculateTotalLength(text);
+        (void)VNQuorixSocket::IsChunked(text);
+    }
     for (int n = 0; n < 64; ++n) {
         char small[4];
         char large[256];

@@ -95,6 +95,8 @@ bool ServiceReplies(std::filesystem::path const& dir)
     ok &= Save(dir, "login.txt", "f|15|0|1234567|nick|");
     ok &= Save(dir, "fields.txt", "g|81|0||a||b|" + std::string(300, 'x') + "|");
     ok &= Save(dir, "blob.txt", "AbCdEf-_0123456789");
+    ok &= Save(dir, "http_header.txt", "HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1\r\nContent-Length: 12\r\n\r\n");
+    ok &= Save(dir, "chunked.txt", "5\r\nhello\r\n1a ext\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n");
     return ok;
 }
 

@@ -75,8 +75,19 @@ int QR_API_FILE_GET_LENGTH(int handle)
     return static_cast<int>(end - start);
 }
 
+namespace {
+int (*g_clock)() = nullptr;
+}
+
+void QR_API_SET_CLOCK(int (*clock)())
+{
+    g_clock = clock;
+}
+
 int QR_API_GET_TIME()
 {
+    if (g_clock)
+        return g_clock();
     timeval now{};
     gettimeofday(&now, nullptr);
     auto const ms = static_cast<unsigned long long>(now.tv_sec) * 1000u + static_cast<unsigned long long>(now.tv_usec) / 1000u;

@@ -18,6 +18,8 @@ int QR_API_FILE_GET_LENGTH(int handle);
 // ---- time, random numbers, numbers and addresses
 // Milliseconds, wrapping at 32 bits: compare by subtraction only.
 int QR_API_GET_TIME();
+// Replaces the clock (tests step time themselves); null restores the system clock.
+void QR_API_SET_CLOCK(int (*clock)());
 int QR_API_GET_RANDOM(char const* text);
 // Bases 2 to 36 (others write base 10); out needs 34 bytes for base 2.
 char* QR_API_ITOA(int value, char* out, int base);
