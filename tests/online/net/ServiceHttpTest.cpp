@@ -1,7 +1,7 @@
 // The service HTTP client and its socket against the test's own server on loopback: exact
 // request bytes, replies by length, chunked or to the close, header parsing, refusals, the
 // host cache and the look-up's and connect's deadlines.
-#include "LoopbackServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "online/net/CIPhoneSocket.h"
 #include "online/net/VNQuorixHttp.h"
 #include "online/port/QRApi.h"

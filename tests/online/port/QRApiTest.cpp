@@ -1,7 +1,7 @@
 // The porting layer: the open-file table and its folders, numbers and addresses, texts, the
 // UTF conversions and the debug formatter.
 #include "online/port/QRApi.h"
-#include "vnf/app/App.h"
+#include "support/ServiceFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +11,10 @@
 
 namespace {
 
-struct Folders {
-    std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "qrapi";
-    char app[1024] = {};
-    char save[1024] = {};
-    Folders()
-    {
-        std::filesystem::create_directories(root / "app");
-        std::filesystem::create_directories(root / "save");
-        std::memcpy(app, vnf::m_appPath, sizeof app);
-        std::memcpy(save, vnf::m_savePath, sizeof save);
-        std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s", (root / "app").c_str());
-        std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s/", (root / "save").c_str());
-    }
-    ~Folders()
-    {
-        std::memcpy(vnf::m_appPath, app, sizeof app);
-        std::memcpy(vnf::m_savePath, save, sizeof save);
-        std::filesystem::remove_all(root);
-    }
-};
-
 TEST(QRApi, FilesOpenInTheirFolders)
 {
-    Folders folders;
-    {
-        std::FILE* f = std::fopen((folders.root / "app" / "oconf.bar").c_str(), "wb");
-        std::fputs("local", f);
-        std::fclose(f);
-    }
+    onlinetest::ServiceFolders folders("qrapi");
+    folders.Write("app", "oconf.bar", "local");
     int conf = QR_API_FILE_OPEN("oconf.bar", "rb");
     ASSERT_NE(conf, 0);
     EXPECT_EQ(QR_API_FILE_GET_LENGTH(conf), 5);

@@ -84,6 +84,19 @@ void QR_API_SET_CLOCK(int (*clock)())
     g_clock = clock;
 }
 
+bool QR_API_FILE_RENAME(char const* from, char const* to)
+{
+    if (!from || !to)
+        return false;
+    char a[1024];
+    char b[1024];
+    int const n = std::snprintf(a, sizeof a, "%s%s", vnf::m_savePath, from);
+    int const m = std::snprintf(b, sizeof b, "%s%s", vnf::m_savePath, to);
+    if (n < 0 || m < 0 || n >= static_cast<int>(sizeof a) || m >= static_cast<int>(sizeof b))
+        return false;
+    return std::rename(a, b) == 0;
+}
+
 int QR_API_GET_TIME()
 {
     if (g_clock)

@@ -14,6 +14,8 @@ int QR_API_FILE_READ(char* buffer, int size, int count, int handle);
 int QR_API_FILE_WRITE(char const* data, int size, int count, int handle);
 // Leaves the position at the start.
 int QR_API_FILE_GET_LENGTH(int handle);
+// Renames a file of the save folder over another (an atomic replace); false on failure.
+bool QR_API_FILE_RENAME(char const* from, char const* to);
 
 // ---- time, random numbers, numbers and addresses
 // Milliseconds, wrapping at 32 bits: compare by subtraction only.
