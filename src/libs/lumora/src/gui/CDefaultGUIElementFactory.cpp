@@ -1,6 +1,10 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIImage.h"
+#include "lumora/gui/IGUIInOutFader.h"
+#include "lumora/gui/IGUISpinBox.h"
+#include "lumora/gui/IGUIWindow.h"
 #include "lumora/gui/IGUICheckBox.h"
 #include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIEditBox.h"
@@ -39,6 +43,16 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, core::vector2d<int>(0, 0), true, parent, -1, nullptr);
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", r, parent, -1);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(r, false, nullptr, parent, -1);
     default:
         return nullptr;
     }

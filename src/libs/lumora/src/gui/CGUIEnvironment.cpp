@@ -5,6 +5,11 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIModalScreen.h"
+#include "lumora/gui/CGUIWindow.h"
+#include "lumora/gui/CGUISpinBox.h"
+#include "lumora/gui/CGUIImage.h"
+#include "lumora/gui/CGUIInOutFader.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -564,6 +569,76 @@ boost::intrusive_ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizonta
 {
     return boost::intrusive_ptr<IGUIScrollBar>(
         new (memory::EMH_DEFAULT) CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIElement> CGUIEnvironment::addModalScreen(IGUIElement* parent)
+{
+    return boost::intrusive_ptr<IGUIElement>(new (memory::EMH_DEFAULT) CGUIModalScreen(this, parentOrRoot(parent), -1));
+}
+
+boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addWindow(const core::rect<int>& rectangle, bool modal,
+                                                            const wchar_t* text, IGUIElement* parent, int id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    boost::intrusive_ptr<IGUIElement> screen;
+    if (modal) {
+        screen = addModalScreen(owner);
+        owner = screen.get();
+    }
+    boost::intrusive_ptr<IGUIWindow> window(new (memory::EMH_DEFAULT) CGUIWindow(this, owner, id, rectangle));
+    if (text != nullptr)
+        window->setText(text);
+    return window;
+}
+
+boost::intrusive_ptr<IGUIImage> CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>& image,
+                                                          core::vector2d<int> position, bool useAlphaChannel,
+                                                          IGUIElement* parent, int id, const wchar_t* text)
+{
+    core::dimension2d<int> size(0, 0);
+    if (image)
+        size = image->getSize();
+    boost::intrusive_ptr<IGUIImage> element(new (memory::EMH_DEFAULT) CGUIImage(
+        this, parentOrRoot(parent), id,
+        core::rect<int>(position.X, position.Y, position.X + size.Width, position.Y + size.Height)));
+    if (text != nullptr)
+        element->setText(text);
+    if (useAlphaChannel)
+        element->setUseAlphaChannel(true);
+    if (image)
+        element->setImage(image);
+    return element;
+}
+
+boost::intrusive_ptr<IGUIImage> CGUIEnvironment::addImage(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                          int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUIImage> element(
+        new (memory::EMH_DEFAULT) CGUIImage(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        element->setText(text);
+    return element;
+}
+
+boost::intrusive_ptr<IGUISpinBox> CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<int>& rectangle,
+                                                              IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUISpinBox>(
+        new (memory::EMH_DEFAULT) CGUISpinBox(text, this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIInOutFader> CGUIEnvironment::addInOutFader(const core::rect<int>* rectangle,
+                                                                    IGUIElement* parent, int id)
+{
+    core::rect<int> r;
+    if (rectangle != nullptr) {
+        r = *rectangle;
+    } else if (Driver && Driver->getCurrentRenderTarget() != nullptr) {
+        const core::dimension2d<int> size = Driver->getCurrentRenderTarget()->getSize();
+        r = core::rect<int>(0, 0, size.Width, size.Height);
+    }
+    return boost::intrusive_ptr<IGUIInOutFader>(
+        new (memory::EMH_DEFAULT) CGUIInOutFader(this, parentOrRoot(parent), id, r));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

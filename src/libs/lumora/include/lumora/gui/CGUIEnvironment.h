@@ -72,6 +72,12 @@ public:
                                                    const wchar_t* text = nullptr) override;
     boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
                                                      IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIElement> addModalScreen(IGUIElement* parent) override;
+    boost::intrusive_ptr<IGUIWindow> addWindow(const core::rect<int>& rectangle, bool modal = false, const wchar_t* text = nullptr, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIImage> addImage(const boost::intrusive_ptr<video::ITexture>& image, core::vector2d<int> position, bool useAlphaChannel = true, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
+    boost::intrusive_ptr<IGUIImage> addImage(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
+    boost::intrusive_ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIInOutFader> addInOutFader(const core::rect<int>* rectangle = nullptr, IGUIElement* parent = nullptr, int id = -1) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override;
     void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) override;
     int getRegisteredGUIElementFactoryCount() const override { return static_cast<int>(Factories.size()); }

@@ -5,6 +5,7 @@
 // while both exist.
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/rect.h"
+#include "lumora/core/vector2d.h"
 #include "lumora/gui/EGUIElementTypes.h"
 #include "lumora/gui/IGUISkin.h"
 #include "vnf/events/EventReceiver.h"
@@ -24,6 +25,7 @@ using IXMLReader = ILumoraXMLReader<wchar_t, IReferenceCounted>;
 } // namespace io
 namespace video {
 class IVideoDriver;
+class ITexture;
 }
 } // namespace lumora
 
@@ -39,6 +41,10 @@ class IGUIEditBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIScrollBar;
+class IGUIWindow;
+class IGUIImage;
+class IGUISpinBox;
+class IGUIInOutFader;
 
 class IGUIEnvironment : public IReferenceCounted, public vnf::EventReceiver {
 public:
@@ -83,6 +89,12 @@ public:
                                                            const wchar_t* text = nullptr) = 0;
     virtual boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
                                                              IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIElement> addModalScreen(IGUIElement* parent) = 0;
+    virtual boost::intrusive_ptr<IGUIWindow> addWindow(const core::rect<int>& rectangle, bool modal = false, const wchar_t* text = nullptr, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIImage> addImage(const boost::intrusive_ptr<video::ITexture>& image, core::vector2d<int> position, bool useAlphaChannel = true, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUIImage> addImage(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIInOutFader> addInOutFader(const core::rect<int>* rectangle = nullptr, IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;
