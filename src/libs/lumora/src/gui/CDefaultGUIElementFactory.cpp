@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIListBox.h"
 #include "lumora/gui/IGUIImage.h"
 #include "lumora/gui/IGUIInOutFader.h"
 #include "lumora/gui/IGUISpinBox.h"
@@ -53,6 +54,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addSpinBox(L"0.0", r, parent, -1);
     case EGUIET_WINDOW:
         return Environment->addWindow(r, false, nullptr, parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(r, parent, -1, false);
     default:
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIListBox.h"
 #include "lumora/gui/CGUIModalScreen.h"
 #include "lumora/gui/CGUIWindow.h"
 #include "lumora/gui/CGUISpinBox.h"
@@ -639,6 +640,20 @@ boost::intrusive_ptr<IGUIInOutFader> CGUIEnvironment::addInOutFader(const core::
     }
     return boost::intrusive_ptr<IGUIInOutFader>(
         new (memory::EMH_DEFAULT) CGUIInOutFader(this, parentOrRoot(parent), id, r));
+}
+
+boost::intrusive_ptr<IGUIListBox> CGUIEnvironment::addListBox(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                              int id, bool drawBackground)
+{
+    boost::intrusive_ptr<IGUIListBox> box(
+        new (memory::EMH_DEFAULT) CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    if (Skin && Skin->getSpriteBank()) {
+        box->setSpriteBank(Skin->getSpriteBank());
+    } else if (const boost::intrusive_ptr<IGUIFont> font = getBuiltInFont();
+               font && font->getType() == EGFT_BITMAP) {
+        box->setSpriteBank(static_cast<IGUIFontBitmap*>(font.get())->getSpriteBank());
+    }
+    return box;
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
