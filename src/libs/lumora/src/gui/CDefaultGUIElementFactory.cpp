@@ -1,6 +1,8 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIComboBox.h"
+#include "lumora/gui/IGUIToolBar.h"
 #include "lumora/gui/IGUIListBox.h"
 #include "lumora/gui/IGUIImage.h"
 #include "lumora/gui/IGUIInOutFader.h"
@@ -56,6 +58,10 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addWindow(r, false, nullptr, parent, -1);
     case EGUIET_LIST_BOX:
         return Environment->addListBox(r, parent, -1, false);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(r, parent, -1);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
     default:
         return nullptr;
     }

@@ -5,6 +5,8 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIComboBox.h"
+#include "lumora/gui/CGUIToolBar.h"
 #include "lumora/gui/CGUIListBox.h"
 #include "lumora/gui/CGUIModalScreen.h"
 #include "lumora/gui/CGUIWindow.h"
@@ -654,6 +656,19 @@ boost::intrusive_ptr<IGUIListBox> CGUIEnvironment::addListBox(const core::rect<i
         box->setSpriteBank(static_cast<IGUIFontBitmap*>(font.get())->getSpriteBank());
     }
     return box;
+}
+
+boost::intrusive_ptr<IGUIComboBox> CGUIEnvironment::addComboBox(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                                int id)
+{
+    return boost::intrusive_ptr<IGUIComboBox>(
+        new (memory::EMH_DEFAULT) CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIToolBar> CGUIEnvironment::addToolBar(IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIToolBar>(
+        new (memory::EMH_DEFAULT) CGUIToolBar(this, parentOrRoot(parent), id, core::rect<int>(0, 0, 10, 10)));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

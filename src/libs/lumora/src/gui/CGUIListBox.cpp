@@ -289,6 +289,9 @@ void CGUIListBox::selectNew(int y, bool onlyHover)
 
 bool CGUIListBox::OnEvent(const vnf::CoreEvent& event)
 {
+    // The parent may drop the box while it hears about a choice (a combo box closing its
+    // drop-down): the box stays alive until its handler is done.
+    const boost::intrusive_ptr<IGUIElement> keepAlive(this);
     if (!isEnabled())
         return IGUIElement::OnEvent(event);
     if (const CGUIEvent* gui = CGUIEvent::from(event)) {

@@ -41,6 +41,8 @@ class IGUIEditBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIScrollBar;
+class IGUIComboBox;
+class IGUIToolBar;
 class IGUIListBox;
 class IGUIWindow;
 class IGUIImage;
@@ -97,6 +99,8 @@ public:
     virtual boost::intrusive_ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual boost::intrusive_ptr<IGUIInOutFader> addInOutFader(const core::rect<int>* rectangle = nullptr, IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual boost::intrusive_ptr<IGUIListBox> addListBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, bool drawBackground = false) = 0;
+    virtual boost::intrusive_ptr<IGUIComboBox> addComboBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIToolBar> addToolBar(IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;
