@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIContextMenu.h"
 #include "lumora/gui/IGUIComboBox.h"
 #include "lumora/gui/IGUIToolBar.h"
 #include "lumora/gui/IGUIListBox.h"
@@ -62,6 +63,10 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addComboBox(r, parent, -1);
     case EGUIET_TOOL_BAR:
         return Environment->addToolBar(parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(r, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
     default:
         return nullptr;
     }

@@ -5,6 +5,8 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIContextMenu.h"
+#include "lumora/gui/CGUIMenu.h"
 #include "lumora/gui/CGUIComboBox.h"
 #include "lumora/gui/CGUIToolBar.h"
 #include "lumora/gui/CGUIListBox.h"
@@ -669,6 +671,21 @@ boost::intrusive_ptr<IGUIToolBar> CGUIEnvironment::addToolBar(IGUIElement* paren
 {
     return boost::intrusive_ptr<IGUIToolBar>(
         new (memory::EMH_DEFAULT) CGUIToolBar(this, parentOrRoot(parent), id, core::rect<int>(0, 0, 10, 10)));
+}
+
+boost::intrusive_ptr<IGUIContextMenu> CGUIEnvironment::addContextMenu(const core::rect<int>& rectangle,
+                                                                      IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIContextMenu>(
+        new (memory::EMH_DEFAULT) CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+}
+
+boost::intrusive_ptr<IGUIContextMenu> CGUIEnvironment::addMenu(IGUIElement* parent, int id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::rect<int>& area = owner->getAbsolutePosition();
+    return boost::intrusive_ptr<IGUIContextMenu>(new (memory::EMH_DEFAULT) CGUIMenu(
+        this, owner, id, core::rect<int>(0, 0, area.getWidth(), area.getHeight())));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
