@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUITabControl.h"
 #include "lumora/gui/IGUIContextMenu.h"
 #include "lumora/gui/IGUIComboBox.h"
 #include "lumora/gui/IGUIToolBar.h"
@@ -67,6 +68,10 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addContextMenu(r, parent, -1);
     case EGUIET_MENU:
         return Environment->addMenu(parent, -1);
+    case EGUIET_TAB:
+        return Environment->addTab(r, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(r, parent, false, true, -1);
     default:
         return nullptr;
     }

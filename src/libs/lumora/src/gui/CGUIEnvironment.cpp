@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUITabControl.h"
 #include "lumora/gui/CGUIContextMenu.h"
 #include "lumora/gui/CGUIMenu.h"
 #include "lumora/gui/CGUIComboBox.h"
@@ -686,6 +687,19 @@ boost::intrusive_ptr<IGUIContextMenu> CGUIEnvironment::addMenu(IGUIElement* pare
     const core::rect<int>& area = owner->getAbsolutePosition();
     return boost::intrusive_ptr<IGUIContextMenu>(new (memory::EMH_DEFAULT) CGUIMenu(
         this, owner, id, core::rect<int>(0, 0, area.getWidth(), area.getHeight())));
+}
+
+boost::intrusive_ptr<IGUITabControl> CGUIEnvironment::addTabControl(const core::rect<int>& rectangle,
+                                                                    IGUIElement* parent, bool fillBackground,
+                                                                    bool border, int id)
+{
+    return boost::intrusive_ptr<IGUITabControl>(new (memory::EMH_DEFAULT) CGUITabControl(
+        this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+}
+
+boost::intrusive_ptr<IGUITab> CGUIEnvironment::addTab(const core::rect<int>& rectangle, IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUITab>(new (memory::EMH_DEFAULT) CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

@@ -41,6 +41,8 @@ class IGUIEditBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIScrollBar;
+class IGUITab;
+class IGUITabControl;
 class IGUIContextMenu;
 class IGUIComboBox;
 class IGUIToolBar;
@@ -104,6 +106,8 @@ public:
     virtual boost::intrusive_ptr<IGUIToolBar> addToolBar(IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual boost::intrusive_ptr<IGUIContextMenu> addContextMenu(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual boost::intrusive_ptr<IGUIContextMenu> addMenu(IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUITabControl> addTabControl(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, bool fillBackground = false, bool border = true, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUITab> addTab(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;
