@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUITable.h"
 #include "lumora/gui/IGUITabControl.h"
 #include "lumora/gui/IGUIContextMenu.h"
 #include "lumora/gui/IGUIComboBox.h"
@@ -72,6 +73,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addTab(r, parent, -1);
     case EGUIET_TAB_CONTROL:
         return Environment->addTabControl(r, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(r, parent, -1, false);
     default:
         return nullptr;
     }

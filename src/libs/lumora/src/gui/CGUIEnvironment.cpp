@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUITable.h"
 #include "lumora/gui/CGUITabControl.h"
 #include "lumora/gui/CGUIContextMenu.h"
 #include "lumora/gui/CGUIMenu.h"
@@ -700,6 +701,13 @@ boost::intrusive_ptr<IGUITabControl> CGUIEnvironment::addTabControl(const core::
 boost::intrusive_ptr<IGUITab> CGUIEnvironment::addTab(const core::rect<int>& rectangle, IGUIElement* parent, int id)
 {
     return boost::intrusive_ptr<IGUITab>(new (memory::EMH_DEFAULT) CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+}
+
+boost::intrusive_ptr<IGUITable> CGUIEnvironment::addTable(const core::rect<int>& rectangle, IGUIElement* parent, int id,
+                                                          bool drawBackground)
+{
+    return boost::intrusive_ptr<IGUITable>(new (memory::EMH_DEFAULT)
+                                               CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
