@@ -75,6 +75,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addTabControl(r, parent, false, true, -1);
     case EGUIET_TABLE:
         return Environment->addTable(r, parent, -1, false);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
     default:
         return nullptr;
     }

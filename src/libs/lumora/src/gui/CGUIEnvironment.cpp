@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIMessageBox.h"
 #include "lumora/gui/CGUITable.h"
 #include "lumora/gui/CGUITabControl.h"
 #include "lumora/gui/CGUIContextMenu.h"
@@ -708,6 +709,26 @@ boost::intrusive_ptr<IGUITable> CGUIEnvironment::addTable(const core::rect<int>&
 {
     return boost::intrusive_ptr<IGUITable>(new (memory::EMH_DEFAULT)
                                                CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+}
+
+boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* caption, const wchar_t* text, bool modal,
+                                                                int flags, IGUIElement* parent, int id)
+{
+    if (!Skin)
+        return nullptr;
+    IGUIElement* owner = parentOrRoot(parent);
+    const int w = Skin->getSize(EGDS_MESSAGE_BOX_WIDTH);
+    const int h = Skin->getSize(EGDS_MESSAGE_BOX_HEIGHT);
+    const core::rect<int>& area = owner->getAbsolutePosition();
+    const int x = (area.getWidth() - w) / 2;
+    const int y = (area.getHeight() - h) / 2;
+    boost::intrusive_ptr<IGUIElement> screen;
+    if (modal) {
+        screen = addModalScreen(owner);
+        owner = screen.get();
+    }
+    return boost::intrusive_ptr<IGUIWindow>(new (memory::EMH_DEFAULT) CGUIMessageBox(
+        this, caption, text, flags, owner, id, core::rect<int>(x, y, x + w, y + h)));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
