@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIFileOpenDialog.h"
 #include "lumora/gui/IGUITable.h"
 #include "lumora/gui/IGUITabControl.h"
 #include "lumora/gui/IGUIContextMenu.h"
@@ -77,6 +78,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addTable(r, parent, -1, false);
     case EGUIET_MESSAGE_BOX:
         return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
     default:
         return nullptr;
     }

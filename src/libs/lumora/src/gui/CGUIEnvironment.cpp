@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIFileOpenDialog.h"
 #include "lumora/gui/CGUIMessageBox.h"
 #include "lumora/gui/CGUITable.h"
 #include "lumora/gui/CGUITabControl.h"
@@ -729,6 +730,19 @@ boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* c
     }
     return boost::intrusive_ptr<IGUIWindow>(new (memory::EMH_DEFAULT) CGUIMessageBox(
         this, caption, text, flags, owner, id, core::rect<int>(x, y, x + w, y + h)));
+}
+
+boost::intrusive_ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal,
+                                                                            IGUIElement* parent, int id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    boost::intrusive_ptr<IGUIElement> screen;
+    if (modal) {
+        screen = addModalScreen(owner);
+        owner = screen.get();
+    }
+    return boost::intrusive_ptr<IGUIFileOpenDialog>(
+        new (memory::EMH_DEFAULT) CGUIFileOpenDialog(title, this, owner, id));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

@@ -2,7 +2,7 @@
 
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUISkin.h"
-#include "lumora/gui/GUIDrag.h"
+#include "lumora/gui/GUIDialog.h"
 
 namespace lumora::gui {
 
@@ -10,45 +10,18 @@ CGUIWindow::CGUIWindow(IGUIEnvironment* environment, IGUIElement* parent, int id
     : IGUIWindow(environment, parent, id, rectangle)
 {
     IGUISkin* skin = environment != nullptr ? environment->getSkin() : nullptr;
-    int b = 15;
-    boost::intrusive_ptr<IGUISpriteBank> bank;
-    video::SColor colour(0xFFFFFFFFu);
-    if (skin != nullptr) {
-        b = skin->getSize(EGDS_WINDOW_BUTTON_WIDTH);
-        bank = skin->getSpriteBank();
-        colour = skin->getColor(EGDC_WINDOW_SYMBOL);
-    }
+    const int b = skin != nullptr ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
     int x = RelativeRect.getWidth() - 4 - b;
-    CloseButton = makeButton(x, b, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE, bank, colour);
+    CloseButton = addTitleBarButton(*this, x, b, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE);
     x -= b + 2;
-    RestoreButton = makeButton(x, b, EGDT_WINDOW_RESTORE, L"Restore", EGDI_WINDOW_RESTORE, bank, colour);
+    RestoreButton = addTitleBarButton(*this, x, b, EGDT_WINDOW_RESTORE, L"Restore", EGDI_WINDOW_RESTORE);
     RestoreButton->setVisible(false);
     x -= b + 2;
-    MinButton = makeButton(x, b, EGDT_WINDOW_MINIMIZE, L"Minimize", EGDI_WINDOW_MINIMIZE, bank, colour);
+    MinButton = addTitleBarButton(*this, x, b, EGDT_WINDOW_MINIMIZE, L"Minimize", EGDI_WINDOW_MINIMIZE);
     MinButton->setVisible(false);
     setTabGroup(true);
     setTabStop(true);
     setTabOrder(-1);
-}
-
-boost::intrusive_ptr<IGUIButton> CGUIWindow::makeButton(int x, int b, E_GUI_DEFAULT_TEXT tip, const wchar_t* fallback,
-                                                        E_GUI_DEFAULT_ICON icon,
-                                                        const boost::intrusive_ptr<IGUISpriteBank>& bank,
-                                                        video::SColor colour)
-{
-    IGUISkin* skin = getSkin();
-    boost::intrusive_ptr<IGUIButton> button = Environment->addButton(
-        core::rect<int>(x, 3, x + b, 3 + b), this, -1, L"", skin != nullptr ? skin->getDefaultText(tip) : fallback);
-    button->setSubElement(true);
-    button->setTabStop(false);
-    button->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
-    if (bank) {
-        button->setSpriteBank(bank);
-        const int sprite = static_cast<int>(skin->getIcon(icon));
-        button->setSprite(EGBS_BUTTON_UP, sprite, colour, false);
-        button->setSprite(EGBS_BUTTON_DOWN, sprite, colour, false);
-    }
-    return button;
 }
 
 bool CGUIWindow::OnEvent(const vnf::CoreEvent& event)

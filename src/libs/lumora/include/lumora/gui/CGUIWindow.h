@@ -20,14 +20,9 @@ public:
 
     bool isDragging() const { return Dragging; }
 
-protected:
-    // Draws the title, left-aligned in the title bar r; shared with the dialogs built on windows.
-    void drawTitle(core::rect<int> r);
-
 private:
-    boost::intrusive_ptr<IGUIButton> makeButton(int x, int b, E_GUI_DEFAULT_TEXT tip, const wchar_t* fallback,
-                                                E_GUI_DEFAULT_ICON icon, const boost::intrusive_ptr<IGUISpriteBank>& bank,
-                                                video::SColor colour);
+    // Draws the title, left-aligned in the title bar r.
+    void drawTitle(core::rect<int> r);
 
     core::vector2d<int> DragStart{0, 0};
     bool Dragging = false;
