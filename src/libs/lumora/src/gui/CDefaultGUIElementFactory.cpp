@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIColorSelectDialog.h"
 #include "lumora/gui/IGUIFileOpenDialog.h"
 #include "lumora/gui/IGUITable.h"
 #include "lumora/gui/IGUITabControl.h"
@@ -80,6 +81,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
     case EGUIET_FILE_OPEN_DIALOG:
         return Environment->addFileOpenDialog(nullptr, true, parent, -1);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
     default:
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIColorSelectDialog.h"
 #include "lumora/gui/CGUIFileOpenDialog.h"
 #include "lumora/gui/CGUIMessageBox.h"
 #include "lumora/gui/CGUITable.h"
@@ -743,6 +744,19 @@ boost::intrusive_ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(cons
     }
     return boost::intrusive_ptr<IGUIFileOpenDialog>(
         new (memory::EMH_DEFAULT) CGUIFileOpenDialog(title, this, owner, id));
+}
+
+boost::intrusive_ptr<IGUIColorSelectDialog> CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal,
+                                                                                  IGUIElement* parent, int id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    boost::intrusive_ptr<IGUIElement> screen;
+    if (modal) {
+        screen = addModalScreen(owner);
+        owner = screen.get();
+    }
+    return boost::intrusive_ptr<IGUIColorSelectDialog>(
+        new (memory::EMH_DEFAULT) CGUIColorSelectDialog(title, this, owner, id));
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const
