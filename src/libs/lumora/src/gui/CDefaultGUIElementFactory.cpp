@@ -1,6 +1,7 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIMeshViewer.h"
 #include "lumora/gui/IGUIColorSelectDialog.h"
 #include "lumora/gui/IGUIFileOpenDialog.h"
 #include "lumora/gui/IGUITable.h"
@@ -83,6 +84,8 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addFileOpenDialog(nullptr, true, parent, -1);
     case EGUIET_COLOR_SELECT_DIALOG:
         return Environment->addColorSelectDialog(nullptr, true, parent, -1);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(r, parent, -1, nullptr);
     default:
         return nullptr;
     }

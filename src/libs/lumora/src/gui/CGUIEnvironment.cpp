@@ -5,6 +5,7 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIMeshViewer.h"
 #include "lumora/gui/CGUIColorSelectDialog.h"
 #include "lumora/gui/CGUIFileOpenDialog.h"
 #include "lumora/gui/CGUIMessageBox.h"
@@ -757,6 +758,16 @@ boost::intrusive_ptr<IGUIColorSelectDialog> CGUIEnvironment::addColorSelectDialo
     }
     return boost::intrusive_ptr<IGUIColorSelectDialog>(
         new (memory::EMH_DEFAULT) CGUIColorSelectDialog(title, this, owner, id));
+}
+
+boost::intrusive_ptr<IGUIMeshViewer> CGUIEnvironment::addMeshViewer(const core::rect<int>& rectangle,
+                                                                    IGUIElement* parent, int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUIMeshViewer> viewer(
+        new (memory::EMH_DEFAULT) CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        viewer->setText(text);
+    return viewer;
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

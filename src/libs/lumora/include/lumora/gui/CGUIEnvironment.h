@@ -89,6 +89,7 @@ public:
     boost::intrusive_ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true, int flags = 1, IGUIElement* parent = nullptr, int id = -1) override;
     boost::intrusive_ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) override;
     boost::intrusive_ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override;
     void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) override;
     int getRegisteredGUIElementFactoryCount() const override { return static_cast<int>(Factories.size()); }
