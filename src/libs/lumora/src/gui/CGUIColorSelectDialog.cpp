@@ -53,33 +53,18 @@ float hueRamp(float h)
     return 0.0f;
 }
 
-core::rect<int> centredIn(IGUIElement* parent)
-{
-    const core::rect<int> area = parent != nullptr ? parent->getAbsolutePosition() : core::rect<int>(0, 0, 0, 0);
-    const int x = (area.getWidth() - kWidth) / 2;
-    const int y = (area.getHeight() - kHeight) / 2;
-    return core::rect<int>(x, y, x + kWidth, y + kHeight);
-}
 
 } // namespace
 
 CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                              int id)
-    : IGUIColorSelectDialog(environment, parent, id, centredIn(parent))
+    : IGUIColorSelectDialog(environment, parent, id, centredRect(parent, kWidth, kHeight))
 {
     setText(title);
-    IGUISkin* skin = getSkin();
-    const int g = skin != nullptr ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
-    const int w = RelativeRect.getWidth();
-    CloseButton = addTitleBarButton(*this, w - 4 - g, g, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE);
-    OkButton = Environment->addButton(core::rect<int>(w - 80, 30, w - 10, 50), this, -1,
-                                      skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_OK) : L"OK");
-    OkButton->setSubElement(true);
-    OkButton->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
-    CancelButton = Environment->addButton(core::rect<int>(w - 80, 55, w - 10, 75), this, -1,
-                                          skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_CANCEL) : L"Cancel");
-    CancelButton->setSubElement(true);
-    CancelButton->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
+    const SDialogButtons buttons = addDialogButtons(*this);
+    CloseButton = buttons.Close;
+    OkButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
 
     video::IVideoDriver* driver = Environment->getVideoDriver();
     video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr;

@@ -179,13 +179,16 @@ void CGUIContextMenu::recalculateSize()
     }
     const core::vector2d<int> corner = RelativeRect.UpperLeftCorner;
     setRelativePosition(core::rect<int>(corner.X, corner.Y, corner.X + w, corner.Y + std::max(h + 5, 10)));
-    for (const SItem& item : Items) {
-        if (!item.SubMenu)
-            continue;
-        const core::rect<int>& a = item.SubMenu->getAbsolutePosition();
-        item.SubMenu->setRelativePosition(
-            core::rect<int>(w - 5, item.PosY, w - 5 + a.getWidth(), item.PosY + a.getHeight()));
-    }
+    for (const SItem& item : Items)
+        placeSubMenu(item, w - 5, item.PosY);
+}
+
+void CGUIContextMenu::placeSubMenu(const SItem& item, int x, int y)
+{
+    if (!item.SubMenu)
+        return;
+    const core::rect<int>& a = item.SubMenu->getAbsolutePosition();
+    item.SubMenu->setRelativePosition(core::rect<int>(x, y, x + a.getWidth(), y + a.getHeight()));
 }
 
 core::rect<int> CGUIContextMenu::getHRect(const SItem& item, const core::rect<int>& absolute) const

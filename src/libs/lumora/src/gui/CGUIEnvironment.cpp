@@ -582,6 +582,17 @@ boost::intrusive_ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizonta
         new (memory::EMH_DEFAULT) CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
 }
 
+// A modal element goes into a new modal screen on the parent; screen keeps it alive until the
+// element holds it as its parent.
+IGUIElement* CGUIEnvironment::ownerFor(IGUIElement* parent, bool modal, boost::intrusive_ptr<IGUIElement>& screen)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    if (!modal)
+        return owner;
+    screen = addModalScreen(owner);
+    return screen.get();
+}
+
 boost::intrusive_ptr<IGUIElement> CGUIEnvironment::addModalScreen(IGUIElement* parent)
 {
     return boost::intrusive_ptr<IGUIElement>(new (memory::EMH_DEFAULT) CGUIModalScreen(this, parentOrRoot(parent), -1));
@@ -590,12 +601,8 @@ boost::intrusive_ptr<IGUIElement> CGUIEnvironment::addModalScreen(IGUIElement* p
 boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addWindow(const core::rect<int>& rectangle, bool modal,
                                                             const wchar_t* text, IGUIElement* parent, int id)
 {
-    IGUIElement* owner = parentOrRoot(parent);
     boost::intrusive_ptr<IGUIElement> screen;
-    if (modal) {
-        screen = addModalScreen(owner);
-        owner = screen.get();
-    }
+    IGUIElement* owner = ownerFor(parent, modal, screen);
     boost::intrusive_ptr<IGUIWindow> window(new (memory::EMH_DEFAULT) CGUIWindow(this, owner, id, rectangle));
     if (text != nullptr)
         window->setText(text);
@@ -726,10 +733,7 @@ boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* c
     const int x = (area.getWidth() - w) / 2;
     const int y = (area.getHeight() - h) / 2;
     boost::intrusive_ptr<IGUIElement> screen;
-    if (modal) {
-        screen = addModalScreen(owner);
-        owner = screen.get();
-    }
+    owner = ownerFor(owner, modal, screen);
     return boost::intrusive_ptr<IGUIWindow>(new (memory::EMH_DEFAULT) CGUIMessageBox(
         this, caption, text, flags, owner, id, core::rect<int>(x, y, x + w, y + h)));
 }
@@ -737,12 +741,8 @@ boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* c
 boost::intrusive_ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal,
                                                                             IGUIElement* parent, int id)
 {
-    IGUIElement* owner = parentOrRoot(parent);
     boost::intrusive_ptr<IGUIElement> screen;
-    if (modal) {
-        screen = addModalScreen(owner);
-        owner = screen.get();
-    }
+    IGUIElement* owner = ownerFor(parent, modal, screen);
     return boost::intrusive_ptr<IGUIFileOpenDialog>(
         new (memory::EMH_DEFAULT) CGUIFileOpenDialog(title, this, owner, id));
 }
@@ -750,12 +750,8 @@ boost::intrusive_ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(cons
 boost::intrusive_ptr<IGUIColorSelectDialog> CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal,
                                                                                   IGUIElement* parent, int id)
 {
-    IGUIElement* owner = parentOrRoot(parent);
     boost::intrusive_ptr<IGUIElement> screen;
-    if (modal) {
-        screen = addModalScreen(owner);
-        owner = screen.get();
-    }
+    IGUIElement* owner = ownerFor(parent, modal, screen);
     return boost::intrusive_ptr<IGUIColorSelectDialog>(
         new (memory::EMH_DEFAULT) CGUIColorSelectDialog(title, this, owner, id));
 }

@@ -14,13 +14,6 @@ namespace {
 constexpr int kWidth = 350;
 constexpr int kHeight = 250;
 
-core::rect<int> centredIn(IGUIElement* parent)
-{
-    const core::rect<int> area = parent != nullptr ? parent->getAbsolutePosition() : core::rect<int>(0, 0, 0, 0);
-    const int x = (area.getWidth() - kWidth) / 2;
-    const int y = (area.getHeight() - kHeight) / 2;
-    return core::rect<int>(x, y, x + kWidth, y + kHeight);
-}
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
@@ -45,23 +38,15 @@ bool CGUIFileOpenDialog::isPlainName(const char* name)
 
 CGUIFileOpenDialog::CGUIFileOpenDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                        int id)
-    : IGUIFileOpenDialog(environment, parent, id, centredIn(parent))
+    : IGUIFileOpenDialog(environment, parent, id, centredRect(parent, kWidth, kHeight))
 {
     setText(title);
-    IGUISkin* skin = getSkin();
-    const int g = skin != nullptr ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
+    const SDialogButtons buttons = addDialogButtons(*this);
+    CloseButton = buttons.Close;
+    OkButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
+
     const int w = RelativeRect.getWidth();
-    CloseButton = addTitleBarButton(*this, w - 4 - g, g, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE);
-
-    OkButton = Environment->addButton(core::rect<int>(w - 80, 30, w - 10, 50), this, -1,
-                                      skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_OK) : L"OK");
-    OkButton->setSubElement(true);
-    OkButton->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
-    CancelButton = Environment->addButton(core::rect<int>(w - 80, 55, w - 10, 75), this, -1,
-                                          skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_CANCEL) : L"Cancel");
-    CancelButton->setSubElement(true);
-    CancelButton->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
-
     FileListBox = Environment->addListBox(core::rect<int>(10, 55, w - 90, 230), this, -1, true);
     FileListBox->setSubElement(true);
     FileListBox->setAlignment(EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT);

@@ -44,13 +44,8 @@ void CGUIMenu::recalculateSize()
     }
     setRelativePosition(
         core::rect<int>(0, 0, Parent != nullptr ? Parent->getAbsolutePosition().getWidth() : x, h));
-    for (const SItem& item : Items) {
-        if (!item.SubMenu)
-            continue;
-        const core::rect<int>& a = item.SubMenu->getAbsolutePosition();
-        item.SubMenu->setRelativePosition(
-            core::rect<int>(item.PosY, h, item.PosY + a.getWidth(), h + a.getHeight()));
-    }
+    for (const SItem& item : Items)
+        placeSubMenu(item, item.PosY, h);
 }
 
 core::rect<int> CGUIMenu::getHRect(const SItem& item, const core::rect<int>& absolute) const

@@ -25,6 +25,33 @@ boost::intrusive_ptr<IGUIButton> addTitleBarButton(IGUIElement& owner, int x, in
     return button;
 }
 
+core::rect<int> centredRect(IGUIElement* parent, int w, int h)
+{
+    const core::rect<int> area = parent != nullptr ? parent->getAbsolutePosition() : core::rect<int>(0, 0, 0, 0);
+    const int x = (area.getWidth() - w) / 2;
+    const int y = (area.getHeight() - h) / 2;
+    return core::rect<int>(x, y, x + w, y + h);
+}
+
+SDialogButtons addDialogButtons(IGUIElement& dialog)
+{
+    IGUIEnvironment* environment = dialog.getEnvironment();
+    IGUISkin* skin = environment->getSkin();
+    const int g = skin != nullptr ? skin->getSize(EGDS_WINDOW_BUTTON_WIDTH) : 15;
+    const int w = dialog.getRelativePosition().getWidth();
+    SDialogButtons buttons;
+    buttons.Close = addTitleBarButton(dialog, w - 4 - g, g, EGDT_WINDOW_CLOSE, L"Close", EGDI_WINDOW_CLOSE);
+    buttons.Ok = environment->addButton(core::rect<int>(w - 80, 30, w - 10, 50), &dialog, -1,
+                                        skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_OK) : L"OK");
+    buttons.Cancel = environment->addButton(core::rect<int>(w - 80, 55, w - 10, 75), &dialog, -1,
+                                            skin != nullptr ? skin->getDefaultText(EGDT_MSG_BOX_CANCEL) : L"Cancel");
+    for (IGUIButton* button : {buttons.Ok.get(), buttons.Cancel.get()}) {
+        button->setSubElement(true);
+        button->setAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
+    }
+    return buttons;
+}
+
 void drawDialogFrame(IGUIElement& dialog)
 {
     IGUISkin* skin = dialog.getEnvironment() != nullptr ? dialog.getEnvironment()->getSkin() : nullptr;

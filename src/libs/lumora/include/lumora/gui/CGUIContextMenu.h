@@ -67,6 +67,8 @@ public:
 
 protected:
     bool validIndex(int idx) const { return idx >= 0 && idx < getItemCount(); }
+    // Puts the item's sub-menu at (x, y) in this menu, keeping its size.
+    void placeSubMenu(const SItem& item, int x, int y);
     // Refreshes the cached menu font, re-measuring the items when it changed.
     void refreshFont();
     video::SColor itemTextColour(int index) const;

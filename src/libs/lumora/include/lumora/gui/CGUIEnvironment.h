@@ -114,6 +114,7 @@ public:
     IGUIElement* getNextElement(bool reverse, bool group);
 
 private:
+    IGUIElement* ownerFor(IGUIElement* parent, bool modal, boost::intrusive_ptr<IGUIElement>& screen);
     struct SFont {
         std::string name;
         boost::intrusive_ptr<IGUIFont> font;

@@ -26,6 +26,18 @@ inline void dragStep(IGUIElement& element, core::vector2d<int>& anchor, const co
 boost::intrusive_ptr<IGUIButton> addTitleBarButton(IGUIElement& owner, int x, int b, E_GUI_DEFAULT_TEXT tip,
                                                    const wchar_t* fallback, E_GUI_DEFAULT_ICON icon);
 
+// A w x h rectangle centred in the parent's area (integer halves); at the origin without one.
+core::rect<int> centredRect(IGUIElement* parent, int w, int h);
+
+// The close, OK and Cancel buttons the dialogs share: the title-bar close button, then OK and
+// Cancel at the right edge, all sub-elements following the right edge.
+struct SDialogButtons {
+    boost::intrusive_ptr<IGUIButton> Close;
+    boost::intrusive_ptr<IGUIButton> Ok;
+    boost::intrusive_ptr<IGUIButton> Cancel;
+};
+SDialogButtons addDialogButtons(IGUIElement& dialog);
+
 // The skin's window background with a title bar and the element's text in it, left-aligned
 // between the left edge + 2 and the close button.
 void drawDialogFrame(IGUIElement& dialog);
