@@ -2,6 +2,7 @@
 
 #include "lumora/core/stringConversions.h"
 #include "lumora/gui/CGUIFileOpenDialog.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(GUIFileOpenDialog, ok_without_a_file_stays_open_and_cancel_closes)
     EXPECT_EQ(dialog->getParent(), nullptr);
 }
 
-TEST(GUIFileOpenDialog, a_folder_gone_or_unreadable_lists_empty_without_harm)
+TEST(GUIFileOpenDialog, a_folder_unreadable_lists_empty_and_one_gone_is_not_entered)
 {
     DialogWorld d;
     const std::filesystem::path alpha = std::filesystem::path(d.W.Data.Path()) / "alpha";
@@ -121,8 +122,34 @@ TEST(GUIFileOpenDialog, a_folder_gone_or_unreadable_lists_empty_without_harm)
     DialogWorld e;
     std::filesystem::remove_all(std::filesystem::path(e.W.Data.Path()) / "alpha");
     e.pick(L"alpha", true);
-    EXPECT_TRUE(e.rows().empty());
+    EXPECT_EQ(e.rows(), (std::vector<std::wstring>{L"alpha", L"b.txt"})) << "the dialog stays where it is";
     EXPECT_STREQ(e.Dialog->getFileName(), L"");
+}
+
+TEST(GUIFileOpenDialog, a_link_to_a_folder_outside_is_listed_but_not_entered)
+{
+    vntest::TempDir outside;
+    outside.Write("secret.txt", "x");
+    guitest::GUIWorld w;
+    std::filesystem::create_directory_symlink(outside.Path(), std::filesystem::path(w.Data.Path()) / "link");
+    std::filesystem::create_directories(std::filesystem::path(w.Data.Path()) / "real");
+    std::filesystem::create_directory_symlink(std::filesystem::path(w.Data.Path()) / "real",
+                                              std::filesystem::path(w.Data.Path()) / "inner_link");
+    boost::intrusive_ptr<CGUIFileOpenDialog> dialog(
+        new CGUIFileOpenDialog(L"Open", w.Env.get(), w.Env->getRootGUIElement(), -1));
+    IGUIListBox* list = dialog->getFileListBox();
+    ASSERT_EQ(list->getItemCount(), 3);
+    auto pickTwice = [&](int row) {
+        list->setSelected(row);
+        dialog->OnEvent(CGUIEvent(list, nullptr, GUI_EVENT_LISTBOX_CHANGED));
+        dialog->OnEvent(CGUIEvent(list, nullptr, GUI_EVENT_LISTBOX_SELECTED_AGAIN));
+    };
+    EXPECT_STREQ(list->getListItem(1), L"link");
+    pickTwice(1);
+    EXPECT_EQ(list->getItemCount(), 3) << "still the first folder";
+    EXPECT_STREQ(list->getListItem(1), L"link");
+    pickTwice(0);
+    EXPECT_EQ(list->getItemCount(), 0) << "a link that stays inside is followed";
 }
 
 TEST(GUIFileOpenDialog, drag_stays_inside_the_parent)

@@ -6,6 +6,8 @@
 #include "lumora/gui/IGUISkin.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace lumora::gui {
 
@@ -14,6 +16,25 @@ namespace {
 constexpr int kWidth = 350;
 constexpr int kHeight = 250;
 
+
+// Whether path, with links resolved, lies inside root, with links resolved. A folder that
+// cannot be resolved (gone, unreadable on the way) is not inside.
+bool resolvesInside(const std::string& path, const std::string& root)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error)
+        return false;
+    const std::filesystem::path realRoot = std::filesystem::canonical(root, error);
+    if (error)
+        return false;
+    auto r = realRoot.begin();
+    auto p = real.begin();
+    for (; r != realRoot.end(); ++r, ++p)
+        if (p == real.end() || *p != *r)
+            return false;
+    return p != real.end();
+}
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
@@ -108,7 +129,7 @@ bool CGUIFileOpenDialog::isEnterable(unsigned i) const
     const std::string name = FileList->getFileName(i);
     const std::string path(full);
     return isPlainName(name.c_str()) && path == Listed + "/" + name &&
-           path.compare(0, Root.size() + 1, Root + "/") == 0;
+           path.compare(0, Root.size() + 1, Root + "/") == 0 && resolvesInside(path, Root);
 }
 
 bool CGUIFileOpenDialog::close(E_GUI_EVENT_TYPE kind)

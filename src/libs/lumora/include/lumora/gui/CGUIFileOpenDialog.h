@@ -2,7 +2,8 @@
 // The file open dialog. It starts in the file system's working directory and only ever walks
 // down from there: an entry is listed and entered only when its name is one plain path
 // component (no separators, no control bytes, not "." or "..") and its full name is that name
-// inside the folder listed, so no name on disk can lead the dialog out of where it began.
+// inside the folder listed, and a folder is entered only when it still lies inside the first
+// one with links resolved, so no name or link on disk leads the dialog out of where it began.
 #include "lumora/gui/IGUIButton.h"
 #include "lumora/gui/IGUIEditBox.h"
 #include "lumora/gui/IGUIFileOpenDialog.h"
