@@ -1,6 +1,7 @@
 #include "GUITestSupport.h"
 
 #include "lumora/gui/CGUIToolBar.h"
+#include "lumora/gui/IGUIContextMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,17 @@ TEST(GUIToolBar, bars_stack_at_the_top_and_buttons_run_left_to_right)
     EXPECT_TRUE(withImage->isAlphaChannelUsed());
     EXPECT_EQ(bar->addButton(-1, nullptr, nullptr, image)->getRelativePosition().UpperLeftCorner.X, 35)
         << "the next starts three pixels on";
+}
+
+TEST(GUIToolBar, a_bar_under_a_menu_bar_starts_at_its_bottom)
+{
+    guitest::GUIWorld w;
+    auto menu = w.Env->addMenu();
+    menu->addItem(L"File");
+    const int bottom = menu->getAbsolutePosition().LowerRightCorner.Y;
+    ASSERT_GT(bottom, 0);
+    auto bar = w.Env->addToolBar();
+    EXPECT_EQ(bar->getRelativePosition().UpperLeftCorner.Y, bottom);
 }
 
 TEST(GUIToolBar, a_press_on_the_bar_stays_in_the_bar)
