@@ -4,10 +4,12 @@
 //                                FOLDER, the program's data folder
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
-//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables and
-//                                compressed_data and state_machine, one sub-folder each
+//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
+//                                compressed_data, state_machine and save_game, one sub-folder
+//                                each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
+#include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
 
 #include <cstdio>
@@ -62,6 +64,20 @@ bool WriteSeeds(std::filesystem::path const& root)
                                      {2, -1, "", {{sm::Or, sm::And, 300, sm::Not, 301, sm::Xor, 20, 25, -1}}}}));
     ok &= Seed(machines, "chained.sm",
                gd::StateMachineFile({{1, -2, "", {{sm::SubEnded, 1}}}, {2, -3, "", {{-1, 2}}}, {3, -4, "", {{sm::Never, 0}}}}));
+
+    std::filesystem::path const saves = root / "save_game";
+    gd::SaveGameValues save;
+    save.multiplayerName = "Kestrel";
+    save.deviceText = "20:26:12:14:17:18";
+    save.trophyBits = 0x80000009u;
+    save.bestTimes[7] = 321;
+    ok &= Seed(saves, "defaults_68.bin", gd::SaveGameFile(gd::SaveGameValues{}, 68));
+    ok &= Seed(saves, "played_68.bin", gd::SaveGameFile(save, 68));
+    ok &= Seed(saves, "played_66.bin", gd::SaveGameFile(save, 66));
+    save.allTrophies.assign(48, false);
+    save.allTrophies[47] = true;
+    save.profile = std::string("\x0a\x01\x02\x03", 4);
+    ok &= Seed(saves, "trophies_68.bin", gd::SaveGameFile(save, 68));
     return ok;
 }
 
