@@ -339,8 +339,13 @@ int GameSettings::DeviceLanguage()
 
 void GameSettings::LoadLanguageIntoApplication(int language)
 {
-    if (Application::s_instance && language >= 0 && language < LANGUAGE_COUNT)
-        Application::s_instance->LoadLanguage(TypeLanguage(language));
+    Application* app = Application::s_instance;
+    if (!app || language < 0 || language >= LANGUAGE_COUNT)
+        return;
+    // A language the data has no table for keeps the texts already in use.
+    int const before = app->GetStringMgr()->getCurrentLanguage();
+    if (!app->LoadLanguage(TypeLanguage(language)) && before >= 0 && before < LANGUAGE_COUNT)
+        app->LoadLanguage(TypeLanguage(before));
 }
 
 void GameSettings::GenerateSeeds(std::uint32_t& a, std::uint32_t& b)

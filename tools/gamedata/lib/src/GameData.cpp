@@ -5,6 +5,7 @@
 #include <LzmaEnc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -231,7 +232,8 @@ std::vector<File> DefaultGameData()
     return files;
 }
 
-bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error)
+bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error,
+                   std::vector<Resource> const& entries)
 {
     auto fail = [&](std::string const& why) {
         if (error)
@@ -253,12 +255,37 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
             return fail("cannot write " + path.string());
         resources.push_back(f.resource);
     }
+    resources.insert(resources.end(), entries.begin(), entries.end());
     std::filesystem::path const table = std::filesystem::path(folder) / "data" / "Res.array";
     std::error_code ec;
     std::filesystem::create_directories(table.parent_path(), ec);
     if (!WriteWholeFile(table.string(), ResTable(SortedForTable(resources))))
         return fail("cannot write " + table.string());
     return true;
+}
+
+std::vector<Resource> PaddingFor(std::vector<Resource> const& resources, std::string const& shortName, int id)
+{
+    auto indexWith = [&](std::vector<Resource> const& padding) {
+        std::vector<Resource> all = resources;
+        all.insert(all.end(), padding.begin(), padding.end());
+        all = SortedForTable(all);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].shortName == shortName)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    long const at = indexWith({});
+    if (at < 0 || at > id)
+        return {};
+    std::vector<Resource> padding;
+    for (long i = 0; i < id - at; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pad%06ld", i);
+        padding.push_back({std::string("data/_pad/") + name + ".pad", std::string(name) + "_pad"});
+    }
+    // The padding's folder sorts before most data folders; where it does not, there is no way.
+    return indexWith(padding) == id ? padding : std::vector<Resource>{};
 }
 
 } // namespace vntools::gamedata
