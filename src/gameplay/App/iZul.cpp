@@ -8,9 +8,10 @@
 #include "App/Structs.h"
 #include "App/WaitConnection.h"
 #include "Core/Sys.h"
+#include "Data/FileManager.h"
 #include "Data/StringMgr.h"
 #include "Settings/GameSettings.h"
-#include "Sound/SoundManager.h"
+#include "Sound/SoundManagerAudex.h"
 
 namespace {
 
@@ -62,7 +63,14 @@ iZul::~iZul()
 
 std::unique_ptr<SoundManager> iZul::CreateSoundManager()
 {
-    return std::make_unique<SoundManager>();
+    // Without the soundpack description (data that has no sounds) the game runs silent rather
+    // than start the sound engine for nothing.
+    FileManager const* table = FileManager::s_mgr;
+    if (!table || SoundManagerAudex::kDescriptionResource >= table->_GetNumMappings()) {
+        sys::println("sound: the data has no soundpack description; the game runs silent");
+        return std::make_unique<SoundManager>();
+    }
+    return std::make_unique<SoundManagerAudex>();
 }
 
 bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)

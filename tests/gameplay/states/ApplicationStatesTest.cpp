@@ -328,6 +328,36 @@ TEST_F(ApplicationStates, LeavingTheLoadingStateUnloadsOnlyAfterAQuitToTheMenusO
     }
 }
 
+// Counts what the application asks of the sound manager.
+class CountingSound : public SoundManager {
+public:
+    void Update(int dt) override { steps.push_back(dt); }
+    void DeactivateContext() override { ++deactivated; }
+    void ActivateContext() override { ++activated; }
+    std::vector<int> steps;
+    int deactivated = 0;
+    int activated = 0;
+};
+
+TEST_F(ApplicationStates, TheWindowsPauseSilencesTheSoundAndItsResumeBringsItBack)
+{
+    Frame();
+    SoundManager* const own = SoundManager::s_instance;
+    CountingSound sound;
+    SoundManager::s_instance = &sound;
+    Frame(20);
+    EXPECT_EQ(sound.steps, (std::vector<int>{20})) << "one sound update a frame, with its step";
+    handleTabletEvent(2);  // invisible
+    EXPECT_EQ(sound.deactivated, 1);
+    EXPECT_TRUE(mGame->IsPaused());
+    handleTabletEvent(0);  // full screen: takes effect within the next frame's dispatch
+    EXPECT_EQ(sound.activated, 0);
+    Frame();
+    EXPECT_FALSE(mGame->IsPaused());
+    EXPECT_GE(sound.activated, 1);
+    SoundManager::s_instance = own;
+}
+
 TEST_F(ApplicationStates, TheGameGoesWithItsMachineFirst)
 {
     Frame();
