@@ -5,8 +5,8 @@
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
-//                                compressed_data, state_machine and save_game, one sub-folder
-//                                each
+//                                compressed_data, state_machine, save_game and game_param, one
+//                                sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/SaveGameFile.h"
@@ -78,6 +78,14 @@ bool WriteSeeds(std::filesystem::path const& root)
     save.allTrophies[47] = true;
     save.profile = std::string("\x0a\x01\x02\x03", 4);
     ok &= Seed(saves, "trophies_68.bin", gd::SaveGameFile(save, 68));
+
+    // Match parameters as another machine sends them: map index, mode, score and time limits,
+    // rank, auto lock, regeneration, private host, player count, maximum players, auto balance,
+    // military support; and the packed single number.
+    std::filesystem::path const params = root / "game_param";
+    ok &= Seed(params, "team_deathmatch.txt", "2|1|100|10|0|0|1|0|0|12|0|1");
+    ok &= Seed(params, "widest.txt", "6|8|511|31|255|1|1|1|15|15|1|1");
+    ok &= Seed(params, "packed.txt", std::to_string(2 | 100 << 4 | 10 << 12 | 1 << 20 | 1 << 24));
     return ok;
 }
 

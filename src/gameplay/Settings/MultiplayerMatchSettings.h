@@ -3,6 +3,8 @@
 // bytes 4 to 6 the map's world id (24 bits, signed, -1 none), byte 7 the match rank, and bytes 8
 // to 11 one little-endian word of packed fields (time limit 5 bits, score limit 9, maximum
 // players 4, player count 4, game mode 4, then the switches).
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class MultiplayerMatchSettings {
@@ -47,6 +49,30 @@ public:
     void SetMilitarySupport(bool v) { SetField(30, 1, v); }
 
     std::uint8_t const* Bytes() const { return m_bytes; }
+
+    // The seven multiplayer maps' world ids, the match link's table: map indexes in the texts
+    // below stand for them.
+    static constexpr int kMapCount = 7;
+    static void SetMapWorldIds(std::array<int, kMapCount> const& worldIds);
+    static int WorldIdToMapIndex(int worldId);
+    // -1 for an index off the table.
+    static int MapIndexToWorldId(int index);
+
+    // The game-parameter text of twelve numbers separated by "|"; its length, or 0 (and an empty
+    // text) when the map is none of the seven. Rank and player count are the match link's (a
+    // player count of 0 counts as 1 there); without a link both are 0.
+    int WriteToGameParam(char* out, std::size_t size, bool hasLink = false, int gameRank = 0, int playerCount = 0) const;
+    // Another machine's text: taken only when it holds exactly twelve numbers and the map index
+    // names one of the seven maps; anything else changes nothing and answers false.
+    bool ReadFromGameParam(char const* text);
+    // One number packing map, limits, mode and switches (not used by the game).
+    int WriteToGameParamBluetooth(char* out, std::size_t size) const;
+    bool ReadFromGameParamBluetooth(char const* text);
+
+    // Texts of the current language; empty for modes and maps that have none.
+    static char const* GetMultiplayerGameModeName(EGameMode mode);
+    static char const* GetMultiplayerGameModeDescription(EGameMode mode);
+    static char const* GetMultiplayerMapName(int map);
 
 private:
     int Field(int shift, int width) const;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -386,6 +387,101 @@ TEST(MultiplayerMatchSettings, TheInitialRecordAndItsPackedFields)
     EXPECT_EQ(m.GetGameMode(), 8);
     EXPECT_EQ(m.GetPlayerCount(), 1);
     EXPECT_TRUE(m.GetMilitarySupport());
+}
+
+class GameParams : public testing::Test {
+protected:
+    void SetUp() override { MultiplayerMatchSettings::SetMapWorldIds({40, 41, 42, 43, 44, 45, 46}); }
+    void TearDown() override { MultiplayerMatchSettings::SetMapWorldIds({-1, -1, -1, -1, -1, -1, -1}); }
+};
+
+TEST_F(GameParams, TheInitialSettingsWriteNothingAndAChosenMatchItsTwelveNumbers)
+{
+    MultiplayerMatchSettings m;
+    char text[64] = "x";
+    EXPECT_EQ(m.WriteToGameParam(text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    m.SetWorldId(42);
+    m.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
+    m.SetScoreLimit(100);
+    m.SetTimeLimit(10);
+    int const n = m.WriteToGameParam(text, sizeof text);
+    EXPECT_STREQ(text, "2|1|100|10|0|0|1|0|0|12|0|1");
+    EXPECT_EQ(n, static_cast<int>(std::strlen(text)));
+    EXPECT_GT(m.WriteToGameParam(text, sizeof text, true, 7, 0), 0);
+    EXPECT_STREQ(text, "2|1|100|10|7|0|1|0|1|12|0|1") << "a link's player count of 0 counts as 1";
+
+    MultiplayerMatchSettings other;
+    ASSERT_TRUE(other.ReadFromGameParam("6|8|511|31|200|1|0|1|9|15|1|0"));
+    EXPECT_EQ(other.GetWorldId(), 46);
+    EXPECT_EQ(other.GetGameMode(), MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE);
+    EXPECT_EQ(other.GetScoreLimit(), 511);
+    EXPECT_EQ(other.GetTimeLimit(), 31);
+    EXPECT_EQ(other.GetRank(), 200);
+    EXPECT_TRUE(other.GetAutoLock());
+    EXPECT_FALSE(other.GetRegeneration());
+    EXPECT_TRUE(other.GetPrivateHost());
+    EXPECT_EQ(other.GetPlayerCount(), 9);
+    EXPECT_EQ(other.GetMaxPlayers(), 15);
+    EXPECT_TRUE(other.GetAutoBalance());
+    EXPECT_FALSE(other.GetMilitarySupport());
+    // Values wider than their fields are cut to them.
+    ASSERT_TRUE(other.ReadFromGameParam("0|17|600|40|256|0|1|0|16|16|0|1"));
+    EXPECT_EQ(other.GetGameMode(), 1);
+    EXPECT_EQ(other.GetScoreLimit(), 600 & 511);
+    EXPECT_EQ(other.GetTimeLimit(), 40 & 31);
+    EXPECT_EQ(other.GetRank(), 0);
+}
+
+TEST_F(GameParams, AnotherMachinesTextThatIsNotTwelveNumbersWithAKnownMapChangesNothing)
+{
+    char const* const hostile[] = {"9|1|100|10|0|0|1|0|0|12|0|1",  "-1|1|100|10|0|0|1|0|0|12|0|1",
+                                   "2|1|100",                      "2|1|100|10|0|0|1|0|0|12|0|1|5",
+                                   "2|1|100|10|0|0|1|0|0|12|0|",   "2|1|1e2|10|0|0|1|0|0|12|0|1",
+                                   " 2|1|100|10|0|0|1|0|0|12|0|1", "2||100|10|0|0|1|0|0|12|0|1",
+                                   "",                             "99999999999999999999|1|1|1|1|1|1|1|1|1|1|1"};
+    for (char const* text : hostile) {
+        MultiplayerMatchSettings m;
+        EXPECT_FALSE(m.ReadFromGameParam(text)) << text;
+        EXPECT_EQ(std::memcmp(m.Bytes(), MultiplayerMatchSettings().Bytes(), 12), 0) << text;
+    }
+    MultiplayerMatchSettings m;
+    EXPECT_FALSE(m.ReadFromGameParam(nullptr));
+}
+
+TEST_F(GameParams, ThePackedFormRoundTripsAndRefusesAnUnknownMap)
+{
+    MultiplayerMatchSettings m;
+    m.SetWorldId(45);
+    m.SetScoreLimit(200);
+    m.SetTimeLimit(20);
+    m.SetGameMode(5);
+    m.SetAutoLock(true);
+    m.SetPrivateHost(true);
+    char text[32];
+    ASSERT_GT(m.WriteToGameParamBluetooth(text, sizeof text), 0);
+    MultiplayerMatchSettings back;
+    back.SetPrivateHost(true);
+    ASSERT_TRUE(back.ReadFromGameParamBluetooth(text));
+    EXPECT_EQ(back.GetWorldId(), 45);
+    EXPECT_EQ(back.GetScoreLimit(), 200);
+    EXPECT_EQ(back.GetTimeLimit(), 20);
+    EXPECT_EQ(back.GetGameMode(), 5);
+    EXPECT_TRUE(back.GetAutoLock());
+    EXPECT_TRUE(back.GetRegeneration());
+    EXPECT_FALSE(back.GetPrivateHost());
+    for (char const* hostile : {"15", "-3", "abc", "12x", ""}) {
+        MultiplayerMatchSettings other;
+        EXPECT_FALSE(other.ReadFromGameParamBluetooth(hostile)) << hostile;
+    }
+}
+
+TEST(MultiplayerTexts, ModesAndMapsWithoutATextGiveAnEmptyOne)
+{
+    EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerGameModeName(MultiplayerMatchSettings::EGameMode(9)), "");
+    EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerGameModeDescription(MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE), "");
+    EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerMapName(7), "");
+    EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerMapName(-2), "");
 }
 
 } // namespace

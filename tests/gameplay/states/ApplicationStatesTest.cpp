@@ -12,6 +12,7 @@
 #include "Settings/GameSettings.h"
 #include "Sound/SoundManager.h"
 
+#include "support/AllocationCounter.h"
 #include "vnf/app/Globals.h"
 #include "vntools/StateMachineFile.h"
 
@@ -326,6 +327,21 @@ TEST_F(ApplicationStates, LeavingTheLoadingStateUnloadsOnlyAfterAQuitToTheMenusO
                                 : (std::vector<std::string>{"hide loading"}))
             << quit;
     }
+}
+
+TEST_F(ApplicationStates, UpdatingTheMachineInPlayAllocatesNothing)
+{
+    Frame();
+    Gameplay().m_worldToLoad = 12;
+    RunUntil(kPlay);
+    ASSERT_EQ(Current(), kPlay);
+    StateAutomat& machine = *mGame->GetAutomat();
+    vntest::AllocationCounter counter;
+    // Every update tests the play state's four conditions against the in-game state.
+    for (int i = 0; i < 100; ++i)
+        machine.Update(16);
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(Current(), kPlay);
 }
 
 // Counts what the application asks of the sound manager.
