@@ -1,5 +1,6 @@
 #include "Sound/SoundManagerAudex.h"
 
+#include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/ResourcePath.h"
 #include "Settings/GameSettings.h"
@@ -38,7 +39,22 @@ unsigned EngineMask(int groupMask)
 
 } // namespace
 
-SoundManagerAudex::SoundManagerAudex() : SoundManagerAudex(Config{}) {}
+namespace {
+
+// The device's sound switches, from the application when there is one.
+SoundManagerAudex::Config DeviceConfig()
+{
+    SoundManagerAudex::Config config;
+    if (Application const* app = Application::s_instance) {
+        config.keepAllEventSounds = app->GetDeviceProfile().keepAllEventSounds;
+        config.sound3D = app->GetDeviceProfile().sound3DOption;
+    }
+    return config;
+}
+
+} // namespace
+
+SoundManagerAudex::SoundManagerAudex() : SoundManagerAudex(DeviceConfig()) {}
 
 SoundManagerAudex::SoundManagerAudex(Config const& config)
 {

@@ -48,8 +48,9 @@ double Rms(std::vector<int16_t> const& s, std::size_t first, std::size_t frames)
 
 // Sounds: 0 the tone (1 s, loaded at construction, effects group 1), 1 a short click (10 ms,
 // loaded on first play), 2 to 6 five short clicks for the choice tests, 7 a voice line (group 7,
-// policy 6). Events after the bark lines: the tone, random with a history of 2, a playlist, an
-// empty one, a custom event delayed 300 ms.
+// policy 6), 8 a click of policy 3 (its events may be trimmed). Events after the bark lines: the
+// tone, random with a history of 2, a playlist, an empty one, a custom event delayed 300 ms, and
+// a playlist of five that starts with sound 8.
 std::string Soundpack(int tone, int click)
 {
     auto sound = [](int uid, int file, int group, int policy) {
@@ -58,11 +59,12 @@ std::string Soundpack(int tone, int click)
                "\" priority=\"3\" loadingflags=\"load and decode\" customparam=\"" + std::to_string(policy) +
                "\" customparamqty=\"1\"/>\n";
     };
-    std::string xml = "<soundpack>\n<sounds size=\"8\">\n";
+    std::string xml = "<soundpack>\n<sounds size=\"9\">\n";
     xml += sound(0, tone, 1, 0);
     for (int i = 1; i <= 6; ++i)
         xml += sound(i, click, 1, 2);
     xml += sound(7, click, 7, 6);
+    xml += sound(8, click, 1, 3);
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)
         xml += "<group uid=\"" + std::to_string(g) + "\" name=\"g" + std::to_string(g) + "\"/>\n";
@@ -76,6 +78,7 @@ std::string Soundpack(int tone, int click)
            "<event uid=\"1433\" label=\"empty\" type=\"random\"/>\n"
            "<event uid=\"1434\" label=\"later\" type=\"random\" value=\"1\" customparam=\"300-300;0;100\" "
            "customparamqty=\"3\"/>\n"
+           "<event uid=\"1435\" label=\"large\" type=\"playlist\" value=\"8 2 3 4 5\"/>\n"
            "</events>\n</soundpack>\n";
     return xml;
 }
@@ -94,13 +97,41 @@ protected:
         std::string const pack = mData.Write("pack.xml", Soundpack(toneId, clickId));
         audex::SetPcmDeviceFactory(Capture, &mSink);
         mSettings = std::make_unique<GameSettings>(mSaves.Path() + "/");
-        SoundManagerAudex::Config config;
-        config.descriptionPath = pack;
-        mSound = std::make_unique<SoundManagerAudex>(config);
+        mPack = pack;
+        MakeManager(true);
         SoundManager::s_instance = mSound.get();
         mEngine = audex::AudexEngine::GetAudexEngine();
         mEvent0 = mSound->GetSoundCount() + 1430;
     }
+    void MakeManager(bool keepAllEventSounds)
+    {
+        mSound.reset();
+        SoundManagerAudex::Config config;
+        config.descriptionPath = mPack;
+        config.keepAllEventSounds = keepAllEventSounds;
+        mSound = std::make_unique<SoundManagerAudex>(config);
+        SoundManager::s_instance = mSound.get();
+    }
+    // The sound of 2 to 8 that the last play started.
+    int PlayedNow() const
+    {
+        for (int s = 2; s <= 8; ++s)
+            if (mSound->IsPlaying(s, false) && mSound->GetPlayingTime(s) == 0)
+                return s;
+        return -1;
+    }
+    // The sounds an event plays in turn, a step of the clock apart.
+    std::vector<int> Plays(int event, int count)
+    {
+        std::vector<int> played;
+        for (int i = 0; i < count; ++i) {
+            mSound->Play(event, false, 0);
+            played.push_back(PlayedNow());
+            mSound->Update(20);
+        }
+        return played;
+    }
+
     void TearDown() override
     {
         mSound.reset();
@@ -132,6 +163,7 @@ protected:
     std::unique_ptr<GameSettings> mSettings;
     std::unique_ptr<SoundManagerAudex> mSound;
     audex::AudexEngine* mEngine = nullptr;
+    std::string mPack;
     int mEvent0 = 0;
 };
 
@@ -198,30 +230,23 @@ TEST_F(SoundManagerAudexTest, ASoundPlaysByTheManagersClockWhichRunsAtTheMasterP
 TEST_F(SoundManagerAudexTest, EventChoicesSkipTheLastTwoOrFollowTheList)
 {
     std::srand(7);
-    std::vector<int> chosen;
-    auto playedNow = [&] {
-        for (int s = 2; s <= 6; ++s)
-            if (mSound->IsPlaying(s, false) && mSound->GetPlayingTime(s) == 0)
-                return s;
-        return -1;
-    };
-    for (int i = 0; i < 40; ++i) {
-        ASSERT_EQ(mSound->PlayEx(mEvent0 + 1, nullptr, false, 1, 1, 0, false, nullptr, -1, -1, -1), 1);
-        chosen.push_back(playedNow());
-        ASSERT_NE(chosen.back(), -1) << i;
-        mSound->Update(20);
+    std::vector<int> const chosen = Plays(mEvent0 + 1, 40);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        ASSERT_NE(chosen[i], -1) << i;
+        if (i >= 2) {
+            EXPECT_NE(chosen[i], chosen[i - 1]) << i;
+            EXPECT_NE(chosen[i], chosen[i - 2]) << i;
+        }
     }
-    for (std::size_t i = 2; i < chosen.size(); ++i) {
-        EXPECT_NE(chosen[i], chosen[i - 1]) << i;
-        EXPECT_NE(chosen[i], chosen[i - 2]) << i;
-    }
-    std::vector<int> list;
-    for (int i = 0; i < 6; ++i) {
-        mSound->Play(mEvent0 + 2, false, 0);
-        list.push_back(playedNow());
-        mSound->Update(20);
-    }
-    EXPECT_EQ(list, (std::vector<int>{2, 3, 4, 2, 3, 4}));
+    EXPECT_EQ(Plays(mEvent0 + 2, 6), (std::vector<int>{2, 3, 4, 2, 3, 4}));
+}
+
+TEST_F(SoundManagerAudexTest, LargeEventsAreTrimmedToTheirFirstFortyPercentOnSmallDevices)
+{
+    EXPECT_EQ(Plays(mEvent0 + 5, 6), (std::vector<int>{8, 2, 3, 4, 5, 8}));
+    MakeManager(false);
+    // Five sounds keep two.
+    EXPECT_EQ(Plays(mEvent0 + 5, 4), (std::vector<int>{8, 2, 8, 2}));
 }
 
 TEST_F(SoundManagerAudexTest, AnEmptyEventOffersNothingAndDividesByNothing)
