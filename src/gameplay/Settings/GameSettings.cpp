@@ -46,7 +46,7 @@ void CopyText(char* out, std::size_t size, char const* text)
 {
     std::memset(out, 0, size);
     if (text)
-        std::strncpy(out, text, size - 1);
+        std::memcpy(out, text, strnlen(text, size - 1));
 }
 
 // Hundredths of a slider's value; a value off the slider is brought back onto it.
