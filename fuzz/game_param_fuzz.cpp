@@ -1,6 +1,6 @@
 // Match parameter texts from other machines over arbitrary bytes: a text is refused or read into
 // settings whose fields stay in range and write a text that reads back the same.
-#include "Settings/MultiplayerMatchSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
 
 #include <cstdint>
 #include <cstdlib>

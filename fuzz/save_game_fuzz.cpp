@@ -1,6 +1,6 @@
 // Saved games over arbitrary bytes: a file either is refused or reads into a record that saves
 // and reads back to the same bytes.
-#include "Settings/SavedGame.h"
+#include "Data/SavedGame.h"
 
 #include <cstdint>
 #include <cstdlib>

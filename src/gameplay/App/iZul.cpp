@@ -9,8 +9,8 @@
 #include "App/WaitConnection.h"
 #include "Core/Sys.h"
 #include "Data/FileManager.h"
+#include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
-#include "Settings/GameSettings.h"
 #include "Sound/SoundManagerAudex.h"
 
 namespace {

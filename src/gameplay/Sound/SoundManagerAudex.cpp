@@ -2,8 +2,8 @@
 
 #include "App/Application.h"
 #include "Core/Sys.h"
+#include "Data/GameSettings.h"
 #include "Data/ResourcePath.h"
-#include "Settings/GameSettings.h"
 
 #include "audex/core/AudexEngine.h"
 #include "audex/files/AudexSoundPackXML.h"

@@ -3,7 +3,7 @@
 // and the manager's own bookkeeping (its clock, event choices, custom events, voice sets).
 #include "gameplay/data/GameDataFolder.h"
 
-#include "Settings/GameSettings.h"
+#include "Data/GameSettings.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "audex/core/AudexEngine.h"

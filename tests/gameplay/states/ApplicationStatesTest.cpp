@@ -9,7 +9,7 @@
 #include "App/IMenuManager.h"
 #include "App/LoadingState.h"
 #include "App/iZul.h"
-#include "Settings/GameSettings.h"
+#include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
 
 #include "support/AllocationCounter.h"

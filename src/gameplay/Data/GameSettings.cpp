@@ -1,4 +1,4 @@
-#include "Settings/GameSettings.h"
+#include "Data/GameSettings.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
@@ -6,9 +6,9 @@
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
 #include "Data/FileSystemVnf.h"
+#include "Data/SavedGame.h"
 #include "Data/StringMgr.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "Settings/SavedGame.h"
 #include "Sound/SoundManager.h"
 
 #include "vnf/app/App.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A save folder and a data folder holding the trophy resource (resource 3), with a sound
 // manager that records the volumes it is given, for tests of the settings and the saved game.
-#include "Settings/GameSettings.h"
+#include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
 
 #include "gameplay/data/GameDataFolder.h"

@@ -1,4 +1,4 @@
-#include "Settings/SavedGame.h"
+#include "Data/SavedGame.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"

@@ -1,6 +1,6 @@
-#include "gameplay/settings/SettingsFixture.h"
+#include "gameplay/data/SettingsFixture.h"
 
-#include "Settings/SavedGame.h"
+#include "Data/SavedGame.h"
 
 #include <gtest/gtest.h>
 

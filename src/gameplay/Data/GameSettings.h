@@ -6,7 +6,7 @@
 // leaves the previous or the new file. A damaged or foreign file is refused as a whole with a
 // logged line and the defaults, and moved beside ("SaveGame.bin.damaged") so the next save does
 // not destroy what a player may still want. Main thread only.
-#include "Settings/MultiplayerMatchSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
 
 #include <cstdint>
 #include <memory>

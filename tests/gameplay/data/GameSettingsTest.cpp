@@ -1,7 +1,7 @@
-#include "gameplay/settings/SettingsFixture.h"
+#include "gameplay/data/SettingsFixture.h"
 
+#include "Data/SavedGame.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "Settings/SavedGame.h"
 
 #include "support/TempDir.h"
 #include "vnf/console/Console.h"

@@ -1,4 +1,4 @@
-#include "Settings/MultiplayerMatchSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
 
 #include "Data/StringMgr.h"
 
