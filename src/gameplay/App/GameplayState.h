@@ -42,6 +42,11 @@ public:
     // The match link's answer whether the match settings have moved the menus on; false
     // without a match.
     virtual bool UpdateMultiplayerMatchSettings() { return false; }
+    // Whether a match link (the world synchroniser) exists: the settings then report no god
+    // mode.
+    virtual bool HasWorldSynchronizer() const { return false; }
+    // Whether the level loaded or played is a match level: its sounds load as they are stored.
+    virtual bool IsMultiplayerLevel() const { return false; }
     // Whether the HUD has its loading screen: loading frames run (and draw it, with the
     // briefing background and the menus) only then. The stand-in has no HUD and an empty one.
     virtual bool HasLoadingScreen() const { return true; }

@@ -13,6 +13,8 @@
 #include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
 
+#include "vnwebtools/tracking/TrackingLog.h"
+
 namespace {
 
 enum StateType {
@@ -235,5 +237,7 @@ void iZul::SA_OnUpdate(StateAutomat::State& state, int dt)
 
 void iZul::SA_OnFocusLost(StateAutomat::State& state)
 {
+    if (TrackingLog* tracking = TrackingLog::GetInstance())
+        tracking->SendData(false);
     static_cast<GameState&>(state).FocusLost();
 }

@@ -1,6 +1,7 @@
 #include "Data/GameSettings.h"
 
 #include "App/Application.h"
+#include "App/GameplayState.h"
 #include "Core/Sys.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -70,6 +71,12 @@ GameSettings::~GameSettings()
 {
     if (s_gameSettings == this)
         s_gameSettings = nullptr;
+}
+
+bool GameSettings::IsInGodMode() const
+{
+    GameplayState const* gameplay = GameplayState::s_instance;
+    return !(gameplay && gameplay->HasWorldSynchronizer()) && m_godMode;
 }
 
 void GameSettings::SetShowDebugInfo(bool on)

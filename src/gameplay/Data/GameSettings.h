@@ -43,7 +43,8 @@ public:
     static GameSettings* s_gameSettings;
     static GameSettings* GetInstance() { return s_gameSettings; }
 
-    bool IsInGodMode() const { return m_godMode; }
+    // Never while a match is running.
+    bool IsInGodMode() const;
     bool IsDismembermentActive() const { return m_dismemberment; }
     bool IsHUDvisible() const { return m_hudVisible; }
     bool IsShowFPS() const { return m_showFps; }

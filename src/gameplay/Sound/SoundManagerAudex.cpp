@@ -1,6 +1,7 @@
 #include "Sound/SoundManagerAudex.h"
 
 #include "App/Application.h"
+#include "App/GameplayState.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Data/ResourcePath.h"
@@ -196,8 +197,11 @@ void SoundManagerAudex::LoadSound(int id, bool force)
     char const* path = resources::GetResourcePath(s.resourceId);
     if (!path)
         return;
-    // The engine's groups are the game's plus one.
-    s.data = s.loadPlain ? audex::AudexUtils::LoadDataSourceFromFile(path, s.format, s.group + 1)
+    // Match levels keep every sound as stored (no decoding at load). The engine's groups are
+    // the game's plus one.
+    GameplayState const* gameplay = GameplayState::s_instance;
+    bool const plain = s.loadPlain || (gameplay && gameplay->IsMultiplayerLevel());
+    s.data = plain ? audex::AudexUtils::LoadDataSourceFromFile(path, s.format, s.group + 1)
                          : audex::AudexUtils::LoadDataSourceFromFileAsRAW(path, s.format, s.group + 1);
     if (s.data.GetId() == -1) {
         // Tried again at the next play.

@@ -1,5 +1,7 @@
 #include "gameplay/data/SettingsFixture.h"
 
+#include "App/GameplayState.h"
+#include "App/Structs.h"
 #include "Data/SavedGame.h"
 #include "Profiles/PlayerProfileLocal.h"
 
@@ -387,6 +389,25 @@ TEST(MultiplayerMatchSettings, TheInitialRecordAndItsPackedFields)
     EXPECT_EQ(m.GetGameMode(), 8);
     EXPECT_EQ(m.GetPlayerCount(), 1);
     EXPECT_TRUE(m.GetMilitarySupport());
+}
+
+TEST_F(GameSettingsTest, GodModeIsNeverOnInAMatch)
+{
+    struct InMatch : GameplayState {
+        using GameplayState::GameplayState;
+        bool HasWorldSynchronizer() const override { return match; }
+        bool match = false;
+    };
+    struct : StateAutomat::Interface {} owner;
+    StateAutomat machine(owner, nullptr);
+    Structs::GameState record;
+    GameSettings s(SaveFolder());
+    s.m_godMode = true;
+    EXPECT_TRUE(s.IsInGodMode());
+    InMatch gameplay(machine, record);
+    EXPECT_TRUE(s.IsInGodMode());
+    gameplay.match = true;
+    EXPECT_FALSE(s.IsInGodMode());
 }
 
 class GameParams : public testing::Test {
