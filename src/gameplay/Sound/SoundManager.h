@@ -6,7 +6,7 @@
 // Main thread only.
 #include "lumora/core/vector3d.h"
 
-class AmbientSound;
+class IAmbientSound;
 
 class SoundManager {
 public:
@@ -47,8 +47,9 @@ public:
     virtual int GetSFXVolumeSliderMask() { return kSFXVolumeSliderMask; }
     virtual void SetGroupCustomVolume(int, float) {}
     virtual void Update(int) {}
-    virtual void AddAmbientSound(AmbientSound*) {}
-    virtual void RemoveAmbientSound(AmbientSound*) {}
+    // The level's ambient sound objects register while the listener is within their ring.
+    virtual void AddAmbientSound(IAmbientSound*) {}
+    virtual void RemoveAmbientSound(IAmbientSound*) {}
     virtual void UpdateAmbientSounds(int) {}
     virtual void PauseAmbientSoundsUpdate(bool) {}
     virtual void StopAllAmbientSounds() {}

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -64,6 +65,7 @@ SoundManagerAudex::SoundManagerAudex(Config const& config)
 
 SoundManagerAudex::~SoundManagerAudex()
 {
+    StopAllAmbientSounds();
     for (int i = 0; i < m_soundCount; ++i)
         ReleaseSound(i);
     m_description.reset();
@@ -457,6 +459,7 @@ void SoundManagerAudex::StopCurrentCustomEvent()
 
 void SoundManagerAudex::Update(int dt)
 {
+    UpdateAmbientSounds(dt);
     if (m_pendingPause == 0) {
         m_pendingPause = 1;
     } else if (m_pendingPause == 1) {
@@ -610,4 +613,136 @@ void SoundManagerAudex::ReleaseLvlSounds()
     }
     UnloadDialogAISounds();
     Update(0);
+}
+
+void SoundManagerAudex::AddAmbientSound(IAmbientSound* sound)
+{
+    if (!sound || GetAmbientState(sound) != -1)
+        return;
+    auto at = std::find_if(m_ambientSounds.begin(), m_ambientSounds.end(), [sound](Ambient const& a) {
+        return a.object->GetAmbientPriority() >= sound->GetAmbientPriority();
+    });
+    Ambient ambient;
+    ambient.object = sound;
+    m_ambientSounds.insert(at, ambient);
+}
+
+void SoundManagerAudex::RemoveAmbientSound(IAmbientSound* sound)
+{
+    for (auto it = m_ambientSounds.begin(); it != m_ambientSounds.end(); ++it)
+        if (it->object == sound) {
+            m_engine->Stop(it->emitter, 0.1f);
+            m_ambientSounds.erase(it);
+            return;
+        }
+}
+
+void SoundManagerAudex::StopAllAmbientSounds()
+{
+    for (Ambient& a : m_ambientSounds)
+        m_engine->Stop(a.emitter, 0.1f);
+    m_ambientSounds.clear();
+}
+
+int SoundManagerAudex::GetAmbientState(IAmbientSound const* sound) const
+{
+    for (Ambient const& a : m_ambientSounds)
+        if (a.object == sound)
+            return a.state;
+    return -1;
+}
+
+float SoundManagerAudex::DistanceSq(Ambient& ambient)
+{
+    if (!ambient.distanceKnown) {
+        float lx = 0, ly = 0, lz = 0;
+        m_engine->Get3DListenerPosition(lx, ly, lz);
+        vector3d const p = ambient.object->GetAmbientPosition();
+        float const dx = p.X * kSoundUnits - lx, dy = p.Y * kSoundUnits - ly, dz = p.Z * kSoundUnits - lz;
+        ambient.distanceSq = dx * dx + dy * dy + dz * dz;
+        ambient.distanceKnown = true;
+    }
+    return ambient.distanceSq;
+}
+
+void SoundManagerAudex::PauseOrResumePrioAmbientSounds(bool pause, int count)
+{
+    auto candidate = [pause](Ambient const& a) {
+        return pause ? a.state == kAmbientStart || a.state == kAmbientPlaying : a.state == kAmbientPaused;
+    };
+    auto it = m_ambientSounds.begin();
+    while (count > 0 && it != m_ambientSounds.end()) {
+        // One run of equal priority.
+        int const priority = it->object->GetAmbientPriority();
+        std::vector<Ambient*> run;
+        for (; it != m_ambientSounds.end() && it->object->GetAmbientPriority() == priority; ++it)
+            if (candidate(*it))
+                run.push_back(&*it);
+        std::stable_sort(run.begin(), run.end(), [this, pause](Ambient* a, Ambient* b) {
+            return pause ? DistanceSq(*a) > DistanceSq(*b) : DistanceSq(*a) < DistanceSq(*b);
+        });
+        for (Ambient* a : run) {
+            if (count == 0)
+                break;
+            a->state = pause ? kAmbientToPause : kAmbientStart;
+            --count;
+        }
+    }
+}
+
+void SoundManagerAudex::StepAmbient(Ambient& a, int dt)
+{
+    IAmbientSound const& o = *a.object;
+    switch (a.state) {
+    case kAmbientStart: {
+        vector3d const position = o.GetAmbientPosition();
+        bool const loop = o.GetReplayDelayMin() == -1 || o.GetReplayDelayMax() == -1;
+        PlayEx(o.GetAmbientSoundId(), &position, loop, 1.0f, 1.0f, 100, false, &a.emitter, 0,
+               std::sqrt(std::max(0.0f, o.GetFullVolumeRadiusSq())), std::sqrt(std::max(0.0f, o.GetListenRadiusMaxSq())));
+        a.state = kAmbientPlaying;
+        break;
+    }
+    case kAmbientPlaying: {
+        bool const loop = o.GetReplayDelayMin() == -1 || o.GetReplayDelayMax() == -1;
+        if (loop || m_engine->IsPlaying(a.emitter))
+            break;
+        int const lo = o.GetReplayDelayMin(), hi = o.GetReplayDelayMax();
+        // A reversed range waits the shorter delay.
+        a.timer = hi > lo ? lo + std::rand() % (hi - lo + 1) : lo;
+        a.state = kAmbientWaiting;
+        break;
+    }
+    case kAmbientToPause:
+        m_engine->Stop(a.emitter, 0.1f);
+        a.state = kAmbientPaused;
+        break;
+    case kAmbientPaused: break;
+    case kAmbientWaiting:
+        if (a.timer > 0)
+            a.timer -= dt;
+        else
+            a.state = kAmbientStart;
+        break;
+    default: a.state = kAmbientStart; break;
+    }
+}
+
+void SoundManagerAudex::UpdateAmbientSounds(int dt)
+{
+    if (!m_ambientUpdateEnabled)
+        return;
+    int active = 0;
+    int paused = 0;
+    for (Ambient& a : m_ambientSounds) {
+        a.distanceKnown = false;
+        active += a.state == kAmbientStart || a.state == kAmbientPlaying;
+        paused += a.state == kAmbientPaused;
+    }
+    int const total = static_cast<int>(m_ambientSounds.size());
+    if (active > kMaxActiveAmbients)
+        PauseOrResumePrioAmbientSounds(true, active - kMaxActiveAmbients);
+    else if (active < kMaxActiveAmbients && active < total && paused > 1)
+        PauseOrResumePrioAmbientSounds(false, kMaxActiveAmbients - active);
+    for (Ambient& a : m_ambientSounds)
+        StepAmbient(a, dt);
 }

@@ -7,6 +7,7 @@
 // the frame step times the master pitch) and the sound's duration, never by asking the engine.
 // The game's groups are the engine's groups less one. Main thread only; the engine's threads
 // stay behind its facade.
+#include "Sound/IAmbientSound.h"
 #include "Sound/SoundManager.h"
 
 #include "audex/core/Handle.h"
@@ -70,6 +71,17 @@ public:
     void LoadDialogAISounds(int voiceMask, bool multiplayer, bool unload) override;
     void UnloadDialogAISounds() override;
     void ReleaseLvlSounds() override;
+    // At most five ambient sounds play: the rest wait paused, chosen by priority and distance.
+    void AddAmbientSound(IAmbientSound* sound) override;
+    void RemoveAmbientSound(IAmbientSound* sound) override;
+    void UpdateAmbientSounds(int dt) override;
+    void PauseAmbientSoundsUpdate(bool pause) override { m_ambientUpdateEnabled = !pause; }
+    void StopAllAmbientSounds() override;
+
+    static constexpr int kMaxActiveAmbients = 5;
+    enum AmbientState { kAmbientStart = 0, kAmbientPlaying, kAmbientToPause, kAmbientPaused, kAmbientToResume, kAmbientWaiting };
+    // The state of a registered ambient sound; -1 when it is not registered.
+    int GetAmbientState(IAmbientSound const* sound) const;
 
     int GetSoundCount() const { return m_soundCount; }
     int GetEventCount() const { return m_eventCount; }
@@ -106,6 +118,14 @@ private:
         int historySize = 0;
         int SoundCount() const { return static_cast<int>(soundIds.size()); }
     };
+    struct Ambient {
+        IAmbientSound* object = nullptr;
+        int timer = 0;
+        int state = kAmbientStart;
+        audex::EmitterHandle emitter;
+        float distanceSq = 0.0f;
+        bool distanceKnown = false;
+    };
     struct QueuedEvent {
         int id;
         std::int32_t due;
@@ -122,6 +142,11 @@ private:
     void StopSound(int sound, int fadeOutMs);
     bool SoundPlaying(Sound const& s) const;
     int VolumeSetting(int group) const;
+    float DistanceSq(Ambient& ambient);
+    // Pauses (or resumes) count candidates: list order, and within equal priorities the
+    // farthest (nearest) first.
+    void PauseOrResumePrioAmbientSounds(bool pause, int count);
+    void StepAmbient(Ambient& ambient, int dt);
 
     audex::AudexEngine* m_engine = nullptr;
     std::unique_ptr<audex::AudexSoundPackXML> m_description;
@@ -138,4 +163,6 @@ private:
     std::vector<Sound> m_sounds;
     std::vector<Event> m_events;
     std::list<QueuedEvent> m_customEventQueue;
+    std::list<Ambient> m_ambientSounds;
+    bool m_ambientUpdateEnabled = true;
 };

@@ -296,3 +296,114 @@ TEST_F(SoundManagerAudexTest, AScriptsGroupVolumeScalesTheSliderOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A level's ambient sound object as the manager reads it.
+class Ambient : public IAmbientSound {
+public:
+    Ambient(int sound, float x, int priority, int delayMin = -1, int delayMax = -1)
+        : m_sound(sound), m_x(x), m_priority(priority), m_min(delayMin), m_max(delayMax)
+    {
+    }
+    int GetAmbientSoundId() const override { return m_sound; }
+    lumora::core::vector3d<float> GetAmbientPosition() const override { return {m_x, 0, 0}; }
+    float GetFullVolumeRadiusSq() const override { return 4.0f; }
+    float GetListenRadiusMaxSq() const override { return 400.0f; }
+    int GetReplayDelayMin() const override { return m_min; }
+    int GetReplayDelayMax() const override { return m_max; }
+    int GetAmbientPriority() const override { return m_priority; }
+
+private:
+    int m_sound;
+    float m_x;
+    int m_priority;
+    int m_min;
+    int m_max;
+};
+
+using AmbientSounds = SoundManagerAudexTest;
+
+TEST_F(AmbientSounds, OfSixEqualOnesTheFarthestWaitsAndOneWaitingAloneIsNotResumed)
+{
+    std::vector<std::unique_ptr<Ambient>> ambients;
+    // 1 to 6 sound units from the listener (world units are a hundred times larger).
+    for (int k = 1; k <= 6; ++k)
+        ambients.push_back(std::make_unique<Ambient>(0, 100.0f * float(k == 6 ? 3.5f : k), 1));
+    for (auto& a : ambients)
+        mSound->AddAmbientSound(a.get());
+    // Newly registered sounds count as playing: the first update already leaves one waiting,
+    // the one at 5 units, the farthest.
+    mSound->Update(16);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(mSound->GetAmbientState(ambients[std::size_t(k)].get()),
+                  k == 4 ? SoundManagerAudex::kAmbientPaused : SoundManagerAudex::kAmbientPlaying)
+            << k;
+    // Four playing and one waiting: the waiting one is not resumed.
+    mSound->RemoveAmbientSound(ambients[0].get());
+    EXPECT_EQ(mSound->GetAmbientState(ambients[0].get()), -1);
+    mSound->Update(16);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[4].get()), SoundManagerAudex::kAmbientPaused);
+    mSound->StopAllAmbientSounds();
+    EXPECT_EQ(mSound->GetAmbientState(ambients[1].get()), -1);
+}
+
+TEST_F(AmbientSounds, TwoWaitingAreResumedNearestFirstAndTheListKeepsItsPriorityOrder)
+{
+    std::vector<std::unique_ptr<Ambient>> ambients;
+    for (int k = 1; k <= 7; ++k)
+        ambients.push_back(std::make_unique<Ambient>(0, 100.0f * float(k), 1));
+    for (auto& a : ambients)
+        mSound->AddAmbientSound(a.get());
+    mSound->Update(16);
+    mSound->Update(16);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[5].get()), SoundManagerAudex::kAmbientPaused);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[6].get()), SoundManagerAudex::kAmbientPaused);
+    mSound->RemoveAmbientSound(ambients[0].get());
+    mSound->RemoveAmbientSound(ambients[1].get());
+    mSound->RemoveAmbientSound(ambients[2].get());
+    // Two playing, two waiting: both come back.
+    mSound->Update(16);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[5].get()), SoundManagerAudex::kAmbientPlaying);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[6].get()), SoundManagerAudex::kAmbientPlaying);
+    mSound->StopAllAmbientSounds();
+
+    // Lower priority values come first in the list, and are the first candidates.
+    ambients.clear();
+    for (int k = 1; k <= 5; ++k)
+        ambients.push_back(std::make_unique<Ambient>(0, 100.0f * float(k), 2));
+    ambients.push_back(std::make_unique<Ambient>(0, 50.0f, 1));
+    for (auto& a : ambients)
+        mSound->AddAmbientSound(a.get());
+    mSound->Update(16);
+    mSound->Update(16);
+    EXPECT_EQ(mSound->GetAmbientState(ambients[5].get()), SoundManagerAudex::kAmbientPaused);
+    mSound->StopAllAmbientSounds();
+}
+
+TEST_F(AmbientSounds, AnAmbientWithReplayDelaysPlaysAgainAfterItsDelay)
+{
+    Ambient click(1, 100.0f, 1, 50, 50);
+    mSound->AddAmbientSound(&click);
+    mSound->Update(16);
+    EXPECT_EQ(mSound->GetAmbientState(&click), SoundManagerAudex::kAmbientPlaying);
+    // The engine ends the 10 ms click on its own thread, whenever a busy machine runs it.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (mSound->GetAmbientState(&click) == SoundManagerAudex::kAmbientPlaying &&
+           std::chrono::steady_clock::now() < until) {
+        mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs);
+        mSound->UpdateAmbientSounds(0);
+    }
+    ASSERT_EQ(mSound->GetAmbientState(&click), SoundManagerAudex::kAmbientWaiting);
+    mSound->Update(30);
+    mSound->Update(30);
+    EXPECT_EQ(mSound->GetAmbientState(&click), SoundManagerAudex::kAmbientWaiting);
+    mSound->Update(30);
+    EXPECT_EQ(mSound->GetAmbientState(&click), SoundManagerAudex::kAmbientStart);
+    mSound->Update(30);
+    EXPECT_EQ(mSound->GetAmbientState(&click), SoundManagerAudex::kAmbientPlaying);
+    EXPECT_EQ(mSound->GetPlayingTime(1), 30) << "started again in that update";
+    mSound->RemoveAmbientSound(&click);
+}
+
+} // namespace
