@@ -1,7 +1,8 @@
 // vngamedata: writes the game's data.
 //
-//   vngamedata FOLDER            the start-up data (resource table and string tables) into
-//                                FOLDER, the program's data folder
+//   vngamedata FOLDER            the start-up data (resource table, string tables and the
+//                                application's state machine) into FOLDER, the program's data
+//                                folder
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") != 0) {
         std::string error;
-        if (!gd::WriteGameData(argv[1], gd::DefaultGameData(), &error)) {
+        if (!gd::WriteProgramData(argv[1], &error)) {
             std::fprintf(stderr, "vngamedata: %s\n", error.c_str());
             return 1;
         }

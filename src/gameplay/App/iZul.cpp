@@ -8,12 +8,14 @@
 #include "App/Structs.h"
 #include "App/WaitConnection.h"
 #include "Core/Sys.h"
-#include "Data/FileManager.h"
+#include "Data/ResourcePath.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "vnwebtools/tracking/TrackingLog.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -67,8 +69,8 @@ std::unique_ptr<SoundManager> iZul::CreateSoundManager()
 {
     // Without the soundpack description (data that has no sounds) the game runs silent rather
     // than start the sound engine for nothing.
-    FileManager const* table = FileManager::s_mgr;
-    if (!table || SoundManagerAudex::kDescriptionResource >= table->_GetNumMappings()) {
+    char const* description = resources::GetResourcePath(SoundManagerAudex::kDescriptionResource);
+    if (!description || access(description, R_OK) != 0) {
         sys::println("sound: the data has no soundpack description; the game runs silent");
         return std::make_unique<SoundManager>();
     }

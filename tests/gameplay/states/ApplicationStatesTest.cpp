@@ -25,7 +25,6 @@
 namespace {
 
 namespace gd = vntools::gamedata;
-namespace sm = gd::sm;
 
 std::vector<std::string> gLog;
 
@@ -92,21 +91,8 @@ public:
     int32_t now = 1000;
 };
 
+// The states of the application's machine, as the data writer makes it.
 enum { kPreloading, kMenu, kLoading, kBriefing, kPlay, kDebriefing };
-
-// The machine: preloading -> menu -> loading -> (briefing) -> play -> (debriefing) -> menu or
-// loading; the menu leaves the machine when it has popped.
-std::string Machine()
-{
-    return gd::StateMachineFile({
-        {5, -1, "preloading", {{-1, kMenu}}},
-        {3, -1, "menu", {{351, kLoading}, {-1, -1}}, {4021, 4022}},
-        {4, -1, "loading", {{sm::And, -1, 352, kBriefing}, {-1, kPlay}}},
-        {7, -1, "briefing", {{-1, kPlay}}},
-        {2, -1, "play", {{353, kDebriefing}, {347, kLoading}, {348, kLoading}, {346, kMenu}}},
-        {8, -1, "debriefing", {{sm::And, -1, 346, kMenu}, {sm::And, -1, 347, kLoading}}},
-    });
-}
 
 class ApplicationStates : public testing::Test {
 protected:
@@ -115,14 +101,8 @@ protected:
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             mOldCwd = cwd;
-        std::vector<gd::File> files = gd::DefaultGameData();
-        files.push_back({{"data/sm/app.sm", "app_sm"}, Machine()});
-        std::vector<gd::Resource> resources;
-        for (gd::File const& f : files)
-            resources.push_back(f.resource);
-        std::vector<gd::Resource> const padding = gd::PaddingFor(resources, "app_sm", iZul::kStateMachineResource);
-        ASSERT_FALSE(padding.empty());
-        ASSERT_TRUE(gd::WriteGameData(mData.Path(), files, nullptr, padding));
+        ASSERT_EQ(gd::kApplicationStateMachine, iZul::kStateMachineResource);
+        ASSERT_TRUE(gd::WriteProgramData(mData.Path()));
         gLog.clear();
         mOldFactory = GameplayState::SetFactory(&MakeGameplay);
         mOldSleep = Application::SetSleepFunction(&NoSleep);

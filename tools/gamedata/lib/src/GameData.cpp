@@ -1,6 +1,7 @@
 #include "vntools/GameData.h"
 
 #include "vntools/FileIo.h"
+#include "vntools/StateMachineFile.h"
 
 #include <LzmaEnc.h>
 
@@ -286,6 +287,22 @@ std::vector<Resource> PaddingFor(std::vector<Resource> const& resources, std::st
     }
     // The padding's folder sorts before most data folders; where it does not, there is no way.
     return indexWith(padding) == id ? padding : std::vector<Resource>{};
+}
+
+bool WriteProgramData(std::string const& folder, std::string* error)
+{
+    std::vector<File> files = DefaultGameData();
+    files.push_back({{"data/sm/application.sm", "application_sm"}, ApplicationStateMachine()});
+    std::vector<Resource> resources;
+    for (File const& f : files)
+        resources.push_back(f.resource);
+    std::vector<Resource> const padding = PaddingFor(resources, "application_sm", kApplicationStateMachine);
+    if (padding.empty()) {
+        if (error)
+            *error = "the application's state machine cannot be placed at its resource id";
+        return false;
+    }
+    return WriteGameData(folder, files, error, padding);
 }
 
 } // namespace vntools::gamedata
