@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -389,6 +390,46 @@ TEST(MultiplayerMatchSettings, TheInitialRecordAndItsPackedFields)
     EXPECT_EQ(m.GetGameMode(), 8);
     EXPECT_EQ(m.GetPlayerCount(), 1);
     EXPECT_TRUE(m.GetMilitarySupport());
+}
+
+TEST_F(GameSettingsTest, SmallRulesOfTheSettings)
+{
+    GameSettings s(SaveFolder());
+    s.LoadSettings();
+    for (auto [chapter, act] : {std::pair{-1, 0}, {4, 0}, {5, 1}, {8, 1}, {9, 2}, {20, 2}})
+        EXPECT_EQ(GameSettings::GetActForChapter(chapter), act) << chapter;
+    EXPECT_TRUE(s.IsDifficultyLevelUnlocked(GameSettings::DIFFICULTY_HARD));
+    EXPECT_FALSE(s.IsDifficultyLevelUnlocked(GameSettings::DIFFICULTY_INSANE));
+    EXPECT_FALSE(s.IsDifficultyLevelUnlocked(GameSettings::eDifficulty(4)));
+
+    s.SetMultiplayerName("AVeryLongPlayerNameIndeed");
+    EXPECT_STREQ(s.m_multiplayerName, "AVeryLongPlaye" "r");
+    EXPECT_EQ(std::strlen(s.m_multiplayerName), 15u);
+
+    for (int i = 0; i < 19; ++i)
+        s.IncStealthMeleeKills();
+    EXPECT_FALSE(s.IsTrophyUnlocked(10));
+    s.IncStealthMeleeKills();
+    EXPECT_TRUE(s.IsTrophyUnlocked(10)) << "the twentieth stealth kill";
+
+    s.SetCameraSpeed(0.737f);
+    EXPECT_EQ(s.m_cameraSpeed, 73) << "hundredths, truncated";
+
+    s.SetLevelCount(4);
+    s.SetDifficulty(1);
+    s.UnlockAll();
+    EXPECT_TRUE(s.m_hardUnlocked);
+    EXPECT_EQ(s.m_difficulty, 1) << "the difficulty comes back";
+    for (int d = 0; d < 4; ++d)
+        EXPECT_EQ(s.m_progress[d], 3) << d;
+
+    // Every change above is in the file.
+    GameSettings again(SaveFolder());
+    ASSERT_TRUE(again.LoadSettings());
+    EXPECT_EQ(again.m_stealthMeleeKills, 20);
+    EXPECT_TRUE(again.IsTrophyUnlocked(10));
+    EXPECT_EQ(again.m_cameraSpeed, 73);
+    EXPECT_EQ(again.m_progress[3], 3);
 }
 
 TEST_F(GameSettingsTest, GodModeIsNeverOnInAMatch)
