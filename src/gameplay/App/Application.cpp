@@ -372,9 +372,15 @@ void Application::_LoadingRefreshCallback()
         _Update(dt);
     m_lastTime = now;
     IMenuManager* menus = IMenuManager::s_instance;
+    if (!g_enableRender) {
+        if (menus)
+            menus->Update(dt);
+        return;
+    }
+    gameplay->UpdateMultiplayerMatchSettings();
     if (menus)
         menus->Update(dt);
-    if (!g_enableRender || IsNullDriver())
+    if (IsNullDriver())
         return;
     Prepare(0);
     lumora::video::SColor colour(0);
