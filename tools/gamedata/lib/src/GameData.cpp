@@ -133,13 +133,22 @@ std::string Compress(std::string_view plain)
 
 std::vector<Resource> SortedForTable(std::vector<Resource> resources)
 {
-    std::stable_sort(resources.begin(), resources.end(), [](Resource const& a, Resource const& b) {
-        std::vector<std::string> const fa = Folders(a.dvdName), fb = Folders(b.dvdName);
-        if (fa != fb)
-            return fa < fb;
-        return a.shortName < b.shortName;
+    // Each name's folders are split once, not at every comparison: tables run to many
+    // thousands of names.
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> keys;
+    keys.reserve(resources.size());
+    for (std::size_t i = 0; i < resources.size(); ++i)
+        keys.emplace_back(Folders(resources[i].dvdName), i);
+    std::stable_sort(keys.begin(), keys.end(), [&resources](auto const& a, auto const& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return resources[a.second].shortName < resources[b.second].shortName;
     });
-    return resources;
+    std::vector<Resource> sorted;
+    sorted.reserve(resources.size());
+    for (auto const& key : keys)
+        sorted.push_back(std::move(resources[key.second]));
+    return sorted;
 }
 
 std::string ResTable(std::vector<Resource> const& resources)
@@ -234,7 +243,7 @@ std::vector<File> DefaultGameData()
 }
 
 bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error,
-                   std::vector<Resource> const& entries)
+                   std::vector<Resource> const& tableOnly)
 {
     auto fail = [&](std::string const& why) {
         if (error)
@@ -256,7 +265,7 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
             return fail("cannot write " + path.string());
         resources.push_back(f.resource);
     }
-    resources.insert(resources.end(), entries.begin(), entries.end());
+    resources.insert(resources.end(), tableOnly.begin(), tableOnly.end());
     std::filesystem::path const table = std::filesystem::path(folder) / "data" / "Res.array";
     std::error_code ec;
     std::filesystem::create_directories(table.parent_path(), ec);

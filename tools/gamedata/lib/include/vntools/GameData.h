@@ -52,10 +52,10 @@ struct File {
 std::vector<File> DefaultGameData();
 // The language's tables of the start-up data ("en", "fr" or "de").
 std::vector<Table> DefaultStringTables(std::string const& language);
-// Writes every file under its stored name and the resource table of them all into folder;
-// entries are table entries without a file (see PaddingFor).
+// Writes every file under its stored name and the resource table of them all into folder; the
+// table also lists tableOnly, names without files.
 bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr,
-                   std::vector<Resource> const& entries = {});
+                   std::vector<Resource> const& tableOnly = {});
 // The start-up data and the application's state machine at its resource id (after table
 // entries without files that place it there): what the program's data folder holds.
 bool WriteProgramData(std::string const& folder, std::string* error = nullptr);

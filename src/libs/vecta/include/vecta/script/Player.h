@@ -70,6 +70,14 @@ public:
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
 
+    // Characters alive on this player. A movie whose clips place several copies of each other
+    // grows without end, so nothing new is placed past the limit.
+    static constexpr int kMaxLiveCharacters = 100000;
+    int getLiveCharacterCount() const { return mLiveCharacters; }
+    bool hasRoomForCharacter() const { return mLiveCharacters < kMaxLiveCharacters; }
+    void characterMade() { ++mLiveCharacters; }
+    void characterGone() { --mLiveCharacters; }
+
     // Movies loaded by URL, kept alive while the player lives.
     RefCounted* getCachedMovie(char const* url) const;
     void cacheMovie(char const* url, RefCounted* movie);
@@ -85,6 +93,7 @@ private:
     ScriptRunner* mScriptRunner = nullptr;
     Root* mRoot = nullptr;
     ZirazuZI* mOwner = nullptr;
+    int mLiveCharacters = 0;
     array<smart_ptr<Character>> mCharacterStack;
     array<int> mBlendModeStack;
 };
