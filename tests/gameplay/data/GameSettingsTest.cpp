@@ -432,6 +432,20 @@ TEST_F(GameSettingsTest, SmallRulesOfTheSettings)
     EXPECT_EQ(again.m_progress[3], 3);
 }
 
+TEST_F(GameSettingsTest, ASaveThatCannotBeWrittenAnswersFalseWithALoggedLine)
+{
+    GameSettings s(mSaves.Path() + "/missing/");
+    gConsole.clear();
+    auto const oldSink = vnf::detail::SetConsoleSink(Capture);
+    bool const oldOutput = vnf::Console::SetOutputDebugString(true);
+    bool const saved = s.SaveSettings();
+    vnf::Console::SetOutputDebugString(oldOutput);
+    vnf::detail::SetConsoleSink(oldSink);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(gConsole.find("could not save"), std::string::npos) << gConsole;
+    EXPECT_FALSE(Exists(mSaves.Path() + "/missing"));
+}
+
 TEST_F(GameSettingsTest, GodModeIsNeverOnInAMatch)
 {
     struct InMatch : GameplayState {
