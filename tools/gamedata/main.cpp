@@ -1,17 +1,19 @@
 // vngamedata: writes the game's data.
 //
-//   vngamedata FOLDER            the start-up data (resource table and string tables) into
-//                                FOLDER, the program's data folder
+//   vngamedata FOLDER            the start-up data (resource table, string tables and the
+//                                application's state machine) into FOLDER, the program's data
+//                                folder
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
 //   vngamedata level FOLDER      a generated level (descriptor, scene files, grids, object files,
 //                                metatypes, campaign and kill-chain tables) into FOLDER
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
-//                                compressed_data, state_machine, level_descriptor and
-//                                level_objects, one sub-folder each
+//                                compressed_data, state_machine, level_descriptor,
+//                                level_objects, save_game and game_param, one sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
+#include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
 
 #include <cstdio>
@@ -89,6 +91,28 @@ bool WriteSeeds(std::filesystem::path const& root)
     // A second box of the trigger zone "t1".
     everyType.push_back(everyType[1]);
     ok &= Seed(objects, "every_type.obj", gd::ObjectFile(everyType));
+
+    std::filesystem::path const saves = root / "save_game";
+    gd::SaveGameValues save;
+    save.multiplayerName = "Kestrel";
+    save.deviceText = "20:26:12:14:17:18";
+    save.trophyBits = 0x80000009u;
+    save.bestTimes[7] = 321;
+    ok &= Seed(saves, "defaults_68.bin", gd::SaveGameFile(gd::SaveGameValues{}, 68));
+    ok &= Seed(saves, "played_68.bin", gd::SaveGameFile(save, 68));
+    ok &= Seed(saves, "played_66.bin", gd::SaveGameFile(save, 66));
+    save.allTrophies.assign(48, false);
+    save.allTrophies[47] = true;
+    save.profile = std::string("\x0a\x01\x02\x03", 4);
+    ok &= Seed(saves, "trophies_68.bin", gd::SaveGameFile(save, 68));
+
+    // Match parameters as another machine sends them: map index, mode, score and time limits,
+    // rank, auto lock, regeneration, private host, player count, maximum players, auto balance,
+    // military support; and the packed single number.
+    std::filesystem::path const params = root / "game_param";
+    ok &= Seed(params, "team_deathmatch.txt", "2|1|100|10|0|0|1|0|0|12|0|1");
+    ok &= Seed(params, "widest.txt", "6|8|511|31|255|1|1|1|15|15|1|1");
+    ok &= Seed(params, "packed.txt", std::to_string(2 | 100 << 4 | 10 << 12 | 1 << 20 | 1 << 24));
     return ok;
 }
 
@@ -98,7 +122,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") != 0) {
         std::string error;
-        if (!gd::WriteGameData(argv[1], gd::DefaultGameData(), &error)) {
+        if (!gd::WriteProgramData(argv[1], &error)) {
             std::fprintf(stderr, "vngamedata: %s\n", error.c_str());
             return 1;
         }

@@ -1,10 +1,12 @@
 #include "vntools/GameData.h"
 
 #include "vntools/FileIo.h"
+#include "vntools/StateMachineFile.h"
 
 #include <LzmaEnc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -270,6 +272,46 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
     if (!WriteWholeFile(table.string(), ResTable(SortedForTable(resources))))
         return fail("cannot write " + table.string());
     return true;
+}
+
+std::vector<Resource> PaddingFor(std::vector<Resource> const& resources, std::string const& shortName, int id)
+{
+    auto indexWith = [&](std::vector<Resource> const& padding) {
+        std::vector<Resource> all = resources;
+        all.insert(all.end(), padding.begin(), padding.end());
+        all = SortedForTable(all);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].shortName == shortName)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    long const at = indexWith({});
+    if (at < 0 || at > id)
+        return {};
+    std::vector<Resource> padding;
+    for (long i = 0; i < id - at; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pad%06ld", i);
+        padding.push_back({std::string("data/_pad/") + name + ".pad", std::string(name) + "_pad"});
+    }
+    // The padding's folder sorts before most data folders; where it does not, there is no way.
+    return indexWith(padding) == id ? padding : std::vector<Resource>{};
+}
+
+bool WriteProgramData(std::string const& folder, std::string* error)
+{
+    std::vector<File> files = DefaultGameData();
+    files.push_back({{"data/sm/application.sm", "application_sm"}, ApplicationStateMachine()});
+    std::vector<Resource> resources;
+    for (File const& f : files)
+        resources.push_back(f.resource);
+    std::vector<Resource> const padding = PaddingFor(resources, "application_sm", kApplicationStateMachine);
+    if (padding.empty()) {
+        if (error)
+            *error = "the application's state machine cannot be placed at its resource id";
+        return false;
+    }
+    return WriteGameData(folder, files, error, padding);
 }
 
 } // namespace vntools::gamedata
