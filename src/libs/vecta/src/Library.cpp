@@ -3,6 +3,8 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
+#include "vecta/text/BitmapGlyphProvider.h"
+#include "vecta/text/GlyphProvider.h"
 
 namespace vecta {
 
@@ -28,10 +30,13 @@ bool isInitialized()
     return getDefaultContext() != nullptr;
 }
 
-PlayerContext* createContext(InitializationParameters const&)
+PlayerContext* createContext(InitializationParameters const& parameters)
 {
     PlayerContext* context = create<PlayerContext>();
     context->addRef();
+    context->setGlyphProviderObject(create<GlyphProvider>(parameters.glyphCacheWidth, parameters.glyphCacheHeight,
+                                                          parameters.glyphScale));
+    context->setBitmapGlyphProviderObject(create<default_bitmap_glyph_provider>());
     return context;
 }
 

@@ -74,7 +74,7 @@ void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
     int id = in->readU16();
     smart_ptr<Font> font(create<Font>(target->getPlayer(), target));
     font->setId(id);
-    font->read(in, code);
+    font->read(in, code, target);
     target->addFont(id, font.get_ptr());
 }
 
