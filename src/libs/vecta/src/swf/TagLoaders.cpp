@@ -28,6 +28,7 @@
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
 #include "vecta/text/Font.h"
+#include "vecta/text/TextCharacterDef.h"
 
 namespace vecta {
 namespace {
@@ -323,7 +324,7 @@ constexpr TableRow kTable[] = {
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
-    {11, define_character_loader},
+    {11, define_text_loader},
     {12, do_action_loader},
     {13, define_font_info_loader},
     {14, define_sound_loader},
@@ -338,7 +339,7 @@ constexpr TableRow kTable[] = {
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
     {32, define_shape_loader},
-    {33, define_character_loader},
+    {33, define_text_loader},
     {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
