@@ -28,6 +28,7 @@
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
 #include "vecta/text/Font.h"
+#include "vecta/text/EditTextCharacterDef.h"
 #include "vecta/text/TextCharacterDef.h"
 
 namespace vecta {
@@ -343,7 +344,7 @@ constexpr TableRow kTable[] = {
     {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
-    {37, define_character_loader},
+    {37, define_edit_text_loader},
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
