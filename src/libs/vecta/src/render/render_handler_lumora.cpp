@@ -17,6 +17,8 @@
 namespace vecta {
 namespace {
 
+// Effect targets are at least this big and grow to the viewport, so that a filtered clip keeps
+// the screen's resolution and is not cut at the target's edge.
 constexpr int kEffectTargetSize = 512;
 
 std::uint8_t toByte(float v)
@@ -449,22 +451,23 @@ void render_handler_lumora::setBlendMode(int mode)
     mRenderer.setBlendMode(mode);
 }
 
-bool render_handler_lumora::makeTarget(Target& t)
+bool render_handler_lumora::makeTarget(Target& t, int width, int height)
 {
+    if (t.framebuffer && (t.width != width || t.height != height))
+        freeTarget(t);
     if (t.framebuffer || !mGL)
         return t.framebuffer != 0;
     GLuint tex = 0, fbo = 0, rb = 0;
     mGL->GenTextures(1, &tex);
     mGL->BindTexture(GL_TEXTURE_2D, tex);
-    mGL->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kEffectTargetSize, kEffectTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    nullptr);
+    mGL->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     mGL->GenRenderbuffers(1, &rb);
     mGL->BindRenderbuffer(GL_RENDERBUFFER, rb);
-    mGL->RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, kEffectTargetSize, kEffectTargetSize);
+    mGL->RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
     mGL->GenFramebuffers(1, &fbo);
     mGL->BindFramebuffer(GL_FRAMEBUFFER, fbo);
     mGL->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
@@ -474,7 +477,8 @@ bool render_handler_lumora::makeTarget(Target& t)
     t.framebuffer = fbo;
     t.texture = tex;
     t.stencil = rb;
-    t.width = t.height = kEffectTargetSize;
+    t.width = width;
+    t.height = height;
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         logError("render: the effect target cannot be drawn into (status 0x%x)\n", status);
         freeTarget(t);
@@ -512,7 +516,11 @@ void render_handler_lumora::beginEffect()
     GLint bound = 0;
     mGL->GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     mSavedFramebuffer = bound;
-    if (!makeTarget(mTargetA) || !makeTarget(mTargetB)) {
+    GLint maxSize = 2048;
+    mGL->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    int const w = std::clamp(mViewport[2], kEffectTargetSize, std::max(kEffectTargetSize, static_cast<int>(maxSize)));
+    int const h = std::clamp(mViewport[3], kEffectTargetSize, std::max(kEffectTargetSize, static_cast<int>(maxSize)));
+    if (!makeTarget(mTargetA, w, h) || !makeTarget(mTargetB, w, h)) {
         mCurrentTarget = nullptr;
         return;
     }

@@ -2,7 +2,8 @@
 // The render handler over the engine's OpenGL ES 2.0 driver. It turns the player's drawing calls
 // into batched draws (BufferedRenderer): geometry is transformed on the processor into screen
 // twips, projected by the frame's camera, and drawn with this library's own GLSL. Masks use the
-// stencil buffer; blur and colour-matrix filters draw the clip into a 512 x 512 target and back
+// stencil buffer; blur and colour-matrix filters draw the clip into a target of the viewport's size (at least
+// 512 x 512) and back
 // through full-frame passes. At the end of a display the driver's cached state is sent again,
 // so the engine carries on as if nothing had happened.
 #include <boost/intrusive_ptr.hpp>
@@ -85,7 +86,7 @@ private:
     bool useBitmap(BitmapInfo* bitmap, bool repeat);
     void setStyleColorTransform(Style& style);
     void applyViewport(int x, int y, int w, int h);
-    bool makeTarget(Target& t);
+    bool makeTarget(Target& t, int width, int height);
     void freeTarget(Target& t);
     void postProcess(bool intoTarget);
     // A quad over the whole frame, drawn at once with the current blend mode.
