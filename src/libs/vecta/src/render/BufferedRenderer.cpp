@@ -7,6 +7,9 @@
 
 #include "lumora/video/gles2/SGLDispatch.h"
 #include "vecta/core/Log.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/render/BitmapInfoImpl.h"
+#include "vecta/render/TextureCache.h"
 
 namespace vecta {
 namespace {
@@ -296,12 +299,13 @@ void BufferedRenderer::drawLineStrip(Vertex const* vertices, int n, float width)
     draw(kLineStrip, vertices, nullptr, 0, n);
 }
 
-void BufferedRenderer::setTexture(unsigned texture, bool alphaTexture)
+void BufferedRenderer::setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source)
 {
     if (texture != mTexture || alphaTexture != mAlphaTexture)
         flush();
     mTexture = texture;
     mAlphaTexture = alphaTexture;
+    mTextureSource = source;
 }
 
 void BufferedRenderer::setBlendMode(int mode)
@@ -494,6 +498,10 @@ void BufferedRenderer::flush()
     ++mStats.drawCalls;
     mStats.vertices += mBatch.vertexCount;
     mStats.indices += mBatch.indexCount;
+    // Glyphs queued so far have been written: their textures go out before the draw.
+    TextureCache::unlockAll(mContext);
+    if (mGL && mTextureSource)
+        BitmapInfoImpl::layout(mTextureSource.get_ptr(), mGL);
     if (mGL)
         draw(mBatch.primitive, mVertices.data(), mIndices.data() + mBatch.indexStart, mBatch.indexCount,
              mBatch.vertexCount);

@@ -220,7 +220,7 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
         mRenderer.setTexture(0, false);
         return false;
     }
-    mRenderer.setTexture(impl->getName(), impl->isAlpha());
+    mRenderer.setTexture(impl->getName(), impl->isAlpha(), bitmap);
     mGL->BindTexture(GL_TEXTURE_2D, impl->getName());
     GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

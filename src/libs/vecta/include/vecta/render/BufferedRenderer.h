@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vecta/core/Array.h"
+#include "vecta/core/RefCounted.h"
 #include "vecta/render/RenderHandler.h"
 
 namespace lumora::video {
@@ -17,6 +18,7 @@ struct SGLDispatch;
 
 namespace vecta {
 
+class BitmapInfo;
 class PlayerContext;
 
 class BufferedRenderer {
@@ -53,8 +55,10 @@ public:
     void queueStrip(Vertex const* vertices, int n);
     // Draws a line strip at once with the given width in pixels.
     void drawLineStrip(Vertex const* vertices, int n, float width);
-    // A GL texture name (0: none) and whether it holds alpha only.
-    void setTexture(unsigned texture, bool alphaTexture);
+    // A GL texture name (0: none) and whether it holds alpha only; with the bitmap it was made
+    // from, the texture is brought up to date before the batch draws (glyph caches write into
+    // their bitmaps until the flush unlocks them).
+    void setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source = nullptr);
     unsigned getTexture() const { return mTexture; }
     void setBlendMode(int mode);
     int getBlendMode() const { return mBlendMode; }
@@ -96,6 +100,7 @@ private:
     Batch mBatch;
     unsigned mTexture = 0;
     bool mAlphaTexture = false;
+    smart_ptr<BitmapInfo> mTextureSource;
     int mBlendMode = 0;
     bool mHasAdditive = false;
     float mAdditive[4] = {0, 0, 0, 1};
