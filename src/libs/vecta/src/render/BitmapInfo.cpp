@@ -19,7 +19,9 @@ BitmapInfo* createBitmapInfoEmpty(int width, int height)
 BitmapInfo* createBitmapInfoImage(Image* image)
 {
     BitmapInfo* info = create<BitmapInfo>();
-    info->mKind = image->bytesPerPixel == 4 ? BitmapInfo::kRGBA : BitmapInfo::kRGB;
+    info->mKind = image->bytesPerPixel == 4   ? BitmapInfo::kRGBA
+                  : image->bytesPerPixel == 1 ? BitmapInfo::kAlpha
+                                              : BitmapInfo::kRGB;
     info->setSize(image->width, image->height);
     info->mImage.width = image->width;
     info->mImage.height = image->height;
@@ -35,6 +37,23 @@ BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data)
     info->mKind = BitmapInfo::kNative;
     info->setSize(width, height);
     info->mNative = data;
+    return info;
+}
+
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data)
+{
+    Image image;
+    // A size past what a texture could hold gives an empty bitmap rather than a huge block.
+    bool const fits = width > 0 && height > 0 && static_cast<long long>(width) * height <= (1LL << 26);
+    image.width = fits ? width : 0;
+    image.height = fits ? height : 0;
+    image.bytesPerPixel = 1;
+    int const count = image.width * image.height;
+    image.pixels.resize(count);
+    for (int i = 0; i < count; ++i)
+        image.pixels[i] = data ? data[i] : 0;
+    BitmapInfo* info = createBitmapInfoImage(&image);
+    info->setWritable(true);
     return info;
 }
 

@@ -12,7 +12,6 @@
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/DoAction.h"
 #include "vecta/swf/ButtonCharacterDefinition.h"
-#include "vecta/swf/ShapeBoundsDef.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/BitmapLoaders.h"
@@ -25,6 +24,7 @@
 #include "vecta/swf/SoundLoaders.h"
 #include "vecta/swf/SoundSample.h"
 #include "vecta/swf/SpriteDefinition.h"
+#include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
 #include "vecta/text/Font.h"
@@ -61,13 +61,16 @@ void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
     target->addCharacter(id, definition.get_ptr());
 }
 
-// Shapes: their bounds until the renderer reads the outlines.
-void define_shape_loader(Stream* in, int, MovieDefinitionSub* target)
+// Shapes: a shape whose records do not fit its tag is refused (logged, not registered).
+void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
 {
     int id = in->readU16();
-    smart_ptr<ShapeBoundsDef> shape(create<ShapeBoundsDef>(target->getPlayer()));
+    smart_ptr<ShapeCharacterDef> shape(create<ShapeCharacterDef>(target->getPlayer()));
     shape->setId(id);
-    shape->read(in);
+    if (!shape->read(in, code, true, target)) {
+        logError("define_shape_loader: shape %d refused\n", id);
+        return;
+    }
     target->addCharacter(id, shape.get_ptr());
 }
 
