@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include "TextFixture.h"
+#include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/text/TextGlyphRecord.h"
 
 using namespace vectatest;
@@ -79,9 +80,11 @@ TEST_F(FontTest, DefineFont2KeepsNameFlagsCodesLayoutAndKerning)
         EXPECT_EQ(font->getKerningAdjustment('B', 'A'), 12);
         EXPECT_EQ(font->getKerningAdjustment('A', 'A'), 0);
         EXPECT_EQ(font->getKerningAdjustment('A' + 0x10000, 'B'), -40) << "codes are cut to 16 bits";
-        Bytes shape = square(300);
         ASSERT_NE(font->getGlyphByIndex(1), nullptr);
-        EXPECT_EQ(Bytes(font->getGlyphByIndex(1)->begin(), font->getGlyphByIndex(1)->end()), shape);
+        vecta::Rect outline;
+        font->getGlyphByIndex(1)->computeBound(&outline);
+        EXPECT_EQ(outline.x_max, 300);
+        EXPECT_EQ(outline.y_min, -300);
         EXPECT_EQ(font->getGlyphByIndex(-1), nullptr);
         EXPECT_EQ(font->getGlyphByIndex(3), nullptr);
         EXPECT_EQ(host.errorCount(), 0);
@@ -130,7 +133,10 @@ TEST_F(FontTest, DefineFontTakesItsCodesFromFontInfo)
             EXPECT_TRUE(font->isItalic());
             EXPECT_EQ(font->getGlyphIndex('y'), 1);
             EXPECT_EQ(font->getGlyphIndex(wide ? 0x416 : 'z'), 2);
-            EXPECT_EQ(Bytes(font->getGlyphByIndex(0)->begin(), font->getGlyphByIndex(0)->end()), square(400));
+            ASSERT_NE(font->getGlyphByIndex(0), nullptr);
+            vecta::Rect outline;
+            font->getGlyphByIndex(0)->computeBound(&outline);
+            EXPECT_EQ(outline.x_max, 400);
         }
     }
 }
@@ -172,6 +178,8 @@ TEST_F(FontTest, DamagedFontTagsKeepWhatWasReadBeforeTheFault)
     };
     Case const cases[] = {
         {"code table offset inside the offset table", -100, false, 3, 0},
+        {"code table offset one byte late", 1, false, 3, 0},
+        {"code table offset one byte early", -1, false, 3, 0},
         {"code table offset past the tag", 100000, false, 3, 0},
         {"tag cut inside the kerning table", 0, true, 3, 3},
     };

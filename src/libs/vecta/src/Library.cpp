@@ -5,6 +5,7 @@
 #include "vecta/swf/TagLoaders.h"
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 namespace vecta {
 
@@ -34,9 +35,14 @@ PlayerContext* createContext(InitializationParameters const& parameters)
 {
     PlayerContext* context = create<PlayerContext>();
     context->addRef();
-    context->setGlyphProviderObject(create<GlyphProvider>(parameters.glyphCacheWidth, parameters.glyphCacheHeight,
-                                                          parameters.glyphScale));
-    context->setBitmapGlyphProviderObject(create<default_bitmap_glyph_provider>());
+    auto* glyphs = create<GlyphProvider>(parameters.glyphCacheWidth, parameters.glyphCacheHeight, parameters.glyphScale);
+    if (glyphs->getTextureCache())
+        glyphs->getTextureCache()->setContext(context);
+    context->setGlyphProviderObject(glyphs);
+    auto* bitmaps = create<default_bitmap_glyph_provider>(parameters.bitmapGlyphCacheWidth, parameters.bitmapGlyphCacheHeight);
+    if (bitmaps->getTextureCache())
+        bitmaps->getTextureCache()->setContext(context);
+    context->setBitmapGlyphProviderObject(bitmaps);
     return context;
 }
 

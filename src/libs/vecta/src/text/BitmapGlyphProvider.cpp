@@ -6,6 +6,7 @@
 #include "vecta/core/HostInterface.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/File.h"
 
@@ -78,7 +79,7 @@ BitmapInfo* bitmap_font_entity::getCharImage(std::uint16_t code, int size, Rect*
         *bounds = glyph->bounds;
     if (advance)
         *advance = glyph->advance;
-    return mProvider ? mProvider->getTextureCacheBitmap() : nullptr;
+    return mProvider && mProvider->getTextureCache() ? mProvider->getTextureCache()->bitmap.get_ptr() : nullptr;
 }
 
 default_bitmap_font_entity::default_bitmap_font_entity(BitmapGlyphProvider* provider, String const& path,
@@ -233,14 +234,83 @@ bool default_bitmap_font_entity::getCharImage(bitmap_glyph_data* data, std::uint
     return true;
 }
 
+TextureCache::key BitmapGlyphTextureCache::makeKey(std::uint16_t code, void const* entity, int size)
+{
+    key k;
+    auto address = reinterpret_cast<std::uintptr_t>(entity);
+    for (int i = 0; i < 8; ++i)
+        k.bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(address) >> (8 * i));
+    k.bytes[8] = static_cast<std::uint8_t>(code);
+    k.bytes[9] = static_cast<std::uint8_t>(code >> 8);
+    k.bytes[10] = static_cast<std::uint8_t>(size);
+    k.bytes[11] = static_cast<std::uint8_t>(size >> 8);
+    return k;
+}
+
+void BitmapGlyphTextureCache::get_glyph_region(std::uint16_t code, void const* entity, int size, Rect& rect)
+{
+    key k = makeKey(code, entity, size);
+    region* r = nullptr;
+    if (!usedRegions.get(k, &r)) {
+        if (!add_glyph_region(code, entity, size)) {
+            if (RenderHandler* handler = getRenderHandler())
+                handler->flush();
+            reset();
+            add_glyph_region(code, entity, size);
+        }
+        if (!usedRegions.get(k, &r) || !r)
+            return;
+    }
+    rect.x_min = static_cast<float>(regionX(r));
+    rect.x_max = rect.x_min + static_cast<float>(r->cellWidth * kCellSize);
+    rect.y_min = static_cast<float>(regionY(r));
+    rect.y_max = rect.y_min + static_cast<float>(r->cellHeight * kCellSize);
+}
+
+bool BitmapGlyphTextureCache::add_glyph_region(std::uint16_t code, void const* entity, int size)
+{
+    std::uint8_t* pixels = lock();
+    auto* font = static_cast<bitmap_font_entity*>(const_cast<void*>(entity));
+    bitmap_glyph_data data;
+    bitmap_glyph_metrics metrics;
+    if (!pixels || !font || !font->getCharImage(&data, code, size, &metrics))
+        return false;
+    int w = data.width + 1;
+    int h = data.height + 1;
+    getRegionSizeRequirement(w, h);
+    region* r = findAvailableRegion(w, h);
+    if (!r)
+        return false;
+    r->timestamp = timestamp++;
+    usedRegions.set(makeKey(code, entity, size), r);
+    int stride = bitmap->getInternalWidth() * 4;
+    int x0 = regionX(r);
+    int y0 = regionY(r);
+    for (int row = 0; row < h; ++row)
+        std::memset(pixels + static_cast<long>(y0 + row) * stride + x0 * 4, 0, static_cast<std::size_t>(w) * 4);
+    for (int row = 0; row < data.height; ++row)
+        std::memcpy(pixels + static_cast<long>(y0 + row) * stride + x0 * 4, data.pixels + static_cast<long>(row) * data.rowBytes,
+                    static_cast<std::size_t>(data.rowBytes));
+    return true;
+}
+
+BitmapGlyphProvider::BitmapGlyphProvider(int cacheWidth, int cacheHeight)
+{
+    if (cacheWidth > 0 && cacheHeight > 0)
+        mCache = create<BitmapGlyphTextureCache>(cacheWidth, cacheHeight);
+}
+
 BitmapGlyphProvider::~BitmapGlyphProvider()
 {
     clearFonts();
+    destroy(mCache);
 }
 
 void BitmapGlyphProvider::clearFonts()
 {
     mEntities.clear();
+    if (mCache)
+        mCache->reset();
 }
 
 bitmap_font_entity* BitmapGlyphProvider::get_font_entity(String const& name, bool bold, bool italic)

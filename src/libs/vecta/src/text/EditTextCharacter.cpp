@@ -16,8 +16,12 @@
 #include "vecta/text/GlyphProvider.h"
 #include "vecta/text/GlyphRecordDrawing.h"
 #include "vecta/text/HtmlReader.h"
+#include "vecta/text/TextFilter.h"
 
 namespace vecta {
+
+bool g_disableEffectsOnText = false;
+
 namespace {
 
 int s_log_count = 0;
@@ -196,7 +200,7 @@ void EditTextCharacter::resetBoundingBox(float x, float y)
 
 void EditTextCharacter::formatText()
 {
-    mLayoutDirty = true;
+    mCache.dirty = true;
     mRecords.clear();
     mXCarry = mYCarry = 0;
     mLineStartRecord = mBreakRecord = 0;
@@ -691,20 +695,106 @@ void EditTextCharacter::display()
         return;
     RenderHandler* handler = getRenderHandler();
     Player* player = getPlayer();
-    if (handler && player && player->isCullingEnabled()) {
+    if (!handler)
+        return;
+    Matrix const& world = getWorldMatrix();
+    CxForm const& cx = getWorldCxForm();
+    // A moved or recoloured field keeps its recording; the handler moves or recolours it.
+    if (std::memcmp(&world, &mDrawnMatrix, sizeof world) != 0) {
+        mDrawnMatrix = world;
+        mCache.positionsDirty = true;
+    }
+    if (std::memcmp(&cx, &mDrawnCxForm, sizeof cx) != 0) {
+        mDrawnCxForm = cx;
+        mCache.colorsDirty = true;
+    }
+    if (player && player->isCullingEnabled()) {
         Rect r = mTextBounds;
-        getWorldMatrix().transform(&r);
+        world.transform(&r);
         if (!handler->isVisible(r))
             return;
     }
-    if (mRecords.size() > 0)
-        displayGlyphRecords(this, mRecords, mDefinition->getOwningMovie(), Point(), nullptr, 0, 0, 0);
-    mLayoutDirty = false;
+    Rect const& b = mDefinition->getBounds();
+    if (mDefinition->border) {
+        handler->setMatrix(world);
+        handler->fillStyleColor(0, backgroundColor);
+        float const quad[8] = {b.x_min, b.y_min, b.x_max, b.y_min, b.x_min, b.y_max, b.x_max, b.y_max};
+        handler->drawMeshStrip(quad, 4);
+        handler->lineStyleColor(Color(0, 0, 0, 255));
+        handler->lineStyleWidth(0);
+        float const outline[10] = {b.x_min, b.y_min, b.x_max, b.y_min, b.x_max, b.y_max, b.x_min, b.y_max, b.x_min, b.y_min};
+        handler->drawLineStrip(outline, 5);
+    }
+    handler->mPixelAlignment = mDefinition->getCsmSettings().gridFit != 0 && std::fabs(world.m01) < 0.001f
+                               && std::fabs(world.m10) < 0.001f;
+    bool caching = player && player->isRenderCachingEnabled();
+    RenderCache* cache = nullptr;
+    if (caching && !mCache.dirty && mCache.isValid(player->getContext())) {
+        handler->draw(&mCache, this);
+    } else {
+        if (caching) {
+            mCache.clear();
+            mCache.dirty = true;
+            mCache.positionsDirty = mCache.colorsDirty = true;
+            mCache.isValid(player->getContext());
+            cache = &mCache;
+        }
+        MovieDefinition* movie = mDefinition->getOwningMovie();
+        bool blurred = false;
+        Effect const* effect = getEffect();
+        if (!g_disableEffectsOnText && effect) {
+            for (int i = effect->filters.size() - 1; i >= 0; --i) {
+                TextFilter f;
+                if (!TextFilter::decode(effect->filters[i], &f))
+                    continue;
+                auto bx = static_cast<std::uint8_t>(std::fmin(std::fmax(f.blurX, 0.0f), 255.0f));
+                auto by = static_cast<std::uint8_t>(std::fmin(std::fmax(f.blurY, 0.0f), 255.0f));
+                if (f.id == TextFilter::kGlow) {
+                    int alpha = static_cast<int>(f.color.a * (f.strength / 10.0f));
+                    alpha = alpha > 254 ? 255 : alpha;
+                    if (alpha <= 0)
+                        continue;
+                    Color c = f.color;
+                    c.a = static_cast<std::uint8_t>(alpha);
+                    Point o(-static_cast<float>(static_cast<int>(f.blurX)) * 20, -static_cast<float>(static_cast<int>(f.blurY)) * 20);
+                    displayGlyphRecords(this, mRecords, movie, o, &c, bx > by ? bx : by, 0, 0, cache);
+                } else if (f.id == TextFilter::kDropShadow) {
+                    Point o((-static_cast<float>(static_cast<int>(f.blurX)) + f.distance * std::cos(f.angle)) * 20,
+                            (-static_cast<float>(static_cast<int>(f.blurY)) + f.distance * std::sin(f.angle)) * 20);
+                    displayGlyphRecords(this, mRecords, movie, o, &f.color, 0, bx, by, cache);
+                } else if (f.id == TextFilter::kBlur) {
+                    if (bx == 0 && by == 0)
+                        continue;
+                    Point o(-static_cast<float>(bx) * 20, -static_cast<float>(by) * 20);
+                    displayGlyphRecords(this, mRecords, movie, o, nullptr, 0, bx, by, cache);
+                    blurred = true;
+                }
+            }
+        }
+        if (!blurred && mRecords.size() > 0)
+            displayGlyphRecords(this, mRecords, movie, Point(), nullptr, 0, 0, 0, cache);
+        if (cache)
+            mCache.dirty = false;
+    }
+    if (mFocused)
+        showCursor();
     if (hasDisplayCallback())
         doDisplayCallback();
 }
 
-void EditTextCharacter::preloadGlyphs()
+void EditTextCharacter::showCursor()
+{
+    RenderHandler* handler = getRenderHandler();
+    if (!handler)
+        return;
+    handler->setMatrix(getWorldMatrix());
+    handler->lineStyleColor(Color(255, 0, 0, 255));
+    handler->lineStyleWidth(40);
+    float const line[4] = {mCursorX, mCursorY, mCursorX, mCursorY + fontHeight};
+    handler->drawLineStrip(line, 2);
+}
+
+void EditTextCharacter::preloadGlyphs(Filter const* filter)
 {
     Player* player = getPlayer();
     PlayerContext* context = player ? player->getContext() : nullptr;
@@ -715,8 +805,18 @@ void EditTextCharacter::preloadGlyphs()
         codes.resize(0);
         for (Glyph const& g : r.glyphs)
             codes.push_back(g.code);
-        preloadGlyphCodes(context, codes.data(), codes.size(), r.font.get_ptr(), static_cast<int>(r.textHeight / 20));
+        preloadGlyphCodes(context, codes.data(), codes.size(), r.font.get_ptr(), static_cast<int>(r.textHeight / 20), filter);
     }
+}
+
+void EditTextCharacter::preloadGlyphs()
+{
+    Effect const* effect = getEffect();
+    if (!g_disableEffectsOnText && effect) {
+        for (Filter const& f : effect->filters)
+            preloadGlyphs(&f);
+    }
+    preloadGlyphs(nullptr);
 }
 
 } // namespace vecta

@@ -4,8 +4,9 @@
 #include FT_FREETYPE_H
 
 #include "vecta/core/Log.h"
+#include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/script/Player.h"
-#include "vecta/swf/MovieDefinition.h"
+#include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/GlyphProvider.h"
@@ -40,33 +41,32 @@ int Font::kerning_pair_hash::operator()(kerning_pair const& p) const
 
 Font::Font(Player* player, MovieDefinition* owner) : CharacterDef(player), mName("Times New Roman"), mOwner(owner) {}
 
+Font::~Font() = default;
+
 void Font::setGlyphCount(int count)
 {
     mGlyphs.resize(count);
 }
 
-void Font::readGlyphShapes(Stream* in, int base, array<std::uint32_t> const& offsets, int end)
+bool Font::readGlyphShapes(Stream* in, int base, array<std::uint32_t> const& offsets, int tagType,
+                           MovieDefinitionSub* movie)
 {
-    // Each outline runs from its offset to the next one (the last to the end given); outlines
-    // out of order or outside the tag end the reading.
-    int count = offsets.size();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < offsets.size(); ++i) {
         long from = static_cast<long>(base) + offsets[i];
-        long to = i + 1 < count ? static_cast<long>(base) + offsets[i + 1] : end;
-        if (from > to || to > in->getTagEndPosition()) {
+        if (from >= in->getTagEndPosition()) {
             logError("font %d: glyph %d lies outside its tag\n", getId(), i);
-            return;
+            return false;
         }
         in->setPosition(static_cast<int>(from));
-        array<std::uint8_t>& shape = mGlyphs[i];
-        shape.resize(static_cast<int>(to - from));
-        for (int k = 0; k < shape.size(); ++k)
-            shape[k] = in->readU8();
+        smart_ptr<ShapeCharacterDef> shape(create<ShapeCharacterDef>(getPlayer()));
+        if (!shape->read(in, tagType, false, movie))
+            return false;
+        mGlyphs[i] = shape;
     }
-    in->setPosition(end);
+    return true;
 }
 
-void Font::read(Stream* in, int code, MovieDefinition* movie)
+void Font::read(Stream* in, int code, MovieDefinitionSub* movie)
 {
     mOwner = movie;
     bool loadShapes = !movie || movie->getCreateFontShapes() == 0;
@@ -88,7 +88,7 @@ void Font::read(Stream* in, int code, MovieDefinition* movie)
             offsets[i] = in->readU16();
         setGlyphCount(count);
         if (loadShapes)
-            readGlyphShapes(in, base, offsets, in->getTagEndPosition());
+            readGlyphShapes(in, base, offsets, 2, movie);
         return;
     }
     if (code != 48 && code != 75)
@@ -135,9 +135,10 @@ void Font::read(Stream* in, int code, MovieDefinition* movie)
                 return;
             }
         }
-        readGlyphShapes(in, base, offsets, static_cast<int>(codeTable));
-        if (in->getPosition() != codeTable)
+        if (!readGlyphShapes(in, base, offsets, 22, movie) || in->getPosition() != codeTable) {
+            logError("font %d: glyph outlines do not lead to the code table\n", getId());
             return;
+        }
     } else {
         in->setPosition(static_cast<int>(codeTable));
     }
@@ -278,9 +279,9 @@ bool Font::getGlyph(Glyph* glyph, std::uint16_t code, int fontSize)
     return false;
 }
 
-array<std::uint8_t> const* Font::getGlyphByIndex(int index) const
+ShapeCharacterDef* Font::getGlyphByIndex(int index) const
 {
-    return index >= 0 && index < mGlyphs.size() ? &mGlyphs[index] : nullptr;
+    return index >= 0 && index < mGlyphs.size() ? mGlyphs[index].get_ptr() : nullptr;
 }
 
 float Font::getKerningAdjustment(int first, int second) const

@@ -1,5 +1,7 @@
 #include "vecta/text/GlyphProvider.h"
 
+#include "GrayBitmap.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "vecta/core/HostInterface.h"
 #include "vecta/core/Log.h"
 #include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include "vecta/swf/File.h"
 #include "vnf/io/FileStream.h"
 
@@ -57,69 +60,21 @@ int powerOfTwoAtLeast(int n)
     return p;
 }
 
-// The slot's bitmap as one byte per pixel; 1-bit bitmaps become 0 and 255.
-class GrayBitmap {
-public:
-    GrayBitmap(FT_Library library, FT_Bitmap const& source) : mLibrary(library)
-    {
-        if (source.pixel_mode != FT_PIXEL_MODE_MONO) {
-            mView = &source;
-            return;
-        }
-        FT_Bitmap_Init(&mConverted);
-        mOwned = FT_Bitmap_Convert(library, &source, &mConverted, 1) == 0;
-        if (mOwned) {
-            for (unsigned row = 0; row < mConverted.rows; ++row) {
-                unsigned char* p = mConverted.buffer + static_cast<long>(row) * mConverted.pitch;
-                for (unsigned x = 0; x < mConverted.width; ++x)
-                    p[x] = static_cast<unsigned char>(-p[x]);
-            }
-            mView = &mConverted;
-        }
-    }
-    ~GrayBitmap()
-    {
-        if (mOwned)
-            FT_Bitmap_Done(mLibrary, &mConverted);
-    }
-    GrayBitmap(GrayBitmap const&) = delete;
-    GrayBitmap& operator=(GrayBitmap const&) = delete;
-
-    FT_Bitmap const* get() const { return mView; }
-
-private:
-    FT_Library mLibrary;
-    FT_Bitmap mConverted{};
-    FT_Bitmap const* mView = nullptr;
-    bool mOwned = false;
-};
-
-// The glyph's own texture: white with the coverage as alpha, a power of two in each direction
-// and at least 4 texels wide.
+// The glyph's own alpha texture, a power of two in each direction and at least 4 texels wide.
 BitmapInfo* bitmapOfGlyph(FT_Bitmap const& glyph, int* textureWidth, int* textureHeight)
 {
     int pitch = glyph.pitch < 0 ? -glyph.pitch : glyph.pitch;
     int width = powerOfTwoAtLeast(pitch > 4 ? pitch : 4);
     int height = powerOfTwoAtLeast(glyph.rows > 1 ? static_cast<int>(glyph.rows) : 1);
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.bytesPerPixel = 4;
-    image.pixels.resize(width * height * 4);
-    for (int i = 0; i < width * height; ++i) {
-        std::uint8_t* p = image.pixels.data() + i * 4;
-        p[0] = p[1] = p[2] = 255;
-        p[3] = 0;
-    }
-    for (unsigned row = 0; row < glyph.rows; ++row) {
-        unsigned char const* src = glyph.buffer + static_cast<long>(row) * glyph.pitch;
-        std::uint8_t* dst = image.scanline(static_cast<int>(row));
-        for (unsigned x = 0; x < glyph.width && static_cast<int>(x) < width; ++x)
-            dst[x * 4 + 3] = src[x];
-    }
+    array<std::uint8_t> pixels;
+    pixels.resize(width * height);
+    std::memset(pixels.data(), 0, static_cast<std::size_t>(pixels.size()));
+    for (unsigned row = 0; row < glyph.rows; ++row)
+        std::memcpy(pixels.data() + static_cast<long>(row) * width, glyph.buffer + static_cast<long>(row) * glyph.pitch,
+                    glyph.width);
     *textureWidth = width;
     *textureHeight = height;
-    return createBitmapInfoImage(&image);
+    return createBitmapInfoAlpha(width, height, pixels.data());
 }
 
 } // namespace
@@ -163,7 +118,7 @@ void face_entity::addGlyph(int key, glyph_entity* glyph)
     mGlyphs.add(key, glyph);
 }
 
-GlyphProvider::GlyphProvider(int, int, float scale) : mScale(scale)
+GlyphProvider::GlyphProvider(int width, int height, float scale) : mScale(scale)
 {
     mMemory = static_cast<FT_MemoryRec_*>(malloc_internal(sizeof(FT_MemoryRec_)));
     mMemory->user = nullptr;
@@ -176,11 +131,14 @@ GlyphProvider::GlyphProvider(int, int, float scale) : mScale(scale)
         std::exit(1);
     }
     FT_Add_Default_Modules(mLibrary);
+    if (width > 0 && height > 0)
+        mCache = create<glyph_texture_cache>(width, height, this);
 }
 
 GlyphProvider::~GlyphProvider()
 {
     clearFonts();
+    destroy(mCache);
     FT_Error error = FT_Done_Library(mLibrary);
     if (error)
         std::fprintf(stderr, "can't close FreeType!  error = %d\n", error);
@@ -190,6 +148,9 @@ GlyphProvider::~GlyphProvider()
 void GlyphProvider::clearFonts()
 {
     mFaces.clear();
+    // Regions are keyed by face addresses, which new faces may take again.
+    if (mCache)
+        mCache->resetGlyphs();
 }
 
 face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool italic)
@@ -270,19 +231,32 @@ BitmapInfo* GlyphProvider::getCharImage(std::uint16_t code, String const& name, 
         auto pixels = static_cast<FT_UInt>(static_cast<float>(size) * mScale);
         if (FT_Set_Pixel_Sizes(face, 0, pixels > 0 ? pixels : 1) != 0)
             return nullptr;
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
+        if (FT_Load_Char(face, code, mCache ? FT_LOAD_DEFAULT : FT_LOAD_RENDER) != 0)
             return nullptr;
         FT_GlyphSlot slot = face->glyph;
-        GrayBitmap gray(mLibrary, slot->bitmap);
-        if (!gray.get())
-            return nullptr;
-        glyph = create<glyph_entity>();
-        int textureWidth = 0;
-        int textureHeight = 0;
-        glyph->bitmap = bitmapOfGlyph(*gray.get(), &textureWidth, &textureHeight);
-        float xMax = static_cast<float>(gray.get()->width) / static_cast<float>(textureWidth);
-        float yMax = static_cast<float>(gray.get()->rows) / static_cast<float>(textureHeight);
         FT_Glyph_Metrics const& m = slot->metrics;
+        float xMax = 0;
+        float yMax = 0;
+        glyph = create<glyph_entity>();
+        if (mCache) {
+            // The region holds the glyph with a clear texel on every side.
+            int w = static_cast<int>(m.width / 64) + 2;
+            int h = static_cast<int>(m.height / 64) + 2;
+            TextureCache::getRegionSizeRequirement(w, h);
+            xMax = static_cast<float>((m.width + 128) / 64) / static_cast<float>(w);
+            yMax = static_cast<float>((m.height + 128) / 64) / static_cast<float>(h);
+        } else {
+            GrayBitmap gray(mLibrary, slot->bitmap);
+            if (!gray.get()) {
+                destroy(glyph);
+                return nullptr;
+            }
+            int textureWidth = 0;
+            int textureHeight = 0;
+            glyph->bitmap = bitmapOfGlyph(*gray.get(), &textureWidth, &textureHeight);
+            xMax = static_cast<float>(gray.get()->width) / static_cast<float>(textureWidth);
+            yMax = static_cast<float>(gray.get()->rows) / static_cast<float>(textureHeight);
+        }
         float rx = m.width > 0 ? static_cast<float>(m.horiBearingX - 64) / static_cast<float>(m.width + 128) : 0.0f;
         float ry = m.height > 0 ? static_cast<float>(m.horiBearingY + 64) / static_cast<float>(m.height + 128) : 0.0f;
         glyph->bounds.x_min = -(xMax * rx);
@@ -296,7 +270,7 @@ BitmapInfo* GlyphProvider::getCharImage(std::uint16_t code, String const& name, 
         *bounds = glyph->bounds;
     if (advance)
         *advance = glyph->advance;
-    return glyph->bitmap.get_ptr();
+    return mCache ? mCache->bitmap.get_ptr() : glyph->bitmap.get_ptr();
 }
 
 GlyphProvider* getGlyphProvider(PlayerContext* context)

@@ -14,6 +14,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
+#include "vecta/render/TextureCache.h"
 #include "vecta/text/GlyphProvider.h"
 
 namespace vecta {
@@ -96,9 +97,22 @@ private:
     int mTableBytes = 0;
 };
 
+// The RGBA texture of bitmap-font glyphs, keyed by entity, code and full pixel size.
+class BitmapGlyphTextureCache : public TextureCache {
+public:
+    BitmapGlyphTextureCache(int width, int height) : TextureCache(width, height, 4, false) {}
+
+    static key makeKey(std::uint16_t code, void const* entity, int size);
+    // The region's texel rectangle, decoding the glyph first when needed; the rectangle is
+    // left as it was when the glyph has no region.
+    void get_glyph_region(std::uint16_t code, void const* entity, int size, Rect& rect);
+    bool add_glyph_region(std::uint16_t code, void const* entity, int size);
+};
+
 class BitmapGlyphProvider : public RefCounted {
 public:
-    BitmapGlyphProvider() = default;
+    // The glyph texture is made only when both sizes are positive.
+    BitmapGlyphProvider(int cacheWidth = 0, int cacheHeight = 0);
     ~BitmapGlyphProvider() override;
 
     // The entity of a font name and style, or null; remembered either way (names compared
@@ -107,21 +121,22 @@ public:
     // Forgets every entity.
     void clearFonts();
     // Whether glyphs can be placed in a bitmap-glyph texture.
-    bool hasTextureCache() const { return mCacheWidth > 0 && mCacheHeight > 0 && mCacheTexture; }
-    BitmapInfo* getTextureCacheBitmap() const { return mCacheTexture.get_ptr(); }
+    bool hasTextureCache() const { return mCache != nullptr; }
+    BitmapGlyphTextureCache* getTextureCache() const { return mCache; }
 
 protected:
     virtual bitmap_font_entity* get_font_entity_impl(String const& path, bool loadWholeFile) = 0;
 
-    int mCacheWidth = 0;
-    int mCacheHeight = 0;
-    smart_ptr<BitmapInfo> mCacheTexture;
+    BitmapGlyphTextureCache* mCache = nullptr;
 
 private:
     hash<StringI, smart_ptr<bitmap_font_entity>, stringi_hash_functor> mEntities;
 };
 
 class default_bitmap_glyph_provider : public BitmapGlyphProvider {
+public:
+    using BitmapGlyphProvider::BitmapGlyphProvider;
+
 protected:
     bitmap_font_entity* get_font_entity_impl(String const& path, bool loadWholeFile) override;
 };

@@ -11,9 +11,13 @@
 #include "vecta/core/String.h"
 #include "vecta/display/Character.h"
 #include "vecta/text/EditTextCharacterDef.h"
+#include "vecta/text/GlyphRenderCache.h"
 #include "vecta/text/TextGlyphRecord.h"
 
 namespace vecta {
+
+// Text fields leave their filters out when set (the menus set it while the language changes).
+extern bool g_disableEffectsOnText;
 
 // A script value as the text field's members exchange it.
 struct FieldValue {
@@ -30,6 +34,8 @@ struct FieldValue {
     String toString() const;
     bool toBool() const;
 };
+
+struct Filter;
 
 class EditTextCharacter : public Character {
 public:
@@ -76,8 +82,11 @@ public:
     void display() override;
     void advance(float) override {}
 
-    // Fills the glyph providers for the field's text.
+    // Fills the glyph textures for the field's text, and for its filters' variants.
     void preloadGlyphs();
+    void preloadGlyphs(Filter const* filter);
+    void showCursor();
+    GlyphRenderCache& getRenderCache() { return mCache; }
 
     String const& getVarName() const { return mDefinition->getVariableName(); }
     array<TextGlyphRecord>& getRecords() { return mRecords; }
@@ -87,8 +96,8 @@ public:
     int getCursorIndex() const { return mCursorIndex; }
     void setCursorIndex(int index) { mCursorIndex = index; }
     bool isFocused() const { return mFocused; }
-    bool isLayoutDirty() const { return mLayoutDirty; }
-    void clearLayoutDirty() { mLayoutDirty = false; }
+    bool isLayoutDirty() const { return mCache.dirty; }
+    void clearLayoutDirty() { mCache.dirty = false; }
 
     Color textColor;
     float fontHeight = 0;
@@ -111,7 +120,9 @@ private:
 
     smart_ptr<EditTextCharacterDef> mDefinition;
     array<TextGlyphRecord> mRecords;
-    bool mLayoutDirty = true;
+    GlyphRenderCache mCache;
+    Matrix mDrawnMatrix;
+    CxForm mDrawnCxForm;
     Rect mTextBounds;
     String mText;
     bool mHtml = false;

@@ -4,7 +4,6 @@
 // movie does not embed is asked of the player context's glyph providers, bitmap fonts first,
 // then FreeType; both answer bitmap glyphs that live in a glyph texture.
 //
-// Glyph outlines are kept as the bytes of their SHAPE records; the shape renderer reads them.
 // Font tags are outside input: every count and offset is checked against the tag, and a tag
 // that does not hold together keeps what was read before the fault.
 #include <cstdint>
@@ -17,6 +16,8 @@
 namespace vecta {
 
 class MovieDefinition;
+class MovieDefinitionSub;
+class ShapeCharacterDef;
 struct Glyph;
 
 class Font : public CharacterDef {
@@ -40,11 +41,12 @@ public:
     };
 
     explicit Font(Player* player, MovieDefinition* owner = nullptr);
+    ~Font() override;
 
     bool is(int classId) const override { return classId == kClassId || CharacterDef::is(classId); }
 
     // DefineFont (10), DefineFont2 (48) and DefineFont3 (75); the stream stands after the id.
-    void read(Stream* in, int code, MovieDefinition* movie);
+    void read(Stream* in, int code, MovieDefinitionSub* movie);
     // DefineFontInfo and DefineFontInfo2 (13, 62): name, style and the code table.
     void readFontInfo(Stream* in, int code);
     // DefineFontAlignZones (73).
@@ -53,8 +55,9 @@ public:
 
     // Fills index, advance, bitmap, bounds, entity and kind; the caller sets code and size.
     bool getGlyph(Glyph* glyph, std::uint16_t code, int fontSize);
-    // The SHAPE record bytes of an embedded glyph; null for an index without an outline.
-    array<std::uint8_t> const* getGlyphByIndex(int index) const;
+    // The outline of an embedded glyph; null for an index without one.
+    ShapeCharacterDef* getGlyphByIndex(int index) const;
+    ShapeCharacterDef const* getGlyphShape(int index) const { return getGlyphByIndex(index); }
     float getKerningAdjustment(int first, int second) const;
     float getUnitsPerEM() const;
     float getHeight() const;
@@ -97,10 +100,12 @@ private:
         return a.first == b.first && a.second == b.second;
     }
 
-    void readGlyphShapes(Stream* in, int base, array<std::uint32_t> const& offsets, int end);
+    // False when an outline lies outside the tag or does not read.
+    bool readGlyphShapes(Stream* in, int base, array<std::uint32_t> const& offsets, int tagType,
+                         MovieDefinitionSub* movie);
     void setGlyphCount(int count);
 
-    array<array<std::uint8_t>> mGlyphs;
+    array<smart_ptr<ShapeCharacterDef>> mGlyphs;
     String mName;
     MovieDefinition* mOwner;
     bool mSmallText = false;

@@ -22,6 +22,7 @@ struct FT_MemoryRec_;
 namespace vecta {
 
 class PlayerContext;
+class glyph_texture_cache;
 
 struct glyph_entity {
     // Only without a glyph texture.
@@ -63,6 +64,8 @@ public:
                              Rect* bounds, float* advance);
 
     float getScale() const { return mScale; }
+    // Null when glyphs have textures of their own.
+    glyph_texture_cache* getTextureCache() const { return mCache; }
     FT_LibraryRec_* getLibrary() const { return mLibrary; }
     // Forgets every face and its glyphs.
     void clearFonts();
@@ -70,6 +73,7 @@ public:
 private:
     FT_LibraryRec_* mLibrary = nullptr;
     FT_MemoryRec_* mMemory = nullptr;
+    glyph_texture_cache* mCache = nullptr;
     float mScale;
     String mKey;
     hash<String, smart_ptr<face_entity>, string_hash_functor> mFaces;

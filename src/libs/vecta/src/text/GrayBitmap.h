@@ -1,0 +1,46 @@
+#pragma once
+// A FreeType glyph slot's bitmap as one byte per pixel, for the glyph textures.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+
+namespace vecta {
+
+// The slot's bitmap as one byte per pixel; 1-bit bitmaps become 0 and 255.
+class GrayBitmap {
+public:
+    GrayBitmap(FT_Library library, FT_Bitmap const& source) : mLibrary(library)
+    {
+        if (source.pixel_mode != FT_PIXEL_MODE_MONO) {
+            mView = &source;
+            return;
+        }
+        FT_Bitmap_Init(&mConverted);
+        mOwned = FT_Bitmap_Convert(library, &source, &mConverted, 1) == 0;
+        if (mOwned) {
+            for (unsigned row = 0; row < mConverted.rows; ++row) {
+                unsigned char* p = mConverted.buffer + static_cast<long>(row) * mConverted.pitch;
+                for (unsigned x = 0; x < mConverted.width; ++x)
+                    p[x] = static_cast<unsigned char>(-p[x]);
+            }
+            mView = &mConverted;
+        }
+    }
+    ~GrayBitmap()
+    {
+        if (mOwned)
+            FT_Bitmap_Done(mLibrary, &mConverted);
+    }
+    GrayBitmap(GrayBitmap const&) = delete;
+    GrayBitmap& operator=(GrayBitmap const&) = delete;
+
+    FT_Bitmap const* get() const { return mView; }
+
+private:
+    FT_Library mLibrary;
+    FT_Bitmap mConverted{};
+    FT_Bitmap const* mView = nullptr;
+    bool mOwned = false;
+};
+
+} // namespace vecta
