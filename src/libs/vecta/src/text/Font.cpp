@@ -135,13 +135,13 @@ void Font::read(Stream* in, int code, MovieDefinitionSub* movie)
                 return;
             }
         }
-        if (!readGlyphShapes(in, base, offsets, 22, movie) || in->getPosition() != codeTable) {
+        // A font without glyphs (a device font) has no outlines to lead anywhere.
+        if (count > 0 && (!readGlyphShapes(in, base, offsets, 22, movie) || in->getPosition() != codeTable)) {
             logError("font %d: glyph outlines do not lead to the code table\n", getId());
             return;
         }
-    } else {
-        in->setPosition(static_cast<int>(codeTable));
     }
+    in->setPosition(static_cast<int>(codeTable));
     readCodeTable(in);
     if (!hasLayout || !tagHolds(in, 6))
         return;
