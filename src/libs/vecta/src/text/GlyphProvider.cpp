@@ -229,7 +229,7 @@ BitmapInfo* GlyphProvider::getCharImage(std::uint16_t code, String const& name, 
     if (!glyph) {
         FT_Face face = entity->getFace();
         auto pixels = static_cast<FT_UInt>(static_cast<float>(size) * mScale);
-        if (FT_Set_Pixel_Sizes(face, 0, pixels > 0 ? pixels : 1) != 0)
+        if (!setPixelSize(face, pixels))
             return nullptr;
         if (FT_Load_Char(face, code, mCache ? FT_LOAD_DEFAULT : FT_LOAD_RENDER) != 0)
             return nullptr;

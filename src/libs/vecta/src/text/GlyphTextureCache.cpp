@@ -118,8 +118,7 @@ glyph_texture_cache::AddResult glyph_texture_cache::add_glyph_region(std::uint16
     float scale = mProvider ? mProvider->getScale() : 1.0f;
     FT_Face ftFace = face->getFace();
     auto pixelSize = static_cast<FT_UInt>(static_cast<float>(size) * scale);
-    if (FT_Set_Pixel_Sizes(ftFace, 0, pixelSize > 0 ? pixelSize : 1) != 0
-        || FT_Load_Char(ftFace, code, FT_LOAD_RENDER) != 0)
+    if (!setPixelSize(ftFace, pixelSize) || FT_Load_Char(ftFace, code, FT_LOAD_RENDER) != 0)
         return kNoGlyph;
     GrayBitmap gray(mProvider ? mProvider->getLibrary() : nullptr, ftFace->glyph->bitmap);
     FT_Bitmap const* glyph = gray.get();

@@ -1,10 +1,22 @@
 #pragma once
-// A FreeType glyph slot's bitmap as one byte per pixel, for the glyph textures.
+// FreeType helpers of the glyph textures: the pixel size, and a glyph slot's bitmap as one byte
+// per pixel.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
 namespace vecta {
+
+// Selects the pixel size (at least 1) unless the face has it already: asking again costs as
+// much as rendering a small glyph.
+inline bool setPixelSize(FT_Face face, FT_UInt pixels)
+{
+    if (pixels < 1)
+        pixels = 1;
+    if (face->size && face->size->metrics.x_ppem == pixels && face->size->metrics.y_ppem == pixels)
+        return true;
+    return FT_Set_Pixel_Sizes(face, 0, pixels) == 0;
+}
 
 // The slot's bitmap as one byte per pixel; 1-bit bitmaps become 0 and 255.
 class GrayBitmap {
