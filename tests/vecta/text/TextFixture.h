@@ -11,6 +11,7 @@
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/Font.h"
 #include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphRecordDrawing.h"
 #include "vecta/text/TextGlyphRecord.h"
 
 namespace vectatest {

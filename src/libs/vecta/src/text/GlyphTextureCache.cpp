@@ -143,6 +143,9 @@ glyph_texture_cache::AddResult glyph_texture_cache::add_glyph_region(std::uint16
     int regionW = w;
     int regionH = h;
     getRegionSizeRequirement(regionW, regionH);
+    // A glyph larger than the whole texture never fits: emptying the texture would not help.
+    if (regionW > cellsPerRow * kCellSize || regionH > cellRows * kCellSize)
+        return kNoGlyph;
     region* r = evict ? findUsedRegion(regionW, regionH) : findAvailableRegion(regionW, regionH);
     if (!r)
         return kNoRoom;
