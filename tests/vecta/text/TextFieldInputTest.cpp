@@ -158,3 +158,55 @@ TEST_F(TextFieldInputTest, HitTestIncludesTheBorder)
     f->setVisible(false);
     EXPECT_EQ(f->getTopmostMouseEntity(100, 100), nullptr);
 }
+
+namespace {
+
+class FormatObject : public vecta::FieldValueSource {
+public:
+    bool getMember(vecta::StringI const& name, FieldValue* out) const override
+    {
+        for (auto const& [key, value] : members) {
+            if (name == key.c_str()) {
+                *out = value;
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::pair<std::string, FieldValue>> members;
+};
+
+} // namespace
+
+TEST_F(TextFieldInputTest, TextFormatSetsWhatItHolds)
+{
+    vecta::EditTextCharacter* f = input("ab");
+    ASSERT_NE(f, nullptr);
+    vecta::Font* embedded = f->font.get_ptr();
+    FormatObject format;
+    format.members = {{"leftMargin", FieldValue::ofNumber(2)}, {"indent", FieldValue::ofNumber(1)},
+                      {"letterSpacing", FieldValue::ofNumber(1)}, {"color", FieldValue::ofNumber(0xFF0000)},
+                      {"size", FieldValue::ofNumber(24)},           {"align", FieldValue::ofString("Right")}};
+    f->clearLayoutDirty();
+    f->resetFormat(format);
+    EXPECT_TRUE(f->isLayoutDirty());
+    EXPECT_EQ(f->leftMargin, 40);
+    EXPECT_EQ(f->indent, 20);
+    EXPECT_EQ(f->textColor.r, 255);
+    EXPECT_EQ(f->fontHeight, 480);
+    EXPECT_EQ(f->alignment, vecta::EditTextCharacterDef::kLeft) << "an alignment written with a capital is ignored";
+    EXPECT_EQ(f->font.get_ptr(), embedded) << "same name and style keep the font";
+    // 24 px: half an em of advance (240 twips) plus one pixel of spacing scaled by 480 / 1024.
+    EXPECT_FLOAT_EQ(f->getRecords()[0].glyphs[0].advance, (512 + 20) * 480.0f / 1024.0f);
+    EXPECT_EQ(f->getRecords()[0].xOffset, 60);
+
+    FormatObject bold;
+    bold.members = {{"bold", FieldValue::ofBool(true)}, {"align", FieldValue::ofString("center")}};
+    f->resetFormat(bold);
+    EXPECT_EQ(f->alignment, vecta::EditTextCharacterDef::kCenter);
+    ASSERT_NE(f->font.get_ptr(), embedded) << "a font not exported under its name becomes a new empty font";
+    EXPECT_TRUE(f->font->isBold());
+    EXPECT_STREQ(f->font->getName().c_str(), "Fixed");
+    EXPECT_EQ(f->font->getGlyphCount(), 0);
+    EXPECT_FALSE(embedded->isBold());
+}

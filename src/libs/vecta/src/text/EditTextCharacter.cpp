@@ -575,6 +575,57 @@ bool EditTextCharacter::setMember(StringI const& name, FieldValue const& value)
     return true;
 }
 
+void EditTextCharacter::resetFormat(FieldValueSource const& format)
+{
+    FieldValue v;
+    struct Twips {
+        char const* name;
+        float* value;
+    };
+    Twips const lengths[] = {{"leftMargin", &leftMargin}, {"indent", &indent}, {"rightMargin", &rightMargin},
+                             {"leading", &leading}, {"letterSpacing", &letterSpacing}};
+    for (Twips const& t : lengths) {
+        if (format.getMember(t.name, &v))
+            *t.value = static_cast<float>(v.toNumber() * 20);
+    }
+    if (format.getMember("color", &v))
+        textColor = colorOf(v);
+    if (format.getMember("size", &v))
+        fontHeight = static_cast<float>(v.toNumber() * 20);
+    if (format.getMember("align", &v)) {
+        String a = v.toString();
+        if (a == "left")
+            alignment = EditTextCharacterDef::kLeft;
+        else if (a == "center")
+            alignment = EditTextCharacterDef::kCenter;
+        else if (a == "right")
+            alignment = EditTextCharacterDef::kRight;
+        else if (a == "justify")
+            alignment = EditTextCharacterDef::kJustify;
+    }
+    String name = font ? font->getName() : String();
+    bool bold = font && font->isBold();
+    bool italic = font && font->isItalic();
+    if (format.getMember("font", &v))
+        name = v.toString();
+    if (format.getMember("bold", &v))
+        bold = v.toBool();
+    if (format.getMember("italic", &v))
+        italic = v.toBool();
+    if (format.getMember("imageWrapping", &v))
+        imageWrapWidthOnly = v.toString() == "widthOnly";
+    if (!font || name != font->getName() || bold != font->isBold() || italic != font->isItalic()) {
+        MovieDefinition* movie = mDefinition->getOwningMovie();
+        Font* exported = castTo<Font>(movie ? movie->getExportedResource(name) : nullptr);
+        // An exported font is changed in place, for all its users.
+        font = exported ? exported : create<Font>(getPlayer());
+        font->setBold(bold);
+        font->setItalic(italic);
+        font->setName(name);
+    }
+    formatText();
+}
+
 bool EditTextCharacter::handleEvent(EventId const& id)
 {
     if (mDefinition->readOnly)

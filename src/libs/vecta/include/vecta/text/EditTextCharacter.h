@@ -37,6 +37,13 @@ struct FieldValue {
 
 struct Filter;
 
+// A script TextFormat object as a text field reads it: the members it holds.
+class FieldValueSource {
+public:
+    virtual ~FieldValueSource() = default;
+    virtual bool getMember(StringI const& name, FieldValue* out) const = 0;
+};
+
 class EditTextCharacter : public Character {
 public:
     static constexpr int kClassId = 33;
@@ -71,6 +78,9 @@ public:
 
     // The script face: the members a text field answers; false for other names.
     bool getMember(StringI const& name, FieldValue* out);
+    // Applies the members a TextFormat holds (margins, indent, leading, letter spacing, colour,
+    // size, alignment, font name and style, image wrapping) and lays out again.
+    void resetFormat(FieldValueSource const& format);
     bool setMember(StringI const& name, FieldValue const& value);
     void onEvent(EventId const& id) override { handleEvent(id); }
     // True when the field handled the event (key presses answer false so others see them).
