@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "TextFieldFixture.h"
+#include "swfwriter/ShapeWriter.h"
+#include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderCache.h"
 #include "vecta/render/RenderHandler.h"
@@ -13,6 +15,7 @@
 
 using namespace vectatest;
 using namespace swfwriter;
+namespace sw = swfwriter;
 
 namespace {
 
@@ -30,6 +33,10 @@ public:
     void lineStyleColor(vecta::Color c) override { calls.push_back("line " + hex(c)); }
     void lineStyleWidth(float w) override { calls.push_back("width " + std::to_string(static_cast<int>(w))); }
     void drawMeshStrip(float const*, int n) override { calls.push_back("mesh " + std::to_string(n)); }
+    void drawTriangleList(float const*, vecta::EdgeAA const*, int, unsigned short const*, int) override
+    {
+        calls.push_back("triangles");
+    }
     void drawLineStrip(float const* p, int n) override
     {
         calls.push_back("strip " + std::to_string(n));
@@ -293,4 +300,57 @@ TEST_F(TextDrawTest, GlyphQuadsSitOnTheBaselineAtThePen)
     // The quad reaches above the baseline (negative y) and a little below it.
     EXPECT_LT(handler.quads[0].y_min, 0);
     EXPECT_GE(handler.quads[0].y_max, 0);
+}
+
+TEST_F(TextDrawTest, BufferedTextIsDrawnAfterTheMovieUnderItsTransform)
+{
+    sw::ShapeBuilder shape(32);
+    int fill = shape.addFill(sw::solidFill({255, 0, 0, 255}));
+    shape.setStyles(fill, -1, -1);
+    shape.rectangle(0, 0, 400, 400);
+    EditText e = box(4000);
+    e.id = 2;
+    e.fontId = 1;
+    e.hasText = true;
+    e.text = "ab";
+    PlaceObject2 text;
+    text.characterId = 2;
+    text.depth = 1;
+    PlaceObject2 square;
+    square.characterId = 3;
+    square.depth = 2;
+    movie = load(swf(concat({defineFont(fixedFont()), defineEditText(e), shape.tag(3, {0, 400, 0, 400}),
+                             placeObject2(text), placeObject2(square), showFrame(), endTag()})));
+    vecta::smart_ptr<vecta::Root> root(vecta::Root::create(player.get_ptr(), movie.get_ptr()));
+    ASSERT_TRUE(root);
+    auto firstOf = [&](std::string const& prefix) {
+        for (std::size_t i = 0; i < handler.calls.size(); ++i)
+            if (handler.calls[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    // The text's outlines are filled black, the square red; the square lies above the text.
+    handler.calls.clear();
+    root->display();
+    int textAt = firstOf("fill 000000ff");
+    int squareAt = firstOf("fill ff0000ff");
+    ASSERT_GE(textAt, 0);
+    ASSERT_GE(squareAt, 0);
+    EXPECT_LT(textAt, squareAt);
+    int glyphFills = handler.count("fill 000000ff");
+    {
+        RecordingHandler buffered;
+        vecta::setRenderHandler(&buffered);
+        root->setTextBufferingEnabled(true);
+        vecta::Transform lifted;
+        buffered.pushTransform(lifted, nullptr);
+        root->display();
+        buffered.popTransform();
+        handler.calls = buffered.calls;
+        vecta::setRenderHandler(&handler);
+    }
+    EXPECT_GT(firstOf("fill 000000ff"), firstOf("fill ff0000ff")) << "buffered text is drawn after the movie";
+    EXPECT_EQ(handler.count("fill 000000ff"), glyphFills) << "each glyph once";
+    EXPECT_FALSE(root->isFlushingText());
+    root = nullptr;
 }

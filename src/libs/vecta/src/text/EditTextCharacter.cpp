@@ -748,6 +748,12 @@ void EditTextCharacter::display()
     Player* player = getPlayer();
     if (!handler)
         return;
+    Root* root = getRoot();
+    if (root && root->isTextBufferingEnabled() && !root->isFlushingText()) {
+        root->addBufferedText(this);
+        mHasSavedTransform = handler->getCompositeTransform(mSavedTransform) != nullptr;
+        return;
+    }
     Matrix const& world = getWorldMatrix();
     CxForm const& cx = getWorldCxForm();
     // A moved or recoloured field keeps its recording; the handler moves or recolours it.
@@ -762,9 +768,13 @@ void EditTextCharacter::display()
     if (player && player->isCullingEnabled()) {
         Rect r = mTextBounds;
         world.transform(&r);
-        if (!handler->isVisible(r))
+        if (!handler->isVisible(r)) {
+            mHasSavedTransform = false;
             return;
+        }
     }
+    if (mHasSavedTransform)
+        handler->pushTransform(mSavedTransform, this);
     Rect const& b = mDefinition->getBounds();
     if (mDefinition->border) {
         handler->setMatrix(world);
@@ -829,6 +839,10 @@ void EditTextCharacter::display()
     }
     if (mFocused)
         showCursor();
+    if (mHasSavedTransform) {
+        handler->popTransform();
+        mHasSavedTransform = false;
+    }
     if (hasDisplayCallback())
         doDisplayCallback();
 }

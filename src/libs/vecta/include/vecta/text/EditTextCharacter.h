@@ -9,6 +9,7 @@
 #include "vecta/core/Color.h"
 #include "vecta/core/Rect.h"
 #include "vecta/core/String.h"
+#include "vecta/core/Transform.h"
 #include "vecta/display/Character.h"
 #include "vecta/text/EditTextCharacterDef.h"
 #include "vecta/text/GlyphRenderCache.h"
@@ -132,6 +133,9 @@ private:
     array<TextGlyphRecord> mRecords;
     GlyphRenderCache mCache;
     Matrix mDrawnMatrix;
+    // The 3-D transform the field was queued under, for its deferred drawing.
+    Transform mSavedTransform;
+    bool mHasSavedTransform = false;
     CxForm mDrawnCxForm;
     Rect mTextBounds;
     String mText;
