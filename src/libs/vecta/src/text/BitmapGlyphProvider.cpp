@@ -8,6 +8,7 @@
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include "vecta/swf/File.h"
 
 namespace vecta {
@@ -236,15 +237,7 @@ bool default_bitmap_font_entity::getCharImage(bitmap_glyph_data* data, std::uint
 
 TextureCache::key BitmapGlyphTextureCache::makeKey(std::uint16_t code, void const* entity, int size)
 {
-    key k;
-    auto address = reinterpret_cast<std::uintptr_t>(entity);
-    for (int i = 0; i < 8; ++i)
-        k.bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(address) >> (8 * i));
-    k.bytes[8] = static_cast<std::uint8_t>(code);
-    k.bytes[9] = static_cast<std::uint8_t>(code >> 8);
-    k.bytes[10] = static_cast<std::uint8_t>(size);
-    k.bytes[11] = static_cast<std::uint8_t>(size >> 8);
-    return k;
+    return glyphRegionKey(entity, code, size);
 }
 
 void BitmapGlyphTextureCache::get_glyph_region(std::uint16_t code, void const* entity, int size, Rect& rect)
@@ -261,10 +254,7 @@ void BitmapGlyphTextureCache::get_glyph_region(std::uint16_t code, void const* e
         if (!usedRegions.get(k, &r) || !r)
             return;
     }
-    rect.x_min = static_cast<float>(regionX(r));
-    rect.x_max = rect.x_min + static_cast<float>(r->cellWidth * kCellSize);
-    rect.y_min = static_cast<float>(regionY(r));
-    rect.y_max = rect.y_min + static_cast<float>(r->cellHeight * kCellSize);
+    glyphRegionRect(*this, r, rect);
 }
 
 bool BitmapGlyphTextureCache::add_glyph_region(std::uint16_t code, void const* entity, int size)
@@ -319,15 +309,9 @@ bitmap_font_entity* BitmapGlyphProvider::get_font_entity(String const& name, boo
     smart_ptr<bitmap_font_entity> known;
     if (mEntities.get(key, &known))
         return known.get_ptr();
-    FontDescriptor descriptor;
-    descriptor.name = name;
-    descriptor.bold = bold;
-    descriptor.italic = italic;
     FontInfos infos;
-    infos.loadIntoMemory = true;
     smart_ptr<bitmap_font_entity> entity;
-    HostInterface* host = getHostInterface();
-    if (host && host->getFont(descriptor, infos) && isBitmapFontPath(infos.path.c_str())) {
+    if (askHostForFont(name, bold, italic, &infos) && isBitmapFontPath(infos.path.c_str())) {
         for (auto it = mEntities.begin(); it != mEntities.end(); ++it) {
             if (it.value() && it.value()->getPath() == infos.path) {
                 entity = it.value();

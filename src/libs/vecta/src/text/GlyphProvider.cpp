@@ -79,6 +79,18 @@ BitmapInfo* bitmapOfGlyph(FT_Bitmap const& glyph, int* textureWidth, int* textur
 
 } // namespace
 
+bool askHostForFont(String const& name, bool bold, bool italic, FontInfos* infos)
+{
+    FontDescriptor descriptor;
+    descriptor.name = name;
+    descriptor.bold = bold;
+    descriptor.italic = italic;
+    infos->path = "";
+    infos->loadIntoMemory = true;
+    HostInterface* host = getHostInterface();
+    return host && host->getFont(descriptor, *infos);
+}
+
 String fontKey(String const& name, bool bold, bool italic)
 {
     array<char> key;
@@ -160,15 +172,8 @@ face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool 
     if (mFaces.get(mKey, &known))
         return known.get_ptr();
 
-    FontDescriptor descriptor;
-    descriptor.name = name;
-    descriptor.bold = bold;
-    descriptor.italic = italic;
     FontInfos infos;
-    infos.path = "";
-    infos.loadIntoMemory = true;
-    HostInterface* host = getHostInterface();
-    if (!host || !host->getFont(descriptor, infos)) {
+    if (!askHostForFont(name, bold, italic, &infos)) {
         logError("can't find font file '%s'\n", name.c_str());
         mFaces.add(mKey, smart_ptr<face_entity>());
         return nullptr;

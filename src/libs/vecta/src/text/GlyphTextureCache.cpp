@@ -16,14 +16,6 @@ std::uint8_t sqrtTable(int i)
     return static_cast<std::uint8_t>(std::sqrt(static_cast<double>(i) * 255.0));
 }
 
-void writeRect(TextureCache const& cache, TextureCache::region const* r, Rect& rect)
-{
-    rect.x_min = static_cast<float>(cache.regionX(r));
-    rect.x_max = rect.x_min + static_cast<float>(r->cellWidth * TextureCache::kCellSize);
-    rect.y_min = static_cast<float>(cache.regionY(r));
-    rect.y_max = rect.y_min + static_cast<float>(r->cellHeight * TextureCache::kCellSize);
-}
-
 // Spreads the plane's coverage over a box of 2 r + 1 texels along one axis (stride steps).
 void boxBlur(std::uint8_t* plane, int count, int stride, int lines, int lineStride, int r, array<std::uint8_t>& line)
 {
@@ -49,6 +41,31 @@ void boxBlur(std::uint8_t* plane, int count, int stride, int lines, int lineStri
 
 } // namespace
 
+TextureCache::key glyphRegionKey(void const* entity, std::uint16_t code, int size, std::uint8_t glow,
+                                 std::uint8_t blurX, std::uint8_t blurY)
+{
+    TextureCache::key k;
+    auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(entity));
+    for (int i = 0; i < 8; ++i)
+        k.bytes[i] = static_cast<std::uint8_t>(address >> (8 * i));
+    k.bytes[8] = static_cast<std::uint8_t>(code);
+    k.bytes[9] = static_cast<std::uint8_t>(code >> 8);
+    k.bytes[10] = static_cast<std::uint8_t>(size);
+    k.bytes[11] = static_cast<std::uint8_t>(size >> 8);
+    k.bytes[12] = glow;
+    k.bytes[13] = blurX;
+    k.bytes[14] = blurY;
+    return k;
+}
+
+void glyphRegionRect(TextureCache const& cache, TextureCache::region const* r, Rect& rect)
+{
+    rect.x_min = static_cast<float>(cache.regionX(r));
+    rect.x_max = rect.x_min + static_cast<float>(r->cellWidth * TextureCache::kCellSize);
+    rect.y_min = static_cast<float>(cache.regionY(r));
+    rect.y_max = rect.y_min + static_cast<float>(r->cellHeight * TextureCache::kCellSize);
+}
+
 glyph_texture_cache::glyph_texture_cache(int width, int height, GlyphProvider* provider)
     : TextureCache(width, height, 1, false), mProvider(provider)
 {
@@ -57,18 +74,7 @@ glyph_texture_cache::glyph_texture_cache(int width, int height, GlyphProvider* p
 TextureCache::key glyph_texture_cache::makeKey(std::uint16_t code, void const* entity, int size,
                                                filter_info const& filter)
 {
-    key k;
-    auto address = reinterpret_cast<std::uintptr_t>(entity);
-    for (int i = 0; i < 8; ++i)
-        k.bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(address) >> (8 * i));
-    k.bytes[8] = static_cast<std::uint8_t>(code);
-    k.bytes[9] = static_cast<std::uint8_t>(code >> 8);
-    k.bytes[10] = static_cast<std::uint8_t>(size);
-    k.bytes[11] = static_cast<std::uint8_t>(size >> 8);
-    k.bytes[12] = filter.glowSize;
-    k.bytes[13] = filter.blurX;
-    k.bytes[14] = filter.blurY;
-    return k;
+    return glyphRegionKey(entity, code, size, filter.glowSize, filter.blurX, filter.blurY);
 }
 
 void glyph_texture_cache::resetGlyphs()
@@ -103,7 +109,7 @@ void glyph_texture_cache::get_glyph_region(std::uint16_t code, void const* entit
         if (!usedRegions.get(k, &r) || !r)
             return;
     }
-    writeRect(*this, r, rect);
+    glyphRegionRect(*this, r, rect);
 }
 
 glyph_texture_cache::AddResult glyph_texture_cache::add_glyph_region(std::uint16_t code, void const* entity, int size,

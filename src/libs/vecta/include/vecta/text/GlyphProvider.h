@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vecta/core/Hash.h"
+#include "vecta/core/HostInterface.h"
 #include "vecta/core/MemBuf.h"
 #include "vecta/core/Rect.h"
 #include "vecta/core/RefCounted.h"
@@ -78,6 +79,9 @@ private:
     String mKey;
     hash<String, smart_ptr<face_entity>, string_hash_functor> mFaces;
 };
+
+// The host's file of a font, asked with the load-into-memory flag set; false when it has none.
+bool askHostForFont(String const& name, bool bold, bool italic, FontInfos* infos);
 
 // The table key of a font: the name, then "B" when bold and "I" when italic.
 String fontKey(String const& name, bool bold, bool italic);

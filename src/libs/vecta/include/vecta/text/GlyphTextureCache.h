@@ -14,6 +14,13 @@ namespace vecta {
 
 class GlyphProvider;
 
+// The key of a glyph region in a glyph texture: the provider entity, the code, the full pixel
+// size and the filter bytes.
+TextureCache::key glyphRegionKey(void const* entity, std::uint16_t code, int size, std::uint8_t glow = 0,
+                                 std::uint8_t blurX = 0, std::uint8_t blurY = 0);
+// A region's rectangle in texels.
+void glyphRegionRect(TextureCache const& cache, TextureCache::region const* r, Rect& rect);
+
 class glyph_texture_cache : public TextureCache {
 public:
     // Sizes in pixels of the unscaled text size.
