@@ -6,6 +6,7 @@
 
 #include "TextFieldFixture.h"
 #include "swfwriter/ShapeWriter.h"
+#include "vecta/display/CharacterHandle.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderCache.h"
@@ -353,4 +354,24 @@ TEST_F(TextDrawTest, BufferedTextIsDrawnAfterTheMovieUnderItsTransform)
     EXPECT_EQ(handler.count("fill 000000ff"), glyphFills) << "each glyph once";
     EXPECT_FALSE(root->isFlushingText());
     root = nullptr;
+}
+
+TEST_F(TextDrawTest, HandlesSetTextAndPreloadGlyphs)
+{
+    vecta::EditTextCharacter* f = deviceField("");
+    vecta::CharacterHandle handle(f);
+    EXPECT_TRUE(handle.isTextField());
+    handle.setText("xyz");
+    EXPECT_STREQ(handle.getText().c_str(), "xyz");
+    EXPECT_FALSE(f->isHtml());
+    handle.setHtml("<b>q</b>");
+    EXPECT_TRUE(f->isHtml());
+    EXPECT_EQ(provider()->getTextureCache()->usedRegions.size(), 0) << "layout measures, it does not render";
+    handle.preloadGlyphs();
+    EXPECT_EQ(provider()->getTextureCache()->usedRegions.size(), 1) << "the bold q";
+
+    vecta::Character other(player.get_ptr(), nullptr, 1);
+    vecta::CharacterHandle notText(&other);
+    notText.setText("ignored");
+    EXPECT_STREQ(notText.getText().c_str(), "");
 }
