@@ -1,6 +1,7 @@
 // The shared glyph texture: regions per face, code, size and filter, glyphs FreeType cannot
 // render, metrics in cache mode, and the recordings that a reset invalidates.
 #include "TextFixture.h"
+#include "vecta/Library.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/text/GlyphRenderCache.h"
 #include "vecta/text/GlyphTextureCache.h"
@@ -131,4 +132,33 @@ TEST_F(GlyphCacheTest, PreloadFillsTheTextureForAFieldsText)
     std::uint16_t const codes[] = {'x', 'y', 'z', 0x2603};
     EXPECT_EQ(vecta::preloadGlyphCodes(context.get_ptr(), codes, 4, font.get_ptr(), 16), 4);
     EXPECT_EQ(cache->usedRegions.size(), 4);
+}
+
+TEST(GlyphLibraryTest, InitialisationGivesTheDefaultContextBothProviders)
+{
+    vecta::InitializationParameters p;
+    p.glyphCacheWidth = 512;
+    p.glyphCacheHeight = 512;
+    p.glyphScale = 0.5f;
+    p.bitmapGlyphCacheWidth = 256;
+    p.bitmapGlyphCacheHeight = 128;
+    vecta::initialize(p);
+    vecta::PlayerContext* context = vecta::getDefaultContext();
+    ASSERT_NE(context, nullptr);
+    vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(context);
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(glyphs->getScale(), 0.5f);
+    ASSERT_NE(glyphs->getTextureCache(), nullptr);
+    EXPECT_EQ(glyphs->getTextureCache()->bitmap->getWidth(), 512);
+    vecta::BitmapGlyphProvider* bitmaps = vecta::getBitmapGlyphProvider(context);
+    ASSERT_NE(bitmaps, nullptr);
+    ASSERT_TRUE(bitmaps->hasTextureCache());
+    EXPECT_EQ(bitmaps->getTextureCache()->bitmap->getHeight(), 128);
+    vecta::finalize();
+
+    // The game's parameters: no bitmap-font texture.
+    vecta::initialize(vecta::InitializationParameters{});
+    EXPECT_FALSE(vecta::getBitmapGlyphProvider(vecta::getDefaultContext())->hasTextureCache());
+    EXPECT_NE(vecta::getGlyphProvider(vecta::getDefaultContext())->getTextureCache(), nullptr);
+    vecta::finalize();
 }
