@@ -91,7 +91,6 @@ public:
     bool hitTest(float x, float y) override { return getTopmostMouseEntity(x, y) != nullptr; }
     bool canHandleMouseEvent() const override { return !mDefinition->readOnly; }
     void display() override;
-    void advance(float) override {}
 
     // Fills the glyph textures for the field's text, and for its filters' variants.
     void preloadGlyphs();
