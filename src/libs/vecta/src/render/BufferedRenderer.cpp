@@ -72,7 +72,7 @@ void main()
 }
 )";
 
-// The matrix rows act on the straight (not premultiplied) colour; offsets are in 0..1.
+// The matrix (column k: the weights of input channel k) acts on the straight colour.
 char const* const kColorMatrixPass = R"(
 precision mediump float;
 uniform sampler2D uTexture;
@@ -83,7 +83,7 @@ void main()
 {
     vec4 p = texture2D(uTexture, vUV);
     vec4 c = p.a > 0.0 ? vec4(p.rgb / p.a, p.a) : vec4(0.0);
-    c = clamp(c * uColorMatrix + uColorOffset, 0.0, 1.0);
+    c = clamp(uColorMatrix * c + uColorOffset, 0.0, 1.0);
     gl_FragColor = vec4(c.rgb * c.a, c.a);
 }
 )";

@@ -34,22 +34,6 @@ void setColor(Vertex& v, Color const& c)
     v.color[3] = c.a;
 }
 
-float readLEFloat(std::uint8_t const* p)
-{
-    std::uint32_t const bits = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return finiteOrZero(f);
-}
-
-float readFixed(std::uint8_t const* p)
-{
-    std::uint32_t const bits = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<float>(static_cast<std::int32_t>(bits)) / 65536.0f;
-}
-
 } // namespace
 
 render_handler_lumora::render_handler_lumora(lumora::video::COpenGLES2Driver* driver)
@@ -589,9 +573,9 @@ void render_handler_lumora::endEffect(Effect const& effect)
         return;
     }
     for (Filter const& f : effect.filters) {
-        if (f.type == 1 && f.data.size() >= 8) {
-            float const bx = readFixed(f.data.data());
-            float const by = readFixed(f.data.data() + 4);
+        if (f.filterId == 1) {
+            float const bx = f.blurX;
+            float const by = f.blurY;
             float const w = static_cast<float>(mCurrentTarget->width);
             float const h = static_cast<float>(mCurrentTarget->height);
             // The sampling step is in target texels; the target's pixels are the viewport's.
@@ -605,15 +589,8 @@ void render_handler_lumora::endEffect(Effect const& effect)
                 mRenderer.setBlendMode(18);
                 postProcess(true);
             }
-        } else if (f.type == 6 && f.data.size() >= 80) {
-            float matrix[16];
-            float offset[4];
-            for (int row = 0; row < 4; ++row) {
-                for (int col = 0; col < 4; ++col)
-                    matrix[row * 4 + col] = readLEFloat(f.data.data() + (row * 5 + col) * 4);
-                offset[row] = readLEFloat(f.data.data() + (row * 5 + 4) * 4) / 255.0f;
-            }
-            mRenderer.setColorMatrix(matrix, offset);
+        } else if (f.filterId == 6) {
+            mRenderer.setColorMatrix(f.colorMatrix, f.colorOffset);
             mRenderer.setBlendMode(19);
             postProcess(true);
         }
