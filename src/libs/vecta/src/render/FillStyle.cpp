@@ -85,21 +85,7 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
     } else if (type == kLinearGradient || type == kRadialGradient || type == kFocalGradient) {
         Matrix g;
         g.read(in);
-        makeFinite(g);
-        // Gradient square (-16384..16384) to the bitmap: 256 columns for a linear gradient,
-        // 64 x 64 pixels for a radial one.
-        Matrix b;
-        if (type == kLinearGradient) {
-            b.m00 = b.m11 = 1.0f / 128.0f;
-            b.m02 = 128.0f;
-        } else {
-            b.m00 = b.m11 = 1.0f / 512.0f;
-            b.m02 = b.m12 = 32.0f;
-        }
-        Matrix inverse;
-        inverse.setInverse(g);
-        makeFinite(inverse);
-        gradientMatrix = multiply(b, inverse);
+        gradientMatrix = gradientMatrixOf(type, g);
         int const count = in->readU8() & 0x0F;
         gradients.resize(count);
         for (int i = 0; i < count; ++i)
@@ -131,6 +117,26 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
         makeFinite(bitmapMatrix);
     }
     return !pastTagEnd(in);
+}
+
+Matrix FillStyle::gradientMatrixOf(int type, Matrix const& gradient)
+{
+    Matrix g = gradient;
+    makeFinite(g);
+    // Gradient square (-16384..16384) to the bitmap: 256 columns for a linear gradient,
+    // 64 x 64 pixels for a radial one.
+    Matrix b;
+    if (type == kLinearGradient) {
+        b.m00 = b.m11 = 1.0f / 128.0f;
+        b.m02 = 128.0f;
+    } else {
+        b.m00 = b.m11 = 1.0f / 512.0f;
+        b.m02 = b.m12 = 32.0f;
+    }
+    Matrix inverse;
+    inverse.setInverse(g);
+    makeFinite(inverse);
+    return multiply(b, inverse);
 }
 
 Color FillStyle::sampleGradient(int ratio) const

@@ -24,6 +24,7 @@
 #include "vecta/swf/SoundLoaders.h"
 #include "vecta/swf/SoundSample.h"
 #include "vecta/swf/SpriteDefinition.h"
+#include "vecta/render/Morph2CharacterDef.h"
 #include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
@@ -49,7 +50,7 @@ void skipString(Stream* in)
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
 
-// Morph shapes, static and edit texts: the renderer's readers take their bodies; the
+// Static and edit texts: the text readers take their bodies; the
 // dictionary gets a definition under the id so that places and exports find it.
 void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
 {
@@ -70,6 +71,19 @@ void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
         return;
     }
     target->addCharacter(id, shape.get_ptr());
+}
+
+// Morph shapes: refused (logged, not registered) like shapes when they do not fit their tag.
+void define_morph_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+{
+    int id = in->readU16();
+    smart_ptr<Morph2CharacterDef> morph(create<Morph2CharacterDef>(target->getPlayer()));
+    morph->setId(id);
+    if (!morph->read(in, code, true, target)) {
+        logError("define_morph_shape_loader: morph shape %d refused\n", id);
+        return;
+    }
+    target->addCharacter(id, morph.get_ptr());
 }
 
 void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
@@ -349,7 +363,7 @@ constexpr TableRow kTable[] = {
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
-    {46, define_character_loader},
+    {46, define_morph_shape_loader},
     {48, define_font_loader},
     {56, export_loader},
     {57, import_loader},
@@ -370,7 +384,7 @@ constexpr TableRow kTable[] = {
     {77, define_metadata_loader},
     {82, define_abc_loader},
     {83, define_shape_loader},
-    {84, define_character_loader},
+    {84, define_morph_shape_loader},
     {86, define_scene_loader},
     {88, define_font_name},
     {200, define_native_image_loader},
