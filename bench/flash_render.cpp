@@ -1,6 +1,7 @@
 // The Flash renderer on the processor.
-// 1. Tessellating a generated shape of 10,000 edges (a wavy ring of straight and curved edges,
-//    one fill and one stroke): ms per mesh set (goal: under 16 ms in a Release build).
+// 1. Tessellating a generated shape of 10,000 edges (a wavy ring, every other edge a curve
+//    bulging outwards, one fill and one stroke) at 1 pixel of error: ms per mesh set (goal:
+//    under 16 ms in a Release build); the same ring of straight edges only for comparison.
 // 2. A generated menu frame of 200 shapes sharing two fill styles, drawn through the render
 //    handler's batching (no OpenGL: draws are counted), against the anchor of one draw per
 //    shape (a flush after each). Counter "draws" per frame (goal: at least 10 times fewer).
@@ -29,7 +30,7 @@ struct Library {
     ~Library() { closeMemoryAllocator(); }
 };
 
-smart_ptr<ShapeCharacterDef> wavyRing(int edges)
+smart_ptr<ShapeCharacterDef> wavyRing(int edges, bool curves = true)
 {
     smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
     s->fillStyles.resize(1);
@@ -37,7 +38,7 @@ smart_ptr<ShapeCharacterDef> wavyRing(int edges)
     s->lineStyles[0].width = 40;
     Path p;
     double const pi = 3.14159265358979;
-    auto at = [&](int k, double r) {
+    auto at = [&](double k, double r) {
         double const a = 2 * pi * k / edges;
         double const rr = r * (1.0 + 0.05 * std::sin(37.0 * a));
         return Point(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
@@ -46,10 +47,10 @@ smart_ptr<ShapeCharacterDef> wavyRing(int edges)
     p.reset(start.x, start.y, 1, 0, 1);
     for (int k = 1; k <= edges; ++k) {
         Point const a = at(k, 100000);
-        if (k % 2) {
-            Point const c = at(k, 101000);
-            Point const mid((c.x + a.x) / 2, (c.y + a.y) / 2);
-            p.edges.push_back(Edge(mid.x, mid.y, a.x, a.y));
+        if (curves && k % 2) {
+            // A bulge outwards over the edge's middle.
+            Point const c = at(k - 0.5, 100200);
+            p.edges.push_back(Edge(c.x, c.y, a.x, a.y));
         } else {
             p.edges.push_back(Edge(a.x, a.y, a.x, a.y));
         }
@@ -75,6 +76,19 @@ void BM_TessellateShape10000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TessellateShape10000)->Unit(benchmark::kMillisecond);
+
+void BM_TessellateLines10000(benchmark::State& state)
+{
+    Library lib;
+    {
+        smart_ptr<ShapeCharacterDef> shape = wavyRing(10000, false);
+        for (auto _ : state) {
+            MeshSet set(shape.get_ptr(), 20.0f);
+            benchmark::DoNotOptimize(set.layers.size());
+        }
+    }
+}
+BENCHMARK(BM_TessellateLines10000)->Unit(benchmark::kMillisecond);
 
 smart_ptr<ShapeCharacterDef> menuShape(int i)
 {

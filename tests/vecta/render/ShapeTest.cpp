@@ -423,6 +423,41 @@ TEST_F(ShapeTest, RandomOutlinesNeverBreakTheTessellator)
     }
 }
 
+// Outlines of many vertices are tessellated in bands; the bands together cover exactly the
+// even-odd region of the whole.
+TEST_F(ShapeTest, LargeOutlinesCoverTheirAreaInBands)
+{
+    smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+    s->fillStyles.resize(1);
+    double expected = 0;
+    struct Ring {
+        int points;
+        double radius, wave;
+    };
+    for (Ring r : {Ring{3000, 10000, 0.1}, Ring{1500, 5000, 0.0}}) {
+        Path p;
+        std::vector<std::pair<float, float>> pts;
+        for (int k = 0; k < r.points; ++k) {
+            double const a = 2 * 3.14159265358979 * k / r.points;
+            double const rr = r.radius * (1 + r.wave * std::sin(40 * a));
+            pts.emplace_back(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
+        }
+        p.reset(pts[0].first, pts[0].second, 1, 0, 0);
+        double area = 0;
+        for (int k = 1; k <= r.points; ++k) {
+            auto const& a = pts[static_cast<std::size_t>(k - 1)];
+            auto const& b = pts[static_cast<std::size_t>(k % r.points)];
+            p.edges.push_back(Edge(b.first, b.second, b.first, b.second));
+            area += (static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second) / 2;
+        }
+        expected = expected == 0 ? std::fabs(area) : expected - std::fabs(area);
+        s->paths.push_back(p);
+    }
+    MeshSet set(s.get_ptr(), 15.0f);
+    ASSERT_EQ(set.layers.size(), 1);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), expected, expected * 1e-4);
+}
+
 TEST_F(ShapeTest, EdgeFringeRingsTheSquare)
 {
     setEdgeAntiAliasingEnabled(true);

@@ -2,7 +2,9 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -21,6 +23,8 @@ bool s_edgeAA = false;
 constexpr std::size_t kMaxVertices = 65535;
 // A curve is halved at most this often (2^16 pieces), whatever its size.
 constexpr int kMaxCurveDepth = 16;
+// Fill polygons above this many vertices are tessellated in horizontal bands of this many.
+constexpr std::size_t kBandVertices = 256;
 
 // The GLU tessellator keeps pointers to the vertices it was given and to those it made until
 // the polygon ends, so they live in a pool whose slots never move; it grows as needed.
@@ -174,37 +178,138 @@ public:
             logError("shape: an outline of style %d has too many points; it is not drawn\n", c.styleIndex + 1);
             return;
         }
-        if (!c.isLine)
-            joinSegments(c.segments);
+        if (!mBoundaryOnly) {
+            flushFill(out, c);
+            return;
+        }
         vertexPool().clear();
         startPolygon();
         for (std::vector<Point> const& seg : c.segments) {
             if (seg.empty())
                 continue;
-            bool const closed = exactlyEqual(seg.front(), seg.back());
-            std::size_t n = seg.size();
-            if (!c.isLine && closed)
-                --n;
-            for (std::size_t k = 0; k < n; ++k) {
-                if (mBoundaryOnly) {
-                    mCurrent.push_back(seg[k]);
-                } else {
-                    double* slot = poolSlot(seg[k].x, seg[k].y, 0.0);
-                    gluTessVertex(mTess, slot, slot);
-                }
-            }
-            if (closed) {
+            mCurrent.insert(mCurrent.end(), seg.begin(), seg.end());
+            if (exactlyEqual(seg.front(), seg.back())) {
                 gluTessEndContour(mTess);
-                if (mBoundaryOnly) {
-                    endShape(out, c.styleIndex);
-                    startPolygon();
-                } else {
-                    gluTessBeginContour(mTess);
-                }
+                endShape(out, c.styleIndex);
+                startPolygon();
             }
         }
         gluTessEndContour(mTess);
         endShape(out, c.styleIndex);
+    }
+
+    // Fill outlines: contours end at closed segments (open ones run on into the next). A
+    // polygon of many vertices goes to GLU in horizontal bands of a few hundred vertices each:
+    // GLU walks a whole face for every diagonal it adds, which makes outlines with many bumps
+    // cost the square of their size. Within a band the even-odd region is the same, and
+    // neighbouring bands meet on the same cut points.
+    void flushFill(MeshSet* out, Collector& c)
+    {
+        joinSegments(c.segments);
+        std::vector<std::vector<Point>> contours(1);
+        std::size_t total = 0;
+        for (std::vector<Point> const& seg : c.segments) {
+            if (seg.empty())
+                continue;
+            bool const closed = exactlyEqual(seg.front(), seg.back());
+            std::size_t const n = closed ? seg.size() - 1 : seg.size();
+            contours.back().insert(contours.back().end(), seg.begin(), seg.begin() + static_cast<long>(n));
+            total += n;
+            if (closed)
+                contours.emplace_back();
+        }
+        mOutput.clear();
+        mIndices.clear();
+        mFailed = false;
+        tessellateInBands(contours, total, 0);
+        if (mFailed) {
+            logError("shape: the outline of style %d could not be tessellated; it is not drawn\n", c.styleIndex + 1);
+        } else if (!mOutput.empty()) {
+            out->getMutableMesh(c.styleIndex)->setTriangles(&mOutput[0].x, static_cast<int>(mOutput.size() * 2),
+                                                           mIndices.data(), static_cast<int>(mIndices.size()));
+        }
+        mOutput.clear();
+        mIndices.clear();
+    }
+
+    // Halves the polygon at the median height of its vertices until the parts are small.
+    void tessellateInBands(std::vector<std::vector<Point>> const& contours, std::size_t total, int depth)
+    {
+        if (mFailed)
+            return;
+        if (total <= kBandVertices || depth >= 24) {
+            tessellate(contours);
+            return;
+        }
+        std::vector<float> ys;
+        ys.reserve(total);
+        for (auto const& contour : contours)
+            for (Point const& p : contour)
+                ys.push_back(p.y);
+        auto middle = ys.begin() + static_cast<long>(ys.size() / 2);
+        std::nth_element(ys.begin(), middle, ys.end());
+        float const cut = *middle;
+        for (bool upper : {false, true}) {
+            std::vector<std::vector<Point>> part;
+            std::size_t count = 0;
+            for (auto const& contour : contours) {
+                std::vector<Point> clipped = upper ? clipAbove(contour, cut) : clipBelow(contour, cut);
+                if (clipped.size() >= 3) {
+                    count += clipped.size();
+                    part.push_back(std::move(clipped));
+                }
+            }
+            // A cut that leaves one side whole (many vertices at one height) ends the halving.
+            tessellateInBands(part, count, count >= total ? 24 : depth + 1);
+        }
+    }
+
+    // One GLU polygon of the contours; its triangles are added to the output.
+    void tessellate(std::vector<std::vector<Point>> const& contours)
+    {
+        vertexPool().clear();
+        mCurrent.clear();
+        gluTessBeginPolygon(mTess, this);
+        for (auto const& contour : contours) {
+            if (contour.empty())
+                continue;
+            gluTessBeginContour(mTess);
+            for (Point const& p : contour) {
+                double* slot = poolSlot(p.x, p.y, 0.0);
+                gluTessVertex(mTess, slot, slot);
+            }
+            gluTessEndContour(mTess);
+        }
+        gluTessEndPolygon(mTess);
+    }
+
+    // The part of a closed contour with y >= lo (clipAbove) or y <= hi (clipBelow).
+    static std::vector<Point> clipAbove(std::vector<Point> const& in, float lo) { return clip(in, lo, true); }
+    static std::vector<Point> clipBelow(std::vector<Point> const& in, float hi) { return clip(in, hi, false); }
+    static std::vector<Point> clip(std::vector<Point> const& in, float bound, bool keepAbove)
+    {
+        std::vector<Point> out;
+        if (in.empty() || std::isinf(bound))
+            return in;
+        auto inside = [&](Point const& p) { return keepAbove ? p.y >= bound : p.y <= bound; };
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            Point const& a = in[i];
+            Point const& b = in[(i + 1) % in.size()];
+            bool const ia = inside(a);
+            bool const ib = inside(b);
+            if (ia)
+                out.push_back(a);
+            if (ia != ib) {
+                // Computed from the lower point up, so that both bands find the same cut.
+                Point const& p = a.y < b.y ? a : b;
+                Point const& q = a.y < b.y ? b : a;
+                float t = (bound - p.y) / (q.y - p.y);
+                if (!std::isfinite(t))
+                    t = 0;
+                out.emplace_back(p.x + t * (q.x - p.x), bound);
+            }
+        }
+        return out;
     }
 
 private:
@@ -233,11 +338,6 @@ private:
                 else
                     out->addLineStrip(styleIndex, &mOutput[0].x, static_cast<int>(n));
             }
-        } else if (!mOutput.empty() && !mFailed) {
-            out->getMutableMesh(styleIndex)->setTriangles(&mOutput[0].x, static_cast<int>(mOutput.size() * 2),
-                                                         mIndices.data(), static_cast<int>(mIndices.size()));
-        } else if (mFailed) {
-            logError("shape: the outline of style %d could not be tessellated; it is not drawn\n", styleIndex + 1);
         }
         mOutput.clear();
         mIndices.clear();
