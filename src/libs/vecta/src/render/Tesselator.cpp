@@ -23,8 +23,11 @@ bool s_edgeAA = false;
 constexpr std::size_t kMaxVertices = 65535;
 // A curve is halved at most this often (2^16 pieces), whatever its size.
 constexpr int kMaxCurveDepth = 16;
-// Fill polygons above this many vertices are tessellated in horizontal bands of this many.
+// Fill polygons above this many vertices are cut into parts of about this many.
 constexpr std::size_t kBandVertices = 256;
+// A part that cannot be cut smaller and holds more vertices than this is refused: GLU's work
+// grows with the crossings of its edges, up to the square of their number.
+constexpr std::size_t kMaxPolygonVertices = 512;
 
 // The GLU tessellator keeps pointers to the vertices it was given and to those it made until
 // the polygon ends, so they live in a pool whose slots never move; it grows as needed.
@@ -199,10 +202,10 @@ public:
     }
 
     // Fill outlines: contours end at closed segments (open ones run on into the next). A
-    // polygon of many vertices goes to GLU in horizontal bands of a few hundred vertices each:
-    // GLU walks a whole face for every diagonal it adds, which makes outlines with many bumps
-    // cost the square of their size. Within a band the even-odd region is the same, and
-    // neighbouring bands meet on the same cut points.
+    // polygon of many vertices goes to GLU in parts of a few hundred vertices each: GLU walks a
+    // whole face for every diagonal it adds, which makes outlines with many bumps cost the
+    // square of their size. Within a part the even-odd region is the same, and neighbouring
+    // parts meet on the same cut points.
     void flushFill(MeshSet* out, Collector& c)
     {
         joinSegments(c.segments);
@@ -232,36 +235,53 @@ public:
         mIndices.clear();
     }
 
-    // Halves the polygon at the median height of its vertices until the parts are small.
+    // Halves the polygon at the median of its vertices, across the axis that shrinks it, until
+    // the parts are small. A part that no cut shrinks (edges that all cross each other, as in a
+    // star) and that is too large for GLU to finish in good time is refused.
     void tessellateInBands(std::vector<std::vector<Point>> const& contours, std::size_t total, int depth)
     {
         if (mFailed)
             return;
-        if (total <= kBandVertices || depth >= 24) {
-            tessellate(contours);
+        if (total <= kBandVertices || depth >= 32) {
+            tessellateBounded(contours, total);
             return;
         }
-        std::vector<float> ys;
-        ys.reserve(total);
-        for (auto const& contour : contours)
-            for (Point const& p : contour)
-                ys.push_back(p.y);
-        auto middle = ys.begin() + static_cast<long>(ys.size() / 2);
-        std::nth_element(ys.begin(), middle, ys.end());
-        float const cut = *middle;
-        for (bool upper : {false, true}) {
-            std::vector<std::vector<Point>> part;
-            std::size_t count = 0;
-            for (auto const& contour : contours) {
-                std::vector<Point> clipped = upper ? clipAbove(contour, cut) : clipBelow(contour, cut);
-                if (clipped.size() >= 3) {
-                    count += clipped.size();
-                    part.push_back(std::move(clipped));
+        for (bool vertical : {false, true}) {
+            std::vector<float> values;
+            values.reserve(total);
+            for (auto const& contour : contours)
+                for (Point const& p : contour)
+                    values.push_back(vertical ? p.x : p.y);
+            auto middle = values.begin() + static_cast<long>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            float const cut = *middle;
+            std::vector<std::vector<Point>> parts[2];
+            std::size_t counts[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                for (auto const& contour : contours) {
+                    std::vector<Point> clipped = clip(contour, cut, side == 1, vertical);
+                    if (clipped.size() >= 3) {
+                        counts[side] += clipped.size();
+                        parts[side].push_back(std::move(clipped));
+                    }
                 }
             }
-            // A cut that leaves one side whole (many vertices at one height) ends the halving.
-            tessellateInBands(part, count, count >= total ? 24 : depth + 1);
+            if (counts[0] >= total || counts[1] >= total)
+                continue;
+            tessellateInBands(parts[0], counts[0], depth + 1);
+            tessellateInBands(parts[1], counts[1], depth + 1);
+            return;
         }
+        tessellateBounded(contours, total);
+    }
+
+    void tessellateBounded(std::vector<std::vector<Point>> const& contours, std::size_t total)
+    {
+        if (total > kMaxPolygonVertices) {
+            mFailed = true;
+            return;
+        }
+        tessellate(contours);
     }
 
     // One GLU polygon of the contours; its triangles are added to the output.
@@ -283,15 +303,13 @@ public:
         gluTessEndPolygon(mTess);
     }
 
-    // The part of a closed contour with y >= lo (clipAbove) or y <= hi (clipBelow).
-    static std::vector<Point> clipAbove(std::vector<Point> const& in, float lo) { return clip(in, lo, true); }
-    static std::vector<Point> clipBelow(std::vector<Point> const& in, float hi) { return clip(in, hi, false); }
-    static std::vector<Point> clip(std::vector<Point> const& in, float bound, bool keepAbove)
+    // The part of a closed contour on one side of a line: y = bound (or x = bound when vertical),
+    // keeping the side at or above it when keepAbove is set.
+    static std::vector<Point> clip(std::vector<Point> const& in, float bound, bool keepAbove, bool vertical)
     {
         std::vector<Point> out;
-        if (in.empty() || std::isinf(bound))
-            return in;
-        auto inside = [&](Point const& p) { return keepAbove ? p.y >= bound : p.y <= bound; };
+        auto coord = [vertical](Point const& p) { return vertical ? p.x : p.y; };
+        auto inside = [&](Point const& p) { return keepAbove ? coord(p) >= bound : coord(p) <= bound; };
         for (std::size_t i = 0; i < in.size(); ++i) {
             Point const& a = in[i];
             Point const& b = in[(i + 1) % in.size()];
@@ -300,13 +318,16 @@ public:
             if (ia)
                 out.push_back(a);
             if (ia != ib) {
-                // Computed from the lower point up, so that both bands find the same cut.
-                Point const& p = a.y < b.y ? a : b;
-                Point const& q = a.y < b.y ? b : a;
-                float t = (bound - p.y) / (q.y - p.y);
+                // Computed from the lower point up, so that both sides find the same cut.
+                Point const& p = coord(a) < coord(b) ? a : b;
+                Point const& q = coord(a) < coord(b) ? b : a;
+                float t = (bound - coord(p)) / (coord(q) - coord(p));
                 if (!std::isfinite(t))
                     t = 0;
-                out.emplace_back(p.x + t * (q.x - p.x), bound);
+                if (vertical)
+                    out.emplace_back(bound, p.y + t * (q.y - p.y));
+                else
+                    out.emplace_back(p.x + t * (q.x - p.x), bound);
             }
         }
         return out;
