@@ -25,6 +25,7 @@ constexpr std::size_t kMaxVertices = 65535;
 constexpr int kMaxCurveDepth = 16;
 // Fill polygons above this many vertices are cut into parts of about this many.
 constexpr std::size_t kBandVertices = 256;
+constexpr std::size_t kMaxJoinedSegments = 2048;
 // A part that cannot be cut smaller and holds more vertices than this is refused: GLU's work
 // grows with the crossings of its edges, up to the square of their number.
 constexpr std::size_t kMaxPolygonVertices = 512;
@@ -113,6 +114,10 @@ bool isClosed(std::vector<Point> const& seg)
 // trace both as one looping contour, which the tessellator does not cancel.
 void joinSegments(std::vector<std::vector<Point>>& segs)
 {
+    // The search is quadratic; past this many pieces they stay in file order, where consecutive
+    // open pieces still run on into one contour.
+    if (segs.size() > kMaxJoinedSegments)
+        return;
     for (int s = static_cast<int>(segs.size()) - 1; s >= 0; --s) {
         std::vector<Point>& S = segs[s];
         if (S.empty() || isClosed(S))
