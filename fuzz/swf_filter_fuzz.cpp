@@ -2,6 +2,7 @@
 // by the filter engine over small one- and four-byte rasters and through the effect passes of a
 // render handler without OpenGL. Must end on any input without a read or write outside its data.
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "vecta/core/Allocator.h"

@@ -4,6 +4,7 @@
 // vnswf --shapes <folder> and --filters <folder> write the seeds of the shape and filter-list
 // targets.
 #include <cstdio>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 

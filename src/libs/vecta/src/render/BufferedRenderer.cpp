@@ -1,5 +1,6 @@
 #include "vecta/render/BufferedRenderer.h"
 
+#include <initializer_list>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

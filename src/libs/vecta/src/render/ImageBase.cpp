@@ -1,5 +1,7 @@
 #include "vecta/render/ImageBase.h"
 
+#include <initializer_list>
+
 #include "vecta/core/Allocator.h"
 #include "vecta/swf/File.h"
 

@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <initializer_list>
 #include <algorithm>
 #include <array>
 #include <limits>
