@@ -93,3 +93,29 @@ TEST_F(GlyphDrawMesa, RecordedQuadsReplayThroughTheCharacter)
 }
 
 } // namespace
+
+#include "vecta/Library.h"
+
+namespace {
+
+// The library's start makes the engine handler over an OpenGL ES 2.0 driver and its stop
+// deletes it; without a driver there is none.
+TEST(LibraryRenderHandler, StartMakesAndStopDeletesTheEngineHandler)
+{
+    vntest::GLTestContext context;
+    VNTEST_REQUIRE_GL(context);
+    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver =
+        lumora::video::createOpenGLES2Driver(context.Device());
+    ASSERT_TRUE(driver);
+    vecta::InitializationParameters p;
+    vecta::initialize(p);
+    EXPECT_EQ(vecta::getRenderHandler(), nullptr);
+    vecta::finalize();
+    p.videoDriver = driver.get();
+    vecta::initialize(p);
+    EXPECT_NE(dynamic_cast<vecta::render_handler_lumora*>(vecta::getRenderHandler()), nullptr);
+    vecta::finalize();
+    EXPECT_EQ(vecta::getRenderHandler(), nullptr);
+}
+
+} // namespace

@@ -1,10 +1,17 @@
 #include "vecta/Library.h"
 
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vecta/core/Allocator.h"
+#include "vecta/render/RenderHandler.h"
+#include "vecta/render/render_handler_lumora.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
 
 namespace vecta {
+namespace {
+// The handler initialize made; a handler the host installs itself stays the host's.
+RenderHandler* s_ownHandler = nullptr;
+} // namespace
 
 void initialize(InitializationParameters const& parameters)
 {
@@ -12,11 +19,18 @@ void initialize(InitializationParameters const& parameters)
         return;
     setHostInterface(parameters.hostInterface);
     initMemoryAllocator();
+    s_ownHandler = createRenderHandler(parameters);
+    if (s_ownHandler)
+        setRenderHandler(s_ownHandler);
     setDefaultContext(createContext(parameters));
 }
 
 void finalize()
 {
+    if (s_ownHandler && getRenderHandler() == s_ownHandler)
+        setRenderHandler(nullptr);
+    destroy(s_ownHandler);
+    s_ownHandler = nullptr;
     destroyContext(getDefaultContext());
     setDefaultContext(nullptr);
     clearsTagLoaders();
@@ -33,6 +47,12 @@ PlayerContext* createContext(InitializationParameters const&)
     PlayerContext* context = create<PlayerContext>();
     context->addRef();
     return context;
+}
+
+RenderHandler* createRenderHandler(InitializationParameters const& parameters)
+{
+    auto* driver = dynamic_cast<lumora::video::COpenGLES2Driver*>(parameters.videoDriver);
+    return driver ? create<render_handler_lumora>(driver) : nullptr;
 }
 
 void destroyContext(PlayerContext* context)
