@@ -1,6 +1,7 @@
 #include "vecta/render/render_handler_lumora.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +81,7 @@ void render_handler_lumora::computeProjection()
 
 void render_handler_lumora::applyViewport(int x, int y, int w, int h)
 {
+    mRenderer.setViewport(x, y, w, h);
     if (mGL)
         mGL->Viewport(x, y, w, h);
 }
@@ -123,10 +125,14 @@ void render_handler_lumora::endDisplay()
         // Hand OpenGL back as the driver's caches believe it to be.
         mGL->Disable(GL_STENCIL_TEST);
         mGL->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mGL->BindTexture(GL_TEXTURE_2D, 0);
-        mDriver->setActiveTextureUnit(0);
-        if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, 0))
-            mDriver->forgetTexture(t);
+        // Units 0 and 1 (overlay's backdrop) held this handler's textures.
+        for (unsigned unit : {1u, 0u}) {
+            mDriver->setActiveTextureUnit(unit);
+            mGL->ActiveTexture(GL_TEXTURE0 + unit);
+            mGL->BindTexture(GL_TEXTURE_2D, 0);
+            if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, unit))
+                mDriver->forgetTexture(t);
+        }
         mDriver->restoreShadowState();
     }
 }
