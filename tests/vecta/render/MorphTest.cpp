@@ -96,7 +96,7 @@ TEST_F(MorphTest, AnEndShapeWithFewerEdgesIsRefused)
         46, 1, {0, 1000, 0, 1000}, {0, 2000, 0, 2000},
         {{sw::solidFill({255, 0, 0, 255}), sw::solidFill({0, 0, 255, 255})}}, {}, square(0, 0, 1000, 1000, true), end));
     EXPECT_FALSE(m);
-    EXPECT_TRUE(logged("define_morph_shape_loader: morph shape 1 refused\n"));
+    EXPECT_TRUE(logged("define_morph_shape_loader: shape 1 refused\n"));
 }
 
 } // namespace

@@ -239,8 +239,6 @@ void render_handler_lumora::drawMesh(int primitive, float const* coords, EdgeAA 
         return;
     if (aa && aa->onlyWhenTransformed && mMatrix.m01 == 0.0f && mMatrix.m10 == 0.0f && !hasTransform())
         return;
-    if (static_cast<int>(mScratch.size()) < n)
-        mScratch.resize(static_cast<std::size_t>(n));
     mRenderer.setAdditiveColor(s.hasAdditive, s.additive);
     bool const bitmapFill = s.mode == kStyleBitmapRepeat || s.mode == kStyleBitmapClamp;
     if (!useBitmap(s.bitmap.get_ptr(), s.mode == kStyleBitmapRepeat) && bitmapFill)
@@ -248,29 +246,40 @@ void render_handler_lumora::drawMesh(int primitive, float const* coords, EdgeAA 
     float const bw = bitmapFill && s.bitmap && s.bitmap->getWidth() > 0 ? static_cast<float>(s.bitmap->getWidth()) : 1.0f;
     float const bh =
         bitmapFill && s.bitmap && s.bitmap->getHeight() > 0 ? static_cast<float>(s.bitmap->getHeight()) : 1.0f;
+    placeVertices(coords, n, s.color);
     for (int i = 0; i < n; ++i) {
-        float const cx = coords[2 * i];
-        float const cy = coords[2 * i + 1];
         Vertex& v = mScratch[static_cast<std::size_t>(i)];
-        v.x = mMatrix.m00 * cx + mMatrix.m01 * cy + mMatrix.m02;
-        v.y = mMatrix.m10 * cx + mMatrix.m11 * cy + mMatrix.m12;
-        v.z = mDepth;
         if (bitmapFill) {
+            float const cx = coords[2 * i];
+            float const cy = coords[2 * i + 1];
             v.u = (s.matrix.m00 * cx + s.matrix.m01 * cy + s.matrix.m02) / bw;
             v.v = (s.matrix.m10 * cx + s.matrix.m11 * cy + s.matrix.m12) / bh;
-        } else {
-            v.u = v.v = 0;
         }
-        setColor(v, s.color);
         if (aa && aa->edges)
             v.color[3] = static_cast<std::uint8_t>(v.color[3] * aa->edges[i]);
     }
-    if (hasTransform())
-        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
     if (indices && m > 0)
         mRenderer.queueIndexedTriangles(mScratch.data(), n, indices, m);
     else
         mRenderer.queueStrip(mScratch.data(), n);
+}
+
+void render_handler_lumora::placeVertices(float const* coords, int n, Color const& color)
+{
+    if (static_cast<int>(mScratch.size()) < n)
+        mScratch.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float const x = coords[2 * i];
+        float const y = coords[2 * i + 1];
+        Vertex& v = mScratch[static_cast<std::size_t>(i)];
+        v.x = mMatrix.m00 * x + mMatrix.m01 * y + mMatrix.m02;
+        v.y = mMatrix.m10 * x + mMatrix.m11 * y + mMatrix.m12;
+        v.z = mDepth;
+        v.u = v.v = 0;
+        setColor(v, color);
+    }
+    if (hasTransform())
+        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
 }
 
 void render_handler_lumora::drawLineStrip(float const* coords, int n)
@@ -285,20 +294,7 @@ void render_handler_lumora::drawLineStrip(float const* coords, int n)
     float width = (sx + sy) * mLine.width * 0.5f / 20.0f * viewportScale;
     if (!(width > 1.0f))
         width = 1.0f;
-    if (static_cast<int>(mScratch.size()) < n)
-        mScratch.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float const x = coords[2 * i];
-        float const y = coords[2 * i + 1];
-        Vertex& v = mScratch[static_cast<std::size_t>(i)];
-        v.x = mMatrix.m00 * x + mMatrix.m01 * y + mMatrix.m02;
-        v.y = mMatrix.m10 * x + mMatrix.m11 * y + mMatrix.m12;
-        v.z = mDepth;
-        v.u = v.v = 0;
-        setColor(v, mLine.color);
-    }
-    if (hasTransform())
-        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
+    placeVertices(coords, n, mLine.color);
     mRenderer.setAdditiveColor(false, nullptr);
     useBitmap(mWhite.get_ptr(), false);
     mRenderer.drawLineStrip(mScratch.data(), n, width);

@@ -60,30 +60,29 @@ void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
     target->addCharacter(id, definition.get_ptr());
 }
 
-// Shapes: a shape whose records do not fit its tag is refused (logged, not registered).
-void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+// Shapes and morph shapes: one whose records do not fit its tag is refused (logged, not
+// registered).
+template <class Shape>
+void defineShapeLike(Stream* in, int code, MovieDefinitionSub* target, char const* loader)
 {
     int id = in->readU16();
-    smart_ptr<ShapeCharacterDef> shape(create<ShapeCharacterDef>(target->getPlayer()));
+    smart_ptr<Shape> shape(create<Shape>(target->getPlayer()));
     shape->setId(id);
     if (!shape->read(in, code, true, target)) {
-        logError("define_shape_loader: shape %d refused\n", id);
+        logError("%s: shape %d refused\n", loader, id);
         return;
     }
     target->addCharacter(id, shape.get_ptr());
 }
 
-// Morph shapes: refused (logged, not registered) like shapes when they do not fit their tag.
+void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+{
+    defineShapeLike<ShapeCharacterDef>(in, code, target, "define_shape_loader");
+}
+
 void define_morph_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
 {
-    int id = in->readU16();
-    smart_ptr<Morph2CharacterDef> morph(create<Morph2CharacterDef>(target->getPlayer()));
-    morph->setId(id);
-    if (!morph->read(in, code, true, target)) {
-        logError("define_morph_shape_loader: morph shape %d refused\n", id);
-        return;
-    }
-    target->addCharacter(id, morph.get_ptr());
+    defineShapeLike<Morph2CharacterDef>(in, code, target, "define_morph_shape_loader");
 }
 
 void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)

@@ -43,6 +43,8 @@ public:
         kBitmapClipHard = 0x43,
     };
 
+
+    // Defined where the shared bitmaps are complete types.
     FillStyle();
     FillStyle(FillStyle const& other);
     FillStyle& operator=(FillStyle const& other);
