@@ -177,34 +177,3 @@ TEST_F(TextureCacheTest, RegionsNeverOverlapUnderRandomUse)
 }
 
 } // namespace
-
-#include "vecta/display/GenericCharacter.h"
-#include "vecta/render/RenderCache.h"
-#include "vecta/script/Player.h"
-#include "vecta/script/PlayerContext.h"
-#include "vecta/swf/CharacterDef.h"
-
-namespace {
-
-TEST_F(TextureCacheTest, RecordedTextGoesStaleOnceWhenItsGlyphCacheIsEmptied)
-{
-    smart_ptr<PlayerContext> context(create<PlayerContext>());
-    smart_ptr<Player> player(create<Player>(context.get_ptr()));
-    smart_ptr<CharacterDef> def(create<CharacterDef>(player.get_ptr()));
-    smart_ptr<Character> text(create<GenericCharacter>(def.get_ptr(), player.get_ptr(), nullptr, 1));
-    TextureCache glyphs(256, 256, 1, false);
-    glyphs.setContext(context.get_ptr());
-    TextureCache other(64, 64, 1, false); // another context's
-    GlyphRenderCache cache;
-    EXPECT_FALSE(cache.isValid(text.get_ptr())) << "first sight of the glyph cache";
-    EXPECT_TRUE(cache.isValid(text.get_ptr()));
-    other.reset();
-    EXPECT_TRUE(cache.isValid(text.get_ptr())) << "another context's cache does not count";
-    glyphs.reset();
-    EXPECT_FALSE(cache.isValid(text.get_ptr()));
-    EXPECT_TRUE(cache.isValid(text.get_ptr())) << "stale once";
-    cache.invalid = true;
-    EXPECT_FALSE(cache.isValid(text.get_ptr()));
-}
-
-} // namespace

@@ -66,7 +66,7 @@ TEST_F(GlyphDrawMesa, RecordedQuadsReplayThroughTheCharacter)
     std::uint8_t white[64];
     std::memset(white, 255, sizeof white);
     vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::createBitmapInfoAlpha(8, 8, white);
-    vecta::GlyphRenderCache cache;
+    vecta::RenderCache cache;
     vecta::vector3df quad[4] = {{0, 0, 0}, {2000, 0, 0}, {0, 1000, 0}, {2000, 1000, 0}};
     vecta::vector2df uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     unsigned short const idx[6] = {0, 1, 2, 1, 2, 3};

@@ -1,9 +1,5 @@
 #include "vecta/render/RenderCache.h"
 
-#include "vecta/display/Character.h"
-#include "vecta/render/TextureCache.h"
-#include "vecta/script/Player.h"
-
 namespace vecta {
 
 void RenderCache::record(BitmapInfo* bitmap, vector3df const* p, vector2df const* uv, Color color, int vertexCount,
@@ -54,25 +50,6 @@ void RenderCache::clear()
     vertices.clear();
     indices.clear();
     positionsDirty = colorsDirty = true;
-}
-
-bool GlyphRenderCache::isValid(Character* character)
-{
-    Player* player = character ? character->getPlayer() : nullptr;
-    if (!player)
-        return false;
-    bool valid = !invalid;
-    TextureCache const* caches[kWatchedCaches] = {nullptr, nullptr};
-    int const n = TextureCache::cachesOf(player->getContext(), caches, kWatchedCaches);
-    for (int i = 0; i < n; ++i) {
-        // A cache seen for the first time in this slot counts as changed as well.
-        if (watched[i] != caches[i] || resetStamps[i] != caches[i]->resetStamp) {
-            watched[i] = caches[i];
-            resetStamps[i] = caches[i]->resetStamp;
-            valid = false;
-        }
-    }
-    return valid;
 }
 
 } // namespace vecta

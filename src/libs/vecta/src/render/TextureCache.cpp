@@ -187,16 +187,6 @@ void TextureCache::unlock()
     lockedPixels = nullptr;
 }
 
-int TextureCache::cachesOf(PlayerContext* context, TextureCache const** out, int max)
-{
-    int n = 0;
-    for (TextureCache const* c = s_caches; c && n < max; c = c->mNext) {
-        if (c->mContext == context)
-            out[n++] = c;
-    }
-    return n;
-}
-
 void TextureCache::unlockAll(PlayerContext* context)
 {
     for (TextureCache* c = s_caches; c; c = c->mNext) {

@@ -48,20 +48,4 @@ public:
     bool colorsDirty = true;
 };
 
-class Character;
-class TextureCache;
-
-// Recorded text: valid while the glyph textures it was recorded from keep their glyphs. It
-// remembers the reset stamps of the (up to two) glyph texture caches of the character's player
-// context; a cache that was emptied since makes the recording stale once.
-class GlyphRenderCache : public RenderCache {
-public:
-    static constexpr int kWatchedCaches = 2;
-
-    bool isValid(Character* character);
-
-    TextureCache const* watched[kWatchedCaches] = {nullptr, nullptr};
-    std::uint64_t resetStamps[kWatchedCaches] = {0, 0};
-};
-
 } // namespace vecta

@@ -61,8 +61,6 @@ public:
     void setContext(PlayerContext* context) { mContext = context; }
     // Unlocks the textures of every cache of the context (every cache for null).
     static void unlockAll(PlayerContext* context);
-    // The caches of the context in the order they were made, at most `max` of them.
-    static int cachesOf(PlayerContext* context, TextureCache const** out, int max);
 
     std::uint64_t timestamp = 0;
     std::uint64_t resetStamp = 0;
