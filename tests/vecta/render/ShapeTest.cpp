@@ -423,6 +423,85 @@ TEST_F(ShapeTest, RandomOutlinesNeverBreakTheTessellator)
     }
 }
 
+// Outlines of many vertices are tessellated in bands; the bands together cover exactly the
+// even-odd region of the whole.
+TEST_F(ShapeTest, LargeOutlinesCoverTheirAreaInBands)
+{
+    smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+    s->fillStyles.resize(1);
+    double expected = 0;
+    struct Ring {
+        int points;
+        double radius, wave;
+    };
+    for (Ring r : {Ring{3000, 10000, 0.1}, Ring{1500, 5000, 0.0}}) {
+        Path p;
+        std::vector<std::pair<float, float>> pts;
+        for (int k = 0; k < r.points; ++k) {
+            double const a = 2 * 3.14159265358979 * k / r.points;
+            double const rr = r.radius * (1 + r.wave * std::sin(40 * a));
+            pts.emplace_back(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
+        }
+        p.reset(pts[0].first, pts[0].second, 1, 0, 0);
+        double area = 0;
+        for (int k = 1; k <= r.points; ++k) {
+            auto const& a = pts[static_cast<std::size_t>(k - 1)];
+            auto const& b = pts[static_cast<std::size_t>(k % r.points)];
+            p.edges.push_back(Edge(b.first, b.second, b.first, b.second));
+            area += (static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second) / 2;
+        }
+        expected = expected == 0 ? std::fabs(area) : expected - std::fabs(area);
+        s->paths.push_back(p);
+    }
+    MeshSet set(s.get_ptr(), 15.0f);
+    ASSERT_EQ(set.layers.size(), 1);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), expected, expected * 1e-4);
+}
+
+// A star whose edges all cross each other cannot be cut into small parts: past a size it is
+// refused instead of keeping GLU busy with millions of crossings; a comb of many teeth is cut
+// the other way and drawn.
+TEST_F(ShapeTest, CrossingStarsAreRefusedAndCombsAreDrawn)
+{
+    auto outline = [](std::vector<std::pair<float, float>> const& pts) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->fillStyles.resize(1);
+        Path p;
+        p.reset(pts[0].first, pts[0].second, 1, 0, 0);
+        for (std::size_t k = 1; k <= pts.size(); ++k) {
+            auto const& b = pts[k % pts.size()];
+            p.edges.push_back(Edge(b.first, b.second, b.first, b.second));
+        }
+        s->paths.push_back(p);
+        return s;
+    };
+    std::vector<std::pair<float, float>> star;
+    int const n = 1001;
+    for (int k = 0; k < n; ++k) {
+        double const a = 2 * 3.14159265358979 * (static_cast<double>(k) * (n / 2) / n);
+        star.emplace_back(static_cast<float>(10000 * std::cos(a)), static_cast<float>(10000 * std::sin(a)));
+    }
+    host.lines.clear();
+    MeshSet starSet(outline(star).get_ptr(), 15.0f);
+    EXPECT_TRUE(starSet.layers[0].meshes.size() == 0 || starSet.layers[0].meshes[0] == nullptr);
+    EXPECT_GE(host.errorCount(), 1);
+    std::vector<std::pair<float, float>> comb;
+    int const teeth = 1500;
+    for (int t = 0; t < teeth; ++t) {
+        float const x = static_cast<float>(t * 40);
+        comb.emplace_back(x, 0.0f);
+        comb.emplace_back(x, 10000.0f);
+        comb.emplace_back(x + 20, 10000.0f);
+        comb.emplace_back(x + 20, 0.0f);
+    }
+    comb.emplace_back(teeth * 40.0f, -1000.0f);
+    comb.emplace_back(0.0f, -1000.0f);
+    MeshSet combSet(outline(comb).get_ptr(), 15.0f);
+    ASSERT_NE(combSet.layers[0].meshes.size(), 0);
+    double const area = teeth * 20.0 * 10000.0 + teeth * 40.0 * 1000.0;
+    EXPECT_NEAR(meshArea(combSet.layers[0].meshes[0]), area, area * 1e-4);
+}
+
 TEST_F(ShapeTest, EdgeFringeRingsTheSquare)
 {
     setEdgeAntiAliasingEnabled(true);

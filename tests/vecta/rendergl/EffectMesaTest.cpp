@@ -55,35 +55,36 @@ TEST_F(EffectMesa, NestedMasksIntersectAndTheInnerOneLeavesNothingBehind)
 
 TEST_F(EffectMesa, EachBlendModeCombinesByItsFormula)
 {
-    Rgb const below{128, 128, 128};
     Rgb const above{200, 100, 50};
-    auto mix = [&](int mode) -> Rgb {
+    // Multiply, screen and overlay combine with what lies below; the other modes draw as normal.
+    auto mix = [&](int mode, Rgb below) -> Rgb {
         Rgb r;
         for (int c = 0; c < 3; ++c) {
-            double const s = above[c], d = below[c];
+            double const s = above[c] / 255.0, d = below[c] / 255.0;
+            double v = s;
             if (mode == 3)
-                r[c] = static_cast<int>(std::lround(s * d / 255));
+                v = s * d;
             else if (mode == 4)
-                r[c] = static_cast<int>(std::lround(255 - (255 - s) * (255 - d) / 255));
-            else
-                r[c] = above[c];
+                v = 1 - (1 - s) * (1 - d);
+            else if (mode == 13)
+                v = d < 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+            r[c] = static_cast<int>(std::lround(v * 255));
         }
         return r;
     };
+    Rgb const below{64, 64, 64};
     for (int mode = 0; mode <= 14; ++mode) {
         sw::PlaceObject2 clip = place(10, 2);
         clip.code = 70;
         clip.blendMode = mode;
         sw::Bytes body = sw::concat({sw::placeObject2(place(2, 1)), sw::showFrame(), sw::endTag()});
-        draw(sw::concat({rectShape(1, 100, 100, 300, 300, {128, 128, 128, 255}),
+        draw(sw::concat({rectShape(1, 100, 100, 300, 300, {64, 64, 64, 255}),
                          rectShape(2, 200, 200, 400, 400, {200, 100, 50, 255}), sw::defineSprite(10, 1, body),
                          sw::placeObject2(place(1, 1)), sw::placeObject2(clip), sw::showFrame()}));
-        EXPECT_TRUE(near(at(250, 250), mix(mode), 3)) << "mode " << mode << " gives " << at(250, 250)[0] << " "
-                                                      << at(250, 250)[1] << " " << at(250, 250)[2];
+        EXPECT_TRUE(near(at(250, 250), mix(mode, below), 3)) << "mode " << mode << " gives " << at(250, 250)[0]
+                                                             << " " << at(250, 250)[1] << " " << at(250, 250)[2];
         EXPECT_TRUE(near(at(150, 150), below, 1)) << mode;
-        // Over black only multiply leaves black.
-        Rgb const overBlack = mode == 3 ? kBlack : mode == 4 ? above : above;
-        EXPECT_TRUE(near(at(350, 350), overBlack, 3)) << mode;
+        EXPECT_TRUE(near(at(350, 350), mix(mode, kBlack), 3)) << "over black, mode " << mode;
     }
 }
 

@@ -174,11 +174,25 @@ Bytes ShapeBuilder::body(Rect const& bounds) const
         w.u8(0);
     }
     writeStyles(w, mSets[0]);
+    writeRecords(w, static_cast<int>(mSets[0].fills.size()), static_cast<int>(mSets[0].lines.size()));
+    return w.data();
+}
+
+Bytes ShapeBuilder::records(int fillCount, int lineCount) const
+{
+    BitWriter w;
+    writeRecords(w, fillCount, lineCount);
+    return w.data();
+}
+
+void ShapeBuilder::writeRecords(BitWriter& w, int fillCount, int lineCount) const
+{
     auto bitsFor = [](StyleSet const& s) {
         return std::pair<int, int>(unsignedBits(static_cast<std::uint32_t>(s.fills.size())),
                                    unsignedBits(static_cast<std::uint32_t>(s.lines.size())));
     };
-    auto [fillBits, lineBits] = bitsFor(mSets[0]);
+    int fillBits = unsignedBits(static_cast<std::uint32_t>(fillCount));
+    int lineBits = unsignedBits(static_cast<std::uint32_t>(lineCount));
     w.writeUB(static_cast<std::uint32_t>(fillBits), 4);
     w.writeUB(static_cast<std::uint32_t>(lineBits), 4);
     for (Record const& r : mRecords) {
@@ -249,7 +263,6 @@ Bytes ShapeBuilder::body(Rect const& bounds) const
         }
     }
     w.writeUB(0, 6); // end of shape
-    return w.data();
 }
 
 Bytes ShapeBuilder::tag(std::uint16_t id, Rect const& bounds) const
@@ -259,6 +272,71 @@ Bytes ShapeBuilder::tag(std::uint16_t id, Rect const& bounds) const
     Bytes const b = body(bounds);
     w.bytes(b);
     return swfwriter::tag(mCode, w.data());
+}
+
+Bytes defineMorphShape(int code, std::uint16_t id, Rect const& startBounds, Rect const& endBounds,
+                       std::vector<MorphFill> const& fills, std::vector<MorphLine> const& lines,
+                       ShapeBuilder const& start, ShapeBuilder const& end)
+{
+    BitWriter w;
+    w.u16(id);
+    writeRect(w, startBounds);
+    writeRect(w, endBounds);
+    if (code == 84) {
+        writeRect(w, startBounds);
+        writeRect(w, endBounds);
+        w.u8(0);
+    }
+    BitWriter styles;
+    auto count = [&styles](std::size_t n) {
+        if (n >= 255) {
+            styles.u8(255);
+            styles.u16(static_cast<std::uint16_t>(n));
+        } else {
+            styles.u8(static_cast<std::uint8_t>(n));
+        }
+    };
+    count(fills.size());
+    for (MorphFill const& f : fills) {
+        styles.u8(static_cast<std::uint8_t>(f.start.type));
+        if (f.start.type == 0x00) {
+            writeColor(styles, f.start.color, true);
+            writeColor(styles, f.end.color, true);
+        } else if (f.start.type == 0x10 || f.start.type == 0x12) {
+            writeMatrix(styles, f.start.matrix);
+            writeMatrix(styles, f.end.matrix);
+            styles.u8(static_cast<std::uint8_t>(f.start.stops.size()));
+            for (std::size_t i = 0; i < f.start.stops.size(); ++i) {
+                styles.u8(f.start.stops[i].ratio);
+                writeColor(styles, f.start.stops[i].color, true);
+                GradientStop const& e = i < f.end.stops.size() ? f.end.stops[i] : f.start.stops[i];
+                styles.u8(e.ratio);
+                writeColor(styles, e.color, true);
+            }
+        } else if (f.start.type >= 0x40 && f.start.type <= 0x43) {
+            styles.u16(f.start.bitmapId);
+            writeMatrix(styles, f.start.matrix);
+            writeMatrix(styles, f.end.matrix);
+        }
+    }
+    count(lines.size());
+    for (MorphLine const& l : lines) {
+        styles.u16(l.startWidth);
+        styles.u16(l.endWidth);
+        if (code == 84)
+            styles.u16(0);
+        writeColor(styles, l.startColor, true);
+        writeColor(styles, l.endColor, true);
+    }
+    Bytes const styleBytes = styles.data();
+    Bytes const startEdges = start.records(static_cast<int>(fills.size()), static_cast<int>(lines.size()));
+    Bytes const endEdges = end.records(0, 0);
+    // Offset from after this field to the end edges.
+    w.u32(static_cast<std::uint32_t>(styleBytes.size() + startEdges.size()));
+    w.bytes(styleBytes);
+    w.bytes(startEdges);
+    w.bytes(endEdges);
+    return swfwriter::tag(code, w.data());
 }
 
 Bytes filterList(std::vector<BlurFilter> const& blurs, std::vector<ColorMatrixFilter> const& matrices)

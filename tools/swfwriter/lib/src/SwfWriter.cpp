@@ -819,7 +819,9 @@ Bytes sampleOfEveryTag()
     SoundFormat raw;
     return concat({
         defineShape(1, {0, 20, 0, 20}), ShapeBuilder(22).tag(2, {0, 20, 0, 20}),
-        ShapeBuilder(32).tag(3, {0, 20, 0, 20}), ShapeBuilder(83).tag(4, {0, 20, 0, 20}), idTag(46, 5), idTag(84, 6),
+        ShapeBuilder(32).tag(3, {0, 20, 0, 20}), ShapeBuilder(83).tag(4, {0, 20, 0, 20}),
+        defineMorphShape(46, 5, {0, 20, 0, 20}, {0, 40, 0, 40}, {}, {}, ShapeBuilder(), ShapeBuilder()),
+        defineMorphShape(84, 6, {0, 20, 0, 20}, {0, 40, 0, 40}, {}, {}, ShapeBuilder(), ShapeBuilder()),
         idTag(11, 7), idTag(33, 8), idTag(37, 9), defineButton(10, {ButtonRecord{}}, {0}),
         defineButton2(11, false, {ButtonRecord{}}, {}), idTag(10, 12), defineFont2(13, "Sans", false, false),
         idTag(75, 14, {0, 0, 4, 'M', 'o', 'n', 'o'}), defineFontInfo(13, 12, "A", false, false),

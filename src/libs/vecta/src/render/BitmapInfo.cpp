@@ -1,6 +1,10 @@
 #include "vecta/render/BitmapInfo.h"
 
+#include <cstring>
 #include <utility>
+
+#include "vecta/render/ImageBase.h"
+#include "vecta/render/RenderHandler.h"
 
 namespace vecta {
 
@@ -56,5 +60,42 @@ BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* dat
     info->setWritable(true);
     return info;
 }
+
+namespace render {
+namespace {
+
+BitmapInfo* fromImage(ImageBase const* source, int bytesPerPixel, int kind)
+{
+    Image image;
+    image.bytesPerPixel = bytesPerPixel;
+    if (source && source->pixels) {
+        image.width = source->width;
+        image.height = source->height;
+        image.pixels.resize(image.width * image.height * bytesPerPixel);
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(image.scanline(y), scanline(source, y), static_cast<std::size_t>(image.width) * bytesPerPixel);
+    }
+    RenderHandler* handler = getRenderHandler();
+    return handler ? handler->createBitmapInfo(kind, image.width, image.height, &image) : createBitmapInfoImage(&image);
+}
+
+} // namespace
+
+BitmapInfo* createBitmapInfoRGB(ImageRGB const* image)
+{
+    return fromImage(image, 3, RenderHandler::kBitmapRGB);
+}
+
+BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image)
+{
+    return fromImage(image, 4, RenderHandler::kBitmapRGBA);
+}
+
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data)
+{
+    return vecta::createBitmapInfoAlpha(width, height, data);
+}
+
+} // namespace render
 
 } // namespace vecta

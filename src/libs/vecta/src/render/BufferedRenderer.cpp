@@ -1,5 +1,6 @@
 #include "vecta/render/BufferedRenderer.h"
 
+#include <initializer_list>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -72,7 +73,7 @@ void main()
 }
 )";
 
-// The matrix rows act on the straight (not premultiplied) colour; offsets are in 0..1.
+// The matrix (column k: the weights of input channel k) acts on the straight colour.
 char const* const kColorMatrixPass = R"(
 precision mediump float;
 uniform sampler2D uTexture;
@@ -83,12 +84,28 @@ void main()
 {
     vec4 p = texture2D(uTexture, vUV);
     vec4 c = p.a > 0.0 ? vec4(p.rgb / p.a, p.a) : vec4(0.0);
-    c = clamp(c * uColorMatrix + uColorOffset, 0.0, 1.0);
+    c = clamp(uColorMatrix * c + uColorOffset, 0.0, 1.0);
     gl_FragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
 
-enum Technique { kDefault, kPremultiplied, kCopy, kBlur, kColorMatrix, kTechniqueCount };
+// Overlay needs what lies below: the backdrop is a copy of the target's pixels under the
+// viewport, read by window position.
+char const* const kOverlayMain = R"(
+uniform sampler2D uBackdrop;
+uniform vec4 uBackdropRect;
+void main()
+{
+    vec4 s = shade();
+    vec3 d = texture2D(uBackdrop, (gl_FragCoord.xy - uBackdropRect.xy) / uBackdropRect.zw).rgb;
+    vec3 low = 2.0 * s.rgb * d;
+    vec3 high = 1.0 - 2.0 * (1.0 - s.rgb) * (1.0 - d);
+    vec3 o = mix(low, high, step(0.5, d));
+    gl_FragColor = vec4(mix(d, o, s.a), 1.0);
+}
+)";
+
+enum Technique { kDefault, kPremultiplied, kCopy, kBlur, kColorMatrix, kOverlay, kTechniqueCount };
 
 Technique techniqueOf(int blendMode)
 {
@@ -104,6 +121,8 @@ Technique techniqueOf(int blendMode)
         return kBlur;
     case 19:
         return kColorMatrix;
+    case 13:
+        return kOverlay;
     default:
         return kDefault;
     }
@@ -140,6 +159,10 @@ BufferedRenderer::~BufferedRenderer()
 {
     if (!mGL)
         return;
+    if (mBackdrop) {
+        GLuint name = mBackdrop;
+        mGL->DeleteTextures(1, &name);
+    }
     unsigned done[kTechniqueCount] = {};
     for (Program const& p : mPrograms) {
         bool seen = false;
@@ -165,7 +188,8 @@ void BufferedRenderer::buildPrograms()
                                                  {kShadeColor, kPremultiplyMain},
                                                  {kCopyPass, nullptr},
                                                  {kBlurPass, nullptr},
-                                                 {kColorMatrixPass, nullptr}};
+                                                 {kColorMatrixPass, nullptr},
+                                                 {kShadeColor, kOverlayMain}};
     Program built[kTechniqueCount];
     for (int t = 0; t < kTechniqueCount; ++t) {
         unsigned vs = compile(mGL, GL_VERTEX_SHADER, kVertexShader, nullptr);
@@ -197,6 +221,8 @@ void BufferedRenderer::buildPrograms()
         p.blurStep = mGL->GetUniformLocation(program, "uBlurStep");
         p.colorMatrix = mGL->GetUniformLocation(program, "uColorMatrix");
         p.colorOffset = mGL->GetUniformLocation(program, "uColorOffset");
+        p.backdrop = mGL->GetUniformLocation(program, "uBackdrop");
+        p.backdropRect = mGL->GetUniformLocation(program, "uBackdropRect");
     }
     for (int mode = 0; mode < kBlendModeCount; ++mode)
         mPrograms[mode] = built[techniqueOf(mode)];
@@ -380,6 +406,7 @@ void BufferedRenderer::applyBlendState(int blendMode)
         mGL->Enable(GL_BLEND);
         mGL->BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
+    case 13: // overlay mixes with its copy of the backdrop itself
     case 17:
     case 18:
     case 19:
@@ -464,6 +491,12 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
         mGL->UniformMatrix4fv(p.colorMatrix, 1, GL_FALSE, mColorMatrix);
     if (p.colorOffset >= 0)
         mGL->Uniform4fv(p.colorOffset, 1, mColorOffset);
+    if (p.backdrop >= 0 && copyBackdrop()) {
+        mGL->Uniform1i(p.backdrop, 1);
+        float const rect[4] = {static_cast<float>(mViewport[0]), static_cast<float>(mViewport[1]),
+                               static_cast<float>(mBackdropWidth), static_cast<float>(mBackdropHeight)};
+        mGL->Uniform4fv(p.backdropRect, 1, rect);
+    }
     auto const* base = reinterpret_cast<unsigned char const*>(vertices);
     GLsizei const stride = sizeof(Vertex);
     if (p.position >= 0) {
@@ -489,6 +522,42 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
         if (a >= 0)
             mGL->DisableVertexAttribArray(static_cast<GLuint>(a));
     }
+}
+
+void BufferedRenderer::setViewport(int x, int y, int width, int height)
+{
+    mViewport[0] = x;
+    mViewport[1] = y;
+    mViewport[2] = width;
+    mViewport[3] = height;
+}
+
+bool BufferedRenderer::copyBackdrop()
+{
+    int const w = mViewport[2];
+    int const h = mViewport[3];
+    if (w <= 0 || h <= 0)
+        return false;
+    mGL->ActiveTexture(GL_TEXTURE1);
+    if (!mBackdrop) {
+        GLuint name = 0;
+        mGL->GenTextures(1, &name);
+        mBackdrop = name;
+        mBackdropWidth = mBackdropHeight = 0;
+    }
+    mGL->BindTexture(GL_TEXTURE_2D, mBackdrop);
+    if (mBackdropWidth != w || mBackdropHeight != h) {
+        mGL->TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        mBackdropWidth = w;
+        mBackdropHeight = h;
+    }
+    mGL->CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mViewport[0], mViewport[1], w, h);
+    mGL->ActiveTexture(GL_TEXTURE0);
+    return true;
 }
 
 void BufferedRenderer::flush()

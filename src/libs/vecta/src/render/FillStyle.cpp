@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "StyleArrays.h"
 #include "TagLimits.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
@@ -51,31 +52,11 @@ void gradientRecord::read(Stream* in, int tagType)
     color.read(in, tagType);
 }
 
+
 FillStyle::FillStyle() = default;
-FillStyle::FillStyle(FillStyle const& other)
-{
-    *this = other;
-}
-
-FillStyle& FillStyle::operator=(FillStyle const& other)
-{
-    if (this == &other)
-        return *this;
-    type = other.type;
-    color = other.color;
-    gradientMatrix = other.gradientMatrix;
-    gradients = other.gradients;
-    gradientBitmap = other.gradientBitmap;
-    bitmapCharacter = other.bitmapCharacter;
-    bitmapMatrix = other.bitmapMatrix;
-    return *this;
-}
-
-FillStyle::~FillStyle()
-{
-    bitmapCharacter = nullptr;
-    gradientBitmap = nullptr;
-}
+FillStyle::FillStyle(FillStyle const&) = default;
+FillStyle& FillStyle::operator=(FillStyle const&) = default;
+FillStyle::~FillStyle() = default;
 
 bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
@@ -85,21 +66,7 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
     } else if (type == kLinearGradient || type == kRadialGradient || type == kFocalGradient) {
         Matrix g;
         g.read(in);
-        makeFinite(g);
-        // Gradient square (-16384..16384) to the bitmap: 256 columns for a linear gradient,
-        // 64 x 64 pixels for a radial one.
-        Matrix b;
-        if (type == kLinearGradient) {
-            b.m00 = b.m11 = 1.0f / 128.0f;
-            b.m02 = 128.0f;
-        } else {
-            b.m00 = b.m11 = 1.0f / 512.0f;
-            b.m02 = b.m12 = 32.0f;
-        }
-        Matrix inverse;
-        inverse.setInverse(g);
-        makeFinite(inverse);
-        gradientMatrix = multiply(b, inverse);
+        gradientMatrix = gradientMatrixOf(type, g);
         int const count = in->readU8() & 0x0F;
         gradients.resize(count);
         for (int i = 0; i < count; ++i)
@@ -131,6 +98,26 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
         makeFinite(bitmapMatrix);
     }
     return !pastTagEnd(in);
+}
+
+Matrix FillStyle::gradientMatrixOf(int type, Matrix const& gradient)
+{
+    Matrix g = gradient;
+    makeFinite(g);
+    // Gradient square (-16384..16384) to the bitmap: 256 columns for a linear gradient,
+    // 64 x 64 pixels for a radial one.
+    Matrix b;
+    if (type == kLinearGradient) {
+        b.m00 = b.m11 = 1.0f / 128.0f;
+        b.m02 = 128.0f;
+    } else {
+        b.m00 = b.m11 = 1.0f / 512.0f;
+        b.m02 = b.m12 = 32.0f;
+    }
+    Matrix inverse;
+    inverse.setInverse(g);
+    makeFinite(inverse);
+    return multiply(b, inverse);
 }
 
 Color FillStyle::sampleGradient(int ratio) const
@@ -239,19 +226,7 @@ bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDe
     if (tagType > 2 && count == 255)
         count = in->readU16();
     // Every fill style takes at least a byte.
-    if (count > bytesLeftInTag(in)) {
-        logError("shape: %d fill styles do not fit the tag\n", count);
-        return false;
-    }
-    int const base = styles->size();
-    styles->resize(base + count);
-    for (int i = 0; i < count; ++i) {
-        if (!(*styles)[base + i].read(in, tagType, movie)) {
-            logError("shape: fill style %d runs past the tag\n", i);
-            return false;
-        }
-    }
-    return true;
+    return readStyleArray(styles, count, 1, "fill", in, tagType, movie);
 }
 
 } // namespace vecta

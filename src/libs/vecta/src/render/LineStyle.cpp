@@ -1,5 +1,6 @@
 #include "vecta/render/LineStyle.h"
 
+#include "StyleArrays.h"
 #include "TagLimits.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/RenderHandler.h"
@@ -43,19 +44,7 @@ bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDe
     if (count == 255)
         count = in->readU16();
     // Every line style takes at least four bytes (width and colour).
-    if (count > bytesLeftInTag(in) / 4 + 1) {
-        logError("shape: %d line styles do not fit the tag\n", count);
-        return false;
-    }
-    int const base = styles->size();
-    styles->resize(base + count);
-    for (int i = 0; i < count; ++i) {
-        if (!(*styles)[base + i].read(in, tagType, movie)) {
-            logError("shape: line style %d runs past the tag\n", i);
-            return false;
-        }
-    }
-    return true;
+    return readStyleArray(styles, count, 4, "line", in, tagType, movie);
 }
 
 } // namespace vecta

@@ -2,7 +2,10 @@
 
 #include <GL/glu.h>
 
+#include <initializer_list>
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -21,6 +24,12 @@ bool s_edgeAA = false;
 constexpr std::size_t kMaxVertices = 65535;
 // A curve is halved at most this often (2^16 pieces), whatever its size.
 constexpr int kMaxCurveDepth = 16;
+// Fill polygons above this many vertices are cut into parts of about this many.
+constexpr std::size_t kBandVertices = 256;
+constexpr std::size_t kMaxJoinedSegments = 2048;
+// A part that cannot be cut smaller and holds more vertices than this is refused: GLU's work
+// grows with the crossings of its edges, up to the square of their number.
+constexpr std::size_t kMaxPolygonVertices = 512;
 
 // The GLU tessellator keeps pointers to the vertices it was given and to those it made until
 // the polygon ends, so they live in a pool whose slots never move; it grows as needed.
@@ -106,6 +115,10 @@ bool isClosed(std::vector<Point> const& seg)
 // trace both as one looping contour, which the tessellator does not cancel.
 void joinSegments(std::vector<std::vector<Point>>& segs)
 {
+    // The search is quadratic; past this many pieces they stay in file order, where consecutive
+    // open pieces still run on into one contour.
+    if (segs.size() > kMaxJoinedSegments)
+        return;
     for (int s = static_cast<int>(segs.size()) - 1; s >= 0; --s) {
         std::vector<Point>& S = segs[s];
         if (S.empty() || isClosed(S))
@@ -174,37 +187,156 @@ public:
             logError("shape: an outline of style %d has too many points; it is not drawn\n", c.styleIndex + 1);
             return;
         }
-        if (!c.isLine)
-            joinSegments(c.segments);
+        if (!mBoundaryOnly) {
+            flushFill(out, c);
+            return;
+        }
         vertexPool().clear();
         startPolygon();
         for (std::vector<Point> const& seg : c.segments) {
             if (seg.empty())
                 continue;
-            bool const closed = exactlyEqual(seg.front(), seg.back());
-            std::size_t n = seg.size();
-            if (!c.isLine && closed)
-                --n;
-            for (std::size_t k = 0; k < n; ++k) {
-                if (mBoundaryOnly) {
-                    mCurrent.push_back(seg[k]);
-                } else {
-                    double* slot = poolSlot(seg[k].x, seg[k].y, 0.0);
-                    gluTessVertex(mTess, slot, slot);
-                }
-            }
-            if (closed) {
+            mCurrent.insert(mCurrent.end(), seg.begin(), seg.end());
+            if (exactlyEqual(seg.front(), seg.back())) {
                 gluTessEndContour(mTess);
-                if (mBoundaryOnly) {
-                    endShape(out, c.styleIndex);
-                    startPolygon();
-                } else {
-                    gluTessBeginContour(mTess);
-                }
+                endShape(out, c.styleIndex);
+                startPolygon();
             }
         }
         gluTessEndContour(mTess);
         endShape(out, c.styleIndex);
+    }
+
+    // Fill outlines: contours end at closed segments (open ones run on into the next). A
+    // polygon of many vertices goes to GLU in parts of a few hundred vertices each: GLU walks a
+    // whole face for every diagonal it adds, which makes outlines with many bumps cost the
+    // square of their size. Within a part the even-odd region is the same, and neighbouring
+    // parts meet on the same cut points.
+    void flushFill(MeshSet* out, Collector& c)
+    {
+        joinSegments(c.segments);
+        std::vector<std::vector<Point>> contours(1);
+        std::size_t total = 0;
+        for (std::vector<Point> const& seg : c.segments) {
+            if (seg.empty())
+                continue;
+            bool const closed = exactlyEqual(seg.front(), seg.back());
+            std::size_t const n = closed ? seg.size() - 1 : seg.size();
+            contours.back().insert(contours.back().end(), seg.begin(), seg.begin() + static_cast<long>(n));
+            total += n;
+            if (closed)
+                contours.emplace_back();
+        }
+        mOutput.clear();
+        mIndices.clear();
+        mFailed = false;
+        tessellateInBands(contours, total, 0);
+        if (mFailed) {
+            logError("shape: the outline of style %d could not be tessellated; it is not drawn\n", c.styleIndex + 1);
+        } else if (!mOutput.empty()) {
+            out->getMutableMesh(c.styleIndex)->setTriangles(&mOutput[0].x, static_cast<int>(mOutput.size() * 2),
+                                                           mIndices.data(), static_cast<int>(mIndices.size()));
+        }
+        mOutput.clear();
+        mIndices.clear();
+    }
+
+    // Halves the polygon at the median of its vertices, across the axis that shrinks it, until
+    // the parts are small. A part that no cut shrinks (edges that all cross each other, as in a
+    // star) and that is too large for GLU to finish in good time is refused.
+    void tessellateInBands(std::vector<std::vector<Point>> const& contours, std::size_t total, int depth)
+    {
+        if (mFailed)
+            return;
+        if (total <= kBandVertices || depth >= 32) {
+            tessellateBounded(contours, total);
+            return;
+        }
+        for (bool vertical : {false, true}) {
+            std::vector<float> values;
+            values.reserve(total);
+            for (auto const& contour : contours)
+                for (Point const& p : contour)
+                    values.push_back(vertical ? p.x : p.y);
+            auto middle = values.begin() + static_cast<long>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            float const cut = *middle;
+            std::vector<std::vector<Point>> parts[2];
+            std::size_t counts[2] = {0, 0};
+            for (int side = 0; side < 2; ++side) {
+                for (auto const& contour : contours) {
+                    std::vector<Point> clipped = clip(contour, cut, side == 1, vertical);
+                    if (clipped.size() >= 3) {
+                        counts[side] += clipped.size();
+                        parts[side].push_back(std::move(clipped));
+                    }
+                }
+            }
+            if (counts[0] >= total || counts[1] >= total)
+                continue;
+            tessellateInBands(parts[0], counts[0], depth + 1);
+            tessellateInBands(parts[1], counts[1], depth + 1);
+            return;
+        }
+        tessellateBounded(contours, total);
+    }
+
+    void tessellateBounded(std::vector<std::vector<Point>> const& contours, std::size_t total)
+    {
+        if (total > kMaxPolygonVertices) {
+            mFailed = true;
+            return;
+        }
+        tessellate(contours);
+    }
+
+    // One GLU polygon of the contours; its triangles are added to the output.
+    void tessellate(std::vector<std::vector<Point>> const& contours)
+    {
+        vertexPool().clear();
+        mCurrent.clear();
+        gluTessBeginPolygon(mTess, this);
+        for (auto const& contour : contours) {
+            if (contour.empty())
+                continue;
+            gluTessBeginContour(mTess);
+            for (Point const& p : contour) {
+                double* slot = poolSlot(p.x, p.y, 0.0);
+                gluTessVertex(mTess, slot, slot);
+            }
+            gluTessEndContour(mTess);
+        }
+        gluTessEndPolygon(mTess);
+    }
+
+    // The part of a closed contour on one side of a line: y = bound (or x = bound when vertical),
+    // keeping the side at or above it when keepAbove is set.
+    static std::vector<Point> clip(std::vector<Point> const& in, float bound, bool keepAbove, bool vertical)
+    {
+        std::vector<Point> out;
+        auto coord = [vertical](Point const& p) { return vertical ? p.x : p.y; };
+        auto inside = [&](Point const& p) { return keepAbove ? coord(p) >= bound : coord(p) <= bound; };
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            Point const& a = in[i];
+            Point const& b = in[(i + 1) % in.size()];
+            bool const ia = inside(a);
+            bool const ib = inside(b);
+            if (ia)
+                out.push_back(a);
+            if (ia != ib) {
+                // Computed from the lower point up, so that both sides find the same cut.
+                Point const& p = coord(a) < coord(b) ? a : b;
+                Point const& q = coord(a) < coord(b) ? b : a;
+                float t = (bound - coord(p)) / (coord(q) - coord(p));
+                if (!std::isfinite(t))
+                    t = 0;
+                if (vertical)
+                    out.emplace_back(bound, p.y + t * (q.y - p.y));
+                else
+                    out.emplace_back(p.x + t * (q.x - p.x), bound);
+            }
+        }
+        return out;
     }
 
 private:
@@ -233,11 +365,6 @@ private:
                 else
                     out->addLineStrip(styleIndex, &mOutput[0].x, static_cast<int>(n));
             }
-        } else if (!mOutput.empty() && !mFailed) {
-            out->getMutableMesh(styleIndex)->setTriangles(&mOutput[0].x, static_cast<int>(mOutput.size() * 2),
-                                                         mIndices.data(), static_cast<int>(mIndices.size()));
-        } else if (mFailed) {
-            logError("shape: the outline of style %d could not be tessellated; it is not drawn\n", styleIndex + 1);
         }
         mOutput.clear();
         mIndices.clear();

@@ -40,10 +40,16 @@ TextureCache::TextureCache(int width, int height, int bpp, bool) : bytesPerPixel
         bitmap = createBitmapInfoImage(&image);
     }
     bitmap->setWritable(true);
-    mNext = s_caches;
-    if (s_caches)
-        s_caches->mPrev = this;
-    s_caches = this;
+    // Kept in the order made: the list's tail is the newest.
+    if (!s_caches) {
+        s_caches = this;
+    } else {
+        TextureCache* last = s_caches;
+        while (last->mNext)
+            last = last->mNext;
+        last->mNext = this;
+        mPrev = last;
+    }
     reset();
 }
 

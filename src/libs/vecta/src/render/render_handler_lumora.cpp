@@ -1,6 +1,7 @@
 #include "vecta/render/render_handler_lumora.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -32,22 +33,6 @@ void setColor(Vertex& v, Color const& c)
     v.color[1] = c.g;
     v.color[2] = c.b;
     v.color[3] = c.a;
-}
-
-float readLEFloat(std::uint8_t const* p)
-{
-    std::uint32_t const bits = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return finiteOrZero(f);
-}
-
-float readFixed(std::uint8_t const* p)
-{
-    std::uint32_t const bits = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<float>(static_cast<std::int32_t>(bits)) / 65536.0f;
 }
 
 } // namespace
@@ -96,6 +81,7 @@ void render_handler_lumora::computeProjection()
 
 void render_handler_lumora::applyViewport(int x, int y, int w, int h)
 {
+    mRenderer.setViewport(x, y, w, h);
     if (mGL)
         mGL->Viewport(x, y, w, h);
 }
@@ -139,10 +125,14 @@ void render_handler_lumora::endDisplay()
         // Hand OpenGL back as the driver's caches believe it to be.
         mGL->Disable(GL_STENCIL_TEST);
         mGL->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mGL->BindTexture(GL_TEXTURE_2D, 0);
-        mDriver->setActiveTextureUnit(0);
-        if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, 0))
-            mDriver->forgetTexture(t);
+        // Units 0 and 1 (overlay's backdrop) held this handler's textures.
+        for (unsigned unit : {1u, 0u}) {
+            mDriver->setActiveTextureUnit(unit);
+            mGL->ActiveTexture(GL_TEXTURE0 + unit);
+            mGL->BindTexture(GL_TEXTURE_2D, 0);
+            if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, unit))
+                mDriver->forgetTexture(t);
+        }
         mDriver->restoreShadowState();
     }
 }
@@ -249,8 +239,6 @@ void render_handler_lumora::drawMesh(int primitive, float const* coords, EdgeAA 
         return;
     if (aa && aa->onlyWhenTransformed && mMatrix.m01 == 0.0f && mMatrix.m10 == 0.0f && !hasTransform())
         return;
-    if (static_cast<int>(mScratch.size()) < n)
-        mScratch.resize(static_cast<std::size_t>(n));
     mRenderer.setAdditiveColor(s.hasAdditive, s.additive);
     bool const bitmapFill = s.mode == kStyleBitmapRepeat || s.mode == kStyleBitmapClamp;
     if (!useBitmap(s.bitmap.get_ptr(), s.mode == kStyleBitmapRepeat) && bitmapFill)
@@ -258,29 +246,40 @@ void render_handler_lumora::drawMesh(int primitive, float const* coords, EdgeAA 
     float const bw = bitmapFill && s.bitmap && s.bitmap->getWidth() > 0 ? static_cast<float>(s.bitmap->getWidth()) : 1.0f;
     float const bh =
         bitmapFill && s.bitmap && s.bitmap->getHeight() > 0 ? static_cast<float>(s.bitmap->getHeight()) : 1.0f;
+    placeVertices(coords, n, s.color);
     for (int i = 0; i < n; ++i) {
-        float const cx = coords[2 * i];
-        float const cy = coords[2 * i + 1];
         Vertex& v = mScratch[static_cast<std::size_t>(i)];
-        v.x = mMatrix.m00 * cx + mMatrix.m01 * cy + mMatrix.m02;
-        v.y = mMatrix.m10 * cx + mMatrix.m11 * cy + mMatrix.m12;
-        v.z = mDepth;
         if (bitmapFill) {
+            float const cx = coords[2 * i];
+            float const cy = coords[2 * i + 1];
             v.u = (s.matrix.m00 * cx + s.matrix.m01 * cy + s.matrix.m02) / bw;
             v.v = (s.matrix.m10 * cx + s.matrix.m11 * cy + s.matrix.m12) / bh;
-        } else {
-            v.u = v.v = 0;
         }
-        setColor(v, s.color);
         if (aa && aa->edges)
             v.color[3] = static_cast<std::uint8_t>(v.color[3] * aa->edges[i]);
     }
-    if (hasTransform())
-        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
     if (indices && m > 0)
         mRenderer.queueIndexedTriangles(mScratch.data(), n, indices, m);
     else
         mRenderer.queueStrip(mScratch.data(), n);
+}
+
+void render_handler_lumora::placeVertices(float const* coords, int n, Color const& color)
+{
+    if (static_cast<int>(mScratch.size()) < n)
+        mScratch.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float const x = coords[2 * i];
+        float const y = coords[2 * i + 1];
+        Vertex& v = mScratch[static_cast<std::size_t>(i)];
+        v.x = mMatrix.m00 * x + mMatrix.m01 * y + mMatrix.m02;
+        v.y = mMatrix.m10 * x + mMatrix.m11 * y + mMatrix.m12;
+        v.z = mDepth;
+        v.u = v.v = 0;
+        setColor(v, color);
+    }
+    if (hasTransform())
+        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
 }
 
 void render_handler_lumora::drawLineStrip(float const* coords, int n)
@@ -295,20 +294,7 @@ void render_handler_lumora::drawLineStrip(float const* coords, int n)
     float width = (sx + sy) * mLine.width * 0.5f / 20.0f * viewportScale;
     if (!(width > 1.0f))
         width = 1.0f;
-    if (static_cast<int>(mScratch.size()) < n)
-        mScratch.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float const x = coords[2 * i];
-        float const y = coords[2 * i + 1];
-        Vertex& v = mScratch[static_cast<std::size_t>(i)];
-        v.x = mMatrix.m00 * x + mMatrix.m01 * y + mMatrix.m02;
-        v.y = mMatrix.m10 * x + mMatrix.m11 * y + mMatrix.m12;
-        v.z = mDepth;
-        v.u = v.v = 0;
-        setColor(v, mLine.color);
-    }
-    if (hasTransform())
-        transformPositions(&mScratch[0].x, sizeof(Vertex), n);
+    placeVertices(coords, n, mLine.color);
     mRenderer.setAdditiveColor(false, nullptr);
     useBitmap(mWhite.get_ptr(), false);
     mRenderer.drawLineStrip(mScratch.data(), n, width);
@@ -589,9 +575,9 @@ void render_handler_lumora::endEffect(Effect const& effect)
         return;
     }
     for (Filter const& f : effect.filters) {
-        if (f.type == 1 && f.data.size() >= 8) {
-            float const bx = readFixed(f.data.data());
-            float const by = readFixed(f.data.data() + 4);
+        if (f.filterId == 1) {
+            float const bx = f.blurX;
+            float const by = f.blurY;
             float const w = static_cast<float>(mCurrentTarget->width);
             float const h = static_cast<float>(mCurrentTarget->height);
             // The sampling step is in target texels; the target's pixels are the viewport's.
@@ -605,15 +591,8 @@ void render_handler_lumora::endEffect(Effect const& effect)
                 mRenderer.setBlendMode(18);
                 postProcess(true);
             }
-        } else if (f.type == 6 && f.data.size() >= 80) {
-            float matrix[16];
-            float offset[4];
-            for (int row = 0; row < 4; ++row) {
-                for (int col = 0; col < 4; ++col)
-                    matrix[row * 4 + col] = readLEFloat(f.data.data() + (row * 5 + col) * 4);
-                offset[row] = readLEFloat(f.data.data() + (row * 5 + 4) * 4) / 255.0f;
-            }
-            mRenderer.setColorMatrix(matrix, offset);
+        } else if (f.filterId == 6) {
+            mRenderer.setColorMatrix(f.colorMatrix, f.colorOffset);
             mRenderer.setBlendMode(19);
             postProcess(true);
         }

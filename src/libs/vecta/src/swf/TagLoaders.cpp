@@ -24,6 +24,7 @@
 #include "vecta/swf/SoundLoaders.h"
 #include "vecta/swf/SoundSample.h"
 #include "vecta/swf/SpriteDefinition.h"
+#include "vecta/render/Morph2CharacterDef.h"
 #include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
@@ -51,27 +52,29 @@ void skipString(Stream* in)
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
 
-// Morph shapes, static and edit texts: the renderer's readers take their bodies; the
-// dictionary gets a definition under the id so that places and exports find it.
-void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
+// Shapes and morph shapes: one whose records do not fit its tag is refused (logged, not
+// registered).
+template <class Shape>
+void defineShapeLike(Stream* in, int code, MovieDefinitionSub* target, char const* loader)
 {
     int id = in->readU16();
-    smart_ptr<CharacterDef> definition(create<CharacterDef>(target->getPlayer()));
-    definition->setId(id);
-    target->addCharacter(id, definition.get_ptr());
-}
-
-// Shapes: a shape whose records do not fit its tag is refused (logged, not registered).
-void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
-{
-    int id = in->readU16();
-    smart_ptr<ShapeCharacterDef> shape(create<ShapeCharacterDef>(target->getPlayer()));
+    smart_ptr<Shape> shape(create<Shape>(target->getPlayer()));
     shape->setId(id);
     if (!shape->read(in, code, true, target)) {
-        logError("define_shape_loader: shape %d refused\n", id);
+        logError("%s: shape %d refused\n", loader, id);
         return;
     }
     target->addCharacter(id, shape.get_ptr());
+}
+
+void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+{
+    defineShapeLike<ShapeCharacterDef>(in, code, target, "define_shape_loader");
+}
+
+void define_morph_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+{
+    defineShapeLike<Morph2CharacterDef>(in, code, target, "define_morph_shape_loader");
 }
 
 void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
@@ -351,7 +354,7 @@ constexpr TableRow kTable[] = {
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
-    {46, define_character_loader},
+    {46, define_morph_shape_loader},
     {48, define_font_loader},
     {56, export_loader},
     {57, import_loader},
@@ -372,7 +375,7 @@ constexpr TableRow kTable[] = {
     {77, define_metadata_loader},
     {82, define_abc_loader},
     {83, define_shape_loader},
-    {84, define_character_loader},
+    {84, define_morph_shape_loader},
     {86, define_scene_loader},
     {88, define_font_name},
     {200, define_native_image_loader},

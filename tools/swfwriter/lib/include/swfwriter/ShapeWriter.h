@@ -60,6 +60,9 @@ public:
 
     // The tag's body after the id (bounds, styles, records).
     Bytes body(Rect const& bounds) const;
+    // A SHAPE without styles (the fill and line bit counts sized for the given style counts,
+    // then the records), as morph shapes and fonts hold their outlines.
+    Bytes records(int fillCount, int lineCount) const;
     Bytes tag(std::uint16_t id, Rect const& bounds) const;
     int code() const { return mCode; }
 
@@ -74,6 +77,7 @@ private:
         std::vector<LineStyle> lines;
     };
     void writeStyles(BitWriter& w, StyleSet const& s) const;
+    void writeRecords(BitWriter& w, int fillCount, int lineCount) const;
 
     int mCode;
     std::vector<StyleSet> mSets{1};
@@ -82,6 +86,19 @@ private:
 };
 
 void writeFillStyle(BitWriter& w, FillStyle const& f, int tagCode);
+
+// A morph shape: start and end styles of the same kind, start and end outlines (records only).
+struct MorphFill {
+    FillStyle start, end;
+};
+struct MorphLine {
+    std::uint16_t startWidth = 20, endWidth = 20;
+    RGBA startColor{0, 0, 0, 255}, endColor{0, 0, 0, 255};
+};
+// code 46 (DefineMorphShape) or 84 (DefineMorphShape2).
+Bytes defineMorphShape(int code, std::uint16_t id, Rect const& startBounds, Rect const& endBounds,
+                       std::vector<MorphFill> const& fills, std::vector<MorphLine> const& lines,
+                       ShapeBuilder const& start, ShapeBuilder const& end);
 
 // Filter list records for PlaceObject3 (the count byte included).
 struct BlurFilter {

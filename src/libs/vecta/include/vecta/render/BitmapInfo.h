@@ -80,4 +80,15 @@ BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data);
 // A writable alpha bitmap of width x height bytes copied from data (zeros when data is null).
 BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
 
+class ImageRGB;
+class ImageRGBA;
+
+// Bitmaps from the player's images, made through the installed render handler (the image stays
+// the caller's; its pixels are copied).
+namespace render {
+BitmapInfo* createBitmapInfoRGB(ImageRGB const* image);
+BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image);
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
+} // namespace render
+
 } // namespace vecta

@@ -3,7 +3,7 @@
 // consecutive draws collect in one array pair and go out as one indexed draw when something
 // the draw depends on changes (texture, primitive type, blend mode, mask state, additive
 // colour) or the room runs out. Each blend mode has a program of its own ("technique"): normal
-// drawing, multiply, screen, drawing into an effect target, the final effect pass, the two blur
+// drawing, multiply, screen, overlay, drawing into an effect target, the final effect pass, the two blur
 // passes and the colour matrix. Without an OpenGL table nothing is drawn but every batch is
 // counted, which is what the batching tests and benchmarks read.
 #include <cstdint>
@@ -71,6 +71,8 @@ public:
     void setProjection(float const* matrix);
     void setBlurStep(float dx, float dy);
     void setColorMatrix(float const* matrix16, float const* offset4);
+    // The viewport in window coordinates of the target drawn into (overlay reads under it).
+    void setViewport(int x, int y, int width, int height);
     void flush();
 
     int getCapacity() const { return mCapacity; }
@@ -84,11 +86,14 @@ private:
         unsigned program = 0;
         int position = -1, uv = -1, color = -1;
         int mvp = -1, texture = -1, diffuse = -1, additive = -1, blurStep = -1, colorMatrix = -1, colorOffset = -1;
+        int backdrop = -1, backdropRect = -1;
     };
     void buildPrograms();
     Program const& programFor(int blendMode) const;
     void applyBlendState(int blendMode);
     void applyStencil();
+    // Copies the pixels under the viewport into the backdrop texture (unit 1).
+    bool copyBackdrop();
     void draw(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount,
               int vertexCount);
 
@@ -111,6 +116,10 @@ private:
     float mColorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mColorOffset[4] = {0, 0, 0, 0};
     Program mPrograms[kBlendModeCount];
+    int mViewport[4] = {0, 0, 0, 0};
+    unsigned mBackdrop = 0;
+    int mBackdropWidth = 0;
+    int mBackdropHeight = 0;
     Stats mStats;
 };
 

@@ -43,6 +43,8 @@ public:
         kBitmapClipHard = 0x43,
     };
 
+
+    // Defined where the shared bitmaps are complete types.
     FillStyle();
     FillStyle(FillStyle const& other);
     FillStyle& operator=(FillStyle const& other);
@@ -56,6 +58,8 @@ public:
     // A new bitmap (count 0) holding the gradient.
     BitmapInfo* createGradientBitmap() const;
     void setLerp(FillStyle const& a, FillStyle const& b, float t);
+    // Shape twips to gradient bitmap pixels, from the gradient's MATRIX.
+    static Matrix gradientMatrixOf(int type, Matrix const& gradient);
 
     int type = kSolid;
     Color color{255, 255, 255, 255};

@@ -81,6 +81,9 @@ private:
         int height = 0;
     };
 
+    // The scratch vertices of the coordinates through the current matrix (and 3-D transform),
+    // in one colour, texture coordinates 0.
+    void placeVertices(float const* coords, int n, Color const& color);
     void drawMesh(int primitive, float const* coords, EdgeAA const* aa, int n, unsigned short const* indices, int m);
     // Binds the bitmap's texture as the batch texture with the wrap mode; false without one.
     bool useBitmap(BitmapInfo* bitmap, bool repeat);
