@@ -184,3 +184,34 @@ TEST_F(BitmapFontTest, WithoutABitmapGlyphTextureFreeTypeIsAsked)
     EXPECT_EQ(font->getUnitsPerEM(), 1024);
     EXPECT_FLOAT_EQ(font->getHeight(), 1024);
 }
+
+TEST_F(BitmapFontTest, BitmapGlyphsLandInTheRgbaTextureWithTheirMetrics)
+{
+    context->setBitmapGlyphProviderObject(vecta::create<vecta::default_bitmap_glyph_provider>(256, 64));
+    BitmapFont font = sampleFont();
+    fonts["Pixel"] = dir.Write("pixel.fnt", asString(bitmapFontFile(font)));
+    vecta::smart_ptr<vecta::Font> pixel = deviceFont("Pixel");
+    vecta::Glyph glyph;
+    ASSERT_TRUE(pixel->getGlyph(&glyph, 'c', 10));
+    vecta::BitmapGlyphTextureCache* cache = vecta::getBitmapGlyphProvider(context.get_ptr())->getTextureCache();
+    EXPECT_EQ(glyph.bitmap.get_ptr(), cache->bitmap.get_ptr());
+    // A 5 x 4 cell with its clear texel takes one 16 x 16 region: extents are cell fractions.
+    EXPECT_FLOAT_EQ(glyph.bounds.x_max, 5.0f / 16);
+    EXPECT_FLOAT_EQ(glyph.bounds.y_max, 4.0f / 16);
+    EXPECT_FLOAT_EQ(glyph.bounds.y_min, 3.0f / 4 * (4.0f / 16)) << "the baseline";
+    EXPECT_FLOAT_EQ(glyph.advance, static_cast<float>(static_cast<int>(7 * 1024.0f / 200)) * 20);
+
+    vecta::Rect region{-1, -1, -1, -1};
+    glyph.size = 10;
+    glyph.code = 'c';
+    cache->get_glyph_region('c', glyph.entity, 10, region);
+    ASSERT_EQ(region.x_min, 0);
+    EXPECT_EQ(region.x_max, 16);
+    int stride = cache->bitmap->getInternalWidth() * 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(cache->lockedPixels[y * stride + x * 4 + c], font.glyphs[2].rgba[(y * 5 + x) * 4 + c]);
+    EXPECT_EQ(cache->lockedPixels[4 * stride], 0) << "the texel row below the cell is clear";
+    EXPECT_FLOAT_EQ(pixel->getHeight(), 1024);
+}
