@@ -72,24 +72,16 @@ public:
     vecta::Rect visible{-1e9f, 1e9f, -1e9f, 1e9f};
 };
 
-Bytes fixed16(float v)
-{
-    auto raw = static_cast<std::int32_t>(v * 65536.0f);
-    return {static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw >> 16),
-            static_cast<std::uint8_t>(raw >> 24)};
-}
-
-vecta::Filter glowFilter(std::uint8_t alpha, float strength, float blur)
+// Filters as the filter-list reader leaves them: colour blue, green, red, alpha.
+vecta::Filter glowFilter(std::uint8_t alpha, int strength, float blur)
 {
     vecta::Filter f;
     f.type = 2;
-    Bytes d{0, 255, 0, alpha};
-    for (auto const& part : {fixed16(blur), fixed16(blur)})
-        d.insert(d.end(), part.begin(), part.end());
-    auto s = static_cast<std::int16_t>(strength * 256);
-    d.insert(d.end(), {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s >> 8), 0x21});
-    for (auto b : d)
-        f.data.push_back(b);
+    f.filterId = 2;
+    std::uint8_t const bgra[4] = {0, 255, 0, alpha};
+    std::copy(bgra, bgra + 4, f.color);
+    f.blurX = f.blurY = blur;
+    f.glowStrength = strength;
     return f;
 }
 
@@ -97,12 +89,21 @@ vecta::Filter blurFilter(float x, float y)
 {
     vecta::Filter f;
     f.type = 1;
-    Bytes d;
-    for (auto const& part : {fixed16(x), fixed16(y)})
-        d.insert(d.end(), part.begin(), part.end());
-    d.push_back(1 << 3);
-    for (auto b : d)
-        f.data.push_back(b);
+    f.filterId = 1;
+    f.blurX = x;
+    f.blurY = y;
+    return f;
+}
+
+vecta::Filter shadowFilter()
+{
+    vecta::Filter f;
+    f.type = 0;
+    f.filterId = 0;
+    std::uint8_t const bgra[4] = {255, 0, 0, 128}; // blue in the file's order is red last
+    std::copy(bgra, bgra + 4, f.color);
+    f.blurX = f.blurY = 2;
+    f.distance = 4;
     return f;
 }
 
@@ -191,6 +192,7 @@ TEST_F(TextDrawTest, FiltersDrawFromLastToFirstAndBlurReplacesThePlainText)
         {"blur alone", {blurFilter(3, 3)}, 2, "000000ff"},
         {"blur of zero is skipped", {blurFilter(0, 0)}, 2, "000000ff"},
         {"last filter first", {blurFilter(2, 2), glowFilter(255, 10, 2)}, 4, "00ff00ff"},
+        {"drop shadow in its colour under the text", {shadowFilter()}, 4, "0000ff80"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "vecta/core/Log.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/BitmapInfo.h"
+#include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
@@ -16,7 +17,6 @@
 #include "vecta/text/GlyphProvider.h"
 #include "vecta/text/GlyphRecordDrawing.h"
 #include "vecta/text/HtmlReader.h"
-#include "vecta/text/TextFilter.h"
 
 namespace vecta {
 
@@ -805,25 +805,24 @@ void EditTextCharacter::display()
         Effect const* effect = getEffect();
         if (!g_disableEffectsOnText && effect) {
             for (int i = effect->filters.size() - 1; i >= 0; --i) {
-                TextFilter f;
-                if (!TextFilter::decode(effect->filters[i], &f))
-                    continue;
+                Filter const& f = effect->filters[i];
                 auto bx = static_cast<std::uint8_t>(std::fmin(std::fmax(f.blurX, 0.0f), 255.0f));
                 auto by = static_cast<std::uint8_t>(std::fmin(std::fmax(f.blurY, 0.0f), 255.0f));
-                if (f.id == TextFilter::kGlow) {
-                    int alpha = static_cast<int>(f.color.a * (f.strength / 10.0f));
+                // Filters keep their colour blue, green, red, alpha.
+                Color color(f.color[2], f.color[1], f.color[0], f.color[3]);
+                if (f.filterId == 2) {
+                    int alpha = static_cast<int>(static_cast<float>(color.a) * (static_cast<float>(f.glowStrength) / 10.0f));
                     alpha = alpha > 254 ? 255 : alpha;
                     if (alpha <= 0)
                         continue;
-                    Color c = f.color;
-                    c.a = static_cast<std::uint8_t>(alpha);
+                    color.a = static_cast<std::uint8_t>(alpha);
                     Point o(-static_cast<float>(static_cast<int>(f.blurX)) * 20, -static_cast<float>(static_cast<int>(f.blurY)) * 20);
-                    displayGlyphRecords(this, mRecords, movie, o, &c, bx > by ? bx : by, 0, 0, cache);
-                } else if (f.id == TextFilter::kDropShadow) {
+                    displayGlyphRecords(this, mRecords, movie, o, &color, bx > by ? bx : by, 0, 0, cache);
+                } else if (f.filterId == 0) {
                     Point o((-static_cast<float>(static_cast<int>(f.blurX)) + f.distance * std::cos(f.angle)) * 20,
                             (-static_cast<float>(static_cast<int>(f.blurY)) + f.distance * std::sin(f.angle)) * 20);
-                    displayGlyphRecords(this, mRecords, movie, o, &f.color, 0, bx, by, cache);
-                } else if (f.id == TextFilter::kBlur) {
+                    displayGlyphRecords(this, mRecords, movie, o, &color, 0, bx, by, cache);
+                } else if (f.filterId == 1) {
                     if (bx == 0 && by == 0)
                         continue;
                     Point o(-static_cast<float>(bx) * 20, -static_cast<float>(by) * 20);

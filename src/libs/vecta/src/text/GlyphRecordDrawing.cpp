@@ -6,6 +6,7 @@
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/BitmapInfo.h"
+#include "vecta/render/Effect.h"
 #include "vecta/render/FillStyle.h"
 #include "vecta/render/LineStyle.h"
 #include "vecta/render/RenderCache.h"
@@ -15,7 +16,6 @@
 #include "vecta/swf/MovieDefinition.h"
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/GlyphProvider.h"
-#include "vecta/text/TextFilter.h"
 
 namespace vecta {
 
@@ -135,12 +135,11 @@ bool bitmapQuad(Glyph const& glyph, bool zoneFont, Caches const& caches, float g
 glyph_texture_cache::filter_info filterInfoOf(Filter const* filter)
 {
     glyph_texture_cache::filter_info info;
-    TextFilter f;
-    if (!filter || !TextFilter::decode(*filter, &f))
+    if (!filter || filter->filterId < 0 || filter->filterId > 2)
         return info;
-    auto bx = static_cast<std::uint8_t>(f.blurX > 255 ? 255 : (f.blurX > 0 ? f.blurX : 0));
-    auto by = static_cast<std::uint8_t>(f.blurY > 255 ? 255 : (f.blurY > 0 ? f.blurY : 0));
-    if (f.id == TextFilter::kGlow) {
+    auto bx = static_cast<std::uint8_t>(std::fmin(std::fmax(filter->blurX, 0.0f), 255.0f));
+    auto by = static_cast<std::uint8_t>(std::fmin(std::fmax(filter->blurY, 0.0f), 255.0f));
+    if (filter->filterId == 2) {
         info.glowSize = bx > by ? bx : by;
     } else {
         info.blurX = bx;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "GrayBitmap.h"
+#include "vecta/render/Effect.h"
+#include "vecta/render/FilterEngine.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/text/GlyphProvider.h"
 
@@ -14,29 +16,6 @@ namespace {
 std::uint8_t sqrtTable(int i)
 {
     return static_cast<std::uint8_t>(std::sqrt(static_cast<double>(i) * 255.0));
-}
-
-// Spreads the plane's coverage over a box of 2 r + 1 texels along one axis (stride steps).
-void boxBlur(std::uint8_t* plane, int count, int stride, int lines, int lineStride, int r, array<std::uint8_t>& line)
-{
-    if (r <= 0)
-        return;
-    line.resize(count);
-    for (int l = 0; l < lines; ++l) {
-        std::uint8_t* p = plane + static_cast<long>(l) * lineStride;
-        for (int i = 0; i < count; ++i)
-            line[i] = p[static_cast<long>(i) * stride];
-        int sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += i >= 0 && i < count ? line[i] : 0;
-        for (int i = 0; i < count; ++i) {
-            p[static_cast<long>(i) * stride] = static_cast<std::uint8_t>(sum / (2 * r + 1));
-            int out = i - r;
-            int in = i + r + 1;
-            sum -= out >= 0 ? line[out] : 0;
-            sum += in < count ? line[in] : 0;
-        }
-    }
 }
 
 } // namespace
@@ -190,17 +169,50 @@ glyph_texture_cache::AddResult glyph_texture_cache::add_glyph_region(std::uint16
                 }
             }
         } else {
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(mScratch.data() + static_cast<long>(y + by) * w + bx,
-                            glyph->buffer + static_cast<long>(y) * glyph->pitch, static_cast<std::size_t>(columns));
-            array<std::uint8_t> line;
-            boxBlur(mScratch.data(), w, 1, h, w, bx, line);
-            boxBlur(mScratch.data(), h, w, w, 1, by, line);
+            // Two planes with room for the blur's reach; the filter engine blurs from the first
+            // into the second.
+            int planeW = w + 2 * bx;
+            int planeH = h + 2 * by;
+            mScratch.resize(planeW * planeH * 2);
+            std::memset(mScratch.data(), 0, static_cast<std::size_t>(mScratch.size()));
+            FilterEngine::Raster source;
+            source.pixels = const_cast<std::uint8_t*>(glyph->buffer);
+            source.width = columns;
+            source.height = rows;
+            source.pitch = glyph->pitch;
+            FilterEngine::Raster first;
+            first.pixels = mScratch.data();
+            first.x = bx;
+            first.y = by;
+            first.width = columns;
+            first.height = rows;
+            first.pitch = w;
+            FilterEngine::copy(source, first);
+            Filter blur;
+            blur.type = 1;
+            blur.filterId = 1;
+            blur.blurX = static_cast<float>(bx);
+            blur.blurY = static_cast<float>(by);
+            FilterEngine::params p;
+            p.filter = &blur;
+            p.src.pixels = mScratch.data();
+            p.src.width = w;
+            p.src.height = h;
+            p.src.pitch = w;
+            p.dst = p.src;
+            p.dst.pixels = mScratch.data() + planeW * planeH;
+            FilterEngine::apply(p);
+            image = p.dst.first();
+            imageW = w - 1;
+            imageH = h - 1;
+            imageStride = w;
         }
-        image = mScratch.data();
-        imageW = w - 1;
-        imageH = h - 1;
-        imageStride = w;
+        if (g > 0) {
+            image = mScratch.data();
+            imageW = w - 1;
+            imageH = h - 1;
+            imageStride = w;
+        }
     }
     for (int y = 0; y < imageH && y + 1 < regionH; ++y) {
         int n = imageW < regionW - 1 ? imageW : regionW - 1;
