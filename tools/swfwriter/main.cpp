@@ -1,10 +1,14 @@
 // vnswf <folder>: writes the SWF seed movies of the Flash player's fuzz targets, plain and
 // compressed, covering the record and tag forms the writer knows: the stream reader's sample
 // a movie holding one tag of every code the player loads, and a movie whose timeline jumps.
+// vnswf --shapes <folder> and --filters <folder> write the seeds of the shape and filter-list
+// targets.
 #include <cstdio>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 
+#include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
 
 using namespace swfwriter;
@@ -92,10 +96,102 @@ Bytes playbackTags()
 
 } // namespace
 
+// The body of a tag after its header and its 16-bit id.
+Bytes bodyAfterId(Bytes const& t)
+{
+    std::size_t header = 2;
+    if ((t[0] & 0x3F) == 0x3F)
+        header = 6;
+    return Bytes(t.begin() + static_cast<long>(header + 2), t.end());
+}
+
+Bytes withKind(std::uint8_t kind, Bytes const& body)
+{
+    Bytes out{kind};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// Seeds of the shape fuzz target: a kind byte (0-3 DefineShape 1-4, 4-5 morph shapes, 6 style
+// arrays), then the body after the id.
+void shapeSeeds(std::string const& dir)
+{
+    ShapeBuilder square(32);
+    int f = square.addFill(solidFill({255, 0, 0, 255}));
+    int l = square.addLine({40, {0, 0, 0, 255}});
+    square.setStyles(f, -1, l);
+    square.rectangle(0, 0, 2000, 2000);
+    square.curveTo(3000, 1000, 2000, 2000);
+    int const codes[4] = {2, 22, 32, 83};
+    for (std::uint8_t kind = 0; kind < 4; ++kind) {
+        ShapeBuilder b(codes[kind]);
+        int fill = b.addFill(kind >= 2 ? radialGradient({{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}}, 0, 0, 1000)
+                                       : linearGradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, 0, 1000));
+        b.addFill(bitmapFill(0x41, 1, 0, 0, 20));
+        b.setStyles(fill, -1, -1);
+        b.rectangle(0, 0, 1000, 1000);
+        b.newStyles({solidFill({0, 255, 0, 255})}, {{20, {0, 0, 0, 255}}});
+        b.setStyles(1, -1, 1);
+        b.rectangle(500, 500, 1500, 1500);
+        save(dir + "/shape" + std::to_string(kind) + ".bin", withKind(kind, b.body({0, 1500, 0, 1500})));
+    }
+    save(dir + "/square.bin", withKind(2, square.body({0, 3000, 0, 2000})));
+    ShapeBuilder start;
+    start.setStyles(1, -1, 1);
+    start.rectangle(0, 0, 1000, 1000);
+    ShapeBuilder end;
+    end.rectangle(0, 0, 3000, 3000);
+    for (int code : {46, 84}) {
+        Bytes t = defineMorphShape(code, 1, {0, 1000, 0, 1000}, {0, 3000, 0, 3000},
+                                   {{solidFill({255, 0, 0, 255}), solidFill({0, 0, 255, 255})}},
+                                   {{20, 40, {0, 0, 0, 255}, {255, 255, 255, 255}}}, start, end);
+        save(dir + "/morph" + std::to_string(code) + ".bin", withKind(code == 46 ? 4 : 5, bodyAfterId(t)));
+    }
+    BitWriter styles;
+    styles.u8(2);
+    writeFillStyle(styles, solidFill({1, 2, 3, 4}), 83);
+    writeFillStyle(styles, linearGradient({{0, {1, 2, 3, 4}}}, 0, 100), 83);
+    styles.u8(1);
+    styles.u16(20);
+    styles.u16(0);
+    styles.u32(0xFF000000u);
+    save(dir + "/styles.bin", withKind(6, styles.data()));
+}
+
+// Seeds of the filter fuzz target: filter lists.
+void filterSeeds(std::string const& dir)
+{
+    save(dir + "/blur.bin", filterList({BlurFilter{10, 4, 1}}, {}));
+    ColorMatrixFilter m;
+    m.matrix[4] = 128;
+    save(dir + "/matrix_and_blur.bin", filterList({BlurFilter{2, 2, 3}}, {m}));
+    BitWriter w;
+    w.u8(3);
+    w.u8(0); // drop shadow
+    for (int i = 0; i < 23; ++i)
+        w.u8(static_cast<std::uint8_t>(i * 7));
+    w.u8(2); // glow
+    for (int i = 0; i < 15; ++i)
+        w.u8(static_cast<std::uint8_t>(i * 3));
+    w.u8(4); // gradient glow of two colours
+    w.u8(2);
+    for (int i = 0; i < 29; ++i)
+        w.u8(0);
+    save(dir + "/shadow_glow_gradient.bin", w.data());
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--shapes") {
+        shapeSeeds(argv[2]);
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--filters") {
+        filterSeeds(argv[2]);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vnswf <folder>\n");
+        std::fprintf(stderr, "usage: vnswf <folder> | vnswf --shapes <folder> | vnswf --filters <folder>\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -310,7 +310,8 @@ TEST_F(ClipTest, OnlyTheOutermostBlendModeTakesEffect)
     setRenderHandler(&recorder);
     root->display();
     setRenderHandler(nullptr);
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blend 3", "blend 0"}));
+    // The root starts every display with the normal mode.
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"blend 0", "blend 3", "blend 0"}));
     EXPECT_EQ(player->getBlendModeStack().size(), 0);
 }
 

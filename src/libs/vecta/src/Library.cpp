@@ -1,10 +1,20 @@
 #include "vecta/Library.h"
 
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "vecta/core/Allocator.h"
+#include "vecta/render/RenderHandler.h"
+#include "vecta/render/render_handler_lumora.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
+#include "vecta/text/BitmapGlyphProvider.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 namespace vecta {
+namespace {
+// The handler initialize made; a handler the host installs itself stays the host's.
+RenderHandler* s_ownHandler = nullptr;
+} // namespace
 
 void initialize(InitializationParameters const& parameters)
 {
@@ -12,11 +22,18 @@ void initialize(InitializationParameters const& parameters)
         return;
     setHostInterface(parameters.hostInterface);
     initMemoryAllocator();
+    s_ownHandler = createRenderHandler(parameters);
+    if (s_ownHandler)
+        setRenderHandler(s_ownHandler);
     setDefaultContext(createContext(parameters));
 }
 
 void finalize()
 {
+    if (s_ownHandler && getRenderHandler() == s_ownHandler)
+        setRenderHandler(nullptr);
+    destroy(s_ownHandler);
+    s_ownHandler = nullptr;
     destroyContext(getDefaultContext());
     setDefaultContext(nullptr);
     clearsTagLoaders();
@@ -28,11 +45,25 @@ bool isInitialized()
     return getDefaultContext() != nullptr;
 }
 
-PlayerContext* createContext(InitializationParameters const&)
+PlayerContext* createContext(InitializationParameters const& parameters)
 {
     PlayerContext* context = create<PlayerContext>();
     context->addRef();
+    auto* glyphs = create<GlyphProvider>(parameters.glyphCacheWidth, parameters.glyphCacheHeight, parameters.glyphScale);
+    if (glyphs->getTextureCache())
+        glyphs->getTextureCache()->setContext(context);
+    context->setGlyphProviderObject(glyphs);
+    auto* bitmaps = create<default_bitmap_glyph_provider>(parameters.bitmapGlyphCacheWidth, parameters.bitmapGlyphCacheHeight);
+    if (bitmaps->getTextureCache())
+        bitmaps->getTextureCache()->setContext(context);
+    context->setBitmapGlyphProviderObject(bitmaps);
     return context;
+}
+
+RenderHandler* createRenderHandler(InitializationParameters const& parameters)
+{
+    auto* driver = dynamic_cast<lumora::video::COpenGLES2Driver*>(parameters.videoDriver);
+    return driver ? create<render_handler_lumora>(driver) : nullptr;
 }
 
 void destroyContext(PlayerContext* context)

@@ -1,5 +1,7 @@
 #include "swfwriter/SwfWriter.h"
 
+#include "swfwriter/ShapeWriter.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -620,15 +622,10 @@ Bytes importAssets(std::string const& url, std::vector<Asset> const& assets)
 
 Bytes defineShape(std::uint16_t id, Rect const& bounds)
 {
-    BitWriter w;
-    w.u16(id);
-    writeRect(w, bounds);
-    w.u8(0); // fill styles
-    w.u8(0); // line styles
-    w.writeUB(0, 4);
-    w.writeUB(0, 4);
-    w.writeUB(0, 6); // end of shape
-    return tag(2, w.data());
+    // The outline of the bounds without styles: hit inside them, never drawn.
+    ShapeBuilder shape(2);
+    shape.rectangle(bounds.xMin, bounds.yMin, bounds.xMax, bounds.yMax);
+    return shape.tag(id, bounds);
 }
 
 Bytes defineFont2(std::uint16_t id, std::string const& name, bool bold, bool italic)
@@ -821,7 +818,10 @@ Bytes sampleOfEveryTag()
     p3.blendMode = 1;
     SoundFormat raw;
     return concat({
-        defineShape(1, {0, 20, 0, 20}), idTag(22, 2), idTag(32, 3), idTag(83, 4), idTag(46, 5), idTag(84, 6),
+        defineShape(1, {0, 20, 0, 20}), ShapeBuilder(22).tag(2, {0, 20, 0, 20}),
+        ShapeBuilder(32).tag(3, {0, 20, 0, 20}), ShapeBuilder(83).tag(4, {0, 20, 0, 20}),
+        defineMorphShape(46, 5, {0, 20, 0, 20}, {0, 40, 0, 40}, {}, {}, ShapeBuilder(), ShapeBuilder()),
+        defineMorphShape(84, 6, {0, 20, 0, 20}, {0, 40, 0, 40}, {}, {}, ShapeBuilder(), ShapeBuilder()),
         idTag(11, 7), idTag(33, 8), idTag(37, 9), defineButton(10, {ButtonRecord{}}, {0}),
         defineButton2(11, false, {ButtonRecord{}}, {}), idTag(10, 12), defineFont2(13, "Sans", false, false),
         idTag(75, 14, {0, 0, 4, 'M', 'o', 'n', 'o'}), defineFontInfo(13, 12, "A", false, false),

@@ -5,9 +5,17 @@
 #include "vecta/core/HostInterface.h"
 #include "vecta/script/PlayerContext.h"
 
+namespace lumora::video {
+class IVideoDriver;
+}
+
 namespace vecta {
 
+class RenderHandler;
+
 struct InitializationParameters {
+    // The driver the movies draw through; without an OpenGL ES 2.0 driver nothing is drawn.
+    lumora::video::IVideoDriver* videoDriver = nullptr;
     HostInterface* hostInterface = nullptr;
     int glyphCacheWidth = 1024;
     int glyphCacheHeight = 512;
@@ -21,6 +29,8 @@ void finalize();
 bool isInitialized();
 
 PlayerContext* createContext(InitializationParameters const& parameters);
+// The render handler over the parameters' driver (initialize installs it), or null.
+RenderHandler* createRenderHandler(InitializationParameters const& parameters);
 // Null is allowed.
 void destroyContext(PlayerContext* context);
 

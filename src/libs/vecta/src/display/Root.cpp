@@ -1,5 +1,7 @@
 #include "vecta/display/Root.h"
 
+#include "vecta/render/RenderHandler.h"
+
 #include <cmath>
 
 #include "vecta/core/Random.h"
@@ -129,7 +131,37 @@ void Root::display()
         return;
     if (!mFirstFrameDone)
         advance(1.0f, false);
+    RenderHandler* handler = getRenderHandler();
+    if (handler) {
+        handler->setPixelScale(mPixelScale);
+        Rect const& frame = mDefinition ? mDefinition->getFrameSize() : Rect();
+        handler->setCamera(mFieldOfView, Size{static_cast<int>(frame.x_max), static_cast<int>(frame.y_max)});
+        handler->setBlendMode(0);
+        Player* player = getPlayer();
+        handler->setContext(player ? player->getContext() : nullptr);
+        // The movie twips that the viewport's edges show.
+        Point topLeft(static_cast<float>(mViewportX), static_cast<float>(mViewportY));
+        Point bottomRight(static_cast<float>(mViewportX + mViewportW), static_cast<float>(mViewportY + mViewportH));
+        screenToLogical(topLeft);
+        screenToLogical(bottomRight);
+        handler->beginDisplay(mBackground, mViewportX, mViewportY, mViewportW, mViewportH, topLeft.x * 20.0f,
+                              bottomRight.x * 20.0f, topLeft.y * 20.0f, bottomRight.y * 20.0f);
+    }
     mRootMovie->display();
+    flushBufferedText();
+    if (handler) {
+        handler->endDisplay();
+        handler->setContext(nullptr);
+    }
+}
+
+void Root::flushBufferedText()
+{
+    mFlushingText = true;
+    for (int i = 0; i < mBufferedTexts.size(); ++i)
+        mBufferedTexts[i]->display();
+    mBufferedTexts.clear();
+    mFlushingText = false;
 }
 
 void Root::setDisplayViewport(int x, int y, int w, int h)

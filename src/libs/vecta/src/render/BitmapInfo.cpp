@@ -1,6 +1,10 @@
 #include "vecta/render/BitmapInfo.h"
 
+#include <cstring>
 #include <utility>
+
+#include "vecta/render/ImageBase.h"
+#include "vecta/render/RenderHandler.h"
 
 namespace vecta {
 
@@ -19,7 +23,9 @@ BitmapInfo* createBitmapInfoEmpty(int width, int height)
 BitmapInfo* createBitmapInfoImage(Image* image)
 {
     BitmapInfo* info = create<BitmapInfo>();
-    info->mKind = image->bytesPerPixel == 4 ? BitmapInfo::kRGBA : BitmapInfo::kRGB;
+    info->mKind = image->bytesPerPixel == 4   ? BitmapInfo::kRGBA
+                  : image->bytesPerPixel == 1 ? BitmapInfo::kAlpha
+                                              : BitmapInfo::kRGB;
     info->setSize(image->width, image->height);
     info->mImage.width = image->width;
     info->mImage.height = image->height;
@@ -37,5 +43,59 @@ BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data)
     info->mNative = data;
     return info;
 }
+
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data)
+{
+    Image image;
+    // A size past what a texture could hold gives an empty bitmap rather than a huge block.
+    bool const fits = width > 0 && height > 0 && static_cast<long long>(width) * height <= (1LL << 26);
+    image.width = fits ? width : 0;
+    image.height = fits ? height : 0;
+    image.bytesPerPixel = 1;
+    int const count = image.width * image.height;
+    image.pixels.resize(count);
+    for (int i = 0; i < count; ++i)
+        image.pixels[i] = data ? data[i] : 0;
+    BitmapInfo* info = createBitmapInfoImage(&image);
+    info->setWritable(true);
+    return info;
+}
+
+namespace render {
+namespace {
+
+BitmapInfo* fromImage(ImageBase const* source, int bytesPerPixel, int kind)
+{
+    Image image;
+    image.bytesPerPixel = bytesPerPixel;
+    if (source && source->pixels) {
+        image.width = source->width;
+        image.height = source->height;
+        image.pixels.resize(image.width * image.height * bytesPerPixel);
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(image.scanline(y), scanline(source, y), static_cast<std::size_t>(image.width) * bytesPerPixel);
+    }
+    RenderHandler* handler = getRenderHandler();
+    return handler ? handler->createBitmapInfo(kind, image.width, image.height, &image) : createBitmapInfoImage(&image);
+}
+
+} // namespace
+
+BitmapInfo* createBitmapInfoRGB(ImageRGB const* image)
+{
+    return fromImage(image, 3, RenderHandler::kBitmapRGB);
+}
+
+BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image)
+{
+    return fromImage(image, 4, RenderHandler::kBitmapRGBA);
+}
+
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data)
+{
+    return vecta::createBitmapInfoAlpha(width, height, data);
+}
+
+} // namespace render
 
 } // namespace vecta

@@ -12,7 +12,6 @@
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/DoAction.h"
 #include "vecta/swf/ButtonCharacterDefinition.h"
-#include "vecta/swf/ShapeBoundsDef.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/BitmapLoaders.h"
@@ -25,9 +24,13 @@
 #include "vecta/swf/SoundLoaders.h"
 #include "vecta/swf/SoundSample.h"
 #include "vecta/swf/SpriteDefinition.h"
+#include "vecta/render/Morph2CharacterDef.h"
+#include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
 #include "vecta/text/Font.h"
+#include "vecta/text/EditTextCharacterDef.h"
+#include "vecta/text/TextCharacterDef.h"
 
 namespace vecta {
 namespace {
@@ -49,24 +52,29 @@ void skipString(Stream* in)
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
 
-// Morph shapes, static and edit texts: the renderer's readers take their bodies; the
-// dictionary gets a definition under the id so that places and exports find it.
-void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
+// Shapes and morph shapes: one whose records do not fit its tag is refused (logged, not
+// registered).
+template <class Shape>
+void defineShapeLike(Stream* in, int code, MovieDefinitionSub* target, char const* loader)
 {
     int id = in->readU16();
-    smart_ptr<CharacterDef> definition(create<CharacterDef>(target->getPlayer()));
-    definition->setId(id);
-    target->addCharacter(id, definition.get_ptr());
+    smart_ptr<Shape> shape(create<Shape>(target->getPlayer()));
+    shape->setId(id);
+    if (!shape->read(in, code, true, target)) {
+        logError("%s: shape %d refused\n", loader, id);
+        return;
+    }
+    target->addCharacter(id, shape.get_ptr());
 }
 
-// Shapes: their bounds until the renderer reads the outlines.
-void define_shape_loader(Stream* in, int, MovieDefinitionSub* target)
+void define_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
 {
-    int id = in->readU16();
-    smart_ptr<ShapeBoundsDef> shape(create<ShapeBoundsDef>(target->getPlayer()));
-    shape->setId(id);
-    shape->read(in);
-    target->addCharacter(id, shape.get_ptr());
+    defineShapeLike<ShapeCharacterDef>(in, code, target, "define_shape_loader");
+}
+
+void define_morph_shape_loader(Stream* in, int code, MovieDefinitionSub* target)
+{
+    defineShapeLike<Morph2CharacterDef>(in, code, target, "define_morph_shape_loader");
 }
 
 void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
@@ -74,7 +82,7 @@ void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
     int id = in->readU16();
     smart_ptr<Font> font(create<Font>(target->getPlayer(), target));
     font->setId(id);
-    font->read(in, code);
+    font->read(in, code, target);
     target->addFont(id, font.get_ptr());
 }
 
@@ -323,7 +331,7 @@ constexpr TableRow kTable[] = {
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
-    {11, define_character_loader},
+    {11, define_text_loader},
     {12, do_action_loader},
     {13, define_font_info_loader},
     {14, define_sound_loader},
@@ -338,15 +346,15 @@ constexpr TableRow kTable[] = {
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
     {32, define_shape_loader},
-    {33, define_character_loader},
+    {33, define_text_loader},
     {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
-    {37, define_character_loader},
+    {37, define_edit_text_loader},
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},
-    {46, define_character_loader},
+    {46, define_morph_shape_loader},
     {48, define_font_loader},
     {56, export_loader},
     {57, import_loader},
@@ -367,7 +375,7 @@ constexpr TableRow kTable[] = {
     {77, define_metadata_loader},
     {82, define_abc_loader},
     {83, define_shape_loader},
-    {84, define_character_loader},
+    {84, define_morph_shape_loader},
     {86, define_scene_loader},
     {88, define_font_name},
     {200, define_native_image_loader},

@@ -158,7 +158,7 @@ struct Asset {
 Bytes exportAssets(std::vector<Asset> const& assets);
 Bytes importAssets(std::string const& url, std::vector<Asset> const& assets);
 
-// A DefineShape (2) with its bounds, no styles and an empty outline.
+// A DefineShape (2) with its bounds and, without styles, their outline (hit, not drawn).
 Bytes defineShape(std::uint16_t id, Rect const& bounds);
 // DefineFont2 (48) with no glyphs: style flags and name.
 Bytes defineFont2(std::uint16_t id, std::string const& name, bool bold, bool italic);

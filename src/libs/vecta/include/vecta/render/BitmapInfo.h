@@ -1,6 +1,6 @@
 #pragma once
-// A bitmap as the render layer holds it: its reported size and either decoded pixels (RGB or
-// RGBA rows), the bytes of an image file that the engine decodes when the bitmap is first laid
+// A bitmap as the render layer holds it: its reported size and either decoded pixels (alpha,
+// RGB or RGBA rows), the bytes of an image file that the engine decodes when the bitmap is first laid
 // out (the native image tag), or nothing (an empty bitmap). The host may attach its own
 // texture in place of the pixels.
 #include <cstdint>
@@ -24,7 +24,7 @@ struct Image {
 
 class BitmapInfo : public RefCounted {
 public:
-    enum Kind { kEmpty = 0, kRGB = 1, kRGBA = 2, kNative = 3 };
+    enum Kind { kEmpty = 0, kRGB = 1, kRGBA = 2, kNative = 3, kAlpha = 4 };
 
     Kind getKind() const { return mKind; }
     int getWidth() const { return mWidth; }
@@ -45,8 +45,13 @@ public:
     // A writable bitmap hands out its pixels between lock and unlock (null otherwise).
     void setWritable(bool writable) { mWritable = writable; }
     std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
-    void unlock() {}
+    // The pixels changed: a renderer that copied them copies them again.
+    void unlock() { ++mVersion; }
+    unsigned getVersion() const { return mVersion; }
     void setTexture(HostTexture* texture) { mTexture = texture; }
+    // What the renderer made of the bitmap (its engine texture), released with the bitmap.
+    RefCounted* getRendererData() const { return mRendererData.get_ptr(); }
+    void setRendererData(RefCounted* data) { mRendererData = data; }
 
     ~BitmapInfo() override;
 
@@ -62,13 +67,28 @@ private:
     MemBuf* mNative = nullptr;
     smart_ptr<HostTexture> mTexture;
     bool mWritable = false;
+    unsigned mVersion = 0;
+    smart_ptr<RefCounted> mRendererData;
 };
 
 BitmapInfo* createBitmapInfoEmpty(int width, int height);
-// Takes the image's pixels (the image is left empty); 3 bytes per pixel make an RGB bitmap,
-// 4 an RGBA one.
+// Takes the image's pixels (the image is left empty); 1 byte per pixel makes an alpha bitmap,
+// 3 an RGB one, 4 an RGBA one.
 BitmapInfo* createBitmapInfoImage(Image* image);
 // Takes the buffer (made with vecta::create).
 BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data);
+// A writable alpha bitmap of width x height bytes copied from data (zeros when data is null).
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
+
+class ImageRGB;
+class ImageRGBA;
+
+// Bitmaps from the player's images, made through the installed render handler (the image stays
+// the caller's; its pixels are copied).
+namespace render {
+BitmapInfo* createBitmapInfoRGB(ImageRGB const* image);
+BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image);
+BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
+} // namespace render
 
 } // namespace vecta

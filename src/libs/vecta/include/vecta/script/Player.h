@@ -66,6 +66,9 @@ public:
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
     void setCullingEnabled(bool on) { mCullingEnabled = on; }
+    // Text fields replay their last drawing while nothing changed when render caching is on.
+    bool isRenderCachingEnabled() const { return mRenderCachingEnabled; }
+    void setRenderCachingEnabled(bool on) { mRenderCachingEnabled = on; }
 
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
@@ -89,6 +92,7 @@ private:
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
     bool mCullingEnabled = false;
+    bool mRenderCachingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
     ScriptRunner* mScriptRunner = nullptr;
     Root* mRoot = nullptr;

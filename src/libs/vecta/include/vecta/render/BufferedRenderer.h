@@ -1,0 +1,126 @@
+#pragma once
+// The batching back end of the engine render handler: vertices and 16-bit indices of
+// consecutive draws collect in one array pair and go out as one indexed draw when something
+// the draw depends on changes (texture, primitive type, blend mode, mask state, additive
+// colour) or the room runs out. Each blend mode has a program of its own ("technique"): normal
+// drawing, multiply, screen, overlay, drawing into an effect target, the final effect pass, the two blur
+// passes and the colour matrix. Without an OpenGL table nothing is drawn but every batch is
+// counted, which is what the batching tests and benchmarks read.
+#include <cstdint>
+
+#include "vecta/core/Array.h"
+#include "vecta/core/RefCounted.h"
+#include "vecta/render/RenderHandler.h"
+
+namespace lumora::video {
+struct SGLDispatch;
+}
+
+namespace vecta {
+
+class BitmapInfo;
+class PlayerContext;
+
+class BufferedRenderer {
+public:
+    enum Primitive { kTriangles = 6, kTriangleStrip = 4, kLineStrip = 1 };
+    enum MaskState { kMaskOff = 0, kMaskStart = 1, kMaskDraw = 2, kMaskTest = 3, kMaskTrim = 4 };
+    static constexpr int kBlendModeCount = 22;
+
+    struct Batch {
+        int primitive = kTriangleStrip;
+        int vertexStart = 0;
+        int indexStart = 0;
+        int vertexCount = 0;
+        int indexCount = 0;
+    };
+
+    struct Stats {
+        int drawCalls = 0;
+        int vertices = 0;
+        int indices = 0;
+    };
+
+    explicit BufferedRenderer(lumora::video::SGLDispatch const* gl);
+    ~BufferedRenderer();
+    BufferedRenderer(BufferedRenderer const&) = delete;
+    BufferedRenderer& operator=(BufferedRenderer const&) = delete;
+
+    // Resets the batch to empty at the start of a frame.
+    void reset();
+    void ensureBufferCapacity(int count, bool force);
+    void queueIndexedTriangles(Vertex const* vertices, int n, unsigned short const* indices, int m);
+    // Appends a strip to the current strip batch, joined to the previous one by degenerate
+    // triangles.
+    void queueStrip(Vertex const* vertices, int n);
+    // Draws a line strip at once with the given width in pixels.
+    void drawLineStrip(Vertex const* vertices, int n, float width);
+    // A GL texture name (0: none) and whether it holds alpha only; with the bitmap it was made
+    // from, the texture is brought up to date before the batch draws (glyph caches write into
+    // their bitmaps until the flush unlocks them).
+    void setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source = nullptr);
+    unsigned getTexture() const { return mTexture; }
+    void setBlendMode(int mode);
+    int getBlendMode() const { return mBlendMode; }
+    void setAdditiveColor(bool on, float const* rgba);
+    bool hasAdditiveColor() const { return mHasAdditive; }
+    float const* getAdditiveColor() const { return mAdditive; }
+    void applyMaskState(int state, int level);
+    void setContext(PlayerContext* context) { mContext = context; }
+    // The projection of the frame (column major), sent with every draw.
+    void setProjection(float const* matrix);
+    void setBlurStep(float dx, float dy);
+    void setColorMatrix(float const* matrix16, float const* offset4);
+    // The viewport in window coordinates of the target drawn into (overlay reads under it).
+    void setViewport(int x, int y, int width, int height);
+    void flush();
+
+    int getCapacity() const { return mCapacity; }
+    Batch const& getBatch() const { return mBatch; }
+    Stats const& getStats() const { return mStats; }
+    void resetStats() { mStats = Stats(); }
+    bool hasGL() const { return mGL != nullptr; }
+
+private:
+    struct Program {
+        unsigned program = 0;
+        int position = -1, uv = -1, color = -1;
+        int mvp = -1, texture = -1, diffuse = -1, additive = -1, blurStep = -1, colorMatrix = -1, colorOffset = -1;
+        int backdrop = -1, backdropRect = -1;
+    };
+    void buildPrograms();
+    Program const& programFor(int blendMode) const;
+    void applyBlendState(int blendMode);
+    void applyStencil();
+    // Copies the pixels under the viewport into the backdrop texture (unit 1).
+    bool copyBackdrop();
+    void draw(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount,
+              int vertexCount);
+
+    lumora::video::SGLDispatch const* mGL;
+    PlayerContext* mContext = nullptr;
+    array<Vertex> mVertices;
+    array<unsigned short> mIndices;
+    int mCapacity = 0;
+    Batch mBatch;
+    unsigned mTexture = 0;
+    bool mAlphaTexture = false;
+    smart_ptr<BitmapInfo> mTextureSource;
+    int mBlendMode = 0;
+    bool mHasAdditive = false;
+    float mAdditive[4] = {0, 0, 0, 1};
+    int mMaskState = kMaskOff;
+    int mMaskLevel = 0;
+    float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mBlurStep[2] = {0, 0};
+    float mColorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mColorOffset[4] = {0, 0, 0, 0};
+    Program mPrograms[kBlendModeCount];
+    int mViewport[4] = {0, 0, 0, 0};
+    unsigned mBackdrop = 0;
+    int mBackdropWidth = 0;
+    int mBackdropHeight = 0;
+    Stats mStats;
+};
+
+} // namespace vecta

@@ -1,0 +1,528 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "../swf/MovieFixture.h"
+#include "swfwriter/ShapeWriter.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/render/MeshSet.h"
+#include "vecta/render/RenderHandler.h"
+#include "vecta/render/ShapeCharacterDef.h"
+#include "vecta/render/Tesselator.h"
+
+using namespace vecta;
+namespace sw = swfwriter;
+
+namespace {
+
+double triangleArea(float const* c, unsigned short const* idx, int indexCount)
+{
+    double area = 0;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        float const* a = c + 2 * idx[i];
+        float const* b = c + 2 * idx[i + 1];
+        float const* d = c + 2 * idx[i + 2];
+        area += std::fabs((b[0] - a[0]) * (d[1] - a[1]) - (d[0] - a[0]) * (b[1] - a[1])) / 2.0;
+    }
+    return area;
+}
+
+double meshArea(Mesh const* m)
+{
+    return m ? triangleArea(m->triangleList.data(), m->triangleIndices.data(), m->triangleIndices.size()) : 0.0;
+}
+
+class ShapeTest : public vectatest::MovieFixture {
+protected:
+    // The shape a single DefineShape tag of the builder gives, or null when refused.
+    smart_ptr<ShapeCharacterDef> readShape(sw::ShapeBuilder const& b, sw::Rect bounds = {0, 2000, 0, 2000})
+    {
+        mBytes = swf(sw::concat({b.tag(1, bounds), sw::showFrame(), sw::endTag()}));
+        mMovie = load(mBytes);
+        CharacterDef* def = mMovie->getCharacterDef(1);
+        return smart_ptr<ShapeCharacterDef>(static_cast<ShapeCharacterDef*>(def));
+    }
+    void TearDown() override
+    {
+        mMovie = nullptr;
+        MovieFixture::TearDown();
+    }
+    sw::Bytes mBytes;
+    smart_ptr<MovieDefImpl> mMovie;
+};
+
+sw::ShapeBuilder square(int x0, int y0, int x1, int y1, sw::RGBA color = {255, 0, 0, 255})
+{
+    sw::ShapeBuilder b(32);
+    int f = b.addFill(sw::solidFill(color));
+    b.setStyles(f, -1, -1);
+    b.rectangle(x0, y0, x1, y1);
+    return b;
+}
+
+TEST_F(ShapeTest, FilledSquareGivesTwoTrianglesOverTheSquare)
+{
+    smart_ptr<ShapeCharacterDef> s = readShape(square(0, 0, 1000, 1000));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->fillStyles.size(), 1);
+    EXPECT_EQ(s->fillStyles[0].color.r, 255);
+    MeshSet set(s.get_ptr(), 15.0f);
+    ASSERT_EQ(set.layers.size(), 1);
+    ASSERT_EQ(set.layers[0].meshes.size(), 1);
+    Mesh const* m = set.layers[0].meshes[0];
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->triangleIndices.size(), 6);
+    EXPECT_NEAR(meshArea(m), 1000.0 * 1000.0, 1.0);
+    EXPECT_EQ(set.layers[0].lineStrips.size(), 0);
+}
+
+TEST_F(ShapeTest, NestedSquaresOfOneFillMakeARing)
+{
+    sw::ShapeBuilder b = square(0, 0, 1000, 1000);
+    b.rectangle(250, 250, 750, 750);
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    ASSERT_TRUE(s);
+    MeshSet set(s.get_ptr(), 15.0f);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), 1000.0 * 1000.0 - 500.0 * 500.0, 1.0);
+}
+
+TEST_F(ShapeTest, OpenPiecesOfOneFillAreJoinedInEitherDirection)
+{
+    for (bool reversed : {false, true}) {
+        sw::ShapeBuilder b(32);
+        int f = b.addFill(sw::solidFill({0, 0, 255, 255}));
+        int const xs[5] = {0, 1000, 1000, 0, 0};
+        int const ys[5] = {0, 0, 1000, 1000, 0};
+        for (int k = 0; k < 4; ++k) {
+            int const from = reversed ? 4 - k : k;
+            int const to = reversed ? 3 - k : k + 1;
+            b.setStyles(f, -1, -1);
+            b.moveTo(xs[from], ys[from]);
+            b.lineTo(xs[to], ys[to]);
+        }
+        smart_ptr<ShapeCharacterDef> s = readShape(b);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->paths.size(), 4);
+        MeshSet set(s.get_ptr(), 15.0f);
+        EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), 1e6, 1.0) << reversed;
+    }
+}
+
+TEST_F(ShapeTest, TheSameFillOnBothSidesCancels)
+{
+    sw::ShapeBuilder b(32);
+    int f = b.addFill(sw::solidFill({0, 0, 255, 255}));
+    b.setStyles(f, f, -1);
+    b.rectangle(0, 0, 1000, 1000);
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    MeshSet set(s.get_ptr(), 15.0f);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes.size() ? set.layers[0].meshes[0] : nullptr), 0.0, 1.0);
+}
+
+TEST_F(ShapeTest, StrokesKeepTheirPolylines)
+{
+    struct Case {
+        int edges;
+        int points;
+    };
+    // A single straight edge still draws (two points); a closed square ends where it began.
+    for (Case c : {Case{1, 2}, Case{2, 3}, Case{4, 5}}) {
+        sw::ShapeBuilder b(32);
+        int l = b.addLine({40, {0, 0, 0, 255}});
+        b.setStyles(-1, -1, l);
+        b.moveTo(0, 0);
+        int const xs[4] = {1000, 1000, 0, 0};
+        int const ys[4] = {0, 1000, 1000, 0};
+        for (int k = 0; k < c.edges; ++k)
+            b.lineTo(xs[k], ys[k]);
+        smart_ptr<ShapeCharacterDef> s = readShape(b);
+        MeshSet set(s.get_ptr(), 15.0f);
+        ASSERT_EQ(set.layers[0].lineStrips.size(), 1) << c.edges;
+        LineStrip const* strip = set.layers[0].lineStrips[0];
+        EXPECT_EQ(strip->coords.size(), 2 * c.points);
+        EXPECT_EQ(strip->style, 0);
+        if (c.edges == 4) {
+            EXPECT_EQ(strip->coords[0], strip->coords[8]);
+            EXPECT_EQ(strip->coords[1], strip->coords[9]);
+        }
+    }
+}
+
+TEST_F(ShapeTest, CurvesAreSplitUntilWithinTolerance)
+{
+    // Control 60 twips off the chord: the curve midpoint is 30 twips from the chord midpoint.
+    sw::ShapeBuilder b(32);
+    int l = b.addLine({20, {0, 0, 0, 255}});
+    b.setStyles(-1, -1, l);
+    b.moveTo(0, 0);
+    b.curveTo(500, 60, 1000, 0);
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    struct Case {
+        float tolerance;
+        int points;
+    };
+    for (Case c : {Case{40, 2}, Case{15, 3}, Case{5, 5}}) {
+        MeshSet set(s.get_ptr(), c.tolerance);
+        ASSERT_EQ(set.layers[0].lineStrips.size(), 1);
+        EXPECT_EQ(set.layers[0].lineStrips[0]->coords.size(), 2 * c.points) << c.tolerance;
+    }
+}
+
+TEST_F(ShapeTest, NewStylesOpenLayersDrawnInOrder)
+{
+    sw::ShapeBuilder b = square(0, 0, 1000, 1000);
+    b.newStyles({sw::solidFill({0, 255, 0, 255})}, {});
+    b.setStyles(1, -1, -1);
+    b.rectangle(500, 500, 1500, 1500);
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->fillStyles.size(), 2);
+    MeshSet set(s.get_ptr(), 15.0f);
+    ASSERT_EQ(set.layers.size(), 2);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), 1e6, 1.0);
+    ASSERT_EQ(set.layers[1].meshes.size(), 2);
+    EXPECT_EQ(set.layers[1].meshes[0], nullptr);
+    EXPECT_NEAR(meshArea(set.layers[1].meshes[1]), 1e6, 1.0) << "indices after new styles count on";
+}
+
+TEST_F(ShapeTest, HitTestByPath)
+{
+    struct Case {
+        int fill0, fill1;
+        bool inside;
+    };
+    // fill0 absent (0) still tests; only a negative fill0 never hits.
+    for (Case c : {Case{1, 0, true}, Case{0, 1, true}, Case{0, 0, true}}) {
+        sw::ShapeBuilder b(32);
+        b.addFill(sw::solidFill({1, 2, 3, 255}));
+        b.setStyles(c.fill0, c.fill1, -1);
+        b.rectangle(100, 100, 900, 900);
+        smart_ptr<ShapeCharacterDef> s = readShape(b);
+        EXPECT_EQ(s->pointTestLocal(500, 500), c.inside);
+        EXPECT_FALSE(s->pointTestLocal(50, 500));
+        EXPECT_FALSE(s->pointTestLocal(950, 950));
+    }
+    smart_ptr<ShapeCharacterDef> s = readShape(square(100, 100, 900, 900));
+    s->paths[0].fill0 = -1;
+    EXPECT_FALSE(s->pointTestLocal(500, 500));
+    // A curved edge bulging right: inside near the bulge, outside beyond it.
+    sw::ShapeBuilder curved(32);
+    int f = curved.addFill(sw::solidFill({1, 2, 3, 255}));
+    curved.setStyles(f, -1, -1);
+    curved.moveTo(0, 0);
+    curved.curveTo(1600, 500, 0, 1000);
+    curved.lineTo(0, 0);
+    smart_ptr<ShapeCharacterDef> c = readShape(curved);
+    EXPECT_TRUE(c->pointTestLocal(700, 500));
+    EXPECT_FALSE(c->pointTestLocal(850, 500));
+}
+
+TEST_F(ShapeTest, MeshSetsAreReusedWithinAFactorOfThree)
+{
+    smart_ptr<ShapeCharacterDef> s = readShape(square(0, 0, 1000, 1000));
+    auto drawAt = [&](float error) {
+        // error = 20 / scale with pixel scale 1
+        Matrix m;
+        m.m00 = m.m11 = 20.0f / error;
+        s->display(m, CxForm::identity, 1.0f, s->fillStyles, s->lineStyles);
+    };
+    // Without a handler drawing still builds: the cache does not depend on one.
+    drawAt(20);
+    ASSERT_EQ(s->cachedMeshes.size(), 1);
+    EXPECT_FLOAT_EQ(s->cachedMeshes[0]->errorTolerance, 15.0f);
+    drawAt(30);
+    EXPECT_EQ(s->cachedMeshes.size(), 1);
+    drawAt(50);
+    EXPECT_EQ(s->cachedMeshes.size(), 2);
+    drawAt(10);
+    ASSERT_EQ(s->cachedMeshes.size(), 3);
+    EXPECT_GT(s->cachedMeshes[0]->errorTolerance, s->cachedMeshes[1]->errorTolerance);
+    EXPECT_GT(s->cachedMeshes[1]->errorTolerance, s->cachedMeshes[2]->errorTolerance);
+    Matrix zero;
+    zero.m00 = zero.m11 = 0;
+    s->display(zero, CxForm::identity, 1.0f, s->fillStyles, s->lineStyles);
+    EXPECT_EQ(s->cachedMeshes.size(), 3) << "a zero scale builds nothing";
+    s->flushCache();
+    EXPECT_EQ(s->cachedMeshes.size(), 0);
+}
+
+TEST_F(ShapeTest, GradientSamplesAndBitmaps)
+{
+    sw::ShapeBuilder b(32);
+    b.addFill(sw::linearGradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, 0, 1000));
+    b.addFill(sw::radialGradient({{0, {255, 255, 255, 255}}, {128, {0, 0, 0, 255}}}, 500, 500, 500));
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    ASSERT_TRUE(s);
+    FillStyle const& lin = s->fillStyles[0];
+    EXPECT_EQ(lin.sampleGradient(0).r, 255);
+    EXPECT_EQ(lin.sampleGradient(255).b, 255);
+    Color mid = lin.sampleGradient(128);
+    EXPECT_EQ(mid.r, 127); // 255 - 128/255 * 255 + 0.5, truncated
+    EXPECT_EQ(mid.b, 128);
+    ASSERT_TRUE(lin.gradientBitmap);
+    EXPECT_EQ(lin.gradientBitmap->getWidth(), 256);
+    // The gradient matrix takes shape twips 0..1000 onto columns 0..256.
+    Point p0 = lin.gradientMatrix.transform(Point(0, 0));
+    Point p1 = lin.gradientMatrix.transform(Point(1000, 0));
+    EXPECT_NEAR(p0.x, 0.0f, 0.5f);
+    EXPECT_NEAR(p1.x, 256.0f, 0.5f);
+    FillStyle const& rad = s->fillStyles[1];
+    ASSERT_TRUE(rad.gradientBitmap);
+    Image const& img = rad.gradientBitmap->getImage();
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.pixels[0], 0) << "a corner takes the last stop";
+    Point c = rad.gradientMatrix.transform(Point(500, 500));
+    EXPECT_NEAR(c.x, 32.0f, 0.1f);
+    EXPECT_NEAR(c.y, 32.0f, 0.1f);
+}
+
+TEST_F(ShapeTest, EqualRatiosTakeTheEarlierColour)
+{
+    FillStyle f;
+    f.type = FillStyle::kLinearGradient;
+    f.gradients.resize(3);
+    f.gradients[0].ratio = 10;
+    f.gradients[0].color = Color(1, 1, 1);
+    f.gradients[1].ratio = 100;
+    f.gradients[1].color = Color(2, 2, 2);
+    f.gradients[2].ratio = 100;
+    f.gradients[2].color = Color(3, 3, 3);
+    EXPECT_EQ(f.sampleGradient(0).r, 1);
+    EXPECT_EQ(f.sampleGradient(100).r, 2);
+    EXPECT_EQ(f.sampleGradient(200).r, 3);
+}
+
+TEST_F(ShapeTest, FocalGradientIsReadPastAndTheNextStyleStillReads)
+{
+    sw::ShapeBuilder b(32);
+    sw::FillStyle focal = sw::radialGradient({{0, {1, 2, 3, 4}}, {255, {5, 6, 7, 8}}}, 0, 0, 100);
+    focal.type = 0x13;
+    b.addFill(focal);
+    b.addFill(sw::solidFill({9, 8, 7, 255}));
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->fillStyles.size(), 2);
+    EXPECT_EQ(s->fillStyles[1].color.r, 9);
+    EXPECT_FALSE(s->fillStyles[0].gradientBitmap);
+}
+
+TEST_F(ShapeTest, ShapesThatDoNotFitTheirTagAreRefused)
+{
+    struct Case {
+        char const* name;
+        std::size_t cut; // bytes removed from the end of the tag body
+        int claimedFills;
+    };
+    for (Case c : {Case{"edges cut", 6, 0}, Case{"style count", 0, 200}}) {
+        sw::ShapeBuilder b = square(0, 0, 1000, 1000);
+        sw::Bytes body = b.body({0, 1000, 0, 1000});
+        sw::BitWriter w;
+        w.u16(1);
+        sw::Bytes full = body;
+        full.resize(full.size() - c.cut);
+        if (c.claimedFills) {
+            // The fill count byte follows the 9-byte... bounds: find it after the RECT.
+            std::size_t const rectBytes = (5 + 4 * 12 + 7) / 8;
+            full[rectBytes] = static_cast<std::uint8_t>(c.claimedFills);
+        }
+        w.bytes(full);
+        host.lines.clear();
+        mBytes = swf(sw::concat({sw::tag(32, w.data()), sw::showFrame(), sw::endTag()}));
+        mMovie = load(mBytes);
+        EXPECT_EQ(mMovie->getCharacterDef(1), nullptr) << c.name;
+        EXPECT_TRUE(logged("define_shape_loader: shape 1 refused\n")) << c.name;
+    }
+}
+
+// Outlines from movies are outside input: whatever they hold, tessellation ends with triangles
+// or a logged refusal.
+TEST_F(ShapeTest, HostileOutlinesGiveAResultOrARefusal)
+{
+    auto shapeOf = [](std::vector<Edge> const& edges, float x0, float y0) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->fillStyles.resize(1);
+        s->lineStyles.resize(1);
+        Path p;
+        p.reset(x0, y0, 1, 0, 1);
+        for (Edge const& e : edges)
+            p.edges.push_back(e);
+        s->paths.push_back(p);
+        return s;
+    };
+    auto line = [](float x, float y) { return Edge(x, y, x, y); };
+    std::vector<std::vector<Edge>> cases = {
+        {},                                                                   // nothing
+        {line(0, 0), line(0, 0), line(0, 0)},                                 // one point
+        {line(1000, 0), line(2000, 0), line(0, 0)},                           // no area
+        {line(1000, 1000), line(1000, 0), line(0, 1000), line(0, 0)},         // bow tie
+        {line(3e37f, 0), line(3e37f, 3e37f), line(0, 0)},                     // huge
+        {Edge(1e30f, -1e30f, 1000, 0), line(0, 0)},                           // absurd curve
+        {Edge(NAN, INFINITY, 5, 5), line(0, 0)},                              // not finite
+    };
+    // A star of many self-crossings.
+    std::vector<Edge> star;
+    for (int k = 1; k <= 101; ++k) {
+        double const a = k * 3.14159265358979 * 2 * 50 / 101;
+        star.push_back(line(static_cast<float>(1000 * std::cos(a)), static_cast<float>(1000 * std::sin(a))));
+    }
+    cases.push_back(star);
+    // More points than 16-bit indices reach.
+    std::vector<Edge> many;
+    for (int k = 0; k < 70000; ++k)
+        many.push_back(line(static_cast<float>(k % 2 ? k : -k), static_cast<float>(k)));
+    cases.push_back(many);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        smart_ptr<ShapeCharacterDef> s = shapeOf(cases[i], 1000, 0);
+        MeshSet set(s.get_ptr(), 15.0f);
+        for (auto const& l : set.layers) {
+            for (Mesh const* m : l.meshes) {
+                if (!m)
+                    continue;
+                int const vertices = m->triangleList.size() / 2;
+                for (unsigned short idx : m->triangleIndices)
+                    ASSERT_LT(idx, vertices) << "case " << i;
+            }
+        }
+    }
+    EXPECT_GE(host.errorCount(), 1) << "the outline past 16-bit indices is refused aloud";
+}
+
+TEST_F(ShapeTest, RandomOutlinesNeverBreakTheTessellator)
+{
+    std::mt19937 rng(53);
+    std::uniform_real_distribution<float> coord(-3000, 3000);
+    for (int round = 0; round < 60; ++round) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->fillStyles.resize(2);
+        int const paths = 1 + static_cast<int>(rng() % 4);
+        for (int p = 0; p < paths; ++p) {
+            Path path;
+            path.reset(coord(rng), coord(rng), static_cast<int>(rng() % 3), static_cast<int>(rng() % 3), 0);
+            int const edges = static_cast<int>(rng() % 30);
+            for (int e = 0; e < edges; ++e) {
+                if (rng() % 3 == 0) {
+                    path.edges.push_back(Edge(coord(rng), coord(rng), coord(rng), coord(rng)));
+                } else {
+                    float x = coord(rng), y = coord(rng);
+                    path.edges.push_back(Edge(x, y, x, y));
+                }
+            }
+            s->paths.push_back(path);
+        }
+        MeshSet set(s.get_ptr(), 10.0f);
+        for (auto const& l : set.layers) {
+            for (Mesh const* m : l.meshes) {
+                if (!m)
+                    continue;
+                for (unsigned short idx : m->triangleIndices)
+                    ASSERT_LT(idx, m->triangleList.size() / 2);
+            }
+        }
+    }
+}
+
+// Outlines of many vertices are tessellated in bands; the bands together cover exactly the
+// even-odd region of the whole.
+TEST_F(ShapeTest, LargeOutlinesCoverTheirAreaInBands)
+{
+    smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+    s->fillStyles.resize(1);
+    double expected = 0;
+    struct Ring {
+        int points;
+        double radius, wave;
+    };
+    for (Ring r : {Ring{3000, 10000, 0.1}, Ring{1500, 5000, 0.0}}) {
+        Path p;
+        std::vector<std::pair<float, float>> pts;
+        for (int k = 0; k < r.points; ++k) {
+            double const a = 2 * 3.14159265358979 * k / r.points;
+            double const rr = r.radius * (1 + r.wave * std::sin(40 * a));
+            pts.emplace_back(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
+        }
+        p.reset(pts[0].first, pts[0].second, 1, 0, 0);
+        double area = 0;
+        for (int k = 1; k <= r.points; ++k) {
+            auto const& a = pts[static_cast<std::size_t>(k - 1)];
+            auto const& b = pts[static_cast<std::size_t>(k % r.points)];
+            p.edges.push_back(Edge(b.first, b.second, b.first, b.second));
+            area += (static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second) / 2;
+        }
+        expected = expected == 0 ? std::fabs(area) : expected - std::fabs(area);
+        s->paths.push_back(p);
+    }
+    MeshSet set(s.get_ptr(), 15.0f);
+    ASSERT_EQ(set.layers.size(), 1);
+    EXPECT_NEAR(meshArea(set.layers[0].meshes[0]), expected, expected * 1e-4);
+}
+
+// A star whose edges all cross each other cannot be cut into small parts: past a size it is
+// refused instead of keeping GLU busy with millions of crossings; a comb of many teeth is cut
+// the other way and drawn.
+TEST_F(ShapeTest, CrossingStarsAreRefusedAndCombsAreDrawn)
+{
+    auto outline = [](std::vector<std::pair<float, float>> const& pts) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->fillStyles.resize(1);
+        Path p;
+        p.reset(pts[0].first, pts[0].second, 1, 0, 0);
+        for (std::size_t k = 1; k <= pts.size(); ++k) {
+            auto const& b = pts[k % pts.size()];
+            p.edges.push_back(Edge(b.first, b.second, b.first, b.second));
+        }
+        s->paths.push_back(p);
+        return s;
+    };
+    std::vector<std::pair<float, float>> star;
+    int const n = 1001;
+    for (int k = 0; k < n; ++k) {
+        double const a = 2 * 3.14159265358979 * (static_cast<double>(k) * (n / 2) / n);
+        star.emplace_back(static_cast<float>(10000 * std::cos(a)), static_cast<float>(10000 * std::sin(a)));
+    }
+    host.lines.clear();
+    MeshSet starSet(outline(star).get_ptr(), 15.0f);
+    EXPECT_TRUE(starSet.layers[0].meshes.size() == 0 || starSet.layers[0].meshes[0] == nullptr);
+    EXPECT_GE(host.errorCount(), 1);
+    std::vector<std::pair<float, float>> comb;
+    int const teeth = 1500;
+    for (int t = 0; t < teeth; ++t) {
+        float const x = static_cast<float>(t * 40);
+        comb.emplace_back(x, 0.0f);
+        comb.emplace_back(x, 10000.0f);
+        comb.emplace_back(x + 20, 10000.0f);
+        comb.emplace_back(x + 20, 0.0f);
+    }
+    comb.emplace_back(teeth * 40.0f, -1000.0f);
+    comb.emplace_back(0.0f, -1000.0f);
+    MeshSet combSet(outline(comb).get_ptr(), 15.0f);
+    ASSERT_NE(combSet.layers[0].meshes.size(), 0);
+    double const area = teeth * 20.0 * 10000.0 + teeth * 40.0 * 1000.0;
+    EXPECT_NEAR(meshArea(combSet.layers[0].meshes[0]), area, area * 1e-4);
+}
+
+TEST_F(ShapeTest, EdgeFringeRingsTheSquare)
+{
+    setEdgeAntiAliasingEnabled(true);
+    smart_ptr<ShapeCharacterDef> s = readShape(square(0, 0, 1000, 1000));
+    MeshSet set(s.get_ptr(), 10.0f);
+    setEdgeAntiAliasingEnabled(false);
+    Mesh const* m = set.layers[0].meshes[0];
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->aaTriangles.size() / 2, 10);
+    EXPECT_EQ(m->aaIndices.size(), 24);
+    int outline = 0;
+    for (std::uint8_t f : m->aaEdges)
+        outline += f;
+    EXPECT_EQ(outline, 5);
+    EXPECT_EQ(m->aaAxisAligned, 1);
+    // Each fringe vertex stands 1.8 x tolerance from its corner.
+    for (int v = 0; v < 10; v += 2) {
+        float const dx = m->aaTriangles[2 * (v + 1)] - m->aaTriangles[2 * v];
+        float const dy = m->aaTriangles[2 * (v + 1) + 1] - m->aaTriangles[2 * v + 1];
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 18.0f, 0.01f);
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// What text draws with, through Mesa: glyph images written into a region of a locked glyph
+// texture and drawn as coloured quads in the same frame (the flush sends the texture first),
+// and a recorded cache of quads replayed through a character's matrix and colour transform.
+#include "FlashMesaFixture.h"
+#include "vecta/display/GenericCharacter.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/render/RenderCache.h"
+#include "vecta/render/TextureCache.h"
+#include "vecta/swf/CharacterDef.h"
+
+using namespace vectatest;
+
+namespace {
+
+class GlyphDrawMesa : public FlashMesaFixture {
+protected:
+    void begin()
+    {
+        glViewport(0, 0, kScreenW, kScreenH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        handler->setPixelScale(1.0f);
+        handler->beginDisplay(vecta::Color(), 0, 0, kScreenW, kScreenH, 0, kScreenW * 20, 0, kScreenH * 20);
+    }
+    void end()
+    {
+        handler->endDisplay();
+        glFinish();
+        pixels.assign(static_cast<std::size_t>(kScreenW) * kScreenH * 4, 0);
+        glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+};
+
+TEST_F(GlyphDrawMesa, GlyphsWrittenThisFrameShowInTheirColour)
+{
+    vecta::TextureCache cache(256, 256, 1, false);
+    begin();
+    // Two "glyphs": a filled 16 x 16 block and its left half.
+    for (int g = 0; g < 2; ++g) {
+        vecta::TextureCache::region* r = cache.findAvailableRegion(16, 16);
+        ASSERT_NE(r, nullptr);
+        std::uint8_t* p = cache.lock();
+        ASSERT_NE(p, nullptr);
+        int const x0 = cache.regionX(r), y0 = cache.regionY(r);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                p[(y0 + y) * 256 + x0 + x] = g == 1 && x >= 8 ? 0 : 255;
+        vecta::Rect rect{0, 16 * 20 * 4, 0, 16 * 20 * 4};
+        vecta::Matrix m;
+        m.m02 = static_cast<float>(100 + g * 200) * 20;
+        m.m12 = 100 * 20;
+        vecta::Rect uv{x0 / 256.0f, (x0 + 16) / 256.0f, y0 / 256.0f, (y0 + 16) / 256.0f};
+        handler->drawBitmap(m, cache.bitmap.get_ptr(), rect, uv, g ? vecta::Color(255, 255, 0) : vecta::Color(0, 255, 255));
+    }
+    end();
+    // Each texel covers 4 x 4 pixels; sample texel centres away from filtered edges.
+    EXPECT_TRUE(near(at(132, 132), {0, 255, 255}, 2));
+    EXPECT_TRUE(near(at(310, 132), {255, 255, 0}, 2));
+    EXPECT_TRUE(near(at(354, 132), {0, 0, 0}, 2)) << "the glyph's empty half";
+    EXPECT_TRUE(near(at(90, 90), {0, 0, 0}, 0));
+    EXPECT_EQ(cache.lockedPixels, nullptr) << "the flush unlocked the cache";
+}
+
+TEST_F(GlyphDrawMesa, RecordedQuadsReplayThroughTheCharacter)
+{
+    std::uint8_t white[64];
+    std::memset(white, 255, sizeof white);
+    vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::createBitmapInfoAlpha(8, 8, white);
+    vecta::RenderCache cache;
+    vecta::vector3df quad[4] = {{0, 0, 0}, {2000, 0, 0}, {0, 1000, 0}, {2000, 1000, 0}};
+    vecta::vector2df uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    unsigned short const idx[6] = {0, 1, 2, 1, 2, 3};
+    cache.record(bitmap.get_ptr(), quad, uv, vecta::Color(255, 0, 0), 4, idx, 6);
+    for (auto& p : quad)
+        p.y += 2000;
+    cache.record(bitmap.get_ptr(), quad, uv, vecta::Color(0, 255, 0), 4, idx, 6);
+    vecta::smart_ptr<vecta::CharacterDef> def(vecta::create<vecta::CharacterDef>(player.get_ptr()));
+    vecta::smart_ptr<vecta::Character> text(vecta::create<vecta::GenericCharacter>(def.get_ptr(), player.get_ptr(), nullptr, 1));
+    vecta::Matrix m;
+    m.m02 = 4000; // 200 pixels right
+    m.m12 = 2000; // 100 down
+    text->setMatrix(m);
+    vecta::CxForm half;
+    half.m[1][0] = 0.5f; // green halved
+    text->setCxForm(half);
+    begin();
+    handler->draw(&cache, text.get_ptr());
+    end();
+    EXPECT_TRUE(near(at(250, 125), {255, 0, 0}, 2));
+    EXPECT_TRUE(near(at(250, 225), {0, 128, 0}, 2));
+    EXPECT_TRUE(near(at(250, 175), {0, 0, 0}, 0));
+    EXPECT_TRUE(near(at(150, 125), {0, 0, 0}, 0));
+}
+
+} // namespace
+
+#include "vecta/Library.h"
+
+namespace {
+
+// The library's start makes the engine handler over an OpenGL ES 2.0 driver and its stop
+// deletes it; without a driver there is none.
+TEST(LibraryRenderHandler, StartMakesAndStopDeletesTheEngineHandler)
+{
+    vntest::GLTestContext context;
+    VNTEST_REQUIRE_GL(context);
+    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver =
+        lumora::video::createOpenGLES2Driver(context.Device());
+    ASSERT_TRUE(driver);
+    vecta::InitializationParameters p;
+    vecta::initialize(p);
+    EXPECT_EQ(vecta::getRenderHandler(), nullptr);
+    vecta::finalize();
+    p.videoDriver = driver.get();
+    vecta::initialize(p);
+    EXPECT_NE(dynamic_cast<vecta::render_handler_lumora*>(vecta::getRenderHandler()), nullptr);
+    vecta::finalize();
+    EXPECT_EQ(vecta::getRenderHandler(), nullptr);
+}
+
+} // namespace
