@@ -9,6 +9,8 @@
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
 #include "Hud/TouchScreenWin32.h"
+#include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomTexturePolicy.h"
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
@@ -16,6 +18,7 @@
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
@@ -94,6 +97,9 @@ Application::SwapObserver Application::SetSwapObserver(SwapObserver observer)
 Application::Application() : vnf::App(vnf::kCreationDefault)
 {
     InitMemory(0);
+    // Naming the game's engine factory keeps it in the program (the game is a static library);
+    // it took over during static initialisation, before any device.
+    CustomLumoraFactory::Register();
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
     GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard});
@@ -268,6 +274,9 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
     m_deviceProfile = DeviceProfile{};
     m_deviceProfile.manualBatching = false;
     m_deviceProfile.menuSoundOption = false;
+    if (m_driver && m_driver->getTextureManager())
+        m_driver->getTextureManager()->setPolicySelector(
+            std::make_unique<CustomTexturePolicySelector>(m_driver->getTextureManager()));
 }
 
 bool Application::Init(boost::intrusive_ptr<lumora::IDevice>)
