@@ -9,6 +9,7 @@
 #include <algorithm>
 
 float const CustomSceneManager::s_defaultLODFactor = CustomSceneManager::k_defaultLODFactor;
+CustomSceneManager* CustomSceneManager::s_current = nullptr;
 
 CustomSceneManager::CustomSceneManager(boost::intrusive_ptr<lumora::video::IVideoDriver> const& driver,
                                        boost::intrusive_ptr<lumora::io::IFileSystem> const& fileSystem,
@@ -18,11 +19,14 @@ CustomSceneManager::CustomSceneManager(boost::intrusive_ptr<lumora::video::IVide
     : CSceneManager(driver, fileSystem, new lumora::scene::CSceneGraphCuller(), cursorControl, meshCache,
                     guiEnvironment)
 {
+    s_current = this;
 }
 
 CustomSceneManager::~CustomSceneManager()
 {
     clear();
+    if (s_current == this)
+        s_current = nullptr;
 }
 
 void CustomSceneManager::InitWorld(World* world, float const* lodFactor)

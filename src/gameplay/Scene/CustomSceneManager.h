@@ -33,6 +33,10 @@ public:
                        boost::intrusive_ptr<lumora::gui::IGUIEnvironment> const& guiEnvironment);
     ~CustomSceneManager() override;
 
+    // The manager the game's objects hang their models under: the last one made that still
+    // exists (there is one for the application's life).
+    static CustomSceneManager* Get() { return s_current; }
+
     // The level's start: its world and LOD factor, a fresh interpolation camera
     // ("interpolated_cam") with the mode's clip distances, no active camera, and the
     // "AlwaysRenderNode" under the root.
@@ -68,6 +72,7 @@ public:
 
 private:
     static float const s_defaultLODFactor;
+    static CustomSceneManager* s_current;
 
     World* m_world = nullptr;
     float const* m_lodFactor = &s_defaultLODFactor;
