@@ -9,6 +9,7 @@
 #include "Data/FileManager.h"
 
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
+#include "lumora/scene/animator/ITimelineController.h"
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/collada/root/CRootSceneNode.h"
 
@@ -98,7 +99,7 @@ void SceneObject::SwitchAnim(int index, int blendMs, TimeBehavior behavior)
         scene::ISceneNode* parent = m_rootNode->getParent();
         if (parent) {
             // The model stays where the cutscene left it.
-            parent->updateAbsolutePosition(false);
+            ForceUpdateAbsoluteTransformation(parent);
             m_rootNode->setRelativeTransformation(parent->getAbsoluteTransformation());
         }
         DetachNodeFrom(m_rootNode.get(), parent);
@@ -227,7 +228,14 @@ bool SceneObject::Animate()
     const float length = animator->getLength();
     if (t < 0.0f && length > 0.0f)
         t = length + std::fmod(t, length);
-    animator->animateNode(m_rootNode.get(), t);
+    // A looping time runs past the length; the pose is the one inside the animation.
+    if (t >= length && length > 0.0f)
+        t = std::fmod(t, length);
+    // The engine's animator advances its timeline by a step: the pose at t is the one after
+    // jumping there and advancing by nothing.
+    if (scene::ITimelineController* timeline = animator->getTimelineCtrl().get())
+        timeline->jumpTo(t);
+    animator->animateNode(m_rootNode.get(), 0.0f);
     m_motionFilterApplied = m_motionFilterEnabled;
     return true;
 }
