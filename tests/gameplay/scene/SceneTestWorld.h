@@ -17,6 +17,7 @@
 #include "lumora/video/driver/CNullDriver.h"
 #include "vnf/io/Fs.h"
 #include "vntools/GameData.h"
+#include "vntools/LsdbDefaultEffects.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/LsdbWriter.h"
 
@@ -110,6 +111,8 @@ protected:
     void WriteData(std::vector<std::pair<std::string, std::string>> const& files)
     {
         FileManager::Destroy();
+        // A GL test context lays out a sandbox of its own: the data read here is this folder's.
+        std::strncpy(vnf::m_appPath, folder.Path().c_str(), sizeof vnf::m_appPath - 1);
         std::vector<gd::File> data;
         for (auto const& [dvd, bytes] : files) {
             std::string base = dvd.substr(dvd.find_last_of('/') + 1);
@@ -119,6 +122,17 @@ protected:
         }
         ASSERT_TRUE(folder.WriteGameData(data));
         ASSERT_TRUE(FileManager::Init()) << FileManager::LastError();
+    }
+
+    // The engine's default effects (the built-in material types) as game data, with the files.
+    static std::vector<std::pair<std::string, std::string>> WithDefaultEffects(
+        std::vector<std::pair<std::string, std::string>> files)
+    {
+        files.push_back({std::string("data/") + lsdb::DefaultEffectsFileName,
+                         lsdb::WriteDatabase(lsdb::DefaultEffectsDatabase())});
+        for (auto const& [name, source] : lsdb::DefaultEffectShaders())
+            files.push_back({"data/" + name, source});
+        return files;
     }
 
     void StartEngine(boost::intrusive_ptr<lumora::video::IVideoDriver> (*makeDriver)(lumora::IDevice*) = nullptr)
