@@ -4,8 +4,9 @@
 //                                FOLDER, the program's data folder
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
-//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables and
-//                                compressed_data and state_machine, one sub-folder each
+//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
+//                                compressed_data, state_machine and collision_map, one
+//                                sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/StateMachineFile.h"
@@ -49,6 +50,12 @@ bool WriteSeeds(std::filesystem::path const& root)
     ok &= Seed(strings, "empty.lang", gd::StringTables({}));
     ok &= Seed(strings, "wide.lang",
                gd::StringTables({{"wide", {{"smile", std::string("\xFF\xFE" "A\x00" "\x3A\x26" "b\x02", 8)}}}}));
+
+    std::filesystem::path const collision = root / "collision_map";
+    ok &= Seed(collision, "two_by_two.col", gd::CollisionMap(2, 2, std::string("\x00\x01\x02\x06", 4)));
+    ok &= Seed(collision, "row.col", gd::CollisionMap(8, 1, std::string("\x00\x01\x02\x03\x04\x05\x06\x7F", 8)));
+    ok &= Seed(collision, "truncated.col", gd::CollisionMap(4, 4, std::string(5, '\x01')));
+    ok &= Seed(collision, "empty.col", gd::CollisionMap(0, 0, ""));
 
     std::filesystem::path const packed = root / "compressed_data";
     ok &= Seed(packed, "text_en.obfs", gd::Compress(gd::StringTables(gd::DefaultStringTables("en"))));

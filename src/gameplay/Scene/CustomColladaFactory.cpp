@@ -1,6 +1,7 @@
 #include "Scene/CustomColladaFactory.h"
 
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomMaterialUserData.h"
 #include "Scene/SceneSettings.h"
 
 #include "App/Application.h"
@@ -8,6 +9,8 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/texture/CTextureManager.h"
 
 #include <cctype>
@@ -62,4 +65,95 @@ boost::intrusive_ptr<scene::ISceneNode> CustomColladaFactory::createNode(collada
 {
     Application::LoadingRefreshCallback();
     return CColladaFactory::createNode(db, node);
+}
+
+bool CustomColladaFactory::SetupForAlphaTest(collada::CColladaDatabase const& db, collada::SMaterial const* material)
+{
+    if (!material)
+        return false;
+    for (collada::SParamSetting const& param : db.get(material->Params, material->ParamCount)) {
+        if (!collada::SParam::isSampler(param.Type))
+            continue;
+        std::int32_t const* count = db.get(param.Count);
+        if (!count)
+            continue;
+        for (auto const& value : db.get(param.Values.as<res::Ref<collada::SSampler>>(), *count)) {
+            collada::SSampler const* sampler = db.get(value);
+            collada::SImage const* image = sampler && sampler->Image != -1 ? db.getImage(sampler->Image) : nullptr;
+            char const* file = image ? db.text(image->File) : nullptr;
+            char const* id = image ? db.text(image->Id) : nullptr;
+            if ((file && std::strstr(file, "1bit")) || (id && std::strstr(id, "1bit")))
+                return true;
+        }
+    }
+    return false;
+}
+
+boost::intrusive_ptr<video::CMaterial> CustomColladaFactory::createMaterial(collada::CColladaDatabase const& db,
+                                                                          video::IVideoDriver* driver,
+                                                                          collada::SMaterial const* record,
+                                                                          collada::CRootSceneNode* root)
+{
+    m_alphaTest = SetupForAlphaTest(db, record);
+    if (!SceneSettings::Get().postEffects)
+        m_softParticles = false;
+    boost::intrusive_ptr<video::CMaterial> material = CColladaFactory::createMaterial(db, driver, record, root);
+    video::CMaterialRenderer* renderer = material ? material->getMaterialRenderer().get() : nullptr;
+    if (renderer) {
+        char const* name = material->getName();
+        char const* technique = "lighting";
+        if (m_softParticles && std::strstr(name, "_Soft"))
+            technique = m_softFacing ? "SoftFacing" : "Soft";
+        const unsigned char id = renderer->getTechniqueID(technique);
+        if (id != 0xFF)
+            material->getState().Technique = id;
+
+        // The first match wins; the renderer is shared by the effect's materials, which all
+        // get the offset.
+        struct Offset {
+            char const* ending;
+            float factor;
+            float units;
+        } const offsets[] = {{"_LowOffset", -0.5f, -1.0f}, {"_MediumOffset", -1.0f, -2.0f}, {"_HighOffset", -2.0f, -4.0f}};
+        for (Offset const& o : offsets) {
+            if (!std::strstr(name, o.ending))
+                continue;
+            for (unsigned char t = 0; t < renderer->getTechniqueCount(); ++t) {
+                if (renderer->getTechnique(t).PassCount == 0)
+                    continue;
+                video::SRenderPass& pass = renderer->getRenderPass(t, 0);
+                auto& state = pass.RenderState;
+                if (!state.getPolygonOffsetFillEnable() || state.PolygonOffsetFactor != o.factor ||
+                    state.PolygonOffsetUnits != o.units) {
+                    state.setPolygonOffsetFillEnable(true);
+                    state.PolygonOffsetFactor = o.factor;
+                    state.PolygonOffsetUnits = o.units;
+                    pass.Applied = 1;
+                    pass.HashDirty = 1;
+                }
+            }
+            break;
+        }
+        if (m_alphaTest) {
+            const unsigned short alphaRef = renderer->getParameterID(video::ESPT_ALPHA_REF, 0, false);
+            if (alphaRef != 0xFFFF)
+                material->setParameterCvt(alphaRef, 0, 0.5f);
+        }
+    }
+    m_alphaTest = false;
+    m_softParticles = false;
+    m_softFacing = false;
+    SetupMaterial(material.get());
+    return material;
+}
+
+void CustomColladaFactory::getShaderCompilerOptions(collada::CColladaDatabase const& db, collada::SEffect const* effect,
+                                                    collada::STechnique const* technique, collada::SPass const* pass,
+                                                    std::string& vertexOptions, std::string& fragmentOptions)
+{
+    CColladaFactory::getShaderCompilerOptions(db, effect, technique, pass, vertexOptions, fragmentOptions);
+    if (m_alphaTest) {
+        vertexOptions += "\n#define ALPHATEST";
+        fragmentOptions += "\n#define ALPHATEST";
+    }
 }

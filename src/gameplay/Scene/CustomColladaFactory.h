@@ -2,8 +2,11 @@
 // The factory the game passes to every scene database it opens (models, animation libraries,
 // dynamic rooms, bullet traces). It does the game's load-time work: image names in lower case
 // and the game's texture filtering, the effect platform of the device ("HighEnd" or "LowEnd"),
-// the service call that keeps the match link alive during long loads, and the material user
-// data of every material. Loading runs on one thread; the factory is not reentrant.
+// the service call that keeps the match link alive during long loads, alpha-tested materials
+// (images named "1bit": an ALPHATEST shader define and an alpha reference of 0.5), the
+// technique and polygon offset a material's name asks for, and the material user data of
+// every material. Flags carry what one call learns to the next (a material's alpha test to
+// its shaders' options): loading runs on one thread; the factory is not reentrant.
 #include "lumora/collada/construction/CColladaFactory.h"
 
 class CustomColladaFactory : public lumora::collada::CColladaFactory {
@@ -17,4 +20,28 @@ public:
                                     lumora::collada::SPlatformTechniqueMap const& platformMap) override;
     boost::intrusive_ptr<lumora::scene::ISceneNode> createNode(lumora::collada::CColladaDatabase const& db,
                                                                lumora::collada::SNode const* node) override;
+    boost::intrusive_ptr<lumora::video::CMaterial> createMaterial(lumora::collada::CColladaDatabase const& db,
+                                                                  lumora::video::IVideoDriver* driver,
+                                                                  lumora::collada::SMaterial const* material,
+                                                                  lumora::collada::CRootSceneNode* root) override;
+    void getShaderCompilerOptions(lumora::collada::CColladaDatabase const& db, lumora::collada::SEffect const* effect,
+                                  lumora::collada::STechnique const* technique, lumora::collada::SPass const* pass,
+                                  std::string& vertexOptions, std::string& fragmentOptions) override;
+
+    // A material with an image named "1bit" among its samplers is alpha tested.
+    static bool SetupForAlphaTest(lumora::collada::CColladaDatabase const& db,
+                                  lumora::collada::SMaterial const* material);
+    // The next material belongs to a billboard particle system (and may face the camera).
+    void SetSoftParticles(bool on, bool facing)
+    {
+        m_softParticles = on;
+        m_softFacing = facing;
+    }
+    bool IsAlphaTest() const { return m_alphaTest; }
+
+private:
+    char const* m_animatorStaticFilter = nullptr;
+    bool m_softParticles = false;
+    bool m_softFacing = false;
+    bool m_alphaTest = false;
 };

@@ -262,3 +262,16 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
 }
 
 } // namespace vntools::gamedata
+
+namespace vntools::gamedata {
+
+std::string CollisionMap(std::int32_t width, std::int32_t height, std::string const& texels)
+{
+    std::string out;
+    for (std::int32_t v : {width, height})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFFu));
+    return out + texels;
+}
+
+} // namespace vntools::gamedata
