@@ -1,5 +1,6 @@
 #include "Scene/SceneObject.h"
 
+#include "Scene/CustomAnimators.h"
 #include "Scene/CustomColladaFactory.h"
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/CustomReadFile.h"
@@ -148,7 +149,7 @@ SceneObject::SceneObject(int resId, bool withAnimation) : m_resId(resId), m_init
     MarkDistortion();
 
     if (animator && animator->getLength() > 0.0f) {
-        animator->setTimelineCtrl(new collada::CTimelineController());
+        animator->setTimelineCtrl(new CustomTimelineController());
         animator->onBind(root.get());
         m_ownAnimator = animator;
     }
@@ -384,18 +385,22 @@ bool SceneObject::CheckCompatibilityForSharing(SceneObject const* other) const
         return false;
     if (m_motionNode && std::strcmp(m_motionNode->getName(), other->m_motionNode->getName()) != 0)
         return false;
-    return true;
+    return (m_animationSet != nullptr) == (other->m_animationSet != nullptr);
 }
 
 int SceneObject::GetSharingReferenceInterest() const
 {
-    return m_motionNode ? 1 : 0;
+    if (!m_animationSet)
+        return m_motionNode ? 1 : 0;
+    return 2 + (m_motionNode ? 1 : 0);
 }
 
 void SceneObject::MakeCompatibleForSharing(SceneObject const* reference, int)
 {
     if (!reference)
         return;
+    if (!m_animationSet)
+        m_animationSet = reference->m_animationSet;
     if (!m_motionNode && reference->m_motionNode)
         InitMotion(reference->m_motionNode->getName(), reference->m_motionHeadingEnabled,
                    reference->m_motionHeadingOffset);

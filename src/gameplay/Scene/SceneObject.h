@@ -34,6 +34,7 @@ class ISceneNode;
 } // namespace lumora::scene
 
 class CustomSceneManager;
+class SceneAnimationSet;
 
 class SceneObject {
 public:
@@ -92,9 +93,16 @@ public:
     void MakeCompatibleForSharing(SceneObject const* reference, int);
 
     // ---- animation ----
+    // 0 for the object's own id; otherwise the index in the animation set of the id's folder
+    // (found on first use), or -1.
     int FindAnim(int resId);
+    // FindAnim, then the record's file loaded.
+    int FindAndLoadAnim(int resId);
+    int FindMixedAnim(int a, int b);
     int GetNumAnims() const;
     char const* GetAnimName(int index) const;
+    float GetAnimLength(int index) const;
+    SceneAnimationSet* GetAnimationSet() const { return m_animationSet; }
     // Length of the current animator; 0 without one.
     float GetAnimLength() const;
     void SwitchAnim(int index, int blendMs, TimeBehavior behavior);
@@ -239,6 +247,7 @@ private:
     lumora::core::quaternion m_motionLastRotation;
     lumora::core::vector3df m_motionDeltaPosition{0.0f, 0.0f, 0.0f};
     float m_motionDeltaHeading = 0.0f;
+    SceneAnimationSet* m_animationSet = nullptr;
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_ownAnimator;
     bool m_motionFilterEnabled = false;
     bool m_motionFilterApplied = false;

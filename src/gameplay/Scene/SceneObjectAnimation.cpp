@@ -3,6 +3,7 @@
 #include "Scene/SceneObject.h"
 
 #include "Scene/CustomSceneManager.h"
+#include "Scene/SceneAnimationSet.h"
 #include "Scene/SceneNodeChildren.h"
 
 #include "Core/AngleFunctions.h"
@@ -50,12 +51,40 @@ int SceneObject::FindAnim(int resId)
         return -1;
     if (resId == m_resId)
         return 0;
-    return -1;
+    FileManager const* table = FileManager::s_mgr;
+    if (!m_animationSet) {
+        if (!table || resId < 0 || resId >= table->_GetNumMappings())
+            return -1;
+        m_animationSet = SceneAnimationSet::GetAnimationSetFromAnimName(table->_GetName(resId));
+        if (!m_animationSet)
+            return -1;
+    }
+    return m_animationSet->FindAnim(resId);
+}
+
+int SceneObject::FindAndLoadAnim(int resId)
+{
+    const int index = FindAnim(resId);
+    if (index >= 3 && m_animationSet)
+        m_animationSet->LoadAnim(index);
+    return index;
+}
+
+int SceneObject::FindMixedAnim(int a, int b)
+{
+    return m_animationSet ? m_animationSet->FindMixedAnim(a, b) : -1;
 }
 
 int SceneObject::GetNumAnims() const
 {
+    if (m_animationSet)
+        return m_animationSet->GetNumAnims();
     return m_ownAnimator ? 1 : 0;
+}
+
+float SceneObject::GetAnimLength(int index) const
+{
+    return m_animationSet ? m_animationSet->GetAnimLength(index) : 0.0f;
 }
 
 char const* SceneObject::GetAnimName(int index) const
@@ -71,7 +100,7 @@ char const* SceneObject::GetAnimName(int index) const
     case 2:
         return "cutscene";
     default:
-        return "";
+        return m_animationSet ? m_animationSet->GetAnimName(index) : "";
     }
 }
 
