@@ -1,11 +1,13 @@
 #include "Scene/CustomColladaFactory.h"
 
+#include "Scene/CustomAnimators.h"
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/CustomMaterialUserData.h"
 #include "Scene/SceneSettings.h"
 
 #include "App/Application.h"
 
+#include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -156,4 +158,15 @@ void CustomColladaFactory::getShaderCompilerOptions(collada::CColladaDatabase co
         vertexOptions += "\n#define ALPHATEST";
         fragmentOptions += "\n#define ALPHATEST";
     }
+}
+
+boost::intrusive_ptr<collada::CSceneNodeAnimatorSet> CustomColladaFactory::createAnimator(
+    collada::CColladaDatabase const& db)
+{
+    if (!m_animatorStaticFilter)
+        return CColladaFactory::createAnimator(db);
+    boost::intrusive_ptr<collada::CAnimationSet> set(new collada::CAnimationSet());
+    set->addAnimationLibrary(db);
+    set->compile();
+    return new CustomSceneNodeAnimatorStaticFilter(set, m_animatorStaticFilter);
 }

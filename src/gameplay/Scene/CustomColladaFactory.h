@@ -28,6 +28,14 @@ public:
                                   lumora::collada::STechnique const* technique, lumora::collada::SPass const* pass,
                                   std::string& vertexOptions, std::string& fragmentOptions) override;
 
+    // With a static filter name set, a database's animator is a compiled one-library set played
+    // by the game's static-filter animator; otherwise the engine's.
+    boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> createAnimator(
+        lumora::collada::CColladaDatabase const& db) override;
+    using CColladaFactory::createAnimator;
+    void setAnimatorStaticFilter(char const* name) { m_animatorStaticFilter = name; }
+    void resetAnimatorStaticFilter() { m_animatorStaticFilter = nullptr; }
+
     // A material with an image named "1bit" among its samplers is alpha tested.
     static bool SetupForAlphaTest(lumora::collada::CColladaDatabase const& db,
                                   lumora::collada::SMaterial const* material);
