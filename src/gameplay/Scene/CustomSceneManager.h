@@ -83,13 +83,7 @@ private:
     lumora::scene::ICameraSceneNode* m_interpolationTo = nullptr;
     lumora::core::vector3df m_cameraDirection{0.0f, 0.0f, -1.0f};
     lumora::core::vector3df m_previousCameraDirection{0.0f, 0.0f, -1.0f};
-    float m_positionProgress = 1.0f;
-    float m_positionSpeed = 0.0f;
     float m_fovProgress = 1.0f;
-    float m_fovSpeed = 0.0f;
-    float m_fovFrom = 0.0f;
-    float m_fovTo = 0.0f;
-    float m_lastDeltaTime = 0.0f;
     bool m_batchingEnabled = true;
     lumora::core::vector3df m_previousCameraPosition{0.0f, 0.0f, 0.0f};
     bool m_thermalVision = false;

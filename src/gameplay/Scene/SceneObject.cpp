@@ -15,6 +15,7 @@
 #include "lumora/collada/animation/CTimelineController.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/mesh/CModularSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
 #include "lumora/collada/node/CSceneNode.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -444,4 +446,50 @@ void SceneObject::SetSkinningDirty(bool on)
 {
     if (collada::ISkinnedMesh* skin = SkinOf(m_meshNode))
         skin->setIsSkinningEnabled(on);
+}
+
+// ---- modules ----
+
+namespace {
+
+collada::CModularSkinnedMesh* ModularOf(scene::ISceneNode* node)
+{
+    if (!node || node->getType() != kModular)
+        return nullptr;
+    return dynamic_cast<collada::CModularSkinnedMesh*>(static_cast<collada::CMeshSceneNode*>(node)->getMesh().get());
+}
+
+} // namespace
+
+int SceneObject::ResolveModules(int code) const
+{
+    collada::CModularSkinnedMesh* mesh = ModularOf(m_meshNode);
+    if (!mesh)
+        return -1;
+    // Four bits a category: eight categories fit the code.
+    const int categories = std::min(mesh->getCategoryCount(), 8);
+    int resolved = 0;
+    for (int i = 0; i < categories; ++i) {
+        int v = (code >> (4 * i)) & 15;
+        if (v == 15) {
+            const int modules = mesh->getCategoryModuleCount(i);
+            // A category without modules keeps 0 rather than dividing by zero.
+            v = modules > 0 ? std::rand() % modules : 0;
+        }
+        resolved |= v << (4 * i);
+    }
+    return resolved;
+}
+
+void SceneObject::UpdateModules(int code)
+{
+    if (code == m_moduleCode)
+        return;
+    m_moduleCode = code;
+    collada::CModularSkinnedMesh* mesh = ModularOf(m_meshNode);
+    if (!mesh)
+        return;
+    const int categories = std::min(mesh->getCategoryCount(), 8);
+    for (int i = 0; i < categories; ++i)
+        mesh->setCategoryModule(i, (code >> (4 * i)) & 15, true);
 }
