@@ -63,3 +63,32 @@ TEST_F(SceneObjectModules, TheSameCodeIsAppliedOnce)
 }
 
 } // namespace
+
+#include "Scene/CustomModularSkinnedMesh.h"
+
+namespace {
+
+TEST_F(SceneObjectModules, BoneMappingSkipsEmptySlotsAndUnmappingIsSafe)
+{
+    SceneObject trooper(Id("trooper_lsdb"), false);
+    collada::CModularSkinnedMesh* mesh = Mesh(trooper);
+    ASSERT_NE(mesh, nullptr);
+    const int hat = mesh->getCategoryId("hat");
+    ASSERT_GE(hat, 0);
+    EXPECT_EQ(mesh->getCurrentModuleId(hat), -1) << "the hat's default names no module";
+    char const* from[] = {"knee"};
+    char const* to[] = {"hip"};
+    // An empty slot, a slot out of range, and an unmapping that was never mapped change nothing.
+    CustomModularSkinnedMesh::MapBone(*mesh, hat, from, to, 1);
+    CustomModularSkinnedMesh::MapBone(*mesh, 99, from, to, 1);
+    CustomModularSkinnedMesh::MapBone(*mesh, -1, from, to, 1);
+    CustomModularSkinnedMesh::UnmapBone(*mesh, mesh->getCategoryId("head"));
+    // A module slot with a module takes the mapping and gives it back.
+    const int arm = mesh->getCategoryId("arm");
+    ASSERT_NE(mesh->getCurrentModuleId(arm), -1);
+    CustomModularSkinnedMesh::MapBone(*mesh, arm, from, to, 1);
+    CustomModularSkinnedMesh::UnmapBone(*mesh, arm);
+    EXPECT_NE(mesh->getModule(arm), nullptr);
+}
+
+} // namespace
