@@ -54,12 +54,13 @@ std::string Bytes(std::vector<T> const& values)
     return out;
 }
 
-// A soldier-sized model: a skeleton of `bones` nodes in a chain, each holding a mesh of
-// `quads` quads, the first bone moving forward over a second.
+// A soldier-sized model: a skeleton of `bones` nodes in a chain, each holding a mesh of its own
+// of `quads` quads, the first bone moving forward over a second.
 lsdb::Database Soldier(int bones, int quads)
 {
     lsdb::Database d;
-    d.Geometries = {lsdb::Geometry{"body", 0, lsdb::QuadsMesh(quads)}};
+    for (int b = 0; b < bones; ++b)
+        d.Geometries.push_back(lsdb::Geometry{"body" + std::to_string(b), 0, lsdb::QuadsMesh(quads)});
     d.Materials = {lsdb::Material{"m0", {}, {}, 0, {}}};
     lsdb::Node leaf;
     for (int b = bones - 1; b >= 0; --b) {
@@ -67,7 +68,7 @@ lsdb::Database Soldier(int bones, int quads)
         bone.Id = "Bip01_" + std::to_string(b);
         bone.Name = bone.Id;
         bone.Position[1] = 1.0f;
-        bone.Instances = {lsdb::GeometryInstance("#body", {0})};
+        bone.Instances = {lsdb::GeometryInstance("#body" + std::to_string(b), {0})};
         if (b != bones - 1)
             bone.Children = {leaf};
         leaf = bone;
@@ -106,7 +107,8 @@ struct World {
         std::strncpy(vnf::m_appPath, dir.c_str(), sizeof vnf::m_appPath - 1);
         fs.SetDataDir(dir.c_str());
         std::vector<gd::File> files = {
-            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 200)), gd::Storage::SoftHashed}};
+            // Stored compressed, as the game's models are.
+            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 200)), gd::Storage::Compressed}};
         if (!gd::WriteGameData(dir, files) || !FileManager::Init())
             std::abort();
         lumora::init();
