@@ -54,12 +54,12 @@ std::string Bytes(std::vector<T> const& values)
     return out;
 }
 
-// A soldier-sized model: a skeleton of `bones` nodes in a chain, each holding a mesh of its own
-// of `quads` quads, the first bone moving forward over a second.
+// A soldier-sized model: a skeleton of `bones` nodes in a chain, every fifth holding a body
+// part, a mesh of its own of `quads` quads; the first bone moves forward over a second.
 lsdb::Database Soldier(int bones, int quads)
 {
     lsdb::Database d;
-    for (int b = 0; b < bones; ++b)
+    for (int b = 0; b < bones; b += 5)
         d.Geometries.push_back(lsdb::Geometry{"body" + std::to_string(b), 0, lsdb::QuadsMesh(quads)});
     d.Materials = {lsdb::Material{"m0", {}, {}, 0, {}}};
     lsdb::Node leaf;
@@ -68,7 +68,8 @@ lsdb::Database Soldier(int bones, int quads)
         bone.Id = "Bip01_" + std::to_string(b);
         bone.Name = bone.Id;
         bone.Position[1] = 1.0f;
-        bone.Instances = {lsdb::GeometryInstance("#body" + std::to_string(b), {0})};
+        if (b % 5 == 0)
+            bone.Instances = {lsdb::GeometryInstance("#body" + std::to_string(b), {0})};
         if (b != bones - 1)
             bone.Children = {leaf};
         leaf = bone;
@@ -108,7 +109,7 @@ struct World {
         fs.SetDataDir(dir.c_str());
         std::vector<gd::File> files = {
             // Stored compressed, as the game's models are.
-            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 200)), gd::Storage::Compressed}};
+            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 1000)), gd::Storage::Compressed}};
         if (!gd::WriteGameData(dir, files) || !FileManager::Init())
             std::abort();
         lumora::init();
