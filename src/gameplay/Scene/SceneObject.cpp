@@ -6,6 +6,7 @@
 #include "Scene/CustomReadFile.h"
 #include "Scene/CustomSceneManager.h"
 #include "Scene/SceneNodeChildren.h"
+#include "Scene/SceneNodeKinds.h"
 #include "Scene/SceneSettings.h"
 
 #include "Core/Sys.h"
@@ -43,12 +44,7 @@ float SceneObject::c_sunFactor[3] = {0.0f, 0.0f, 0.0f};
 
 namespace {
 
-constexpr scene::E_SCENE_NODE_TYPE kRoot = collada::CRootSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kPlain = collada::CSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kMesh = collada::CMeshSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kSkinned = collada::CSkinnedMeshSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kModular = collada::CModularSkinnedMeshSceneNode::Type;
-constexpr auto kForce = static_cast<scene::E_SCENE_NODE_TYPE>(ps::CForceSceneNode::TypeCode);
+using namespace scenekinds;
 
 core::aabbox3df EmptyBox()
 {
@@ -339,14 +335,6 @@ void SceneObject::ComputeBoundingBox()
     m_rootNode->setRotation(rotation);
     m_rootNode->setScale(scale);
     m_rootNode->updateAbsolutePosition(true);
-}
-
-scene::ISceneNode* SceneObject::MeshNodeOf(scene::ISceneNode* node)
-{
-    if (!node)
-        return nullptr;
-    const scene::E_SCENE_NODE_TYPE type = node->getType();
-    return type == kMesh || type == kSkinned || type == kModular ? node : nullptr;
 }
 
 void SceneObject::InitCollisionMesh(char const* nodeName)

@@ -216,7 +216,6 @@ public:
     int GetCurrentLOD() const { return -1; }
 
 private:
-    static lumora::scene::ISceneNode* MeshNodeOf(lumora::scene::ISceneNode* node);
     static void RecursivelyCopyTransformations(lumora::scene::ISceneNode* destination,
                                                lumora::scene::ISceneNode const* source,
                                                lumora::scene::ISceneNode const* skip);

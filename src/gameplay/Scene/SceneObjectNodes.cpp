@@ -4,6 +4,7 @@
 
 #include "Scene/CustomSceneManager.h"
 #include "Scene/SceneNodeChildren.h"
+#include "Scene/SceneNodeKinds.h"
 
 #include "lumora/collada/node/CCameraFreeSceneNode.h"
 #include "lumora/collada/node/CCameraSceneNode.h"
@@ -26,27 +27,16 @@
 
 using namespace lumora;
 
+using namespace scenekinds;
+
 namespace {
 
-constexpr scene::E_SCENE_NODE_TYPE kRoot = collada::CRootSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kPlain = collada::CSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kMesh = collada::CMeshSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kSkinned = collada::CSkinnedMeshSceneNode::Type;
-constexpr scene::E_SCENE_NODE_TYPE kModular = collada::CModularSkinnedMeshSceneNode::Type;
-constexpr auto kColladaCamera = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daec"));
-constexpr auto kFreeCamera = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daeC"));
 // Deeper chains than this are not walked up in the middle of a frame.
 constexpr int kMaxTransformChain = 64;
 
 bool IsGroup(scene::ISceneNode const* node)
 {
     return node->getType() == kRoot || node->getType() == kPlain;
-}
-
-bool IsMeshNode(scene::ISceneNode const* node)
-{
-    const scene::E_SCENE_NODE_TYPE type = node->getType();
-    return type == kMesh || type == kSkinned || type == kModular;
 }
 
 scene::IMesh* MeshOf(scene::ISceneNode* node)

@@ -4,6 +4,8 @@
 // texture name gives its collision material.
 #include "gameplay/scene/SceneTestWorld.h"
 #include "support/GLTestContext.h"
+#include "support/ImageFiles.h"
+#include "support/MesaPixels.h"
 
 #include "Scene/CollisionMaterialTexture.h"
 #include "Scene/CustomColladaFactory.h"
@@ -17,27 +19,12 @@
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/texture/ITexture.h"
 
-#include <GLES2/gl2.h>
-
 #include <array>
 
 using namespace lumora;
 using namespace scenetest;
 
 namespace {
-
-std::string Tga(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = static_cast<char>(w);
-    t[14] = static_cast<char>(h);
-    t[16] = 32;
-    t[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        t += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), static_cast<char>(255)};
-    return t;
-}
 
 char const* const Vertex = R"(attribute vec4 position;
 attribute vec2 texcoord0;
@@ -123,7 +110,7 @@ protected:
             {"data/shaders/tex.frag", Fragment},
             {"data/models/thing.lsdb", lsdb::WriteDatabase(Textured(materials))}};
         for (auto const& [name, file] : materials)
-            files.push_back({"data/textures/" + file, Tga(2, 2, 200, 100, 50)});
+            files.push_back({"data/textures/" + file, vntest::SolidTga(2, 2, 200, 100, 50)});
         files.insert(files.end(), extra.begin(), extra.end());
         WriteData(files);
         StartEngine(&MakeGL);
@@ -149,12 +136,11 @@ protected:
         manager->drawAll();
         driver->endScene();
     }
-    std::array<int, 3> Pixel(core::vector3df const& p) const
+    vntest::Pixel Pixel(core::vector3df const& p) const
     {
+        // Projected rows count from the bottom, screen rows from the top.
         const auto at = testsupport::ProjectToScreen(*camera, p);
-        unsigned char rgba[4] = {};
-        glReadPixels(at[0], at[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
+        return vntest::ReadScreenPixel(at[0], testsupport::kMesaScreenHeight - 1 - at[1]);
     }
     video::CMaterial* MaterialOf(SceneObject const& o, char const* node) const
     {
@@ -173,14 +159,14 @@ TEST_F(ColladaFactoryMesa, OneBitImagesCompileTheAlphaTestVariant)
     // shares: the plain material has an effect of its own.
     Start({{"leaves", "leaves_1bit.tga"}},
           {{"data/models/wall.lsdb", lsdb::WriteDatabase(Textured({{"wall", "wall.tga"}}, "Plain"))},
-           {"data/textures/wall.tga", Tga(2, 2, 10, 20, 30)}});
+           {"data/textures/wall.tga", vntest::SolidTga(2, 2, 10, 20, 30)}});
     SceneObject leaves(Id("thing_lsdb"), false);
     SceneObject wall(Id("wall_lsdb"), false);
     ASSERT_TRUE(leaves.IsLoaded() && wall.IsLoaded());
     wall.GetRootNode()->setPosition({3, 0, 0});
     Draw();
-    EXPECT_EQ(Pixel({0, 0, 0}), (std::array<int, 3>{255, 0, 0})) << "alpha tested";
-    EXPECT_EQ(Pixel({3, 0, 0}), (std::array<int, 3>{0, 255, 0})) << "not alpha tested";
+    EXPECT_EQ(Pixel({0, 0, 0}), (vntest::Pixel{255, 0, 0})) << "alpha tested";
+    EXPECT_EQ(Pixel({3, 0, 0}), (vntest::Pixel{0, 255, 0})) << "not alpha tested";
     EXPECT_FALSE(CustomColladaFactory::factory.IsAlphaTest()) << "flags end with the material";
 }
 

@@ -3,6 +3,7 @@
 // own material again; the fog and lighting switches move the game's four-technique materials.
 #include "gameplay/scene/SceneTestWorld.h"
 #include "support/GLTestContext.h"
+#include "support/MesaPixels.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
@@ -12,29 +13,17 @@
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/mesh/IMesh.h"
 
-#include <GLES2/gl2.h>
-
 #include <array>
-#include <cstdlib>
 
 using namespace lumora;
 using namespace scenetest;
 
 namespace {
 
-using Pixel = std::array<int, 3>;
-
-::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
+// The pixel at (x, y), rows counted from the bottom as glReadPixels counts them.
+::testing::AssertionResult PixelIs(int x, int y, vntest::Pixel want)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(p[i] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << " " << int(p[1])
-                                                 << " " << int(p[2]) << ", expected " << want[0] << " " << want[1]
-                                                 << " " << want[2];
-    return ::testing::AssertionSuccess();
+    return vntest::ScreenPixelIs(x, testsupport::kMesaScreenHeight - 1 - y, want);
 }
 
 char const* const FlatVertex = R"(attribute vec4 position;
