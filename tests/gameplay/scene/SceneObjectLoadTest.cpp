@@ -191,3 +191,31 @@ TEST_F(SceneObjectLoad, AModelThatDoesNotLoadGivesAnEmptyHarmlessObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneObjectLoad, ACollisionMeshComesFromTheColModelAndAnswersRays)
+{
+    WriteData({{"data/models/crate.lsdb", lsdb::WriteDatabase(Model({MeshNode("crate_mesh")}))},
+               {"data/models/col_crate.lsdb", lsdb::WriteDatabase(Model({MeshNode("hull", 0.0f)}))},
+               {"data/models/barrel.lsdb", lsdb::WriteDatabase(Model({MeshNode("barrel_mesh")}))}});
+    StartEngine();
+    SceneObject crate(Id("crate_lsdb"), false);
+    crate.InitCollisionMesh("crate_mesh");
+    ASSERT_TRUE(crate.GetRootNode()->getTriangleSelector()) << "the col_ model gives the selector";
+    core::vector3df point;
+    core::triangle3df triangle;
+    EXPECT_TRUE(crate.CollideRay({0.5f, 0.5f, 5.0f}, {0, 0, -10}, point, triangle));
+    EXPECT_NEAR(point.Z, 0.0f, 1e-4f);
+    EXPECT_NEAR(point.X, 0.5f, 1e-4f);
+    EXPECT_FALSE(crate.CollideRay({5.0f, 5.0f, 5.0f}, {0, 0, -10}, point, triangle)) << "beside the quad";
+    EXPECT_FALSE(crate.CollideRay({0.5f, 0.5f, 5.0f}, {0, 0, -1}, point, triangle)) << "a segment short of it";
+    EXPECT_EQ(manager->getRootSceneNode()->getChildren().size(), 1u) << "the col_ model is gone";
+
+    SceneObject barrel(Id("barrel_lsdb"), false);
+    barrel.InitCollisionMesh("barrel_mesh");
+    EXPECT_FALSE(barrel.GetRootNode()->getTriangleSelector()) << "no col_ model, no collision mesh";
+    EXPECT_FALSE(barrel.CollideRay({0, 0, 5}, {0, 0, -10}, point, triangle));
+}
+
+} // namespace
