@@ -13,6 +13,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/video/texture/CTextureManager.h"
 
 #include <cctype>
@@ -169,4 +170,13 @@ boost::intrusive_ptr<collada::CSceneNodeAnimatorSet> CustomColladaFactory::creat
     set->addAnimationLibrary(db);
     set->compile();
     return new CustomSceneNodeAnimatorStaticFilter(set, m_animatorStaticFilter);
+}
+
+boost::intrusive_ptr<video::CMaterialRenderer> CustomColladaFactory::createMaterialRenderer(
+    collada::CColladaDatabase const& db, video::IVideoDriver* driver, collada::SEffect const* effect,
+    char const* effectName, char const* fileName, collada::CRootSceneNode* root)
+{
+    if (driver && driver->getDriverType() == video::EDT_NULL && driver->getMaterialRendererManager())
+        return driver->getMaterialRendererManager()->createPlaceholderMaterialRenderer(driver);
+    return CColladaFactory::createMaterialRenderer(db, driver, effect, effectName, fileName, root);
 }

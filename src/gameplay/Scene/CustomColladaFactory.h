@@ -20,6 +20,12 @@ public:
                                     lumora::collada::SPlatformTechniqueMap const& platformMap) override;
     boost::intrusive_ptr<lumora::scene::ISceneNode> createNode(lumora::collada::CColladaDatabase const& db,
                                                                lumora::collada::SNode const* node) override;
+    // On the null driver every effect gets the one shared "NULL" renderer (nothing is drawn).
+    boost::intrusive_ptr<lumora::video::CMaterialRenderer> createMaterialRenderer(
+        lumora::collada::CColladaDatabase const& db, lumora::video::IVideoDriver* driver,
+        lumora::collada::SEffect const* effect, char const* effectName, char const* fileName,
+        lumora::collada::CRootSceneNode* root) override;
+    using CColladaFactory::createMaterial;
     boost::intrusive_ptr<lumora::video::CMaterial> createMaterial(lumora::collada::CColladaDatabase const& db,
                                                                   lumora::video::IVideoDriver* driver,
                                                                   lumora::collada::SMaterial const* material,
