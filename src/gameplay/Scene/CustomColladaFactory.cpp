@@ -9,6 +9,7 @@
 
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/SLight.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
@@ -179,4 +180,50 @@ boost::intrusive_ptr<video::CMaterialRenderer> CustomColladaFactory::createMater
     if (driver && driver->getDriverType() == video::EDT_NULL && driver->getMaterialRendererManager())
         return driver->getMaterialRendererManager()->createPlaceholderMaterialRenderer(driver);
     return CColladaFactory::createMaterialRenderer(db, driver, effect, effectName, fileName, root);
+}
+
+namespace {
+
+// The record is read-only in the loaded file: the clamp goes into a copy (its references are
+// file offsets, so the copy reads the same data). The count is the word at offset 24.
+template <class Record>
+Record WithAtMostParticles(Record const& record, std::int32_t most)
+{
+    Record copy = record;
+    auto* bytes = reinterpret_cast<unsigned char*>(&copy);
+    std::int32_t count = 0;
+    for (int i = 0; i < 4; ++i)
+        count |= static_cast<std::int32_t>(std::uint32_t{bytes[24 + i]} << (8 * i));
+    if (count > most)
+        for (int i = 0; i < 4; ++i)
+            bytes[24 + i] = static_cast<unsigned char>((static_cast<std::uint32_t>(most) >> (8 * i)) & 0xFFu);
+    return copy;
+}
+
+} // namespace
+
+boost::intrusive_ptr<scene::ISceneNode> CustomColladaFactory::createParticleSystem(
+    collada::CColladaDatabase const& db, video::IVideoDriver* driver, collada::SEmitter const* emitter,
+    res::vector<res::String> const* names, collada::CRootSceneNode* root)
+{
+    if (!emitter)
+        return nullptr;
+    const collada::SEmitter clamped = WithAtMostParticles(*emitter, k_maxParticles);
+    return CColladaFactory::createParticleSystem(db, driver, &clamped, names, root);
+}
+
+boost::intrusive_ptr<scene::ISceneNode> CustomColladaFactory::createLumoraNewParticleSystem(
+    collada::CColladaDatabase const& db, video::IVideoDriver* driver, collada::SNimbusEmitter const* emitter,
+    res::vector<res::String> const* names, collada::CRootSceneNode* root)
+{
+    if (!emitter)
+        return nullptr;
+    if ((emitter->Flags & collada::SNimbusEmitter::ENF_MESH) == 0) {
+        m_softParticles = true;
+        std::uint8_t const* billboard = db.get(emitter->RenderData);
+        if (billboard && *billboard == 0)
+            m_softFacing = true;
+    }
+    const collada::SNimbusEmitter clamped = WithAtMostParticles(*emitter, k_maxParticles);
+    return CColladaFactory::createLumoraNewParticleSystem(db, driver, &clamped, names, root);
 }

@@ -34,6 +34,18 @@ public:
                                   lumora::collada::STechnique const* technique, lumora::collada::SPass const* pass,
                                   std::string& vertexOptions, std::string& fragmentOptions) override;
 
+    // Particle systems of at most 128 particles; a billboard Nimbus system marks the next
+    // material as a soft-particle candidate (facing when its billboards are disabled).
+    static constexpr std::int32_t k_maxParticles = 128;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> createParticleSystem(
+        lumora::collada::CColladaDatabase const& db, lumora::video::IVideoDriver* driver,
+        lumora::collada::SEmitter const* emitter, lumora::res::vector<lumora::res::String> const* names,
+        lumora::collada::CRootSceneNode* root) override;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> createLumoraNewParticleSystem(
+        lumora::collada::CColladaDatabase const& db, lumora::video::IVideoDriver* driver,
+        lumora::collada::SNimbusEmitter const* emitter, lumora::res::vector<lumora::res::String> const* names,
+        lumora::collada::CRootSceneNode* root) override;
+
     // With a static filter name set, a database's animator is a compiled one-library set played
     // by the game's static-filter animator; otherwise the engine's.
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> createAnimator(

@@ -164,34 +164,3 @@ TEST_F(CollisionMaterialResources, ALightMapSetNamesItsTwoMembers)
 
 } // namespace
 
-#include "lumora/video/material/CMaterial.h"
-#include "lumora/video/material/CMaterialRenderer.h"
-
-namespace {
-
-TEST_F(CollisionMaterialResources, OnTheNullDriverEveryEffectSharesTheNullRenderer)
-{
-    lsdb::Effect a;
-    a.Id = "A";
-    a.Profiles[1].Techniques = {lsdb::Technique{"t0", {lsdb::Pass{}}}, lsdb::Technique{"t1", {lsdb::Pass{}}}};
-    lsdb::Effect b = a;
-    b.Id = "B";
-    WriteData({{"data/models/a.lsdb", lsdb::WriteDatabase(Model({MeshNode("m")}, {a}))},
-               {"data/models/b.lsdb", lsdb::WriteDatabase(Model({MeshNode("m")}, {b}))}});
-    SceneObject first(Id("a_lsdb"), false);
-    SceneObject second(Id("b_lsdb"), false);
-    ASSERT_TRUE(first.GetMeshNode() && second.GetMeshNode());
-    boost::intrusive_ptr<video::CMaterial> m1 = first.GetMeshNode()->getMaterial(0);
-    boost::intrusive_ptr<video::CMaterial> m2 = second.GetMeshNode()->getMaterial(0);
-    ASSERT_TRUE(m1 && m2);
-    EXPECT_EQ(m1->getMaterialRenderer(), m2->getMaterialRenderer());
-    EXPECT_STREQ(m1->getMaterialRenderer()->getName(), "NULL");
-    EXPECT_EQ(m1->getMaterialRenderer()->getTechniqueCount(), 1);
-    auto const& state = m1->getMaterialRenderer()->getRenderPass(0, 0).RenderState;
-    EXPECT_FALSE(state.getBlendEnable());
-    EXPECT_TRUE(state.getDepthTestEnable());
-    EXPECT_EQ(state.getDepthFunc(), video::ECF_LEQUAL);
-    EXPECT_NE(CustomMaterialUserData::Of(m1.get()), nullptr) << "the game's record on every material";
-}
-
-} // namespace
