@@ -9,6 +9,8 @@
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
+#include "lumora/scene/node/IMeshSceneNode.h"
+#include "lumora/video/mesh/IMesh.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 
@@ -153,6 +155,39 @@ TEST_F(SceneNodes, TransformsComeUpToDateThroughLongChains)
     SceneObject::ForceUpdateAbsoluteTransformation(chain.back().get());
     EXPECT_GT(chain.back()->getAbsoluteTransformation().getTranslation().X, 60.0f) << "no overrun, no hang";
     SceneObject::ForceUpdateAbsoluteTransformation(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneNodes, OnTheNullDriverTheOverlayPushAndPopRestoreTheBuffer)
+{
+    WriteData({{"data/models/crate.lsdb", lsdb::WriteDatabase(Model({MeshNode("crate")}))}});
+    SceneObject crate(Id("crate_lsdb"), false);
+    auto* node = dynamic_cast<scene::IMeshSceneNode*>(crate.GetMeshNode());
+    ASSERT_NE(node, nullptr);
+    scene::IMesh* mesh = node->getMesh().get();
+    boost::intrusive_ptr<video::CMaterial> own = mesh->getMaterial(0);
+    const auto ownMap = mesh->getMaterialVertexAttributeMap(0);
+    own->getState().Technique = 0;
+    for (int round = 0; round < 2; ++round) {
+        SceneObject::PushGlowEffect(node);
+        EXPECT_NE(mesh->getMaterial(0), own);
+        SceneObject::PushGlowEffect(node); // pushes do not nest: the second changes nothing
+        SceneObject::PopGlowEffect(node);
+        EXPECT_EQ(mesh->getMaterial(0), own);
+        EXPECT_EQ(mesh->getMaterialVertexAttributeMap(0), ownMap);
+        SceneObject::PushHeatEffect(mesh, 0);
+        SceneObject::PopHeatEffect(mesh, 0);
+        EXPECT_EQ(mesh->getMaterial(0), own);
+        SceneObject::PopHeatEffect(mesh, 0); // a pop without its push changes nothing
+        EXPECT_EQ(mesh->getMaterial(0), own);
+        SceneObject::ReleaseOverlayMaterials(); // the next round builds them again
+    }
+    SceneObject::PushGlowEffect(nullptr, 0);
+    SceneObject::PushGlowEffect(mesh, 7);
+    EXPECT_EQ(mesh->getMaterial(0), own);
 }
 
 } // namespace
