@@ -124,6 +124,10 @@ public:
     }
     // Back to the pose after load.
     void ResetToInitialState();
+    // For a mixed record its first component, else the current index.
+    int GetCurrentMasterAnim() const;
+    // When both play from one animation set: the other's animation at the other's time.
+    void SetAnimStateFrom(SceneObject const& other);
 
     int GetCurrentAnim() const { return m_currentAnim; }
     float GetAnimTime() const { return m_animTime; }

@@ -120,6 +120,21 @@ bool SceneObject::IsAnimFinished() const
     return !m_loop && m_animTime >= GetAnimLength() - 1.0f;
 }
 
+int SceneObject::GetCurrentMasterAnim() const
+{
+    SceneAnimationSet::Anim const* anim =
+        m_animationSet && m_currentAnim >= 3 ? m_animationSet->GetAnim(m_currentAnim) : nullptr;
+    return anim && anim->state == SceneAnimationSet::kMixed ? anim->componentA : m_currentAnim;
+}
+
+void SceneObject::SetAnimStateFrom(SceneObject const& other)
+{
+    if (!m_animationSet || m_animationSet != other.m_animationSet)
+        return;
+    SwitchAnim(other.m_currentAnim, 0, TB_RESET_TIME);
+    m_animTime = other.m_animTime;
+}
+
 // ---- switching ----
 
 void SceneObject::SwitchAnim(int index, int blendMs, TimeBehavior behavior)

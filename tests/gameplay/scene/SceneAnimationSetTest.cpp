@@ -136,3 +136,28 @@ TEST_F(AnimationSets, ModelsFindTheirAnimationsInTheSharedSet)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnimationSets, AMixedAnimationsMasterIsItsFirstComponentAndStateCopiesWithinASet)
+{
+    SceneObject soldier(Id("soldier_lsdb"), false);
+    SceneObject sergeant(Id("sergeant_lsdb"), false);
+    SceneObject loner(Id("soldier_lsdb"), false);
+    const int run = soldier.FindAndLoadAnim(Id("run_lsdb"));
+    const int walk = soldier.FindAndLoadAnim(Id("walk_lsdb"));
+    sergeant.FindAnim(Id("run_lsdb"));
+    const int mixed = soldier.FindMixedAnim(walk, run);
+    soldier.SwitchAnim(mixed, 0, SceneObject::TB_RESET_TIME);
+    EXPECT_EQ(soldier.GetCurrentMasterAnim(), walk);
+    soldier.SwitchAnim(run, 0, SceneObject::TB_RESET_TIME);
+    EXPECT_EQ(soldier.GetCurrentMasterAnim(), run);
+    soldier.SetAnimTime(420.0f);
+    sergeant.SetAnimStateFrom(soldier);
+    EXPECT_EQ(sergeant.GetCurrentAnim(), run);
+    EXPECT_FLOAT_EQ(sergeant.GetAnimTime(), 420.0f);
+    loner.SetAnimStateFrom(soldier);
+    EXPECT_EQ(loner.GetCurrentAnim(), -1) << "without the same set nothing is copied";
+}
+
+} // namespace
