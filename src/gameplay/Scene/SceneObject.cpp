@@ -417,7 +417,8 @@ namespace {
 
 collada::ISkinnedMesh* SkinOf(scene::ISceneNode* node)
 {
-    if (!node || (node->getType() != kSkinned && node->getType() != kModular))
+    // Plain skinned meshes only: any other kind counts as always to be skinned.
+    if (!node || node->getType() != kSkinned)
         return nullptr;
     return dynamic_cast<collada::ISkinnedMesh*>(static_cast<collada::CSkinnedMeshSceneNode*>(node)->getMesh().get());
 }

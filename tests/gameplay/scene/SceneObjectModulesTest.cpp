@@ -4,6 +4,7 @@
 
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 
 #include <cstdlib>
 
@@ -89,6 +90,27 @@ TEST_F(SceneObjectModules, BoneMappingSkipsEmptySlotsAndUnmappingIsSafe)
     CustomModularSkinnedMesh::MapBone(*mesh, arm, from, to, 1);
     CustomModularSkinnedMesh::UnmapBone(*mesh, arm);
     EXPECT_NE(mesh->getModule(arm), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneObjectModules, OnlyPlainSkinnedMeshesKeepSkinningDirtinessAndTheBoxIsTheMeshNodes)
+{
+    SceneObject trooper(Id("trooper_lsdb"), false);
+    SceneObject crate(Id("crate_lsdb"), false);
+    // Only plain skinned meshes keep the flag; modular and static ones always count as dirty.
+    trooper.SetSkinningDirty(false);
+    EXPECT_TRUE(trooper.IsSkinningDirty());
+    crate.SetSkinningDirty(false);
+    EXPECT_TRUE(crate.IsSkinningDirty()) << "a static mesh is always to be drawn as it is";
+    crate.GetRootNode()->setPosition({10, 0, 0});
+    SceneObject::ForceUpdateAbsoluteTransformation(crate.GetMeshNode());
+    const core::aabbox3df box = crate.GetBoundingBox();
+    EXPECT_FLOAT_EQ(box.MinEdge.X, 9.0f);
+    EXPECT_FLOAT_EQ(box.MaxEdge.X, 11.0f);
+    EXPECT_EQ(crate.GetCurrentLOD(), -1);
 }
 
 } // namespace

@@ -211,3 +211,25 @@ TEST_F(SceneObjectPlayback, ACutsceneCopiesTheOtherModelsPoseAndLeavingItKeepsTh
 }
 
 } // namespace
+
+#include "Scene/CustomAnimators.h"
+#include "Scene/CustomColladaFactory.h"
+
+namespace {
+
+TEST_F(SceneObjectPlayback, WithAStaticFilterNameTheOwnAnimationPlaysThroughTheFilterAnimator)
+{
+    CustomColladaFactory::factory.setAnimatorStaticFilter("Bip01");
+    SceneObject filtered(Id("walker_lsdb"), true);
+    CustomColladaFactory::factory.resetAnimatorStaticFilter();
+    SceneObject plain(Id("walker_lsdb"), true);
+    filtered.SwitchAnim(0, 0, SceneObject::TB_RESET_TIME);
+    plain.SwitchAnim(0, 0, SceneObject::TB_RESET_TIME);
+    EXPECT_NE(dynamic_cast<CustomSceneNodeAnimatorStaticFilter*>(filtered.GetCurrentAnimator()), nullptr);
+    EXPECT_EQ(dynamic_cast<CustomSceneNodeAnimatorStaticFilter*>(plain.GetCurrentAnimator()), nullptr);
+    filtered.SetAnimTime(500.0f);
+    ASSERT_TRUE(filtered.Animate());
+    EXPECT_NEAR(filtered.FindNodeByNameInThisLSDBOnly("Bip01")->getPosition().Z, 5.0f, 1e-3f);
+}
+
+} // namespace
