@@ -9,7 +9,8 @@
 //                                metatypes, campaign and kill-chain tables) into FOLDER
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
-//                                level_objects, save_game and game_param, one sub-folder each
+//                                level_objects, save_game, game_param and collision_map, one
+//                                sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
@@ -55,6 +56,12 @@ bool WriteSeeds(std::filesystem::path const& root)
     ok &= Seed(strings, "empty.lang", gd::StringTables({}));
     ok &= Seed(strings, "wide.lang",
                gd::StringTables({{"wide", {{"smile", std::string("\xFF\xFE" "A\x00" "\x3A\x26" "b\x02", 8)}}}}));
+
+    std::filesystem::path const collision = root / "collision_map";
+    ok &= Seed(collision, "two_by_two.col", gd::CollisionMap(2, 2, std::string("\x00\x01\x02\x06", 4)));
+    ok &= Seed(collision, "row.col", gd::CollisionMap(8, 1, std::string("\x00\x01\x02\x03\x04\x05\x06\x7F", 8)));
+    ok &= Seed(collision, "truncated.col", gd::CollisionMap(4, 4, std::string(5, '\x01')));
+    ok &= Seed(collision, "empty.col", gd::CollisionMap(0, 0, ""));
 
     std::filesystem::path const packed = root / "compressed_data";
     ok &= Seed(packed, "text_en.obfs", gd::Compress(gd::StringTables(gd::DefaultStringTables("en"))));

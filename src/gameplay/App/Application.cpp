@@ -11,6 +11,8 @@
 #include "Hud/TouchScreenWin32.h"
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
+#include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
 
 #include "lumora/device/CVnfDevice.h"
@@ -19,6 +21,7 @@
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
@@ -97,6 +100,9 @@ Application::SwapObserver Application::SetSwapObserver(SwapObserver observer)
 Application::Application() : vnf::App(vnf::kCreationDefault)
 {
     InitMemory(0);
+    // Naming the game's engine factory keeps it in the program (the game is a static library);
+    // it took over during static initialisation, before any device.
+    CustomLumoraFactory::Register();
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
     GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard});
@@ -271,6 +277,9 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
     m_deviceProfile = DeviceProfile{};
     m_deviceProfile.manualBatching = false;
     m_deviceProfile.menuSoundOption = false;
+    if (m_driver && m_driver->getTextureManager())
+        m_driver->getTextureManager()->setPolicySelector(
+            std::make_unique<CustomTexturePolicySelector>(m_driver->getTextureManager()));
 }
 
 bool Application::Init(boost::intrusive_ptr<lumora::IDevice>)

@@ -315,3 +315,16 @@ bool WriteProgramData(std::string const& folder, std::string* error)
 }
 
 } // namespace vntools::gamedata
+
+namespace vntools::gamedata {
+
+std::string CollisionMap(std::int32_t width, std::int32_t height, std::string const& texels)
+{
+    std::string out;
+    for (std::int32_t v : {width, height})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFFu));
+    return out + texels;
+}
+
+} // namespace vntools::gamedata

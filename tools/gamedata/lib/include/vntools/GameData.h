@@ -52,6 +52,10 @@ struct File {
 std::vector<File> DefaultGameData();
 // The language's tables of the start-up data ("en", "fr" or "de").
 std::vector<Table> DefaultStringTables(std::string const& language);
+// A collision-material map: int32 width, int32 height (little-endian), then the texel ids row
+// after row, as given.
+std::string CollisionMap(std::int32_t width, std::int32_t height, std::string const& texels);
+
 // Writes every file under its stored name and the resource table of them all into folder; the
 // table also lists tableOnly, names without files.
 bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr,

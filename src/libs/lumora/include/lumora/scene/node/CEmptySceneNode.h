@@ -11,6 +11,8 @@ public:
 
     void render(void* context) override;
     const core::aabbox3df& getBoundingBox() const override;
+    // Groups that know what they hold (a loaded model's root) keep a box of their content.
+    void setBoundingBox(const core::aabbox3df& box) { Box = box; }
     E_SCENE_NODE_TYPE getType() const override;
     boost::intrusive_ptr<ISceneNode> clone() const override;
 

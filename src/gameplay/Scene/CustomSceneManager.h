@@ -1,0 +1,97 @@
+#pragma once
+// The game's scene manager, made by the game's engine factory whenever the engine asks for one:
+// one instance for the application's life. It keeps everything the engine's manager keeps and
+// adds the level being played, the LOD distance factor, the interpolation camera and the node
+// drawn whenever a camera room exists, the camera direction and interpolation state, the clip
+// distances of the level's mode and the first-person overlay's field-of-view scale.
+//
+// Per level: SetLongDistanceClipValues (the level's setting), InitWorld, ... ; leaving the
+// level: clear. Main thread only.
+#include "lumora/core/vector3d.h"
+#include "lumora/scene/manager/CSceneManager.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+class World;
+
+namespace lumora::scene {
+class ICameraSceneNode;
+}
+
+class CustomSceneManager : public lumora::scene::CSceneManager {
+public:
+    static constexpr float k_defaultLODFactor = 1.0f;
+    static constexpr float k_nearClip = 20.0f;
+    static constexpr float k_farClip = 80000.0f;
+    static constexpr float k_longDistanceNearClip = 70.0f;
+    static constexpr float k_longDistanceFarClip = 45000.0f;
+
+    CustomSceneManager(boost::intrusive_ptr<lumora::video::IVideoDriver> const& driver,
+                       boost::intrusive_ptr<lumora::io::IFileSystem> const& fileSystem,
+                       boost::intrusive_ptr<lumora::gui::ICursorControl> const& cursorControl,
+                       boost::intrusive_ptr<lumora::scene::IMeshCache> const& meshCache,
+                       boost::intrusive_ptr<lumora::gui::IGUIEnvironment> const& guiEnvironment);
+    ~CustomSceneManager() override;
+
+    // The manager the game's objects hang their models under: the last one made that still
+    // exists (there is one for the application's life).
+    static CustomSceneManager* Get() { return s_current; }
+
+    // The level's start: its world and LOD factor, a fresh interpolation camera
+    // ("interpolated_cam") with the mode's clip distances, no active camera, and the
+    // "AlwaysRenderNode" under the root.
+    void InitWorld(World* world, float const* lodFactor);
+    // The level's end: every level object goes, the clip values return to normal.
+    void clear() override;
+    // Only stores the values: they reach the interpolation camera at the next InitWorld.
+    void SetLongDistanceClipValues(bool on);
+
+    World* GetWorld() const { return m_world; }
+    float GetLODFactor() const { return *m_lodFactor; }
+    lumora::scene::ISceneNode* GetAlwaysRenderNode() const { return m_alwaysRenderNode.get(); }
+    lumora::scene::ICameraSceneNode* GetInterpolationCamera() const { return m_interpolationCamera.get(); }
+    int GetNewFrameId() { return ++m_frameId; }
+    void EnableBatching(bool on) { m_batchingEnabled = on; }
+    bool IsBatchingEnabled() const { return m_batchingEnabled; }
+    float GetNearClip() const { return m_nearClip; }
+    float GetFarClip() const { return m_farClip; }
+    float GetOverlayFovScale() const { return m_overlayFovScale; }
+    void SetOverlayFovScale(float scale) { m_overlayFovScale = scale; }
+    lumora::core::vector3df const& GetCameraDirection() const { return m_cameraDirection; }
+    bool IsInterpolationComplete() const { return m_interpolationTo == nullptr; }
+    bool IsInterpolationFOVComplete() const { return m_fovProgress >= 1.0f; }
+    bool IsThermalVision() const { return m_thermalVision; }
+    void SetCameraAttachNode(lumora::scene::ISceneNode* node) { m_cameraAttachNode = node; }
+    bool IsCameraAttached() const { return m_cameraAttached; }
+    void SetCameraAttached(bool on) { m_cameraAttached = on; }
+
+    // The squared distance from the active camera to a point, for detail levels; -1 without a
+    // camera or for a point behind it. A narrow field of view counts points as nearer; with
+    // applyLodFactor the result is multiplied by the level's LOD factor.
+    float GetDistanceSQForLOD(lumora::core::vector3df const& point, bool applyLodFactor) const;
+
+private:
+    static float const s_defaultLODFactor;
+    static CustomSceneManager* s_current;
+
+    World* m_world = nullptr;
+    float const* m_lodFactor = &s_defaultLODFactor;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> m_alwaysRenderNode;
+    int m_frameId = 0;
+    boost::intrusive_ptr<lumora::scene::ICameraSceneNode> m_interpolationCamera;
+    lumora::scene::ICameraSceneNode* m_interpolationFrom = nullptr;
+    lumora::scene::ICameraSceneNode* m_interpolationTo = nullptr;
+    lumora::core::vector3df m_cameraDirection{0.0f, 0.0f, -1.0f};
+    lumora::core::vector3df m_previousCameraDirection{0.0f, 0.0f, -1.0f};
+    float m_fovProgress = 1.0f;
+    bool m_batchingEnabled = true;
+    lumora::core::vector3df m_previousCameraPosition{0.0f, 0.0f, 0.0f};
+    bool m_thermalVision = false;
+    lumora::scene::ISceneNode* m_cameraAttachNode = nullptr;
+    bool m_cameraAttached = false;
+    bool m_cameraAttachOffsetCaptured = false;
+    lumora::core::vector3df m_cameraAttachOffset{0.0f, 0.0f, 0.0f};
+    float m_overlayFovScale = 1.0f;
+    float m_nearClip = k_nearClip;
+    float m_farClip = k_farClip;
+};

@@ -1,0 +1,183 @@
+#pragma once
+// What the game scene tests share: game data written by the project's writers (models as scene
+// databases, shader sources) into a data folder with its resource table, a device whose file
+// system is the game's, the scene database cache, and the game's scene manager over a driver
+// (the null driver, or GLES2 on Mesa).
+#include "gameplay/data/GameDataFolder.h"
+#include "support/MesaScene.h"
+
+#include "Data/FileManager.h"
+#include "Scene/CustomFileSystem.h"
+#include "Scene/CustomSceneManager.h"
+#include "Scene/SceneObject.h"
+#include "Scene/SceneSettings.h"
+
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
+#include "vnf/io/Fs.h"
+#include "vntools/GameData.h"
+#include "vntools/LsdbDefaultEffects.h"
+#include "vntools/LsdbScenes.h"
+#include "vntools/LsdbWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace scenetest {
+
+namespace gd = vntools::gamedata;
+namespace lsdb = vntools::lsdb;
+
+inline std::uint32_t FloatBits(float f)
+{
+    std::uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+template <class T>
+std::string Bytes(std::vector<T> const& values)
+{
+    std::string out(values.size() * sizeof(T), '\0');
+    if (!values.empty())
+        std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
+
+inline lsdb::Node Node(std::string const& id, std::vector<lsdb::Node> children = {})
+{
+    lsdb::Node n;
+    n.Id = id;
+    n.Name = id;
+    n.Children = std::move(children);
+    return n;
+}
+
+inline lsdb::Node MeshNode(std::string const& id, float x = 0.0f)
+{
+    lsdb::Node n = Node(id);
+    n.Position[0] = x;
+    n.Instances = {lsdb::GeometryInstance("#quad", {0})};
+    return n;
+}
+
+// A quad model: nodes as given, geometry "quad" (one unit quad of side 2 facing +Z) and material
+// "m0" of effect `effect` (none: a material without effect).
+inline lsdb::Database Model(std::vector<lsdb::Node> nodes, std::vector<lsdb::Effect> effects = {})
+{
+    lsdb::Database d;
+    d.Geometries = {lsdb::Geometry{"quad", 0, lsdb::QuadsMesh(1)}};
+    d.Effects = std::move(effects);
+    d.Materials = {lsdb::Material{"m0", {}, d.Effects.empty() ? lsdb::OptText() : lsdb::OptText("#" + d.Effects[0].Id),
+                                  0, {}}};
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    scene.Nodes = std::move(nodes);
+    d.VisualScenes = {scene};
+    return d;
+}
+
+// Moves node `target` along a straight line from `from` to `to` over [0, lengthMs] (linear keys).
+inline void AddTranslation(lsdb::Database& d, std::string const& target, std::vector<float> from, std::vector<float> to,
+                           int lengthMs)
+{
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = lengthMs + 1;
+    segment.Arrays = {Bytes(std::vector<std::int32_t>{0, lengthMs}),
+                      Bytes(std::vector<float>{from[0], from[1], from[2], to[0], to[1], to[2]})};
+    segment.Kind = 2;
+    lsdb::Animation a;
+    a.Id = "move_" + target;
+    a.Target = target;
+    a.ChannelKind = 1;
+    a.Components = 3;
+    a.KeyTimeEncoding = 4;
+    a.KeyTimeArray = 0;
+    a.ValueArray = 1;
+    a.KeyStride = 12;
+    d.DefaultClip = {"all", 0, lengthMs};
+    d.Animations.push_back(a);
+    d.Segments.push_back(segment);
+}
+
+class SceneWorld : public ::testing::Test {
+protected:
+    // Files: dvd name -> bytes, each a resource of the table.
+    void WriteData(std::vector<std::pair<std::string, std::string>> const& files)
+    {
+        FileManager::Destroy();
+        // A GL test context lays out a sandbox of its own: the data read here is this folder's.
+        std::strncpy(vnf::m_appPath, folder.Path().c_str(), sizeof vnf::m_appPath - 1);
+        std::vector<gd::File> data;
+        for (auto const& [dvd, bytes] : files) {
+            std::string base = dvd.substr(dvd.find_last_of('/') + 1);
+            // Scene databases and shader sources are kinds the game finds under hashed names.
+            const gd::Storage storage = gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain;
+            data.push_back({{dvd, gd::ShortName(base)}, bytes, storage});
+        }
+        ASSERT_TRUE(folder.WriteGameData(data));
+        ASSERT_TRUE(FileManager::Init()) << FileManager::LastError();
+    }
+
+    // The engine's default effects (the built-in material types) as game data, with the files.
+    static std::vector<std::pair<std::string, std::string>> WithDefaultEffects(
+        std::vector<std::pair<std::string, std::string>> files)
+    {
+        files.push_back({std::string("data/") + lsdb::DefaultEffectsFileName,
+                         lsdb::WriteDatabase(lsdb::DefaultEffectsDatabase())});
+        for (auto const& [name, source] : lsdb::DefaultEffectShaders())
+            files.push_back({"data/" + name, source});
+        return files;
+    }
+
+    void StartEngine(boost::intrusive_ptr<lumora::video::IVideoDriver> (*makeDriver)(lumora::IDevice*) = nullptr)
+    {
+        lumora::init();
+        files = new CustomFileSystem(fs);
+        device = new testsupport::FileDevice(files.get());
+        cache = new lumora::collada::CResFileManager(device.get());
+        if (makeDriver)
+            driver = makeDriver(device.get());
+        else
+            driver = new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+        ASSERT_TRUE(driver);
+        manager = new CustomSceneManager(driver, files, nullptr, nullptr, nullptr);
+        SceneSettings::Install(&profile);
+    }
+
+    void TearDown() override
+    {
+        SceneSettings::Install(nullptr);
+        SceneObject::ReleaseOverlayMaterials();
+        if (manager) {
+            manager->setActiveCamera(nullptr);
+            manager->clear();
+        }
+        manager.reset();
+        if (cache)
+            cache->unloadAll();
+        cache.reset();
+        driver.reset();
+        device.reset();
+        files.reset();
+        lumora::exit();
+    }
+
+    int Id(char const* shortName) const { return FileManager::s_mgr->_GetId(shortName); }
+
+    gametest::GameDataFolder folder;
+    vnf::Fs fs;
+    DeviceProfile profile;
+    boost::intrusive_ptr<CustomFileSystem> files;
+    boost::intrusive_ptr<testsupport::FileDevice> device;
+    boost::intrusive_ptr<lumora::collada::CResFileManager> cache;
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver;
+    boost::intrusive_ptr<CustomSceneManager> manager;
+};
+
+} // namespace scenetest
