@@ -3,6 +3,7 @@
 // packed again.
 #include "online/net/VNQuorixHttp.h"
 #include "online/port/SSEncDec.h"
+#include "online/service/VNQuorixUserFriend.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         (void)VNQuorixSocket::CalculateTotalLength(text);
         (void)VNQuorixSocket::IsChunked(text);
+    }
+    {
+        VNQuorixUserFriendXp friends;
+        friends.processFriendsList(c);
+        for (int i = -1; i <= friends.GetFriendsCount(); ++i)
+            (void)friends.GetName(i);
     }
     for (int n = 0; n < 64; ++n) {
         char small[4];

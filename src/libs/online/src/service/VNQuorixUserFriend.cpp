@@ -1,0 +1,162 @@
+#include "online/service/VNQuorixUserFriend.h"
+
+#include "online/port/QRApi.h"
+#include "online/port/SSEncDec.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Cut(std::string text, int width)
+{
+    if (static_cast<int>(text.size()) > width)
+        text.resize(static_cast<std::size_t>(width));
+    return text;
+}
+
+// Sub-field n of a group split at a separator (empty when missing).
+std::string Field(std::string const& text, int n, char separator)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = text.find(separator, start);
+        if (start == std::string::npos)
+            return std::string();
+        ++start;
+    }
+    std::size_t const end = text.find(separator, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+VNQuorixUserFriend::VNQuorixUserFriend()
+{
+    LoadConfig();
+    CreateHttp();
+}
+
+int VNQuorixUserFriend::SendRequest(int functionId, std::string const& rest)
+{
+    std::string const text = "f|" + std::to_string(functionId) + "|i|" + std::to_string(m_vgi) + "|u|" +
+                             (GetUID() ? GetUID() : "") + "|" + rest;
+    if (text.size() > 4095) {
+        if (m_observer)
+            m_observer->OnRequestFailure(functionId, -100);
+        return 0;
+    }
+    return SendByGet(text.c_str());
+}
+
+int VNQuorixUserFriend::sendGetUserFriendsCount()
+{
+    return SendRequest(73, "");
+}
+
+int VNQuorixUserFriend::sendGetUserFriends(int a, int c)
+{
+    return SendRequest(61, "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
+}
+
+int VNQuorixUserFriend::sendAddUserFriend(char const* friendName, char const* message, bool byUn)
+{
+    std::string rest = std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|";
+    if (message)
+        rest += std::string("m|") + message + "|";
+    return SendRequest(59, rest);
+}
+
+int VNQuorixUserFriend::sendDelUserFriend(char const* friendName, bool byUn)
+{
+    return SendRequest(60, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|");
+}
+
+int VNQuorixUserFriend::sendConfirmUserFriend(char const* friendName, bool accept, bool byUn)
+{
+    return SendRequest(62, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|c|" +
+                               (accept ? "1" : "0") + "|");
+}
+
+void VNQuorixUserFriend::clearFriendsList()
+{
+    m_friends.clear();
+    m_count = 0;
+}
+
+void VNQuorixUserFriend::processFriendsList(char const* payload)
+{
+    clearFriendsList();
+    if (!payload || !*payload)
+        return;
+    char field[kGroupWidth + 1];
+    getValue(payload, field, sizeof field, 1, '|');
+    int const claimed = QR_API_ATOI(field);
+    if (claimed <= 0)
+        return;
+    // The count a reply claims sizes nothing beyond the groups it holds.
+    int fields = 0;
+    char last = 0;
+    for (char const* p = payload; *p; ++p) {
+        fields += *p == '|';
+        last = *p;
+    }
+    if (last != '|')
+        ++fields; // an unterminated last field
+    int const groups = fields - 3 > 0 ? fields - 3 : 0;
+    int const count = claimed < groups ? claimed : groups;
+    m_friends.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        getValue(payload, field, sizeof field, i + 3, '|');
+        std::string const group = field;
+        Friend& f = m_friends[static_cast<std::size_t>(i)];
+        f.userNumber = Cut(Field(group, 0, '^'), kTextWidth);
+        f.name = Cut(Field(group, 1, '^'), kTextWidth);
+        f.country = Cut(Field(group, 2, '^'), kTextWidth);
+        std::string const reputation = Field(group, 3, '^');
+        f.reputation = std::strtod(Field(reputation, 0, ',').c_str(), nullptr);
+        f.badCount = QR_API_ATOI(Field(reputation, 1, ',').c_str());
+        f.goodCount = QR_API_ATOI(Field(reputation, 2, ',').c_str());
+        f.totalTrophyScore = QR_API_ATOI(Field(group, 4, '^').c_str());
+        f.state = QR_API_ATOI(Field(group, 5, '^').c_str());
+        f.currentGame = Cut(Field(group, 6, '^'), kTextWidth);
+        f.trophy = QR_API_ATOI(Field(group, 7, '^').c_str());
+        f.language = Cut(Field(group, 8, '^'), kLanguageWidth);
+        f.avatarKey = Cut(Field(group, 9, '^'), kAvatarWidth);
+        f.avatarLastUpdate = Cut(Field(group, 10, '^'), kAvatarWidth);
+    }
+    m_count = count;
+}
+
+int VNQuorixUserFriend::OnUpdateSuccess(int functionId)
+{
+    if (functionId == 61) {
+        processFriendsList(m_replyCursor);
+    } else if (functionId == 73) {
+        clearFriendsList();
+        char field[kTokenBytes];
+        getValue(m_replyCursor ? m_replyCursor : "", field, sizeof field, 0, '|');
+        m_count = QR_API_ATOI(field);
+    }
+    return VNQuorixWebComponent::OnUpdateSuccess(functionId);
+}
+
+void VNQuorixUserFriendXp::SetRank(int i, int value)
+{
+    if (i >= 0 && i < m_count && i < static_cast<int>(m_ranks.size()))
+        m_ranks[static_cast<std::size_t>(i)] = value;
+}
+
+void VNQuorixUserFriendXp::SetRankIcon(int i, int value)
+{
+    if (i >= 0 && i < m_count && i < static_cast<int>(m_rankIcons.size()))
+        m_rankIcons[static_cast<std::size_t>(i)] = value;
+}
+
+void VNQuorixUserFriendXp::processFriendsList(char const* payload)
+{
+    VNQuorixUserFriend::processFriendsList(payload);
+    m_ranks.assign(static_cast<std::size_t>(m_count), -1);
+    m_rankIcons.assign(static_cast<std::size_t>(m_count), -1);
+    m_listReceived = true;
+}
