@@ -1,6 +1,6 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
-// fields, GL extension strings and match-transport datagrams, one sub-directory per target.
+// fields, GL extension strings, match-transport datagrams and network message buffers, one sub-directory per target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -419,6 +419,29 @@ bool Datagrams(std::filesystem::path const& dir)
     return ok;
 }
 
+// Network message buffers: a script length, the script (one field kind per byte: 0 byte, 1 int,
+// 2 float, 3 short, 4 blob, 5 string) and a message with a two-byte big-endian body length.
+bool MessageBuffers(std::filesystem::path const& dir)
+{
+    auto const message = [](std::string script, std::string const& body) {
+        std::string out(1, static_cast<char>(script.size()));
+        out += script;
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(body.size()));
+        return out + body;
+    };
+    std::string lobby;
+    vnf::ByteWriter(lobby).u8(1).u8(2).u32be(16).u32be(2).u16be(5).bytes("alpha", 5).u8(3);
+    bool ok = true;
+    ok &= Save(dir, "lobby_member.bin", message(std::string("\0\0\1\1\5\0", 6), lobby));
+    std::string fields;
+    vnf::ByteWriter(fields).u8(7).u32be(0xFFFFFFFEu).f32be(2.5f).u16be(9).u16be(3).bytes("abc", 3);
+    ok &= Save(dir, "fields.bin", message(std::string("\0\1\2\3\4", 5), fields));
+    std::string lying;
+    vnf::ByteWriter(lying).u16be(900).bytes("short", 5);
+    ok &= Save(dir, "claims_too_much.bin", message(std::string("\4", 1), lying));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -437,6 +460,7 @@ int main(int argc, char** argv)
     ok &= Terrains(root / "terrain");
     ok &= GLExtensions(root / "gl_extensions");
     ok &= Datagrams(root / "datagram");
+    ok &= MessageBuffers(root / "message_buffer");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;
