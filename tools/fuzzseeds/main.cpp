@@ -1,6 +1,7 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
-// fields, GL extension strings, match-transport datagrams and network message buffers, one sub-directory per target.
+// fields, GL extension strings, match-transport datagrams, discovery replies and network
+// message buffers, one sub-directory per target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -442,6 +443,21 @@ bool MessageBuffers(std::filesystem::path const& dir)
     return ok;
 }
 
+// Discovery replies: token, two reserved bytes, settings length, settings, host name.
+bool DiscoveryReplies(std::filesystem::path const& dir)
+{
+    auto const reply = [](std::int32_t n, std::string const& settings, std::string const& name) {
+        std::string out;
+        vnf::ByteWriter(out).u32(0x4E4D5056u).u16(0).i32(n).bytes(settings).bytes(name);
+        return out;
+    };
+    bool ok = true;
+    ok &= Save(dir, "host.bin", reply(27, "2|1|100|10|0|0|1|0|0|12|0|1", "HostPlayer"));
+    ok &= Save(dir, "no_map.bin", reply(0, "", "EmptyHost"));
+    ok &= Save(dir, "claims_too_much.bin", reply(500, "1|2", "liar"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -461,6 +477,7 @@ int main(int argc, char** argv)
     ok &= GLExtensions(root / "gl_extensions");
     ok &= Datagrams(root / "datagram");
     ok &= MessageBuffers(root / "message_buffer");
+    ok &= DiscoveryReplies(root / "discovery_reply");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;
