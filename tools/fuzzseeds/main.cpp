@@ -1,7 +1,7 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
-// fields, GL extension strings, match-transport datagrams, discovery replies and network
-// message buffers, one sub-directory per target.
+// fields, GL extension strings, match-transport datagrams, discovery replies, network message
+// buffers and lobby messages, one sub-directory per target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -458,6 +458,48 @@ bool DiscoveryReplies(std::filesystem::path const& dir)
     return ok;
 }
 
+// Lobby messages as received (after the length): a script length, the script (one field kind
+// per byte: 0 byte, 1 short, 2 int, 3 float, 4 string, 5 blob, 6 nested packet) and the body.
+bool LobbyPackets(std::filesystem::path const& dir)
+{
+    auto const message = [](std::string const& script, std::int32_t id, std::string const& fields) {
+        std::string out(1, static_cast<char>(script.size()));
+        out += script;
+        vnf::ByteWriter(out).u8(1).u8(2).u32be(static_cast<std::uint32_t>(id));
+        return out + fields;
+    };
+    auto const text = [](std::string& out, std::string const& s) {
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(s.size())).bytes(s);
+    };
+    bool ok = true;
+    // A lobby list reply with one room in full form.
+    std::string list;
+    vnf::ByteWriter(list).u32be(0).u32be(1).u32be(42);
+    text(list, "HostPlayer");
+    text(list, "x");
+    vnf::ByteWriter(list).u8(1).u8(2).u8(3).u8(4).u32be(5).u32be(6);
+    text(list, "2|1|100|10|0|0|1|0|1|12|0|1");
+    vnf::ByteWriter(list).u32be(0);
+    ok &= Save(dir, "lobby_list.bin", message(std::string("\2\2\2\4\4\0\0\0\0\2\2\5\2", 13), 129, list));
+    // A member joined push.
+    std::string member;
+    text(member, "alice");
+    text(member, "R12");
+    vnf::ByteWriter(member).u8(2);
+    text(member, "0");
+    ok &= Save(dir, "member.bin", message(std::string("\4\4\0\4", 4), 17, member));
+    // The match host push.
+    std::string host;
+    text(host, "127.0.0.1");
+    vnf::ByteWriter(host).u16be(0).u16be(7893).u32be(42);
+    ok &= Save(dir, "match_host.bin", message(std::string("\4\1\1\2", 4), 50, host));
+    // A string claiming more than the message holds.
+    std::string lying;
+    vnf::ByteWriter(lying).u16be(4000).bytes("short", 5);
+    ok &= Save(dir, "claims_too_much.bin", message(std::string("\4\5", 2), 80, lying));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -478,6 +520,7 @@ int main(int argc, char** argv)
     ok &= Datagrams(root / "datagram");
     ok &= MessageBuffers(root / "message_buffer");
     ok &= DiscoveryReplies(root / "discovery_reply");
+    ok &= LobbyPackets(root / "lobby_packet");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

@@ -1,0 +1,488 @@
+#include "online/ConnectionLobby.h"
+
+#include "online/OnlineClock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace {
+
+int PseudoRandom()
+{
+    static std::minstd_rand generator(static_cast<unsigned>(online::NowMs()));
+    return static_cast<int>(generator() & 0x7FFFFFFF);
+}
+
+short ClampLength(size_t n)
+{
+    return static_cast<short>(n > 0x7FFF ? 0x7FFF : n);
+}
+
+bool TwoDigits(std::string const& t, size_t& at, int& out, size_t maxDigits)
+{
+    size_t n = 0;
+    out = 0;
+    while (at < t.size() && n < maxDigits && t[at] >= '0' && t[at] <= '9') {
+        out = out * 10 + (t[at] - '0');
+        ++at;
+        ++n;
+    }
+    return n > 0;
+}
+
+} // namespace
+
+bool VerNumber2Int(int& out, std::string const& text)
+{
+    if (text.size() < 5 || text.size() > 9)
+        return false;
+    size_t at = 0;
+    int a = 0, b = 0, c = 0;
+    if (!TwoDigits(text, at, a, 2) || at >= text.size() || text[at++] != '.')
+        return false;
+    if (!TwoDigits(text, at, b, 2) || at >= text.size() || text[at++] != '.')
+        return false;
+    if (!TwoDigits(text, at, c, 2))
+        return false;
+    int letter = 0;
+    if (at < text.size()) {
+        char const l = text[at++];
+        bool const isLetter = (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
+        if (!isLetter || at != text.size())
+            return false;
+        letter = l - 96;
+    }
+    out = ((a * 100 + b) * 100 + c) * 100 + letter;
+    return true;
+}
+
+ConnectionLobby::ConnectionLobby(char* host, int port) : Connection(host, port)
+{
+}
+
+void ConnectionLobby::sendData()
+{
+    if (m_outHead == nullptr)
+        return;
+    if (!m_connected || !m_socket) {
+        disconnect();
+        return;
+    }
+    if (m_socket->CanWrite() != 1)
+        return;
+    while (m_outHead != nullptr) {
+        int const total = m_outHead->getMessageLen();
+        long const sent =
+            total > m_sentOffset ? m_socket->Send(m_outHead->getMessageBody() + m_sentOffset, total - m_sentOffset) : 0;
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            disconnect();
+            return;
+        }
+        m_sentOffset += static_cast<int32_t>(sent);
+        if (m_sentOffset < total)
+            return;
+        m_lastSendTime = online::NowMs();
+        m_sentOffset = 0;
+        DataPacket* next = m_outHead->getNextPacket();
+        delete m_outHead;
+        m_outHead = next;
+    }
+    m_outTail = nullptr;
+}
+
+int ConnectionLobby::receiveDataLen()
+{
+    if (m_phase != 0 && m_phase != 1)
+        return -5;
+    if (m_phase == 0 && m_received == 0) {
+        std::memset(m_receiveBuffer.get(), 0, kBufferSize);
+        m_expected = 2;
+    }
+    if (!m_socket)
+        return -1;
+    // A message with no body is complete without reading.
+    if (m_phase == 1 && m_expected == 0) {
+        auto* packet = new DataPacketLobby;
+        packet->setMessageBody(m_receiveBuffer.get(), 0);
+        addIncomingPacket(packet);
+        ResetReceive();
+        return 0;
+    }
+    int const ready = m_socket->CanRead();
+    if (ready < 0)
+        return -1;
+    if (ready == 0)
+        return 0;
+    long const n = m_socket->Recv(m_receiveBuffer.get() + m_received, m_expected - m_received);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -2;
+    if (n == 0) {
+        disconnect();
+        return m_phase == 0 ? -6 : 0;
+    }
+    m_received += static_cast<int32_t>(n);
+    if (m_received > m_expected) {
+        disconnect();
+        return -4;
+    }
+    if (m_received < m_expected)
+        return static_cast<int>(n);
+    if (m_phase == 0) {
+        int const length = m_receiveBuffer[0] << 8 | m_receiveBuffer[1];
+        if (length > kMaxMessage) {
+            disconnect();
+            return -3;
+        }
+        m_expected = length;
+        m_received = 0;
+        m_phase = 1;
+        return static_cast<int>(n);
+    }
+    auto* packet = new DataPacketLobby;
+    packet->setMessageBody(m_receiveBuffer.get(), m_expected);
+    addIncomingPacket(packet);
+    std::memset(m_receiveBuffer.get(), 0, 128);
+    ResetReceive();
+    return static_cast<int>(n);
+}
+
+DataPacketLobby* ConnectionLobby::Begin(int id)
+{
+    auto* p = new DataPacketLobby;
+    p->InitMessage(id);
+    return p;
+}
+
+void ConnectionLobby::Queue(DataPacketLobby* packet, bool keepRetry)
+{
+    packet->packMessage();
+    if (keepRetry)
+        saveRetryData(packet);
+    addOutgoingPacket(packet);
+}
+
+void ConnectionLobby::AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set)
+{
+    int length = 0;
+    std::unique_ptr<unsigned char[]> block(set ? set->PackParameter(length) : nullptr);
+    if (!block || length <= 0 || length > 0x7FFF) {
+        p.addByte(0);
+        return;
+    }
+    p.addQueryString(reinterpret_cast<char const*>(block.get()), static_cast<short>(length));
+}
+
+void ConnectionLobby::AddString(DataPacketLobby& p, char const* text)
+{
+    if (text != nullptr)
+        p.addShortLenString(text, ClampLength(std::strlen(text)));
+}
+
+int ConnectionLobby::ListRequestId(int version)
+{
+    return version == 2 ? 128 : version == 1 ? 96 : 13;
+}
+
+int ConnectionLobby::LobbyForNameRequestId(int version)
+{
+    return version == 2 ? 130 : version == 1 ? 97 : 52;
+}
+
+int ConnectionLobby::LobbyForFriendRequestId(int version)
+{
+    return version == 2 ? 132 : version == 1 ? 99 : 54;
+}
+
+void ConnectionLobby::sendEstablishConnectionPackage()
+{
+    ResetReceive();
+    DataPacketLobby* p = Begin(1);
+    p->addInt(PseudoRandom());
+    Queue(p, false);
+    m_lastRequestTime = online::NowMs();
+    m_requestTime = m_lastRequestTime;
+}
+
+void ConnectionLobby::sendFinishConnectionPackage()
+{
+    DataPacketLobby* p = Begin(3);
+    p->addInt(PseudoRandom());
+    Queue(p, false);
+    m_lastRequestTime = online::NowMs();
+}
+
+int ConnectionLobby::keepConnectionAlive()
+{
+    if (online::NowMs() - m_lastSendTime <= kKeepAliveMs)
+        return 0;
+    Queue(Begin(9), false);
+    return 1;
+}
+
+void ConnectionLobby::sendGetLobbyListPackage(int, int filter, unsigned char count, int offset,
+                                              CLobbyParameterAndQuery* query, unsigned char flag, int version)
+{
+    DataPacketLobby* p = Begin(ListRequestId(version));
+    p->addInt(filter);
+    p->addByte(count == 0 ? 1 : count);
+    p->addInt(offset < 0 ? 0 : offset);
+    AddParameterBlock(*p, query);
+    p->addByte(flag);
+    Queue(p);
+}
+
+void ConnectionLobby::sendJoinLobbyPackage(int lobbyId, unsigned char flag, char* data, short length)
+{
+    DataPacketLobby* p = Begin(15);
+    p->addInt(lobbyId);
+    p->addByte(flag);
+    p->addBlob(data, length);
+    Queue(p);
+}
+
+void ConnectionLobby::sendLeaveLobbyPackage()
+{
+    Queue(Begin(19));
+}
+
+void ConnectionLobby::sendGetLobbyInfo(int lobbyId, unsigned char flag)
+{
+    DataPacketLobby* p = Begin(22);
+    p->addInt(lobbyId);
+    p->addByte(flag ? 1 : 0);
+    Queue(p);
+}
+
+void ConnectionLobby::sendKickOutPackage(char* name)
+{
+    DataPacketLobby* p = Begin(24);
+    AddString(*p, name);
+    Queue(p);
+}
+
+void ConnectionLobby::sendSetGameParameter(char* data, short length, CLobbyParameterAndQuery* parameters,
+                                           bool withParameters)
+{
+    DataPacketLobby* p = Begin(33);
+    p->addBlob(data, length);
+    if (withParameters)
+        AddParameterBlock(*p, parameters);
+    Queue(p);
+}
+
+void ConnectionLobby::sendSetUserParameter(char* data, short length)
+{
+    DataPacketLobby* p = Begin(36);
+    p->addBlob(data, length);
+    Queue(p);
+}
+
+void ConnectionLobby::sendSetPlayerStatusPackage(unsigned char status)
+{
+    DataPacketLobby* p = Begin(39);
+    p->addByte(status);
+    Queue(p);
+}
+
+void ConnectionLobby::sendLunchLobbyGamePackage()
+{
+    Queue(Begin(42));
+}
+
+void ConnectionLobby::sendRejoinLobbyPackage(int lobbyId)
+{
+    DataPacketLobby* p = Begin(45);
+    p->addInt(lobbyId);
+    Queue(p);
+}
+
+void ConnectionLobby::sendGetLobbyForName(char* name, int version)
+{
+    DataPacketLobby* p = Begin(LobbyForNameRequestId(version));
+    p->addInt(0);
+    p->addByte(0);
+    p->addInt(0);
+    p->addBlob(name, name ? ClampLength(std::strlen(name)) : 0);
+    Queue(p);
+}
+
+void ConnectionLobby::sendGetLobbyForFriend(int filter, unsigned char count, char* names, int namesLength,
+                                            unsigned char flag, CLobbyParameterAndQuery* query, unsigned char flag2,
+                                            int version)
+{
+    DataPacketLobby* p = Begin(LobbyForFriendRequestId(version));
+    p->addInt(filter);
+    p->addByte(count);
+    p->addInt(0);
+    p->addByte(flag);
+    p->addByte(count);
+    if (names != nullptr && namesLength > 0)
+        p->addQueryString(names, ClampLength(static_cast<size_t>(namesLength)));
+    if (version == 2) {
+        AddParameterBlock(*p, query);
+        p->addByte(flag2);
+    }
+    Queue(p);
+}
+
+void ConnectionLobby::sendAutoMatchPackage(char* data1, short length1, char* data2, short length2, int a, int b,
+                                           short c)
+{
+    DataPacketLobby* p = Begin(56);
+    p->addBlob(data1, length1);
+    p->addShort(-1);
+    p->addShort(-1);
+    p->addBlob(data2, length2);
+    p->addInt(a);
+    p->addInt(b);
+    p->addShort(c);
+    Queue(p);
+}
+
+void ConnectionLobby::sendCancelAutoMatchPackage()
+{
+    Queue(Begin(74));
+}
+
+void ConnectionLobby::sendGetPlayerCounter()
+{
+    Queue(Begin(101));
+}
+
+void ConnectionLobby::sendJoinPredefinedLobbyPackage(char* data1, short length1, char* data2, short length2,
+                                                     short value, CLobbyParameterAndQuery* conditions,
+                                                     CLobbyParameterAndQuery* values)
+{
+    DataPacketLobby* p = Begin(103);
+    p->addBlob(data1, length1);
+    p->addBlob(data2, length2);
+    p->addShort(value);
+    AddParameterBlock(*p, conditions);
+    AddParameterBlock(*p, values);
+    Queue(p);
+}
+
+void ConnectionLobby::sendRankedGamePackage(char* data1, short length1, char* data2, short length2, short mode)
+{
+    DataPacketLobby* p = Begin(105);
+    p->addBlob(data1, length1);
+    p->addBlob(data2, length2);
+    p->addShort(mode);
+    Queue(p);
+}
+
+void ConnectionLobby::sendCreateTeamPackage(char* data1, short length1, char* data2, short length2, short value,
+                                            int version)
+{
+    DataPacketLobby* p = Begin(107);
+    p->addBlob(data1, length1);
+    p->addBlob(data2, length2);
+    p->addShort(value);
+    p->addInt(version);
+    Queue(p);
+}
+
+void ConnectionLobby::sendJoinTeamPackage(char* data, short length, char* team)
+{
+    DataPacketLobby* p = Begin(109);
+    p->addBlob(data, length);
+    p->addBlob(team, team ? ClampLength(std::strlen(team)) : 0);
+    Queue(p);
+}
+
+void ConnectionLobby::sendLeaveTeamPackage()
+{
+    Queue(Begin(114));
+}
+
+void ConnectionLobby::StartGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
+                                  CLobbyParameterAndQuery* set1, CLobbyParameterAndQuery* set2)
+{
+    DataPacketLobby* p = Begin(id);
+    p->addBlob(data1, length1);
+    p->addBlob(data2, length2);
+    p->addShort(value);
+    AddParameterBlock(*p, set1);
+    AddParameterBlock(*p, set2);
+    Queue(p);
+}
+
+void ConnectionLobby::sendStartGameAsTeamPackage(char* data1, short length1, char* data2, short length2, short value,
+                                                 CLobbyParameterAndQuery* set1, CLobbyParameterAndQuery* set2)
+{
+    StartGameAs(118, data1, length1, data2, length2, value, set1, set2);
+}
+
+void ConnectionLobby::sendStartGameAsSinglePackage(char* data1, short length1, char* data2, short length2,
+                                                   short value, CLobbyParameterAndQuery* set1,
+                                                   CLobbyParameterAndQuery* set2)
+{
+    StartGameAs(120, data1, length1, data2, length2, value, set1, set2);
+}
+
+void ConnectionLobby::sendLobbyLoginPackage(int gameId, char* userId, short userIdLength, unsigned char flag,
+                                            int version)
+{
+    DataPacketLobby* p = Begin(134);
+    p->addInt(gameId);
+    p->addShortLenString(userId, userIdLength);
+    p->addByte(flag);
+    p->addInt(version);
+    Queue(p);
+}
+
+void ConnectionLobby::sendLobbyLoginPackageWithGameCenter(int gameId, char* userId, short userIdLength,
+                                                          unsigned char flag, int version, unsigned char flag2,
+                                                          char* text1, char* text2)
+{
+    DataPacketLobby* p = Begin(134);
+    p->addInt(gameId);
+    p->addShortLenString(userId, userIdLength);
+    p->addByte(flag);
+    p->addInt(version);
+    p->addByte(flag2);
+    AddString(*p, text1);
+    AddString(*p, text2);
+    Queue(p);
+}
+
+void ConnectionLobby::sendCreateLobbyPackage(int, char* name, unsigned char a, unsigned char b, short playerLimit,
+                                             char* data1, short length1, char* data2, short length2,
+                                             CLobbyParameterAndQuery* parameters, int version)
+{
+    CreateLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, nullptr);
+}
+
+void ConnectionLobby::sendCreateLobbyPackageWithGameCenter(int, char* name, unsigned char a, unsigned char b,
+                                                           short playerLimit, char* data1, short length1,
+                                                           char* data2, short length2,
+                                                           CLobbyParameterAndQuery* parameters, int version,
+                                                           std::vector<std::string> const& names)
+{
+    CreateLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, &names);
+}
+
+void ConnectionLobby::CreateLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1,
+                                  short length1, char* data2, short length2, CLobbyParameterAndQuery* parameters,
+                                  int version, std::vector<std::string> const* names)
+{
+    DataPacketLobby* p = Begin(135);
+    AddString(*p, name);
+    p->addByte(a);
+    p->addByte(b);
+    p->addShort(playerLimit);
+    p->addBlob(data1, length1);
+    p->addBlob(data2, length2);
+    AddParameterBlock(*p, parameters);
+    p->addInt(version);
+    if (names != nullptr) {
+        size_t const n = names->size() > 255 ? 255 : names->size();
+        p->addByte(static_cast<unsigned char>(n));
+        for (size_t i = 0; i < n; ++i)
+            AddString(*p, (*names)[i].c_str());
+    }
+    Queue(p);
+}
