@@ -30,6 +30,7 @@ public:
     // One step of the connect; 1 exactly when this step completed the connection.
     int connect();
     bool isConnected() const { return m_connected; }
+    bool HasSocket() const { return m_socket != nullptr; }
     void set_connected(bool connected) { m_connected = connected; }
     int GetConnectState() const { return m_connectState; }
     void SetConnectState(int state) { m_connectState = state; }
