@@ -285,11 +285,17 @@ bool CWlanIPhone::SendData(unsigned char* data, unsigned len, unsigned char slot
     DeviceDetails* device = Device(slot);
     if (slot >= kMaxDevices || !m_connectedSlot[slot] || !device || !device->address)
         return false;
-    pollfd p{m_socket, POLLOUT, 0};
-    // Bounded: a socket that never becomes writable fails the send instead of hanging the frame.
-    if (poll(&p, 1, kWritableWaitMs) <= 0)
-        return false;
-    if (AddSendToCommand(m_socket, data, len, 0, *device->address, static_cast<int>(sizeof(sockaddr_in))) == -1) {
+    int const addressLength = static_cast<int>(sizeof(sockaddr_in));
+    long sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+    // A full socket buffer: wait until the socket is writable, bounded so that a socket that
+    // never becomes writable fails the send instead of hanging the frame.
+    if (sent == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{m_socket, POLLOUT, 0};
+        if (poll(&p, 1, kWritableWaitMs) <= 0)
+            return false;
+        sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+    }
+    if (sent == -1) {
         m_connected = false;
         m_linkState = kIdle;
         return false;
@@ -518,10 +524,8 @@ bool CWlanIPhone::ReadActive(uint32_t now)
     }
     if (m_hooks.loading && m_hooks.loading())
         return true;
+    // Every read is non-blocking: an empty socket ends the loop.
     for (;;) {
-        pollfd p{m_socket, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
-            return true;
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
         ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,

@@ -1,6 +1,10 @@
 #include "Multiplayer/QuorixManager.h"
 
+#include "App/Application.h"
 #include "Core/Sys.h"
+#include "Core/SystemTime.h"
+
+#include <online/CLobbyParameterAndQuery.h>
 
 #include <vnf/app/App.h>
 #include <vnf/base/ByteReader.h>
@@ -16,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +154,7 @@ bool HasChar(char const* text)
     return false;
 }
 
-QuorixManager::QuorixManager()
+QuorixManager::QuorixManager() : m_roomList(std::make_unique<LobbyManager>(*this))
 {
     Singleton = this;
     LoadProfile();
@@ -157,6 +162,15 @@ QuorixManager::QuorixManager()
 
 QuorixManager::~QuorixManager()
 {
+    if (m_lobbyClient && m_lobbyClient->mpIsInSession())
+        m_lobbyClient->mpSendLeaveLobby();
+    m_lobbyClient.reset();
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+    }
+    m_roomList.reset();
     OPENSSL_cleanse(m_password, sizeof m_password);
     if (Singleton == this)
         Singleton = nullptr;
@@ -306,4 +320,493 @@ void QuorixManager::TransToIp(char*& host)
     in_addr a{};
     a.s_addr = address;
     inet_ntop(AF_INET, &a, host, 128);
+}
+
+// --- session ---
+
+uint32_t QuorixManager::Now()
+{
+    return static_cast<uint32_t>(GetSystemTime());
+}
+
+std::vector<std::string> QuorixManager::FriendNames() const
+{
+    return m_hooks.friendNames ? m_hooks.friendNames() : std::vector<std::string>();
+}
+
+void QuorixManager::ShowMessageMP(int id)
+{
+    if (m_hooks.showMessageMP)
+        m_hooks.showMessageMP(id);
+}
+
+void QuorixManager::MenuCommand(char const* command)
+{
+    if (m_hooks.menuCommand)
+        m_hooks.menuCommand(command);
+}
+
+void QuorixManager::SetOnlineSubState(int state)
+{
+    if (m_onlineSubState != 0 && m_onlineSubState != 8 && m_onlineSubState != 14 && m_onlineSubState != 15)
+        m_previousSubState = m_onlineSubState;
+    m_onlineSubState = state;
+}
+
+void QuorixManager::Update(int dt)
+{
+    if (!m_lobbyClient)
+        return;
+    if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
+        m_roomList->Update(dt);
+    // The client may end itself in this step (the disconnect reply): nothing follows it.
+    m_lobbyClient->Update();
+}
+
+void QuorixManager::ConnectToLobby(std::string const& address)
+{
+    std::string url = "socket://" + address;
+    m_lobbyClient = std::make_unique<VNQuorixMPLobby>(this, url.data());
+    std::memcpy(m_lobbyClient->m_name, m_userName, strnlen(m_userName, kNameSize - 1));
+    std::memcpy(m_lobbyClient->m_country, m_country, strnlen(m_country, sizeof m_lobbyClient->m_country - 1));
+    SetOnlineSubState(8);
+    m_lobbyClient->mpSendEstablishConnection();
+}
+
+void QuorixManager::DisplayError(int code)
+{
+    if (m_inactive)
+        return;
+    if (m_pendingError == 41 || m_pendingError == 914 || m_pendingError == 16385) {
+        m_pendingError = 0;
+        return;
+    }
+    if (m_errorBoxShown && m_pendingError == -1)
+        return;
+    bool const matchRunning = m_hooks.matchRunning && m_hooks.matchRunning();
+    if (!matchRunning && !m_errorBoxShown) {
+        bool const message = code == 16399 || code == 504 || code == 16398 || code == 63 || code == -996;
+        if (m_hooks.showBox)
+            m_hooks.showBox(message ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox", code);
+        m_errorBoxShown = true;
+        m_pendingError = 0;
+        return;
+    }
+    if (matchRunning && !m_errorBoxShown) {
+        static int const kept[] = {-984, -983, -982, -981, 911, 912, 913, 914, 16464};
+        for (int k : kept)
+            if (code == k) {
+                // The gameplay's error check shows it once the match can.
+                m_pendingError = code;
+                return;
+            }
+    }
+    if (!(m_hooks.hostWithClients && m_hooks.hostWithClients()))
+        m_pendingError = 0;
+}
+
+void QuorixManager::SendLobbyParameters()
+{
+    if (!m_lobbyClient)
+        return;
+    char text[128] = {};
+    std::string const settings = m_hooks.matchSettingsText ? m_hooks.matchSettingsText() : std::string();
+    std::memcpy(text, settings.data(), std::min(settings.size(), sizeof text - 1));
+    CLobbyParameterAndQuery parameters;
+    parameters.SetParameterValue(0, text);
+    m_lobbyClient->mpSendSetGameParameter(text, static_cast<int>(std::strlen(text)), &parameters);
+}
+
+std::vector<_PLAYER> QuorixManager::Players()
+{
+    vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+    std::vector<_PLAYER> out;
+    for (auto const& p : m_players)
+        out.push_back(*p);
+    return out;
+}
+
+std::string QuorixManager::ReadyParameter() const
+{
+    return std::to_string(m_ready ? 0 : 1);
+}
+
+namespace {
+
+// A short-length text; a zero length is an empty but complete field.
+bool ReadText(DataPacket* p, std::string& out)
+{
+    char* text = nullptr;
+    short n = -1;
+    int const got = p->getShortLenString(text, n);
+    out = got && text ? std::string(text, static_cast<size_t>(n)) : std::string();
+    delete[] text;
+    return got || n == 0;
+}
+
+std::string ReadBlob(DataPacket* p)
+{
+    char* data = nullptr;
+    short n = 0;
+    p->getBlob(data, n);
+    std::string const out = data ? std::string(data, std::strlen(data)) : std::string();
+    delete[] data;
+    return out;
+}
+
+} // namespace
+
+bool QuorixManager::ReadPlayer(DataPacket* p, _PLAYER& player)
+{
+    bool ok = ReadText(p, player.name);
+    ok = ReadText(p, player.rank) && ok;
+    player.rank = player.rank.substr(0, 7);
+    ok = p->getByte(player.status) != 0 && ok;
+    ok = ReadText(p, player.parameter) && ok;
+    return ok;
+}
+
+_PLAYER* QuorixManager::FindPlayer(std::string const& name)
+{
+    for (auto const& p : m_players)
+        if (p->name == name)
+            return p.get();
+    return nullptr;
+}
+
+void QuorixManager::ReadPlayers(DataPacket* packet, bool ignoreCase)
+{
+    int count = 0;
+    packet->getInt(count);
+    // No room holds more than a match: a larger count is read no further than that.
+    for (int i = 0; i < count && i < 12; ++i) {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            break;
+        bool const own = ignoreCase ? strcasecmp(player->name.c_str(), m_userName) == 0
+                                    : std::strcmp(player->name.c_str(), m_userName) == 0;
+        if (own)
+            m_ownPlayer = player.get();
+        m_players.push_back(std::move(player));
+    }
+    if (count > 0 && m_joinedRoom) {
+        m_currentLobbyId = m_joinedRoom->id;
+        std::memset(m_roomMasterName, 0, sizeof m_roomMasterName);
+        std::memcpy(m_roomMasterName, m_joinedRoom->name.data(), std::min(m_joinedRoom->name.size(), sizeof m_roomMasterName - 1));
+    }
+}
+
+void QuorixManager::AddOwnPlayer()
+{
+    auto own = std::make_unique<_PLAYER>();
+    own->name = m_userName;
+    own->rank = m_rankText;
+    own->status = 2;
+    own->parameter = ReadyParameter();
+    m_ownPlayer = own.get();
+    m_players.push_back(std::move(own));
+}
+
+void QuorixManager::OnMPNetworkError(int code)
+{
+    if (m_inactive)
+        return;
+    int const s = m_onlineSubState;
+    if (s == 0 || s == 8 || s == 14 || s == 15) {
+        SetOnlineSubState(14);
+        m_pendingError = code;
+        DisplayError(code);
+        return;
+    }
+    m_pendingError = code;
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendEstablishConnection();
+    DisplayError(code);
+}
+
+void QuorixManager::OnMPFunctionError(char* text, int code)
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(14);
+    m_pendingError = code;
+    m_errorText = text ? text : "";
+    DisplayError(code);
+}
+
+void QuorixManager::OnMPEstablishConnectionSuccess()
+{
+    if (m_inactive || !m_lobbyClient)
+        return;
+    std::vector<char> userId(m_userId.begin(), m_userId.end());
+    userId.push_back(0);
+    m_lobbyClient->mpSendLobbyLogin(m_gameId, userId.data(), static_cast<int>(m_userId.size()), 0,
+                                    m_gameVersion.empty() ? std::string(Application::GetVersion()) : m_gameVersion);
+    SetOnlineSubState(8);
+}
+
+void QuorixManager::OnMPDisconnectSuccess()
+{
+    m_sessionEnded = false;
+    // The client allows being deleted here: this is the last thing it does in its step.
+    m_lobbyClient.reset();
+}
+
+void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    std::string dropped, rank;
+    ReadText(packet, dropped);
+    ReadText(packet, rank);
+    std::memset(m_rankText, 0, sizeof m_rankText);
+    std::memcpy(m_rankText, rank.data(), std::min(rank.size(), sizeof m_rankText - 1));
+    if (m_loginRequested)
+        SetOnlineSubState(0);
+    else if (m_lobbyClient)
+        m_lobbyClient->mpSendDisconnect();
+}
+
+void QuorixManager::OnMPCreateSessionSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+        AddOwnPlayer();
+    }
+    std::memcpy(m_roomMasterName, m_userName, sizeof m_roomMasterName);
+    packet->getInt(m_currentLobbyId);
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendSetPlayerStatus(3);
+    SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPListSessionSuccess(DataPacket* packet, LobbyVersion)
+{
+    if (m_inactive)
+        return;
+    m_roomList->OnMPListSessionSuccess(packet);
+    SetOnlineSubState(10);
+}
+
+void QuorixManager::OnMPJoinSessionSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_ownPlayer = nullptr;
+        m_players.clear();
+        ReadPlayers(packet, true);
+    }
+    if (!m_players.empty() && m_joinedRoom)
+        Application::SetLastLobby(m_joinedRoom->id);
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendSetPlayerStatus(3);
+    SetOnlineSubState(9);
+    if (!m_stayInRoom && m_lobbyClient)
+        m_lobbyClient->mpSendLeaveLobby();
+}
+
+void QuorixManager::OnMPLeaveSessionSuccess()
+{
+    SetOnlineSubState(17);
+}
+
+void QuorixManager::OnMPKickOutPlayerSuccess()
+{
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (m_ownPlayer != nullptr) {
+            std::string const own = m_ownPlayer->name;
+            m_players.erase(std::remove_if(m_players.begin(), m_players.end(),
+                                           [&](auto const& p) { return p->name == own; }),
+                            m_players.end());
+            m_ownPlayer = nullptr;
+        }
+    }
+    SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPStartGameSuccess(DataPacket*)
+{
+    if (m_inactive)
+        return;
+    m_roomList->Activate(false);
+    SetOnlineSubState(11);
+}
+
+void QuorixManager::OnMPSetParamSuccess(int param)
+{
+    vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+    if (m_ownPlayer == nullptr)
+        return;
+    if (param == 37) {
+        m_ownPlayer->parameter.clear();
+    } else if (param == 40) {
+        if (m_ownPlayer->status == 2) {
+            m_ownPlayer->status = 3;
+            if (m_lobbyClient && m_lobbyClient->mpIsMaster())
+                m_lobbyClient->mpSendLaunchLobbyGame();
+        } else if (m_ownPlayer->status == 3) {
+            m_ownPlayer->status = 2;
+        }
+    }
+}
+
+void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
+{
+    if (packet == nullptr)
+        return;
+    switch (id) {
+    case 17:
+    case 18: {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            return;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.push_back(std::move(player));
+        return;
+    }
+    case 21:
+    case 32: {
+        std::string master, leaving;
+        ReadText(packet, master);
+        ReadText(packet, leaving);
+        std::memset(m_roomMasterName, 0, sizeof m_roomMasterName);
+        std::memcpy(m_roomMasterName, master.data(), std::min(master.size(), sizeof m_roomMasterName - 1));
+        if (m_lobbyClient && !m_lobbyClient->mpIsMaster() && master == m_userName)
+            m_lobbyClient->m_master = true;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (leaving == m_userName) {
+            m_players.clear();
+            m_ownPlayer = nullptr;
+            SetOnlineSubState(17);
+            if (m_lobbyClient)
+                m_lobbyClient->m_state = VNQuorixMPLobby::kLoggedIn;
+            return;
+        }
+        m_players.erase(std::remove_if(m_players.begin(), m_players.end(),
+                                       [&](auto const& p) { return p->name == leaving; }),
+                        m_players.end());
+        return;
+    }
+    case 35: {
+        std::string const blob = ReadBlob(packet);
+        m_parameterChanged = true;
+        std::snprintf(m_statusText, sizeof m_statusText, "change Game Param to %s", blob.c_str());
+        return;
+    }
+    case 38:
+    case 41: {
+        std::string name, dropped;
+        ReadText(packet, name);
+        ReadText(packet, dropped);
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        _PLAYER* player = FindPlayer(name);
+        if (id == 38) {
+            std::string const blob = ReadBlob(packet);
+            if (player)
+                player->parameter = blob;
+        } else {
+            unsigned char status = 0;
+            if (packet->getByte(status) && player)
+                player->status = status;
+        }
+        return;
+    }
+    case 44:
+        SetOnlineSubState(11);
+        return;
+    case 47: {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            return;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (_PLAYER* known = FindPlayer(player->name))
+            *known = *player;
+        else
+            m_players.push_back(std::move(player));
+        return;
+    }
+    case 50: {
+        if (m_onlineSubState != 11)
+            return;
+        SetOnlineSubState(12);
+        std::string host;
+        ReadText(packet, host);
+        short ignored = 0, port = 0;
+        packet->getShort(ignored);
+        packet->getShort(port);
+        int lobbyId = 0;
+        packet->getInt(lobbyId);
+        char* address = new char[host.size() + 1];
+        std::memcpy(address, host.c_str(), host.size() + 1);
+        TransToIp(address);
+        if (address != nullptr && lobbyId == m_currentLobbyId && m_hooks.startNetCommunication)
+            m_hooks.startNetCommunication(address, static_cast<unsigned short>(port));
+        delete[] address;
+        return;
+    }
+    case 76: {
+        packet->getInt(m_currentLobbyId);
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        AddOwnPlayer();
+        return;
+    }
+    case 80: {
+        std::string text;
+        ReadText(packet, text);
+        m_sessionEnded = true;
+        OnMPFunctionError(text.data(), 16464);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void QuorixManager::OnMPRejoinLobbySuccess(DataPacket* packet, bool enter)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+        ReadPlayers(packet, false);
+    }
+    if (enter)
+        SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPStartGameFailed(int code)
+{
+    if (m_inactive)
+        return;
+    m_roomList->Activate(false);
+    if (code == 16416)
+        SetOnlineSubState(20);
+}
+
+void QuorixManager::OnMPAutoMatchRequeset(int code)
+{
+    if (m_inactive)
+        return;
+    if (code == 0 || code == 16433)
+        SetOnlineSubState(0);
+}
+
+void QuorixManager::OnMPAutoMatchRequesetCancel()
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(17);
 }
