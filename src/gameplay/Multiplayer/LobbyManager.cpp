@@ -4,6 +4,7 @@
 #include "Multiplayer/QuorixManager.h"
 
 #include <online/DataPacket.h>
+#include <online/PacketFields.h>
 #include <online/VNQuorixMPLobby.h>
 
 #include <algorithm>
@@ -14,19 +15,6 @@
 namespace {
 
 using Lock = vnf::LockGuard<vnf::Mutex>;
-
-std::string ReadText(DataPacket* p, bool& ok)
-{
-    char* text = nullptr;
-    short n = -1;
-    // A zero length gives no text but is a complete field; only a short packet fails.
-    int const got = p->getShortLenString(text, n);
-    std::string s = got && text ? std::string(text, static_cast<size_t>(n)) : std::string();
-    delete[] text;
-    if (!got && n != 0)
-        ok = false;
-    return s;
-}
 
 } // namespace
 
@@ -176,8 +164,8 @@ void LobbyManager::ClearBufferLobby()
 bool LobbyManager::ReadRoom(DataPacket* p, _LOBBY& room, bool withLastInteger)
 {
     bool ok = p->getInt(room.id) != 0;
-    room.name = ReadText(p, ok);
-    room.secondText = ReadText(p, ok);
+    ok = online::ReadText(p, room.name) && ok;
+    ok = online::ReadText(p, room.secondText) && ok;
     for (auto& b : room.bytes)
         ok = p->getByte(b) != 0 && ok;
     for (auto& v : room.integers)
@@ -185,6 +173,7 @@ bool LobbyManager::ReadRoom(DataPacket* p, _LOBBY& room, bool withLastInteger)
     char* settings = nullptr;
     short n = 0;
     ok = p->getBlob(settings, n) != 0 && ok;
+    // The settings are a text: up to the first zero of the blob.
     room.settings = settings ? std::string(settings, std::strlen(settings)) : std::string();
     delete[] settings;
     if (withLastInteger)

@@ -5,6 +5,7 @@
 #include "Core/SystemTime.h"
 
 #include <online/CLobbyParameterAndQuery.h>
+#include <online/PacketFields.h>
 
 #include <vnf/app/App.h>
 #include <vnf/base/ByteReader.h>
@@ -431,30 +432,8 @@ std::string QuorixManager::ReadyParameter() const
     return std::to_string(m_ready ? 0 : 1);
 }
 
-namespace {
-
-// A short-length text; a zero length is an empty but complete field.
-bool ReadText(DataPacket* p, std::string& out)
-{
-    char* text = nullptr;
-    short n = -1;
-    int const got = p->getShortLenString(text, n);
-    out = got && text ? std::string(text, static_cast<size_t>(n)) : std::string();
-    delete[] text;
-    return got || n == 0;
-}
-
-std::string ReadBlob(DataPacket* p)
-{
-    char* data = nullptr;
-    short n = 0;
-    p->getBlob(data, n);
-    std::string const out = data ? std::string(data, std::strlen(data)) : std::string();
-    delete[] data;
-    return out;
-}
-
-} // namespace
+using online::ReadBlob;
+using online::ReadText;
 
 bool QuorixManager::ReadPlayer(DataPacket* p, _PLAYER& player)
 {

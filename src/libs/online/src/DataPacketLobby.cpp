@@ -141,26 +141,42 @@ int DataPacketLobby::addShortLenString(char const* text, short length)
     return AddRaw(text, length);
 }
 
-int DataPacketLobby::getShortLenString(char*& text, short& length)
+bool DataPacketLobby::TakeCounted(short& n)
 {
     int const start = m_position;
     unsigned v = 0;
     if (!GetBigEndian(v, 2))
-        return 0;
-    short const n = static_cast<short>(v);
+        return false;
+    n = static_cast<short>(v);
+    // Bounded by the message, not the buffer: bytes past the message are no part of it.
     if (n < 0 || Remaining() < n) {
         m_position = start;
-        return 0;
+        return false;
     }
+    return true;
+}
+
+char* DataPacketLobby::CopyOut(short n)
+{
+    char* out = new char[n + 1];
+    if (n > 0)
+        std::memcpy(out, m_buffer.get() + m_position, static_cast<size_t>(n));
+    out[n] = 0;
+    m_position += n;
+    return out;
+}
+
+int DataPacketLobby::getShortLenString(char*& text, short& length)
+{
+    short n = 0;
+    if (!TakeCounted(n))
+        return 0;
     length = n;
     if (n == 0) {
         text = nullptr;
         return 0;
     }
-    text = new char[n + 1];
-    std::memcpy(text, m_buffer.get() + m_position, static_cast<size_t>(n));
-    text[n] = 0;
-    m_position += n;
+    text = CopyOut(n);
     return 1;
 }
 
@@ -180,22 +196,11 @@ int DataPacketLobby::getBlob(char*& data, short& length)
 {
     data = nullptr;
     length = 0;
-    int const start = m_position;
-    unsigned v = 0;
-    if (!GetBigEndian(v, 2))
+    short n = 0;
+    if (!TakeCounted(n))
         return 0;
-    short const n = static_cast<short>(v);
-    // Bounded by the message, not the buffer: bytes past the message are no part of it.
-    if (n < 0 || Remaining() < n) {
-        m_position = start;
-        return 0;
-    }
-    data = new char[n + 1];
-    if (n > 0)
-        std::memcpy(data, m_buffer.get() + m_position, static_cast<size_t>(n));
-    data[n] = 0;
+    data = CopyOut(n);
     length = n;
-    m_position += n;
     return 1;
 }
 

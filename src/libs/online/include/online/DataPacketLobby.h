@@ -61,6 +61,10 @@ private:
     int AddBigEndian(unsigned value, int width);
     bool GetBigEndian(unsigned& value, int width);
     int AddRaw(void const* bytes, int n);
+    // Reads a 16-bit length that the message still holds; the position is kept on failure.
+    bool TakeCounted(short& n);
+    // A new zero-terminated copy of the next n bytes, which are then skipped.
+    char* CopyOut(short n);
     // How many bytes of the message are left to read.
     int Remaining() const { return m_length - m_position; }
 
