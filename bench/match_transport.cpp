@@ -59,17 +59,25 @@ struct PlainPair {
         for (unsigned i = 0; i < n; ++i)
             sendto(fa, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&b), sizeof b);
         sockaddr_in from{};
-        for (unsigned got = 0; got < n; ++got) {
-            pollfd p{fb, POLLIN, 0};
-            poll(&p, 1, 1000);
+        // Non-blocking reads, waiting only when nothing is there, as the link reads.
+        for (unsigned got = 0; got < n;) {
             socklen_t len = sizeof from;
-            ssize_t const r = recvfrom(fb, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            sendto(fb, buf, static_cast<size_t>(r > 0 ? r : 0), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ssize_t const r = recvfrom(fb, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+            if (r < 0) {
+                pollfd p{fb, POLLIN, 0};
+                poll(&p, 1, 1000);
+                continue;
+            }
+            sendto(fb, buf, static_cast<size_t>(r), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ++got;
         }
-        for (unsigned got = 0; got < n; ++got) {
-            pollfd p{fa, POLLIN, 0};
-            poll(&p, 1, 1000);
-            recv(fa, buf, sizeof buf, 0);
+        for (unsigned got = 0; got < n;) {
+            if (recv(fa, buf, sizeof buf, MSG_DONTWAIT) < 0) {
+                pollfd p{fa, POLLIN, 0};
+                poll(&p, 1, 1000);
+                continue;
+            }
+            ++got;
         }
     }
 };
