@@ -59,10 +59,11 @@ CWlanIPhone::CWlanIPhone(bool online) : m_buffer(new uint8_t[kBufferSize]())
 
 CWlanIPhone::~CWlanIPhone()
 {
-    CleanUp();
+    // The send thread stops before the socket it sends on is closed.
     m_running.store(false);
     if (m_sendThread)
         m_sendThread->Join();
+    CleanUp();
 }
 
 void CWlanIPhone::ShowMessage(int id)
@@ -91,7 +92,11 @@ bool CWlanIPhone::InitSocket(bool server)
         CleanUp();
         return false;
     }
-    m_socket = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    int const fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
+        m_socket = fd;
+    }
     if (m_socket < 0) {
         freeaddrinfo(found);
         CleanUp();
@@ -133,6 +138,12 @@ bool CWlanIPhone::InitSocket(bool server)
 
 void CWlanIPhone::CloseSocket()
 {
+    // Not while the send thread is sending on it: the number could name another file by then.
+    vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
+    {
+        vnf::LockGuard<vnf::Mutex> queue(m_sendMutex);
+        m_sendQueue.clear();
+    }
     if (m_socket >= 0)
         close(m_socket);
     m_socket = -1;
@@ -343,13 +354,19 @@ void CWlanIPhone::Run()
             vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
             local.swap(m_sendQueue);
         }
-        for (auto const& q : local) {
-            if (sendto(q.socket, q.bytes.data(), q.bytes.size(), q.flags,
-                       reinterpret_cast<sockaddr const*>(&q.address), static_cast<socklen_t>(q.addressLength)) < 0) {
-                int const error = errno;
-                vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
-                m_failures.push_back({-1, error});
-                break;
+        {
+            vnf::LockGuard<vnf::Mutex> socket(m_socketMutex);
+            for (auto const& q : local) {
+                // Datagrams of a socket closed since they were queued are dropped.
+                if (q.socket != m_socket)
+                    continue;
+                if (sendto(q.socket, q.bytes.data(), q.bytes.size(), q.flags,
+                           reinterpret_cast<sockaddr const*>(&q.address), static_cast<socklen_t>(q.addressLength)) < 0) {
+                    int const error = errno;
+                    vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
+                    m_failures.push_back({-1, error});
+                    break;
+                }
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

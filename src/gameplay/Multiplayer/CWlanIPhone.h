@@ -127,6 +127,8 @@ private:
     std::deque<QueuedSendToData> m_sendQueue;
     std::unique_ptr<vnf::Thread> m_sendThread;
     vnf::Mutex m_sendMutex;
+    // Held by the send thread while it sends and by whoever closes the socket.
+    vnf::Mutex m_socketMutex;
     std::atomic<bool> m_running{false};
     struct Failure {
         int32_t marker;
