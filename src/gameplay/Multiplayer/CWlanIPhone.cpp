@@ -424,15 +424,21 @@ void CWlanIPhone::DropSilentPeers(uint32_t now)
         if (silent <= kSilenceMs || !(awaitingId || now - m_connectionStart[s] > kGraceMs || silent > kGraceMs))
             continue;
         sys::println("CWlanIPhone: slot %u silent for %u ms, dropped", s, silent);
-        ConnectionClosedWith(s);
-        RemoveDevice(s);
-        if (!m_host && !m_connectedSlot[0] && m_connectionId == -1) {
-            ShowMessage(kMsgHostLost);
-            Disconnect(0);
-            UpdateServerDiscoveredList();
-            StartClient();
-            DiscoverServers();
-        }
+        DropPeer(s);
+    }
+}
+
+void CWlanIPhone::DropPeer(unsigned slot)
+{
+    ConnectionClosedWith(slot);
+    RemoveDevice(slot);
+    // A client that lost its host before it was given an id searches again.
+    if (!m_host && !m_connectedSlot[0] && m_connectionId == -1) {
+        ShowMessage(kMsgHostLost);
+        Disconnect(0);
+        UpdateServerDiscoveredList();
+        StartClient();
+        DiscoverServers();
     }
 }
 
@@ -541,8 +547,9 @@ bool CWlanIPhone::ReadActive(uint32_t now)
     }
     if (m_hooks.loading && m_hooks.loading())
         return true;
-    // Every read is non-blocking: an empty socket ends the loop.
-    for (;;) {
+    // Every read is non-blocking: an empty socket ends the loop, and so does the frame's
+    // share, so that a flooding peer cannot hold the frame for ever.
+    for (unsigned read = 0; read < kMaxDatagramsPerUpdate; ++read) {
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
         ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
@@ -570,7 +577,13 @@ bool CWlanIPhone::ReadActive(uint32_t now)
         }
         if (known >= 0) {
             m_lastReceiveTime[known] = now;
-            if (!OnDataRecv(m_buffer.get(), len, static_cast<unsigned>(known)))
+            bool const accepted = OnDataRecv(m_buffer.get(), len, static_cast<unsigned>(known));
+            if (MalformedCount(static_cast<unsigned>(known)) > kMaxMalformed) {
+                sys::println("CWlanIPhone: slot %d sends garbage, dropped", known);
+                DropPeer(static_cast<unsigned>(known));
+                return false;
+            }
+            if (!accepted)
                 return false;
             continue;
         }
@@ -579,8 +592,11 @@ bool CWlanIPhone::ReadActive(uint32_t now)
                 SendRefusal(from);
             continue;
         }
-        return Admit(len, from, now);
+        // Garbage from strangers costs a read, not the rest of the frame.
+        if (!Admit(len, from, now))
+            return false;
     }
+    return true;
 }
 
 bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
@@ -609,7 +625,7 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
         return false;
     }
     if (len != kRefusalSize || m_buffer[kHeaderSize] != MP_MSG_CONNECT_REQUEST)
-        return false;
+        return true;
     // A slot that still holds a device (connected or not) is not free: adding over it would
     // make the transport drop every device.
     int slot = -1;

@@ -51,6 +51,10 @@ public:
     // How long a send waits for the socket to take a datagram before giving up.
     static constexpr int kWritableWaitMs = 1000;
     static constexpr int kBindAttempts = 20;
+    // Datagrams read in one update at most, and garbage datagrams a peer may send before it
+    // is dropped.
+    static constexpr unsigned kMaxDatagramsPerUpdate = 1024;
+    static constexpr uint32_t kMaxMalformed = 64;
 
     // Messages the link shows.
     static constexpr int kMsgSocketFailed = -987;
@@ -110,10 +114,13 @@ private:
     bool SendRefusal(sockaddr_in const& to);
     bool ResolveTarget(sockaddr_in& out) const;
     void DropSilentPeers(uint32_t now);
+    void DropPeer(unsigned slot);
     void CheckWifi(uint32_t now);
     bool ReadDiscovering(uint32_t now);
     bool ReadActive(uint32_t now);
     void OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32_t now);
+    // Answers, admits or refuses a stranger (false: the update stops there); true when the
+    // datagram was neither a request nor a connect request and is dropped.
     bool Admit(unsigned len, sockaddr_in const& from, uint32_t now);
     bool FailuresReported();
 

@@ -322,3 +322,42 @@ TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    auto const sendMany = [&](uint8_t type, int count) {
+        uint8_t d[14] = {};
+        d[13] = type;
+        for (int i = 0; i < count; ++i)
+            sendto(fd, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    sendMany(MP_MSG_CONNECT_REQUEST, 1);
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
+
+    // Packets of no known type: counted, and past the limit the peer is gone.
+    sendMany(9, 100);
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 0; }));
+    EXPECT_EQ(host.link.m_connectedSlot[0], 0);
+
+    // A stranger's flood: every update ends, and a real client still gets in.
+    sendMany(9, 3000);
+    host.link.update();
+    CWlanIPhone client(false);
+    ASSERT_TRUE(ConnectClient(clock, host, client, port));
+    EXPECT_EQ(client.m_connectionId, 1);
+    close(fd);
+}
+
+} // namespace
