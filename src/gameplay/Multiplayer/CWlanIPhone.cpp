@@ -476,11 +476,15 @@ bool CWlanIPhone::ReadDiscovering(uint32_t now)
         return false;
     }
     unsigned const len = static_cast<unsigned>(n);
-    // A discovery reply is not a transport packet; only the others go to the transport.
+    // A discovery reply is not a transport packet; the others go to the transport only when
+    // they come from the device in slot 0, so that no stranger speaks for the host.
     if (len >= 4 && ReadToken(m_buffer.get()) == m_discoveryToken) {
         OnDiscoveryReply(len, from, now);
         return true;
     }
+    DeviceDetails const* host = Device(0);
+    if (host == nullptr || !host->address || !SameSender(*host->address, from))
+        return true;
     return OnDataRecv(m_buffer.get(), len, 0);
 }
 

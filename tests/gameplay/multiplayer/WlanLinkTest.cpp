@@ -267,6 +267,25 @@ TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
     ASSERT_TRUE(Pump(clock, {&client}, [&] { return client.GetDevicesNo() == 1; }));
     EXPECT_STREQ(client.Device(0)->name, "EmptyHost");
     EXPECT_EQ(client.Device(0)->mapIndex, -1);
+
+    // While discovering, a game message counts only from the host found in slot 0.
+    uint8_t game[18] = {};
+    game[13] = MP_MSG_GAME;
+    game[14] = 5;
+    game[16] = 'h';
+    game[17] = 'i';
+    int const stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    sendto(stranger, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    rounds = 0;
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return ++rounds > 10; }));
+    unsigned len2 = 0;
+    unsigned char slot = 0;
+    EXPECT_EQ(client.GetCustomMessageInQueue(len2, slot), nullptr);
+    sendto(fd, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    unsigned char* got = nullptr;
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return (got = client.GetCustomMessageInQueue(len2, slot)) != nullptr; }));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), len2), "hi");
+    close(stranger);
     close(fd);
 }
 
