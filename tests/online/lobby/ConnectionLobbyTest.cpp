@@ -92,8 +92,12 @@ TEST(ConnectionLobby, RequestsLeaveAsTheirGoldenBytes)
          {0, 17, 1, 2, 0, 0, 0, 128, 0, 0, 0, 5, 1, 0, 0, 0, 0, 0, 0}},
         {"join with an empty blob", [&] { c.sendJoinLobbyPackage(258, 2, empty, 0); },
          {0, 13, 1, 2, 0, 0, 0, 15, 0, 0, 1, 2, 2, 0, 0}},
-        {"kick out nobody: the empty name adds nothing", [&] { c.sendKickOutPackage(empty); },
-         {0, 6, 1, 2, 0, 0, 0, 24}},
+        {"kick out nobody: the empty name is sent as length 0", [&] { c.sendKickOutPackage(empty); },
+         {0, 8, 1, 2, 0, 0, 0, 24, 0, 0}},
+        {"login with an empty user id keeps the fields after it in place", [&] {
+             c.sendLobbyLoginPackage(7, nullptr, 0, 1, 100);
+         },
+         {0, 17, 1, 2, 0, 0, 0, 134, 0, 0, 0, 7, 0, 0, 1, 0, 0, 0, 100}},
         {"game parameter without a set ends after the blob",
          [&] { c.sendSetGameParameter(data, 2, nullptr, false); }, {0, 10, 1, 2, 0, 0, 0, 33, 0, 2, 'a', 'b'}},
         {"game parameter with an empty set ends with 0", [&] {

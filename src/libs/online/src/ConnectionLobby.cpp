@@ -177,8 +177,17 @@ void ConnectionLobby::AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQu
 
 void ConnectionLobby::AddString(DataPacketLobby& p, char const* text)
 {
-    if (text != nullptr)
-        p.addShortLenString(text, ClampLength(std::strlen(text)));
+    AddText(p, text, text != nullptr ? ClampLength(std::strlen(text)) : 0);
+}
+
+void ConnectionLobby::AddText(DataPacketLobby& p, char const* text, short length)
+{
+    // An empty text is sent as the length 0: written as nothing at all, it would make the
+    // reader take the next field's bytes for its length.
+    if (text == nullptr || length <= 0)
+        p.addShort(0);
+    else
+        p.addShortLenString(text, length);
 }
 
 int ConnectionLobby::ListRequestId(int version)
@@ -428,7 +437,7 @@ void ConnectionLobby::sendLobbyLoginPackage(int gameId, char* userId, short user
 {
     DataPacketLobby* p = Begin(134);
     p->addInt(gameId);
-    p->addShortLenString(userId, userIdLength);
+    AddText(*p, userId, userIdLength);
     p->addByte(flag);
     p->addInt(version);
     Queue(p);
@@ -440,7 +449,7 @@ void ConnectionLobby::sendLobbyLoginPackageWithGameCenter(int gameId, char* user
 {
     DataPacketLobby* p = Begin(134);
     p->addInt(gameId);
-    p->addShortLenString(userId, userIdLength);
+    AddText(*p, userId, userIdLength);
     p->addByte(flag);
     p->addInt(version);
     p->addByte(flag2);

@@ -58,11 +58,10 @@ public:
         bytes.push_back(v);
         return *this;
     }
-    // An empty string is written as nothing, as the format says; the server never sends one.
+    // An empty string is sent as the length 0, so that the fields after it stay in place.
     Message& str(std::string const& s)
     {
-        if (!s.empty())
-            vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(s.size())).bytes(s);
+        vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(s.size())).bytes(s);
         return *this;
     }
     Message& blob(std::string const& s)

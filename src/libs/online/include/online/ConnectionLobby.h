@@ -76,6 +76,7 @@ private:
     void Queue(DataPacketLobby* packet, bool keepRetry = true);
     static void AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set);
     static void AddString(DataPacketLobby& p, char const* text);
+    static void AddText(DataPacketLobby& p, char const* text, short length);
     void CreateLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1, short length1,
                      char* data2, short length2, CLobbyParameterAndQuery* parameters, int version,
                      std::vector<std::string> const* names);
