@@ -1,7 +1,8 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
 // fields, GL extension strings, match-transport datagrams, discovery replies, network message
-// buffers and lobby messages, one sub-directory per target.
+// buffers, lobby messages and the replies the online session reads, one sub-directory per
+// target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -500,6 +501,50 @@ bool LobbyPackets(std::filesystem::path const& dir)
     return ok;
 }
 
+// Replies and pushes as the online session manager reads them: a selector byte (bit 7: the
+// match launch was announced, bit 6: a search by name; low bits 0-4 list, join, rejoin, create,
+// login, from 5 up the pushes 17, 18, 21, 32, 35, 38, 41, 44, 47, 50, 76, 80 by value mod 12)
+// and the packet after the result.
+bool OnlineSessions(std::filesystem::path const& dir)
+{
+    auto const text = [](std::string& out, std::string const& s) {
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(s.size())).bytes(s);
+    };
+    auto const member = [&](std::string& out, std::string const& name) {
+        text(out, name);
+        text(out, "R1");
+        vnf::ByteWriter(out).u8(2);
+        text(out, "0");
+    };
+    bool ok = true;
+    std::string list(1, '\x00');
+    vnf::ByteWriter(list).u32be(1).u32be(42);
+    text(list, "HostPlayer");
+    text(list, "x");
+    vnf::ByteWriter(list).u8(1).u8(0).u8(1).u8(12).u32be(0).u32be(0);
+    text(list, "1|1|100|10|5|0|1|0|1|12|0|1");
+    vnf::ByteWriter(list).u32be(0);
+    ok &= Save(dir, "list.bin", list);
+    std::string joined(1, '\x01');
+    vnf::ByteWriter(joined).u32be(2);
+    member(joined, "HostPlayer");
+    member(joined, "Me");
+    ok &= Save(dir, "joined.bin", joined);
+    std::string pushed(1, '\x0c');
+    member(pushed, "Newcomer");
+    ok &= Save(dir, "member_joined.bin", pushed);
+    std::string host(1, static_cast<char>(0x80 | 9));
+    text(host, "127.0.0.1");
+    vnf::ByteWriter(host).u16be(0).u16be(7893).u32be(0);
+    ok &= Save(dir, "match_host.bin", host);
+    std::string many(1, '\x01');
+    vnf::ByteWriter(many).u32be(0x7FFFFFFF);
+    for (int i = 0; i < 20; ++i)
+        member(many, "p" + std::to_string(i));
+    ok &= Save(dir, "too_many_players.bin", many);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -521,6 +566,7 @@ int main(int argc, char** argv)
     ok &= MessageBuffers(root / "message_buffer");
     ok &= DiscoveryReplies(root / "discovery_reply");
     ok &= LobbyPackets(root / "lobby_packet");
+    ok &= OnlineSessions(root / "online_session");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

@@ -458,7 +458,7 @@ void QuorixManager::ReadPlayers(DataPacket* packet, bool ignoreCase)
     int count = 0;
     packet->getInt(count);
     // No room holds more than a match: a larger count is read no further than that.
-    for (int i = 0; i < count && i < 12; ++i) {
+    for (int i = 0; i < count && static_cast<size_t>(i) < kMaxRoomPlayers; ++i) {
         auto player = std::make_unique<_PLAYER>();
         if (!ReadPlayer(packet, *player))
             break;
@@ -649,7 +649,9 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
         if (!ReadPlayer(packet, *player))
             return;
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
-        m_players.push_back(std::move(player));
+        // A room holds a match's players at most: a server that announces more is not followed.
+        if (m_players.size() < kMaxRoomPlayers)
+            m_players.push_back(std::move(player));
         return;
     }
     case 21:
@@ -709,7 +711,7 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         if (_PLAYER* known = FindPlayer(player->name))
             *known = *player;
-        else
+        else if (m_players.size() < kMaxRoomPlayers)
             m_players.push_back(std::move(player));
         return;
     }

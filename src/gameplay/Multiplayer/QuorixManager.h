@@ -64,6 +64,7 @@ public:
     static constexpr size_t kProfileHeaderSize = 31;
     static constexpr char const* kKeyFileName = "login.key";
     static constexpr int kCountryCount = 86;
+    static constexpr size_t kMaxRoomPlayers = 12;
 
     static QuorixManager* Singleton;
     // Where "profile.sav" lives ("": the application's save folder) and where the key file

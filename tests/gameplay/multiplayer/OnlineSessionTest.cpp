@@ -304,6 +304,11 @@ TEST(OnlineSession, PushesKeepThePlayerListAndTheSubState)
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], std::make_pair(std::string("127.0.0.1"), 7999));
 
+    // A server announcing more players than a match holds is not followed.
+    for (int i = 0; i < 14; ++i)
+        q.OnMPProcessPushMessages(Fields().Text("p" + std::to_string(i)).Text("R").Byte(2).Text("0").Received().get(), 17);
+    EXPECT_EQ(q.Players().size(), QuorixManager::kMaxRoomPlayers);
+
     // This player leaving: the list empties and the sub-state says so.
     q.OnMPProcessPushMessages(Fields().Text("Other").Text("Me").Received().get(), 21);
     EXPECT_TRUE(q.Players().empty());
