@@ -219,17 +219,29 @@ TEST(RoomList, SearchByNameJoinsTheExactNameOrTurnsToFriends)
     Application::SetRoomName("Alpha");
     {
         Manager m;
+        // A lobby client that is never stepped: nothing leaves the process.
+        m.q->ConnectToLobby("127.0.0.1:9");
         LobbyManager& list = *m.q->RoomList();
         list.SetRequestType(1);
         list.Activate(true);
         EXPECT_EQ(list.SearchTimeout(), 3000);
-        // No lobby client: nothing to join with.
         list.OnMPListSessionSuccess(
             Fields().Int(2).Room(1, "alphabet", "s", false).Room(2, "ALPHA", "s", false).Received().get());
-        EXPECT_EQ(list.GetLobbyForNameCount(), 2);
-        EXPECT_EQ(m.q->m_joinedRoom, nullptr);
+        ASSERT_NE(m.q->m_joinedRoom, nullptr);
+        EXPECT_EQ(m.q->m_joinedRoom->id, 2);
+        EXPECT_TRUE(m.q->m_stayInRoom);
+        EXPECT_EQ(list.SearchTimeout(), -1);
+    }
+    {
+        Manager m;
+        m.q->ConnectToLobby("127.0.0.1:9");
+        LobbyManager& list = *m.q->RoomList();
+        list.SetRequestType(1);
+        list.Activate(true);
+        // Nothing found by name: the next search asks by friend.
         list.OnMPListSessionSuccess(Fields().Int(0).Received().get());
-        EXPECT_EQ(list.RequestType(), 1);
+        EXPECT_EQ(list.RequestType(), 2);
+        EXPECT_EQ(m.q->m_joinedRoom, nullptr);
     }
     Application::SetRoomName(nullptr);
 }
