@@ -257,39 +257,6 @@ int DataPacketLobby::setMessageBody(unsigned char* bytes, int length)
     return 1;
 }
 
-void DataPacketLobby::setIP(char* ip)
-{
-    m_ip.reset();
-    if (ip == nullptr)
-        return;
-    size_t const n = std::strlen(ip);
-    m_ip.reset(new char[n + 1]);
-    std::memcpy(m_ip.get(), ip, n + 1);
-}
-
-int DataPacketLobby::Packet2String(char* out, int& length)
-{
-    if (out == nullptr)
-        return 0;
-    out[0] = static_cast<char>(m_length >> 8);
-    out[1] = static_cast<char>(m_length);
-    if (m_length > 0)
-        std::memcpy(out + 2, m_buffer.get(), static_cast<size_t>(m_length));
-    length = m_length + 2;
-    return 1;
-}
-
-int DataPacketLobby::String2Packet(char* bytes, int length)
-{
-    if (bytes == nullptr || length < 2)
-        return -1;
-    short const m = static_cast<short>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
-    if (m < 0 || length < m + 2)
-        return -1;
-    setMessageBody(reinterpret_cast<unsigned char*>(bytes) + 2, m);
-    return m + 2;
-}
-
 void DataPacketLobby::InitMessage(int id)
 {
     addByte(1);

@@ -4,6 +4,8 @@
 // field went in and 0 otherwise; readers answer 1 on success and 0 on failure (a number reader
 // that fails leaves 0). Texts and blobs come back as new zero-terminated arrays (delete[]).
 // Operations a packet kind does not support answer 0 (or -1 for the message-type readers).
+// The queue link, data type, address and the string form are the same for every kind.
+#include <memory>
 
 class DataPacket {
 public:
@@ -34,20 +36,31 @@ public:
     virtual int getMessageLen() = 0;
     virtual unsigned char* getMessageBody() = 0;
     virtual int setMessageBody(unsigned char* bytes, int length) = 0;
-    virtual DataPacket* getNextPacket() = 0;
-    virtual void setNextPacket(DataPacket* next) = 0;
-    virtual int getDataType() = 0;
-    virtual void setDataType(int type) = 0;
-    virtual int getPort() = 0;
-    virtual void setPort(int port) = 0;
-    virtual char* getIP() = 0;
-    virtual void setIP(char* ip) = 0;
+    virtual DataPacket* getNextPacket() { return m_next; }
+    virtual void setNextPacket(DataPacket* next) { m_next = next; }
+    virtual int getDataType() { return m_dataType; }
+    virtual void setDataType(int type) { m_dataType = type; }
+    virtual int getPort() { return m_port; }
+    virtual void setPort(int port) { m_port = port; }
+    virtual char* getIP() { return m_ip.get(); }
+    // Keeps a copy.
+    virtual void setIP(char* ip);
     virtual bool IsSendByTcp() { return getDataType() == 1 || getDataType() == 3; }
     virtual bool IsSendByUdp() { return getDataType() == 2; }
-    virtual int Packet2String(char* out, int& length) = 0;
-    virtual int String2Packet(char* bytes, int length) = 0;
+    // The message length as two big-endian bytes, then the message.
+    virtual int Packet2String(char* out, int& length);
+    // The reverse: the bytes used, or -1 when the length is negative or runs past them.
+    virtual int String2Packet(char* bytes, int length);
     virtual void InitMessage(int) {}
     virtual int GetMessageType() { return -1; }
     virtual void InitMMOMessage(short) {}
     virtual int GetMMOMessageType() { return -1; }
+
+protected:
+    // Not owned: the queue the packet is in owns it.
+    DataPacket* m_next = nullptr;
+    // 1 and 3 travel by TCP, 2 by UDP.
+    int m_dataType = 1;
+    std::unique_ptr<char[]> m_ip;
+    int m_port = 0;
 };

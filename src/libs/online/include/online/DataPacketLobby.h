@@ -38,16 +38,6 @@ public:
     int getMessageLen() override { return m_length; }
     unsigned char* getMessageBody() override { return m_buffer.get(); }
     int setMessageBody(unsigned char* bytes, int length) override;
-    DataPacket* getNextPacket() override { return m_next; }
-    void setNextPacket(DataPacket* next) override { m_next = next; }
-    int getDataType() override { return m_dataType; }
-    void setDataType(int type) override { m_dataType = type; }
-    int getPort() override { return m_port; }
-    void setPort(int port) override { m_port = port; }
-    char* getIP() override { return m_ip.get(); }
-    void setIP(char* ip) override;
-    int Packet2String(char* out, int& length) override;
-    int String2Packet(char* bytes, int length) override;
     void InitMessage(int id) override;
     int GetMessageType() override;
     void InitMMOMessage(short id) override;
@@ -72,8 +62,4 @@ private:
     std::unique_ptr<unsigned char[]> m_buffer;
     int m_position = 2;
     int m_length = 0;
-    DataPacket* m_next = nullptr;
-    int m_dataType = 1;
-    std::unique_ptr<char[]> m_ip;
-    int m_port = 0;
 };
