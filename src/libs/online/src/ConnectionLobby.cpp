@@ -61,92 +61,22 @@ ConnectionLobby::ConnectionLobby(char* host, int port) : Connection(host, port)
 {
 }
 
-void ConnectionLobby::sendData()
+DataPacket* ConnectionLobby::NewPacket()
 {
-    if (m_outHead == nullptr)
-        return;
-    if (!m_connected || !m_socket) {
-        disconnect();
-        return;
-    }
-    if (m_socket->CanWrite() != 1)
-        return;
-    while (m_outHead != nullptr) {
-        int const total = m_outHead->getMessageLen();
-        long const sent =
-            total > m_sentOffset ? m_socket->Send(m_outHead->getMessageBody() + m_sentOffset, total - m_sentOffset) : 0;
-        if (sent < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return;
-            disconnect();
-            return;
-        }
-        m_sentOffset += static_cast<int32_t>(sent);
-        if (m_sentOffset < total)
-            return;
-        m_lastSendTime = online::NowMs();
-        m_sentOffset = 0;
-        DataPacket* next = m_outHead->getNextPacket();
-        delete m_outHead;
-        m_outHead = next;
-    }
-    m_outTail = nullptr;
+    return new DataPacketLobby;
 }
 
-int ConnectionLobby::receiveDataLen()
+void ConnectionLobby::WriteText(DataPacket& p, char const* text, int length)
 {
-    if (m_phase != 0 && m_phase != 1)
-        return -5;
-    if (m_phase == 0 && m_received == 0) {
-        std::memset(m_receiveBuffer.get(), 0, kBufferSize);
-        m_expected = 2;
-    }
-    if (!m_socket)
-        return -1;
-    // A message with no body is complete without reading.
-    if (m_phase == 1 && m_expected == 0) {
-        auto* packet = new DataPacketLobby;
-        packet->setMessageBody(m_receiveBuffer.get(), 0);
-        addIncomingPacket(packet);
-        ResetReceive();
-        return 0;
-    }
-    int const ready = m_socket->CanRead();
-    if (ready < 0)
-        return -1;
-    if (ready == 0)
-        return 0;
-    long const n = m_socket->Recv(m_receiveBuffer.get() + m_received, m_expected - m_received);
-    if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -2;
-    if (n == 0) {
-        disconnect();
-        return m_phase == 0 ? -6 : 0;
-    }
-    m_received += static_cast<int32_t>(n);
-    if (m_received > m_expected) {
-        disconnect();
-        return -4;
-    }
-    if (m_received < m_expected)
-        return static_cast<int>(n);
-    if (m_phase == 0) {
-        int const length = m_receiveBuffer[0] << 8 | m_receiveBuffer[1];
-        if (length > kMaxMessage) {
-            disconnect();
-            return -3;
-        }
-        m_expected = length;
-        m_received = 0;
-        m_phase = 1;
-        return static_cast<int>(n);
-    }
-    auto* packet = new DataPacketLobby;
-    packet->setMessageBody(m_receiveBuffer.get(), m_expected);
-    addIncomingPacket(packet);
-    std::memset(m_receiveBuffer.get(), 0, 128);
-    ResetReceive();
-    return static_cast<int>(n);
+    AddText(static_cast<DataPacketLobby&>(p), text, ClampLength(static_cast<size_t>(length < 0 ? 0 : length)));
+}
+
+bool ConnectionLobby::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
+{
+    // The body already starts with its two length bytes.
+    bytes = p.getMessageBody();
+    n = p.getMessageLen();
+    return true;
 }
 
 DataPacketLobby* ConnectionLobby::Begin(int id)
@@ -154,14 +84,6 @@ DataPacketLobby* ConnectionLobby::Begin(int id)
     auto* p = new DataPacketLobby;
     p->InitMessage(id);
     return p;
-}
-
-void ConnectionLobby::Queue(DataPacketLobby* packet, bool keepRetry)
-{
-    packet->packMessage();
-    if (keepRetry)
-        saveRetryData(packet);
-    addOutgoingPacket(packet);
 }
 
 void ConnectionLobby::AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set)
@@ -210,7 +132,7 @@ void ConnectionLobby::sendEstablishConnectionPackage()
     ResetReceive();
     DataPacketLobby* p = Begin(1);
     p->addInt(PseudoRandom());
-    Queue(p, false);
+    QueueRequest(p, false);
     m_lastRequestTime = online::NowMs();
     m_requestTime = m_lastRequestTime;
 }
@@ -219,16 +141,13 @@ void ConnectionLobby::sendFinishConnectionPackage()
 {
     DataPacketLobby* p = Begin(3);
     p->addInt(PseudoRandom());
-    Queue(p, false);
+    QueueRequest(p, false);
     m_lastRequestTime = online::NowMs();
 }
 
-int ConnectionLobby::keepConnectionAlive()
+DataPacket* ConnectionLobby::KeepAlivePacket()
 {
-    if (online::NowMs() - m_lastSendTime <= kKeepAliveMs)
-        return 0;
-    Queue(Begin(9), false);
-    return 1;
+    return Begin(9);
 }
 
 void ConnectionLobby::sendGetLobbyListPackage(int, int filter, unsigned char count, int offset,
@@ -240,7 +159,7 @@ void ConnectionLobby::sendGetLobbyListPackage(int, int filter, unsigned char cou
     p->addInt(offset < 0 ? 0 : offset);
     AddParameterBlock(*p, query);
     p->addByte(flag);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendJoinLobbyPackage(int lobbyId, unsigned char flag, char* data, short length)
@@ -249,12 +168,12 @@ void ConnectionLobby::sendJoinLobbyPackage(int lobbyId, unsigned char flag, char
     p->addInt(lobbyId);
     p->addByte(flag);
     p->addBlob(data, length);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendLeaveLobbyPackage()
 {
-    Queue(Begin(19));
+    QueueRequest(Begin(19));
 }
 
 void ConnectionLobby::sendGetLobbyInfo(int lobbyId, unsigned char flag)
@@ -262,14 +181,14 @@ void ConnectionLobby::sendGetLobbyInfo(int lobbyId, unsigned char flag)
     DataPacketLobby* p = Begin(22);
     p->addInt(lobbyId);
     p->addByte(flag ? 1 : 0);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendKickOutPackage(char* name)
 {
     DataPacketLobby* p = Begin(24);
     AddString(*p, name);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendSetGameParameter(char* data, short length, CLobbyParameterAndQuery* parameters,
@@ -279,33 +198,33 @@ void ConnectionLobby::sendSetGameParameter(char* data, short length, CLobbyParam
     p->addBlob(data, length);
     if (withParameters)
         AddParameterBlock(*p, parameters);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendSetUserParameter(char* data, short length)
 {
     DataPacketLobby* p = Begin(36);
     p->addBlob(data, length);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendSetPlayerStatusPackage(unsigned char status)
 {
     DataPacketLobby* p = Begin(39);
     p->addByte(status);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendLunchLobbyGamePackage()
 {
-    Queue(Begin(42));
+    QueueRequest(Begin(42));
 }
 
 void ConnectionLobby::sendRejoinLobbyPackage(int lobbyId)
 {
     DataPacketLobby* p = Begin(45);
     p->addInt(lobbyId);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendGetLobbyForName(char* name, int version)
@@ -315,7 +234,7 @@ void ConnectionLobby::sendGetLobbyForName(char* name, int version)
     p->addByte(0);
     p->addInt(0);
     p->addBlob(name, name ? ClampLength(std::strlen(name)) : 0);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendGetLobbyForFriend(int filter, unsigned char count, char* names, int namesLength,
@@ -334,7 +253,7 @@ void ConnectionLobby::sendGetLobbyForFriend(int filter, unsigned char count, cha
         AddParameterBlock(*p, query);
         p->addByte(flag2);
     }
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendAutoMatchPackage(char* data1, short length1, char* data2, short length2, int a, int b,
@@ -348,17 +267,17 @@ void ConnectionLobby::sendAutoMatchPackage(char* data1, short length1, char* dat
     p->addInt(a);
     p->addInt(b);
     p->addShort(c);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendCancelAutoMatchPackage()
 {
-    Queue(Begin(74));
+    QueueRequest(Begin(74));
 }
 
 void ConnectionLobby::sendGetPlayerCounter()
 {
-    Queue(Begin(101));
+    QueueRequest(Begin(101));
 }
 
 void ConnectionLobby::sendJoinPredefinedLobbyPackage(char* data1, short length1, char* data2, short length2,
@@ -371,7 +290,7 @@ void ConnectionLobby::sendJoinPredefinedLobbyPackage(char* data1, short length1,
     p->addShort(value);
     AddParameterBlock(*p, conditions);
     AddParameterBlock(*p, values);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendRankedGamePackage(char* data1, short length1, char* data2, short length2, short mode)
@@ -380,7 +299,7 @@ void ConnectionLobby::sendRankedGamePackage(char* data1, short length1, char* da
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
     p->addShort(mode);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendCreateTeamPackage(char* data1, short length1, char* data2, short length2, short value,
@@ -391,7 +310,7 @@ void ConnectionLobby::sendCreateTeamPackage(char* data1, short length1, char* da
     p->addBlob(data2, length2);
     p->addShort(value);
     p->addInt(version);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendJoinTeamPackage(char* data, short length, char* team)
@@ -399,12 +318,12 @@ void ConnectionLobby::sendJoinTeamPackage(char* data, short length, char* team)
     DataPacketLobby* p = Begin(109);
     p->addBlob(data, length);
     p->addBlob(team, team ? ClampLength(std::strlen(team)) : 0);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendLeaveTeamPackage()
 {
-    Queue(Begin(114));
+    QueueRequest(Begin(114));
 }
 
 void ConnectionLobby::StartGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
@@ -416,7 +335,7 @@ void ConnectionLobby::StartGameAs(int id, char* data1, short length1, char* data
     p->addShort(value);
     AddParameterBlock(*p, set1);
     AddParameterBlock(*p, set2);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendStartGameAsTeamPackage(char* data1, short length1, char* data2, short length2, short value,
@@ -440,7 +359,7 @@ void ConnectionLobby::sendLobbyLoginPackage(int gameId, char* userId, short user
     AddText(*p, userId, userIdLength);
     p->addByte(flag);
     p->addInt(version);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendLobbyLoginPackageWithGameCenter(int gameId, char* userId, short userIdLength,
@@ -455,7 +374,7 @@ void ConnectionLobby::sendLobbyLoginPackageWithGameCenter(int gameId, char* user
     p->addByte(flag2);
     AddString(*p, text1);
     AddString(*p, text2);
-    Queue(p);
+    QueueRequest(p);
 }
 
 void ConnectionLobby::sendCreateLobbyPackage(int, char* name, unsigned char a, unsigned char b, short playerLimit,
@@ -493,5 +412,5 @@ void ConnectionLobby::CreateLobby(char* name, unsigned char a, unsigned char b, 
         for (size_t i = 0; i < n; ++i)
             AddString(*p, (*names)[i].c_str());
     }
-    Queue(p);
+    QueueRequest(p);
 }

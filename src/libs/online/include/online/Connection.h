@@ -3,7 +3,9 @@
 // without waiting, the incoming byte stream cut into messages, keep-alives, and a copy of the
 // last request. Used only by the thread that drives the lobby client; nothing blocks.
 //
-// The framing lives in ConnectionLobby; this base keeps the queues and the state.
+// This base speaks the simpler default format (a length byte, then a DefaultDataPacket body;
+// command letters and byte-length texts); ConnectionLobby speaks the lobby format with the same
+// queues and steps.
 #include "online/DataPacket.h"
 #include "online/VNQuorixSocket.h"
 
@@ -21,10 +23,30 @@ public:
     Connection(Connection const&) = delete;
     Connection& operator=(Connection const&) = delete;
 
-    virtual void sendData() = 0;
-    virtual int receiveDataLen() = 0;
-    virtual void sendEstablishConnectionPackage() = 0;
-    virtual void sendFinishConnectionPackage() = 0;
+    // Sends the queue from its head without waiting; what the socket takes only in part goes
+    // on at the next call.
+    virtual void sendData();
+    // Reads what the socket holds and completes at most one message; negative on errors.
+    virtual int receiveDataLen();
+    virtual void sendEstablishConnectionPackage();
+    virtual void sendFinishConnectionPackage();
+    // A keep-alive after more than 10000 ms without a send; 1 when one went out.
+    int keepConnectionAlive();
+
+    // Requests of the default format: command letters, then the fields.
+    void sendLoginPackage(char* text);
+    void sendCreateSessionPackage(char* name, char* data, int length);
+    void sendJoinSessionPackage(char* name);
+    void sendKickOutPlayerPackage(char* name);
+    void sendListSessionsPackage(unsigned char a, int b);
+    void sendListSessionsAllPackage(unsigned char a, int b);
+    void sendListSessionsByNamePackage(unsigned char a, int b, char* name);
+    void sendListSessionsByDataPackage(unsigned char a, int b, char* data, int length);
+    void sendLeaveSessionPackage();
+    void sendQuickGamePackage();
+    void sendStartGamePackage();
+    void sendFinishGamePackage();
+    void sendUpdateSessionPackage(int a);
 
     void setName(char* name);
     // One step of the connect; 1 exactly when this step completed the connection.
@@ -52,6 +74,21 @@ public:
     void disconnect();
 
 protected:
+    // A fresh packet of the connection's format.
+    virtual DataPacket* NewPacket();
+    virtual DataPacket* KeepAlivePacket() { return Command("ga"); }
+    virtual void WriteText(DataPacket& p, char const* text, int length);
+    // The bytes a packet travels as; false when the format cannot carry it.
+    virtual bool Frame(DataPacket& p, unsigned char const*& bytes, int& n);
+    virtual int LengthBytes() const { return 1; }
+    virtual int MaxMessage() const { return 255; }
+    // The answer when the peer closes while a length is awaited.
+    virtual int ClosedWhileWaitingForLength() const { return 0; }
+    // A packet of the format holding the command letters.
+    DataPacket* Command(char const* letters);
+    // Closes the packet, keeps its retry copy when asked and queues it.
+    void QueueRequest(DataPacket* packet, bool keepRetry = true);
+    DataPacket* CopyOf(DataPacket* packet);
     static void DeleteQueue(DataPacket*& head, DataPacket*& tail);
     void ResetReceive();
 

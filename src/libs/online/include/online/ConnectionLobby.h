@@ -18,11 +18,8 @@ public:
 
     ConnectionLobby(char* host, int port);
 
-    void sendData() override;
-    int receiveDataLen() override;
     void sendEstablishConnectionPackage() override;
     void sendFinishConnectionPackage() override;
-    int keepConnectionAlive();
 
     // Message ids of the list, lobby-for-name and lobby-for-friend requests by list version.
     static int ListRequestId(int version);
@@ -70,10 +67,15 @@ public:
     int32_t m_requestTime = 0;
 
 private:
+    DataPacket* NewPacket() override;
+    DataPacket* KeepAlivePacket() override;
+    void WriteText(DataPacket& p, char const* text, int length) override;
+    bool Frame(DataPacket& p, unsigned char const*& bytes, int& n) override;
+    int LengthBytes() const override { return 2; }
+    int MaxMessage() const override { return kMaxMessage; }
+    int ClosedWhileWaitingForLength() const override { return -6; }
     // A packet with the lobby header and the id written.
     static DataPacketLobby* Begin(int id);
-    // Closes the packet, keeps its retry copy and queues it.
-    void Queue(DataPacketLobby* packet, bool keepRetry = true);
     static void AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set);
     static void AddString(DataPacketLobby& p, char const* text);
     static void AddText(DataPacketLobby& p, char const* text, short length);
