@@ -403,3 +403,27 @@ TEST(OnlineSession, TwoPlayersMeetOnTheProjectsLobbyServerAndStartTheMatch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OnlineSession, LoginWithoutARequestDisconnectsAndTheClientGoesInsideItsOwnStep)
+{
+    vntest::TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 5\n");
+    vntools::LobbyServer server({});
+    ASSERT_TRUE(server.Listening());
+    Manager m;
+    std::strcpy(m.q->m_userName, "Solo");
+    m.q->m_userId = "Solo";
+    m.q->ConnectToLobby("127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_NE(m.q->LobbyClient(), nullptr);
+    // Logged in without the menus asking: the manager disconnects, and the disconnect reply
+    // deletes the client from inside the client's own update.
+    ASSERT_TRUE(Pump(server, {m.q.get()}, [&] { return m.q->LobbyClient() == nullptr; }));
+    EXPECT_STREQ(m.q->m_rankText, "R1");
+    EXPECT_FALSE(m.q->m_sessionEnded);
+    ASSERT_TRUE(Pump(server, {m.q.get()}, [&] { return server.ClientCount() == 0; }));
+    online::LocalConfigPath().clear();
+}
+
+} // namespace
