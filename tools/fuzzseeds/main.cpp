@@ -1,6 +1,8 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
-// fields, GL extension strings and match-transport datagrams, one sub-directory per target.
+// fields, GL extension strings, match-transport datagrams, discovery replies, network message
+// buffers, lobby messages and the replies the online session reads, one sub-directory per
+// target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -419,6 +421,130 @@ bool Datagrams(std::filesystem::path const& dir)
     return ok;
 }
 
+// Network message buffers: a script length, the script (one field kind per byte: 0 byte, 1 int,
+// 2 float, 3 short, 4 blob, 5 string) and a message with a two-byte big-endian body length.
+bool MessageBuffers(std::filesystem::path const& dir)
+{
+    auto const message = [](std::string script, std::string const& body) {
+        std::string out(1, static_cast<char>(script.size()));
+        out += script;
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(body.size()));
+        return out + body;
+    };
+    std::string lobby;
+    vnf::ByteWriter(lobby).u8(1).u8(2).u32be(16).u32be(2).u16be(5).bytes("alpha", 5).u8(3);
+    bool ok = true;
+    ok &= Save(dir, "lobby_member.bin", message(std::string("\0\0\1\1\5\0", 6), lobby));
+    std::string fields;
+    vnf::ByteWriter(fields).u8(7).u32be(0xFFFFFFFEu).f32be(2.5f).u16be(9).u16be(3).bytes("abc", 3);
+    ok &= Save(dir, "fields.bin", message(std::string("\0\1\2\3\4", 5), fields));
+    std::string lying;
+    vnf::ByteWriter(lying).u16be(900).bytes("short", 5);
+    ok &= Save(dir, "claims_too_much.bin", message(std::string("\4", 1), lying));
+    return ok;
+}
+
+// Discovery replies: token, two reserved bytes, settings length, settings, host name.
+bool DiscoveryReplies(std::filesystem::path const& dir)
+{
+    auto const reply = [](std::int32_t n, std::string const& settings, std::string const& name) {
+        std::string out;
+        vnf::ByteWriter(out).u32(0x4E4D5056u).u16(0).i32(n).bytes(settings).bytes(name);
+        return out;
+    };
+    bool ok = true;
+    ok &= Save(dir, "host.bin", reply(27, "2|1|100|10|0|0|1|0|0|12|0|1", "HostPlayer"));
+    ok &= Save(dir, "no_map.bin", reply(0, "", "EmptyHost"));
+    ok &= Save(dir, "claims_too_much.bin", reply(500, "1|2", "liar"));
+    return ok;
+}
+
+// Lobby messages as received (after the length): a script length, the script (one field kind
+// per byte: 0 byte, 1 short, 2 int, 3 float, 4 string, 5 blob, 6 nested packet) and the body.
+bool LobbyPackets(std::filesystem::path const& dir)
+{
+    auto const message = [](std::string const& script, std::int32_t id, std::string const& fields) {
+        std::string out(1, static_cast<char>(script.size()));
+        out += script;
+        vnf::ByteWriter(out).u8(1).u8(2).u32be(static_cast<std::uint32_t>(id));
+        return out + fields;
+    };
+    auto const text = [](std::string& out, std::string const& s) {
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(s.size())).bytes(s);
+    };
+    bool ok = true;
+    // A lobby list reply with one room in full form.
+    std::string list;
+    vnf::ByteWriter(list).u32be(0).u32be(1).u32be(42);
+    text(list, "HostPlayer");
+    text(list, "x");
+    vnf::ByteWriter(list).u8(1).u8(2).u8(3).u8(4).u32be(5).u32be(6);
+    text(list, "2|1|100|10|0|0|1|0|1|12|0|1");
+    vnf::ByteWriter(list).u32be(0);
+    ok &= Save(dir, "lobby_list.bin", message(std::string("\2\2\2\4\4\0\0\0\0\2\2\5\2", 13), 129, list));
+    // A member joined push.
+    std::string member;
+    text(member, "alice");
+    text(member, "R12");
+    vnf::ByteWriter(member).u8(2);
+    text(member, "0");
+    ok &= Save(dir, "member.bin", message(std::string("\4\4\0\4", 4), 17, member));
+    // The match host push.
+    std::string host;
+    text(host, "127.0.0.1");
+    vnf::ByteWriter(host).u16be(0).u16be(7893).u32be(42);
+    ok &= Save(dir, "match_host.bin", message(std::string("\4\1\1\2", 4), 50, host));
+    // A string claiming more than the message holds.
+    std::string lying;
+    vnf::ByteWriter(lying).u16be(4000).bytes("short", 5);
+    ok &= Save(dir, "claims_too_much.bin", message(std::string("\4\5", 2), 80, lying));
+    return ok;
+}
+
+// Replies and pushes as the online session manager reads them: a selector byte (bit 7: the
+// match launch was announced, bit 6: a search by name; low bits 0-4 list, join, rejoin, create,
+// login, from 5 up the pushes 17, 18, 21, 32, 35, 38, 41, 44, 47, 50, 76, 80 by value mod 12)
+// and the packet after the result.
+bool OnlineSessions(std::filesystem::path const& dir)
+{
+    auto const text = [](std::string& out, std::string const& s) {
+        vnf::ByteWriter(out).u16be(static_cast<std::uint16_t>(s.size())).bytes(s);
+    };
+    auto const member = [&](std::string& out, std::string const& name) {
+        text(out, name);
+        text(out, "R1");
+        vnf::ByteWriter(out).u8(2);
+        text(out, "0");
+    };
+    bool ok = true;
+    std::string list(1, '\x00');
+    vnf::ByteWriter(list).u32be(1).u32be(42);
+    text(list, "HostPlayer");
+    text(list, "x");
+    vnf::ByteWriter(list).u8(1).u8(0).u8(1).u8(12).u32be(0).u32be(0);
+    text(list, "1|1|100|10|5|0|1|0|1|12|0|1");
+    vnf::ByteWriter(list).u32be(0);
+    ok &= Save(dir, "list.bin", list);
+    std::string joined(1, '\x01');
+    vnf::ByteWriter(joined).u32be(2);
+    member(joined, "HostPlayer");
+    member(joined, "Me");
+    ok &= Save(dir, "joined.bin", joined);
+    std::string pushed(1, '\x0c');
+    member(pushed, "Newcomer");
+    ok &= Save(dir, "member_joined.bin", pushed);
+    std::string host(1, static_cast<char>(0x80 | 9));
+    text(host, "127.0.0.1");
+    vnf::ByteWriter(host).u16be(0).u16be(7893).u32be(0);
+    ok &= Save(dir, "match_host.bin", host);
+    std::string many(1, '\x01');
+    vnf::ByteWriter(many).u32be(0x7FFFFFFF);
+    for (int i = 0; i < 20; ++i)
+        member(many, "p" + std::to_string(i));
+    ok &= Save(dir, "too_many_players.bin", many);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -437,6 +563,10 @@ int main(int argc, char** argv)
     ok &= Terrains(root / "terrain");
     ok &= GLExtensions(root / "gl_extensions");
     ok &= Datagrams(root / "datagram");
+    ok &= MessageBuffers(root / "message_buffer");
+    ok &= DiscoveryReplies(root / "discovery_reply");
+    ok &= LobbyPackets(root / "lobby_packet");
+    ok &= OnlineSessions(root / "online_session");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

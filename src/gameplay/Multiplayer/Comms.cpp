@@ -79,6 +79,16 @@ void Comms::Disconnect(int slot)
         m_connected = false;
 }
 
+void Comms::Connected(unsigned slot)
+{
+    if (slot >= kMaxDevices)
+        return;
+    m_connectedSlot[slot] = 1;
+    m_connecting = false;
+    m_connected = true;
+    ++m_connectedCount;
+}
+
 void Comms::ConnectionClosedWith(unsigned slot)
 {
     if (slot < kMaxDevices)

@@ -143,6 +143,8 @@ public:
 
 protected:
     static uint32_t Now();
+    // Marks a slot connected: the flag set, connecting over, one more connected peer.
+    void Connected(unsigned slot);
 
 private:
     struct QueueEntry {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class DeviceDetails {
 public:
@@ -16,4 +17,8 @@ public:
     std::unique_ptr<sockaddr_in> address;
     uint32_t keyWord;
     char keyText[65];
+    // What a host announced in its discovery reply: its match settings text and the map it
+    // names (-1: no map).
+    std::string matchSettings;
+    int32_t mapIndex = -1;
 };

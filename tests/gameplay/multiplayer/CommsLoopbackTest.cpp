@@ -2,6 +2,7 @@
 // that drops, duplicates and reorders datagrams. One thread drives everything; the transport
 // time is a fake clock advanced per round, so resends do not wait for real time.
 #include "CommsTestSupport.h"
+#include "LossyRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <random>
 
 using commstest::FakeClock;
+using commstest::Relay;
 
 namespace {
 
@@ -65,54 +67,6 @@ public:
         m_connectedSlot[0] = 1;
         m_connectedCount = 1;
         m_connected = true;
-    }
-};
-
-struct Relay {
-    int fd = -1;
-    sockaddr_in self{}, a{}, b{};
-    std::mt19937 rng{20261214};
-    // Datagrams held back to be sent after later ones.
-    std::deque<std::pair<std::vector<uint8_t>, sockaddr_in>> held;
-    unsigned dropped = 0, duplicated = 0, reordered = 0, total = 0;
-
-    void Send(std::vector<uint8_t> const& d, sockaddr_in const& to)
-    {
-        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
-    }
-    void Pump()
-    {
-        unsigned char buf[2048];
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        for (;;) {
-            ssize_t const n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
-            if (n < 0)
-                break;
-            ++total;
-            sockaddr_in const& to = from.sin_port == a.sin_port ? b : a;
-            std::vector<uint8_t> d(buf, buf + n);
-            unsigned const roll = rng() % 100;
-            if (roll < 20) {
-                ++dropped;
-                continue;
-            }
-            if (roll < 30) {
-                ++reordered;
-                held.emplace_back(std::move(d), to);
-                continue;
-            }
-            Send(d, to);
-            if (roll < 40) {
-                ++duplicated;
-                Send(d, to);
-            }
-        }
-        // Release held datagrams behind the ones just passed on.
-        while (held.size() > 4 || (!held.empty() && rng() % 2)) {
-            Send(held.front().first, held.front().second);
-            held.pop_front();
-        }
     }
 };
 

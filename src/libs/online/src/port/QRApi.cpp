@@ -1,5 +1,7 @@
 #include "online/port/QRApi.h"
 
+#include "online/OnlineClock.h"
+
 #include "vnf/app/App.h"
 
 #include <cstdarg>
@@ -75,13 +77,9 @@ int QR_API_FILE_GET_LENGTH(int handle)
     return static_cast<int>(end - start);
 }
 
-namespace {
-int (*g_clock)() = nullptr;
-}
-
 void QR_API_SET_CLOCK(int (*clock)())
 {
-    g_clock = clock;
+    online::SetClockSource(clock);
 }
 
 bool QR_API_FILE_RENAME(char const* from, char const* to)
@@ -99,8 +97,11 @@ bool QR_API_FILE_RENAME(char const* from, char const* to)
 
 int QR_API_GET_TIME()
 {
-    if (g_clock)
-        return g_clock();
+    return online::NowMs();
+}
+
+int QR_API_GET_WALL_TIME()
+{
     timeval now{};
     gettimeofday(&now, nullptr);
     auto const ms = static_cast<unsigned long long>(now.tv_sec) * 1000u + static_cast<unsigned long long>(now.tv_usec) / 1000u;

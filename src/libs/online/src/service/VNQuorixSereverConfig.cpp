@@ -1,5 +1,6 @@
 #include "online/service/VNQuorixSereverConfig.h"
 
+#include "online/LocalConfigFile.h"
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
 
@@ -22,12 +23,6 @@ constexpr int kMaxKey = 31;
 constexpr int kMaxValue = 255;
 constexpr char kCacheFile[] = "serverConfig.sav";
 constexpr char kLocalFile[] = "oconf.bar";
-
-std::string LeftTrimmed(std::string text)
-{
-    std::size_t const start = text.find_first_not_of(' ');
-    return start == std::string::npos ? std::string() : text.substr(start);
-}
 
 } // namespace
 
@@ -87,25 +82,11 @@ bool VNQuorixSereverConfig::ReadFile(char const* name, std::string& text)
 
 std::vector<std::pair<std::string, std::string>> VNQuorixSereverConfig::ReadLines(std::string const& text)
 {
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == start)
-            break; // an empty line ends the file
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::size_t const colon = line.find(':');
-        std::string key = LeftTrimmed(line.substr(0, colon));
-        std::string value = colon == std::string::npos ? std::string() : LeftTrimmed(line.substr(colon + 1));
-        // Keys and values have bounds of their own.
+    online::ConfigLines lines = online::ParseConfigLines(text);
+    // Keys and values have bounds of their own.
+    for (auto& [key, value] : lines) {
         key.resize(std::min(key.size(), static_cast<std::size_t>(kMaxKey)));
         value.resize(std::min(value.size(), static_cast<std::size_t>(kMaxValue)));
-        lines.emplace_back(std::move(key), std::move(value));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
     }
     return lines;
 }

@@ -1,0 +1,140 @@
+#pragma once
+// The lobby client: one TCP connection to the lobby server, driven a step per frame by its
+// owner's Update, requests made by the request operations, every reply and push handed to the
+// observer. One request awaits its reply at a time; a reply to anything else is dropped, and a
+// reply that takes more than 50 s ends the connection. Main thread only.
+#include "online/CLobbyParameterAndQuery.h"
+#include "online/ConnectionLobby.h"
+#include "online/VNQuorixMPBaseObserver.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+class VNQuorixMPLobby {
+public:
+    enum State : uint8_t { kNoConnection = 0, kEstablished = 1, kLoggedIn = 2, kInLobby = 3, kLaunched = 5 };
+    enum Pending {
+        kNone,
+        kLogin,
+        kPlayerCounter,
+        kLeaveLobby,
+        kSetPlayerStatus,
+        kCreateLobby,
+        kKickOut,
+        kSetUserParameter,
+        kSetGameParameter,
+        kLaunch,
+        kLobbyForName,
+        kLobbyList,
+        kLobbyForFriend,
+        kLobbyInformation,
+        kJoinLobby,
+        kRejoinLobby,
+        kDisconnect,
+        kCancelAutomatch,
+    };
+    static constexpr uint32_t kReplyTimeoutMs = 50000;
+
+    VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress);
+    virtual ~VNQuorixMPLobby();
+    VNQuorixMPLobby(VNQuorixMPLobby const&) = delete;
+    VNQuorixMPLobby& operator=(VNQuorixMPLobby const&) = delete;
+
+    virtual void Update();
+    virtual void mpSendEstablishConnection();
+    virtual void mpSendDisconnect();
+    virtual void mpDisconnect();
+    virtual bool mpIsInSession() { return m_state > 2; }
+    virtual bool mpIsInRoom() { return m_state > 2; }
+    virtual bool mpIsInGame() { return m_state > 4; }
+    virtual bool mpIsMaster() { return m_master; }
+    virtual int mpProcessIncomingMessages();
+
+    void mpSendLobbyLogin(long gameId, char* userId, int userIdLength, unsigned char flag, std::string version);
+    void mpSendLobbyLoginWithGameCenter(long gameId, char* userId, int userIdLength, unsigned char flag,
+                                        unsigned char flag2, char* text1, char* text2, std::string version);
+    void mpSendCreateLobby(char* name, unsigned char a, unsigned char b, int playerLimit, char* data1, int length1,
+                           char* data2, int length2, CLobbyParameterAndQuery* parameters, std::string version);
+    void mpSendCreateLobbyWithGameCenter(char* name, unsigned char a, unsigned char b, int playerLimit, char* data1,
+                                         int length1, char* data2, int length2, CLobbyParameterAndQuery* parameters,
+                                         std::list<std::string>& names, std::string version);
+    void mpSendGetLobbyList(int filter, int offset, unsigned char count, CLobbyParameterAndQuery* query,
+                            unsigned char flag, LobbyVersion version);
+    void mpSendGetLobbyForName(char* name, LobbyVersion version);
+    void mpSendGetLobbyForFriend(int filter, unsigned char flag, int count, char* names, int namesLength,
+                                 CLobbyParameterAndQuery* query, unsigned char flag2, LobbyVersion version);
+    void mpSendJoinLobby(int lobbyId, unsigned char flag, char* data, int length);
+    void mpSendJoinPredefinedLobby(char* data1, int length1, char* data2, int length2, int value,
+                                   std::map<int, std::string>& conditions);
+    void mpSendLeaveLobby();
+    void mpSendCancelRankedGameRequest() { mpSendLeaveLobby(); }
+    void mpSendGetLobbyInfo(int lobbyId, bool flag);
+    void mpSendKickOut(char* name);
+    void mpSendSetGameParameter(char* data, int length, CLobbyParameterAndQuery* parameters);
+    void mpSendSetUserParameter(char* data, int length);
+    void mpSendSetPlayerStatus(unsigned char status);
+    void mpSendLaunchLobbyGame();
+    void mpSendRejoinLobby(int lobbyId);
+    void mpSendAutoMatchRequest(char* data1, int length1, char* data2, int length2, int a, int b, unsigned short c);
+    void mpSendCancelAutoMatchRequest();
+    void mpSendGetPlayerCounter();
+    void mpSendJoinRankedGameRequest(char* data1, int length1, char* data2, int length2, int mode);
+    void mpSendCreateTeam(short value, std::string version, char* data1, int length1, char* data2, int length2);
+    void mpSendJoinTeam(char* teamName, char* data, int length);
+    void mpSendLeaveTeam();
+    void mpSendStartGameAsTeam(char* data1, int length1, CLobbyParameterAndQuery* q1, short value, char* data2,
+                               int length2, CLobbyParameterAndQuery* q2);
+    void mpSendStartGameAsSingle(char* data1, int length1, CLobbyParameterAndQuery* q1, short value, char* data2,
+                                 int length2, CLobbyParameterAndQuery* q2);
+
+    char* getErrMsg() { return m_errMsg.get(); }
+    void setErrMsg(char const* text);
+    void setErrMsg();
+
+    // Host, colon and port from "socket://host:port": the third '/'-separated field.
+    static bool SplitServiceAddress(std::string const& address, std::string& host, int& port);
+
+    char m_name[46] = {};
+    char m_country[18] = {};
+    int32_t m_gameId = 0;
+    int32_t m_resultCode = 0;
+    uint8_t m_state = kNoConnection;
+    int32_t m_connectProgress = 0;
+    bool m_automatch = false;
+    bool m_awaiting = false;
+    bool m_master = false;
+    Pending m_pending = kNone;
+    int32_t m_ping = -1;
+    int32_t m_lastKeepAlive = 0;
+
+    std::string const& LobbyHost() const { return m_host; }
+    int LobbyPort() const { return m_port; }
+    ConnectionLobby* GetConnection() { return m_connection.get(); }
+
+private:
+    void Init();
+    void LoadConfig();
+    // False (with error 50) before login.
+    bool LoggedIn();
+    // Records the request and what awaits its reply.
+    void Sent(Pending pending, bool armed);
+    static short Short(int n) { return static_cast<short>(n < -32768 ? -32768 : n > 32767 ? 32767 : n); }
+    bool Version(std::string const& text, int& number, bool emptyIsOne);
+    void ReleasePacket() { m_packet.reset(); }
+    // Reads the result of the current packet and reports it; true on success. False too when
+    // the packet was too short (reported as error 40).
+    bool Result(bool& tooShort);
+    void Fail(int code);
+
+    VNQuorixMPBaseObserver* m_observer = nullptr;
+    std::unique_ptr<char[]> m_errMsg;
+    std::string m_serviceAddress;
+    bool m_hasServiceAddress = false;
+    std::string m_host;
+    int m_port = 0;
+    std::unique_ptr<DataPacket> m_packet;
+    std::unique_ptr<ConnectionLobby> m_connection;
+};

@@ -1,0 +1,204 @@
+// The saved login, version texts, country codes and host look-up of the online manager.
+#include "Multiplayer/QuorixManager.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Points the login and key files at a temporary folder for the test's lifetime.
+struct LoginFolders {
+    vntest::TempDir dir;
+    LoginFolders()
+    {
+        QuorixManager::s_profileFolder = dir.Path() + "/save";
+        QuorixManager::s_keyFolder = dir.Path() + "/config/vexmoor";
+        mkdir((dir.Path() + "/save").c_str(), 0700);
+    }
+    ~LoginFolders()
+    {
+        QuorixManager::s_profileFolder.clear();
+        QuorixManager::s_keyFolder.clear();
+    }
+};
+
+std::string FileBytes(std::string const& path)
+{
+    return vntest::ReadFile(path);
+}
+
+mode_t Mode(std::string const& path)
+{
+    struct stat st{};
+    stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+TEST(SavedLogin, RoundTripKeepsNoPasswordInTheClearAndOnlyItsUserReadsIt)
+{
+    LoginFolders folders;
+    {
+        QuorixManager q;
+        std::strcpy(q.m_userName, "Player15chars__");
+        std::strcpy(q.m_password, "s3cret-pass");
+        q.m_remember = 1;
+        ASSERT_TRUE(q.SaveProfile());
+    }
+    std::string const bytes = FileBytes(QuorixManager::ProfilePath());
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes.substr(0, 31), std::string("_VNLive_Profile_Head_V_0.0.0.1\0", 31));
+    EXPECT_EQ(bytes[31], 1);
+    EXPECT_EQ(std::string(bytes.c_str() + 32), "Player15chars__");
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+    EXPECT_EQ(FileBytes(QuorixManager::KeyPath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(Mode(QuorixManager::ProfilePath()), 0600u);
+    EXPECT_EQ(Mode(QuorixManager::KeyPath()), 0600u);
+    // The key lives outside the save folder.
+    EXPECT_EQ(QuorixManager::KeyPath().find(QuorixManager::s_profileFolder), std::string::npos);
+
+    QuorixManager back;
+    EXPECT_EQ(back.m_remember, 1);
+    EXPECT_STREQ(back.m_userName, "Player15chars__");
+    EXPECT_STREQ(back.m_password, "s3cret-pass");
+
+    // Two saves of the same password give different bytes: a fresh nonce each time.
+    ASSERT_TRUE(back.SaveProfile());
+    EXPECT_NE(FileBytes(QuorixManager::ProfilePath()).substr(48), bytes.substr(48));
+}
+
+TEST(SavedLogin, WithoutTheRememberFlagThePasswordComesBackEmpty)
+{
+    LoginFolders folders;
+    {
+        QuorixManager q;
+        std::strcpy(q.m_userName, "alice");
+        std::strcpy(q.m_password, "hunter2");
+        q.m_remember = 0;
+        ASSERT_TRUE(q.SaveProfile());
+    }
+    std::string const bytes = FileBytes(QuorixManager::ProfilePath());
+    EXPECT_EQ(bytes.substr(48), std::string(16, '\0'));
+    QuorixManager back;
+    EXPECT_STREQ(back.m_userName, "alice");
+    EXPECT_STREQ(back.m_password, "");
+}
+
+TEST(SavedLogin, LostKeyOrTamperedFieldAsksForThePasswordAgain)
+{
+    LoginFolders folders;
+    {
+        QuorixManager q;
+        std::strcpy(q.m_userName, "bob");
+        std::strcpy(q.m_password, "pw");
+        q.m_remember = 1;
+        ASSERT_TRUE(q.SaveProfile());
+    }
+    std::string bytes = FileBytes(QuorixManager::ProfilePath());
+    bytes[50] = static_cast<char>(bytes[50] ^ 1);
+    folders.dir.Write("save/profile.sav", bytes);
+    {
+        QuorixManager q;
+        EXPECT_STREQ(q.m_userName, "bob");
+        EXPECT_STREQ(q.m_password, "");
+    }
+    std::remove(QuorixManager::KeyPath().c_str());
+    QuorixManager q;
+    EXPECT_STREQ(q.m_userName, "bob");
+    EXPECT_STREQ(q.m_password, "");
+}
+
+TEST(SavedLogin, ShortOrForeignFilesLeaveTheLoginEmpty)
+{
+    LoginFolders folders;
+    std::string const header("_VNLive_Profile_Head_V_0.0.0.1\0", 31);
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool loads;
+    } const cases[] = {
+        {"exactly the header", header, false},
+        {"foreign header", std::string("_VNLive_Profile_Head_V_0.0.0.2\0", 31) + std::string(33, 'x'), false},
+        {"empty", "", false},
+        {"header and flag", header + std::string(1, '\0'), true},
+        {"unterminated name", header + std::string(1, '\0') + std::string(40, 'n'), true},
+    };
+    for (auto const& c : cases) {
+        folders.dir.Write("save/profile.sav", c.bytes);
+        QuorixManager q;
+        EXPECT_EQ(q.LoadProfile(), c.loads) << c.name;
+        EXPECT_LE(std::strlen(q.m_userName), 15u) << c.name;
+        EXPECT_STREQ(q.m_password, "") << c.name;
+    }
+}
+
+TEST(OnlineUtilities, VersionTextsCompareByParts)
+{
+    struct Case {
+        char const* text;
+        int32_t number;
+    } const cases[] = {
+        {"1.2.3", 66051}, {"1.0.2b", 65537}, {"1.10", 68096}, {"1.9", 67840},
+        {"1.0.0.9", 65536}, {"2.A", 131072 + 26 * 256}, {"", 0}, {"x", 23 * 65536},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(QuorixManager::VersionStrToNumber(c.text), c.number) << c.text;
+    QuorixManager q;
+    q.m_gameVersion = "1.10";
+    q.m_minGameVersion = "1.9";
+    EXPECT_TRUE(q.IsVersionUpToDate());
+    q.m_minGameVersion = "1.10.1";
+    EXPECT_FALSE(q.IsVersionUpToDate());
+}
+
+TEST(OnlineUtilities, CountryCodesGiveTheirTableIndexWithoutCase)
+{
+    struct Case {
+        char const* code;
+        int32_t index;
+    } const cases[] = {{"AR", 0}, {"us", 82}, {"US", 82}, {"KR", 85}, {" ", 65}, {"XX", -1}, {"", -1}, {nullptr, -1}};
+    for (auto const& c : cases)
+        EXPECT_EQ(QuorixManager::GetCountryIndex(c.code), c.index) << (c.code ? c.code : "null");
+    EXPECT_TRUE(HasChar("1.0b"));
+    EXPECT_FALSE(HasChar("1.0"));
+    EXPECT_FALSE(HasChar(""));
+}
+
+TEST(OnlineUtilities, HostTextBecomesItsDottedAddressOrNull)
+{
+    auto const old = QuorixManager::s_resolve;
+    QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
+        if (std::strcmp(host, "lobby.test") != 0)
+            return false;
+        inet_pton(AF_INET, "127.0.0.1", &address);
+        return true;
+    };
+    char* host = new char[16];
+    std::strcpy(host, "lobby.test");
+    QuorixManager::TransToIp(host);
+    ASSERT_NE(host, nullptr);
+    EXPECT_STREQ(host, "127.0.0.1");
+    delete[] host;
+
+    host = new char[16];
+    std::strcpy(host, "nowhere.test");
+    QuorixManager::TransToIp(host);
+    EXPECT_EQ(host, nullptr);
+    QuorixManager::s_resolve = old;
+
+    // The real look-up of a numeric address asks no name server.
+    host = new char[16];
+    std::strcpy(host, "127.0.0.1");
+    QuorixManager::TransToIp(host);
+    ASSERT_NE(host, nullptr);
+    EXPECT_STREQ(host, "127.0.0.1");
+    delete[] host;
+}
+
+} // namespace

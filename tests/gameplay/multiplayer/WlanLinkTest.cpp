@@ -1,0 +1,382 @@
+// The UDP link on 127.0.0.1: discovery through the address the setting names, admission of a
+// connect request on its second arrival, the host's player limit, the drop rule, a hostile
+// discovery reply. Transport time is a fake clock advanced per round; every wait is bounded by
+// rounds and by a generous real time.
+#include "CommsTestSupport.h"
+#include "Multiplayer/CWlanIPhone.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using commstest::FakeClock;
+
+namespace {
+
+uint16_t FreeLoopbackPort()
+{
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Keeps every link of a test on loopback.
+struct LoopbackSettings {
+    std::string oldDiscovery = CWlanIPhone::s_discoveryAddress;
+    std::string oldBind = CWlanIPhone::s_bindAddress;
+    LoopbackSettings()
+    {
+        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+    }
+    ~LoopbackSettings()
+    {
+        CWlanIPhone::s_discoveryAddress = oldDiscovery;
+        CWlanIPhone::s_bindAddress = oldBind;
+    }
+};
+
+// Updates the links round by round until done() holds; false after 2000 rounds or 20 s.
+bool Pump(FakeClock& clock, std::vector<CWlanIPhone*> const& links, std::function<bool()> const& done,
+          int32_t stepMs = 50)
+{
+    auto const start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 2000; ++round) {
+        for (CWlanIPhone* l : links) {
+            l->update();
+            if (!l->m_host && l->m_connected)
+                l->GetConnectionId();
+        }
+        if (done())
+            return true;
+        clock.Advance(stepMs);
+        // A link with a send thread needs real time for its datagrams to leave.
+        for (CWlanIPhone* l : links)
+            if (l->QueuedSending()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                break;
+            }
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
+            return false;
+    }
+    return false;
+}
+
+struct Host {
+    CWlanIPhone link{false};
+    explicit Host(uint16_t port, int maxPlayers = 12)
+    {
+        link.m_port = port;
+        link.m_hooks.maxPlayers = [maxPlayers] { return maxPlayers; };
+        link.m_hooks.matchSettingsText = [] { return std::string("2|1|100|10|0|0|1|0|0|12|0|1"); };
+        link.m_hooks.playerName = [] { return std::string("HostPlayer"); };
+    }
+};
+
+// A client that has found the host and connected, with a connection id.
+bool ConnectClient(FakeClock& clock, Host& host, CWlanIPhone& client, uint16_t port)
+{
+    client.m_port = port;
+    client.StartClient();
+    if (!client.DiscoverServers())
+        return false;
+    if (!Pump(clock, {&host.link, &client}, [&] { return client.GetDevicesNo() > 0 && client.Device(0)->name[0]; }))
+        return false;
+    if (!client.Connect(0))
+        return false;
+    return Pump(clock, {&host.link, &client}, [&] { return client.m_connectionId != -1; });
+}
+
+TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    EXPECT_EQ(host.link.GetLinkState(), CWlanIPhone::kActive);
+
+    CWlanIPhone client(false);
+    client.m_port = port;
+    client.StartClient();
+    ASSERT_TRUE(client.DiscoverServers());
+    EXPECT_EQ(client.GetLinkState(), CWlanIPhone::kDiscovering);
+    ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return client.GetDevicesNo() > 0; }));
+    DeviceDetails const* found = client.Device(0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->name, "HostPlayer");
+    EXPECT_EQ(found->matchSettings, "2|1|100|10|0|0|1|0|0|12|0|1");
+    EXPECT_EQ(found->mapIndex, 2);
+    // A discovery request is answered, not admitted.
+    EXPECT_EQ(host.link.CountNumDevices(), 0u);
+
+    // A second reply from the same host updates its slot instead of adding one.
+    ASSERT_TRUE(client.DiscoverServers());
+    ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return client.m_replied[0] != 0; }));
+    EXPECT_EQ(client.GetDevicesNo(), 1u);
+
+    ASSERT_TRUE(client.Connect(0));
+    EXPECT_EQ(client.GetLinkState(), CWlanIPhone::kActive);
+    // The connect request is admitted on its first arrival and accepted on its resend.
+    uint32_t const requestTime = static_cast<uint32_t>(commstest::gNowMs);
+    ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return host.link.CountNumDevices() == 1; }));
+    EXPECT_EQ(client.m_connectionId, -1);
+    ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return client.m_connectionId != -1; }));
+    EXPECT_GT(static_cast<uint32_t>(commstest::gNowMs) - requestTime, Comms::kResendMs);
+    EXPECT_EQ(client.m_connectionId, 1);
+
+    // Messages both ways, and the host's pings measure the round trip.
+    unsigned char hello[] = "hello host";
+    unsigned char back[] = "hello client";
+    ASSERT_TRUE(client.PutCustomMessageInQueue(hello, sizeof hello, 0, true));
+    ASSERT_TRUE(host.link.PutCustomMessageInQueue(back, sizeof back, 0, true));
+    std::string atHost, atClient;
+    ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] {
+        unsigned len = 0;
+        unsigned char slot = 0;
+        if (unsigned char* p = host.link.GetCustomMessageInQueue(len, slot))
+            atHost.assign(reinterpret_cast<char*>(p), len);
+        if (unsigned char* p = client.GetCustomMessageInQueue(len, slot))
+            atClient.assign(reinterpret_cast<char*>(p), len);
+        return !atHost.empty() && !atClient.empty() && host.link.m_pingCounter >= 3;
+    }));
+    EXPECT_EQ(atHost, std::string(reinterpret_cast<char*>(hello), sizeof hello));
+    EXPECT_EQ(atClient, std::string(reinterpret_cast<char*>(back), sizeof back));
+    EXPECT_GE(host.link.m_roundTrip[0], 0);
+}
+
+TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port, 2);
+    ASSERT_TRUE(host.link.StartServer(true));
+    CWlanIPhone first(false);
+    ASSERT_TRUE(ConnectClient(clock, host, first, port));
+
+    // The second client is refused even its discovery: a raw socket shows the 14-byte refusal.
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    uint8_t request[14] = {};
+    request[13] = MP_MSG_CONNECT_REQUEST;
+    sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(Pump(clock, {&host.link, &first}, [&] {
+        uint8_t buf[64];
+        ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            reply.assign(buf, buf + n);
+        return !reply.empty();
+    }));
+    close(fd);
+    ASSERT_EQ(reply.size(), 14u);
+    EXPECT_EQ(reply[0], 0);
+    EXPECT_EQ(reply[13], MP_MSG_REFUSED);
+    EXPECT_EQ(host.link.CountNumDevices(), 1u);
+}
+
+TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    CWlanIPhone client(false);
+    ASSERT_TRUE(ConnectClient(clock, host, client, port));
+    ASSERT_EQ(host.link.m_connectedSlot[0], 1);
+
+    // The level loads; the client then stays silent.
+    host.link.ResetAllConnectionTime();
+    host.link.m_lastReceiveTime[0] = static_cast<uint32_t>(commstest::gNowMs);
+    clock.Advance(30000);
+    host.link.update();
+    EXPECT_EQ(host.link.m_connectedSlot[0], 1);
+
+    // 110 s after the load, with the last datagram 30 s old, the client is dropped.
+    clock.Advance(50000);
+    host.link.m_lastReceiveTime[0] = static_cast<uint32_t>(commstest::gNowMs);
+    clock.Advance(30000);
+    host.link.update();
+    EXPECT_EQ(host.link.m_connectedSlot[0], 0);
+    EXPECT_EQ(host.link.CountNumDevices(), 0u);
+}
+
+TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    // The test's own host: a raw socket that answers the request with crafted replies.
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof self;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+
+    CWlanIPhone client(false);
+    client.m_port = ntohs(self.sin_port);
+    ASSERT_TRUE(client.DiscoverServers());
+    uint8_t request[16];
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    ASSERT_EQ(recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), 4);
+
+    auto const reply = [&](int32_t n, std::string const& settings, std::string const& name) {
+        std::vector<uint8_t> r(request, request + 4);
+        r.push_back(0);
+        r.push_back(0);
+        for (int i = 0; i < 4; ++i)
+            r.push_back(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
+        r.insert(r.end(), settings.begin(), settings.end());
+        r.insert(r.end(), name.begin(), name.end());
+        sendto(fd, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    };
+    reply(500, "1|2", "liar");
+    reply(-1, "", "negative");
+    int rounds = 0;
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return ++rounds > 10; }));
+    EXPECT_EQ(client.GetDevicesNo(), 0u);
+
+    // A reply with no settings names no map.
+    reply(0, "", "EmptyHost");
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return client.GetDevicesNo() == 1; }));
+    EXPECT_STREQ(client.Device(0)->name, "EmptyHost");
+    EXPECT_EQ(client.Device(0)->mapIndex, -1);
+
+    // While discovering, a game message counts only from the host found in slot 0.
+    uint8_t game[18] = {};
+    game[13] = MP_MSG_GAME;
+    game[14] = 5;
+    game[16] = 'h';
+    game[17] = 'i';
+    int const stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    sendto(stranger, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    rounds = 0;
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return ++rounds > 10; }));
+    unsigned len2 = 0;
+    unsigned char slot = 0;
+    EXPECT_EQ(client.GetCustomMessageInQueue(len2, slot), nullptr);
+    sendto(fd, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    unsigned char* got = nullptr;
+    ASSERT_TRUE(Pump(clock, {&client}, [&] { return (got = client.GetCustomMessageInQueue(len2, slot)) != nullptr; }));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), len2), "hi");
+    close(stranger);
+    close(fd);
+}
+
+TEST(WlanLink, SixFailedWifiChecksInARowMarkTheWifiLost)
+{
+    FakeClock clock;
+    CWlanIPhone link(false);
+    bool wifi = false;
+    link.m_hooks.wifiEnabled = [&] { return wifi; };
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(1001);
+        link.update();
+    }
+    EXPECT_EQ(link.m_wifiLost, 0);
+    wifi = true;
+    clock.Advance(1001);
+    link.update();
+    wifi = false;
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(1001);
+        link.update();
+    }
+    EXPECT_EQ(link.m_wifiLost, 0);
+    clock.Advance(1001);
+    link.update();
+    EXPECT_EQ(link.m_wifiLost, 1);
+}
+
+TEST(WlanLink, DeviceNameIsCutToTwentyNineCharacters)
+{
+    CWlanIPhone link(false);
+    char longName[] = "a-device-name-that-is-far-too-long-for-the-field";
+    link.SetLocalDeviceName(longName);
+    EXPECT_EQ(std::strlen(link.GetLocalDeviceName()), 29u);
+    char empty[] = "";
+    link.SetLocalDeviceName(empty);
+    char const* host = link.GetLocalDeviceName();
+    EXPECT_LE(std::strlen(host), 29u);
+    EXPECT_EQ(std::strchr(host, '.'), nullptr);
+}
+
+TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    CWlanIPhone client(false);
+    ASSERT_TRUE(client.EnableQueuedSending());
+    ASSERT_TRUE(ConnectClient(clock, host, client, port));
+    EXPECT_EQ(client.m_connectionId, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
+{
+    LoopbackSettings loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    auto const sendMany = [&](uint8_t type, int count) {
+        uint8_t d[14] = {};
+        d[13] = type;
+        for (int i = 0; i < count; ++i)
+            sendto(fd, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    sendMany(MP_MSG_CONNECT_REQUEST, 1);
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
+
+    // Packets of no known type: counted, and past the limit the peer is gone.
+    sendMany(9, 100);
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 0; }));
+    EXPECT_EQ(host.link.m_connectedSlot[0], 0);
+
+    // A stranger's flood: every update ends, and a real client still gets in.
+    sendMany(9, 3000);
+    host.link.update();
+    CWlanIPhone client(false);
+    ASSERT_TRUE(ConnectClient(clock, host, client, port));
+    EXPECT_EQ(client.m_connectionId, 1);
+    close(fd);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The lobby packet: fields big-endian behind two length bytes, a buffer that doubles, and
+// readers that never pass the message.
+#include "online/DataPacketLobby.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(DataPacketLobby& p)
+{
+    return std::vector<uint8_t>(p.getMessageBody(), p.getMessageBody() + p.getMessageLen());
+}
+
+// A received message: the bytes after the length, read from position 0.
+std::unique_ptr<DataPacketLobby> Received(std::vector<uint8_t> body)
+{
+    auto p = std::make_unique<DataPacketLobby>();
+    p->setMessageBody(body.data(), static_cast<int>(body.size()));
+    return p;
+}
+
+TEST(DataPacketLobby, FreshPacketClosedAtOnceIsTwoZeroBytes)
+{
+    DataPacketLobby p;
+    p.packMessage();
+    EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{0, 0}));
+}
+
+TEST(DataPacketLobby, GrowsTo8192WithoutLosingEarlierFields)
+{
+    DataPacketLobby p;
+    p.addInt(0x11223344);
+    std::vector<char> chunk(998, 'z');
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(p.addBlob(chunk.data(), static_cast<short>(chunk.size())), 1);
+    EXPECT_EQ(p.Capacity(), 8192);
+    p.packMessage();
+    EXPECT_EQ(p.getMessageLen(), 2 + 4 + 5000);
+    auto in = Received(std::vector<uint8_t>(p.getMessageBody() + 2, p.getMessageBody() + p.getMessageLen()));
+    int v = 0;
+    EXPECT_EQ(in->getInt(v), 1);
+    EXPECT_EQ(v, 0x11223344);
+    char* blob = nullptr;
+    short n = 0;
+    ASSERT_EQ(in->getBlob(blob, n), 1);
+    std::unique_ptr<char[]> owned(blob);
+    EXPECT_EQ(n, 998);
+}
+
+TEST(DataPacketLobby, ShortReadsFailAndLeaveThePosition)
+{
+    auto in = Received({1, 2, 3});
+    int v = 9;
+    EXPECT_EQ(in->getInt(v), 0);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(in->Position(), 0);
+    float f = 1;
+    EXPECT_EQ(in->getFloat(f), 0);
+    EXPECT_EQ(f, 0);
+    short s = 0;
+    EXPECT_EQ(in->getShort(s), 1);
+    EXPECT_EQ(s, 0x0102);
+}
+
+TEST(DataPacketLobby, StringsAndBlobsOfLengthZero)
+{
+    // A zero-length string: answer 0, no text, the length bytes consumed.
+    auto in = Received({0, 0, 0, 0, 7});
+    char* text = reinterpret_cast<char*>(1);
+    short n = 5;
+    EXPECT_EQ(in->getShortLenString(text, n), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(in->Position(), 2);
+    // A zero-length blob: answer 1 with an empty text.
+    char* blob = nullptr;
+    EXPECT_EQ(in->getBlob(blob, n), 1);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_STREQ(blob, "");
+    delete[] blob;
+    unsigned char b = 0;
+    EXPECT_EQ(in->getByte(b), 1);
+    EXPECT_EQ(b, 7);
+
+    DataPacketLobby out;
+    EXPECT_EQ(out.addShortLenString("abc", 0), 0);
+    EXPECT_EQ(out.addShortLenString(nullptr, 3), 0);
+    EXPECT_EQ(out.Position(), 2);
+    EXPECT_EQ(out.addBlob(nullptr, 4), 1);
+    EXPECT_EQ(out.addBlob(const_cast<char*>("x"), -1), 1);
+    out.packMessage();
+    EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{0, 4, 0, 0, 0, 0}));
+}
+
+TEST(DataPacketLobby, TextsClaimingMoreThanTheMessageGiveNothing)
+{
+    struct Case {
+        char const* name;
+        std::vector<uint8_t> body;
+    } const cases[] = {
+        {"string past the end", {0, 9, 'a', 'b'}},
+        {"negative string", {0x80, 0, 'a'}},
+        {"one length byte", {0}},
+    };
+    for (auto const& c : cases) {
+        auto in = Received(c.body);
+        char* text = nullptr;
+        short n = 0;
+        EXPECT_EQ(in->getShortLenString(text, n), 0) << c.name;
+        EXPECT_EQ(text, nullptr) << c.name;
+        auto blobIn = Received(c.body);
+        EXPECT_EQ(blobIn->getBlob(text, n), 0) << c.name;
+        EXPECT_EQ(text, nullptr) << c.name;
+        EXPECT_EQ(n, 0) << c.name;
+    }
+    // The bytes past a received message are never read as part of it, whatever the buffer holds.
+    auto reused = Received({0, 3, 'a', 'b', 'c'});
+    reused->setMessageBody(std::vector<uint8_t>{0, 3, 'a'}.data(), 3);
+    char* text = nullptr;
+    short n = 0;
+    EXPECT_EQ(reused->getBlob(text, n), 0);
+}
+
+TEST(DataPacketLobby, MessageTypeAndNestedPackets)
+{
+    DataPacketLobby inner;
+    inner.InitMessage(9);
+    inner.packMessage();
+    DataPacketLobby outer;
+    ASSERT_EQ(outer.addPacket(&inner), 1);
+    outer.packMessage();
+    auto in = Received(std::vector<uint8_t>(outer.getMessageBody() + 2, outer.getMessageBody() + outer.getMessageLen()));
+    DataPacket* got = nullptr;
+    ASSERT_EQ(in->getPacket(got), 1);
+    std::unique_ptr<DataPacket> owned(got);
+    unsigned char b = 0;
+    got->getByte(b);
+    got->getByte(b);
+    got->getByte(b);
+    got->getByte(b);
+    EXPECT_EQ(got->GetMessageType(), 9);
+
+    char wire[16];
+    int len = 0;
+    inner.Packet2String(wire, len);
+    EXPECT_EQ(len, 10);
+    DataPacketLobby back;
+    EXPECT_EQ(back.String2Packet(wire, len), 10);
+    EXPECT_EQ(back.String2Packet(wire, 5), -1);
+}
+
+} // namespace

@@ -1,0 +1,407 @@
+// The lobby client against the project's own lobby server on 127.0.0.1: two players log in,
+// one creates a room, the other lists and joins it, both exchange status and game parameters,
+// the master launches and both get the match host; then leave and disconnect. Also the
+// client's own rules: requests before login, replies nobody asked for, the reply time-out.
+#include "LoopbackTcp.h"
+#include "online/LocalConfigFile.h"
+#include "online/OnlineClock.h"
+#include "online/VNQuorixMPLobby.h"
+#include "support/TempDir.h"
+#include "vntools/LobbyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Event {
+    std::string what;
+    int code = 0;
+    std::vector<std::string> texts;
+    std::vector<int> numbers;
+};
+
+// Records every callback with the fields the lobby format puts in its packet.
+class Recorder : public VNQuorixMPBaseObserver {
+public:
+    std::vector<Event> events;
+
+    static Event Make(std::string what, int code = 0)
+    {
+        Event e;
+        e.what = std::move(what);
+        e.code = code;
+        return e;
+    }
+    static std::string Text(DataPacket* p)
+    {
+        char* t = nullptr;
+        short n = 0;
+        p->getShortLenString(t, n);
+        std::string s = t ? t : "";
+        delete[] t;
+        return s;
+    }
+    static std::string Blob(DataPacket* p)
+    {
+        char* t = nullptr;
+        short n = 0;
+        p->getBlob(t, n);
+        std::string s = t ? t : "";
+        delete[] t;
+        return s;
+    }
+    static int Int(DataPacket* p)
+    {
+        int v = 0;
+        p->getInt(v);
+        return v;
+    }
+    static int Byte(DataPacket* p)
+    {
+        unsigned char b = 0;
+        p->getByte(b);
+        return b;
+    }
+
+    void OnMPNetworkError(int code) override { events.push_back(Make("network error", code)); }
+    void OnMPFunctionError(char* text, int code) override
+    {
+        events.push_back({"function error", code, {text ? text : ""}, {}});
+    }
+    void OnMPEstablishConnectionSuccess() override { events.push_back(Make("established")); }
+    void OnMPDisconnectSuccess() override { events.push_back(Make("disconnected")); }
+    void OnMPLoginSuccess(DataPacket* p) override
+    {
+        Text(p);
+        events.push_back({"login", 0, {Text(p)}, {}});
+    }
+    void OnMPCreateSessionSuccess(DataPacket* p) override { events.push_back({"created", 0, {}, {Int(p)}}); }
+    void OnMPListSessionSuccess(DataPacket* p, LobbyVersion version) override
+    {
+        Event e{"list", version, {}, {}};
+        int const n = Int(p);
+        for (int i = 0; i < n; ++i) {
+            e.numbers.push_back(Int(p));
+            e.texts.push_back(Text(p));
+            Text(p);
+            for (int b = 0; b < 4; ++b)
+                Byte(p);
+            Int(p);
+            Int(p);
+            e.texts.push_back(Blob(p));
+            if (version == LOBBY_VERSION_2 && e.what == "list")
+                Int(p);
+        }
+        events.push_back(e);
+    }
+    void OnMPJoinSessionSuccess(DataPacket* p) override
+    {
+        Event e{"joined", 0, {}, {}};
+        int const n = Int(p);
+        for (int i = 0; i < n; ++i) {
+            e.texts.push_back(Text(p));
+            Text(p);
+            e.numbers.push_back(Byte(p));
+            Text(p);
+        }
+        events.push_back(e);
+    }
+    void OnMPLeaveSessionSuccess() override { events.push_back(Make("left")); }
+    void OnMPKickOutPlayerSuccess() override { events.push_back(Make("kicked")); }
+    void OnMPStartGameSuccess(DataPacket*) override { events.push_back(Make("launched")); }
+    void OnMPSetParamSuccess(int id) override { events.push_back({"param set", id, {}, {}}); }
+    void OnMPProcessPushMessages(DataPacket* p, int id) override
+    {
+        Event e{"push", id, {}, {}};
+        switch (id) {
+        case 17:
+            e.texts.push_back(Text(p));
+            break;
+        case 21:
+            e.texts.push_back(Text(p));
+            e.texts.push_back(Text(p));
+            break;
+        case 35:
+            e.texts.push_back(Blob(p));
+            break;
+        case 41:
+            e.texts.push_back(Text(p));
+            Text(p);
+            e.numbers.push_back(Byte(p));
+            break;
+        case 50: {
+            e.texts.push_back(Text(p));
+            short s = 0;
+            p->getShort(s);
+            p->getShort(s);
+            e.numbers.push_back(static_cast<unsigned short>(s));
+            e.numbers.push_back(Int(p));
+            break;
+        }
+        default:
+            break;
+        }
+        events.push_back(e);
+    }
+
+    // The first event named what (and with the code, when one is given) or null.
+    Event const* Find(std::string const& what, int code = -12345) const
+    {
+        for (auto const& e : events)
+            if (e.what == what && (code == -12345 || e.code == code))
+                return &e;
+        return nullptr;
+    }
+};
+
+// Points "oconf.bar" at a file without a lobby address: the client takes its service address.
+struct Config {
+    vntest::TempDir dir;
+    Config() { online::LocalConfigPath() = dir.Write("oconf.bar", "VGI: 321\r\nGAME_PARAM_COUNT: 2\r\nGAME_PARAM_TYPE: 1|1\r\n"); }
+    ~Config() { online::LocalConfigPath().clear(); }
+};
+
+struct Player {
+    Recorder seen;
+    VNQuorixMPLobby client;
+    Player(std::string const& address) : client(&seen, const_cast<char*>(address.c_str())) {}
+};
+
+// Steps the server and the clients until done() holds; false after 10 s.
+bool Pump(vntools::LobbyServer& server, std::vector<Player*> const& players, std::function<bool()> const& done)
+{
+    auto const start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        server.Step(1);
+        for (Player* p : players)
+            p->client.Update();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool LogIn(vntools::LobbyServer& server, Player& p, char const* user)
+{
+    p.client.mpSendEstablishConnection();
+    if (!Pump(server, {&p}, [&] { return p.seen.Find("established") != nullptr; }))
+        return false;
+    p.client.mpSendLobbyLogin(321, const_cast<char*>(user), static_cast<int>(std::strlen(user)), 0, "1.1.0");
+    return Pump(server, {&p}, [&] { return p.seen.Find("login") != nullptr; });
+}
+
+TEST(LobbyClient, TwoPlayersMeetInARoomAndGetTheMatchHost)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.matchPort = 7999;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player host(address), guest(address);
+    EXPECT_EQ(host.client.LobbyHost(), "127.0.0.1");
+    EXPECT_EQ(host.client.LobbyPort(), server.Port());
+    EXPECT_EQ(host.client.m_gameId, 321);
+
+    ASSERT_TRUE(LogIn(server, host, "HostPlayer"));
+    EXPECT_EQ(host.client.m_state, VNQuorixMPLobby::kLoggedIn);
+    EXPECT_EQ(host.seen.Find("login")->texts[0], "R1");
+    ASSERT_TRUE(LogIn(server, guest, "Guest"));
+
+    // An empty list first.
+    guest.client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] { return guest.seen.Find("list") != nullptr; }));
+    EXPECT_TRUE(guest.seen.Find("list")->numbers.empty());
+    guest.seen.events.clear();
+
+    // The host creates a room with its match settings as parameter 0.
+    CLobbyParameterAndQuery parameters;
+    char settingsText[64] = "2|1|100|10|0|0|1|0|1|12|0|1";
+    parameters.SetParameterValue(0, settingsText);
+    char name[] = "HostPlayer";
+    char data2[16] = "31500";
+    host.client.mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, data2, 16, &parameters, "1.1.0");
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] { return host.seen.Find("created") != nullptr; }));
+    EXPECT_TRUE(host.client.mpIsInRoom());
+    EXPECT_TRUE(host.client.mpIsMaster());
+    int const lobbyId = host.seen.Find("created")->numbers[0];
+
+    guest.client.mpSendGetLobbyList(0, -5, 0, nullptr, 0, LOBBY_VERSION_2);
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] { return guest.seen.Find("list") != nullptr; }));
+    Event const list = *guest.seen.Find("list");
+    ASSERT_EQ(list.numbers.size(), 1u);
+    EXPECT_EQ(list.numbers[0], lobbyId);
+    EXPECT_EQ(list.texts[0], "HostPlayer");
+    EXPECT_EQ(list.texts[1], "2|1|100|10|0|0|1|0|1|12|0|1");
+
+    // A search by name finds the same room.
+    char search[] = "hostplayer";
+    guest.client.mpSendGetLobbyForName(search, LOBBY_VERSION_2);
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] { return guest.seen.events.size() >= 2; }));
+    EXPECT_EQ(guest.seen.events.back().numbers, std::vector<int>{lobbyId});
+
+    guest.client.mpSendJoinLobby(lobbyId, 2, nullptr, 0);
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] {
+        return guest.seen.Find("joined") != nullptr && host.seen.Find("push", 17) != nullptr;
+    }));
+    EXPECT_EQ(guest.seen.Find("joined")->texts, (std::vector<std::string>{"HostPlayer", "Guest"}));
+    EXPECT_FALSE(guest.client.mpIsMaster());
+    EXPECT_EQ(host.seen.Find("push", 17)->texts[0], "Guest");
+
+    guest.client.mpSendSetPlayerStatus(3);
+    char changed[] = "2|1|50|10|0|0|1|0|2|12|0|1";
+    host.client.mpSendSetGameParameter(changed, static_cast<int>(std::strlen(changed)), nullptr);
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] {
+        return host.seen.Find("push", 41) && guest.seen.Find("push", 35) && guest.seen.Find("param set", 40) &&
+               host.seen.Find("param set", 34);
+    }));
+    EXPECT_EQ(host.seen.Find("push", 41)->numbers[0], 3);
+    EXPECT_EQ(guest.seen.Find("push", 35)->texts[0], changed);
+
+    host.client.mpSendLaunchLobbyGame();
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] {
+        return host.seen.Find("launched") && host.seen.Find("push", 50) && guest.seen.Find("push", 50);
+    }));
+    EXPECT_TRUE(guest.client.mpIsInGame());
+    Event const matchHost = *guest.seen.Find("push", 50);
+    EXPECT_EQ(matchHost.texts[0], "127.0.0.1");
+    EXPECT_EQ(matchHost.numbers, (std::vector<int>{7999, lobbyId}));
+
+    guest.client.mpSendLeaveLobby();
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] { return guest.seen.Find("left") && host.seen.Find("push", 21); }));
+    EXPECT_EQ(host.seen.Find("push", 21)->texts, (std::vector<std::string>{"HostPlayer", "Guest"}));
+    EXPECT_EQ(guest.client.m_state, VNQuorixMPLobby::kLoggedIn);
+
+    host.client.mpSendDisconnect();
+    guest.client.mpSendDisconnect();
+    ASSERT_TRUE(Pump(server, {&host, &guest}, [&] {
+        return host.seen.Find("disconnected") && guest.seen.Find("disconnected") && server.ClientCount() == 0;
+    }));
+    EXPECT_EQ(host.client.m_state, VNQuorixMPLobby::kNoConnection);
+    EXPECT_EQ(host.seen.Find("network error"), nullptr);
+    EXPECT_EQ(server.LobbyCount(), 0);
+}
+
+TEST(LobbyClient, RequestsBeforeLoginAndBadVersionsSendNothing)
+{
+    Config config;
+    Recorder seen;
+    char address[] = "socket://127.0.0.1:1";
+    VNQuorixMPLobby client(&seen, address);
+    client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+    ASSERT_NE(seen.Find("network error", 50), nullptr);
+    EXPECT_EQ(client.m_resultCode, 50);
+    EXPECT_EQ(client.m_pending, VNQuorixMPLobby::kNone);
+
+    vntools::LobbyServer server({});
+    std::string const real = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player p(real);
+    p.client.mpSendEstablishConnection();
+    ASSERT_TRUE(Pump(server, {&p}, [&] { return p.seen.Find("established") != nullptr; }));
+    // Already connected: established again at once, nothing sent.
+    p.seen.events.clear();
+    p.client.mpSendEstablishConnection();
+    ASSERT_EQ(p.seen.events.size(), 1u);
+    EXPECT_EQ(p.seen.events[0].what, "established");
+    char user[] = "u";
+    p.client.mpSendLobbyLogin(1, user, 1, 0, "1.2");
+    EXPECT_NE(p.seen.Find("function error", 16513), nullptr);
+    EXPECT_EQ(p.client.m_pending, VNQuorixMPLobby::kNone);
+}
+
+TEST(LobbyClient, ServerSpeakingGarbageIsDroppedAndClientsReportTheLoss)
+{
+    Config config;
+    vntools::LobbyServer server({});
+    // A peer of the server that sends a frame that is no lobby message.
+    lobbytest::LoopbackTcp unused;
+    int const fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server.Port());
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    uint8_t const garbage[] = {0, 6, 9, 9, 0, 0, 0, 1};
+    send(fd, garbage, sizeof garbage, MSG_NOSIGNAL);
+    Player p("socket://127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(Pump(server, {}, [&] { return server.Dropped() == 1; }));
+    close(fd);
+
+    // A client whose server goes away reports the loss.
+    p.client.mpSendEstablishConnection();
+    ASSERT_TRUE(Pump(server, {&p}, [&] { return p.seen.Find("established") != nullptr; }));
+    lobbytest::LoopbackTcp mute;
+    Player q("socket://127.0.0.1:" + std::to_string(mute.port));
+    q.client.mpSendEstablishConnection();
+    ASSERT_TRUE(Pump(server, {&q}, [&] { return q.client.m_connectProgress == 2; }));
+    ASSERT_TRUE(mute.Accept());
+    mute.CloseClient();
+    ASSERT_TRUE(Pump(server, {&q}, [&] { return q.seen.Find("network error", -2) != nullptr; }));
+    EXPECT_EQ(q.client.m_state, VNQuorixMPLobby::kNoConnection);
+}
+
+int32_t gNow = 5000;
+int32_t FakeNow()
+{
+    return gNow;
+}
+
+TEST(LobbyClient, ReplyLaterThanFiftySecondsEndsTheConnection)
+{
+    Config config;
+    online::ClockSource old = online::SetClockSource(&FakeNow);
+    lobbytest::LoopbackTcp mute;
+    Recorder seen;
+    std::string const address = "socket://127.0.0.1:" + std::to_string(mute.port);
+    VNQuorixMPLobby client(&seen, const_cast<char*>(address.c_str()));
+    client.mpSendEstablishConnection();
+    auto const start = std::chrono::steady_clock::now();
+    while (client.m_connectProgress != 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        client.Update();
+    ASSERT_EQ(client.m_connectProgress, 2);
+    ASSERT_TRUE(mute.Accept());
+    ASSERT_EQ(mute.Read(12).size(), 12u);
+    gNow += 50000;
+    client.Update();
+    EXPECT_EQ(seen.Find("function error"), nullptr);
+    // A reply 2 that arrives now, one millisecond too late, is never seen: the time-out fires first.
+    mute.Write({0, 6, 1, 2, 0, 0, 0, 2});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gNow += 1;
+    client.Update();
+    ASSERT_NE(seen.Find("function error", 41), nullptr);
+    EXPECT_EQ(seen.Find("function error", 41)->texts[0], "Timeout");
+    EXPECT_EQ(seen.Find("established"), nullptr);
+    EXPECT_EQ(client.m_state, VNQuorixMPLobby::kNoConnection);
+    online::SetClockSource(old);
+}
+
+TEST(LobbyClient, ServiceAddressGivesHostAndPort)
+{
+    struct Case {
+        char const* address;
+        bool found;
+        char const* host;
+        int port;
+    } const cases[] = {
+        {"socket://lobbyhost:7000", true, "lobbyhost", 7000},
+        {"socket://lobbyhost", false, "lobbyhost", 0},
+        {"lobbyhost:7000", false, "", 0},
+    };
+    for (auto const& c : cases) {
+        std::string host;
+        int port = 0;
+        EXPECT_EQ(VNQuorixMPLobby::SplitServiceAddress(c.address, host, port), c.found) << c.address;
+        EXPECT_EQ(host, c.host) << c.address;
+        EXPECT_EQ(port, c.port) << c.address;
+    }
+}
+
+} // namespace

@@ -1,0 +1,473 @@
+#include "vntools/LobbyServer.h"
+
+#include "vnf/base/ByteReader.h"
+#include "vnf/base/ByteWriter.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+namespace vntools {
+
+struct LobbyServer::Client {
+    int fd = -1;
+    std::vector<uint8_t> in;
+    bool loggedIn = false;
+    bool closing = false;
+    std::string name;
+    std::string tag = "R1";
+    uint8_t status = 2;
+    std::string userParameter = "0";
+    int lobby = 0;
+};
+
+struct LobbyServer::Lobby {
+    int id = 0;
+    std::string name;
+    int limit = 12;
+    std::string gameParameters;
+    std::vector<Client*> members;
+    Client* master = nullptr;
+};
+
+namespace {
+
+// A message: the length (patched when done), the bytes 1 and 2, the id.
+class Message {
+public:
+    explicit Message(int32_t id) { vnf::ByteWriter(bytes).u16be(0).u8(1).u8(2).u32be(static_cast<uint32_t>(id)); }
+    Message& i32(int32_t v)
+    {
+        vnf::ByteWriter(bytes).u32be(static_cast<uint32_t>(v));
+        return *this;
+    }
+    Message& i16(int16_t v)
+    {
+        vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(v));
+        return *this;
+    }
+    Message& u8(uint8_t v)
+    {
+        bytes.push_back(v);
+        return *this;
+    }
+    // An empty string is sent as the length 0, so that the fields after it stay in place.
+    Message& str(std::string const& s)
+    {
+        vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(s.size())).bytes(s);
+        return *this;
+    }
+    Message& blob(std::string const& s)
+    {
+        vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(s.size())).bytes(s);
+        return *this;
+    }
+    std::vector<uint8_t> Done()
+    {
+        size_t const body = bytes.size() - 2;
+        bytes[0] = static_cast<uint8_t>(body >> 8);
+        bytes[1] = static_cast<uint8_t>(body);
+        return bytes;
+    }
+
+private:
+    std::vector<uint8_t> bytes;
+};
+
+std::string ReadString(vnf::ByteReader& r)
+{
+    uint16_t const n = r.u16be();
+    return r.str(n);
+}
+
+std::string OrDash(std::string const& s)
+{
+    return s.empty() ? std::string("-") : s;
+}
+
+} // namespace
+
+LobbyServer::LobbyServer(Settings settings) : m_settings(std::move(settings))
+{
+    m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(m_settings.port);
+    socklen_t len = sizeof a;
+    int const on = 1;
+    if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &a.sin_addr) != 1 ||
+        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listenFd, 8) != 0 ||
+        getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (m_listenFd >= 0)
+            close(m_listenFd);
+        m_listenFd = -1;
+        return;
+    }
+    m_port = ntohs(a.sin_port);
+}
+
+LobbyServer::~LobbyServer()
+{
+    for (auto& c : m_clients)
+        if (c->fd >= 0)
+            close(c->fd);
+    if (m_listenFd >= 0)
+        close(m_listenFd);
+}
+
+int LobbyServer::ClientCount() const
+{
+    return static_cast<int>(m_clients.size());
+}
+
+void LobbyServer::Step(int timeoutMs)
+{
+    if (m_listenFd < 0)
+        return;
+    std::vector<pollfd> fds;
+    fds.push_back({m_listenFd, POLLIN, 0});
+    for (auto& c : m_clients)
+        fds.push_back({c->fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        return;
+    // The clients known before this poll, in the order polled.
+    std::vector<Client*> polled;
+    for (auto& c : m_clients)
+        polled.push_back(c.get());
+    for (size_t i = 0; i < polled.size(); ++i)
+        if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
+            Read(*polled[i]);
+    if (fds[0].revents & POLLIN)
+        Accept();
+    for (auto& c : m_clients)
+        if (c->closing) {
+            LeaveLobby(*c);
+            close(c->fd);
+            c->fd = -1;
+        }
+    m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](auto const& c) { return c->fd < 0; }),
+                    m_clients.end());
+}
+
+void LobbyServer::Accept()
+{
+    int const fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (static_cast<int>(m_clients.size()) >= kMaxClients) {
+        close(fd);
+        return;
+    }
+    auto c = std::make_unique<Client>();
+    c->fd = fd;
+    m_clients.push_back(std::move(c));
+}
+
+void LobbyServer::Drop(Client& c)
+{
+    ++m_dropped;
+    c.closing = true;
+}
+
+void LobbyServer::Read(Client& c)
+{
+    uint8_t buf[4096];
+    ssize_t const n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) {
+        c.closing = true;
+        return;
+    }
+    c.in.insert(c.in.end(), buf, buf + n);
+    while (!c.closing && c.in.size() >= 2) {
+        size_t const length = static_cast<size_t>(c.in[0] << 8 | c.in[1]);
+        // Shorter than the header or longer than any message: not a lobby message.
+        if (length < 6 || length > static_cast<size_t>(kMaxMessage)) {
+            Drop(c);
+            return;
+        }
+        if (c.in.size() < length + 2)
+            return;
+        std::vector<uint8_t> const body(c.in.begin() + 2, c.in.begin() + 2 + static_cast<long>(length));
+        c.in.erase(c.in.begin(), c.in.begin() + 2 + static_cast<long>(length));
+        Handle(c, body);
+    }
+}
+
+void LobbyServer::Send(Client& c, std::vector<uint8_t> const& message)
+{
+    if (c.fd < 0 || c.closing)
+        return;
+    size_t sent = 0;
+    while (sent < message.size()) {
+        pollfd p{c.fd, POLLOUT, 0};
+        if (poll(&p, 1, 1000) != 1) {
+            c.closing = true;
+            return;
+        }
+        ssize_t const n = send(c.fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            c.closing = true;
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+}
+
+LobbyServer::Lobby* LobbyServer::Find(int id)
+{
+    for (auto& l : m_lobbies)
+        if (l->id == id)
+            return l.get();
+    return nullptr;
+}
+
+void LobbyServer::ToOthers(Lobby& lobby, Client const* except, std::vector<uint8_t> const& message)
+{
+    for (Client* m : lobby.members)
+        if (m != except)
+            Send(*m, message);
+}
+
+void LobbyServer::LeaveLobby(Client& c)
+{
+    Lobby* lobby = Find(c.lobby);
+    c.lobby = 0;
+    if (lobby == nullptr)
+        return;
+    auto& m = lobby->members;
+    m.erase(std::remove(m.begin(), m.end(), &c), m.end());
+    if (m.empty()) {
+        m_lobbies.erase(std::remove_if(m_lobbies.begin(), m_lobbies.end(),
+                                       [&](auto const& l) { return l.get() == lobby; }),
+                        m_lobbies.end());
+        return;
+    }
+    if (lobby->master == &c)
+        lobby->master = m.front();
+    ToOthers(*lobby, &c, Message(21).str(OrDash(lobby->master->name)).str(OrDash(c.name)).Done());
+}
+
+void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
+{
+    vnf::ByteReader r(body.data(), body.size());
+    uint8_t const one = r.u8();
+    uint8_t const two = r.u8();
+    int32_t const id = r.i32be();
+    if (!r.ok() || one != 1 || two != 2) {
+        Drop(c);
+        return;
+    }
+    auto const member = [](Message& m, Client const& who) {
+        m.str(OrDash(who.name)).str(OrDash(who.tag)).u8(who.status).str(OrDash(who.userParameter));
+    };
+    auto const record = [](Message& m, Lobby const& l, bool full) {
+        m.i32(l.id).str(OrDash(l.name)).str("-").u8(1).u8(0).u8(static_cast<uint8_t>(l.members.size()));
+        m.u8(static_cast<uint8_t>(l.limit)).i32(0).i32(0).blob(l.gameParameters);
+        if (full)
+            m.i32(static_cast<int32_t>(l.members.size()));
+    };
+    auto const members = [&](Message& m, Lobby const& l) {
+        m.i32(static_cast<int32_t>(l.members.size()));
+        for (Client const* who : l.members)
+            member(m, *who);
+    };
+    Lobby* lobby = Find(c.lobby);
+    switch (id) {
+    case 1:
+        Send(c, Message(2).Done());
+        return;
+    case 3:
+        Send(c, Message(4).Done());
+        LeaveLobby(c);
+        c.closing = true;
+        return;
+    case 9:
+        return;
+    case 134: {
+        r.i32be();
+        std::string const user = ReadString(r);
+        c.name = user.empty() ? "player" + std::to_string(c.fd) : user;
+        c.loggedIn = true;
+        Send(c, Message(6).i32(0).str("-").str(c.tag).Done());
+        return;
+    }
+    default:
+        break;
+    }
+    if (!c.loggedIn)
+        return;
+    switch (id) {
+    case 13:
+    case 96:
+    case 128: {
+        r.i32be();
+        uint8_t const count = r.u8();
+        int32_t const offset = r.i32be();
+        std::vector<Lobby const*> page;
+        for (size_t i = static_cast<size_t>(std::max(offset, 0)); i < m_lobbies.size() && page.size() < count; ++i)
+            page.push_back(m_lobbies[i].get());
+        Message m(id == 13 ? 14 : id == 96 ? 97 : 129);
+        m.i32(0).i32(static_cast<int32_t>(page.size()));
+        for (Lobby const* l : page)
+            record(m, *l, true);
+        Send(c, m.Done());
+        return;
+    }
+    case 52:
+    case 97:
+    case 130:
+    case 54:
+    case 99:
+    case 132: {
+        bool const byName = id == 52 || id == 97 || id == 130;
+        std::vector<std::string> names;
+        if (byName) {
+            r.i32be();
+            r.u8();
+            r.i32be();
+            names.push_back(ReadString(r));
+        } else {
+            r.i32be();
+            uint8_t const n = r.u8();
+            r.i32be();
+            r.u8();
+            r.u8();
+            for (int i = 0; i < n && r.ok(); ++i)
+                names.push_back(ReadString(r));
+        }
+        Message m(id == 52 ? 53 : id == 97 ? 98 : id == 130 ? 131 : id == 54 ? 55 : id == 99 ? 100 : 133);
+        std::vector<Lobby const*> found;
+        for (auto const& l : m_lobbies)
+            for (auto const& n : names)
+                if (strcasecmp(l->name.c_str(), n.c_str()) == 0) {
+                    found.push_back(l.get());
+                    break;
+                }
+        m.i32(0).i32(static_cast<int32_t>(found.size()));
+        for (Lobby const* l : found)
+            record(m, *l, false);
+        Send(c, m.Done());
+        return;
+    }
+    case 135: {
+        std::string const name = ReadString(r);
+        r.u8();
+        r.u8();
+        int16_t const limit = r.i16be();
+        std::string const data1 = ReadString(r);
+        ReadString(r);
+        // Parameter 0 of the block is the match settings text.
+        std::string settings = data1.substr(0, data1.find('\0'));
+        uint8_t const blocks = r.u8();
+        for (int i = 0; i < blocks && r.ok(); ++i) {
+            uint8_t const index = r.u8();
+            r.u8();
+            std::string const text = ReadString(r);
+            if (index == 0 && r.ok())
+                settings = text;
+        }
+        if (lobby != nullptr || static_cast<int>(m_lobbies.size()) >= kMaxLobbies) {
+            Send(c, Message(12).i32(16400).Done());
+            return;
+        }
+        auto l = std::make_unique<Lobby>();
+        l->id = m_nextLobbyId++;
+        l->name = name.empty() ? c.name : name;
+        l->limit = limit > 0 && limit <= 12 ? limit : 12;
+        l->gameParameters = settings;
+        l->members.push_back(&c);
+        l->master = &c;
+        c.lobby = l->id;
+        c.status = 2;
+        Send(c, Message(12).i32(0).i32(l->id).Done());
+        m_lobbies.push_back(std::move(l));
+        return;
+    }
+    case 15:
+    case 45: {
+        int32_t const target = r.i32be();
+        Lobby* l = Find(target);
+        int const reply = id == 15 ? 16 : 46;
+        if (l == nullptr || (lobby != nullptr && lobby != l) ||
+            (lobby == nullptr && static_cast<int>(l->members.size()) >= l->limit)) {
+            Send(c, Message(reply).i32(504).Done());
+            return;
+        }
+        if (lobby == nullptr) {
+            l->members.push_back(&c);
+            c.lobby = l->id;
+            c.status = 2;
+            Message joined(17);
+            member(joined, c);
+            ToOthers(*l, &c, joined.Done());
+        }
+        Message m(reply);
+        m.i32(0);
+        members(m, *l);
+        Send(c, m.Done());
+        return;
+    }
+    case 19:
+        LeaveLobby(c);
+        Send(c, Message(20).i32(0).Done());
+        return;
+    case 22:
+        Send(c, Message(23).i32(0).Done());
+        return;
+    case 33: {
+        std::string const data = ReadString(r);
+        if (lobby != nullptr && lobby->master == &c) {
+            lobby->gameParameters = data.substr(0, data.find('\0'));
+            ToOthers(*lobby, &c, Message(35).blob(lobby->gameParameters).Done());
+        }
+        Send(c, Message(34).i32(0).Done());
+        return;
+    }
+    case 36: {
+        std::string const data = ReadString(r);
+        c.userParameter = OrDash(data.substr(0, data.find('\0')));
+        if (lobby != nullptr)
+            ToOthers(*lobby, &c, Message(38).str(OrDash(c.name)).str("-").blob(c.userParameter).Done());
+        Send(c, Message(37).i32(0).Done());
+        return;
+    }
+    case 39: {
+        c.status = r.u8();
+        if (lobby != nullptr)
+            ToOthers(*lobby, &c, Message(41).str(OrDash(c.name)).str("-").u8(c.status).Done());
+        Send(c, Message(40).i32(0).Done());
+        return;
+    }
+    case 42: {
+        if (lobby == nullptr || lobby->master != &c) {
+            Send(c, Message(43).i32(16416).Done());
+            return;
+        }
+        Send(c, Message(43).i32(0).Done());
+        std::vector<uint8_t> const launched = Message(44).Done();
+        std::vector<uint8_t> const host = Message(50)
+                                              .str(m_settings.matchHost)
+                                              .i16(0)
+                                              .i16(static_cast<int16_t>(m_settings.matchPort))
+                                              .i32(lobby->id)
+                                              .Done();
+        for (Client* m : lobby->members) {
+            Send(*m, launched);
+            Send(*m, host);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace vntools
