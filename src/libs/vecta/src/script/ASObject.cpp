@@ -1,0 +1,439 @@
+#include "vecta/script/ASObject.h"
+
+#include <cstring>
+
+#include "vecta/core/Hash.h"
+#include "vecta/display/Character.h"
+#include "vecta/display/Root.h"
+#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/ASFunction.h"
+#include "vecta/script/Player.h"
+#include "vecta/swf/Stream.h"
+
+namespace vecta {
+namespace {
+
+hash<String, String*, string_hash_functor>& staticStrings()
+{
+    static hash<String, String*, string_hash_functor> s_table;
+    return s_table;
+}
+
+array<String*>& staticStringList()
+{
+    static array<String*> s_list;
+    return s_list;
+}
+
+bool sameName(String const& a, String const& b)
+{
+    return &a == &b || (a.getHash() == b.getHash() && String::stricmp(a.c_str(), b.c_str()) == 0);
+}
+
+} // namespace
+
+String const* getStaticString(String const& text)
+{
+    String* found = nullptr;
+    if (staticStrings().get(text, &found))
+        return found;
+    String* s = create<String>(text);
+    s->setPermanent(true);
+    staticStrings().add(*s, s);
+    staticStringList().push_back(s);
+    return s;
+}
+
+void clearStaticStrings()
+{
+    staticStrings().clear();
+    for (String* s : staticStringList())
+        destroy(s);
+    staticStringList().clear();
+}
+
+ASObject::ASObject(Player* player, bool registerInHeap) : mPlayer(player), mInHeap(registerInHeap)
+{
+    registerObject();
+    if (Player* p = getPlayer())
+        mMark = p->getCurrentMark();
+}
+
+ASObject::~ASObject()
+{
+    if (mWatches)
+        destroy(mWatches);
+}
+
+void ASObject::registerObject()
+{
+    Player* player = getPlayer();
+    if (!player || mRegistered || !mInHeap)
+        return;
+    mRegistered = true;
+    player->registerObject(this);
+}
+
+String const* ASObject::intern(String const& name) const
+{
+    if (name.isPermanent())
+        return &name;
+    if (Player* player = getPlayer())
+        return player->getConstString(name);
+    return getStaticString(name);
+}
+
+ASObject* ASObject::getGlobal() const
+{
+    Player* player = getPlayer();
+    return player ? player->getGlobal() : nullptr;
+}
+
+int ASObject::currentMark() const
+{
+    Player* player = getPlayer();
+    return player ? player->getCurrentMark() : kNeverCollected;
+}
+
+double ASObject::toNumber()
+{
+    double d = 0;
+    char const* text = toString();
+    return text && parseNumber(text, &d) ? d : getNAN();
+}
+
+int ASObject::findMember(String const& name) const
+{
+    for (int i = 0; i < mMembers.size(); ++i) {
+        if (sameName(*mMembers[i].name, name))
+            return i;
+    }
+    return -1;
+}
+
+bool ASObject::setMember(String const& name, ASValue const& value)
+{
+    smart_ptr<ASObject> keep(this);
+    int index = findMember(name);
+    if (index >= 0 && mMembers[index].value.isProperty()) {
+        ASValue bound;
+        if (getMember(name, &bound) && bound.isProperty()) {
+            bound.setPropertyValue(value);
+        } else {
+            ASValue stored = mMembers[index].value;
+            stored.setPropertyTarget(this);
+            stored.setPropertyValue(value);
+        }
+        return true;
+    }
+    if (index < 0)
+        registerObject();
+    if (mWatches) {
+        for (int i = 0; i < mWatches->size(); ++i) {
+            Watch w = (*mWatches)[i];
+            if (!sameName(*w.name, name))
+                continue;
+            ASValue old;
+            if (index >= 0)
+                old = mMembers[index].value;
+            ASEnvironment env(getPlayer());
+            env.push(w.userData);
+            env.push(value);
+            env.push(old);
+            env.push(ASValue(*intern(name)));
+            ASValue scratch;
+            ASValue thisValue(this);
+            if (auto* fn = castTo<ASFunction>(w.handler.get_ptr())) {
+                FunctionCall call{&scratch, this, thisValue, &env, 4, env.getStackSize() - 1, name.c_str()};
+                (*fn)(call);
+            }
+            break;
+        }
+    }
+    notifySetMember(name, value);
+    index = findMember(name);
+    if (index >= 0) {
+        if (!(mMembers[index].value.getFlags() & ASValue::kReadOnly))
+            mMembers[index].value = value;
+        return true;
+    }
+    Member m;
+    m.name = intern(name);
+    mMembers.push_back(m);
+    mMembers[mMembers.size() - 1].value = value;
+    return true;
+}
+
+bool ASObject::getOwnMember(String const& name, ASValue* out)
+{
+    int index = findMember(name);
+    if (index < 0)
+        return false;
+    ASValue const& stored = mMembers[index].value;
+    if (stored.isProperty()) {
+        *out = ASValue();
+        out->setProperty(stored.toProperty());
+        out->setFlags(stored.getFlags());
+    } else {
+        *out = stored;
+    }
+    return true;
+}
+
+bool ASObject::getMember(String const& name, ASValue* out)
+{
+    // The chain is walked without recursion: a long chain of prototypes costs no stack.
+    ASObject* p = this;
+    for (int depth = 0; p && depth < kMaxProtoDepth; ++depth) {
+        if (p->getOwnMember(name, out)) {
+            if (out->isProperty())
+                out->setPropertyTarget(this);
+            return true;
+        }
+        p = p->getProto();
+    }
+    return false;
+}
+
+void ASObject::enumerate(ASEnvironment* env)
+{
+    for (int i = 0; i < mMembers.size(); ++i) {
+        if (!(mMembers[i].value.getFlags() & ASValue::kDontEnum))
+            env->push(ASValue(*mMembers[i].name));
+    }
+}
+
+void ASObject::copyTo(ASObject* dst)
+{
+    if (!dst)
+        return;
+    for (int i = 0; i < mMembers.size(); ++i) {
+        String const* name = mMembers[i].name;
+        ASValue value = mMembers[i].value;
+        dst->setMember(*name, value);
+    }
+}
+
+void ASObject::builtinMember(String const& name, ASValue const& value)
+{
+    ASValue v = value;
+    v.setFlags(ASValue::kDontEnum);
+    setMember(name, v);
+}
+
+bool ASObject::getCtor(ASValue* out) const
+{
+    if (!mCtor.isFunction())
+        return false;
+    *out = mCtor;
+    return true;
+}
+
+bool ASObject::isInstanceOf(ASFunction const* fn) const
+{
+    ASObject const* o = this;
+    for (int depth = 0; o && depth < kMaxProtoDepth; ++depth) {
+        ASValue c;
+        ASFunction const* ctor = o->getCtor(&c) ? c.toFunction() : nullptr;
+        if (ctor) {
+            if (ctor == fn && castTo<ASScriptFunction const>(fn))
+                return true;
+            auto const* a = castTo<ASCppFunction const>(fn);
+            auto const* b = castTo<ASCppFunction const>(ctor);
+            if (a && b && a->getCallback() == b->getCallback())
+                return true;
+        } else if (auto const* a = castTo<ASCppFunction const>(fn)) {
+            // Without a recorded constructor an object is a plain Object.
+            if (a->getCallback() == object_ctor)
+                return true;
+        }
+        o = o->getProto();
+    }
+    return false;
+}
+
+ASObject* ASObject::createProto(ASValue const& constructor)
+{
+    smart_ptr<ASObject> p(create<ASObject>(getPlayer()));
+    mProto = p.get_ptr();
+    p->mThisReference = mThisReference.get_ptr();
+    ASValue protoValue;
+    ASObject* c = constructor.toObject();
+    if (c && c->getMember("prototype", &protoValue) && protoValue.toObject() && protoValue.toObject() != this) {
+        ASObject* s = protoValue.toObject();
+        smart_ptr<ASObject> keepS(s);
+        array<Member> snapshot = mMembers;
+        s->copyTo(this);
+        for (int i = 0; i < snapshot.size(); ++i) {
+            ASValue now;
+            if (!getMember(*snapshot[i].name, &now))
+                continue;
+            if (now.isProperty() && !snapshot[i].value.isProperty())
+                now.setPropertyValue(snapshot[i].value);
+            else if (now != snapshot[i].value)
+                setMember(*snapshot[i].name, snapshot[i].value);
+        }
+        ASValue sc;
+        if (s->getCtor(&sc))
+            p->mCtor = sc;
+    }
+    mCtor = constructor;
+    return p.get_ptr();
+}
+
+ASObject* ASObject::findTarget(char const* path)
+{
+    ASObject* o = this;
+    // Each step descends one name, so a path of n names takes n steps.
+    for (int steps = 0; o && steps < 256; ++steps) {
+        if (!path || !*path)
+            return o;
+        if (*path == '/') {
+            Player* player = o->getPlayer();
+            Root* root = player ? player->getRoot() : nullptr;
+            o = root ? root->getRootMovie() : nullptr;
+            ++path;
+            continue;
+        }
+        char const* cut = std::strchr(path, '/');
+        if (!cut) {
+            cut = std::strchr(path, '.');
+            if (cut && cut[1] == '.')
+                cut = nullptr;
+        }
+        String name = cut ? String(path, static_cast<int>(cut - path)) : String(path);
+        ASValue v;
+        if (!o->getMember(name, &v))
+            return nullptr;
+        if (v.isProperty()) {
+            ASValue current;
+            v.getProperty(&current);
+            v = current;
+        }
+        ASObject* next = v.toObject();
+        if (!cut)
+            return next;
+        o = next;
+        path = cut + 1;
+    }
+    return nullptr;
+}
+
+ASObject* ASObject::findTarget(ASValue const& v)
+{
+    if (v.isString())
+        return findTarget(v.toCStr());
+    if (v.isObject())
+        return v.toObject();
+    return nullptr;
+}
+
+bool ASObject::watch(String const& name, ASFunction* fn, ASValue const& userData)
+{
+    if (!fn)
+        return false;
+    if (!mWatches)
+        mWatches = create<array<Watch>>();
+    for (int i = 0; i < mWatches->size(); ++i) {
+        if (sameName(*(*mWatches)[i].name, name)) {
+            (*mWatches)[i].handler = fn;
+            (*mWatches)[i].userData = userData;
+            return true;
+        }
+    }
+    Watch w;
+    w.name = intern(name);
+    w.handler = fn;
+    w.userData = userData;
+    mWatches->push_back(w);
+    return true;
+}
+
+bool ASObject::unwatch(String const& name)
+{
+    if (!mWatches)
+        return false;
+    for (int i = 0; i < mWatches->size(); ++i) {
+        if (sameName(*(*mWatches)[i].name, name)) {
+            mWatches->remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ASObject::markValue(ASValue const& v, int mark)
+{
+    if (ASObject* o = v.toObject()) {
+        if (o->mMark < mark)
+            o->thisAlive();
+    } else if (v.isProperty()) {
+        ASProperty* p = v.toProperty();
+        if (p->getGetter())
+            p->getGetter()->thisAlive();
+        if (p->getSetter())
+            p->getSetter()->thisAlive();
+    }
+}
+
+bool ASObject::clearValue(ASValue& v, int mark)
+{
+    if (ASObject* o = v.toObject()) {
+        if (o->mMark < mark) {
+            v.setUndefined();
+            return true;
+        }
+    } else if (ASObject* t = v.getPropertyTarget()) {
+        if (t->mMark < mark)
+            v.setPropertyTarget(nullptr);
+    }
+    return false;
+}
+
+void ASObject::thisAlive()
+{
+    Player* player = getPlayer();
+    if (!player) {
+        mMark = kNeverCollected;
+        return;
+    }
+    int mark = player->getCurrentMark();
+    if (mMark >= mark)
+        return;
+    mMark = mark;
+    for (int i = 0; i < mMembers.size(); ++i)
+        markValue(mMembers[i].value, mark);
+    if (mProto)
+        mProto->thisAlive();
+    markValue(mCtor, mark);
+    // Watch handlers are held, so they are marked too.
+    if (mWatches) {
+        for (int i = 0; i < mWatches->size(); ++i) {
+            if (ASObject* h = (*mWatches)[i].handler.get_ptr())
+                h->thisAlive();
+            markValue((*mWatches)[i].userData, mark);
+        }
+    }
+}
+
+void ASObject::clearRefs(int mark)
+{
+    for (int i = 0; i < mMembers.size(); ++i) {
+        std::uint8_t flags = mMembers[i].value.getFlags();
+        if (clearValue(mMembers[i].value, mark))
+            mMembers[i].value.setFlags(flags);
+    }
+    if (mProto && mProto->mMark < mark)
+        mProto = nullptr;
+    clearValue(mCtor, mark);
+    if (mWatches) {
+        for (int i = 0; i < mWatches->size(); ++i) {
+            Watch& w = (*mWatches)[i];
+            if (w.handler && w.handler->mMark < mark)
+                w.handler = nullptr;
+            clearValue(w.userData, mark);
+        }
+    }
+}
+
+} // namespace vecta
