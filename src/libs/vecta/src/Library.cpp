@@ -1,6 +1,7 @@
 #include "vecta/Library.h"
 
 #include "vecta/core/Allocator.h"
+#include "vecta/script/ASObject.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
 
@@ -20,6 +21,7 @@ void finalize()
     destroyContext(getDefaultContext());
     setDefaultContext(nullptr);
     clearsTagLoaders();
+    clearStaticStrings();
     closeMemoryAllocator();
 }
 

@@ -133,12 +133,7 @@ ASScriptFunction::~ASScriptFunction() = default;
 bool ASScriptFunction::getOwnMember(String const& name, ASValue* out)
 {
     if (String::stricmp(name.c_str(), "call") == 0) {
-        static ASCppFunction* s_call = [] {
-            ASCppFunction* f = create<ASCppFunction>(nullptr, functionCall);
-            f->addRef(); // process-wide, like the built-in method maps
-            return f;
-        }();
-        out->setObject(s_call);
+        out->setASCppFunction(functionCall);
         return true;
     }
     return ASFunction::getOwnMember(name, out);

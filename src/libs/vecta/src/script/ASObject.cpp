@@ -105,7 +105,7 @@ double ASObject::toNumber()
 int ASObject::findMember(String const& name) const
 {
     for (int i = 0; i < mMembers.size(); ++i) {
-        if (sameName(*mMembers[i].name, name))
+        if (sameName(mMembers[i].name, name))
             return i;
     }
     return -1;
@@ -131,7 +131,7 @@ bool ASObject::setMember(String const& name, ASValue const& value)
     if (mWatches) {
         for (int i = 0; i < mWatches->size(); ++i) {
             Watch w = (*mWatches)[i];
-            if (!sameName(*w.name, name))
+            if (!sameName(w.name, name))
                 continue;
             ASValue old;
             if (index >= 0)
@@ -140,7 +140,7 @@ bool ASObject::setMember(String const& name, ASValue const& value)
             env.push(w.userData);
             env.push(value);
             env.push(old);
-            env.push(ASValue(*intern(name)));
+            env.push(ASValue(name));
             ASValue scratch;
             ASValue thisValue(this);
             if (auto* fn = castTo<ASFunction>(w.handler.get_ptr())) {
@@ -158,7 +158,8 @@ bool ASObject::setMember(String const& name, ASValue const& value)
         return true;
     }
     Member m;
-    m.name = intern(name);
+    m.name = name;
+    m.name.getHash();
     mMembers.push_back(m);
     mMembers[mMembers.size() - 1].value = value;
     return true;
@@ -199,7 +200,7 @@ void ASObject::enumerate(ASEnvironment* env)
 {
     for (int i = 0; i < mMembers.size(); ++i) {
         if (!(mMembers[i].value.getFlags() & ASValue::kDontEnum))
-            env->push(ASValue(*mMembers[i].name));
+            env->push(ASValue(mMembers[i].name));
     }
 }
 
@@ -208,9 +209,9 @@ void ASObject::copyTo(ASObject* dst)
     if (!dst)
         return;
     for (int i = 0; i < mMembers.size(); ++i) {
-        String const* name = mMembers[i].name;
+        String name = mMembers[i].name;
         ASValue value = mMembers[i].value;
-        dst->setMember(*name, value);
+        dst->setMember(name, value);
     }
 }
 
@@ -266,12 +267,12 @@ ASObject* ASObject::createProto(ASValue const& constructor)
         s->copyTo(this);
         for (int i = 0; i < snapshot.size(); ++i) {
             ASValue now;
-            if (!getMember(*snapshot[i].name, &now))
+            if (!getMember(snapshot[i].name, &now))
                 continue;
             if (now.isProperty() && !snapshot[i].value.isProperty())
                 now.setPropertyValue(snapshot[i].value);
             else if (now != snapshot[i].value)
-                setMember(*snapshot[i].name, snapshot[i].value);
+                setMember(snapshot[i].name, snapshot[i].value);
         }
         ASValue sc;
         if (s->getCtor(&sc))
@@ -335,14 +336,14 @@ bool ASObject::watch(String const& name, ASFunction* fn, ASValue const& userData
     if (!mWatches)
         mWatches = create<array<Watch>>();
     for (int i = 0; i < mWatches->size(); ++i) {
-        if (sameName(*(*mWatches)[i].name, name)) {
+        if (sameName((*mWatches)[i].name, name)) {
             (*mWatches)[i].handler = fn;
             (*mWatches)[i].userData = userData;
             return true;
         }
     }
     Watch w;
-    w.name = intern(name);
+    w.name = name;
     w.handler = fn;
     w.userData = userData;
     mWatches->push_back(w);
@@ -354,7 +355,7 @@ bool ASObject::unwatch(String const& name)
     if (!mWatches)
         return false;
     for (int i = 0; i < mWatches->size(); ++i) {
-        if (sameName(*(*mWatches)[i].name, name)) {
+        if (sameName((*mWatches)[i].name, name)) {
             mWatches->remove(i);
             return true;
         }

@@ -82,7 +82,7 @@ public:
 
     // Own members, in the order they were first stored.
     int getMemberCount() const { return mMembers.size(); }
-    String const& getMemberName(int i) const { return *mMembers[i].name; }
+    String const& getMemberName(int i) const { return mMembers[i].name; }
     ASValue const& getMemberValue(int i) const { return mMembers[i].value; }
 
     // Interns a member name in this object's player (or the process-wide table).
@@ -98,12 +98,13 @@ protected:
     int currentMark() const;
 
 private:
+    // Keys are copies: an object may outlive the player whose permanent strings named it.
     struct Member {
-        String const* name = nullptr;
+        String name;
         ASValue value;
     };
     struct Watch {
-        String const* name = nullptr;
+        String name;
         smart_ptr<ASObject> handler; // held: a handler given as a literal lives only here
         ASValue userData;
     };
