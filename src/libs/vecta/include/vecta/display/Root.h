@@ -117,6 +117,8 @@ private:
     smart_ptr<Character> mActiveEntity;
     array<weak_ptr<Character>> mKeyListeners;
     float mTimeAccumulator = 1.0f;
+    // Movie time until the next mark pass of the player's collector; the first frame starts one.
+    float mCollectCountdown = 0.0f;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
 };
