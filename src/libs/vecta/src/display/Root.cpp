@@ -102,6 +102,8 @@ void Root::setFrameRate(float fps)
 
 void Root::advance(float seconds, bool catchUp)
 {
+    if (Player* p = mPlayer.get_ptr())
+        mConnections.update(p);
     mTimeAccumulator += seconds;
     mCollectCountdown -= seconds;
     bool frameDue = mTimeAccumulator >= mFrameInterval;
@@ -129,6 +131,7 @@ void Root::advance(float seconds, bool catchUp)
         return;
     if (frameDue && mCollectCountdown <= 0.0f) {
         player->setAsGarbage();
+        mConnections.alive();
         player->markRoots();
         mCollectCountdown = 2.0f;
     }

@@ -4,6 +4,9 @@
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/front/ZirazuZI.h"
+#include "vecta/script/ASFunction.h"
+#include "vecta/script/ASListener.h"
+#include "vecta/script/ASLocalConnection.h"
 #include "vecta/script/ASObject.h"
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
@@ -22,6 +25,9 @@ Player::Player(PlayerContext* context)
     mStartTime = static_cast<long long>(timer::getMilliseconds());
     mGlobal = create<ASObject>(this);
     mGlobal->addRef();
+    mGlobal->builtinMember("AsBroadcaster", ASValue(broadcasterInit(this)));
+    ASValue lc(static_cast<ASObject*>(create<ASCppFunction>(nullptr, ASLocalConnection::ctor)));
+    mGlobal->builtinMember("LocalConnection", lc);
 }
 
 Player::~Player()
