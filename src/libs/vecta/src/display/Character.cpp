@@ -46,6 +46,9 @@ int namedProperty(String const& name)
 
 bool Character::getOwnMember(String const& name, ASValue* out)
 {
+    char first = name.c_str()[0];
+    if (first != '_' && first != 't' && first != 'T')
+        return ASObject::getOwnMember(name, out);
     int property = namedProperty(name);
     if (property >= 0) {
         *out = getClipProperty(this, property);

@@ -48,18 +48,9 @@ ASValue ASEnvironment::pop()
     return v;
 }
 
-void ASEnvironment::drop(int n)
+ASValue& ASEnvironment::missing()
 {
-    int size = mStack.size() - n;
-    mStack.resize(size < 0 ? 0 : size);
-}
-
-ASValue& ASEnvironment::top(int distance)
-{
-    int i = mStack.size() - 1 - distance;
-    if (distance < 0 || i < 0)
-        return scratchUndefined();
-    return mStack[i];
+    return scratchUndefined();
 }
 
 ASValue const& ASEnvironment::bottom(int index) const
@@ -222,8 +213,24 @@ bool ASEnvironment::parsePath(String const& varPath, String* path, String* var)
     return false;
 }
 
+namespace {
+
+// Names without ':' or '.' are plain: most names, checked without building the parts.
+bool mayBePath(String const& name)
+{
+    for (char const* p = name.c_str(); *p; ++p) {
+        if (*p == ':' || *p == '.')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ASValue ASEnvironment::getVariable(String const& name, array<WithStackEntry> const& withStack, int* withIndex) const
 {
+    if (!mayBePath(name))
+        return getVariableRaw(name, withStack, withIndex);
     String path, var;
     if (parsePath(name, &path, &var)) {
         ASObject* o = findTarget(path.c_str());
@@ -279,6 +286,10 @@ ASValue ASEnvironment::getVariableRaw(String const& name, array<WithStackEntry> 
 
 void ASEnvironment::setVariable(String const& name, ASValue const& value, array<WithStackEntry> const& withStack)
 {
+    if (!mayBePath(name)) {
+        setVariableRaw(name, value, withStack);
+        return;
+    }
     String path, var;
     if (parsePath(name, &path, &var)) {
         if (Character* c = castTo<Character>(findTarget(path.c_str())))

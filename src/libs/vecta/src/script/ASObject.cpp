@@ -151,7 +151,10 @@ bool ASObject::setMember(String const& name, ASValue const& value)
         }
     }
     notifySetMember(name, value);
-    index = findMember(name);
+    // Members are never removed, so a member found before the hook is still at its index;
+    // a new one may have been made by the watch or the hook.
+    if (index < 0)
+        index = findMember(name);
     if (index >= 0) {
         if (!(mMembers[index].value.getFlags() & ASValue::kReadOnly))
             mMembers[index].value = value;

@@ -150,7 +150,7 @@ ASValue ASValue::null()
     return v;
 }
 
-ASValue& ASValue::operator=(ASValue const& src)
+ASValue& ASValue::assign(ASValue const& src)
 {
     if (this == &src)
         return *this;
@@ -200,7 +200,7 @@ ASValue& ASValue::operator=(ASValue const& src)
     return *this;
 }
 
-void ASValue::dropRefs()
+void ASValue::release()
 {
     switch (mKind) {
     case kOwnedString:
@@ -218,8 +218,6 @@ void ASValue::dropRefs()
     default:
         break;
     }
-    // Released values read as undefined, never as a string or object without payload.
-    mKind = kUndefined;
 }
 
 void ASValue::setUndefined()

@@ -223,9 +223,12 @@ private:
     // Missing operands of a cut stack read as undefined.
     void need(int n)
     {
+        if (mEnv->getStackSize() < n)
+            grow(n);
+    }
+    void grow(int n)
+    {
         int have = mEnv->getStackSize();
-        if (have >= n)
-            return;
         array<ASValue> saved;
         for (int i = 0; i < have; ++i)
             saved.push_back(mEnv->bottom(i));
@@ -489,15 +492,16 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         break;
     case 0x1C: {
         need(1);
-        String name = S(0).toString();
-        S(0) = mEnv->getVariable(name, mWith);
+        ASValue v = mEnv->getVariable(S(0).toString(), mWith);
+        S(0) = v;
         break;
     }
     case 0x1D: {
         need(2);
-        String name = S(1).toString();
+        // Copies: a setter or watch may grow the stack under the references.
+        ASValue name = S(1);
         ASValue value = S(0);
-        mEnv->setVariable(name, value, mWith);
+        mEnv->setVariable(name.toString(), value, mWith);
         pop(2);
         break;
     }
@@ -716,10 +720,13 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         need(3);
         if (ASObject* o = S(2).toObject()) {
             smart_ptr<ASObject> keep(o);
-            if (S(1).isNumber())
-                o->setMemberAt(toInt32Sat(S(1).getNumber()), S(0));
+            // Copies: a setter running in this environment may grow the stack.
+            ASValue name = S(1);
+            ASValue value = S(0);
+            if (name.isNumber())
+                o->setMemberAt(toInt32Sat(name.getNumber()), value);
             else
-                o->setMember(S(1).toString(), S(0));
+                o->setMember(name.toString(), value);
         }
         pop(3);
         break;
@@ -949,11 +956,11 @@ void Interpreter::push(Operands& ops, int recordStart)
             std::uint64_t bits = static_cast<std::uint64_t>(hi) << 32 | lo;
             double d;
             std::memcpy(&d, &bits, 8);
-            mEnv->push(ASValue(d));
+            mEnv->pushSlot().setDouble(d);
             break;
         }
         case 7:
-            mEnv->push(ASValue(static_cast<double>(static_cast<std::int32_t>(ops.u32()))));
+            mEnv->pushSlot().setDouble(static_cast<double>(static_cast<std::int32_t>(ops.u32())));
             break;
         case 8:
         case 9: {
@@ -964,7 +971,7 @@ void Interpreter::push(Operands& ops, int recordStart)
                 logError("error: dict_lookup(%d) is out of bounds!\n", index);
                 mEnv->push(ASValue(0));
             } else {
-                mEnv->push(ASValue(*mBuffer->mPool[index]));
+                mEnv->pushSlot().setString(*mBuffer->mPool[index]);
             }
             break;
         }
@@ -977,7 +984,7 @@ void Interpreter::push(Operands& ops, int recordStart)
             ops.pos = itemStart + 1 + s->length() + 1;
             if (ops.pos > ops.end)
                 return;
-            mEnv->push(ASValue(*s));
+            mEnv->pushSlot().setString(*s);
             break;
         }
         default:
@@ -1253,7 +1260,8 @@ void Interpreter::getMember()
         smart_ptr<ASObject> keep(obj);
         if (nameValue.isNumber()) {
             obj->getMemberAt(toInt32Sat(nameValue.getNumber()), &v);
-        } else if (!obj->getMember(text(nameValue), &v)) {
+        } else if (!(nameValue.isString() ? obj->getMember(nameValue.toString(), &v)
+                                          : obj->getMember(text(nameValue), &v))) {
             ASValue resolve;
             if (obj->getMember("__resolve", &resolve) && resolve.isFunction()) {
                 mEnv->push(nameValue);

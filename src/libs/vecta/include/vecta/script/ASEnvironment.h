@@ -31,9 +31,25 @@ public:
 
     // Stack. top(0) is S0; positions past the bottom read as a shared undefined.
     void push(ASValue const& v) { mStack.push_back(v); }
+    // A new undefined value on top, to be set in place.
+    ASValue& pushSlot()
+    {
+        mStack.resize(mStack.size() + 1);
+        return mStack[mStack.size() - 1];
+    }
     ASValue pop();
-    void drop(int n);
-    ASValue& top(int distance);
+    void drop(int n)
+    {
+        int size = mStack.size() - n;
+        mStack.resize(size < 0 ? 0 : size);
+    }
+    ASValue& top(int distance)
+    {
+        int i = mStack.size() - 1 - distance;
+        if (distance < 0 || i < 0)
+            return missing();
+        return mStack[i];
+    }
     ASValue const& bottom(int index) const;
     int getStackSize() const { return mStack.size(); }
     // Cuts the stack back, or refills it with undefined up to the size.
@@ -81,6 +97,8 @@ public:
     void clearRefs(int mark);
 
 private:
+    static ASValue& missing();
+
     array<ASValue> mStack;
     ASValue mGlobalRegisters[4];
     array<ASValue> mLocalRegisters;

@@ -53,7 +53,18 @@ public:
     explicit ASValue(std::uint32_t const* text);
     ASValue(ASValue const& other) { *this = other; }
     ~ASValue() { dropRefs(); }
-    ASValue& operator=(ASValue const& src);
+    ASValue& operator=(ASValue const& src)
+    {
+        // Values without references (permanent strings are shared, not counted) copy as
+        // plain data; the rest take the full path.
+        if (mKind <= kSharedString && src.mKind <= kSharedString) {
+            mFlags = src.mKind == kUndefined ? 0 : src.mFlags;
+            mKind = src.mKind;
+            mNumber = src.mNumber;
+            return *this;
+        }
+        return assign(src);
+    }
 
     // The null object value (kind object, no object).
     static ASValue null();
@@ -87,7 +98,12 @@ public:
     void setPropertyValue(ASValue const& value);
     void setPropertyTarget(ASObject* target);
     // Releases what the payload holds and leaves undefined (flags kept).
-    void dropRefs();
+    void dropRefs()
+    {
+        if (mKind == kOwnedString || mKind == kObject || mKind == kProperty)
+            release();
+        mKind = kUndefined;
+    }
 
     // No conversion: the number, boolean or object of that kind; else 0, false, null.
     double getNumber() const { return mKind == kNumber ? mNumber : 0.0; }
@@ -115,11 +131,14 @@ public:
     void getProperty(ASValue const& thisValue, ASValue* out) const;
 
 private:
+    ASValue& assign(ASValue const& src);
+    void release();
+
     std::int8_t mKind = kUndefined;
     std::uint8_t mFlags = 0;
     union {
+        double mNumber = 0;
         bool mBool;
-        double mNumber;
         String const* mShared;
         String* mOwned;
         ASObject* mObject;
