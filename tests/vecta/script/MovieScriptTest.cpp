@@ -190,6 +190,28 @@ TEST_F(MovieScriptTest, DragsStartWithTheirConstraint)
     EXPECT_TRUE(logged);
 }
 
+TEST_F(MovieScriptTest, TheStageAnswersTheMovieSize)
+{
+    using A = As2Assembler;
+    As2Assembler a;
+    a.pushString("w").pushString("Stage").op(A::kGetVariable).pushString("WIDTH").op(A::kGetMember).op(A::kSetVariable);
+    a.pushString("h").pushString("stage").op(A::kGetVariable).pushString("height").op(A::kGetMember).op(A::kSetVariable);
+    a.pushString("Stage").op(A::kGetVariable).pushString("foo").pushInt(3).op(A::kSetMember);
+    a.pushString("foo").pushString("Stage").op(A::kGetVariable).pushString("foo").op(A::kGetMember).op(A::kSetVariable);
+    a.pushString("Stage").op(A::kEnumerate);
+    a.op(A::kStop);
+    withKid(a);
+    EXPECT_EQ(rootMember("w").toNumber(), 550);
+    EXPECT_EQ(rootMember("h").toNumber(), 400);
+    EXPECT_TRUE(rootMember("foo").isUndefined());
+    ASEnvironment* env = clip()->getEnvironment();
+    ASSERT_EQ(env->getStackSize(), 4);
+    EXPECT_STREQ(env->top(0).toCStr(), "foo");
+    EXPECT_STREQ(env->top(2).toCStr(), "width");
+    EXPECT_TRUE(player->getStage()->is(21));
+    EXPECT_FALSE(player->getStage()->is(1));
+}
+
 int s_ticks = 0;
 void tick(FunctionCall const&)
 {

@@ -111,8 +111,7 @@ ASEnvironment* SpriteInstance::getEnvironment()
 
 void SpriteInstance::thisAlive()
 {
-    Player* player = getPlayer();
-    if (player && getMark() >= player->getCurrentMark())
+    if (reachedThisCollection())
         return;
     Character::thisAlive();
     for (int i = 0; i < mDisplayList.size(); ++i) {

@@ -100,8 +100,7 @@ void ASArray::push(ASValue const& v)
 
 void ASArray::thisAlive()
 {
-    Player* player = getPlayer();
-    if (player && getMark() >= player->getCurrentMark())
+    if (reachedThisCollection())
         return;
     ASObject::thisAlive();
     int mark = currentMark();

@@ -279,6 +279,11 @@ ASValue ASEnvironment::getVariableRaw(String const& name, array<WithStackEntry> 
             v.setObject(player->getGlobal());
         return v;
     }
+    if (equalsIgnoreCase(name, "Stage")) {
+        if (player)
+            v.setObject(player->getStage());
+        return v;
+    }
     if (player && player->getGlobal())
         player->getGlobal()->getMember(name, &v);
     return v;

@@ -101,8 +101,7 @@ void ASFunction::clearRefs(int mark)
 
 void ASFunction::thisAlive()
 {
-    Player* player = getPlayer();
-    if (player && getMark() >= player->getCurrentMark())
+    if (reachedThisCollection())
         return;
     ASObject::thisAlive();
     if (mPrototype)
@@ -150,8 +149,7 @@ void ASScriptFunction::clearRefs(int mark)
 
 void ASScriptFunction::thisAlive()
 {
-    Player* player = getPlayer();
-    if (player && getMark() >= player->getCurrentMark())
+    if (reachedThisCollection())
         return;
     ASFunction::thisAlive();
     // With scopes are held strongly: an object reachable only through them stays alive.

@@ -95,6 +95,12 @@ int ASObject::currentMark() const
     return player ? player->getCurrentMark() : kNeverCollected;
 }
 
+bool ASObject::reachedThisCollection() const
+{
+    Player* player = getPlayer();
+    return player && mMark >= player->getCurrentMark();
+}
+
 double ASObject::toNumber()
 {
     double d = 0;

@@ -8,6 +8,7 @@
 #include "vecta/script/ASListener.h"
 #include "vecta/script/ASLocalConnection.h"
 #include "vecta/script/ASObject.h"
+#include "vecta/script/ASStage.h"
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
 
@@ -28,6 +29,8 @@ Player::Player(PlayerContext* context)
     mGlobal->builtinMember("AsBroadcaster", ASValue(broadcasterInit(this)));
     ASValue lc(static_cast<ASObject*>(create<ASCppFunction>(nullptr, ASLocalConnection::ctor)));
     mGlobal->builtinMember("LocalConnection", lc);
+    mStage = create<ASStage>(this);
+    mStage->addRef();
 }
 
 Player::~Player()
@@ -39,6 +42,8 @@ Player::~Player()
         destroy(static_cast<ActionRunner*>(mScriptEngine));
     if (mGlobal)
         mGlobal->dropRef();
+    if (mStage)
+        mStage->dropRef();
     destroy(mHeap);
     if (mContext) {
         array<Player*>& players = mContext->getPlayers();
@@ -160,6 +165,8 @@ void Player::markRoots()
     }
     if (mGlobal)
         mGlobal->thisAlive();
+    if (mStage)
+        mStage->thisAlive();
 }
 
 void Player::clearGarbage(long long)

@@ -96,6 +96,8 @@ protected:
     static bool clearValue(ASValue& v, int mark);
     // The player's current mark, or the never-collected mark without a player.
     int currentMark() const;
+    // Already marked in the running collection: subclasses stop before marking what they hold.
+    bool reachedThisCollection() const;
 
 private:
     // Keys are copies: an object may outlive the player whose permanent strings named it.

@@ -74,8 +74,9 @@ public:
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
 
-    // The script global object, made with the player.
+    // The script global object and the Stage object, made with the player.
     ASObject* getGlobal() const;
+    ASObject* getStage() const { return mStage; }
     // Milliseconds of the library timer when the player was made; getTimer counts from it.
     long long getStartTime() const { return mStartTime; }
     // A command from a script ("FSCommand:" URLs) for the front end that owns the player.
@@ -119,6 +120,7 @@ private:
     int mCursor = 0;
     bool mGarbageHeld = false;
     ASObject* mGlobal = nullptr; // counted
+    ASObject* mStage = nullptr;  // counted
     long long mStartTime = 0;
     FSCommandHandler mFSCommandHandler = nullptr;
     void* mFSCommandData = nullptr;
