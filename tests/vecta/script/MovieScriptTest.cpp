@@ -1,6 +1,7 @@
 // Scripts in generated movies, run by the script engine on real clips.
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
+#include "vecta/display/ButtonCharacterInstance.h"
 #include "vecta/script/ASFunction.h"
 
 using namespace vecta;
@@ -138,6 +139,33 @@ TEST_F(MovieScriptTest, HandlersCallNativesAndTheGameCallsScripts)
     EXPECT_STREQ(rootMember("picked").toCStr(), "play");
     EXPECT_TRUE(kid()->invokeMethod("refresh"));
     EXPECT_TRUE(rootMember("refreshed").toBool());
+}
+
+// A menu button whose release action calls a game native with a text.
+TEST_F(MovieScriptTest, AButtonsReleaseActionCallsAGameNative)
+{
+    s_nativeCalls = 0;
+    player->getGlobal()->setMember("selectItem", ASValue(static_cast<ASObject*>(create<ASCppFunction>(nullptr, menuNative))));
+    auto* square = create<vectatest::SquareDef>();
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(square)});
+    ButtonRecord record;
+    record.flags = 0x0F;
+    record.characterId = 9;
+    As2Assembler release;
+    release.pushString("chosen").callFunction("selectItem", {PushItem::string("options")}).op(As2Assembler::kSetVariable);
+    swfwriter::PlaceObject2 p = placeAt(1, 10);
+    p.name = "b";
+    play(concat({defineButton(10, {record}, release.finish()), placeObject2(p), showFrame(), endTag()}), 1);
+    root->advance(0.0f, false);
+    auto* button = static_cast<button_character_instance*>(clip()->getDisplayList().get_character_by_name_i("b"));
+    ASSERT_NE(button, nullptr);
+    EventId e;
+    e.code = EventId::kPress;
+    button->handleEvent(e);
+    e.code = EventId::kRelease;
+    button->handleEvent(e);
+    EXPECT_EQ(s_nativeCalls, 1);
+    EXPECT_STREQ(rootMember("chosen").toCStr(), "options");
 }
 
 TEST_F(MovieScriptTest, EnterFrameHandlersRunEachFrame)
