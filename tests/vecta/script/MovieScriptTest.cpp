@@ -1,4 +1,6 @@
 // Scripts in generated movies, run by the script engine on real clips.
+#include <fstream>
+
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
 #include "vecta/display/ButtonCharacterInstance.h"
@@ -192,6 +194,39 @@ TEST_F(MovieScriptTest, UnloadingAClipRemovesIt)
     a.getUrl("", "kid");
     withKid(a);
     EXPECT_EQ(kid(), nullptr);
+}
+
+TEST_F(MovieScriptTest, MoviesLoadIntoClipsFromTheMoviesFolder)
+{
+    As2Assembler child;
+    child.pushString("loaded").pushBool(true).op(As2Assembler::kSetVariable).op(As2Assembler::kStop);
+    Bytes childMovie = actionMovie(child.finish());
+    {
+        std::ofstream out(dir / "child.swf", std::ios::binary);
+        out.write(reinterpret_cast<char const*>(childMovie.data()), static_cast<std::streamsize>(childMovie.size()));
+    }
+    As2Assembler a;
+    a.op(As2Assembler::kStop);
+    a.getUrl("child.swf", "kid");
+    a.getUrl("../child.swf", "kid");
+    a.getUrl("picture.jpg", "kid");
+    a.getUrl("child.swf", "");
+    withKid(a);
+    SpriteInstance* loaded = kid();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getDepth(), 1);
+    step();
+    ASValue v;
+    loaded->getMember("loaded", &v);
+    EXPECT_TRUE(v.toBool());
+    std::vector<std::string> expected = {"refusing to load '../child.swf'", "not linked to jpeglib",
+                                         "character can't replace _root"};
+    for (auto const& text : expected) {
+        bool found = false;
+        for (auto const& l : host.lines)
+            found = found || l.text.find(text) != std::string::npos;
+        EXPECT_TRUE(found) << text;
+    }
 }
 
 TEST_F(MovieScriptTest, DragsStartWithTheirConstraint)

@@ -5,6 +5,9 @@
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
+#include "vecta/display/SpriteInstance.h"
+#include "vecta/swf/MovieDefImpl.h"
+#include "vecta/swf/MovieLibrary.h"
 #include "vecta/script/ASObject.h"
 #include "vecta/script/Player.h"
 
@@ -370,6 +373,53 @@ void ASEnvironment::clearRefs(int mark)
         clearIn(r, mark);
     for (int i = 0; i < mLocalRegisters.size(); ++i)
         clearIn(mLocalRegisters[i], mark);
+}
+
+Character* ASEnvironment::loadFile(char const* url, ASValue const& targetValue)
+{
+    Character* c = castTo<Character>(findTarget(targetValue));
+    if (!c || !url)
+        return nullptr;
+    smart_ptr<Character> keep(c);
+    auto* parent = castTo<SpriteInstance>(c->getParent());
+    if (!*url) {
+        // Unloading: the clip leaves its parent, or a root empties its list.
+        if (parent)
+            parent->removeDisplayObject(c);
+        else
+            c->clearDisplayObjects();
+        return nullptr;
+    }
+    Player* player = getPlayer();
+    if (!player)
+        return nullptr;
+    // A movie names files inside its own folder only.
+    if (!isSafeMovieUrl(url)) {
+        logError("error: refusing to load '%s': not a relative path inside the movie's folder\n", url);
+        return nullptr;
+    }
+    String full = getFullURL(player->getWorkdir(), url);
+    int kind = getFileType(full.c_str());
+    if (kind == 2) {
+        logError("vecta is not linked to jpeglib -- can't load jpeg image data!\n");
+        return nullptr;
+    }
+    if (!parent) {
+        logError("character can't replace _root\n");
+        return nullptr;
+    }
+    if (kind != 1) {
+        logError("error: loading the image '%s' into a clip is not supported\n", url);
+        return nullptr;
+    }
+    smart_ptr<MovieDefImpl> movie = createMovie(player, full.c_str());
+    if (!movie)
+        return nullptr;
+    smart_ptr<SpriteInstance> clip(create<SpriteInstance>(player, movie.get_ptr(), parent->getRoot(), parent, -1));
+    parent->replaceDisplayObject(clip.get_ptr(), c->getName().c_str(), c->getDepth(), &c->getCxForm(), &c->getMatrix(),
+                                 nullptr, c->getRatio(), c->getClipDepth());
+    clip->executeFrameTags(0, false);
+    return clip.get_ptr();
 }
 
 String getFullURL(String const& workdir, char const* url)

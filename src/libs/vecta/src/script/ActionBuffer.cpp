@@ -1352,19 +1352,7 @@ void Interpreter::getUrl(char const* url, ASValue const& targetValue, char const
             p->notifyFSCommand(url + 10, targetText);
         return;
     }
-    Character* c = castTo<Character>(mEnv->findTarget(targetValue));
-    if (!c)
-        return;
-    if (!*url) {
-        // Unloading: the clip leaves its parent, or a root empties its list.
-        smart_ptr<Character> keep(c);
-        if (auto* parent = castTo<SpriteInstance>(c->getParent()))
-            parent->removeDisplayObject(c);
-        else
-            c->clearDisplayObjects();
-        return;
-    }
-    logError("error: loading '%s' into a clip is not supported\n", url);
+    mEnv->loadFile(url, targetValue);
 }
 
 void Interpreter::startDrag()

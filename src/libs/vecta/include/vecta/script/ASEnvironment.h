@@ -73,6 +73,10 @@ public:
     // The character that owns this environment: held without a count, so the pair is no cycle.
     void setOwner(Character* owner) { mOwner = owner; }
 
+    // Loads a movie file (relative to the player's folder) in place of the target clip, or with
+    // an empty url unloads the target; answers the character now in the target's place.
+    Character* loadFile(char const* url, ASValue const& target);
+
     ASObject* findTarget(char const* path) const;
     ASObject* findTarget(ASValue const& v) const;
     bool getMember(String const& name, ASValue* out) const;
