@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "ScriptFixture.h"
+#include "vecta/swf/SoundHandler.h"
 
 using namespace vecta;
 using swfwriter::As2Assembler;
@@ -587,6 +588,30 @@ TEST_F(InterpreterTest, FSCommandsReachTheHost)
     EXPECT_EQ(commands, (std::vector<std::string>{"quit(1)", "pause(1)"}));
     EXPECT_EQ(depth(), 0);
     EXPECT_TRUE(logged("x\n"));
+}
+
+class StopCounter : public SoundHandler {
+public:
+    int stops = 0;
+    int createSound(void const*, int, int, int, int, bool) override { return -1; }
+    void appendSound(int, void const*, int) override {}
+    void playSound(int, int) override {}
+    void stopSound(int) override {}
+    void deleteSound(int) override {}
+    bool isActive() override { return true; }
+    void stopAllSounds() override { ++stops; }
+};
+
+TEST_F(InterpreterTest, StopSoundsReachesTheSoundHandler)
+{
+    As2Assembler a;
+    a.op(As2Assembler::kStopSounds);
+    run(a);
+    StopCounter sound;
+    set_sound_handler(&sound);
+    run(a);
+    set_sound_handler(nullptr);
+    EXPECT_EQ(sound.stops, 1);
 }
 
 void gameNative(FunctionCall const& call)

@@ -167,6 +167,25 @@ TEST_F(ObjectTest, CreateProtoCopiesThePrototypeWithoutOverwriting)
     EXPECT_FALSE(object()->isInstanceOf(ctor));
 }
 
+TEST_F(ObjectTest, DumpListsMembersThenThePrototypeDeeper)
+{
+    ASObject* proto = object();
+    proto->setMember("inherited", ASValue("yes"));
+    ASObject* o = object();
+    o->setProto(proto);
+    o->setMember("n", ASValue(5));
+    o->setMember("s", ASValue("text"));
+    o->setMember("f", ASValue(static_cast<ASObject*>(create<ASCppFunction>(player.get_ptr(), object_ctor))));
+    testing::internal::CaptureStdout();
+    o->dump();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("  n: \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  s: text\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  f: <ASCppFunction 0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("    inherited: yes\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("0x0x"), std::string::npos) << out;
+}
+
 TEST_F(ObjectTest, ClassIdsAnswerTheirBases)
 {
     array<WithStackEntry> none;

@@ -1,5 +1,6 @@
 #include "vecta/script/ASObject.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "vecta/core/Hash.h"
@@ -444,6 +445,45 @@ void ASObject::clearRefs(int mark)
             clearValue(w.userData, mark);
         }
     }
+}
+
+} // namespace vecta
+
+namespace vecta {
+
+void ASObject::dump()
+{
+    String indent;
+    dump(indent);
+}
+
+void ASObject::dump(String& indent)
+{
+    String outer = indent;
+    indent = stringPrintf("%s  ", outer.c_str());
+    char const* in = indent.c_str();
+    // glibc's %p already writes the 0x.
+    std::printf("%s*** object %p ***\n", in, static_cast<void*>(this));
+    for (int i = 0; i < mMembers.size(); ++i) {
+        char const* name = mMembers[i].name.c_str();
+        ASValue const& v = mMembers[i].value;
+        if (ASProperty* p = v.toProperty()) {
+            std::printf("%s%s: <ASProperty %p, target %p, getter %p, setter %p>\n", in, name, static_cast<void*>(p),
+                        static_cast<void*>(v.getPropertyTarget()), static_cast<void*>(p->getGetter()),
+                        static_cast<void*>(p->getSetter()));
+        } else if (v.isObject()) {
+            ASObject* o = v.toObject();
+            char const* kind = castTo<ASScriptFunction>(o) ? "ASScriptFunction"
+                               : castTo<ASFunction>(o)     ? "ASCppFunction"
+                                                           : "ASObject";
+            std::printf("%s%s: <%s %p>\n", in, name, kind, static_cast<void*>(o));
+        } else {
+            std::printf("%s%s: %s\n", in, name, v.toCStr());
+        }
+    }
+    if (mProto)
+        mProto->dump(indent);
+    indent = outer;
 }
 
 } // namespace vecta

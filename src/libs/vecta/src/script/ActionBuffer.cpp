@@ -14,6 +14,7 @@
 #include "vecta/script/ASObject.h"
 #include "vecta/script/ClipProperties.h"
 #include "vecta/script/Player.h"
+#include "vecta/swf/SoundHandler.h"
 #include "vecta/swf/Stream.h"
 
 namespace vecta {
@@ -381,6 +382,8 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         logError("todo opcode: %02X\n", code);
         break;
     case 0x09:
+        if (SoundHandler* sound = getSoundHandler())
+            sound->stopAllSounds();
         break;
     case 0x0A:
     case 0x0B:

@@ -56,6 +56,10 @@ public:
     // Called by setMember before a member is stored.
     virtual void notifySetMember(String const&, ASValue const&) {}
 
+    // Debug listing on standard output: the own members, then the prototype two spaces deeper.
+    virtual void dump(String& indent);
+    void dump();
+
     bool watch(String const& name, ASFunction* fn, ASValue const& userData);
     bool unwatch(String const& name);
 
