@@ -275,6 +275,40 @@ TEST_F(MovieScriptTest, TheStageAnswersTheMovieSize)
     EXPECT_FALSE(player->getStage()->is(1));
 }
 
+// A removed clip that holds itself and an object holding it is freed by a collection.
+TEST_F(MovieScriptTest, RemovedClipsInCyclesAreFreed)
+{
+    using A = As2Assembler;
+    As2Assembler a;
+    a.op(A::kStop);
+    a.pushString("kid").op(A::kGetVariable).pushString("me").pushString("kid").op(A::kGetVariable).op(A::kSetMember);
+    a.pushString("kid").op(A::kGetVariable).pushString("box").push({PushItem::int32(0)}).op(A::kInitObject);
+    a.op(A::kSetMember);
+    a.pushString("kid.box").op(A::kGetVariable).pushString("owner").pushString("kid").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    withKid(a);
+    weak_ptr<Character> removed(kid());
+    ASSERT_TRUE(removed.get_ptr());
+    // Still displayed: a collection keeps everything.
+    player->collect();
+    ASSERT_TRUE(removed.get_ptr());
+    ASValue box;
+    removed->getMember("box", &box);
+    EXPECT_TRUE(box.toObject());
+    box = ASValue();
+    As2Assembler remove;
+    remove.pushString("kid").op(A::kRemoveSprite);
+    clip()->getEnvironment()->setStackSize(0);
+    smart_ptr<ActionBuffer> code(create<ActionBuffer>());
+    Bytes bytes = remove.finish();
+    code->setBytes(bytes.data(), static_cast<int>(bytes.size()));
+    code->execute(clip()->getEnvironment());
+    EXPECT_EQ(kid(), nullptr);
+    ASSERT_TRUE(removed.get_ptr()); // the cycle holds it
+    player->collect();
+    EXPECT_EQ(removed.get_ptr(), nullptr);
+}
+
 int s_ticks = 0;
 void tick(FunctionCall const&)
 {

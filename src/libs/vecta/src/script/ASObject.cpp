@@ -69,10 +69,13 @@ ASObject::~ASObject()
 void ASObject::registerObject()
 {
     Player* player = getPlayer();
-    if (!player || mRegistered || !mInHeap)
+    if (!player || mRegistered)
         return;
     mRegistered = true;
-    player->registerObject(this);
+    if (mInHeap)
+        player->registerObject(this);
+    else
+        player->registerOutsideHeap(this);
 }
 
 String const* ASObject::intern(String const& name) const

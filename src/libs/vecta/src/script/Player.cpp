@@ -19,7 +19,8 @@ enum Phase { kIdle = 0, kSweeping = 1, kClearing = 2 };
 }
 
 Player::Player(PlayerContext* context)
-    : mContext(context ? context : getDefaultContext()), mHeap(create<array<smart_ptr<ASObject>>>())
+    : mContext(context ? context : getDefaultContext()), mHeap(create<array<smart_ptr<ASObject>>>()),
+      mOutsideHeap(create<array<weak_ptr<ASObject>>>())
 {
     if (mContext)
         mContext->getPlayers().push_back(this);
@@ -45,6 +46,7 @@ Player::~Player()
     if (mStage)
         mStage->dropRef();
     destroy(mHeap);
+    destroy(mOutsideHeap);
     if (mContext) {
         array<Player*>& players = mContext->getPlayers();
         for (int i = 0; i < players.size(); ++i) {
@@ -128,6 +130,29 @@ void Player::registerObject(ASObject* object)
     mHeap->push_back(smart_ptr<ASObject>(object));
 }
 
+void Player::registerOutsideHeap(ASObject* object)
+{
+    object->setMark(mCurrentMark);
+    mOutsideHeap->push_back(weak_ptr<ASObject>(object));
+}
+
+void Player::clearOutsideHeap()
+{
+    array<weak_ptr<ASObject>>& outside = *mOutsideHeap;
+    int kept = 0;
+    for (int i = 0; i < outside.size(); ++i) {
+        smart_ptr<ASObject> o(outside[i].get_ptr());
+        if (!o)
+            continue;
+        if (o->getMark() < mCurrentMark)
+            o->clearRefs(mCurrentMark);
+        if (kept != i)
+            outside[kept] = outside[i];
+        ++kept;
+    }
+    outside.resize(kept);
+}
+
 void Player::unregisterObject(ASObject* object)
 {
     object->setMark(-1);
@@ -187,6 +212,7 @@ void Player::clearGarbage(long long)
             heap[mCursor] = heap[last];
             heap.resize(last);
         }
+        clearOutsideHeap();
         if (mGarbageHeld) {
             mPhase = kClearing;
             mCursor = heap.size() - 1;

@@ -6,8 +6,9 @@
 // permanent strings, or in the process-wide table once the player is gone.
 //
 // Every script object is registered in its player's heap when made, so cycles are collected.
-// Display characters are script objects too but stay out of the heap: their display lists own
-// them, and the collector reaches them from the root movie.
+// Display characters are script objects too but the heap holds them only weakly: their display
+// lists own them, the collector reaches them from the root movie, and one that no root reaches
+// drops its references to other unreached objects, so a removed clip in a cycle is freed.
 #include "vecta/core/Array.h"
 #include "vecta/core/CastTo.h"
 #include "vecta/core/RefCounted.h"

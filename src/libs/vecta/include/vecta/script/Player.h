@@ -94,6 +94,8 @@ public:
     // then unmarked objects drop their references to each other and leave the heap, so
     // counting frees the cycles. Objects held from outside survive but leave the heap.
     void registerObject(ASObject* object);
+    // Objects owned elsewhere (display characters): held weakly, swept for their references.
+    void registerOutsideHeap(ASObject* object);
     void unregisterObject(ASObject* object);
     bool contains(ASObject const* object) const;
     int getHeapSize() const;
@@ -105,6 +107,8 @@ public:
     void clearGarbage(long long deadline);
     void clearGarbageWait();
     void clearHeap();
+    // Unreached objects outside the heap drop their references to unreached objects.
+    void clearOutsideHeap();
     // A whole collection: start, mark, sweep and the clearing pass.
     void collect();
 
@@ -115,6 +119,7 @@ public:
 private:
     PlayerContext* mContext;
     array<smart_ptr<ASObject>>* mHeap;
+    array<weak_ptr<ASObject>>* mOutsideHeap;
     int mCurrentMark = 1;
     int mPhase = 0;
     int mCursor = 0;
