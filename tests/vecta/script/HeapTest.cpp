@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "vecta/script/ASArray.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;
@@ -131,6 +132,58 @@ TEST_F(HeapTest, WithScopesAndGettersAreMarked)
     scope = ASValue();
     player->collect();
     EXPECT_EQ(s_alive, 1);
+}
+
+TEST_F(HeapTest, ReleasingALongChainDoesNotRecurse)
+{
+    ASValue head = ASValue::null();
+    for (int i = 0; i < 200000; ++i) {
+        ASObject* node = create<ASObject>(nullptr);
+        ASValue v(node);
+        node->setMember("next", head);
+        head = v;
+    }
+    // Arrays nest the same way.
+    for (int i = 0; i < 100000; ++i) {
+        ASArray* a = create<ASArray>(nullptr);
+        ASValue v(static_cast<ASObject*>(a));
+        a->push(head);
+        head = v;
+    }
+    head = ASValue();
+    SUCCEED();
+}
+
+// A script can build a chain as long as its budget allows: marking it and freeing it must not
+// recurse once per link.
+TEST_F(HeapTest, LongChainsAreMarkedAndFreedWithoutDeepRecursion)
+{
+    using swfwriter::As2Assembler;
+    using swfwriter::PushItem;
+    using A = As2Assembler;
+    As2Assembler a;
+    a.pushString("head").pushNull().op(A::kSetVariable);
+    a.pushString("i").pushInt(0).op(A::kSetVariable);
+    a.label("top");
+    a.pushString("n").push({PushItem::int32(0)}).op(A::kInitObject).op(A::kSetVariable);
+    a.pushString("n").op(A::kGetVariable).pushString("next").pushString("head").op(A::kGetVariable).op(A::kSetMember);
+    a.pushString("head").pushString("n").op(A::kGetVariable).op(A::kSetVariable);
+    a.pushString("i").pushString("i").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+    a.pushString("i").op(A::kGetVariable).pushInt(100000).op(A::kLess2).branchIfTrue("top");
+    run(a);
+    ASSERT_TRUE(errors().empty());
+    player->getGlobal()->setMember("keep", member("head"));
+    player->collect();
+    ASValue head;
+    player->getGlobal()->getMember("keep", &head);
+    EXPECT_TRUE(head.toObject());
+    head = ASValue();
+    target->setMember("head", ASValue());
+    target->setMember("n", ASValue());
+    player->getGlobal()->setMember("keep", ASValue());
+    EXPECT_GE(player->getHeapSize(), 100000);
+    player->collect();
+    EXPECT_LT(player->getHeapSize(), 100);
 }
 
 } // namespace

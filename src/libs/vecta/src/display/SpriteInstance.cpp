@@ -109,11 +109,9 @@ ASEnvironment* SpriteInstance::getEnvironment()
     return mEnvironment;
 }
 
-void SpriteInstance::thisAlive()
+void SpriteInstance::markReferences()
 {
-    if (reachedThisCollection())
-        return;
-    Character::thisAlive();
+    Character::markReferences();
     for (int i = 0; i < mDisplayList.size(); ++i) {
         if (Character* child = mDisplayList.get(i))
             child->thisAlive();

@@ -30,6 +30,12 @@ int indexOf(String const& name)
 
 ASArray::ASArray(Player* player) : ASObject(player) {}
 
+ASArray::~ASArray()
+{
+    for (int i = 0; i < mElements.size(); ++i)
+        releaseLater(mElements[i]);
+}
+
 char const* ASArray::toString()
 {
     String out;
@@ -98,11 +104,9 @@ void ASArray::push(ASValue const& v)
         mElements.push_back(v);
 }
 
-void ASArray::thisAlive()
+void ASArray::markReferences()
 {
-    if (reachedThisCollection())
-        return;
-    ASObject::thisAlive();
+    ASObject::markReferences();
     int mark = currentMark();
     for (int i = 0; i < mElements.size(); ++i)
         markValue(mElements[i], mark);

@@ -63,7 +63,14 @@ ASFunction::ASFunction(Player* player) : ASObject(player), mPrototype(create<ASO
     mText[0] = 0;
 }
 
-ASFunction::~ASFunction() = default;
+ASFunction::~ASFunction()
+{
+    if (mPrototype) {
+        ASValue prototype(mPrototype.get_ptr());
+        mPrototype = nullptr;
+        releaseLater(prototype);
+    }
+}
 
 char const* ASFunction::toString()
 {
@@ -99,11 +106,9 @@ void ASFunction::clearRefs(int mark)
         mPrototype = nullptr;
 }
 
-void ASFunction::thisAlive()
+void ASFunction::markReferences()
 {
-    if (reachedThisCollection())
-        return;
-    ASObject::thisAlive();
+    ASObject::markReferences();
     if (mPrototype)
         mPrototype->thisAlive();
 }
@@ -147,11 +152,9 @@ void ASScriptFunction::clearRefs(int mark)
     }
 }
 
-void ASScriptFunction::thisAlive()
+void ASScriptFunction::markReferences()
 {
-    if (reachedThisCollection())
-        return;
-    ASFunction::thisAlive();
+    ASFunction::markReferences();
     // With scopes are held strongly: an object reachable only through them stays alive.
     for (int i = 0; i < mWithStack.size(); ++i) {
         if (mWithStack[i].object)

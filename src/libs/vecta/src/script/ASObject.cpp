@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "vecta/core/Hash.h"
 #include "vecta/display/Character.h"
@@ -60,10 +61,52 @@ ASObject::ASObject(Player* player, bool registerInHeap) : mPlayer(player), mInHe
         mMark = p->getCurrentMark();
 }
 
+namespace {
+
+// Values whose release was put off by destructors, drained by the outermost one.
+struct Graveyard {
+    std::vector<ASValue> values;
+    bool draining = false;
+};
+thread_local Graveyard t_graveyard;
+
+} // namespace
+
+void ASObject::releaseLater(ASValue& v)
+{
+    if (v.toObject() || v.isProperty())
+        t_graveyard.values.push_back(v);
+    v.setUndefined();
+}
+
 ASObject::~ASObject()
 {
-    if (mWatches)
+    for (int i = 0; i < mMembers.size(); ++i)
+        releaseLater(mMembers[i].value);
+    releaseLater(mCtor);
+    if (mProto) {
+        ASValue proto(mProto.get_ptr());
+        mProto = nullptr;
+        releaseLater(proto);
+    }
+    if (mWatches) {
+        for (int i = 0; i < mWatches->size(); ++i) {
+            ASValue handler((*mWatches)[i].handler.get_ptr());
+            (*mWatches)[i].handler = nullptr;
+            releaseLater(handler);
+            releaseLater((*mWatches)[i].userData);
+        }
         destroy(mWatches);
+    }
+    Graveyard& g = t_graveyard;
+    if (g.draining)
+        return;
+    g.draining = true;
+    while (!g.values.empty()) {
+        ASValue last = g.values.back();
+        g.values.pop_back();
+    }
+    g.draining = false;
 }
 
 void ASObject::registerObject()
@@ -97,12 +140,6 @@ int ASObject::currentMark() const
 {
     Player* player = getPlayer();
     return player ? player->getCurrentMark() : kNeverCollected;
-}
-
-bool ASObject::reachedThisCollection() const
-{
-    Player* player = getPlayer();
-    return player && mMark >= player->getCurrentMark();
 }
 
 double ASObject::toNumber()
@@ -415,6 +452,12 @@ void ASObject::thisAlive()
     if (mMark >= mark)
         return;
     mMark = mark;
+    player->markLater(this);
+}
+
+void ASObject::markReferences()
+{
+    int mark = currentMark();
     for (int i = 0; i < mMembers.size(); ++i)
         markValue(mMembers[i].value, mark);
     if (mProto)

@@ -20,7 +20,7 @@ enum Phase { kIdle = 0, kSweeping = 1, kClearing = 2 };
 
 Player::Player(PlayerContext* context)
     : mContext(context ? context : getDefaultContext()), mHeap(create<array<smart_ptr<ASObject>>>()),
-      mOutsideHeap(create<array<weak_ptr<ASObject>>>())
+      mOutsideHeap(create<array<weak_ptr<ASObject>>>()), mMarkQueue(create<array<ASObject*>>())
 {
     if (mContext)
         mContext->getPlayers().push_back(this);
@@ -47,6 +47,7 @@ Player::~Player()
         mStage->dropRef();
     destroy(mHeap);
     destroy(mOutsideHeap);
+    destroy(mMarkQueue);
     if (mContext) {
         array<Player*>& players = mContext->getPlayers();
         for (int i = 0; i < players.size(); ++i) {
@@ -128,6 +129,21 @@ void Player::registerObject(ASObject* object)
 {
     object->setMark(mCurrentMark);
     mHeap->push_back(smart_ptr<ASObject>(object));
+}
+
+void Player::markLater(ASObject* object)
+{
+    // Marking frees nothing, so the queued objects stay alive until the loop reaches them.
+    mMarkQueue->push_back(object);
+    if (mMarking)
+        return;
+    mMarking = true;
+    while (!mMarkQueue->empty()) {
+        ASObject* o = (*mMarkQueue)[mMarkQueue->size() - 1];
+        mMarkQueue->resize(mMarkQueue->size() - 1);
+        o->markReferences();
+    }
+    mMarking = false;
 }
 
 void Player::registerOutsideHeap(ASObject* object)

@@ -40,7 +40,7 @@ public:
     void notifySetMember(String const& name, ASValue const& value) override;
     // The environment the clip's actions and handlers run in, made on first use.
     ASEnvironment* getEnvironment() override;
-    void thisAlive() override;
+    void markReferences() override;
     void clearRefs(int mark) override;
 
     DisplayList& getDisplayList() { return mDisplayList; }

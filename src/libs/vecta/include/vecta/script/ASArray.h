@@ -11,6 +11,7 @@ public:
     static constexpr int kMaxLength = 1 << 20;
 
     explicit ASArray(Player* player);
+    ~ASArray() override;
     bool is(int classId) const override { return classId == kClassId || ASObject::is(classId); }
     char const* toString() override;
     bool getOwnMember(String const& name, ASValue* out) override;
@@ -18,7 +19,7 @@ public:
     bool getMemberAt(int index, ASValue* out) override;
     bool setMemberAt(int index, ASValue const& value) override;
     void clearRefs(int mark) override;
-    void thisAlive() override;
+    void markReferences() override;
 
     int size() const { return mElements.size(); }
     void push(ASValue const& v);

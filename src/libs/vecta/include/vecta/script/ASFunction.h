@@ -39,7 +39,7 @@ public:
     bool setMember(String const& name, ASValue const& value) override;
     bool getOwnMember(String const& name, ASValue* out) override;
     void clearRefs(int mark) override;
-    void thisAlive() override;
+    void markReferences() override;
 
     virtual void operator()(FunctionCall const& call) = 0;
     ASObject* getPrototype() const { return mPrototype.get_ptr(); }
@@ -78,7 +78,7 @@ public:
     bool is(int classId) const override { return classId == kClassId || ASFunction::is(classId); }
     bool getOwnMember(String const& name, ASValue* out) override;
     void clearRefs(int mark) override;
-    void thisAlive() override;
+    void markReferences() override;
     void operator()(FunctionCall const& call) override;
 
     ActionBuffer* getBuffer() const { return mBuffer.get_ptr(); }

@@ -50,7 +50,11 @@ public:
     virtual ASObject* getProto() const { return mProto.get_ptr(); }
     void setProto(ASObject* proto) { mProto = proto; }
     virtual void clearRefs(int mark);
-    virtual void thisAlive();
+    // Marks this object reached by the running collection; what it holds is marked through the
+    // player's work list, so long chains cost no native stack.
+    void thisAlive();
+    // Marks what this object holds strongly (subclasses add their own references).
+    virtual void markReferences();
     virtual void copyTo(ASObject* dst);
     // Display characters answer their own environment.
     virtual ASEnvironment* getEnvironment() { return nullptr; }
@@ -101,8 +105,9 @@ protected:
     static bool clearValue(ASValue& v, int mark);
     // The player's current mark, or the never-collected mark without a player.
     int currentMark() const;
-    // Already marked in the running collection: subclasses stop before marking what they hold.
-    bool reachedThisCollection() const;
+    // Releases a value later, from the outermost destructor: freeing a long chain of objects
+    // then costs no native stack.
+    static void releaseLater(ASValue& v);
 
 private:
     // Keys are copies: an object may outlive the player whose permanent strings named it.

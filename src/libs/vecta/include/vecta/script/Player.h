@@ -100,6 +100,8 @@ public:
     bool contains(ASObject const* object) const;
     int getHeapSize() const;
     int getCurrentMark() const { return mCurrentMark; }
+    // Queues a newly marked object; its references are marked from a loop, not by recursion.
+    void markLater(ASObject* object);
     void setAsGarbage();
     // Marks from the root movie and the global object; run right after setAsGarbage.
     void markRoots();
@@ -120,6 +122,8 @@ private:
     PlayerContext* mContext;
     array<smart_ptr<ASObject>>* mHeap;
     array<weak_ptr<ASObject>>* mOutsideHeap;
+    array<ASObject*>* mMarkQueue;
+    bool mMarking = false;
     int mCurrentMark = 1;
     int mPhase = 0;
     int mCursor = 0;
