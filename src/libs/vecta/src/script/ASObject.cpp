@@ -151,8 +151,10 @@ double ASObject::toNumber()
 
 int ASObject::findMember(String const& name) const
 {
+    int hash = name.getHash();
+    char const* text = name.c_str();
     for (int i = 0; i < mMembers.size(); ++i) {
-        if (sameName(mMembers[i].name, name))
+        if (mMembers[i].hash == hash && String::stricmp(mMembers[i].name.c_str(), text) == 0)
             return i;
     }
     return -1;
@@ -209,7 +211,7 @@ bool ASObject::setMember(String const& name, ASValue const& value)
     }
     Member m;
     m.name = name;
-    m.name.getHash();
+    m.hash = m.name.getHash();
     mMembers.push_back(m);
     mMembers[mMembers.size() - 1].value = value;
     return true;

@@ -113,6 +113,7 @@ private:
     // Keys are copies: an object may outlive the player whose permanent strings named it.
     struct Member {
         String name;
+        int hash = 0; // the name's case-folded hash, compared before the texts
         ASValue value;
     };
     struct Watch {
