@@ -65,6 +65,27 @@ TEST_F(InterpreterTest, StringLiteralsAreRewrittenOnce)
     EXPECT_EQ(buffer->getLiteralCount(), 2);
 }
 
+// A buffer run by a second player after the first has gone pushes that player's strings.
+TEST_F(InterpreterTest, DictionariesFollowThePlayerThatRuns)
+{
+    As2Assembler a;
+    a.constantPool({"pooled"}).pushConstant(0).pushString("literal");
+    ActionBuffer* buffer = run(a);
+    smart_ptr<Player> second(create<Player>());
+    {
+        ASEnvironment other(second.get_ptr());
+        buffer->execute(&other);
+        ASSERT_EQ(other.getStackSize(), 2);
+        EXPECT_EQ(&other.top(1).toString(), second->getConstString("pooled"));
+        EXPECT_EQ(&other.top(0).toString(), second->getConstString("literal"));
+    }
+    env->setStackSize(0);
+    buffer->execute(env);
+    EXPECT_STREQ(top(1).toCStr(), "pooled");
+    EXPECT_STREQ(top(0).toCStr(), "literal");
+    EXPECT_EQ(&top(0).toString(), player->getConstString("literal"));
+}
+
 TEST_F(InterpreterTest, PoolsLoadOnceAndBadIndexesPushZero)
 {
     As2Assembler a;

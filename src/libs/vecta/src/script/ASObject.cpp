@@ -121,15 +121,6 @@ void ASObject::registerObject()
         player->registerOutsideHeap(this);
 }
 
-String const* ASObject::intern(String const& name) const
-{
-    if (name.isPermanent())
-        return &name;
-    if (Player* player = getPlayer())
-        return player->getConstString(name);
-    return getStaticString(name);
-}
-
 ASObject* ASObject::getGlobal() const
 {
     Player* player = getPlayer();

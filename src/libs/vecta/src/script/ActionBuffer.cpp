@@ -160,6 +160,7 @@ void ActionBuffer::setBytes(std::uint8_t const* bytes, int length)
         mBytes.push_back(0);
     mPool.clear();
     mLiterals.clear();
+    mLiteralTexts.clear();
     mPoolPosition = -1;
 }
 
@@ -191,6 +192,23 @@ void ActionBuffer::processConstantPool(int position, int end, Player* player)
         }
         mPool.push_back(player ? player->getConstString(text) : getStaticString(String(text)));
     }
+}
+
+void ActionBuffer::bindStrings(Player* player)
+{
+    if (mStringsPlayer.get_ptr() == player || !player)
+        return;
+    mStringsPlayer = player;
+    for (int i = 0; i < mPool.size(); ++i)
+        mPool[i] = nullptr;
+    if (mPoolPosition >= 0) {
+        int position = mPoolPosition;
+        mPoolPosition = -1;
+        int end = position + 3 + (mBytes[position + 1] | mBytes[position + 2] << 8);
+        processConstantPool(position, end, player);
+    }
+    for (int i = 0; i < mLiterals.size(); ++i)
+        mLiterals[i] = player->getConstString(mLiteralTexts[i]);
 }
 
 void ActionBuffer::enumerate(ASEnvironment* env, ASObject* object)
@@ -263,7 +281,7 @@ private:
     }
 
     void doAction(int code, int pc, int next, Operands& ops);
-    void push(Operands& ops, int recordStart);
+    void push(Operands& ops);
     void storeRegister(int n);
     void arithmetic(int code);
     void defineFunction(int code, int pc, int next, Operands& ops);
@@ -305,6 +323,7 @@ void Interpreter::run(int start, int length)
 {
     smart_ptr<Character> entryTarget(mEnv->getTarget());
     mEntryTarget = entryTarget.get_ptr();
+    mBuffer->bindStrings(player());
     int total = mBuffer->mBytes.size();
     long long stop = static_cast<long long>(start) + length;
     mStop = static_cast<int>(stop > total ? total : stop);
@@ -843,7 +862,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         break;
     }
     case 0x96:
-        push(ops, pc);
+        push(ops);
         break;
     case 0x99: {
         int offset = static_cast<std::int16_t>(ops.u16());
@@ -892,9 +911,8 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
     }
 }
 
-void Interpreter::push(Operands& ops, int recordStart)
+void Interpreter::push(Operands& ops)
 {
-    (void)recordStart;
     std::uint8_t* bytes = mBuffer->mBytes.data();
     Player* p = player();
     while (ops.pos < ops.end) {
@@ -913,6 +931,7 @@ void Interpreter::push(Operands& ops, int recordStart)
             int k = mBuffer->mLiterals.size();
             if (k <= 0xFFFF) {
                 mBuffer->mLiterals.push_back(interned);
+                mBuffer->mLiteralTexts.push_back(*interned);
                 bytes[itemStart] = 10;
                 bytes[itemStart + 1] = static_cast<std::uint8_t>(k & 0xFF);
                 bytes[itemStart + 2] = static_cast<std::uint8_t>(k >> 8);
@@ -1063,7 +1082,6 @@ void Interpreter::arithmetic(int code)
 
 void Interpreter::defineFunction(int code, int pc, int next, Operands& ops)
 {
-    (void)pc;
     char const* name = ops.str();
     int nargs = ops.u16();
     int registerCount = 0;

@@ -94,9 +94,6 @@ public:
     String const& getMemberName(int i) const { return mMembers[i].name; }
     ASValue const& getMemberValue(int i) const { return mMembers[i].value; }
 
-    // Interns a member name in this object's player (or the process-wide table).
-    String const* intern(String const& name) const;
-
 protected:
     // The index of the own member with that name (any case), or -1.
     int findMember(String const& name) const;

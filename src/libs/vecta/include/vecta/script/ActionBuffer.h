@@ -50,12 +50,17 @@ public:
     int getLiteralCount() const { return mLiterals.size(); }
 
     static void enumerate(ASEnvironment* env, ASObject* object);
+    // The dictionary points at one player's permanent strings: run by another player (or after
+    // its player has gone) it is interned again for the new one.
+    void bindStrings(Player* player);
 
 private:
     friend class Interpreter;
     array<std::uint8_t> mBytes;
     array<String const*> mPool;
     array<String const*> mLiterals;
+    array<String> mLiteralTexts; // the texts the rewritten records no longer hold whole
+    weak_ptr<Player> mStringsPlayer;
     int mPoolPosition = -1;
     int mOffset = -1;
 };

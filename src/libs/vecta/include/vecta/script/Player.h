@@ -38,9 +38,9 @@ public:
     void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
     Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
 
-    // What runs script code for the display objects until the script engine is in: action
-    // blocks on their target clip, and event handlers. Without one, actions and events do
-    // nothing.
+    // What runs script code for the display objects: action blocks on their target clip, and
+    // event handlers. enableScripts installs the script engine; tests may install their own.
+    // Without one, actions and events do nothing.
     class ScriptRunner {
     public:
         virtual ~ScriptRunner() = default;
