@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     initMemoryAllocator();
     ensureLoadersRegistered();
-    ActionLimits::setBudget(20000);
+    ActionLimits::setBudget(5000);
     {
         swfwriter::Bytes actions(data, data + size);
         swfwriter::PlaceObject2 place;

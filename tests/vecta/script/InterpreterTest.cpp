@@ -499,6 +499,29 @@ TEST_F(InterpreterTest, EndlessLoopsStopAtTheBudget)
     EXPECT_EQ(top().toNumber(), 1);
 }
 
+TEST_F(InterpreterTest, TextsThatDoubleEachStepStopAtTheLimit)
+{
+    As2Assembler a;
+    a.pushString("s").pushString("x").op(As2Assembler::kSetVariable);
+    a.label("top");
+    a.pushString("s").pushString("s").op(As2Assembler::kGetVariable).pushString("s").op(As2Assembler::kGetVariable);
+    a.op(As2Assembler::kAdd2).op(As2Assembler::kSetVariable);
+    a.jump("top");
+    run(a);
+    EXPECT_TRUE(logged("grew past"));
+    EXPECT_LE(member("s").toString().length(), ActionLimits::kMaxStringLength);
+}
+
+TEST_F(InterpreterTest, AStackThatGrowsWithoutEndStopsTheRun)
+{
+    As2Assembler a;
+    a.pushString("s").pushString("x").op(As2Assembler::kSetVariable);
+    a.label("top").pushString("s").op(As2Assembler::kGetVariable).jump("top");
+    run(a);
+    EXPECT_TRUE(logged("more than 100000 values"));
+    EXPECT_LE(depth(), ActionLimits::kMaxStackSize + 1);
+}
+
 TEST_F(InterpreterTest, CutRecordsAndUnderflowEndSafely)
 {
     std::vector<Bytes> cases = {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "vecta/core/Log.h"
 #include "vecta/script/Player.h"
@@ -38,21 +39,17 @@ ASArray::~ASArray()
 
 char const* ASArray::toString()
 {
-    String out;
+    std::string out;
     String buffer;
-    for (int i = 0; i < mElements.size(); ++i) {
+    for (int i = 0; i < mElements.size() && out.size() < static_cast<std::size_t>(kMaxTextLength); ++i) {
         if (i)
-            out = stringPrintf("%s,", out.c_str());
-        String const& text = mElements[i].isUndefined() ? String() : mElements[i].toString(buffer);
-        String joined = out;
-        int n = joined.length();
-        joined.resize(n + text.length());
-        for (int k = 0; k < text.length(); ++k)
-            joined.data()[n + k] = text.c_str()[k];
-        joined.resetHash();
-        out = joined;
+            out += ',';
+        if (!mElements[i].isUndefined())
+            out += mElements[i].toString(buffer).c_str();
     }
-    mText = out;
+    if (out.size() > static_cast<std::size_t>(kMaxTextLength))
+        out.resize(static_cast<std::size_t>(kMaxTextLength));
+    mText = out.c_str();
     return mText.c_str();
 }
 

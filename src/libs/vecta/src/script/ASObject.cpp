@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vecta/core/Hash.h"
+#include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/script/ASEnvironment.h"
@@ -166,8 +167,13 @@ bool ASObject::setMember(String const& name, ASValue const& value)
         }
         return true;
     }
-    if (index < 0)
+    if (index < 0) {
+        if (name.length() > kMaxNameLength) {
+            logError("error: a member name of %d bytes is refused\n", name.length());
+            return true;
+        }
         registerObject();
+    }
     if (mWatches) {
         for (int i = 0; i < mWatches->size(); ++i) {
             Watch w = (*mWatches)[i];

@@ -167,7 +167,10 @@ ASValue& ASValue::assign(ASValue const& src)
         setDouble(src.mNumber);
         break;
     case kSharedString:
-        setString(*src.mShared);
+        if (src.mShared.holder)
+            setString(src.mShared.holder);
+        else
+            setString(*src.mShared.text);
         break;
     case kOwnedString:
         setString(*src.mOwned);
@@ -203,6 +206,10 @@ ASValue& ASValue::assign(ASValue const& src)
 void ASValue::release()
 {
     switch (mKind) {
+    case kSharedString:
+        if (mShared.holder)
+            mShared.holder->dropRef();
+        break;
     case kOwnedString:
         destroy(mOwned);
         break;
@@ -252,12 +259,13 @@ void ASValue::setString(char const* text)
 
 void ASValue::setString(String const& text)
 {
-    if (mKind == kOwnedString && mOwned == &text)
+    if ((mKind == kOwnedString && mOwned == &text) || (mKind == kSharedString && mShared.text == &text))
         return;
     if (text.isPermanent()) {
         dropRefs();
         mKind = kSharedString;
-        mShared = &text;
+        mShared.text = &text;
+        mShared.holder = nullptr;
         return;
     }
     if (mKind == kOwnedString) {
@@ -267,6 +275,19 @@ void ASValue::setString(String const& text)
     dropRefs();
     mKind = kOwnedString;
     mOwned = create<String>(text);
+}
+
+void ASValue::setString(ASString* holder)
+{
+    if (!holder) {
+        setString("");
+        return;
+    }
+    holder->addRef();
+    dropRefs();
+    mKind = kSharedString;
+    mShared.text = &holder->text;
+    mShared.holder = holder;
 }
 
 void ASValue::setObject(ASObject* object)
@@ -328,7 +349,7 @@ ASFunction* ASValue::toFunction() const
 String const& ASValue::toString() const
 {
     if (mKind == kSharedString)
-        return *mShared;
+        return *mShared.text;
     if (mKind == kOwnedString)
         return *mOwned;
     return emptyString();

@@ -284,6 +284,8 @@ private:
     void push(Operands& ops);
     void storeRegister(int n);
     void arithmetic(int code);
+    // S1 := a followed by b; pop 1. A text past the limit stops the run.
+    void concatenate(String const& a, String const& b);
     void defineFunction(int code, int pc, int next, Operands& ops);
     void callFunction();
     void callMethod();
@@ -333,6 +335,11 @@ void Interpreter::run(int start, int length)
             mWith.resize(mWith.size() - 1);
         if (t_stopped)
             break;
+        if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
+            logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
+            t_stopped = true;
+            break;
+        }
         if (--t_budget < 0) {
             logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
             t_stopped = true;
@@ -466,15 +473,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         break;
     case 0x21: {
         need(2);
-        String joined = S(1).toString();
-        String const& b = S(0).toString();
-        int n = joined.length();
-        joined.resize(n + b.length());
-        std::memcpy(joined.data() + n, b.c_str(), static_cast<std::size_t>(b.length()));
-        joined.resetHash();
-        ASValue v;
-        v.setString(joined.c_str());
-        replace2(v);
+        concatenate(S(1).toString(), S(0).toString());
         break;
     }
     case 0x14: {
@@ -1033,6 +1032,28 @@ void Interpreter::storeRegister(int n)
         logError("store_register[%d] -- register out of bounds!", n);
 }
 
+void Interpreter::concatenate(String const& a, String const& b)
+{
+    long long length = static_cast<long long>(a.length()) + b.length();
+    if (length > ActionLimits::kMaxStringLength) {
+        logError("error: a script text grew past %d bytes -- stopped\n", ActionLimits::kMaxStringLength);
+        t_stopped = true;
+        replace2(ASValue());
+        return;
+    }
+    // Built texts are shared by the values that copy them, never copied again.
+    smart_ptr<ASString> joined(create<ASString>());
+    String& t = joined->text;
+    t = a;
+    int n = t.length();
+    t.resize(static_cast<int>(length));
+    std::memcpy(t.data() + n, b.c_str(), static_cast<std::size_t>(b.length()));
+    t.resetHash();
+    ASValue v;
+    v.setString(joined.get_ptr());
+    replace2(v);
+}
+
 void Interpreter::arithmetic(int code)
 {
     if (code == 0x50 || code == 0x51) {
@@ -1042,15 +1063,7 @@ void Interpreter::arithmetic(int code)
     }
     need(2);
     if (code == 0x47 && (S(0).isString() || S(1).isString())) {
-        String a = text(S(1));
-        String b = text(S(0));
-        int n = a.length();
-        a.resize(n + b.length());
-        std::memcpy(a.data() + n, b.c_str(), static_cast<std::size_t>(b.length()));
-        a.resetHash();
-        ASValue v;
-        v.setString(a.c_str());
-        replace2(v);
+        concatenate(text(S(1)), text(S(0)));
         return;
     }
     double b = S(0).toNumber();

@@ -8,7 +8,9 @@ namespace vecta {
 class ASArray : public ASObject {
 public:
     static constexpr int kClassId = 16;
-    static constexpr int kMaxLength = 1 << 20;
+    static constexpr int kMaxLength = 1 << 16;
+    // The joined text is cut here.
+    static constexpr int kMaxTextLength = 1 << 20;
 
     explicit ASArray(Player* player);
     ~ASArray() override;

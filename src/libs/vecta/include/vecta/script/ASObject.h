@@ -28,6 +28,8 @@ public:
     static constexpr int kNeverCollected = 2147483647;
     // Prototype chains are followed this far.
     static constexpr int kMaxProtoDepth = 256;
+    // Longer member names are refused: each member keeps its own copy of its name.
+    static constexpr int kMaxNameLength = 4096;
 
     explicit ASObject(Player* player, bool registerInHeap = true);
     ~ASObject() override;

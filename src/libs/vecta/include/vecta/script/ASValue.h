@@ -16,6 +16,12 @@ class ASFunction;
 class ASValue;
 struct FunctionCall;
 
+// A counted text that values share instead of copying: texts that scripts build.
+class ASString : public RefCounted {
+public:
+    String text;
+};
+
 // A member defined by a getter and a setter; either may be missing.
 class ASProperty : public RefCounted {
 public:
@@ -57,10 +63,10 @@ public:
     {
         // Values without references (permanent strings are shared, not counted) copy as
         // plain data; the rest take the full path.
-        if (mKind <= kSharedString && src.mKind <= kSharedString) {
+        if (isPlain() && src.isPlain()) {
             mFlags = src.mKind == kUndefined ? 0 : src.mFlags;
             mKind = src.mKind;
-            mNumber = src.mNumber;
+            mShared = src.mShared;
             return *this;
         }
         return assign(src);
@@ -90,6 +96,8 @@ public:
     void setInt(int i) { setDouble(i); }
     void setString(char const* text);
     void setString(String const& text);
+    // A shared string held through its holder.
+    void setString(ASString* holder);
     void setObject(ASObject* object);
     void setASCppFunction(void (*callback)(FunctionCall const&));
     // A property value with no target.
@@ -100,7 +108,7 @@ public:
     // Releases what the payload holds and leaves undefined (flags kept).
     void dropRefs()
     {
-        if (mKind == kOwnedString || mKind == kObject || mKind == kProperty)
+        if (!isPlain())
             release();
         mKind = kUndefined;
     }
@@ -131,6 +139,7 @@ public:
     void getProperty(ASValue const& thisValue, ASValue* out) const;
 
 private:
+    bool isPlain() const { return mKind <= kNumber || (mKind == kSharedString && !mShared.holder); }
     ASValue& assign(ASValue const& src);
     void release();
 
@@ -139,7 +148,10 @@ private:
     union {
         double mNumber = 0;
         bool mBool;
-        String const* mShared;
+        struct {
+            String const* text;
+            ASString* holder; // counted; null for a permanent string
+        } mShared;
         String* mOwned;
         ASObject* mObject;
         struct {

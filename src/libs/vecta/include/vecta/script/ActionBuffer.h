@@ -69,6 +69,10 @@ private:
 struct ActionLimits {
     static constexpr int kMaxCallDepth = 200;
     static constexpr long long kDefaultBudget = 20000000;
+    // Values a run may pile on its stack.
+    static constexpr int kMaxStackSize = 100000;
+    // Texts a script builds stay below this; a longer one stops the run.
+    static constexpr int kMaxStringLength = 1 << 20;
     // The budget of each outermost run; tests and fuzzing set smaller ones.
     static void setBudget(long long actions);
     static long long getBudget();
