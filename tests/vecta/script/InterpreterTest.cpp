@@ -512,6 +512,27 @@ TEST_F(InterpreterTest, TextsThatDoubleEachStepStopAtTheLimit)
     EXPECT_LE(member("s").toString().length(), ActionLimits::kMaxStringLength);
 }
 
+TEST_F(InterpreterTest, BuiltTextsAreSharedByTheirCopies)
+{
+    As2Assembler a;
+    a.pushString("s").pushString("ab").pushString("cd").op(As2Assembler::kAdd2).op(As2Assembler::kSetVariable);
+    a.pushString("s").op(As2Assembler::kGetVariable).op(As2Assembler::kPushDuplicate);
+    run(a);
+    ASSERT_EQ(depth(), 2);
+    EXPECT_STREQ(top(0).toCStr(), "abcd");
+    EXPECT_EQ(&top(0).toString(), &top(1).toString());
+    EXPECT_EQ(&member("s").toString(), &top(0).toString());
+    EXPECT_STREQ(top(0).typeOf(), "string");
+}
+
+TEST_F(InterpreterTest, LongMemberNamesAreRefused)
+{
+    std::string name(ASObject::kMaxNameLength + 1, 'n');
+    target->setMember(name.c_str(), ASValue(1));
+    EXPECT_TRUE(member(name.c_str()).isUndefined());
+    EXPECT_TRUE(logged("is refused"));
+}
+
 TEST_F(InterpreterTest, AStackThatGrowsWithoutEndStopsTheRun)
 {
     As2Assembler a;
