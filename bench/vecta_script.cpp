@@ -176,13 +176,16 @@ void BM_CollectorPause(benchmark::State& state)
     vecta::initMemoryAllocator();
     {
         vecta::smart_ptr<vecta::Player> player(vecta::create<vecta::Player>());
-        // 100,000 reachable objects: an array of objects that each hold a number.
-        vecta::ASArray* all = vecta::create<vecta::ASArray>(player.get_ptr());
-        player->getGlobal()->setMember("all", vecta::ASValue(static_cast<vecta::ASObject*>(all)));
-        for (int i = 0; i < 100000; ++i) {
-            vecta::ASObject* o = vecta::create<vecta::ASObject>(player.get_ptr());
-            o->setMember("v", vecta::ASValue(i));
-            all->push(vecta::ASValue(o));
+        // 100,000 reachable objects: four arrays of objects that each hold a number.
+        for (int a = 0; a < 4; ++a) {
+            vecta::ASArray* all = vecta::create<vecta::ASArray>(player.get_ptr());
+            char name[8] = {'a', 'l', 'l', static_cast<char>('0' + a), 0};
+            player->getGlobal()->setMember(name, vecta::ASValue(static_cast<vecta::ASObject*>(all)));
+            for (int i = 0; i < 25000; ++i) {
+                vecta::ASObject* o = vecta::create<vecta::ASObject>(player.get_ptr());
+                o->setMember("v", vecta::ASValue(i));
+                all->push(vecta::ASValue(o));
+            }
         }
         double pauseSeconds = 0;
         for (auto _ : state) {

@@ -66,7 +66,10 @@ public:
         if (isPlain() && src.isPlain()) {
             mFlags = src.mKind == kUndefined ? 0 : src.mFlags;
             mKind = src.mKind;
-            mShared = src.mShared;
+            // The first payload word is the whole of a plain value (a permanent string has no
+            // holder); copying one word keeps the copy a single load and store.
+            mShared.text = src.mShared.text;
+            mShared.holder = nullptr;
             return *this;
         }
         return assign(src);
