@@ -280,7 +280,8 @@ private:
         return &s == &buffer ? buffer : s;
     }
 
-    void doAction(int code, int pc, int next, Operands& ops);
+    // Inlined into the loop: a call per action costs more than the action itself.
+    [[gnu::always_inline]] inline void doAction(int code, int pc, int next, Operands& ops);
     void push(Operands& ops);
     void storeRegister(int n);
     void arithmetic(int code);
@@ -378,7 +379,7 @@ void Interpreter::run(int start, int length)
     mEnv->setTarget(mEntryTarget);
 }
 
-void Interpreter::doAction(int code, int pc, int next, Operands& ops)
+inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
 {
     Character* t = nullptr;
     switch (code) {
