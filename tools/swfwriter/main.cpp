@@ -3,11 +3,13 @@
 // a movie holding one tag of every code the player loads, and a movie whose timeline jumps.
 // vnswf --shapes <folder> and --filters <folder> write the seeds of the shape and filter-list
 // targets.
+// vnswf <folder> actions: writes ActionScript 2 action buffers for the script engine's target.
 #include <cstdio>
 #include <initializer_list>
 #include <fstream>
 #include <string>
 
+#include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
 
@@ -92,6 +94,51 @@ Bytes playbackTags()
                    placeObject2(sprite), placeObject2(button), doAction(concat({actionStop(), actionGotoFrame(1), Bytes{0}})),
                    showFrame(), frameLabel("back"), doAction(concat({actionGotoFrame(0), Bytes{0}})), showFrame(),
                    endTag()});
+}
+
+// Scripts that reach every family of actions: pools and pushes, loops, functions of both
+// kinds, objects, classes, with scopes, enumeration, timeline and host commands.
+void writeActionSeeds(std::string const& dir)
+{
+    using A = As2Assembler;
+    As2Assembler loop;
+    loop.constantPool({"i", "s"}).pushConstant(0).pushInt(0).op(A::kSetVariable).label("top");
+    loop.pushConstant(0).op(A::kGetVariable).pushInt(10).op(A::kLess2).op(A::kNot).branchIfTrue("out");
+    loop.pushConstant(1).pushConstant(1).op(A::kGetVariable).pushString("x").op(A::kAdd2).op(A::kSetVariable);
+    loop.pushConstant(0).pushConstant(0).op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+    loop.jump("top").label("out");
+    save(dir + "/loop.as2", loop.finish());
+
+    As2Assembler functions;
+    functions.defineFunction("f", {"a", "b"}).pushString("a").op(A::kGetVariable).pushString("b");
+    functions.op(A::kGetVariable).op(A::kMultiply).op(A::kReturn).endFunction();
+    functions.defineFunction2("g", 4, kPreloadThis | kPreloadArguments | kPreloadGlobal, {{4, "p"}, {0, "q"}});
+    functions.pushRegister(4).pushRegister(2).pushString("length").op(A::kGetMember).op(A::kAdd);
+    functions.op(A::kReturn).endFunction();
+    functions.callFunction("f", {PushItem::int32(6), PushItem::number64(7.5)}).op(A::kPop);
+    functions.callFunction("g", {PushItem::int32(1), PushItem::string("two")}).op(A::kTrace);
+    save(dir + "/functions.as2", functions.finish());
+
+    As2Assembler objects;
+    objects.defineFunction("Base", {"v"}).pushString("this").op(A::kGetVariable).pushString("v");
+    objects.pushString("v").op(A::kGetVariable).op(A::kSetMember).endFunction();
+    objects.defineFunction("Sub", {}).endFunction();
+    objects.pushString("Sub").op(A::kGetVariable).pushString("Base").op(A::kGetVariable).op(A::kExtends);
+    objects.pushString("o").push({PushItem::int32(3), PushItem::int32(1), PushItem::string("Base")});
+    objects.op(A::kNewObject).op(A::kSetVariable);
+    objects.push({PushItem::string("k"), PushItem::boolean(true), PushItem::int32(1)}).op(A::kInitObject);
+    objects.with().pushString("k").op(A::kGetVariable).op(A::kPop).endWith();
+    objects.push({PushItem::int32(3), PushItem::int32(2), PushItem::int32(2)}).op(A::kInitArray).op(A::kEnumerate2);
+    objects.pushString("o").op(A::kGetVariable).pushString("v").op(A::kDelete).op(A::kPop);
+    save(dir + "/objects.as2", objects.finish());
+
+    As2Assembler timeline;
+    timeline.op(A::kStop).setTarget("kid").gotoFrame(1).op(A::kPlay).setTarget("");
+    timeline.push({PushItem::string("kid"), PushItem::int32(0), PushItem::int32(15)}).op(A::kSetProperty);
+    timeline.pushString("two").gotoFrame2(true, 0).getUrl("FSCommand:quit", "1").getUrl("", "kid");
+    timeline.push({PushItem::boolean(false), PushItem::boolean(false), PushItem::string("kid")}).op(A::kStartDrag);
+    timeline.op(A::kEndDrag);
+    save(dir + "/timeline.as2", timeline.finish());
 }
 
 } // namespace
@@ -190,11 +237,15 @@ int main(int argc, char** argv)
         filterSeeds(argv[2]);
         return 0;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vnswf <folder> | vnswf --shapes <folder> | vnswf --filters <folder>\n");
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "actions")) {
+        std::fprintf(stderr, "usage: vnswf <folder> [actions] | vnswf --shapes <folder> | vnswf --filters <folder>\n");
         return 2;
     }
     std::string dir = argv[1];
+    if (argc == 3) {
+        writeActionSeeds(dir);
+        return 0;
+    }
     MovieHeader h;
     h.frameCount = 2;
     Bytes tags = sampleTags();

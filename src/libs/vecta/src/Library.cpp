@@ -4,6 +4,7 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/render_handler_lumora.h"
+#include "vecta/script/ASObject.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
 #include "vecta/text/BitmapGlyphProvider.h"
@@ -37,6 +38,7 @@ void finalize()
     destroyContext(getDefaultContext());
     setDefaultContext(nullptr);
     clearsTagLoaders();
+    clearStaticStrings();
     closeMemoryAllocator();
 }
 

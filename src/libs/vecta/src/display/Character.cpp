@@ -8,16 +8,84 @@
 #include "vecta/core/Rect.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ClipProperties.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/CharacterDef.h"
 
 namespace vecta {
 
 Character::Character(Player* player, Character* parent, int id)
-    : mPlayer(player), mParent(parent), mId(id), mEffect(&Effect::identity)
+    : ASObject(player, false), mParent(parent), mId(id), mEffect(&Effect::identity)
 {
     if (player)
         player->characterMade();
+}
+
+namespace {
+
+// The clip properties scripts reach by name, with their numbers.
+struct NamedProperty {
+    char const* name;
+    int number;
+};
+constexpr NamedProperty kNamedProperties[] = {
+    {"_x", kPropX}, {"_y", kPropY}, {"_currentframe", kPropCurrentFrame}, {"_totalframes", kPropTotalFrames},
+    {"_alpha", kPropAlpha}, {"_visible", kPropVisible}, {"_width", kPropWidth}, {"_height", kPropHeight},
+    {"_target", kPropTarget}, {"_framesloaded", kPropFramesLoaded}, {"_name", kPropName},
+};
+
+int namedProperty(String const& name)
+{
+    if (name.c_str()[0] != '_')
+        return -1;
+    for (NamedProperty const& p : kNamedProperties) {
+        if (String::stricmp(name.c_str(), p.name) == 0)
+            return p.number;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool Character::getOwnMember(String const& name, ASValue* out)
+{
+    char first = name.c_str()[0];
+    if (first != '_' && first != 't' && first != 'T')
+        return ASObject::getOwnMember(name, out);
+    int property = namedProperty(name);
+    if (property >= 0) {
+        *out = getClipProperty(this, property);
+        return true;
+    }
+    if (String::stricmp(name.c_str(), "_parent") == 0) {
+        Character* parent = getParent();
+        if (!parent)
+            return false;
+        out->setObject(parent);
+        return true;
+    }
+    if (String::stricmp(name.c_str(), "_root") == 0 || String::stricmp(name.c_str(), "_level0") == 0) {
+        Character* root = getRootMovie();
+        if (!root)
+            return false;
+        out->setObject(root);
+        return true;
+    }
+    if (String::stricmp(name.c_str(), "this") == 0) {
+        out->setObject(this);
+        return true;
+    }
+    return ASObject::getOwnMember(name, out);
+}
+
+bool Character::setMember(String const& name, ASValue const& value)
+{
+    int property = namedProperty(name);
+    if (property >= 0) {
+        setClipProperty(this, property, value);
+        return true;
+    }
+    return ASObject::setMember(name, value);
 }
 
 int Character::nestingDepth() const

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vecta/core/Random.h"
+#include "vecta/core/Timer.h"
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieDefImpl.h"
@@ -103,26 +104,40 @@ void Root::setFrameRate(float fps)
 
 void Root::advance(float seconds, bool catchUp)
 {
+    if (Player* p = mPlayer.get_ptr())
+        mConnections.update(p);
     mTimeAccumulator += seconds;
-    if (mTimeAccumulator < mFrameInterval)
-        return;
-    random::nextRandom();
-    SpriteInstance* clip = getRootClip();
-    while (mTimeAccumulator >= mFrameInterval) {
-        if (!mFirstFrameDone && clip) {
-            clip->doInitActions();
-            clip->construct();
+    mCollectCountdown -= seconds;
+    bool frameDue = mTimeAccumulator >= mFrameInterval;
+    if (frameDue) {
+        random::nextRandom();
+        SpriteInstance* clip = getRootClip();
+        while (mTimeAccumulator >= mFrameInterval) {
+            if (!mFirstFrameDone && clip) {
+                clip->doInitActions();
+                clip->construct();
+            }
+            if (mRootMovie)
+                mRootMovie->advance(catchUp ? mFrameInterval : seconds);
+            // The clip's own first step has sent onLoad; a second one would run its handlers twice.
+            mFirstFrameDone = true;
+            mTimeAccumulator -= mFrameInterval;
+            if (!catchUp)
+                break;
         }
-        if (mRootMovie)
-            mRootMovie->advance(catchUp ? mFrameInterval : seconds);
-        // The clip's own first step has sent onLoad; a second one would run its handlers twice.
-        mFirstFrameDone = true;
-        mTimeAccumulator -= mFrameInterval;
-        if (!catchUp)
-            break;
+        // Without catch-up further whole intervals are dropped.
+        mTimeAccumulator = std::fmod(mTimeAccumulator, mFrameInterval);
     }
-    // Without catch-up further whole intervals are dropped.
-    mTimeAccumulator = std::fmod(mTimeAccumulator, mFrameInterval);
+    Player* player = mPlayer.get_ptr();
+    if (!player)
+        return;
+    if (frameDue && mCollectCountdown <= 0.0f) {
+        player->setAsGarbage();
+        mConnections.alive();
+        player->markRoots();
+        mCollectCountdown = 2.0f;
+    }
+    player->clearGarbage(static_cast<long long>(timer::getMilliseconds()) + mCollectionBudget);
 }
 
 void Root::display()

@@ -12,6 +12,7 @@
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -79,6 +80,51 @@ SpriteInstance::SpriteInstance(Player* player, MovieDefinitionSub* definition, R
 SpriteInstance::~SpriteInstance()
 {
     mDisplayList.clear();
+    destroy(mEnvironment);
+}
+
+bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
+{
+    if (Character::getOwnMember(name, out))
+        return true;
+    if (Character* child = mDisplayList.get_character_by_name_i(StringI(name))) {
+        out->setObject(child);
+        return true;
+    }
+    return false;
+}
+
+void SpriteInstance::notifySetMember(String const& name, ASValue const&)
+{
+    notifySetMember(StringI(name));
+}
+
+ASEnvironment* SpriteInstance::getEnvironment()
+{
+    if (!mEnvironment) {
+        mEnvironment = create<ASEnvironment>(getPlayer());
+        mEnvironment->setOwner(this);
+        mEnvironment->setTarget(this);
+    }
+    return mEnvironment;
+}
+
+void SpriteInstance::markReferences()
+{
+    Character::markReferences();
+    for (int i = 0; i < mDisplayList.size(); ++i) {
+        if (Character* child = mDisplayList.get(i))
+            child->thisAlive();
+    }
+    if (mEnvironment)
+        mEnvironment->thisAlive();
+}
+
+void SpriteInstance::clearRefs(int mark)
+{
+    Character::clearRefs(mark);
+    if (mEnvironment)
+        mEnvironment->clearRefs(mark);
 }
 
 Character* SpriteInstance::make(Player* player, SpriteDefinition* definition, Character*, Character* parent,

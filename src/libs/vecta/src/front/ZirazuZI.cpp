@@ -24,6 +24,7 @@ bool ZirazuZI::load(char const* path, PlayerContext* context)
     mPath = path;
     smart_ptr<Player> player(create<Player>(context));
     player->setOwner(this);
+    player->enableScripts();
     mRoot = nullptr;
     if (mPlayer)
         mPlayer->setOwner(nullptr);

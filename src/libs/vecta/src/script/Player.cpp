@@ -1,18 +1,53 @@
 #include "vecta/script/Player.h"
 
+#include "vecta/core/Timer.h"
 #include "vecta/display/Character.h"
+#include "vecta/display/Root.h"
+#include "vecta/front/ZirazuZI.h"
+#include "vecta/script/ASFunction.h"
+#include "vecta/script/ASListener.h"
+#include "vecta/script/ASLocalConnection.h"
+#include "vecta/script/ASObject.h"
+#include "vecta/script/ASStage.h"
+#include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
 
 namespace vecta {
 
-Player::Player(PlayerContext* context) : mContext(context ? context : getDefaultContext())
+namespace {
+enum Phase { kIdle = 0, kSweeping = 1, kClearing = 2 };
+}
+
+Player::Player(PlayerContext* context)
+    : mContext(context ? context : getDefaultContext()), mHeap(create<array<smart_ptr<ASObject>>>()),
+      mOutsideHeap(create<array<weak_ptr<ASObject>>>()), mMarkQueue(create<array<ASObject*>>())
 {
     if (mContext)
         mContext->getPlayers().push_back(this);
+    mStartTime = static_cast<long long>(timer::getMilliseconds());
+    mGlobal = create<ASObject>(this);
+    mGlobal->addRef();
+    mGlobal->builtinMember("AsBroadcaster", ASValue(broadcasterInit(this)));
+    ASValue lc(static_cast<ASObject*>(create<ASCppFunction>(nullptr, ASLocalConnection::ctor)));
+    mGlobal->builtinMember("LocalConnection", lc);
+    mStage = create<ASStage>(this);
+    mStage->addRef();
 }
 
 Player::~Player()
 {
+    clearHeap();
+    if (mScriptRunner == mScriptEngine)
+        mScriptRunner = nullptr;
+    if (mScriptEngine)
+        destroy(static_cast<ActionRunner*>(mScriptEngine));
+    if (mGlobal)
+        mGlobal->dropRef();
+    if (mStage)
+        mStage->dropRef();
+    destroy(mHeap);
+    destroy(mOutsideHeap);
+    destroy(mMarkQueue);
     if (mContext) {
         array<Player*>& players = mContext->getPlayers();
         for (int i = 0; i < players.size(); ++i) {
@@ -57,6 +92,190 @@ RefCounted* Player::getCachedMovie(char const* url) const
 void Player::cacheMovie(char const* url, RefCounted* movie)
 {
     mMovies.set(String(url), smart_ptr<RefCounted>(movie));
+}
+
+} // namespace vecta
+
+namespace vecta {
+
+String const* Player::getConstString(String const& text)
+{
+    if (text.isPermanent())
+        return &text;
+    return getConstString(text.c_str());
+}
+
+void Player::enableScripts()
+{
+    if (!mScriptEngine)
+        mScriptEngine = create<ActionRunner>();
+    mScriptRunner = mScriptEngine;
+}
+
+ASObject* Player::getGlobal() const
+{
+    return mGlobal;
+}
+
+void Player::notifyFSCommand(char const* command, char const* arguments)
+{
+    if (mOwner)
+        mOwner->notifyFSCommand(command, arguments);
+    else if (mFSCommandHandler)
+        mFSCommandHandler(mFSCommandData, command, arguments);
+}
+
+void Player::registerObject(ASObject* object)
+{
+    object->setMark(mCurrentMark);
+    mHeap->push_back(smart_ptr<ASObject>(object));
+}
+
+void Player::markLater(ASObject* object)
+{
+    // Marking frees nothing, so the queued objects stay alive until the loop reaches them.
+    mMarkQueue->push_back(object);
+    if (mMarking)
+        return;
+    mMarking = true;
+    while (!mMarkQueue->empty()) {
+        ASObject* o = (*mMarkQueue)[mMarkQueue->size() - 1];
+        mMarkQueue->resize(mMarkQueue->size() - 1);
+        o->markReferences();
+    }
+    mMarking = false;
+}
+
+void Player::registerOutsideHeap(ASObject* object)
+{
+    object->setMark(mCurrentMark);
+    mOutsideHeap->push_back(weak_ptr<ASObject>(object));
+}
+
+void Player::clearOutsideHeap()
+{
+    array<weak_ptr<ASObject>>& outside = *mOutsideHeap;
+    int kept = 0;
+    for (int i = 0; i < outside.size(); ++i) {
+        smart_ptr<ASObject> o(outside[i].get_ptr());
+        if (!o)
+            continue;
+        if (o->getMark() < mCurrentMark)
+            o->clearRefs(mCurrentMark);
+        if (kept != i)
+            outside[kept] = outside[i];
+        ++kept;
+    }
+    outside.resize(kept);
+}
+
+void Player::unregisterObject(ASObject* object)
+{
+    object->setMark(-1);
+}
+
+bool Player::contains(ASObject const* object) const
+{
+    for (int i = 0; i < mHeap->size(); ++i) {
+        if ((*mHeap)[i].get_ptr() == object)
+            return true;
+    }
+    return false;
+}
+
+int Player::getHeapSize() const
+{
+    return mHeap->size();
+}
+
+void Player::setAsGarbage()
+{
+    if (mPhase != kIdle)
+        clearGarbageWait();
+    ++mCurrentMark;
+    mPhase = kSweeping;
+    mCursor = mHeap->size() - 1;
+    mGarbageHeld = false;
+}
+
+void Player::markRoots()
+{
+    if (Root* root = getRoot()) {
+        if (Character* movie = root->getRootMovie())
+            movie->thisAlive();
+    }
+    if (mGlobal)
+        mGlobal->thisAlive();
+    if (mStage)
+        mStage->thisAlive();
+}
+
+void Player::clearGarbage(long long)
+{
+    array<smart_ptr<ASObject>>& heap = *mHeap;
+    if (mPhase == kSweeping) {
+        for (; mCursor >= 0; --mCursor) {
+            if (mCursor >= heap.size())
+                continue;
+            ASObject* o = heap[mCursor].get_ptr();
+            if (!o || o->getMark() >= mCurrentMark)
+                continue;
+            smart_ptr<ASObject> keep(o);
+            o->clearRefs(mCurrentMark);
+            if (o->getRefCount() > 2)
+                mGarbageHeld = true;
+            int last = heap.size() - 1;
+            heap[mCursor] = heap[last];
+            heap.resize(last);
+        }
+        clearOutsideHeap();
+        if (mGarbageHeld) {
+            mPhase = kClearing;
+            mCursor = heap.size() - 1;
+        } else {
+            mPhase = kIdle;
+        }
+        return;
+    }
+    if (mPhase == kClearing) {
+        if (mCursor < 0 || mCursor >= heap.size()) {
+            mPhase = kIdle;
+            return;
+        }
+        for (; mCursor >= 0; --mCursor) {
+            if (mCursor < heap.size() && heap[mCursor])
+                heap[mCursor]->clearRefs(mCurrentMark);
+        }
+    }
+}
+
+void Player::clearGarbageWait()
+{
+    clearGarbage(static_cast<long long>(timer::getMilliseconds()) + 2147483647LL);
+}
+
+void Player::clearHeap()
+{
+    setAsGarbage();
+    for (int i = mHeap->size() - 1; i >= 0; --i) {
+        if ((*mHeap)[i])
+            (*mHeap)[i]->setMark(-1);
+    }
+    clearGarbageWait();
+    mPhase = kClearing;
+    mCursor = mHeap->size() - 1;
+    clearGarbageWait();
+    mHeap->clear();
+    mPhase = kIdle;
+}
+
+void Player::collect()
+{
+    setAsGarbage();
+    markRoots();
+    clearGarbageWait();
+    clearGarbageWait();
+    clearGarbageWait();
 }
 
 } // namespace vecta

@@ -17,6 +17,7 @@
 #include "vecta/core/Point.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
+#include "vecta/script/ASObject.h"
 #include "vecta/script/EventId.h"
 
 namespace vecta {
@@ -41,7 +42,7 @@ struct RenderState {
     CxForm worldCxForm;
 };
 
-class Character : public RefCounted {
+class Character : public ASObject {
 public:
     using DisplayCallback = void (*)(RenderState& state, void* userData);
 
@@ -63,10 +64,14 @@ public:
     Character(Player* player, Character* parent, int id);
     ~Character() override;
 
-    virtual bool is(int classId) const { return classId == 0 || classId == kClassId; }
+    bool is(int classId) const override { return classId == kClassId || ASObject::is(classId); }
+
+    // Script members: the clip properties by name ("_x", "_parent", ...) come before the
+    // stored members; the rest are ordinary members.
+    bool getOwnMember(String const& name, ASValue* out) override;
+    bool setMember(String const& name, ASValue const& value) override;
 
     int getId() const { return mId; }
-    Player* getPlayer() const { return mPlayer.get_ptr(); }
     // Null when there is none or it has died.
     Character* getParent() const { return mParent.get_ptr(); }
     // Characters nested deeper than this get no children: a definition that contains itself,
@@ -213,7 +218,6 @@ public:
     virtual void setBackgroundColor(Color const&) {}
 
 private:
-    weak_ptr<Player> mPlayer;
     weak_ptr<Character> mParent;
     int mId;
     String mName;

@@ -10,6 +10,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/display/Character.h"
+#include "vecta/script/LocalConnectionManager.h"
 
 namespace vecta {
 
@@ -43,6 +44,8 @@ public:
     void setFieldOfView(float degrees) { mFieldOfView = degrees; }
     float getFrameInterval() const { return mFrameInterval; }
     float getTimeAccumulator() const { return mTimeAccumulator; }
+    // The LocalConnection messages of this movie, delivered at the start of each advance.
+    LocalConnectionManager& getLocalConnectionManager() { return mConnections; }
     bool isFirstFrameDone() const { return mFirstFrameDone; }
 
     // 1 to 120 frames per second; other values are ignored.
@@ -125,6 +128,9 @@ private:
     array<smart_ptr<Character>> mBufferedTexts;
     bool mFlushingText = false;
     float mTimeAccumulator = 1.0f;
+    // Movie time until the next mark pass of the player's collector; the first frame starts one.
+    float mCollectCountdown = 0.0f;
+    LocalConnectionManager mConnections;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
 };

@@ -35,6 +35,14 @@ public:
 
     bool is(int classId) const override { return classId == kClassId || Character::is(classId); }
 
+    // Children answer by instance name after the clip's own members.
+    bool getOwnMember(String const& name, ASValue* out) override;
+    void notifySetMember(String const& name, ASValue const& value) override;
+    // The environment the clip's actions and handlers run in, made on first use.
+    ASEnvironment* getEnvironment() override;
+    void markReferences() override;
+    void clearRefs(int mark) override;
+
     DisplayList& getDisplayList() { return mDisplayList; }
     MovieDefinitionSub* getDefinition() const { return mDefinition.get_ptr(); }
     CharacterDef* getCharacterDef() const override;
@@ -138,6 +146,7 @@ private:
     void runQueued(array<ActionBuffer*>& queue);
 
     smart_ptr<MovieDefinitionSub> mDefinition;
+    ASEnvironment* mEnvironment = nullptr;
     Root* mRoot;
     DisplayList mDisplayList;
     array<ActionBuffer*> mFrameActions;

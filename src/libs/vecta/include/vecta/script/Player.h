@@ -11,6 +11,7 @@
 namespace vecta {
 
 class ActionBuffer;
+class ASObject;
 class Character;
 class PlayerContext;
 class Root;
@@ -27,6 +28,7 @@ public:
 
     // The permanent string with this text (compared with case), made on first request.
     String const* getConstString(char const* text);
+    String const* getConstString(String const& text);
     int getConstStringCount() const { return mConstStrings.size(); }
 
     // Movie clips are made by the clip layer, which hands its maker down; without one a sprite
@@ -36,9 +38,9 @@ public:
     void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
     Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
 
-    // What runs script code for the display objects until the script engine is in: action
-    // blocks on their target clip, and event handlers. Without one, actions and events do
-    // nothing.
+    // What runs script code for the display objects: action blocks on their target clip, and
+    // event handlers. enableScripts installs the script engine; tests may install their own.
+    // Without one, actions and events do nothing.
     class ScriptRunner {
     public:
         virtual ~ScriptRunner() = default;
@@ -48,6 +50,8 @@ public:
         virtual void callMethod(Character*, char const*) {}
     };
     void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
+    // Runs the movie's scripts with the script engine (the front end turns it on).
+    void enableScripts();
     ScriptRunner* getScriptRunner() const { return mScriptRunner; }
 
     // The one stack that every display list advances and constructs its children through,
@@ -81,12 +85,65 @@ public:
     void characterMade() { ++mLiveCharacters; }
     void characterGone() { --mLiveCharacters; }
 
+    // The script global object and the Stage object, made with the player.
+    ASObject* getGlobal() const;
+    ASObject* getStage() const { return mStage; }
+    // Milliseconds of the library timer when the player was made; getTimer counts from it.
+    long long getStartTime() const { return mStartTime; }
+    // A command from a script ("FSCommand:" URLs) for the front end that owns the player.
+    void notifyFSCommand(char const* command, char const* arguments);
+    using FSCommandHandler = void (*)(void* userData, char const* command, char const* arguments);
+    // Where commands go when no front end owns the player (tools and tests).
+    void setFSCommandHandler(FSCommandHandler handler, void* userData)
+    {
+        mFSCommandHandler = handler;
+        mFSCommandData = userData;
+    }
+
+    // The object heap and its cycle collector. Every script object of the player is held once
+    // here; a collection marks what the roots reach (the root movie and the global object),
+    // then unmarked objects drop their references to each other and leave the heap, so
+    // counting frees the cycles. Objects held from outside survive but leave the heap.
+    void registerObject(ASObject* object);
+    // Objects owned elsewhere (display characters): held weakly, swept for their references.
+    void registerOutsideHeap(ASObject* object);
+    void unregisterObject(ASObject* object);
+    bool contains(ASObject const* object) const;
+    int getHeapSize() const;
+    int getCurrentMark() const { return mCurrentMark; }
+    // Queues a newly marked object; its references are marked from a loop, not by recursion.
+    void markLater(ASObject* object);
+    void setAsGarbage();
+    // Marks from the root movie and the global object; run right after setAsGarbage.
+    void markRoots();
+    // Does the pending phase (sweep or clearing) whatever the deadline.
+    void clearGarbage(long long deadline);
+    void clearGarbageWait();
+    void clearHeap();
+    // Unreached objects outside the heap drop their references to unreached objects.
+    void clearOutsideHeap();
+    // A whole collection: start, mark, sweep and the clearing pass.
+    void collect();
+
     // Movies loaded by URL, kept alive while the player lives.
     RefCounted* getCachedMovie(char const* url) const;
     void cacheMovie(char const* url, RefCounted* movie);
 
 private:
     PlayerContext* mContext;
+    array<smart_ptr<ASObject>>* mHeap;
+    array<weak_ptr<ASObject>>* mOutsideHeap;
+    array<ASObject*>* mMarkQueue;
+    bool mMarking = false;
+    int mCurrentMark = 1;
+    int mPhase = 0;
+    int mCursor = 0;
+    bool mGarbageHeld = false;
+    ASObject* mGlobal = nullptr; // counted
+    ASObject* mStage = nullptr;  // counted
+    long long mStartTime = 0;
+    FSCommandHandler mFSCommandHandler = nullptr;
+    void* mFSCommandData = nullptr;
     array<String*> mConstStrings;
     hash<String, String*, string_hash_functor> mConstStringIndex;
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
@@ -95,6 +152,7 @@ private:
     bool mRenderCachingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
     ScriptRunner* mScriptRunner = nullptr;
+    ScriptRunner* mScriptEngine = nullptr; // owned
     Root* mRoot = nullptr;
     ZirazuZI* mOwner = nullptr;
     int mLiveCharacters = 0;

@@ -20,6 +20,8 @@ public:
     virtual void stopSound(int soundId) = 0;
     virtual void deleteSound(int soundId) = 0;
     virtual bool isActive() = 0;
+    // The stop-all-sounds action; handlers that keep no playing sounds need not answer it.
+    virtual void stopAllSounds() {}
 };
 
 void set_sound_handler(SoundHandler* handler);
