@@ -3,9 +3,9 @@
 // updates take under 1% of a 60 Hz frame (0.16 ms) and allocate nothing.
 #include "App/StateAutomat.h"
 #include "Data/FileManager.h"
+#include "support/AllocationCounter.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
-#include "vnf/memory/CustomAllocator.h"
 #include "vntools/GameData.h"
 #include "vntools/StateMachineFile.h"
 
@@ -29,20 +29,6 @@ public:
     int SA_CheckCondition(StateAutomat::State const&, int condition) override { return condition & 1; }
     void SA_OnUpdate(StateAutomat::State&, int dt) override { work += dt; }
     long work = 0;
-};
-
-// Counts the allocations made while it is pushed; every request falls through to the heap.
-class Counter : public CustomAllocator {
-public:
-    ~Counter() override { Unregister(); }
-    void* Alloc(std::size_t) override
-    {
-        ++count;
-        return nullptr;
-    }
-    void Free(void*) override {}
-    bool Owns(void const*) const override { return false; }
-    long count = 0;
 };
 
 struct Level {
@@ -96,13 +82,15 @@ struct Level {
 void BM_UpdateThousandMachines(benchmark::State& state)
 {
     Level level;
-    Counter counter;
-    PushCustomAllocator(&counter);
-    for (auto _ : state)
-        for (auto& machine : level.machines)
-            machine->Update(16);
-    PopCustomAllocator();
-    state.counters["allocations"] = static_cast<double>(counter.count);
+    int allocations = 0;
+    {
+        vntest::AllocationCounter counter;
+        for (auto _ : state)
+            for (auto& machine : level.machines)
+                machine->Update(16);
+        allocations = counter.Count();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
     benchmark::DoNotOptimize(level.owner.work);
 }
 

@@ -16,6 +16,15 @@ void Check(PlayerProfileLocal& p)
         p.GetPowerAmmo() < 0 || p.GetPowerAmmo() > PlayerProfileLocal::kMaxPowerAmmo ||
         p.GetOnlineVeteranRank() > 10 || p.GetGraphValuesCount() > 10)
         std::abort();
+    MultiplayerGameSettings& armory = p.GetMultiplayerGameSettings();
+    if (armory.GetSelectedPreset() > 5 || !armory.GetArmoryPreset(-1))
+        std::abort();
+    for (int i = 0; i < MatchHistoryMP::kRecords; ++i) {
+        MatchHistoryMP::MatchResultHistory board{};
+        p.WriteToMatchResult(board, i);
+        if (board.result.playerCount > 12 || board.result.localPlace >= 12 || board.infos[0].name[15] != 0)
+            std::abort();
+    }
     (void)p.GetArmorPct(30000);
     (void)p.GetGraphValue(0);
     BufferStream out(2, 0, nullptr);

@@ -96,7 +96,9 @@ if [ -n "$(ls fuzz/*_fuzz.cpp 2>/dev/null)" ]; then
         seeds=$(find "fuzz/corpus/$name" -type f | wc -l)
       fi
       exe="$PWD/$target"
-      if (cd "$work" && "$exe" -runs="${FUZZ_RUNS:-20000}" -max_len=65536 \
+      # A fixed seed makes the run repeatable: what passes here passes in CI. Longer
+      # exploration runs take FUZZ_SEED=0 (random) and more FUZZ_RUNS.
+      if (cd "$work" && "$exe" -runs="${FUZZ_RUNS:-20000}" -seed="${FUZZ_SEED:-1}" -max_len=65536 \
             -timeout=10 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1); then
         # libFuzzer's closing line: "#N DONE cov: C ft: F corp: I/S ...".
         done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)

@@ -21,6 +21,7 @@ public:
     std::vector<Line> lines;
     std::function<vnf::IOStream*(char const*, char const*)> fileOpener;
     std::function<vecta::smart_ptr<vecta::HostTexture>(char const*, vecta::Size&)> textureFinder;
+    std::function<bool(vecta::FontDescriptor const&, vecta::FontInfos&)> fontFinder;
 
     vnf::IOStream* getFile(char const* path, char const* mode) override
     {
@@ -29,6 +30,10 @@ public:
     vecta::smart_ptr<vecta::HostTexture> getTexture(char const* name, vecta::Size& size) override
     {
         return textureFinder ? textureFinder(name, size) : vecta::smart_ptr<vecta::HostTexture>();
+    }
+    bool getFont(vecta::FontDescriptor const& font, vecta::FontInfos& infos) override
+    {
+        return fontFinder && fontFinder(font, infos);
     }
     void logMessage(bool isError, char const* text) override { lines.push_back({isError, text}); }
 

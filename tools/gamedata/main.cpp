@@ -1,13 +1,19 @@
 // vngamedata: writes the game's data.
 //
-//   vngamedata FOLDER            the start-up data (resource table and string tables) into
-//                                FOLDER, the program's data folder
+//   vngamedata FOLDER            the start-up data (resource table, string tables and the
+//                                application's state machine) into FOLDER, the program's data
+//                                folder
 //   vngamedata compress IN OUT   IN as a compressed data file
 //   vngamedata name DVDNAME      the soft hashed and compressed names of a data file
-//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables and
-//                                compressed_data and state_machine, one sub-folder each
+//   vngamedata level FOLDER      a generated level (descriptor, scene files, grids, object files,
+//                                metatypes, campaign and kill-chain tables) into FOLDER
+//   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
+//                                compressed_data, state_machine, level_descriptor,
+//                                level_objects, save_game and game_param, one sub-folder each
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
+#include "vntools/LevelFile.h"
+#include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
 
 #include <cstdio>
@@ -62,6 +68,51 @@ bool WriteSeeds(std::filesystem::path const& root)
                                      {2, -1, "", {{sm::Or, sm::And, 300, sm::Not, 301, sm::Xor, 20, 25, -1}}}}));
     ok &= Seed(machines, "chained.sm",
                gd::StateMachineFile({{1, -2, "", {{sm::SubEnded, 1}}}, {2, -3, "", {{-1, 2}}}, {3, -4, "", {{sm::Never, 0}}}}));
+
+    gd::GeneratedLevel const level = gd::GenerateLevel({});
+    std::filesystem::path const descriptors = root / "level_descriptor";
+    std::filesystem::path const objects = root / "level_objects";
+    for (gd::File const& f : level.files) {
+        if (f.resource.shortName == level.descriptorName)
+            ok &= Seed(descriptors, "generated.lvl", f.bytes);
+        if (f.resource.dvdName.ends_with(".obj"))
+            ok &= Seed(objects, f.resource.shortName.c_str(), f.bytes);
+    }
+    ok &= Seed(descriptors, "empty.lvl", gd::LevelDescriptorBytes({}));
+    std::vector<std::string> everyType;
+    for (int type = 0; type <= 21; ++type) {
+        gd::ObjectRecord record;
+        record.head.type = type;
+        record.head.name = "t" + std::to_string(type);
+        record.head.lodDistances = {1.5};
+        record.seed = type * 100;
+        everyType.push_back(gd::ObjectRecordBytes(record));
+    }
+    // A second box of the trigger zone "t1".
+    everyType.push_back(everyType[1]);
+    ok &= Seed(objects, "every_type.obj", gd::ObjectFile(everyType));
+
+    std::filesystem::path const saves = root / "save_game";
+    gd::SaveGameValues save;
+    save.multiplayerName = "Kestrel";
+    save.deviceText = "20:26:12:14:17:18";
+    save.trophyBits = 0x80000009u;
+    save.bestTimes[7] = 321;
+    ok &= Seed(saves, "defaults_68.bin", gd::SaveGameFile(gd::SaveGameValues{}, 68));
+    ok &= Seed(saves, "played_68.bin", gd::SaveGameFile(save, 68));
+    ok &= Seed(saves, "played_66.bin", gd::SaveGameFile(save, 66));
+    save.allTrophies.assign(48, false);
+    save.allTrophies[47] = true;
+    save.profile = std::string("\x0a\x01\x02\x03", 4);
+    ok &= Seed(saves, "trophies_68.bin", gd::SaveGameFile(save, 68));
+
+    // Match parameters as another machine sends them: map index, mode, score and time limits,
+    // rank, auto lock, regeneration, private host, player count, maximum players, auto balance,
+    // military support; and the packed single number.
+    std::filesystem::path const params = root / "game_param";
+    ok &= Seed(params, "team_deathmatch.txt", "2|1|100|10|0|0|1|0|0|12|0|1");
+    ok &= Seed(params, "widest.txt", "6|8|511|31|255|1|1|1|15|15|1|1");
+    ok &= Seed(params, "packed.txt", std::to_string(2 | 100 << 4 | 10 << 12 | 1 << 20 | 1 << 24));
     return ok;
 }
 
@@ -71,7 +122,7 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") != 0) {
         std::string error;
-        if (!gd::WriteGameData(argv[1], gd::DefaultGameData(), &error)) {
+        if (!gd::WriteProgramData(argv[1], &error)) {
             std::fprintf(stderr, "vngamedata: %s\n", error.c_str());
             return 1;
         }
@@ -97,6 +148,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "level") == 0) {
+        std::string error;
+        if (!gd::WriteLevel(argv[2], gd::GenerateLevel({}), &error)) {
+            std::fprintf(stderr, "vngamedata: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "name") == 0) {
         std::printf("%s\n%s\n", gd::StoredName(argv[2], gd::Storage::SoftHashed).c_str(),
                     gd::StoredName(argv[2], gd::Storage::Compressed).c_str());
@@ -105,6 +164,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: vngamedata FOLDER\n"
                          "       vngamedata compress IN OUT\n"
                          "       vngamedata name DVDNAME\n"
+                         "       vngamedata level FOLDER\n"
                          "       vngamedata seeds DIR\n");
     return 2;
 }

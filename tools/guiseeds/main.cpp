@@ -1,11 +1,25 @@
 // vnguiseeds <directory>: saves a few GUIs with the environment, as fuzz seeds: nested static
-// texts and edit boxes under a skin's attribute block, a GUI without a skin, and an empty one.
+// texts and edit boxes under a skin's attribute block, a GUI without a skin, an empty one, and
+// one holding every kind of widget with items, pages, columns and sub-menus.
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/IGUIButton.h"
 #include "lumora/gui/IGUICheckBox.h"
 #include "lumora/gui/IGUIEditBox.h"
 #include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIStaticText.h"
+#include "lumora/gui/IGUIColorSelectDialog.h"
+#include "lumora/gui/IGUIComboBox.h"
+#include "lumora/gui/IGUIContextMenu.h"
+#include "lumora/gui/IGUIFileOpenDialog.h"
+#include "lumora/gui/IGUIImage.h"
+#include "lumora/gui/IGUIInOutFader.h"
+#include "lumora/gui/IGUIListBox.h"
+#include "lumora/gui/IGUIMeshViewer.h"
+#include "lumora/gui/IGUISpinBox.h"
+#include "lumora/gui/IGUITabControl.h"
+#include "lumora/gui/IGUITable.h"
+#include "lumora/gui/IGUIToolBar.h"
+#include "lumora/gui/IGUIWindow.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "vnf/io/Fs.h"
@@ -74,6 +88,43 @@ int main(int argc, char** argv)
         bar->setPos(42);
         bar->setSmallStep(3);
         env.addScrollBar(false, {220, 10, 236, 200});
+    }) && ok;
+    ok = seeds.save(dir, "all_widgets.gui", [](gui::CGUIEnvironment& env) {
+        auto window = env.addWindow({10, 10, 300, 200}, false, L"window", nullptr, 20);
+        auto list = env.addListBox({10, 30, 150, 150}, window.get(), 21, true);
+        for (const wchar_t* item : {L"one", L"two", L"three"})
+            list->addItem(item);
+        list->setItemOverrideColor(2, video::SColor(255, 200, 0, 0));
+        auto combo = env.addComboBox({160, 30, 280, 50}, window.get(), 22);
+        combo->addItem(L"red");
+        combo->addItem(L"green");
+        auto spin = env.addSpinBox(L"1.5", {160, 60, 280, 80}, window.get(), 23);
+        spin->setRange(-5, 5);
+        spin->setDecimalPlaces(2);
+        auto tabs = env.addTabControl({310, 10, 600, 200}, nullptr, true, true, 24);
+        tabs->addTab(L"First");
+        auto page = tabs->addTab(L"Second");
+        env.addButton({10, 10, 90, 30}, page.get(), 25, L"in a page");
+        auto table = env.addTable({10, 210, 300, 400}, nullptr, 26, true);
+        table->addColumn(L"Name");
+        table->addColumn(L"Score");
+        for (int r = 0; r < 3; ++r) {
+            table->addRow(r);
+            table->setCellText(r, 0, L"player");
+            table->setCellText(r, 1, L"10");
+        }
+        auto menu = env.addMenu(nullptr, 27);
+        menu->addItem(L"File", 1, true, true);
+        menu->getSubMenu(0)->addItem(L"Open", 2);
+        menu->getSubMenu(0)->addSeparator();
+        env.addToolBar(nullptr, 28)->addButton(3, L"tool");
+        env.addImage({310, 210, 400, 300}, nullptr, 29, L"image");
+        env.addInOutFader(nullptr, nullptr, 30);
+        env.addMeshViewer({410, 210, 500, 300}, nullptr, 31);
+        env.addMessageBox(L"Note", L"A message", false, 3, nullptr, 32);
+        env.addContextMenu({0, 0, 100, 100}, nullptr, 33)->addItem(L"Pop", 4);
+        env.addFileOpenDialog(L"Open", true, nullptr, 34);
+        env.addColorSelectDialog(L"Colour", false, nullptr, 35);
     }) && ok;
     ok = seeds.save(dir, "burning_skin.gui", [](gui::CGUIEnvironment& env) {
         env.setSkin(env.createSkin(gui::EGST_BURNING_SKIN));

@@ -1,5 +1,5 @@
-// vnwebseeds <directory>: writes seeds for the store catalogue, codec and tracking queue fuzz
-// targets, one sub-directory per target.
+// vnwebseeds <directory>: writes seeds for the store catalogue, codec, tracking queue, news
+// feed and service reply fuzz targets, one sub-directory per target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,6 +68,38 @@ bool TrackingQueues(std::filesystem::path const& dir)
     return Save(dir, "current.dat", current) && Save(dir, "earlier.dat", earlier);
 }
 
+bool NewsFeeds(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "two_channels.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0">
+<!-- promotions -->
+<channel><title>Promotions</title><link>http://127.0.0.1/</link><description>Weekly</description>
+<item><id>1</id><title>Double XP</title><description>Earn &lt;b&gt;twice&lt;/b&gt; the XP &amp;amp; more</description>
+<attachment_id>7</attachment_id><fileType>png</fileType><fileSize>1024</fileSize><width>64</width><height>32</height>
+<times>3</times><button_left>OK</button_left><button_right>Later</button_right></item>
+<item><id>2</id><title>Map</title></item>
+<item id="3" kind="x"/>
+</channel>
+<channel><title>Adverts</title><item><description>x&lt;br&gt;y</description></item></channel>
+</rss>)");
+    ok &= Save(dir, "unclosed.xml", "<rss><channel><item><title>News</title></item>");
+    ok &= Save(dir, "comment_only.xml", "<!-- a comment --><? pi ?><!DOCTYPE rss><rss/>");
+    ok &= Save(dir, "utf8.xml", "<rss><channel><title>caf\xC3\xA9 \xE2\x82\xAC</title></channel></rss>");
+    return ok;
+}
+
+bool ServiceReplies(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", "f|15|0|1234567|nick|");
+    ok &= Save(dir, "fields.txt", "g|81|0||a||b|" + std::string(300, 'x') + "|");
+    ok &= Save(dir, "blob.txt", "AbCdEf-_0123456789");
+    ok &= Save(dir, "http_header.txt", "HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1\r\nContent-Length: 12\r\n\r\n");
+    ok &= Save(dir, "chunked.txt", "5\r\nhello\r\n1a ext\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,7 +110,8 @@ int main(int argc, char** argv)
     }
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
-        && TrackingQueues(root / "tracking_log");
+        && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed")
+        && ServiceReplies(root / "service_reply");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;

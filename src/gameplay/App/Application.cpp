@@ -9,6 +9,9 @@
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
 #include "Hud/TouchScreenWin32.h"
+#include "App/GameplayState.h"
+#include "App/IMenuManager.h"
+#include "Sound/SoundManager.h"
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
@@ -346,14 +349,52 @@ void Application::RegularFrame()
         _Update(dt);
     if (m_device && !IsNullDriver())
         _Draw(dt);
+    if (SoundManager::s_instance)
+        SoundManager::s_instance->Update(dt);
     if (g_ResumeRenderSkip <= 2)
         ++g_ResumeRenderSkip;
 }
 
 void Application::_LoadingRefreshCallback()
 {
-    // The loading screen belongs to the gameplay state's HUD, which nothing has made yet:
-    // until then a loading frame does nothing.
+    // The load's first stage (run as the loading state gains focus) makes the loading screen.
+    GameplayState* gameplay = GameplayState::s_instance;
+    if (!gameplay || !gameplay->HasLoadingScreen())
+        return;
+    vnf::App::Update();
+    if (plat::QuitRequested()) {
+        Quit();
+        return;
+    }
+    int32_t const now = ReadDeviceTime();
+    int const dt = static_cast<int>(static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastTime));
+    if (dt > 0)
+        _Update(dt);
+    m_lastTime = now;
+    IMenuManager* menus = IMenuManager::s_instance;
+    if (!g_enableRender) {
+        if (menus)
+            menus->Update(dt);
+        return;
+    }
+    gameplay->UpdateMultiplayerMatchSettings();
+    if (menus)
+        menus->Update(dt);
+    if (IsNullDriver())
+        return;
+    Prepare(0);
+    lumora::video::SColor colour(0);
+    if (GetClearColor(colour)) {
+        m_driver->setClearColor(colour);
+        m_driver->beginScene();
+        m_driver->clearBuffers(3);
+    } else {
+        m_driver->beginScene();
+    }
+    gameplay->DrawLoadingScreen();
+    m_driver->endScene();
+    SwapBuffers(0);
+    Present(0);
 }
 
 void Application::LoadingRefreshCallback() {}
@@ -458,6 +499,8 @@ void Application::Pause()
     m_soundReactivate = false;
     if (m_paused)
         return;
+    if (SoundManager::s_instance)
+        SoundManager::s_instance->DeactivateContext();
     m_paused = true;
 }
 
@@ -466,6 +509,8 @@ void Application::Resume()
     if (!m_paused)
         return;
     m_soundReactivate = true;
+    if (SoundManager::s_instance)
+        SoundManager::s_instance->ActivateContext();
     m_paused = false;
 }
 
@@ -491,6 +536,8 @@ bool Application::NativeResume()
     Resume();
     g_enableRender = true;
     g_ResumeRenderSkip = 3;
+    if (SoundManager::s_instance && m_soundReactivate)
+        SoundManager::s_instance->ActivateContext();
     return true;
 }
 
@@ -506,6 +553,12 @@ void Application::Quit()
 {
     EndNetCommunication();
     Stop();
+}
+
+void Application::ResetTouchScreen()
+{
+    if (m_touchScreen)
+        m_touchScreen->Reset();
 }
 
 void Application::SetDualScreenSupportedFeature()

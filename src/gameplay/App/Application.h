@@ -64,6 +64,10 @@ public:
     virtual bool LoadLanguage(TypeLanguage language);
     virtual GameState* GetCurrentState() = 0;
 
+    // The touch tracker forgets every point (a state change must not carry a touch over).
+    void ResetTouchScreen();
+    void SetDrawMenus(bool on) { m_drawMenus = on; }
+    bool IsDrawMenus() const { return m_drawMenus; }
     void RequestPause() { m_pauseRequested = true; }
     void ClearPauseRequest() { m_pauseRequested = false; }
     bool IsPauseRequested() const { return m_pauseRequested; }

@@ -1,7 +1,51 @@
 #include "App/iZul.h"
 
+#include "App/BriefingState.h"
+#include "App/FlashMenu.h"
+#include "App/GameplayState.h"
+#include "App/LoadingState.h"
+#include "App/PreloadingState.h"
 #include "App/Structs.h"
+#include "App/WaitConnection.h"
+#include "Core/Sys.h"
+#include "Data/ResourcePath.h"
+#include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "Sound/SoundManagerAudex.h"
+
+#include "vnwebtools/tracking/TrackingLog.h"
+
+#include <unistd.h>
+
+namespace {
+
+enum StateType {
+    kPlain = 1,
+    kGameplay = 2,
+    kFlashMenu = 3,
+    kLoading = 4,
+    kPreloading = 5,
+    kWaitConnection = 6,
+    kBriefing = 7,
+    kDebriefing = 8,
+};
+
+bool QuitResultIs(std::initializer_list<int> results)
+{
+    GameplayState const* gameplay = GameplayState::s_instance;
+    int const result = gameplay ? gameplay->m_quitResult : -1;
+    for (int r : results)
+        if (r == result)
+            return true;
+    return false;
+}
+
+bool MatchSettingsMovedOn()
+{
+    return GameplayState::s_instance && GameplayState::s_instance->UpdateMultiplayerMatchSettings();
+}
+
+} // namespace
 
 iZul* iZul::CreateInstance()
 {
@@ -9,19 +53,193 @@ iZul* iZul::CreateInstance()
     return new iZul();
 }
 
+iZul::iZul() = default;
+
+iZul::~iZul()
+{
+    // The machine's states reach the settings and the sound manager: it goes first.
+    if (m_automat)
+        m_automat->Exit();
+    m_automat.reset();
+    m_settings.reset();
+    m_sound.reset();
+}
+
+std::unique_ptr<SoundManager> iZul::CreateSoundManager()
+{
+    // Without the soundpack description (data that has no sounds) the game runs silent rather
+    // than start the sound engine for nothing.
+    char const* description = resources::GetResourcePath(SoundManagerAudex::kDescriptionResource);
+    if (!description || access(description, R_OK) != 0) {
+        sys::println("sound: the data has no soundpack description; the game runs silent");
+        return std::make_unique<SoundManager>();
+    }
+    return std::make_unique<SoundManagerAudex>();
+}
+
 bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
 {
     Application::Init(device);
     TypeLanguage const wanted = GetDeviceLanguage();
-    if (GetStringMgr()->SetLanguage(wanted))
+    if (!GetStringMgr()->SetLanguage(wanted) && (wanted == LANGUAGE_EN || !GetStringMgr()->SetLanguage(LANGUAGE_EN))) {
+        FailStartup(GetStringMgr()->LastError());
+        return false;
+    }
+    m_sound = CreateSoundManager();
+    SoundManager::s_instance = m_sound.get();
+    m_settings = std::make_unique<GameSettings>();
+    m_settings->LoadSettings();
+    SetGyroscopeEnabled(true);
+    LoadAutomat(kStateMachineResource);
+    ParseArguments(0, nullptr);
+    return true;
+}
+
+bool iZul::LoadAutomat(int resource)
+{
+    if (m_automat)
+        m_automat->Exit();
+    m_automat = std::make_unique<StateAutomat>(*this, nullptr);
+    if (m_automat->Load(resource))
         return true;
-    if (wanted != LANGUAGE_EN && GetStringMgr()->SetLanguage(LANGUAGE_EN))
-        return true;
-    FailStartup(GetStringMgr()->LastError());
+    sys::println("application: no state machine (%s); the game runs without states", StateAutomat::LastError().c_str());
+    m_automat.reset();
     return false;
+}
+
+void iZul::Quit()
+{
+    Application::Quit();
+}
+
+GameState* iZul::GetCurrentState()
+{
+    return m_automat ? static_cast<GameState*>(m_automat->GetCurrentState()) : nullptr;
+}
+
+void iZul::_Update(int dt)
+{
+    Application::_Update(dt);
+    if (!m_automat)
+        return;
+    // Entered at the first update, and again after the machine has ended itself.
+    if (!m_automat->IsEntered())
+        m_automat->Enter();
+    m_automat->Update(dt);
+}
+
+void iZul::_Draw(int dt)
+{
+    if (GameState* state = GetCurrentState())
+        state->PrepareRender();
+    if (!IsNullDriver())
+        Application::_Draw(dt);
+}
+
+void iZul::Draw3D(int screen)
+{
+    if (GameState* state = GetCurrentState())
+        state->Draw3D(screen);
+}
+
+void iZul::Draw2D(int screen)
+{
+    if (GameState* state = GetCurrentState())
+        state->Draw2D(screen);
+}
+
+bool iZul::ShouldRender()
+{
+    GameState* state = GetCurrentState();
+    return state ? state->ShouldRender() : Application::ShouldRender();
+}
+
+bool iZul::GetClearColor(lumora::video::SColor& colour)
+{
+    bool const base = Application::GetClearColor(colour);
+    GameState* state = GetCurrentState();
+    return state ? state->GetClearColor(colour) : base;
+}
+
+bool iZul::IsLoading()
+{
+    GameState* state = GetCurrentState();
+    if (!state || state->GetType() != kLoading)
+        return false;
+    return !static_cast<LoadingState*>(state)->IsLoaded();
 }
 
 Structs::SA_State* iZul::SA_CreateStateData(int type, DataStream& stream)
 {
     return Structs::ReadApplicationState(type, stream);
+}
+
+StateAutomat::State* iZul::SA_CreateState(StateAutomat& machine, Structs::SA_State const& record)
+{
+    // Records come from SA_CreateStateData, which reads every type below as its own record.
+    auto const& common = static_cast<Structs::GameState const&>(record);
+    switch (record.type) {
+    case kPlain: return new GameState(machine, common);
+    case kGameplay: return GameplayState::Create(machine, common);
+    case kFlashMenu: return new FlashMenu(machine, static_cast<Structs::FlashMenu const&>(record));
+    case kLoading: return new LoadingState(machine, common);
+    case kPreloading: return new PreloadingState(machine, common);
+    case kWaitConnection: return new WaitConnection(machine, common);
+    case kBriefing: return new BriefingState(machine, common);
+    case kDebriefing: return new DebriefingState(machine, common);
+    default: return nullptr;
+    }
+}
+
+int iZul::SA_CheckCondition(StateAutomat::State const& state, int condition)
+{
+    GameplayState const* gameplay = GameplayState::s_instance;
+    switch (condition) {
+    case 346: return QuitResultIs({0, 4});
+    case 347: return QuitResultIs({1, 2});
+    case 348: return QuitResultIs({3});
+    case 349:
+    case 350: return 0;
+    case 351: return gameplay && gameplay->m_worldToLoad != -1;
+    case 352: {
+        if (!gameplay)
+            return 0;
+        int chapter = -1;
+        int section = -1;
+        gameplay->GetIndexesForWorld(gameplay->m_worldToLoad, chapter, section);
+        return gameplay->GetBriefingId(chapter) >= 0 && section == 0 && !gameplay->m_reloadCheckpointRequested &&
+               !gameplay->m_loadFromCheckpoint && !IsNetConnected();
+    }
+    case 353: return QuitResultIs({0, 1, 2, 4}) && gameplay->m_debriefingId >= 0;
+    case -1:
+        switch (state.m_record->type) {
+        case kPlain:
+        case kGameplay: return 1;
+        case kFlashMenu: return static_cast<FlashMenu const&>(state).HavePopped() || MatchSettingsMovedOn();
+        case kLoading: return static_cast<LoadingState const&>(state).IsReady();
+        case kPreloading: return static_cast<PreloadingState const&>(state).IsFinished();
+        case kWaitConnection: return MatchSettingsMovedOn();
+        case kBriefing: return BriefingState::m_next;
+        case kDebriefing: return DebriefingState::m_next;
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
+void iZul::SA_OnFocusGain(StateAutomat::State& state)
+{
+    static_cast<GameState&>(state).FocusGain();
+}
+
+void iZul::SA_OnUpdate(StateAutomat::State& state, int dt)
+{
+    static_cast<GameState&>(state).Update(dt);
+}
+
+void iZul::SA_OnFocusLost(StateAutomat::State& state)
+{
+    if (TrackingLog* tracking = TrackingLog::GetInstance())
+        tracking->SendData(false);
+    static_cast<GameState&>(state).FocusLost();
 }

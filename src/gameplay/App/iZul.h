@@ -1,18 +1,58 @@
 #pragma once
-// The game's application class. Its game start, for now, loads the string tables of the
-// device's language (English when the data has none for it); the application states join it
-// as they are built.
+// The game's application class. Its game start (start-up step 5) loads the string tables, makes
+// the sound manager, the settings and saved game, and the application state machine (resource
+// 10853), which the first update with a positive step enters. From then on each frame's update
+// goes to the machine and its drawing to the machine's current state. The machine's states are
+// the front-end menus, preloading, loading, briefing, play, debriefing and the wait for a match
+// connection; their conditions read the in-game state's quit result and world to load.
 #include "App/Application.h"
 #include "App/StateAutomat.h"
 
+#include <memory>
+
+class GameSettings;
+class SoundManager;
+
 class iZul : public Application, public StateAutomat::Interface {
 public:
+    static constexpr int kStateMachineResource = 10853;
+
+    iZul();
+    ~iZul() override;
     static iZul* CreateInstance();
 
     bool Init(boost::intrusive_ptr<lumora::IDevice> device) override;
-    GameState* GetCurrentState() override { return nullptr; }
+    void Quit() override;
+    void _Draw(int dt) override;
+    void Draw3D(int screen) override;
+    void Draw2D(int screen) override;
+    void _Update(int dt) override;
+    bool GetClearColor(lumora::video::SColor& colour) override;
+    bool ShouldRender() override;
+    bool IsLoading() override;
+    GameState* GetCurrentState() override;
 
     // The record of an application state by its type; null (the machine is refused) for any
     // other type.
     Structs::SA_State* SA_CreateStateData(int type, DataStream& stream) override;
+    StateAutomat::State* SA_CreateState(StateAutomat& machine, Structs::SA_State const& record) override;
+    int SA_CheckCondition(StateAutomat::State const& state, int condition) override;
+    void SA_OnFocusGain(StateAutomat::State& state) override;
+    void SA_OnUpdate(StateAutomat::State& state, int dt) override;
+    void SA_OnFocusLost(StateAutomat::State& state) override;
+    virtual void ParseArguments(int, char**) {}
+
+    StateAutomat* GetAutomat() const { return m_automat.get(); }
+
+protected:
+    // The game's sound manager (made at the game start). The base is silent.
+    virtual std::unique_ptr<SoundManager> CreateSoundManager();
+    // Loads the application's machine from the resource; false (logged) when it is missing or
+    // damaged, and the game then runs without states.
+    bool LoadAutomat(int resource);
+
+private:
+    std::unique_ptr<StateAutomat> m_automat;
+    std::unique_ptr<GameSettings> m_settings;
+    std::unique_ptr<SoundManager> m_sound;
 };

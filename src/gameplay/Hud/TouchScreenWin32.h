@@ -23,6 +23,8 @@ public:
     void touchBegan(float x, float y, std::uint32_t id);
     void touchMoved(float x, float y, std::uint32_t id);
     void touchEnded(float x, float y, std::uint32_t id);
+    // Forgets every point.
+    void Reset() { m_touches.clear(); }
     // Drops the points that have ended; points that begin later carry this time.
     void update(std::int32_t now);
 

@@ -121,6 +121,8 @@ PlayerProfileBase::PlayerProfileBase()
     }
     m_d.registerDate = Now();
     m_d.lastOnlineDate = m_d.registerDate;
+    m_d.armory.SetProfile(this);
+    m_d.armory.ResetMPSettings();
 }
 
 PlayerProfileBase::~PlayerProfileBase() = default;
@@ -230,21 +232,14 @@ bool PlayerProfileBase::ReadBody(DataStream& s, int key, Data& d)
         return true;
     }
     if (key == kKeyArmo) {
-        ReadBytes(s, d.armory, kArmoryBytes);
+        d.armory.LoadMultiplayerGameSettings(s);
         return true;
     }
     if (key == kKeyHhds) {
-        s.ReadByte(); // a count that the layout does not use
-        for (auto& header : d.historyHeaders)
-            ReadBytes(s, header, kHistoryHeaderBytes);
+        d.history.LoadMatchHistoryHeaders(s);
         return true;
     }
-    int const record = HistoryIndex(key);
-    s.ReadByte(); // a count that the layout does not use
-    ReadBytes(s, d.historyPlayers[record], kHistoryPlayerBytes);
-    // Player names are copied as C strings later: a downloaded one need not end in its field.
-    for (int entry = 0; entry < kHistoryPlayerBytes / kHistoryEntryBytes; ++entry)
-        d.historyPlayers[record][entry * kHistoryEntryBytes + kHistoryNameBytes - 1] = 0;
+    d.history.LoadMatchHistoryDetail(s, HistoryIndex(key));
     return true;
 }
 
@@ -293,14 +288,11 @@ void PlayerProfileBase::WriteBody(DataStream& s, int key)
         s.Write(m_d.bought, kBoughtBytes);
         s.Write(m_d.killStreakFlags, kKillStreaks);
     } else if (key == kKeyArmo) {
-        s.Write(m_d.armory, kArmoryBytes);
+        m_d.armory.SaveMultiplayerGameSettings(s);
     } else if (key == kKeyHhds) {
-        s.WriteByte(10);
-        for (auto const& header : m_d.historyHeaders)
-            s.Write(header, kHistoryHeaderBytes);
+        m_d.history.SaveMatchHistoryHeaders(s);
     } else {
-        s.WriteByte(10);
-        s.Write(m_d.historyPlayers[HistoryIndex(key)], kHistoryPlayerBytes);
+        m_d.history.SaveMatchHistoryDetail(s, HistoryIndex(key));
     }
 }
 
@@ -347,10 +339,9 @@ void PlayerProfileBase::InvalidateProfilePart(int key)
         std::memset(m_d.bought, 0, sizeof m_d.bought);
         std::memset(m_d.killStreakFlags, 0, sizeof m_d.killStreakFlags);
     } else if (key == kKeyArmo) {
-        std::memset(m_d.armory, 0, sizeof m_d.armory);
+        m_d.armory.ResetMPSettings();
     } else if (key == kKeyHhds) {
-        std::memset(m_d.historyHeaders, 0, sizeof m_d.historyHeaders);
-        std::memset(m_d.historyPlayers, 0, sizeof m_d.historyPlayers);
+        m_d.history.InitMatchHistory();
         for (int k : {kKeyHhds, kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5})
             m_valid[k] = false;
         return;
@@ -438,17 +429,31 @@ PlayerProfileBase& PlayerProfileBase::operator|=(PlayerProfileBase const& other)
         m_valid[kKeyStor] = true;
     }
     if (other.IsProfilePartValid(kKeyArmo)) {
-        std::memcpy(m_d.armory, o.armory, sizeof m_d.armory);
+        m_d.armory = o.armory;
+        m_d.armory.SetProfile(this);
         m_valid[kKeyArmo] = true;
     }
     if (other.IsProfilePartValid(kKeyHhds)) {
-        std::memcpy(m_d.historyHeaders, o.historyHeaders, sizeof m_d.historyHeaders);
-        std::memcpy(m_d.historyPlayers, o.historyPlayers, sizeof m_d.historyPlayers);
+        m_d.history.MergeFrom(o.history);
         m_valid[kKeyHhds] = true;
-        for (int key : {kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5})
-            m_valid[key] = true;
     }
+    int const details[kHistoryRecords] = {kKeyHdt1, kKeyHdt2, kKeyHdt3, kKeyHdt4, kKeyHdt5};
+    for (int i = 0; i < kHistoryRecords; ++i)
+        if (m_d.history.IsSynchronized(i))
+            m_valid[details[i]] = true;
     return *this;
+}
+
+int PlayerProfileBase::GetCurrentMatchIndex()
+{
+    if (m_currentMatchIndex == -1)
+        m_currentMatchIndex = m_d.history.GetOldestMatchIndex();
+    return m_currentMatchIndex;
+}
+
+void PlayerProfileBase::ReadFromMatchResult(WorldSynchronizer::MatchResult const& result, int map, int mode, int slot)
+{
+    m_d.history.ReadFromMatchResult(result, map, mode, slot, Now());
 }
 
 void PlayerProfileBase::Assign(PlayerProfileBase const& other)

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <map>
 
+#include "Profiles/MatchHistoryMP.h"
+#include "Profiles/MultiplayerGameSettings.h"
+
 class DataStream;
 
 // The four ASCII letters of a part as a little-endian 32-bit integer.
@@ -45,12 +48,10 @@ public:
     static constexpr int kMaxCredits = 99999999;
     static constexpr std::uint32_t kCounterMask = 0xFFFFFF;
     // Body sizes of the parts whose contents belong to the armory settings and match history.
-    static constexpr int kArmoryBytes = 53;
-    static constexpr int kHistoryRecords = 5;
-    static constexpr int kHistoryHeaderBytes = 16;
-    static constexpr int kHistoryPlayerBytes = 336;
-    static constexpr int kHistoryEntryBytes = 28;
-    static constexpr int kHistoryNameBytes = 16;
+    static constexpr int kArmoryBytes = MultiplayerGameSettings::kBodyBytes;
+    static constexpr int kHistoryRecords = MatchHistoryMP::kRecords;
+    static constexpr int kHistoryHeaderBytes = MatchHistoryMP::kHeaderBytes;
+    static constexpr int kHistoryPlayerBytes = MatchHistoryMP::kPlayerBlockBytes;
 
     PlayerProfileBase();
     virtual ~PlayerProfileBase();
@@ -133,6 +134,19 @@ public:
     void BuyItem(int category, int item, int sub);
     bool IsItemBought(int category, int item, int sub) const;
     unsigned char* GetKillStreakFlags() { return m_d.killStreakFlags; }
+    // The kill-signature choices and armory presets (the "armo" part).
+    MultiplayerGameSettings& GetMultiplayerGameSettings() { return m_d.armory; }
+
+    // The last five matches. The first GetCurrentMatchIndex() after StartMatch() fixes the
+    // record the match will overwrite: the oldest.
+    MatchHistoryMP const& GetMatchHistory() const { return m_d.history; }
+    unsigned char const* GetMatch(int i) const { return m_d.history.GetMatch(i); }
+    int GetCurrentMatchIndex();
+    void ReadFromMatchResult(WorldSynchronizer::MatchResult const& result, int map, int mode, int slot);
+    void WriteToMatchResult(MatchHistoryMP::MatchResultHistory& out, int i) const
+    {
+        m_d.history.WriteToMatchResult(out, i);
+    }
 
     std::uint32_t GetRegisterDate() const { return m_d.registerDate; }
     std::uint32_t GetLastOnlineDate() const { return m_d.lastOnlineDate; }
@@ -179,9 +193,8 @@ private:
         int credits = 0;
         unsigned char bought[kBoughtBytes] = {};
         unsigned char killStreakFlags[kKillStreaks] = {};
-        unsigned char armory[kArmoryBytes] = {};
-        unsigned char historyHeaders[kHistoryRecords][kHistoryHeaderBytes] = {};
-        unsigned char historyPlayers[kHistoryRecords][kHistoryPlayerBytes] = {};
+        MultiplayerGameSettings armory;
+        MatchHistoryMP history;
     };
 
     // Reads one body into a copy; false when the part is refused.

@@ -4,6 +4,20 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIStaticText.h"
+#include "lumora/gui/IGUICheckBox.h"
+#include "lumora/gui/IGUIColorSelectDialog.h"
+#include "lumora/gui/IGUIComboBox.h"
+#include "lumora/gui/IGUIContextMenu.h"
+#include "lumora/gui/IGUIFileOpenDialog.h"
+#include "lumora/gui/IGUIImage.h"
+#include "lumora/gui/IGUIInOutFader.h"
+#include "lumora/gui/IGUIListBox.h"
+#include "lumora/gui/IGUIMeshViewer.h"
+#include "lumora/gui/IGUISpinBox.h"
+#include "lumora/gui/IGUITabControl.h"
+#include "lumora/gui/IGUITable.h"
+#include "lumora/gui/IGUIToolBar.h"
+#include "lumora/gui/IGUIWindow.h"
 #include "lumora/io/CMemoryReadFile.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +70,99 @@ TEST(GUIFactory, creates_by_exact_type_name)
     EXPECT_EQ(text->getRelativePosition(), core::rect<int>(0, 0, 100, 100));
     EXPECT_EQ(text->getParent(), w.Env->getRootGUIElement());
     EXPECT_EQ(w.Env->getGUIElementFactory(1), nullptr);
+}
+
+TEST(GUIFactory, makes_every_named_type)
+{
+    guitest::GUIWorld w;
+    IGUIElementFactory* f = w.Env->getDefaultGUIElementFactory();
+    for (int type = 0; type < EGUIET_COUNT; ++type) {
+        const char* name = f->getCreateableGUIElementTypeName(type);
+        SCOPED_TRACE(name);
+        auto element = w.Env->addGUIElement(name);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->getType(), type);
+        EXPECT_STREQ(element->getTypeName(), name);
+    }
+    w.Env->drawAll();
+}
+
+TEST(GUIFiles, every_widget_is_saved_and_loaded_back)
+{
+    guitest::GUIWorld w;
+    auto window = w.Env->addWindow({10, 10, 300, 200}, false, L"window");
+    w.Env->addButton({10, 30, 80, 50}, window.get(), 1, L"button");
+    auto list = w.Env->addListBox({10, 60, 150, 180}, window.get(), 2, true);
+    for (const wchar_t* item : {L"one", L"two", L"three"})
+        list->addItem(item);
+    list->setItemOverrideColor(1, EGUI_LBC_TEXT, video::SColor(255, 200, 10, 10));
+    auto combo = w.Env->addComboBox({160, 30, 280, 50}, window.get(), 3);
+    combo->addItem(L"red");
+    combo->addItem(L"green");
+    combo->setSelected(1);
+    auto spin = w.Env->addSpinBox(L"2.5", {160, 60, 280, 80}, window.get(), 4);
+    spin->setRange(0, 10);
+    spin->setDecimalPlaces(1);
+    auto tabs = w.Env->addTabControl({310, 10, 600, 200}, nullptr, true, true, 5);
+    tabs->addTab(L"First", 51);
+    auto second = tabs->addTab(L"Second", 52);
+    w.Env->addCheckBox(true, {10, 10, 100, 30}, second.get(), 53, L"inside");
+    tabs->setActiveTab(1);
+    auto table = w.Env->addTable({10, 210, 300, 400}, nullptr, 6, true);
+    table->addColumn(L"Name");
+    table->addColumn(L"Score");
+    table->setColumnOrdering(1, EGCO_DESCENDING);
+    for (int r = 0; r < 3; ++r) {
+        table->addRow(r);
+        table->setCellText(r, 0, (L"player" + std::to_wstring(r)).c_str());
+        table->setCellText(r, 1, std::to_wstring(r * 10).c_str());
+    }
+    auto menu = w.Env->addMenu(nullptr, 7);
+    menu->addItem(L"File", 70, true, true);
+    menu->getSubMenu(0)->addItem(L"Open", 71);
+    menu->getSubMenu(0)->addSeparator();
+    auto bar = w.Env->addToolBar(nullptr, 8);
+    bar->addButton(80, L"tool");
+    w.Env->addImage({310, 210, 400, 300}, nullptr, 9, L"image")->setScaleImage(true);
+    w.Env->addInOutFader(nullptr, nullptr, 10)->setColor(video::SColor(255, 1, 2, 3));
+    w.Env->addMeshViewer({410, 210, 500, 300}, nullptr, 11);
+    w.Env->addMessageBox(L"Note", L"Saved and loaded", false, 1 | 2, nullptr, 12);
+    // At the origin: attribute blocks do not read integer vectors back, so a menu's stored
+    // "Position" returns as (0, 0) whatever it was.
+    w.Env->addContextMenu({0, 0, 100, 100}, nullptr, 13)->addItem(L"Pop", 130);
+    const std::wstring before = describe(*w.Fs, w.Env->getRootGUIElement());
+
+    ASSERT_TRUE(w.Env->saveGUI("widgets.xml"));
+    w.Env->clear();
+    ASSERT_TRUE(w.Env->loadGUI("widgets.xml"));
+    EXPECT_EQ(describe(*w.Fs, w.Env->getRootGUIElement()), before);
+    auto* loadedTabs = static_cast<IGUITabControl*>(w.Env->getElementById(5));
+    ASSERT_NE(loadedTabs, nullptr);
+    EXPECT_EQ(loadedTabs->getTabCount(), 2);
+    EXPECT_EQ(loadedTabs->getActiveTab(), 1);
+    EXPECT_NE(w.Env->getElementById(53), nullptr);
+    auto* loadedMenu = static_cast<IGUIContextMenu*>(w.Env->getElementById(7));
+    ASSERT_NE(loadedMenu->getSubMenu(0), nullptr) << "the drop-down found its item again";
+    EXPECT_STREQ(loadedMenu->getSubMenu(0)->getItemText(0), L"Open");
+    EXPECT_STREQ(static_cast<IGUIComboBox*>(w.Env->getElementById(3))->getText(), L"green");
+    EXPECT_STREQ(static_cast<IGUITable*>(w.Env->getElementById(6))->getCellText(2, 0), L"player2");
+    w.Env->drawAll();
+}
+
+TEST(GUIFiles, dialogs_load_inside_a_modal_screen)
+{
+    guitest::GUIWorld w;
+    w.Env->addFileOpenDialog(L"open", false, nullptr, 20);
+    w.Env->addColorSelectDialog(L"colour", false, nullptr, 21);
+    ASSERT_TRUE(w.Env->saveGUI("dialogs.xml"));
+    w.Env->clear();
+    ASSERT_TRUE(w.Env->loadGUI("dialogs.xml"));
+    for (int id : {20, 21}) {
+        IGUIElement* dialog = w.Env->getElementById(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getParent()->getType(), EGUIET_MODAL_SCREEN) << "the factory makes them modal";
+    }
+    w.Env->drawAll();
 }
 
 TEST(GUIFiles, save_and_load_give_back_the_same_tree_in_utf32)

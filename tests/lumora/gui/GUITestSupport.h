@@ -7,11 +7,13 @@
 #include "lumora/gui/IGUIElement.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
+#include "lumora/os/Timer.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "vnf/events/CoreEvent.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,21 @@ struct GUIWorld {
     boost::intrusive_ptr<lumora::io::IFileSystem> Fs;
     boost::intrusive_ptr<ClipboardOperator> Operator;
     boost::intrusive_ptr<lumora::gui::CGUIEnvironment> Env;
+};
+
+// The engine timer set by hand; the real clock comes back when done.
+struct HandClock {
+    HandClock() { lumora::os::Timer::setMicroSecondClock(&clock); }
+    ~HandClock() { lumora::os::Timer::setMicroSecondClock(nullptr); }
+    HandClock(const HandClock&) = delete;
+    HandClock& operator=(const HandClock&) = delete;
+    void setMs(std::uint64_t ms) { micros() = ms * 1000; }
+    static std::uint64_t& micros()
+    {
+        static std::uint64_t now = 0;
+        return now;
+    }
+    static std::uint64_t clock() { return micros(); }
 };
 
 inline vnf::MouseEvent mouse(int type, int x, int y, int button = 0)

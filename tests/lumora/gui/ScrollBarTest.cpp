@@ -12,18 +12,7 @@ using namespace lumora::gui;
 
 namespace {
 
-std::uint64_t gMicros = 0;
-std::uint64_t fakeClock()
-{
-    return gMicros;
-}
-
-// Real time by hand for the tray repeat; restores the clock when done.
-struct HandClock {
-    HandClock() { os::Timer::setMicroSecondClock(&fakeClock); }
-    ~HandClock() { os::Timer::setMicroSecondClock(nullptr); }
-    void setMs(std::uint64_t ms) { gMicros = ms * 1000; }
-};
+using guitest::HandClock;
 
 // A vertical bar 20 wide and 100 high at (10, 10): buttons of 20, the thumb runs 40 pixels.
 struct BarWorld {

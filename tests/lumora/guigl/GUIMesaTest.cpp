@@ -1,7 +1,8 @@
 // The GUI drawn on a real OpenGL ES 2.0 implementation (Mesa on a pbuffer), read back: static
 // texts in the built-in bitmap font, in a bitmap font from an XML description and in DejaVu
 // Sans through FreeType, each glyph's ink where the test computes it, in the text's colour;
-// backgrounds and the edit box's sunken pane in the skin's colours.
+// backgrounds and the edit box's sunken pane in the skin's colours; a window of widgets in an
+// opaque skin, pixel by pixel; a cube from the geometry creator in a mesh viewer.
 #include "support/GLTestContext.h"
 #include "support/MesaPixels.h"
 
@@ -10,6 +11,17 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIListBox.h"
+#include "lumora/gui/CGUIMeshViewer.h"
+#include "lumora/gui/IGUITabControl.h"
+#include "lumora/gui/IGUIWindow.h"
+#include "lumora/video/gles2/CGLSLShader.h"
+#include "lumora/video/gles2/CGLSLShaderCode.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/material/SRenderPass.h"
+#include "lumora/video/mesh/GeometryCreator.h"
+#include "lumora/video/shader/IShaderManager.h"
 #include "lumora/gui/CGUIEnvironment.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUITTFont.h"
@@ -537,4 +549,120 @@ TEST_F(GUIMesa, scroll_bar_draws_its_tray_and_a_thumb_that_follows_the_position)
     bar->setMax(0);
     Draw();
     EXPECT_TRUE(PixelIs(610, 150, tray, 4)) << "no thumb without a range";
+}
+
+namespace {
+
+// The classic skin with every colour made opaque, so each pixel shows the last layer drawn.
+IGUISkin& OpaqueClassicSkin(CGUIEnvironment& env)
+{
+    env.setSkin(env.createSkin(EGST_WINDOWS_CLASSIC));
+    IGUISkin& skin = *env.getSkin();
+    for (int c = 0; c < EGDC_COUNT; ++c) {
+        SColor colour = skin.getColor(static_cast<E_GUI_DEFAULT_COLOR>(c));
+        colour.setAlpha(255);
+        skin.setColor(static_cast<E_GUI_DEFAULT_COLOR>(c), colour);
+    }
+    return skin;
+}
+
+Pixel Of(IGUISkin& skin, E_GUI_DEFAULT_COLOR c)
+{
+    return over(Pixel{0, 0, 0}, skin.getColor(c));
+}
+
+} // namespace
+
+TEST_F(GUIMesa, window_with_a_button_a_list_box_and_a_tab_control_in_skin_colours)
+{
+    IGUISkin& skin = OpaqueClassicSkin(*env);
+    ASSERT_NE(Of(skin, EGDC_3D_FACE), Of(skin, EGDC_3D_HIGH_LIGHT));
+    ASSERT_NE(Of(skin, EGDC_HIGH_LIGHT), Of(skin, EGDC_3D_HIGH_LIGHT));
+    auto window = env->addWindow({50, 50, 600, 460}, false, L"Window");
+    env->addButton({10, 30, 90, 60}, window.get(), -1, L"OK");
+    auto list = env->addListBox({10, 70, 150, 200}, window.get(), -1, true);
+    for (const wchar_t* item : {L"zero", L"one", L"two"})
+        list->addItem(item);
+    list->setSelected(1);
+    auto tabs = env->addTabControl({170, 40, 530, 370}, window.get(), true, true);
+    tabs->addTab(L"One");
+    tabs->addTab(L"Two");
+    Draw();
+
+    EXPECT_TRUE(PixelIs(300, 440, Of(skin, EGDC_3D_FACE))) << "the window's body";
+    // The button at (60, 80) to (140, 110): light top-left corner, dark lower-right, face inside.
+    EXPECT_TRUE(PixelIs(60, 80, Of(skin, EGDC_3D_HIGH_LIGHT)));
+    EXPECT_TRUE(PixelIs(139, 109, Of(skin, EGDC_3D_DARK_SHADOW)));
+    EXPECT_TRUE(PixelIs(63, 83, Of(skin, EGDC_3D_FACE)));
+    // The list at (60, 120) to (200, 250): the selected second row in the highlight colour,
+    // the first row on the pane's fill, the text of the first row in the button text colour.
+    const int h = static_cast<CGUIListBox*>(list.get())->getItemHeight();
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(PixelIs(195, 120 + h + h / 2, Of(skin, EGDC_HIGH_LIGHT)));
+    EXPECT_TRUE(PixelIs(195, 120 + h / 2, Of(skin, EGDC_3D_HIGH_LIGHT)));
+    bool ink = false;
+    for (int x = 64; x < 110 && !ink; ++x)
+        for (int y = 121; y < 120 + h && !ink; ++y)
+            ink = PixelIs(x, y, Of(skin, EGDC_BUTTON_TEXT));
+    EXPECT_TRUE(ink) << "the first row's text";
+    // The tab control at (220, 90) to (580, 420): the second header's right edge, the line
+    // right of the headers and the body inside its border.
+    const boost::intrusive_ptr<IGUIFont> font = skin.getFont();
+    const int th = tabs->getTabHeight();
+    const int secondRight = 222 + font->getDimension(L"One").Width + 20 + font->getDimension(L"Two").Width + 20;
+    EXPECT_TRUE(PixelIs(secondRight - 1, 92 + 5, Of(skin, EGDC_3D_DARK_SHADOW)));
+    EXPECT_TRUE(PixelIs(secondRight - 2, 92 + 5, Of(skin, EGDC_3D_SHADOW)));
+    EXPECT_TRUE(PixelIs(secondRight - 4, 92 + 5, Of(skin, EGDC_3D_FACE)));
+    EXPECT_TRUE(PixelIs(500, 92 + th - 1, Of(skin, EGDC_3D_HIGH_LIGHT))) << "the line under the header row";
+    EXPECT_TRUE(PixelIs(220, 300, Of(skin, EGDC_3D_HIGH_LIGHT))) << "the body's left border";
+    EXPECT_TRUE(PixelIs(579, 300, Of(skin, EGDC_3D_SHADOW))) << "the body's right border";
+    EXPECT_TRUE(PixelIs(400, 300, Of(skin, EGDC_3D_FACE))) << "the body's fill";
+}
+
+TEST_F(GUIMesa, mesh_viewer_draws_a_cube_inside_its_frame)
+{
+    const char* const vertex = "attribute vec4 position;\nuniform mat4 WorldViewProjection;\n"
+                               "void main() { gl_Position = WorldViewProjection * position; }\n";
+    const char* const fragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    const char* vs[] = {vertex, nullptr};
+    const char* fs[] = {fragment, nullptr};
+    using namespace lumora::video;
+    boost::intrusive_ptr<CGLSLShaderCode> v(new CGLSLShaderCode("v", vs, EST_GLSL_ES_VERTEX, driver.get(), false, true));
+    boost::intrusive_ptr<CGLSLShaderCode> f(new CGLSLShaderCode("f", fs, EST_GLSL_ES_FRAGMENT, driver.get(), false, true));
+    IShaderManager* shaders = driver->getShaderManager();
+    boost::intrusive_ptr<IShader> program(new CGLSLShader(shaders->getNextId(), "green", v, f, driver.get(), true));
+    ASSERT_TRUE(program->isValid());
+    shaders->addShader(program);
+    CMaterialRendererManager& m = *driver->getMaterialRendererManager();
+    ASSERT_TRUE(m.beginMaterialRenderer("Green", true));
+    m.beginTechnique("main", true);
+    ASSERT_TRUE(m.addRenderPass(program, detail::renderpass::SRenderState()));
+    m.endTechnique(true, 0);
+    boost::intrusive_ptr<CMaterial> material = CMaterial::allocate(m.get(m.endMaterialRenderer()), "green");
+    ASSERT_TRUE(material);
+
+    auto viewer = env->addMeshViewer({700, 100, 900, 300});
+    viewer->setMesh(scene::createCubeMesh(0x60003, driver.get(), 0.5f, EBU_STATIC));
+    viewer->setMaterial(material);
+    const core::rect<int> before = driver->getCurrentRenderTarget()->getViewport();
+
+    // View and projection at identity: the cube spans a quarter of the view either way from
+    // its centre; the view is the frame's inside, (701, 101) to (899, 299), centred on (800, 200).
+    driver->setClearColor(SColor(255, 0, 0, 0));
+    driver->beginScene();
+    driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+    const core::CMatrix4<float> identity;
+    driver->setTransform(ETS_VIEW, identity);
+    driver->setTransform(ETS_PROJECTION, identity);
+    viewer->draw();
+    driver->endScene();
+
+    EXPECT_EQ(driver->getCurrentRenderTarget()->getViewport(), before) << "the viewport comes back";
+    const Pixel green{0, 255, 0}, black{0, 0, 0};
+    EXPECT_TRUE(PixelIs(800, 200, green));
+    EXPECT_TRUE(PixelIs(800 - 20, 200 + 20, green));
+    EXPECT_TRUE(PixelIs(800 + 20, 200 - 20, green));
+    for (auto [x, y] : {std::pair{800 + 35, 200}, {800 - 35, 200}, {800, 200 + 35}, {800, 200 - 35}})
+        EXPECT_TRUE(PixelIs(x, y, black)) << "outside the cube";
+    EXPECT_TRUE(PixelIs(512, 300, black)) << "nothing outside the viewer";
 }

@@ -270,6 +270,17 @@ TEST_F(ClipTest, SpriteThatPlacesItselfStopsNesting)
     EXPECT_EQ(depth, 64);
 }
 
+TEST_F(ClipTest, SpriteThatPlacesItselfTwiceStopsAtTheCharacterLimit)
+{
+    // Two copies at every level would double without end; the player's limit bounds it.
+    Bytes body = concat({placeObject2(placeAt(1, 5)), placeObject2(placeAt(2, 5)), showFrame(), endTag()});
+    play(concat({defineSprite(5, 1, body), placeObject2(placeAt(1, 5)), showFrame(), endTag()}), 1);
+    root->advance(0.0f, false);
+    EXPECT_TRUE(logged("sprite::addDisplayObject(): more than 100000 characters alive, cid = 5 not placed\n"));
+    EXPECT_LE(player->getLiveCharacterCount(), Player::kMaxLiveCharacters);
+    EXPECT_GE(player->getLiveCharacterCount(), Player::kMaxLiveCharacters - 1);
+}
+
 // Records the blend-mode and effect calls of a display pass.
 class BlendRecorder : public RenderHandler {
 public:

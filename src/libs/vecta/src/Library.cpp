@@ -6,6 +6,9 @@
 #include "vecta/render/render_handler_lumora.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/TagLoaders.h"
+#include "vecta/text/BitmapGlyphProvider.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 namespace vecta {
 namespace {
@@ -42,10 +45,18 @@ bool isInitialized()
     return getDefaultContext() != nullptr;
 }
 
-PlayerContext* createContext(InitializationParameters const&)
+PlayerContext* createContext(InitializationParameters const& parameters)
 {
     PlayerContext* context = create<PlayerContext>();
     context->addRef();
+    auto* glyphs = create<GlyphProvider>(parameters.glyphCacheWidth, parameters.glyphCacheHeight, parameters.glyphScale);
+    if (glyphs->getTextureCache())
+        glyphs->getTextureCache()->setContext(context);
+    context->setGlyphProviderObject(glyphs);
+    auto* bitmaps = create<default_bitmap_glyph_provider>(parameters.bitmapGlyphCacheWidth, parameters.bitmapGlyphCacheHeight);
+    if (bitmaps->getTextureCache())
+        bitmaps->getTextureCache()->setContext(context);
+    context->setBitmapGlyphProviderObject(bitmaps);
     return context;
 }
 

@@ -109,6 +109,27 @@ TEST(BarycentricGrid, PointsOutsideTheRegionGiveNull)
     EXPECT_EQ(v, 0.0f);
 }
 
+TEST(BarycentricGrid, InvertedBoundsFindNoCell)
+{
+    // What a damaged record can hold: the corners swapped, so the cell size is negative.
+    struct Inverted : Grid {
+        Inverted()
+        {
+            Triangulate(*this, 2, 2, 0.0f, 4.0f, 0.0f, 4.0f, 3);
+            build();
+            std::swap(Min, Max);
+            Extent = Max - Min;
+            CellSize = Extent / 2.0f;
+        }
+    } grid;
+    float u = 0.0f, v = 0.0f;
+    core::vector3df b;
+    for (const V2 p : {V2(5.0f, 5.0f), V2(1e30f, 5.0f), V2(5.0f, 1e30f)}) {
+        EXPECT_EQ(grid.getCellID(p, u, v), -1) << p.X << " " << p.Y;
+        EXPECT_EQ(grid.get(p, b), nullptr) << p.X << " " << p.Y;
+    }
+}
+
 TEST(BarycentricGrid, EmptyBuildChangesNothingAndClearDropsCells)
 {
     Grid grid;

@@ -1,10 +1,12 @@
 #include "vntools/GameData.h"
 
 #include "vntools/FileIo.h"
+#include "vntools/StateMachineFile.h"
 
 #include <LzmaEnc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -131,13 +133,22 @@ std::string Compress(std::string_view plain)
 
 std::vector<Resource> SortedForTable(std::vector<Resource> resources)
 {
-    std::stable_sort(resources.begin(), resources.end(), [](Resource const& a, Resource const& b) {
-        std::vector<std::string> const fa = Folders(a.dvdName), fb = Folders(b.dvdName);
-        if (fa != fb)
-            return fa < fb;
-        return a.shortName < b.shortName;
+    // Each name's folders are split once, not at every comparison: tables run to many
+    // thousands of names.
+    std::vector<std::pair<std::vector<std::string>, std::size_t>> keys;
+    keys.reserve(resources.size());
+    for (std::size_t i = 0; i < resources.size(); ++i)
+        keys.emplace_back(Folders(resources[i].dvdName), i);
+    std::stable_sort(keys.begin(), keys.end(), [&resources](auto const& a, auto const& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return resources[a.second].shortName < resources[b.second].shortName;
     });
-    return resources;
+    std::vector<Resource> sorted;
+    sorted.reserve(resources.size());
+    for (auto const& key : keys)
+        sorted.push_back(std::move(resources[key.second]));
+    return sorted;
 }
 
 std::string ResTable(std::vector<Resource> const& resources)
@@ -231,7 +242,8 @@ std::vector<File> DefaultGameData()
     return files;
 }
 
-bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error)
+bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error,
+                   std::vector<Resource> const& tableOnly)
 {
     auto fail = [&](std::string const& why) {
         if (error)
@@ -253,12 +265,53 @@ bool WriteGameData(std::string const& folder, std::vector<File> const& files, st
             return fail("cannot write " + path.string());
         resources.push_back(f.resource);
     }
+    resources.insert(resources.end(), tableOnly.begin(), tableOnly.end());
     std::filesystem::path const table = std::filesystem::path(folder) / "data" / "Res.array";
     std::error_code ec;
     std::filesystem::create_directories(table.parent_path(), ec);
     if (!WriteWholeFile(table.string(), ResTable(SortedForTable(resources))))
         return fail("cannot write " + table.string());
     return true;
+}
+
+std::vector<Resource> PaddingFor(std::vector<Resource> const& resources, std::string const& shortName, int id)
+{
+    auto indexWith = [&](std::vector<Resource> const& padding) {
+        std::vector<Resource> all = resources;
+        all.insert(all.end(), padding.begin(), padding.end());
+        all = SortedForTable(all);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].shortName == shortName)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    long const at = indexWith({});
+    if (at < 0 || at > id)
+        return {};
+    std::vector<Resource> padding;
+    for (long i = 0; i < id - at; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pad%06ld", i);
+        padding.push_back({std::string("data/_pad/") + name + ".pad", std::string(name) + "_pad"});
+    }
+    // The padding's folder sorts before most data folders; where it does not, there is no way.
+    return indexWith(padding) == id ? padding : std::vector<Resource>{};
+}
+
+bool WriteProgramData(std::string const& folder, std::string* error)
+{
+    std::vector<File> files = DefaultGameData();
+    files.push_back({{"data/sm/application.sm", "application_sm"}, ApplicationStateMachine()});
+    std::vector<Resource> resources;
+    for (File const& f : files)
+        resources.push_back(f.resource);
+    std::vector<Resource> const padding = PaddingFor(resources, "application_sm", kApplicationStateMachine);
+    if (padding.empty()) {
+        if (error)
+            *error = "the application's state machine cannot be placed at its resource id";
+        return false;
+    }
+    return WriteGameData(folder, files, error, padding);
 }
 
 } // namespace vntools::gamedata

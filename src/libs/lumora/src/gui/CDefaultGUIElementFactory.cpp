@@ -1,6 +1,19 @@
 #include "lumora/gui/CDefaultGUIElementFactory.h"
 
 #include "lumora/gui/IGUIButton.h"
+#include "lumora/gui/IGUIMeshViewer.h"
+#include "lumora/gui/IGUIColorSelectDialog.h"
+#include "lumora/gui/IGUIFileOpenDialog.h"
+#include "lumora/gui/IGUITable.h"
+#include "lumora/gui/IGUITabControl.h"
+#include "lumora/gui/IGUIContextMenu.h"
+#include "lumora/gui/IGUIComboBox.h"
+#include "lumora/gui/IGUIToolBar.h"
+#include "lumora/gui/IGUIListBox.h"
+#include "lumora/gui/IGUIImage.h"
+#include "lumora/gui/IGUIInOutFader.h"
+#include "lumora/gui/IGUISpinBox.h"
+#include "lumora/gui/IGUIWindow.h"
 #include "lumora/gui/IGUICheckBox.h"
 #include "lumora/gui/IGUIScrollBar.h"
 #include "lumora/gui/IGUIEditBox.h"
@@ -39,6 +52,40 @@ boost::intrusive_ptr<IGUIElement> CDefaultGUIElementFactory::addGUIElement(E_GUI
         return Environment->addEditBox(nullptr, r, true, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, r, false, true, parent, -1, false);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, core::vector2d<int>(0, 0), true, parent, -1, nullptr);
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", r, parent, -1);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(r, false, nullptr, parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(r, parent, -1, false);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(r, parent, -1);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(r, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
+    case EGUIET_TAB:
+        return Environment->addTab(r, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(r, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(r, parent, -1, false);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(r, parent, -1, nullptr);
     default:
         return nullptr;
     }

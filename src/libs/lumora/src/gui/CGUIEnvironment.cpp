@@ -5,6 +5,22 @@
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/CGUICheckBox.h"
 #include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/CGUIMeshViewer.h"
+#include "lumora/gui/CGUIColorSelectDialog.h"
+#include "lumora/gui/CGUIFileOpenDialog.h"
+#include "lumora/gui/CGUIMessageBox.h"
+#include "lumora/gui/CGUITable.h"
+#include "lumora/gui/CGUITabControl.h"
+#include "lumora/gui/CGUIContextMenu.h"
+#include "lumora/gui/CGUIMenu.h"
+#include "lumora/gui/CGUIComboBox.h"
+#include "lumora/gui/CGUIToolBar.h"
+#include "lumora/gui/CGUIListBox.h"
+#include "lumora/gui/CGUIModalScreen.h"
+#include "lumora/gui/CGUIWindow.h"
+#include "lumora/gui/CGUISpinBox.h"
+#include "lumora/gui/CGUIImage.h"
+#include "lumora/gui/CGUIInOutFader.h"
 #include "lumora/gui/CGUIEditBox.h"
 #include "lumora/gui/CGUIFont.h"
 #include "lumora/gui/CGUISkin.h"
@@ -564,6 +580,190 @@ boost::intrusive_ptr<IGUIScrollBar> CGUIEnvironment::addScrollBar(bool horizonta
 {
     return boost::intrusive_ptr<IGUIScrollBar>(
         new (memory::EMH_DEFAULT) CGUIScrollBar(horizontal, this, parentOrRoot(parent), id, rectangle));
+}
+
+// A modal element goes into a new modal screen on the parent; screen keeps it alive until the
+// element holds it as its parent.
+IGUIElement* CGUIEnvironment::ownerFor(IGUIElement* parent, bool modal, boost::intrusive_ptr<IGUIElement>& screen)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    if (!modal)
+        return owner;
+    screen = addModalScreen(owner);
+    return screen.get();
+}
+
+boost::intrusive_ptr<IGUIElement> CGUIEnvironment::addModalScreen(IGUIElement* parent)
+{
+    return boost::intrusive_ptr<IGUIElement>(new (memory::EMH_DEFAULT) CGUIModalScreen(this, parentOrRoot(parent), -1));
+}
+
+boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addWindow(const core::rect<int>& rectangle, bool modal,
+                                                            const wchar_t* text, IGUIElement* parent, int id)
+{
+    boost::intrusive_ptr<IGUIElement> screen;
+    IGUIElement* owner = ownerFor(parent, modal, screen);
+    boost::intrusive_ptr<IGUIWindow> window(new (memory::EMH_DEFAULT) CGUIWindow(this, owner, id, rectangle));
+    if (text != nullptr)
+        window->setText(text);
+    return window;
+}
+
+boost::intrusive_ptr<IGUIImage> CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>& image,
+                                                          core::vector2d<int> position, bool useAlphaChannel,
+                                                          IGUIElement* parent, int id, const wchar_t* text)
+{
+    core::dimension2d<int> size(0, 0);
+    if (image)
+        size = image->getSize();
+    boost::intrusive_ptr<IGUIImage> element(new (memory::EMH_DEFAULT) CGUIImage(
+        this, parentOrRoot(parent), id,
+        core::rect<int>(position.X, position.Y, position.X + size.Width, position.Y + size.Height)));
+    if (text != nullptr)
+        element->setText(text);
+    if (useAlphaChannel)
+        element->setUseAlphaChannel(true);
+    if (image)
+        element->setImage(image);
+    return element;
+}
+
+boost::intrusive_ptr<IGUIImage> CGUIEnvironment::addImage(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                          int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUIImage> element(
+        new (memory::EMH_DEFAULT) CGUIImage(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        element->setText(text);
+    return element;
+}
+
+boost::intrusive_ptr<IGUISpinBox> CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<int>& rectangle,
+                                                              IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUISpinBox>(
+        new (memory::EMH_DEFAULT) CGUISpinBox(text, this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIInOutFader> CGUIEnvironment::addInOutFader(const core::rect<int>* rectangle,
+                                                                    IGUIElement* parent, int id)
+{
+    core::rect<int> r;
+    if (rectangle != nullptr) {
+        r = *rectangle;
+    } else if (Driver && Driver->getCurrentRenderTarget() != nullptr) {
+        const core::dimension2d<int> size = Driver->getCurrentRenderTarget()->getSize();
+        r = core::rect<int>(0, 0, size.Width, size.Height);
+    }
+    return boost::intrusive_ptr<IGUIInOutFader>(
+        new (memory::EMH_DEFAULT) CGUIInOutFader(this, parentOrRoot(parent), id, r));
+}
+
+boost::intrusive_ptr<IGUIListBox> CGUIEnvironment::addListBox(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                              int id, bool drawBackground)
+{
+    boost::intrusive_ptr<IGUIListBox> box(
+        new (memory::EMH_DEFAULT) CGUIListBox(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+    if (Skin && Skin->getSpriteBank()) {
+        box->setSpriteBank(Skin->getSpriteBank());
+    } else if (const boost::intrusive_ptr<IGUIFont> font = getBuiltInFont();
+               font && font->getType() == EGFT_BITMAP) {
+        box->setSpriteBank(static_cast<IGUIFontBitmap*>(font.get())->getSpriteBank());
+    }
+    return box;
+}
+
+boost::intrusive_ptr<IGUIComboBox> CGUIEnvironment::addComboBox(const core::rect<int>& rectangle, IGUIElement* parent,
+                                                                int id)
+{
+    return boost::intrusive_ptr<IGUIComboBox>(
+        new (memory::EMH_DEFAULT) CGUIComboBox(this, parentOrRoot(parent), id, rectangle));
+}
+
+boost::intrusive_ptr<IGUIToolBar> CGUIEnvironment::addToolBar(IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIToolBar>(
+        new (memory::EMH_DEFAULT) CGUIToolBar(this, parentOrRoot(parent), id, core::rect<int>(0, 0, 10, 10)));
+}
+
+boost::intrusive_ptr<IGUIContextMenu> CGUIEnvironment::addContextMenu(const core::rect<int>& rectangle,
+                                                                      IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUIContextMenu>(
+        new (memory::EMH_DEFAULT) CGUIContextMenu(this, parentOrRoot(parent), id, rectangle, true, true));
+}
+
+boost::intrusive_ptr<IGUIContextMenu> CGUIEnvironment::addMenu(IGUIElement* parent, int id)
+{
+    IGUIElement* owner = parentOrRoot(parent);
+    const core::rect<int>& area = owner->getAbsolutePosition();
+    return boost::intrusive_ptr<IGUIContextMenu>(new (memory::EMH_DEFAULT) CGUIMenu(
+        this, owner, id, core::rect<int>(0, 0, area.getWidth(), area.getHeight())));
+}
+
+boost::intrusive_ptr<IGUITabControl> CGUIEnvironment::addTabControl(const core::rect<int>& rectangle,
+                                                                    IGUIElement* parent, bool fillBackground,
+                                                                    bool border, int id)
+{
+    return boost::intrusive_ptr<IGUITabControl>(new (memory::EMH_DEFAULT) CGUITabControl(
+        this, parentOrRoot(parent), rectangle, fillBackground, border, id));
+}
+
+boost::intrusive_ptr<IGUITab> CGUIEnvironment::addTab(const core::rect<int>& rectangle, IGUIElement* parent, int id)
+{
+    return boost::intrusive_ptr<IGUITab>(new (memory::EMH_DEFAULT) CGUITab(-1, this, parentOrRoot(parent), rectangle, id));
+}
+
+boost::intrusive_ptr<IGUITable> CGUIEnvironment::addTable(const core::rect<int>& rectangle, IGUIElement* parent, int id,
+                                                          bool drawBackground)
+{
+    return boost::intrusive_ptr<IGUITable>(new (memory::EMH_DEFAULT)
+                                               CGUITable(this, parentOrRoot(parent), id, rectangle, true, drawBackground, false));
+}
+
+boost::intrusive_ptr<IGUIWindow> CGUIEnvironment::addMessageBox(const wchar_t* caption, const wchar_t* text, bool modal,
+                                                                int flags, IGUIElement* parent, int id)
+{
+    if (!Skin)
+        return nullptr;
+    IGUIElement* owner = parentOrRoot(parent);
+    const int w = Skin->getSize(EGDS_MESSAGE_BOX_WIDTH);
+    const int h = Skin->getSize(EGDS_MESSAGE_BOX_HEIGHT);
+    const core::rect<int>& area = owner->getAbsolutePosition();
+    const int x = (area.getWidth() - w) / 2;
+    const int y = (area.getHeight() - h) / 2;
+    boost::intrusive_ptr<IGUIElement> screen;
+    owner = ownerFor(owner, modal, screen);
+    return boost::intrusive_ptr<IGUIWindow>(new (memory::EMH_DEFAULT) CGUIMessageBox(
+        this, caption, text, flags, owner, id, core::rect<int>(x, y, x + w, y + h)));
+}
+
+boost::intrusive_ptr<IGUIFileOpenDialog> CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal,
+                                                                            IGUIElement* parent, int id)
+{
+    boost::intrusive_ptr<IGUIElement> screen;
+    IGUIElement* owner = ownerFor(parent, modal, screen);
+    return boost::intrusive_ptr<IGUIFileOpenDialog>(
+        new (memory::EMH_DEFAULT) CGUIFileOpenDialog(title, this, owner, id));
+}
+
+boost::intrusive_ptr<IGUIColorSelectDialog> CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal,
+                                                                                  IGUIElement* parent, int id)
+{
+    boost::intrusive_ptr<IGUIElement> screen;
+    IGUIElement* owner = ownerFor(parent, modal, screen);
+    return boost::intrusive_ptr<IGUIColorSelectDialog>(
+        new (memory::EMH_DEFAULT) CGUIColorSelectDialog(title, this, owner, id));
+}
+
+boost::intrusive_ptr<IGUIMeshViewer> CGUIEnvironment::addMeshViewer(const core::rect<int>& rectangle,
+                                                                    IGUIElement* parent, int id, const wchar_t* text)
+{
+    boost::intrusive_ptr<IGUIMeshViewer> viewer(
+        new (memory::EMH_DEFAULT) CGUIMeshViewer(this, parentOrRoot(parent), id, rectangle));
+    if (text != nullptr)
+        viewer->setText(text);
+    return viewer;
 }
 
 IGUIElementFactory* CGUIEnvironment::getDefaultGUIElementFactory() const

@@ -2,6 +2,7 @@
 
 #include "lumora/gui/CGUIButton.h"
 #include "lumora/gui/GUIKeys.h"
+#include "lumora/gui/GUIMath.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUISkin.h"
 #include "lumora/os/Timer.h"
@@ -13,19 +14,6 @@ namespace lumora::gui {
 namespace {
 
 constexpr std::uint32_t kTrayRepeatMs = 200;
-
-// Truncates toward zero; values beyond the int range (a huge maximum, a wild wheel) saturate
-// instead of overflowing the conversion.
-int truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return 2147483520;
-    if (value <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(value);
-}
 
 } // namespace
 

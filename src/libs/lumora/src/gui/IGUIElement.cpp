@@ -1,6 +1,7 @@
 #include "lumora/gui/IGUIElement.h"
 
 #include "lumora/core/getStrings.h"
+#include "lumora/gui/GUIMath.h"
 #include "lumora/gui/IGUIEnvironment.h"
 #include "lumora/gui/IGUIFont.h"
 #include "lumora/gui/IGUISkin.h"
@@ -44,20 +45,6 @@ core::rect<int> clampRect(const core::rect<int>& r)
 {
     return core::rect<int>(clampCoordinate(r.UpperLeftCorner.X), clampCoordinate(r.UpperLeftCorner.Y),
                            clampCoordinate(r.LowerRightCorner.X), clampCoordinate(r.LowerRightCorner.Y));
-}
-
-// Clips r to c the way layout does: the far edges first, then the near ones, then a rectangle
-// turned inside out collapses onto its far edge.
-void clipTo(core::rect<int>& r, const core::rect<int>& c)
-{
-    r.LowerRightCorner.X = std::min(r.LowerRightCorner.X, c.LowerRightCorner.X);
-    r.LowerRightCorner.Y = std::min(r.LowerRightCorner.Y, c.LowerRightCorner.Y);
-    r.UpperLeftCorner.X = std::max(r.UpperLeftCorner.X, c.UpperLeftCorner.X);
-    r.UpperLeftCorner.Y = std::max(r.UpperLeftCorner.Y, c.UpperLeftCorner.Y);
-    if (r.UpperLeftCorner.Y > r.LowerRightCorner.Y)
-        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
-    if (r.UpperLeftCorner.X > r.LowerRightCorner.X)
-        r.UpperLeftCorner.X = r.LowerRightCorner.X;
 }
 
 // Deep trees of far-off elements could carry screen positions past the integer range: they
@@ -105,7 +92,7 @@ IGUIElement::IGUIElement(E_GUI_ELEMENT_TYPE type, IGUIEnvironment* environment, 
         LastParentRect = Parent->AbsoluteRect;
         AbsoluteRect = moved(RelativeRect, Parent->AbsoluteRect.UpperLeftCorner);
         AbsoluteClippingRect = AbsoluteRect;
-        clipTo(AbsoluteClippingRect, Parent->AbsoluteClippingRect);
+        clipRectTo(AbsoluteClippingRect, Parent->AbsoluteClippingRect);
     }
 }
 
@@ -186,7 +173,7 @@ void IGUIElement::updateAbsolutePosition()
     AbsoluteRect = moved(RelativeRect, parentRect.UpperLeftCorner);
     AbsoluteClippingRect = AbsoluteRect;
     if (!IgnoreAllClipping && clip != nullptr)
-        clipTo(AbsoluteClippingRect, *clip);
+        clipRectTo(AbsoluteClippingRect, *clip);
     LastParentRect = parentRect;
 
     for (const auto& child : Children)

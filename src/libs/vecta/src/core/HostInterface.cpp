@@ -21,6 +21,11 @@ smart_ptr<HostTexture> HostInterface::getTexture(char const*, Size&)
     return {};
 }
 
+bool HostInterface::getFont(FontDescriptor const&, FontInfos&)
+{
+    return false;
+}
+
 void HostInterface::logMessage(bool, char const* text)
 {
     vnf::Console::Println("%s", text);

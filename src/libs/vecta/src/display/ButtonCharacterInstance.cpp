@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "vecta/core/Log.h"
 #include "vecta/core/Rect.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SoundHandler.h"
@@ -57,10 +56,6 @@ button_character_instance::button_character_instance(button_character_definition
 {
     mRecordCharacters.resize(definition->mButtonRecords.size());
     MovieDefinitionSub* movie = parent ? castTo<MovieDefinitionSub>(parent->getMovieDefinition()) : nullptr;
-    if (nestingDepth() >= kMaxNesting) {
-        logError("button: nested more than %d deep, cid = %d shows nothing\n", kMaxNesting, id);
-        return;
-    }
     for (int i = 0; i < definition->mButtonRecords.size(); ++i) {
         button_record& r = definition->mButtonRecords[i];
         if (!r.characterDef && movie)
@@ -68,6 +63,8 @@ button_character_instance::button_character_instance(button_character_definition
         // A record whose character is not in the dictionary shows nothing.
         if (!r.characterDef)
             continue;
+        if (!mayMakeChild("button", r.characterId))
+            break;
         smart_ptr<Character> ch(r.characterDef->createCharacterInstance(this, id));
         if (!ch)
             continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vecta/core/Log.h"
 #include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
 #include "vecta/render/Effect.h"
@@ -15,6 +16,8 @@ namespace vecta {
 Character::Character(Player* player, Character* parent, int id)
     : mPlayer(player), mParent(parent), mId(id), mEffect(&Effect::identity)
 {
+    if (player)
+        player->characterMade();
 }
 
 int Character::nestingDepth() const
@@ -25,8 +28,25 @@ int Character::nestingDepth() const
     return n;
 }
 
+bool Character::mayMakeChild(char const* who, int childId) const
+{
+    if (nestingDepth() >= kMaxNesting) {
+        logError("%s: clips nested more than %d deep, cid = %d not placed\n", who, kMaxNesting, childId);
+        return false;
+    }
+    Player* player = getPlayer();
+    if (player && !player->hasRoomForCharacter()) {
+        logError("%s: more than %d characters alive, cid = %d not placed\n", who, Player::kMaxLiveCharacters,
+                 childId);
+        return false;
+    }
+    return true;
+}
+
 Character::~Character()
 {
+    if (Player* player = getPlayer())
+        player->characterGone();
     destroy(mOwnEffect);
 }
 

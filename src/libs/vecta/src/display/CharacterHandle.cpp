@@ -6,6 +6,7 @@
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/render/Effect.h"
 #include "vecta/script/Player.h"
+#include "vecta/text/EditTextCharacter.h"
 
 namespace vecta {
 namespace {
@@ -78,6 +79,37 @@ bool CharacterHandle::isTextField() const
 {
     Character* c = getCharacter();
     return c && c->is(33);
+}
+
+void CharacterHandle::setText(char const* text)
+{
+    if (auto* field = castTo<EditTextCharacter>(getCharacter()))
+        field->setTextValue(text ? text : "", false);
+}
+
+void CharacterHandle::setHtml(char const* html)
+{
+    if (auto* field = castTo<EditTextCharacter>(getCharacter()))
+        field->setTextValue(html ? html : "", true);
+}
+
+String CharacterHandle::getText() const
+{
+    auto* field = castTo<EditTextCharacter>(getCharacter());
+    return field ? field->getText() : String();
+}
+
+void CharacterHandle::preloadGlyphs() const
+{
+    Character* c = getCharacter();
+    if (auto* field = castTo<EditTextCharacter>(c)) {
+        field->preloadGlyphs();
+        return;
+    }
+    array<CharacterHandle> children;
+    getChildren(children);
+    for (CharacterHandle const& child : children)
+        child.preloadGlyphs();
 }
 
 bool CharacterHandle::isSprite() const

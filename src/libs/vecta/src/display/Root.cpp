@@ -148,10 +148,20 @@ void Root::display()
                               bottomRight.x * 20.0f, topLeft.y * 20.0f, bottomRight.y * 20.0f);
     }
     mRootMovie->display();
+    flushBufferedText();
     if (handler) {
         handler->endDisplay();
         handler->setContext(nullptr);
     }
+}
+
+void Root::flushBufferedText()
+{
+    mFlushingText = true;
+    for (int i = 0; i < mBufferedTexts.size(); ++i)
+        mBufferedTexts[i]->display();
+    mBufferedTexts.clear();
+    mFlushingText = false;
 }
 
 void Root::setDisplayViewport(int x, int y, int w, int h)

@@ -480,10 +480,8 @@ Character* SpriteInstance::addDisplayObject(int id, String const* name, array<sw
         logError("sprite::addDisplayObject(): unknown cid = %d\n", id);
         return nullptr;
     }
-    if (nestingDepth() >= kMaxNesting) {
-        logError("sprite::addDisplayObject(): clips nested more than %d deep, cid = %d not placed\n", kMaxNesting, id);
+    if (!mayMakeChild("sprite::addDisplayObject()", id))
         return nullptr;
-    }
     String const& wanted = name ? *name : String();
     // A looping timeline re-places children that are still there: a move.
     for (int i = mDisplayList.get_display_index(depth); i >= 0 && i < mDisplayList.size(); ++i) {
@@ -522,10 +520,8 @@ void SpriteInstance::replaceDisplayObject(int id, char const* name, int depth, C
         logError("sprite::replaceDisplayObject(): unknown cid = %d\n", id);
         return;
     }
-    if (nestingDepth() >= kMaxNesting) {
-        logError("sprite::replaceDisplayObject(): clips nested more than %d deep, cid = %d not placed\n", kMaxNesting, id);
+    if (!mayMakeChild("sprite::replaceDisplayObject()", id))
         return;
-    }
     smart_ptr<Character> child(def->createCharacterInstance(this, id));
     if (child)
         replaceDisplayObject(child.get_ptr(), name, depth, cx, mx, effect, ratio, clipDepth);
@@ -729,7 +725,7 @@ Character* SpriteInstance::attachMovie(String const& symbol, String const& name,
 {
     auto* definition = castTo<SpriteDefinition>(findExportedResource(symbol));
     Player* player = getPlayer();
-    if (!definition || !player)
+    if (!definition || !player || !mayMakeChild("attachMovie()", -1))
         return nullptr;
     smart_ptr<Character> child(create<SpriteInstance>(player, definition, mRoot, this, -1));
     child->setName(name);
@@ -742,6 +738,8 @@ Character* SpriteInstance::attachMovie(String const& symbol, String const& name,
 Character* SpriteInstance::add_empty_movieclip(char const* name, int depth)
 {
     Player* player = getPlayer();
+    if (!mayMakeChild("createEmptyMovieClip()", 0))
+        return nullptr;
     smart_ptr<SpriteDefinition> definition(create<SpriteDefinition>(player, nullptr));
     smart_ptr<Character> child(create<SpriteInstance>(player, definition.get_ptr(), mRoot, this, 0));
     child->setName(String(name ? name : ""));
@@ -756,6 +754,8 @@ SpriteInstance* SpriteInstance::cloneDisplayObject(String const& name, int depth
         logError("can't clone _root\n");
         return nullptr;
     }
+    if (!parent->mayMakeChild("duplicateMovieClip()", getId()))
+        return nullptr;
     smart_ptr<SpriteInstance> clone(
         create<SpriteInstance>(getPlayer(), mDefinition.get_ptr(), mRoot, parent, getId() == -1 ? -1 : 0));
     clone->setName(name);

@@ -9,6 +9,8 @@
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieLibrary.h"
+#include "vecta/text/Font.h"
+#include "vecta/text/GlyphRecordDrawing.h"
 
 namespace vecta {
 
@@ -101,6 +103,30 @@ void ZirazuZI::setAutoLoadGlyphsEnabled(bool on)
 {
     if (mRoot)
         mRoot->setAutoLoadGlyphsEnabled(on);
+}
+
+void ZirazuZI::setRenderCachingEnabled(bool on)
+{
+    if (mPlayer)
+        mPlayer->setRenderCachingEnabled(on);
+}
+
+void ZirazuZI::preloadGlyphs(CharacterHandle const& handle)
+{
+    CharacterHandle target = handle.isValid() ? handle : getRootHandle();
+    target.preloadGlyphs();
+}
+
+int ZirazuZI::preloadGlyphs(std::uint16_t const* codes, int count, char const* fontName, int size, bool bold,
+                            bool italic, Filter const* filter)
+{
+    if (!mPlayer || !codes || count <= 0)
+        return 0;
+    smart_ptr<Font> font(create<Font>(mPlayer.get_ptr()));
+    font->setName(fontName ? fontName : "");
+    font->setBold(bold);
+    font->setItalic(italic);
+    return preloadGlyphCodes(mPlayer->getContext(), codes, count, font.get_ptr(), size, filter);
 }
 
 void ZirazuZI::setGarbageCollectorTime(int ms)

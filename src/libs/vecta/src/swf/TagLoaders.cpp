@@ -29,6 +29,8 @@
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/VideoStreamDefinition.h"
 #include "vecta/text/Font.h"
+#include "vecta/text/EditTextCharacterDef.h"
+#include "vecta/text/TextCharacterDef.h"
 
 namespace vecta {
 namespace {
@@ -49,16 +51,6 @@ void skipString(Stream* in)
 
 void end_loader(Stream*, int, MovieDefinitionSub*) {}
 void null_loader(Stream*, int, MovieDefinitionSub*) {}
-
-// Static and edit texts: the text readers take their bodies; the
-// dictionary gets a definition under the id so that places and exports find it.
-void define_character_loader(Stream* in, int, MovieDefinitionSub* target)
-{
-    int id = in->readU16();
-    smart_ptr<CharacterDef> definition(create<CharacterDef>(target->getPlayer()));
-    definition->setId(id);
-    target->addCharacter(id, definition.get_ptr());
-}
 
 // Shapes and morph shapes: one whose records do not fit its tag is refused (logged, not
 // registered).
@@ -90,7 +82,7 @@ void define_font_loader(Stream* in, int code, MovieDefinitionSub* target)
     int id = in->readU16();
     smart_ptr<Font> font(create<Font>(target->getPlayer(), target));
     font->setId(id);
-    font->read(in, code);
+    font->read(in, code, target);
     target->addFont(id, font.get_ptr());
 }
 
@@ -339,7 +331,7 @@ constexpr TableRow kTable[] = {
     {8, jpeg_tables_loader},
     {9, set_background_color_loader},
     {10, define_font_loader},
-    {11, define_character_loader},
+    {11, define_text_loader},
     {12, do_action_loader},
     {13, define_font_info_loader},
     {14, define_sound_loader},
@@ -354,11 +346,11 @@ constexpr TableRow kTable[] = {
     {26, place_object_2_loader},
     {28, remove_object_2_loader},
     {32, define_shape_loader},
-    {33, define_character_loader},
+    {33, define_text_loader},
     {34, define_button_loader},
     {35, define_bits_jpeg3_loader},
     {36, define_bits_lossless_2_loader},
-    {37, define_character_loader},
+    {37, define_edit_text_loader},
     {39, sprite_loader},
     {43, frame_label_loader},
     {45, sound_stream_head_loader},

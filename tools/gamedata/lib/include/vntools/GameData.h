@@ -52,7 +52,16 @@ struct File {
 std::vector<File> DefaultGameData();
 // The language's tables of the start-up data ("en", "fr" or "de").
 std::vector<Table> DefaultStringTables(std::string const& language);
-// Writes every file under its stored name and the resource table of them all into folder.
-bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr);
+// Writes every file under its stored name and the resource table of them all into folder; the
+// table also lists tableOnly, names without files.
+bool WriteGameData(std::string const& folder, std::vector<File> const& files, std::string* error = nullptr,
+                   std::vector<Resource> const& tableOnly = {});
+// The start-up data and the application's state machine at its resource id (after table
+// entries without files that place it there): what the program's data folder holds.
+bool WriteProgramData(std::string const& folder, std::string* error = nullptr);
+// Table entries without files ("data/_pad/...") that put the resource of shortName at id among
+// the resources: the game asks for some resources by fixed ids (its state machine is resource
+// 10853). Empty when shortName is missing or already past id.
+std::vector<Resource> PaddingFor(std::vector<Resource> const& resources, std::string const& shortName, int id);
 
 } // namespace vntools::gamedata

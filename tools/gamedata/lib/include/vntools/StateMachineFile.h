@@ -33,4 +33,11 @@ constexpr std::int32_t Literal(std::int32_t value) { return 392 + value; }
 
 std::string StateMachineFile(std::vector<MachineState> const& states);
 
+// The application's machine (resource 10853): 0 preloading, 1 the menus (left for loading when
+// a world is to be loaded, and out of the machine when they pop), 2 loading (to the briefing
+// when the chapter has one, else to play), 3 briefing, 4 play (to the debriefing, loading or
+// the menus by the quit result), 5 debriefing. The menus' two movie ids follow their record.
+constexpr std::int32_t kApplicationStateMachine = 10853;
+std::string ApplicationStateMachine();
+
 } // namespace vntools::gamedata

@@ -72,6 +72,24 @@ public:
                                                    const wchar_t* text = nullptr) override;
     boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
                                                      IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIElement> addModalScreen(IGUIElement* parent) override;
+    boost::intrusive_ptr<IGUIWindow> addWindow(const core::rect<int>& rectangle, bool modal = false, const wchar_t* text = nullptr, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIImage> addImage(const boost::intrusive_ptr<video::ITexture>& image, core::vector2d<int> position, bool useAlphaChannel = true, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
+    boost::intrusive_ptr<IGUIImage> addImage(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
+    boost::intrusive_ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIInOutFader> addInOutFader(const core::rect<int>* rectangle = nullptr, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIListBox> addListBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, bool drawBackground = false) override;
+    boost::intrusive_ptr<IGUIComboBox> addComboBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIToolBar> addToolBar(IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIContextMenu> addContextMenu(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIContextMenu> addMenu(IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUITabControl> addTabControl(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, bool fillBackground = false, bool border = true, int id = -1) override;
+    boost::intrusive_ptr<IGUITab> addTab(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUITable> addTable(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, bool drawBackground = false) override;
+    boost::intrusive_ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true, int flags = 1, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) override;
+    boost::intrusive_ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override;
     void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) override;
     int getRegisteredGUIElementFactoryCount() const override { return static_cast<int>(Factories.size()); }
@@ -96,6 +114,7 @@ public:
     IGUIElement* getNextElement(bool reverse, bool group);
 
 private:
+    IGUIElement* ownerFor(IGUIElement* parent, bool modal, boost::intrusive_ptr<IGUIElement>& screen);
     struct SFont {
         std::string name;
         boost::intrusive_ptr<IGUIFont> font;

@@ -5,6 +5,7 @@
 // while both exist.
 #include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/rect.h"
+#include "lumora/core/vector2d.h"
 #include "lumora/gui/EGUIElementTypes.h"
 #include "lumora/gui/IGUISkin.h"
 #include "vnf/events/EventReceiver.h"
@@ -24,6 +25,7 @@ using IXMLReader = ILumoraXMLReader<wchar_t, IReferenceCounted>;
 } // namespace io
 namespace video {
 class IVideoDriver;
+class ITexture;
 }
 } // namespace lumora
 
@@ -39,6 +41,20 @@ class IGUIEditBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIScrollBar;
+class IGUIMeshViewer;
+class IGUIColorSelectDialog;
+class IGUIFileOpenDialog;
+class IGUITable;
+class IGUITab;
+class IGUITabControl;
+class IGUIContextMenu;
+class IGUIComboBox;
+class IGUIToolBar;
+class IGUIListBox;
+class IGUIWindow;
+class IGUIImage;
+class IGUISpinBox;
+class IGUIInOutFader;
 
 class IGUIEnvironment : public IReferenceCounted, public vnf::EventReceiver {
 public:
@@ -83,6 +99,24 @@ public:
                                                            const wchar_t* text = nullptr) = 0;
     virtual boost::intrusive_ptr<IGUIScrollBar> addScrollBar(bool horizontal, const core::rect<int>& rectangle,
                                                              IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIElement> addModalScreen(IGUIElement* parent) = 0;
+    virtual boost::intrusive_ptr<IGUIWindow> addWindow(const core::rect<int>& rectangle, bool modal = false, const wchar_t* text = nullptr, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIImage> addImage(const boost::intrusive_ptr<video::ITexture>& image, core::vector2d<int> position, bool useAlphaChannel = true, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUIImage> addImage(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) = 0;
+    virtual boost::intrusive_ptr<IGUISpinBox> addSpinBox(const wchar_t* text, const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIInOutFader> addInOutFader(const core::rect<int>* rectangle = nullptr, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIListBox> addListBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, bool drawBackground = false) = 0;
+    virtual boost::intrusive_ptr<IGUIComboBox> addComboBox(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIToolBar> addToolBar(IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIContextMenu> addContextMenu(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIContextMenu> addMenu(IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUITabControl> addTabControl(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, bool fillBackground = false, bool border = true, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUITab> addTab(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUITable> addTable(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, bool drawBackground = false) = 0;
+    virtual boost::intrusive_ptr<IGUIWindow> addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true, int flags = 1, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIFileOpenDialog> addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIColorSelectDialog> addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true, IGUIElement* parent = nullptr, int id = -1) = 0;
+    virtual boost::intrusive_ptr<IGUIMeshViewer> addMeshViewer(const core::rect<int>& rectangle, IGUIElement* parent = nullptr, int id = -1, const wchar_t* text = nullptr) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(const boost::intrusive_ptr<IGUIElementFactory>& factory) = 0;
     virtual int getRegisteredGUIElementFactoryCount() const = 0;

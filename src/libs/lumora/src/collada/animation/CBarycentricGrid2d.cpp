@@ -79,12 +79,13 @@ int CBarycentricGrid2d<T>::getCellID(const core::vector2df& p, float& u, float& 
     const core::vector2df d = p - Min;
     if (!(d.X >= 0.0f) || !(d.Y >= 0.0f))
         return -1;
-    // Compared before truncating, so that huge quotients (or a zero cell size) cannot overflow.
+    // Compared before truncating, so that huge quotients (or a zero or, from a damaged record,
+    // negative cell size) cannot overflow.
     const float column = d.X / CellSize.X;
-    if (!(column < static_cast<float>(CellsAcross)))
+    if (!(column >= 0.0f && column < static_cast<float>(CellsAcross)))
         return -1;
     const float row = d.Y / CellSize.Y;
-    if (!(row < static_cast<float>(CellsDown)))
+    if (!(row >= 0.0f && row < static_cast<float>(CellsDown)))
         return -1;
     u = d.X / Extent.X;
     v = d.Y / Extent.Y;

@@ -59,10 +59,11 @@ int CBarycentricGrid3d::getCellID(const core::vector3df& p, float& u, float& v, 
     const core::vector3df d = p - Min;
     if (!(d.X >= 0.0f) || !(d.Y >= 0.0f) || !(d.Z >= 0.0f))
         return -1;
-    // Compared before truncating so that huge quotients cannot overflow.
+    // Compared before truncating so that huge quotients (or, from a damaged record, a negative
+    // cell size) cannot overflow.
     const float i = d.X / CellSize.X, j = d.Y / CellSize.Y, k = d.Z / CellSize.Z;
-    if (!(i < static_cast<float>(Counts[0])) || !(j < static_cast<float>(Counts[1])) ||
-        !(k < static_cast<float>(Counts[2])))
+    if (!(i >= 0.0f && i < static_cast<float>(Counts[0])) || !(j >= 0.0f && j < static_cast<float>(Counts[1])) ||
+        !(k >= 0.0f && k < static_cast<float>(Counts[2])))
         return -1;
     u = d.X / Extent.X;
     v = d.Y / Extent.Y;

@@ -1,8 +1,10 @@
 #pragma once
-// What the Flash player asks of its host: files by path, textures by name and the log. The host
+// What the Flash player asks of its host: files by path, textures by name, font files by name
+// and style, and the log. The host
 // is recorded with setHostInterface and never owned. Without a host, files do not open, no
 // texture is found and messages are dropped.
 #include "vecta/core/RefCounted.h"
+#include "vecta/core/String.h"
 
 namespace vnf {
 class IOStream;
@@ -19,6 +21,20 @@ struct Size {
     int height = 0;
 };
 
+// A device font asked for by name and style.
+struct FontDescriptor {
+    String name;
+    bool bold = false;
+    bool italic = false;
+};
+
+// Where the host keeps a font's file, and whether the player should read it whole into memory
+// (through getFile) rather than hand the path to the rasterizer.
+struct FontInfos {
+    String path;
+    bool loadIntoMemory = true;
+};
+
 class HostInterface {
 public:
     virtual ~HostInterface() = default;
@@ -28,6 +44,8 @@ public:
     // The texture of that name, with its size written to size; the default finds none and
     // leaves the size as it was.
     virtual smart_ptr<HostTexture> getTexture(char const* name, Size& size);
+    // Fills the font file's path; false when the host has no file for the font (the default).
+    virtual bool getFont(FontDescriptor const& font, FontInfos& infos);
     // The default prints the text as one console line.
     virtual void logMessage(bool isError, char const* text);
 };

@@ -74,6 +74,9 @@ public:
     static constexpr int kMaxNesting = 64;
     // This character and its ancestors, counted.
     int nestingDepth() const;
+    // Whether a child may be made here: not past the nesting limit nor the player's limit of
+    // live characters. A refusal is logged, naming the caller and the child's id.
+    bool mayMakeChild(char const* who, int childId) const;
     void setParent(Character* parent) { mParent = parent; }
     int getDepth() const { return mDepth; }
     void setDepth(int depth) { mDepth = static_cast<std::uint16_t>(depth); }

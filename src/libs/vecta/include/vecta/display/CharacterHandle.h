@@ -39,6 +39,14 @@ public:
     bool isTextField() const;
     bool isSprite() const;
 
+    // Text fields: the text (plain, or HTML laid out by the field's HTML subset), written to the
+    // field's bound variable too; glyph preloading for the text (and below a clip, for every
+    // text field under it). Other characters ignore them; getText answers empty.
+    void setText(char const* text);
+    void setHtml(char const* html);
+    String getText() const;
+    void preloadGlyphs() const;
+
     // Tree and names.
     String const& getName() const;
     String getTarget() const;

@@ -89,6 +89,12 @@ public:
     // Switches the front end passes through.
     void setTextBufferingEnabled(bool on) { mTextBuffering = on; }
     bool isTextBufferingEnabled() const { return mTextBuffering; }
+    // With text buffering on, text fields queue themselves while the movie draws and are drawn
+    // together at its end, so that their glyph quads from the shared glyph texture follow each
+    // other.
+    void addBufferedText(Character* text) { mBufferedTexts.push_back(text); }
+    bool isFlushingText() const { return mFlushingText; }
+    void flushBufferedText();
     void setAutoLoadGlyphsEnabled(bool on) { mAutoLoadGlyphs = on; }
     bool isAutoLoadGlyphsEnabled() const { return mAutoLoadGlyphs; }
     void setGarbageCollectorTime(int ms) { mCollectionBudget = ms; }
@@ -116,6 +122,8 @@ private:
     int mCollectionBudget = 10;
     smart_ptr<Character> mActiveEntity;
     array<weak_ptr<Character>> mKeyListeners;
+    array<smart_ptr<Character>> mBufferedTexts;
+    bool mFlushingText = false;
     float mTimeAccumulator = 1.0f;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;

@@ -14,6 +14,7 @@
 namespace vecta {
 
 class PlayerContext;
+struct Filter;
 
 class ZirazuZI {
 public:
@@ -116,6 +117,12 @@ public:
     void setAutoLoadGlyphsEnabled(bool on);
     void setGarbageCollectorTime(int ms);
     void setCullingEnabled(bool on);
+    void setRenderCachingEnabled(bool on);
+    // Fills the glyph textures for every text field below the handle (the root when empty).
+    void preloadGlyphs(CharacterHandle const& handle);
+    // Fills the glyph textures for codes of a device font (name, size in pixels, style).
+    int preloadGlyphs(std::uint16_t const* codes, int count, char const* fontName, int size, bool bold, bool italic,
+                      Filter const* filter = nullptr);
 
     Player* getPlayerObject() const { return mPlayer.get_ptr(); }
     Root* getRoot() const { return mRoot.get_ptr(); }

@@ -66,9 +66,20 @@ public:
     // Off-screen characters are skipped when drawing while culling is on.
     bool isCullingEnabled() const { return mCullingEnabled; }
     void setCullingEnabled(bool on) { mCullingEnabled = on; }
+    // Text fields replay their last drawing while nothing changed when render caching is on.
+    bool isRenderCachingEnabled() const { return mRenderCachingEnabled; }
+    void setRenderCachingEnabled(bool on) { mRenderCachingEnabled = on; }
 
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
+
+    // Characters alive on this player. A movie whose clips place several copies of each other
+    // grows without end, so nothing new is placed past the limit.
+    static constexpr int kMaxLiveCharacters = 100000;
+    int getLiveCharacterCount() const { return mLiveCharacters; }
+    bool hasRoomForCharacter() const { return mLiveCharacters < kMaxLiveCharacters; }
+    void characterMade() { ++mLiveCharacters; }
+    void characterGone() { --mLiveCharacters; }
 
     // Movies loaded by URL, kept alive while the player lives.
     RefCounted* getCachedMovie(char const* url) const;
@@ -81,10 +92,12 @@ private:
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
     bool mCullingEnabled = false;
+    bool mRenderCachingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;
     ScriptRunner* mScriptRunner = nullptr;
     Root* mRoot = nullptr;
     ZirazuZI* mOwner = nullptr;
+    int mLiveCharacters = 0;
     array<smart_ptr<Character>> mCharacterStack;
     array<int> mBlendModeStack;
 };

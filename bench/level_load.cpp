@@ -1,0 +1,146 @@
+// Loading a generated level (all stages of the gameplay state and the world, then unloading it)
+// against reading the level's files into memory through the same resource streams. The Ratio
+// benchmark times both sides in every iteration and reports the median ratio (goal: at most 3)
+// and the longest single load stage in milliseconds (goal: under 33 ms in a Release build).
+#include "Data/FileManager.h"
+#include "Data/FileStream.h"
+#include "World/Gameplay.h"
+#include "vnf/app/App.h"
+#include "vnf/io/Fs.h"
+#include "vntools/LevelFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double>& v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A level of 4 object files of 250 objects each, written once and removed at exit.
+struct Level {
+    Level()
+    {
+        gd::LevelOptions options;
+        options.objectFiles = 4;
+        options.objectsPerFile = 250;
+        options.gridSize = 128;
+        options.sharedCount = 8;
+        level = gd::GenerateLevel(options);
+        folder = std::filesystem::temp_directory_path() / ("vnbench-level-" + std::to_string(::getpid()));
+        std::string error;
+        if (!gd::WriteLevel(folder.string(), level, &error))
+            std::abort();
+        std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s", folder.c_str());
+        fs.SetDataDir(folder.c_str());
+        if (!FileManager::Init())
+            std::abort();
+        descriptorId = level.ids.at(level.descriptorName);
+        for (gd::File const& f : level.files)
+            files.push_back(level.ids.at(f.resource.shortName));
+    }
+    ~Level()
+    {
+        FileManager::Destroy();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    gd::GeneratedLevel level;
+    std::filesystem::path folder;
+    vnf::Fs fs;
+    int descriptorId = -1;
+    std::vector<int> files;
+};
+
+Level& TheLevel()
+{
+    static Level l;
+    return l;
+}
+
+// The anchor: every file of the level read whole into memory.
+std::size_t ReadPass(Level& l)
+{
+    std::size_t total = 0;
+    std::vector<unsigned char> buffer;
+    for (int id : l.files) {
+        ResStream stream(id);
+        buffer.resize(static_cast<std::size_t>(std::max(0, stream.Size())));
+        total += static_cast<std::size_t>(stream.Read(buffer.data(), static_cast<int>(buffer.size())));
+    }
+    return total;
+}
+
+// The load, stage by stage; the longest stage in seconds goes to longest.
+int LoadPass(Level& l, double& longest)
+{
+    Gameplay gameplay;
+    gameplay.SetWorldToLoad(l.descriptorId, false);
+    gameplay.StartLoadWorld();
+    bool done = false;
+    while (!done) {
+        auto const t0 = Clock::now();
+        done = gameplay.LoadWorld();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    if (gameplay.LoadFailed())
+        std::abort();
+    int const time = gameplay.GetWorld() ? gameplay.GetWorld()->m_time : 0;
+    gameplay.FocusLost();
+    return time;
+}
+
+void BM_LevelLoad(benchmark::State& state)
+{
+    Level& l = TheLevel();
+    double longest = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadPass(l, longest));
+    state.counters["longest_stage_ms"] = longest * 1000.0;
+}
+
+void BM_LevelFilesRead(benchmark::State& state)
+{
+    Level& l = TheLevel();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadPass(l));
+}
+
+void BM_LevelLoadRatio(benchmark::State& state)
+{
+    Level& l = TheLevel();
+    std::vector<double> ratios;
+    double longest = 0;
+    for (auto _ : state) {
+        auto const t0 = Clock::now();
+        benchmark::DoNotOptimize(ReadPass(l));
+        auto const t1 = Clock::now();
+        benchmark::DoNotOptimize(LoadPass(l, longest));
+        auto const t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["ratio"] = Median(ratios);
+    state.counters["longest_stage_ms"] = longest * 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFilesRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoadRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

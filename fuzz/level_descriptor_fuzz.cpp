@@ -1,0 +1,26 @@
+// Level descriptors over arbitrary bytes: a read either fails or gives lists no longer than the
+// bytes could hold.
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "World/WorldDescriptor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::vector<unsigned char> bytes(data, data + size);
+    BufferStream buffer(1, static_cast<int>(size), bytes.data());
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    Structs::WorldDescriptor descriptor;
+    if (!descriptor.Read(stream))
+        return 0;
+    std::size_t const listed = descriptor.objectFiles.size() + descriptor.models.size() + descriptor.floors.size() +
+                               descriptor.names.size() + descriptor.sharedObjects.size() + descriptor.objectPools.size();
+    if (listed * 4 > size || stream.Tell() > static_cast<int>(size))
+        std::abort();
+    return 0;
+}

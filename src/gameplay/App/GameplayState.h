@@ -1,0 +1,60 @@
+#pragma once
+// What the application and its states ask of the in-game state (state type 2): its quit result,
+// the world it is to load, the staged level load, and the level's HUD, world and match link as
+// far as the loading state reaches them. The game's in-game state derives from this class and
+// installs its factory; until one is installed the application builds this stand-in, which
+// loads a level without a world at once.
+//
+// Quit results: -1 none, 0 back to the menus, 1 another world without carrying progress, 2 the
+// next section carrying progress, 3 restart, 4 the end of the campaign.
+#include "App/GameState.h"
+
+class GameplayState : public GameState {
+public:
+    GameplayState(StateAutomat& machine, Structs::GameState const& record);
+    ~GameplayState() override;
+
+    // The in-game state, while one exists.
+    static GameplayState* s_instance;
+
+    using Factory = GameplayState* (*)(StateAutomat& machine, Structs::GameState const& record);
+    // Installs the factory the application builds its in-game state with; null restores the
+    // stand-in. Answers the previous one.
+    static Factory SetFactory(Factory factory);
+    static GameplayState* Create(StateAutomat& machine, Structs::GameState const& record);
+
+    // A new stay in the state starts without a quit result or a debriefing.
+    void FocusGain() override;
+
+    // The chapter and section of a world; false (both -1) for a world of no chapter.
+    virtual bool GetIndexesForWorld(int world, int& chapter, int& section) const;
+    // The briefing of a chapter, -1 for none.
+    virtual int GetBriefingId(int chapter) const;
+    virtual void StartLoadWorld() {}
+    // One stage of the level load; true once the level is loaded.
+    virtual bool LoadWorld() { return true; }
+    virtual void UnloadWorld() {}
+    // The HUD offers the start of the loaded level (the player then moves the machine on).
+    virtual void AllowStartNextLevel() {}
+    virtual void HideLoading() {}
+    // The new world's ambient music.
+    virtual void StartAmbientMusic() {}
+    // The match link's answer whether the match settings have moved the menus on; false
+    // without a match.
+    virtual bool UpdateMultiplayerMatchSettings() { return false; }
+    // Whether a match link (the world synchroniser) exists: the settings then report no god
+    // mode.
+    virtual bool HasWorldSynchronizer() const { return false; }
+    // Whether the level loaded or played is a match level: its sounds load as they are stored.
+    virtual bool IsMultiplayerLevel() const { return false; }
+    // Whether the HUD has its loading screen: loading frames run (and draw it, with the
+    // briefing background and the menus) only then. The stand-in has no HUD and an empty one.
+    virtual bool HasLoadingScreen() const { return true; }
+    virtual void DrawLoadingScreen() {}
+
+    int m_quitResult = -1;
+    int m_worldToLoad = -1;
+    int m_debriefingId = -1;
+    bool m_reloadCheckpointRequested = false;
+    bool m_loadFromCheckpoint = false;
+};

@@ -1,0 +1,3 @@
+#include "App/IMenuManager.h"
+
+IMenuManager* IMenuManager::s_instance = nullptr;

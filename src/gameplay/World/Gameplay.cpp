@@ -1,0 +1,501 @@
+#include "World/Gameplay.h"
+
+#include "App/Application.h"
+#include "Core/Sys.h"
+#include "Data/DataStream.h"
+#include "World/LevelFile.h"
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/GameplayHud.h"
+#include "World/IterationCondition.h"
+#include "World/LevelDataReader.h"
+#include "World/LevelResource.h"
+#include "World/WorldDescriptor.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kKillChainThresholds[Gameplay::kKillChainMinimum] = {3, 5, 7, 10, 13, 20};
+constexpr int kHudElements = 13;
+
+} // namespace
+
+Gameplay* Gameplay::s_instance = nullptr;
+
+Gameplay::Gameplay(std::unique_ptr<WorldScene> scene, WorldSettings const& settings)
+    : m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>())
+{
+    s_instance = this;
+    ReadCampaign();
+    ReadKillChains();
+}
+
+Gameplay::~Gameplay()
+{
+    m_world.reset();
+    m_worldDescriptor.reset();
+    m_hud.reset();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void Gameplay::ReadCampaign()
+{
+    LevelFile file(kCampaignResource, "campaign table");
+    if (!file.Valid()) {
+        sys::println("Gameplay: %s", file.Error().c_str());
+        return;
+    }
+    LevelDataReader in = file.Reader();
+    std::vector<Chapter> chapters(static_cast<std::size_t>(in.Count(16)));
+    for (Chapter& chapter : chapters) {
+        chapter.briefingId = in.Int();
+        chapter.debriefingId = in.Int();
+        chapter.name = in.String();
+        chapter.worldIds = in.IntArray();
+    }
+    if (in.Failed()) {
+        sys::println("Gameplay: campaign table %s: damaged", level::ResourceName(kCampaignResource).c_str());
+        return;
+    }
+    m_chapters = std::move(chapters);
+}
+
+void Gameplay::ReadKillChains()
+{
+    LevelFile file(kKillChainResource, "kill-chain table");
+    std::vector<KillChain> chains;
+    if (file.Valid()) {
+        LevelDataReader in = file.Reader();
+        chains.resize(static_cast<std::size_t>(in.Count(8)));
+        for (KillChain& chain : chains) {
+            chain.kills = in.Int();
+            chain.value = in.Int();
+        }
+        if (in.Failed())
+            chains.clear();
+    }
+    // The first six thresholds are fixed whatever the table holds; a short or unreadable table
+    // still gets them.
+    if (chains.size() < kKillChainMinimum) {
+        sys::println("Gameplay: kill-chain table %s holds %zu records; %d are needed",
+                     level::ResourceName(kKillChainResource).c_str(), chains.size(), kKillChainMinimum);
+        chains.resize(kKillChainMinimum);
+    }
+    for (int i = 0; i < kKillChainMinimum; ++i)
+        chains[static_cast<std::size_t>(i)].kills = kKillChainThresholds[i];
+    m_killChains = std::move(chains);
+}
+
+std::unique_ptr<GameplayHud> Gameplay::CreateHud()
+{
+    return std::make_unique<GameplayHud>();
+}
+
+// ---- which world ----
+
+void Gameplay::SetWorldToLoad(int worldId, bool fromCheckpoint)
+{
+    m_worldToLoad = worldId;
+    m_loadFromCheckpoint = fromCheckpoint;
+}
+
+void Gameplay::SetWorldToLoad(char const* name, bool fromCheckpoint)
+{
+    SetWorldToLoad(level::IdOf(name ? name : ""), fromCheckpoint);
+}
+
+void Gameplay::SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint)
+{
+    if (chapter < 0 || chapter >= static_cast<int>(m_chapters.size()))
+        return;
+    std::vector<std::int32_t> const& ids = m_chapters[static_cast<std::size_t>(chapter)].worldIds;
+    if (section < 0 || section >= static_cast<int>(ids.size()))
+        return;
+    SetWorldToLoad(ids[static_cast<std::size_t>(section)], fromCheckpoint);
+}
+
+bool Gameplay::GetIndexesForWorld(int worldId, int& chapter, int& section) const
+{
+    for (std::size_t c = 0; c < m_chapters.size(); ++c) {
+        std::vector<std::int32_t> const& ids = m_chapters[c].worldIds;
+        for (std::size_t s = 0; s < ids.size(); ++s) {
+            if (ids[s] == worldId) {
+                chapter = static_cast<int>(c);
+                section = static_cast<int>(s);
+                return true;
+            }
+        }
+    }
+    chapter = section = -1;
+    return false;
+}
+
+bool Gameplay::GetIndexesForWorld(char const* name, int& chapter, int& section) const
+{
+    return GetIndexesForWorld(level::IdOf(name ? name : ""), chapter, section);
+}
+
+namespace {
+
+int DescriptorText(int worldId, int Structs::WorldDescriptor::*field)
+{
+    WorldDescriptor descriptor(worldId);
+    return descriptor.Valid() ? descriptor.*field : -1;
+}
+
+} // namespace
+
+int Gameplay::GetNameOfChapter(int chapter) const
+{
+    return GetNameOfSection(chapter, 0);
+}
+
+int Gameplay::GetSubNameOfChapter(int chapter) const
+{
+    if (chapter < 0 || chapter >= static_cast<int>(m_chapters.size()) || m_chapters[static_cast<std::size_t>(chapter)].worldIds.empty())
+        return -1;
+    return DescriptorText(m_chapters[static_cast<std::size_t>(chapter)].worldIds.front(),
+                          &Structs::WorldDescriptor::engagementText);
+}
+
+int Gameplay::GetNameOfSection(int chapter, int section) const
+{
+    if (chapter < 0 || chapter >= static_cast<int>(m_chapters.size()))
+        return -1;
+    std::vector<std::int32_t> const& ids = m_chapters[static_cast<std::size_t>(chapter)].worldIds;
+    if (section < 0 || section >= static_cast<int>(ids.size()))
+        return -1;
+    return DescriptorText(ids[static_cast<std::size_t>(section)], &Structs::WorldDescriptor::titleText);
+}
+
+void Gameplay::QuitToMenu()
+{
+    m_quitResult = kToMenu;
+    m_pendingErrorCode = 0;
+}
+
+void Gameplay::RestartWorld()
+{
+    if (m_world && m_world->m_isMultiplayer) {
+        m_endOfMatchTimer = 0;
+        return;
+    }
+    if (m_hud)
+        m_hud->ClearAttachedWeapon();
+    m_quitResult = kRestart;
+    int chapter = -1, section = -1;
+    if (GetIndexesForWorld(m_worldToLoad, chapter, section))
+        SetWorldToLoadWithChapterSection(chapter, 0, false);
+    else
+        m_loadFromCheckpoint = false;
+}
+
+void Gameplay::ChangeWorld(int worldId, bool keepProgress)
+{
+    int chapter = -1, section = -1;
+    GetIndexesForWorld(m_worldToLoad, chapter, section);
+    int const chapterCount = static_cast<int>(m_chapters.size());
+    if (worldId == 0) {
+        bool valid = chapter >= 0 && chapter < chapterCount;
+        if (valid) {
+            ++section;
+            bool const sameChapter = section < static_cast<int>(m_chapters[static_cast<std::size_t>(chapter)].worldIds.size());
+            keepProgress = sameChapter;
+            if (!sameChapter) {
+                if (m_hud)
+                    m_hud->ResetHudNewWord();
+                ++chapter;
+                section = 0;
+            }
+            // Advancing into the last chapter of the table ends the campaign.
+            valid = chapter < chapterCount - 1 || (sameChapter && chapter < chapterCount);
+            if (valid) {
+                std::vector<std::int32_t> const& ids = m_chapters[static_cast<std::size_t>(chapter)].worldIds;
+                worldId = section < static_cast<int>(ids.size()) ? ids[static_cast<std::size_t>(section)] : 0;
+                valid = worldId != 0;
+            }
+        }
+        if (!valid) {
+            m_quitResult = kCampaignEnd;
+            return;
+        }
+    }
+    if (keepProgress) {
+        m_quitResult = kNextSection;
+    } else {
+        m_quitResult = kOtherWorld;
+        if (m_hud)
+            for (int element = 0; element < kHudElements; ++element)
+                m_hud->ActivateElement(element);
+    }
+    if (m_hud)
+        m_hud->ClearAttachedWeapon();
+    SetWorldToLoad(worldId, keepProgress);
+}
+
+// ---- briefing background ----
+
+Gameplay::BriefingCrop Gameplay::ComputeBriefingCrop(int textureWidth, int textureHeight, int targetWidth,
+                                                     int targetHeight)
+{
+    BriefingCrop crop;
+    if (textureWidth <= 0 || textureHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return crop;
+    int const height = static_cast<int>(std::int64_t{textureWidth} * targetHeight / targetWidth);
+    crop.top = (textureHeight - height) / 2;
+    crop.right = textureWidth;
+    crop.bottom = crop.top + height;
+    crop.nearest = textureWidth == targetWidth;
+    return crop;
+}
+
+void Gameplay::SetBriefingBackground(int id)
+{
+    if (id != m_briefingBackground)
+        m_briefingBackground = id;
+}
+
+// ---- loading ----
+
+void Gameplay::FailLoad(std::string const& reason)
+{
+    sys::println("Gameplay: level %s not loaded: %s", level::ResourceName(m_worldToLoad).c_str(), reason.c_str());
+    m_loadFailed = true;
+    m_loadError = reason;
+    m_quitResult = kToMenu;
+    m_needsToReloadWorld = false;
+    UnloadWorld();
+}
+
+bool Gameplay::RunWorldLoad()
+{
+    int const result = m_world->Load(*m_worldDescriptor, m_loadFromCheckpoint);
+    if (result == World::kLoadFailed) {
+        m_failedWorldStage = m_world->LoadStep();
+        FailLoad(m_world->LoadError());
+        return true;
+    }
+    return result == 1;
+}
+
+bool Gameplay::LoadWorld()
+{
+    if (m_loadFailed && m_loadStep == 0) {
+        m_loadFailed = false;
+        m_loadError.clear();
+        m_failedWorldStage = 0;
+    }
+    if (m_loadFailed)
+        return true;
+    int const previous = m_loadStep;
+    int label = 0;
+    for (int stage : kLoadStages) {
+        if (stage > m_loadStep) {
+            label = stage;
+            break;
+        }
+    }
+    if (label == 0)
+        return true;
+    m_loadStep = label;
+    bool const multiplayer = m_worldDescriptor && m_worldDescriptor->multiplayer != 0;
+    switch (label) {
+    case 782: {
+        m_errorBoxShown = false;
+        m_pendingErrorCode = 0;
+        m_briefingMusicStarted = false;
+        GameObject::s_loadedObjectsCount = 0;
+        m_worldDescriptor = std::make_unique<WorldDescriptor>(m_worldToLoad);
+        if (!m_worldDescriptor->Valid()) {
+            FailLoad(m_worldDescriptor->Error());
+            return true;
+        }
+        m_briefingSoundId = m_worldDescriptor->briefingSound;
+        SetBriefingBackground(m_worldDescriptor->briefingBackground);
+        if (m_hud)
+            m_hud->StopLoading();
+        else
+            m_hud = CreateHud();
+        bool const mp = m_worldDescriptor->multiplayer != 0;
+        m_hud->QuickLoadBeforeWorld(mp);
+        m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
+        m_introDuration = m_worldDescriptor->locationInfoTime;
+        if (Application::s_instance)
+            Application::s_instance->ResetTiming();
+        break;
+    }
+    case 917: {
+        m_hud->LoadBeforeWorld(multiplayer);
+        m_hudDisplayMode = 0;
+        int chapter = -1, section = -1;
+        if (!multiplayer && GetIndexesForWorld(m_worldToLoad, chapter, section) && chapter == kReloadChapter)
+            m_needsToReloadWorld = true;
+        break;
+    }
+    case 961:
+        m_world = std::make_unique<World>(*m_scene, m_settings, this);
+        break;
+    case 965:
+        if (!RunWorldLoad())
+            m_loadStep = previous;
+        if (m_loadFailed)
+            return true;
+        break;
+    case 972:
+        if (m_needsToReloadWorld)
+            m_world.reset();
+        break;
+    case 980:
+        if (m_needsToReloadWorld)
+            m_world = std::make_unique<World>(*m_scene, m_settings, this);
+        break;
+    case 985:
+        if (m_needsToReloadWorld && !RunWorldLoad())
+            m_loadStep = previous;
+        if (m_loadFailed)
+            return true;
+        break;
+    case 992:
+        m_needsToReloadWorld = false;
+        m_hud->LoadAfterWorld(*m_world);
+        break;
+    case 1006:
+        m_loadFromCheckpoint = false;
+        break;
+    case 1032:
+        m_worldDescriptor.reset();
+        break;
+    case 1058:
+        break;
+    case 1064:
+        if (m_isMatchClient) {
+            // The host owns the spawn points: a client takes them out of play and out of the list.
+            GameObjectManager& objects = *m_world->GetGameObjectManager();
+            IterationConditionType spawnPoints(GameObject::kTypeSpawnPoint);
+            for (GameObject* point = objects.Head(); point;) {
+                GameObject* next = point->m_next;
+                if (spawnPoints.IsRespected(*point)) {
+                    point->Unspawn(false);
+                    objects.Remove(point);
+                    m_world->AdoptRemovedObject(point);
+                }
+                point = next;
+            }
+        }
+        break;
+    case 1082:
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Gameplay::UnloadWorld()
+{
+    // A load left part-way goes too: nothing of the level outlives it.
+    m_worldDescriptor.reset();
+    m_world.reset();
+    if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
+        m_hud.reset();
+}
+
+// ---- the level frame ----
+
+void Gameplay::FocusGain()
+{
+    m_paused = false;
+    m_hasFocus = true;
+    if (!m_world)
+        LoadWorld();
+    if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
+        m_world->Start();
+    m_quitResult = kNone;
+    m_armoryIdleTimer = -1;
+    m_lobbySecondsShown = -1;
+    m_touchResetFrames = 2;
+    m_endOfMatchTimer = 0;
+    m_debriefingId = -1;
+}
+
+void Gameplay::FocusLost()
+{
+    m_hasFocus = false;
+    if (m_hud)
+        m_hud->UnPause(true);
+    UnloadWorld();
+}
+
+void Gameplay::Update(int dt)
+{
+    if (!m_world || !m_hud)
+        return;
+    bool const paused = m_world->m_isMultiplayer ? false : m_paused;
+    bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
+    if (paused || pauseRequested) {
+        m_hud->Update(dt);
+        m_world->UpdateAmbientMusic();
+    } else {
+        for (int pass = 0;; ++pass) {
+            int const step = m_world->m_skippingCutscene ? kSkipStepMs : dt;
+            m_world->Update(step);
+            m_hud->Update(step);
+            if (!m_world->m_skippingCutscene)
+                break;
+            if (pass + 1 >= kMaxSkipPasses) {
+                sys::println("Gameplay: cutscene skip still running after %d steps; stopped", kMaxSkipPasses);
+                m_world->m_skippingCutscene = false;
+                break;
+            }
+            PrepareRender();
+            Application::LoadingRefreshCallback();
+        }
+    }
+    if (m_touchResetFrames > 0)
+        --m_touchResetFrames;
+}
+
+void Gameplay::PrepareRender()
+{
+    if (m_world)
+        m_world->PrepareRender();
+}
+
+bool Gameplay::Draw3D(int)
+{
+    if (!m_hud)
+        return false;
+    // In a match the scene shows under the pause only below the in-game menu, which this
+    // state's menus do not put up.
+    if (m_paused && !m_hud->IsCustomMode())
+        return false;
+    if (!m_world || m_world->m_skippingCutscene)
+        return false;
+    return true;
+}
+
+bool Gameplay::Draw2D(int)
+{
+    if (!m_hud)
+        return false;
+    bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
+    bool const playerAlive = m_world && m_world->m_player;
+    bool const multiplayer = m_world && m_world->m_isMultiplayer;
+    int mode = 0;
+    if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)
+        mode = 2;
+    else if (multiplayer || (!IsShowingIntroScreen() && !hidden))
+        mode = 1;
+    m_hudDisplayMode = mode;
+    if (mode != 0)
+        m_hud->Render();
+    return true;
+}
+
+bool Gameplay::ShouldRender()
+{
+    // The loading screen stays up over a scene that is still settling.
+    return !(m_world && m_world->m_hiddenFrames > 0);
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The application state in which a level is played. It reads the campaign table (resource 2)
+// and the kill-chain table (resource 0), knows which world is loaded next and why the state is
+// to be left (the quit result), loads a level in stages (one per LoadWorld call, the world's own
+// load being one of them, repeated until it completes), runs the level frame and unloads it.
+// Exactly one exists (s_instance). It offers the operations of an application state (focus
+// gain and loss, update, render preparation, drawing, clear colour) so the state set can hold
+// it.
+//
+// A level whose files are missing or damaged ends its load at once: the failure is logged
+// naming the file, everything made for the level is deleted, and the quit result becomes 0 so
+// that the state machine returns to the menus.
+#include "World/World.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameplayHud;
+class WorldDescriptor;
+
+class Gameplay {
+public:
+    static constexpr int kCampaignResource = 2;
+    static constexpr int kKillChainResource = 0;
+    static constexpr int kKillChainMinimum = 6;
+    static constexpr int kLoadStages[] = {782, 917, 961, 965, 972, 980, 985, 992, 1006, 1032, 1058, 1064, 1082};
+    // A world of this chapter index is loaded twice before play.
+    static constexpr int kReloadChapter = 2;
+    static constexpr int kSkipStepMs = 533;
+    // A cutscene skip stops after this many steps even when nothing cleared the flag.
+    static constexpr int kMaxSkipPasses = 4096;
+
+    enum QuitResult { kNone = -1, kToMenu = 0, kOtherWorld = 1, kNextSection = 2, kRestart = 3, kCampaignEnd = 4 };
+
+    struct Chapter {
+        std::int32_t briefingId = -1;
+        std::int32_t debriefingId = -1;
+        std::string name;
+        std::vector<std::int32_t> worldIds;
+    };
+    struct KillChain {
+        std::int32_t kills = 0;
+        std::int32_t value = 0;
+    };
+
+    explicit Gameplay(std::unique_ptr<WorldScene> scene = nullptr, WorldSettings const& settings = {});
+    virtual ~Gameplay();
+    Gameplay(Gameplay const&) = delete;
+    Gameplay& operator=(Gameplay const&) = delete;
+
+    static Gameplay* s_instance;
+
+    // ---- application state ----
+    virtual void FocusGain();
+    virtual void FocusLost();
+    virtual void Update(int dt);
+    virtual void PrepareRender();
+    virtual bool Draw3D(int screen);
+    virtual bool Draw2D(int screen);
+    virtual bool GetClearColor(std::uint32_t&) { return false; }
+    virtual bool ShouldRender();
+    bool HasFocus() const { return m_hasFocus; }
+
+    // ---- which world, and why the state ends ----
+    void SetWorldToLoad(int worldId, bool fromCheckpoint);
+    void SetWorldToLoad(char const* name, bool fromCheckpoint);
+    void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint);
+    bool GetIndexesForWorld(int worldId, int& chapter, int& section) const;
+    bool GetIndexesForWorld(char const* name, int& chapter, int& section) const;
+    // Text ids read from the chapter's (or section's) level descriptor; -1 when unknown.
+    int GetNameOfChapter(int chapter) const;
+    int GetSubNameOfChapter(int chapter) const;
+    int GetNameOfSection(int chapter, int section) const;
+    void QuitToMenu();
+    bool HasQuitResult() const { return m_quitResult != kNone; }
+    int GetQuitResult() const { return m_quitResult; }
+    void RestartWorld();
+    void ChangeWorld(int worldId, bool keepProgress);
+
+    // ---- briefing background ----
+    // The part of the background texture drawn over the whole target: cropped vertically to the
+    // target's aspect; a texture exactly as wide as the target is drawn with nearest filtering.
+    struct BriefingCrop {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool nearest = false;
+    };
+    static BriefingCrop ComputeBriefingCrop(int textureWidth, int textureHeight, int targetWidth, int targetHeight);
+    // A different image drops the loaded one; the draw loads the new one when it needs it.
+    void SetBriefingBackground(int id);
+    int BriefingBackground() const { return m_briefingBackground; }
+
+    // ---- loading ----
+    void StartLoadWorld() { m_loadStep = 0; }
+    // One stage; true once the last stage ran, or the load failed (LoadFailed()).
+    bool LoadWorld();
+    void UnloadWorld();
+    bool LoadFailed() const { return m_loadFailed; }
+    // Why the last load failed, naming the file; and the world's stage it failed in (0 when it
+    // failed before the world).
+    std::string const& LoadError() const { return m_loadError; }
+    int FailedWorldStage() const { return m_failedWorldStage; }
+    bool IsShowingIntroScreen() const { return false; }
+
+    std::vector<Chapter> const& Chapters() const { return m_chapters; }
+    std::vector<KillChain> const& KillChains() const { return m_killChains; }
+    World* GetWorld() const { return m_world.get(); }
+    GameplayHud* GetHud() const { return m_hud.get(); }
+    WorldScene& GetScene() const { return *m_scene; }
+    int LoadStep() const { return m_loadStep; }
+    int WorldToLoad() const { return m_worldToLoad; }
+
+    bool m_loadFromCheckpoint = false;
+    bool m_introActive = false;
+    bool m_paused = false;
+    int m_introDuration = 0;
+    int m_briefingSoundId = -1;
+    int m_briefingBackground = -1;
+    int m_hudDisplayMode = 0;
+    int m_touchResetFrames = 0;
+    int m_endOfMatchTimer = 0;
+    int m_armoryIdleTimer = -1;
+    int m_lobbySecondsShown = -1;
+    int m_debriefingId = -1;
+    int m_pendingErrorCode = 0;
+    bool m_errorBoxShown = false;
+    bool m_briefingMusicStarted = false;
+    bool m_reloadCheckpointRequested = false;
+    // This device is a client of a match: the host owns the spawn points.
+    bool m_isMatchClient = false;
+    WorldSettings m_settings;
+
+protected:
+    virtual std::unique_ptr<GameplayHud> CreateHud();
+
+private:
+    void ReadCampaign();
+    void ReadKillChains();
+    void FailLoad(std::string const& reason);
+    // The world's load, repeated: true when it completed (the stage is then done).
+    bool RunWorldLoad();
+
+    std::unique_ptr<WorldScene> m_scene;
+    std::vector<Chapter> m_chapters;
+    std::vector<KillChain> m_killChains;
+    std::unique_ptr<GameplayHud> m_hud;
+    int m_quitResult = kNone;
+    int m_loadStep = 0;
+    std::unique_ptr<WorldDescriptor> m_worldDescriptor;
+    int m_worldToLoad = -1;
+    std::unique_ptr<World> m_world;
+    bool m_hasFocus = false;
+    bool m_loadFailed = false;
+    std::string m_loadError;
+    int m_failedWorldStage = 0;
+    bool m_needsToReloadWorld = false;
+};

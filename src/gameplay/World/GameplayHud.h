@@ -1,0 +1,43 @@
+#pragma once
+// What the gameplay state and the world ask of the in-game HUD while a level loads, plays and
+// unloads. This base class is the least HUD (it draws nothing and keeps what it is told); the
+// game's HUD derives from it.
+#include <cstdint>
+#include <vector>
+
+class World;
+
+class GameplayHud {
+public:
+    GameplayHud();
+    virtual ~GameplayHud();
+    GameplayHud(GameplayHud const&) = delete;
+    GameplayHud& operator=(GameplayHud const&) = delete;
+
+    virtual void QuickLoadBeforeWorld(bool multiplayer) { (void)multiplayer; }
+    virtual void SetMissionObjectives(std::vector<std::int32_t> const& ids) { m_missionObjectives = ids; }
+    virtual void LoadBeforeWorld(bool multiplayer) { (void)multiplayer; }
+    virtual void LoadAfterWorld(World& world) { m_world = &world; }
+    virtual void StopLoading() {}
+    virtual void Update(int dt) { (void)dt; ++m_updates; }
+    virtual void Render() {}
+    virtual void ResetHud() {}
+    virtual void ResetHudNewWord() {}
+    virtual void ActivateElement(int element) { (void)element; }
+    virtual void ClearAttachedWeapon() {}
+    virtual void UnPause(bool) {}
+    virtual bool IsInCutscene() const { return false; }
+    virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
+    bool IsInInGameMenu() const { return m_inGameMenu; }
+    // The layout-editing mode: the HUD shows even over the pause.
+    bool IsCustomMode() const { return m_customMode; }
+
+    bool m_inGameMenu = false;
+    bool m_customMode = false;
+
+    std::vector<std::int32_t> m_missionObjectives;
+    World* m_world = nullptr;
+    int m_updates = 0;
+
+    static int LiveCount();
+};

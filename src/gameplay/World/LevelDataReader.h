@@ -1,0 +1,66 @@
+#pragma once
+// The element encoding shared by level descriptors and level object records: int (32-bit signed,
+// little-endian), fixed (16.16, kept as a float), bool (one byte), string (int length, bytes; 0
+// is the absent string), and counted lists of those. The reader walks either bytes in memory (a
+// bounded cursor: the level files are read whole) or any DataStream.
+//
+// Level data is outside input: a count that is negative or larger than the bytes left, a string
+// that runs past the end, or a short read makes the reader fail, and every later read gives a
+// zero or empty value, so a record is read to its end and refused as a whole.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DataStream;
+
+class LevelDataReader {
+public:
+    explicit LevelDataReader(DataStream& stream) : m_stream(&stream) {}
+    LevelDataReader(unsigned char const* data, int size) : m_data(data), m_size(size < 0 ? 0 : size) {}
+
+    std::int32_t Int()
+    {
+        // Bytes in memory: most fields are plain ints, read here without a call.
+        if (!m_stream && !m_failed && m_size - m_position >= 4) {
+            unsigned char const* b = m_data + m_position;
+            m_position += 4;
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                             static_cast<std::uint32_t>(b[2]) << 16 |
+                                             static_cast<std::uint32_t>(b[3]) << 24);
+        }
+        return SlowInt();
+    }
+    float Fixed();
+    bool Bool();
+    std::string String();
+    std::vector<std::int32_t> IntArray();
+    std::vector<float> FixedArray();
+    std::vector<std::string> StringArray();
+    std::vector<std::vector<std::int32_t>> IntLists();
+    // count ints into out.
+    void Ints(std::int32_t* out, int count);
+    // A list's count; 0 (and failed) when negative or when count elements of at least
+    // minBytes each cannot remain.
+    int Count(int minBytes);
+    // The next int without consuming it (0 when none remains).
+    std::int32_t PeekInt();
+
+    bool Failed() const;
+    // Position from the start, and an absolute move (clamped to the data).
+    int Tell() const;
+    void Seek(int position);
+    // Bytes left; -1 when the stream does not know its size.
+    std::int64_t Remaining() const;
+
+    static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
+
+private:
+    bool Take(void* out, int count);
+    std::int32_t SlowInt();
+
+    DataStream* m_stream = nullptr;
+    unsigned char const* m_data = nullptr;
+    int m_size = 0;
+    int m_position = 0;
+    bool m_failed = false;
+};

@@ -1,0 +1,640 @@
+#include "World/World.h"
+
+#include "App/Application.h"
+#include "Core/Sys.h"
+#include "Data/DataStream.h"
+#include "World/LevelFile.h"
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/Gameplay.h"
+#include "World/IterationCondition.h"
+#include "World/LevelObjectRecords.h"
+#include "World/LevelResource.h"
+#include "World/PathFindingGrid.h"
+#include "World/WorldDescriptor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int s_liveWorlds = 0;
+
+constexpr int kCoverZoneType = 5;
+constexpr int kInteractionZoneType = 17;
+constexpr int kJumpDownZoneType = 18;
+constexpr int kSpawnPointMPType = 15;
+constexpr int kPerkMetatypes[] = {233, 1564, 95, 87};
+// Metatypes whose pooled objects are looked for often: effects first (when on), then always.
+constexpr int kEffectPoolMetatypes[] = {76, 83, 79, 78, 81, 82};
+constexpr int kPoolMetatypes[] = {75, 74, 77};
+// The chapter whose checkpoint entry keeps the loading screen up longer.
+constexpr int kLongWarmUpChapter = 8;
+
+void Trace(std::vector<char const*>* trace, char const* step)
+{
+    if (trace)
+        trace->push_back(step);
+}
+
+} // namespace
+
+bool World::skipCheckPointReset = false;
+int World::chapter = -1;
+int World::section = -1;
+
+World::Stage const World::s_stages[] = {
+    {313, false, &World::StageStart},
+    {332, true, &World::StageMainScene},
+    {344, true, &World::StageRooms},
+    {367, true, &World::StageLightScene},
+    {413, true, &World::StageDynamicScene},
+    {432, false, &World::StageWeatherBox},
+    {439, true, &World::StageRoomDescriptors},
+    {527, false, &World::StageIrradiance},
+    {546, true, &World::StageSharedObjects},
+    {574, false, &World::StageBatching},
+    {599, true, &World::StagePhysicalMap},
+    {636, true, &World::StagePathFinding},
+    {678, false, &World::StageCheckpointIndex},
+    {687, true, &World::StageObjects},
+    {727, false, &World::StagePlayer},
+    {788, true, &World::StagePools},
+    {838, false, &World::StageAnimations},
+    {848, true, &World::StageInitialisation},
+    {938, false, &World::StageSkyBox},
+    {944, false, &World::StageSunGlow},
+    {973, false, &World::StageSettings},
+    {991, false, &World::StageSounds},
+    {1003, false, &World::StageEffectSounds},
+    {1029, false, &World::StageManagers},
+    {1091, false, &World::StageFinish},
+};
+
+World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gameplay)
+    : m_scene(scene), m_settings(settings), m_gameplay(gameplay)
+{
+    static_assert(std::size(kLoadStages) == 25);
+    ++s_liveWorlds;
+}
+
+World::~World()
+{
+    // Pool instances and cached lists go before the objects they point at.
+    m_graphicalPool.clear();
+    ClearMetatypeConditions();
+    m_sunGlow.reset();
+    m_skyBox.reset();
+    m_weatherBox.reset();
+    m_gameObjectManager.reset();
+    m_removedObjects.clear();
+    m_coverZones.clear();
+    m_perks.clear();
+    m_mainScene.reset();
+    m_dynamicScene.reset();
+    m_startPoints[0].clear();
+    m_startPoints[1].clear();
+    m_lightScene.reset();
+    m_pathFindingGrids.clear();
+    m_physicalMap.reset();
+    m_scene.Clear();
+    --s_liveWorlds;
+}
+
+void World::AdoptRemovedObject(GameObject* object)
+{
+    m_removedObjects.emplace_back(object);
+}
+
+int World::LiveCount()
+{
+    return s_liveWorlds;
+}
+
+bool World::Fail(std::string message)
+{
+    m_loadError = std::move(message);
+    m_loadFailed = true;
+    sys::println("World: cannot load the level: %s", m_loadError.c_str());
+    return false;
+}
+
+int World::DerivedId(char const* suffix) const
+{
+    return level::IdOf(m_prefix + suffix);
+}
+
+std::unique_ptr<LevelSceneObject> World::LoadSceneDatabase(int id, char const* what)
+{
+    std::string error;
+    std::unique_ptr<LevelSceneObject> object = m_scene.LoadSceneObject(id, what, error);
+    if (!object)
+        Fail(error);
+    return object;
+}
+
+int World::Load(WorldDescriptor const& descriptor, bool fromCheckpoint)
+{
+    if (m_loadFailed)
+        return kLoadFailed;
+    if (descriptor.models.empty()) {
+        Fail("level descriptor " + level::ResourceName(descriptor.ResId()) + ": no main scene database");
+        return kLoadFailed;
+    }
+    m_prefix = level::NamePrefix(descriptor.models.front());
+    for (Stage const& stage : s_stages) {
+        if (stage.label <= m_loadStep)
+            continue;
+        if (stage.refresh)
+            Application::LoadingRefreshCallback();
+        m_loadStep = stage.label;
+        if (!(this->*stage.run)(descriptor, fromCheckpoint))
+            return kLoadFailed;
+        return stage.label == s_stages[std::size(s_stages) - 1].label ? 1 : 0;
+    }
+    return 1;
+}
+
+bool World::StageStart(WorldDescriptor const& d, bool fromCheckpoint)
+{
+    m_isMultiplayer = d.multiplayer != 0;
+    if (!fromCheckpoint)
+        m_checkPointCooldown = -1;
+    m_scene.SetLongDistanceClipValues(d.longDistanceClip != 0);
+    return true;
+}
+
+bool World::StageMainScene(WorldDescriptor const& d, bool)
+{
+    m_mainScene = LoadSceneDatabase(d.models.front(), "main scene database");
+    if (!m_mainScene)
+        return false;
+    if (!m_mainScene->m_batched) {
+        m_mainScene->m_lighting = false;
+        m_mainScene->m_fog = true;
+    }
+    return true;
+}
+
+bool World::StageRooms(WorldDescriptor const&, bool)
+{
+    std::string error;
+    float const factor = m_isMultiplayer ? m_settings.lodFactorMP : m_settings.lodFactor;
+    if (!m_scene.InitWorld(*this, factor, error) ||
+        !m_scene.CreateRoomsAndPortalsFromFile(*m_mainScene, DerivedId("_room"), error))
+        return Fail(error);
+    return true;
+}
+
+bool World::StageLightScene(WorldDescriptor const&, bool)
+{
+    int const id = DerivedId("_light_lsdb");
+    if (id == -1)
+        return true;
+    m_lightScene = LoadSceneDatabase(id, "light scene database");
+    return m_lightScene != nullptr;
+}
+
+bool World::StageDynamicScene(WorldDescriptor const&, bool)
+{
+    int const id = DerivedId("_dynamic_lsdb");
+    if (id == -1)
+        return true;
+    m_dynamicScene = LoadSceneDatabase(id, "dynamic scene database");
+    if (!m_dynamicScene)
+        return false;
+    if (!m_dynamicScene->m_batched) {
+        m_dynamicScene->m_lighting = false;
+        m_dynamicScene->m_fog = true;
+    }
+    m_scene.CreateRoomsDynamic(*m_dynamicScene);
+    return true;
+}
+
+bool World::StageWeatherBox(WorldDescriptor const& d, bool)
+{
+    if (!m_settings.weather || d.weatherBox == -1)
+        return true;
+    m_weatherBox = LoadSceneDatabase(d.weatherBox, "weather box");
+    return m_weatherBox != nullptr;
+}
+
+bool World::StageRoomDescriptors(WorldDescriptor const& d, bool)
+{
+    m_lightmapFactor[0] = d.lightmapFactorX;
+    m_lightmapFactor[1] = d.lightmapFactorY;
+    m_lightmapFactor[2] = d.lightmapFactorZ;
+    m_sunFactor[0] = static_cast<float>(d.sunFactorX);
+    m_sunFactor[1] = static_cast<float>(d.sunFactorY);
+    m_sunFactor[2] = static_cast<float>(d.sunFactorZ);
+    std::string error;
+    if (!m_scene.CreateRoomsDescriptors(DerivedId("_wmap"), error))
+        return Fail(error);
+    return true;
+}
+
+bool World::StageIrradiance(WorldDescriptor const&, bool)
+{
+    int const id = DerivedId("_sh");
+    std::string error;
+    if (id != -1 && !m_scene.LoadIrradiance(id, error))
+        return Fail(error);
+    return true;
+}
+
+void World::AddShared3DObject(int model, int maxCount)
+{
+    std::vector<std::unique_ptr<LevelSceneObject>>& instances = m_graphicalPool[model];
+    while (!m_loadFailed && static_cast<int>(instances.size()) < maxCount) {
+        std::unique_ptr<LevelSceneObject> instance = LoadSceneDatabase(model, "shared model");
+        if (instance)
+            instances.push_back(std::move(instance));
+    }
+}
+
+int World::SharedInstanceCount(int model) const
+{
+    auto const found = m_graphicalPool.find(model);
+    return found == m_graphicalPool.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+bool World::StageSharedObjects(WorldDescriptor const& d, bool)
+{
+    for (Structs::WorldDescriptor::Shared const& shared : d.sharedObjects)
+        for (int i = 0; i < shared.sharedCount && !m_loadFailed; ++i)
+            AddShared3DObject(shared.sharedModel, shared.sharedCount);
+    return !m_loadFailed;
+}
+
+bool World::StageBatching(WorldDescriptor const&, bool)
+{
+    if (m_settings.nullDriver)
+        return true;
+    Application::LoadingRefreshCallback();
+    m_scene.CompileBatch();
+    m_scene.FreeRoomSceneNodes();
+    m_mainScene.reset();
+    return true;
+}
+
+bool World::StagePhysicalMap(WorldDescriptor const& d, bool)
+{
+    if (d.floors.empty())
+        return Fail("level descriptor " + level::ResourceName(d.ResId()) + ": no floor collision scene");
+    std::string error;
+    m_physicalMap = m_scene.CreatePhysicalMap(d.floors.front(), error);
+    if (!m_physicalMap)
+        return Fail(error);
+    return true;
+}
+
+bool World::StagePathFinding(WorldDescriptor const& d, bool)
+{
+    int const floors = std::max(0, m_physicalMap->GetNumFloors());
+    m_pathFindingGrids.clear();
+    m_pathFindingGrids.resize(static_cast<std::size_t>(floors));
+    std::string const name = level::NamePrefix(d.floors.front()) + "_pf";
+    int const id = level::IdOf(name);
+    if (id == -1)
+        return Fail("path-finding grids " + name + ": no such resource");
+    LevelFile file(id, "path-finding grids");
+    if (!file.Valid())
+        return Fail(file.Error());
+    LevelDataReader in = file.Reader();
+    int const count = in.Int();
+    if (in.Failed() || count < 0)
+        return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (count)");
+    // One slot per floor: grids beyond the floors are left unread.
+    if (count > floors)
+        sys::println("World: %s holds %d grids for %d floors; the extra grids are ignored",
+                     level::ResourceName(id).c_str(), count, floors);
+    for (int i = 0; i < std::min(count, floors); ++i) {
+        auto grid = std::make_unique<PathFindingGrid>(in);
+        if (!grid->Valid())
+            return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (grid " + std::to_string(i) + ")");
+        m_pathFindingGrids[static_cast<std::size_t>(i)] = std::move(grid);
+    }
+    return true;
+}
+
+PathFindingGrid const* World::GetPathFindingGrid(int floor) const
+{
+    if (floor < 0 || floor >= PathFindingGridCount())
+        return nullptr;
+    return m_pathFindingGrids[static_cast<std::size_t>(floor)].get();
+}
+
+bool World::StageCheckpointIndex(WorldDescriptor const& d, bool)
+{
+    if (m_gameplay)
+        m_gameplay->m_introActive = m_checkPointIndex <= 0 && d.locationInfoTime > 0;
+    return true;
+}
+
+bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
+{
+    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    if (!m_gameObjectManager->LoadMetatypes(GameObjectManager::kMetatypesResource))
+        return Fail(m_gameObjectManager->Error());
+    int const first = m_checkPointIndex >= 0 && m_checkPointIndex < static_cast<int>(d.checkPointObjectFiles.size())
+                          ? d.checkPointObjectFiles[static_cast<std::size_t>(m_checkPointIndex)]
+                          : -1;
+    bool found = first == -1;
+    for (std::int32_t file : d.objectFiles) {
+        found = found || file == first;
+        if (found && !m_gameObjectManager->Load(file))
+            return Fail(m_gameObjectManager->Error());
+    }
+    if (m_settings.highDetail)
+        for (std::int32_t file : d.highDetailObjectFiles)
+            if (!m_gameObjectManager->Load(file))
+                return Fail(m_gameObjectManager->Error());
+    if (fromCheckpoint && m_checkPointIndex > 0)
+        --m_checkPointIndex;
+    return true;
+}
+
+bool World::StagePlayer(WorldDescriptor const& d, bool)
+{
+    GameObjectManager& objects = *m_gameObjectManager;
+    if (m_isMultiplayer) {
+        if (!objects.SpawnGameObject(d.playerMetatypeMP, nullptr))
+            return Fail(objects.Error());
+    } else {
+        m_reserveObject = objects.SpawnGameObject(kReserveMetatype, nullptr);
+        if (!m_reserveObject)
+            return Fail(objects.Error());
+        m_reserveObject->Unspawn(false);
+    }
+    skipCheckPointReset = false;
+    m_player = nullptr;
+    for (GameObject* object = objects.Head(); object && !m_player; object = object->m_next)
+        if (object->IsCharacter() && object->IsMainCharacter())
+            m_player = object;
+    return true;
+}
+
+bool World::StagePools(WorldDescriptor const& d, bool)
+{
+    // A request holds each metatype once, with the largest count asked for it.
+    std::vector<Structs::WorldDescriptor::Pool> request;
+    auto const ask = [&request](int metatype, int count) {
+        for (auto& entry : request)
+            if (entry.poolMetatype == metatype) {
+                entry.poolCount = std::max(entry.poolCount, count);
+                return;
+            }
+        request.push_back({count, metatype});
+    };
+    for (Structs::WorldDescriptor::Pool const& pool : d.objectPools)
+        ask(pool.poolMetatype, pool.poolCount);
+    m_pooledMetatype = d.pooledMetatype;
+    ask(d.pooledMetatype, kPooledMinimum);
+    for (auto const& entry : request)
+        for (int i = 0; i < entry.poolCount; ++i)
+            if (!m_gameObjectManager->SpawnGameObjectForPooling(entry.poolMetatype))
+                return Fail(m_gameObjectManager->Error());
+    return true;
+}
+
+bool World::StageAnimations(WorldDescriptor const&, bool)
+{
+    return true;
+}
+
+void World::ClearMetatypeConditions()
+{
+    m_metatypeConditions.clear();
+    if (m_gameObjectManager)
+        m_gameObjectManager->ClearCache();
+}
+
+void World::CacheMetatypeConditions()
+{
+    ClearMetatypeConditions();
+    auto const cache = [this](int metatype) {
+        auto filter = std::make_unique<IterationConditionMetatype>(metatype);
+        m_gameObjectManager->CreateCache(*filter);
+        m_metatypeConditions[metatype] = std::move(filter);
+    };
+    cache(m_pooledMetatype);
+    if (m_settings.effects)
+        for (int metatype : kEffectPoolMetatypes)
+            cache(metatype);
+    for (int metatype : kPoolMetatypes)
+        cache(metatype);
+}
+
+IterationConditionMetatype* World::GetMetatypeCondition(int metatype) const
+{
+    auto const found = m_metatypeConditions.find(metatype);
+    return found == m_metatypeConditions.end() ? nullptr : found->second.get();
+}
+
+bool World::StageInitialisation(WorldDescriptor const&, bool)
+{
+    GameObjectManager& objects = *m_gameObjectManager;
+    objects.InitializeGameObjects(true);
+    CacheMetatypeConditions();
+
+    IterationConditionType cover(kCoverZoneType), interaction(kInteractionZoneType), jumpDown(kJumpDownZoneType);
+    IterationConditionOr zones;
+    zones.Add(&cover);
+    zones.Add(&interaction);
+    zones.Add(&jumpDown);
+    auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out) {
+        int count = 0;
+        objects.FillList(filter, -1, nullptr, count, false);
+        out.assign(static_cast<std::size_t>(count), nullptr);
+        objects.FillList(filter, count, out.data(), count, false);
+    };
+    collect(&zones, m_coverZones);
+    if (!m_isMultiplayer)
+        return true;
+
+    IterationConditionType spawnPoints(kSpawnPointMPType);
+    IterationConditionMetatype startMetatype(kStartPointMetatype);
+    IterationConditionAnd startPoints;
+    startPoints.Add(&spawnPoints);
+    startPoints.Add(&startMetatype);
+    std::vector<GameObject*> all;
+    collect(&startPoints, all);
+    for (GameObject* point : all) {
+        auto const* record = dynamic_cast<Structs::SpawnPointMP const*>(point->Record());
+        int const team = record ? record->Team() : -1;
+        if (team == 0 || team == 1)
+            m_startPoints[team].push_back(point);
+    }
+    IterationConditionMetatype perk[] = {IterationConditionMetatype(kPerkMetatypes[0]),
+                                         IterationConditionMetatype(kPerkMetatypes[1]),
+                                         IterationConditionMetatype(kPerkMetatypes[2]),
+                                         IterationConditionMetatype(kPerkMetatypes[3])};
+    IterationConditionOr perks;
+    for (IterationConditionMetatype const& one : perk)
+        perks.Add(&one);
+    collect(&perks, m_perks);
+    return true;
+}
+
+bool World::StageSkyBox(WorldDescriptor const& d, bool)
+{
+    if (d.skyBox == -1)
+        return true;
+    m_skyBox = LoadSceneDatabase(d.skyBox, "sky box");
+    return m_skyBox != nullptr;
+}
+
+bool World::StageSunGlow(WorldDescriptor const& d, bool)
+{
+    if (d.sunGlow != -1) {
+        m_sunGlow = LoadSceneDatabase(d.sunGlow, "sun glow");
+        if (!m_sunGlow)
+            return false;
+    }
+    if (m_isMultiplayer)
+        m_slaveMetatypeMP = m_gameObjectManager->FindMetatypeFromName((m_prefix + "SlaveMP00").c_str());
+    m_gameObjectManager->UnloadMetatypes();
+    return true;
+}
+
+bool World::StageSettings(WorldDescriptor const& d, bool)
+{
+    m_jumpDownHeight = d.jumpDownHeight;
+    m_fallTestHeight1 = d.fallTestHeight1;
+    m_fallTestHeight2 = d.fallTestHeight2;
+    m_stepHeight = d.stepHeight;
+    m_extraHeight = d.extraHeight;
+    m_musicId = m_defaultMusicId = d.music;
+    return true;
+}
+
+bool World::StageSounds(WorldDescriptor const& d, bool)
+{
+    m_teamBarks0 = d.teamBarks0;
+    m_teamBarks1 = d.teamBarks1;
+    return true;
+}
+
+bool World::StageEffectSounds(WorldDescriptor const& d, bool)
+{
+    m_titleText = d.titleText;
+    return true;
+}
+
+bool World::StageManagers(WorldDescriptor const& d, bool)
+{
+    m_failTextCount = static_cast<int>(d.failTextIds.size());
+    if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
+        m_failTexts = d.failTextIds;
+    std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    return true;
+}
+
+bool World::StageFinish(WorldDescriptor const& d, bool fromCheckpoint)
+{
+    m_infraVision = d.infraVision != 0;
+    int const warmUp = chapter == kLongWarmUpChapter && fromCheckpoint ? 100 : 5;
+    m_hiddenFrames = std::max(m_hiddenFrames, warmUp);
+    m_time = 1;
+    return true;
+}
+
+// ---- the frame ----
+
+void World::Update(int dt)
+{
+    Trace(m_trace, "lights");
+    m_scene.UnregisterAllLights();
+
+    Trace(m_trace, "speed");
+    if (std::fabs(m_speedFactorTarget - m_speedFactor) < 0.01f) {
+        m_speedFactor = m_speedFactorTarget;
+    } else {
+        float const before = m_speedFactor;
+        m_speedFactor += static_cast<float>(dt) / kStepMs * 0.5f * (m_speedFactorTarget - m_speedFactor);
+        if ((before < m_speedFactorTarget) != (m_speedFactor < m_speedFactorTarget))
+            m_speedFactor = m_speedFactorTarget;
+    }
+    bool const playerAlive = m_player != nullptr;
+    m_frameTime = m_isMultiplayer && playerAlive ? dt : static_cast<int>(static_cast<float>(dt) * m_speedFactor);
+
+    Trace(m_trace, "objectives");
+    if (!m_gameplay || !m_gameplay->IsShowingIntroScreen()) {
+        Trace(m_trace, "controls");
+        UpdateControls(m_frameTime);
+    }
+    Trace(m_trace, "objects");
+    if (m_gameObjectManager)
+        m_gameObjectManager->UpdateGameObjects(m_frameTime);
+    Trace(m_trace, "music");
+    UpdateAmbientMusic();
+    m_aiTimer1 -= dt;
+    m_aiTimer2 -= dt;
+
+    Trace(m_trace, "clock");
+    m_previousTime = m_time;
+    m_time += m_frameTime;
+    ++m_frameCount;
+    if (m_hiddenFrames > 0)
+        --m_hiddenFrames;
+    --m_checkPointCooldown;
+
+    if (m_settings.postEffects) {
+        Trace(m_trace, "nuke");
+        m_nukeEffectLevel += static_cast<float>(dt) * m_nukeEffectRate / 1000.0f;
+        if (m_nukeEffectRate > 0 && m_nukeEffectLevel >= 1.2f) {
+            m_nukeEffectRate = -0.25f;
+            m_nukeEffectLevel = 1.0f;
+            m_nukeFactor = 1.0f;
+        } else if (m_nukeEffectRate < 0 && m_nukeEffectLevel <= 0) {
+            EndNukeEffect();
+        }
+        m_nukeFactor = std::min(m_nukeEffectLevel, 1.0f);
+    }
+}
+
+void World::EndNukeEffect()
+{
+    m_nukeEffectLevel = 0;
+    m_nukeEffectRate = 0;
+}
+
+void World::UpdateControls(int)
+{
+    ++m_controlUpdates;
+}
+
+void World::PrepareRender()
+{
+    if (m_time == m_lastPreparedTime)
+        return;
+    if (m_gameObjectManager)
+        m_gameObjectManager->Synchronize3dObjects();
+    UpdateFollowers();
+    ++m_prepareCount;
+    m_lastPreparedTime = m_time;
+}
+
+void World::UpdateFollowers() {}
+
+void World::PrepareRenderForCameraDependentObjects() {}
+
+void World::Start()
+{
+    m_scene.SetActiveCamera(true);
+    m_hiddenFrames = std::max(m_hiddenFrames, 3);
+}
+
+void World::FailMission(bool failed, int textId)
+{
+    m_missionFailed = failed;
+    if (textId >= 0)
+        SetFailTextId(textId);
+}
+
+int World::GetFailTextId() const
+{
+    if (m_failTextId < 0 || m_failTextId >= static_cast<int>(m_failTexts.size()))
+        return -1;
+    return m_failTexts[static_cast<std::size_t>(m_failTextId)];
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The loaded level. The gameplay state makes one World per level, calls Load once a frame until
+// it answers 1 (each call runs one of 25 stages, so the loading screen keeps refreshing), starts
+// it, and drives it every frame with Update and PrepareRender. The world owns the level's object
+// manager, scene databases, physical map, path-finding grids and pools; deleting it releases all
+// of them.
+//
+// A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
+// line naming the file (LoadError()); the caller then deletes the world, which releases what
+// the stages before had made.
+#include "World/WorldScene.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameObject;
+class GameObjectManager;
+class Gameplay;
+class IterationConditionMetatype;
+class PathFindingGrid;
+class WorldDescriptor;
+
+// The device and game settings the load and update read.
+struct WorldSettings {
+    bool nullDriver = true;
+    bool weather = true;
+    bool highDetail = false;
+    bool shadows = false;
+    bool curtains = false;
+    bool stepSounds = false;
+    bool effects = false;
+    bool postEffects = false;
+    float lodFactor = 1.0f;
+    float lodFactorMP = 1.0f;
+};
+
+class World {
+public:
+    static constexpr int kLoadFailed = -1;
+    static constexpr int kLoadStages[] = {313, 332, 344, 367, 413, 432, 439, 527, 546, 574, 599, 636, 678,
+                                          687, 727, 788, 838, 848, 938, 944, 973, 991, 1003, 1029, 1091};
+    static constexpr int kReserveMetatype = 1631;
+    static constexpr int kStartPointMetatype = 1630;
+    static constexpr int kPooledMinimum = 8;
+    static constexpr int kFollowerSlots = 32;
+    static constexpr float kStepMs = 33.333332f;
+
+    World(WorldScene& scene, WorldSettings const& settings = {}, Gameplay* gameplay = nullptr);
+    virtual ~World();
+    World(World const&) = delete;
+    World& operator=(World const&) = delete;
+
+    // The next load stage: 0 while stages remain, 1 once loaded (and on every later call),
+    // kLoadFailed when a stage failed (and on every later call).
+    int Load(WorldDescriptor const& descriptor, bool fromCheckpoint);
+    std::string const& LoadError() const { return m_loadError; }
+    int LoadStep() const { return m_loadStep; }
+
+    virtual void Update(int dt);
+    virtual void PrepareRender();
+    virtual void PrepareRenderForCameraDependentObjects();
+    void Start();
+    void UpdateControls(int dt);
+    void UpdateFollowers();
+    void UpdateAmbientMusic() { ++m_ambientMusicUpdates; }
+    void FailMission(bool failed, int textId);
+    void SetFailTextId(int index) { m_failTextId = index; }
+    // The text id of the current mission-failed reason, -1 for none.
+    int GetFailTextId() const;
+
+    bool IsStarted() const { return m_scene.HasActiveCamera(); }
+    bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
+
+    GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
+    WorldScene& GetScene() const { return m_scene; }
+    int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
+    PathFindingGrid const* GetPathFindingGrid(int floor) const;
+    // Instances of a shared model in the graphical pool.
+    int SharedInstanceCount(int model) const;
+    // The cached list of pooled objects of a metatype; null when none is cached.
+    IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
+    void CacheMetatypeConditions();
+    void ClearMetatypeConditions();
+
+    // Names of the update's steps in the order they ran, when a test asks for them.
+    std::vector<char const*>* m_trace = nullptr;
+
+    // ---- state read by the gameplay state and the objects ----
+    int m_loadStep = 0;
+    GameObject* m_player = nullptr;
+    GameObject* m_reserveObject = nullptr;
+    int m_slaveMetatypeMP = -1;
+    std::vector<GameObject*> m_coverZones;
+    std::vector<GameObject*> m_startPoints[2];
+    std::vector<GameObject*> m_perks;
+    std::vector<std::int32_t> m_failTexts;
+    int m_failTextCount = 0;
+    int m_failTextId = 0;
+    bool m_missionFailed = false;
+    int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0, m_stepHeight = 0;
+    int m_extraHeight = 0;
+    int m_titleText = 0;
+    int m_teamBarks0 = 0, m_teamBarks1 = 0;
+    int m_pooledMetatype = -1;
+    int m_frameTime = 0;
+    int m_time = 0;
+    int m_previousTime = 0;
+    int m_frameCount = 0;
+    int m_lastPreparedTime = -1;
+    float m_speedFactorTarget = 1.0f;
+    float m_speedFactor = 1.0f;
+    bool m_skippingCutscene = false;
+    int m_hiddenFrames = 0;
+    int m_checkPointIndex = 0;
+    int m_checkPointCooldown = 4;
+    int m_pendingObjectiveId = -1;
+    int m_aiTimer1 = -1, m_aiTimer2 = -1;
+    GameObject* m_followers[kFollowerSlots] = {};
+    bool m_isMultiplayer = false;
+    bool m_infraVision = false;
+    float m_lightmapFactor[3] = {};
+    float m_sunFactor[3] = {};
+    int m_musicId = -1, m_defaultMusicId = -1;
+    float m_nukeEffectLevel = 0;
+    float m_nukeEffectRate = 0;
+    float m_nukeFactor = 0;
+    int m_prepareCount = 0;
+    int m_ambientMusicUpdates = 0;
+    int m_controlUpdates = 0;
+
+    // Objects taken out of the list during the load (a match client's spawn points): nothing
+    // uses them any more, and the world deletes them with the level.
+    void AdoptRemovedObject(GameObject* object);
+
+    // Worlds alive now (tests check that a level leaves none behind).
+    static int LiveCount();
+    // Kept across worlds: the campaign context at the last load.
+    static bool skipCheckPointReset;
+    static int chapter;
+    static int section;
+
+private:
+    using StageFunction = bool (World::*)(WorldDescriptor const&, bool);
+    struct Stage {
+        int label;
+        bool refresh;
+        StageFunction run;
+    };
+    static Stage const s_stages[];
+
+    bool Fail(std::string message);
+    int DerivedId(char const* suffix) const;
+    std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
+    void AddShared3DObject(int model, int maxCount);
+    void EndNukeEffect();
+
+    bool StageStart(WorldDescriptor const& d, bool fromCheckpoint);
+    bool StageMainScene(WorldDescriptor const& d, bool);
+    bool StageRooms(WorldDescriptor const& d, bool);
+    bool StageLightScene(WorldDescriptor const& d, bool);
+    bool StageDynamicScene(WorldDescriptor const& d, bool);
+    bool StageWeatherBox(WorldDescriptor const& d, bool);
+    bool StageRoomDescriptors(WorldDescriptor const& d, bool);
+    bool StageIrradiance(WorldDescriptor const& d, bool);
+    bool StageSharedObjects(WorldDescriptor const& d, bool);
+    bool StageBatching(WorldDescriptor const& d, bool);
+    bool StagePhysicalMap(WorldDescriptor const& d, bool);
+    bool StagePathFinding(WorldDescriptor const& d, bool);
+    bool StageCheckpointIndex(WorldDescriptor const& d, bool fromCheckpoint);
+    bool StageObjects(WorldDescriptor const& d, bool fromCheckpoint);
+    bool StagePlayer(WorldDescriptor const& d, bool);
+    bool StagePools(WorldDescriptor const& d, bool);
+    bool StageAnimations(WorldDescriptor const& d, bool);
+    bool StageInitialisation(WorldDescriptor const& d, bool);
+    bool StageSkyBox(WorldDescriptor const& d, bool);
+    bool StageSunGlow(WorldDescriptor const& d, bool);
+    bool StageSettings(WorldDescriptor const& d, bool);
+    bool StageSounds(WorldDescriptor const& d, bool);
+    bool StageEffectSounds(WorldDescriptor const& d, bool);
+    bool StageManagers(WorldDescriptor const& d, bool fromCheckpoint);
+    bool StageFinish(WorldDescriptor const& d, bool fromCheckpoint);
+
+    WorldScene& m_scene;
+    WorldSettings m_settings;
+    Gameplay* m_gameplay;
+    std::string m_prefix;
+    std::string m_loadError;
+    bool m_loadFailed = false;
+
+    std::unique_ptr<GameObjectManager> m_gameObjectManager;
+    std::unique_ptr<LevelSceneObject> m_mainScene;
+    std::unique_ptr<LevelSceneObject> m_dynamicScene;
+    std::unique_ptr<LevelSceneObject> m_lightScene;
+    std::unique_ptr<LevelSceneObject> m_physicalMap;
+    std::vector<std::unique_ptr<PathFindingGrid>> m_pathFindingGrids;
+    std::unique_ptr<LevelSceneObject> m_skyBox;
+    std::unique_ptr<LevelSceneObject> m_sunGlow;
+    std::unique_ptr<LevelSceneObject> m_weatherBox;
+    std::map<int, std::vector<std::unique_ptr<LevelSceneObject>>> m_graphicalPool;
+    std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;
+    std::vector<std::unique_ptr<GameObject>> m_removedObjects;
+};

@@ -1,0 +1,210 @@
+// The object list and its filters: order, removal, counting and filling, load order, caches as
+// snapshots, name and prefix look-ups, and every filter class.
+#include "World/GameObject.h"
+#include "World/GameObjectList.h"
+#include "World/IterationCondition.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A list of named objects whose load indexes are given.
+struct Objects {
+    GameObjectList list;
+    GameObject* Add(int type, char const* name, int loadIndex = 0)
+    {
+        auto* object = new GameObject(type, nullptr, nullptr);
+        if (name)
+            object->m_name = name;
+        object->m_loadIndex = loadIndex;
+        list.Add(object, false);
+        return object;
+    }
+    std::vector<GameObject*> Fill(IterationCondition* filter, bool includeRemoved = false,
+                                  GameObjectList::EOrderBy order = GameObjectList::ORDER_BY_NONE)
+    {
+        int count = 0;
+        list.FillList(filter, -1, nullptr, count, includeRemoved);
+        std::vector<GameObject*> out(static_cast<std::size_t>(count));
+        list.FillList(filter, count, out.data(), count, includeRemoved, order);
+        return out;
+    }
+};
+
+TEST(GameObjectList, AddRemoveAndInsertKeepHeadAndTail)
+{
+    int const before = GameObject::LiveCount();
+    {
+        Objects o;
+        GameObject* a = o.Add(0, "a");
+        GameObject* b = o.Add(0, "b");
+        GameObject* c = o.Add(0, "c");
+        o.list.Remove(c);
+        EXPECT_EQ(o.list.Tail(), b);
+        EXPECT_EQ(c->m_prev, nullptr);
+        o.list.InsertAfter(c, a);
+        EXPECT_EQ(a->m_next, c);
+        EXPECT_EQ(c->m_next, b);
+        EXPECT_EQ(o.list.Tail(), b);
+        o.list.Remove(b);
+        o.list.InsertAfter(b, c);
+        EXPECT_EQ(o.list.Tail(), b);
+        o.list.Remove(a);
+        o.list.Remove(c);
+        o.list.Remove(b);
+        EXPECT_EQ(o.list.Head(), nullptr);
+        EXPECT_EQ(o.list.Tail(), nullptr);
+        for (GameObject* x : {a, b, c})
+            o.list.Add(x, true);
+        EXPECT_EQ(GameObject::LiveCount(), before + 3);
+    }
+    EXPECT_EQ(GameObject::LiveCount(), before);
+}
+
+TEST(GameObjectList, FillListStopsAtItsMaximum)
+{
+    Objects o;
+    int count = -5;
+    EXPECT_TRUE(o.list.FillList(nullptr, 0, nullptr, count, false));
+    EXPECT_EQ(count, 0);
+    o.Add(0, "a");
+    o.Add(0, "b");
+    EXPECT_FALSE(o.list.FillList(nullptr, 0, nullptr, count, false));
+    EXPECT_EQ(count, 0);
+    GameObject* out[1] = {};
+    EXPECT_FALSE(o.list.FillList(nullptr, 1, out, count, false));
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(o.list.FillList(nullptr, -1, nullptr, count, false));
+    EXPECT_EQ(count, 2);
+}
+
+TEST(GameObjectList, LoadOrderSortsStablyWhateverTheListOrder)
+{
+    Objects o;
+    GameObject* a = o.Add(0, "a", 5);
+    GameObject* b = o.Add(0, "b", 1);
+    GameObject* c = o.Add(0, "c", 5);
+    GameObject* d = o.Add(0, "d", 0);
+    EXPECT_EQ(o.Fill(nullptr, false, GameObjectList::ORDER_BY_LOAD_ORDER), (std::vector<GameObject*>{d, b, a, c}));
+    EXPECT_EQ(o.Fill(nullptr), (std::vector<GameObject*>{a, b, c, d}));
+}
+
+TEST(GameObjectList, UnspawnedObjectsAreSkippedUnlessAskedFor)
+{
+    Objects o;
+    GameObject* head = o.Add(3, "x");
+    GameObject* b = o.Add(3, "y");
+    head->Unspawn(false);
+    IterationConditionType type(3);
+    EXPECT_EQ(o.Fill(&type), (std::vector<GameObject*>{b}));
+    EXPECT_EQ(o.Fill(&type, true), (std::vector<GameObject*>{head, b}));
+    EXPECT_EQ(o.list.GetGameObjectByName("x"), nullptr);
+}
+
+TEST(GameObjectList, CachedFilterIsASnapshotHandedOutByItsCursor)
+{
+    Objects o;
+    GameObject* a = o.Add(0, "a");
+    a->m_metatype = 7;
+    GameObject* b = o.Add(0, "b");
+    b->m_metatype = 7;
+    b->Unspawn(false);
+    o.Add(0, "c")->m_metatype = 8;
+    IterationConditionMetatype filter(7);
+    o.list.CreateCache(filter);
+    EXPECT_EQ(filter.m_cacheIndex, 0);
+    // Unspawned objects stay in the snapshot; objects added later do not enter it.
+    o.Add(0, "d")->m_metatype = 7;
+    EXPECT_EQ(o.Fill(&filter), (std::vector<GameObject*>{a, b}));
+    // GetNext ignores the object passed and continues from the cursor.
+    filter.m_cursor = 1;
+    EXPECT_EQ(o.list.GetNext(&filter, o.list.Tail(), false), b);
+    EXPECT_EQ(o.list.GetNext(&filter, a, false), nullptr);
+    o.list.ClearCache();
+    EXPECT_EQ(o.list.CacheCount(), 0);
+}
+
+TEST(GameObjectList, NameIsExactAndPrefixIgnoresCase)
+{
+    Objects o;
+    o.Add(0, nullptr);
+    GameObject* guard = o.Add(0, "Guard_1");
+    GameObject* other = o.Add(0, "guard_2");
+    EXPECT_EQ(o.list.GetGameObjectByName("Guard_1"), guard);
+    EXPECT_EQ(o.list.GetGameObjectByName("guard_1"), nullptr);
+    EXPECT_EQ(o.list.GetGameObjectByPrefix("GUARD_"), guard);
+    guard->Unspawn(false);
+    EXPECT_EQ(o.list.GetGameObjectByPrefix("GUARD_"), other);
+    std::srand(1);
+    EXPECT_EQ(o.list.GetRandomGameObjectByPrefix("gUaRd"), other);
+    EXPECT_EQ(o.list.GetRandomGameObjectByPrefix("nobody"), nullptr);
+}
+
+TEST(IterationCondition, EveryFilterClass)
+{
+    GameObject plain(0, nullptr, nullptr);
+    plain.m_name = "Crate";
+    plain.m_metatype = 12;
+    plain.m_flags = GameObject::ROOMLESS;
+    GameObject vehicle(9, nullptr, nullptr);  // a character that is not human
+    GameObject owner(0, nullptr, nullptr);
+    plain.m_owner = &owner;
+    vehicle.m_instigator = &owner;
+
+    IterationConditionType type(0);
+    IterationConditionName name("Crate");
+    IterationConditionPrefix prefix("cr", 2);
+    IterationConditionMetatype metatype(12);
+    IterationConditionFlag flag(GameObject::ROOMLESS | GameObject::ACTIVE);
+    IterationConditionNotFlag notFlag(GameObject::ROOMLESS);
+    IterationConditionCharacterFlag characterFlag(0xFFFFFFFF);
+    IterationConditionIsCharacter isCharacter;
+    IterationConditionFaction faction(0);
+    IterationConditionIsNotNeutral notNeutral;
+    IterationConditionNotIsHuman notHuman;
+    IterationConditionOwner byOwner(&owner);
+    struct Case {
+        IterationCondition const* filter;
+        bool plain;
+        bool vehicle;
+    } const cases[] = {
+        {&type, true, false},       {&name, true, false},       {&prefix, true, false},
+        {&metatype, true, false},   {&flag, true, false},       {&notFlag, false, true},
+        {&characterFlag, false, false}, {&isCharacter, false, true}, {&faction, false, true},
+        {&notNeutral, true, true},  {&notHuman, true, true},    {&byOwner, true, true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].filter->IsRespected(plain), cases[i].plain) << i;
+        EXPECT_EQ(cases[i].filter->IsRespected(vehicle), cases[i].vehicle) << i;
+    }
+}
+
+TEST(IterationCondition, CompositesStopEarlyAndHoldEight)
+{
+    GameObject object(1, nullptr, nullptr);
+    object.m_name = "zone";
+    IterationConditionAnd all;
+    IterationConditionOr any;
+    EXPECT_TRUE(all.IsRespected(object));
+    EXPECT_FALSE(any.IsRespected(object));
+    IterationConditionType zone(1), character(8);
+    IterationConditionPrefix named("zo");
+    all.Add(&zone);
+    all.Add(&named);
+    EXPECT_TRUE(all.IsRespected(object));
+    all.Add(&character);
+    EXPECT_FALSE(all.IsRespected(object));
+    any.Add(&character);
+    EXPECT_FALSE(any.IsRespected(object));
+    any.Add(&named);
+    EXPECT_TRUE(any.IsRespected(object));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(any.Add(&zone));
+    EXPECT_FALSE(any.Add(&zone));
+    EXPECT_EQ(any.m_count, IterationConditionComposite::kMaxConditions);
+}
+
+} // namespace

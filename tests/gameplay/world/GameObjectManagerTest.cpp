@@ -1,0 +1,161 @@
+// The object-file reader and the metatypes index: resynchronising by record size, skipping
+// records that make no object, merging trigger-zone boxes, finding metatypes by name, and
+// initialising objects after what they depend on.
+#include "LevelFolder.h"
+
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelDataReader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+
+gd::ObjectRecord Named(int type, char const* name, int metatype = 0)
+{
+    gd::ObjectRecord r;
+    r.head.type = type;
+    r.head.name = name;
+    r.head.metatype = metatype;
+    return r;
+}
+
+std::vector<std::string> Names(GameObjectManager const& objects)
+{
+    std::vector<std::string> names;
+    for (GameObject* o = objects.Head(); o; o = o->m_next)
+        names.push_back(o->m_name);
+    return names;
+}
+
+bool LoadBytes(GameObjectManager& objects, std::string const& bytes)
+{
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    return objects.LoadFrom(in, "test file");
+}
+
+TEST(GameObjectManager, RecordsAreResynchronisedBySizeAndUnknownTypesSkipped)
+{
+    // A record longer than its reader reads, a type-19 record and an unknown type.
+    std::string const padded = gd::ObjectRecordBytes(Named(0, "padded")) + "extra bytes";
+    std::string const file = gd::ObjectFile({padded, gd::ObjectRecordBytes(Named(19, "skipped")),
+                                             gd::ObjectRecordBytes(Named(40, "unknown")),
+                                             gd::ObjectRecordBytes(Named(5, "cover"))});
+    GameObjectManager objects(nullptr);
+    ASSERT_TRUE(LoadBytes(objects, file)) << objects.Error();
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"padded", "cover"}));
+}
+
+TEST(GameObjectManager, SecondZoneOfANameIsABoxUnlessItsMetatypeStandsAlone)
+{
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(Named(1, "door")),
+                                             gd::ObjectRecordBytes(Named(1, "door")),
+                                             gd::ObjectRecordBytes(Named(1, "door", 1642)),
+                                             gd::ObjectRecordBytes(Named(1, "Door"))});
+    GameObjectManager objects(nullptr);
+    ASSERT_TRUE(LoadBytes(objects, file));
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"door", "door", "Door"}));
+    // A later file merges into the zones already loaded.
+    ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile({gd::ObjectRecordBytes(Named(1, "Door"))})));
+    EXPECT_EQ(Names(objects).size(), 3u);
+}
+
+TEST(GameObjectManager, DamagedFileStopsWithItsNameAndKeepsWhatItMade)
+{
+    std::string record = gd::ObjectRecordBytes(Named(8, "soldier"));
+    record.resize(record.size() - 10);
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(Named(0, "first")), record});
+    int const before = GameObject::LiveCount();
+    {
+        GameObjectManager objects(nullptr);
+        EXPECT_FALSE(LoadBytes(objects, file));
+        EXPECT_NE(objects.Error().find("test file"), std::string::npos);
+        EXPECT_NE(objects.Error().find("record 1"), std::string::npos);
+        EXPECT_EQ(Names(objects), (std::vector<std::string>{"first"}));
+    }
+    EXPECT_EQ(GameObject::LiveCount(), before);
+    GameObjectManager objects(nullptr);
+    EXPECT_FALSE(LoadBytes(objects, std::string("\x02\0\0\0\x40\0\0\0", 8)));
+    // A count of 0 or less is an empty file.
+    EXPECT_TRUE(LoadBytes(objects, std::string("\xff\xff\xff\xff", 4)));
+    EXPECT_EQ(objects.Head(), nullptr);
+}
+
+TEST(GameObjectManager, MetatypesAreFoundByIdAndByNameUpToTheFirstUnderscore)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    GameObjectManager objects(nullptr);
+    EXPECT_EQ(objects.SpawnGameObject(gd::kReserveMetatype, nullptr), nullptr);
+    ASSERT_TRUE(objects.LoadMetatypes(GameObjectManager::kMetatypesResource)) << objects.Error();
+    EXPECT_EQ(objects.MetatypeCount(), gd::kMetatypeCount);
+    EXPECT_EQ(objects.FindMetatypeFromName("m1SlaveMP00"), gd::kSlaveMetatypeMP);
+    EXPECT_EQ(objects.FindMetatypeFromName("grenade_3"), gd::kPooledMetatype);
+    EXPECT_EQ(objects.FindMetatypeFromName("nothing"), -1);
+    GameObject* spawned = objects.SpawnGameObject(gd::kPooledMetatype, nullptr);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->m_metatype, gd::kPooledMetatype);
+    EXPECT_EQ(objects.Tail(), spawned);
+    GameObject* pooled = objects.SpawnGameObjectForPooling(gd::kPoolMetatype);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_TRUE(pooled->m_status & GameObject::POOLED);
+    EXPECT_TRUE(pooled->IsUnspawned());
+    EXPECT_EQ(objects.SpawnGameObject(5, nullptr), nullptr);  // an empty slot
+    EXPECT_NE(objects.Error().find("metatype 5"), std::string::npos);
+    objects.UnloadMetatypes();
+    EXPECT_EQ(objects.SpawnGameObject(gd::kPooledMetatype, nullptr), nullptr);
+}
+
+// An object that must be initialised after another.
+class Dependent : public GameObject {
+public:
+    Dependent(GameObject* dependency, std::vector<GameObject*>& order)
+        : GameObject(0, nullptr, nullptr), m_dependency(dependency), m_order(order)
+    {
+    }
+    void GetDependencies(GameObject** out, int& count) override
+    {
+        out[0] = m_dependency;
+        count = 1;
+    }
+    void Initialize() override
+    {
+        GameObject::Initialize();
+        m_order.push_back(this);
+    }
+    GameObject* m_dependency;
+    std::vector<GameObject*>& m_order;
+};
+
+TEST(GameObjectManager, DependenciesInitialiseFirstAndOnlyOnce)
+{
+    std::vector<GameObject*> order;
+    GameObjectManager objects(nullptr);
+    auto* base = new Dependent(nullptr, order);
+    auto* top = new Dependent(base, order);
+    objects.Add(top, false);
+    objects.Add(base, false);
+    objects.InitializeGameObjects(true);
+    EXPECT_EQ(order, (std::vector<GameObject*>{base, top}));
+}
+
+TEST(GameObjectManager, PartialInitialisationSkipsPooledObjectsButZonesRacksAndPickups)
+{
+    GameObjectManager objects(nullptr);
+    std::vector<GameObject*> made;
+    for (int type : {8, 1, 2, 4, 16, 0}) {
+        auto* o = new GameObject(type, nullptr, nullptr);
+        o->m_status |= GameObject::POOLED;
+        objects.Add(o, false);
+        made.push_back(o);
+    }
+    objects.InitializeGameObjects(false);
+    std::vector<bool> initialised;
+    for (GameObject* o : made)
+        initialised.push_back((o->m_status & GameObject::INITIALIZED) != 0);
+    EXPECT_EQ(initialised, (std::vector<bool>{false, true, true, false, true, false}));
+}
+
+} // namespace

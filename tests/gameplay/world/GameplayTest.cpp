@@ -1,0 +1,250 @@
+// The gameplay state's campaign table, its choice of the next world and quit result, and its
+// level frame: pause, cutscene skip and drawing.
+#include "LevelFolder.h"
+
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+
+TEST(Gameplay, ReadsTheCampaignAndForcesTheFirstKillChains)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay;
+    ASSERT_EQ(gameplay.Chapters().size(), 3u);
+    EXPECT_EQ(gameplay.Chapters()[1].name, "Chapter 1");
+    EXPECT_EQ(gameplay.Chapters()[0].worldIds, (std::vector<std::int32_t>{folder.DescriptorId(), 11}));
+    std::vector<int> kills;
+    for (Gameplay::KillChain const& chain : gameplay.KillChains())
+        kills.push_back(chain.kills);
+    EXPECT_EQ(kills, (std::vector<int>{3, 5, 7, 10, 13, 20}));
+    EXPECT_EQ(gameplay.KillChains()[2].value, 30);
+    EXPECT_EQ(gameplay.GetNameOfChapter(0), 0x50001);
+    EXPECT_EQ(gameplay.GetSubNameOfChapter(0), 0x50002);
+    EXPECT_EQ(gameplay.GetNameOfChapter(1), -1);
+    EXPECT_EQ(gameplay.GetNameOfSection(0, 7), -1);
+}
+
+TEST(Gameplay, MissingTablesLeaveAnEmptyCampaignAndTheFixedKillChains)
+{
+    gametest::GameDataFolder folder;
+    Gameplay gameplay;
+    EXPECT_TRUE(gameplay.Chapters().empty());
+    EXPECT_EQ(gameplay.KillChains().size(), 6u);
+    int chapter = 5, section = 5;
+    EXPECT_FALSE(gameplay.GetIndexesForWorld(42, chapter, section));
+    EXPECT_EQ(chapter, -1);
+    EXPECT_EQ(section, -1);
+}
+
+TEST(Gameplay, BriefingBackgroundIsCroppedToTheTargetsAspect)
+{
+    struct Case {
+        int texW, texH, targetW, targetH;
+        int top, bottom;
+        bool nearest;
+    } const cases[] = {
+        {1024, 1024, 1024, 600, 212, 812, true},  // as wide as the target: nearest filtering
+        {2048, 1024, 1024, 600, -88, 1112, false},
+        {512, 512, 1024, 600, 106, 406, false},
+        {1000, 601, 1000, 600, 0, 600, true},  // (601 - 600) / 2 rounds toward zero
+    };
+    for (Case const& c : cases) {
+        Gameplay::BriefingCrop const crop = Gameplay::ComputeBriefingCrop(c.texW, c.texH, c.targetW, c.targetH);
+        EXPECT_EQ(crop.left, 0);
+        EXPECT_EQ(crop.right, c.texW);
+        EXPECT_EQ(crop.top, c.top) << c.texW << "x" << c.texH;
+        EXPECT_EQ(crop.bottom, c.bottom) << c.texW << "x" << c.texH;
+        EXPECT_EQ(crop.nearest, c.nearest);
+    }
+    Gameplay::BriefingCrop const none = Gameplay::ComputeBriefingCrop(0, 10, 1024, 600);
+    EXPECT_EQ(none.right, 0);
+}
+
+struct ChangeCase {
+    int chapter;
+    int section;
+    int quitResult;
+    int nextChapter;  // -1: the world to load does not change
+    int nextSection;
+};
+
+class ChangeWorld : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangeWorld, AdvancingInCampaignOrder)
+{
+    ChangeCase const& c = GetParam();
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay;
+    if (c.chapter >= 0)
+        gameplay.SetWorldToLoadWithChapterSection(c.chapter, c.section, false);
+    else
+        gameplay.SetWorldToLoad(99, false);
+    int const before = gameplay.WorldToLoad();
+    gameplay.ChangeWorld(0, false);
+    EXPECT_EQ(gameplay.GetQuitResult(), c.quitResult);
+    if (c.nextChapter < 0) {
+        EXPECT_EQ(gameplay.WorldToLoad(), before);
+        return;
+    }
+    int chapter = -1, section = -1;
+    ASSERT_TRUE(gameplay.GetIndexesForWorld(gameplay.WorldToLoad(), chapter, section));
+    EXPECT_EQ(chapter, c.nextChapter);
+    EXPECT_EQ(section, c.nextSection);
+    EXPECT_EQ(gameplay.m_loadFromCheckpoint, c.quitResult == Gameplay::kNextSection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, ChangeWorld,
+                         ::testing::Values(ChangeCase{0, 0, Gameplay::kNextSection, 0, 1},
+                                           ChangeCase{0, 1, Gameplay::kOtherWorld, 1, 0},
+                                           // Into the last chapter of the table: the campaign ends.
+                                           ChangeCase{1, 1, Gameplay::kCampaignEnd, -1, 0},
+                                           ChangeCase{2, 0, Gameplay::kNextSection, 2, 1},
+                                           ChangeCase{2, 1, Gameplay::kCampaignEnd, -1, 0},
+                                           ChangeCase{-1, 0, Gameplay::kCampaignEnd, -1, 0}));
+
+TEST(Gameplay, ChosenWorldRestartAndQuit)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay;
+    EXPECT_FALSE(gameplay.HasQuitResult());
+    gameplay.ChangeWorld(12, false);
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kOtherWorld);
+    EXPECT_EQ(gameplay.WorldToLoad(), 12);
+    gameplay.SetWorldToLoadWithChapterSection(2, 1, true);
+    gameplay.RestartWorld();
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kRestart);
+    EXPECT_EQ(gameplay.WorldToLoad(), 14);
+    EXPECT_FALSE(gameplay.m_loadFromCheckpoint);
+    gameplay.QuitToMenu();
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kToMenu);
+    gameplay.SetWorldToLoad("m1_lvl", false);
+    EXPECT_EQ(gameplay.WorldToLoad(), folder.DescriptorId());
+}
+
+// A HUD that ends the cutscene skip after a number of updates, as the real one does when the
+// cutscene ends.
+class SkipEndingHud : public GameplayHud {
+public:
+    void Update(int dt) override
+    {
+        GameplayHud::Update(dt);
+        steps.push_back(dt);
+        if (endAfter > 0 && --endAfter == 0 && m_world)
+            m_world->m_skippingCutscene = false;
+    }
+    int endAfter = 0;
+    std::vector<int> steps;
+};
+
+class TestGameplay : public Gameplay {
+protected:
+    std::unique_ptr<GameplayHud> CreateHud() override { return std::make_unique<SkipEndingHud>(); }
+};
+
+class LoadedLevel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 100 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_NE(gameplay.GetWorld(), nullptr) << gameplay.LoadError();
+        gameplay.FocusGain();
+    }
+    World& world() { return *gameplay.GetWorld(); }
+    SkipEndingHud& hud() { return static_cast<SkipEndingHud&>(*gameplay.GetHud()); }
+
+    gametest::LevelFolder folder;
+    TestGameplay gameplay;
+};
+
+TEST_F(LoadedLevel, SkippedCutsceneRunsToItsEndWithinOneFrame)
+{
+    world().m_skippingCutscene = true;
+    hud().endAfter = 3;
+    int const time = world().m_time;
+    gameplay.Update(16);
+    EXPECT_EQ(hud().steps, (std::vector<int>{533, 533, 533}));
+    EXPECT_EQ(world().m_time, time + 3 * 533);
+    EXPECT_FALSE(world().m_skippingCutscene);
+    EXPECT_EQ(world().m_prepareCount, 2);
+}
+
+TEST_F(LoadedLevel, SkipThatNothingEndsStopsInsteadOfHanging)
+{
+    world().m_skippingCutscene = true;
+    gameplay.Update(16);
+    EXPECT_FALSE(world().m_skippingCutscene);
+    EXPECT_EQ(static_cast<int>(hud().steps.size()), Gameplay::kMaxSkipPasses);
+}
+
+TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
+{
+    gameplay.m_paused = true;
+    int const time = world().m_time;
+    int const music = world().m_ambientMusicUpdates;
+    gameplay.Update(33);
+    EXPECT_EQ(world().m_time, time);
+    EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
+    EXPECT_EQ(hud().steps.size(), 1u);
+    EXPECT_FALSE(gameplay.Draw3D(0));
+    // In a match the pause does not stop the world.
+    world().m_isMultiplayer = true;
+    gameplay.Update(33);
+    EXPECT_EQ(world().m_time, time + 33);
+}
+
+TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
+{
+    EXPECT_GT(world().m_hiddenFrames, 0);
+    EXPECT_FALSE(gameplay.ShouldRender());
+    for (int frame = 0; frame < 5; ++frame)
+        gameplay.Update(16);
+    EXPECT_TRUE(gameplay.ShouldRender());
+    EXPECT_TRUE(gameplay.Draw3D(0));
+    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
+    // The in-game menu hides the HUD (in a match all but its always-visible part); the layout
+    // editor shows it all.
+    hud().SetInInGameMenu(true);
+    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
+    world().m_isMultiplayer = true;
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
+    hud().m_customMode = true;
+    gameplay.m_paused = true;
+    EXPECT_TRUE(gameplay.Draw3D(0));
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
+    hud().m_customMode = false;
+    gameplay.Draw2D(0);
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
+    std::uint32_t colour = 7;
+    EXPECT_FALSE(gameplay.GetClearColor(colour));
+}
+
+TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)
+{
+    gameplay.ChangeWorld(0, false);
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kNextSection);
+    gameplay.FocusLost();
+    EXPECT_EQ(gameplay.GetWorld(), nullptr);
+    EXPECT_NE(gameplay.GetHud(), nullptr);
+    gameplay.QuitToMenu();
+    gameplay.UnloadWorld();
+    EXPECT_EQ(gameplay.GetHud(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+// A generated level loads through the gameplay state's stages and the world's 25 stages in
+// order, runs frames and unloads, leaving no object of the level alive; a level whose file is
+// missing or damaged fails at the stage that reads it, logs the file and leaves nothing behind.
+#include "LevelFolder.h"
+
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/PathFindingGrid.h"
+#include "World/World.h"
+#include "World/WorldDescriptor.h"
+#include "vnf/console/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+
+struct LiveCounts {
+    int worlds = World::LiveCount();
+    int objects = GameObject::LiveCount();
+    int scenes = LevelSceneObject::LiveCount();
+    int grids = PathFindingGrid::LiveCount();
+    int descriptors = WorldDescriptor::LiveCount();
+    int huds = GameplayHud::LiveCount();
+    bool operator==(LiveCounts const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, LiveCounts const& c)
+{
+    return out << "worlds " << c.worlds << " objects " << c.objects << " scenes " << c.scenes << " grids " << c.grids
+               << " descriptors " << c.descriptors << " huds " << c.huds;
+}
+
+std::string gLog;
+
+void Capture(char const* text)
+{
+    gLog += text;
+}
+
+// Captures what the game logs while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        gLog.clear();
+        m_sink = vnf::detail::SetConsoleSink(Capture);
+        m_output = vnf::Console::SetOutputDebugString(true);
+    }
+    ~LogCapture()
+    {
+        vnf::Console::SetOutputDebugString(m_output);
+        vnf::detail::SetConsoleSink(m_sink);
+    }
+
+private:
+    vnf::detail::ConsoleSink m_sink;
+    bool m_output;
+};
+
+// The load driven as the loading state drives it: once per frame until it answers true.
+struct LoadTrace {
+    std::vector<int> steps;       // the gameplay state's label after each call
+    std::vector<int> worldSteps;  // the world's label after each call that ran its load
+    int freshWorlds = 0;          // calls that ran a new world's first stage
+};
+
+LoadTrace LoadLevel(Gameplay& gameplay)
+{
+    LoadTrace trace;
+    gameplay.StartLoadWorld();
+    for (int call = 0; call < 200; ++call) {
+        bool const done = gameplay.LoadWorld();
+        trace.steps.push_back(gameplay.LoadStep());
+        int const label = trace.steps.back();
+        World const* world = gameplay.GetWorld();
+        if (world && world->LoadStep() > 0 && (label == 961 || label == 965 || label == 980 || label == 985)) {
+            if (trace.worldSteps.empty() || trace.worldSteps.back() != world->LoadStep() || world->LoadStep() == 313)
+                trace.worldSteps.push_back(world->LoadStep());
+            trace.freshWorlds += world->LoadStep() == 313;
+        }
+        if (done)
+            break;
+    }
+    return trace;
+}
+
+int CountObjects(GameObjectManager const& objects)
+{
+    int n = 0;
+    for (GameObject* o = objects.Head(); o; o = o->m_next)
+        ++n;
+    return n;
+}
+
+TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    {
+        Gameplay gameplay;
+        EXPECT_EQ(Gameplay::s_instance, &gameplay);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadTrace const trace = LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+
+        // One stage per call; the world's load repeats stage 965 until it completes.
+        // Stage 961 makes the world; the next 24 calls run the world's first 24 stages.
+        std::vector<int> expected = {782, 917};
+        expected.insert(expected.end(), 25, 961);
+        for (int label : {965, 972, 980, 985, 992, 1006, 1032, 1058, 1064, 1082})
+            expected.push_back(label);
+        EXPECT_EQ(trace.steps, expected);
+        EXPECT_EQ(trace.worldSteps, std::vector<int>(std::begin(World::kLoadStages), std::end(World::kLoadStages)));
+        EXPECT_TRUE(gameplay.LoadWorld());
+        EXPECT_EQ(gameplay.LoadStep(), 1082);
+
+        World& world = *gameplay.GetWorld();
+        GameObjectManager const& objects = *world.GetGameObjectManager();
+        // The files' objects, the campaign's reserve object, 3 pooled rockets and 8 grenades.
+        EXPECT_EQ(CountObjects(objects), folder.Level().objectCount + 1 + 3 + 8);
+        ASSERT_NE(world.m_player, nullptr);
+        EXPECT_STREQ(world.m_player->GetName(), "player");
+        ASSERT_NE(world.m_reserveObject, nullptr);
+        EXPECT_TRUE(world.m_reserveObject->IsUnspawned());
+        EXPECT_FALSE(objects.MetatypesLoaded());
+        EXPECT_EQ(world.PathFindingGridCount(), 1);
+        ASSERT_NE(world.GetPathFindingGrid(0), nullptr);
+        EXPECT_EQ(world.GetPathFindingGrid(0)->Columns(), 32);
+        EXPECT_EQ(world.SharedInstanceCount(folder.Id("m1_shared.lsdb")), 2);
+        EXPECT_FALSE(world.m_coverZones.empty());
+        EXPECT_EQ(world.m_time, 1);
+        EXPECT_EQ(world.m_stepHeight, 40);
+        EXPECT_EQ(world.m_failTexts, (std::vector<std::int32_t>{0x50010, 0x50011}));
+        EXPECT_EQ(world.m_titleText, 0x50001);
+        ASSERT_NE(world.GetMetatypeCondition(gd::kPooledMetatype), nullptr);
+        // The descriptor is gone once loading ends.
+        EXPECT_EQ(WorldDescriptor::LiveCount(), before.descriptors);
+        for (GameObject* o = objects.Head(); o; o = o->m_next)
+            EXPECT_TRUE(o->m_status & GameObject::INITIALIZED);
+
+        gameplay.FocusGain();
+        EXPECT_TRUE(world.IsStarted());
+        for (int frame = 0; frame < 10; ++frame) {
+            gameplay.Update(33);
+            gameplay.PrepareRender();
+        }
+        EXPECT_EQ(world.m_frameCount, 10);
+        EXPECT_EQ(world.m_time, 1 + 10 * 33);
+        EXPECT_EQ(world.m_player->m_updateCount, 10);
+        EXPECT_TRUE(world.IsReallyStarted());
+        gameplay.FocusLost();
+        EXPECT_EQ(gameplay.GetWorld(), nullptr);
+        EXPECT_EQ(gameplay.GetHud(), nullptr);
+    }
+    EXPECT_EQ(LiveCounts(), before);
+}
+
+TEST(LevelLoad, WorldOfChapterTwoIsLoadedTwice)
+{
+    gd::LevelOptions options;
+    options.chapter = 2;
+    gametest::LevelFolder folder(options);
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    {
+        Gameplay gameplay;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadTrace const trace = LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        EXPECT_EQ(trace.freshWorlds, 2);
+        EXPECT_EQ(World::LiveCount(), before.worlds + 1);
+        EXPECT_EQ(std::count(trace.steps.begin(), trace.steps.end(), 980), 25);
+    }
+    EXPECT_EQ(LiveCounts(), before);
+}
+
+TEST(LevelLoad, MatchClientLeavesNoSpawnPointInTheList)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    for (bool client : {false, true}) {
+        Gameplay gameplay;
+        gameplay.m_isMatchClient = client;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed());
+        int spawnPoints = 0;
+        for (GameObject* o = gameplay.GetWorld()->GetGameObjectManager()->Head(); o; o = o->m_next)
+            spawnPoints += o->m_type == GameObject::kTypeSpawnPoint;
+        EXPECT_EQ(spawnPoints == 0, client);
+    }
+}
+
+TEST(LevelLoad, MoreGridsThanFloorsAreIgnoredWithALine)
+{
+    gd::LevelOptions options;
+    options.grids = 3;
+    gametest::LevelFolder folder(options);
+    ASSERT_TRUE(folder.Written());
+    LogCapture log;
+    Gameplay gameplay;
+    gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+    LoadLevel(gameplay);
+    ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    EXPECT_EQ(gameplay.GetWorld()->PathFindingGridCount(), 1);
+    EXPECT_NE(gLog.find("data/m1floor.pf holds 3 grids for 1 floors"), std::string::npos) << gLog;
+}
+
+// A metatypes resource with only the first count slots, the reserve object at 1631 when it fits.
+std::string FewMetatypes(int count)
+{
+    std::vector<std::string> slots(static_cast<std::size_t>(count), gd::EmptyMetatype());
+    if (count > gd::kReserveMetatype) {
+        gd::ObjectRecord reserve;
+        reserve.head.type = 0;
+        reserve.head.metatype = gd::kReserveMetatype;
+        slots[gd::kReserveMetatype] = gd::ObjectRecordBytes(reserve);
+    }
+    return gd::ObjectFile(slots);
+}
+
+struct FailureCase {
+    char const* file;
+    bool remove;
+    std::string bytes;
+    int worldStage;  // 0: the gameplay state's preparation fails
+    char const* named;
+};
+
+class LevelLoadFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LevelLoadFailure, FailsAtItsStageNamingTheFileAndLeavesNothingAlive)
+{
+    FailureCase const& c = GetParam();
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    if (c.remove)
+        folder.Remove(c.file);
+    else
+        folder.Replace(c.file, c.bytes);
+    LiveCounts const before;
+    LogCapture log;
+    {
+        Gameplay gameplay;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadTrace const trace = LoadLevel(gameplay);
+        EXPECT_TRUE(gameplay.LoadFailed());
+        EXPECT_TRUE(gameplay.LoadWorld());
+        EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kToMenu);
+        EXPECT_EQ(gameplay.FailedWorldStage(), c.worldStage);
+        EXPECT_NE(gameplay.LoadError().find(c.named), std::string::npos) << gameplay.LoadError();
+        EXPECT_EQ(gameplay.GetWorld(), nullptr);
+        EXPECT_EQ(gameplay.GetHud(), nullptr);
+        EXPECT_EQ(LiveCounts(), before);
+        EXPECT_NE(gLog.find(c.named), std::string::npos) << gLog;
+        EXPECT_EQ(std::count(gLog.begin(), gLog.end(), '\n') > 0, true);
+    }
+    EXPECT_EQ(LiveCounts(), before);
+}
+
+std::string DamagedObjectFile()
+{
+    gd::ObjectRecord r;
+    r.head.type = 8;
+    std::string record = gd::ObjectRecordBytes(r);
+    record.resize(record.size() / 2);
+    return gd::ObjectFile({record});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFileInTurn, LevelLoadFailure,
+    ::testing::Values(FailureCase{"m1.lvl", true, {}, 0, "data/m1.lvl"},
+                      FailureCase{"m1.lvl", false, "short", 0, "data/m1.lvl"},
+                      FailureCase{"m1.lsdb", true, {}, 332, "data/m1.lsdb"},
+                      FailureCase{"m1.room", false, {}, 344, "data/m1.room"},
+                      FailureCase{"m1_light.lsdb", false, {}, 367, "data/m1_light.lsdb"},
+                      FailureCase{"m1_dynamic.lsdb", true, {}, 413, "data/m1_dynamic.lsdb"},
+                      FailureCase{"m1_weather.lsdb", true, {}, 432, "data/m1_weather.lsdb"},
+                      FailureCase{"m1.wmap", false, {}, 439, "data/m1.wmap"},
+                      FailureCase{"m1.sh", true, {}, 527, "data/m1.sh"},
+                      FailureCase{"m1_shared.lsdb", true, {}, 546, "data/m1_shared.lsdb"},
+                      FailureCase{"m1floor.lsdb", true, {}, 599, "data/m1floor.lsdb"},
+                      FailureCase{"m1floor.pf", false, std::string("\x01\0\0\0\0\0\0\0\x40\0\0\0", 12), 636,
+                                  "data/m1floor.pf"},
+                      FailureCase{"c.metatypes", true, {}, 687, "data/c.metatypes"},
+                      FailureCase{"m1_objects1.obj", false, DamagedObjectFile(), 687, "data/m1_objects1.obj"},
+                      FailureCase{"c.metatypes", false, FewMetatypes(100), 727, "data/c.metatypes"},
+                      FailureCase{"c.metatypes", false, FewMetatypes(1700), 788, "data/c.metatypes"},
+                      FailureCase{"m1_sky.lsdb", true, {}, 938, "data/m1_sky.lsdb"},
+                      FailureCase{"m1_sun.lsdb", true, {}, 944, "data/m1_sun.lsdb"}));
+
+// A scene layer that refuses the level's rooms, as the real one does with a damaged room file.
+class RefusingScene : public WorldScene {
+public:
+    bool InitWorld(World& world, float lodFactor, std::string& error) override
+    {
+        WorldScene::InitWorld(world, lodFactor, error);
+        error = "rooms of data/m1.lsdb refused";
+        return false;
+    }
+};
+
+TEST(LevelLoad, SceneLayerThatRefusesTheRoomsFailsTheLoad)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    {
+        Gameplay gameplay(std::make_unique<RefusingScene>());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        EXPECT_TRUE(gameplay.LoadFailed());
+        EXPECT_EQ(gameplay.FailedWorldStage(), 344);
+        EXPECT_EQ(LiveCounts(), before);
+    }
+}
+
+TEST(LevelLoad, DrawingDriverBatchesTheSceneAndDropsTheMainDatabase)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    for (bool nullDriver : {true, false}) {
+        WorldSettings settings;
+        settings.nullDriver = nullDriver;
+        int const scenes = LevelSceneObject::LiveCount();
+        Gameplay gameplay(nullptr, settings);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        EXPECT_EQ(gameplay.GetScene().m_batchCompiled, !nullDriver);
+        // Main, light and dynamic databases, two shared instances, the physical map, sky, sun
+        // and weather; the main one goes once batched.
+        EXPECT_EQ(LevelSceneObject::LiveCount() - scenes, nullDriver ? 9 : 8);
+    }
+}
+
+TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    LiveCounts const before;
+    for (int calls : {1, 2, 3, 10, 20, 30}) {
+        Gameplay gameplay;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < calls; ++call)
+            gameplay.LoadWorld();
+        gameplay.QuitToMenu();
+        gameplay.FocusLost();
+        EXPECT_EQ(LiveCounts(), before) << calls;
+    }
+}
+
+TEST(LevelLoad, FailedLoadCanBeFollowedByAGoodOne)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay;
+    gameplay.SetWorldToLoad(folder.DescriptorId() + 1000000, false);
+    LoadLevel(gameplay);
+    EXPECT_TRUE(gameplay.LoadFailed());
+    gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+    LoadLevel(gameplay);
+    EXPECT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    EXPECT_NE(gameplay.GetWorld(), nullptr);
+}
+
+} // namespace

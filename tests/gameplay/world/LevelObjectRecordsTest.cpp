@@ -1,0 +1,325 @@
+// Level object records read back what the writer wrote, consuming exactly the record, for every
+// type; damaged and short records are refused without reading past them.
+#include "LevelFolder.h"
+
+#include "World/LevelDataReader.h"
+#include "World/LevelObjectRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+using gametest::BytesStream;
+
+gd::ObjectRecord Sample(int type)
+{
+    gd::ObjectRecord r;
+    gd::ObjectHead& h = r.head;
+    h.type = type;
+    h.metatype = 4000 + type;
+    h.name = "name" + std::to_string(type);
+    h.animPrefix = "Anim";
+    h.attachNodeName = "node";
+    h.stateMachineIds = {7, 8, 9};
+    h.scriptValue = 11;
+    h.baseAnim = "Idle";
+    h.damage = 12;
+    h.scriptArg = 13;
+    h.flags = 0x104;
+    h.lodDistances = {1.5, 250.25};
+    h.targetListWraps = 1;
+    h.sizeHeight = 21;
+    h.sizeDepth = 22;
+    h.sizeWidth = 23;
+    h.meshId = 24;
+    h.moduleMask = 25;
+    h.collisionMeshName = "col";
+    h.localObstructor = 1;
+    h.posX = -100;
+    h.posY = 200;
+    h.posZ = 300;
+    h.rotX = 10;
+    h.rotY = 90;
+    h.rotZ = 180;
+    h.scaleX = 100;
+    h.scaleZ = 200;
+    h.scaleY = 300;
+    h.stateMachineIdsMP = {5};
+    h.targetName = "target";
+    h.movementType = 2;
+    h.publicValue = 77;
+    r.seed = 100 * type;
+    return r;
+}
+
+void ExpectHead(Structs::GameObjectBasic const& b, int type)
+{
+    EXPECT_EQ(b.type, type);
+    EXPECT_EQ(b.metatype, 4000 + type);
+    EXPECT_EQ(b.name, "name" + std::to_string(type));
+    EXPECT_EQ(b.animPrefix, "Anim");
+    EXPECT_EQ(b.attachNodeName, "node");
+    EXPECT_EQ(b.stateMachineIds, (std::vector<std::int32_t>{7, 8, 9}));
+    EXPECT_EQ(b.scriptValue, 11);
+    EXPECT_EQ(b.baseAnim, "Idle");
+    EXPECT_EQ(b.damage, 12);
+    EXPECT_EQ(b.scriptArg, 13);
+    EXPECT_EQ(b.flags, 0x104);
+    EXPECT_EQ(b.lodDistances, (std::vector<float>{1.5f, 250.25f}));
+    EXPECT_EQ(b.targetListWraps, 1);
+    EXPECT_EQ(b.sizeHeight, 21);
+    EXPECT_EQ(b.sizeDepth, 22);
+    EXPECT_EQ(b.sizeWidth, 23);
+    EXPECT_EQ(b.meshId, 24);
+    EXPECT_EQ(b.moduleMask, 25);
+    EXPECT_EQ(b.collisionMeshName, "col");
+    EXPECT_EQ(b.localObstructor, 1);
+    EXPECT_EQ(b.posX, -100);
+    EXPECT_EQ(b.posY, 200);
+    EXPECT_EQ(b.posZ, 300);
+    EXPECT_EQ(b.rotX, 10);
+    EXPECT_EQ(b.rotY, 90);
+    EXPECT_EQ(b.rotZ, 180);
+    // Stored x, z, y: 100, 200, 300 is 1.0 along x, 3.0 along y and 2.0 along z.
+    EXPECT_FLOAT_EQ(b.ScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(b.ScaleY(), 3.0f);
+    EXPECT_FLOAT_EQ(b.ScaleZ(), 2.0f);
+    EXPECT_EQ(b.stateMachineIdsMP, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(b.targetName, "target");
+    EXPECT_EQ(b.movementType, 2);
+    EXPECT_EQ(b.publicValue, 77);
+}
+
+// The body fields the writer generated: int n is seed + n, string n "f<n>", int[] n {n, n + 1},
+// fixed n n + 0.5, fixed[] n {n + 0.5, n + 0.25}, string[] n {"a<n>", "b<n>"}, int[][] n {{n}, {}}.
+std::vector<std::int32_t> List(int n)
+{
+    return {n, n + 1};
+}
+
+template <class Record, int N>
+void ExpectTail(Structs::GameObjectBasic const& record, int seed, int first = 1)
+{
+    auto const* r = dynamic_cast<Record const*>(&record);
+    ASSERT_NE(r, nullptr);
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(r->values[i], seed + first + i) << i;
+}
+
+void ExpectCharacter(Structs::Character const& c, int seed)
+{
+    for (int n : {1, 8, 10, 15, 16, 17, 18, 19, 21, 22, 23, 25, 35, 45, 47, 49, 51, 56, 58, 59, 62, 64, 75, 90})
+        EXPECT_EQ(c.Param(n), seed + n) << n;
+    EXPECT_EQ(c.ArmsMetatype(), seed + 10);
+    EXPECT_EQ(c.Faction(), seed + 35);
+    EXPECT_EQ(c.CharacterFlags(), seed + 23);
+    EXPECT_EQ(c.Health(), seed + 49);
+    EXPECT_EQ(c.NameStringId(), seed + 75);
+    EXPECT_EQ(c.slotValues, List(9));
+    ASSERT_EQ(c.weaponAttachments.size(), 2u);
+    EXPECT_EQ(c.weaponAttachments[0], (std::vector<std::int32_t>{11}));
+    EXPECT_TRUE(c.weaponAttachments[1].empty());
+    EXPECT_EQ(c.reals, (std::vector<float>{20.5f, 20.25f}));
+    EXPECT_EQ(c.characterName, "f24");
+    EXPECT_EQ(c.kindValues, List(46));
+    EXPECT_EQ(c.text48, "f48");
+    EXPECT_EQ(c.healthByDifficulty, List(50));
+    EXPECT_EQ(c.slotValues2, List(57));
+    EXPECT_EQ(c.availableWeapons, List(63));
+    EXPECT_EQ(c.text91, "f91");
+    EXPECT_EQ(c.weapons, List(92));
+}
+
+void ExpectWeapon(Structs::Weapon const& w, int seed)
+{
+    for (int n : {1, 7, 9, 10, 14, 16, 18, 20, 25, 26, 30, 33, 35, 38, 41, 48, 51, 56, 57, 58, 80, 84, 86, 87})
+        EXPECT_EQ(w.Param(n), seed + n) << n;
+    EXPECT_EQ(w.slotValues, List(8));
+    EXPECT_EQ(w.linkedObjectPrefix, "f17");
+    EXPECT_FLOAT_EQ(w.backDamageFactor, 19.5f);
+    EXPECT_EQ(w.reals, (std::vector<float>{34.5f, 34.25f}));
+    // Stored in the order of stances 0, 2, 1, 3.
+    EXPECT_EQ(w.StanceTable(0), List(52));
+    EXPECT_EQ(w.StanceTable(2), List(53));
+    EXPECT_EQ(w.StanceTable(1), List(54));
+    EXPECT_EQ(w.StanceTable(3), List(55));
+    EXPECT_EQ(w.animSuffix, "f88");
+}
+
+void ExpectBody(Structs::GameObjectBasic const& record, int type, int seed)
+{
+    switch (type) {
+    case 1:
+    case 16: {
+        auto const& z = dynamic_cast<Structs::TriggerZone const&>(record);
+        EXPECT_EQ(z.unusedInts, List(1));
+        EXPECT_EQ(z.actionButtons, List(2));
+        EXPECT_EQ(z.flat, seed + 3);
+        EXPECT_EQ(z.snapToTiles, seed + 4);
+        EXPECT_EQ(z.filters, (std::vector<std::string>{"a5", "b5"}));
+        EXPECT_EQ(z.dynamic, seed + 8);
+        EXPECT_EQ(z.triggerIndex, seed + 11);
+        EXPECT_EQ(z.allInside, seed + 13);
+        EXPECT_EQ(z.triggers, (std::vector<std::string>{"a14", "b14"}));
+        if (type == 16) {
+            auto const& p = dynamic_cast<Structs::PickableObject const&>(record);
+            EXPECT_EQ(p.pickupValue, seed + 15);
+            EXPECT_EQ(p.pickupLists[0], List(16));
+            EXPECT_EQ(p.pickupLists[1], List(17));
+            EXPECT_EQ(p.pickupFlag, seed + 18);
+        }
+        break;
+    }
+    case 2:
+    case 4: {
+        auto const& r = dynamic_cast<Structs::WeaponRackZone const&>(record);
+        EXPECT_EQ(r.rackValue, seed + 1);
+        EXPECT_EQ(r.rackLists[0], List(2));
+        EXPECT_EQ(r.rackLists[2], List(4));
+        break;
+    }
+    case 3: ExpectTail<Structs::GrenadeRackZone, 4>(record, seed); break;
+    case 5:
+    case 17:
+    case 18: {
+        auto const& c = dynamic_cast<Structs::CoverZone const&>(record);
+        EXPECT_EQ(c.coverUnused, seed + 1);
+        EXPECT_EQ(c.triggerSwitched, seed + 5);
+        if (type != 5) {
+            auto const& z = dynamic_cast<Structs::InteractionZone const&>(record);
+            EXPECT_EQ(z.animFlag, seed + 6);
+            EXPECT_EQ(z.zoneFlag, seed + 7);
+            EXPECT_EQ(z.interactionAnim, "f8");
+            EXPECT_EQ(z.interactionName, "f9");
+            EXPECT_EQ(z.mustFace, seed + 10);
+        }
+        break;
+    }
+    case 6: {
+        auto const& s = dynamic_cast<Structs::SpawnPoint const&>(record);
+        EXPECT_EQ(s.overrideParam5, seed + 1);
+        EXPECT_EQ(s.linkedObjectName, "f2");
+        EXPECT_EQ(s.grenades, List(9));
+        EXPECT_EQ(s.groupName, "f11");
+        EXPECT_EQ(s.maxConcurrent, seed + 13);
+        EXPECT_EQ(s.totalLimit, seed + 15);
+        EXPECT_EQ(s.delayMax, seed + 19);
+        EXPECT_EQ(s.delayMin, seed + 20);
+        EXPECT_EQ(s.respawnCharacterFlags, seed + 23);
+        EXPECT_EQ(s.spawnBaseAnim, "f24");
+        EXPECT_EQ(s.metatypes, List(26));
+        EXPECT_EQ(s.oneAtATime, seed + 28);
+        EXPECT_EQ(s.spawnTargetName, "f29");
+        EXPECT_EQ(s.unlockedWeapon, seed + 30);
+        break;
+    }
+    case 7: EXPECT_EQ(dynamic_cast<Structs::SpawnGroup const&>(record).GroupMaxConcurrent(), seed + 1); break;
+    case 8: ExpectCharacter(dynamic_cast<Structs::Character const&>(record), seed); break;
+    case 9:
+        ExpectCharacter(dynamic_cast<Structs::Character const&>(record), seed);
+        ExpectTail<Structs::Vehicle, 27>(record, seed, Structs::Character::kFields + 1);
+        break;
+    case 10: ExpectTail<Structs::FPArms, 6>(record, seed); break;
+    case 11: ExpectWeapon(dynamic_cast<Structs::Weapon const&>(record), seed); break;
+    case 12:
+        ExpectWeapon(dynamic_cast<Structs::Weapon const&>(record), seed);
+        ExpectTail<Structs::Turret, 6>(record, seed, Structs::Weapon::kFields + 1);
+        break;
+    case 13: ExpectTail<Structs::Grenade, 5>(record, seed); break;
+    case 14: ExpectTail<Structs::Rocket, 2>(record, seed); break;
+    case 15: {
+        auto const& p = dynamic_cast<Structs::SpawnPointMP const&>(record);
+        EXPECT_EQ(p.GameModeMask(), seed + 2);
+        EXPECT_EQ(p.Team(), seed + 3);
+        break;
+    }
+    case 20: {
+        auto const& a = dynamic_cast<Structs::AmbientSound const&>(record);
+        EXPECT_EQ(a.FullVolumeRadius(), seed + 1);
+        EXPECT_EQ(a.AmbientSoundId(), seed + 7);
+        break;
+    }
+    case 21: ExpectTail<Structs::WeaponAttachment, 10>(record, seed); break;
+    default: break;
+    }
+}
+
+class EveryRecordType : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryRecordType, ReadsBackEveryFieldConsumingExactlyTheRecord)
+{
+    int const type = GetParam();
+    gd::ObjectRecord const sample = Sample(type);
+    std::string const bytes = gd::ObjectRecordBytes(sample) + "trailing";
+    BytesStream in(bytes);
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in.Stream());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(in.Position(), static_cast<int>(bytes.size() - 8));
+    ExpectHead(*record, type);
+    ExpectBody(*record, type, sample.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EveryRecordType,
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21));
+
+TEST_P(EveryRecordType, ShortRecordIsRefusedAtEveryLength)
+{
+    int const type = GetParam();
+    std::string const bytes = gd::ObjectRecordBytes(Sample(type));
+    for (std::size_t length = 4; length < bytes.size(); length += 1 + length / 16) {
+        BytesStream in(bytes.substr(0, length));
+        EXPECT_EQ(Structs::ReadLevelObjectRecord(in.Stream()), nullptr) << length;
+        EXPECT_LE(in.Position(), static_cast<int>(length));
+    }
+}
+
+TEST(LevelObjectRecords, TypeThatMakesNoObjectConsumesNothing)
+{
+    for (int type : {19, 22, -1, 1000}) {
+        gd::ObjectRecord r = Sample(0);
+        r.head.type = type;
+        BytesStream in(gd::ObjectRecordBytes(r));
+        EXPECT_EQ(Structs::ReadLevelObjectRecord(in.Stream()), nullptr);
+        EXPECT_EQ(in.Position(), 0);
+    }
+}
+
+TEST(LevelObjectRecords, NegativeOrOversizedCountsAreRefused)
+{
+    std::string bytes = gd::ObjectRecordBytes(Sample(0));
+    // stateMachineIds' count sits after type, metatype and three strings.
+    std::size_t const at = 8 + (4 + 5) + (4 + 4) + (4 + 4);
+    for (std::int32_t count : {-1, 0x7FFFFFFF, 1 << 20}) {
+        std::string damaged = bytes;
+        for (int i = 0; i < 4; ++i)
+            damaged[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(count) >> (8 * i));
+        BytesStream in(damaged);
+        EXPECT_EQ(Structs::ReadLevelObjectRecord(in.Stream()), nullptr) << count;
+    }
+}
+
+TEST(LevelDataReader, FixedPointAndListsOfLists)
+{
+    gd::LevelWriter w;
+    w.Int(98304).Int(65536).Int(32768).Int(-32768);
+    w.Int(2).Ints({7}).Ints({});
+    w.String("").String(std::string("ab\0cd", 5));
+    BytesStream in(w.Data());
+    LevelDataReader reader(in.Stream());
+    EXPECT_FLOAT_EQ(reader.Fixed(), 1.5f);
+    EXPECT_FLOAT_EQ(reader.Fixed(), 1.0f);
+    EXPECT_FLOAT_EQ(reader.Fixed(), 0.5f);
+    EXPECT_FLOAT_EQ(reader.Fixed(), -0.5f);
+    auto const lists = reader.IntLists();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0], (std::vector<std::int32_t>{7}));
+    EXPECT_TRUE(lists[1].empty());
+    EXPECT_TRUE(reader.String().empty());
+    EXPECT_EQ(reader.String(), "ab");
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.Int(), 0);
+    EXPECT_TRUE(reader.Failed());
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The world frame: its steps in order, game-speed easing, the clock, render preparation once
+// per world time step, the nuke flash curve and mission-failure texts.
+#include "World/GameObject.h"
+#include "World/World.h"
+#include "World/WorldDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Frame : ::testing::Test {
+    WorldScene scene;
+    WorldSettings settings;
+    GameObject player{8, nullptr, nullptr};
+};
+
+TEST_F(Frame, StepsRunInTheirOrderOncePerUpdate)
+{
+    settings.postEffects = true;
+    World world(scene, settings);
+    std::vector<char const*> trace;
+    world.m_trace = &trace;
+    world.Update(33);
+    std::vector<std::string> const steps(trace.begin(), trace.end());
+    EXPECT_EQ(steps, (std::vector<std::string>{"lights", "speed", "objectives", "controls", "objects", "music", "clock",
+                                               "nuke"}));
+    EXPECT_EQ(world.m_ambientMusicUpdates, 1);
+    EXPECT_EQ(world.m_controlUpdates, 1);
+}
+
+TEST_F(Frame, GameSpeedEasesTowardItsTarget)
+{
+    World world(scene, settings);
+    world.m_speedFactorTarget = 0.5f;
+    world.Update(33);
+    EXPECT_NEAR(world.m_speedFactor, 0.7525f, 1e-5f);
+    EXPECT_EQ(world.m_frameTime, static_cast<int>(33 * world.m_speedFactor));
+    world.m_speedFactorTarget = world.m_speedFactor + 0.005f;
+    world.Update(33);
+    EXPECT_EQ(world.m_speedFactor, world.m_speedFactorTarget);
+    // A long frame never carries the speed past its target.
+    world.m_speedFactorTarget = 2.0f;
+    world.Update(100);
+    EXPECT_LE(world.m_speedFactor, 2.0f);
+}
+
+TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
+{
+    World world(scene, settings);
+    world.m_isMultiplayer = true;
+    world.m_player = &player;
+    world.m_speedFactor = world.m_speedFactorTarget = 0.5f;
+    world.Update(40);
+    EXPECT_EQ(world.m_frameTime, 40);
+    world.m_player = nullptr;
+    world.Update(40);
+    EXPECT_EQ(world.m_frameTime, 20);
+}
+
+TEST_F(Frame, ZeroStepStillCountsTheFrame)
+{
+    World world(scene, settings);
+    world.m_time = 50;
+    world.m_hiddenFrames = 2;
+    world.m_checkPointCooldown = 4;
+    world.Update(0);
+    EXPECT_EQ(world.m_time, 50);
+    EXPECT_EQ(world.m_previousTime, 50);
+    EXPECT_EQ(world.m_frameCount, 1);
+    EXPECT_EQ(world.m_hiddenFrames, 1);
+    EXPECT_EQ(world.m_checkPointCooldown, 3);
+    EXPECT_EQ(world.m_aiTimer1, -1);
+}
+
+TEST_F(Frame, RenderPreparationRunsOncePerWorldTimeStep)
+{
+    World world(scene, settings);
+    world.PrepareRender();
+    world.PrepareRender();
+    EXPECT_EQ(world.m_prepareCount, 1);
+    world.Update(0);
+    world.PrepareRender();
+    EXPECT_EQ(world.m_prepareCount, 1);
+    world.Update(16);
+    world.PrepareRender();
+    EXPECT_EQ(world.m_prepareCount, 2);
+}
+
+TEST_F(Frame, StartMakesTheWorldStartedAndReallyStartedAfterThreeFrames)
+{
+    World world(scene, settings);
+    EXPECT_FALSE(world.IsStarted());
+    world.Start();
+    EXPECT_TRUE(world.IsStarted());
+    EXPECT_EQ(world.m_hiddenFrames, 3);
+    for (int frame = 0; frame < 2; ++frame)
+        world.Update(16);
+    EXPECT_FALSE(world.IsReallyStarted());
+    world.Update(16);
+    EXPECT_TRUE(world.IsReallyStarted());
+}
+
+TEST_F(Frame, NukeFlashRisesThenFallsFourSecondsAndNeverShowsAboveOne)
+{
+    settings.postEffects = true;
+    World world(scene, settings);
+    world.m_nukeEffectRate = 2.0f;
+    int frames = 0;
+    while (world.m_nukeEffectRate > 0 && frames < 1000) {
+        world.Update(20);
+        EXPECT_LE(world.m_nukeFactor, 1.0f);
+        ++frames;
+    }
+    // 1.2 at 2 per second: 0.6 s, one frame more when the float sum falls just short.
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 31);
+    EXPECT_FLOAT_EQ(world.m_nukeEffectLevel, 1.0f);
+    EXPECT_FLOAT_EQ(world.m_nukeFactor, 1.0f);
+    int fall = 0;
+    while (world.m_nukeEffectRate < 0 && fall < 1000) {
+        world.Update(100);
+        EXPECT_LE(world.m_nukeFactor, 1.0f);
+        ++fall;
+    }
+    EXPECT_GE(fall, 40);
+    EXPECT_LE(fall, 41);
+    EXPECT_FLOAT_EQ(world.m_nukeFactor, 0.0f);
+}
+
+TEST_F(Frame, MissionFailureTextComesFromTheLevelsList)
+{
+    World world(scene, settings);
+    world.FailMission(true, 1);
+    EXPECT_TRUE(world.m_missionFailed);
+    EXPECT_EQ(world.GetFailTextId(), -1);
+    world.m_failTexts = {0x50010, 0x50011};
+    EXPECT_EQ(world.GetFailTextId(), 0x50011);
+    world.FailMission(false, -1);
+    EXPECT_EQ(world.GetFailTextId(), 0x50011);
+    world.SetFailTextId(7);
+    EXPECT_EQ(world.GetFailTextId(), -1);
+}
+
+TEST_F(Frame, LoadOfALevelWithoutScenesFailsAtOnce)
+{
+    World world(scene, settings);
+    WorldDescriptor descriptor;
+    EXPECT_EQ(world.Load(descriptor, false), World::kLoadFailed);
+    EXPECT_EQ(world.Load(descriptor, false), World::kLoadFailed);
+    EXPECT_NE(world.LoadError().find("no main scene database"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// A one-thread HTTP server on 127.0.0.1 for the client's tests: it answers each connection with
+// the next canned reply (sent in the pieces given, then closed) and records what it received.
+// It serves a bounded number of connections and stops by itself after a bounded time.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace onlinetest {
+
+using Reply = std::vector<std::string>;
+using Replies = std::vector<Reply>;
+
+class LoopbackServer {
+public:
+    LoopbackServer(LoopbackServer const&) = delete;
+    LoopbackServer& operator=(LoopbackServer const&) = delete;
+    // Each reply is a list of pieces written with a short pause between them.
+    explicit LoopbackServer(Replies replies) : m_replies(std::move(replies))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(m_listener, 4);
+        socklen_t size = sizeof at;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &size);
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_requests;
+    }
+
+private:
+    void Serve()
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (std::size_t served = 0; served < m_replies.size() && !m_stop;) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return;
+            pollfd p{m_listener, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            int const c = accept(m_listener, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            std::string request = ReadRequest(c, deadline);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_requests.push_back(request);
+            }
+            for (std::string const& piece : m_replies[served]) {
+                send(c, piece.data(), piece.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            close(c);
+            ++served;
+        }
+    }
+    std::string ReadRequest(int c, std::chrono::steady_clock::time_point deadline)
+    {
+        std::string in;
+        char buffer[4096];
+        while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+            std::size_t const end = in.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                std::size_t const length = in.find("Content-length: ");
+                std::size_t body = 0;
+                if (length != std::string::npos && length < end)
+                    body = std::stoul(in.substr(length + 16));
+                if (in.size() >= end + 4 + body)
+                    return in;
+            }
+            pollfd p{c, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            ssize_t const got = recv(c, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return in;
+            in.append(buffer, static_cast<std::size_t>(got));
+        }
+        return in;
+    }
+
+    std::vector<std::vector<std::string>> m_replies;
+    std::vector<std::string> m_requests;
+    std::mutex m_lock;
+    std::atomic<bool> m_stop{false};
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace onlinetest
