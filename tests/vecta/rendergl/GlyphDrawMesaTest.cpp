@@ -150,3 +150,21 @@ TEST_F(GlyphDrawMesa, HostTexturesStandInForPixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlyphDrawMesa, TheHandlerHoldsNoBitmapPastItsFrame)
+{
+    std::uint8_t white[16];
+    std::memset(white, 255, sizeof white);
+    vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::createBitmapInfoAlpha(4, 4, white);
+    vecta::Matrix identity;
+    begin();
+    handler->fillStyleBitmap(0, bitmap.get_ptr(), identity, vecta::RenderHandler::kWrapClamp);
+    handler->drawBitmap(identity, bitmap.get_ptr(), vecta::Rect{0, 200, 0, 200}, vecta::Rect{0, 1, 0, 1},
+                        vecta::Color(255, 255, 255));
+    end();
+    EXPECT_EQ(bitmap->getRefCount(), 1) << "only the test's reference is left";
+}
+
+} // namespace

@@ -122,6 +122,12 @@ void render_handler_lumora::endDisplay()
     }
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     mMaskLevel = 0;
+    // Nothing of this frame's movie stays held by the handler (the movie may be unloaded).
+    mRenderer.setTexture(0, false);
+    for (Style* style : {&mFill[0], &mFill[1], &mLine}) {
+        style->bitmap = nullptr;
+        style->mode = kStyleOff;
+    }
     if (mDriver && mGL) {
         // Hand OpenGL back as the driver's caches believe it to be.
         mGL->Disable(GL_STENCIL_TEST);
