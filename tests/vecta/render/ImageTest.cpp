@@ -86,7 +86,9 @@ TEST_F(ImageTest, TgaHeaderAndPixels)
     EXPECT_EQ(bytes[12], 2);
     EXPECT_EQ(bytes[14], 1);
     EXPECT_EQ(bytes[16], 32);
-    EXPECT_EQ(bytes[18], 1);
+    EXPECT_EQ(bytes[17], 0x28) << "rows from the top, 8 alpha bits";
+    EXPECT_EQ(bytes[18], 3) << "blue first, as the format stores it";
+    EXPECT_EQ(bytes[20], 1);
     EXPECT_EQ(bytes[25], 8);
     destroy(image);
 }

@@ -119,3 +119,52 @@ TEST(LibraryRenderHandler, StartMakesAndStopDeletesTheEngineHandler)
 }
 
 } // namespace
+
+#include "lumora/video/image/CImage.h"
+#include "lumora/video/texture/CTextureManager.h"
+#include "vecta/render/EngineTexture.h"
+
+namespace {
+
+TEST_F(GlyphDrawMesa, HostTexturesStandInForPixels)
+{
+    boost::intrusive_ptr<lumora::video::CImage> image(
+        new lumora::video::CImage(lumora::video::EPF_R8G8B8A8, lumora::core::dimension2d<int>(2, 1)));
+    auto* p = static_cast<std::uint8_t*>(image->getData());
+    std::uint8_t const texels[8] = {255, 0, 255, 255, 0, 255, 0, 255};
+    std::memcpy(p, texels, sizeof texels);
+    boost::intrusive_ptr<lumora::video::ITexture> texture =
+        driver->getTextureManager()->addTexture("flash_host_texture", image, false, lumora::video::ETL_LINEAR);
+    ASSERT_TRUE(texture);
+    vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::createBitmapInfoEmpty(2, 1);
+    bitmap->setTexture(vecta::create<vecta::EngineTexture>(texture));
+    begin();
+    vecta::Matrix m;
+    m.m02 = 100 * 20;
+    m.m12 = 100 * 20;
+    handler->drawBitmap(m, bitmap.get_ptr(), vecta::Rect{0, 200 * 20, 0, 50 * 20}, vecta::Rect{0, 1, 0, 1},
+                        vecta::Color(255, 255, 255));
+    end();
+    EXPECT_TRUE(near(at(120, 125), {255, 0, 255}, 2));
+    EXPECT_TRUE(near(at(280, 125), {0, 255, 0}, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlyphDrawMesa, TheHandlerHoldsNoBitmapPastItsFrame)
+{
+    std::uint8_t white[16];
+    std::memset(white, 255, sizeof white);
+    vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::createBitmapInfoAlpha(4, 4, white);
+    vecta::Matrix identity;
+    begin();
+    handler->fillStyleBitmap(0, bitmap.get_ptr(), identity, vecta::RenderHandler::kWrapClamp);
+    handler->drawBitmap(identity, bitmap.get_ptr(), vecta::Rect{0, 200, 0, 200}, vecta::Rect{0, 1, 0, 1},
+                        vecta::Color(255, 255, 255));
+    end();
+    EXPECT_EQ(bitmap->getRefCount(), 1) << "only the test's reference is left";
+}
+
+} // namespace

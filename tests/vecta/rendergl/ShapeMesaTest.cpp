@@ -151,3 +151,39 @@ TEST_F(ShapeMesa, BitmapFillShowsItsPixels)
 }
 
 } // namespace
+
+#include "vecta/render/ImageBase.h"
+#include "vecta/swf/File.h"
+
+namespace {
+
+// The native image tag holds an image file; the engine's loaders decode it when it is first
+// drawn. The file here is a TGA the player's own writer makes.
+TEST_F(ShapeMesa, NativeBitmapsAreDecodedByTheEngine)
+{
+    vecta::ImageRGBA* image = vecta::createRGBA(2, 2);
+    image->set_pixel(0, 0, 255, 0, 0, 255);
+    image->set_pixel(1, 0, 0, 0, 255, 255);
+    image->set_pixel(0, 1, 0, 255, 0, 255);
+    image->set_pixel(1, 1, 255, 255, 255, 255);
+    vecta::File file(vecta::File::memory_buffer);
+    vecta::writeTGA(&file, image);
+    vecta::destroy(image);
+    sw::Bytes tga(static_cast<std::size_t>(file.tell()));
+    file.seek(0);
+    ASSERT_EQ(file.read(tga.data(), static_cast<int>(tga.size())), static_cast<int>(tga.size()));
+    sw::ShapeBuilder b(32);
+    int f = b.addFill(sw::bitmapFill(0x41, 9, 100 * 20, 100 * 20, 50 * 20));
+    b.setStyles(f, -1, -1);
+    b.rectangle(100 * 20, 100 * 20, 200 * 20, 200 * 20);
+    draw(sw::concat({sw::nativeImage(9, 2, 2, false, tga), b.tag(1, {2000, 4000, 2000, 4000}),
+                     sw::placeObject2(place(1, 1)), sw::showFrame()}));
+    EXPECT_EQ(host.errorCount(), 0);
+    EXPECT_TRUE(near(at(110, 110), {255, 0, 0}, 2));
+    EXPECT_TRUE(near(at(190, 110), {0, 0, 255}, 2));
+    EXPECT_TRUE(near(at(110, 190), {0, 255, 0}, 2));
+    EXPECT_TRUE(near(at(190, 190), {255, 255, 255}, 2));
+    EXPECT_TRUE(near(at(90, 150), kBlack, 0));
+}
+
+} // namespace

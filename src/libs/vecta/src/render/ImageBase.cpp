@@ -1,6 +1,7 @@
 #include "vecta/render/ImageBase.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "vecta/core/Allocator.h"
 #include "vecta/swf/File.h"
@@ -165,14 +166,25 @@ void writeTGA(File* out, ImageRGBA* image)
 {
     if (!out || !image)
         return;
-    std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0};
+    // Rows top down (origin bit) with 8 alpha bits, and each pixel in the format's own order
+    // (blue, green, red, alpha), so that readers show the image as it is.
+    std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0x28};
     header[12] = static_cast<std::uint8_t>(image->width & 0xFF);
     header[13] = static_cast<std::uint8_t>((image->width >> 8) & 0xFF);
     header[14] = static_cast<std::uint8_t>(image->height & 0xFF);
     header[15] = static_cast<std::uint8_t>((image->height >> 8) & 0xFF);
     out->write(header, sizeof header);
-    for (int y = 0; y < image->height && image->pixels; ++y)
-        out->write(scanline(image, y), 4 * image->width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(image->width) * 4);
+    for (int y = 0; y < image->height && image->pixels; ++y) {
+        std::uint8_t const* src = scanline(image, y);
+        for (int x = 0; x < image->width; ++x) {
+            row[4 * x] = src[4 * x + 2];
+            row[4 * x + 1] = src[4 * x + 1];
+            row[4 * x + 2] = src[4 * x];
+            row[4 * x + 3] = src[4 * x + 3];
+        }
+        out->write(row.data(), static_cast<int>(row.size()));
+    }
 }
 
 } // namespace vecta

@@ -314,6 +314,7 @@ public:
     static std::vector<Point> clip(std::vector<Point> const& in, float bound, bool keepAbove, bool vertical)
     {
         std::vector<Point> out;
+        out.reserve(in.size() / 2 + 8);
         auto coord = [vertical](Point const& p) { return vertical ? p.x : p.y; };
         auto inside = [&](Point const& p) { return keepAbove ? coord(p) >= bound : coord(p) <= bound; };
         for (std::size_t i = 0; i < in.size(); ++i) {

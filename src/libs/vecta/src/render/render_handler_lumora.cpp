@@ -13,6 +13,7 @@
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/BitmapInfoImpl.h"
 #include "vecta/render/Effect.h"
+#include "vecta/render/EngineTexture.h"
 #include "vecta/render/RenderCache.h"
 
 namespace vecta {
@@ -121,6 +122,12 @@ void render_handler_lumora::endDisplay()
     }
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     mMaskLevel = 0;
+    // Nothing of this frame's movie stays held by the handler (the movie may be unloaded).
+    mRenderer.setTexture(0, false);
+    for (Style* style : {&mFill[0], &mFill[1], &mLine}) {
+        style->bitmap = nullptr;
+        style->mode = kStyleOff;
+    }
     if (mDriver && mGL) {
         // Hand OpenGL back as the driver's caches believe it to be.
         mGL->Disable(GL_STENCIL_TEST);
@@ -204,6 +211,19 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
         mRenderer.setTexture(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bitmap) & 0xFFFFFFFFu),
                              bitmap && bitmap->getKind() == BitmapInfo::kAlpha);
         return bitmap != nullptr;
+    }
+    // A host's engine texture stands in for the bitmap's pixels. It gets its OpenGL object at
+    // its first bind through the driver.
+    if (auto* host = bitmap ? dynamic_cast<EngineTexture*>(bitmap->getTexture()) : nullptr) {
+        auto* texture = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(host->getTexture());
+        if (texture && mDriver && mDriver->setTexture(0, texture, lumora::video::ETT_2D) && texture->getGLName()) {
+            mRenderer.setTexture(texture->getGLName(), false);
+            mGL->BindTexture(GL_TEXTURE_2D, texture->getGLName());
+            GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            return true;
+        }
     }
     BitmapInfoImpl* impl = BitmapInfoImpl::layout(bitmap, mGL);
     if (!impl) {

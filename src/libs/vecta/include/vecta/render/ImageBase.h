@@ -54,7 +54,7 @@ std::uint8_t const* scanline(ImageBase const* image, int y);
 // Halves the image in place (2 x 2 averages when both sides are even and above 1).
 void makeNextMipLevel(ImageRGB* image);
 void makeNextMipLevel(ImageRGBA* image);
-// The image as an uncompressed 32-bit TGA, rows in stored order.
+// The image as an uncompressed 32-bit TGA, rows from the top.
 void writeTGA(File* out, ImageRGBA* image);
 
 } // namespace vecta
