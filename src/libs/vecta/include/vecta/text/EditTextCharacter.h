@@ -77,7 +77,10 @@ public:
     void alignLine(int alignment, int first, float width);
     void resetBoundingBox(float x, float y);
 
-    // The script face: the members a text field answers; false for other names.
+    // The script face: the members a text field answers; false for other names. The script
+    // object's own members stay reachable beside them.
+    using Character::getMember;
+    using Character::setMember;
     bool getMember(StringI const& name, FieldValue* out);
     // Applies the members a TextFormat holds (margins, indent, leading, letter spacing, colour,
     // size, alignment, font name and style, image wrapping) and lays out again.
