@@ -11,6 +11,7 @@
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/cloud/PCloudModels.h"
 #include "lumora/video/driver/CNullDriver.h"
+#include "vntools/LsdbScenes.h"
 #include "vntools/LsdbWriter.h"
 
 #include <gtest/gtest.h>
@@ -254,3 +255,133 @@ TEST_F(Construction, NimbusEmittersBecomeNimbusNodesWithTheirSettings)
 }
 
 } // namespace
+
+namespace {
+
+std::string Bytes32(std::initializer_list<std::uint32_t> words)
+{
+    std::string out;
+    for (std::uint32_t w : words)
+        out.append(reinterpret_cast<const char*>(&w), 4);
+    return out;
+}
+
+// One float curve of the database: 1 at 0 ms, 3 at 1000 ms, on channel kind `kind`.
+lsdb::Animation Curve(const char* id, std::int32_t kind)
+{
+    lsdb::Animation a;
+    a.Id = id;
+    a.KeyTimeEncoding = 4;
+    a.KeyTimeArray = 0;
+    a.ValueKind = 6;
+    a.Components = 1;
+    a.ValueArray = 1;
+    a.KeyStride = 4;
+    a.Target = "smoke";
+    a.ChannelKind = kind;
+    return a;
+}
+
+} // namespace
+
+// Curves over a particle's life are the animations named after the emitter: each found one
+// whose values fit reaches its track parameter; one of another layout, or of a kind no
+// applicator plays, leaves the parameter alone (logged for the layout).
+TEST_F(Construction, NimbusCurvesAreTheEmittersNamedAnimationsOfFittingLayout)
+{
+    lsdb::Database d = NimbusDatabase();
+    d.DefaultClip = {"all", 0, 1000};
+    d.Animations = {Curve("smoke_particle_speed_scale", 32), Curve("smoke_particle_size_scale", 32),
+                    Curve("smoke_spin_scale", 29)};
+    d.Segments = {{0, 1000, 2, {Bytes32({0, 1000}), Bytes32({F(1.0f), F(3.0f)})}}};
+    Write("curves.lsdb", lsdb::WriteDatabase(d));
+    lsdbtest::LogCapture log;
+    Root = CColladaDatabase::constructScene(Driver.get(), "curves.lsdb", 0, &Factory);
+    ASSERT_TRUE(Root);
+    ASSERT_EQ(Root->getParticleSystems().size(), 1u);
+    auto* node = dynamic_cast<ps::CLumoraNewParticleSystemSceneNode*>(Root->getParticleSystems().front());
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getTrackSource(), nullptr);
+
+    const auto* speed = param<const ps::IParticleTrack*>(*node, "SpeedScaleTrack");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->getDurationMs(), 1000.0f);
+    struct Sample {
+        float Ms;
+        float Value;
+    };
+    for (const Sample& s : {Sample{0.0f, 1.0f}, Sample{250.0f, 1.5f}, Sample{500.0f, 2.0f}, Sample{1000.0f, 3.0f}}) {
+        float v = -1.0f;
+        int hint = 0;
+        speed->getValue(s.Ms, &v, hint);
+        EXPECT_FLOAT_EQ(v, s.Value) << s.Ms;
+    }
+    EXPECT_EQ(param<float>(*node, "SpeedScale"), 0.0f) << "the constant stays apart from its curve";
+    EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "SizeScaleTrack"), nullptr) << "one float, three wanted";
+    EXPECT_TRUE(log->has(ELL_WARNING, "smoke_particle_size_scale"));
+    EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "SpinScaleTrack"), nullptr) << "no applicator plays kind 29";
+    EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "MotionRandomScaleTrack"), nullptr);
+
+    // The curve drives the speed of live particles: samples stay finite while they move.
+    node->onAnimate(500.0f);
+    EXPECT_GT(node->getParticleCount(), 0);
+}
+
+// The writer's particle-track scene: the particle-cloud emitter finds its material's colour
+// track (bytes turned into SColor) and texture-transform track (five floats) by the material's
+// name; the Nimbus emitter takes its speed curve and refuses a size curve of one float.
+TEST_F(Construction, MaterialTracksAreFoundByTheMaterialsName)
+{
+    Write("tracks.lsdb", lsdb::WriteDatabase(lsdb::ParticleTracksDatabase()));
+    lsdbtest::LogCapture log;
+    Root = CColladaDatabase::constructScene(Driver.get(), "tracks.lsdb", 0, &Factory);
+    ASSERT_TRUE(Root);
+    ps::CParticleSystemSceneNode* cloud = nullptr;
+    ps::CLumoraNewParticleSystemSceneNode* nimbus = nullptr;
+    for (scene::ISceneNode* node : Root->getParticleSystems()) {
+        if (auto* c = dynamic_cast<ps::CParticleSystemSceneNode*>(node))
+            cloud = c;
+        if (auto* n = dynamic_cast<ps::CLumoraNewParticleSystemSceneNode*>(node))
+            nimbus = n;
+    }
+    ASSERT_NE(cloud, nullptr);
+    ASSERT_NE(nimbus, nullptr);
+    ASSERT_EQ(cloud->getMaterialCount(), 1u);
+    ASSERT_STREQ(cloud->getMaterial(0)->getName(), "m0");
+    EXPECT_NE(param<const void*>(*cloud, "AnimationDatabase"), nullptr);
+
+    const auto* colour = param<const ps::IParticleTrack*>(*cloud, "DiffuseColorTrack");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(cloud->getParticleSystem()->hasColorAnimationTrack());
+    EXPECT_EQ(colour->getDurationMs(), 500.0f);
+    struct ColourSample {
+        float Ms;
+        std::uint32_t Packed; // 0xAABBGGRR
+    };
+    for (const ColourSample& s : {ColourSample{0.0f, 0xFF0000FFu}, ColourSample{500.0f, 0x80FF0000u},
+                                  ColourSample{900.0f, 0x80FF0000u}}) {
+        video::SColor c(0u);
+        int hint = 0;
+        colour->getValue(s.Ms, &c, hint);
+        EXPECT_EQ(c.color, s.Packed) << s.Ms;
+    }
+
+    const auto* texture = param<const ps::IParticleTrack*>(*cloud, "TextureTransformTrack");
+    ASSERT_NE(texture, nullptr);
+    float uv[5] = {9, 9, 9, 9, 9};
+    int hint = 0;
+    texture->getValue(1000.0f, uv, hint);
+    EXPECT_EQ(uv[0], 0.5f);
+    EXPECT_EQ(uv[1], 0.0f);
+    EXPECT_EQ(uv[2], 0.0f);
+    EXPECT_EQ(uv[3], 1.0f);
+    EXPECT_EQ(uv[4], 1.0f);
+
+    EXPECT_NE(param<const ps::IParticleTrack*>(*nimbus, "SpeedScaleTrack"), nullptr);
+    EXPECT_EQ(param<const ps::IParticleTrack*>(*nimbus, "SizeScaleTrack"), nullptr);
+    EXPECT_TRUE(log->has(ELL_WARNING, "smoke_particle_size_scale"));
+    // Both systems run on their tracks.
+    for (scene::ISceneNode* node : Root->getParticleSystems())
+        node->onAnimate(250.0f);
+    EXPECT_GT(cloud->getParticleCount(), 0);
+}

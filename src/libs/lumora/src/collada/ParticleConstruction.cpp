@@ -1,5 +1,6 @@
 #include "lumora/collada/ParticleConstruction.h"
 
+#include "lumora/collada/animation/CParticleTrackSource.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SLight.h"
 #include "lumora/os/Printer.h"
@@ -210,6 +211,7 @@ boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabas
     boost::intrusive_ptr<ps::CLumoraNewParticleSystemSceneNode> node(
         new ps::CLumoraNewParticleSystemSceneNode(std::move(desc), readNames(db, names)));
     node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    setTrackSource(db, *node);
     ps::IParticleSystem<ps::NimbusParticle>& system = *node->getParticleSystem();
     if (const SNimbusSpriteData* sprite = db.get(record.RenderData.as<SNimbusSpriteData>()); sprite && sprite->Enabled) {
         switch (sprite->Mode) {
@@ -241,6 +243,12 @@ boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabas
     }
     system.LocalSpace = (record.Flags & SNimbusEmitter::ENF_NODE_TRANSFORM) != 0;
     return node;
+}
+
+void setTrackSource(const CColladaDatabase& db, ps::IParticleSystemSceneNode& node)
+{
+    if (db.getResFile())
+        node.setTrackSource(std::make_unique<CParticleTrackSource>(db));
 }
 
 std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names)

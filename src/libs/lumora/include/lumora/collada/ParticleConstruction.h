@@ -5,6 +5,7 @@
 // parameter block is missing or short gives no node (logged).
 #include "lumora/collada/file/Ref.h"
 #include "lumora/particles/forces/CForceSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/particles/node/SEmitterDesc.h"
 #include "lumora/particles/node/SNimbusEmitterDesc.h"
 
@@ -31,6 +32,9 @@ ps::SNimbusEmitterDesc readNimbusEmitter(const CColladaDatabase& db, const SNimb
 boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                            const SNimbusEmitter& record,
                                                            const res::vector<res::String>* names);
+// Lets the node find its tracks among the database's animations (a database without its file
+// has none).
+void setTrackSource(const CColladaDatabase& db, ps::IParticleSystemSceneNode& node);
 // The instance's force identifiers (each "#" and the force node's identifier).
 std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names);
 boost::intrusive_ptr<ps::CForceSceneNode> buildForce(const CColladaDatabase& db, const SForce& record);

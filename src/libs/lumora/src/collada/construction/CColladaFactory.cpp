@@ -370,6 +370,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(co
     boost::intrusive_ptr<ps::CParticleSystemSceneNode> node(
         new ps::CParticleSystemSceneNode(std::move(desc), readNames(db, names)));
     node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    setTrackSource(db, *node);
     return node;
 }
 

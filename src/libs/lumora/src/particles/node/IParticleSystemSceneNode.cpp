@@ -305,6 +305,31 @@ void IParticleSystemSceneNode::startSystem(IParticleSystem<P>& system)
 }
 
 template <class P>
+void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<P>& system, bool interpolateTexture)
+{
+    if (!TrackSource)
+        return;
+    for (const boost::intrusive_ptr<video::CMaterial>& material : Materials) {
+        if (!material)
+            continue;
+        const char* diffuseName = nullptr;
+        if (const video::CMaterialRenderer* renderer = material->getMaterialRenderer().get()) {
+            const unsigned short id = renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0, false);
+            if (const video::SShaderParameterDef* def = renderer->getParameterDef(id))
+                diffuseName = def->name.c_str();
+        }
+        const void* data = TrackSource->getAnimationData();
+        if (data != nullptr)
+            writeParameter(system, "AnimationDatabase", data);
+        const char* name = material->getName();
+        writeParameter(system, "DiffuseColorTrack", TrackSource->findColorTrack(name, diffuseName, true));
+        const IParticleTrack* texture = TrackSource->findTextureTransformTrack(name, interpolateTexture);
+        HasTextureTransformTrack = texture != nullptr;
+        writeParameter(system, "TextureTransformTrack", texture);
+    }
+}
+
+template <class P>
 void IParticleSystemSceneNode::bindForces(IParticleSystem<P>& system, scene::ISceneNode* root)
 {
     if (root == nullptr)
@@ -367,6 +392,8 @@ template void IParticleSystemSceneNode::setRenderData(IParticleSystem<SParticle>
 template void IParticleSystemSceneNode::setRenderData(IParticleSystem<NimbusParticle>&, int);
 template void IParticleSystemSceneNode::startSystem(IParticleSystem<SParticle>&);
 template void IParticleSystemSceneNode::startSystem(IParticleSystem<NimbusParticle>&);
+template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<SParticle>&, bool);
+template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<NimbusParticle>&, bool);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<SParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<NimbusParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&, bool);
