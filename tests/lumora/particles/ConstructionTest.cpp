@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 
 using namespace lumora;
 using namespace lumora::collada;
@@ -384,4 +385,182 @@ TEST_F(Construction, MaterialTracksAreFoundByTheMaterialsName)
     for (scene::ISceneNode* node : Root->getParticleSystems())
         node->onAnimate(250.0f);
     EXPECT_GT(cloud->getParticleCount(), 0);
+}
+
+namespace {
+
+// One quad of side 2 whose vertices interleave position, texture coordinates and normal: the
+// layout the particle bakers write.
+lsdb::Mesh BakeableQuad()
+{
+    lsdb::Mesh m;
+    m.VertexCount = 4;
+    m.Sources = {lsdb::Source{32, 0, 6, 3, {}}, lsdb::Source{32, 12, 6, 2, {}}, lsdb::Source{32, 20, 6, 3, {}}};
+    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    for (const auto& c : corners)
+        for (float v : {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f})
+            m.VertexData.append(reinterpret_cast<const char*>(&v), 4);
+    lsdb::Group g;
+    g.Position = 0;
+    g.TexCoord[0] = 1;
+    g.Normal = 2;
+    g.MinVertex = 0;
+    g.MaxVertex = 3;
+    g.Indices = {0, 1, 2, 0, 2, 3};
+    m.Groups = {g};
+    const float box[6] = {-1, -1, 0, 1, 1, 0};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
+struct SSpriteCase {
+    const char* Id;
+    std::int32_t SpriteType;
+    std::uint32_t Flags;
+    std::int32_t Mode;
+};
+
+// Mesh emitters (one with a bakeable quad, one whose quad interleaves its normal before its
+// texture coordinates, one naming no node), sprite emitters of every orientation mode, and a
+// Nimbus mesh emitter.
+lsdb::Database MeshAndSpriteDatabase(const std::vector<SSpriteCase>& sprites)
+{
+    lsdb::Database d;
+    d.Geometries = {lsdb::Geometry{"good", 0, BakeableQuad()}, lsdb::Geometry{"quads", 0, lsdb::QuadsMesh(1)}};
+    auto emitter = [](const char* id) {
+        lsdb::Emitter e;
+        e.Id = id;
+        e.Shape = {0.5f, 1.0f, 1.0f};
+        lsdb::setEmitterWord(e, 24, 20);
+        lsdb::setEmitterFloat(e, 32, 100.0f);
+        lsdb::setEmitterFloat(e, 40, 5.0f);
+        lsdb::setEmitterFloat(e, 48, 0.5f);
+        return e;
+    };
+    for (const auto& [id, node] : {std::pair{"meshy", "#goodnode"}, std::pair{"odd", "#badnode"},
+                                   std::pair{"lost", "#nowhere"}}) {
+        lsdb::Emitter e = emitter(id);
+        e.RenderKind = 2;
+        e.NodeUrl = std::string(node);
+        d.Emitters.push_back(e);
+    }
+    for (const SSpriteCase& s : sprites) {
+        lsdb::Emitter e = emitter(s.Id);
+        e.SpriteType = s.SpriteType;
+        e.SpriteFlags = s.Flags;
+        e.Orientation = s.Mode;
+        e.AxisA[0] = 4.0f;
+        e.AxisB[2] = 2.0f;
+        d.Emitters.push_back(e);
+    }
+    lsdb::NimbusEmitter nimbus;
+    nimbus.Id = "nmesh";
+    nimbus.Flags = 1;
+    nimbus.NodeUrl = std::string("#goodnode");
+    lsdb::setNimbusField(nimbus, 24, 10);
+    lsdb::setNimbusFloat(nimbus, 16, 50.0f);
+    lsdb::setNimbusFloat(nimbus, 32, 5.0f);
+    d.NimbusEmitters = {nimbus};
+
+    lsdb::VisualScene scene{"main", std::string("Main"), {}};
+    lsdb::Node good;
+    good.Id = "goodnode";
+    good.Instances = {lsdb::GeometryInstance("#good", {})};
+    lsdb::Node bad;
+    bad.Id = "badnode";
+    bad.Instances = {lsdb::GeometryInstance("#quads", {})};
+    scene.Nodes = {good, bad};
+    for (const lsdb::Emitter& e : d.Emitters) {
+        lsdb::Node n;
+        n.Id = e.Id + "-node";
+        n.Instances = {Instance(8, ("#" + e.Id).c_str())};
+        scene.Nodes.push_back(n);
+    }
+    lsdb::Node n;
+    n.Id = "nmesh-node";
+    n.Instances = {Instance(9, "#nmesh")};
+    scene.Nodes.push_back(n);
+    d.VisualScenes = {scene};
+    return d;
+}
+
+} // namespace
+
+// Mesh emitters draw copies of the mesh their node instances when the bakers can copy it;
+// sprite emitters take the record's orientation: mode 2 stands about "Direction", mode 3
+// about the velocity, mode 1 on the given half-length axes; sprite types other than 3 and 4
+// and uncopyable meshes give nodes without a system (logged).
+TEST_F(Construction, MeshEmittersAndSpriteOrientationsFollowTheirRenderSettings)
+{
+    struct SExpect {
+        SSpriteCase Record;
+        bool Lock1, Lock2, Velocity, Direction;
+        core::vector3df Axis1, Axis2;
+    };
+    const core::vector3df a1(0.5f, 0, 0), a2(0, 0.5f, 0);
+    const SExpect cases[] = {
+        {{"direction", 3, 1, 2}, false, true, false, true, a1, a2},
+        {{"velocity", 4, 1, 3}, false, true, true, false, a1, a2},
+        {{"axes", 3, 6, 1}, true, true, false, false, core::vector3df(0.5f, 0, 0), core::vector3df(0, 0, 0.5f)},
+        {{"first-axis", 3, 2, 1}, true, false, false, false, core::vector3df(0.5f, 0, 0), a2},
+        {{"no-flags", 3, 0, 2}, false, false, false, false, a1, a2},
+        {{"odd-mode", 3, 1, 7}, false, false, false, false, a1, a2},
+    };
+    std::vector<SSpriteCase> records;
+    for (const SExpect& c : cases)
+        records.push_back(c.Record);
+    records.push_back({"type-1", 1, 1, 2});
+    Write("meshes.lsdb", lsdb::WriteDatabase(MeshAndSpriteDatabase(records)));
+    lsdbtest::LogCapture log;
+    Root = CColladaDatabase::constructScene(Driver.get(), "meshes.lsdb", 0, &Factory);
+    ASSERT_TRUE(Root);
+    auto find = [&](const std::string& id) -> ps::IParticleSystemSceneNode* {
+        for (scene::ISceneNode* node : Root->getParticleSystems())
+            if (id == node->getUID())
+                return dynamic_cast<ps::IParticleSystemSceneNode*>(node);
+        return nullptr;
+    };
+
+    auto* meshy = dynamic_cast<ps::CParticleSystemSceneNode*>(find("meshy"));
+    ASSERT_NE(meshy, nullptr);
+    ASSERT_NE(meshy->getParticleSystem(), nullptr);
+    EXPECT_FALSE(meshy->isBillboardParticle());
+    ASSERT_TRUE(meshy->getMeshBuffer());
+    EXPECT_EQ(meshy->getMeshBuffer()->getVertexStreams()->getVertexCount(), 4u);
+    EXPECT_EQ(meshy->getParticleFlags(), (1u << video::EVA_POSITION) | (1u << video::EVA_TEXCOORD0) |
+                                             (1u << video::EVA_NORMAL));
+    auto* nmesh = dynamic_cast<ps::CLumoraNewParticleSystemSceneNode*>(find("nmesh"));
+    ASSERT_NE(nmesh, nullptr);
+    ASSERT_NE(nmesh->getParticleSystem(), nullptr);
+    EXPECT_FALSE(nmesh->isBillboardParticle());
+    EXPECT_EQ(nmesh->getMeshBuffer(), meshy->getMeshBuffer()) << "one geometry, built once";
+
+    for (const char* id : {"odd", "lost", "type-1"}) {
+        auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(find(id));
+        ASSERT_NE(node, nullptr) << id;
+        EXPECT_EQ(node->getParticleSystem(), nullptr) << id;
+        EXPECT_TRUE(log->has(ELL_WARNING, std::string("emitter \"") + id)) << id;
+    }
+    EXPECT_TRUE(log->has(ELL_WARNING, "not laid out as the particle bakers write them"));
+
+    for (const SExpect& c : cases) {
+        SCOPED_TRACE(c.Record.Id);
+        auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(find(c.Record.Id));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->getParticleSystem(), nullptr);
+        const ps::IParticleSystem<ps::SParticle>& s = *node->getParticleSystem();
+        EXPECT_EQ(s.AxisLock1, c.Lock1);
+        EXPECT_EQ(s.AxisLock2, c.Lock2);
+        EXPECT_EQ(s.AlignToVelocity, c.Velocity);
+        EXPECT_EQ(s.DirectionFromParameter, c.Direction);
+        EXPECT_EQ(s.BillboardAxis1, c.Axis1);
+        EXPECT_EQ(s.BillboardAxis2, c.Axis2);
+        EXPECT_FALSE(s.LocalSpace);
+    }
+
+    // Every node animates, those without a system with nothing to do.
+    for (scene::ISceneNode* node : Root->getParticleSystems())
+        node->onAnimate(100.0f);
+    EXPECT_EQ(meshy->getParticleCount(), 10);
+    EXPECT_GT(nmesh->getParticleCount(), 0);
 }

@@ -82,6 +82,11 @@ public:
             *static_cast<T*>(p) = value;
     }
     static std::size_t getBillboardMeshBufferCount();
+    // Why the bakers cannot copy a template mesh, null when they can: its active attributes
+    // must be interleaved in one buffer as the render streams lay them out, that buffer must
+    // hold every vertex, and its indices must be 16-bit triangles inside their buffer naming
+    // only its vertices.
+    static const char* whyNotBakeable(const scene::CMeshBuffer& mesh);
     // The most particles of a template of vertexCount vertices that 16-bit indices reach.
     static unsigned maxDrawableParticles(unsigned vertexCount);
 
