@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 
 using namespace lumora;
 using namespace lumora::collada;
@@ -389,30 +388,6 @@ TEST_F(Construction, MaterialTracksAreFoundByTheMaterialsName)
 
 namespace {
 
-// One quad of side 2 whose vertices interleave position, texture coordinates and normal: the
-// layout the particle bakers write.
-lsdb::Mesh BakeableQuad()
-{
-    lsdb::Mesh m;
-    m.VertexCount = 4;
-    m.Sources = {lsdb::Source{32, 0, 6, 3, {}}, lsdb::Source{32, 12, 6, 2, {}}, lsdb::Source{32, 20, 6, 3, {}}};
-    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
-    for (const auto& c : corners)
-        for (float v : {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f})
-            m.VertexData.append(reinterpret_cast<const char*>(&v), 4);
-    lsdb::Group g;
-    g.Position = 0;
-    g.TexCoord[0] = 1;
-    g.Normal = 2;
-    g.MinVertex = 0;
-    g.MaxVertex = 3;
-    g.Indices = {0, 1, 2, 0, 2, 3};
-    m.Groups = {g};
-    const float box[6] = {-1, -1, 0, 1, 1, 0};
-    std::memcpy(m.Box, box, sizeof box);
-    return m;
-}
-
 struct SSpriteCase {
     const char* Id;
     std::int32_t SpriteType;
@@ -426,7 +401,7 @@ struct SSpriteCase {
 lsdb::Database MeshAndSpriteDatabase(const std::vector<SSpriteCase>& sprites)
 {
     lsdb::Database d;
-    d.Geometries = {lsdb::Geometry{"good", 0, BakeableQuad()}, lsdb::Geometry{"quads", 0, lsdb::QuadsMesh(1)}};
+    d.Geometries = {lsdb::Geometry{"good", 0, lsdb::ParticleQuadMesh()}, lsdb::Geometry{"quads", 0, lsdb::QuadsMesh(1)}};
     auto emitter = [](const char* id) {
         lsdb::Emitter e;
         e.Id = id;

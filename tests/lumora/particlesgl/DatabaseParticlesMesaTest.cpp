@@ -103,6 +103,34 @@ lsdb::Database ColourOverLifeScene()
     return d;
 }
 
+// Mesh particles: one particle of size 0.5 drawn as a copy of a quad of side 2 (positions,
+// texture coordinates and normals interleaved as the bakers write them) that an invisible node
+// instances.
+const char* const kPlainVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)";
+const char* const kWhiteFragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+lsdb::Database MeshParticleScene()
+{
+    lsdb::Database d = EmitterScene();
+    d.Geometries = {lsdb::Geometry{"quad", 0, lsdb::ParticleQuadMesh()}};
+    lsdb::Emitter& e = d.Emitters[0];
+    e.RenderKind = 2;
+    e.NodeUrl = std::string("#template");
+    e.Shape = {0.001f, 0.001f, 0.001f};
+    lsdb::setEmitterWord(e, 24, 1);
+    lsdb::setEmitterFloat(e, 48, 0.5f);
+    lsdb::Node holder;
+    holder.Id = "template";
+    holder.Visible = 0;
+    holder.Position[2] = -50.0f;
+    holder.Instances = {lsdb::GeometryInstance("#quad", {})};
+    d.VisualScenes[0].Nodes.push_back(holder);
+    return d;
+}
+
 using CameraFactory = testsupport::FileCameraFactory;
 
 using testsupport::FileDevice;
@@ -134,11 +162,12 @@ protected:
 
     // Writes the database with its shaders, builds its scene into the manager with the file's
     // camera, and answers its one particle-cloud node (null, with failures, otherwise).
-    ps::CParticleSystemSceneNode* loadEmitter(const lsdb::Database& database)
+    ps::CParticleSystemSceneNode* loadEmitter(const lsdb::Database& database, const char* vertex = kVertex,
+                                              const char* fragment = kFragment)
     {
         data.Write("level/scene.lsdb", lsdb::WriteDatabase(database));
-        data.Write("particles.vert", kVertex);
-        data.Write("particles.frag", kFragment);
+        data.Write("particles.vert", vertex);
+        data.Write("particles.frag", fragment);
         root = collada::CColladaDatabase::constructScene(driver.get(), "level/scene.lsdb", 0, &factory);
         if (!root || root->getCameras().size() != 1u || root->getParticleSystems().size() != 1u) {
             ADD_FAILURE() << "the scene has no camera and emitter";
@@ -260,6 +289,22 @@ TEST_F(DatabaseParticlesMesa, AMaterialColourAnimationColoursEachParticleByItsAg
     EXPECT_FALSE(device->getAnimationStreamingManager()->getBlocks().empty());
     closeScene();
     EXPECT_TRUE(device->getAnimationStreamingManager()->getBlocks().empty());
+}
+
+TEST_F(DatabaseParticlesMesa, AMeshEmitterDrawsCopiesOfItsTemplateMesh)
+{
+    ps::CParticleSystemSceneNode* node = loadEmitter(MeshParticleScene(), kPlainVertex, kWhiteFragment);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParticleSystem(), nullptr);
+    EXPECT_FALSE(node->isBillboardParticle());
+    drawFrame(100.0f);
+    ASSERT_EQ(node->getParticleCount(), 1);
+    // The quad of side 2 at half size covers one unit square about the emitter.
+    for (const core::vector3df& p : {core::vector3df(0, 0, 0), core::vector3df(0.4f, 0.4f, 0),
+                                     core::vector3df(-0.4f, -0.4f, 0)})
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << p.X << " " << p.Y;
+    for (const core::vector3df& p : {core::vector3df(0.7f, 0, 0), core::vector3df(0, -0.7f, 0)})
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 0, 0})) << p.X << " " << p.Y;
 }
 
 } // namespace

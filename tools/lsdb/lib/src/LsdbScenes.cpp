@@ -46,6 +46,25 @@ Mesh QuadsMesh(int groups)
     return m;
 }
 
+Mesh ParticleQuadMesh()
+{
+    Mesh m;
+    m.VertexCount = 4;
+    m.Sources = {Source{32, 0, 6, 3, {}}, Source{32, 12, 6, 2, {}}, Source{32, 20, 6, 3, {}}};
+    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    for (const auto& c : corners)
+        putFloats(m.VertexData, {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f});
+    Group group;
+    group.TexCoord[0] = 1;
+    group.Normal = 2;
+    group.MaxVertex = 3;
+    group.Indices = {0, 1, 2, 0, 2, 3};
+    m.Groups = {group};
+    const float box[6] = {-1, -1, 0, 1, 1, 0};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
 Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials)
 {
     Instance i;

@@ -16,6 +16,10 @@ namespace vntools::lsdb {
 // coordinates (32 bytes): sources 0, 1 and 2.
 Mesh QuadsMesh(int groups);
 
+// One quad of side 2 facing +Z whose vertices interleave position, texture coordinates and
+// normal (32 bytes; sources 0, 1 and 2): the layout particle meshes are baked in.
+Mesh ParticleQuadMesh();
+
 // An instance of geometry `url` ("#id") with one material per index in `materials`.
 Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials);
 
