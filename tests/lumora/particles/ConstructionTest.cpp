@@ -291,9 +291,13 @@ TEST_F(Construction, NimbusCurvesAreTheEmittersNamedAnimationsOfFittingLayout)
 {
     lsdb::Database d = NimbusDatabase();
     d.DefaultClip = {"all", 0, 1000};
+    // The motion curve keys frames (8 bits, 30 a second): key 30 lies at 30 frames' time.
+    lsdb::Animation frames = Curve("smoke_motion_random_scale", 32);
+    frames.KeyTimeEncoding = 1;
+    frames.KeyTimeArray = 2;
     d.Animations = {Curve("smoke_particle_speed_scale", 32), Curve("smoke_particle_size_scale", 32),
-                    Curve("smoke_spin_scale", 29)};
-    d.Segments = {{0, 1000, 2, {Bytes32({0, 1000}), Bytes32({F(1.0f), F(3.0f)})}}};
+                    Curve("smoke_spin_scale", 29), frames};
+    d.Segments = {{0, 1000, 3, {Bytes32({0, 1000}), Bytes32({F(1.0f), F(3.0f)}), std::string("\x00\x1e", 2)}}};
     Write("curves.lsdb", lsdb::WriteDatabase(d));
     lsdbtest::LogCapture log;
     Root = CColladaDatabase::constructScene(Driver.get(), "curves.lsdb", 0, &Factory);
@@ -320,7 +324,10 @@ TEST_F(Construction, NimbusCurvesAreTheEmittersNamedAnimationsOfFittingLayout)
     EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "SizeScaleTrack"), nullptr) << "one float, three wanted";
     EXPECT_TRUE(log->has(ELL_WARNING, "smoke_particle_size_scale"));
     EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "SpinScaleTrack"), nullptr) << "no applicator plays kind 29";
-    EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "MotionRandomScaleTrack"), nullptr);
+    const auto* motion = param<const ps::IParticleTrack*>(*node, "MotionRandomScaleTrack");
+    ASSERT_NE(motion, nullptr);
+    EXPECT_FLOAT_EQ(motion->getDurationMs(), 30 * 33.333332f);
+    EXPECT_EQ(param<const ps::IParticleTrack*>(*node, "MotionRandomChangeTimeTrack"), nullptr) << "none of that name";
 
     // The curve drives the speed of live particles: samples stay finite while they move.
     node->onAnimate(500.0f);
