@@ -1,8 +1,10 @@
 // Scene construction over arbitrary bytes: a database loaded in place through the cache is
 // built into a scene with its animator on the null driver with the default factory, every
 // mesh node (static, level-of-detail, skinned and modular) registers with a scene manager and
-// draws what it registered, particle systems run a step, and the scene is taken down.
+// draws what it registered, particle systems run a step (on the tracks their materials and
+// names find in the streamed key data), and the scene is taken down.
 #include "ArchiveFuzz.h"
+#include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
@@ -71,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->grab();
         return c;
     }();
+    // Particle tracks read key data streamed through the process's manager.
+    static CAnimationStreamingManager* streaming = new CAnimationStreamingManager();
+    (void)streaming;
     static video::CNullDriver* driver = [] {
         auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
         d->grab();

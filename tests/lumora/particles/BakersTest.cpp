@@ -340,3 +340,62 @@ TEST(RenderOrder, ParticlesEndFarthestFirstFromTheEyeNotFromTheViewTranslation)
 }
 
 } // namespace
+
+namespace {
+
+// The cube template, damaged one way per case.
+struct SBakeableCase {
+    const char* Name;
+    void (*Damage)(scene::CMeshBuffer& mesh, IVideoDriver& driver);
+    const char* Why; // null: the bakers take it
+};
+
+} // namespace
+
+// Templates from files reach the bakers only when the bake's block copies and index rewrites
+// stay inside their buffers and land where the render layout expects each attribute.
+TEST_F(Bakers, OnlyTemplatesTheBakersCanCopyAreTaken)
+{
+    static std::uint16_t wild[36];
+    for (unsigned i = 0; i < 36; ++i)
+        wild[i] = static_cast<std::uint16_t>(i == 35 ? 24 : i % 24);
+    const SBakeableCase cases[] = {
+        {"intact", [](scene::CMeshBuffer&, IVideoDriver&) {}, nullptr},
+        {"normal stream moved",
+         [](scene::CMeshBuffer& m, IVideoDriver&) { m.getVertexStreams()->findStream(EVA_NORMAL)->Offset += 4; },
+         "its vertices are not laid out as the particle bakers write them"},
+        {"wider stride",
+         [](scene::CMeshBuffer& m, IVideoDriver&) {
+             for (SVertexStream* s = m.getVertexStreams()->getStreamsBegin(); s != m.getVertexStreams()->getStreamsEnd(); ++s)
+                 s->Stride = static_cast<std::uint16_t>(s->Stride + 4);
+         },
+         "its vertices are not laid out as the particle bakers write them"},
+        {"more vertices than the buffer holds",
+         [](scene::CMeshBuffer& m, IVideoDriver&) { m.getVertexStreams()->setVertexCount(25); },
+         "its vertex buffer is shorter than its vertices"},
+        {"too many vertices for 16-bit indices",
+         [](scene::CMeshBuffer& m, IVideoDriver&) { m.getVertexStreams()->setVertexCount(70000); },
+         "it has more vertices than 16-bit indices reach"},
+        {"32-bit indices", [](scene::CMeshBuffer& m, IVideoDriver&) { m.getPrimitiveStream().IndexType = EIT_32BIT; },
+         "its indices are not 16-bit triangles"},
+        {"strips", [](scene::CMeshBuffer& m, IVideoDriver&) { m.getPrimitiveStream().PrimitiveType = EPT_TRIANGLE_STRIP; },
+         "its indices are not 16-bit triangles"},
+        {"indices past their buffer", [](scene::CMeshBuffer& m, IVideoDriver&) { m.getPrimitiveStream().Offset = 4; },
+         "its index buffer is shorter than its indices"},
+        {"an index past the vertices",
+         [](scene::CMeshBuffer& m, IVideoDriver& d) {
+             m.getPrimitiveStream().IndexBuffer = d.createBuffer(EBT_INDEX, EBU_NONE, sizeof(wild), wild, false);
+         },
+         "an index names a vertex it does not have"},
+    };
+    for (const SBakeableCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        boost::intrusive_ptr<scene::CMeshBuffer> mesh = cube(*driver);
+        c.Damage(*mesh, *driver);
+        const char* why = IParticleSystemSceneNode::whyNotBakeable(*mesh);
+        if (c.Why == nullptr)
+            EXPECT_EQ(why, nullptr) << why;
+        else
+            EXPECT_STREQ(why, c.Why);
+    }
+}

@@ -4,6 +4,7 @@
 #include "support/GLTestContext.h"
 #include "support/MesaScene.h"
 
+#include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
@@ -17,6 +18,7 @@
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "vntools/LsdbScenes.h"
 #include "vntools/LsdbWriter.h"
 
 #include <GLES2/gl2.h>
@@ -88,6 +90,47 @@ lsdb::Database EmitterScene()
     return d;
 }
 
+// The emitter's material animates its colour by the engine's diffuse-colour name: red from 0
+// ms, green from 200 ms, held from key to key. Particles sample it at their own age (the
+// record's mapping type 0), so each particle turns green 0.2 s after its birth.
+lsdb::Database ColourOverLifeScene()
+{
+    lsdb::Database d = EmitterScene();
+    d.DefaultClip = {"all", 0, 1000};
+    d.Animations = {lsdb::MaterialColorAnimation("white-colour", "white", 0, 1)};
+    const auto [times, colours] = lsdb::ColorKeyArrays({0, 200}, {{255, 0, 0, 255}, {0, 255, 0, 255}});
+    d.Segments = {{0, 1000, 2, {times, colours}}};
+    return d;
+}
+
+// Mesh particles: one particle of size 0.5 drawn as a copy of a quad of side 2 (positions,
+// texture coordinates and normals interleaved as the bakers write them) that an invisible node
+// instances.
+const char* const kPlainVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)";
+const char* const kWhiteFragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+lsdb::Database MeshParticleScene()
+{
+    lsdb::Database d = EmitterScene();
+    d.Geometries = {lsdb::Geometry{"quad", 0, lsdb::ParticleQuadMesh()}};
+    lsdb::Emitter& e = d.Emitters[0];
+    e.RenderKind = 2;
+    e.NodeUrl = std::string("#template");
+    e.Shape = {0.001f, 0.001f, 0.001f};
+    lsdb::setEmitterWord(e, 24, 1);
+    lsdb::setEmitterFloat(e, 48, 0.5f);
+    lsdb::Node holder;
+    holder.Id = "template";
+    holder.Visible = 0;
+    holder.Position[2] = -50.0f;
+    holder.Instances = {lsdb::GeometryInstance("#quad", {})};
+    d.VisualScenes[0].Nodes.push_back(holder);
+    return d;
+}
+
 using CameraFactory = testsupport::FileCameraFactory;
 
 using testsupport::FileDevice;
@@ -108,15 +151,59 @@ protected:
     }
     void TearDown() override
     {
-        if (manager) {
-            manager->setActiveCamera(nullptr);
-            manager->clear();
-        }
+        if (manager)
+            closeScene();
         manager.reset();
         driver.reset();
         cache.reset();
         device.reset();
         lumora::exit();
+    }
+
+    // Writes the database with its shaders, builds its scene into the manager with the file's
+    // camera, and answers its one particle-cloud node (null, with failures, otherwise).
+    ps::CParticleSystemSceneNode* loadEmitter(const lsdb::Database& database, const char* vertex = kVertex,
+                                              const char* fragment = kFragment)
+    {
+        data.Write("level/scene.lsdb", lsdb::WriteDatabase(database));
+        data.Write("particles.vert", vertex);
+        data.Write("particles.frag", fragment);
+        root = collada::CColladaDatabase::constructScene(driver.get(), "level/scene.lsdb", 0, &factory);
+        if (!root || root->getCameras().size() != 1u || root->getParticleSystems().size() != 1u) {
+            ADD_FAILURE() << "the scene has no camera and emitter";
+            return nullptr;
+        }
+        auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(root->getParticleSystems().front());
+        if (node == nullptr || node->getMaterialCount() != 1u) {
+            ADD_FAILURE() << "the emitter is not a particle-cloud node with one material";
+            return nullptr;
+        }
+        manager->getRootSceneNode()->addChild(root);
+        manager->setActiveCamera(root->getCameras().front());
+        return node;
+    }
+    // Where the emitter's ten particles are born: the seeded sequence, after the 20 draws of
+    // the system's start, gives three per particle over the flat box.
+    static std::vector<core::vector3df> seededPositions()
+    {
+        std::vector<core::vector3df> at;
+        ps::PSRandom random;
+        for (int i = 0; i < 20; ++i)
+            random.Randf();
+        for (int k = 0; k < 10; ++k) {
+            const float r1 = random.Randf();
+            const float r2 = random.Randf();
+            const float r3 = random.Randf();
+            at.emplace_back(-3.0f + 6.0f * r1, -1.5f + 3.0f * r2, -0.05f + 0.1f * r3);
+        }
+        return at;
+    }
+    // Closes the scene: what it held goes with it.
+    void closeScene()
+    {
+        manager->setActiveCamera(nullptr);
+        manager->clear();
+        root.reset();
     }
 
     std::array<int, 2> project(const core::vector3df& p) const
@@ -148,37 +235,19 @@ protected:
     boost::intrusive_ptr<COpenGLES2Driver> driver;
     boost::intrusive_ptr<scene::CSceneManager> manager;
     CameraFactory factory;
+    boost::intrusive_ptr<collada::CRootSceneNode> root;
 };
 
 TEST_F(DatabaseParticlesMesa, TheFilesEmitterDrawsWhereTheSeededSequencePutsItsParticles)
 {
-    data.Write("level/scene.lsdb", lsdb::WriteDatabase(EmitterScene()));
-    data.Write("particles.vert", kVertex);
-    data.Write("particles.frag", kFragment);
-    boost::intrusive_ptr<collada::CRootSceneNode> root =
-        collada::CColladaDatabase::constructScene(driver.get(), "level/scene.lsdb", 0, &factory);
-    ASSERT_TRUE(root);
-    ASSERT_EQ(root->getCameras().size(), 1u);
-    ASSERT_EQ(root->getParticleSystems().size(), 1u);
-    auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(root->getParticleSystems().front());
+    ps::CParticleSystemSceneNode* node = loadEmitter(EmitterScene());
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->getMaterialCount(), 1u);
-    manager->getRootSceneNode()->addChild(root);
-    manager->setActiveCamera(root->getCameras().front());
 
     // A tenth of a second at 100 a second: all ten are born in this frame.
     drawFrame(100.0f);
     ASSERT_EQ(node->getParticleCount(), 10);
-    ps::PSRandom random;
-    for (int i = 0; i < 20; ++i)
-        random.Randf();
-    for (int k = 0; k < 10; ++k) {
-        const float r1 = random.Randf();
-        const float r2 = random.Randf();
-        const float r3 = random.Randf();
-        const core::vector3df p(-3.0f + 6.0f * r1, -1.5f + 3.0f * r2, -0.05f + 0.1f * r3);
-        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << k << ": " << p.X << " " << p.Y;
-    }
+    for (const core::vector3df& p : seededPositions())
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << p.X << " " << p.Y;
     // Beyond the box nothing is drawn.
     for (const core::vector3df& p : {core::vector3df(-3.5f, 0, 0), core::vector3df(3.5f, 0, 0),
                                      core::vector3df(0, 2.0f, 0), core::vector3df(0, -2.0f, 0)})
@@ -186,11 +255,56 @@ TEST_F(DatabaseParticlesMesa, TheFilesEmitterDrawsWhereTheSeededSequencePutsItsP
 
     // The system goes with its scene: unlinked from the manager, its storage given back.
     const int before = ps::PSManager::getInstance()->getAllocatedParticleCount();
-    manager->setActiveCamera(nullptr);
-    manager->clear();
-    root.reset();
+    closeScene();
     EXPECT_TRUE(ps::PSManager::getInstance()->getPCloudSystems().empty());
     EXPECT_EQ(ps::PSManager::getInstance()->getAllocatedParticleCount(), before - 10);
+}
+
+TEST_F(DatabaseParticlesMesa, AMaterialColourAnimationColoursEachParticleByItsAge)
+{
+    ps::CParticleSystemSceneNode* node = loadEmitter(ColourOverLifeScene());
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->getMaterial(0)->getName(), "white");
+    ps::IParticleSystem<ps::SParticle>& system = *node->getParticleSystem();
+    ASSERT_TRUE(system.hasColorAnimationTrack());
+    EXPECT_NE(*static_cast<const void* const*>(system.getParameter("AnimationDatabase")), nullptr);
+
+    // The same births as without the animation: the track draws no random numbers.
+    const std::vector<core::vector3df> at = seededPositions();
+    // Born within the first tenth of a second: younger than 200 ms, red.
+    drawFrame(100.0f);
+    ASSERT_EQ(node->getParticleCount(), 10);
+    for (const core::vector3df& p : at)
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 0, 0})) << p.X << " " << p.Y;
+    // 0.3 s later every particle is between 0.3 and 0.4 s old: green (a step of 0 re-bakes
+    // them where they are).
+    drawFrame(300.0f);
+    drawFrame(0.0f);
+    ASSERT_EQ(node->getParticleCount(), 10);
+    for (const core::vector3df& p : at)
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 255, 0})) << p.X << " " << p.Y;
+
+    // The key data stays held while the system can sample it, and goes with the scene.
+    ASSERT_NE(device->getAnimationStreamingManager(), nullptr);
+    EXPECT_FALSE(device->getAnimationStreamingManager()->getBlocks().empty());
+    closeScene();
+    EXPECT_TRUE(device->getAnimationStreamingManager()->getBlocks().empty());
+}
+
+TEST_F(DatabaseParticlesMesa, AMeshEmitterDrawsCopiesOfItsTemplateMesh)
+{
+    ps::CParticleSystemSceneNode* node = loadEmitter(MeshParticleScene(), kPlainVertex, kWhiteFragment);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParticleSystem(), nullptr);
+    EXPECT_FALSE(node->isBillboardParticle());
+    drawFrame(100.0f);
+    ASSERT_EQ(node->getParticleCount(), 1);
+    // The quad of side 2 at half size covers one unit square about the emitter.
+    for (const core::vector3df& p : {core::vector3df(0, 0, 0), core::vector3df(0.4f, 0.4f, 0),
+                                     core::vector3df(-0.4f, -0.4f, 0)})
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << p.X << " " << p.Y;
+    for (const core::vector3df& p : {core::vector3df(0.7f, 0, 0), core::vector3df(0, -0.7f, 0)})
+        EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 0, 0})) << p.X << " " << p.Y;
 }
 
 } // namespace

@@ -46,6 +46,25 @@ Mesh QuadsMesh(int groups)
     return m;
 }
 
+Mesh ParticleQuadMesh()
+{
+    Mesh m;
+    m.VertexCount = 4;
+    m.Sources = {Source{32, 0, 6, 3, {}}, Source{32, 12, 6, 2, {}}, Source{32, 20, 6, 3, {}}};
+    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    for (const auto& c : corners)
+        putFloats(m.VertexData, {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f});
+    Group group;
+    group.TexCoord[0] = 1;
+    group.Normal = 2;
+    group.MaxVertex = 3;
+    group.Indices = {0, 1, 2, 0, 2, 3};
+    m.Groups = {group};
+    const float box[6] = {-1, -1, 0, 1, 1, 0};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
 Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials)
 {
     Instance i;
@@ -268,6 +287,86 @@ Database ModularCharacterDatabase(int bigQuads, std::uint32_t extraCategories)
 
 namespace vntools::lsdb {
 
+Animation MaterialColorAnimation(const std::string& id, const std::string& material, std::int32_t timesArray,
+                                 std::int32_t valuesArray, bool interpolate)
+{
+    Animation a;
+    a.Id = id;
+    a.Interpolation = interpolate ? 1 : 0;
+    a.KeyTimeEncoding = 4; // milliseconds
+    a.KeyTimeArray = timesArray;
+    a.ValueKind = 1; // colour bytes
+    a.Components = 4;
+    a.ValueArray = valuesArray;
+    a.KeyStride = 4;
+    a.Target = material;
+    a.ChannelKind = 114;
+    a.Parameter = std::string("__lumora_Diffuse_color");
+    return a;
+}
+
+std::pair<std::string, std::string> ColorKeyArrays(const std::vector<std::int32_t>& times,
+                                                   const std::vector<std::array<std::uint8_t, 4>>& colours)
+{
+    std::pair<std::string, std::string> out;
+    for (std::int32_t t : times) {
+        char bytes[4];
+        std::memcpy(bytes, &t, 4);
+        out.first.append(bytes, 4);
+    }
+    for (const auto& c : colours)
+        out.second.append(reinterpret_cast<const char*>(c.data()), 4);
+    return out;
+}
+
+Database ParticleTracksDatabase()
+{
+    Database d = EveryInstanceDatabase();
+    d.DefaultClip = {"all", 0, 1000};
+    const auto [times, colours] = ColorKeyArrays({0, 500}, {{255, 0, 0, 255}, {0, 0, 255, 128}});
+    const std::string floatTimes = ColorKeyArrays({0, 1000}, {}).first;
+    std::string scales, transforms;
+    putFloats(scales, {1.0f, 3.0f});
+    putFloats(transforms, {0.0f, 0.5f});
+    Animation uv;
+    uv.Id = "m0-uv";
+    uv.KeyTimeArray = 2;
+    uv.ValueArray = 4;
+    uv.Components = 1;
+    uv.KeyStride = 4;
+    uv.Target = "m0";
+    uv.ChannelKind = 115;
+    uv.HasDefaults = true;
+    uv.DefaultBytes.clear();
+    putFloats(uv.DefaultBytes, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f});
+    auto curve = [](const char* id) {
+        Animation a;
+        a.Id = id;
+        a.KeyTimeArray = 2;
+        a.ValueArray = 3;
+        a.Components = 1;
+        a.KeyStride = 4;
+        a.Target = "smoke";
+        a.ChannelKind = 32;
+        return a;
+    };
+    d.Animations = {MaterialColorAnimation("m0-colour", "m0", 0, 1, true), uv, curve("smoke_particle_speed_scale"),
+                    curve("smoke_particle_size_scale")};
+    // The key data's leading word bounds the arrays an accessor may name.
+    d.Segments = {{0, 1000, 5, {times, colours, floatTimes, scales, transforms}}};
+    setNimbusField(d.NimbusEmitters[0], 100, 1, 1); // speed scale over life
+    setNimbusField(d.NimbusEmitters[0], 85, 1, 1);  // size scale over life
+    for (VisualScene& scene : d.VisualScenes)
+        for (Node& node : scene.Nodes)
+            for (Instance& instance : node.Instances)
+                if (instance.Kind == 8 || instance.Kind == 9) {
+                    InstanceMaterial material;
+                    material.Url = std::string("#m0");
+                    instance.Materials = {material};
+                }
+    return d;
+}
+
 std::vector<std::pair<std::string, std::string>> SceneCorpus()
 {
     Database onDemand = EveryInstanceDatabase();
@@ -284,7 +383,8 @@ std::vector<std::pair<std::string, std::string>> SceneCorpus()
             {"levels.lsdb", WriteDatabase(LodDatabase())},
             {"morphs.lsdb", WriteDatabase(MorphDatabase(0, 0.25f, 0.25f))},
             {"modular_character.lsdb", WriteDatabase(ModularCharacterDatabase(3, 1))},
-            {"modular_character_ondemand.lsdb", WriteDatabase(character)}};
+            {"modular_character_ondemand.lsdb", WriteDatabase(character)},
+            {"particle_tracks.lsdb", WriteDatabase(ParticleTracksDatabase())}};
 }
 
 } // namespace vntools::lsdb

@@ -1,9 +1,12 @@
 #include "lumora/collada/ParticleConstruction.h"
 
+#include "lumora/collada/animation/CParticleTrackSource.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/SLight.h"
+#include "lumora/collada/mesh/IMesh.h"
 #include "lumora/os/Printer.h"
 #include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
+#include "lumora/particles/node/CParticleSystemSceneNode.h"
 
 #include <cstring>
 #include <span>
@@ -63,6 +66,63 @@ std::int32_t integerAt(const std::uint8_t* block, std::uint32_t offset)
 {
     return static_cast<std::int32_t>(std::uint32_t{block[offset]} | std::uint32_t{block[offset + 1]} << 8 |
                                      std::uint32_t{block[offset + 2]} << 16 | std::uint32_t{block[offset + 3]} << 24);
+}
+
+// How a billboard stands: facing the camera about the system's "Direction" or about the
+// particle's velocity, or about fixed half-length axes (each only when given).
+enum class EOrientation { Direction, Velocity, Axes };
+
+template <class P>
+void orient(ps::IParticleContext<P>& context, EOrientation orientation, const float* axisA, const float* axisB)
+{
+    switch (orientation) {
+    case EOrientation::Direction:
+    case EOrientation::Velocity:
+        context.AlignToVelocity = orientation == EOrientation::Velocity;
+        context.DirectionFromParameter = orientation == EOrientation::Direction;
+        context.AxisLock1 = false;
+        context.AxisLock2 = true;
+        break;
+    case EOrientation::Axes:
+        if (axisA != nullptr) {
+            context.AxisLock1 = true;
+            context.BillboardAxis1 = ps::normalized({axisA[0], axisA[1], axisA[2]}) / 2.0f;
+        }
+        if (axisB != nullptr) {
+            context.AxisLock2 = true;
+            context.BillboardAxis2 = ps::normalized({axisB[0], axisB[1], axisB[2]}) / 2.0f;
+        }
+        break;
+    }
+}
+
+// The template mesh of a mesh emitter: buffer 0 of the geometry that the first instance of its
+// render settings' node names. Null (logged) when any of it is missing or the bakers cannot
+// copy it.
+boost::intrusive_ptr<const scene::CMeshBuffer> emitterMesh(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                           const void* record, const std::string& id)
+{
+    const SInstanceEntry* entry = db.getResFile() ? db.getResFile()->getEmitterNodeInstance(record) : nullptr;
+    const SInstance* instance = entry != nullptr ? db.get(entry->Instance) : nullptr;
+    const char* geometry = instance != nullptr ? db.urlId(instance->Url) : nullptr;
+    const boost::intrusive_ptr<IMesh> mesh = geometry != nullptr ? db.constructGeometry(driver, geometry) : nullptr;
+    boost::intrusive_ptr<const scene::CMeshBuffer> buffer;
+    if (mesh && mesh->getMeshBufferCount() > 0)
+        buffer = mesh->getMeshBuffer(0);
+    if (!buffer) {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": its particle mesh is missing", id.c_str());
+        return nullptr;
+    }
+    if (const char* why = ps::IParticleSystemSceneNode::whyNotBakeable(*buffer)) {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": its particle mesh is not drawn: %s", id.c_str(), why);
+        return nullptr;
+    }
+    return buffer;
+}
+
+std::uint32_t attributeMask(const scene::CMeshBuffer& mesh)
+{
+    return mesh.getVertexStreams() ? mesh.getVertexStreams()->getActiveAttributeMask() : 0u;
 }
 
 } // namespace
@@ -198,49 +258,85 @@ ps::SNimbusEmitterDesc readNimbusEmitter(const CColladaDatabase& db, const SNimb
     return e;
 }
 
+boost::intrusive_ptr<scene::ISceneNode> buildEmitter(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                     const SEmitter& record, const res::vector<res::String>* names)
+{
+    ps::SEmitterDesc desc = readEmitter(db, record);
+    const std::string id = desc.Id;
+    boost::intrusive_ptr<ps::CParticleSystemSceneNode> node(
+        new ps::CParticleSystemSceneNode(std::move(desc), readNames(db, names)));
+    if (record.RenderKind == SEmitter::ERK_MESH) {
+        if (const boost::intrusive_ptr<const scene::CMeshBuffer> mesh = emitterMesh(db, driver, &record, id))
+            node->initParticleSystem(driver, false, attributeMask(*mesh), mesh);
+    } else if (record.RenderKind == SEmitter::ERK_SPRITES) {
+        const SEmitterSpriteData* sprite = db.get(record.RenderData.as<SEmitterSpriteData>());
+        if (sprite != nullptr && (sprite->SpriteType == 3 || sprite->SpriteType == 4)) {
+            node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+            ps::IParticleSystem<ps::SParticle>& system = *node->getParticleSystem();
+            if (sprite->Flags != 0) {
+                switch (sprite->OrientationMode) {
+                case 1:
+                    orient(system, EOrientation::Axes, (sprite->Flags & 2u) != 0 ? sprite->AxisA : nullptr,
+                           (sprite->Flags & 4u) != 0 ? sprite->AxisB : nullptr);
+                    break;
+                case 2: orient(system, EOrientation::Direction, nullptr, nullptr); break;
+                case 3: orient(system, EOrientation::Velocity, nullptr, nullptr); break;
+                default: break;
+                }
+            }
+        } else {
+            os::Printer::logf(ELL_WARNING, "emitter \"%s\": sprites of type %d are not drawn", id.c_str(),
+                              sprite != nullptr ? static_cast<int>(sprite->SpriteType) : -1);
+        }
+    } else {
+        os::Printer::logf(ELL_WARNING, "emitter \"%s\": render kind %d is not drawn", id.c_str(),
+                          static_cast<int>(record.RenderKind));
+    }
+    if (node->getParticleSystem() != nullptr)
+        setTrackSource(db, *node);
+    return node;
+}
+
 boost::intrusive_ptr<scene::ISceneNode> buildNimbusEmitter(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                            const SNimbusEmitter& record,
                                                            const res::vector<res::String>* names)
 {
     ps::SNimbusEmitterDesc desc = readNimbusEmitter(db, record);
-    if ((record.Flags & SNimbusEmitter::ENF_MESH) != 0) {
-        os::Printer::logf(ELL_WARNING, "emitter \"%s\": mesh particles are not drawn", desc.Id.c_str());
-        return nullptr;
-    }
+    const std::string id = desc.Id;
     boost::intrusive_ptr<ps::CLumoraNewParticleSystemSceneNode> node(
         new ps::CLumoraNewParticleSystemSceneNode(std::move(desc), readNames(db, names)));
-    node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
-    ps::IParticleSystem<ps::NimbusParticle>& system = *node->getParticleSystem();
-    if (const SNimbusSpriteData* sprite = db.get(record.RenderData.as<SNimbusSpriteData>()); sprite && sprite->Enabled) {
-        switch (sprite->Mode) {
-        case 0:
-            system.AlignToVelocity = false;
-            system.DirectionFromParameter = true;
-            system.AxisLock1 = false;
-            system.AxisLock2 = true;
-            break;
-        case 1:
-            system.AlignToVelocity = true;
-            system.DirectionFromParameter = false;
-            system.AxisLock1 = false;
-            system.AxisLock2 = true;
-            break;
-        case 2:
-            if (sprite->HasAxisA) {
-                system.AxisLock1 = true;
-                system.BillboardAxis1 = ps::normalized({sprite->AxisA[0], sprite->AxisA[1], sprite->AxisA[2]}) / 2.0f;
+    if ((record.Flags & SNimbusEmitter::ENF_MESH) != 0) {
+        if (const boost::intrusive_ptr<const scene::CMeshBuffer> mesh = emitterMesh(db, driver, &record, id))
+            node->initParticleSystem(driver, false, attributeMask(*mesh), mesh);
+    } else {
+        node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+        ps::IParticleSystem<ps::NimbusParticle>& system = *node->getParticleSystem();
+        const SNimbusSpriteData* sprite = db.get(record.RenderData.as<SNimbusSpriteData>());
+        if (sprite != nullptr && sprite->Enabled > 0) {
+            switch (sprite->Mode) {
+            case 0: orient(system, EOrientation::Direction, nullptr, nullptr); break;
+            case 1: orient(system, EOrientation::Velocity, nullptr, nullptr); break;
+            case 2:
+                orient(system, EOrientation::Axes, sprite->HasAxisA != 0 ? sprite->AxisA : nullptr,
+                       sprite->HasAxisB != 0 ? sprite->AxisB : nullptr);
+                system.LocalAxes = sprite->LocalSpace != 0;
+                break;
+            default: break;
             }
-            if (sprite->HasAxisB) {
-                system.AxisLock2 = true;
-                system.BillboardAxis2 = ps::normalized({sprite->AxisB[0], sprite->AxisB[1], sprite->AxisB[2]}) / 2.0f;
-            }
-            system.LocalAxes = sprite->LocalSpace != 0;
-            break;
-        default: break;
         }
     }
-    system.LocalSpace = (record.Flags & SNimbusEmitter::ENF_NODE_TRANSFORM) != 0;
+    ps::IParticleSystem<ps::NimbusParticle>* system = node->getParticleSystem();
+    if (system == nullptr)
+        return node;
+    system->LocalSpace = (record.Flags & SNimbusEmitter::ENF_NODE_TRANSFORM) != 0;
+    setTrackSource(db, *node);
     return node;
+}
+
+void setTrackSource(const CColladaDatabase& db, ps::IParticleSystemSceneNode& node)
+{
+    if (db.getResFile())
+        node.setTrackSource(std::make_unique<CParticleTrackSource>(db));
 }
 
 std::vector<std::string> readNames(const CColladaDatabase& db, const res::vector<res::String>* names)

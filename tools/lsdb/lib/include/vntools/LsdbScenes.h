@@ -3,6 +3,8 @@
 // scenes whose nodes instance them.
 #include "vntools/LsdbWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,10 @@ namespace vntools::lsdb {
 // (two triangles, 16-bit indices). Vertices interleave position, normal and texture
 // coordinates (32 bytes): sources 0, 1 and 2.
 Mesh QuadsMesh(int groups);
+
+// One quad of side 2 facing +Z whose vertices interleave position, texture coordinates and
+// normal (32 bytes; sources 0, 1 and 2): the layout particle meshes are baked in.
+Mesh ParticleQuadMesh();
 
 // An instance of geometry `url` ("#id") with one material per index in `materials`.
 Instance GeometryInstance(const std::string& url, std::initializer_list<std::int32_t> materials);
@@ -33,6 +39,21 @@ Database ManyNodesDatabase(int nodes);
 // x 5; default #armB) and "hat" (#head again, default naming nothing), plus `extraCategories`
 // categories past the table. Materials m0 and m1 are alike.
 Database ModularCharacterDatabase(int bigQuads, std::uint32_t extraCategories);
+
+// An animation of material `material`'s diffuse colour under the engine's parameter name
+// "__lumora_Diffuse_color": RGBA bytes per key, key times in milliseconds, held from key to key
+// unless `interpolate`. Its key times are array `timesArray` of the key data, its values array
+// `valuesArray`; ColorKeyArrays writes both.
+Animation MaterialColorAnimation(const std::string& id, const std::string& material, std::int32_t timesArray,
+                                 std::int32_t valuesArray, bool interpolate = false);
+// The two key data arrays of a colour animation: times (ms) and RGBA colours, one per key.
+std::pair<std::string, std::string> ColorKeyArrays(const std::vector<std::int32_t>& times,
+                                                   const std::vector<std::array<std::uint8_t, 4>>& colours);
+
+// EveryInstanceDatabase with particle tracks: the emitters draw with material "m0", whose
+// colour and texture transform are animated, and the Nimbus emitter has speed- and size-scale
+// curves over life (the size curve of one float, which does not fit its use).
+Database ParticleTracksDatabase();
 
 } // namespace vntools::lsdb
 

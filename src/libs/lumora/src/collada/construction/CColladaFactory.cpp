@@ -360,17 +360,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaFactory::createParticleSystem(co
                                                                               const res::vector<res::String>* names,
                                                                               CRootSceneNode*)
 {
-    if (emitter == nullptr)
-        return nullptr;
-    ps::SEmitterDesc desc = readEmitter(db, *emitter);
-    if (emitter->RenderKind == SEmitter::ERK_MESH) {
-        os::Printer::logf(ELL_WARNING, "emitter \"%s\": mesh particles are not drawn", desc.Id.c_str());
-        return nullptr;
-    }
-    boost::intrusive_ptr<ps::CParticleSystemSceneNode> node(
-        new ps::CParticleSystemSceneNode(std::move(desc), readNames(db, names)));
-    node->initParticleSystem(driver, true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
-    return node;
+    return emitter != nullptr ? buildEmitter(db, driver, *emitter, names) : nullptr;
 }
 
 boost::intrusive_ptr<scene::ISceneNode>

@@ -172,8 +172,34 @@ bool CLumoraNewParticleSystemSceneNode::init()
 {
     if (System == nullptr)
         return false;
+    findMaterialTracks(*System, true);
+    findOverLifeTracks();
     startSystem(*System);
     return true;
+}
+
+void CLumoraNewParticleSystemSceneNode::findOverLifeTracks()
+{
+    if (!TrackSource)
+        return;
+    // Curves over a particle's life are animations named after the emitter; one not found
+    // leaves its parameter as it was.
+    struct SCurve {
+        const char* Suffix;
+        const char* Parameter;
+        IParticleTrackSource::E_TRACK_USE Use;
+    };
+    static constexpr SCurve kCurves[] = {
+        {"_particle_size_scale", "SizeScaleTrack", IParticleTrackSource::ETU_FLOAT3},
+        {"_particle_speed_scale", "SpeedScaleTrack", IParticleTrackSource::ETU_FLOAT},
+        {"_spin_scale", "SpinScaleTrack", IParticleTrackSource::ETU_FLOAT},
+        {"_motion_random_scale", "MotionRandomScaleTrack", IParticleTrackSource::ETU_FLOAT},
+        {"_motion_random_change_time", "MotionRandomChangeTimeTrack", IParticleTrackSource::ETU_FLOAT},
+        {"_motion_random_randomness", "MotionRandomRandomnessTrack", IParticleTrackSource::ETU_FLOAT},
+    };
+    for (const SCurve& curve : kCurves)
+        if (const IParticleTrack* track = TrackSource->findTrack((Emitter.Id + curve.Suffix).c_str(), curve.Use))
+            writeParameter(*System, curve.Parameter, track);
 }
 
 void CLumoraNewParticleSystemSceneNode::attach(scene::ISceneNode* root)

@@ -120,6 +120,8 @@ bool CParticleSystemSceneNode::init()
 {
     if (System == nullptr)
         return false;
+    // Texture transforms hold each key (colours blend between keys).
+    findMaterialTracks(*System, false);
     startSystem(*System);
     return true;
 }

@@ -236,6 +236,49 @@ void IParticleSystemSceneNode::deleteSharedBuffer()
 
 std::size_t IParticleSystemSceneNode::getBillboardMeshBufferCount() { return shared().BillboardMeshBuffers.size(); }
 
+const char* IParticleSystemSceneNode::whyNotBakeable(const scene::CMeshBuffer& mesh)
+{
+    const boost::intrusive_ptr<video::CVertexStreams>& streams = mesh.getVertexStreams();
+    const video::SVertexStream* position = streams ? streams->findStream(video::EVA_POSITION) : nullptr;
+    const std::uint32_t vertices = streams ? streams->getVertexCount() : 0u;
+    if (position == nullptr || !position->Buffer || vertices == 0)
+        return "it has no vertex positions";
+    if (maxDrawableParticles(vertices) == 0)
+        return "it has more vertices than 16-bit indices reach";
+    // The bake copies whole template vertices into the render layout: every active attribute,
+    // interleaved in attribute order from the buffer's start.
+    const std::uint32_t mask = streams->getActiveAttributeMask();
+    const boost::intrusive_ptr<video::CVertexStreams> expected = video::CVertexStreams::allocate(mask);
+    const std::uint16_t stride = expected->setupStreams(position->Buffer, mask);
+    for (const video::SVertexStream* e = expected->getStreamsBegin(); e != expected->getStreamsEnd(); ++e) {
+        if (!e->Buffer)
+            continue;
+        const video::SVertexStream* t = streams->findStream(e->Attribute);
+        if (t == nullptr || t->Buffer != position->Buffer || t->Offset != e->Offset || t->ValueType != e->ValueType ||
+            t->ComponentCount != e->ComponentCount || t->Stride != e->Stride)
+            return "its vertices are not laid out as the particle bakers write them";
+    }
+    const video::SVertexStream* p = expected->findStream(video::EVA_POSITION);
+    if (p == nullptr || p->ValueType != video::EVAVT_FLOAT || p->ComponentCount < 3)
+        return "its positions are not three floats";
+    if (position->Buffer->getSize() < std::size_t{stride} * vertices)
+        return "its vertex buffer is shorter than its vertices";
+    const video::CPrimitiveStream& primitives = mesh.getPrimitiveStream();
+    if (primitives.PrimitiveType != video::EPT_TRIANGLES || primitives.IndexType != video::EIT_16BIT ||
+        !primitives.IndexBuffer || primitives.IndexCount == 0)
+        return "its indices are not 16-bit triangles";
+    const std::size_t indexBytes = primitives.IndexBuffer->getSize();
+    if (primitives.Offset > indexBytes || (indexBytes - primitives.Offset) / 2 < primitives.IndexCount)
+        return "its index buffer is shorter than its indices";
+    video::CPrimitiveStream::SMapBuffer<const std::uint16_t> indices(primitives, video::EBRMA_READ);
+    if (indices.get() == nullptr)
+        return "its indices cannot be read";
+    for (std::uint32_t j = 0; j < primitives.IndexCount; ++j)
+        if (indices[j] >= vertices)
+            return "an index names a vertex it does not have";
+    return nullptr;
+}
+
 unsigned IParticleSystemSceneNode::maxDrawableParticles(unsigned vertexCount)
 {
     return vertexCount == 0 ? 0u : 65536u / vertexCount;
@@ -305,6 +348,31 @@ void IParticleSystemSceneNode::startSystem(IParticleSystem<P>& system)
 }
 
 template <class P>
+void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<P>& system, bool interpolateTexture)
+{
+    if (!TrackSource)
+        return;
+    for (const boost::intrusive_ptr<video::CMaterial>& material : Materials) {
+        if (!material)
+            continue;
+        const char* diffuseName = nullptr;
+        if (const video::CMaterialRenderer* renderer = material->getMaterialRenderer().get()) {
+            const unsigned short id = renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0, false);
+            if (const video::SShaderParameterDef* def = renderer->getParameterDef(id))
+                diffuseName = def->name.c_str();
+        }
+        const void* data = TrackSource->getAnimationData();
+        if (data != nullptr)
+            writeParameter(system, "AnimationDatabase", data);
+        const char* name = material->getName();
+        writeParameter(system, "DiffuseColorTrack", TrackSource->findColorTrack(name, diffuseName, true));
+        const IParticleTrack* texture = TrackSource->findTextureTransformTrack(name, interpolateTexture);
+        HasTextureTransformTrack = texture != nullptr;
+        writeParameter(system, "TextureTransformTrack", texture);
+    }
+}
+
+template <class P>
 void IParticleSystemSceneNode::bindForces(IParticleSystem<P>& system, scene::ISceneNode* root)
 {
     if (root == nullptr)
@@ -367,6 +435,8 @@ template void IParticleSystemSceneNode::setRenderData(IParticleSystem<SParticle>
 template void IParticleSystemSceneNode::setRenderData(IParticleSystem<NimbusParticle>&, int);
 template void IParticleSystemSceneNode::startSystem(IParticleSystem<SParticle>&);
 template void IParticleSystemSceneNode::startSystem(IParticleSystem<NimbusParticle>&);
+template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<SParticle>&, bool);
+template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<NimbusParticle>&, bool);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<SParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<NimbusParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&, bool);

@@ -36,6 +36,9 @@ public:
     const SNimbusEmitterDesc& getEmitter() const { return Emitter; }
 
 private:
+    // The over-life curves of the system: tracks named after the emitter's identifier.
+    void findOverLifeTracks();
+
     core::matrix4* ViewRotMatrixParam = nullptr;
     IParticleSystem<NimbusParticle>* System = nullptr;
     SNimbusEmitterDesc Emitter;

@@ -9,6 +9,7 @@
 //
 // Index buffers are 16-bit: a node draws at most 65536 / (template vertices) particles.
 #include "lumora/particles/IParticleSystem.h"
+#include "lumora/particles/IParticleTrackSource.h"
 #include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
@@ -16,6 +17,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,9 @@ public:
     std::uint32_t getParticleFlags() const { return ParticleFlags; }
     bool isBillboardParticle() const { return Billboard; }
     const std::vector<std::string>& getForceIds() const { return ForceIds; }
+    // The tracks init() looks up; without a source the system runs without tracks.
+    void setTrackSource(std::unique_ptr<IParticleTrackSource> source) { TrackSource = std::move(source); }
+    IParticleTrackSource* getTrackSource() const { return TrackSource.get(); }
     const boost::intrusive_ptr<const scene::CMeshBuffer>& getMeshBuffer() const { return MeshBuffer; }
 
     static boost::intrusive_ptr<scene::CMeshBuffer> getBillboardMeshBuffer(video::IVideoDriver* driver,
@@ -77,6 +82,11 @@ public:
             *static_cast<T*>(p) = value;
     }
     static std::size_t getBillboardMeshBufferCount();
+    // Why the bakers cannot copy a template mesh, null when they can: its active attributes
+    // must be interleaved in one buffer as the render streams lay them out, that buffer must
+    // hold every vertex, and its indices must be 16-bit triangles inside their buffer naming
+    // only its vertices.
+    static const char* whyNotBakeable(const scene::CMeshBuffer& mesh);
     // The most particles of a template of vertexCount vertices that 16-bit indices reach.
     static unsigned maxDrawableParticles(unsigned vertexCount);
 
@@ -88,6 +98,11 @@ protected:
     void setRenderData(IParticleSystem<P>& system, int count);
     template <class P>
     void startSystem(IParticleSystem<P>& system);
+    // Sets the system's colour and texture-transform tracks (and the data they read) from the
+    // animations of the node's materials; interpolateTexture chooses how texture transforms
+    // are sampled.
+    template <class P>
+    void findMaterialTracks(IParticleSystem<P>& system, bool interpolateTexture);
     template <class P>
     void bindForces(IParticleSystem<P>& system, scene::ISceneNode* root);
     // Bakes and draws; translateLocal moves particles of a local-space system by the node's
@@ -113,6 +128,8 @@ protected:
     core::matrix4* ViewMatrixParam = nullptr;
     core::aabbox3df* BBoxParam = nullptr;
     std::vector<std::string> ForceIds;
+    // Outlives the system: the derived destructors delete the system first.
+    std::unique_ptr<IParticleTrackSource> TrackSource;
     std::vector<boost::intrusive_ptr<video::CMaterial>> Materials;
     bool HasTextureTransformTrack = false;
     unsigned short ColorParamId = 0xFFFF;
