@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -615,7 +616,45 @@ void World::PrepareRender()
     m_lastPreparedTime = m_time;
 }
 
-void World::UpdateFollowers() {}
+void World::UpdateFollowers()
+{
+    for (GameObject* follower : m_followers)
+        if (follower)
+            follower->UpdateFollower();
+}
+
+void World::AddFollower(GameObject* follower)
+{
+    for (GameObject*& slot : m_followers) {
+        if (slot == follower)
+            return;
+    }
+    for (GameObject*& slot : m_followers) {
+        if (!slot) {
+            slot = follower;
+            return;
+        }
+    }
+    std::fprintf(stderr, "world: more than %d followers, %s is not moved\n", kFollowerSlots,
+                 follower->GetName() ? follower->GetName() : "an object");
+}
+
+void World::RemoveFollower(GameObject* follower)
+{
+    for (GameObject*& slot : m_followers)
+        if (slot == follower)
+            slot = nullptr;
+}
+
+GameObject* World::GetAvailableObject(int metatype) const
+{
+    if (!m_gameObjectManager)
+        return nullptr;
+    for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned())
+            return o;
+    return nullptr;
+}
 
 void World::PrepareRenderForCameraDependentObjects() {}
 

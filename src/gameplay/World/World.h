@@ -65,6 +65,16 @@ public:
     void Start();
     void UpdateControls(int dt);
     void UpdateFollowers();
+    // Followers the world moves each frame (at most kFollowerSlots; more are refused, logged).
+    void AddFollower(GameObject* follower);
+    void RemoveFollower(GameObject* follower);
+    // An unspawned pooled object of the metatype, or null.
+    GameObject* GetAvailableObject(int metatype) const;
+    void SetCutscene(int id, GameObject* starter)
+    {
+        m_cutsceneId = id;
+        m_cutsceneObject = starter;
+    }
     void UpdateAmbientMusic() { ++m_ambientMusicUpdates; }
     void FailMission(bool failed, int textId);
     void SetFailTextId(int index) { m_failTextId = index; }
@@ -113,6 +123,11 @@ public:
     float m_speedFactorTarget = 1.0f;
     float m_speedFactor = 1.0f;
     bool m_skippingCutscene = false;
+    int m_cutsceneId = 0;
+    GameObject* m_cutsceneObject = nullptr;
+    // Quick-time event: the player's answer (1 success, 0 failure, -1 none) and whether one runs.
+    int m_qteResult = -1;
+    bool m_qteActive = false;
     int m_hiddenFrames = 0;
     int m_checkPointIndex = 0;
     int m_checkPointCooldown = 4;
