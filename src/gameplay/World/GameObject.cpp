@@ -75,6 +75,14 @@ GameObject::GameObject(int type, GameObject* owner, World* world)
 
 GameObject::~GameObject()
 {
+    // Followers never outlive what they follow: deletions send no notices, so the world's
+    // followers are looked at here.
+    if (m_world) {
+        for (GameObject* follower : m_world->m_followers)
+            if (follower && follower->m_followObject == this)
+                follower->SetFollowObject(nullptr, 0);
+        m_world->RemoveFollower(this);
+    }
     m_stateMachine.reset();
     --s_liveObjects;
 }
@@ -253,8 +261,8 @@ void GameObject::Unspawn(bool)
     GameObjectManager* manager = Manager(m_world);
     if ((m_status & HAS_OWNED_OBJECTS) && manager) {
         IterationConditionOwner owned(this);
-        for (GameObject* o = manager->GetNext(&owned, nullptr, false); o; o = manager->GetNext(&owned, o, false))
-            if (o->m_metatype != kDetachedMetatype && o != this)
+        for (GameObject* o = manager->Head(); o; o = o->m_next)
+            if (o != this && !o->IsUnspawned() && owned.IsRespected(*o) && o->m_metatype != kDetachedMetatype)
                 o->Unspawn(false);
     }
     for (int i = 0; i < m_targetCount; ++i)
@@ -478,7 +486,8 @@ GameObject* GameObject::ResolveWildcardTargets(char const* pattern)
         return nullptr;
     GameObject* found[kMaxWildcardTargets];
     int count = 0;
-    IterationConditionPrefix prefix(pattern);
+    // The name up to its "*" is the prefix: compared whole, the star would match no name.
+    IterationConditionPrefix prefix(pattern, static_cast<int>(std::strcspn(pattern, "*")));
     manager->FillList(&prefix, kMaxWildcardTargets, found, count, false);
     SetTargetListSize(count);
     for (int i = 0; i < count; ++i)

@@ -334,7 +334,7 @@ bool World::StageCheckpointIndex(WorldDescriptor const& d, bool)
 
 bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
 {
-    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    CreateGameObjectManager();
     if (!m_gameObjectManager->LoadMetatypes(GameObjectManager::kMetatypesResource))
         return Fail(m_gameObjectManager->Error());
     int const first = m_checkPointIndex >= 0 && m_checkPointIndex < static_cast<int>(d.checkPointObjectFiles.size())
@@ -614,6 +614,13 @@ void World::PrepareRender()
     UpdateFollowers();
     ++m_prepareCount;
     m_lastPreparedTime = m_time;
+}
+
+GameObjectManager& World::CreateGameObjectManager()
+{
+    m_gameObjectManager.reset();
+    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    return *m_gameObjectManager;
 }
 
 void World::UpdateFollowers()

@@ -85,6 +85,8 @@ public:
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
+    // A new, empty object manager in place of any earlier one (whose objects go with it).
+    GameObjectManager& CreateGameObjectManager();
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
