@@ -3,10 +3,13 @@
 #include "Data/DataStream.h"
 #include "World/GameObjectManager.h"
 #include "World/GameObjectState.h"
+#include "World/IdleState.h"
+#include "World/MoveState.h"
 #include "World/IterationCondition.h"
 #include "World/ObjectConditionSet.h"
 #include "World/ScriptInstructionSet.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include <vnf/text/String.h>
 
@@ -129,6 +132,8 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_initialFlags |= PLAYER_OWNED;
     }
     m_moduleMask = r.moduleMask;
+    if (r.meshId != -1)
+        CreateAndAddMesh(r.meshId);
 
     // No model bounds here: a box of the default size, widened to hold its corners turned by the
     // yaw; the height is not turned.
@@ -168,6 +173,9 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         }
     }
 
+    if (m_type != kTypeCharacter && m_type != kTypeVehicle && m_type != kTypeFPArms)
+        ResolveStateAnims();
+
     m_collisionMeshName = r.collisionMeshName;
     // Obstruction is applied by Initialize, once the object's place is known.
     m_flags &= ~static_cast<std::uint32_t>(OBSTRUCT);
@@ -192,8 +200,11 @@ void GameObject::Initialize()
     m_status |= INITIALIZED;
     SetTargetByName(m_targetName.c_str());
     m_triggers = 0;
+    Validate3DObject();
     m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
     m_lastUpdateTime = m_spawnTime;
+    if (m_3dObject)
+        Synchronize3dObject();
     m_status |= DIRTY;
 }
 
@@ -211,6 +222,7 @@ void GameObject::Activate(GameObject* user, bool on)
 void GameObject::Update(int dt)
 {
     ++m_updateCount;
+    Validate3DObject();
     m_lastRotation = m_rotation;
     if ((m_status & RESPAWN_PENDING) && (!m_owner || m_owner->m_type != kTypeSpawnPoint)) {
         m_status &= ~static_cast<std::uint32_t>(RESPAWN_PENDING);
@@ -232,6 +244,9 @@ void GameObject::Update(int dt)
             Unspawn(false);
         if (m_followObject)
             m_status |= DIRTY;
+    } else if (m_3dObject && m_currentAnim >= 0) {
+        m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        m_status |= DIRTY;
     }
     if (IsCharacter()) {
         m_positionDelta = m_position - m_lastPosition;
@@ -243,7 +258,62 @@ void GameObject::Update(int dt)
 
 void GameObject::Synchronize3dObject()
 {
+    if (Validate3DObject()) {
+        LevelSceneObject::Place place;
+        place.visible = (m_flags & VISIBLE) != 0;
+        for (int i = 0; i < 3; ++i) {
+            place.position[i] = (&m_position.X)[i];
+            place.rotation[i] = (&m_rotation.X)[i];
+            place.scale[i] = (&m_scale.X)[i];
+        }
+        m_3dObject->SetPlace(place);
+    }
     m_status &= ~static_cast<std::uint32_t>(DIRTY);
+}
+
+LevelSceneObject* GameObject::CreateAndAddMesh(int meshId)
+{
+    m_meshId = meshId;
+    if (!m_world)
+        return nullptr;
+    if (!(m_flags & UNIQUE_MODEL))
+        m_3dObject = m_world->GetShared3DObject(meshId, this);
+    if (!m_3dObject) {
+        m_own3dObject = m_world->Add3DObject(meshId);
+        m_3dObject = m_own3dObject.get();
+        if (m_3dObject)
+            m_status |= OWNS_3D_OBJECT;
+    }
+    return m_3dObject;
+}
+
+void GameObject::Invalidate3DObject()
+{
+    if (m_3dObject && !(m_status & (OWNS_3D_OBJECT | MODEL_RELEASED)) && m_world) {
+        m_world->Release3DObject(m_meshId, this);
+        m_3dObject = nullptr;
+        m_status |= MODEL_RELEASED;
+    }
+}
+
+LevelSceneObject* GameObject::Validate3DObject()
+{
+    if ((m_status & MODEL_RELEASED) && m_world) {
+        m_3dObject = m_world->GetShared3DObject(m_meshId, this);
+        if (m_3dObject) {
+            m_status &= ~static_cast<std::uint32_t>(MODEL_RELEASED | RENDERED);
+            m_3dObject->SwitchAnim(-1, 0);
+            m_currentAnim = -1;
+        }
+    }
+    return m_3dObject;
+}
+
+void GameObject::SwitchAnim(int animId, int blendMs)
+{
+    if (!m_3dObject)
+        return;
+    m_3dObject->SwitchAnim(animId == 1 ? GetBaseAnimId() : animId, blendMs);
 }
 
 void GameObject::Unspawn(bool)
@@ -317,6 +387,7 @@ void GameObject::Respawn()
 
 void GameObject::PreDelete()
 {
+    Invalidate3DObject();
     m_flags = 0;
     m_owner = nullptr;
     if (m_followObject)
@@ -348,9 +419,98 @@ Structs::SA_State* GameObject::SA_CreateStateData(int type, DataStream& stream)
 StateAutomat::State* GameObject::SA_CreateState(StateAutomat&, Structs::SA_State const& record)
 {
     auto const* data = dynamic_cast<Structs::GameObjectState const*>(&record);
-    if (!data || !GameObjectState::IsKnownType(record.type))
+    if (!data)
         return nullptr;
-    return new GameObjectState(*data);
+    GameObjectState* state = GameObjectState::Create(*data);
+    if (state && m_3dObject)
+        state->ResolveAnims(*this);
+    return state;
+}
+
+void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State&) {}
+
+void GameObject::ResolveStateAnims()
+{
+    if (!m_stateMachine || !m_3dObject)
+        return;
+    for (int i = 0;; ++i) {
+        auto* state = static_cast<GameObjectState*>(m_stateMachine->GetState(i));
+        if (!state)
+            break;
+        state->ResolveAnims(*this);
+        if (state->m_record->subAutomat != -1) {
+            if (StateAutomat* sub = m_stateMachine->FindSubAutomat(state->m_record->subAutomat)) {
+                for (int j = 0; auto* s = static_cast<GameObjectState*>(sub->GetState(j)); ++j)
+                    s->ResolveAnims(*this);
+            }
+        }
+    }
+}
+
+int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float& weight2)
+{
+    weight = weight2 = 1.0f;
+    // Stance and weapon flags come from characters; other objects stand, unarmed.
+    switch (state.Data().type) {
+    case GameObjectState::kIdle:
+        return static_cast<IdleState const&>(state).GetAnimId(false, false, false, false, false);
+    case GameObjectState::kMoveSidestep:
+    case GameObjectState::kMoveEvade: {
+        float speed = 1.0f;
+        vec3 dir(std::rand() % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
+        if (m_target) {
+            vec3 d = m_position - m_target->m_position;
+            d.Y = 0;
+            float const c = std::cos(-m_rotation.Y), s = std::sin(-m_rotation.Y);
+            float const x = d.X * c - d.Z * s;
+            dir = vec3(x > 0 ? -1.0f : 1.0f, 0.0f, 0.0f);
+        }
+        return static_cast<MoveState const&>(state).GetAnimFromDir(dir, false, speed, weight, weight2);
+    }
+    case GameObjectState::kCurrentAnim:
+        return state.GetAnimId(false, false, false, m_3dObject ? m_3dObject->GetCurrentAnim() : -1);
+    default:
+        return state.GetAnimId(false, false, false, -1);
+    }
+}
+
+bool GameObject::SA_OnEnterAnimCanLoop(StateAutomat::State& state)
+{
+    int* cursor = nullptr;
+    for (int t = 0; t < state.m_record->transitionCount; ++t) {
+        cursor = state.m_record->transitions[t];
+        if (StateAutomat::HasEndOfAnimConditions(state, cursor))
+            return false;
+    }
+    return true;
+}
+
+void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
+{
+    auto& state = static_cast<GameObjectState&>(base);
+    float const speed = static_cast<float>(state.Data().speed) * 0.01f;
+    if (!m_3dObject || !state.HasAnim())
+        return;
+    m_currentAnim = -1;
+    float weight = 1.0f, weight2 = 1.0f;
+    int id = GetStateAnim(state, weight, weight2);
+    if (id == 1)
+        id = GetBaseAnimId();
+    int current = m_3dObject->GetCurrentAnim();
+    if (m_3dObject->IsAnimFinished())
+        current = -1;
+    if (id == 2 && current == 2 && (!m_attachObject || m_target != m_attachObject))
+        current = -1;
+    if (id == -1)
+        return;
+    m_currentAnim = id;
+    if (id != current) {
+        m_3dObject->SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
+        m_animSpeed = speed;
+        m_motionScale = 1.0f;
+        if (!SA_OnEnterAnimCanLoop(state))
+            SA_CheckCondition(state, 20);
+    }
 }
 
 GameObjectState* GameObject::GetCurrentState() const
@@ -366,14 +526,25 @@ int GameObject::SA_CheckCondition(StateAutomat::State const& state, int conditio
 void GameObject::SA_OnFocusGain(StateAutomat::State& state)
 {
     auto const& data = static_cast<GameObjectState&>(state).Data();
+    if ((m_status & MODEL_RELEASED) && data.instruction == 54) {
+        SetVisible(true);
+        Validate3DObject();
+    }
     SetTargetByName(data.stateTarget.c_str());
-    m_animSpeed = static_cast<float>(data.speed) * 0.01f;
-    m_motionScale = 1.0f;
+    SA_AnimOnFocusGain(state);
     if (data.instruction != -1)
         ProcessScriptInstruction(data.instruction, data.instructionArg != 0 ? data.instructionArg : m_scriptArg);
 }
 
-void GameObject::SA_OnUpdate(StateAutomat::State&, int) {}
+void GameObject::SA_OnUpdate(StateAutomat::State& base, int dt)
+{
+    if (!m_3dObject)
+        return;
+    if (static_cast<GameObjectState&>(base).HasAnim()) {
+        m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        m_status |= DIRTY;
+    }
+}
 
 bool GameObject::IsPlayingAnim() const
 {

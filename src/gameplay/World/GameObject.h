@@ -19,6 +19,7 @@
 
 class World;
 class GameObjectState;
+class LevelSceneObject;
 
 class GameObject : public StateAutomat::Interface {
 public:
@@ -102,6 +103,14 @@ public:
     int SA_CheckCondition(StateAutomat::State const& state, int condition) override;
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SA_OnUpdate(StateAutomat::State& state, int dt) override;
+    void SA_RecycleState(StateAutomat& machine, StateAutomat::State& state) override;
+    // The state's animation at focus gain: chosen, switched unless it already plays unfinished,
+    // looping unless a transition waits for its end.
+    void SA_AnimOnFocusGain(StateAutomat::State& state);
+    bool SA_OnEnterAnimCanLoop(StateAutomat::State& state);
+    int GetStateAnim(GameObjectState const& state, float& weight, float& weight2);
+    // Every state's animations resolved for this object's 3D object.
+    virtual void ResolveStateAnims();
 
     // ---- lifecycle ----
     // Takes the record's fields and keeps the record.
@@ -118,6 +127,16 @@ public:
     virtual void OnObjectCreated(GameObject*) {}
     virtual void OnCharacterSpawned(GameObject* character);
     virtual void OnObjectDeleted(GameObject* object);
+
+    // ---- 3D object ----
+    // A shared instance of the model when one is free, else the object's own; null when the
+    // model is missing.
+    LevelSceneObject* CreateAndAddMesh(int meshId);
+    LevelSceneObject* Validate3DObject();
+    void Invalidate3DObject();
+    LevelSceneObject* Get3DObject() const { return m_3dObject; }
+    // Animation 1 is the base animation, -1 stops.
+    void SwitchAnim(int animId, int blendMs);
 
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
@@ -267,4 +286,7 @@ private:
 
     std::unique_ptr<Structs::GameObjectBasic> m_record;
     std::unique_ptr<StateAutomat> m_stateMachine;
+    LevelSceneObject* m_3dObject = nullptr;
+    std::unique_ptr<LevelSceneObject> m_own3dObject;
+    int m_meshId = -1;
 };

@@ -1,6 +1,8 @@
 #include "World/GameObjectState.h"
 
 #include "Data/DataStream.h"
+#include "World/IdleState.h"
+#include "World/MoveState.h"
 
 namespace {
 
@@ -65,4 +67,24 @@ Structs::GameObjectState* GameObjectState::ReadRecord(int type, DataStream& stre
         return nullptr;
     }
     return record;
+}
+
+GameObjectState* GameObjectState::Create(Structs::GameObjectState const& record)
+{
+    switch (record.type) {
+    case kIdle:
+        return new IdleState(record);
+    case kMove:
+    case kMoveSidestep:
+    case kMoveEvade:
+        return new MoveState(record);
+    default:
+        return IsKnownType(record.type) ? new GameObjectState(record) : nullptr;
+    }
+}
+
+void GameObjectState::ResolveAnims(GameObject& object)
+{
+    m_main.ResolveAnims(m_data.anim.c_str(), object);
+    m_secondary.ResolveAnims(m_data.secondaryAnim.c_str(), object);
 }

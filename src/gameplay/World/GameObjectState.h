@@ -5,12 +5,14 @@
 // state-machine resource after the machine's own fields; strings are an int32 length and the
 // bytes (0: none).
 #include "App/StateAutomat.h"
+#include "World/GameObjectStateAnimId.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class DataStream;
+class GameObject;
 
 namespace Structs {
 
@@ -46,6 +48,8 @@ public:
     };
 
     explicit GameObjectState(Structs::GameObjectState const& record) : State(record), m_data(record) {}
+    // The kind of state a record's type makes (null for an unknown type).
+    static GameObjectState* Create(Structs::GameObjectState const& record);
 
     // Whether type makes a state of this kind.
     static bool IsKnownType(int type);
@@ -54,10 +58,20 @@ public:
     static Structs::GameObjectState* ReadRecord(int type, DataStream& stream);
 
     Structs::GameObjectState const& Data() const { return m_data; }
+    // The state names an animation (resolved or not: a state whose names the object's model
+    // does not know still plays nothing new).
     bool HasAnim() const { return !m_data.anim.empty() || !m_data.secondaryAnim.empty(); }
-    // Animation ids resolved for the owner: main and crouched (-1 none; 1 the base animation).
-    int m_animId = -1;
-    int m_secondaryAnimId = -1;
+    bool HasSecAnim() const { return m_secondary.Count() > 0; }
+    int GetAnimId(bool oneHand, bool grip, bool gripOffset, int exclude) const
+    {
+        return m_main.GetAnimId(oneHand, grip, gripOffset, exclude);
+    }
+    int GetSecAnimId(bool oneHand) const { return m_secondary.GetAnimId(oneHand, false, false, -1); }
+    // The main and crouched tables from the record's names; kinds add theirs.
+    virtual void ResolveAnims(GameObject& object);
+
+    GameObjectStateAnimId m_main;
+    GameObjectStateAnimId m_secondary;
 
 private:
     Structs::GameObjectState const& m_data;

@@ -3,6 +3,7 @@
 #include "World/GameObject.h"
 #include "World/GameObjectState.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,23 @@ int FlatDistance(G const& a, G const& b)
     return static_cast<int>(std::sqrt(dx * dx + dz * dz));
 }
 
-// Without a 3D object every animation counts as finished.
-int AnimFinished(G&, S const&, int)
+// Without a 3D object or a state animation every animation counts as finished. Asking switches
+// the looping off: the state waits for the end of one pass.
+int AnimFinished(G& self, S const& state, int)
 {
-    return 1;
+    LevelSceneObject* model = self.Get3DObject();
+    if (!model || !state.HasAnim())
+        return 1;
+    model->SetAnimLoopEnabled(false);
+    return model->IsAnimFinished() ? 1 : 0;
+}
+
+int AnimBlendDone(G& self, S const& state, int)
+{
+    LevelSceneObject const* model = self.Get3DObject();
+    if (!model || !state.HasAnim())
+        return 1;
+    return model->GetAnimTime() >= model->GetBlendTime() || model->IsAnimFinished() ? 1 : 0;
 }
 
 int StateDone(G& self, S const& state, int)
@@ -50,10 +64,11 @@ Row const kRows[] = {
     {-1, -1, "STATE_DONE", StateDone},
     {11, 11, "SCRIPT_VALUE", [](G& s, S const&, int) { return s.m_scriptValue; }},
     {20, 20, "ANIM_FINISHED", AnimFinished},
-    {21, 21, "ANIM_BLEND_DONE", AnimFinished},
+    {21, 21, "ANIM_BLEND_DONE", AnimBlendDone},
     {22, 22, "WARP_DONE", [](G& s, S const&, int) { return s.m_warpElapsed < 0 ? 1 : 0; }},
     {23, 23, "PLAYER_WARP_DONE", [](G& s, S const&, int) { return Player(s) && Player(s)->m_warpElapsed < 0 ? 1 : 0; }},
-    {24, 24, "TARGET_ANIM_FINISHED", [](G& s, S const&, int) { return s.m_target ? 1 : 0; }},
+    {24, 24, "TARGET_ANIM_FINISHED",
+     [](G& s, S const&, int) { return s.m_target && s.m_target->Get3DObject() && s.m_target->Get3DObject()->IsAnimFinished() ? 1 : 0; }},
     {26, 26, "TARGET_PLAYING_ANIM", [](G& s, S const&, int) { return s.m_target && s.m_target->IsPlayingAnim() ? 1 : 0; }},
     {27, 27, "ALWAYS", [](G&, S const&, int) { return 1; }},
     {28, 28, "ACTIVE", [](G& s, S const&, int) { return (s.m_flags & G::ACTIVE) ? 1 : 0; }},

@@ -83,6 +83,7 @@ World::~World()
 {
     // Pool instances and cached lists go before the objects they point at.
     m_graphicalPool.clear();
+    m_sharedUsers.clear();
     ClearMetatypeConditions();
     m_sunGlow.reset();
     m_skyBox.reset();
@@ -250,6 +251,33 @@ void World::AddShared3DObject(int model, int maxCount)
         std::unique_ptr<LevelSceneObject> instance = LoadSceneDatabase(model, "shared model");
         if (instance)
             instances.push_back(std::move(instance));
+    }
+}
+
+LevelSceneObject* World::GetShared3DObject(int model, GameObject* user)
+{
+    auto const found = m_graphicalPool.find(model);
+    if (found == m_graphicalPool.end())
+        return nullptr;
+    for (auto const& instance : found->second) {
+        GameObject*& borrower = m_sharedUsers[instance.get()];
+        if (!borrower) {
+            borrower = user;
+            return instance.get();
+        }
+    }
+    return nullptr;
+}
+
+void World::Release3DObject(int model, GameObject* user)
+{
+    auto const found = m_graphicalPool.find(model);
+    if (found == m_graphicalPool.end())
+        return;
+    for (auto const& instance : found->second) {
+        auto const lent = m_sharedUsers.find(instance.get());
+        if (lent != m_sharedUsers.end() && lent->second == user)
+            m_sharedUsers.erase(lent);
     }
 }
 

@@ -92,6 +92,14 @@ public:
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
+    // Registers a shared model with at least count instances.
+    void AddShared3DObject(int model, int count);
+    // Lends a free instance of a shared model to user; null when none is free.
+    LevelSceneObject* GetShared3DObject(int model, GameObject* user);
+    // Gives back what user borrowed of the model.
+    void Release3DObject(int model, GameObject* user);
+    // A level object's own 3D object of a model.
+    std::unique_ptr<LevelSceneObject> Add3DObject(int model) { return m_scene.Add3DObject(model); }
     // The cached list of pooled objects of a metatype; null when none is cached.
     IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
     void CacheMetatypeConditions();
@@ -171,7 +179,6 @@ private:
     bool Fail(std::string message);
     int DerivedId(char const* suffix) const;
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
-    void AddShared3DObject(int model, int maxCount);
     void EndNukeEffect();
 
     bool StageStart(WorldDescriptor const& d, bool fromCheckpoint);
@@ -217,6 +224,8 @@ private:
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
     std::map<int, std::vector<std::unique_ptr<LevelSceneObject>>> m_graphicalPool;
+    // The borrower of each lent instance.
+    std::map<LevelSceneObject const*, GameObject*> m_sharedUsers;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;
     std::vector<std::unique_ptr<GameObject>> m_removedObjects;
 };
