@@ -8,7 +8,9 @@
 //                                metatypes, campaign and kill-chain tables) into FOLDER
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
-//                                level_objects and object_states, one sub-folder each
+//                                level_objects, object_states and anim_events, one
+//                                sub-folder each
+#include "vntools/AnimEventsFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
@@ -85,6 +87,23 @@ bool WriteSeeds(std::filesystem::path const& root)
                gd::StateMachineFile({gd::ObjectState(9, {{46, 1}}, idle), gd::ObjectState(15, {{-1, 2}}, walk),
                                      gd::ObjectState(14, {{sm::Or, 45, 28, 3}}, idle),
                                      gd::ObjectState(20, {{sm::Never, 0}}, fire), gd::ObjectState(19, {}, {})}));
+
+    std::filesystem::path const animEvents = root / "anim_events";
+    ok &= Seed(animEvents, "every_event.dope",
+               gd::AnimEventsFile({{"run",
+                                    {{0, 0, {}, {101, 1, 1, 0, 0, 1}},
+                                     {10, 1, {}, {}},
+                                     {20, 2, {"left", "right"}, {}},
+                                     {30, 3, {}, {200, 201, 1}},
+                                     {40, 4, {}, {}},
+                                     {50, 5, {}, {}},
+                                     {60, 6, {}, {}},
+                                     {70, 7, {}, {}},
+                                     {80, 8, {}, {}},
+                                     gd::ScriptEvent(90, "lamp", 52, 0),
+                                     {100, 10, {"qte_dummy"}, {50, 50, 2, 1}}}},
+                                   {"idle", {gd::ScriptEvent(500, "", 125, 0)}}}));
+    ok &= Seed(animEvents, "empty.dope", "");
 
     gd::GeneratedLevel const level = gd::GenerateLevel({});
     std::filesystem::path const descriptors = root / "level_descriptor";

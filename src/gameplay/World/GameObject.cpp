@@ -1,6 +1,8 @@
 #include "World/GameObject.h"
 
 #include "Data/DataStream.h"
+#include "Data/FileManager.h"
+#include "World/AnimScript.h"
 #include "World/GameObjectManager.h"
 #include "World/GameObjectState.h"
 #include "World/IdleState.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -201,6 +204,7 @@ void GameObject::Initialize()
     SetTargetByName(m_targetName.c_str());
     m_triggers = 0;
     Validate3DObject();
+    InitAnimScripts();
     m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
     m_lastUpdateTime = m_spawnTime;
     if (m_3dObject)
@@ -245,7 +249,7 @@ void GameObject::Update(int dt)
         if (m_followObject)
             m_status |= DIRTY;
     } else if (m_3dObject && m_currentAnim >= 0) {
-        m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        AdvanceAnimScript(m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed)));
         m_status |= DIRTY;
     }
     if (IsCharacter()) {
@@ -313,7 +317,60 @@ void GameObject::SwitchAnim(int animId, int blendMs)
 {
     if (!m_3dObject)
         return;
-    m_3dObject->SwitchAnim(animId == 1 ? GetBaseAnimId() : animId, blendMs);
+    m_3dObject->SwitchAnim(animId, blendMs);
+    if (m_animScript)
+        m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), -1, false);
+}
+
+int GameObject::GetDopeFileId() const
+{
+    FileManager const* files = FileManager::s_mgr;
+    if (!m_3dObject || !files || m_3dObject->GetNumAnims() <= 0)
+        return -1;
+    std::string name;
+    if (m_3dObject->GetNumAnims() == 1) {
+        int const model = m_3dObject->ResId();
+        if (model < 0 || model >= files->_GetNumMappings())
+            return -1;
+        name = std::string(files->_GetName(model)) + "dope";
+    } else {
+        int const anim = m_3dObject->GetAnimResId(3);
+        if (anim < 0 || anim >= files->_GetNumMappings())
+            return -1;
+        std::string path = files->_GetDvdName(anim);
+        std::size_t cut = path.find("/animations/");
+        if (cut == std::string::npos)
+            cut = path.find("/Animations/");
+        if (cut == std::string::npos)
+            return -1;
+        path.resize(cut);
+        std::size_t const slash = path.rfind('/');
+        if (slash != std::string::npos)
+            path[slash] = '_';
+        std::size_t const last = path.rfind('/');
+        name = Lowered(last == std::string::npos ? path : path.substr(last + 1)) + "_animations_dope";
+    }
+    return files->_GetId(name.c_str());
+}
+
+void GameObject::InitAnimScripts()
+{
+    if (!m_3dObject)
+        return;
+    m_animScript.reset();
+    int const id = GetDopeFileId();
+    if (id != -1)
+        m_animScript = std::make_unique<AnimScript>(id, *this);
+}
+
+void GameObject::AdvanceAnimScript(bool looped)
+{
+    if (!m_animScript || !m_3dObject)
+        return;
+    int const length = m_3dObject->GetAnimLength(m_3dObject->GetCurrentAnim());
+    // Event times are in ms from the animation's start.
+    int const time = length > 0 ? m_3dObject->GetAnimTime() % length : -1;
+    m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), time, looped);
 }
 
 void GameObject::Unspawn(bool)
@@ -505,7 +562,7 @@ void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
         return;
     m_currentAnim = id;
     if (id != current) {
-        m_3dObject->SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
+        SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
         m_animSpeed = speed;
         m_motionScale = 1.0f;
         if (!SA_OnEnterAnimCanLoop(state))
@@ -541,7 +598,8 @@ void GameObject::SA_OnUpdate(StateAutomat::State& base, int dt)
     if (!m_3dObject)
         return;
     if (static_cast<GameObjectState&>(base).HasAnim()) {
-        m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        bool const looped = m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        AdvanceAnimScript(looped);
         m_status |= DIRTY;
     }
 }
@@ -717,7 +775,7 @@ GameObject* GameObject::GetTargetByName(char const* name)
         m_targetCount = 0;
         return nullptr;
     }
-    std::string const key = name;
+    std::string_view const key = name;
     if (key == "owner")
         return m_owner;
     if (key == "user")
@@ -773,9 +831,9 @@ GameObject* GameObject::GetTargetByName(char const* name)
         return nullptr;  // answered by characters
     if (key.size() > kMaxTargetName)
         return nullptr;
-    if (key.find('*') != std::string::npos)
+    if (key.find('*') != std::string_view::npos)
         return ResolveWildcardTargets(name);
-    if (key.find('%') != std::string::npos)
+    if (key.find('%') != std::string_view::npos)
         return ResolveNumberedTargets(name);
     GameObjectManager* manager = Manager(m_world);
     return manager ? manager->GetRandomGameObjectByPrefix(name) : nullptr;

@@ -20,6 +20,7 @@
 class World;
 class GameObjectState;
 class LevelSceneObject;
+class AnimScript;
 
 class GameObject : public StateAutomat::Interface {
 public:
@@ -135,8 +136,15 @@ public:
     LevelSceneObject* Validate3DObject();
     void Invalidate3DObject();
     LevelSceneObject* Get3DObject() const { return m_3dObject; }
-    // Animation 1 is the base animation, -1 stops.
+    // -1 stops; the animation script follows the new animation.
     void SwitchAnim(int animId, int blendMs);
+    // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,
+    // else named after the folder of its animations; -1 when there is none.
+    int GetDopeFileId() const;
+    void InitAnimScripts();
+    // Fires the script's events up to the animation's time (looped: it wrapped round).
+    void AdvanceAnimScript(bool looped);
+    AnimScript* GetAnimScript() const { return m_animScript.get(); }
 
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
@@ -288,5 +296,6 @@ private:
     std::unique_ptr<StateAutomat> m_stateMachine;
     LevelSceneObject* m_3dObject = nullptr;
     std::unique_ptr<LevelSceneObject> m_own3dObject;
+    std::unique_ptr<AnimScript> m_animScript;
     int m_meshId = -1;
 };

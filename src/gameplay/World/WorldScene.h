@@ -31,6 +31,13 @@ public:
     static int LiveCount();
 
     // ---- as a level object's 3D object ----
+    // Animations a model holds at most.
+    static constexpr int kMaxAnims = 4096;
+    // The index of an animation resource already in the model, or -1.
+    virtual int FindAnim(int animResId) const { (void)animResId; return -1; }
+    virtual int GetNumAnims() const { return 0; }
+    // The resource of an animation of the model, or -1.
+    virtual int GetAnimResId(int anim) const { (void)anim; return -1; }
     // The index of the animation of a resource, loaded on first use; -1 when it cannot be.
     virtual int FindAndLoadAnim(int animResId) { (void)animResId; return -1; }
     // The blended mix of two animations, or -1.
