@@ -385,6 +385,8 @@ void GameObject::Unspawn(bool)
     m_instigator = nullptr;
     m_status &= ~static_cast<std::uint32_t>(RENDERED);
     m_status |= UNSPAWNED;
+    if ((m_status & OWNS_3D_OBJECT) && m_3dObject)
+        SwitchAnim(-1, 0);
     GameObjectManager* manager = Manager(m_world);
     if ((m_status & HAS_OWNED_OBJECTS) && manager) {
         IterationConditionOwner owned(this);
@@ -420,7 +422,13 @@ void GameObject::MoveOwnedOnRespawn()
 
 void GameObject::Respawn()
 {
+    // Owned objects respawn with their owner; a chain of owners that closes on itself stops.
+    if (m_respawning)
+        return;
+    m_respawning = true;
     m_spawnTime = m_lastUpdateTime = WorldTime(m_world);
+    Invalidate3DObject();
+    Validate3DObject();
     MoveOwnedOnRespawn();
     m_flags = m_initialFlags;
     m_status &= ~static_cast<std::uint32_t>(UNSPAWNED | RESPAWN_PENDING);
@@ -440,6 +448,7 @@ void GameObject::Respawn()
     }
     if ((m_initialFlags & ROOMLESS) && Manager(m_world))
         Manager(m_world)->SetUnroomedListStale();
+    m_respawning = false;
 }
 
 void GameObject::PreDelete()

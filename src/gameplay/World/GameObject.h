@@ -298,4 +298,5 @@ private:
     std::unique_ptr<LevelSceneObject> m_own3dObject;
     std::unique_ptr<AnimScript> m_animScript;
     int m_meshId = -1;
+    bool m_respawning = false;
 };

@@ -113,6 +113,22 @@ TEST_F(Objects, UnspawnTakesOwnedObjectsAlongAndRespawnStartsWhereItIs)
     EXPECT_EQ(truck->m_position, GameObject::vec3(500, 0, 7));
 }
 
+TEST_F(Objects, OwnersThatOwnEachOtherUnspawnAndRespawnOnce)
+{
+    GameObject* a = Add("a");
+    GameObject* b = Add("b", 0, a);
+    a->m_owner = b;
+    b->m_status |= GameObject::HAS_OWNED_OBJECTS;
+    a->Unspawn(false);
+    EXPECT_TRUE(a->IsUnspawned());
+    EXPECT_TRUE(b->IsUnspawned());
+    a->m_owner = b;
+    b->m_owner = a;
+    a->Respawn();
+    EXPECT_FALSE(a->IsUnspawned());
+    EXPECT_FALSE(b->IsUnspawned());
+}
+
 TEST_F(Objects, MainCharacterIsNeverUnspawnedButRespawnsAtItsNextUpdate)
 {
     auto r = std::make_unique<Structs::Character>();
