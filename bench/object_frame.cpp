@@ -9,6 +9,7 @@
 #include "World/World.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
+#include "AllocationCounter.h"
 #include "vnf/memory/CustomAllocator.h"
 #include "vntools/GameData.h"
 #include "vntools/StateMachineFile.h"
@@ -30,19 +31,7 @@ namespace {
 constexpr int kObjects = 500;
 constexpr int kTriggered0 = 46, kTriggeredAny = 45, kActive = 28;
 
-// Counts the allocations made while it is pushed; every request falls through to the heap.
-class Counter : public CustomAllocator {
-public:
-    ~Counter() override { Unregister(); }
-    void* Alloc(std::size_t) override
-    {
-        ++count;
-        return nullptr;
-    }
-    void Free(void*) override {}
-    bool Owns(void const*) const override { return false; }
-    long count = 0;
-};
+using Counter = vnbench::AllocationCounter;
 
 struct Level {
     Level()

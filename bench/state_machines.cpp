@@ -5,6 +5,7 @@
 #include "Data/FileManager.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
+#include "AllocationCounter.h"
 #include "vnf/memory/CustomAllocator.h"
 #include "vntools/GameData.h"
 #include "vntools/StateMachineFile.h"
@@ -31,19 +32,7 @@ public:
     long work = 0;
 };
 
-// Counts the allocations made while it is pushed; every request falls through to the heap.
-class Counter : public CustomAllocator {
-public:
-    ~Counter() override { Unregister(); }
-    void* Alloc(std::size_t) override
-    {
-        ++count;
-        return nullptr;
-    }
-    void Free(void*) override {}
-    bool Owns(void const*) const override { return false; }
-    long count = 0;
-};
+using Counter = vnbench::AllocationCounter;
 
 struct Level {
     Level()

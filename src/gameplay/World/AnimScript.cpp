@@ -22,15 +22,6 @@ std::map<int, AnimScript::AnimDopeSheetSet*>& Sets()
     return sets;
 }
 
-bool ReadText(DataStream& in, std::string& out)
-{
-    int const n = in.ReadInt();
-    std::int64_t const left = in.Remaining();
-    if (in.Failed() || n < 0 || (left >= 0 && n > left))
-        return false;
-    out.resize(static_cast<std::size_t>(n));
-    return n == 0 || in.Read(out.data(), n) == n;
-}
 
 // Int fields after the type, and strings before them, of each event type.
 struct Layout {
@@ -50,7 +41,7 @@ bool AnimScript::ReadAnimDope(DataStream& stream, Structs::AnimDope& out)
         return false;
     Layout const layout = kLayouts[out.type];
     for (int i = 0; i < layout.strings; ++i)
-        if (!ReadText(stream, out.text[i]))
+        if (!stream.ReadString(out.text[i]))
             return false;
     for (int i = 0; i < layout.ints; ++i)
         out.values[i] = stream.ReadInt();

@@ -6,17 +6,6 @@
 
 namespace {
 
-// An int32 length and that many bytes; false when the length is impossible.
-bool ReadText(DataStream& in, std::string& out)
-{
-    int const n = in.ReadInt();
-    std::int64_t const left = in.Remaining();
-    if (in.Failed() || n < 0 || (left >= 0 && n > left))
-        return false;
-    out.resize(static_cast<std::size_t>(n));
-    return n == 0 || in.Read(out.data(), n) == n;
-}
-
 // Further animation names of each kind.
 int ExtraAnimCount(int type)
 {
@@ -46,18 +35,18 @@ Structs::GameObjectState* GameObjectState::ReadRecord(int type, DataStream& stre
     if (!IsKnownType(type))
         return nullptr;
     auto* record = new Structs::GameObjectState;
-    bool ok = StateAutomat::ReadStateRecord(stream, *record) && ReadText(stream, record->anim);
+    bool ok = StateAutomat::ReadStateRecord(stream, *record) && stream.ReadString(record->anim);
     if (ok) {
         record->speed = stream.ReadInt();
         record->blendTime = stream.ReadInt();
         record->instructionArg = stream.ReadInt();
         record->instruction = stream.ReadInt();
-        ok = ReadText(stream, record->secondaryAnim) && ReadText(stream, record->stateTarget);
+        ok = stream.ReadString(record->secondaryAnim) && stream.ReadString(record->stateTarget);
     }
     int const extra = ExtraAnimCount(type);
     for (int i = 0; ok && i < extra; ++i) {
         record->extraAnims.emplace_back();
-        ok = ReadText(stream, record->extraAnims.back());
+        ok = stream.ReadString(record->extraAnims.back());
     }
     if (ok && ExtraAnimCount(type) == 3)
         record->blendMixes = stream.ReadInt();
