@@ -178,6 +178,10 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 
     if (m_type != kTypeCharacter && m_type != kTypeVehicle && m_type != kTypeFPArms)
         ResolveStateAnims();
+    if (!m_baseAnim.empty() && !m_stateMachine) {
+        GameObjectStateAnimId once;
+        once.ResolveAnims(m_baseAnim.c_str(), *this);
+    }
 
     m_collisionMeshName = r.collisionMeshName;
     // Obstruction is applied by Initialize, once the object's place is known.
@@ -511,6 +515,22 @@ void GameObject::ResolveStateAnims()
             }
         }
     }
+}
+
+void GameObject::PreloadBaseAnimations()
+{
+    if (m_baseAnim.empty() || !m_3dObject)
+        return;
+    GameObjectStateAnimId table;
+    GameObjectStateAnimId::AnimNames names;
+    if (table.ResolveAnimNames(m_baseAnim.c_str(), *this, names, true)) {
+        for (int i = 0; i < names.count; ++i)
+            if (names.ids[i] >= 0)
+                m_3dObject->FindAndLoadAnim(names.ids[i]);
+    }
+    std::string const name = m_animPrefix + m_baseAnim + "_lsdb";
+    int const id = FileManager::s_mgr ? FileManager::s_mgr->_GetId(name.c_str()) : -1;
+    m_baseAnimId = id >= 0 ? m_3dObject->FindAnim(id) : -1;
 }
 
 int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float& weight2)

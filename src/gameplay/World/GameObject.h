@@ -112,6 +112,8 @@ public:
     int GetStateAnim(GameObjectState const& state, float& weight, float& weight2);
     // Every state's animations resolved for this object's 3D object.
     virtual void ResolveStateAnims();
+    // The base animation's resources loaded into the 3D object, and its index found.
+    virtual void PreloadBaseAnimations();
 
     // ---- lifecycle ----
     // Takes the record's fields and keeps the record.

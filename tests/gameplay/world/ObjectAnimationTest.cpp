@@ -38,6 +38,11 @@ public:
         loaded[resId] = index;
         return index;
     }
+    int FindAnim(int resId) const override
+    {
+        auto const found = loaded.find(resId);
+        return found == loaded.end() ? -1 : found->second;
+    }
     int FindMixedAnim(int a, int b) override { return 1000 * a + b; }
     int GetAnimLength(int anim) const override { return anim >= 0 ? 1000 : 0; }
     void SwitchAnim(int anim, int blendMs) override
@@ -144,10 +149,11 @@ struct Animated : ::testing::Test {
         EXPECT_TRUE(FileManager::Init());
         return FileManager::s_mgr->_GetId("machine_door");
     }
-    G* Add(char const* name, int machine, int type = 0)
+    G* Add(char const* name, int machine, int type = 0, char const* baseAnim = "")
     {
         auto r = std::make_unique<Structs::GameObjectBasic>();
         r->name = name;
+        r->baseAnim = baseAnim;
         r->type = type;
         r->animPrefix = name;
         r->meshId = 5;
@@ -224,6 +230,21 @@ TEST_F(Animated, FocusGainPlaysOnceOrLoopsAndDoesNotRestartAnUnfinishedAnimation
     door->Update(10);
     EXPECT_EQ(model->switches, switches) << "the same animation, unfinished: not restarted";
     EXPECT_EQ(model->GetCurrentAnim(), loopAnim);
+}
+
+TEST_F(Animated, BaseAnimationIsPreloadedAndPlayedByAStateNamingIt)
+{
+    gd::ObjectStateFields base;
+    base.anim = "&";
+    int const id = Write({gd::ObjectState(9, {}, base)});
+    G* door = Add("door_", id, 0, "LOOP");
+    door->PreloadBaseAnimations();
+    auto* model = static_cast<FakeModel*>(door->Get3DObject());
+    int const loop = model->FindAnim(FileManager::s_mgr->_GetId("door_loop_lsdb"));
+    ASSERT_GE(loop, 0);
+    EXPECT_EQ(door->GetBaseAnimId(), loop);
+    door->Update(10);
+    EXPECT_EQ(model->GetCurrentAnim(), loop);
 }
 
 TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
