@@ -261,7 +261,9 @@ Row const kRows[] = {
     {277, 277, "KILL_OPEN_SPAWN_POINTS", nullptr},
     {279, 286, "DISMEMBER_TARGET", nullptr},
     {289, 289, "TARGET_CHARACTER_FLAG_12", nullptr},
-    {290, 290, "FAIL_MISSION", nullptr},
+    // The HUD's pause and the failure menu follow from the failed world.
+    {290, 290, "FAIL_MISSION",
+     [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", nullptr},

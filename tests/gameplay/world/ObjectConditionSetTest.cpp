@@ -82,6 +82,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {47, [](Conditions&, G& s) { s.m_triggers = 2; }, 1},
         {61, [](Conditions&, G& s) { s.m_triggers = 1u << 15; }, 1},
         {62, [](Conditions& c, G&) { c.world.m_cutsceneId = 5; }, 5},
+        {63, [](Conditions& c, G&) { c.world.m_isMultiplayer = true; }, 1},
         {66, [](Conditions&, G& s) { s.m_baseAnim = "idle"; }, 1},
         {67, [](Conditions& c, G& s) { G* l[3] = {c.Add("a"), c.Add("b"), c.Add("c")}; s.CopyTargetList(l, 3); }, 3},
         {117, [](Conditions& c, G& s) { s.m_target = c.Add("t"); }, 1},
@@ -110,6 +111,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         world.m_qteResult = -1;
         world.m_qteActive = false;
         world.m_missionFailed = false;
+        world.m_isMultiplayer = false;
     }
 }
 

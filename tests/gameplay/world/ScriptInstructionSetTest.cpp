@@ -165,6 +165,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {262, 50, [](Script& s) { return s.world.m_speedFactorTarget == 0.5f; }},
         {263, 0, [](Script& s) { return s.world.m_speedFactorTarget == 1.0f; }},
         {274, 0, [](Script& s) { return s.target->m_followObject == s.self; }},
+        {290, 2, [](Script& s) { return s.world.m_missionFailed && s.world.m_failTextId == 2; }},
         {291, 9, [](Script& s) { return s.world.m_hiddenFrames == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
@@ -181,6 +182,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         EXPECT_TRUE(e.holds(*this)) << "opcode " << e.opcode << " arg " << e.arg;
         manager.Clear();
         world.SetCutscene(0, nullptr);
+        world.m_missionFailed = false;
     }
 }
 
