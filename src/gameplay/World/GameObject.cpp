@@ -1,5 +1,6 @@
 #include "World/GameObject.h"
 
+#include "Core/AngleFunctions.h"
 #include "Data/DataStream.h"
 #include "Data/FileManager.h"
 #include "World/AnimScript.h"
@@ -44,17 +45,6 @@ std::string Lowered(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Signed difference b - a brought into (-pi, pi].
-float AngleDelta(float a, float b)
-{
-    float d = std::fmod(b - a, 2.0f * kPi);
-    if (d > kPi)
-        d -= 2.0f * kPi;
-    else if (d <= -kPi)
-        d += 2.0f * kPi;
-    return d;
 }
 
 int WorldTime(World const* world)
@@ -655,6 +645,53 @@ GameObject::vec3 GameObject::GetDirection() const
     return vec3(-std::sin(m_rotation.Y), 0.0f, std::cos(m_rotation.Y));
 }
 
+void GameObject::SetDirection(vec3 const& d, float pitchOffset)
+{
+    float const yaw = std::atan2(d.Z, d.X);
+    float const pitch = std::atan2(d.Y, std::sqrt(d.X * d.X + d.Z * d.Z)) + pitchOffset;
+    m_rotation.Y = yaw;
+    m_rotation.X = pitch * std::sin(yaw);
+    m_rotation.Z = -pitch * std::cos(yaw);
+}
+
+GameObject::vec3 GameObject::GetSize() const
+{
+    vec3 const extent = m_localBox.MaxEdge - m_localBox.MinEdge;
+    return vec3(extent.X * m_scale.X, extent.Y * m_scale.Y, extent.Z * m_scale.Z);
+}
+
+int GameObject::GetLifeTime() const
+{
+    return WorldTime(m_world) - m_spawnTime;
+}
+
+int GameObject::GetTimeSinceLastUpdate() const
+{
+    return WorldTime(m_world) - m_lastUpdateTime;
+}
+
+bool GameObject::WasUpdatedLastFrame() const
+{
+    return m_world && m_lastUpdateTime >= m_world->m_previousTime;
+}
+
+bool GameObject::IsOrIsOwnedByMainCharacter() const
+{
+    // Owner chains come from scripts: one this long has closed on itself.
+    constexpr int kMaxOwnerChain = 1024;
+    int steps = 0;
+    for (GameObject const* o = this; o && steps < kMaxOwnerChain; o = o->m_owner, ++steps)
+        if (o->IsMainCharacter())
+            return true;
+    return false;
+}
+
+bool GameObject::IsObjAt(GameObject const& object, float offset, float maxAngle) const
+{
+    float const a = std::atan2(object.m_position.Z - m_position.Z, object.m_position.X - m_position.X) - kPi / 2;
+    return std::fabs(GetAngleDeltaRad(m_rotation.Y + offset, a)) < maxAngle;
+}
+
 void GameObject::SetVisible(bool on)
 {
     if (on)
@@ -982,10 +1019,7 @@ void GameObject::UpdateWarpTo(int dt)
     }
     float const t = static_cast<float>(m_warpElapsed) / static_cast<float>(m_warpDuration);
     m_position = m_warpFromPosition + (m_warpToPosition - m_warpFromPosition) * t;
-    if (m_warpRotates) {
-        m_rotation.X = m_warpFromRotation.X + t * AngleDelta(m_warpFromRotation.X, m_warpToRotation.X);
-        m_rotation.Y = m_warpFromRotation.Y + t * AngleDelta(m_warpFromRotation.Y, m_warpToRotation.Y);
-        m_rotation.Z = m_warpFromRotation.Z + t * AngleDelta(m_warpFromRotation.Z, m_warpToRotation.Z);
-    }
+    if (m_warpRotates)
+        m_rotation = InterpolateAngleRad(m_warpFromRotation, m_warpToRotation, t);
     m_status |= DIRTY;
 }

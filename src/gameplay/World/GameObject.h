@@ -182,6 +182,20 @@ public:
     virtual int GetBaseAnimId() const { return m_baseAnimId; }
     vec3 const& GetPosition() const { return m_position; }
     vec3 GetDirection() const;
+    void SetDirection(vec3 const& direction, float pitchOffset);
+    vec3 GetLastMovement() const { return m_position - m_lastPosition; }
+    // The local box's extent times the scale.
+    vec3 GetSize() const;
+    int GetLifeTime() const;
+    int GetTimeSinceLastUpdate() const;
+    bool WasUpdatedLastFrame() const;
+    void Rename(char const* name) { m_name = name ? name : ""; }
+    bool IsOrIsOwnedByMainCharacter() const;
+    // Whether the object lies within maxAngle (radians) of this one's front, right, left or back.
+    bool IsObjInFront(GameObject const& object, float maxAngle) const { return IsObjAt(object, 0.0f, maxAngle); }
+    bool IsObjRight(GameObject const& object, float maxAngle) const { return IsObjAt(object, kHalfPi, maxAngle); }
+    bool IsObjLeft(GameObject const& object, float maxAngle) const { return IsObjAt(object, -kHalfPi, maxAngle); }
+    bool IsObjBehind(GameObject const& object, float maxAngle) const { return IsObjAt(object, 2 * kHalfPi, maxAngle); }
     void SetVisible(bool on);
     void SetObstruct(bool on);
     // A pooled object of the metatype placed and respawned; null when none is free.
@@ -288,6 +302,8 @@ public:
     bool m_warpRotates = false;
 
 private:
+    static constexpr float kHalfPi = 1.57079632679f;
+    bool IsObjAt(GameObject const& object, float offset, float maxAngle) const;
     void MoveOwnedOnRespawn();
     // Refills the target list from a numbered pattern; the entry at the cursor.
     GameObject* ResolveNumberedTargets(char const* pattern);

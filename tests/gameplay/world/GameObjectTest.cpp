@@ -209,6 +209,37 @@ TEST_F(Objects, InitialTargetAndUserKeyword)
     EXPECT_EQ(self->GetTargetByName("initial"), nullptr) << "initial naming itself ends";
 }
 
+TEST(GameObjectPlace, RelativeSidesDirectionAndSize)
+{
+    GameObject self(0, nullptr, nullptr);
+    GameObject other(0, nullptr, nullptr);
+    // Yaw 0 faces +z (the object's direction); +x is on its left.
+    struct Case {
+        float x, z;
+        bool front, right, left, behind;
+    };
+    for (Case c : {Case{0, 100, true, false, false, false}, Case{0, -100, false, false, false, true},
+                   Case{100, 0, false, false, true, false}, Case{-100, 0, false, true, false, false}}) {
+        other.m_position = GameObject::vec3(c.x, 0, c.z);
+        EXPECT_EQ(self.IsObjInFront(other, 0.5f), c.front) << c.x << "," << c.z;
+        EXPECT_EQ(self.IsObjRight(other, 0.5f), c.right) << c.x << "," << c.z;
+        EXPECT_EQ(self.IsObjLeft(other, 0.5f), c.left) << c.x << "," << c.z;
+        EXPECT_EQ(self.IsObjBehind(other, 0.5f), c.behind) << c.x << "," << c.z;
+    }
+    self.SetDirection(GameObject::vec3(0, 1, 1), 0.0f);
+    EXPECT_NEAR(self.m_rotation.Y, kPi / 2, 1e-6f);
+    EXPECT_NEAR(self.m_rotation.X, kPi / 4, 1e-6f) << "pitch turned by the yaw";
+    EXPECT_NEAR(self.m_rotation.Z, 0.0f, 1e-6f);
+    auto r = Head("box");
+    r->scaleX = 200, r->scaleY = 100, r->scaleZ = 50;
+    GameObject box(0, nullptr, nullptr);
+    box.Load(std::move(r));
+    EXPECT_EQ(box.GetSize(), GameObject::vec3(400, 100, 25));
+    EXPECT_NEAR(self.GetDirection().Z, 0.0f, 1e-6f);
+    self.m_rotation = GameObject::vec3();
+    EXPECT_EQ(self.GetDirection(), GameObject::vec3(0, 0, 1)) << "yaw 0 looks along +z";
+}
+
 TEST(GameObjectTriggers, BitsBelow32OfTheLowByteAreKept)
 {
     struct Case {
