@@ -1,7 +1,9 @@
 #include "World/GameObjectState.h"
 
 #include "Data/DataStream.h"
+#include "World/CharacterWeaponState.h"
 #include "World/IdleState.h"
+#include "World/InteractionState.h"
 #include "World/MoveState.h"
 
 namespace {
@@ -67,6 +69,10 @@ GameObjectState* GameObjectState::Create(Structs::GameObjectState const& record)
     case kMoveSidestep:
     case kMoveEvade:
         return new MoveState(record);
+    case kInteraction:
+        return new InteractionState(record);
+    case kWeapon:
+        return new CharacterWeaponState(record);
     default:
         return IsKnownType(record.type) ? new GameObjectState(record) : nullptr;
     }

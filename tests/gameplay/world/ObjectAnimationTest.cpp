@@ -5,7 +5,9 @@
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/GameObjectState.h"
+#include "World/CharacterWeaponState.h"
 #include "World/IdleState.h"
+#include "World/InteractionState.h"
 #include "World/MoveState.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -245,6 +247,45 @@ TEST_F(Animated, BaseAnimationIsPreloadedAndPlayedByAStateNamingIt)
     EXPECT_EQ(door->GetBaseAnimId(), loop);
     door->Update(10);
     EXPECT_EQ(model->GetCurrentAnim(), loop);
+}
+
+TEST_F(Animated, WeaponAnimationsAreSortedByWeaponClass)
+{
+    std::vector<gd::File> files;
+    for (char const* anim : {"aim_rifle", "aim_rifle_long", "aim_rifle_grip", "aim_pistol", "aim_rifle_grip_x"})
+        files.push_back({{std::string("data/anims/") + anim + ".bin", anim}, "x"});
+    ASSERT_TRUE(folder.WriteGameData(files));
+    ASSERT_TRUE(FileManager::Init());
+    auto id = [](char const* name) { return FileManager::s_mgr->_GetId(name); };
+    GameObjectStateAnimId::AnimNames names;
+    for (char const* anim : {"aim_rifle_long", "aim_rifle_grip_x", "aim_rifle", "aim_rifle_grip", "aim_pistol"})
+        names.ids[names.count++] = id(anim);
+    GameObjectStateAnimId::AnimNames sorted;
+    CharacterWeaponState::SortByWeaponIds({{3, "rifle"}, {5, "smg"}, {7, "pistol"}}, names, sorted);
+    EXPECT_EQ(sorted.count, CharacterWeaponState::kEntries);
+    EXPECT_EQ(sorted.ids[3], id("aim_rifle")) << "the shortest without grip";
+    EXPECT_EQ(sorted.ids[3 + 32], id("aim_rifle_grip")) << "the shortest with grip";
+    EXPECT_EQ(sorted.ids[5], -1) << "a pattern that matches nothing";
+    EXPECT_EQ(sorted.ids[5 + 32], -1);
+    EXPECT_EQ(sorted.ids[7], id("aim_pistol"));
+    EXPECT_EQ(sorted.ids[7 + 32], -1);
+
+    Structs::GameObjectState record;
+    record.type = 20;
+    CharacterWeaponState weapon(record);
+    std::vector<int> table(CharacterWeaponState::kEntries, -1);
+    table[3] = 30;
+    table[3 + 32] = 31;
+    table[7] = 70;
+    weapon.m_main.Set(table);
+    EXPECT_EQ(weapon.GetAnimIdFromWeapon(3, true), 31);
+    EXPECT_EQ(weapon.GetAnimIdFromWeapon(7, true), 70) << "no grip entry: the class's";
+    EXPECT_EQ(weapon.GetAnimIdFromWeapon(40, false), -1);
+    InteractionState interaction(record);
+    GameObjectStateAnimId replacement;
+    replacement.Set({9, 8});
+    interaction.SetInteractionAnim(replacement);
+    EXPECT_EQ(interaction.m_main.Count(), 2);
 }
 
 TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
