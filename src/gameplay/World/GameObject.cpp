@@ -481,10 +481,8 @@ StateAutomat::State* GameObject::SA_CreateState(StateAutomat&, Structs::SA_State
     auto const* data = dynamic_cast<Structs::GameObjectState const*>(&record);
     if (!data)
         return nullptr;
-    GameObjectState* state = GameObjectState::Create(*data);
-    if (state && m_3dObject)
-        state->ResolveAnims(*this);
-    return state;
+    // Animations are resolved once the machine is loaded (ResolveStateAnims).
+    return GameObjectState::Create(*data);
 }
 
 void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State&) {}
