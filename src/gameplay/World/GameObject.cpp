@@ -125,8 +125,8 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_initialFlags |= PLAYER_OWNED;
     }
     m_moduleMask = r.moduleMask;
-    if (r.meshId != -1)
-        CreateAndAddMesh(r.meshId);
+    if (r.meshId != -1 && CreateAndAddMesh(r.meshId))
+        On3dObjectChanged();
 
     // No model bounds here: a box of the default size, widened to hold its corners turned by the
     // yaw; the height is not turned.
@@ -285,6 +285,23 @@ LevelSceneObject* GameObject::CreateAndAddMesh(int meshId)
     return m_3dObject;
 }
 
+int GameObject::ModuleWord(int resolved)
+{
+    auto const r = static_cast<std::uint32_t>(resolved);
+    std::uint32_t const low = (r >> 4) & 0xF, high = (r >> 8) & 0xF;
+    std::uint32_t const rebuilt = (low << 12) | (low << 16) | (high << 20) | (high << 24);
+    return static_cast<int>((r & ~0x0FFFF000u) | rebuilt);
+}
+
+void GameObject::On3dObjectChanged()
+{
+    if (!m_3dObject)
+        return;
+    m_3dObject->UpdateModules(ModuleWord(m_3dObject->ResolveModules(m_moduleMask)));
+    Synchronize3dObject();
+    m_status &= ~static_cast<std::uint32_t>(RENDERED);
+}
+
 void GameObject::Invalidate3DObject()
 {
     if (m_3dObject && !(m_status & (OWNS_3D_OBJECT | MODEL_RELEASED)) && m_world) {
@@ -299,9 +316,10 @@ LevelSceneObject* GameObject::Validate3DObject()
     if ((m_status & MODEL_RELEASED) && m_world) {
         m_3dObject = m_world->GetShared3DObject(m_meshId, this);
         if (m_3dObject) {
-            m_status &= ~static_cast<std::uint32_t>(MODEL_RELEASED | RENDERED);
+            m_status &= ~static_cast<std::uint32_t>(MODEL_RELEASED);
             m_3dObject->SwitchAnim(-1, 0);
             m_currentAnim = -1;
+            On3dObjectChanged();
         }
     }
     return m_3dObject;

@@ -138,6 +138,11 @@ public:
     LevelSceneObject* Validate3DObject();
     void Invalidate3DObject();
     LevelSceneObject* Get3DObject() const { return m_3dObject; }
+    // A new 3D object (made or borrowed again): its modules chosen, its place given.
+    virtual void On3dObjectChanged();
+    // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
+    // nibble of bits 8-11 twice.
+    static int ModuleWord(int resolved);
     // -1 stops; the animation script follows the new animation.
     void SwitchAnim(int animId, int blendMs);
     // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,

@@ -64,6 +64,10 @@ public:
         bool visible = true;
     };
     virtual void SetPlace(Place const& place) { m_place = place; }
+    // The module word of a choice of modules, and the modules shown.
+    virtual int ResolveModules(int mask) const { return mask; }
+    virtual void UpdateModules(int word) { m_modules = word; }
+    int GetModules() const { return m_modules; }
     Place const& GetPlace() const { return m_place; }
 
 private:
@@ -72,6 +76,7 @@ private:
     int m_animTime = 0;
     int m_blendTime = 0;
     bool m_animLoop = true;
+    int m_modules = 0;
     Place m_place;
 };
 

@@ -288,6 +288,17 @@ TEST_F(Animated, WeaponAnimationsAreSortedByWeaponClass)
     EXPECT_EQ(interaction.m_main.Count(), 2);
 }
 
+TEST(ModuleWord, NibblesOfTheChoiceAreRepeatedInTheUpperBits)
+{
+    struct Case {
+        int resolved, word;
+    };
+    for (Case c : {Case{0, 0}, Case{0x0F0, 0x00FF0F0}, Case{0xA50, 0xAA55A50}, Case{0x7000000F, 0x7000000F},
+                   Case{0x0FFFF000, 0}, Case{static_cast<int>(0xF0000123), static_cast<int>(0xF1122123)}}) {
+        EXPECT_EQ(GameObject::ModuleWord(c.resolved), c.word) << std::hex << c.resolved;
+    }
+}
+
 TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
 {
     Write({gd::ObjectState(9, {}, {})});
@@ -295,6 +306,7 @@ TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
     door->m_position = G::vec3(1, 2, 3);
     door->m_rotation = G::vec3(0.1f, 0.2f, 0.3f);
     door->m_flags = G::VISIBLE;
+    EXPECT_EQ(door->Get3DObject()->GetModules(), 0) << "chosen when the model was made";
     door->Synchronize3dObject();
     LevelSceneObject::Place const& place = door->Get3DObject()->GetPlace();
     EXPECT_EQ(place.position[2], 3.0f);
