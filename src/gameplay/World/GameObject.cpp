@@ -964,7 +964,8 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
     if (followed) {
         if (m_world)
             m_world->AddFollower(this);
-        m_followOffset = m_position - followed->m_position;
+        m_followWorldPosition = m_position;
+        m_followLocalPosition = followed->GetLocalPosition(m_position);
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (followed->m_flags & FREE_ROOM);
     } else {
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (m_initialFlags & FREE_ROOM);
@@ -976,7 +977,7 @@ void GameObject::UpdateFollower()
     GameObject* followed = m_followObject;
     if (!followed || m_attachObject)
         return;
-    m_position = followed->m_position + m_followOffset;
+    m_position = followed->GetAbsolutePosition(m_followLocalPosition);
     float const d = followed->GetRotation().Y - followed->m_lastRotation.Y;
     if (!followed->IsCharacter() || m_followYawRatio == 1.0f) {
         m_rotation.Y += d;
@@ -993,6 +994,21 @@ void GameObject::UpdateFollower()
         m_rotation.Y += d * m_followYawRatio;
     }
     m_status |= DIRTY;
+    m_followWorldPosition = m_position;
+    m_followLocalPosition = followed->GetLocalPosition(m_position);
+}
+
+GameObject::vec3 GameObject::GetAbsolutePosition(vec3 const& p) const
+{
+    float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
+    return m_position + vec3(p.X * c - p.Z * s, p.Y, p.Z * c + p.X * s);
+}
+
+GameObject::vec3 GameObject::GetLocalPosition(vec3 const& world) const
+{
+    vec3 const d = world - m_position;
+    float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
+    return vec3(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
 }
 
 void GameObject::WarpToObject(GameObject* object, int durationMs, bool withRotation)

@@ -175,6 +175,9 @@ public:
     // ---- following and warps ----
     void SetFollowObject(GameObject* followed, int keepTurnPercent);
     void UpdateFollower();
+    // A point of this object's space in the world, and back (its place turned by its yaw).
+    vec3 GetAbsolutePosition(vec3 const& local) const;
+    vec3 GetLocalPosition(vec3 const& world) const;
     virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
     virtual void UpdateWarpTo(int dt);
 
@@ -299,7 +302,8 @@ public:
     float m_followYawSpeed = 0.0f;
     float m_followYawLag = 0.0f;
     bool m_smoothFollow = false;
-    vec3 m_followOffset;
+    vec3 m_followLocalPosition;
+    vec3 m_followWorldPosition;
 
     vec3 m_warpFromPosition, m_warpFromRotation, m_warpToPosition, m_warpToRotation;
     int m_warpElapsed = -1;

@@ -282,10 +282,32 @@ TEST_F(Objects, FollowerCopiesMovementAndItsShareOfTurning)
         vehicle->m_position = GameObject::vec3(100, 5, 0);
         vehicle->m_rotation.Y = 1.0f;
         world.UpdateFollowers();
-        EXPECT_EQ(rider->m_position, GameObject::vec3(110, 5, 0)) << c.keepTurnPercent;
+        // Carried along and round: its place in the vehicle's space stays.
+        EXPECT_NEAR(rider->m_position.X, 100 + 10 * std::cos(1.0f), 1e-3f) << c.keepTurnPercent;
+        EXPECT_NEAR(rider->m_position.Y, 5.0f, 1e-3f) << c.keepTurnPercent;
+        EXPECT_NEAR(rider->m_position.Z, 10 * std::sin(1.0f), 1e-3f) << c.keepTurnPercent;
         EXPECT_NEAR(rider->m_rotation.Y, c.turned, 1e-6f) << c.keepTurnPercent;
         rider->SetFollowObject(nullptr, 0);
     }
+}
+
+TEST_F(Objects, FollowerOnATurningPlatformTurnsAroundIt)
+{
+    GameObject* platform = Add("platform");
+    GameObject* rider = Add("rider");
+    rider->m_position = GameObject::vec3(100, 0, 0);
+    rider->SetFollowObject(platform, 0);
+    platform->m_lastRotation = platform->m_rotation;
+    platform->m_rotation.Y = kPi / 2;
+    world.UpdateFollowers();
+    EXPECT_NEAR(rider->m_position.X, 0.0f, 1e-3f);
+    EXPECT_NEAR(rider->m_position.Z, 100.0f, 1e-3f) << "carried round a quarter turn";
+    EXPECT_NEAR(rider->m_rotation.Y, kPi / 2, 1e-6f);
+    GameObject::vec3 const p(12, 3, -7);
+    GameObject::vec3 const back = platform->GetLocalPosition(platform->GetAbsolutePosition(p));
+    EXPECT_NEAR(back.X, p.X, 1e-4f);
+    EXPECT_NEAR(back.Y, p.Y, 1e-4f);
+    EXPECT_NEAR(back.Z, p.Z, 1e-4f);
 }
 
 TEST_F(Objects, DeletedFollowedObjectReleasesItsFollowers)
