@@ -303,6 +303,9 @@ void GameObjectManager::UpdateGameObjects(int dt)
 void GameObjectManager::Synchronize3dObjects()
 {
     m_synchronizedCount = 0;
+    // Nothing is seen without a camera.
+    if (m_world && !m_world->GetScene().HasActiveCamera())
+        return;
     for (GameObject* object = Head(); object; object = object->m_next) {
         if (object->m_status & GameObject::DIRTY) {
             object->Synchronize3dObject();

@@ -338,6 +338,21 @@ TEST_F(Objects, TimedWarpArrivesExactlyAndZeroIsImmediate)
     EXPECT_EQ(self->m_position, spot->m_position);
 }
 
+TEST_F(Objects, DirtyObjectsAreSynchronisedOnlyWithACamera)
+{
+    GameObject* a = Add("a");
+    GameObject* b = Add("b");
+    b->Synchronize3dObject();
+    ASSERT_TRUE(a->m_status & GameObject::DIRTY);
+    manager.Synchronize3dObjects();
+    EXPECT_EQ(manager.SynchronizedCount(), 0);
+    EXPECT_TRUE(a->m_status & GameObject::DIRTY);
+    scene.SetActiveCamera(true);
+    manager.Synchronize3dObjects();
+    EXPECT_EQ(manager.SynchronizedCount(), 1);
+    EXPECT_FALSE(a->m_status & GameObject::DIRTY);
+}
+
 TEST_F(Objects, CheckpointRestartUnspawnsPooledAndDeletesTheRest)
 {
     Add("a");
