@@ -1,6 +1,8 @@
 #include "World/ScriptInstructionSet.h"
 
 #include "World/GameObject.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -143,6 +145,20 @@ void ScatterNearStart(G& self, int, int)
     t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
 }
 
+// Argument 1 shows the opcode's HUD element, any other hides it.
+void HudElement(G&, int opcode, int arg)
+{
+    constexpr int kElements[] = {0, 1, 11, 3, 10, 4, 6, 7, 5};  // opcodes 317 to 325
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    int const element = kElements[opcode - 317];
+    if (arg == 1)
+        hud->ActivateElement(element);
+    else
+        hud->DesactivateElement(element);
+}
+
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
 // scene layers.
 Row const kRows[] = {
@@ -271,7 +287,8 @@ Row const kRows[] = {
     {311, 313, "FORCE_MUSIC_STATE", nullptr},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
-    {316, 325, "HUD_ELEMENT", nullptr},
+    {316, 316, "HUD_AC130_DISPLAY", nullptr},
+    {317, 325, "HUD_ELEMENT", HudElement},
     {328, 337, "BLINK_ELEMENT", nullptr},
     {340, 374, "BLINK_ELEMENT_9", nullptr},
     {379, 379, "RESIZE_ZONE", nullptr},

@@ -125,6 +125,12 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         gameplay.Update(33);
     for (GameObject* o : plain)
         EXPECT_EQ(o->m_scriptValue, 7) << o->GetName();
+    // HUD instructions reach the gameplay state's HUD: 1 shows an element, anything else hides it.
+    ASSERT_NE(gameplay.GetHud(), nullptr);
+    plain.front()->ProcessScriptInstruction(319, 1);
+    EXPECT_TRUE(gameplay.GetHud()->IsElementActive(11));
+    plain.front()->ProcessScriptInstruction(319, 2);
+    EXPECT_FALSE(gameplay.GetHud()->IsElementActive(11));
     gameplay.FocusLost();
 }
 
