@@ -62,7 +62,7 @@ GameObjectManager* Manager(World const* world)
 int GameObject::s_loadedObjectsCount = 0;
 
 GameObject::GameObject(int type, GameObject* owner, World* world)
-    : m_type(type), m_parent(owner), m_owner(owner), m_world(world)
+    : m_type(type), m_owner(owner), m_world(world)
 {
     if (owner)
         owner->m_status |= HAS_OWNED_OBJECTS;

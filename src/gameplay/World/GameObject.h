@@ -2,11 +2,12 @@
 // The base of every level object. An object is built from its typed record (the record stays
 // with it), sits in at most one GameObjectList through its two links, carries its flags (m_flags,
 // with the initial copy) and status bits (m_status), and answers its own state machine: it reads
-// its state records, runs each state's instruction when the state gains focus, and answers the
-// conditions of the machine's transitions. Objects name each other by target names and keywords
-// and signal each other through 32 trigger bits. Subclasses for the fighting classes, zones and
-// spawns add their behaviour; a character here answers its faction and character flags from its
-// record.
+// its state records, plays each state's animation and runs its instruction when the state gains
+// focus, and answers the conditions of the machine's transitions. Objects name each other by
+// target names and keywords, signal each other through 32 trigger bits, follow and warp to each
+// other, and draw through a 3D object borrowed from the world's pool (or their own). Subclasses
+// for the fighting classes, zones and spawns add their behaviour; a character here answers its
+// faction and character flags from its record.
 #include "App/StateAutomat.h"
 #include "World/LevelObjectRecords.h"
 
@@ -255,8 +256,7 @@ public:
     int m_loadIndex = -1;
     int m_lastUpdateTime = -1;
     int m_spawnTime = 0;
-    int m_updateCount = 0;
-    GameObject* m_parent;
+    int m_updateCount = 0;  // updates since the object was made
     GameObject* m_owner;
     GameObject* m_instigator = nullptr;
     GameObject* m_target = nullptr;
