@@ -121,12 +121,38 @@ TEST_F(AnimatorTree, BoneFilterEnablesTheNamedBonesTracksOnceEnabled)
         EXPECT_FALSE(selector.Filter()->isEnabled(i)) << "a name too long enables nothing";
 }
 
+TEST_F(AnimatorTree, MixedTreeBlendsItsTwoSetsOnTheNode)
+{
+    Build({"Bip01-Spine"});  // position from (0, 0, 0) at 0 ms to (1, 2, 3) at 100 ms
+    AnimatorTreeSelector selector;
+    selector.CreateTrees(Root.get(), Set, true, false);
+    // The second set plays the second half only: a step of 40 places it at 90 ms.
+    selector.FirstSet()->getTimelineCtrl()->setRange(0.0f, 100.0f, true);
+    selector.SecondSet()->getTimelineCtrl()->setRange(50.0f, 100.0f, true);
+    boost::intrusive_ptr<lumora::collada::CAnimationTreeCookie> cookie = selector.Tree()->GetAnimator()->getCookie();
+    selector.Tree()->GetAnimator()->animateEx(40.0f, cookie);
+    ExpectPosition(*Nodes[0], {0.4f, 0.8f, 1.2f}, "first set only");
+    selector.SetBlender()->setWeight(0, 0.5f);
+    selector.SetBlender()->setWeight(1, 0.5f);
+    selector.Tree()->GetAnimator()->animateEx(40.0f, cookie);
+    ExpectPosition(*Nodes[0], {0.65f, 1.3f, 1.95f}, "half of each");
+    selector.SelectTree(false, false, false);
+    selector.Tree()->GetAnimator()->animateEx(40.0f, cookie);
+    ExpectPosition(*Nodes[0], {0.4f, 0.8f, 1.2f}, "back to the first set");
+}
+
 TEST(CustomTimeline, UpdateWrapsRoundTheRange)
 {
     CustomTimelineController timeline;
     timeline.setRange(0.0f, 1000.0f, true);
     timeline.update(2500.0f);
     EXPECT_FLOAT_EQ(timeline.getCurrentTime(), 500.0f);
+    timeline.setRange(200.0f, 600.0f, true);
+    timeline.update(1000.0f);
+    EXPECT_FLOAT_EQ(timeline.getCurrentTime(), 400.0f) << "from the range's start";
+    timeline.setRange(300.0f, 300.0f, true);
+    timeline.update(1000.0f);
+    EXPECT_FLOAT_EQ(timeline.getCurrentTime(), 300.0f) << "an empty range stays at its start";
 }
 
 } // namespace
