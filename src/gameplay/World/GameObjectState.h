@@ -58,9 +58,8 @@ public:
     static Structs::GameObjectState* ReadRecord(int type, DataStream& stream);
 
     Structs::GameObjectState const& Data() const { return m_data; }
-    // The state names an animation (resolved or not: a state whose names the object's model
-    // does not know still plays nothing new).
-    bool HasAnim() const { return !m_data.anim.empty() || !m_data.secondaryAnim.empty(); }
+    // The state has an animation resolved for the object's 3D object.
+    bool HasAnim() const { return m_main.Count() > 0 || m_secondary.Count() > 0; }
     bool HasSecAnim() const { return m_secondary.Count() > 0; }
     int GetAnimId(bool oneHand, bool grip, bool gripOffset, int exclude) const
     {
