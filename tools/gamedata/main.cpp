@@ -9,8 +9,9 @@
 //                                metatypes, campaign and kill-chain tables) into FOLDER
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
-//                                level_objects, save_game, game_param and collision_map, one
-//                                sub-folder each
+//                                level_objects, save_game, game_param, collision_map,
+//                                object_states and anim_events, one sub-folder each
+#include "vntools/AnimEventsFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
@@ -75,6 +76,42 @@ bool WriteSeeds(std::filesystem::path const& root)
                                      {2, -1, "", {{sm::Or, sm::And, 300, sm::Not, 301, sm::Xor, 20, 25, -1}}}}));
     ok &= Seed(machines, "chained.sm",
                gd::StateMachineFile({{1, -2, "", {{sm::SubEnded, 1}}}, {2, -3, "", {{-1, 2}}}, {3, -4, "", {{sm::Never, 0}}}}));
+
+    std::filesystem::path const objectStates = root / "object_states";
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    walk.secondaryAnim = "crouch_walk";
+    walk.stateTarget = "door_*";
+    walk.instruction = 159;
+    walk.extraAnims = {"walk_back", "walk_left", "walk_right"};
+    walk.blendMixes = 1;
+    gd::ObjectStateFields idle;
+    idle.anim = "idle";
+    idle.instruction = 52;
+    idle.extraAnims = {"calm", "crouch_alt", "alt", "calm_stop", "stop"};
+    gd::ObjectStateFields fire;
+    fire.extraAnims = {"fire"};
+    ok &= Seed(objectStates, "kinds.sm",
+               gd::StateMachineFile({gd::ObjectState(9, {{46, 1}}, idle), gd::ObjectState(15, {{-1, 2}}, walk),
+                                     gd::ObjectState(14, {{sm::Or, 45, 28, 3}}, idle),
+                                     gd::ObjectState(20, {{sm::Never, 0}}, fire), gd::ObjectState(19, {}, {})}));
+
+    std::filesystem::path const animEvents = root / "anim_events";
+    ok &= Seed(animEvents, "every_event.dope",
+               gd::AnimEventsFile({{"run",
+                                    {{0, 0, {}, {101, 1, 1, 0, 0, 1}},
+                                     {10, 1, {}, {}},
+                                     {20, 2, {"left", "right"}, {}},
+                                     {30, 3, {}, {200, 201, 1}},
+                                     {40, 4, {}, {}},
+                                     {50, 5, {}, {}},
+                                     {60, 6, {}, {}},
+                                     {70, 7, {}, {}},
+                                     {80, 8, {}, {}},
+                                     gd::ScriptEvent(90, "lamp", 52, 0),
+                                     {100, 10, {"qte_dummy"}, {50, 50, 2, 1}}}},
+                                   {"idle", {gd::ScriptEvent(500, "", 125, 0)}}}));
+    ok &= Seed(animEvents, "empty.dope", "");
 
     gd::GeneratedLevel const level = gd::GenerateLevel({});
     std::filesystem::path const descriptors = root / "level_descriptor";

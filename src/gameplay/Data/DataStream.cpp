@@ -171,6 +171,23 @@ char* DataStream::ReadAndAllocateString()
     return text;
 }
 
+bool DataStream::ReadString(std::string& out)
+{
+    out.clear();
+    int const n = ReadInt();
+    std::int64_t const left = Remaining();
+    if (m_failed || n < 0 || (left >= 0 && n > left)) {
+        m_failed = true;
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(n));
+    if (n > 0 && Read(out.data(), n) != n) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
 int DataStream::Peek1()
 {
     return static_cast<int>(PeekBits(1));

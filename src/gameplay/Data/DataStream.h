@@ -5,6 +5,7 @@
 #include "Data/Stream.h"
 
 #include <cstdint>
+#include <string>
 
 class DataStream : public Stream {
 public:
@@ -35,6 +36,9 @@ public:
     // A 32-bit length n, then n bytes in a new zero-terminated buffer (CustomAlloc); null for 0,
     // and null (failed) for a negative length or one longer than what remains.
     char* ReadAndAllocateString();
+    // A 32-bit length n, then n bytes into out; false (failed) for a negative length or one longer
+    // than what remains.
+    bool ReadString(std::string& out);
     int Peek1();
     int Peek2();
     int Peek4();

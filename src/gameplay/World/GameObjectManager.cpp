@@ -6,6 +6,7 @@
 #include "World/LevelResource.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -208,7 +209,52 @@ GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
     return object;
 }
 
-void GameObjectManager::OnObjectCreated(GameObject*) {}
+void GameObjectManager::OnObjectCreated(GameObject* object)
+{
+    for (GameObject* o = Head(); o; o = o->m_next)
+        o->OnObjectCreated(object);
+}
+
+void GameObjectManager::OnCharacterSpawned(GameObject* character)
+{
+    for (GameObject* o = Head(); o; o = o->m_next)
+        o->OnCharacterSpawned(character);
+}
+
+void GameObjectManager::ObjectsDependsOn(GameObject* dependent, GameObject* dependency)
+{
+    if (!dependent || !dependency || dependent == dependency)
+        return;
+    auto const first = std::find(m_unroomed.begin(), m_unroomed.end(), dependent);
+    auto const second = std::find(m_unroomed.begin(), m_unroomed.end(), dependency);
+    if (first != m_unroomed.end() && second != m_unroomed.end() && first < second)
+        std::iter_swap(first, second);
+}
+
+void GameObjectManager::OnRestartCheckpoint(int)
+{
+    for (GameObject* object = Head(); object;) {
+        GameObject* next = object->m_next;
+        if (object->m_status & GameObject::POOLED) {
+            object->Unspawn(true);
+        } else {
+            object->PreDelete();
+            Remove(object);
+            delete object;
+        }
+        object = next;
+    }
+    m_unroomed.clear();
+}
+
+void GameObjectManager::CreateUnroomedObjectsList()
+{
+    m_unroomed.clear();
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && (o->m_flags & GameObject::ROOMLESS))
+            m_unroomed.push_back(o);
+    m_unroomedStale = false;
+}
 
 void GameObjectManager::InitializeGameObjectWithDependencies(GameObject& object)
 {
@@ -232,6 +278,7 @@ void GameObjectManager::InitializeGameObjects(bool all)
             continue;
         InitializeGameObjectWithDependencies(*object);
     }
+    CreateUnroomedObjectsList();
 }
 
 void GameObjectManager::UpdateGameObjects(int dt)
@@ -249,11 +296,16 @@ void GameObjectManager::UpdateGameObjects(int dt)
         }
         object = next;
     }
+    if (m_unroomedStale)
+        CreateUnroomedObjectsList();
 }
 
 void GameObjectManager::Synchronize3dObjects()
 {
     m_synchronizedCount = 0;
+    // Nothing is seen without a camera.
+    if (m_world && !m_world->GetScene().HasActiveCamera())
+        return;
     for (GameObject* object = Head(); object; object = object->m_next) {
         if (object->m_status & GameObject::DIRTY) {
             object->Synchronize3dObject();

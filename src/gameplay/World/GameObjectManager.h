@@ -47,7 +47,18 @@ public:
     GameObject* SpawnGameObjectForPooling(int id);
     void InitializeGameObjects(bool all);
     void InitializeGameObjectWithDependencies(GameObject& object);
+    // Every object of the list (the new one included) hears of the new object.
     void OnObjectCreated(GameObject* object);
+    void OnCharacterSpawned(GameObject* character);
+    // Reorders two objects without rooms so that the dependency updates first.
+    void ObjectsDependsOn(GameObject* dependent, GameObject* dependency);
+    // Pooled objects are unspawned, all others deleted (without notices) for the reload.
+    void OnRestartCheckpoint(int);
+    // The live objects that belong to no room, rebuilt now; a stale list is rebuilt at the end of
+    // the next update.
+    void CreateUnroomedObjectsList();
+    void SetUnroomedListStale() { m_unroomedStale = true; }
+    std::vector<GameObject*> const& UnroomedObjects() const { return m_unroomed; }
     // One pass over the live objects; each object updates at most once per world time.
     void UpdateGameObjects(int dt);
     void Synchronize3dObjects();
@@ -72,6 +83,8 @@ private:
     int m_metatypesId = -1;
     std::vector<std::int32_t> m_metatypeOffsets;
     bool m_pooling = false;
+    std::vector<GameObject*> m_unroomed;
+    bool m_unroomedStale = false;
     int m_updatedCount = 0;
     int m_synchronizedCount = 0;
     std::string m_error;

@@ -23,7 +23,9 @@ public:
     virtual void Render() {}
     virtual void ResetHud() {}
     virtual void ResetHudNewWord() {}
-    virtual void ActivateElement(int element) { (void)element; }
+    virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
+    virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
+    bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
     virtual void UnPause(bool) {}
     virtual bool IsInCutscene() const { return false; }
@@ -38,6 +40,10 @@ public:
     std::vector<std::int32_t> m_missionObjectives;
     World* m_world = nullptr;
     int m_updates = 0;
+    std::uint32_t m_activeElements = 0;
 
     static int LiveCount();
+
+private:
+    static std::uint32_t ElementBit(int element) { return element >= 0 && element < 32 ? 1u << element : 0u; }
 };

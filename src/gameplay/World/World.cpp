@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +83,7 @@ World::~World()
 {
     // Pool instances and cached lists go before the objects they point at.
     m_graphicalPool.clear();
+    m_sharedUsers.clear();
     ClearMetatypeConditions();
     m_sunGlow.reset();
     m_skyBox.reset();
@@ -252,6 +254,33 @@ void World::AddShared3DObject(int model, int maxCount)
     }
 }
 
+LevelSceneObject* World::GetShared3DObject(int model, GameObject* user)
+{
+    auto const found = m_graphicalPool.find(model);
+    if (found == m_graphicalPool.end())
+        return nullptr;
+    for (auto const& instance : found->second) {
+        GameObject*& borrower = m_sharedUsers[instance.get()];
+        if (!borrower) {
+            borrower = user;
+            return instance.get();
+        }
+    }
+    return nullptr;
+}
+
+void World::Release3DObject(int model, GameObject* user)
+{
+    auto const found = m_graphicalPool.find(model);
+    if (found == m_graphicalPool.end())
+        return;
+    for (auto const& instance : found->second) {
+        auto const lent = m_sharedUsers.find(instance.get());
+        if (lent != m_sharedUsers.end() && lent->second == user)
+            m_sharedUsers.erase(lent);
+    }
+}
+
 int World::SharedInstanceCount(int model) const
 {
     auto const found = m_graphicalPool.find(model);
@@ -333,7 +362,7 @@ bool World::StageCheckpointIndex(WorldDescriptor const& d, bool)
 
 bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
 {
-    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    CreateGameObjectManager();
     if (!m_gameObjectManager->LoadMetatypes(GameObjectManager::kMetatypesResource))
         return Fail(m_gameObjectManager->Error());
     int const first = m_checkPointIndex >= 0 && m_checkPointIndex < static_cast<int>(d.checkPointObjectFiles.size())
@@ -615,7 +644,52 @@ void World::PrepareRender()
     m_lastPreparedTime = m_time;
 }
 
-void World::UpdateFollowers() {}
+GameObjectManager& World::CreateGameObjectManager()
+{
+    m_gameObjectManager.reset();
+    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    return *m_gameObjectManager;
+}
+
+void World::UpdateFollowers()
+{
+    for (GameObject* follower : m_followers)
+        if (follower)
+            follower->UpdateFollower();
+}
+
+void World::AddFollower(GameObject* follower)
+{
+    for (GameObject*& slot : m_followers) {
+        if (slot == follower)
+            return;
+    }
+    for (GameObject*& slot : m_followers) {
+        if (!slot) {
+            slot = follower;
+            return;
+        }
+    }
+    std::fprintf(stderr, "world: more than %d followers, %s is not moved\n", kFollowerSlots,
+                 follower->GetName() ? follower->GetName() : "an object");
+}
+
+void World::RemoveFollower(GameObject* follower)
+{
+    for (GameObject*& slot : m_followers)
+        if (slot == follower)
+            slot = nullptr;
+}
+
+GameObject* World::GetAvailableObject(int metatype) const
+{
+    if (!m_gameObjectManager)
+        return nullptr;
+    for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned())
+            return o;
+    return nullptr;
+}
 
 void World::PrepareRenderForCameraDependentObjects() {}
 

@@ -65,6 +65,16 @@ public:
     void Start();
     void UpdateControls(int dt);
     void UpdateFollowers();
+    // Followers the world moves each frame (at most kFollowerSlots; more are refused, logged).
+    void AddFollower(GameObject* follower);
+    void RemoveFollower(GameObject* follower);
+    // An unspawned pooled object of the metatype, or null.
+    GameObject* GetAvailableObject(int metatype) const;
+    void SetCutscene(int id, GameObject* starter)
+    {
+        m_cutsceneId = id;
+        m_cutsceneObject = starter;
+    }
     void UpdateAmbientMusic() { ++m_ambientMusicUpdates; }
     void FailMission(bool failed, int textId);
     void SetFailTextId(int index) { m_failTextId = index; }
@@ -75,11 +85,21 @@ public:
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
+    // A new, empty object manager in place of any earlier one (whose objects go with it).
+    GameObjectManager& CreateGameObjectManager();
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
+    // Registers a shared model with at least count instances.
+    void AddShared3DObject(int model, int count);
+    // Lends a free instance of a shared model to user; null when none is free.
+    LevelSceneObject* GetShared3DObject(int model, GameObject* user);
+    // Gives back what user borrowed of the model.
+    void Release3DObject(int model, GameObject* user);
+    // A level object's own 3D object of a model.
+    std::unique_ptr<LevelSceneObject> Add3DObject(int model) { return m_scene.Add3DObject(model); }
     // The cached list of pooled objects of a metatype; null when none is cached.
     IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
     void CacheMetatypeConditions();
@@ -113,6 +133,11 @@ public:
     float m_speedFactorTarget = 1.0f;
     float m_speedFactor = 1.0f;
     bool m_skippingCutscene = false;
+    int m_cutsceneId = 0;
+    GameObject* m_cutsceneObject = nullptr;
+    // Quick-time event: the player's answer (1 success, 0 failure, -1 none) and whether one runs.
+    int m_qteResult = -1;
+    bool m_qteActive = false;
     int m_hiddenFrames = 0;
     int m_checkPointIndex = 0;
     int m_checkPointCooldown = 4;
@@ -154,7 +179,6 @@ private:
     bool Fail(std::string message);
     int DerivedId(char const* suffix) const;
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
-    void AddShared3DObject(int model, int maxCount);
     void EndNukeEffect();
 
     bool StageStart(WorldDescriptor const& d, bool fromCheckpoint);
@@ -200,6 +224,8 @@ private:
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
     std::map<int, std::vector<std::unique_ptr<LevelSceneObject>>> m_graphicalPool;
+    // The borrower of each lent instance.
+    std::map<LevelSceneObject const*, GameObject*> m_sharedUsers;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;
     std::vector<std::unique_ptr<GameObject>> m_removedObjects;
 };

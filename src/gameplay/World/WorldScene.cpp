@@ -2,6 +2,10 @@
 
 #include "World/LevelResource.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 namespace {
 
 int s_liveSceneObjects = 0;
@@ -23,7 +27,48 @@ int LevelSceneObject::LiveCount()
     return s_liveSceneObjects;
 }
 
+void LevelSceneObject::SwitchAnim(int anim, int blendMs)
+{
+    m_currentAnim = anim < 0 ? -1 : anim;
+    m_animTime = 0;
+    m_blendTime = blendMs;
+    m_animLoop = true;
+}
+
+bool LevelSceneObject::Update(int dt)
+{
+    if (m_currentAnim < 0 || dt <= 0)
+        return false;
+    int const length = GetAnimLength(m_currentAnim);
+    if (length <= 0)
+        return false;
+    std::int64_t const time = std::int64_t{m_animTime} + dt;
+    if (!m_animLoop) {
+        m_animTime = static_cast<int>(std::min<std::int64_t>(time, length - 1));
+        return false;
+    }
+    m_animTime = static_cast<int>(time % length);
+    return time >= length;
+}
+
+bool LevelSceneObject::IsAnimFinished() const
+{
+    if (m_currentAnim < 0)
+        return true;
+    int const length = GetAnimLength(m_currentAnim);
+    return !m_animLoop && (length <= 0 || m_animTime >= length - 1);
+}
+
 WorldScene::~WorldScene() = default;
+
+std::unique_ptr<LevelSceneObject> WorldScene::Add3DObject(int meshId)
+{
+    std::string error;
+    std::unique_ptr<LevelSceneObject> object = LoadSceneObject(meshId, "object model", error);
+    if (!object)
+        std::fprintf(stderr, "world scene: %s\n", error.c_str());
+    return object;
+}
 
 std::unique_ptr<LevelSceneObject> WorldScene::LoadSceneObject(int resId, char const* what, std::string& error)
 {

@@ -9,7 +9,10 @@
 
 class World;
 
-// A loaded scene database (or physical map) the world holds while the level lives.
+// A loaded scene database (or physical map) the world holds while the level lives; as a level
+// object's 3D object it also plays animations and carries the object's place. The stand-in
+// knows no animation (none loads) and keeps the place it is given; the game's scene layer
+// answers with its own 3D objects.
 class LevelSceneObject {
 public:
     explicit LevelSceneObject(int resId);
@@ -27,8 +30,54 @@ public:
 
     static int LiveCount();
 
+    // ---- as a level object's 3D object ----
+    // Animations a model holds at most.
+    static constexpr int kMaxAnims = 4096;
+    // The index of an animation resource already in the model, or -1.
+    virtual int FindAnim(int animResId) const { (void)animResId; return -1; }
+    virtual int GetNumAnims() const { return 0; }
+    // The resource of an animation of the model, or -1.
+    virtual int GetAnimResId(int anim) const { (void)anim; return -1; }
+    // The index of the animation of a resource, loaded on first use; -1 when it cannot be.
+    virtual int FindAndLoadAnim(int animResId) { (void)animResId; return -1; }
+    // The blended mix of two animations, or -1.
+    virtual int FindMixedAnim(int a, int b) { (void)a; (void)b; return -1; }
+    // Length in ms of an animation (0 when unknown).
+    virtual int GetAnimLength(int anim) const { (void)anim; return 0; }
+    // Switches to an animation (-1 stops), looping until told otherwise.
+    virtual void SwitchAnim(int anim, int blendMs);
+    // Advances the animation by dt ms; true when it wrapped round.
+    virtual bool Update(int dt);
+    int GetCurrentAnim() const { return m_currentAnim; }
+    bool HasAnimSet() const { return m_currentAnim >= 0; }
+    int GetAnimTime() const { return m_animTime; }
+    int GetBlendTime() const { return m_blendTime; }
+    bool IsAnimLooping() const { return m_animLoop; }
+    void SetAnimLoopEnabled(bool on) { m_animLoop = on; }
+    // A non-looping animation that reached its end (or no animation).
+    bool IsAnimFinished() const;
+    // The root node's place: rotation in radians (pitch, yaw, roll); scale only with model bounds.
+    struct Place {
+        float position[3] = {};
+        float rotation[3] = {};
+        float scale[3] = {1, 1, 1};
+        bool visible = true;
+    };
+    virtual void SetPlace(Place const& place) { m_place = place; }
+    // The module word of a choice of modules, and the modules shown.
+    virtual int ResolveModules(int mask) const { return mask; }
+    virtual void UpdateModules(int word) { m_modules = word; }
+    int GetModules() const { return m_modules; }
+    Place const& GetPlace() const { return m_place; }
+
 private:
     int m_resId;
+    int m_currentAnim = -1;
+    int m_animTime = 0;
+    int m_blendTime = 0;
+    bool m_animLoop = true;
+    int m_modules = 0;
+    Place m_place;
 };
 
 class WorldScene {
@@ -51,6 +100,8 @@ public:
     virtual void CompileBatch() { m_batchCompiled = true; }
     virtual void FreeRoomSceneNodes() {}
     virtual std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error);
+    // A level object's own 3D object of a model; null (logged) when the model is missing.
+    virtual std::unique_ptr<LevelSceneObject> Add3DObject(int meshId);
     virtual void SetLongDistanceClipValues(bool on) { m_longDistanceClip = on; }
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }

@@ -221,6 +221,32 @@ TEST(DataStream, ShortReadsGiveZeroAndMarkTheStreamFailed)
     EXPECT_EQ(text, nullptr);
 }
 
+TEST(DataStream, StringIntoTextIsBoundedByTheData)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool ok;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"text", std::string("\x02\0\0\0hi", 6), true, "hi"},
+        {"empty", std::string("\0\0\0\0", 4), true, ""},
+        {"negative length", std::string("\xFF\xFF\xFF\xFFhi", 6), false, ""},
+        {"longer than the data", std::string("\x09\0\0\0hi", 6), false, ""},
+        {"no length", std::string("\x02\0", 2), false, ""},
+    };
+    for (Case const& c : cases) {
+        std::string bytes = c.bytes;
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(buffer, DataStream::kLittleEndian);
+        std::string out = "old";
+        EXPECT_EQ(in.ReadString(out), c.ok) << c.name;
+        EXPECT_EQ(in.Failed(), !c.ok) << c.name;
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
 TEST(DataStream, IsAtEndFollowsTheWrappedStream)
 {
     unsigned char bytes[] = {1, 2};

@@ -99,6 +99,41 @@ int CountObjects(GameObjectManager const& objects)
     return n;
 }
 
+TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
+{
+    gd::LevelOptions options;
+    options.objectMachines = true;
+    gametest::LevelFolder folder(options);
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay;
+    gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+    LoadLevel(gameplay);
+    ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    World& world = *gameplay.GetWorld();
+    gameplay.FocusGain();
+    std::vector<GameObject*> plain;
+    for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+        if (o->m_type == 0 && o->GetStateMachine())
+            plain.push_back(o);
+    ASSERT_FALSE(plain.empty());
+    gameplay.Update(33);
+    for (GameObject* o : plain) {
+        EXPECT_TRUE(o->m_flags & GameObject::ACTIVE) << o->GetName();
+        EXPECT_EQ(o->m_scriptValue, 0) << o->GetName();
+    }
+    for (int frame = 0; frame < 6; ++frame)
+        gameplay.Update(33);
+    for (GameObject* o : plain)
+        EXPECT_EQ(o->m_scriptValue, 7) << o->GetName();
+    // HUD instructions reach the gameplay state's HUD: 1 shows an element, anything else hides it.
+    ASSERT_NE(gameplay.GetHud(), nullptr);
+    plain.front()->ProcessScriptInstruction(319, 1);
+    EXPECT_TRUE(gameplay.GetHud()->IsElementActive(11));
+    plain.front()->ProcessScriptInstruction(319, 2);
+    EXPECT_FALSE(gameplay.GetHud()->IsElementActive(11));
+    gameplay.FocusLost();
+}
+
 TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
 {
     gametest::LevelFolder folder;

@@ -1,5 +1,7 @@
 #include "vntools/LevelFile.h"
 
+#include "vntools/StateMachineFile.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -251,6 +253,19 @@ ObjectRecord Character(std::string const& name, std::int32_t metatype, bool main
     return r;
 }
 
+// Activates the object (instruction 52) at once, sets its script value to 7 (instruction 315)
+// 100 ms later.
+std::string PlainObjectMachine()
+{
+    ObjectStateFields activate;
+    activate.instruction = 52;
+    ObjectStateFields value;
+    value.instruction = 315;
+    value.instructionArg = 7;
+    return StateMachineFile({ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(100), 1}}, activate),
+                             ObjectState(9, {}, value)});
+}
+
 } // namespace
 
 GeneratedLevel GenerateLevel(LevelOptions const& o)
@@ -280,6 +295,8 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
         files.push_back(InData(name));
     files.push_back(InData(n + ".lvl"));
     level.descriptorName = ShortName(n + ".lvl");
+    if (o.objectMachines)
+        files.push_back(InData(n + "_plain.sm"));
 
     std::vector<Resource> all = files;
     all.insert(all.end(), level.tableOnly.begin(), level.tableOnly.end());
@@ -314,6 +331,8 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
             }
             if (type == 1 && firstZone.empty())
                 firstZone = r.head.name;
+            if (type == 0 && o.objectMachines)
+                r.head.stateMachineIds = {id(n + "_plain.sm")};
             records.push_back(ObjectRecordBytes(r));
             if (type != 19)
                 ++level.objectCount;
@@ -396,6 +415,8 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
             file.bytes = highDetail;
         else if (s == level.descriptorName)
             file.bytes = LevelDescriptorBytes(d);
+        else if (s == ShortName(n + "_plain.sm"))
+            file.bytes = PlainObjectMachine();
         else
             file.bytes = "scene database " + s;
         for (int f = 0; f < o.objectFiles; ++f)

@@ -30,6 +30,7 @@ std::string StateMachineFile(std::vector<MachineState> const& states)
         }
         for (std::int32_t value : state.extra)
             PutInt(out, value);
+        out += state.extraBytes;
     }
     return out;
 }
@@ -48,6 +49,36 @@ std::string ApplicationStateMachine()
         {2, -1, "play", {{353, kDebriefing}, {347, kLoading}, {348, kLoading}, {346, kMenu}}},
         {8, -1, "debriefing", {{sm::And, -1, 346, kMenu}, {sm::And, -1, 347, kLoading}}},
     });
+}
+
+std::string ObjectStateBytes(std::int32_t type, ObjectStateFields const& f)
+{
+    std::string out;
+    auto text = [&out](std::string const& s) {
+        PutInt(out, static_cast<std::int32_t>(s.size()));
+        out += s;
+    };
+    text(f.anim);
+    PutInt(out, f.speed);
+    PutInt(out, f.blendTime);
+    PutInt(out, f.instructionArg);
+    PutInt(out, f.instruction);
+    text(f.secondaryAnim);
+    text(f.stateTarget);
+    std::size_t const extra = (type == 13 || type == 15 || type == 16) ? 3 : type == 14 ? 5 : type == 20 ? 1 : 0;
+    for (std::size_t i = 0; i < extra; ++i)
+        text(i < f.extraAnims.size() ? f.extraAnims[i] : std::string());
+    if (extra == 3)
+        PutInt(out, f.blendMixes);
+    return out;
+}
+
+MachineState ObjectState(std::int32_t type, std::vector<std::vector<std::int32_t>> transitions,
+                         ObjectStateFields const& fields)
+{
+    MachineState state(type, -1, "", std::move(transitions));
+    state.extraBytes = ObjectStateBytes(type, fields);
+    return state;
 }
 
 } // namespace vntools::gamedata

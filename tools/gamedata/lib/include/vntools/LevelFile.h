@@ -163,6 +163,9 @@ struct LevelOptions {
     // The chapter index at which the campaign holds the level (3 chapters of 2 sections).
     int chapter = 0;
     int locationInfoTime = 0;
+    // Plain objects (type 0) run the machine "<name>_plain.sm": at start they activate
+    // themselves; 100 ms later they set their script value to 7.
+    bool objectMachines = false;
 };
 struct GeneratedLevel {
     std::vector<File> files;

@@ -20,9 +20,30 @@ struct MachineState {
     std::int32_t subAutomat = -1;
     std::string name;
     std::vector<std::vector<std::int32_t>> transitions;
-    // The owner's own fields, after the transitions.
+    // The owner's own fields, after the transitions: ints, then bytes (ObjectStateBytes).
     std::vector<std::int32_t> extra;
+    std::string extraBytes;
 };
+
+// The fields of a level object's state after the machine's own: main animation, speed in
+// percent, blend time, instruction argument and opcode (-1 none), crouched animation and target
+// name, then the kind's further animation names (move kinds 13, 15, 16: three and the blend-mixes
+// int; idle 14: five; weapon 20: one). Strings are an int32 length and the bytes.
+struct ObjectStateFields {
+    std::string anim;
+    std::int32_t speed = 100;
+    std::int32_t blendTime = 0;
+    std::int32_t instructionArg = 0;
+    std::int32_t instruction = -1;
+    std::string secondaryAnim;
+    std::string stateTarget;
+    std::vector<std::string> extraAnims;
+    std::int32_t blendMixes = 0;
+};
+std::string ObjectStateBytes(std::int32_t type, ObjectStateFields const& fields);
+// A state of a level object's machine.
+MachineState ObjectState(std::int32_t type, std::vector<std::vector<std::int32_t>> transitions,
+                         ObjectStateFields const& fields);
 
 // Condition tokens: operators, the machine's own leaves, and literals.
 namespace sm {

@@ -1,0 +1,37 @@
+// A level object's state-machine resource over arbitrary bytes: the object's own state records
+// are read (or refused) without overreads, and a machine that loads can be entered, run with
+// its instructions and conditions, and left.
+#include "App/StateAutomat.h"
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "World/GameObject.h"
+#include "World/GameObjectState.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::vector<unsigned char> bytes(data, data + size);
+    BufferStream buffer(1, static_cast<int>(size), bytes.data());
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    GameObject owner(0, nullptr, nullptr);
+    StateAutomat machine(owner, nullptr);
+    StateAutomat::Data records(stream, owner, 0);
+    if (!records.Valid())
+        return 0;
+    for (int i = 0; i < records.m_stateCount; ++i) {
+        StateAutomat::State* state = owner.SA_CreateState(machine, *records.m_records[i]);
+        if (!state)
+            std::abort();  // every record read is of a kind the object builds
+        auto const& fields = static_cast<GameObjectState*>(state)->Data();
+        owner.SA_OnFocusGain(*state);
+        owner.SA_CheckCondition(*state, -1);
+        owner.SA_CheckCondition(*state, fields.instructionArg);
+        delete state;
+    }
+    return 0;
+}

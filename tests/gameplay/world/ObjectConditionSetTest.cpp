@@ -1,0 +1,140 @@
+// The object's answers to its state machine's condition leaves: the table holds exactly its ids,
+// ids outside it answer 0, absent objects give each condition's own answer, and the conditions
+// the object answers itself give their values, one row per id.
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/GameObjectState.h"
+#include "World/ObjectConditionSet.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using G = GameObject;
+
+std::vector<int> const kIds = {-1,  11,  20,  21,  22,  23,  24,  26,  27,  28,  29,  30,  32,  33,  34,  35,  36,
+                               37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,
+                               54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  105, 106,
+                               107, 117, 136, 137, 138, 205, 206, 207, 209, 210, 211, 212, 213, 232, 233, 238, 239,
+                               240, 263, 264, 265, 266, 281, 282, 283, 284, 285, 286, 287, 288, 289, 314, 316, 324,
+                               325, 326, 327, 328, 331, 333, 372, 373, 374, 375, 379, 380, 381, 382, 383, 384, 385,
+                               386, 387, 388, 389, 390, 391};
+
+struct Conditions : ::testing::Test {
+    G* Add(char const* name)
+    {
+        auto* o = new G(0, nullptr, &world);
+        o->m_name = name;
+        manager.Add(o, false);
+        return o;
+    }
+    int Ask(G& o, int id) { return o.SA_CheckCondition(state, id); }
+
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+};
+
+TEST_F(Conditions, TheTableHoldsExactlyItsIds)
+{
+    for (int id = -3; id <= 400; ++id)
+        EXPECT_EQ(ObjectConditionSet::Find(id) != nullptr, std::binary_search(kIds.begin(), kIds.end(), id)) << id;
+    G self(0, nullptr, nullptr);
+    for (int id : {-2, 0, 10, 25, 31, 69, 392, 5000})
+        EXPECT_EQ(Ask(self, id), 0) << id;
+}
+
+TEST_F(Conditions, AbsentObjectsGiveEachConditionsOwnAnswer)
+{
+    G bare(0, nullptr, nullptr);
+    for (int id : kIds) {
+        int const expected = (id == -1 || id == 20 || id == 21 || id == 22 || id == 27 || id == 266 || id == 68)
+                                 ? 1
+                                 : (id == 314 || id == 316) ? -1 : 0;
+        EXPECT_EQ(Ask(bare, id), expected) << id;
+    }
+}
+
+struct Value {
+    int id;
+    std::function<void(Conditions&, G&)> arrange;
+    int expected;
+};
+
+TEST_F(Conditions, ValuesTheObjectAnswersItself)
+{
+    std::vector<Value> const values = {
+        {11, [](Conditions&, G& s) { s.m_scriptValue = 42; }, 42},
+        {22, [](Conditions&, G& s) { s.m_warpElapsed = 10; }, 0},
+        {23, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); }, 1},
+        {26, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_currentAnim = 3; }, 1},
+        {28, [](Conditions&, G& s) { s.m_flags = G::ACTIVE; }, 1},
+        {43, [](Conditions&, G&) {}, 0},
+        {45, [](Conditions&, G& s) { s.m_triggers = 0x100; }, 1},
+        {46, [](Conditions&, G& s) { s.m_triggers = 2; }, 0},
+        {47, [](Conditions&, G& s) { s.m_triggers = 2; }, 1},
+        {61, [](Conditions&, G& s) { s.m_triggers = 1u << 15; }, 1},
+        {62, [](Conditions& c, G&) { c.world.m_cutsceneId = 5; }, 5},
+        {63, [](Conditions& c, G&) { c.world.m_isMultiplayer = true; }, 1},
+        {66, [](Conditions&, G& s) { s.m_baseAnim = "idle"; }, 1},
+        {67, [](Conditions& c, G& s) { G* l[3] = {c.Add("a"), c.Add("b"), c.Add("c")}; s.CopyTargetList(l, 3); }, 3},
+        {117, [](Conditions& c, G& s) { s.m_target = c.Add("t"); }, 1},
+        {232, [](Conditions& c, G& s) { s.m_user = c.Add("u"); s.m_user->m_type = 8; }, 1},
+        {233, [](Conditions& c, G& s) { c.world.m_player = s.m_user = c.Add("p"); }, 1},
+        {238, [](Conditions& c, G& s) { c.world.m_player = c.Add("p"); c.world.m_player->m_position = G::vec3(30, 900, 40); s.m_position = G::vec3(0, -5, 0); }, 50},
+        {239, [](Conditions& c, G& s) { c.world.m_player = c.Add("p"); s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(3.9f, 0, 0); }, 3},
+        {240, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(0, 100, 0); }, 0},
+        {263, [](Conditions& c, G&) { c.world.m_qteResult = 1; }, 1},
+        {265, [](Conditions& c, G&) { c.world.m_qteResult = 0; }, 1},
+        {266, [](Conditions& c, G&) { c.world.m_qteActive = true; }, 0},
+        {287, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_publicValue = 17; }, 17},
+        {324, [](Conditions& c, G&) { c.world.m_missionFailed = true; }, 1},
+        {372, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_flags = G::ACTIVE; }, 1},
+        {373, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_status |= G::UNSPAWNED; }, 1},
+        {374, [](Conditions& c, G& s) { s.m_instigator = c.Add("i"); s.m_instigator->m_status |= G::UNSPAWNED; }, 1},
+        {386, [](Conditions& c, G& s) { s.m_owner = c.Add("o"); }, 1},
+    };
+    for (Value const& v : values) {
+        G* self = Add("self");
+        v.arrange(*this, *self);
+        EXPECT_EQ(Ask(*self, v.id), v.expected) << "condition " << v.id;
+        manager.Clear();
+        world.m_player = nullptr;
+        world.m_cutsceneId = 0;
+        world.m_qteResult = -1;
+        world.m_qteActive = false;
+        world.m_missionFailed = false;
+        world.m_isMultiplayer = false;
+    }
+}
+
+TEST_F(Conditions, QuickTimeSuccessIsSeenOnce)
+{
+    G* self = Add("self");
+    world.m_qteResult = 1;
+    EXPECT_EQ(Ask(*self, 264), 1);
+    EXPECT_EQ(Ask(*self, 264), 0);
+    EXPECT_EQ(world.m_qteResult, -1);
+}
+
+TEST_F(Conditions, StateDoneWaitsForTheWarpOfAWarpState)
+{
+    G* self = Add("self");
+    record.instruction = 197;
+    self->m_warpElapsed = 0;
+    EXPECT_EQ(Ask(*self, -1), 0);
+    self->m_warpElapsed = -1;
+    EXPECT_EQ(Ask(*self, -1), 1);
+    record.instruction = 54;
+    self->m_warpElapsed = 0;
+    EXPECT_EQ(Ask(*self, -1), 1) << "any other state without animation is done at once";
+}
+
+} // namespace
