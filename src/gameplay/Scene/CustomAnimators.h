@@ -1,7 +1,8 @@
 #pragma once
 // The game's animator classes: players of a scene animation set's engine set, a snapshot player
 // over it, the animator of a database opened with a static filter name (it plays like its
-// base), and the timeline controller of a model file's own animation.
+// base), and the timeline of every set player (a model file's own animation and the players of
+// an object's animator tree).
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSnapShot.h"
 #include "lumora/collada/animation/CTimelineController.h"
@@ -24,5 +25,9 @@ public:
     }
 };
 
+// Its update is given a time position that wraps round the current range (from its start),
+// not a step.
 class CustomTimelineController : public lumora::collada::CTimelineController {
+public:
+    void update(float time) override;
 };

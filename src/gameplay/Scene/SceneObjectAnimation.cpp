@@ -275,11 +275,8 @@ bool SceneObject::Animate()
     // A looping time runs past the length; the pose is the one inside the animation.
     if (t >= length && length > 0.0f)
         t = std::fmod(t, length);
-    // The engine's animator advances its timeline by a step: the pose at t is the one after
-    // jumping there and advancing by nothing.
-    if (scene::ITimelineController* timeline = animator->getTimelineCtrl().get())
-        timeline->jumpTo(t);
-    animator->animateNode(m_rootNode.get(), 0.0f);
+    // The set's timeline takes t as a position in the animation, not a step.
+    animator->animateNode(m_rootNode.get(), t);
     m_motionFilterApplied = m_motionFilterEnabled;
     return true;
 }

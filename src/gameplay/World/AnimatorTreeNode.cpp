@@ -1,6 +1,6 @@
 #include "World/AnimatorTreeNode.h"
 
-#include "World/CustomTimelineController.h"
+#include "Scene/CustomAnimators.h"
 
 void AnimatorTreeNode::Bind(lumora::collada::ISceneNodeAnimator& animator, lumora::scene::ISceneNode* node, int depth)
 {

@@ -2,7 +2,7 @@
 // on a shape change, selecting a shape's first inputs, interpolation switching, bone filters
 // that enable exactly the tracks of the named bones, and the wrapping timeline.
 #include "World/AnimatorTreeSelector.h"
-#include "World/CustomTimelineController.h"
+#include "Scene/CustomAnimators.h"
 
 #include "lumora/collada/animation/PlayerFixture.h"
 

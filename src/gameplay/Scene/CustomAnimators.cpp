@@ -1,4 +1,4 @@
-#include "World/CustomTimelineController.h"
+#include "Scene/CustomAnimators.h"
 
 #include <cmath>
 
