@@ -1,4 +1,5 @@
 #include "vntools/LsdbDefaultEffects.h"
+#include "vntools/LsdbEffectSpec.h"
 
 #include "vntools/FileIo.h"
 
@@ -9,7 +10,7 @@
 
 namespace vntools::lsdb {
 
-namespace {
+namespace spec {
 
 // Stored render-state bits of a pass.
 constexpr std::uint32_t BlendEnable = 1u << 19;
@@ -17,16 +18,6 @@ constexpr std::uint32_t CullEnable = 1u << 20;
 constexpr std::uint32_t DepthTest = 1u << 22;
 constexpr std::uint32_t DepthWrite = 1u << 23;
 constexpr std::uint32_t DepthLessEqual = 3u << 12;
-
-// Parameter types of the engine's shader parameter enumeration.
-constexpr std::int32_t TextureType = 2;
-
-enum Flags : unsigned {
-    Blend = 1,
-    Additive = 2,
-    NoDepth = 4,
-    NoCulling = 8,
-};
 
 RenderStates States(unsigned flags)
 {
@@ -95,15 +86,6 @@ Param FloatParam(const char* name, float x)
     return p;
 }
 
-struct EffectSpec {
-    const char* Name;
-    const char* Vertex;
-    const char* Fragment;
-    unsigned Flags;
-    std::vector<Param> Params;
-    std::vector<Binding> Bindings;
-};
-
 Effect MakeEffect(const EffectSpec& spec)
 {
     Effect e;
@@ -127,6 +109,12 @@ Effect MakeEffect(const EffectSpec& spec)
     }
     return e;
 }
+
+} // namespace spec
+
+namespace {
+
+using namespace spec;
 
 const char* const ColorVertex = R"(attribute vec4 position;
 attribute vec4 color;
@@ -226,6 +214,8 @@ void main() { gl_FragColor = textureCube(commitCube, vec3(1.0, 0.0, 0.0)); }
 )";
 
 } // namespace
+
+using namespace spec;
 
 std::vector<std::pair<std::string, std::string>> DefaultEffectShaders()
 {

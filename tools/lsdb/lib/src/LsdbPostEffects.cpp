@@ -1,0 +1,264 @@
+#include "vntools/LsdbPostEffects.h"
+
+#include "vntools/LsdbEffectSpec.h"
+
+#include <initializer_list>
+
+namespace vntools::lsdb {
+
+namespace {
+
+using namespace spec;
+
+// A value parameter of one to four floats.
+Param Floats(const char* name, std::initializer_list<float> values)
+{
+    Param p;
+    p.Name = name;
+    p.Type = 3 + static_cast<std::int32_t>(values.size()); // float .. float4
+    for (float v : values)
+        p.Values.push_back(FloatWord(v));
+    p.Count = 1;
+    return p;
+}
+
+const char* const Vertex = R"(attribute vec4 position;
+attribute vec2 texcoord0;
+uniform mat4 WorldViewProjection;
+varying vec2 vUV;
+void main() { vUV = texcoord0; gl_Position = WorldViewProjection * position; }
+)";
+
+#define POST_HEADER "precision highp float;\nuniform sampler2D texture0;\nvarying vec2 vUV;\n"
+// The mean of the pixel and its four neighbours at (dx, 0) and (0, dy).
+#define POST_CROSS                                                                                   \
+    "vec4 cross5(vec2 d)\n{\n    return (texture2D(texture0, vUV) + texture2D(texture0, vUV + vec2(d.x, 0.0))" \
+    " + texture2D(texture0, vUV - vec2(d.x, 0.0)) + texture2D(texture0, vUV + vec2(0.0, d.y))"       \
+    " + texture2D(texture0, vUV - vec2(0.0, d.y))) * 0.2;\n}\n"
+// Four samples stepping from the pixel away from (or, for a negative scale, towards) a centre.
+#define POST_RADIAL                                                                                  \
+    "vec4 radial(vec2 c, float s)\n{\n    vec2 d = (vUV - c) * s;\n    return (texture2D(texture0, vUV)" \
+    " + texture2D(texture0, vUV + d) + texture2D(texture0, vUV + 2.0 * d) + texture2D(texture0, vUV + 3.0 * d))" \
+    " * 0.25;\n}\n"
+
+const char* const CopyFragment = POST_HEADER "void main() { gl_FragColor = texture2D(texture0, vUV); }\n";
+const char* const PhotoFragment = POST_HEADER R"(uniform float offsetX;
+uniform float offsetY;
+void main()
+{
+    vec2 o = vec2(offsetX, offsetY);
+    gl_FragColor = 0.5 * (texture2D(texture0, vUV + o) + texture2D(texture0, vUV - o));
+}
+)";
+const char* const BloomFragment = POST_HEADER POST_CROSS R"(uniform float blurOffsetX;
+uniform float blurOffsetY;
+uniform vec4 threshold;
+uniform vec4 bloomFactor;
+void main()
+{
+    vec4 c = texture2D(texture0, vUV);
+    vec4 bright = max(cross5(vec2(blurOffsetX, blurOffsetY)) - threshold, 0.0);
+    gl_FragColor = vec4(c.rgb + bright.rgb * bloomFactor.rgb, c.a);
+}
+)";
+const char* const BlurFragment = POST_HEADER R"(uniform float blurOffsetX;
+uniform float blurOffsetY;
+uniform float scale;
+void main()
+{
+    vec2 dx = vec2(blurOffsetX, 0.0);
+    vec2 dy = vec2(0.0, blurOffsetY);
+    vec4 around = texture2D(texture0, vUV + dx) + texture2D(texture0, vUV - dx) + texture2D(texture0, vUV + dy)
+                  + texture2D(texture0, vUV - dy);
+    gl_FragColor = texture2D(texture0, vUV) * (1.0 - 4.0 * scale) + around * scale;
+}
+)";
+const char* const CrossFragment = POST_HEADER POST_CROSS R"(uniform float blurOffsetX;
+uniform float blurOffsetY;
+void main() { gl_FragColor = cross5(vec2(blurOffsetX, blurOffsetY)); }
+)";
+// A 3 x 3 kernel: weight0 is the row below, weight1 the pixel's row, weight2 the row above.
+const char* const FilterFragment = POST_HEADER R"(uniform float offsetX;
+uniform float offsetY;
+uniform float offset;
+uniform vec3 weight0;
+uniform vec3 weight1;
+uniform vec3 weight2;
+vec3 row(float y, vec3 w)
+{
+    return texture2D(texture0, vUV + vec2(-offsetX, y)).rgb * w.x + texture2D(texture0, vUV + vec2(0.0, y)).rgb * w.y
+           + texture2D(texture0, vUV + vec2(offsetX, y)).rgb * w.z;
+}
+void main()
+{
+    vec3 sum = row(-offsetY, weight0) + row(0.0, weight1) + row(offsetY, weight2);
+    gl_FragColor = vec4(sum + vec3(offset), 1.0);
+}
+)";
+const char* const FlashFragment = POST_HEADER R"(uniform float threshold;
+void main()
+{
+    vec4 c = texture2D(texture0, vUV);
+    gl_FragColor = vec4(mix(c.rgb, vec3(1.0), threshold), c.a);
+}
+)";
+const char* const LensFragment = POST_HEADER R"(uniform sampler2D texture1;
+uniform float scale;
+uniform float uvScale;
+uniform float offsetX;
+uniform float offsetY;
+void main()
+{
+    vec2 n = texture2D(texture1, vUV * uvScale + vec2(offsetX, offsetY)).xy * 2.0 - 1.0;
+    gl_FragColor = texture2D(texture0, vUV + n * scale * 0.1);
+}
+)";
+// The field is a normal-map-like image; (127, 127) moves nothing.
+const char* const DistortionFragment = POST_HEADER R"(uniform sampler2D texture1;
+uniform float scale;
+void main()
+{
+    vec2 d = texture2D(texture1, vUV).xy - vec2(127.0 / 255.0);
+    gl_FragColor = texture2D(texture0, vUV + d * scale);
+}
+)";
+const char* const DepthOfFieldFragment = POST_HEADER POST_CROSS R"(uniform sampler2D depthTexture;
+uniform float scale;
+uniform float focus;
+uniform float blurOffsetX;
+uniform float blurOffsetY;
+void main()
+{
+    float k = clamp(abs(texture2D(depthTexture, vUV).r - focus) * scale, 0.0, 1.0);
+    gl_FragColor = mix(texture2D(texture0, vUV), cross5(vec2(blurOffsetX, blurOffsetY)), k);
+}
+)";
+const char* const RadialBlurFragment = POST_HEADER POST_RADIAL R"(uniform vec2 center;
+uniform float scale;
+void main() { gl_FragColor = radial(center, scale); }
+)";
+const char* const RadialCircleBlurFragment = POST_HEADER POST_RADIAL R"(uniform vec2 center;
+uniform float scale;
+uniform float circleRayIn;
+uniform float circleRayOut;
+void main()
+{
+    float k = smoothstep(circleRayIn, circleRayOut, distance(vUV, center));
+    gl_FragColor = mix(texture2D(texture0, vUV), radial(center, scale), k);
+}
+)";
+const char* const MenuBackgroundFragment = POST_HEADER POST_RADIAL R"(uniform vec2 center;
+uniform float scale;
+uniform float desaturation;
+uniform vec3 additiveColor;
+uniform vec3 multiplyColor;
+void main()
+{
+    vec4 c = radial(center, scale);
+    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(mix(c.rgb, vec3(grey), desaturation) * multiplyColor + additiveColor, c.a);
+}
+)";
+const char* const MotionBlurFragment = POST_HEADER R"(uniform float blurOffsetX;
+uniform float blurOffsetY;
+void main()
+{
+    vec2 o = vec2(blurOffsetX, blurOffsetY);
+    gl_FragColor = (texture2D(texture0, vUV - o) + texture2D(texture0, vUV) + texture2D(texture0, vUV + o)) / 3.0;
+}
+)";
+const char* const DesaturateFragment = POST_HEADER R"(uniform float scale;
+void main()
+{
+    vec4 c = texture2D(texture0, vUV);
+    gl_FragColor = vec4(mix(c.rgb, vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), scale), c.a);
+}
+)";
+
+#undef POST_HEADER
+#undef POST_CROSS
+#undef POST_RADIAL
+
+struct Kind {
+    const char* Name;
+    const char* Fragment;
+    std::vector<Param> Params; // after "texture0"
+};
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> PostEffectShaders()
+{
+    return {
+        {"PostEffect/Post.vert", Vertex},
+        {"PostEffect/Copy.frag", CopyFragment},
+        {"PostEffect/Photo.frag", PhotoFragment},
+        {"PostEffect/Bloom.frag", BloomFragment},
+        {"PostEffect/Blur.frag", BlurFragment},
+        {"PostEffect/Cross.frag", CrossFragment},
+        {"PostEffect/Filter.frag", FilterFragment},
+        {"PostEffect/Flash.frag", FlashFragment},
+        {"PostEffect/Lens.frag", LensFragment},
+        {"PostEffect/Distortion.frag", DistortionFragment},
+        {"PostEffect/DepthOfField.frag", DepthOfFieldFragment},
+        {"PostEffect/RadialBlur.frag", RadialBlurFragment},
+        {"PostEffect/RadialCircleBlur.frag", RadialCircleBlurFragment},
+        {"PostEffect/MenuBackground.frag", MenuBackgroundFragment},
+        {"PostEffect/MotionBlur.frag", MotionBlurFragment},
+        {"PostEffect/Desaturate.frag", DesaturateFragment},
+    };
+}
+
+Database PostEffectsDatabase()
+{
+    const std::vector<Param> blurOffsets = {Floats("blurOffsetX", {0.002f}), Floats("blurOffsetY", {0.0025f})};
+    auto with = [](std::vector<Param> a, std::vector<Param> const& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Kind> kinds = {
+        {"Null", "PostEffect/Copy.frag", {}},
+        {"Freeze", "PostEffect/Copy.frag", {}},
+        {"Photo", "PostEffect/Photo.frag", {Floats("offsetX", {0.004f}), Floats("offsetY", {0.005f})}},
+        {"Bloom", "PostEffect/Bloom.frag",
+         with(blurOffsets, {Floats("threshold", {0.5f, 0.5f, 0.5f, 0.0f}), Floats("bloomFactor", {1, 1, 1, 1})})},
+        {"Blur", "PostEffect/Blur.frag", with(blurOffsets, {Floats("scale", {0.2f})})},
+        {"DOFBlur", "PostEffect/Cross.frag", blurOffsets},
+        {"Filter", "PostEffect/Filter.frag",
+         {Floats("offsetX", {0.008f}), Floats("offsetY", {0.01f}), Floats("offset", {0.0f}),
+          Floats("weight0", {0, 0, 0}), Floats("weight1", {0, 1, 0}), Floats("weight2", {0, 0, 0})}},
+        {"Flash", "PostEffect/Flash.frag", {Floats("threshold", {0.0f})}},
+        {"Lens", "PostEffect/Lens.frag",
+         {SamplerParam("texture1"), Floats("scale", {-0.25f}), Floats("uvScale", {1.0f}),
+          Floats("offsetX", {0.03125f}), Floats("offsetY", {0.1875f})}},
+        {"Distortion", "PostEffect/Distortion.frag", {SamplerParam("texture1"), Floats("scale", {-0.25f})}},
+        {"DepthOfField", "PostEffect/DepthOfField.frag",
+         with({SamplerParam("depthTexture"), Floats("scale", {1.0f}), Floats("focus", {1.0f})}, blurOffsets)},
+        {"RadialBlur", "PostEffect/RadialBlur.frag", {Floats("center", {0.5f, 0.5f}), Floats("scale", {-0.01f})}},
+        {"RadialCircleBlur", "PostEffect/RadialCircleBlur.frag",
+         {Floats("center", {0.5f, 0.5f}), Floats("scale", {-0.01f}), Floats("circleRayIn", {0.1f}),
+          Floats("circleRayOut", {0.3f})}},
+        {"MenuBackground", "PostEffect/MenuBackground.frag",
+         {Floats("center", {0.25f, 0.3f}), Floats("scale", {-0.004f}), Floats("desaturation", {0.51f}),
+          Floats("additiveColor", {0.047f, 0.031f, 0.074f}), Floats("multiplyColor", {1.473f, 1.195f, 0.933f})}},
+        {"MotionBlur", "PostEffect/MotionBlur.frag", {Floats("blurOffsetX", {0.001f}), Floats("blurOffsetY", {0.0015f})}},
+        {"Desaturate", "PostEffect/Desaturate.frag", {Floats("scale", {1.0f})}},
+    };
+    Database db;
+    for (const Kind& kind : kinds) {
+        EffectSpec spec{kind.Name, "PostEffect/Post.vert", kind.Fragment, NoDepth | NoCulling, {}, {}};
+        spec.Params.push_back(SamplerParam("texture0"));
+        spec.Params.insert(spec.Params.end(), kind.Params.begin(), kind.Params.end());
+        // Uniforms carry the parameters' names.
+        for (std::size_t i = 0; i < spec.Params.size(); ++i) {
+            const Param& p = spec.Params[i];
+            const bool sampler = p.Type == 13;
+            spec.Bindings.push_back(
+                Bind(p.Name.c_str(), static_cast<std::uint32_t>(i), sampler ? static_cast<std::uint16_t>(TextureType) : 0));
+        }
+        db.Effects.push_back(MakeEffect(spec));
+    }
+    return db;
+}
+
+} // namespace vntools::lsdb
