@@ -76,6 +76,17 @@ Param Float4Param(const char* name, float x, float y, float z, float w)
     return p;
 }
 
+Param FloatsParam(const char* name, std::initializer_list<float> values)
+{
+    Param p;
+    p.Name = name;
+    p.Type = 3 + static_cast<std::int32_t>(values.size()); // float .. float4
+    for (float v : values)
+        p.Values.push_back(FloatWord(v));
+    p.Count = 1;
+    return p;
+}
+
 Param FloatParam(const char* name, float x)
 {
     Param p;

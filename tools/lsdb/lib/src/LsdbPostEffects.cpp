@@ -2,25 +2,11 @@
 
 #include "vntools/LsdbEffectSpec.h"
 
-#include <initializer_list>
-
 namespace vntools::lsdb {
 
 namespace {
 
 using namespace spec;
-
-// A value parameter of one to four floats.
-Param Floats(const char* name, std::initializer_list<float> values)
-{
-    Param p;
-    p.Name = name;
-    p.Type = 3 + static_cast<std::int32_t>(values.size()); // float .. float4
-    for (float v : values)
-        p.Values.push_back(FloatWord(v));
-    p.Count = 1;
-    return p;
-}
 
 const char* const Vertex = R"(attribute vec4 position;
 attribute vec2 texcoord0;
@@ -211,7 +197,7 @@ std::vector<std::pair<std::string, std::string>> PostEffectShaders()
 
 Database PostEffectsDatabase()
 {
-    const std::vector<Param> blurOffsets = {Floats("blurOffsetX", {0.002f}), Floats("blurOffsetY", {0.0025f})};
+    const std::vector<Param> blurOffsets = {FloatsParam("blurOffsetX", {0.002f}), FloatsParam("blurOffsetY", {0.0025f})};
     auto with = [](std::vector<Param> a, std::vector<Param> const& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -219,30 +205,30 @@ Database PostEffectsDatabase()
     const std::vector<Kind> kinds = {
         {"Null", "PostEffect/Copy.frag", {}},
         {"Freeze", "PostEffect/Copy.frag", {}},
-        {"Photo", "PostEffect/Photo.frag", {Floats("offsetX", {0.004f}), Floats("offsetY", {0.005f})}},
+        {"Photo", "PostEffect/Photo.frag", {FloatsParam("offsetX", {0.004f}), FloatsParam("offsetY", {0.005f})}},
         {"Bloom", "PostEffect/Bloom.frag",
-         with(blurOffsets, {Floats("threshold", {0.5f, 0.5f, 0.5f, 0.0f}), Floats("bloomFactor", {1, 1, 1, 1})})},
-        {"Blur", "PostEffect/Blur.frag", with(blurOffsets, {Floats("scale", {0.2f})})},
+         with(blurOffsets, {FloatsParam("threshold", {0.5f, 0.5f, 0.5f, 0.0f}), FloatsParam("bloomFactor", {1, 1, 1, 1})})},
+        {"Blur", "PostEffect/Blur.frag", with(blurOffsets, {FloatsParam("scale", {0.2f})})},
         {"DOFBlur", "PostEffect/Cross.frag", blurOffsets},
         {"Filter", "PostEffect/Filter.frag",
-         {Floats("offsetX", {0.008f}), Floats("offsetY", {0.01f}), Floats("offset", {0.0f}),
-          Floats("weight0", {0, 0, 0}), Floats("weight1", {0, 1, 0}), Floats("weight2", {0, 0, 0})}},
-        {"Flash", "PostEffect/Flash.frag", {Floats("threshold", {0.0f})}},
+         {FloatsParam("offsetX", {0.008f}), FloatsParam("offsetY", {0.01f}), FloatsParam("offset", {0.0f}),
+          FloatsParam("weight0", {0, 0, 0}), FloatsParam("weight1", {0, 1, 0}), FloatsParam("weight2", {0, 0, 0})}},
+        {"Flash", "PostEffect/Flash.frag", {FloatsParam("threshold", {0.0f})}},
         {"Lens", "PostEffect/Lens.frag",
-         {SamplerParam("texture1"), Floats("scale", {-0.25f}), Floats("uvScale", {1.0f}),
-          Floats("offsetX", {0.03125f}), Floats("offsetY", {0.1875f})}},
-        {"Distortion", "PostEffect/Distortion.frag", {SamplerParam("texture1"), Floats("scale", {-0.25f})}},
+         {SamplerParam("texture1"), FloatsParam("scale", {-0.25f}), FloatsParam("uvScale", {1.0f}),
+          FloatsParam("offsetX", {0.03125f}), FloatsParam("offsetY", {0.1875f})}},
+        {"Distortion", "PostEffect/Distortion.frag", {SamplerParam("texture1"), FloatsParam("scale", {-0.25f})}},
         {"DepthOfField", "PostEffect/DepthOfField.frag",
-         with({SamplerParam("depthTexture"), Floats("scale", {1.0f}), Floats("focus", {1.0f})}, blurOffsets)},
-        {"RadialBlur", "PostEffect/RadialBlur.frag", {Floats("center", {0.5f, 0.5f}), Floats("scale", {-0.01f})}},
+         with({SamplerParam("depthTexture"), FloatsParam("scale", {1.0f}), FloatsParam("focus", {1.0f})}, blurOffsets)},
+        {"RadialBlur", "PostEffect/RadialBlur.frag", {FloatsParam("center", {0.5f, 0.5f}), FloatsParam("scale", {-0.01f})}},
         {"RadialCircleBlur", "PostEffect/RadialCircleBlur.frag",
-         {Floats("center", {0.5f, 0.5f}), Floats("scale", {-0.01f}), Floats("circleRayIn", {0.1f}),
-          Floats("circleRayOut", {0.3f})}},
+         {FloatsParam("center", {0.5f, 0.5f}), FloatsParam("scale", {-0.01f}), FloatsParam("circleRayIn", {0.1f}),
+          FloatsParam("circleRayOut", {0.3f})}},
         {"MenuBackground", "PostEffect/MenuBackground.frag",
-         {Floats("center", {0.25f, 0.3f}), Floats("scale", {-0.004f}), Floats("desaturation", {0.51f}),
-          Floats("additiveColor", {0.047f, 0.031f, 0.074f}), Floats("multiplyColor", {1.473f, 1.195f, 0.933f})}},
-        {"MotionBlur", "PostEffect/MotionBlur.frag", {Floats("blurOffsetX", {0.001f}), Floats("blurOffsetY", {0.0015f})}},
-        {"Desaturate", "PostEffect/Desaturate.frag", {Floats("scale", {1.0f})}},
+         {FloatsParam("center", {0.25f, 0.3f}), FloatsParam("scale", {-0.004f}), FloatsParam("desaturation", {0.51f}),
+          FloatsParam("additiveColor", {0.047f, 0.031f, 0.074f}), FloatsParam("multiplyColor", {1.473f, 1.195f, 0.933f})}},
+        {"MotionBlur", "PostEffect/MotionBlur.frag", {FloatsParam("blurOffsetX", {0.001f}), FloatsParam("blurOffsetY", {0.0015f})}},
+        {"Desaturate", "PostEffect/Desaturate.frag", {FloatsParam("scale", {1.0f})}},
     };
     Database db;
     for (const Kind& kind : kinds) {

@@ -5,6 +5,7 @@
 #include "vntools/LsdbWriter.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vntools::lsdb::spec {
@@ -35,6 +36,8 @@ Binding Bind(const char* symbol, std::uint32_t parameter, std::uint16_t fixedTyp
 Param SamplerParam(const char* name);
 Param FloatParam(const char* name, float x);
 Param Float4Param(const char* name, float x, float y, float z, float w);
+// A value parameter of one to four floats.
+Param FloatsParam(const char* name, std::initializer_list<float> values);
 Effect MakeEffect(const EffectSpec& spec);
 
 } // namespace vntools::lsdb::spec
