@@ -1,7 +1,5 @@
 #include "Effects/EffectParam.h"
 
-#include "Scene/SceneSettings.h"
-
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -10,34 +8,12 @@
 
 using namespace lumora;
 
-namespace {
-
-char const* QualityTechnique(int quality)
-{
-    switch (quality) {
-    case 1:
-        return "Low";
-    case 2:
-        return "VeryLow";
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
 PostEffects::EffectParam::~EffectParam() = default;
 
 void PostEffects::EffectParam::Init(boost::intrusive_ptr<video::CMaterial> const& material)
 {
     m_material = material;
-    if (!m_material || !m_material->getMaterialRenderer())
-        return;
-    if (char const* name = QualityTechnique(SceneSettings::Get().postEffectQuality)) {
-        const unsigned char technique = m_material->getMaterialRenderer()->getTechniqueID(name);
-        if (technique != 255)
-            m_material->getState().Technique = technique;
-    }
+    PickQualityTechnique(m_material.get());
 }
 
 std::uint16_t PostEffects::EffectParam::Lookup(char const* name) const

@@ -1,5 +1,6 @@
 #include "Effects/PostEffects.h"
 
+#include "Effects/DecimatedEffect.h"
 #include "Effects/EffectParam.h"
 #include "Scene/SceneSettings.h"
 
@@ -92,11 +93,31 @@ char const* PostEffects::KindName(EPostEffects id)
     return Valid(id) ? names[id] : "";
 }
 
+void PostEffects::PickQualityTechnique(video::CMaterial* material)
+{
+    if (!material || !material->getMaterialRenderer())
+        return;
+    const int quality = SceneSettings::Get().postEffectQuality;
+    char const* name = quality == 1 ? "Low" : quality == 2 ? "VeryLow" : nullptr;
+    if (!name)
+        return;
+    const unsigned char technique = material->getMaterialRenderer()->getTechniqueID(name);
+    if (technique != 255)
+        material->getState().Technique = technique;
+}
+
 PostEffects::PostEffects(scene::CSceneManager* manager)
     : m_sceneManager(manager), m_driver(manager ? manager->getVideoDriver() : nullptr)
 {
     s_instance = this;
     Init();
+    m_infra = std::make_unique<InfraEffect>(manager, false, false);
+    m_nuke = std::make_unique<NukeEffect>(manager, false, false);
+    for (DecimatedEffect* effect : {static_cast<DecimatedEffect*>(m_infra.get()), static_cast<DecimatedEffect*>(m_nuke.get())}) {
+        effect->Init();
+        effect->SetEnabled(false);
+        m_decimated.push_back(effect);
+    }
 }
 
 PostEffects::~PostEffects()
@@ -106,6 +127,9 @@ PostEffects::~PostEffects()
     for (auto& effect : m_effects)
         effect.reset();
     Release();
+    m_decimated.clear();
+    m_infra.reset();
+    m_nuke.reset();
     m_quad.reset();
     m_targets = {};
     m_distortionTarget.reset();
@@ -273,7 +297,49 @@ void PostEffects::Release()
 void PostEffects::Reset()
 {
     Release();
+    // The nuke effect keeps its sizes.
+    if (!m_decimated.empty())
+        m_decimated.front()->Reset();
     Init();
+}
+
+DecimatedEffect* PostEffects::ActiveDecimatedEffect() const
+{
+    for (DecimatedEffect* effect : m_decimated)
+        if (effect && effect->IsEnabled())
+            return effect;
+    return nullptr;
+}
+
+void PostEffects::EnableInfraEffect(bool on)
+{
+    if (!m_infra)
+        return;
+    m_infra->SetInverted(false);
+    m_infra->SetEnabled(on);
+}
+
+void PostEffects::SetInfraEffectInverted(bool on)
+{
+    if (m_infra)
+        m_infra->SetInverted(on);
+}
+
+void PostEffects::ToggleInfraEffectInverted()
+{
+    if (m_infra)
+        m_infra->SetInverted(!m_infra->IsInverted());
+}
+
+void PostEffects::SetNukeEffectFactor(float factor)
+{
+    if (!m_nuke)
+        return;
+    if (m_nuke->GetFactor() > 0.0f && factor == 0.0f)
+        m_nuke->SetEnabled(false);
+    else if (m_nuke->GetFactor() == 0.0f && factor > 0.0f)
+        m_nuke->SetEnabled(true);
+    m_nuke->SetFactor(factor);
 }
 
 void PostEffects::SetRatioAndReset(float ratio)
@@ -378,6 +444,16 @@ bool PostEffects::HasBeforeOverlayEffect() const
 
 void PostEffects::PreDraw(bool beforeOverlay)
 {
+    if (DecimatedEffect* decimated = ActiveDecimatedEffect()) {
+        if (beforeOverlay)
+            return;
+        const auto level = static_cast<std::size_t>(m_counter % m_targetCount);
+        decimated->BeginDraw(m_targets[level], m_colorTextures[level], m_depthTexture);
+        ++m_counter;
+        if (m_driver)
+            m_driver->clearBuffers(kDepthMask);
+        return;
+    }
     if (!beforeOverlay) {
         const bool distortion = IsEffectActive(Distortion);
         if (m_distortionField && !distortion)
@@ -401,6 +477,13 @@ void PostEffects::PreDraw(bool beforeOverlay)
 
 void PostEffects::PostDraw(bool beforeOverlay)
 {
+    if (DecimatedEffect* decimated = ActiveDecimatedEffect()) {
+        if (!beforeOverlay) {
+            decimated->EndDraw();
+            --m_counter;
+        }
+        return;
+    }
     if (m_defaultEffect == None && m_active.empty())
         return;
     const std::vector<PostEffectInfo> list = GetActiveEffects();
@@ -463,6 +546,8 @@ void PostEffects::RenderEffect(EffectParam& effect)
 
 void PostEffects::PreDrawDepthOfField(float focus)
 {
+    if (m_infra && m_infra->IsEnabled())
+        return;
     auto& dof = EffectAs<EffectParamDOFBlur>(DOFBlur);
     dof.blurOffsetX = focus * 0.002f;
     dof.blurOffsetY = focus * 0.0025f;
@@ -475,6 +560,8 @@ void PostEffects::PreDrawDepthOfField(float focus)
 
 void PostEffects::PostDrawDepthOfField()
 {
+    if (m_infra && m_infra->IsEnabled())
+        return;
     PopEffectRenderTarget(true);
     RenderEffect(Effect(DOFBlur));
 }

@@ -30,7 +30,12 @@ class IRenderTarget;
 class IRenderBuffer;
 class ITexture;
 class CVertexStreams;
+class CMaterial;
 } // namespace lumora::video
+
+class DecimatedEffect;
+class InfraEffect;
+class NukeEffect;
 
 class PostEffects {
 public:
@@ -83,6 +88,9 @@ public:
     // The material file and the kind names its materials carry.
     static constexpr char const* MaterialFile = "PostEffect.lsdb";
     static char const* KindName(EPostEffects id);
+    // The technique the post-effect quality asks for ("Low" at 1, "VeryLow" at 2) when the
+    // material has it; technique 0 stays otherwise.
+    static void PickQualityTechnique(lumora::video::CMaterial* material);
 
     explicit PostEffects(lumora::scene::CSceneManager* manager);
     ~PostEffects();
@@ -124,6 +132,14 @@ public:
     void PreDrawDistortion() {}
     void PostDrawDistortion() {}
 
+    // The down-sampled effects: while one is enabled it replaces the whole effect list.
+    void EnableInfraEffect(bool on);
+    void SetInfraEffectInverted(bool on);
+    void ToggleInfraEffectInverted();
+    void SetNukeEffectFactor(float factor);
+    InfraEffect* GetInfraEffect() const { return m_infra.get(); }
+    NukeEffect* GetNukeEffect() const { return m_nuke.get(); }
+
     // The effect objects, whose parameter values callers write between frames.
     EffectParam& Effect(EPostEffects id) { return *m_effects[static_cast<std::size_t>(id)]; }
     template <class Kind>
@@ -148,6 +164,7 @@ private:
     void BuildQuad(lumora::core::dimension2d<int> size);
     void LoadEffects();
     void SetCurrentViewport();
+    DecimatedEffect* ActiveDecimatedEffect() const;
 
     lumora::scene::CSceneManager* m_sceneManager;
     lumora::video::IVideoDriver* m_driver;
@@ -171,4 +188,7 @@ private:
     lumora::core::rect<int> m_viewport;
     // The mean texture coordinate of the quad: the radial blurs' centre.
     lumora::core::vector2d<float> m_centre{0.5f, 0.5f};
+    std::unique_ptr<InfraEffect> m_infra;
+    std::unique_ptr<NukeEffect> m_nuke;
+    std::vector<DecimatedEffect*> m_decimated;
 };

@@ -5,6 +5,8 @@
 #include "support/GLTestContext.h"
 #include "support/MesaPixels.h"
 
+#include "Effects/DecimatedEffect.h"
+
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IBuffer.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
@@ -315,6 +317,94 @@ TEST_F(PostEffectsMesa, KindsSendTheirValuesAsDeclared)
     effects->PostDrawDepthOfField();
     EXPECT_FLOAT_EQ(Value<float>(P::DOFBlur, "blurOffsetY"), 0.005f);
     EXPECT_EQ(effects->GetCounter(), 0);
+}
+
+TEST_F(PostEffectsMesa, DownSampledTargetsAreHalfAndQuarterSizeAndShared)
+{
+    const int users = DecimatedEffect::s_colorRefCount;
+    EXPECT_EQ(users, 2) << "the manager's infra-red and nuke effects";
+    ASSERT_TRUE(DecimatedEffect::s_resizedColorTexture[0] && DecimatedEffect::s_resizedColorTexture[1]);
+    EXPECT_EQ(DecimatedEffect::s_resizedColorTexture[0]->getSize(), (core::dimension2d<int>{513, 301}));
+    EXPECT_EQ(DecimatedEffect::s_resizedColorTexture[1]->getSize(), (core::dimension2d<int>{257, 151}));
+    InfraEffect* infra = effects->GetInfraEffect();
+    EXPECT_EQ(infra->GetStageRect(0), (core::rect<int>(0, 0, 512, 300)));
+    EXPECT_EQ(infra->GetStageRect(1), (core::rect<int>(0, 0, 256, 150)));
+    EXPECT_EQ(infra->GetStageRect(2), (core::rect<int>(0, 0, 1024, 600)));
+
+    video::ITexture* half = DecimatedEffect::s_resizedColorTexture[0].get();
+    {
+        NukeEffect extra(manager.get(), false, false);
+        extra.Init();
+        EXPECT_EQ(DecimatedEffect::s_colorRefCount, users + 1);
+        EXPECT_EQ(DecimatedEffect::s_resizedColorTexture[0].get(), half) << "one set of targets for all";
+    }
+    EXPECT_EQ(DecimatedEffect::s_colorRefCount, users);
+    EXPECT_TRUE(DecimatedEffect::s_resizedColorTexture[0]) << "the others still use them";
+    effects.reset();
+    EXPECT_EQ(DecimatedEffect::s_colorRefCount, 0);
+    EXPECT_FALSE(DecimatedEffect::s_resizedColorTexture[0]) << "the last user removes them";
+}
+
+TEST_F(PostEffectsMesa, DisabledDecimatedEffectsOnlyKeepWhatTheyAreGiven)
+{
+    NukeEffect nuke(manager.get(), false, false);
+    nuke.Init();
+    const std::size_t depth = driver->getRenderTargetCount();
+    nuke.BeginDraw(effects->GetRenderTarget(0), effects->GetColorTexture(0), nullptr);
+    EXPECT_TRUE(nuke.IsDrawing());
+    EXPECT_EQ(driver->getRenderTargetCount(), depth);
+    nuke.EndDraw();
+    EXPECT_FALSE(nuke.IsDrawing());
+    EXPECT_EQ(driver->getRenderTargetCount(), depth);
+}
+
+TEST_F(PostEffectsMesa, NukeWashesTheSceneOutByItsFactor)
+{
+    CaptureInput();
+    effects->SetNukeEffectFactor(0.5f);
+    ASSERT_TRUE(effects->GetNukeEffect()->IsEnabled());
+    effects->ActivateEffect(P::Desaturate, 0); // ignored while a down-sampled effect runs
+    Frame();
+    // Inside the even areas the blurred copy is the area's colour.
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{100, 100}, {900, 550}, {300, 500}}) {
+        const Colour c = In(x, y), got = At(x, y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(got[k], 0.5f * c[k] + 0.5f * (0.5f * c[k] + 0.5f), 4.0f / 255) << x << ", " << y;
+    }
+    effects->SetNukeEffectFactor(0.0f);
+    EXPECT_FALSE(effects->GetNukeEffect()->IsEnabled());
+    Frame();
+    EXPECT_NEAR(At(100, 100)[0], 0.299f * In(100, 100)[0] + 0.587f * In(100, 100)[1] + 0.114f * In(100, 100)[2],
+                3.0f / 255)
+        << "the effect list is back";
+}
+
+TEST_F(PostEffectsMesa, InfraRedShowsHeatAndItsInvertedLook)
+{
+    CaptureInput();
+    effects->EnableInfraEffect(true);
+    InfraEffect* infra = effects->GetInfraEffect();
+    video::CMaterialRenderer const& renderer = *infra->GetStageMaterial(2)->getMaterialRenderer();
+    EXPECT_EQ(infra->GetNormalTechnique(), renderer.getTechniqueID("Low")) << "quality 1";
+    EXPECT_EQ(infra->GetInvertedTechnique(), renderer.getTechniqueID("Low_Inverted"));
+    auto heat = [this](int x, int y) {
+        const Colour c = In(x, y);
+        return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+    };
+    Frame();
+    EXPECT_NEAR(At(100, 100)[1], heat(100, 100), 4.0f / 255);
+    EXPECT_NEAR(At(300, 500)[2], heat(300, 500), 4.0f / 255);
+    effects->ToggleInfraEffectInverted();
+    Frame();
+    EXPECT_NEAR(At(100, 100)[1], 1.0f - heat(100, 100), 4.0f / 255);
+
+    // The before-overlay pass and the depth of field step aside.
+    const int counter = effects->GetCounter();
+    effects->PreDraw(true);
+    effects->PreDrawDepthOfField(1.0f);
+    EXPECT_EQ(effects->GetCounter(), counter);
+    effects->EnableInfraEffect(false);
+    EXPECT_FALSE(infra->IsInverted()) << "switching resets the look";
 }
 
 } // namespace

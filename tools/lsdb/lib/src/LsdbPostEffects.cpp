@@ -2,6 +2,8 @@
 
 #include "vntools/LsdbEffectSpec.h"
 
+#include <cstring>
+
 namespace vntools::lsdb {
 
 namespace {
@@ -161,6 +163,44 @@ void main()
 }
 )";
 
+// Stages of the down-sampled effects: a second coordinate set reads the down-sampled image.
+const char* const StageVertex = R"(attribute vec4 position;
+attribute vec2 texcoord0;
+attribute vec2 texcoord1;
+uniform mat4 WorldViewProjection;
+varying vec2 vUV;
+varying vec2 vUV1;
+void main() { vUV = texcoord0; vUV1 = texcoord1; gl_Position = WorldViewProjection * position; }
+)";
+#define STAGE_HEADER POST_HEADER "uniform sampler2D texture1;\nvarying vec2 vUV1;\n"
+const char* const StageSecondFragment = STAGE_HEADER "void main() { gl_FragColor = texture2D(texture1, vUV); }\n";
+// Thermal vision: the scene's brightness with its blurred copy, as heat; dual-screen devices add
+// scan lines that move with the random value.
+#define INFRA_BODY                                                                                   \
+    "uniform float random;\nuniform float infraLinesFactor;\nfloat heat()\n{\n"                        \
+    "    vec3 c = 0.5 * (texture2D(texture0, vUV).rgb + texture2D(texture1, vUV1).rgb);\n"              \
+    "    return dot(c, vec3(0.299, 0.587, 0.114)) + infraLinesFactor * 0.1 * sin(gl_FragCoord.y + random);\n}\n"
+const char* const InfraFragment = STAGE_HEADER INFRA_BODY "void main() { gl_FragColor = vec4(vec3(heat()), 1.0); }\n";
+const char* const InfraInvertedFragment =
+    STAGE_HEADER INFRA_BODY "void main() { gl_FragColor = vec4(vec3(1.0 - heat()), 1.0); }\n";
+// The flash of a nuke: the scene washes out towards its brightened blur.
+const char* const NukeFragment = STAGE_HEADER R"(uniform float effectFactor;
+void main()
+{
+    vec4 c = texture2D(texture0, vUV);
+    gl_FragColor = vec4(mix(c.rgb, texture2D(texture1, vUV1).rgb * 0.5 + 0.5, effectFactor), c.a);
+}
+)";
+const char* const BloomStageFragment = STAGE_HEADER R"(uniform float bloomFactor;
+void main()
+{
+    vec4 c = texture2D(texture0, vUV);
+    gl_FragColor = vec4(c.rgb + max(texture2D(texture1, vUV1).rgb - 0.5, 0.0) * bloomFactor, c.a);
+}
+)";
+
+#undef INFRA_BODY
+#undef STAGE_HEADER
 #undef POST_HEADER
 #undef POST_CROSS
 #undef POST_RADIAL
@@ -192,6 +232,12 @@ std::vector<std::pair<std::string, std::string>> PostEffectShaders()
         {"PostEffect/MenuBackground.frag", MenuBackgroundFragment},
         {"PostEffect/MotionBlur.frag", MotionBlurFragment},
         {"PostEffect/Desaturate.frag", DesaturateFragment},
+        {"PostEffect/Stage.vert", StageVertex},
+        {"PostEffect/StageSecond.frag", StageSecondFragment},
+        {"PostEffect/Infra.frag", InfraFragment},
+        {"PostEffect/InfraInverted.frag", InfraInvertedFragment},
+        {"PostEffect/Nuke.frag", NukeFragment},
+        {"PostEffect/BloomStage.frag", BloomStageFragment},
     };
 }
 
@@ -243,6 +289,57 @@ Database PostEffectsDatabase()
                 Bind(p.Name.c_str(), static_cast<std::uint32_t>(i), sampler ? static_cast<std::uint16_t>(TextureType) : 0));
         }
         db.Effects.push_back(MakeEffect(spec));
+    }
+
+    // The stages of the down-sampled effects.
+    struct Stage {
+        const char* Name;
+        const char* Fragment;
+        std::vector<Param> Params; // after "texture0" and "texture1"
+        const char* Inverted;      // fragment of an "Inverted" technique, or null
+    };
+    const std::vector<Stage> stages = {
+        {"DecimatedStage1", "PostEffect/Copy.frag", {}, nullptr},
+        {"DecimatedStage2", "PostEffect/StageSecond.frag", {}, nullptr},
+        {"InfraStage3", "PostEffect/Infra.frag", {FloatsParam("random", {0}), FloatsParam("infraLinesFactor", {0})},
+         "PostEffect/InfraInverted.frag"},
+        {"NukeStage3", "PostEffect/Nuke.frag", {FloatsParam("effectFactor", {0})}, nullptr},
+        {"BloomStage1", "PostEffect/Copy.frag", {}, nullptr},
+        {"BloomStage2", "PostEffect/StageSecond.frag", {}, nullptr},
+        {"BloomStage3", "PostEffect/BloomStage.frag", {FloatsParam("bloomFactor", {1})}, nullptr},
+        {"DepthStage1", "PostEffect/Copy.frag", {}, nullptr},
+        {"DepthStage2", "PostEffect/StageSecond.frag", {}, nullptr},
+        {"DepthStage3", "PostEffect/Copy.frag", {}, nullptr},
+        {"DepthStageDepth1", "PostEffect/Copy.frag", {}, nullptr},
+        {"DepthStageDepth2", "PostEffect/StageSecond.frag", {}, nullptr},
+    };
+    for (const Stage& stage : stages) {
+        EffectSpec spec{stage.Name, "PostEffect/Stage.vert", stage.Fragment, NoDepth | NoCulling, {}, {}};
+        spec.Params = {SamplerParam("texture0"), SamplerParam("texture1")};
+        spec.Params.insert(spec.Params.end(), stage.Params.begin(), stage.Params.end());
+        for (std::size_t i = 0; i < spec.Params.size(); ++i) {
+            const bool sampler = spec.Params[i].Type == 13;
+            spec.Bindings.push_back(Bind(spec.Params[i].Name.c_str(), static_cast<std::uint32_t>(i),
+                                         sampler ? static_cast<std::uint16_t>(TextureType) : 0));
+        }
+        Effect effect = MakeEffect(spec);
+        if (stage.Inverted)
+            for (Profile& profile : effect.Profiles) {
+                if (profile.Techniques.empty())
+                    continue;
+                // The low-quality techniques are the same programs under the names the
+                // quality setting looks for.
+                Technique normal = profile.Techniques[0];
+                Technique inverted = normal;
+                if (inverted.Passes[0].FragmentProgram)
+                    inverted.Passes[0].FragmentProgram = std::string(stage.Inverted);
+                for (const char* name : {"Inverted", "Low", "Low_Inverted"}) {
+                    Technique t = std::strstr(name, "Inverted") ? inverted : normal;
+                    t.Name = name;
+                    profile.Techniques.push_back(t);
+                }
+            }
+        db.Effects.push_back(effect);
     }
     return db;
 }
