@@ -27,7 +27,8 @@ constexpr std::uint16_t kNoParameter = CustomMaterialUserData::k_noParameter;
 } // namespace
 
 LightManager::LightManager(CustomSceneManager* manager)
-    : m_irradiance(std::make_unique<IrradianceManager>()), m_sceneManager(manager)
+    : m_irradiance(std::make_unique<IrradianceManager>()),
+      m_baker(std::make_unique<IrradianceBaker>(m_irradiance.get())), m_sceneManager(manager)
 {
     InitFlatLightMap();
 }
@@ -176,6 +177,11 @@ void LightManager::Clear()
     m_thermalVision = false;
     UnregisterAll();
     m_irradiance->Clear();
+}
+
+void LightManager::BakeNode(scene::ISceneNode* node) const
+{
+    m_baker->BakeNode(node, IrradianceBaker::PerMesh);
 }
 
 void LightManager::InitFlatLightMap()

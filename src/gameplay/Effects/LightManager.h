@@ -7,6 +7,7 @@
 //
 // Lightmapped materials carry two lightmaps, for sets 0 and 1: only those sets are used.
 // Main thread only.
+#include "Effects/IrradianceBaker.h"
 #include "Effects/IrradianceManager.h"
 #include "Effects/PointLightInfo.h"
 
@@ -63,6 +64,9 @@ public:
     std::size_t GetPointLightCount() const { return m_pointLights.size(); }
 
     void Clear();
+    // Bakes the level's irradiance into the vertex colours of the meshes under the node, once
+    // per mesh.
+    void BakeNode(lumora::scene::ISceneNode* node) const;
     void InitFlatLightMap();
     void InitShadowRenderTarget();
     void BeginShadow();
@@ -83,6 +87,7 @@ private:
     float m_factor = 0.0f;
     std::vector<PointLightInfo> m_pointLights;
     std::unique_ptr<IrradianceManager> m_irradiance;
+    std::unique_ptr<IrradianceBaker> m_baker;
     CustomSceneManager* m_sceneManager;
     boost::intrusive_ptr<lumora::video::IRenderTarget> m_shadowTarget;
     boost::intrusive_ptr<lumora::video::ITexture> m_shadowTexture;
