@@ -63,12 +63,17 @@ void DecimatedEffect::Set(video::CMaterial& material, char const* name, T const&
         material.setParameter(id, 0u, value);
 }
 
-void DecimatedEffect::Init()
+void DecimatedEffect::ReadSize()
 {
     if (video::IVideoDriver* driver = Driver(); driver && driver->getCurrentRenderTarget()) {
         m_width = driver->getCurrentRenderTarget()->getSize().Width;
         m_height = driver->getCurrentRenderTarget()->getSize().Height;
     }
+}
+
+void DecimatedEffect::Init()
+{
+    ReadSize();
     InitRenderTargets(false);
     InitVertices();
     InitEffects();
@@ -82,10 +87,7 @@ void DecimatedEffect::Reset()
 void DecimatedEffect::Reset(boost::intrusive_ptr<video::ITexture> const&, boost::intrusive_ptr<video::IRenderBuffer> const&)
 {
     ReleaseRenderTargets(true);
-    if (video::IVideoDriver* driver = Driver(); driver && driver->getCurrentRenderTarget()) {
-        m_width = driver->getCurrentRenderTarget()->getSize().Width;
-        m_height = driver->getCurrentRenderTarget()->getSize().Height;
-    }
+    ReadSize();
     InitRenderTargets(true);
     InitVertices();
     InitEffects();

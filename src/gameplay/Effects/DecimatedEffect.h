@@ -69,6 +69,8 @@ public:
 
 protected:
     lumora::video::IVideoDriver* Driver() const;
+    // Width and height of the target current now.
+    void ReadSize();
     // Sets a material parameter by name; nothing when the material lacks it.
     template <class T>
     static void Set(lumora::video::CMaterial& material, char const* name, T const& value);
