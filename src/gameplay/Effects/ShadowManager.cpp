@@ -1,5 +1,6 @@
 #include "Effects/ShadowManager.h"
 
+#include "Effects/EffectStreams.h"
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/SceneObject.h"
 
@@ -24,8 +25,7 @@ using core::vector3d;
 
 namespace {
 
-constexpr int kVertexBytes = 24;
-constexpr int kBufferBytes = ShadowManager::k_maxShadows * 6 * kVertexBytes;
+constexpr int kVertexBytes = EffectStreams::k_vertexBytes;
 
 } // namespace
 
@@ -58,29 +58,7 @@ void ShadowManager::CreateMaterial()
 
 void ShadowManager::CreateVertexStreams()
 {
-    video::IVideoDriver* driver = m_sceneManager ? m_sceneManager->getVideoDriver() : nullptr;
-    if (!driver)
-        return;
-    boost::intrusive_ptr<video::IBuffer> buffer =
-        driver->createBuffer(video::EBT_VERTEX, video::EBU_NONE, 0, nullptr, true);
-    m_streams = video::CVertexStreams::allocate(1, 1u << video::EVA_COLOR0);
-    if (!buffer || !m_streams)
-        return;
-    auto set = [&](video::E_VERTEX_ATTRIBUTE a, unsigned offset, video::E_VERTEX_ATTRIBUTE_VALUE_TYPE type,
-                   std::uint8_t count) {
-        video::SVertexStream* s = m_streams->getStream(a);
-        s->Buffer = buffer;
-        s->Offset = offset;
-        s->ValueType = type;
-        s->ComponentCount = count;
-        s->Stride = kVertexBytes;
-    };
-    set(video::EVA_POSITION, 0, video::EVAVT_FLOAT, 3);
-    set(video::EVA_TEXCOORD0, 12, video::EVAVT_FLOAT, 2);
-    set(video::EVA_COLOR0, 20, video::EVAVT_UBYTE, 4);
-    buffer->reset(kBufferBytes, new unsigned char[kBufferBytes](), true);
-    m_streams->setVertexCount(k_maxShadows * 6);
-    m_streams->updateStates(false);
+    m_streams = EffectStreams::Create(m_sceneManager ? m_sceneManager->getVideoDriver() : nullptr, k_maxShadows * 6);
 }
 
 void ShadowManager::RegisterShadow(vector3d<float> const& position, float size, float alpha)
