@@ -1,4 +1,5 @@
 #include "vntools/LsdbDefaultEffects.h"
+#include "vntools/LsdbEffectSpec.h"
 
 #include "vntools/FileIo.h"
 
@@ -9,7 +10,7 @@
 
 namespace vntools::lsdb {
 
-namespace {
+namespace spec {
 
 // Stored render-state bits of a pass.
 constexpr std::uint32_t BlendEnable = 1u << 19;
@@ -17,16 +18,6 @@ constexpr std::uint32_t CullEnable = 1u << 20;
 constexpr std::uint32_t DepthTest = 1u << 22;
 constexpr std::uint32_t DepthWrite = 1u << 23;
 constexpr std::uint32_t DepthLessEqual = 3u << 12;
-
-// Parameter types of the engine's shader parameter enumeration.
-constexpr std::int32_t TextureType = 2;
-
-enum Flags : unsigned {
-    Blend = 1,
-    Additive = 2,
-    NoDepth = 4,
-    NoCulling = 8,
-};
 
 RenderStates States(unsigned flags)
 {
@@ -85,6 +76,17 @@ Param Float4Param(const char* name, float x, float y, float z, float w)
     return p;
 }
 
+Param FloatsParam(const char* name, std::initializer_list<float> values)
+{
+    Param p;
+    p.Name = name;
+    p.Type = 3 + static_cast<std::int32_t>(values.size()); // float .. float4
+    for (float v : values)
+        p.Values.push_back(FloatWord(v));
+    p.Count = 1;
+    return p;
+}
+
 Param FloatParam(const char* name, float x)
 {
     Param p;
@@ -94,15 +96,6 @@ Param FloatParam(const char* name, float x)
     p.Count = 1;
     return p;
 }
-
-struct EffectSpec {
-    const char* Name;
-    const char* Vertex;
-    const char* Fragment;
-    unsigned Flags;
-    std::vector<Param> Params;
-    std::vector<Binding> Bindings;
-};
 
 Effect MakeEffect(const EffectSpec& spec)
 {
@@ -127,6 +120,12 @@ Effect MakeEffect(const EffectSpec& spec)
     }
     return e;
 }
+
+} // namespace spec
+
+namespace {
+
+using namespace spec;
 
 const char* const ColorVertex = R"(attribute vec4 position;
 attribute vec4 color;
@@ -226,6 +225,8 @@ void main() { gl_FragColor = textureCube(commitCube, vec3(1.0, 0.0, 0.0)); }
 )";
 
 } // namespace
+
+using namespace spec;
 
 std::vector<std::pair<std::string, std::string>> DefaultEffectShaders()
 {

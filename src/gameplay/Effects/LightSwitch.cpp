@@ -1,0 +1,65 @@
+#include "Effects/LightSwitch.h"
+
+#include "Effects/LightManager.h"
+
+#include "lumora/scene/node/ISceneNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+void LightSwitch::SetToFirst()
+{
+    m_reversed = true;
+    m_progress = 0.0f;
+}
+
+void LightSwitch::SetToSecond()
+{
+    m_reversed = false;
+    m_progress = 0.0f;
+}
+
+float LightSwitch::GetEvaluatedFactor() const
+{
+    if (m_heightNode)
+        return m_heightNode->getPosition().Y;
+    const float p = m_progress;
+    float value;
+    switch (m_easing) {
+    case 0:
+        value = p < 1.0f ? 0.0f : 1.0f;
+        break;
+    case 2:
+        value = p * p;
+        break;
+    case 3:
+        value = p * p * p;
+        break;
+    case 12:
+        value = 1.0f - (1.0f - p) * (1.0f - p);
+        break;
+    case 13:
+        value = 1.0f - (1.0f - p) * (1.0f - p) * (1.0f - p);
+        break;
+    case 20:
+        value = (1.0f - std::cos(std::numbers::pi_v<float> * p)) * 0.5f;
+        break;
+    default:
+        value = p;
+        break;
+    }
+    return m_reversed ? 1.0f - value : value;
+}
+
+void LightSwitch::Update(int milliseconds)
+{
+    if (m_duration == 0.0f)
+        m_progress = 1.0f;
+    else
+        m_progress = std::min(m_progress + float(milliseconds) * 0.001f / m_duration, 1.0f);
+    if (!m_lights)
+        return;
+    m_lights->SetSets(m_firstSet, m_secondSet);
+    m_lights->SetFactor(GetEvaluatedFactor());
+}
