@@ -7,12 +7,28 @@
 //
 // Per level: SetLongDistanceClipValues (the level's setting), InitWorld, ... ; leaving the
 // level: clear. Main thread only.
+#include "Scene/PortalViewFrustum.h"
+
+#include "lumora/core/aabbox3d.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/scene/manager/CSceneManager.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
+#include <vector>
+
+class DataStream;
+class SceneRoom;
+class SceneRoomMap;
+class ScenePortal;
 class World;
+
+// A room reached by the frame's portal walk and the frustums it was seen through.
+struct SCollectedRoom {
+    SceneRoom* room = nullptr;
+    SPortalViewFrustumList frustums;
+};
 
 namespace lumora::scene {
 class ICameraSceneNode;
@@ -70,6 +86,46 @@ public:
     // applyLodFactor the result is multiplied by the level's LOD factor.
     float GetDistanceSQForLOD(lumora::core::vector3df const& point, bool applyLodFactor) const;
 
+    // Rooms and portals. The level's room model has "room_", "multi_" and "portal_" nodes
+    // directly under its root; the "_room" resource (outside input) holds the room map and the
+    // portal masks: a damaged one is refused with a log line and the level keeps its rooms,
+    // found by their boxes, with every portal mask open.
+    bool CreateRoomsAndPortalsFromFile(lumora::scene::ISceneNode* root, DataStream& roomFile);
+    bool CreateRoomsAndPortalsFromFile(lumora::scene::ISceneNode* root, int roomResourceId);
+    // The level tool's path: the room map and portal masks computed from the rooms' collision.
+    void CreateRoomsAndPortalsToExport(lumora::scene::ISceneNode* root, int tileSize);
+    // The "_room" layout of the current map and masks.
+    void ExportRoomFile(DataStream& out) const;
+    void CreateRooms(lumora::scene::ISceneNode* root);
+    void CreatePortals(lumora::scene::ISceneNode* root);
+    void RemoveRoomAndPortalNodes();
+    static int WalkRooms(lumora::scene::ISceneNode* root, std::vector<lumora::scene::ISceneNode*>* out);
+    static bool CompareRooms(SceneRoom const* a, SceneRoom const* b);
+    static bool IsRoom(lumora::scene::ISceneNode const* node);
+    static bool IsMultiRoomObject(lumora::scene::ISceneNode const* node);
+    static bool IsPortal(lumora::scene::ISceneNode const* node);
+    SceneRoom* PickRoomByName(char const* name) const;
+    int GetRoomCount() const { return static_cast<int>(m_rooms.size()); }
+    SceneRoom* GetRoom(int i) const;
+    int GetRoomIndex(SceneRoom const* room) const;
+    SceneRoomMap const* GetRoomMap() const { return m_roomMap.get(); }
+    void FreeRooms();
+
+    SceneRoom* PickRoom(lumora::core::vector3df const& position, bool searchNeighbours) const;
+    SceneRoom* UpdateRoom(lumora::core::vector3df const& position, SceneRoom* current) const;
+    SceneRoom* UpdateRoomByPortal(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                                  SceneRoom* current) const;
+    void SnapBetweenRoomTiles(lumora::core::vector3df& position, lumora::core::vector3df const& direction) const;
+    lumora::core::aabbox3df GetGlobalBox() const;
+
+    // The frame's portal walk from the camera room: every room the camera sees through open
+    // portals, once each, with up to four frustums. The active camera gives the frustum.
+    std::vector<SCollectedRoom> const& CollectVisibleRooms(SceneRoom* cameraRoom);
+    void CollectSceneRoom(SceneRoom* room, SPortalViewFrustum const& frustum, std::uint32_t portalMask, bool recurse);
+    void CollectScenePortal(ScenePortal* portal, SPortalViewFrustum const& frustum, bool recurse);
+    std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
+    SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
+
 private:
     static float const s_defaultLODFactor;
     static CustomSceneManager* s_current;
@@ -94,4 +150,9 @@ private:
     float m_overlayFovScale = 1.0f;
     float m_nearClip = k_nearClip;
     float m_farClip = k_farClip;
+    std::vector<std::unique_ptr<SceneRoom>> m_rooms;
+    std::unique_ptr<SceneRoomMap> m_roomMap;
+    SceneRoom* m_cameraRoom = nullptr;
+    std::vector<SCollectedRoom> m_collectedRooms;
+    SPortalViewFrustum m_cameraFrustum;
 };

@@ -1,0 +1,236 @@
+#include "Scene/SceneRoom.h"
+
+#include "Scene/CustomSceneManager.h"
+#include "Scene/SceneNodeChildren.h"
+#include "Scene/SceneNodeKinds.h"
+#include "Scene/ScenePortal.h"
+
+#include "Core/Sys.h"
+#include "Data/DataStream.h"
+
+#include "lumora/core/line3d.h"
+#include "lumora/scene/collision/CMetaTriangleSelector.h"
+#include "lumora/scene/collision/COctTreeTriangleSelector.h"
+#include "lumora/scene/collision/ISceneCollisionManager.h"
+#include "lumora/scene/node/IMeshSceneNode.h"
+
+#include <cstring>
+#include <string>
+
+using lumora::core::vector3df;
+using lumora::scene::ISceneNode;
+
+namespace {
+
+// Triangles per oct-tree node of room collision.
+constexpr int k_trianglesPerNode = 32;
+
+// Static meshes only (the scene database's and the engine's own): skinned meshes move.
+bool IsCollisionMesh(ISceneNode const* node)
+{
+    return node->getType() == scenekinds::kMesh || node->getType() == lumora::scene::ESNT_MESH;
+}
+
+void CollectMeshNodes(ISceneNode* node, std::vector<ISceneNode*>& out)
+{
+    if (IsCollisionMesh(node))
+        out.push_back(node);
+    for (auto const& child : ChildrenOf(node))
+        CollectMeshNodes(child.get(), out);
+}
+
+boost::intrusive_ptr<lumora::scene::ITriangleSelector> MeshSelector(ISceneNode* meshNode, ISceneNode const* attachTo)
+{
+    auto* mesh = dynamic_cast<lumora::scene::IMeshSceneNode*>(meshNode);
+    if (!mesh || !mesh->getMesh())
+        return nullptr;
+    return new lumora::scene::COctTreeTriangleSelector(mesh->getMesh(), attachTo, k_trianglesPerNode, false);
+}
+
+} // namespace
+
+SceneRoom::SceneRoom(boost::intrusive_ptr<ISceneNode> const& node, CustomSceneManager* sceneManager)
+    : BoxedNode(node, sceneManager)
+{
+}
+
+SceneRoom::~SceneRoom() = default;
+
+void SceneRoom::FreeSceneNode()
+{
+    BoxedNode::FreeSceneNode();
+    m_collisionNode.reset();
+    for (int i = 0; i < m_numPortals; ++i)
+        m_portals[static_cast<std::size_t>(i)]->FreeSceneNode();
+}
+
+ISceneNode* SceneRoom::FindCollisionMesh() const
+{
+    if (GetType() != k_room || !m_node)
+        return nullptr;
+    std::string const pivotName = std::string(GetName()) + "_PIVOT";
+    boost::intrusive_ptr<ISceneNode> pivot = m_sceneManager->getSceneNodeFromName(pivotName.c_str(), m_node.get());
+    ISceneNode* parent = pivot ? pivot.get() : m_node.get();
+    for (auto const& child : ChildrenOf(parent))
+        if (IsCollisionMesh(child.get()))
+            return child.get();
+    return nullptr;
+}
+
+void SceneRoom::FindCollisionSecondaryMeshes(ISceneNode* node, std::vector<boost::intrusive_ptr<ISceneNode>>& out)
+{
+    char const* name = node->getName();
+    if (name && std::strncmp(name, "col_", 4) == 0) {
+        out.emplace_back(node);
+        return;
+    }
+    for (auto const& child : ChildrenOf(node))
+        FindCollisionSecondaryMeshes(child.get(), out);
+}
+
+void SceneRoom::Init()
+{
+    // Rooms take their collision from their meshes; the room batch is not built here.
+    m_collisionNode = m_sceneManager->addSceneNode("empty", nullptr);
+    if (!m_collisionNode)
+        return;
+    m_collisionNode->setName("RoomCollision");
+    boost::intrusive_ptr<lumora::scene::CMetaTriangleSelector> meta(new lumora::scene::CMetaTriangleSelector());
+    m_collisionNode->setTriangleSelector(meta);
+    if (ISceneNode* mesh = FindCollisionMesh()) {
+        m_collisionNode->setRelativeTransformation(mesh->getAbsoluteTransformation());
+        m_collisionNode->updateAbsolutePosition(false);
+        if (auto selector = MeshSelector(mesh, m_collisionNode.get()))
+            meta->addTriangleSelector(selector);
+    }
+    if (m_node) {
+        std::vector<boost::intrusive_ptr<ISceneNode>> secondaries;
+        FindCollisionSecondaryMeshes(m_node.get(), secondaries);
+        for (auto const& col : secondaries) {
+            std::vector<ISceneNode*> meshes;
+            CollectMeshNodes(col.get(), meshes);
+            for (ISceneNode* mesh : meshes)
+                if (auto selector = MeshSelector(mesh, mesh))
+                    meta->addTriangleSelector(selector);
+        }
+    }
+}
+
+bool SceneRoom::CollideRay(vector3df const& start, vector3df const& direction, float& distance,
+                           lumora::core::triangle3df* triangle, vector3df* hit) const
+{
+    if (!m_collisionNode || !m_collisionNode->getTriangleSelector())
+        return false;
+    lumora::scene::ISceneCollisionManager* collision = m_sceneManager->getSceneCollisionManager();
+    if (!collision)
+        return false;
+    vector3df point;
+    lumora::core::triangle3df tri;
+    if (!collision->getCollisionPoint(lumora::core::line3df(start, start + direction), m_collisionNode->getTriangleSelector(),
+                                      point, tri))
+        return false;
+    distance = (point - start).getLength();
+    if (triangle)
+        *triangle = tri;
+    if (hit)
+        *hit = point;
+    return true;
+}
+
+bool SceneRoom::AddPortal(std::unique_ptr<ScenePortal> portal)
+{
+    if (m_numPortals >= k_maxPortals) {
+        sys::println("room %s: more than %d portals, one left out", GetName(), k_maxPortals);
+        return false;
+    }
+    m_portals[static_cast<std::size_t>(m_numPortals++)] = std::move(portal);
+    return true;
+}
+
+ScenePortal* SceneRoom::FindClosestPortal(vector3df const& p, float& distanceSQ) const
+{
+    ScenePortal* best = nullptr;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < m_numPortals; ++i) {
+        ScenePortal* portal = GetPortal(i);
+        if (portal->GetType() != ScenePortal::k_portal)
+            continue;
+        float const d = portal->GetDistanceSQFromPosition(p);
+        if (!best || d < bestDistance) {
+            best = portal;
+            bestDistance = d;
+        }
+    }
+    if (best)
+        distanceSQ = bestDistance;
+    return best;
+}
+
+ScenePortal* SceneRoom::PickPortal(vector3df const& p) const
+{
+    for (int i = 0; i < m_numPortals; ++i) {
+        ScenePortal* portal = GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_portal && portal->GetBox().isPointInside(p))
+            return portal;
+    }
+    return nullptr;
+}
+
+bool SceneRoom::IsAdjacent(SceneRoom const* room, int depth) const
+{
+    for (int i = 0; i < m_numPortals; ++i) {
+        SceneRoom const* next = GetPortal(i)->GetRoom();
+        if (next == room)
+            return true;
+        if (depth > 0 && next && next->IsAdjacent(room, depth - 1))
+            return true;
+    }
+    return false;
+}
+
+void SceneRoom::LoadPortalToPortalMask(DataStream& in)
+{
+    for (int i = 0; i < m_numPortals; ++i) {
+        ScenePortal* portal = GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_portal)
+            portal->SetPortalToPortalMask(static_cast<std::uint32_t>(in.ReadInt()));
+    }
+}
+
+void SceneRoom::SavePortalToPortalMask(DataStream& out) const
+{
+    for (int i = 0; i < m_numPortals; ++i) {
+        ScenePortal const* portal = GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_portal)
+            out.WriteInt(static_cast<int>(portal->GetPortalToPortalMask()));
+    }
+}
+
+int SceneRoom::ComputePortalToPortalMask()
+{
+    int invisible = 0;
+    for (int i = 0; i < m_numPortals; ++i) {
+        ScenePortal* portal = GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_portal)
+            invisible += portal->ComputeOtherRoomPortalMask();
+    }
+    return invisible;
+}
+
+bool SceneRoom::ComputePortalVisibilityFrom(ScenePortal const& p, ScenePortal const& x) const
+{
+    auto sample = [](ScenePortal const& portal, int a, int b) {
+        auto const& c = portal.GetCorners();
+        return c[0] + (c[1] - c[0]) * (static_cast<float>(a + 1) / 8.0f) + (c[3] - c[0]) * (static_cast<float>(b + 1) / 8.0f);
+    };
+    for (int pa = 0; pa < 7; ++pa)
+        for (int pb = 0; pb < 7; ++pb)
+            for (int xa = 0; xa < 7; ++xa)
+                for (int xb = 0; xb < 7; ++xb) {
+                    vector3df const from = sample(p, pa, pb);
+                    float distance = 0.0f;
+                    if (!CollideRay(from, sample(x, xa, xb) - from, distance))
+                        return true;
+                }
+    return false;
+}
