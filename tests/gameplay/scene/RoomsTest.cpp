@@ -12,6 +12,8 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 
+#include "vntools/RoomFile.h"
+
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"
 
@@ -383,6 +385,79 @@ TEST_F(Rooms, TheWalkEndsOnCyclesAndFollowsBypassPortalsOnlyFromTheCameraRoom)
     EXPECT_EQ(manager->GetCollectedRooms()[0].room, r0);
     EXPECT_EQ(manager->GetCollectedRooms()[0].frustums.count, 1);
     EXPECT_EQ(manager->GetCollectedRooms()[0].frustums.frustums[0], SPortalViewFrustumList::s_cameraFrustum);
+}
+
+TEST_F(Rooms, RoomDescriptorsFillDefaultsAndRoomsWithoutARecordTakeTheLevels)
+{
+    Builder level{*manager};
+    level.Room("hall", 0, 0);
+    level.Room("cellar", 1, 0);
+    level.Room("attic", 2, 0);
+    manager->CreateRooms(level.root.get());
+    Structs::RoomDescriptor defaults;
+    for (int w = 0; w < 22; ++w)
+        defaults.words[static_cast<std::size_t>(w)] = 1000 + w;
+    vntools::gamedata::RoomDescriptorRecord hall;
+    hall.words.fill(Structs::RoomDescriptor::k_default);
+    hall.words[3] = 7;
+    hall.words[21] = Structs::RoomDescriptor::k_default;  // only -1 is the default there
+    hall.name = "room_hall";
+    vntools::gamedata::RoomDescriptorRecord ghost = hall;
+    ghost.name = "room_ghost";
+    vntools::gamedata::RoomDescriptorRecord cellar;
+    cellar.words.fill(5);
+    cellar.words[21] = -1;
+    cellar.name = "room_cellar";
+    std::string bytes = vntools::gamedata::RoomDescriptorBytes({hall, ghost, cellar});
+    BufferStream stream(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(stream, DataStream::kLittleEndian);
+    EXPECT_TRUE(manager->CreateRoomsDescriptors(&in, defaults, nullptr));
+    Structs::RoomDescriptor const* h = manager->PickRoomByName("room_hall")->GetDescriptor();
+    Structs::RoomDescriptor const* c = manager->PickRoomByName("room_cellar")->GetDescriptor();
+    ASSERT_TRUE(h && c);
+    EXPECT_EQ(h->words[0], 1000);
+    EXPECT_EQ(h->words[3], 7);
+    EXPECT_EQ(h->words[20], 1020);
+    EXPECT_EQ(h->words[21], Structs::RoomDescriptor::k_default);
+    EXPECT_EQ(c->words[0], 5);
+    EXPECT_EQ(c->words[21], 1021);
+    EXPECT_EQ(manager->PickRoomByName("room_attic")->GetDescriptor(), &defaults);
+
+    Structs::RoomDescriptor out;
+    out.words.fill(-3);
+    Structs::RoomDescriptor a = defaults;
+    Structs::RoomDescriptor b;
+    b.words.fill(0);
+    b.words[21] = 99;
+    SceneRoom::InterpolateDescriptor(out, a, b, 0.5f);
+    EXPECT_EQ(out.words[0], 500);
+    EXPECT_EQ(out.words[5], -3) << "curtain words stay";
+    EXPECT_EQ(out.words[19], 509);
+    EXPECT_EQ(out.words[21], 99) << "t = 0.5 takes b's";
+    SceneRoom::InterpolateDescriptor(out, a, b, 1.0f);
+    EXPECT_EQ(out.words[12], 1012);
+    EXPECT_EQ(out.words[21], 1021);
+}
+
+TEST_F(Rooms, ADamagedDescriptorResourceGivesEveryRoomTheDefaults)
+{
+    Builder level{*manager};
+    level.Room("hall", 0, 0);
+    manager->CreateRooms(level.root.get());
+    Structs::RoomDescriptor defaults;
+    vntools::gamedata::RoomDescriptorRecord hall;
+    hall.name = "room_hall";
+    std::string const good = vntools::gamedata::RoomDescriptorBytes({hall});
+    std::string hugeName = good;
+    hugeName[4 + 88 + 3] = '\x7F';
+    std::string negative = good;
+    negative[3] = '\x80';
+    for (std::string bytes : {good.substr(0, good.size() - 1), hugeName, negative, std::string("\x01")}) {
+        BufferStream stream(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(stream, DataStream::kLittleEndian);
+        EXPECT_FALSE(manager->CreateRoomsDescriptors(&in, defaults, nullptr));
+        EXPECT_EQ(manager->PickRoomByName("room_hall")->GetDescriptor(), &defaults);
+    }
 }
 
 } // namespace
