@@ -460,4 +460,67 @@ TEST_F(Rooms, ADamagedDescriptorResourceGivesEveryRoomTheDefaults)
     }
 }
 
+SPortalViewFrustum CameraFrustum(CustomSceneManager& manager)
+{
+    auto const& planes = manager.getActiveCamera()->getViewFrustum().Planes;
+    SPortalViewFrustum f;
+    f.planes = {planes[1], planes[2], planes[3]};
+    return f;
+}
+
+float Side(lumora::core::plane3df const& plane, vector3df const& p)
+{
+    return plane.Normal.dotProduct(p) + plane.D;
+}
+
+TEST_F(Rooms, APortalNarrowsTheViewToItsEdgesAndHidesWhatIsBesideOrBehindIt)
+{
+    Builder level{*manager};
+    level.Room("a", 0, 0);
+    level.Room("b", 1, 0);
+    level.Portal("a", "b", 0, 0, 1, 0);
+    manager->CreateRooms(level.root.get());
+    manager->CreatePortals(level.root.get());
+    ScenePortal const* ab = PortalTo(manager->PickRoomByName("room_a"), manager->PickRoomByName("room_b"));
+    ScenePortal const* ba = ab->GetLinkedPortal();
+
+    // Looking through the opening: the side planes now pass through its two edges.
+    Camera(*manager, vector3df(-300, 100, 0), vector3df(3000, 100, 0));
+    SPortalViewFrustum f = CameraFrustum(*manager);
+    ASSERT_TRUE(ab->IntersectViewFrustum(f));
+    for (int k : {1, 2}) {
+        for (auto const& c : ab->GetCorners())
+            EXPECT_LE(Side(f.planes[static_cast<std::size_t>(k)], c), 1e-2f);
+    }
+    EXPECT_NEAR(Side(f.planes[1], vector3df(500, 0, 200)) * Side(f.planes[2], vector3df(500, 0, 200)), 0.0f, 1e-2f);
+    EXPECT_GT(std::max(Side(f.planes[1], vector3df(1500, 100, 500)), Side(f.planes[2], vector3df(1500, 100, 500))), 0.0f)
+        << "beside the opening's wedge";
+    EXPECT_LE(std::max(Side(f.planes[1], vector3df(1500, 100, 100)), Side(f.planes[2], vector3df(1500, 100, 100))), 0.0f);
+    EXPECT_EQ(f.planes[0], CameraFrustum(*manager).planes[0]) << "the near plane stays";
+
+    // From the room it leads into, the portal's back is never seen.
+    Camera(*manager, vector3df(1300, 100, 0), vector3df(-3000, 100, 0));
+    f = CameraFrustum(*manager);
+    EXPECT_FALSE(ab->IntersectViewFrustum(f));
+    EXPECT_TRUE(ba->IntersectViewFrustum(f));
+
+    // Looking away: only a camera inside the padded box of the pair still sees through.
+    Camera(*manager, vector3df(-300, 100, 0), vector3df(-3000, 100, 0));
+    f = CameraFrustum(*manager);
+    EXPECT_FALSE(ab->IntersectViewFrustum(f));
+    Camera(*manager, vector3df(450, 100, 0), vector3df(-3000, 100, 0));
+    SPortalViewFrustum const before = CameraFrustum(*manager);
+    f = before;
+    EXPECT_TRUE(ab->IntersectViewFrustum(f));
+    EXPECT_EQ(f.planes[1], before.planes[1]);
+
+    // A portal spanning the whole view leaves it as it was.
+    Camera(*manager, vector3df(350, 100, 0), vector3df(3000, 100, 0));
+    f = CameraFrustum(*manager);
+    SPortalViewFrustum const wide = f;
+    EXPECT_TRUE(ab->IntersectViewFrustum(f));
+    EXPECT_EQ(f.planes[1], wide.planes[1]);
+    EXPECT_EQ(f.planes[2], wide.planes[2]);
+}
+
 } // namespace
