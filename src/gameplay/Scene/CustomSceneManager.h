@@ -19,7 +19,11 @@
 #include <vector>
 
 class DataStream;
+class SceneObject;
 class SceneRoom;
+namespace Structs {
+struct RoomDescriptor;
+}
 class SceneRoomMap;
 class ScenePortal;
 class World;
@@ -96,6 +100,11 @@ public:
     void CreateRoomsAndPortalsToExport(lumora::scene::ISceneNode* root, int tileSize);
     // The "_room" layout of the current map and masks.
     void ExportRoomFile(DataStream& out) const;
+    // Each "_wmap" record goes to the room it names (a record naming no room is skipped with a
+    // log line); rooms without a record take the defaults, which must outlive the rooms. A
+    // damaged resource gives every room the defaults and false.
+    bool CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
+    bool CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
     void CreateRooms(lumora::scene::ISceneNode* root);
     void CreatePortals(lumora::scene::ISceneNode* root);
     void RemoveRoomAndPortalNodes();

@@ -273,6 +273,33 @@ void CustomSceneManager::ExportRoomFile(DataStream& out) const
         room->SavePortalToPortalMask(out);
 }
 
+bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)
+{
+    std::vector<Structs::NamedRoomDescriptor> records;
+    bool const read = !wmap || Structs::ReadRoomDescriptors(*wmap, records);
+    for (auto const& record : records) {
+        SceneRoom* room = record.roomName.empty() ? nullptr : PickRoomByName(record.roomName.c_str());
+        if (!room) {
+            sys::println("room descriptors: no room \"%s\"", record.roomName.c_str());
+            continue;
+        }
+        room->InitDescriptor(record.descriptor, defaults, weatherBox);
+    }
+    for (auto const& room : m_rooms)
+        if (!room->GetDescriptor())
+            room->InitToDefaultDescriptor(&defaults);
+    return read;
+}
+
+bool CustomSceneManager::CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)
+{
+    if (wmapResourceId == -1)
+        return CreateRoomsDescriptors(static_cast<DataStream*>(nullptr), defaults, weatherBox);
+    ResStream stream(wmapResourceId);
+    DataStream in(stream, DataStream::kLittleEndian);
+    return CreateRoomsDescriptors(&in, defaults, weatherBox);
+}
+
 SceneRoom* CustomSceneManager::PickRoom(vector3df const& position, bool searchNeighbours) const
 {
     if (m_roomMap)

@@ -3,6 +3,7 @@
 #include "Scene/CustomSceneManager.h"
 #include "Scene/SceneNodeChildren.h"
 #include "Scene/SceneNodeKinds.h"
+#include "Scene/SceneObject.h"
 #include "Scene/ScenePortal.h"
 
 #include "Core/Sys.h"
@@ -10,44 +11,14 @@
 
 #include "lumora/core/line3d.h"
 #include "lumora/scene/collision/CMetaTriangleSelector.h"
-#include "lumora/scene/collision/COctTreeTriangleSelector.h"
 #include "lumora/scene/collision/ISceneCollisionManager.h"
-#include "lumora/scene/node/IMeshSceneNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 using lumora::core::vector3df;
 using lumora::scene::ISceneNode;
-
-namespace {
-
-// Triangles per oct-tree node of room collision.
-constexpr int k_trianglesPerNode = 32;
-
-// Static meshes only (the scene database's and the engine's own): skinned meshes move.
-bool IsCollisionMesh(ISceneNode const* node)
-{
-    return node->getType() == scenekinds::kMesh || node->getType() == lumora::scene::ESNT_MESH;
-}
-
-void CollectMeshNodes(ISceneNode* node, std::vector<ISceneNode*>& out)
-{
-    if (IsCollisionMesh(node))
-        out.push_back(node);
-    for (auto const& child : ChildrenOf(node))
-        CollectMeshNodes(child.get(), out);
-}
-
-boost::intrusive_ptr<lumora::scene::ITriangleSelector> MeshSelector(ISceneNode* meshNode, ISceneNode const* attachTo)
-{
-    auto* mesh = dynamic_cast<lumora::scene::IMeshSceneNode*>(meshNode);
-    if (!mesh || !mesh->getMesh())
-        return nullptr;
-    return new lumora::scene::COctTreeTriangleSelector(mesh->getMesh(), attachTo, k_trianglesPerNode, false);
-}
-
-} // namespace
 
 SceneRoom::SceneRoom(boost::intrusive_ptr<ISceneNode> const& node, CustomSceneManager* sceneManager)
     : BoxedNode(node, sceneManager)
@@ -72,7 +43,7 @@ ISceneNode* SceneRoom::FindCollisionMesh() const
     boost::intrusive_ptr<ISceneNode> pivot = m_sceneManager->getSceneNodeFromName(pivotName.c_str(), m_node.get());
     ISceneNode* parent = pivot ? pivot.get() : m_node.get();
     for (auto const& child : ChildrenOf(parent))
-        if (IsCollisionMesh(child.get()))
+        if (scenekinds::IsStaticMeshNode(child.get()))
             return child.get();
     return nullptr;
 }
@@ -100,7 +71,7 @@ void SceneRoom::Init()
     if (ISceneNode* mesh = FindCollisionMesh()) {
         m_collisionNode->setRelativeTransformation(mesh->getAbsoluteTransformation());
         m_collisionNode->updateAbsolutePosition(false);
-        if (auto selector = MeshSelector(mesh, m_collisionNode.get()))
+        if (auto selector = scenekinds::MeshOctTreeSelector(mesh, m_collisionNode.get()))
             meta->addTriangleSelector(selector);
     }
     if (m_node) {
@@ -108,9 +79,9 @@ void SceneRoom::Init()
         FindCollisionSecondaryMeshes(m_node.get(), secondaries);
         for (auto const& col : secondaries) {
             std::vector<ISceneNode*> meshes;
-            CollectMeshNodes(col.get(), meshes);
+            scenekinds::CollectStaticMeshNodes(col.get(), meshes);
             for (ISceneNode* mesh : meshes)
-                if (auto selector = MeshSelector(mesh, mesh))
+                if (auto selector = scenekinds::MeshOctTreeSelector(mesh, mesh))
                     meta->addTriangleSelector(selector);
         }
     }
@@ -233,4 +204,45 @@ bool SceneRoom::ComputePortalVisibilityFrom(ScenePortal const& p, ScenePortal co
                         return true;
                 }
     return false;
+}
+
+void SceneRoom::InitDescriptor(Structs::RoomDescriptor const& descriptor, Structs::RoomDescriptor const& defaults,
+                               SceneObject* weatherBox)
+{
+    using Structs::RoomDescriptor;
+    auto own = std::make_unique<RoomDescriptor>(descriptor);
+    for (int w = 0; w < RoomDescriptor::k_weatherAnim; ++w)
+        if (own->words[static_cast<std::size_t>(w)] == RoomDescriptor::k_default)
+            own->words[static_cast<std::size_t>(w)] = defaults.words[static_cast<std::size_t>(w)];
+    std::int32_t& anim = own->words[RoomDescriptor::k_weatherAnim];
+    if (anim == -1)
+        anim = defaults.words[RoomDescriptor::k_weatherAnim];
+    if (weatherBox && anim != 0)
+        anim = weatherBox->FindAndLoadAnim(anim);
+    m_ownDescriptor = std::move(own);
+    m_descriptor = m_ownDescriptor.get();
+}
+
+void SceneRoom::InitToDefaultDescriptor(Structs::RoomDescriptor const* defaults)
+{
+    m_ownDescriptor.reset();
+    m_descriptor = defaults;
+}
+
+void SceneRoom::InterpolateDescriptor(Structs::RoomDescriptor& out, Structs::RoomDescriptor const& a,
+                                      Structs::RoomDescriptor const& b, float t)
+{
+    using Structs::RoomDescriptor;
+    auto blend = [&](int w) {
+        auto const k = static_cast<std::size_t>(w);
+        // The difference in 64 bits: extreme words must not overflow.
+        double const d = static_cast<double>(static_cast<std::int64_t>(b.words[k]) - a.words[k]);
+        double const v = static_cast<double>(a.words[k]) + (1.0 - static_cast<double>(t)) * d;
+        out.words[k] = static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+    };
+    for (int w = RoomDescriptor::k_ambientA; w <= RoomDescriptor::k_ambientB; ++w)
+        blend(w);
+    for (int w = RoomDescriptor::k_fogA; w <= RoomDescriptor::k_skyBoxHeight; ++w)
+        blend(w);
+    out.words[RoomDescriptor::k_weatherAnim] = t > 1.0f - t ? a.words[RoomDescriptor::k_weatherAnim] : b.words[RoomDescriptor::k_weatherAnim];
 }

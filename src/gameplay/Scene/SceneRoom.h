@@ -4,6 +4,7 @@
 // manager builds rooms from the level's "room_" and "multi_" nodes and walks them through their
 // portals every frame.
 #include "Scene/BoxedNode.h"
+#include "Scene/RoomDescriptor.h"
 
 #include "lumora/core/triangle3d.h"
 
@@ -14,6 +15,7 @@
 
 class DataStream;
 class GameObject;
+class SceneObject;
 class ScenePortal;
 
 namespace lumora::scene {
@@ -68,6 +70,17 @@ public:
     // Whether some ray between the 7 x 7 interior samples of p and x misses this room's collision.
     bool ComputePortalVisibilityFrom(ScenePortal const& p, ScenePortal const& x) const;
 
+    // Adopts a record read for this room: its default words take the level's; a weather
+    // animation given by id is resolved through the weather box when there is one.
+    void InitDescriptor(Structs::RoomDescriptor const& descriptor, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
+    // Points the room at the level's defaults (not owned).
+    void InitToDefaultDescriptor(Structs::RoomDescriptor const* defaults);
+    Structs::RoomDescriptor const* GetDescriptor() const { return m_descriptor; }
+    // Blends the light and fog words, a at t = 1 and b at t = 0; the weather animation comes from
+    // the nearer side and the curtain colours of out stay.
+    static void InterpolateDescriptor(Structs::RoomDescriptor& out, Structs::RoomDescriptor const& a,
+                                      Structs::RoomDescriptor const& b, float t);
+
     int m_visitStamp = -1;
     int m_visibilityIndex = -1;
     int m_rayTestStamp = -1;
@@ -79,6 +92,8 @@ protected:
     std::vector<lumora::scene::ISceneNode*> m_dynamicNodes;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_collisionNode;
     bool m_active = false;
+    Structs::RoomDescriptor const* m_descriptor = nullptr;
+    std::unique_ptr<Structs::RoomDescriptor> m_ownDescriptor;
 };
 
 // A room built from a "multi_" node, reachable only through bypass portals.
