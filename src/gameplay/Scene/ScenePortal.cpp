@@ -240,6 +240,40 @@ bool ScenePortal::IsCrossingPortal(vector3df const& from, vector3df const& to) c
     return ClipSegmentToBox(m_box, from, to) && (to - GetCenter()).dotProduct(m_normal) > 0.0f;
 }
 
+bool ScenePortal::GetIntersectionWithLine(vector3df const& start, vector3df const& end, vector3df& point, float& distanceSQ,
+                                          lumora::core::triangle3df& triangle) const
+{
+    if (!ClipSegmentToBox(m_box, start, end))
+        return false;
+    auto const& c = m_corners;
+    bool const forward = m_normal.X > 0.0f || m_normal.Z < 0.0f;
+    lumora::core::triangle3df const halves[2] = {
+        forward ? lumora::core::triangle3df(c[0], c[1], c[2]) : lumora::core::triangle3df(c[1], c[0], c[2]),
+        forward ? lumora::core::triangle3df(c[2], c[3], c[0]) : lumora::core::triangle3df(c[3], c[2], c[0])};
+    vector3df u = end - start;
+    float const lengthSQ = u.getLengthSQ();
+    if (lengthSQ > 0.0f)
+        u.normalize();
+    for (lumora::core::triangle3df const& t : halves) {
+        vector3df n = (t.pointB - t.pointA).crossProduct(t.pointC - t.pointA);
+        if (n.getLength() != 0.0f)
+            n.normalize();
+        float const un = u.dotProduct(n);
+        if (std::fabs(un) <= k_epsilon)
+            continue;
+        float const along = -(start.dotProduct(n) - t.pointA.dotProduct(n)) / un;
+        point = start + u * along;
+        if (!t.isPointInside(point))
+            continue;
+        if (!(lengthSQ > (point - start).getLengthSQ() && lengthSQ > (point - end).getLengthSQ()))
+            continue;
+        distanceSQ = (point - start).getLengthSQ();
+        triangle = t;
+        return true;
+    }
+    return false;
+}
+
 bool ScenePortal::IntersectViewFrustum(SPortalViewFrustum& frustum) const
 {
     lumora::scene::ICameraSceneNode const* camera = m_sceneManager->getActiveCamera().get();

@@ -6,6 +6,8 @@
 #include "Scene/BoxedNode.h"
 #include "Scene/PortalViewFrustum.h"
 
+#include "lumora/core/triangle3d.h"
+
 #include <array>
 #include <cstdint>
 
@@ -35,6 +37,12 @@ public:
     bool IsOpen() const { return m_open; }
     bool IsFacingCamera() const;
     bool IsCrossingPortal(lumora::core::vector3df const& from, lumora::core::vector3df const& to) const;
+
+    // Where the segment from start to end passes through the quad, strictly between its ends
+    // and not within 1e-6 of parallel: the point, its squared distance from start and the
+    // half of the quad hit.
+    bool GetIntersectionWithLine(lumora::core::vector3df const& start, lumora::core::vector3df const& end,
+                                 lumora::core::vector3df& point, float& distanceSQ, lumora::core::triangle3df& triangle) const;
 
     // False when the portal already holds k_maxBorderObjects.
     bool AddObject(GameObject* object);

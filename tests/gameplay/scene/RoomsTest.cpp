@@ -151,6 +151,17 @@ TEST_F(Rooms, TwinPortalsPointIntoTheRoomsTheyLeadToAndShareOnePaddedBox)
     EXPECT_FLOAT_EQ(d, 100.0f * 100.0f);
     EXPECT_EQ(b->PickPortal(vector3df(520, 10, 0)), ba);
     EXPECT_EQ(b->PickPortal(vector3df(700, 10, 0)), nullptr);
+    // Segments through the quad, strictly between their ends and not along it.
+    vector3df hit;
+    float hitSQ = 0.0f;
+    lumora::core::triangle3df half;
+    EXPECT_TRUE(ab->GetIntersectionWithLine(vector3df(400, 50, 10), vector3df(600, 50, 10), hit, hitSQ, half));
+    EXPECT_NEAR(hit.X, 500.0f, 1e-3f);
+    EXPECT_NEAR(hitSQ, 100.0f * 100.0f, 0.5f);
+    EXPECT_TRUE(ba->GetIntersectionWithLine(vector3df(600, 50, 10), vector3df(400, 50, 10), hit, hitSQ, half));
+    EXPECT_FALSE(ab->GetIntersectionWithLine(vector3df(400, 50, 10), vector3df(500, 50, 10), hit, hitSQ, half)) << "ends on it";
+    EXPECT_FALSE(ab->GetIntersectionWithLine(vector3df(500, 50, -100), vector3df(500, 50, 100), hit, hitSQ, half)) << "along it";
+    EXPECT_FALSE(ab->GetIntersectionWithLine(vector3df(400, 250, 10), vector3df(600, 250, 10), hit, hitSQ, half)) << "above it";
     // Closing one side closes the opening.
     ba->Close();
     EXPECT_FALSE(ab->IsOpen());
