@@ -10,6 +10,7 @@
 #include "Scene/PortalViewFrustum.h"
 
 #include "lumora/core/aabbox3d.h"
+#include "lumora/core/vector2d.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/scene/manager/CSceneManager.h"
 
@@ -90,6 +91,16 @@ public:
     // applyLodFactor the result is multiplied by the level's LOD factor.
     float GetDistanceSQForLOD(lumora::core::vector3df const& point, bool applyLodFactor) const;
 
+    // Where a world point lands on the screen through the active camera (pixels from the top
+    // left of the render target's viewport, or of the alternative size when asked and set):
+    // false behind the camera or without one. The vector form gives (-1, -1) then.
+    bool GetScreenPosition(lumora::core::vector3df const& world, lumora::core::vector2d<int>& out, bool useAlternativeSize) const;
+    lumora::core::vector2d<float> GetScreenPosition(lumora::core::vector3df const& world, bool useAlternativeSize) const;
+    // A screen size published in place of the render target's (0 x 0: none).
+    void SetAlternativeScreenSize(int width, int height) { m_alternativeWidth = width; m_alternativeHeight = height; }
+    // destination takes source's target, absolute position and field of view.
+    static void CloneCamera(lumora::scene::ICameraSceneNode* destination, lumora::scene::ICameraSceneNode const* source);
+
     // Rooms and portals. The level's room model has "room_", "multi_" and "portal_" nodes
     // directly under its root; the "_room" resource (outside input) holds the room map and the
     // portal masks: a damaged one is refused with a log line and the level keeps its rooms,
@@ -136,6 +147,10 @@ public:
     SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
 
 private:
+    // Half the screen size and the point's normalised device x and y; false behind the camera.
+    bool ProjectToScreen(lumora::core::vector3df const& world, bool useAlternativeSize, int& hw, int& hh, float& x,
+                         float& y) const;
+
     static float const s_defaultLODFactor;
     static CustomSceneManager* s_current;
 
@@ -159,6 +174,8 @@ private:
     float m_overlayFovScale = 1.0f;
     float m_nearClip = k_nearClip;
     float m_farClip = k_farClip;
+    int m_alternativeWidth = 0;
+    int m_alternativeHeight = 0;
     std::vector<std::unique_ptr<SceneRoom>> m_rooms;
     std::unique_ptr<SceneRoomMap> m_roomMap;
     SceneRoom* m_cameraRoom = nullptr;

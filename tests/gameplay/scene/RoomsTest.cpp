@@ -534,4 +534,33 @@ TEST_F(Rooms, APortalNarrowsTheViewToItsEdgesAndHidesWhatIsBesideOrBehindIt)
     EXPECT_EQ(f.planes[2], wide.planes[2]);
 }
 
+TEST_F(Rooms, WorldPointsProjectToTheScreenAndPointsBehindTheCameraDoNot)
+{
+    manager->SetAlternativeScreenSize(1024, 600);
+    auto camera = Camera(*manager, vector3df(0, 0, 0), vector3df(0, 0, 100));
+    camera->setAspectRatio(1024.0f / 600.0f);
+    camera->recalculateMatrices();
+    lumora::core::vector2d<int> at(7, 7);
+    ASSERT_TRUE(manager->GetScreenPosition(vector3df(0, 0, 500), at, true));
+    EXPECT_EQ(at, lumora::core::vector2d<int>(512, 300));
+    ASSERT_TRUE(manager->GetScreenPosition(vector3df(0, 100, 500), at, true));
+    EXPECT_LT(at.Y, 300) << "up is towards the top row";
+    lumora::core::vector2d<float> const exact = manager->GetScreenPosition(vector3df(37, 11, 500), true);
+    ASSERT_TRUE(manager->GetScreenPosition(vector3df(37, 11, 500), at, true));
+    EXPECT_NEAR(exact.X, static_cast<float>(at.X), 1.0f);
+    EXPECT_NEAR(exact.Y, static_cast<float>(at.Y), 1.0f);
+    at = {7, 7};
+    EXPECT_FALSE(manager->GetScreenPosition(vector3df(0, 0, -500), at, true));
+    EXPECT_EQ(at, lumora::core::vector2d<int>(7, 7)) << "left as it was";
+    EXPECT_EQ(manager->GetScreenPosition(vector3df(0, 0, -500), true), lumora::core::vector2d<float>(-1.0f, -1.0f));
+
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> copy(
+        new lumora::scene::CCameraSceneNode(-1, vector3df(9, 9, 9), vector3df(1, 1, 1), false));
+    camera->setFOV(0.5f);
+    CustomSceneManager::CloneCamera(copy.get(), camera.get());
+    EXPECT_EQ(copy->getTarget(), vector3df(0, 0, 100));
+    EXPECT_EQ(copy->getPosition(), vector3df(0, 0, 0));
+    EXPECT_FLOAT_EQ(copy->getFOV(), 0.5f);
+}
+
 } // namespace
