@@ -10,7 +10,11 @@
 #include "Scene/PortalViewFrustum.h"
 
 #include "lumora/core/aabbox3d.h"
+#include "lumora/core/line2d.h"
+#include "lumora/core/line3d.h"
+#include "lumora/core/rect.h"
 #include "lumora/core/vector2d.h"
+#include "lumora/video/image/SColor.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/scene/manager/CSceneManager.h"
 
@@ -101,6 +105,33 @@ public:
     // destination takes source's target, absolute position and field of view.
     static void CloneCamera(lumora::scene::ICameraSceneNode* destination, lumora::scene::ICameraSceneNode const* source);
 
+    // Debug primitives of one frame: queued by anyone, drawn and dropped by the flushes (the 3D
+    // queue after the scene, the 2D queue over it).
+    struct SDebugListItem {
+        enum Type { k_box = 0, k_rect = 1, k_line = 2 };
+        int type = k_line;
+        lumora::core::aabbox3df box{0, 0, 0, 0, 0, 0};
+        lumora::core::vector3df lineStart{0.0f, 0.0f, 0.0f};
+        lumora::core::vector3df lineEnd{0.0f, 0.0f, 0.0f};
+        lumora::video::SColor colour;
+    };
+    // A flat rectangle lying in the plane y = its minimum y.
+    struct rect3df {
+        lumora::core::vector3df minimum;
+        lumora::core::vector3df maximum;
+    };
+    void RenderDebug(lumora::core::line2d<float> const& line, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::rect<float> const& rect, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::line3df const& line, lumora::video::SColor colour);
+    // A cross of two lines 10 long in the x-y plane.
+    void RenderDebug(lumora::core::vector3df const& point, lumora::video::SColor colour);
+    void RenderDebug(rect3df const& rect, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::aabbox3df const& box, lumora::video::SColor colour);
+    void FlushRenderDebug();
+    void FlushRenderDebug2D();
+    std::vector<SDebugListItem> const& GetDebugItems3D() const { return m_debugItems3D; }
+    std::vector<SDebugListItem> const& GetDebugItems2D() const { return m_debugItems2D; }
+
     // Rooms and portals. The level's room model has "room_", "multi_" and "portal_" nodes
     // directly under its root; the "_room" resource (outside input) holds the room map and the
     // portal masks: a damaged one is refused with a log line and the level keeps its rooms,
@@ -174,6 +205,8 @@ private:
     float m_overlayFovScale = 1.0f;
     float m_nearClip = k_nearClip;
     float m_farClip = k_farClip;
+    std::vector<SDebugListItem> m_debugItems3D;
+    std::vector<SDebugListItem> m_debugItems2D;
     int m_alternativeWidth = 0;
     int m_alternativeHeight = 0;
     std::vector<std::unique_ptr<SceneRoom>> m_rooms;

@@ -563,4 +563,31 @@ TEST_F(Rooms, WorldPointsProjectToTheScreenAndPointsBehindTheCameraDoNot)
     EXPECT_FLOAT_EQ(copy->getFOV(), 0.5f);
 }
 
+TEST_F(Rooms, DebugPrimitivesQueueForOneFlush)
+{
+    lumora::video::SColor const green(0xFF00FF00);
+    manager->FlushRenderDebug();
+    manager->FlushRenderDebug2D();
+    manager->RenderDebug(vector3df(10, 20, 30), green);
+    manager->RenderDebug(lumora::core::aabbox3df(0, 0, 0, 1, 1, 1), green);
+    manager->RenderDebug(CustomSceneManager::rect3df{vector3df(0, 5, 0), vector3df(10, 5, 10)}, green);
+    manager->RenderDebug(lumora::core::rect<float>(1.7f, 2.2f, 30.9f, 40.5f), green);
+    manager->RenderDebug(lumora::core::line2d<float>(0, 0, 5, 5), green);
+    auto const& items = manager->GetDebugItems3D();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].lineStart, vector3df(5, 20, 30));
+    EXPECT_EQ(items[0].lineEnd, vector3df(15, 20, 30));
+    EXPECT_EQ(items[1].lineStart, vector3df(10, 15, 30));
+    EXPECT_EQ(items[1].lineEnd, vector3df(10, 25, 30));
+    EXPECT_EQ(items[2].type, CustomSceneManager::SDebugListItem::k_box);
+    EXPECT_EQ(items[3].type, CustomSceneManager::SDebugListItem::k_rect);
+    ASSERT_EQ(manager->GetDebugItems2D().size(), 2u);
+    EXPECT_EQ(manager->GetDebugItems2D()[0].box.MaxEdge.Y, 40.5f);
+    manager->FlushRenderDebug();
+    EXPECT_TRUE(manager->GetDebugItems3D().empty());
+    EXPECT_EQ(manager->GetDebugItems2D().size(), 2u) << "each queue has its own flush";
+    manager->FlushRenderDebug2D();
+    EXPECT_TRUE(manager->GetDebugItems2D().empty());
+}
+
 } // namespace
