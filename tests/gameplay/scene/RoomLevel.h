@@ -5,13 +5,19 @@
 #include "Scene/CustomSceneManager.h"
 
 #include "lumora/core/quaternion.h"
+#include "lumora/core/triangle3d.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/node/CMeshSceneNode.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace roomlevel {
 
@@ -61,6 +67,34 @@ struct Builder {
         return Box(root.get(), "portal_" + a + "_" + b, c, size).get();
     }
 };
+
+// Brute force over every triangle: the nearest hit along start..start+dir as a fraction of the
+// segment, and how far inside its triangle it lies (the smallest barycentric weight).
+inline std::optional<std::pair<float, float>> NearestHit(std::vector<lumora::core::triangle3df> const& triangles,
+                                                         lumora::core::vector3df const& start,
+                                                         lumora::core::vector3df const& dir)
+{
+    std::optional<std::pair<float, float>> best;
+    for (lumora::core::triangle3df const& t : triangles) {
+        lumora::core::vector3df const e1 = t.pointB - t.pointA;
+        lumora::core::vector3df const e2 = t.pointC - t.pointA;
+        lumora::core::vector3df const p = dir.crossProduct(e2);
+        double const det = e1.dotProduct(p);
+        if (std::fabs(det) < 1e-9)
+            continue;
+        lumora::core::vector3df const s = start - t.pointA;
+        double const u = s.dotProduct(p) / det;
+        lumora::core::vector3df const q = s.crossProduct(e1);
+        double const v = dir.dotProduct(q) / det;
+        double const along = e2.dotProduct(q) / det;
+        if (u < -1e-6 || v < -1e-6 || u + v > 1 + 1e-6 || along < 0 || along > 1)
+            continue;
+        float const margin = static_cast<float>(std::min({u, v, 1 - u - v}));
+        if (!best || along < best->first)
+            best = std::make_pair(static_cast<float>(along), margin);
+    }
+    return best;
+}
 
 inline boost::intrusive_ptr<lumora::scene::CCameraSceneNode> Camera(CustomSceneManager& manager, lumora::core::vector3df const& at,
                                                                     lumora::core::vector3df const& target)

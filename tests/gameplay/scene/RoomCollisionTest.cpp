@@ -1,0 +1,74 @@
+// Room collision: rays against a room's collision (an oct-tree over its collision mesh) hit the
+// same nearest triangle as a brute-force test over every triangle, on random rays over a hilly
+// floor.
+#include "gameplay/scene/RoomLevel.h"
+
+#include "Scene/SceneRoom.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/scene/collision/ITriangleSelector.h"
+#include "lumora/video/driver/CNullDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using lumora::core::triangle3df;
+using lumora::core::vector3df;
+
+namespace {
+
+TEST(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
+{
+    lumora::init();
+    {
+        boost::intrusive_ptr<lumora::video::IVideoDriver> driver(
+            new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
+        boost::intrusive_ptr<CustomSceneManager> manager(new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr));
+        roomlevel::Builder level{*manager};
+        auto room = level.Box(level.root.get(), "room_hill", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        auto hills = lumora::scene::createHillPlaneMesh(1u, driver.get(), {40.0f, 40.0f}, {50, 50}, nullptr, nullptr, 120.0f,
+                                                        {3.0f, 2.0f}, {1.0f, 1.0f});
+        ASSERT_TRUE(hills);
+        boost::intrusive_ptr<lumora::scene::ISceneNode> floor(new lumora::scene::CMeshSceneNode(hills, -1, vector3df(30, 0, -20)));
+        floor->setName("floor_hill");
+        room->addChild(floor);
+        room->updateAbsolutePosition(true);
+        manager->CreateRooms(level.root.get());
+        SceneRoom* hill = manager->GetRoom(0);
+        ASSERT_NE(hill->GetCollisionNode(), nullptr);
+        auto const& selector = hill->GetCollisionNode()->getTriangleSelector();
+        std::vector<triangle3df> triangles(static_cast<std::size_t>(selector->getTriangleCount()));
+        int count = 0;
+        selector->getTriangles(triangles.data(), static_cast<int>(triangles.size()), count, nullptr);
+        triangles.resize(static_cast<std::size_t>(count));
+        ASSERT_EQ(count, 5000);
+
+        std::mt19937 random(41);
+        std::uniform_real_distribution<float> across(-1100.0f, 1100.0f);
+        std::uniform_real_distribution<float> height(-200.0f, 400.0f);
+        int hits = 0;
+        for (int r = 0; r < 400; ++r) {
+            vector3df const start(across(random), height(random), across(random));
+            vector3df const end(across(random), height(random), across(random));
+            vector3df const dir = end - start;
+            std::optional<std::pair<float, float>> const expected = roomlevel::NearestHit(triangles, start, dir);
+            float distance = -1.0f;
+            bool const hit = hill->CollideRay(start, dir, distance);
+            SCOPED_TRACE(r);
+            if (hit) {
+                ASSERT_TRUE(expected.has_value());
+                EXPECT_NEAR(distance, expected->first * dir.getLength(), 0.05f);
+                ++hits;
+            } else if (expected && expected->second > 1e-3f) {
+                ADD_FAILURE() << "missed a hit at " << expected->first;
+            }
+        }
+        EXPECT_GT(hits, 50);
+        manager->clear();
+    }
+    lumora::exit();
+}
+
+} // namespace
