@@ -219,24 +219,16 @@ vector3df SceneRoomMap::TileToWorldPosition(int i, int j) const
                      m_origin.Z + static_cast<float>(static_cast<long long>(j) * m_tileSize));
 }
 
-void SceneRoomMap::SnapBetweenTilesX(vector3df& p) const
+void SceneRoomMap::SnapBetweenTiles(vector3df& p, bool alongX) const
 {
     int i = 0;
     int j = 0;
     WorldToTilePosition(p, i, j);
     vector3df const t = TileToWorldPosition(i, j);
     float const half = static_cast<float>(m_tileSize / 2);
-    p.X = t.X < p.X ? t.X + half : t.X - half;
-}
-
-void SceneRoomMap::SnapBetweenTilesZ(vector3df& p) const
-{
-    int i = 0;
-    int j = 0;
-    WorldToTilePosition(p, i, j);
-    vector3df const t = TileToWorldPosition(i, j);
-    float const half = static_cast<float>(m_tileSize / 2);
-    p.Z = t.Z < p.Z ? t.Z + half : t.Z - half;
+    float& coordinate = alongX ? p.X : p.Z;
+    float const centre = alongX ? t.X : t.Z;
+    coordinate = centre < coordinate ? centre + half : centre - half;
 }
 
 std::uint8_t SceneRoomMap::GetCell(int i, int j) const

@@ -82,8 +82,9 @@ public:
     int PickRoomIndex(lumora::core::vector3df const& p, bool searchNeighbours) const;
     void WorldToTilePosition(lumora::core::vector3df const& p, int& i, int& j) const;
     lumora::core::vector3df TileToWorldPosition(int i, int j) const;
-    void SnapBetweenTilesX(lumora::core::vector3df& p) const;
-    void SnapBetweenTilesZ(lumora::core::vector3df& p) const;
+    // p moves to the nearest tile boundary along X (or Z): the one on its side of its tile's centre.
+    void SnapBetweenTilesX(lumora::core::vector3df& p) const { SnapBetweenTiles(p, true); }
+    void SnapBetweenTilesZ(lumora::core::vector3df& p) const { SnapBetweenTiles(p, false); }
     std::uint8_t GetCell(int i, int j) const;
 
     bool IsLoaded() const { return m_grid != nullptr; }
@@ -96,6 +97,7 @@ public:
 
 private:
     void Clear();
+    void SnapBetweenTiles(lumora::core::vector3df& p, bool alongX) const;
 
     lumora::core::vector3df m_origin{0.0f, 0.0f, 0.0f};
     std::int32_t m_tileSize = 0;

@@ -13,24 +13,7 @@ using lumora::core::vector3df;
 
 namespace {
 
-class Floors : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        lumora::init();
-        driver = new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-        manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        manager->clear();
-        manager.reset();
-        driver.reset();
-        lumora::exit();
-    }
-    boost::intrusive_ptr<lumora::video::IVideoDriver> driver;
-    boost::intrusive_ptr<CustomSceneManager> manager;
-};
+using Floors = roomlevel::NullScene;
 
 TEST_F(Floors, AMapWithoutFloorsAnswersNothing)
 {

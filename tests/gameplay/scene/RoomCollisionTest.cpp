@@ -19,13 +19,11 @@ using lumora::core::vector3df;
 
 namespace {
 
-TEST(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
+using RoomCollision = roomlevel::NullScene;
+
+TEST_F(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
 {
-    lumora::init();
     {
-        boost::intrusive_ptr<lumora::video::IVideoDriver> driver(
-            new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
-        boost::intrusive_ptr<CustomSceneManager> manager(new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr));
         roomlevel::Builder level{*manager};
         auto room = level.Box(level.root.get(), "room_hill", vector3df(0, 0, 0), vector3df(1, 1, 1));
         auto hills = lumora::scene::createHillPlaneMesh(1u, driver.get(), {40.0f, 40.0f}, {50, 50}, nullptr, nullptr, 120.0f,
@@ -66,9 +64,7 @@ TEST(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
             }
         }
         EXPECT_GT(hits, 50);
-        manager->clear();
     }
-    lumora::exit();
 }
 
 } // namespace

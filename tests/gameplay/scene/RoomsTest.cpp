@@ -32,23 +32,8 @@ using namespace roomlevel;
 
 namespace {
 
-class Rooms : public ::testing::Test {
+class Rooms : public NullScene {
 protected:
-    void SetUp() override
-    {
-        lumora::init();
-        driver = new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-        manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        manager->setActiveCamera(nullptr);
-        manager->clear();
-        manager.reset();
-        driver.reset();
-        lumora::exit();
-    }
-
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -72,9 +57,6 @@ protected:
         DataStream in(stream, DataStream::kLittleEndian);
         return manager->CreateRoomsAndPortalsFromFile(root, in);
     }
-
-    boost::intrusive_ptr<lumora::video::IVideoDriver> driver;
-    boost::intrusive_ptr<CustomSceneManager> manager;
 };
 
 ScenePortal* PortalTo(SceneRoom const* from, SceneRoom const* to)
