@@ -147,6 +147,9 @@ public:
     // damaged resource gives every room the defaults and false.
     bool CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
     bool CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
+    // The "dynamic_[HD_][wind_]<room>" children of the dynamic model's root join their rooms
+    // ("HD_" ones only on high-detail devices; "wind_" ones sway).
+    void CreateRoomsDynamic(lumora::scene::ISceneNode* dynamicRoot);
     void CreateRooms(lumora::scene::ISceneNode* root);
     void CreatePortals(lumora::scene::ISceneNode* root);
     void RemoveRoomAndPortalNodes();

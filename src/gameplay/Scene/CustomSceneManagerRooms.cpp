@@ -4,6 +4,8 @@
 
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneNodeChildren.h"
+#include "Scene/SceneObject.h"
+#include "Scene/SceneSettings.h"
 #include "Scene/SceneRoomMap.h"
 #include "Scene/ScenePortal.h"
 
@@ -271,6 +273,31 @@ void CustomSceneManager::ExportRoomFile(DataStream& out) const
         SceneRoomMap().Export(out);
     for (auto const& room : m_rooms)
         room->SavePortalToPortalMask(out);
+}
+
+void CustomSceneManager::CreateRoomsDynamic(ISceneNode* dynamicRoot)
+{
+    if (!dynamicRoot)
+        return;
+    for (auto const& child : ChildrenOf(dynamicRoot)) {
+        char const* rest = child->getName();
+        if (!StartsWith(rest, "dynamic_"))
+            continue;
+        rest += std::strlen("dynamic_");
+        if (StartsWith(rest, "HD_")) {
+            if (!SceneSettings::Get().highDetail)
+                continue;
+            rest += std::strlen("HD_");
+        }
+        if (StartsWith(rest, "wind_")) {
+            SceneObject::EnableWind(child.get(), true);
+            rest += std::strlen("wind_");
+        }
+        if (!*rest)
+            continue;
+        if (SceneRoom* room = PickRoomByName(("room_" + std::string(rest)).c_str()))
+            room->AddDynamicNode(child.get());
+    }
 }
 
 bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)

@@ -4,6 +4,7 @@
 #include "Scene/SceneNodeChildren.h"
 #include "Scene/SceneNodeKinds.h"
 #include "Scene/SceneObject.h"
+#include "Scene/SceneSettings.h"
 #include "Scene/ScenePortal.h"
 
 #include "Core/Sys.h"
@@ -61,6 +62,8 @@ void SceneRoom::FindCollisionSecondaryMeshes(ISceneNode* node, std::vector<boost
 
 void SceneRoom::Init()
 {
+    if (m_node && !SceneSettings::Get().highDetail)
+        SceneObject::HideNodesWithSubStr(m_node.get(), "HD");
     // Rooms take their collision from their meshes; the room batch is not built here.
     m_collisionNode = m_sceneManager->addSceneNode("empty", nullptr);
     if (!m_collisionNode)

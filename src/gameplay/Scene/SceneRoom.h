@@ -33,7 +33,8 @@ public:
     virtual int GetType() const { return k_room; }
     void FreeSceneNode() override;
 
-    // Right after construction: the room's collision from its collision meshes.
+    // Right after construction: the room's collision from its collision meshes; "HD" nodes are
+    // hidden on devices that are not of the high-detail class.
     void Init();
     // The first mesh child of the room's "<name>_PIVOT" node (or of the room node); none for a
     // multi-room object.
@@ -46,6 +47,10 @@ public:
     bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction, float& distance,
                     lumora::core::triangle3df* triangle = nullptr, lumora::core::vector3df* hit = nullptr) const;
     lumora::scene::ISceneNode* GetCollisionNode() const { return m_collisionNode.get(); }
+
+    // A "dynamic_" node of the level's dynamic model that belongs to this room (not owned).
+    void AddDynamicNode(lumora::scene::ISceneNode* node) { m_dynamicNodes.push_back(node); }
+    std::vector<lumora::scene::ISceneNode*> const& GetDynamicNodes() const { return m_dynamicNodes; }
 
     // False (and a log line) when the room already holds k_maxPortals.
     bool AddPortal(std::unique_ptr<ScenePortal> portal);

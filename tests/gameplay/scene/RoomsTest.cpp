@@ -8,6 +8,7 @@
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneRoomMap.h"
 #include "Scene/ScenePortal.h"
+#include "Scene/SceneSettings.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -570,6 +571,33 @@ TEST_F(Rooms, DebugPrimitivesQueueForOneFlush)
     EXPECT_EQ(manager->GetDebugItems2D().size(), 2u) << "each queue has its own flush";
     manager->FlushRenderDebug2D();
     EXPECT_TRUE(manager->GetDebugItems2D().empty());
+}
+
+TEST_F(Rooms, DynamicNodesJoinTheirRoomsAndHighDetailOnesOnlyOnHighDetailDevices)
+{
+    for (bool highDetail : {false, true}) {
+        SCOPED_TRACE(highDetail);
+        DeviceProfile profile;
+        profile.highDetail = highDetail;
+        SceneSettings::Install(&profile);
+        Builder level{*manager};
+        ISceneNode* c = level.Room("c", 0, 0);
+        auto hd = level.Box(c, "lamp_HD", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        manager->CreateRooms(level.root.get());
+        EXPECT_EQ(hd->isVisible(), highDetail);
+        boost::intrusive_ptr<ISceneNode> dynamicRoot = manager->addSceneNode("empty", nullptr);
+        auto swaying = level.Box(dynamicRoot.get(), "dynamic_HD_wind_c", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        auto door = level.Box(dynamicRoot.get(), "dynamic_c", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        level.Box(dynamicRoot.get(), "dynamic_nowhere", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        level.Box(dynamicRoot.get(), "prop_c", vector3df(0, 0, 0), vector3df(1, 1, 1));
+        manager->CreateRoomsDynamic(dynamicRoot.get());
+        std::vector<ISceneNode*> want{swaying.get(), door.get()};
+        if (!highDetail)
+            want.erase(want.begin());
+        EXPECT_EQ(manager->PickRoomByName("room_c")->GetDynamicNodes(), want);
+        SceneSettings::Install(nullptr);
+        manager->clear();
+    }
 }
 
 } // namespace
