@@ -85,6 +85,8 @@ void RoomRays50kTriangles(benchmark::State& state)
             int count = 0;
             selector->getTriangles(triangles.data(), static_cast<int>(triangles.size()), count, nullptr);
             triangles.resize(static_cast<std::size_t>(count));
+            if (state.range(0) != 0)
+                hill->BuildCollisionOctTree();
             std::mt19937 random(7);
             std::uniform_real_distribution<float> across(-2000.0f, 2000.0f);
             std::uniform_real_distribution<float> height(-100.0f, 400.0f);
@@ -118,7 +120,8 @@ void RoomRays50kTriangles(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RoomRays50kTriangles)->Unit(benchmark::kMicrosecond);
+// Argument 0: the engine's selectors; 1: the room's own oct-tree.
+BENCHMARK(RoomRays50kTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PortalWalk100Rooms)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "Scene/SceneRoom.h"
 
+#include "Scene/CustomOctTreeTriangleSelector.h"
 #include "Scene/CustomSceneManager.h"
 #include "Scene/SceneNodeChildren.h"
 #include "Scene/SceneNodeKinds.h"
@@ -95,20 +96,36 @@ bool SceneRoom::CollideRay(vector3df const& start, vector3df const& direction, f
 {
     if (!m_collisionNode || !m_collisionNode->getTriangleSelector())
         return false;
-    lumora::scene::ISceneCollisionManager* collision = m_sceneManager->getSceneCollisionManager();
-    if (!collision)
-        return false;
     vector3df point;
     lumora::core::triangle3df tri;
-    if (!collision->getCollisionPoint(lumora::core::line3df(start, start + direction), m_collisionNode->getTriangleSelector(),
-                                      point, tri))
-        return false;
+    lumora::core::line3df const segment(start, start + direction);
+    // The room's own oct-tree answers by itself; any other selector through the engine.
+    if (auto* tree = dynamic_cast<CustomOctTreeTriangleSelector*>(m_collisionNode->getTriangleSelector().get())) {
+        if (!tree->getOneTriangle(segment, point, tri))
+            return false;
+    } else {
+        lumora::scene::ISceneCollisionManager* collision = m_sceneManager->getSceneCollisionManager();
+        if (!collision || !collision->getCollisionPoint(segment, m_collisionNode->getTriangleSelector(), point, tri))
+            return false;
+    }
     distance = (point - start).getLength();
     if (triangle)
         *triangle = tri;
     if (hit)
         *hit = point;
     return true;
+}
+
+void SceneRoom::BuildCollisionOctTree()
+{
+    if (!m_collisionNode || !m_collisionNode->getTriangleSelector())
+        return;
+    auto const& selector = m_collisionNode->getTriangleSelector();
+    std::vector<lumora::core::triangle3df> triangles(static_cast<std::size_t>(selector->getTriangleCount()));
+    int count = 0;
+    selector->getTriangles(triangles.data(), static_cast<int>(triangles.size()), count, nullptr);
+    triangles.resize(static_cast<std::size_t>(std::max(0, count)));
+    m_collisionNode->setTriangleSelector(new CustomOctTreeTriangleSelector(std::move(triangles)));
 }
 
 bool SceneRoom::AddPortal(std::unique_ptr<ScenePortal> portal)

@@ -47,6 +47,9 @@ public:
     bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction, float& distance,
                     lumora::core::triangle3df* triangle = nullptr, lumora::core::vector3df* hit = nullptr) const;
     lumora::scene::ISceneNode* GetCollisionNode() const { return m_collisionNode.get(); }
+    // The room's collision as one oct-tree over every triangle its collision holds now (the
+    // form the room batch gives rooms).
+    void BuildCollisionOctTree();
 
     // A "dynamic_" node of the level's dynamic model that belongs to this room (not owned).
     void AddDynamicNode(lumora::scene::ISceneNode* node) { m_dynamicNodes.push_back(node); }

@@ -1,8 +1,9 @@
-// Room collision: rays against a room's collision (an oct-tree over its collision mesh) hit the
-// same nearest triangle as a brute-force test over every triangle, on random rays over a hilly
-// floor.
+// Room collision: rays against a room's collision (the engine's selectors over its collision
+// mesh, or the room's own oct-tree) hit the same nearest triangle as a brute-force test over
+// every triangle, on random rays over a hilly floor.
 #include "gameplay/scene/RoomLevel.h"
 
+#include "Scene/CustomOctTreeTriangleSelector.h"
 #include "Scene/SceneRoom.h"
 
 #include "lumora/core/Init.h"
@@ -43,6 +44,15 @@ TEST_F(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
         triangles.resize(static_cast<std::size_t>(count));
         ASSERT_EQ(count, 5000);
 
+        for (bool octTree : {false, true}) {
+        SCOPED_TRACE(octTree ? "room oct-tree" : "engine selector");
+        if (octTree) {
+            hill->BuildCollisionOctTree();
+            auto const* tree = dynamic_cast<CustomOctTreeTriangleSelector const*>(hill->GetCollisionNode()->getTriangleSelector().get());
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(tree->getTriangleCount(), 5000);
+            EXPECT_GT(tree->GetNodeCount(), 8);
+        }
         std::mt19937 random(41);
         std::uniform_real_distribution<float> across(-1100.0f, 1100.0f);
         std::uniform_real_distribution<float> height(-200.0f, 400.0f);
@@ -64,7 +74,24 @@ TEST_F(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
             }
         }
         EXPECT_GT(hits, 50);
+        }
     }
+}
+
+TEST(RoomOctTree, SegmentsParallelToATriangleOrEndingOnItNeverHitIt)
+{
+    CustomOctTreeTriangleSelector tree({triangle3df(vector3df(0, 0, 0), vector3df(0, 0, 10), vector3df(10, 0, 0))});
+    vector3df point;
+    triangle3df hit;
+    EXPECT_FALSE(tree.getOneTriangle({vector3df(-5, 0, 2), vector3df(5, 0, 2)}, point, hit)) << "in its plane";
+    EXPECT_FALSE(tree.getOneTriangle({vector3df(2, 5, 2), vector3df(2, 0, 2)}, point, hit)) << "ends on it";
+    EXPECT_TRUE(tree.getOneTriangle({vector3df(2, 5, 2), vector3df(2, -5, 2)}, point, hit));
+    EXPECT_EQ(point, vector3df(2, 0, 2));
+    int count = -1;
+    tree.getTriangles(&hit, 1, count, nullptr);
+    EXPECT_EQ(count, 0) << "only single-hit queries answer";
+    CustomOctTreeTriangleSelector empty({});
+    EXPECT_FALSE(empty.getOneTriangle({vector3df(2, 5, 2), vector3df(2, -5, 2)}, point, hit));
 }
 
 } // namespace
