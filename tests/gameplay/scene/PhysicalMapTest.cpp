@@ -1,5 +1,6 @@
 // The floor map: vertical probes find the floor under a point on stacked floors, on one floor
 // or all, the highest floor, re-tests against the previous triangle, and the floor limit.
+#include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Scene/PhysicalMap.h"

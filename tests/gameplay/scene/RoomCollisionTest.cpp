@@ -1,6 +1,7 @@
 // Room collision: rays against a room's collision (the engine's selectors over its collision
 // mesh, or the room's own oct-tree) hit the same nearest triangle as a brute-force test over
 // every triangle, on random rays over a hilly floor.
+#include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Scene/CustomOctTreeTriangleSelector.h"

@@ -4,15 +4,11 @@
 // ("portal_<a>_<b>", a thin box in the shared wall) between neighbours chosen by the test.
 #include "Scene/CustomSceneManager.h"
 
-#include "lumora/core/Init.h"
 #include "lumora/core/quaternion.h"
 #include "lumora/core/triangle3d.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/node/CMeshSceneNode.h"
-#include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/mesh/GeometryCreator.h"
-
-#include <gtest/gtest.h>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -111,27 +107,5 @@ inline boost::intrusive_ptr<lumora::scene::CCameraSceneNode> Camera(CustomSceneM
     manager.setActiveCamera(camera);
     return camera;
 }
-
-// The game's scene manager on the null driver.
-class NullScene : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        lumora::init();
-        driver = new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-        manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        manager->setActiveCamera(nullptr);
-        manager->clear();
-        manager.reset();
-        driver.reset();
-        lumora::exit();
-    }
-
-    boost::intrusive_ptr<lumora::video::IVideoDriver> driver;
-    boost::intrusive_ptr<CustomSceneManager> manager;
-};
 
 } // namespace roomlevel

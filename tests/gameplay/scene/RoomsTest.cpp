@@ -2,6 +2,7 @@
 // oriented into the rooms they lead to, bypass portals, the "_room" file written from the
 // rooms and read back, damaged files refused, the room of a point, portal geometry, and the
 // per-frame portal walk against a brute-force ray check on generated levels.
+#include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Scene/CustomSceneManager.h"
