@@ -1,6 +1,6 @@
 // Rooms drawn on Mesa as the portal walk decides: a room seen through open portals is drawn, and
 // once the portal in front of it closes the room behind it is not drawn any more while the room
-// in front still is.
+// in front still is; the scene manager's screen projection lands on what was drawn.
 #include "gameplay/scene/RoomLevel.h"
 #include "support/GLSLRenderer.h"
 #include "support/GLTestContext.h"
@@ -151,6 +151,12 @@ TEST_F(RoomsMesa, ARoomBehindAClosedPortalIsNotDrawn)
     door->Open();
     DrawFrame(r0);
     EXPECT_TRUE(PixelAt(green, {0, 255, 0}));
+    // The scene manager's own projection lands on the drawn markers (its rows count from the top).
+    for (auto const& [at, colour] : {std::pair{red, vntest::Pixel{255, 0, 0}}, std::pair{green, vntest::Pixel{0, 255, 0}}}) {
+        core::vector2d<int> screen;
+        ASSERT_TRUE(manager->GetScreenPosition(at, screen, false));
+        EXPECT_TRUE(vntest::ScreenPixelIs(screen.X, testsupport::kMesaScreenHeight - 1 - screen.Y, colour));
+    }
 }
 
 } // namespace
