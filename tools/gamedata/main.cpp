@@ -10,11 +10,13 @@
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
-//                                object_states and anim_events, one sub-folder each
+//                                object_states, anim_events, room_map and room_descriptors,
+//                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
+#include "vntools/RoomFile.h"
 #include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
 
@@ -63,6 +65,32 @@ bool WriteSeeds(std::filesystem::path const& root)
     ok &= Seed(collision, "row.col", gd::CollisionMap(8, 1, std::string("\x00\x01\x02\x03\x04\x05\x06\x7F", 8)));
     ok &= Seed(collision, "truncated.col", gd::CollisionMap(4, 4, std::string(5, '\x01')));
     ok &= Seed(collision, "empty.col", gd::CollisionMap(0, 0, ""));
+
+    std::filesystem::path const roomMaps = root / "room_map";
+    gd::RoomMapFile stacked;
+    stacked.lists = {{{1, 300}, {0, 0}}, {{0, 0}}, {{2, 0}}};
+    stacked.width = 4;
+    stacked.height = 3;
+    stacked.cells = {0, 0, 1, 255, 1, 1, 2, 2, 255, 255, 2, 2};
+    stacked.masks = {-1, 3, 0};
+    ok &= Seed(roomMaps, "stacked.room", gd::RoomMapBytes(stacked));
+    gd::RoomMapFile empty;
+    ok &= Seed(roomMaps, "empty.room", gd::RoomMapBytes(empty));
+    std::string const truncated = gd::RoomMapBytes(stacked);
+    ok &= Seed(roomMaps, "truncated.room", truncated.substr(0, truncated.size() / 2));
+
+    std::filesystem::path const roomDescriptors = root / "room_descriptors";
+    gd::RoomDescriptorRecord hall;
+    hall.words.fill(0x0BADF00D);
+    hall.words[21] = -1;
+    hall.words[19] = 1;
+    hall.name = "room_hall";
+    gd::RoomDescriptorRecord cellar;
+    for (int k = 0; k < 22; ++k)
+        cellar.words[static_cast<std::size_t>(k)] = k * 10;
+    cellar.name = "room_cellar";
+    ok &= Seed(roomDescriptors, "two.wmap", gd::RoomDescriptorBytes({hall, cellar}));
+    ok &= Seed(roomDescriptors, "none.wmap", gd::RoomDescriptorBytes({}));
 
     std::filesystem::path const packed = root / "compressed_data";
     ok &= Seed(packed, "text_en.obfs", gd::Compress(gd::StringTables(gd::DefaultStringTables("en"))));

@@ -1,6 +1,8 @@
 #include "Scene/CustomSceneManager.h"
 
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/SceneRoom.h"
+#include "Scene/SceneRoomMap.h"
 
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
@@ -65,6 +67,7 @@ void CustomSceneManager::InitWorld(World* world, float const* lodFactor)
 void CustomSceneManager::clear()
 {
     m_world = nullptr;
+    FreeRooms();
     setActiveCamera(nullptr);
     m_cameraDirection = lumora::core::vector3df(0.0f, 0.0f, -1.0f);
     m_previousCameraDirection = m_cameraDirection;

@@ -7,12 +7,37 @@
 //
 // Per level: SetLongDistanceClipValues (the level's setting), InitWorld, ... ; leaving the
 // level: clear. Main thread only.
+#include "Scene/PortalViewFrustum.h"
+
+#include "lumora/core/aabbox3d.h"
+#include "lumora/core/line2d.h"
+#include "lumora/core/line3d.h"
+#include "lumora/core/rect.h"
+#include "lumora/core/vector2d.h"
+#include "lumora/video/image/SColor.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/scene/manager/CSceneManager.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
+#include <vector>
+
+class DataStream;
+class SceneObject;
+class SceneRoom;
+namespace Structs {
+struct RoomDescriptor;
+}
+class SceneRoomMap;
+class ScenePortal;
 class World;
+
+// A room reached by the frame's portal walk and the frustums it was seen through.
+struct SCollectedRoom {
+    SceneRoom* room = nullptr;
+    SPortalViewFrustumList frustums;
+};
 
 namespace lumora::scene {
 class ICameraSceneNode;
@@ -70,7 +95,96 @@ public:
     // applyLodFactor the result is multiplied by the level's LOD factor.
     float GetDistanceSQForLOD(lumora::core::vector3df const& point, bool applyLodFactor) const;
 
+    // Where a world point lands on the screen through the active camera (pixels from the top
+    // left of the render target's viewport, or of the alternative size when asked and set):
+    // false behind the camera or without one. The vector form gives (-1, -1) then.
+    bool GetScreenPosition(lumora::core::vector3df const& world, lumora::core::vector2d<int>& out, bool useAlternativeSize) const;
+    lumora::core::vector2d<float> GetScreenPosition(lumora::core::vector3df const& world, bool useAlternativeSize) const;
+    // A screen size published in place of the render target's (0 x 0: none).
+    void SetAlternativeScreenSize(int width, int height) { m_alternativeWidth = width; m_alternativeHeight = height; }
+    // destination takes source's target, absolute position and field of view.
+    static void CloneCamera(lumora::scene::ICameraSceneNode* destination, lumora::scene::ICameraSceneNode const* source);
+
+    // Debug primitives of one frame: queued by anyone, drawn and dropped by the flushes (the 3D
+    // queue after the scene, the 2D queue over it).
+    struct SDebugListItem {
+        enum Type { k_box = 0, k_rect = 1, k_line = 2 };
+        int type = k_line;
+        lumora::core::aabbox3df box{0, 0, 0, 0, 0, 0};
+        lumora::core::vector3df lineStart{0.0f, 0.0f, 0.0f};
+        lumora::core::vector3df lineEnd{0.0f, 0.0f, 0.0f};
+        lumora::video::SColor colour;
+    };
+    // A flat rectangle lying in the plane y = its minimum y.
+    struct rect3df {
+        lumora::core::vector3df minimum;
+        lumora::core::vector3df maximum;
+    };
+    void RenderDebug(lumora::core::line2d<float> const& line, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::rect<float> const& rect, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::line3df const& line, lumora::video::SColor colour);
+    // A cross of two lines 10 long in the x-y plane.
+    void RenderDebug(lumora::core::vector3df const& point, lumora::video::SColor colour);
+    void RenderDebug(rect3df const& rect, lumora::video::SColor colour);
+    void RenderDebug(lumora::core::aabbox3df const& box, lumora::video::SColor colour);
+    void FlushRenderDebug();
+    void FlushRenderDebug2D();
+    std::vector<SDebugListItem> const& GetDebugItems3D() const { return m_debugItems3D; }
+    std::vector<SDebugListItem> const& GetDebugItems2D() const { return m_debugItems2D; }
+
+    // Rooms and portals. The level's room model has "room_", "multi_" and "portal_" nodes
+    // directly under its root; the "_room" resource (outside input) holds the room map and the
+    // portal masks: a damaged one is refused with a log line and the level keeps its rooms,
+    // found by their boxes, with every portal mask open.
+    bool CreateRoomsAndPortalsFromFile(lumora::scene::ISceneNode* root, DataStream& roomFile);
+    bool CreateRoomsAndPortalsFromFile(lumora::scene::ISceneNode* root, int roomResourceId);
+    // The level tool's path: the room map and portal masks computed from the rooms' collision.
+    void CreateRoomsAndPortalsToExport(lumora::scene::ISceneNode* root, int tileSize);
+    // The "_room" layout of the current map and masks.
+    void ExportRoomFile(DataStream& out) const;
+    // Each "_wmap" record goes to the room it names (a record naming no room is skipped with a
+    // log line); rooms without a record take the defaults, which must outlive the rooms. A
+    // damaged resource gives every room the defaults and false.
+    bool CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
+    bool CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
+    // The "dynamic_[HD_][wind_]<room>" children of the dynamic model's root join their rooms
+    // ("HD_" ones only on high-detail devices; "wind_" ones sway).
+    void CreateRoomsDynamic(lumora::scene::ISceneNode* dynamicRoot);
+    void CreateRooms(lumora::scene::ISceneNode* root);
+    void CreatePortals(lumora::scene::ISceneNode* root);
+    void RemoveRoomAndPortalNodes();
+    static int WalkRooms(lumora::scene::ISceneNode* root, std::vector<lumora::scene::ISceneNode*>* out);
+    static bool CompareRooms(SceneRoom const* a, SceneRoom const* b);
+    static bool IsRoom(lumora::scene::ISceneNode const* node);
+    static bool IsMultiRoomObject(lumora::scene::ISceneNode const* node);
+    static bool IsPortal(lumora::scene::ISceneNode const* node);
+    SceneRoom* PickRoomByName(char const* name) const;
+    int GetRoomCount() const { return static_cast<int>(m_rooms.size()); }
+    SceneRoom* GetRoom(int i) const;
+    int GetRoomIndex(SceneRoom const* room) const;
+    SceneRoomMap const* GetRoomMap() const { return m_roomMap.get(); }
+    void FreeRooms();
+
+    SceneRoom* PickRoom(lumora::core::vector3df const& position, bool searchNeighbours) const;
+    SceneRoom* UpdateRoom(lumora::core::vector3df const& position, SceneRoom* current) const;
+    SceneRoom* UpdateRoomByPortal(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                                  SceneRoom* current) const;
+    void SnapBetweenRoomTiles(lumora::core::vector3df& position, lumora::core::vector3df const& direction) const;
+    lumora::core::aabbox3df GetGlobalBox() const;
+
+    // The frame's portal walk from the camera room: every room the camera sees through open
+    // portals, once each, with up to four frustums. The active camera gives the frustum.
+    std::vector<SCollectedRoom> const& CollectVisibleRooms(SceneRoom* cameraRoom);
+    void CollectSceneRoom(SceneRoom* room, SPortalViewFrustum const& frustum, std::uint32_t portalMask, bool recurse);
+    void CollectScenePortal(ScenePortal* portal, SPortalViewFrustum const& frustum, bool recurse);
+    std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
+    SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
+
 private:
+    // Half the screen size and the point's normalised device x and y; false behind the camera.
+    bool ProjectToScreen(lumora::core::vector3df const& world, bool useAlternativeSize, int& hw, int& hh, float& x,
+                         float& y) const;
+
     static float const s_defaultLODFactor;
     static CustomSceneManager* s_current;
 
@@ -94,4 +208,13 @@ private:
     float m_overlayFovScale = 1.0f;
     float m_nearClip = k_nearClip;
     float m_farClip = k_farClip;
+    std::vector<SDebugListItem> m_debugItems3D;
+    std::vector<SDebugListItem> m_debugItems2D;
+    int m_alternativeWidth = 0;
+    int m_alternativeHeight = 0;
+    std::vector<std::unique_ptr<SceneRoom>> m_rooms;
+    std::unique_ptr<SceneRoomMap> m_roomMap;
+    SceneRoom* m_cameraRoom = nullptr;
+    std::vector<SCollectedRoom> m_collectedRooms;
+    SPortalViewFrustum m_cameraFrustum;
 };
