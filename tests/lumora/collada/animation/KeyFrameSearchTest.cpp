@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace animtest {
 namespace {
@@ -234,6 +237,91 @@ TEST(KeyFrameSearchCookie, SameTimeReusesTheAnswerWithoutReadingKeys)
     EXPECT_EQ(cookie.lastTime, 10.0f);
     cookie.reset();
     EXPECT_TRUE(std::isnan(cookie.lastTime));
+}
+
+// The remembered interval answers hinted searches without reading key times: over playback
+// forwards, backwards, by jumps and in loops, at random times and at times a few units around
+// every key, its answers are the full hinted search's, fraction bits included.
+TEST(KeyFrameSearchRemembered, AgreesWithTheFullSearchEverywhere)
+{
+    std::mt19937 random(68);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (std::int32_t interpolation : {1, 0}) {
+            std::vector<std::int32_t> keys;
+            std::int32_t at = encoding == EKT_MILLISECONDS_S32 ? -500 : 0;
+            for (int k = 0; k < 60; ++k) {
+                keys.push_back(at);
+                // Steps of 0 and 1 give keys at one time and keys at one whole millisecond.
+                at += encoding == EKT_MILLISECONDS_S32 ? static_cast<std::int32_t>(random() % 90)
+                                                       : static_cast<std::int32_t>(random() % 4);
+            }
+            std::string times;
+            for (std::int32_t k : keys)
+                times += Times(encoding, {k});
+            HandKeys hand;
+            hand.Times = times;
+            SAnimationAccessor a;
+            hand.fill(a.samplers[0], encoding, interpolation, 4);
+            a.samplerCount = 1;
+            const SAnimationAccessor reference = a; // searched without remembering
+
+            const float scale = encoding == EKT_MILLISECONDS_S32 ? 1.0f : kFrameMs;
+            const float first = static_cast<float>(keys.front()) * scale - 100.0f;
+            const float span = static_cast<float>(keys.back()) * scale + 100.0f - first;
+            std::vector<float> path;
+            for (int i = 0; i < 2000; ++i) // forwards at 60 and 24 frames a second
+                path.push_back(first + static_cast<float>(i) * (i < 1000 ? 1000.0f / 60.0f : 1000.0f / 24.0f));
+            for (int i = 0; i < 1000; ++i) // backwards
+                path.push_back(first + span - static_cast<float>(i) * 7.3f);
+            std::uniform_real_distribution<float> anywhere(first, first + span);
+            for (int i = 0; i < 1000; ++i) // jumps
+                path.push_back(anywhere(random));
+            for (int loop = 0; loop < 3; ++loop) // loops
+                for (float t = first; t < first + span; t += 11.0f)
+                    path.push_back(t);
+            for (std::int32_t k : keys) { // around every key's time, both ways
+                float t = static_cast<float>(k) * scale;
+                for (int i = 0; i < 6; ++i)
+                    t = std::nextafter(t, -std::numeric_limits<float>::infinity());
+                for (int i = 0; i < 12; ++i, t = std::nextafter(t, std::numeric_limits<float>::infinity()))
+                    path.push_back(t);
+                for (int i = 0; i < 12; ++i, t = std::nextafter(t, -std::numeric_limits<float>::infinity()))
+                    path.push_back(t);
+            }
+
+            int hint = 0;
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                if (i % 97 == 0)
+                    hint = static_cast<int>(random() % 70) - 5; // a hint from elsewhere
+                int key = -1, fullKey = -1;
+                float ratio = kUntouched, fullRatio = kUntouched;
+                const bool fast = a.findKeyFrameNo(0, path[i], key, ratio, hint);
+                const bool full = reference.search(0, path[i], fullKey, fullRatio, hint);
+                ASSERT_EQ(key, fullKey) << "encoding " << encoding << " time " << path[i] << " hint " << hint;
+                ASSERT_EQ(fast, full) << "encoding " << encoding << " time " << path[i] << " hint " << hint;
+                ASSERT_EQ(std::memcmp(&ratio, &fullRatio, sizeof(float)), 0)
+                    << "encoding " << encoding << " time " << path[i] << " hint " << hint;
+                hint = key;
+            }
+        }
+    }
+}
+
+// Binding again or assigning a fresh accessor forgets the interval.
+TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
+{
+    HandKeys keys;
+    keys.Times = Times(EKT_FRAMES_U8, {0, 10, 20});
+    SAnimationAccessor a;
+    keys.fill(a.samplers[0], EKT_FRAMES_U8, 1, 4);
+    a.samplerCount = 1;
+    int key = -1;
+    float ratio = 0.0f;
+    EXPECT_TRUE(a.findKeyFrameNo(0, 100.0f, key, ratio, 0));
+    EXPECT_EQ(a.interval.key, 0);
+    a = SAnimationAccessor{};
+    EXPECT_EQ(a.interval.key, -1);
+    EXPECT_FALSE(a.interval.from <= 100.0f && 100.0f < a.interval.until);
 }
 
 } // namespace
