@@ -1,5 +1,6 @@
 // Key-frame search: plain, hinted and through the cookie, over every key-time encoding.
 #include "AnimationFixture.h"
+#include "lumora/collada/animation/SceneNodeTracks.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -239,69 +240,119 @@ TEST(KeyFrameSearchCookie, SameTimeReusesTheAnswerWithoutReadingKeys)
     EXPECT_TRUE(std::isnan(cookie.lastTime));
 }
 
-// The remembered interval answers hinted searches without reading key times: over playback
-// forwards, backwards, by jumps and in loops, at random times and at times a few units around
-// every key, its answers are the full hinted search's, fraction bits included.
+// Key times with keys at one time and at one whole millisecond, values for a position track,
+// and a playback path over them: forwards at 60 and 24 frames a second, backwards, by jumps, in
+// loops, and a few units around every key's time both ways.
+struct PlaybackPath {
+    HandKeys Hand;
+    std::vector<float> Times;
+
+    PlaybackPath(std::int32_t encoding, std::mt19937& random)
+    {
+        std::vector<std::int32_t> keys;
+        std::int32_t at = encoding == EKT_MILLISECONDS_S32 ? -500 : 0;
+        for (int k = 0; k < 60; ++k) {
+            keys.push_back(at);
+            at += encoding == EKT_MILLISECONDS_S32 ? static_cast<std::int32_t>(random() % 90)
+                                                   : static_cast<std::int32_t>(random() % 4);
+        }
+        for (std::int32_t k : keys)
+            Hand.Times += animtest::Times(encoding, {k});
+        std::vector<float> values;
+        for (std::size_t i = 0; i < keys.size() * 3; ++i)
+            values.push_back(static_cast<float>(random() % 2000) * 0.37f - 300.0f);
+        Hand.Values = Bytes(values);
+
+        const float scale = encoding == EKT_MILLISECONDS_S32 ? 1.0f : kFrameMs;
+        const float first = static_cast<float>(keys.front()) * scale - 100.0f;
+        const float span = static_cast<float>(keys.back()) * scale + 100.0f - first;
+        for (int i = 0; i < 2000; ++i)
+            Times.push_back(first + static_cast<float>(i) * (i < 1000 ? 1000.0f / 60.0f : 1000.0f / 24.0f));
+        for (int i = 0; i < 1000; ++i)
+            Times.push_back(first + span - static_cast<float>(i) * 7.3f);
+        std::uniform_real_distribution<float> anywhere(first, first + span);
+        for (int i = 0; i < 1000; ++i)
+            Times.push_back(anywhere(random));
+        for (int loop = 0; loop < 3; ++loop)
+            for (float t = first; t < first + span; t += 11.0f)
+                Times.push_back(t);
+        const float up = std::numeric_limits<float>::infinity();
+        for (std::int32_t k : keys) {
+            float t = static_cast<float>(k) * scale;
+            for (int i = 0; i < 6; ++i)
+                t = std::nextafter(t, -up);
+            for (int i = 0; i < 12; ++i, t = std::nextafter(t, up))
+                Times.push_back(t);
+            for (int i = 0; i < 12; ++i, t = std::nextafter(t, -up))
+                Times.push_back(t);
+        }
+    }
+};
+
+// The remembered interval answers hinted searches without reading key times: along the path,
+// with now and then a hint from elsewhere, its answers are the full hinted search's, fraction
+// bits included, for every key-time encoding.
 TEST(KeyFrameSearchRemembered, AgreesWithTheFullSearchEverywhere)
 {
     std::mt19937 random(68);
     for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
         for (std::int32_t interpolation : {1, 0}) {
-            std::vector<std::int32_t> keys;
-            std::int32_t at = encoding == EKT_MILLISECONDS_S32 ? -500 : 0;
-            for (int k = 0; k < 60; ++k) {
-                keys.push_back(at);
-                // Steps of 0 and 1 give keys at one time and keys at one whole millisecond.
-                at += encoding == EKT_MILLISECONDS_S32 ? static_cast<std::int32_t>(random() % 90)
-                                                       : static_cast<std::int32_t>(random() % 4);
-            }
-            std::string times;
-            for (std::int32_t k : keys)
-                times += Times(encoding, {k});
-            HandKeys hand;
-            hand.Times = times;
+            const PlaybackPath path(encoding, random);
             SAnimationAccessor a;
-            hand.fill(a.samplers[0], encoding, interpolation, 4);
+            path.Hand.fill(a.samplers[0], encoding, interpolation, 12);
             a.samplerCount = 1;
             const SAnimationAccessor reference = a; // searched without remembering
-
-            const float scale = encoding == EKT_MILLISECONDS_S32 ? 1.0f : kFrameMs;
-            const float first = static_cast<float>(keys.front()) * scale - 100.0f;
-            const float span = static_cast<float>(keys.back()) * scale + 100.0f - first;
-            std::vector<float> path;
-            for (int i = 0; i < 2000; ++i) // forwards at 60 and 24 frames a second
-                path.push_back(first + static_cast<float>(i) * (i < 1000 ? 1000.0f / 60.0f : 1000.0f / 24.0f));
-            for (int i = 0; i < 1000; ++i) // backwards
-                path.push_back(first + span - static_cast<float>(i) * 7.3f);
-            std::uniform_real_distribution<float> anywhere(first, first + span);
-            for (int i = 0; i < 1000; ++i) // jumps
-                path.push_back(anywhere(random));
-            for (int loop = 0; loop < 3; ++loop) // loops
-                for (float t = first; t < first + span; t += 11.0f)
-                    path.push_back(t);
-            for (std::int32_t k : keys) { // around every key's time, both ways
-                float t = static_cast<float>(k) * scale;
-                for (int i = 0; i < 6; ++i)
-                    t = std::nextafter(t, -std::numeric_limits<float>::infinity());
-                for (int i = 0; i < 12; ++i, t = std::nextafter(t, std::numeric_limits<float>::infinity()))
-                    path.push_back(t);
-                for (int i = 0; i < 12; ++i, t = std::nextafter(t, -std::numeric_limits<float>::infinity()))
-                    path.push_back(t);
-            }
-
             int hint = 0;
-            for (std::size_t i = 0; i < path.size(); ++i) {
+            for (std::size_t i = 0; i < path.Times.size(); ++i) {
+                const float time = path.Times[i];
                 if (i % 97 == 0)
-                    hint = static_cast<int>(random() % 70) - 5; // a hint from elsewhere
+                    hint = static_cast<int>(random() % 70) - 5;
                 int key = -1, fullKey = -1;
                 float ratio = kUntouched, fullRatio = kUntouched;
-                const bool fast = a.findKeyFrameNo(0, path[i], key, ratio, hint);
-                const bool full = reference.search(0, path[i], fullKey, fullRatio, hint);
-                ASSERT_EQ(key, fullKey) << "encoding " << encoding << " time " << path[i] << " hint " << hint;
-                ASSERT_EQ(fast, full) << "encoding " << encoding << " time " << path[i] << " hint " << hint;
+                const bool fast = a.findKeyFrameNo(0, time, key, ratio, hint);
+                const bool full = reference.search(0, time, fullKey, fullRatio, hint);
+                ASSERT_EQ(key, fullKey) << "encoding " << encoding << " time " << time << " hint " << hint;
+                ASSERT_EQ(fast, full) << "encoding " << encoding << " time " << time << " hint " << hint;
                 ASSERT_EQ(std::memcmp(&ratio, &fullRatio, sizeof(float)), 0)
-                    << "encoding " << encoding << " time " << path[i] << " hint " << hint;
+                    << "encoding " << encoding << " time " << time << " hint " << hint;
                 hint = key;
+            }
+        }
+    }
+}
+
+// A track evaluated with a hint answers inside the remembered interval inline: its values and
+// hints are those of the full search followed by the key-based value, bit for bit.
+TEST(KeyFrameSearchRemembered, TrackValuesAgreeWithTheFullSearch)
+{
+    using animation_track::CSceneNodePositionEx;
+    const IAnimationTrackEx& track = CSceneNodePositionEx<float>::getInstance();
+    std::mt19937 random(1968);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (bool interpolate : {true, false}) {
+            const PlaybackPath path(encoding, random);
+            SAnimationAccessor a;
+            path.Hand.fill(a.samplers[0], encoding, 1, 12);
+            a.samplerCount = 1;
+            const SAnimationAccessor reference = a;
+            int hint = 0, fullHint = 0;
+            for (std::size_t i = 0; i < path.Times.size(); ++i) {
+                const float time = path.Times[i];
+                if (i % 89 == 0)
+                    hint = fullHint = static_cast<int>(random() % 70) - 5;
+                float value[3] = {kUntouched, kUntouched, kUntouched};
+                float full[3] = {kUntouched, kUntouched, kUntouched};
+                track.getValue(a, time, value, hint, interpolate);
+                int key = 0;
+                float ratio = 0.0f;
+                if (reference.search(0, time, key, ratio, fullHint) && interpolate &&
+                    key + 1 < static_cast<int>(reference.samplers[0].keyCount))
+                    track.getKeyBasedValue(reference, key, key + 1, ratio, full);
+                else
+                    track.getKeyBasedValue(reference, key, full);
+                fullHint = key;
+                ASSERT_EQ(hint, fullHint) << "encoding " << encoding << " time " << time;
+                ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << "encoding " << encoding << " time " << time;
             }
         }
     }

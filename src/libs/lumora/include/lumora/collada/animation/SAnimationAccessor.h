@@ -359,12 +359,35 @@ struct alignas(64) SAnimationAccessor {
         }
         if (sampler != 0)
             return search(sampler, time, key, ratio, hint);
-        // Playback mostly stays in the interval of the last frame: no key times are read then.
-        if (hint == interval.key && interval.from <= time && time < interval.until) {
+        if (inInterval(time, hint)) {
             key = hint;
             return fraction(hint, time, interval.start, interval.length, key, ratio);
         }
         return searchRemembering(time, key, ratio, hint);
+    }
+
+    // Playback mostly stays in the interval of the last frame: no key times are read then.
+    bool inInterval(float time, int hint) const
+    {
+        return hint == interval.key && interval.from <= time && time < interval.until;
+    }
+    // The hinted search on sampler 0 answered from the remembered interval alone, as
+    // findKeyFrameNo would answer it: 1 to interpolate, 0 for the key alone, -1 when a full
+    // search (or the cookie) has to answer. A key it gives is always one of the sampler's keys.
+    int searchInterval(float time, int hint, int& key, float& ratio) const
+    {
+        if (!inInterval(time, hint) || (cookie && cookie->enabled))
+            return -1;
+        // Inside the interval time - start is above 0 and finite, so fraction() reduces to this.
+        const float f = (time - interval.start) / interval.length;
+        if (f >= 1.0f) {
+            ratio = 1.0f;
+            key = hint + 1;
+            return 0;
+        }
+        key = hint;
+        ratio = f > 0.0f ? f : 0.0f;
+        return f > 0.0f ? 1 : 0;
     }
     // The same with the plain search.
     bool findKeyFrameNo(int sampler, float time, int& key, float& ratio) const
