@@ -358,7 +358,7 @@ TEST(KeyFrameSearchRemembered, TrackValuesAgreeWithTheFullSearch)
     }
 }
 
-// Binding again or assigning a fresh accessor forgets the interval.
+// A fresh accessor, assigned as binding does first, remembers no interval.
 TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
 {
     HandKeys keys;

@@ -72,9 +72,9 @@ struct SKeyLayout {
     bool allSamplers = false;          // reads every sampler, not only the first
 };
 
-// The key interval of sampler 0 in which the last hinted search interpolated: a hinted search
-// from `key` at a time in [from, until) finds `key` and interpolates towards the next key with
-// the fraction (time - start) / length, so it is answered without reading key times. The bounds
+// The key interval of sampler 0 where the last hinted search stopped: a hinted search from
+// `key` at a time in [from, until) finds `key` and interpolates towards the next key with the
+// fraction (time - start) / length, so it is answered without reading key times. The bounds
 // are taken a few units in the last place inside the exact ones (frame times convert with a
 // division); times near them take the full search.
 struct SAnimationKeyInterval {
@@ -92,8 +92,8 @@ struct alignas(64) SAnimationAccessor {
 
     SAnimationAccessorCookie* cookie = nullptr;
     // Written by hinted searches through const accessors, as the cookie is: an accessor belongs
-    // to one player, evaluated on one thread, and its key data do not change while it is bound
-    // (binding again, or assigning a fresh accessor, forgets the interval).
+    // to one player, evaluated on one thread, and its views and key data do not change while it
+    // is bound (binding again, or assigning a fresh accessor, forgets the interval).
     mutable SAnimationKeyInterval interval;
     int samplerCount = 0;
     std::int32_t valueEncoding = 2; // 0 signed 8-bit, 1 signed 16-bit, 2 float
