@@ -495,24 +495,19 @@ public:
         if (evaluate(a, time, nullptr, interpolate, v, key))
             Target::set(target, info, v);
     }
-    // With a hint, a time inside the accessor's remembered interval is evaluated inline with
-    // everything in registers; the full search stays out of line.
+    // With a hint, a time inside the accessor's remembered interval is evaluated with no search.
     void getValue(const SAnimationAccessor& a, float time, void* out, int& hint, bool interpolate) const override
     {
         Value v;
-        if (evaluateInInterval(a, time, hint, interpolate, v))
+        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
             storeValue(out, v);
-        else
-            getValueSearched(a, time, out, hint, interpolate);
     }
     void applyValue(const SAnimationAccessor& a, float time, void* target, const CApplicatorInfo* info, int& hint,
                     bool interpolate) const override
     {
         Value v;
-        if (evaluateInInterval(a, time, hint, interpolate, v))
+        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
             Target::set(target, info, v);
-        else
-            applyValueSearched(a, time, target, info, hint, interpolate);
     }
     using CAnimationTrackEx::applyValue;
     using CAnimationTrackEx::getValue;
@@ -531,20 +526,6 @@ private:
             Interpreter::decode(a, key, v);
         hint = key;
         return true;
-    }
-    [[gnu::noinline]] static void getValueSearched(const SAnimationAccessor& a, float time, void* out, int& hint,
-                                                   bool interpolate)
-    {
-        Value v;
-        if (evaluate(a, time, &hint, interpolate, v, hint))
-            storeValue(out, v);
-    }
-    [[gnu::noinline]] static void applyValueSearched(const SAnimationAccessor& a, float time, void* target,
-                                                     const CApplicatorInfo* info, int& hint, bool interpolate)
-    {
-        Value v;
-        if (evaluate(a, time, &hint, interpolate, v, hint))
-            Target::set(target, info, v);
     }
     static bool evaluate(const SAnimationAccessor& a, float time, const int* hint, bool interpolate, Value& v,
                          int& keyUsed)
