@@ -1,11 +1,15 @@
 // Key-frame search: plain, hinted and through the cookie, over every key-time encoding.
 #include "AnimationFixture.h"
+#include "lumora/collada/animation/SceneNodeTracks.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace animtest {
 namespace {
@@ -234,6 +238,141 @@ TEST(KeyFrameSearchCookie, SameTimeReusesTheAnswerWithoutReadingKeys)
     EXPECT_EQ(cookie.lastTime, 10.0f);
     cookie.reset();
     EXPECT_TRUE(std::isnan(cookie.lastTime));
+}
+
+// Key times with keys at one time and at one whole millisecond, values for a position track,
+// and a playback path over them: forwards at 60 and 24 frames a second, backwards, by jumps, in
+// loops, and a few units around every key's time both ways.
+struct PlaybackPath {
+    HandKeys Hand;
+    std::vector<float> Times;
+
+    PlaybackPath(std::int32_t encoding, std::mt19937& random)
+    {
+        std::vector<std::int32_t> keys;
+        std::int32_t at = encoding == EKT_MILLISECONDS_S32 ? -500 : 0;
+        for (int k = 0; k < 60; ++k) {
+            keys.push_back(at);
+            at += encoding == EKT_MILLISECONDS_S32 ? static_cast<std::int32_t>(random() % 90)
+                                                   : static_cast<std::int32_t>(random() % 4);
+        }
+        for (std::int32_t k : keys)
+            Hand.Times += animtest::Times(encoding, {k});
+        std::vector<float> values;
+        for (std::size_t i = 0; i < keys.size() * 3; ++i)
+            values.push_back(static_cast<float>(random() % 2000) * 0.37f - 300.0f);
+        Hand.Values = Bytes(values);
+
+        const float scale = encoding == EKT_MILLISECONDS_S32 ? 1.0f : kFrameMs;
+        const float first = static_cast<float>(keys.front()) * scale - 100.0f;
+        const float span = static_cast<float>(keys.back()) * scale + 100.0f - first;
+        for (int i = 0; i < 2000; ++i)
+            Times.push_back(first + static_cast<float>(i) * (i < 1000 ? 1000.0f / 60.0f : 1000.0f / 24.0f));
+        for (int i = 0; i < 1000; ++i)
+            Times.push_back(first + span - static_cast<float>(i) * 7.3f);
+        std::uniform_real_distribution<float> anywhere(first, first + span);
+        for (int i = 0; i < 1000; ++i)
+            Times.push_back(anywhere(random));
+        for (int loop = 0; loop < 3; ++loop)
+            for (float t = first; t < first + span; t += 11.0f)
+                Times.push_back(t);
+        const float up = std::numeric_limits<float>::infinity();
+        for (std::int32_t k : keys) {
+            float t = static_cast<float>(k) * scale;
+            for (int i = 0; i < 6; ++i)
+                t = std::nextafter(t, -up);
+            for (int i = 0; i < 12; ++i, t = std::nextafter(t, up))
+                Times.push_back(t);
+            for (int i = 0; i < 12; ++i, t = std::nextafter(t, -up))
+                Times.push_back(t);
+        }
+    }
+};
+
+// The remembered interval answers hinted searches without reading key times: along the path,
+// with now and then a hint from elsewhere, its answers are the full hinted search's, fraction
+// bits included, for every key-time encoding.
+TEST(KeyFrameSearchRemembered, AgreesWithTheFullSearchEverywhere)
+{
+    std::mt19937 random(68);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (std::int32_t interpolation : {1, 0}) {
+            const PlaybackPath path(encoding, random);
+            SAnimationAccessor a;
+            path.Hand.fill(a.samplers[0], encoding, interpolation, 12);
+            a.samplerCount = 1;
+            const SAnimationAccessor reference = a; // searched without remembering
+            int hint = 0;
+            for (std::size_t i = 0; i < path.Times.size(); ++i) {
+                const float time = path.Times[i];
+                if (i % 97 == 0)
+                    hint = static_cast<int>(random() % 70) - 5;
+                int key = -1, fullKey = -1;
+                float ratio = kUntouched, fullRatio = kUntouched;
+                const bool fast = a.findKeyFrameNo(0, time, key, ratio, hint);
+                const bool full = reference.search(0, time, fullKey, fullRatio, hint);
+                ASSERT_EQ(key, fullKey) << "encoding " << encoding << " time " << time << " hint " << hint;
+                ASSERT_EQ(fast, full) << "encoding " << encoding << " time " << time << " hint " << hint;
+                ASSERT_EQ(std::memcmp(&ratio, &fullRatio, sizeof(float)), 0)
+                    << "encoding " << encoding << " time " << time << " hint " << hint;
+                hint = key;
+            }
+        }
+    }
+}
+
+// A track evaluated with a hint answers inside the remembered interval inline: its values and
+// hints are those of the full search followed by the key-based value, bit for bit.
+TEST(KeyFrameSearchRemembered, TrackValuesAgreeWithTheFullSearch)
+{
+    using animation_track::CSceneNodePositionEx;
+    const IAnimationTrackEx& track = CSceneNodePositionEx<float>::getInstance();
+    std::mt19937 random(1968);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (bool interpolate : {true, false}) {
+            const PlaybackPath path(encoding, random);
+            SAnimationAccessor a;
+            path.Hand.fill(a.samplers[0], encoding, 1, 12);
+            a.samplerCount = 1;
+            const SAnimationAccessor reference = a;
+            int hint = 0, fullHint = 0;
+            for (std::size_t i = 0; i < path.Times.size(); ++i) {
+                const float time = path.Times[i];
+                if (i % 89 == 0)
+                    hint = fullHint = static_cast<int>(random() % 70) - 5;
+                float value[3] = {kUntouched, kUntouched, kUntouched};
+                float full[3] = {kUntouched, kUntouched, kUntouched};
+                track.getValue(a, time, value, hint, interpolate);
+                int key = 0;
+                float ratio = 0.0f;
+                if (reference.search(0, time, key, ratio, fullHint) && interpolate &&
+                    key + 1 < static_cast<int>(reference.samplers[0].keyCount))
+                    track.getKeyBasedValue(reference, key, key + 1, ratio, full);
+                else
+                    track.getKeyBasedValue(reference, key, full);
+                fullHint = key;
+                ASSERT_EQ(hint, fullHint) << "encoding " << encoding << " time " << time;
+                ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << "encoding " << encoding << " time " << time;
+            }
+        }
+    }
+}
+
+// A fresh accessor, assigned as binding does first, remembers no interval.
+TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
+{
+    HandKeys keys;
+    keys.Times = Times(EKT_FRAMES_U8, {0, 10, 20});
+    SAnimationAccessor a;
+    keys.fill(a.samplers[0], EKT_FRAMES_U8, 1, 4);
+    a.samplerCount = 1;
+    int key = -1;
+    float ratio = 0.0f;
+    EXPECT_TRUE(a.findKeyFrameNo(0, 100.0f, key, ratio, 0));
+    EXPECT_EQ(a.interval.key, 0);
+    a = SAnimationAccessor{};
+    EXPECT_EQ(a.interval.key, -1);
+    EXPECT_FALSE(a.interval.from <= 100.0f && 100.0f < a.interval.until);
 }
 
 } // namespace

@@ -122,6 +122,16 @@ bool SAnimationAccessor::bind(const res::File& file, const SAnimation* record, c
     return true;
 }
 
+bool SAnimationAccessor::searchRemembering(float time, int& key, float& ratio, int hint) const
+{
+    switch (samplers[0].encoding) {
+    case EKT_FRAMES_U8: return findKeyFrameNoRemembered<std::uint8_t, 30>(time, key, ratio, hint);
+    case EKT_FRAMES_U16: return findKeyFrameNoRemembered<std::uint16_t, 30>(time, key, ratio, hint);
+    case EKT_MILLISECONDS_S32: return findKeyFrameNoRemembered<std::int32_t, 1000>(time, key, ratio, hint);
+    default: return false;
+    }
+}
+
 bool SAnimationAccessor::check(const SKeyLayout& layout) const
 {
     if (samplerCount < 1 || samplerCount > MaxSamplers)

@@ -30,6 +30,14 @@ inline void storeValue(void* out, const V& v)
 {
     std::memcpy(out, &v, sizeof(V));
 }
+// Element by element: the compiler then stores straight from registers instead of through a
+// copy on the stack.
+template <std::size_t N>
+inline void storeValue(void* out, const std::array<float, N>& v)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        std::memcpy(static_cast<unsigned char*>(out) + i * sizeof(float), &v[i], sizeof(float));
+}
 
 // A float sum truncated toward zero, low 8 bits kept (sums are not clamped); NaN and sums
 // beyond 64 bits give 0 instead of undefined behaviour.
@@ -487,23 +495,38 @@ public:
         if (evaluate(a, time, nullptr, interpolate, v, key))
             Target::set(target, info, v);
     }
+    // With a hint, a time inside the accessor's remembered interval is evaluated with no search.
     void getValue(const SAnimationAccessor& a, float time, void* out, int& hint, bool interpolate) const override
     {
         Value v;
-        if (evaluate(a, time, &hint, interpolate, v, hint))
+        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
             storeValue(out, v);
     }
     void applyValue(const SAnimationAccessor& a, float time, void* target, const CApplicatorInfo* info, int& hint,
                     bool interpolate) const override
     {
         Value v;
-        if (evaluate(a, time, &hint, interpolate, v, hint))
+        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
             Target::set(target, info, v);
     }
     using CAnimationTrackEx::applyValue;
     using CAnimationTrackEx::getValue;
 
 private:
+    static bool evaluateInInterval(const SAnimationAccessor& a, float time, int& hint, bool interpolate, Value& v)
+    {
+        int key = 0;
+        float ratio = 0.0f;
+        const int found = a.searchInterval(time, hint, key, ratio);
+        if (found < 0)
+            return false;
+        if (found && interpolate)
+            Interpreter::lerp(a, key, key + 1, ratio, v);
+        else
+            Interpreter::decode(a, key, v);
+        hint = key;
+        return true;
+    }
     static bool evaluate(const SAnimationAccessor& a, float time, const int* hint, bool interpolate, Value& v,
                          int& keyUsed)
     {

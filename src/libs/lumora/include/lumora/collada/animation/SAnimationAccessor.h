@@ -14,6 +14,7 @@
 // whole milliseconds, so just before a frame key the later key already holds.
 #include "lumora/collada/file/SAnimation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -49,13 +50,14 @@ struct SAnimationAccessorCookie {
 };
 
 // The checked view of one sampler: its key times and the first byte of its key values.
+// What an evaluation inside a remembered interval reads comes first.
 struct SAnimationSamplerKeys {
-    const std::uint8_t* times = nullptr;
     const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
+    const std::uint8_t* times = nullptr;
     std::uint32_t keyCount = 0;
+    std::uint32_t stride = 0;
     std::int32_t encoding = 0;      // key-time encoding; others have no search
     std::int32_t interpolation = 0; // 0: hold each key
-    std::uint32_t stride = 0;
     std::uint32_t valueBytes = 0;   // bytes from `values` to the end of the value array
     std::int32_t channelKind = 0;   // of the channel record parallel to this sampler
 
@@ -70,12 +72,29 @@ struct SKeyLayout {
     bool allSamplers = false;          // reads every sampler, not only the first
 };
 
-// What a frame reads of an accessor (cookie, sampler count, value encoding and the first
-// sampler) fills its first cache line: a player walks one accessor per track per frame.
+// The key interval of sampler 0 where the last hinted search stopped: a hinted search from
+// `key` at a time in [from, until) finds `key` and interpolates towards the next key with the
+// fraction (time - start) / length, so it is answered without reading key times. The bounds
+// are taken a few units in the last place inside the exact ones (frame times convert with a
+// division); times near them take the full search.
+struct SAnimationKeyInterval {
+    float from = 1.0f; // empty until a search fills it
+    float until = 0.0f;
+    float start = 0.0f;  // key `key`'s time in whole milliseconds
+    float length = 0.0f; // whole milliseconds to the next key, never 0
+    std::int32_t key = -1;
+};
+
+// What a frame reads of an accessor (cookie, remembered interval, sampler count and the first
+// sampler's views) fills its first cache line: a player walks one accessor per track per frame.
 struct alignas(64) SAnimationAccessor {
     static constexpr int MaxSamplers = 8;
 
     SAnimationAccessorCookie* cookie = nullptr;
+    // Written by hinted searches through const accessors, as the cookie is: an accessor belongs
+    // to one player, evaluated on one thread, and its views and key data do not change while it
+    // is bound (binding again, or assigning a fresh accessor, forgets the interval).
+    mutable SAnimationKeyInterval interval;
     int samplerCount = 0;
     std::int32_t valueEncoding = 2; // 0 signed 8-bit, 1 signed 16-bit, 2 float
     SAnimationSamplerKeys samplers[MaxSamplers];
@@ -168,7 +187,14 @@ struct alignas(64) SAnimationAccessor {
             key = time < static_cast<float>(t0) ? k : k + 1;
             return false;
         }
-        float f = (time - static_cast<float>(t0)) / static_cast<float>(t1 - t0);
+        return fraction(k, time, static_cast<float>(t0), static_cast<float>(t1 - t0), key, ratio);
+    }
+
+    // The fraction from key k (at whole millisecond `start`, `length` before the next key): at
+    // 1 or past it the next key holds, before k key k holds.
+    static bool fraction(int k, float time, float start, float length, int& key, float& ratio)
+    {
+        const float f = (time - start) / length;
         if (f > 1.0f || f == 1.0f) {
             ratio = 1.0f;
             key = k + 1;
@@ -181,6 +207,60 @@ struct alignas(64) SAnimationAccessor {
         ratio = f;
         return f != 0.0f;
     }
+
+    // The neighbouring floats of a finite x.
+    static float nextUp(float x)
+    {
+        if (x == 0.0f)
+            return std::numeric_limits<float>::denorm_min();
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        b = (b >> 31) ? b - 1 : b + 1;
+        std::memcpy(&x, &b, 4);
+        return x;
+    }
+    static float nextDown(float x) { return -nextUp(-x); }
+
+    // Remembers the interval of key k, where a hinted search has just stopped, when an
+    // evaluation could interpolate in it (k is not the last key, the sampler interpolates and the
+    // two keys' whole milliseconds differ). Playback that stops at a key's own time goes on in
+    // that key's interval next frame.
+    template <class T, int RATE>
+    void rememberInterval(int k) const
+    {
+        const SAnimationSamplerKeys& s = samplers[0];
+        if (k < 0 || static_cast<std::uint32_t>(k) + 1 >= s.keyCount || s.interpolation == 0)
+            return;
+        const T tk = timeAt<T>(s.times, static_cast<std::uint32_t>(k));
+        const T tn = timeAt<T>(s.times, static_cast<std::uint32_t>(k + 1));
+        const std::int64_t t0 = keyTimeWhole<T, RATE>(tk);
+        const std::int64_t t1 = keyTimeWhole<T, RATE>(tn);
+        if (t1 == t0)
+            return;
+        interval.key = k;
+        interval.start = static_cast<float>(t0);
+        interval.length = static_cast<float>(t1 - t0);
+        // Past key k's own time (which holds that key alone) and at or past it in the search's
+        // units: for frames, time / kFrameMs >= tk holds exactly from just above tk * kFrameMs.
+        interval.from = nextUp(keyTime<T, RATE>(tk));
+        if constexpr (RATE == 1000) {
+            interval.until = static_cast<float>(tn);
+        } else {
+            // Three units below tn * kFrameMs the rounded quotient stays below tn.
+            interval.until = nextDown(nextDown(nextDown(keyTime<T, RATE>(tn))));
+        }
+    }
+
+    // The hinted search on sampler 0 that remembers the interval it stops in.
+    template <class T, int RATE>
+    bool findKeyFrameNoRemembered(float time, int& key, float& ratio, int hint) const
+    {
+        const bool interpolates = findKeyFrameNoEx<T, RATE>(0, time, key, ratio, hint);
+        rememberInterval<T, RATE>(key);
+        return interpolates;
+    }
+    // Out of line: the inline part of a hinted search is the remembered interval's test.
+    bool searchRemembering(float time, int& key, float& ratio, int hint) const;
 
     // Plain search over sampler `sampler`'s key times. True: interpolate between key and
     // key + 1 with ratio; false: key alone holds. No keys: key 0, false, nothing read.
@@ -277,7 +357,37 @@ struct alignas(64) SAnimationAccessor {
             key = cookie->keyIndex;
             return cookie->interpolate != 0;
         }
-        return search(sampler, time, key, ratio, hint);
+        if (sampler != 0)
+            return search(sampler, time, key, ratio, hint);
+        if (inInterval(time, hint)) {
+            key = hint;
+            return fraction(hint, time, interval.start, interval.length, key, ratio);
+        }
+        return searchRemembering(time, key, ratio, hint);
+    }
+
+    // Playback mostly stays in the interval of the last frame: no key times are read then.
+    bool inInterval(float time, int hint) const
+    {
+        return hint == interval.key && interval.from <= time && time < interval.until;
+    }
+    // The hinted search on sampler 0 answered from the remembered interval alone, as
+    // findKeyFrameNo would answer it: 1 to interpolate, 0 for the key alone, -1 when a full
+    // search (or the cookie) has to answer. A key it gives is always one of the sampler's keys.
+    int searchInterval(float time, int hint, int& key, float& ratio) const
+    {
+        if (!inInterval(time, hint) || (cookie && cookie->enabled))
+            return -1;
+        // Inside the interval time - start is above 0 and finite, so fraction() reduces to this.
+        const float f = (time - interval.start) / interval.length;
+        if (f >= 1.0f) {
+            ratio = 1.0f;
+            key = hint + 1;
+            return 0;
+        }
+        key = hint;
+        ratio = f > 0.0f ? f : 0.0f;
+        return f > 0.0f ? 1 : 0;
     }
     // The same with the plain search.
     bool findKeyFrameNo(int sampler, float time, int& key, float& ratio) const
@@ -301,5 +411,8 @@ struct alignas(64) SAnimationAccessor {
         return search(sampler, time, key, ratio);
     }
 };
+
+// An evaluation inside the remembered interval reads the first cache line only.
+static_assert(offsetof(SAnimationAccessor, samplers) + offsetof(SAnimationSamplerKeys, encoding) <= 64);
 
 } // namespace lumora::collada
