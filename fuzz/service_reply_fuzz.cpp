@@ -3,6 +3,7 @@
 // packed again.
 #include "online/net/VNQuorixHttp.h"
 #include "online/port/SSEncDec.h"
+#include "online/service/VNQuorixLeaderboard.h"
 #include "online/service/VNQuorixUserFriend.h"
 
 #include <cstdint>
@@ -25,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         (void)VNQuorixSocket::CalculateTotalLength(text);
         (void)VNQuorixSocket::IsChunked(text);
+    }
+    {
+        VNQuorixLeaderboard board;
+        board.ReadRankPage(c);
+        for (int i = -1; i <= board.getLeaderboardSize(); ++i)
+            (void)board.getLeaderboardEntryPlayerName(i);
+        board.clearLeaderboard();
+        board.ReadAroundPlayer(c);
     }
     {
         VNQuorixUserFriendXp friends;
