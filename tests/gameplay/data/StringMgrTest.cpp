@@ -93,6 +93,18 @@ TEST(StringMgr, PackedIdsAndNamesFindTheirTexts)
     EXPECT_STREQ(strings.GetString(-1), "");
 }
 
+TEST(StringMgr, ATwoByteTextOfOddLengthEndsInsideItsTable)
+{
+    // FF FE, 'A' 0, 'B': walked a byte pair at a time, the last pair is 'B' and the terminator.
+    StringMgr strings;
+    ASSERT_TRUE(LoadFrom(strings, LANGUAGE_EN,
+                         gd::StringTables({{"wide", {{"odd", std::string("\xFF\xFE" "A\x00" "B", 5)}}}})));
+    char const* text = strings.GetString(0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(StringIterator::Length(text), 2);
+    EXPECT_EQ(StringIterator::StrChr(text, 'z'), nullptr);
+}
+
 TEST(StringMgr, FirstStringOfANameWins)
 {
     StringMgr strings;

@@ -352,6 +352,28 @@ TEST(Dds, PaddedRowsAreReadAtTheFilePitch)
     EXPECT_EQ(std::vector<std::uint8_t>(p, p + 6), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST(Dds, APitchShorterThanARowIsRefused)
+{
+    // Rows read at a pitch shorter than themselves would run past the level's bytes.
+    videotest::LogLines log;
+    Header h;
+    h.flags = 0x1007 | 0x8;
+    h.width = 3;
+    h.height = 2;
+    h.pitch = 2;
+    h.pfFlags = 0x20000;
+    h.fourCC = "\0\0\0\0";
+    h.r = 0xFF;
+    auto d = driver();
+    STextureDesc desc;
+    auto bytes = dds(h, {1, 2, 3, 4});
+    ASSERT_TRUE(header(bytes, desc));
+    auto texture = d->createTexture("t", desc);
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(CImageLoaderDDS().loadTextureData(imagetest::readFile(bytes, "short.dds").get(), texture, desc));
+    EXPECT_TRUE(log.contains("loading short.dds: level 0 has a pitch of 2 bytes, shorter than its rows", ELL_ERROR));
+}
+
 TEST(Dds, ContentAndNameTests)
 {
     CImageLoaderDDS loader;

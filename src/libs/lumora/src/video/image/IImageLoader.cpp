@@ -144,6 +144,14 @@ bool CTextureDataLoading::convertLevel(const unsigned char* source, std::uint32_
 {
     if (!Convert && !Flip)
         return true;
+    // A pitch from the file shorter than one row would make every row read into the next and
+    // the last one past the data.
+    if (sourcePitch < pf::computePitch(FileFormat, side(Width, level))) {
+        os::Printer::logf(ELL_ERROR, "loading %s: level %u has a pitch of %u bytes, shorter than its rows",
+                          File->getFileName(), level, sourcePitch);
+        fail();
+        return false;
+    }
     if (!pf::convert(FileFormat, source, sourcePitch, TextureFormat, destination, Texture->getPitch(
                          static_cast<unsigned char>(level)), side(Width, level),
                      side(Height, level) * side(Depth, level), Flip)) {
