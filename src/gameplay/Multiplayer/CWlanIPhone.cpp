@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-std::string CWlanIPhone::s_discoveryAddress = "255.255.255.255";
+std::string CWlanIPhone::s_discoveryAddress = "127.0.0.1";
 std::string CWlanIPhone::s_bindAddress;
 
 namespace {

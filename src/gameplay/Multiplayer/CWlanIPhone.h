@@ -61,7 +61,8 @@ public:
     static constexpr int kMsgSocketClosed = -988;
     static constexpr int kMsgHostLost = 16399;
 
-    // Where discovery requests go when no host address is set.
+    // Where discovery requests go when no host address is set: loopback unless the game names
+    // its network's broadcast address.
     static std::string s_discoveryAddress;
     // The address the host binds ("" for every interface).
     static std::string s_bindAddress;

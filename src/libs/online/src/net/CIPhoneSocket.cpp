@@ -44,7 +44,7 @@ HostCache& Cache()
 
 std::string& BroadcastAddress()
 {
-    static std::string address = "255.255.255.255";
+    static std::string address = "127.0.0.1"; // loopback unless the game names the real one
     return address;
 }
 
@@ -146,7 +146,7 @@ int CIPhoneSocket::GetCachedHostCount()
 
 void CIPhoneSocket::SetBroadcastAddress(char const* address)
 {
-    BroadcastAddress() = address ? address : "255.255.255.255";
+    BroadcastAddress() = address ? address : "127.0.0.1";
 }
 
 bool CIPhoneSocket::IsLookupBusy() const

@@ -43,7 +43,7 @@ public:
     char* GetSocketAddr() override;
     int GetSocketPort() override;
     int SetBroadcast() override;
-    // Sends to the broadcast address the setting names (255.255.255.255 unless set).
+    // Sends to the broadcast address the setting names (loopback unless set).
     int SendBroadcast(char const* data, int length, int port) override;
 
     void Init() {}
