@@ -50,10 +50,14 @@ int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int
     int bits = static_cast<int>(in->readUInt(2)) + 2;
     int channels = stereo ? 2 : 1;
     int done = 0;
+    // The bits left are asked of the stream once per packet and counted down from there: asking
+    // per sample made long sounds cost a position query each.
     while (done < sampleCount) {
         int n = sampleCount - done < 4096 ? sampleCount - done : 4096;
-        if (available() < 22LL * channels)
+        long long left = available();
+        if (left < 22LL * channels || in->hasEnded())
             return done;
+        left -= 22LL * channels;
         int sample[2] = {0, 0};
         int index[2] = {0, 0};
         for (int c = 0; c < channels; ++c) {
@@ -62,9 +66,12 @@ int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int
             *out++ = static_cast<std::int16_t>(sample[c]);
         }
         ++done;
+        long long const perSample = static_cast<long long>(bits) * channels;
         for (int k = 1; k < n; ++k) {
-            if (available() < static_cast<long long>(bits) * channels)
+            // A tag that claims more bytes than the movie holds ends with the movie's data.
+            if (left < perSample || ((k & 255) == 0 && in->hasEnded()))
                 return done;
+            left -= perSample;
             for (int c = 0; c < channels; ++c) {
                 decodeAdpcmCode(static_cast<int>(in->readUInt(bits)), bits, &sample[c], &index[c]);
                 *out++ = static_cast<std::int16_t>(sample[c]);
