@@ -122,6 +122,22 @@ bool GameObjectManager::LoadRecords(LevelDataReader& in, std::string const& file
     return true;
 }
 
+namespace {
+
+GameObjectManager::ObjectMaker* ObjectMakers()
+{
+    static GameObjectManager::ObjectMaker makers[GameObjectManager::kMaxMakerTypes] = {};
+    return makers;
+}
+
+}  // namespace
+
+void GameObjectManager::RegisterObjectMaker(int type, ObjectMaker maker)
+{
+    if (type >= 0 && type < kMaxMakerTypes)
+        ObjectMakers()[type] = maker;
+}
+
 GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged)
 {
     Application::LoadingRefreshCallback();
@@ -136,7 +152,8 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
     }
     if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype && FindTriggerZone(record->name))
         return nullptr;  // another box of that zone: the zone itself keeps its boxes
-    auto* object = new GameObject(type, parent, m_world);
+    ObjectMaker const maker = type >= 0 && type < kMaxMakerTypes ? ObjectMakers()[type] : nullptr;
+    GameObject* object = maker ? maker(type, parent, m_world) : new GameObject(type, parent, m_world);
     object->Load(std::move(record));
     if (type == kTriggerZoneType && m_zoneIndexActive)
         m_zoneIndex.emplace(object->m_name, object);

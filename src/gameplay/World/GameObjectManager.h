@@ -23,6 +23,12 @@ public:
     static constexpr int kMetatypesResource = 13697;
     static constexpr int kMaxDependencies = 32;
 
+    // Makes the object of a record type; classes above the world (characters, weapons) register
+    // theirs, every other type makes a plain GameObject.
+    using ObjectMaker = GameObject* (*)(int type, GameObject* parent, World* world);
+    static constexpr int kMaxMakerTypes = 64;
+    static void RegisterObjectMaker(int type, ObjectMaker maker);
+
     explicit GameObjectManager(World* world);
     ~GameObjectManager() override;
 

@@ -1,0 +1,160 @@
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObjectRecords.h"
+#include "World/World.h"
+
+#include <algorithm>
+
+Character::Character(int type, GameObject* parent, World* world, CharacterContext* context)
+    : GameObject(type, parent, world), m_context(context ? context : &CharacterContext::Default())
+{
+    m_difficultyHelpTimer = kDifficultyHelpStart[Difficulty()];
+}
+
+Character::~Character() = default;
+
+void Character::RegisterObjectMaker()
+{
+    GameObjectManager::RegisterObjectMaker(kTypeCharacter, [](int type, GameObject* parent, World* world) -> GameObject* {
+        return new Character(type, parent, world);
+    });
+}
+
+int Character::Difficulty() const
+{
+    return std::clamp(m_context->difficulty, 0, 3);
+}
+
+bool Character::IsHuman() const
+{
+    if (m_type == kTypeVehicle)
+        return false;
+    return m_hasHeadBone || IsMain();
+}
+
+bool Character::IsEnemyWith(Character const& other) const
+{
+    if (m_context->inMatch)
+        return GetTeam() != other.GetTeam() || m_context->gameMode == 10;
+    if (m_faction == 3 || other.m_faction == 3)
+        return false;
+    int const mine = IsMain() ? 1 : m_faction;
+    int const theirs = other.IsMain() ? 1 : other.m_faction;
+    return mine != theirs;
+}
+
+int Character::GetTeam() const
+{
+    return m_context->inMatch ? m_teamMP : kTeamNone;
+}
+
+int Character::GetOpponentTeam() const
+{
+    if (!m_context->inMatch)
+        return kTeamNone;
+    return GetTeam() == 0 ? 1 : 0;
+}
+
+int Character::SkillLevel(int skill) const
+{
+    if (skill < 0 || static_cast<std::size_t>(skill) >= m_skillLevels.size())
+        return 0;
+    return m_skillLevels[static_cast<std::size_t>(skill)];
+}
+
+void Character::GetDependencies(GameObject** out, int& count)
+{
+    int const room = count;
+    int n = 0;
+    auto put = [&](GameObject* o) {
+        if (o && n < room)
+            out[n++] = o;
+    };
+    for (GameObject* w : m_weapons)
+        put(w);
+    put(m_fpArms);
+    count = n;
+}
+
+void Character::OnObjectDeleted(GameObject* object)
+{
+    GameObject::OnObjectDeleted(object);
+    if (m_shootTarget == object)
+        m_shootTarget = nullptr;
+    for (GameObject** p : {&m_namedTarget, &m_linkedObject, &m_lastAttacker, &m_lastAttackerWeapon, &m_detectedEnemy,
+                           &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
+                           &m_fpArms, &m_heldGrenade})
+        if (*p == object)
+            *p = nullptr;
+    for (GameObject*& w : m_weapons)
+        if (w == object)
+            w = nullptr;
+    m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
+}
+
+void Character::AddAttacker(GameObject* attacker)
+{
+    if (attacker && std::find(m_attackers.begin(), m_attackers.end(), attacker) == m_attackers.end())
+        m_attackers.push_back(attacker);
+}
+
+int Character::UnlockedWeaponCount() const
+{
+    return static_cast<int>(std::count(m_unlockedWeapons.begin(), m_unlockedWeapons.end(), true));
+}
+
+GameObject* Character::GetCurrentWeapon() const
+{
+    if (m_currentWeapon < 0 || static_cast<std::size_t>(m_currentWeapon) >= m_weapons.size())
+        return nullptr;
+    return m_weapons[static_cast<std::size_t>(m_currentWeapon)];
+}
+
+CharacterWeaponInfo const* Character::CurrentWeaponInfo() const
+{
+    return dynamic_cast<CharacterWeaponInfo const*>(GetCurrentWeapon());
+}
+
+void Character::SetWorldSpeed(float factor)
+{
+    if (m_world)
+        m_world->m_speedFactorTarget = factor;
+}
+
+int Character::WorldTimeNow() const
+{
+    return m_world ? m_world->m_time : 0;
+}
+
+bool Character::CanDropGift() const
+{
+    if (m_owner && m_owner->m_type == kTypeSpawnPoint) {
+        auto const* point = dynamic_cast<Structs::SpawnPoint const*>(m_owner->Record());
+        if (point && point->dropsGift)
+            return true;
+    }
+    return HasFlag(CF_DROPS_GIFT);
+}
+
+int Character::RicochetSound(int material)
+{
+    switch (material) {
+    case 4: return 6773;
+    case 3: return 6774;
+    case 5: return 6775;
+    case 2: return 6776;
+    default: return 6772;
+    }
+}
+
+int Character::TileCentre(int c, int s)
+{
+    if (s <= 0)
+        return c;  // no grid: nothing to snap to
+    if (c > 0)
+        return c - c % s + s / 2;
+    return c - c % s - s / 2;
+}

@@ -1,0 +1,493 @@
+#pragma once
+// The fighting actor of a level: the player's own character (the main character), soldiers,
+// allies, neutral characters and the other players of a match. A character is a game object of
+// type 8 built from its Structs::Character record; it keeps its health, hit reactions and death,
+// its stance and speeds, its current action and the timers its update advances. Members are
+// public like the game object's: the state machine, scripts and the HUD read them directly.
+//
+// Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
+// during one death; one action runs at a time (0 none).
+#include "World/GameObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CharacterContext;
+class CharacterWeaponInfo;
+
+namespace Structs {
+struct Character;
+}
+
+class Character : public GameObject {
+public:
+    enum DamageType {
+        DAMAGE_BULLET = 0,
+        DAMAGE_HEADSHOT = 1,
+        DAMAGE_MELEE = 2,
+        DAMAGE_SCRIPT = 3,
+        DAMAGE_GRENADE_215 = 4,
+        DAMAGE_GRENADE_221 = 5,
+        DAMAGE_GRENADE_222 = 6,
+        DAMAGE_GRENADE_211 = 7,
+        DAMAGE_GRENADE_217 = 8,
+        DAMAGE_NETWORK_8 = 9,
+        DAMAGE_AIRSTRIKE = 10,
+        DAMAGE_TURRET = 11,
+        DAMAGE_HELICOPTER = 12,
+        DAMAGE_BOMBER = 13,
+        DAMAGE_NUKE = 14,
+        DAMAGE_CLAYMORE = 15,
+        DAMAGE_CHARGE = 16,
+    };
+    enum DeathType {
+        DEATH_UNSPAWNED = -1,
+        DEATH_NONE = 0,
+        DEATH_NORMAL = 1,
+        DEATH_HARDER = 2,
+        DEATH_BLOWN_AWAY = 3,
+        DEATH_HEADSHOT = 4,
+        DEATH_WALL = 5,
+        DEATH_FALL = 6,
+        DEATH_FALL_2 = 7,
+        DEATH_RAILING = 8,
+    };
+    enum FlinchType {
+        FLINCH_NONE = 0,
+        FLINCH_SMALL = 1,
+        FLINCH_MEDIUM = 2,
+        FLINCH_BIG = 3,
+        FLINCH_MELEE = 4,
+        FLINCH_LONG = 5,
+        FLINCH_LAST_STAND = 6,
+    };
+    // Character flag bits (m_characterFlags).
+    enum CharacterFlag : std::uint32_t {
+        CF_MAIN = 1u << 0,
+        CF_KEEP_CROUCHED = 1u << 1,
+        CF_KEEP_STANDING = 1u << 2,
+        CF_MAY_CROUCH = 1u << 3,
+        CF_NO_RUN = 1u << 4,
+        CF_CROUCH_WALK = 1u << 5,
+        CF_PUSHED_BY_ENEMIES = 1u << 6,
+        CF_VULNERABLE = 1u << 7,
+        CF_SMOOTH_YAW = 1u << 9,
+        CF_FACE_PLAYER = 1u << 10,
+        CF_NAME_TAG = 1u << 12,
+        CF_NEAREST_COVER = 1u << 13,
+        CF_DROPS_GIFT = 1u << 14,
+        CF_MOVE_SHOOT = 1u << 15,
+        CF_WEAPON_LAST_STAND = 1u << 16,
+        CF_BLEEDS = 1u << 18,
+        CF_PERCEPTION = 1u << 21,
+        CF_EASED_TURNS = 1u << 22,
+        CF_AIMS_DIRECTLY = 1u << 23,
+    };
+    // Actions (the numbering is shared with state conditions, scripts and the match state).
+    enum Action {
+        ACTION_NONE = 0,
+        ACTION_SHOOT = 1,
+        ACTION_MELEE = 2,
+        ACTION_KICK = 3,
+        ACTION_THROW_JAMMER = 4,
+        ACTION_THROW_CLAYMORE = 5,
+        ACTION_THROW_EXPLOSIVE = 6,
+        ACTION_THROW_SENSOR = 7,
+        ACTION_RELOAD = 8,
+        ACTION_GENERIC = 9,         // 9..12
+        ACTION_PICK_WEAPON = 13,    // 13..15
+        ACTION_SWAP_CURRENT_WEAPON = 16,
+        ACTION_GRAB_GRENADE = 17,
+        ACTION_RELEASE_GRENADE = 18,
+        ACTION_THROW_GRENADE = 19,
+        ACTION_SWITCH_NEXT = 20,
+        ACTION_SWITCH_PREVIOUS = 21,
+        ACTION_SWITCH_TO = 22,
+        ACTION_SWAP_WEAPON = 23,
+        ACTION_SWAP_GRENADE = 24,
+        ACTION_RECEIVE_WEAPON = 25,
+        ACTION_SWITCH_HAND = 26,
+        ACTION_DROP_CURRENT_WEAPON = 27,
+        ACTION_GRAB_TURRET = 28,
+        ACTION_RELEASE_TURRET = 29,
+    };
+
+    static constexpr int kAmmoTypes = 8;
+    static constexpr int kGrenadeTypes = 7;
+    static constexpr int kPathTileSlots = 10;
+    static constexpr int kSkills = 16;
+    static constexpr int kTeamNone = -1;
+    // Multiplayer hit kind (what a hit request carries) to the damage type it stands for.
+    static constexpr int kHitKindToDamageType[16] = {0, 1, 4, 5, 7, 8, 0, 2, 9, 10, 11, 12, 13, 14, 15, 16};
+    // The spawn-protection skill by upgrade level: health bonus, speed bonus, duration (ms).
+    struct SpawnSkillBonus {
+        float health;
+        float speed;
+        int durationMs;
+    };
+    static constexpr SpawnSkillBonus s_spawnSkillBonuses[2] = {{0.25f, 0.2f, 10000}, {0.5f, 0.4f, 20000}};
+    // By difficulty 0..3.
+    static constexpr int kDifficultyHelpStart[4] = {15000, 10000, 5000, 0};
+    static constexpr int kDifficultyHelpLimit[4] = {15000, 3500, 2500, 0};
+    static constexpr int kRegenPerSecond[4] = {35, 35, 25, 20};
+    static constexpr int kRegenDelay[4] = {2500, 2500, 3500, 4500};
+    static constexpr int kSprintRampMs = 500;
+
+    Character(int type, GameObject* parent, World* world, CharacterContext* context = nullptr);
+    ~Character() override;
+    // Makes the level's character records (type 8) into characters.
+    static void RegisterObjectMaker();
+
+    // ---- kinds ----
+    // A vehicle never; else a model with a head bone, or the main character.
+    bool IsHuman() const;
+    bool IsAlive() const { return m_health > 0.0f; }
+    bool IsDead() const { return m_health <= 0.0f; }
+    bool IsAlly() const { return IsHuman() && m_faction == 1; }
+    bool IsEnemy() const { return IsHuman() && m_faction == 2; }
+    bool IsEnemyWith(Character const& other) const;
+    bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
+    // The side in a match; -1 outside one.
+    int GetTeam() const;
+    int GetOpponentTeam() const;
+    bool HasFlag(std::uint32_t flag) const { return (m_characterFlags & flag) != 0; }
+    bool IsMain() const { return HasFlag(CF_MAIN); }
+    bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
+    int SkillLevel(int skill) const;
+    bool HasCamouflage(bool always) const { return HasSkill(4) && (always || SkillLevel(4) > 0); }
+    char const* GetCharacterName() const { return m_characterName.empty() ? nullptr : m_characterName.c_str(); }
+    void SetCharacterName(char const* name) { m_characterName = name ? name : ""; }
+    int GetSyncStateSizeMP() const { return 10; }
+    CharacterContext& Context() const { return *m_context; }
+    int Difficulty() const;
+
+    // ---- loading and spawning ----
+    void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
+    // The character's own fields of its record (the head is already loaded).
+    virtual void Load(Structs::Character const& record);
+    void Initialize() override;
+    void GetDependencies(GameObject** out, int& count) override;
+    void OnObjectDeleted(GameObject* object) override;
+    void OnCharacterSpawned(GameObject* character) override;
+    void Unspawn(bool alsoOwned) override;
+    void Respawn() override;
+    void ResetAll();
+    void SetInCutscene(bool on) { m_inCutscene = on; }
+    void SetRotation(vec3 const& rotation) override { m_rotation.Y = rotation.Y; }
+    // The first unlocked slot from the chosen start (main character or a single weapon: 0, else
+    // rand() % (count - 1)); -1 when no slot is unlocked.
+    int ChooseStartWeapon();
+
+    // ---- update ----
+    void Update(int dt) override;
+    void Synchronize3dObject() override;
+
+    // ---- health ----
+    void SetHealthPoints(float health);
+    float GetHealthPoints() const { return m_health; }
+    int GetMaxHealthPoints() const;
+    void SetMaxHealthPoints(int health) { m_maxHealth = health; }
+    void ResetHP();
+    virtual void UpdateHealth(int dt);
+    float GetHealthRegen() const;
+    // 0 normal, 1 low, 2 critical for the health now.
+    int HealthWarningLevel() const;
+    vec3 GetTorsoPosition() const;
+    vec3 GetBellyPosition() const;
+
+    // ---- damage ----
+    int DamageHealth(GameObject* attacker, float damage, DamageType type);
+    int DamageAllHealth(GameObject* attacker) { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
+    int Flash(GameObject* attacker, int ms, bool strong);
+    int Stun(GameObject* attacker, int ms);
+    void ReceivedCloseBullet(Character* shooter);
+    void SetFlinchType(int type);
+    void StopFlinch();
+    bool ShouldFlinch() const { return m_flinchType > 0; }
+    bool ShouldFlinchSmall() const { return m_flinchType == FLINCH_SMALL; }
+    bool ShouldFlinchMedium() const { return m_flinchType == FLINCH_MEDIUM; }
+    bool ShouldFlinchBig() const { return m_flinchType == FLINCH_BIG; }
+    bool ShouldFlinchMelee() const { return m_flinchType == FLINCH_MELEE; }
+    bool ShouldFlinchLong() const { return m_flinchType == FLINCH_LONG; }
+    bool ShouldFlinchLastStand() const { return m_flinchType == FLINCH_LAST_STAND; }
+    void SetAwarenessLevel(int level) { m_awarenessLevel = level; }
+    void AddAttacker(GameObject* attacker);
+
+    // ---- death ----
+    void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);
+    void SetDeathType(int type)
+    {
+        if (type > m_deathType)
+            m_deathType = type;
+    }
+    void StopDeath() { m_deathType = DEATH_NONE; }
+    void SelectDieDir(GameObject* attacker);
+    bool ShouldDoWallDeath(GameObject* killer);
+
+    // ---- drops ----
+    bool CanDropGift() const;
+    // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).
+    static int RicochetSound(int material);
+    // The centre of the path tile holding a coordinate (tile size s).
+    static int TileCentre(int coordinate, int tileSize);
+
+    // ---- movement ----
+    bool Move(vec3 const& input);
+    float GetMovementSpeed(int dt);
+    bool IsSprinting() const;
+    bool IsRunning() const;
+    bool IsWalking() const;
+    bool IsCrouched() const { return m_crouched; }
+    bool IsStanding() const { return !m_crouched; }
+    bool IsCrawling() const { return false; }
+    bool ShouldWalk() const;
+    bool ShouldRun() const;
+    bool ShouldSprint() const;
+    bool ShouldWalkCrouch() const;
+    bool CanSprint() const;
+    bool ShouldDoTransitionStop() const { return IsHuman() && m_transitionStop; }
+    bool InMoveState() const;
+    bool IsMoving() const { return m_moveDir.X != 0.0f || m_moveDir.Y != 0.0f || m_moveDir.Z != 0.0f; }
+    void SetMovementType(int type);
+    void SwitchSprintMode(bool on);
+    void ResetSprintManual(bool resetDecay);
+    void Crouch(bool silent);
+    void Stand();
+    void SetCanChangeStance(int v) { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
+    void ResetSlide();
+    // The move speed factor of a move-state update for the turn delta (radians) from the model's
+    // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
+    float MoveSpeedFactor(float delta, float stateSpeedPercent);
+    float SprintStaminaMax() const;
+
+    // ---- ledges, warps and zones ----
+    void StartJumpDown(vec3 const& velocity);
+    bool Land(int height, bool force);
+    bool IsJumpingDown() const { return m_jumpingDown; }
+    void WarpToPos(vec3 const& position, vec3 const& rotation, int durationMs, bool flag, bool smoothOnly);
+    void WarpToObject(GameObject* object, int durationMs, bool flag) override;
+    void EnterAntiJumpZone(bool railing);
+    void ExitAntiJumpZone(bool railing);
+    void ResetAntiJumpZone(bool railing) { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
+    void EnterJammerZone();
+    void ExitJammerZone();
+    void SetInteractionZone(GameObject* zone);
+    GameObject* GetInteractionZone() const { return m_interactionZone; }
+    bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
+
+    // ---- facing ----
+    void FaceObject(GameObject* object, int degPerSecond);
+    bool IsFacingTarget() const;
+    // The pitch of the upper body wanted for a 4-bit network value (signed).
+    static float SlavePitchFromNibble(int nibble);
+    void UpdateUpperBody(int dt);
+
+    // ---- actions ----
+    bool IsPerformingAction() const { return m_action != ACTION_NONE; }
+    bool IsPerformingAction_Shoot() const { return m_action == ACTION_SHOOT; }
+    bool IsPerformingAction_Reload() const { return m_action == ACTION_RELOAD; }
+    bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
+    bool IsPerformingAction_SwitchWeapon() const { return m_action >= 20 && m_action <= 22; }
+    bool StartAction_Shoot();
+    void EndAction_Shoot();
+    bool StartAction_Melee();
+    bool StartAction_Kick();
+    bool StartAction_Reload();
+    void CancelAction_Reload() { EndAction(); }
+    bool StartAction_Generic(int n);
+    bool StartAction_PickWeapon(int n);
+    bool StartAction_SwitchWeapon(bool next);
+    bool StartAction_SwitchToWeapon(int index);
+    void EndAction_SwitchWeapon();
+    void EndAction_Melee() { EndActionIf(ACTION_MELEE); }
+    void EndAction_Kick() { EndActionIf(ACTION_KICK); }
+    void EndAction_Reload() { EndActionIf(ACTION_RELOAD); }
+    void EndAction() { m_action = ACTION_NONE; }
+    void PressTrigger();
+    void ReleaseTrigger();
+    bool IsPressingTrigger() const { return m_isPressingTrigger; }
+    bool IsInIronSight() const { return m_inIronSight; }
+    void EnterIronSight(int ms);
+    void ExitIronSight(int ms);
+    int UnlockedWeaponCount() const;
+    GameObject* GetCurrentWeapon() const;
+    CharacterWeaponInfo const* CurrentWeaponInfo() const;
+
+    // ================= members =================
+    CharacterContext* m_context;
+
+    // identity
+    std::string m_characterName;
+    std::uint32_t m_characterFlags = 0;
+    std::uint32_t m_initialCharacterFlags = 0;
+    int m_faction = 0;
+    int m_teamMP = -1;
+    bool m_hasHeadBone = false;       // the model has "Bip01_Head"
+    bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
+    GameObject* m_fpArms = nullptr;
+    std::vector<float> m_resistances;
+    std::uint32_t m_skillMask = 0;
+    std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
+    std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
+    GameObject* m_namedTarget = nullptr;
+    std::string m_linkedObjectName;
+    GameObject* m_linkedObject = nullptr;
+    bool m_inCutscene = false;
+    int m_behaviourVariantRecord = 0;
+    int m_behaviourVariant = 1;
+    bool m_rolledChance = false;
+    int m_rolledChanceRecord = 0;
+    bool m_respawnPending = false;
+    bool m_respawnFlag = false;
+
+    // health
+    float m_health = 0.0f;
+    int m_maxHealth = 0;
+    float m_healthRegenDelay = 0.0f;
+    int m_healthWarningLevel = 0;
+    int m_spawnPerkTimer = 0;
+    bool m_isVip = false;
+
+    // hits
+    bool m_wasHit = false;
+    GameObject* m_lastAttacker = nullptr;
+    GameObject* m_lastAttackerWeapon = nullptr;
+    int m_lastHitZone = -1;
+    int m_lastHitKindMP = 0;
+    int m_flinchType = 0;
+    int m_flinchChance = 0;
+    int m_lastStandChance = 0, m_initialLastStandChance = 0;
+    int m_weaponLastStandChance = 0, m_initialWeaponLastStandChance = 0;
+    int m_weaponLastStandTimer = 0;
+    int m_weaponLastStandMin = 0, m_weaponLastStandMax = 0;
+    int m_flashTimer = 0;
+    int m_stunTime = 0;
+    int m_slowMotionTimer = 0;
+    int m_difficultyHelpTimer = 0;
+    bool m_difficultyHelpActive = false;
+    int m_revealsOnAttack = 0;
+    GameObject* m_detectedEnemy = nullptr;
+    int m_awarenessLevel = 0;
+    int m_awarenessTimer = 0;
+    std::vector<GameObject*> m_attackers;
+    int m_hits = 0;                   // hits this character dealt (IncHits)
+    int m_kills = 0;                  // kills this character made (IncKills)
+    bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
+
+    // death
+    int m_deathType = DEATH_NONE;
+    int m_deathStamp = -1;            // world time of the death; -1 while alive
+    vec3 m_deathPosition;
+    vec3 m_deathFallFrom, m_deathFallTo;
+    vec3 m_dieDirection, m_dieRotation;
+    bool m_hasKillCamTarget = false;
+    GameObject* m_killCamTarget = nullptr;
+    vec3 m_killCamTargetPosition;
+
+    // equipment
+    std::vector<GameObject*> m_weapons;
+    std::vector<std::int32_t> m_weaponMetatypes;
+    std::vector<bool> m_unlockedWeapons;
+    int m_unlockedWeaponCount = 0;
+    int m_currentWeapon = -1;
+    int m_switchToWeapon = -1;
+    int m_ammo[kAmmoTypes] = {};
+    int m_maxAmmo[kAmmoTypes] = {};
+    int m_grenades[kGrenadeTypes] = {};
+    int m_maxGrenades[kGrenadeTypes] = {};
+    GameObject* m_heldGrenade = nullptr;
+    bool m_canMelee = true;
+
+    // actions
+    int m_action = ACTION_NONE;
+    bool m_isPressingTrigger = false;
+    bool m_triggerReleased = true;
+    bool m_inIronSight = false;
+    int m_burstLength = 0, m_burstShots = 0;
+    int m_burstMin = 0, m_burstMax = 0;
+    int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;
+    float m_traceScatter[2] = {};
+
+    // record values the AI reads
+    int m_reactChance = -1, m_reactChanceRecord = -1;
+    int m_reactRollPeriod = -1, m_reactRollTimer = -1;
+    int m_scriptTimer = 0;
+    int m_coverStayMin = -1, m_coverStayMax = -1, m_coverStayTimer = 0;
+    int m_attackRange = 0;
+    float m_visibilityHalfAngle = 0.0f;
+    float m_visibilityDistSq = 0.0f, m_alertVisibilityDistSq = 0.0f, m_hearingRangeSq = 0.0f;
+    float m_aimTimeFactor = 0.0f;
+
+    // movement
+    bool m_movementTypeChanged = false;
+    float m_moveSpeed = 0.0f;
+    vec3 m_moveInput, m_moveDir;
+    int m_moveStateTime = 0;
+    float m_moveAnimSpeed = 1.0f;
+    float m_modelYaw = 0.0f;
+    bool m_crouched = false, m_previousCrouched = false;
+    bool m_stanceChanged = false;
+    bool m_canChangeStance = true;
+    int m_stanceChangeTimer = 0;
+    bool m_slideRequested = false, m_sliding = false;
+    int m_slideTime = 0;
+    bool m_sprintMode = false, m_autoSprint = false, m_manualSprint = false, m_sprintExhausted = false;
+    int m_sprintTime = 0, m_sprintRampTime = kSprintRampMs, m_sprintDecay = 0;
+    float m_sprintBlend = 0.0f;
+    float m_sprintStamina = 100.0f;
+    int m_sprintCooldown = 0;
+    bool m_transitionStop = false;
+    bool m_motionBlocked = false;     // the last animation move hit a wall
+    vec3 m_campSpot;
+    int m_campTimer = 0;
+    int m_pinnedDownReports = 0;      // times the camping player was reported pinned down
+    bool m_altPose = false;
+    int m_altPoseTimer = 0;
+
+    // ledges, warps and zones
+    int m_jumpStartFloorY = 0, m_jumpStartY = 0;
+    vec3 m_jumpVelocity;
+    int m_landingKind = -1;
+    bool m_jumpingDown = false, m_shouldJumpDown = false, m_snapToFloor = true;
+    int m_antiJumpZones = 0, m_antiJumpRailingZones = 0, m_jammerZones = 0;
+    bool m_radarJammed = false;
+    GameObject* m_interactionZone = nullptr;
+    bool m_interactionDone = false;
+    float m_floorHeight = 0.0f;       // the floor under the character (set by the floor probe)
+
+    // facing
+    float m_turnRate = 0.0f;
+    int m_turnTime = 0;
+    GameObject* m_turnObject = nullptr;
+    bool m_faceObjective = false;
+    vec3 m_steerPoint;
+    bool m_soundHeard = false;
+    vec3 m_soundPos;
+    GameObject* m_lookAtHolder = nullptr;
+    GameObject* m_shootTarget = nullptr;
+    float m_upperBodyPitch = 0.0f;
+    int m_slavePitchNibble = 0;       // from the match state of a remote copy
+    float m_displayYaw = 0.0f;
+    float m_displayYawOffset = 0.0f;
+    GameObject* m_displayFaceObject = nullptr;
+    bool m_modelSynchronized = false;
+    bool m_rotatedThisFrame = false;
+
+private:
+    void EndActionIf(int action)
+    {
+        if (m_action == action)
+            m_action = ACTION_NONE;
+    }
+    void UpdateWarningLevel();
+    void UpdateStamina(int dt);
+    void UpdateTimedTurn(int dt);
+    void UpdateKillCamTurn();
+    void ApplyDifficultyToMainHealth();
+    void SetWorldSpeed(float factor);
+    int WorldTimeNow() const;
+    // The record-backed defaults restored at every respawn.
+    void RestoreInitialValues();
+};

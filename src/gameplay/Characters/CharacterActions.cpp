@@ -1,0 +1,131 @@
+// The action machine: one action at a time, started and refused by the rules of each action, the
+// trigger, and the iron sight.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "World/World.h"
+
+bool Character::StartAction_Shoot()
+{
+    if (IsPerformingAction())
+        return false;
+    m_action = ACTION_SHOOT;
+    if (!IsMain()) {
+        m_burstLength = m_burstMin == m_burstMax || m_burstMax < m_burstMin
+                            ? m_burstMin
+                            : m_burstMin + m_context->Rand() % (m_burstMax - m_burstMin);
+        m_burstShots = 0;
+    }
+    return true;
+}
+
+void Character::EndAction_Shoot()
+{
+    EndActionIf(ACTION_SHOOT);
+    m_traceScatter[0] = m_traceScatter[1] = 0.0f;
+}
+
+bool Character::StartAction_Melee()
+{
+    if ((IsMain() && !m_canMelee) || IsPerformingAction())
+        return false;
+    ExitIronSight(0);
+    m_action = ACTION_MELEE;
+    return true;
+}
+
+bool Character::StartAction_Kick()
+{
+    if (IsPerformingAction())
+        return false;
+    ExitIronSight(0);
+    m_action = ACTION_KICK;
+    return true;
+}
+
+bool Character::StartAction_Reload()
+{
+    if (IsPerformingAction())
+        return false;
+    if (GetCurrentWeapon())
+        ExitIronSight(-1);
+    if (IsAlly())
+        m_context->PlayCustomEvent(5459);
+    m_action = ACTION_RELOAD;
+    return true;
+}
+
+bool Character::StartAction_Generic(int n)
+{
+    if (IsPerformingAction() || n < 0 || n > 3)
+        return false;
+    m_action = ACTION_GENERIC + n;
+    return true;
+}
+
+bool Character::StartAction_PickWeapon(int n)
+{
+    if (IsPerformingAction() || n < 0 || n > 2)
+        return false;
+    m_action = ACTION_PICK_WEAPON + n;
+    return true;
+}
+
+bool Character::StartAction_SwitchWeapon(bool next)
+{
+    if (UnlockedWeaponCount() < 2 || IsPerformingAction() || m_attachObject)
+        return false;
+    ExitIronSight(-1);
+    m_action = next ? ACTION_SWITCH_NEXT : ACTION_SWITCH_PREVIOUS;
+    return true;
+}
+
+bool Character::StartAction_SwitchToWeapon(int index)
+{
+    // A reload gives way to a chosen weapon; any other action refuses it.
+    if (UnlockedWeaponCount() < 2 || (IsPerformingAction() && m_action != ACTION_RELOAD) || m_attachObject)
+        return false;
+    ExitIronSight(-1);
+    m_switchToWeapon = index;
+    m_action = ACTION_SWITCH_TO;
+    return true;
+}
+
+void Character::EndAction_SwitchWeapon()
+{
+    if (IsPerformingAction_SwitchWeapon())
+        EndAction();
+}
+
+void Character::PressTrigger()
+{
+    CharacterWeaponInfo const* weapon = CurrentWeaponInfo();
+    if (!weapon) {
+        m_isPressingTrigger = true;
+        return;
+    }
+    int const magazine = weapon->MagazineAmmo() < 0 ? 0 : weapon->MagazineAmmo();
+    int const type = weapon->AmmoType();
+    int const reserve = type >= 0 && type < kAmmoTypes ? m_ammo[type] : 0;
+    if (magazine != 0 || reserve != 0)
+        m_isPressingTrigger = true;
+}
+
+void Character::ReleaseTrigger()
+{
+    m_isPressingTrigger = false;
+}
+
+void Character::EnterIronSight(int ms)
+{
+    (void)ms;
+    if (GetCurrentWeapon())
+        m_inIronSight = true;
+}
+
+void Character::ExitIronSight(int ms)
+{
+    (void)ms;
+    m_inIronSight = false;
+}

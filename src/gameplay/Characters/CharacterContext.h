@@ -1,0 +1,86 @@
+#pragma once
+// What a character asks of the running game besides its world: the difficulty and options, the
+// match it plays in, the player's controls, its random numbers, and the sounds, credits and
+// trophies it hands out. The game fills one context per level; tests fill their own and read back
+// what the characters asked for. Random numbers follow the C library's rand() unless a test
+// scripts them, so every chance rolled by a character can be replayed.
+#include <lumora/core/vector3d.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CharacterContext {
+public:
+    // One request of the characters to the sound side, in the order they were made.
+    struct SoundRequest {
+        enum Kind { Play, PlayLooped, Stop, CustomEvent } kind;
+        int id;
+        int fadeMs;
+    };
+
+    CharacterContext() = default;
+    virtual ~CharacterContext() = default;
+
+    // The context of characters that were given none.
+    static CharacterContext& Default();
+
+    // The next random number (0 .. RAND_MAX): a scripted one while any remain, else rand().
+    int Rand();
+    // A whole percentage rolled as rand() % 100.
+    int Percent() { return Rand() % 100; }
+    void Script(std::vector<int> const& values) { m_scripted.insert(m_scripted.end(), values.begin(), values.end()); }
+    bool ScriptedLeft() const { return !m_scripted.empty(); }
+
+    virtual void PlaySound(int id, bool looped);
+    virtual void StopSound(int id, int fadeMs);
+    virtual bool IsSoundPlaying(int id) const;
+    virtual void PlayCustomEvent(int id) { m_sounds.push_back({SoundRequest::CustomEvent, id, 0}); }
+    virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
+    virtual void AddCredits(int credits) { m_credits += credits; }
+    // The local profile's extra health (absorbs the player's damage outside a match).
+    virtual int GetExtraHP() const { return m_extraHP; }
+    virtual void RemoveExtraHP(int amount) { m_extraHP -= amount; }
+    // The hurt (2) or flash (2, 5) post effect of the player.
+    virtual void StartPostEffect(int kind) { m_postEffect = kind; }
+    virtual void StopPostEffect() { m_postEffect = 0; }
+    // The first hit of the level geometry on the segment from..to; false when nothing is hit.
+    virtual bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                            lumora::core::vector3df& hit) const
+    {
+        (void)from, (void)to, (void)hit;
+        return false;
+    }
+    // A match's permission for a hit and a respawn (always given by the default).
+    virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
+
+    // ---- options and level ----
+    int difficulty = 1;                // 0 easy .. 3 insane
+    bool godMode = false;
+    bool dismemberment = true;         // the gore option
+    bool multiplayerMap = false;
+    int levelIndex = -1;               // the level's first index among the chapters
+    bool railMode = false;             // a vehicle-ride sequence runs
+    bool cutscene = false;             // the world plays a cutscene
+    // ---- match ----
+    bool inMatch = false;
+    bool isServer = false;
+    int gameMode = 0;
+    // ---- the local player's controls ----
+    float moveStick = 0.0f;            // magnitude of the movement stick, 0..1
+    bool inGameMenu = false;
+    bool ironSightToggle = false;
+    bool triggerHeld = false;
+    bool cameraInterpolating = false;  // the camera still blends (sprint waits for it)
+
+    // ---- what the characters asked for ----
+    std::vector<SoundRequest> m_sounds;
+    std::vector<int> m_playing;        // looped sounds playing now
+    std::vector<int> m_trophies;
+    int m_credits = 0;
+    int m_extraHP = 0;
+    int m_postEffect = 0;
+
+private:
+    std::deque<int> m_scripted;
+};

@@ -1,0 +1,217 @@
+// Every hit on a character: who is blamed, the player's protections, last stands, flinches, the
+// regeneration pause, and death when health runs out.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr int kHelpThreshold[4] = {15000, 10000, 5000, 0};
+
+Character* AsCharacter(GameObject* o)
+{
+    return o && o->IsCharacter() ? dynamic_cast<Character*>(o) : nullptr;
+}
+
+}  // namespace
+
+int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
+{
+    GameObject* blamed = attacker;
+    if (m_context->inMatch) {
+        int const hitKind = type == DAMAGE_HEADSHOT ? 1 : type == DAMAGE_MELEE ? 7 : 0;
+        Character* blamedCharacter = AsCharacter(blamed);
+        // Friendly fire is refused in a match; claymores and charges still hurt their owner.
+        if (blamedCharacter && blamedCharacter != this && !IsEnemyWith(*blamedCharacter) &&
+            !(type == DAMAGE_CLAYMORE || type == DAMAGE_CHARGE))
+            return 0;
+        if (!m_context->RequestHit(damage, hitKind))
+            return 0;
+        if (m_context->isServer)
+            m_lastHitKindMP = hitKind;
+    }
+
+    if (IsDead())
+        return 1;
+    if (IsMain() && type != DAMAGE_SCRIPT && (m_inCutscene || m_context->cutscene))
+        return 0;
+
+    Character* blamedCharacter = AsCharacter(blamed);
+    if (blamed) {
+        AddAttacker(blamed);
+        if (!m_context->inMatch && !IsMain() && blamedCharacter && blamedCharacter->IsHuman() &&
+            blamedCharacter->m_revealsOnAttack > 0) {
+            m_detectedEnemy = blamedCharacter;
+            SetAwarenessLevel(3);
+        }
+    }
+    if (damage <= 0.0f)
+        return 0;
+
+    if (blamed) {
+        m_wasHit = true;
+        m_lastAttacker = blamed;
+        m_lastAttackerWeapon = blamedCharacter ? blamedCharacter->GetCurrentWeapon() : blamed;
+        if (IsAlly())
+            m_context->PlayCustomEvent(5338);
+    }
+
+    if (HasFlag(CF_VULNERABLE)) {
+        float const before = m_health;
+        bool const protectedByGod = IsMain() && m_context->godMode;
+        if (!protectedByGod) {
+            float reaching = damage;
+            if (IsMain() && !m_context->inMatch) {
+                int const extra = m_context->GetExtraHP();
+                if (extra > 0 && static_cast<float>(extra) >= reaching) {
+                    m_context->RemoveExtraHP(static_cast<int>(reaching));
+                    reaching = 0.0f;
+                } else if (extra > 0) {
+                    m_context->RemoveExtraHP(extra);
+                    reaching -= static_cast<float>(extra);
+                }
+            }
+            m_health -= reaching;
+        }
+        if (IsMain()) {
+            bool const quietScript = type == DAMAGE_SCRIPT && attacker &&
+                                     (attacker->m_type == 1 || attacker->m_type == 2 || attacker->m_type == 16);
+            if (!quietScript) {
+                m_context->PlayCustomEvent(6766);
+                m_context->PlaySound(6770, false);
+            }
+            float const half = static_cast<float>(GetMaxHealthPoints() / 2);
+            if (before > half && m_health < half)
+                m_context->PlayCustomEvent(6493);
+        }
+    }
+
+    // Last stand: a human AI killed by a human survives once, staggering or drawing a weapon.
+    if (IsHuman() && !IsMain() && !IsRemoteCopy() && IsDead() && blamedCharacter && blamedCharacter->IsHuman() &&
+        damage < static_cast<float>(GetMaxHealthPoints())) {
+        if (m_context->Percent() < m_lastStandChance && IsObjInFront(*blamedCharacter, kQuarterTurn)) {
+            m_lastStandChance = 0;
+            m_flinchType = FLINCH_LONG;
+            m_health = 1.0f;
+        } else if (HasFlag(CF_WEAPON_LAST_STAND) && m_context->Percent() < m_weaponLastStandChance &&
+                   m_weapons.size() > 1 && dynamic_cast<CharacterWeaponInfo const*>(m_weapons.back()) &&
+                   dynamic_cast<CharacterWeaponInfo const*>(m_weapons.back())->AllowsLastStand()) {
+            m_weaponLastStandChance = 0;
+            m_flinchType = FLINCH_LAST_STAND;
+            m_weaponLastStandTimer = m_weaponLastStandMax > m_weaponLastStandMin
+                                         ? m_weaponLastStandMin + m_context->Rand() % (m_weaponLastStandMax - m_weaponLastStandMin)
+                                         : m_weaponLastStandMin;
+            m_health = 1.0f;
+            m_burstTimeLeft = 99999;
+            m_flags &= ~static_cast<std::uint32_t>(FLASHABLE);
+            m_characterFlags &= ~static_cast<std::uint32_t>(CF_VULNERABLE);
+        }
+    }
+
+    if (m_context->inMatch) {
+        float delay = 3500.0f;
+        if (HasSkill(9))
+            delay = 3500.0f * (1.0f - static_cast<float>(SkillLevel(9)) / 100.0f);
+        m_healthRegenDelay = delay;
+    } else {
+        m_healthRegenDelay = static_cast<float>(kRegenDelay[Difficulty()]);
+    }
+
+    if (!IsMain()) {
+        SelectDieDir(blamed);
+    } else {
+        if (m_context->m_postEffect == 0 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
+            m_context->StartPostEffect(2);
+        if ((m_context->godMode || m_inCutscene) && m_health <= 1.0f)
+            m_health = 1.0f;
+    }
+
+    // Hit reactions.
+    if (m_type == kTypeVehicle) {
+        SetFlinchType(FLINCH_SMALL);
+    } else if (blamedCharacter && !m_inCutscene) {
+        if (blamedCharacter->m_action == ACTION_MELEE) {
+            SetFlinchType(FLINCH_MELEE);
+        } else {
+            if (!IsMain() && m_action == ACTION_RELOAD)
+                EndAction_Reload();
+            if (m_context->Percent() < m_flinchChance)
+                SetFlinchType(damage > 20.0f ? FLINCH_BIG : damage > 10.0f ? FLINCH_MEDIUM : FLINCH_SMALL);
+        }
+    }
+
+    if (IsMain()) {
+        int const d = m_context->difficulty;
+        int const threshold = d >= 0 && d <= 3 ? kHelpThreshold[d] : -1;
+        if (m_health < static_cast<float>(GetMaxHealthPoints() * 30 / 100) && m_difficultyHelpTimer > threshold) {
+            m_difficultyHelpTimer = 0;
+            m_difficultyHelpActive = true;
+        }
+        if (!m_context->inMatch) {
+            m_sprintTime = 0;
+            m_sprintRampTime = 1500;
+            m_sprintExhausted = true;
+        }
+    }
+
+    if (blamedCharacter)
+        ++blamedCharacter->m_hits;
+
+    if (static_cast<int>(m_health) >= 1)
+        return 0;
+    if (!m_context->inMatch) {
+        if (attacker && attacker->IsCharacter() && AsCharacter(attacker)->m_flashTimer > 0)
+            m_context->UnlockTrophy(15);
+        else if (m_metatype == 698 && attacker && attacker->m_metatype == 711)
+            m_context->UnlockTrophy(19);
+        else if (m_metatype == 322 && type == DAMAGE_HEADSHOT)
+            m_context->UnlockTrophy(17);
+    }
+    OnDeath(blamed, damage, type, false);
+    return 1;
+}
+
+int Character::Flash(GameObject* attacker, int ms, bool strong)
+{
+    (void)attacker;
+    m_flashTimer = ms;
+    if (IsMain())
+        m_context->StartPostEffect(strong ? 5 : 2);
+    return 1;
+}
+
+int Character::Stun(GameObject* attacker, int ms)
+{
+    (void)attacker;
+    m_stunTime = ms;
+    return 1;
+}
+
+void Character::ReceivedCloseBullet(Character* shooter)
+{
+    if (m_detectedEnemy || !shooter || shooter->m_revealsOnAttack <= 0)
+        return;
+    m_detectedEnemy = shooter;
+    SetAwarenessLevel(3);
+}
+
+void Character::SetFlinchType(int type)
+{
+    if (!(m_flags & FLASHABLE))
+        return;
+    if (m_cantFlinchInCover && type <= FLINCH_MELEE)
+        return;
+    if (type > m_flinchType)
+        m_flinchType = type;
+}
+
+void Character::StopFlinch()
+{
+    if (m_flinchType != FLINCH_LAST_STAND)
+        m_flinchType = FLINCH_NONE;
+}

@@ -1,0 +1,121 @@
+// The death sequence: where and how the character died, credits and kills, the death animation
+// kind, and the player's slow motion and kill camera target.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace {
+
+Character* AsCharacter(GameObject* o)
+{
+    return o && o->IsCharacter() ? dynamic_cast<Character*>(o) : nullptr;
+}
+
+// The character behind a killer: the killer itself, or the character owning it (a grenade's
+// thrower, a rocket's shooter, a turret's gunner).
+Character* CreditedCharacter(GameObject* killer)
+{
+    for (GameObject* o = killer; o; o = o->GetOwner())
+        if (Character* c = AsCharacter(o))
+            return c;
+    return nullptr;
+}
+
+}  // namespace
+
+void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool noReward)
+{
+    m_health = 0.0f;
+    m_deathPosition = m_position;
+    m_deathStamp = WorldTimeNow();
+    Character* credited = CreditedCharacter(killer);
+
+    if (!m_context->inMatch && killer && !noReward && (IsHuman() || m_type == kTypeVehicle) && m_faction == 2 &&
+        credited && credited->IsMain())
+        m_context->AddCredits(type == DAMAGE_HEADSHOT ? 10 : 5);
+
+    if (IsMain()) {
+        m_isPressingTrigger = false;
+        SwitchSprintMode(false);
+        m_manualSprint = m_autoSprint = false;
+        m_sprintDecay = 0;
+        if (m_flashTimer > 0 || m_stunTime > 0) {
+            m_context->StopPostEffect();
+            m_flashTimer = m_stunTime = 0;
+        }
+    } else if (IsAlly()) {
+        m_context->PlayCustomEvent(6526);
+    } else if (IsEnemy()) {
+        if (credited && credited->IsMain())
+            m_context->PlayCustomEvent(6691);
+        m_context->PlayCustomEvent(6570);
+    }
+
+    if (credited)
+        ++credited->m_kills;
+
+    SetDeathType(DEATH_NORMAL);
+    if (ShouldDoWallDeath(killer))
+        SetDeathType(DEATH_WALL);
+    else if (type == DAMAGE_HEADSHOT)
+        SetDeathType(DEATH_HEADSHOT);
+    else if (damage > 70.0f && !(AsCharacter(killer) && AsCharacter(killer)->IsHuman()))
+        SetDeathType(DEATH_BLOWN_AWAY);
+    else if (damage > 11.0f)
+        SetDeathType(DEATH_HARDER);
+    // Falls need the floor map's ledges; without a fall path (CanDieHeight 0) the kind stays.
+
+    m_action = ACTION_NONE;
+    ResetAll();
+
+    if (IsMain()) {
+        if (m_world)
+            m_world->SetFailTextId(0);
+        m_crouched = false;
+        m_slowMotionTimer = 2500;
+        SetWorldSpeed(0.5f);
+        m_context->PlaySound(6771, false);
+        if (credited && credited != this) {
+            m_hasKillCamTarget = true;
+            m_killCamTarget = credited;
+            m_killCamTargetPosition = credited->m_position;
+        }
+    }
+    ResetSlide();
+}
+
+bool Character::ShouldDoWallDeath(GameObject* killer)
+{
+    Character* k = AsCharacter(killer);
+    if (!k)
+        return false;
+    vec3 const d = m_position - k->m_position;
+    vec3 offset;
+    float yaw = 0.0f;
+    constexpr float kPi = 3.14159265f;
+    if (std::fabs(d.X) > std::fabs(d.Z)) {
+        offset.X = d.X < 0.0f ? -300.0f : 300.0f;
+        yaw = d.X < 0.0f ? -kPi / 2 : kPi / 2;
+    } else {
+        offset.Z = d.Z < 0.0f ? -300.0f : 300.0f;
+        yaw = d.Z < 0.0f ? 0.0f : kPi;
+    }
+    vec3 hit;
+    if (!m_context->CollideRay(m_position, m_position + offset, hit))
+        return false;
+    // The body slides to the wall through the object's warp.
+    m_warpFromPosition = m_position;
+    m_warpFromRotation = m_rotation;
+    m_warpToPosition = hit;
+    m_warpToRotation = vec3(0.0f, yaw, 0.0f);
+    return true;
+}
+
+void Character::SelectDieDir(GameObject* attacker)
+{
+    m_dieDirection = attacker ? m_position - attacker->m_position : m_position;
+    m_dieRotation = m_rotation;
+}

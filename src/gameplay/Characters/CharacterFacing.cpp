@@ -1,0 +1,132 @@
+// Turning: instant and timed turns toward objects, the display yaw that smooths the model's
+// turn, the dead player's turn toward its killer, and the upper body's pitch.
+#include "Characters/Character.h"
+
+#include "Core/AngleFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float YawTo(GameObject::vec3 const& from, GameObject::vec3 const& to)
+{
+    return std::atan2(to.Z - from.Z, to.X - from.X) - kPi / 2;
+}
+
+}  // namespace
+
+void Character::FaceObject(GameObject* object, int degPerSecond)
+{
+    m_faceObjective = false;
+    if (degPerSecond > 0) {
+        m_turnRate = static_cast<float>(degPerSecond) / 1000.0f * kPi / 180.0f;
+        m_turnTime = 0;
+        m_turnObject = object;
+        return;
+    }
+    if (object)
+        m_rotation.Y = YawTo(m_position, object->m_position);
+}
+
+bool Character::IsFacingTarget() const
+{
+    return m_target && m_rotation.Y == YawTo(m_position, m_target->m_position);
+}
+
+void Character::UpdateTimedTurn(int dt)
+{
+    vec3 point;
+    if (m_turnObject)
+        point = m_turnObject->m_position;
+    else if (m_faceObjective)
+        point = m_steerPoint;
+    else if (m_soundHeard)
+        point = m_soundPos;
+    else {
+        m_turnRate = 0.0f;
+        m_faceObjective = false;
+        return;
+    }
+    float step = m_turnRate * static_cast<float>(dt);
+    if (HasFlag(CF_EASED_TURNS) && m_turnTime < 500) {
+        m_turnTime = std::min(500, m_turnTime + dt);
+        step *= static_cast<float>(m_turnTime) / 500.0f;
+    }
+    float const target = YawTo(m_position, point);
+    float const e = GetAngleDeltaRad(m_rotation.Y, target);
+    float const r = std::fabs(e) > step ? std::fabs(e) / step : 1.0f;
+    if (std::fabs(e) > step)
+        m_rotation.Y += e > 0.0f ? step : -step;
+    else
+        m_rotation.Y = target;
+    if (r <= 1.0f)
+        m_turnRate = 0.0f;
+    if (m_faceObjective)
+        m_turnRate = std::max(0.001f, m_turnRate * (100.0f - static_cast<float>(dt) * 350.0f / 1000.0f) / 100.0f);
+}
+
+void Character::UpdateKillCamTurn()
+{
+    if (!m_hasKillCamTarget || IsAlive())
+        return;
+    float const e = GetAngleDeltaRad(m_rotation.Y, YawTo(m_position, m_killCamTargetPosition));
+    float const limit = m_warpElapsed >= 0 ? 0.06981317f : 0.13962634f;
+    m_rotation.Y += std::clamp(e, -limit, limit);
+}
+
+float Character::SlavePitchFromNibble(int nibble)
+{
+    int const v = nibble >= 8 ? nibble - 16 : nibble;
+    float const a = static_cast<float>(v + 8) * 2.6179938f / 15.0f - 1.3962634f;
+    return std::clamp(a, -1.3962634f, 1.2217305f);
+}
+
+void Character::UpdateUpperBody(int dt)
+{
+    if (!m_hasSpineBone)
+        return;
+    float wanted = 0.0f;
+    auto elevation = [this](GameObject const& o) {
+        vec3 const d = o.m_position - m_position;
+        return std::atan2(d.Y, std::sqrt(d.X * d.X + d.Z * d.Z));
+    };
+    if (IsRemoteCopy())
+        wanted = SlavePitchFromNibble(m_slavePitchNibble);
+    else if (m_lookAtHolder && m_lookAtHolder->GetTarget())
+        wanted = 3.0f * elevation(*m_lookAtHolder->GetTarget());
+    else if (m_shootTarget)
+        wanted = elevation(*m_shootTarget);
+    m_upperBodyPitch += std::min(1.0f, static_cast<float>(dt) / 33.333332f * 0.2f) * (wanted - m_upperBodyPitch);
+}
+
+void Character::Synchronize3dObject()
+{
+    float const logical = m_rotation.Y;
+    if (!m_displayFaceObject) {
+        m_rotation.Y += m_displayYawOffset;
+        if (HasFlag(CF_SMOOTH_YAW)) {
+            float fraction = 0.2f;
+            if (HasFlag(CF_AIMS_DIRECTLY))
+                fraction = 1.0f;
+            else if (InMoveState())
+                fraction = 0.1f;
+            else if (m_faceObjective)
+                fraction = 0.5f;
+            else if (m_action == ACTION_SHOOT)
+                fraction = 0.15f;
+            m_displayYaw += fraction * GetAngleDeltaRad(m_displayYaw, m_rotation.Y);
+            m_rotation.Y = m_displayYaw;
+        }
+    } else if (m_displayFaceObject != this) {
+        float const want = YawTo(m_position, m_displayFaceObject->m_position) - m_displayYawOffset;
+        m_displayYaw += 0.1f * GetAngleDeltaRad(m_displayYaw, want);
+        m_rotation.Y = m_displayYaw;
+    }
+    m_modelYaw = m_rotation.Y;
+    GameObject::Synchronize3dObject();
+    m_rotation.Y = logical;
+    m_modelSynchronized = true;
+}

@@ -1,0 +1,119 @@
+// Health outside the moment of a hit: the maximum with the match skills, regeneration after a
+// pause, the player's low-health warning and the body points aimed at.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Character::SetHealthPoints(float health)
+{
+    if (IsMain() && m_context->godMode)
+        return;
+    m_health = health;
+}
+
+int Character::GetMaxHealthPoints() const
+{
+    int health = m_maxHealth;
+    if (m_context->inMatch && m_isVip && health != 0)
+        health = 1000;
+    bool const authoritative = !m_context->inMatch || m_context->isServer;
+    if (authoritative && HasSkill(5))
+        health = static_cast<int>(static_cast<float>(health) * (1.0f + static_cast<float>(SkillLevel(5)) / 100.0f));
+    if (authoritative && HasSkill(14) && m_spawnPerkTimer > 0)
+        health += static_cast<int>(static_cast<float>(m_maxHealth) * s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].health);
+    return health;
+}
+
+void Character::ResetHP()
+{
+    m_health = static_cast<float>(GetMaxHealthPoints());
+    m_wasHit = false;
+    m_lastAttacker = m_lastAttackerWeapon = nullptr;
+}
+
+float Character::GetHealthRegen() const
+{
+    float a = 0.0f;
+    if (m_context->inMatch) {
+        a = IsHuman() ? 35.0f : 0.0f;
+    } else {
+        if (!IsMain())
+            return 0.0f;
+        int const d = m_context->difficulty;
+        a = d >= 0 && d <= 3 ? static_cast<float>(kRegenPerSecond[d]) : -1.0f;
+    }
+    float const e = std::min(1.0f, m_context->moveStick);
+    return (1.0f - e) * a + 0.35f * a * e;
+}
+
+int Character::HealthWarningLevel() const
+{
+    if (m_health == 0.0f || m_maxHealth <= 0)
+        return 0;
+    int const p = static_cast<int>(m_health) * 100 / GetMaxHealthPoints();
+    if (p <= 19)
+        return 2;
+    if (p <= 32)
+        return 1;
+    return 0;
+}
+
+void Character::UpdateWarningLevel()
+{
+    int const level = HealthWarningLevel();
+    if (level == m_healthWarningLevel)
+        return;
+    m_healthWarningLevel = level;
+    if (level != 1)
+        m_context->StopSound(100, 1000);
+    if (level == 2)
+        m_context->PlaySound(94, true);
+    if (level == 0 || level == 1)
+        m_context->StopSound(94, 1000);
+    if (level == 1)
+        m_context->PlaySound(100, true);
+}
+
+void Character::UpdateHealth(int dt)
+{
+    if (IsDead())
+        return;
+    if (IsMain() && m_world && m_world->m_missionFailed)
+        return;
+    if (IsMain() && m_context->inMatch && HasSkill(14) && m_spawnPerkTimer > 0) {
+        m_spawnPerkTimer -= dt;
+        if (m_spawnPerkTimer <= 0)
+            m_health = std::min(m_health, static_cast<float>(GetMaxHealthPoints()));
+    }
+    m_healthRegenDelay -= static_cast<float>(dt);
+    if (m_healthRegenDelay <= 0.0f) {
+        m_healthRegenDelay = 0.0f;
+        bool const regenerates = m_context->inMatch ? m_context->isServer : IsMain();
+        float const max = static_cast<float>(GetMaxHealthPoints());
+        if (regenerates && m_health > 0.0f && m_health < max)
+            m_health = std::min(max, m_health + static_cast<float>(dt) * GetHealthRegen() * 0.001f);
+    }
+    if (IsMain())
+        UpdateWarningLevel();
+}
+
+Character::vec3 Character::GetTorsoPosition() const
+{
+    if (m_hasHeadBone)
+        return m_position + vec3(0.0f, 40.0f, 0.0f);
+    return m_position + m_localBox.getCenter();
+}
+
+Character::vec3 Character::GetBellyPosition() const
+{
+    if (m_hasHeadBone)
+        return m_position - vec3(0.0f, IsMain() && m_crouched ? 50.0f : 0.0f, 0.0f);
+    vec3 p = m_position + m_localBox.getCenter();
+    if (m_context->inMatch)
+        p.Y = m_position.Y + m_localBox.MaxEdge.Y;
+    return p;
+}

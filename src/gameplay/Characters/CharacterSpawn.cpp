@@ -1,0 +1,288 @@
+// Loading a character from its record, initialising it once the level exists, and taking it out
+// of and back into play.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObjectRecords.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+
+float SquaredOrNegative(int v)
+{
+    return v >= 0 ? static_cast<float>(v) * static_cast<float>(v) : static_cast<float>(v);
+}
+
+void CopyList(std::vector<std::int32_t> const& from, int* to, int count)
+{
+    for (int i = 0; i < count; ++i)
+        to[i] = static_cast<std::size_t>(i) < from.size() ? from[static_cast<std::size_t>(i)] : 0;
+}
+
+}  // namespace
+
+void Character::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    auto const* character = dynamic_cast<Structs::Character const*>(record.get());
+    GameObject::Load(std::move(record));
+    if (character)
+        Load(*character);
+}
+
+void Character::Load(Structs::Character const& r)
+{
+    // Characters stand upright: only the yaw of the record is kept.
+    m_rotation.X = m_rotation.Z = 0.0f;
+    m_initialRotation.X = m_initialRotation.Z = 0.0f;
+    m_lastRotation = m_rotation;
+
+    m_health = static_cast<float>(r.Param(49));
+    if (!m_context->multiplayerMap && !r.healthByDifficulty.empty()) {
+        std::size_t const d = static_cast<std::size_t>(Difficulty());
+        // A list shorter than the difficulties keeps the plain value for the missing ones.
+        if (d < r.healthByDifficulty.size())
+            m_health = static_cast<float>(r.healthByDifficulty[d]);
+    }
+    m_resistances = r.reals;
+    m_characterFlags = m_initialCharacterFlags = static_cast<std::uint32_t>(r.CharacterFlags());
+    m_maxHealth = static_cast<int>(m_health);
+
+    m_faction = r.Param(35);
+    m_flinchChance = r.Param(41);
+    m_burstTimeMax = m_burstTimeLeft = r.Param(37);
+    m_burstTimeMin = r.Param(38);
+    m_burstMax = r.Param(39);
+    m_burstMin = r.Param(40);
+    m_reactChance = m_reactChanceRecord = r.Param(43);
+    m_reactRollPeriod = r.Param(44);
+    m_lastStandChance = m_initialLastStandChance = r.Param(51);
+    m_weaponLastStandChance = m_initialWeaponLastStandChance = r.Param(53);
+    m_weaponLastStandMax = r.Param(54);
+    m_weaponLastStandMin = r.Param(55);
+    m_attackRange = r.Param(58);
+    m_revealsOnAttack = r.Param(74);
+    m_behaviourVariantRecord = r.Param(77);
+    m_rolledChanceRecord = r.Param(85);
+    m_coverStayMax = r.Param(21);
+    m_coverStayMin = r.Param(22);
+    m_coverStayTimer = m_coverStayMin;
+    if (m_coverStayMin > 0 && m_coverStayMax > m_coverStayMin)
+        m_coverStayTimer = m_coverStayMin + m_context->Rand() % (m_coverStayMax - m_coverStayMin);
+
+    // Weapons: one spawned object per entry when the level can make them; the slots exist either way.
+    m_weaponMetatypes = r.weapons;
+    m_weapons.assign(r.weapons.size(), nullptr);
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    if (manager && manager->MetatypesLoaded()) {
+        for (std::size_t i = 0; i < r.weapons.size(); ++i) {
+            GameObject* weapon = manager->SpawnGameObject(r.weapons[i], this);
+            if (weapon)
+                weapon->SetPosition(m_position);
+            m_weapons[i] = weapon;
+        }
+    }
+    m_unlockedWeaponCount = r.Param(76);
+    std::size_t const unlocked =
+        m_unlockedWeaponCount < 0 ? m_weapons.size() : std::min(m_weapons.size(), std::size_t(m_unlockedWeaponCount));
+    m_unlockedWeapons.assign(m_weapons.size(), false);
+    std::fill(m_unlockedWeapons.begin(), m_unlockedWeapons.begin() + static_cast<std::ptrdiff_t>(unlocked), true);
+    if (!m_weapons.empty() && m_unlockedWeaponCount != 0)
+        m_currentWeapon = ChooseStartWeapon();
+
+    m_namedTargetPrefix = r.text91;
+    CopyList(r.slotValues, m_ammo, kAmmoTypes);
+    CopyList(r.slotValues2, m_maxAmmo, kAmmoTypes);
+    CopyList(r.kindValues, m_grenades, kGrenadeTypes);
+    CopyList(r.availableWeapons, m_maxGrenades, kGrenadeTypes);
+
+    m_aimTimeFactor = static_cast<float>(r.Param(7)) * 0.01f;
+    m_awarenessTimer = m_context->Rand() % 500;
+    m_linkedObjectName = r.text48;
+    m_characterName = r.characterName;
+
+    m_visibilityHalfAngle = static_cast<float>(r.Param(66)) * kDegToRad * 0.5f;
+    m_visibilityDistSq = SquaredOrNegative(r.Param(67));
+    m_alertVisibilityDistSq = SquaredOrNegative(r.Param(65));
+    m_hearingRangeSq = static_cast<float>(r.Param(61)) * static_cast<float>(r.Param(61));
+
+    m_rolledChance = m_context->Percent() < m_rolledChanceRecord;
+    m_skillMask = 0;
+    if (IsHuman() && IsRemoteCopy())
+        m_skillLevels.assign(kSkills, 0);
+}
+
+int Character::ChooseStartWeapon()
+{
+    int const n = static_cast<int>(m_weapons.size());
+    if (n == 0)
+        return -1;
+    int start = (IsMain() || n == 1) ? 0 : m_context->Rand() % (n - 1);
+    // One lap at most: a character with no unlocked slot keeps none.
+    for (int i = 0; i < n; ++i) {
+        int const slot = (start + i) % n;
+        if (m_unlockedWeapons[static_cast<std::size_t>(slot)])
+            return slot;
+    }
+    return -1;
+}
+
+void Character::ApplyDifficultyToMainHealth()
+{
+    if (!IsMain() || m_context->multiplayerMap)
+        return;
+    static constexpr int kPercent[4] = {125, 100, 90, 80};
+    int const d = Difficulty();
+    if (!(d >= 2 && m_context->levelIndex == 4))
+        m_health = m_health * static_cast<float>(kPercent[d]) / 100.0f;
+    m_maxHealth = static_cast<int>(m_health);
+}
+
+void Character::Initialize()
+{
+    m_steerPoint = m_position;
+    m_modelYaw = m_displayYaw = m_rotation.Y;
+    GameObject::Initialize();
+    if (HasFlag(CF_KEEP_STANDING))
+        Stand();
+    else if (HasFlag(CF_KEEP_CROUCHED))
+        Crouch(true);
+    m_previousCrouched = m_crouched;
+    ApplyDifficultyToMainHealth();
+    if (!m_linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
+        m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_linkedObjectName.c_str());
+    if (!IsHuman())
+        m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
+}
+
+void Character::OnCharacterSpawned(GameObject* character)
+{
+    GameObject::OnCharacterSpawned(character);
+    auto* c = dynamic_cast<Character*>(character);
+    if (!c || IsUnspawned() || m_namedTargetPrefix.empty())
+        return;
+    if (m_namedTarget && !m_namedTarget->IsUnspawned())
+        return;
+    std::string const& name = c->m_name;
+    if (name.size() < m_namedTargetPrefix.size())
+        return;
+    bool same = true;
+    for (std::size_t i = 0; i < m_namedTargetPrefix.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(name[i])) ==
+               std::tolower(static_cast<unsigned char>(m_namedTargetPrefix[i]));
+    if (same)
+        m_namedTarget = c;
+}
+
+void Character::ResetAll()
+{
+    if (m_action == ACTION_SHOOT || m_action == ACTION_MELEE)
+        EndAction();
+    m_shootTarget = nullptr;
+    m_namedTarget = nullptr;
+    m_lookAtHolder = nullptr;
+    m_health = 0.0f;
+    m_attackers.clear();
+    m_hasKillCamTarget = false;
+    m_killCamTarget = nullptr;
+    m_slowMotionTimer = 0;
+    m_soundHeard = false;
+    m_faceObjective = false;
+    m_jumpingDown = m_shouldJumpDown = false;
+    m_landingKind = -1;
+    m_antiJumpZones = m_antiJumpRailingZones = 0;
+    m_snapToFloor = true;
+    m_burstTimeLeft = m_burstTimeMax;
+    m_interactionZone = nullptr;
+    m_respawnPending = false;
+    m_weaponLastStandTimer = 0;
+    m_movementType = 0;
+    m_rotation.X = m_initialRotation.X;
+    m_rotation.Z = m_initialRotation.Z;
+    m_sprintStamina = 100.0f;
+    m_sprintCooldown = 0;
+    m_transitionStop = false;
+    m_stanceChangeTimer = 0;
+    m_displayFaceObject = nullptr;
+    m_displayYawOffset = 0.0f;
+    if (IsMain()) {
+        m_context->StopSound(100, 1000);
+        m_context->StopSound(94, 1000);
+    }
+    EndAction();
+}
+
+void Character::Unspawn(bool alsoOwned)
+{
+    (void)alsoOwned;
+    m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
+    m_interactionZone = nullptr;
+    m_deathType = DEATH_UNSPAWNED;
+    m_inCutscene = false;
+    m_currentWeapon = -1;
+    m_action = ACTION_NONE;
+    GameObject::Unspawn(false);
+    m_rotation = m_lastRotation = m_initialRotation;
+    m_namedTarget = nullptr;
+}
+
+void Character::RestoreInitialValues()
+{
+    m_lastStandChance = m_initialLastStandChance;
+    m_weaponLastStandChance = m_initialWeaponLastStandChance;
+    m_reactChance = m_reactChanceRecord;
+    m_behaviourVariant = m_behaviourVariantRecord != 0 ? m_behaviourVariantRecord : 1 + m_context->Rand() % 2;
+}
+
+void Character::Respawn()
+{
+    ResetAll();
+    m_target = nullptr;
+    StopDeath();
+    m_flinchType = FLINCH_NONE;
+    m_wasHit = false;
+    m_lastAttacker = m_lastAttackerWeapon = nullptr;
+    m_inCutscene = false;
+    m_crouched = m_previousCrouched = m_stanceChanged = false;
+    m_slideRequested = m_sliding = false;
+    m_sprintTime = m_sprintDecay = 0;
+    m_sprintRampTime = kSprintRampMs;
+    m_sprintExhausted = false;
+    m_deathStamp = -1;
+    RestoreInitialValues();
+    m_difficultyHelpActive = false;
+    m_difficultyHelpTimer = kDifficultyHelpStart[Difficulty()];
+    m_rolledChance = m_context->Percent() < m_rolledChanceRecord;
+    m_respawnFlag = m_context->Percent() < 25;
+    m_canChangeStance = true;
+    m_sprintMode = m_manualSprint = m_autoSprint = false;
+    m_flashTimer = m_stunTime = 0;
+    m_spawnPerkTimer = 0;
+    if (m_context->inMatch && HasSkill(14))
+        m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].durationMs;
+    ResetHP();
+    m_modelYaw = m_displayYaw = m_rotation.Y;
+    m_awarenessTimer = m_context->Rand() % 500;
+    GameObject::Respawn();
+    if (HasFlag(CF_KEEP_STANDING))
+        Stand();
+    else if (HasFlag(CF_KEEP_CROUCHED))
+        Crouch(false);
+    if (!m_weapons.empty() && UnlockedWeaponCount() > 0)
+        m_currentWeapon = ChooseStartWeapon();
+    m_attackers.clear();
+    m_shootTarget = nullptr;
+    m_detectedEnemy = nullptr;
+    m_awarenessLevel = 0;
+    m_characterFlags = m_initialCharacterFlags;
+    m_heldGrenade = nullptr;
+    if (IsMain()) {
+        m_isPressingTrigger = false;
+        EndAction();
+    }
+}

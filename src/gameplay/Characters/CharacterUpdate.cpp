@@ -1,0 +1,139 @@
+// The per-frame update of a character. The order of the steps is the order of work: later steps
+// read flags that earlier ones set in the same frame.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+void CountDown(int& timer, int dt)
+{
+    if (timer > 0)
+        timer = std::max(0, timer - dt);
+}
+
+}  // namespace
+
+void Character::Update(int dt)
+{
+    // Stance change of this frame.
+    m_stanceChanged = false;
+    if (m_crouched != m_previousCrouched) {
+        m_stanceChanged = true;
+        m_stanceChangeTimer = 5000;
+        m_altPose = false;
+        m_altPoseTimer = 2500;
+    }
+    m_previousCrouched = m_crouched;
+    vec3 const rotationBefore = m_rotation;
+
+    // Slow motion started by this character.
+    if (m_slowMotionTimer > 0) {
+        m_slowMotionTimer -= dt;
+        if (m_slowMotionTimer <= 0)
+            SetWorldSpeed(1.0f);
+    }
+
+    if (!m_context->inMatch) {
+        m_altPoseTimer -= dt;
+        if (m_altPoseTimer < 0) {
+            m_altPose = m_context->Rand() % 2 == 0;
+            m_altPoseTimer = 5000;
+        }
+    }
+    m_stanceChangeTimer -= dt;
+    m_burstTimeLeft -= dt;
+    m_reactRollTimer -= dt;
+    m_scriptTimer -= dt;
+    m_weaponLastStandTimer -= dt;
+
+    if (IsMain())
+        UpdateStamina(dt);
+
+    m_modelSynchronized = false;
+
+    // Camping: the player who stays within 100 units for 10 s is pinned down.
+    if (IsMain()) {
+        vec3 const d = m_position - m_campSpot;
+        if (d.X * d.X + d.Y * d.Y + d.Z * d.Z >= 10000.0f) {
+            m_campSpot = m_position;
+            m_campTimer = 0;
+        } else if (!m_attachObject) {
+            m_campTimer += dt;
+            if (m_campTimer > 9999) {
+                ++m_pinnedDownReports;
+                m_campTimer = 0;
+                m_campSpot = m_position;
+            }
+        }
+    }
+
+    GameObject::Update(dt);
+
+    if (m_lookAtHolder && m_lookAtHolder->GetTarget()) {
+        vec3 const& t = m_lookAtHolder->GetTarget()->m_position;
+        m_rotation.Y = std::atan2(t.Z - m_position.Z, t.X - m_position.X) - kPi / 2;
+    }
+    UpdateUpperBody(dt);
+    if (!InMoveState() && GetStateMachine() && GetStateMachine()->GetCurrentStateType() >= 0)
+        m_moveStateTime = 0;
+
+    m_rotatedThisFrame = false;
+    if (m_jumpingDown && m_landingKind == 0) {
+        // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
+        float const s = static_cast<float>(dt) * 0.001f;
+        m_jumpVelocity.Y += s * -3924.0f;
+        m_position.X += m_jumpVelocity.X * s;
+        m_position.Z += m_jumpVelocity.Z * s;
+        m_position.Y += m_jumpVelocity.Y * s;
+        if (m_position.Y < m_floorHeight && static_cast<int>(m_floorHeight) != m_jumpStartFloorY)
+            m_position.Y = m_floorHeight;
+        if (Land(30, false))
+            m_snapToFloor = true;
+    }
+
+    UpdateHealth(dt);
+    CountDown(m_flashTimer, dt);
+    CountDown(m_stunTime, dt);
+    m_awarenessTimer -= dt;
+
+    if (m_turnRate > 0.0f)
+        UpdateTimedTurn(dt);
+    else if (IsHuman() && !IsMain() && HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
+        FaceObject(m_world->m_player, 0);
+
+    if (m_detectedEnemy && m_detectedEnemy->IsUnspawned())
+        m_detectedEnemy = nullptr;
+
+    m_moveStateTime += dt;
+
+    if (IsMain()) {
+        if (!ShouldSprint() || m_manualSprint) {
+            m_sprintTime = 0;
+            m_sprintDecay = m_sprintDecay > 0 && !m_motionBlocked ? m_sprintDecay - dt : 0;
+        } else {
+            m_sprintTime += dt;
+            m_sprintDecay = 0;
+        }
+        m_difficultyHelpTimer += dt;
+        if (m_difficultyHelpActive && m_difficultyHelpTimer > kDifficultyHelpLimit[Difficulty()]) {
+            m_difficultyHelpActive = false;
+            m_difficultyHelpTimer = 0;
+        }
+    }
+    m_wasHit = false;
+
+    if (!IsMain()) {
+        vec3 const d = m_rotation - rotationBefore;
+        m_rotatedThisFrame = d.X * d.X + d.Y * d.Y + d.Z * d.Z > 0.0005f;
+    }
+    UpdateKillCamTurn();
+    if (IsMain() && !m_isPressingTrigger)
+        m_triggerReleased = true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What a character needs to know of a weapon it carries: a weapon object implements this beside
+// its game object so the character's rules (trigger, last stand, speeds) can ask it without
+// knowing the weapon class.
+class CharacterWeaponInfo {
+public:
+    virtual ~CharacterWeaponInfo() = default;
+    // Rounds in the magazine; negative means none.
+    virtual int MagazineAmmo() const = 0;
+    // The ammunition type 0..7 its reserve is counted in.
+    virtual int AmmoType() const = 0;
+    // The weapon may be the one drawn in a weapon last stand.
+    virtual bool AllowsLastStand() const = 0;
+};

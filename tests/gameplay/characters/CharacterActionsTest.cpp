@@ -1,0 +1,99 @@
+// The action machine's guards and the trigger.
+#include "CharacterFixture.h"
+
+#include "Characters/CharacterWeaponInfo.h"
+
+namespace {
+
+using Actions = CharacterWorld;
+
+struct Gun : GameObject, CharacterWeaponInfo {
+    Gun() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
+    int MagazineAmmo() const override { return magazine; }
+    int AmmoType() const override { return 2; }
+    bool AllowsLastStand() const override { return false; }
+    int magazine = 0;
+};
+
+TEST_F(Actions, OneActionAtATime)
+{
+    Character* s = Soldier();
+    EXPECT_TRUE(s->StartAction_Shoot());
+    EXPECT_FALSE(s->StartAction_Reload());
+    EXPECT_FALSE(s->StartAction_Kick());
+    s->EndAction_Reload();
+    EXPECT_TRUE(s->IsPerformingAction_Shoot());  // another action's end leaves it running
+    s->EndAction_Shoot();
+    EXPECT_FALSE(s->IsPerformingAction());
+    EXPECT_TRUE(s->StartAction_Generic(2));
+    EXPECT_EQ(s->m_action, 11);
+    EXPECT_TRUE(s->IsPerformingAction_Generic());
+    s->EndAction();
+    EXPECT_TRUE(s->StartAction_PickWeapon(1));
+    EXPECT_EQ(s->m_action, 14);
+}
+
+TEST_F(Actions, BurstLengthIsDrawnForSoldiers)
+{
+    Character* s = Soldier();
+    s->m_burstMin = 3;
+    s->m_burstMax = 7;
+    context.Script({6});
+    s->StartAction_Shoot();
+    EXPECT_EQ(s->m_burstLength, 3 + 6 % 4);
+    s->EndAction();
+    s->m_burstMax = 3;
+    s->StartAction_Shoot();
+    EXPECT_EQ(s->m_burstLength, 3);
+}
+
+TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload)
+{
+    Character* s = Soldier();
+    s->m_weapons.assign(2, nullptr);
+    s->m_unlockedWeapons = {true, false};
+    EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
+    s->m_unlockedWeapons = {true, true};
+    ASSERT_TRUE(s->StartAction_Reload());
+    EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
+    EXPECT_TRUE(s->StartAction_SwitchToWeapon(1));
+    EXPECT_EQ(s->m_action, Character::ACTION_SWITCH_TO);
+    EXPECT_EQ(s->m_switchToWeapon, 1);
+    s->EndAction_SwitchWeapon();
+    EXPECT_FALSE(s->IsPerformingAction());
+}
+
+TEST_F(Actions, PlayerMeleeNeedsAMeleeWeapon)
+{
+    Character* p = Player();
+    p->m_canMelee = false;
+    EXPECT_FALSE(p->StartAction_Melee());
+    p->m_canMelee = true;
+    EXPECT_TRUE(p->StartAction_Melee());
+}
+
+TEST_F(Actions, TriggerNeedsAmmunitionSomewhere)
+{
+    Character* p = Player();
+    p->PressTrigger();
+    EXPECT_TRUE(p->IsPressingTrigger());  // unarmed
+    p->ReleaseTrigger();
+    Gun gun;
+    p->m_weapons = {&gun};
+    p->m_currentWeapon = 0;
+    p->PressTrigger();
+    EXPECT_FALSE(p->IsPressingTrigger());
+    p->m_ammo[2] = 30;
+    p->PressTrigger();
+    EXPECT_TRUE(p->IsPressingTrigger());
+    p->ReleaseTrigger();
+    p->m_ammo[2] = 0;
+    gun.magazine = -3;  // negative counts as empty
+    p->PressTrigger();
+    EXPECT_FALSE(p->IsPressingTrigger());
+    gun.magazine = 1;
+    p->PressTrigger();
+    EXPECT_TRUE(p->IsPressingTrigger());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Damage: refusals, protections, last stands, flinches, death kinds and credits.
+#include "CharacterFixture.h"
+
+#include "Characters/CharacterWeaponInfo.h"
+
+namespace {
+
+using Damage = CharacterWorld;
+
+TEST_F(Damage, ExtraHealthAbsorbsThePlayersDamageFirst)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    context.m_extraHP = 30;
+    p->DamageHealth(s, 20.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(context.m_extraHP, 10);
+    EXPECT_EQ(p->m_health, 100.0f);
+    p->DamageHealth(s, 20.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(context.m_extraHP, 0);
+    EXPECT_EQ(p->m_health, 90.0f);
+}
+
+TEST_F(Damage, RefusedHitsChangeNothing)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    EXPECT_EQ(p->DamageHealth(s, 0.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_FALSE(p->m_wasHit);
+    p->m_inCutscene = true;
+    EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(p->m_health, 100.0f);
+    // Scripted damage reaches the player even in a cutscene, never below 1 there.
+    EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_SCRIPT), 0);
+    EXPECT_EQ(p->m_health, 1.0f);
+}
+
+TEST_F(Damage, FriendlyFireInAMatchIsRefusedButClaymoresHurtTheirOwner)
+{
+    context.inMatch = true;
+    Character* a = Soldier("a");
+    Character* b = Soldier("b");
+    a->m_teamMP = b->m_teamMP = 0;
+    EXPECT_EQ(b->DamageHealth(a, 30.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(b->m_health, 100.0f);
+    EXPECT_EQ(a->DamageHealth(a, 30.0f, Character::DAMAGE_CLAYMORE), 0);
+    EXPECT_EQ(a->m_health, 70.0f);
+    b->m_teamMP = 1;
+    b->DamageHealth(a, 30.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(b->m_health, 70.0f);
+}
+
+TEST_F(Damage, GodModeKeepsThePlayerAtOne)
+{
+    context.godMode = true;
+    Character* p = Player();
+    p->m_health = 1.5f;
+    EXPECT_EQ(p->DamageHealth(Soldier(), 100.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(p->m_health, 1.5f);
+    p->m_health = 0.5f;
+    p->DamageHealth(Soldier("b"), 1.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(p->m_health, 1.0f);
+}
+
+TEST_F(Damage, LastStandFromTheFrontOnce)
+{
+    Character* p = Player();
+    p->m_position = {0, 0, 100};  // in front of the soldier (facing +z at yaw 0)
+    Character* s = Soldier();
+    s->m_lastStandChance = 100;
+    s->m_health = 50.0f;
+    context.Script({50});
+    EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(s->m_health, 1.0f);
+    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LONG);
+    EXPECT_EQ(s->m_lastStandChance, 0);
+    EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
+    EXPECT_TRUE(s->IsDead());
+}
+
+TEST_F(Damage, NoLastStandFromBehind)
+{
+    Character* p = Player();
+    p->m_position = {0, 0, -100};
+    Character* s = Soldier();
+    s->m_lastStandChance = 100;
+    s->m_health = 50.0f;
+    context.Script({0});
+    EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
+}
+
+struct LastStandWeapon : GameObject, CharacterWeaponInfo {
+    LastStandWeapon() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
+    int MagazineAmmo() const override { return 0; }
+    int AmmoType() const override { return 0; }
+    bool AllowsLastStand() const override { return true; }
+};
+
+TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
+{
+    Character* p = Player();
+    p->m_position = {0, 0, -100};
+    Character* s = Soldier();
+    LastStandWeapon rifle, pistol;
+    s->m_weapons = {&rifle, &pistol};
+    s->m_characterFlags |= Character::CF_WEAPON_LAST_STAND;
+    s->m_weaponLastStandChance = 100;
+    s->m_weaponLastStandMin = 1000;
+    s->m_weaponLastStandMax = 3000;
+    s->m_health = 50.0f;
+    context.Script({0, 0, 500});
+    EXPECT_EQ(s->DamageHealth(p, 60.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
+    EXPECT_EQ(s->m_weaponLastStandTimer, 1500);
+    EXPECT_EQ(s->m_health, 1.0f);
+    EXPECT_FALSE(s->HasFlag(Character::CF_VULNERABLE));
+    EXPECT_FALSE(s->m_flags & GameObject::FLASHABLE);
+    EXPECT_EQ(s->DamageHealth(p, 150.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(s->m_health, 1.0f);
+    s->StopFlinch();
+    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
+}
+
+TEST_F(Damage, FlinchByDamage)
+{
+    Character* p = Player();
+    for (auto [damage, flinch] : {std::pair{15.0f, 2}, {25.0f, 3}, {5.0f, 1}}) {
+        Character* s = Soldier();
+        s->m_flinchChance = 100;
+        context.Script({99});
+        s->DamageHealth(p, damage, Character::DAMAGE_BULLET);
+        EXPECT_EQ(s->m_flinchType, flinch) << damage;
+    }
+    Character* calm = Soldier();
+    calm->m_flinchChance = 0;
+    context.Script({0});
+    calm->DamageHealth(p, 25.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(calm->m_flinchType, 0);
+}
+
+TEST_F(Damage, FlinchOnlyRisesAndNeedsTheFlag)
+{
+    Character* s = Soldier();
+    s->SetFlinchType(3);
+    s->SetFlinchType(1);
+    EXPECT_EQ(s->m_flinchType, 3);
+    s->StopFlinch();
+    s->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
+    s->SetFlinchType(2);
+    EXPECT_EQ(s->m_flinchType, 0);
+}
+
+TEST_F(Damage, DeathKinds)
+{
+    struct Case {
+        float damage;
+        Character::DamageType type;
+        bool byHuman;
+        int kind;
+    };
+    for (Case k : {Case{71, Character::DAMAGE_BULLET, false, 3}, Case{71, Character::DAMAGE_BULLET, true, 2},
+                   Case{12, Character::DAMAGE_BULLET, true, 2}, Case{11, Character::DAMAGE_BULLET, true, 1},
+                   Case{5, Character::DAMAGE_HEADSHOT, true, 4}}) {
+        Character* killer = Soldier("killer");
+        killer->m_hasHeadBone = k.byHuman;
+        Character* victim = Soldier("victim");
+        victim->m_health = 1.0f;
+        context.Script({99, 99, 99});
+        EXPECT_EQ(victim->DamageHealth(killer, k.damage, k.type), 1);
+        EXPECT_EQ(victim->m_deathType, k.kind) << k.damage << " " << k.type;
+        EXPECT_GE(victim->m_deathStamp, 0);
+    }
+}
+
+struct WallContext : CharacterContext {
+    bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                    lumora::core::vector3df& hit) const override
+    {
+        // A wall across z = 250.
+        if (to.Z < 250.0f)
+            return false;
+        hit = from + (to - from) * ((250.0f - from.Z) / (to.Z - from.Z));
+        return true;
+    }
+};
+
+TEST(DamageWall, KilledInFrontOfAWallSlidesToIt)
+{
+    WallContext context;
+    Character killer(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+    killer.m_position = {10, 0, -500};
+    Character victim(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+    victim.m_hasHeadBone = true;
+    victim.m_characterFlags = Character::CF_VULNERABLE;
+    victim.m_health = 10.0f;
+    victim.m_maxHealth = 10;
+    EXPECT_EQ(victim.DamageHealth(&killer, 50.0f, Character::DAMAGE_BULLET), 1);
+    EXPECT_EQ(victim.m_deathType, Character::DEATH_WALL);
+    EXPECT_EQ(victim.m_warpToPosition, GameObject::vec3(0, 0, 250));
+    EXPECT_FLOAT_EQ(victim.m_warpToRotation.Y, 3.14159265f);
+}
+
+TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    s->m_health = 1.0f;
+    context.Script({99});
+    s->DamageHealth(p, 10.0f, Character::DAMAGE_HEADSHOT);
+    EXPECT_EQ(context.m_credits, 10);
+    Character* s2 = Soldier();
+    s2->m_health = 1.0f;
+    context.Script({99});
+    s2->DamageHealth(p, 10.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(context.m_credits, 15);
+    EXPECT_EQ(p->m_kills, 2);
+
+    p->m_health = 1.0f;
+    s->m_position = {300, 0, 0};
+    p->DamageHealth(s2, 10.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(p->IsDead());
+    EXPECT_TRUE(p->m_hasKillCamTarget);
+    EXPECT_EQ(p->m_killCamTarget, s2);
+    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+}
+
+TEST_F(Damage, DifficultyHelpStartsUnderThirtyPercent)
+{
+    context.difficulty = 1;
+    Character* p = Player();
+    p->m_difficultyHelpTimer = 10001;
+    p->DamageHealth(Soldier(), 75.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(p->m_difficultyHelpActive);
+    EXPECT_EQ(p->m_difficultyHelpTimer, 0);
+    EXPECT_TRUE(p->m_sprintExhausted);
+    EXPECT_EQ(p->m_sprintRampTime, 1500);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Characters in a world of their own, loaded from records the test fills, with a context whose
+// random numbers and options the test sets.
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObjectRecords.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+inline std::unique_ptr<Structs::Character> CharacterRecord(char const* name, std::uint32_t flags, int health)
+{
+    auto r = std::make_unique<Structs::Character>();
+    r->type = GameObject::kTypeCharacter;
+    r->name = name;
+    r->params[23] = static_cast<std::int32_t>(flags);
+    r->params[49] = health;
+    r->params[35] = 2;  // an enemy unless told otherwise
+    r->flags = GameObject::ACTIVE | GameObject::VISIBLE | GameObject::FLASHABLE;
+    return r;
+}
+
+struct CharacterWorld : ::testing::Test {
+    Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
+    {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+        c->m_hasHeadBone = human;
+        c->Load(std::move(record));
+        manager.Add(c, false);
+        return c;
+    }
+    Character* Player(int health = 100)
+    {
+        Character* c = Make(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH, health));
+        c->m_faction = 1;
+        world.m_player = c;
+        return c;
+    }
+    Character* Soldier(char const* name = "soldier", int health = 100)
+    {
+        return Make(CharacterRecord(name, Character::CF_VULNERABLE, health));
+    }
+
+    CharacterContext context;
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};

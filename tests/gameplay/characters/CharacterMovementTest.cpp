@@ -1,0 +1,214 @@
+// Speeds by stance and mode, the sprint ramp and stamina, stances, jump-downs, warps and zones.
+#include "CharacterFixture.h"
+
+namespace {
+
+using Movement = CharacterWorld;
+
+TEST_F(Movement, SpeedTable)
+{
+    Character* s = Soldier();
+    struct Case {
+        char const* what;
+        bool crouched, ironSight;
+        int movementType;
+        float perMs;
+    };
+    for (Case k : {Case{"run", false, false, 0, 0.5f}, Case{"crouched", true, false, 0, 0.25f},
+                   Case{"very slow", false, false, 5, 1.0f / 9.0f}}) {
+        s->m_crouched = k.crouched;
+        s->m_movementType = k.movementType;
+        s->m_moveSpeed = 1.0f;
+        s->m_awarenessLevel = 3;
+        s->m_shootTarget = s;  // a soldier in combat with a target does not sprint
+        EXPECT_NEAR(s->GetMovementSpeed(100), k.perMs * 100.0f, 1e-4f) << k.what;
+    }
+    Character* p = Player();
+    context.moveStick = 1.0f;
+    p->m_weapons = {p};
+    p->m_currentWeapon = 0;
+    p->EnterIronSight(0);
+    EXPECT_NEAR(p->GetMovementSpeed(100), 0.25f * 0.4f * 100.0f, 1e-4f);  // in iron sight the player walks
+    p->ExitIronSight(0);
+    EXPECT_NEAR(p->GetMovementSpeed(100), 50.0f, 1e-4f);
+}
+
+TEST_F(Movement, SlideFromSprintSpeedDownToWalk)
+{
+    Character* p = Player();
+    p->m_sliding = true;
+    EXPECT_NEAR(p->GetMovementSpeed(1), 0.6944444f - (0.6944444f - 0.25f) / 1800.0f, 1e-5f);
+    p->m_slideTime = 1799;
+    EXPECT_NEAR(p->GetMovementSpeed(1), 0.25f, 1e-5f);
+}
+
+TEST_F(Movement, SprintRampAndDecay)
+{
+    Character* p = Player();
+    context.moveStick = 1.0f;
+    p->SwitchSprintMode(true);
+    EXPECT_TRUE(p->IsSprinting());
+    EXPECT_TRUE(p->ShouldSprint());
+    p->Update(250);
+    EXPECT_EQ(p->m_sprintTime, 250);
+    EXPECT_NEAR(p->GetMovementSpeed(1), 0.5f + 0.5f * (0.6944444f - 0.5f), 1e-5f);
+    EXPECT_FLOAT_EQ(p->m_sprintBlend, 0.5f);
+    p->SwitchSprintMode(false);
+    EXPECT_EQ(p->m_sprintDecay, 250);
+    p->SwitchSprintMode(true);
+    EXPECT_EQ(p->m_sprintTime, 250);
+    EXPECT_EQ(p->m_sprintDecay, 0);
+}
+
+TEST_F(Movement, SprintWaitsForTheCamera)
+{
+    Character* p = Player();
+    context.cameraInterpolating = true;
+    p->SwitchSprintMode(true);
+    EXPECT_FALSE(p->m_sprintMode);
+}
+
+TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
+{
+    Character* p = Player();
+    p->m_health = 100.0f;
+    context.moveStick = 1.0f;
+    p->SwitchSprintMode(true);
+    int elapsed = 0;
+    while (p->m_sprintCooldown == 0 && elapsed < 20000) {
+        p->Update(100);
+        elapsed += 100;
+    }
+    EXPECT_EQ(elapsed, 10000);
+    EXPECT_EQ(p->m_sprintStamina, 0.0f);
+    EXPECT_EQ(p->m_sprintCooldown, 3000);
+    EXPECT_FALSE(p->m_sprintMode);
+    bool exhaustedSound = false, breathing = false;
+    for (auto const& s : context.m_sounds) {
+        exhaustedSound = exhaustedSound || (s.id == 755 && s.kind == CharacterContext::SoundRequest::Play);
+        breathing = breathing || (s.id == 756 && s.kind == CharacterContext::SoundRequest::PlayLooped);
+    }
+    EXPECT_TRUE(exhaustedSound);
+    EXPECT_TRUE(breathing);
+    for (int t = 100; t < 3000; t += 100)
+        p->Update(100);
+    EXPECT_EQ(p->m_sprintStamina, 0.0f);
+    p->Update(100);
+    EXPECT_EQ(p->m_sprintStamina, 100.0f);
+}
+
+TEST_F(Movement, TurningSoldierSlowsAndPlaysSlower)
+{
+    Character* s = Soldier();
+    s->m_moveSpeed = 1.0f;
+    s->m_moveStateTime = 1000;
+    float const f = s->MoveSpeedFactor(120.0f * 3.14159265f / 180.0f, 100.0f);
+    EXPECT_FLOAT_EQ(f, 0.75f);
+    EXPECT_NEAR(s->m_moveAnimSpeed, 0.695f, 1e-5f);
+    EXPECT_EQ(s->m_moveStateTime, 300);
+}
+
+TEST_F(Movement, StanceRules)
+{
+    Character* s = Soldier();
+    s->Crouch(false);
+    EXPECT_FALSE(s->m_crouched);  // not allowed to crouch
+    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->Crouch(false);
+    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->m_stanceChanged);
+    s->m_characterFlags |= Character::CF_KEEP_CROUCHED;
+    s->Stand();
+    EXPECT_TRUE(s->m_crouched);
+    s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED);
+    s->SetCanChangeStance(2);
+    s->Stand();
+    EXPECT_TRUE(s->m_crouched);
+    s->SetCanChangeStance(2);
+    s->Stand();
+    EXPECT_FALSE(s->m_crouched);
+}
+
+TEST_F(Movement, MoveTurnsInputByTheYaw)
+{
+    Character* s = Soldier();
+    s->m_rotation.Y = 0.0f;
+    EXPECT_TRUE(s->Move({0, 0, 1}));
+    EXPECT_NEAR(s->m_moveDir.Z, 1.0f, 1e-6f);
+    EXPECT_FALSE(s->Move({0, 0, 0}));
+    EXPECT_EQ(s->m_moveDir, GameObject::vec3());
+    s->m_stunTime = 100;
+    s->Move({0, 0, 1});
+    EXPECT_FLOAT_EQ(s->m_moveSpeed, 0.25f);
+}
+
+TEST_F(Movement, JumpDownVelocityAndLanding)
+{
+    world.m_stepHeight = 50;
+    Character* s = Soldier();
+    s->StartJumpDown({100, 0, 0});
+    EXPECT_FLOAT_EQ(s->m_jumpVelocity.X, 300.0f);
+    EXPECT_FLOAT_EQ(s->m_jumpVelocity.Y, 500.0f);
+    EXPECT_TRUE(s->IsJumpingDown());
+    // A drop of 40 with a step height of 50 is no landing.
+    s->m_floorHeight = -40.0f;
+    EXPECT_FALSE(s->Land(30, false));
+    s->m_floorHeight = -200.0f;
+    s->m_position.Y = -170.0f;
+    s->m_jumpStartY = -160;
+    EXPECT_TRUE(s->Land(30, false));
+    EXPECT_FALSE(s->IsJumpingDown());
+    EXPECT_EQ(s->m_landingKind, -1);
+}
+
+TEST_F(Movement, WarpsFarAreInstantNearAreTimed)
+{
+    Character* s = Soldier();
+    s->WarpToPos({1600, 0, 0}, {0, 1, 0}, 0, false, false);
+    EXPECT_EQ(s->m_position, GameObject::vec3(1600, 0, 0));
+    EXPECT_EQ(s->m_warpElapsed, -1);
+    s->WarpToPos({1600 + 1400, 0, 0}, {0.3f, 1, 0.2f}, 0, true, false);
+    EXPECT_EQ(s->m_warpElapsed, 0);
+    EXPECT_EQ(s->m_warpDuration, 500);
+    EXPECT_EQ(s->m_warpToRotation, GameObject::vec3(0, 1, 0));
+}
+
+TEST_F(Movement, ZoneCounters)
+{
+    Character* s = Soldier();
+    s->EnterAntiJumpZone(false);
+    s->ExitAntiJumpZone(false);
+    s->ExitAntiJumpZone(false);
+    EXPECT_EQ(s->m_antiJumpZones, 0);
+    s->EnterJammerZone();
+    s->EnterJammerZone();
+    s->ExitJammerZone();
+    EXPECT_TRUE(s->m_radarJammed);
+    s->ExitJammerZone();
+    EXPECT_FALSE(s->m_radarJammed);
+}
+
+TEST_F(Movement, TimedTurnLandsOnTheTarget)
+{
+    Character* s = Soldier();
+    Character* t = Soldier("target");
+    t->m_position = {100, 0, 0};  // yaw atan2(0, 100) - pi/2
+    s->FaceObject(t, 90);         // 90 degrees a second
+    s->Update(500);
+    EXPECT_NEAR(s->m_rotation.Y, -0.7853982f, 1e-4f);
+    EXPECT_GT(s->m_turnRate, 0.0f);
+    s->Update(5000);
+    EXPECT_FLOAT_EQ(s->m_rotation.Y, -1.5707964f);
+    EXPECT_EQ(s->m_turnRate, 0.0f);
+    s->m_target = t;
+    EXPECT_TRUE(s->IsFacingTarget());
+}
+
+TEST(Facing, SlavePitchSteps)
+{
+    EXPECT_NEAR(Character::SlavePitchFromNibble(8), -1.3962634f, 1e-6f);   // -8: -80 degrees
+    EXPECT_NEAR(Character::SlavePitchFromNibble(0), 8 * 2.6179938f / 15 - 1.3962634f, 1e-6f);
+    EXPECT_NEAR(Character::SlavePitchFromNibble(7), 1.2217305f, 1e-6f);    // capped at +70
+}
+
+}  // namespace

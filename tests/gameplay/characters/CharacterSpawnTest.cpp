@@ -1,0 +1,196 @@
+// Loading from the record, initialisation per difficulty, unspawn and respawn.
+#include "CharacterFixture.h"
+
+#include "World/LevelDataReader.h"
+
+#include <vntools/LevelFile.h>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+using Spawn = CharacterWorld;
+
+TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
+{
+    auto r = CharacterRecord("guard", Character::CF_VULNERABLE | Character::CF_BLEEDS, 150);
+    r->params[41] = 30;   // flinch chance
+    r->params[51] = 20;   // last stand chance
+    r->params[53] = 40;   // weapon last stand chance
+    r->params[66] = 90;   // visibility angle
+    r->params[67] = 1000; // visibility distance
+    r->params[65] = -5;   // alert visibility (negative kept)
+    r->params[61] = 300;  // hearing range
+    r->params[7] = 150;   // aim time percent
+    r->reals = {0.5f, 0.25f, 0.0f};
+    r->characterName = "Guard";
+    r->rotX = 10, r->rotY = 90, r->rotZ = 5;
+    Character* c = Make(std::move(r));
+    EXPECT_EQ(c->m_health, 150.0f);
+    EXPECT_EQ(c->m_maxHealth, 150);
+    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
+    EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
+    EXPECT_EQ(c->m_flinchChance, 30);
+    EXPECT_EQ(c->m_initialLastStandChance, 20);
+    EXPECT_EQ(c->m_weaponLastStandChance, 40);
+    EXPECT_FLOAT_EQ(c->m_visibilityHalfAngle, 90 * 0.017453292f * 0.5f);
+    EXPECT_EQ(c->m_visibilityDistSq, 1000000.0f);
+    EXPECT_EQ(c->m_alertVisibilityDistSq, -5.0f);
+    EXPECT_EQ(c->m_hearingRangeSq, 90000.0f);
+    EXPECT_FLOAT_EQ(c->m_aimTimeFactor, 1.5f);
+    EXPECT_EQ(c->m_resistances, (std::vector<float>{0.5f, 0.25f, 0.0f}));
+    EXPECT_STREQ(c->GetCharacterName(), "Guard");
+    EXPECT_EQ(c->m_rotation.X, 0.0f);
+    EXPECT_EQ(c->m_rotation.Z, 0.0f);
+    EXPECT_NEAR(c->m_rotation.Y, 1.5707964f, 1e-5f);
+}
+
+TEST_F(Spawn, HealthByDifficultyThenThePlayersScaling)
+{
+    struct Case {
+        int difficulty;
+        int levelIndex;
+        float afterLoad;
+        int afterInit;
+    };
+    for (Case k : {Case{2, -1, 100, 90}, Case{2, 4, 100, 100}, Case{0, -1, 200, 250}, Case{3, -1, 80, 64},
+                   Case{3, 4, 80, 80}, Case{1, 4, 150, 150}}) {
+        context.difficulty = k.difficulty;
+        context.levelIndex = k.levelIndex;
+        auto r = CharacterRecord("player", Character::CF_MAIN, 60);
+        r->healthByDifficulty = {200, 150, 100, 80};
+        Character* c = Make(std::move(r));
+        EXPECT_EQ(c->m_health, k.afterLoad) << k.difficulty;
+        c->Initialize();
+        EXPECT_EQ(c->m_maxHealth, k.afterInit) << k.difficulty << " level " << k.levelIndex;
+    }
+}
+
+TEST_F(Spawn, MultiplayerMapIgnoresTheDifficultyList)
+{
+    context.multiplayerMap = true;
+    auto r = CharacterRecord("p", 0, 60);
+    r->healthByDifficulty = {200, 150, 100, 80};
+    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+}
+
+TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
+{
+    context.difficulty = 3;
+    auto r = CharacterRecord("p", 0, 60);
+    r->healthByDifficulty = {200};
+    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+}
+
+TEST_F(Spawn, StartWeaponByKindAndCount)
+{
+    auto one = CharacterRecord("one", 0, 10);
+    one->weapons = {1};
+    one->params[76] = -1;
+    context.Script({7});
+    EXPECT_EQ(Make(std::move(one))->m_currentWeapon, 0);
+
+    for (int roll : {0, 1, 2, 3}) {
+        auto three = CharacterRecord("three", 0, 10);
+        three->weapons = {1, 2, 3};
+        three->params[76] = -1;
+        context.Script({roll});
+        EXPECT_EQ(Make(std::move(three))->m_currentWeapon, roll % 2) << roll;
+    }
+    auto none = CharacterRecord("none", 0, 10);
+    none->weapons = {1, 2};
+    none->params[76] = 0;
+    EXPECT_EQ(Make(std::move(none))->m_currentWeapon, -1);
+}
+
+TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
+{
+    Character* c = Soldier();
+    c->m_weapons.assign(3, nullptr);
+    c->m_unlockedWeapons = {false, true, false};
+    context.Script({0, 0, 0, 0, 0, 0, 0, 0});
+    c->Respawn();
+    EXPECT_EQ(c->m_currentWeapon, 1);
+    c->m_unlockedWeapons = {false, false, false};
+    EXPECT_EQ(c->ChooseStartWeapon(), -1);
+}
+
+TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
+{
+    auto r = CharacterRecord("s", Character::CF_VULNERABLE | Character::CF_KEEP_CROUCHED | Character::CF_MAY_CROUCH, 80);
+    r->params[51] = 100;
+    r->params[53] = 100;
+    r->params[43] = 35;
+    r->params[77] = 0;
+    r->rotY = 30;
+    Character* c = Make(std::move(r));
+    c->Initialize();
+    EXPECT_TRUE(c->m_crouched);
+    c->m_lastStandChance = 0;
+    c->m_weaponLastStandChance = 0;
+    c->m_reactChance = 0;
+    c->m_characterFlags = 0;
+    c->m_flinchType = 3;
+    c->m_rotation.Y = 2.0f;
+    c->Unspawn(false);
+    EXPECT_TRUE(c->IsUnspawned());
+    EXPECT_EQ(c->m_health, 0.0f);
+    EXPECT_EQ(c->m_deathType, Character::DEATH_UNSPAWNED);
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_NEAR(c->m_rotation.Y, 30 * 0.017453292f, 1e-5f);
+
+    context.Script({1});  // behaviour variant 1 + 1 % 2
+    c->Respawn();
+    EXPECT_FALSE(c->IsUnspawned());
+    EXPECT_EQ(c->m_health, 80.0f);
+    EXPECT_EQ(c->m_deathType, 0);
+    EXPECT_EQ(c->m_flinchType, 0);
+    EXPECT_EQ(c->m_lastStandChance, 100);
+    EXPECT_EQ(c->m_weaponLastStandChance, 100);
+    EXPECT_EQ(c->m_reactChance, 35);
+    EXPECT_EQ(c->m_behaviourVariant, 2);
+    EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
+    EXPECT_EQ(c->m_sprintStamina, 100.0f);
+}
+
+TEST_F(Spawn, NamedTargetIsTheFirstSpawnedCharacterWithThePrefix)
+{
+    auto r = CharacterRecord("follower", 0, 10);
+    r->text91 = "CAPT";
+    Character* follower = Make(std::move(r));
+    Character* other = Soldier("private_1");
+    Character* captain = Soldier("captain_2");
+    follower->OnCharacterSpawned(other);
+    EXPECT_EQ(follower->m_namedTarget, nullptr);
+    follower->OnCharacterSpawned(captain);
+    EXPECT_EQ(follower->m_namedTarget, captain);
+    Character* captain2 = Soldier("Captain_3");
+    follower->OnCharacterSpawned(captain2);
+    EXPECT_EQ(follower->m_namedTarget, captain);  // the first stays while it is in play
+}
+
+TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
+{
+    Character::RegisterObjectMaker();
+    gd::ObjectRecord r;
+    r.head.type = GameObject::kTypeCharacter;
+    r.head.name = "loaded";
+    r.ints[23] = static_cast<std::int32_t>(Character::CF_VULNERABLE);
+    r.ints[49] = 77;
+    r.ints[35] = 2;
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(r)});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    ASSERT_TRUE(manager.LoadFrom(in, "characters"));
+    GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr);
+    auto* c = dynamic_cast<Character*>(manager.Head());
+    ASSERT_NE(c, nullptr);
+    // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
+    EXPECT_EQ(c->m_maxHealth, 51);
+    EXPECT_EQ(c->m_faction, 2);
+    EXPECT_EQ(c->m_weapons.size(), 2u);
+    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
+    // The generated lists arrive too: reserve ammunition {9, 10} by type.
+    EXPECT_EQ(c->m_ammo[0], 9);
+    EXPECT_EQ(c->m_ammo[1], 10);
+}
+
+}  // namespace
