@@ -141,6 +141,11 @@ public:
     static void RegisterObjectMaker();
 
     // ---- kinds ----
+    // The object as a character, or null.
+    static Character* Cast(GameObject* object)
+    {
+        return object && object->IsCharacter() ? dynamic_cast<Character*>(object) : nullptr;
+    }
     // A vehicle never; else a model with a head bone, or the main character.
     bool IsHuman() const;
     bool IsAlive() const { return m_health > 0.0f; }

@@ -11,12 +11,6 @@
 namespace {
 
 constexpr float kQuarterTurn = 1.5707964f;
-constexpr int kHelpThreshold[4] = {15000, 10000, 5000, 0};
-
-Character* AsCharacter(GameObject* o)
-{
-    return o && o->IsCharacter() ? dynamic_cast<Character*>(o) : nullptr;
-}
 
 }  // namespace
 
@@ -25,7 +19,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     GameObject* blamed = attacker;
     if (m_context->inMatch) {
         int const hitKind = type == DAMAGE_HEADSHOT ? 1 : type == DAMAGE_MELEE ? 7 : 0;
-        Character* blamedCharacter = AsCharacter(blamed);
+        Character* blamedCharacter = Character::Cast(blamed);
         // Friendly fire is refused in a match; claymores and charges still hurt their owner.
         if (blamedCharacter && blamedCharacter != this && !IsEnemyWith(*blamedCharacter) &&
             !(type == DAMAGE_CLAYMORE || type == DAMAGE_CHARGE))
@@ -41,7 +35,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (IsMain() && type != DAMAGE_SCRIPT && (m_inCutscene || m_context->cutscene))
         return 0;
 
-    Character* blamedCharacter = AsCharacter(blamed);
+    Character* blamedCharacter = Character::Cast(blamed);
     if (blamed) {
         AddAttacker(blamed);
         if (!m_context->inMatch && !IsMain() && blamedCharacter && blamedCharacter->IsHuman() &&
@@ -147,7 +141,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
 
     if (IsMain()) {
         int const d = m_context->difficulty;
-        int const threshold = d >= 0 && d <= 3 ? kHelpThreshold[d] : -1;
+        int const threshold = d >= 0 && d <= 3 ? kDifficultyHelpStart[d] : -1;
         if (m_health < static_cast<float>(GetMaxHealthPoints() * 30 / 100) && m_difficultyHelpTimer > threshold) {
             m_difficultyHelpTimer = 0;
             m_difficultyHelpActive = true;
@@ -165,7 +159,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (static_cast<int>(m_health) >= 1)
         return 0;
     if (!m_context->inMatch) {
-        if (attacker && attacker->IsCharacter() && AsCharacter(attacker)->m_flashTimer > 0)
+        if (attacker && attacker->IsCharacter() && Character::Cast(attacker)->m_flashTimer > 0)
             m_context->UnlockTrophy(15);
         else if (m_metatype == 698 && attacker && attacker->m_metatype == 711)
             m_context->UnlockTrophy(19);

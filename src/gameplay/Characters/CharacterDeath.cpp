@@ -9,17 +9,12 @@
 
 namespace {
 
-Character* AsCharacter(GameObject* o)
-{
-    return o && o->IsCharacter() ? dynamic_cast<Character*>(o) : nullptr;
-}
-
 // The character behind a killer: the killer itself, or the character owning it (a grenade's
 // thrower, a rocket's shooter, a turret's gunner).
 Character* CreditedCharacter(GameObject* killer)
 {
     for (GameObject* o = killer; o; o = o->GetOwner())
-        if (Character* c = AsCharacter(o))
+        if (Character* c = Character::Cast(o))
             return c;
     return nullptr;
 }
@@ -62,7 +57,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         SetDeathType(DEATH_WALL);
     else if (type == DAMAGE_HEADSHOT)
         SetDeathType(DEATH_HEADSHOT);
-    else if (damage > 70.0f && !(AsCharacter(killer) && AsCharacter(killer)->IsHuman()))
+    else if (damage > 70.0f && !(Character::Cast(killer) && Character::Cast(killer)->IsHuman()))
         SetDeathType(DEATH_BLOWN_AWAY);
     else if (damage > 11.0f)
         SetDeathType(DEATH_HARDER);
@@ -89,7 +84,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
 
 bool Character::ShouldDoWallDeath(GameObject* killer)
 {
-    Character* k = AsCharacter(killer);
+    Character* k = Character::Cast(killer);
     if (!k)
         return false;
     vec3 const d = m_position - k->m_position;

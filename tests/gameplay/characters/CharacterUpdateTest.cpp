@@ -1,0 +1,119 @@
+// The per-frame update: timers and their order, slow motion, camping, the dead player's turn to
+// its killer and the display yaw.
+#include "CharacterFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using Update = CharacterWorld;
+
+TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    p->m_health = 5.0f;
+    p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
+    ASSERT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    p->Update(2000);
+    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    p->Update(500);
+    EXPECT_EQ(world.m_speedFactorTarget, 1.0f);
+}
+
+TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)
+{
+    Character* p = Player();
+    p->m_health = 100.0f;
+    for (int t = 0; t < 10000; t += 100)
+        p->Update(100);
+    EXPECT_EQ(p->m_pinnedDownReports, 1);
+    p->m_position = {50, 0, 50};  // still within 100 units
+    for (int t = 0; t < 10000; t += 100)
+        p->Update(100);
+    EXPECT_EQ(p->m_pinnedDownReports, 2);
+    p->m_position = {500, 0, 0};
+    p->Update(100);
+    EXPECT_EQ(p->m_campTimer, 0);
+}
+
+TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    s->m_position = {-1000, 0, 0};  // to the player's left: yaw pi/2
+    p->m_health = 1.0f;
+    p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
+    ASSERT_TRUE(p->m_hasKillCamTarget);
+    p->Update(33);
+    EXPECT_NEAR(p->m_rotation.Y, 0.13962634f, 1e-5f);
+    for (int i = 0; i < 20; ++i)
+        p->Update(33);
+    EXPECT_NEAR(p->m_rotation.Y, 1.5707964f, 1e-4f);
+}
+
+TEST_F(Update, DeadCharactersStillCountTheirTimers)
+{
+    Character* s = Soldier();
+    s->m_health = 0.0f;
+    s->m_flashTimer = 300;
+    s->m_stunTime = 50;
+    s->m_weaponLastStandTimer = 100;
+    s->Update(100);
+    EXPECT_EQ(s->m_flashTimer, 200);
+    EXPECT_EQ(s->m_stunTime, 0);  // never below 0
+    EXPECT_EQ(s->m_weaponLastStandTimer, 0);
+    s->Update(100);
+    EXPECT_EQ(s->m_weaponLastStandTimer, -100);  // counted with no lower bound
+}
+
+TEST_F(Update, StanceChangeIsNoticedOnceAndHoldsItsTimer)
+{
+    Character* s = Soldier();
+    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->Crouch(true);
+    s->Update(33);
+    EXPECT_TRUE(s->m_stanceChanged);
+    EXPECT_EQ(s->m_stanceChangeTimer, 5000 - 33);
+    s->Update(33);
+    EXPECT_FALSE(s->m_stanceChanged);
+}
+
+TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
+{
+    context.difficulty = 2;
+    Character* p = Player();
+    p->m_health = 100.0f;
+    p->m_difficultyHelpActive = true;
+    p->m_difficultyHelpTimer = 0;
+    p->Update(2500);
+    EXPECT_TRUE(p->m_difficultyHelpActive);
+    p->Update(1);
+    EXPECT_FALSE(p->m_difficultyHelpActive);
+    EXPECT_EQ(p->m_difficultyHelpTimer, 0);
+}
+
+TEST_F(Update, DisplayYawApproachesTheYawByAFifth)
+{
+    Character* s = Soldier();
+    s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+    s->m_rotation.Y = 1.0f;
+    s->Synchronize3dObject();
+    EXPECT_FLOAT_EQ(s->m_modelYaw, 0.2f);
+    EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);  // the logical yaw stays
+    EXPECT_TRUE(s->m_modelSynchronized);
+    s->m_characterFlags |= Character::CF_AIMS_DIRECTLY;
+    s->Synchronize3dObject();
+    EXPECT_FLOAT_EQ(s->m_modelYaw, 1.0f);
+}
+
+TEST_F(Update, SetRotationKeepsPitchAndRoll)
+{
+    Character* s = Soldier();
+    s->m_rotation = {0.1f, 0.2f, 0.3f};
+    s->SetRotation({1, 2, 3});
+    EXPECT_EQ(s->m_rotation, GameObject::vec3(0.1f, 2, 0.3f));
+}
+
+}  // namespace
