@@ -10,7 +10,8 @@
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
-//                                object_states, anim_events, room_map and room_descriptors,
+//                                object_states, anim_events, room_map, room_descriptors and
+//                                character_record,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/FileIo.h"
@@ -160,6 +161,19 @@ bool WriteSeeds(std::filesystem::path const& root)
         record.seed = type * 100;
         everyType.push_back(gd::ObjectRecordBytes(record));
     }
+    // Single character records: a player with lists of every length the game reads, and a
+    // soldier whose lists are empty.
+    std::filesystem::path const characters = root / "character_record";
+    gd::ObjectRecord player;
+    player.head.type = 8;
+    player.head.name = "player";
+    player.ints[23] = 1 | 1 << 7;
+    ok &= Seed(characters, "player.rec", gd::ObjectRecordBytes(player));
+    gd::ObjectRecord soldier;
+    soldier.head.type = 8;
+    soldier.head.name = "soldier";
+    soldier.seed = -60;
+    ok &= Seed(characters, "soldier.rec", gd::ObjectRecordBytes(soldier));
     // A second box of the trigger zone "t1".
     everyType.push_back(everyType[1]);
     ok &= Seed(objects, "every_type.obj", gd::ObjectFile(everyType));

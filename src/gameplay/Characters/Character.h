@@ -462,6 +462,14 @@ public:
     bool m_interactionDone = false;
     float m_floorHeight = 0.0f;       // the floor under the character (set by the floor probe)
 
+    // path-tile marks: the last ten tiles whose cost this character raised
+    struct PathTileSlot {
+        int grid = -1;
+        int x = 0, z = 0;
+    };
+    PathTileSlot m_pathTileSlots[kPathTileSlots];
+    int m_pathTileIndex = -1;
+
     // facing
     float m_turnRate = 0.0f;
     int m_turnTime = 0;
@@ -488,6 +496,8 @@ private:
     }
     void UpdateWarningLevel();
     void UpdateStamina(int dt);
+    void MarkPathTile();
+    void ClearPathTiles();
     void UpdateTimedTurn(int dt);
     void UpdateKillCamTurn();
     void ApplyDifficultyToMainHealth();

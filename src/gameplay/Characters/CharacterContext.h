@@ -51,6 +51,14 @@ public:
         (void)from, (void)to, (void)hit;
         return false;
     }
+    // The path grid under a point (-1 off the grids) and the change of a tile's path cost: a
+    // character raises the tiles it walks on so that others' paths avoid crowds.
+    virtual int PathGridAt(lumora::core::vector3df const& point) const
+    {
+        (void)point;
+        return -1;
+    }
+    virtual void UpdateTileCost(int grid, int x, int z, int delta) { (void)grid, (void)x, (void)z, (void)delta; }
     // A match's permission for a hit and a respawn (always given by the default).
     virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
 

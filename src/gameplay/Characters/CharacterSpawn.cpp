@@ -228,6 +228,7 @@ void Character::Unspawn(bool alsoOwned)
     m_action = ACTION_NONE;
     GameObject::Unspawn(false);
     m_rotation = m_lastRotation = m_initialRotation;
+    ClearPathTiles();
     m_namedTarget = nullptr;
 }
 

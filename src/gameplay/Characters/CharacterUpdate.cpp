@@ -20,8 +20,39 @@ void CountDown(int& timer, int dt)
 
 }  // namespace
 
+void Character::MarkPathTile()
+{
+    int const grid = m_context->PathGridAt(m_position);
+    if (grid < 0)
+        return;
+    // Only a new 100-unit cell touches the path finder.
+    if (static_cast<int>(m_position.X) / 100 == static_cast<int>(m_lastPosition.X) / 100 &&
+        static_cast<int>(m_position.Z) / 100 == static_cast<int>(m_lastPosition.Z) / 100)
+        return;
+    m_pathTileIndex = (m_pathTileIndex + 1) % kPathTileSlots;
+    PathTileSlot& slot = m_pathTileSlots[m_pathTileIndex];
+    if (slot.grid >= 0)
+        m_context->UpdateTileCost(slot.grid, slot.x, slot.z, -16);
+    slot.grid = grid;
+    slot.x = static_cast<int>(m_position.X);
+    slot.z = static_cast<int>(m_position.Z);
+    m_context->UpdateTileCost(grid, slot.x, slot.z, 16);
+}
+
+void Character::ClearPathTiles()
+{
+    for (PathTileSlot& slot : m_pathTileSlots) {
+        if (slot.grid >= 0)
+            m_context->UpdateTileCost(slot.grid, slot.x, slot.z, -16);
+        slot.grid = -1;
+    }
+}
+
 void Character::Update(int dt)
 {
+    if (!IsMain())
+        MarkPathTile();
+
     // Stance change of this frame.
     m_stanceChanged = false;
     if (m_crouched != m_previousCrouched) {

@@ -194,3 +194,33 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a written record either fails to read or loads into a character that plays.
+TEST(SpawnRecords, CutRecordsAreRefusedOrLoadWhole)
+{
+    gd::ObjectRecord r;
+    r.head.type = GameObject::kTypeCharacter;
+    r.head.name = "cut";
+    r.ints[23] = 1 << 7;
+    std::string const bytes = gd::ObjectRecordBytes(r);
+    int loaded = 0;
+    for (std::size_t n = 0; n <= bytes.size(); n += 7) {
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(n));
+        std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
+        if (!record)
+            continue;
+        ++loaded;
+        CharacterContext context;
+        Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+        c.Load(std::move(record));
+        c.Initialize();
+        c.Respawn();
+        c.Update(33);
+        EXPECT_LT(c.m_currentWeapon, static_cast<int>(c.m_weapons.size()));
+    }
+    EXPECT_LE(loaded, 1);  // only the whole record reads
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include "CharacterFixture.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -114,6 +116,52 @@ TEST_F(Update, SetRotationKeepsPitchAndRoll)
     s->m_rotation = {0.1f, 0.2f, 0.3f};
     s->SetRotation({1, 2, 3});
     EXPECT_EQ(s->m_rotation, GameObject::vec3(0.1f, 2, 0.3f));
+}
+
+}  // namespace
+
+namespace {
+
+// One grid everywhere; the tiles' costs as the characters left them.
+struct GridContext : CharacterContext {
+    int PathGridAt(lumora::core::vector3df const&) const override { return 0; }
+    void UpdateTileCost(int grid, int x, int z, int delta) override
+    {
+        costs[{grid, x / 100, z / 100}] += delta;
+        ++calls;
+    }
+    std::map<std::tuple<int, int, int>, int> costs;
+    int calls = 0;
+};
+
+TEST(UpdatePathTiles, AtMostTenTilesCarryASoldiersCost)
+{
+    GridContext context;
+    WorldScene scene;
+    World world{scene};
+    Character s(GameObject::kTypeCharacter, nullptr, &world, &context);
+    s.m_hasHeadBone = true;
+    s.m_position = {50, 0, 50};
+    s.Update(33);
+    s.m_position = {80, 0, 20};  // the same cell
+    s.Update(33);
+    EXPECT_EQ(context.calls, 0);
+    s.m_position = {150, 0, 50};
+    s.Update(33);
+    EXPECT_EQ((context.costs[{0, 1, 0}]), 16);
+    for (int cell = 2; cell <= 11; ++cell) {
+        s.m_position = {static_cast<float>(cell * 100 + 50), 0, 50};
+        s.Update(33);
+    }
+    EXPECT_EQ((context.costs[{0, 1, 0}]), 0);  // the oldest lowered again
+    EXPECT_EQ((context.costs[{0, 11, 0}]), 16);
+    int raised = 0;
+    for (auto const& [tile, cost] : context.costs)
+        raised += cost == 16;
+    EXPECT_EQ(raised, 10);
+    s.Unspawn(false);
+    for (auto const& [tile, cost] : context.costs)
+        EXPECT_EQ(cost, 0);
 }
 
 }  // namespace

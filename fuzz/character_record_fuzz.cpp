@@ -1,0 +1,41 @@
+// A character record over arbitrary bytes: a record that reads is loaded into a character, which
+// is then initialised, respawned, updated, hit and killed; nothing may read out of bounds, loop
+// without end or leave an object behind.
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "World/GameObject.h"
+#include "World/LevelDataReader.h"
+#include "World/LevelObjectRecords.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    std::vector<unsigned char> bytes(data, data + size);
+    LevelDataReader in(bytes.data(), static_cast<int>(size));
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
+    if (!record || record->type != GameObject::kTypeCharacter)
+        return 0;
+    int const before = GameObject::LiveCount();
+    {
+        CharacterContext context;
+        context.Script({1, 2, 3, 4, 5, 6, 7, 8});
+        Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+        c.Load(std::move(record));
+        c.Initialize();
+        c.Respawn();
+        for (int i = 0; i < 4; ++i)
+            c.Update(33);
+        c.DamageHealth(&c, 10.0f, Character::DAMAGE_BULLET);
+        c.DamageAllHealth(nullptr);
+        if (c.m_currentWeapon >= static_cast<int>(c.m_weapons.size()))
+            std::abort();
+    }
+    if (GameObject::LiveCount() != before)
+        std::abort();
+    return 0;
+}
