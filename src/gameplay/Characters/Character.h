@@ -185,6 +185,10 @@ public:
     // rand() % (count - 1)); -1 when no slot is unlocked.
     int ChooseStartWeapon();
 
+    // ---- model ----
+    // Looks the bones up again in the new model.
+    void On3dObjectChanged() override;
+
     // ---- update ----
     void Update(int dt) override;
     void Synchronize3dObject() override;
@@ -281,6 +285,24 @@ public:
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
+
+    // ---- remote players' legs ----
+    // One stance's leg animations: four mixed walk cycles and the distance one cycle covers.
+    struct SlaveStance {
+        int fwdA = -1, fwdB = -1, backA = -1, backB = -1;
+        int stride = 0;
+        void Init(LevelSceneObject* model, int fwd, int back, int sideA, int sideB, int strideLength);
+    };
+    static constexpr int kSlaveStances = 8;
+    // By stance: forward, backward, side A, side B animation ids and the stride.
+    static constexpr int kSlaveStanceTable[kSlaveStances][5] = {
+        {853, 851, 857, 855, 255}, {965, 963, 969, 967, 161}, {953, 951, 957, 955, 178}, {864, 860, 868, 866, 330},
+        {852, 850, 856, 854, 255}, {964, 962, 968, 966, 161}, {952, 950, 956, 954, 178}, {863, 859, 867, 865, 330}};
+    void InitSlaveStances();
+    // The stance of the match state: 2 crouched, 3 sprinting, else walking (0 or 1); + 4 with the
+    // weapon's second movement block.
+    int SlaveStanceIndex() const;
+    int GetSlaveMoveAnim(vec3 const& localDir, float& wFwd, float& wSide, int& stride) const;
 
     // ---- facing ----
     void FaceObject(GameObject* object, int degPerSecond);
@@ -469,6 +491,24 @@ public:
     };
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;
+
+    // remote players
+    std::uint8_t m_syncState[10] = {};
+    bool m_hasSyncState = false;
+    bool m_weaponMoveVariant = false; // the held weapon uses the second movement block
+    std::vector<SlaveStance> m_slaveStances;
+
+    // timers of the AI and action concerns, counted by the update
+    int m_grenadeCooldown = 0;
+    int m_rushTime = -1;
+    int m_threatCooldown = -1;
+    int m_satelliteTimer = 0;
+    int m_pathHoldTimer = -1;
+    int m_blindRunSide = -1;
+    int m_coverSearchDelay = 0;
+    int m_meleeCooldown = 500;
+    GameObject* m_meleeTarget = nullptr;
+    Character* m_shotAtBy = nullptr;  // the first character this frame that shoots at this one
 
     // facing
     float m_turnRate = 0.0f;

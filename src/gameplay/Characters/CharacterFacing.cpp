@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Core/AngleFunctions.h"
+#include "World/WorldScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,4 +130,53 @@ void Character::Synchronize3dObject()
     GameObject::Synchronize3dObject();
     m_rotation.Y = logical;
     m_modelSynchronized = true;
+}
+
+void Character::SlaveStance::Init(LevelSceneObject* model, int fwd, int back, int sideA, int sideB, int strideLength)
+{
+    stride = strideLength;
+    if (!model)
+        return;
+    int const f = model->FindAnim(fwd), b = model->FindAnim(back);
+    int const a = model->FindAnim(sideA), s = model->FindAnim(sideB);
+    fwdA = model->FindMixedAnim(f, a);
+    fwdB = model->FindMixedAnim(f, s);
+    backA = model->FindMixedAnim(b, a);
+    backB = model->FindMixedAnim(b, s);
+}
+
+void Character::InitSlaveStances()
+{
+    m_slaveStances.assign(kSlaveStances, SlaveStance{});
+    for (int i = 0; i < kSlaveStances; ++i) {
+        int const* row = kSlaveStanceTable[i];
+        m_slaveStances[static_cast<std::size_t>(i)].Init(Get3DObject(), row[0], row[1], row[2], row[3], row[4]);
+    }
+}
+
+int Character::SlaveStanceIndex() const
+{
+    std::uint8_t const flags = m_syncState[7];
+    int const activity = m_syncState[6] >> 2 & 7;
+    int stance = (flags & 0x10) ? 2 : activity == 6 ? 3 : (flags >> 5 & 1);
+    if (m_weaponMoveVariant)
+        stance += 4;
+    return stance;
+}
+
+int Character::GetSlaveMoveAnim(vec3 const& d, float& wFwd, float& wSide, int& stride) const
+{
+    float const sum = std::fabs(d.Z) + std::fabs(d.X);
+    wFwd = sum > 0.0f ? std::fabs(d.Z) / sum : 0.0f;
+    wSide = sum > 0.0f ? std::fabs(d.X) / sum : 0.0f;
+    int const index = SlaveStanceIndex();
+    if (static_cast<std::size_t>(index) >= m_slaveStances.size()) {
+        stride = 0;
+        return -1;
+    }
+    SlaveStance const& set = m_slaveStances[static_cast<std::size_t>(index)];
+    stride = set.stride;
+    if (d.Z > 0.0f)
+        return d.X > 0.0f ? set.fwdA : set.fwdB;
+    return d.X > 0.0f ? set.backA : set.backB;
 }

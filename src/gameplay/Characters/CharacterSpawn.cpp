@@ -6,6 +6,7 @@
 #include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,14 @@ int Character::ChooseStartWeapon()
     return -1;
 }
 
+void Character::On3dObjectChanged()
+{
+    GameObject::On3dObjectChanged();
+    LevelSceneObject const* model = Get3DObject();
+    m_hasHeadBone = model && model->HasNode("Bip01_Head");
+    m_hasSpineBone = model && model->HasNode("Bip01_Spine1");
+}
+
 void Character::ApplyDifficultyToMainHealth()
 {
     if (!IsMain() || m_context->multiplayerMap)
@@ -156,6 +165,8 @@ void Character::Initialize()
     ApplyDifficultyToMainHealth();
     if (!m_linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
         m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_linkedObjectName.c_str());
+    if (IsHuman() && IsRemoteCopy())
+        InitSlaveStances();
     if (!IsHuman())
         m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
 }
@@ -199,6 +210,9 @@ void Character::ResetAll()
     m_snapToFloor = true;
     m_burstTimeLeft = m_burstTimeMax;
     m_interactionZone = nullptr;
+    m_pathHoldTimer = -1;
+    m_blindRunSide = -1;
+    m_meleeTarget = nullptr;
     m_respawnPending = false;
     m_weaponLastStandTimer = 0;
     m_movementType = 0;

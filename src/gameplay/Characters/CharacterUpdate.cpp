@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "World/GameObjectState.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -50,8 +51,23 @@ void Character::ClearPathTiles()
 
 void Character::Update(int dt)
 {
+    StateAutomat const* machine = GetStateMachine();
+    int const stateType = machine ? machine->GetCurrentStateType() : -1;
+    // A fast move that ends owes a stopping transition.
+    if (IsHuman() && !IsMain()) {
+        if (stateType == GameObjectState::kMove && (ShouldSprint() || ShouldRun()))
+            m_transitionStop = true;
+        else if (m_transitionStop && stateType != GameObjectState::kIdle)
+            m_transitionStop = false;
+    }
     if (!IsMain())
         MarkPathTile();
+
+    // The first character updated this frame that shoots at another is its shooter.
+    m_shotAtBy = nullptr;
+    if (m_action == ACTION_SHOOT)
+        if (Character* target = Cast(m_shootTarget); target && !target->m_shotAtBy)
+            target->m_shotAtBy = this;
 
     // Stance change of this frame.
     m_stanceChanged = false;
@@ -71,6 +87,13 @@ void Character::Update(int dt)
             SetWorldSpeed(1.0f);
     }
 
+    CountDown(m_grenadeCooldown, dt);
+    if (m_rushTime >= 0)
+        m_rushTime += dt;
+    if (m_threatCooldown >= 0)
+        m_threatCooldown -= dt;
+    CountDown(m_satelliteTimer, dt);
+
     if (!m_context->inMatch) {
         m_altPoseTimer -= dt;
         if (m_altPoseTimer < 0) {
@@ -80,6 +103,12 @@ void Character::Update(int dt)
     }
     m_stanceChangeTimer -= dt;
     m_burstTimeLeft -= dt;
+    if (m_burstShots != 0) {
+        if (stateType != GameObjectState::kMove && stateType != GameObjectState::kIdle)
+            m_burstShots = m_burstLength = 0;
+        else
+            m_burstLength -= dt;
+    }
     m_reactRollTimer -= dt;
     m_scriptTimer -= dt;
     m_weaponLastStandTimer -= dt;
@@ -129,10 +158,19 @@ void Character::Update(int dt)
             m_snapToFloor = true;
     }
 
+    m_pathHoldTimer -= dt;
+    if (m_blindRunSide >= 0 && machine && machine->GetCurrentStateTime() > 3000)
+        m_blindRunSide = -2;
+
     UpdateHealth(dt);
     CountDown(m_flashTimer, dt);
     CountDown(m_stunTime, dt);
     m_awarenessTimer -= dt;
+
+    if (!IsMain()) {
+        m_coverStayTimer -= dt;
+        m_coverSearchDelay -= dt;
+    }
 
     if (m_turnRate > 0.0f)
         UpdateTimedTurn(dt);
@@ -158,6 +196,8 @@ void Character::Update(int dt)
             m_difficultyHelpTimer = 0;
         }
     }
+    if (!IsMain() && m_meleeTarget)
+        m_meleeCooldown -= dt;
     m_wasHit = false;
 
     if (!IsMain()) {

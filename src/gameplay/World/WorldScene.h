@@ -42,6 +42,8 @@ public:
     virtual int FindAndLoadAnim(int animResId) { (void)animResId; return -1; }
     // The blended mix of two animations, or -1.
     virtual int FindMixedAnim(int a, int b) { (void)a; (void)b; return -1; }
+    // Whether the model has a node (a bone) of that name.
+    virtual bool HasNode(char const* name) const { (void)name; return false; }
     // Length in ms of an animation (0 when unknown).
     virtual int GetAnimLength(int anim) const { (void)anim; return 0; }
     // Switches to an animation (-1 stops), looping until told otherwise.
