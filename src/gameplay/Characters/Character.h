@@ -271,6 +271,18 @@ public:
     float MoveSpeedFactor(float delta, float stateSpeedPercent);
     float SprintStaminaMax() const;
 
+    // ---- floor tests ----
+    bool CanJumpDown();
+    // 1 or 2 (the first or second fall height) when a fall along dir from pos is a death fall.
+    int CanFallInDirection(vec3 const& pos, vec3 const& dir, float nearDist, float farDist) const;
+    // The fall chosen for a death: 0 none, else CanFallInDirection's kind with its path.
+    int CanDieHeight(vec3& from, vec3& to);
+    // A free floor point near pos for a dropped object: in the character's room when one is free,
+    // else the first free point of another room (haveFallback), else false.
+    bool GetSafeDropPosition(bool& haveFallback, vec3& pos, vec3& fallback, bool tryCentre) const;
+    // The side of the character (behind first) from which the kill camera may film.
+    bool GetSafeKillCamPosition(vec3& pos) const;
+
     // ---- ledges, warps and zones ----
     void StartJumpDown(vec3 const& velocity);
     bool Land(int height, bool force);
@@ -483,6 +495,7 @@ public:
     GameObject* m_interactionZone = nullptr;
     bool m_interactionDone = false;
     float m_floorHeight = 0.0f;       // the floor under the character (set by the floor probe)
+    int m_roomId = -1;                // the room the character stands in
 
     // path-tile marks: the last ten tiles whose cost this character raised
     struct PathTileSlot {

@@ -59,6 +59,25 @@ public:
         return -1;
     }
     virtual void UpdateTileCost(int grid, int x, int z, int delta) { (void)grid, (void)x, (void)z, (void)delta; }
+    // The path grids' floor under a point: false off the grids, else its height and tile word
+    // (bit 0 walkable).
+    virtual bool ProbeGridFloor(lumora::core::vector3df const& point, float& height, std::uint32_t& tile) const
+    {
+        (void)point, (void)height, (void)tile;
+        return false;
+    }
+    // A hole in the grid within that many tiles of a point.
+    virtual bool IsHole(lumora::core::vector3df const& point, int tiles) const
+    {
+        (void)point, (void)tiles;
+        return false;
+    }
+    // The room holding a point (-1 outside every room).
+    virtual int RoomAt(lumora::core::vector3df const& point) const
+    {
+        (void)point;
+        return -1;
+    }
     // A match's permission for a hit and a respawn (always given by the default).
     virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
 
@@ -70,6 +89,9 @@ public:
     int levelIndex = -1;               // the level's first index among the chapters
     bool railMode = false;             // a vehicle-ride sequence runs
     bool cutscene = false;             // the world plays a cutscene
+    int gridTileSize = 0;              // the path grids' tile size (0 without grids)
+    int fallHeightThreshold = 0;       // a drop deeper than this may be a death fall
+    int slideHeightLimit = 0;
     // ---- match ----
     bool inMatch = false;
     bool isServer = false;

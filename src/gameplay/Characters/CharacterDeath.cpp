@@ -61,7 +61,18 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         SetDeathType(DEATH_BLOWN_AWAY);
     else if (damage > 11.0f)
         SetDeathType(DEATH_HARDER);
-    // Falls need the floor map's ledges; without a fall path (CanDieHeight 0) the kind stays.
+    if (!m_crouched && (type != DAMAGE_HEADSHOT || m_context->Percent() > 50)) {
+        SetDeathType(DEATH_NORMAL);
+        if (!IsMain()) {
+            int const fall = CanDieHeight(m_deathFallFrom, m_deathFallTo);
+            if (fall == 1 && m_antiJumpRailingZones > 0)
+                SetDeathType(DEATH_RAILING);
+            else if (fall == 1 && m_antiJumpZones == 0)
+                SetDeathType(DEATH_FALL);
+            else if (fall == 2 && m_antiJumpZones == 0)
+                SetDeathType(DEATH_FALL_2);
+        }
+    }
 
     m_action = ACTION_NONE;
     ResetAll();

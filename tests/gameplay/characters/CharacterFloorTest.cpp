@@ -1,0 +1,180 @@
+// Floor questions through the path grids: jump-downs, death falls, drop points and the kill
+// camera's side.
+#include "CharacterFixture.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// A grid of 100-unit tiles whose floor height and tile word a function gives per tile.
+struct FloorContext : CharacterContext {
+    FloorContext() { gridTileSize = 100; }
+    bool ProbeGridFloor(lumora::core::vector3df const& p, float& height, std::uint32_t& tile) const override
+    {
+        int const col = static_cast<int>(std::floor(p.X / 100.0f));
+        int const row = static_cast<int>(std::floor(p.Z / 100.0f));
+        return floor(col, row, height, tile);
+    }
+    int RoomAt(lumora::core::vector3df const& p) const override { return room ? room(p) : -1; }
+    std::function<bool(int, int, float&, std::uint32_t&)> floor = [](int, int, float& h, std::uint32_t& t) {
+        h = 0.0f;
+        t = 1;
+        return true;
+    };
+    std::function<int(lumora::core::vector3df const&)> room;
+};
+
+struct Floor : ::testing::Test {
+    Floor()
+    {
+        world.m_stepHeight = 50;
+        world.m_jumpDownHeight = 400;
+        world.m_fallTestHeight1 = 500;
+        world.m_fallTestHeight2 = 1000;
+        c.m_hasHeadBone = true;
+        c.m_position = {50, 0, 50};
+    }
+    FloorContext context;
+    WorldScene scene;
+    World world{scene};
+    Character c{GameObject::kTypeCharacter, nullptr, &world, &context};
+};
+
+TEST_F(Floor, LedgeOfForty)
+{
+    // Facing +z; the floor ahead (row 1) is 40 lower: a step, not a jump-down.
+    context.floor = [](int, int row, float& h, std::uint32_t& t) {
+        h = row >= 1 ? -40.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    EXPECT_FALSE(c.CanJumpDown());
+    context.floor = [](int, int row, float& h, std::uint32_t& t) {
+        h = row >= 1 ? -200.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    EXPECT_TRUE(c.CanJumpDown());
+    EXPECT_EQ(c.m_jumpStartFloorY, 0);
+    c.EnterAntiJumpZone(false);
+    EXPECT_FALSE(c.CanJumpDown());
+    c.ExitAntiJumpZone(false);
+    c.m_moveInput = {0, 0, -1};
+    EXPECT_FALSE(c.CanJumpDown());
+}
+
+TEST_F(Floor, DeathFallKindsByDepth)
+{
+    // Deeper than a step and above the first fall height: 1; above the second: 2; deeper: none.
+    for (auto [depth, kind] : {std::pair{-300.0f, 1}, {-700.0f, 2}, {-1200.0f, 0}, {-30.0f, 0}}) {
+        context.floor = [depth = depth](int col, int, float& h, std::uint32_t& t) {
+            h = col >= 1 ? depth : 0.0f;
+            t = 1;
+            return true;
+        };
+        EXPECT_EQ(c.CanFallInDirection({100, 0, 50}, {1, 0, 0}, 50, 200), kind) << depth;
+    }
+    world.m_fallTestHeight1 = 800;
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = col >= 1 ? -700.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    EXPECT_EQ(c.CanFallInDirection({100, 0, 50}, {1, 0, 0}, 50, 200), 1);
+    c.EnterAntiJumpZone(false);
+    EXPECT_EQ(c.CanFallInDirection({100, 0, 50}, {1, 0, 0}, 50, 200), 0);
+}
+
+TEST_F(Floor, DyingNextToADropFallsOffIt)
+{
+    context.fallHeightThreshold = 100;
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = col >= 1 ? -700.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    GameObject::vec3 from, to;
+    context.Script({0});
+    EXPECT_EQ(c.CanDieHeight(from, to), 2);
+    EXPECT_EQ(from, GameObject::vec3(100, 0, 50));
+    EXPECT_EQ(to, GameObject::vec3(200, 0, 50));
+    context.inMatch = true;
+    EXPECT_EQ(c.CanDieHeight(from, to), 0);
+}
+
+TEST_F(Floor, DropPointsPreferTheCharactersRoom)
+{
+    c.m_roomId = 1;
+    context.room = [](lumora::core::vector3df const&) { return 2; };
+    bool haveFallback = false;
+    GameObject::vec3 pos(130, 0, 130), fallback(-1, -1, -1);
+    EXPECT_FALSE(c.GetSafeDropPosition(haveFallback, pos, fallback, false));
+    EXPECT_TRUE(haveFallback);
+    EXPECT_EQ(fallback, GameObject::vec3(50, -5, 150));  // the first neighbour, (-s, 0)
+    context.room = [](lumora::core::vector3df const& p) { return p.Z > 200 ? 1 : 2; };
+    EXPECT_TRUE(c.GetSafeDropPosition(haveFallback, pos, fallback, false));
+    EXPECT_EQ(pos, GameObject::vec3(150, -5, 250));  // (0, +s)
+    pos = {-130, 0, 130};
+    EXPECT_TRUE(c.GetSafeDropPosition(haveFallback, pos, fallback, true));
+    EXPECT_EQ(pos, GameObject::vec3(-150, -5, 150));
+}
+
+TEST_F(Floor, KillCameraAvoidsBlockedTiles)
+{
+    // Only the tile to the character's left (x < 0) is free.
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = 0.0f;
+        t = col < 0 ? 1u : 1u | 0x40u;
+        return true;
+    };
+    GameObject::vec3 pos(50, 30, 50);
+    c.m_position.Y = 30;
+    ASSERT_TRUE(c.GetSafeKillCamPosition(pos));
+    EXPECT_NEAR(pos.X, -250.0f, 1e-3f);
+    EXPECT_NEAR(pos.Z, 50.0f, 1e-3f);
+    EXPECT_EQ(pos.Y, 30.0f);
+    context.floor = [](int, int, float&, std::uint32_t&) { return false; };
+    GameObject::vec3 untouched(1, 2, 3);
+    EXPECT_FALSE(c.GetSafeKillCamPosition(untouched));
+    EXPECT_EQ(untouched, GameObject::vec3(1, 2, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Floor, DeathKindsFromTheFallTest)
+{
+    context.fallHeightThreshold = 100;
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = col >= 1 ? -300.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
+    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.m_deathFallTo, GameObject::vec3(200, 0, 50));
+
+    c.StopDeath();
+    c.m_antiJumpRailingZones = 1;
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
+    EXPECT_EQ(c.m_deathType, Character::DEATH_RAILING);
+    c.m_antiJumpRailingZones = 0;
+
+    // A head shot keeps its kind unless the roll is above 50; a crouched body never falls.
+    c.StopDeath();
+    context.Script({50});
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
+    EXPECT_EQ(c.m_deathType, Character::DEATH_HEADSHOT);
+    c.StopDeath();
+    context.Script({51, 0});
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
+    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    c.StopDeath();
+    c.m_crouched = true;
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
+    EXPECT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+}
+
+}  // namespace
