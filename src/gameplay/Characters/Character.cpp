@@ -75,6 +75,7 @@ void Character::GetDependencies(GameObject** out, int& count)
     };
     for (GameObject* w : m_weapons)
         put(w);
+    put(m_turretWeapon);
     put(m_fpArms);
     count = n;
 }
@@ -84,9 +85,12 @@ void Character::OnObjectDeleted(GameObject* object)
     GameObject::OnObjectDeleted(object);
     if (m_shootTarget == object)
         m_shootTarget = nullptr;
+    if (m_shotAtBy == object)
+        m_shotAtBy = nullptr;
     for (GameObject** p : {&m_namedTarget, &m_linkedObject, &m_lastAttacker, &m_lastAttackerWeapon, &m_detectedEnemy,
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
-                           &m_fpArms, &m_heldGrenade})
+                           &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
+                           &m_preferredCover, &m_coverZone, &m_meleeTarget})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)

@@ -437,6 +437,11 @@ public:
     int m_grenades[kGrenadeTypes] = {};
     int m_maxGrenades[kGrenadeTypes] = {};
     GameObject* m_heldGrenade = nullptr;
+    GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
+    GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
+    GameObject* m_forcedCover = nullptr;    // a cover-zone target
+    GameObject* m_preferredCover = nullptr;
+    GameObject* m_coverZone = nullptr;
     bool m_canMelee = true;
 
     // actions
@@ -556,6 +561,11 @@ private:
     void ApplyDifficultyToMainHealth();
     void SetWorldSpeed(float factor);
     int WorldTimeNow() const;
+    // Spawns an object of the level's metatypes with this character as parent, placed here; null
+    // when the level cannot make it.
+    GameObject* SpawnOwnObject(int metatype);
+    // The cover and turret the character's target names.
+    void TakeTargetRoles();
     // The record-backed defaults restored at every respawn.
     void RestoreInitialValues();
 };

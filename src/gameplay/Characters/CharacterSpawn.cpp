@@ -76,18 +76,13 @@ void Character::Load(Structs::Character const& r)
     if (m_coverStayMin > 0 && m_coverStayMax > m_coverStayMin)
         m_coverStayTimer = m_coverStayMin + m_context->Rand() % (m_coverStayMax - m_coverStayMin);
 
+    if (r.ArmsMetatype() != -1)
+        m_fpArms = SpawnOwnObject(r.ArmsMetatype());
     // Weapons: one spawned object per entry when the level can make them; the slots exist either way.
     m_weaponMetatypes = r.weapons;
     m_weapons.assign(r.weapons.size(), nullptr);
-    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
-    if (manager && manager->MetatypesLoaded()) {
-        for (std::size_t i = 0; i < r.weapons.size(); ++i) {
-            GameObject* weapon = manager->SpawnGameObject(r.weapons[i], this);
-            if (weapon)
-                weapon->SetPosition(m_position);
-            m_weapons[i] = weapon;
-        }
-    }
+    for (std::size_t i = 0; i < r.weapons.size(); ++i)
+        m_weapons[i] = SpawnOwnObject(r.weapons[i]);
     m_unlockedWeaponCount = r.Param(76);
     std::size_t const unlocked =
         m_unlockedWeaponCount < 0 ? m_weapons.size() : std::min(m_weapons.size(), std::size_t(m_unlockedWeaponCount));
@@ -96,6 +91,8 @@ void Character::Load(Structs::Character const& r)
     if (!m_weapons.empty() && m_unlockedWeaponCount != 0)
         m_currentWeapon = ChooseStartWeapon();
 
+    if (r.Param(88) >= 0)
+        m_turretWeapon = SpawnOwnObject(r.Param(88));
     m_namedTargetPrefix = r.text91;
     CopyList(r.slotValues, m_ammo, kAmmoTypes);
     CopyList(r.slotValues2, m_maxAmmo, kAmmoTypes);
@@ -116,6 +113,25 @@ void Character::Load(Structs::Character const& r)
     m_skillMask = 0;
     if (IsHuman() && IsRemoteCopy())
         m_skillLevels.assign(kSkills, 0);
+}
+
+GameObject* Character::SpawnOwnObject(int metatype)
+{
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    if (!manager || !manager->MetatypesLoaded())
+        return nullptr;
+    GameObject* object = manager->SpawnGameObject(metatype, this);
+    if (object)
+        object->SetPosition(m_position);
+    return object;
+}
+
+void Character::TakeTargetRoles()
+{
+    if (m_target && m_target->m_type == 5)
+        m_forcedCover = m_target;
+    if (m_target && m_target->m_metatype == 1505)
+        m_nearTurret = m_target;
 }
 
 int Character::ChooseStartWeapon()
@@ -157,6 +173,7 @@ void Character::Initialize()
     m_steerPoint = m_position;
     m_modelYaw = m_displayYaw = m_rotation.Y;
     GameObject::Initialize();
+    TakeTargetRoles();
     if (HasFlag(CF_KEEP_STANDING))
         Stand();
     else if (HasFlag(CF_KEEP_CROUCHED))
@@ -243,6 +260,7 @@ void Character::Unspawn(bool alsoOwned)
     GameObject::Unspawn(false);
     m_rotation = m_lastRotation = m_initialRotation;
     ClearPathTiles();
+    m_coverZone = nullptr;
     m_namedTarget = nullptr;
 }
 
@@ -296,6 +314,8 @@ void Character::Respawn()
     m_awarenessLevel = 0;
     m_characterFlags = m_initialCharacterFlags;
     m_heldGrenade = nullptr;
+    m_coverZone = m_forcedCover = m_preferredCover = nullptr;
+    TakeTargetRoles();
     if (IsMain()) {
         m_isPressingTrigger = false;
         EndAction();

@@ -1,0 +1,79 @@
+// Characters of a generated level: the object files make the player and the soldiers as
+// characters, and records naming weapons spawn them from the level's metatypes.
+#include "CharacterFixture.h"
+
+#include "gameplay/world/LevelFolder.h"
+
+namespace {
+
+gametest::gd::LevelOptions EveryType()
+{
+    gametest::gd::LevelOptions o;
+    o.objectsPerFile = 22;  // every object type, soldiers included
+    return o;
+}
+
+struct Level : ::testing::Test {
+    Level() { Character::RegisterObjectMaker(); }
+    ~Level() override { GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr); }
+
+    gametest::LevelFolder folder{EveryType()};
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};
+
+TEST_F(Level, ObjectFilesMakeThePlayerAndSoldiers)
+{
+    ASSERT_TRUE(folder.Written());
+    ASSERT_TRUE(manager.Load(folder.Id("m1_objects0.obj"))) << manager.Error();
+    ASSERT_TRUE(manager.Load(folder.Id("m1_objects1.obj"))) << manager.Error();
+    int players = 0, soldiers = 0;
+    for (GameObject* o = manager.Head(); o; o = o->m_next) {
+        if (o->m_type != GameObject::kTypeCharacter)
+            continue;
+        auto* c = dynamic_cast<Character*>(o);
+        ASSERT_NE(c, nullptr) << o->m_name;
+        c->Initialize();
+        if (c->IsMain()) {
+            ++players;
+            EXPECT_TRUE(c->IsHuman());
+        } else {
+            ++soldiers;
+            EXPECT_EQ(c->m_faction, 1);
+            EXPECT_EQ(c->m_metatype, 80);
+        }
+    }
+    EXPECT_EQ(players, 1);
+    EXPECT_GT(soldiers, 0);
+}
+
+TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
+{
+    ASSERT_TRUE(manager.LoadMetatypes(GameObjectManager::kMetatypesResource)) << manager.Error();
+    auto r = CharacterRecord("armed", Character::CF_VULNERABLE, 100);
+    r->weapons = {gametest::gd::kPooledMetatype, gametest::gd::kPooledMetatype};
+    r->params[76] = -1;
+    r->params[10] = -1;
+    r->params[88] = -1;
+    CharacterContext context;
+    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+    c->Load(std::move(r));
+    manager.Add(c, false);
+    ASSERT_EQ(c->m_weapons.size(), 2u);
+    for (GameObject* w : c->m_weapons) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetOwner(), c);
+    }
+    GameObject* deps[8];
+    int count = 8;
+    c->GetDependencies(deps, count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(deps[0], c->m_weapons[0]);
+    // A deleted weapon leaves an empty slot behind, not a dangling one.
+    GameObject* first = c->m_weapons[0];
+    c->OnObjectDeleted(first);
+    EXPECT_EQ(c->m_weapons[0], nullptr);
+}
+
+}  // namespace
