@@ -1,6 +1,8 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterLimbModel.h"
+#include "Characters/CharacterLimbs.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
@@ -161,4 +163,75 @@ int Character::TileCentre(int c, int s)
     if (c > 0)
         return c - c % s + s / 2;
     return c - c % s - s / 2;
+}
+
+void Character::SetLimbModel(CharacterLimbModel* model)
+{
+    if (m_limbModel && m_dismemberment && model != m_limbModel)
+        RestoreDismemberment();
+    m_limbModel = model;
+    if (!model)
+        return;
+    if (m_dismemberment)
+        m_dismemberment->Init(*model);
+    else if (IsHuman())
+        InitDismemberment();
+}
+
+void Character::InitDismemberment()
+{
+    if (!m_limbModel)
+        return;
+    if (m_dismemberment)
+        m_dismemberment->Init(*m_limbModel);
+    else
+        m_dismemberment = CharacterLimbs::Create(*m_limbModel);
+}
+
+bool Character::IsDismembermentActive() const
+{
+    return m_limbModel && m_dismemberment && m_context->dismemberment;
+}
+
+bool Character::IsDismembered() const
+{
+    return IsDismembermentActive() && m_dismemberment->IsAnyCut(*m_limbModel);
+}
+
+int Character::ExecuteDismemberment(int mask, int chance, vec3 const& direction)
+{
+    if (!m_limbModel || !m_dismemberment)
+        return 0;
+    return m_dismemberment->Execute(*this, *m_limbModel, mask, chance, direction);
+}
+
+void Character::UpdateDismemberment()
+{
+    if (m_limbModel && m_dismemberment)
+        m_dismemberment->Update(*m_limbModel);
+}
+
+void Character::RestoreDismemberment()
+{
+    if (m_limbModel && m_dismemberment)
+        m_dismemberment->Restore(*this, *m_limbModel);
+}
+
+void Character::DeathCut(int deathType, int lastHitZone, int& mask, int& chance)
+{
+    mask = chance = 0;
+    if (deathType == DEATH_BLOWN_AWAY) {
+        mask = 30;
+        chance = 25;
+    } else if (deathType == DEATH_HEADSHOT) {
+        mask = 1;
+    } else if (deathType == DEATH_NORMAL || deathType == DEATH_HARDER) {
+        if (lastHitZone == 1) {
+            mask = 6;
+            chance = 10;
+        } else if (lastHitZone == 2) {
+            mask = 24;
+            chance = 25;
+        }
+    }
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 class CharacterContext;
+class CharacterLimbModel;
+class CharacterLimbs;
 class CharacterWeaponInfo;
 
 namespace Structs {
@@ -235,6 +237,18 @@ public:
     void SelectDieDir(GameObject* attacker);
     bool ShouldDoWallDeath(GameObject* killer);
 
+    // ---- dismemberment ----
+    // Binds the model's limbs (null unbinds); a model that cannot lose limbs gets no state.
+    void SetLimbModel(CharacterLimbModel* model);
+    void InitDismemberment();
+    bool IsDismembermentActive() const;
+    bool IsDismembered() const;
+    int ExecuteDismemberment(int mask, int chance, vec3 const& direction);
+    void UpdateDismemberment();
+    void RestoreDismemberment();
+    // The limbs a death cuts and the chance of each: mask and percent by death kind and hit zone.
+    static void DeathCut(int deathType, int lastHitZone, int& mask, int& chance);
+
     // ---- drops ----
     bool CanDropGift() const;
     // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).
@@ -424,6 +438,10 @@ public:
     bool m_hasKillCamTarget = false;
     GameObject* m_killCamTarget = nullptr;
     vec3 m_killCamTargetPosition;
+
+    // dismemberment
+    CharacterLimbModel* m_limbModel = nullptr;
+    std::unique_ptr<CharacterLimbs> m_dismemberment;
 
     // equipment
     std::vector<GameObject*> m_weapons;

@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -89,6 +90,18 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
             m_killCamTarget = credited;
             m_killCamTargetPosition = credited->m_position;
         }
+    }
+    if (IsDismembermentActive() && killer && killer != this) {
+        int mask = 0, chance = 0;
+        DeathCut(m_deathType, m_lastHitZone, mask, chance);
+        if (type == DAMAGE_BULLET || type == DAMAGE_HEADSHOT) {
+            Character* shooter = Cast(killer) ? Cast(killer) : credited;
+            CharacterWeaponInfo const* weapon = shooter ? shooter->CurrentWeaponInfo() : nullptr;
+            if (weapon)
+                chance = static_cast<int>(static_cast<float>(chance) * weapon->DismembermentFactor());
+        }
+        if (mask && chance > 0)
+            ExecuteDismemberment(mask, chance, m_position - killer->m_position);
     }
     ResetSlide();
 }

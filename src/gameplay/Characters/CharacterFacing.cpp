@@ -105,6 +105,7 @@ void Character::UpdateUpperBody(int dt)
 
 void Character::Synchronize3dObject()
 {
+    UpdateDismemberment();
     float const logical = m_rotation.Y;
     if (!m_displayFaceObject) {
         m_rotation.Y += m_displayYawOffset;

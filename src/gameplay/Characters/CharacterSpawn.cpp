@@ -274,6 +274,8 @@ void Character::RestoreInitialValues()
 
 void Character::Respawn()
 {
+    // A respawned body has all its limbs.
+    RestoreDismemberment();
     ResetAll();
     m_target = nullptr;
     StopDeath();

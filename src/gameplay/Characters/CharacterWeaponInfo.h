@@ -11,4 +11,6 @@ public:
     virtual int AmmoType() const = 0;
     // The weapon may be the one drawn in a weapon last stand.
     virtual bool AllowsLastStand() const = 0;
+    // Scales the chance that a bullet kill cuts limbs.
+    virtual float DismembermentFactor() const { return 1.0f; }
 };
