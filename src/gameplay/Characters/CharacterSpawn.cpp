@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Data/StringMgr.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
 #include "World/World.h"
@@ -103,6 +104,10 @@ void Character::Load(Structs::Character const& r)
     m_awarenessTimer = m_context->Rand() % 500;
     m_linkedObjectName = r.text48;
     m_characterName = r.characterName;
+    // A named character whose record gives a string id shows that text, whatever its length.
+    if (!r.characterName.empty() && r.NameStringId() >= 0)
+        if (StringMgr const* strings = StringMgr::Get())
+            SetCharacterName(strings->GetString(r.NameStringId()));
 
     m_visibilityHalfAngle = static_cast<float>(r.Param(66)) * kDegToRad * 0.5f;
     m_visibilityDistSq = SquaredOrNegative(r.Param(67));

@@ -1,8 +1,12 @@
 // Loading from the record, initialisation per difficulty, unspawn and respawn.
 #include "CharacterFixture.h"
 
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Data/StringMgr.h"
 #include "World/LevelDataReader.h"
 
+#include <vntools/GameData.h>
 #include <vntools/LevelFile.h>
 
 namespace {
@@ -79,6 +83,28 @@ TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
     auto r = CharacterRecord("p", 0, 60);
     r->healthByDifficulty = {200};
     EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+}
+
+TEST_F(Spawn, DisplayNameFromTheStringTableWhenTheRecordGivesAnId)
+{
+    StringMgr strings;
+    std::string bytes = gd::StringTables({{"names", {{"a", "Sergeant Vale"}, {"b", std::string(200, 'n')}}}});
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_EN, in));
+    struct Case {
+        char const* text;
+        int id;
+        std::string shown;
+    };
+    for (Case const& k : {Case{"guard", -1, "guard"}, Case{"guard", 0, "Sergeant Vale"}, Case{"", 0, ""},
+                          Case{"guard", 1, std::string(200, 'n')}}) {
+        auto r = CharacterRecord("c", 0, 10);
+        r->characterName = k.text;
+        r->params[75] = k.id;
+        Character* c = Make(std::move(r));
+        EXPECT_EQ(c->m_characterName, k.shown) << k.id;
+    }
 }
 
 TEST_F(Spawn, StartWeaponByKindAndCount)
