@@ -13,6 +13,13 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
+// Names the update's steps in the world's trace when a test asks for them.
+void Trace(World* world, char const* step)
+{
+    if (world && world->m_trace)
+        world->m_trace->push_back(step);
+}
+
 void CountDown(int& timer, int dt)
 {
     if (timer > 0)
@@ -60,8 +67,11 @@ void Character::Update(int dt)
         else if (m_transitionStop && stateType != GameObjectState::kIdle)
             m_transitionStop = false;
     }
-    if (!IsMain())
+    Trace(m_world, "character:transition");
+    if (!IsMain()) {
+        Trace(m_world, "character:path tiles");
         MarkPathTile();
+    }
 
     // The first character updated this frame that shoots at another is its shooter.
     m_shotAtBy = nullptr;
@@ -69,6 +79,7 @@ void Character::Update(int dt)
         if (Character* target = Cast(m_shootTarget); target && !target->m_shotAtBy)
             target->m_shotAtBy = this;
 
+    Trace(m_world, "character:stance");
     // Stance change of this frame.
     m_stanceChanged = false;
     if (m_crouched != m_previousCrouched) {
@@ -80,6 +91,7 @@ void Character::Update(int dt)
     m_previousCrouched = m_crouched;
     vec3 const rotationBefore = m_rotation;
 
+    Trace(m_world, "character:timers");
     // Slow motion started by this character.
     if (m_slowMotionTimer > 0) {
         m_slowMotionTimer -= dt;
@@ -113,8 +125,10 @@ void Character::Update(int dt)
     m_scriptTimer -= dt;
     m_weaponLastStandTimer -= dt;
 
-    if (IsMain())
+    if (IsMain()) {
+        Trace(m_world, "character:stamina");
         UpdateStamina(dt);
+    }
 
     m_modelSynchronized = false;
 
@@ -134,16 +148,19 @@ void Character::Update(int dt)
         }
     }
 
+    Trace(m_world, "character:object");
     GameObject::Update(dt);
 
     if (m_lookAtHolder && m_lookAtHolder->GetTarget()) {
         vec3 const& t = m_lookAtHolder->GetTarget()->m_position;
         m_rotation.Y = std::atan2(t.Z - m_position.Z, t.X - m_position.X) - kPi / 2;
     }
+    Trace(m_world, "character:upper body");
     UpdateUpperBody(dt);
     if (!InMoveState() && GetStateMachine() && GetStateMachine()->GetCurrentStateType() >= 0)
         m_moveStateTime = 0;
 
+    Trace(m_world, "character:movement");
     m_rotatedThisFrame = false;
     if (m_jumpingDown && m_landingKind == 0) {
         // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
@@ -162,6 +179,7 @@ void Character::Update(int dt)
     if (m_blindRunSide >= 0 && machine && machine->GetCurrentStateTime() > 3000)
         m_blindRunSide = -2;
 
+    Trace(m_world, "character:health");
     UpdateHealth(dt);
     CountDown(m_flashTimer, dt);
     CountDown(m_stunTime, dt);
@@ -172,6 +190,7 @@ void Character::Update(int dt)
         m_coverSearchDelay -= dt;
     }
 
+    Trace(m_world, "character:facing");
     if (m_turnRate > 0.0f)
         UpdateTimedTurn(dt);
     else if (IsHuman() && !IsMain() && HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
@@ -198,12 +217,14 @@ void Character::Update(int dt)
     }
     if (!IsMain() && m_meleeTarget)
         m_meleeCooldown -= dt;
+    Trace(m_world, "character:hit cleared");
     m_wasHit = false;
 
     if (!IsMain()) {
         vec3 const d = m_rotation - rotationBefore;
         m_rotatedThisFrame = d.X * d.X + d.Y * d.Y + d.Z * d.Z > 0.0005f;
     }
+    Trace(m_world, "character:kill camera");
     UpdateKillCamTurn();
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;

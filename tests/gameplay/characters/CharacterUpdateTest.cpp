@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -162,6 +163,38 @@ TEST(UpdatePathTiles, AtMostTenTilesCarryASoldiersCost)
     s.Unspawn(false);
     for (auto const& [tile, cost] : context.costs)
         EXPECT_EQ(cost, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Update, StepsRunInTheirOrder)
+{
+    Character* s = Soldier();
+    std::vector<char const*> trace;
+    world.m_trace = &trace;
+    s->Update(33);
+    std::vector<std::string> const expected = {"character:transition", "character:path tiles", "character:stance",
+                                               "character:timers",     "character:object",     "character:upper body",
+                                               "character:movement",   "character:health",     "character:facing",
+                                               "character:hit cleared", "character:kill camera"};
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.end()), expected);
+    trace.clear();
+    Character* p = Player();
+    p->Update(33);
+    EXPECT_EQ(std::string(trace[0]), "character:transition");
+    EXPECT_EQ(std::string(trace[3]), "character:stamina");  // the player has no path tiles, but stamina
+    world.m_trace = nullptr;
+}
+
+TEST_F(Update, AHitIsSeenByTheStateMachineBeforeTheUpdateClearsIt)
+{
+    Character* s = Soldier();
+    s->DamageHealth(Player(), 5.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(s->m_wasHit);
+    s->Update(33);
+    EXPECT_FALSE(s->m_wasHit);
 }
 
 }  // namespace
