@@ -92,7 +92,7 @@ void Character::OnObjectDeleted(GameObject* object)
     for (GameObject** p : {&m_namedTarget, &m_linkedObject, &m_lastAttacker, &m_lastAttackerWeapon, &m_detectedEnemy,
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
                            &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
-                           &m_preferredCover, &m_coverZone, &m_meleeTarget})
+                           &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)

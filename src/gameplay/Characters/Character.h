@@ -18,6 +18,7 @@ class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
 class CharacterWeaponInfo;
+class MoveState;
 
 namespace Structs {
 struct Character;
@@ -181,6 +182,9 @@ public:
     void Unspawn(bool alsoOwned) override;
     void Respawn() override;
     void ResetAll();
+    // A match player enters unseen, waiting for its first real spawn.
+    void FirstSpawnMP();
+    void ResolveStateAnims() override;
     void SetInCutscene(bool on) { m_inCutscene = on; }
     void SetRotation(vec3 const& rotation) override { m_rotation.Y = rotation.Y; }
     // The first unlocked slot from the chosen start (main character or a single weapon: 0, else
@@ -192,6 +196,7 @@ public:
     void On3dObjectChanged() override;
 
     // ---- update ----
+    void SA_OnUpdate(StateAutomat::State& state, int dt) override;
     void Update(int dt) override;
     void Synchronize3dObject() override;
 
@@ -283,6 +288,8 @@ public:
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
     // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
     float MoveSpeedFactor(float delta, float stateSpeedPercent);
+    // The move state's frame: facing, the directional animation and its playback speed.
+    void UpdateMove(MoveState& state);
     float SprintStaminaMax() const;
 
     // ---- floor tests ----
@@ -394,6 +401,9 @@ public:
     int m_rolledChanceRecord = 0;
     bool m_respawnPending = false;
     bool m_respawnFlag = false;
+    bool m_firstSpawnMP = false;
+    GameObject* m_knife = nullptr;
+    GameObject* m_knifeR = nullptr;
 
     // health
     float m_health = 0.0f;
@@ -486,6 +496,8 @@ public:
     bool m_movementTypeChanged = false;
     float m_moveSpeed = 0.0f;
     vec3 m_moveInput, m_moveDir;
+    float m_objectiveYaw = 0.0f;      // the yaw toward the objective (path following sets it)
+    int m_activeCommand = -1;         // the running go-to command, -1 none
     int m_moveStateTime = 0;
     float m_moveAnimSpeed = 1.0f;
     float m_modelYaw = 0.0f;

@@ -95,6 +95,7 @@ public:
     // ---- match ----
     bool inMatch = false;
     bool isServer = false;
+    bool networkActive = false;        // a match connection exists and runs
     int gameMode = 0;
     // ---- the local player's controls ----
     float moveStick = 0.0f;            // magnitude of the movement stick, 0..1

@@ -4,6 +4,9 @@
 
 #include "Characters/CharacterContext.h"
 #include "World/GameObjectState.h"
+#include "World/MoveState.h"
+
+#include "Core/AngleFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,28 +94,24 @@ float Character::GetMovementSpeed(int dt)
 float Character::MoveSpeedFactor(float delta, float stateSpeedPercent)
 {
     float s = m_moveSpeed;
-    bool changed = false;
     bool ramp = false;
     if (IsMain()) {
         s = std::max(0.04f, s / (std::fabs(std::sin(delta)) + std::fabs(std::cos(delta))));
-        changed = true;
     } else if (IsHuman() && m_movementType != 4 && (std::cos(delta) < 0.0f || std::fabs(delta) > 0.8f)) {
         if (s > 0.5f) {
             s = 0.25f + 0.5f * s;
-            m_moveStateTime = 300;
+            m_moveStateTime = 300;  // no ramp this time
         } else {
             s = 0.5f;
             ramp = true;
         }
-        changed = true;
     } else if (IsHuman()) {
         s = 1.0f;
         ramp = true;
-        changed = true;
     }
     if (ramp && m_movementType != 4 && m_moveStateTime < 600)
         s = std::max(0.45f, static_cast<float>(m_moveStateTime) * s / 600.0f);
-    if (changed) {
+    if (m_activeCommand != -1 || s != m_moveSpeed) {
         m_moveAnimSpeed = s <= 0.5f ? 2.0f * s : 0.39f + (s - 0.5f) * 2.0f * 0.61f;
         m_moveAnimSpeed *= stateSpeedPercent / 100.0f;
     }
@@ -313,4 +312,23 @@ void Character::UpdateStamina(int dt)
     } else if (m_sprintStamina < max) {
         m_sprintStamina = std::min(max, m_sprintStamina + static_cast<float>(dt) * (mp ? 25.0f : 20.0f) / 1000.0f);
     }
+}
+
+void Character::UpdateMove(MoveState& state)
+{
+    // Facing while moving: a soldier looks at its shoot target, else along its way.
+    if (IsHuman() && !IsMain() && !HasFlag(CF_KEEP_STANDING)) {
+        if (m_shootTarget)
+            FaceObject(m_shootTarget, 0);
+        else
+            m_rotation.Y = m_objectiveYaw;
+    }
+    float const delta = GetAngleDeltaRad(IsHuman() ? m_modelYaw : m_rotation.Y, m_objectiveYaw);
+    vec3 const local(std::sin(delta), 0.0f, std::cos(delta));
+    float const speedPercent = static_cast<float>(state.Data().speed);
+    MoveSpeedFactor(delta, speedPercent);
+    float animSpeed = 0.0f, forward = 0.0f, side = 0.0f;
+    int const anim = state.GetAnimFromDir(local, m_weaponMoveVariant, animSpeed, forward, side);
+    if (anim >= 0 && anim != m_currentAnim)
+        SwitchAnim(anim, static_cast<int>(static_cast<float>(state.Data().blendTime) * speedPercent / 100.0f));
 }

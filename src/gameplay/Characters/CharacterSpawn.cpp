@@ -79,6 +79,7 @@ void Character::Load(Structs::Character const& r)
 
     if (r.ArmsMetatype() != -1)
         m_fpArms = SpawnOwnObject(r.ArmsMetatype());
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
     // Weapons: one spawned object per entry when the level can make them; the slots exist either way.
     m_weaponMetatypes = r.weapons;
     m_weapons.assign(r.weapons.size(), nullptr);
@@ -100,6 +101,11 @@ void Character::Load(Structs::Character const& r)
     CopyList(r.kindValues, m_grenades, kGrenadeTypes);
     CopyList(r.availableWeapons, m_maxGrenades, kGrenadeTypes);
 
+    // One grenade of the stock's kind is made now so that the level's pool holds its class.
+    int const pooledGrenade = m_grenades[0] > 0 ? 197 : m_grenades[1] > 0 ? 194 : m_grenades[3] > 0 ? 186 : -1;
+    if (pooledGrenade >= 0 && manager && manager->MetatypesLoaded())
+        manager->SpawnGameObjectForPooling(pooledGrenade);
+
     m_aimTimeFactor = static_cast<float>(r.Param(7)) * 0.01f;
     m_awarenessTimer = m_context->Rand() % 500;
     m_linkedObjectName = r.text48;
@@ -113,6 +119,17 @@ void Character::Load(Structs::Character const& r)
     m_visibilityDistSq = SquaredOrNegative(r.Param(67));
     m_alertVisibilityDistSq = SquaredOrNegative(r.Param(65));
     m_hearingRangeSq = static_cast<float>(r.Param(61)) * static_cast<float>(r.Param(61));
+
+    // Knives: two for the player's hands, one for a soldier while a match connection runs.
+    if (IsMain()) {
+        m_knife = SpawnOwnObject(241);
+        m_knifeR = SpawnOwnObject(242);
+    } else if (IsHuman() && m_context->networkActive) {
+        m_knife = SpawnOwnObject(240);
+    }
+    for (GameObject* knife : {m_knife, m_knifeR})
+        if (knife)
+            knife->SetVisible(false);
 
     m_rolledChance = m_context->Percent() < m_rolledChanceRecord;
     m_skillMask = 0;
@@ -191,6 +208,24 @@ void Character::Initialize()
         InitSlaveStances();
     if (!IsHuman())
         m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
+}
+
+void Character::ResolveStateAnims()
+{
+    GameObject::ResolveStateAnims();
+    if (m_fpArms)
+        m_fpArms->ResolveStateAnims();
+}
+
+void Character::FirstSpawnMP()
+{
+    // No respawn request or report for this one: the maximum is 0 while it respawns.
+    int const max = m_maxHealth;
+    m_maxHealth = 0;
+    Respawn();
+    m_maxHealth = max;
+    SetVisible(false);
+    m_firstSpawnMP = true;
 }
 
 void Character::OnCharacterSpawned(GameObject* character)

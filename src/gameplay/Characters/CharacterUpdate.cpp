@@ -4,6 +4,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "World/GameObjectState.h"
+#include "World/MoveState.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -54,6 +55,13 @@ void Character::ClearPathTiles()
             m_context->UpdateTileCost(slot.grid, slot.x, slot.z, -16);
         slot.grid = -1;
     }
+}
+
+void Character::SA_OnUpdate(StateAutomat::State& state, int dt)
+{
+    GameObject::SA_OnUpdate(state, dt);
+    if (auto* move = dynamic_cast<MoveState*>(&state))
+        UpdateMove(*move);
 }
 
 void Character::Update(int dt)

@@ -48,8 +48,24 @@ TEST_F(Level, ObjectFilesMakeThePlayerAndSoldiers)
     EXPECT_GT(soldiers, 0);
 }
 
+// The level's metatypes with plain objects for the weapons (the generated grenade slot) and the
+// knives.
+std::string ArmouryMetatypes()
+{
+    std::vector<std::string> metatypes(gametest::gd::kMetatypeCount, gametest::gd::EmptyMetatype());
+    for (int at : {int(gametest::gd::kPooledMetatype), 240, 241, 242}) {
+        gametest::gd::ObjectRecord r;
+        r.head.type = 0;
+        r.head.metatype = at;
+        r.head.name = "armoury" + std::to_string(at);
+        metatypes[static_cast<std::size_t>(at)] = gametest::gd::ObjectRecordBytes(r);
+    }
+    return gametest::gd::ObjectFile(metatypes);
+}
+
 TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
 {
+    folder.Replace("c.metatypes", ArmouryMetatypes());
     ASSERT_TRUE(manager.LoadMetatypes(GameObjectManager::kMetatypesResource)) << manager.Error();
     auto r = CharacterRecord("armed", Character::CF_VULNERABLE, 100);
     r->weapons = {gametest::gd::kPooledMetatype, gametest::gd::kPooledMetatype};
@@ -70,6 +86,15 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     c->GetDependencies(deps, count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(deps[0], c->m_weapons[0]);
+    // The player carries two hidden knives, a soldier none outside a match.
+    EXPECT_EQ(c->m_knife, nullptr);
+    auto* p = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+    p->Load(CharacterRecord("player", Character::CF_MAIN, 100));
+    manager.Add(p, false);
+    ASSERT_NE(p->m_knife, nullptr);
+    ASSERT_NE(p->m_knifeR, nullptr);
+    EXPECT_EQ(p->m_knife->m_metatype, 241);
+    EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
     // A deleted weapon leaves an empty slot behind, not a dangling one.
     GameObject* first = c->m_weapons[0];
     c->OnObjectDeleted(first);

@@ -1,6 +1,8 @@
 // Speeds by stance and mode, the sprint ramp and stamina, stances, jump-downs, warps and zones.
 #include "CharacterFixture.h"
 
+#include "World/MoveState.h"
+
 namespace {
 
 using Movement = CharacterWorld;
@@ -209,6 +211,41 @@ TEST(Facing, SlavePitchSteps)
     EXPECT_NEAR(Character::SlavePitchFromNibble(8), -1.3962634f, 1e-6f);   // -8: -80 degrees
     EXPECT_NEAR(Character::SlavePitchFromNibble(0), 8 * 2.6179938f / 15 - 1.3962634f, 1e-6f);
     EXPECT_NEAR(Character::SlavePitchFromNibble(7), 1.2217305f, 1e-6f);    // capped at +70
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
+{
+    Structs::GameObjectState record;
+    record.speed = 80;
+    MoveState state(record);
+    Character* s = Soldier();
+    s->m_moveSpeed = 1.0f;
+    s->m_moveStateTime = 1000;
+    s->m_modelYaw = 0.0f;
+    s->m_objectiveYaw = 120.0f * 3.14159265f / 180.0f;
+    s->UpdateMove(state);
+    EXPECT_NEAR(s->m_moveAnimSpeed, 0.695f * 0.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(s->m_rotation.Y, s->m_objectiveYaw);  // no shoot target: it looks along its way
+    // Straight ahead from a standing start the ramp holds the speed at 0.45 at first.
+    s->m_moveStateTime = 0;
+    s->m_objectiveYaw = 0.0f;
+    s->UpdateMove(state);
+    EXPECT_NEAR(s->m_moveAnimSpeed, 0.9f * 0.8f, 1e-5f);
+}
+
+TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
+{
+    Character* p = Player();
+    p->m_maxHealth = 100;
+    p->FirstSpawnMP();
+    EXPECT_TRUE(p->m_firstSpawnMP);
+    EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
+    EXPECT_EQ(p->m_maxHealth, 100);
+    EXPECT_EQ(p->m_health, 0.0f);  // respawned at the zero maximum
 }
 
 }  // namespace
