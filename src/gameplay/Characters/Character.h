@@ -211,6 +211,8 @@ public:
     // 0 normal, 1 low, 2 critical for the health now.
     int HealthWarningLevel() const;
     vec3 GetTorsoPosition() const;
+    // Without the head bone's place (the scene layer's), the head stands 40 above the torso.
+    vec3 GetHeadPosition() const { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
     vec3 GetBellyPosition() const;
 
     // ---- damage ----
@@ -255,6 +257,12 @@ public:
     static void DeathCut(int deathType, int lastHitZone, int& mask, int& chance);
 
     // ---- drops ----
+    // A pooled impact of the metatype on a triangle (corners a, b, c) at the hit point, one unit
+    // off the surface and facing out; the oldest one is reused when none is free. Null when the
+    // level has none of that metatype.
+    GameObject* SpawnImpact(int metatype, vec3 const& hit, vec3 const& a, vec3 const& b, vec3 const& c);
+    // A blood puff of a character that bleeds (57 on the body, 59 on the head).
+    GameObject* StartBlood(bool head);
     bool CanDropGift() const;
     // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).
     static int RicochetSound(int material);
@@ -318,6 +326,10 @@ public:
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
+    bool IsInInteractionState() const;
+    bool ShouldInteractWithZone() const;
+    // Another living character within range (world units).
+    bool IsThereCharacterInRange(float range) const;
 
     // ---- remote players' legs ----
     // One stance's leg animations: four mixed walk cycles and the distance one cycle covers.

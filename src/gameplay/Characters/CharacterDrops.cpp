@@ -1,0 +1,94 @@
+// What a character leaves in the level: bullet impacts on its surroundings and its blood.
+#include "Characters/Character.h"
+
+#include "Characters/CharacterContext.h"
+#include "World/GameObjectManager.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace {
+
+// The spawned object of a metatype that has been in play longest (pooled ones only).
+GameObject* OldestOf(World& world, int metatype)
+{
+    GameObjectManager* manager = world.GetGameObjectManager();
+    GameObject* oldest = nullptr;
+    for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned() &&
+            (!oldest || o->m_spawnTime < oldest->m_spawnTime))
+            oldest = o;
+    return oldest;
+}
+
+}  // namespace
+
+GameObject* Character::SpawnImpact(int metatype, vec3 const& hit, vec3 const& a, vec3 const& b, vec3 const& c)
+{
+    if (!m_world)
+        return nullptr;
+    GameObject* impact = m_world->GetAvailableObject(metatype);
+    if (!impact) {
+        impact = OldestOf(*m_world, metatype);
+        if (!impact)
+            return nullptr;
+        impact->Unspawn(false);
+    }
+    vec3 n = (b - a).crossProduct(c - a);
+    float const len = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+    if (len > 0.0f)
+        n /= len;
+    impact->SetPosition(hit + n);
+    impact->SetDirection(n, 0.0f);
+    impact->Respawn();
+    return impact;
+}
+
+GameObject* Character::StartBlood(bool head)
+{
+    if (!HasFlag(CF_BLEEDS) || !m_world || !m_context->dismemberment)
+        return nullptr;
+    GameObject* blood = m_world->GetAvailableObject(head ? 59 : 57);
+    if (!blood)
+        return nullptr;
+    float const a = m_rotation.Y + 1.5707964f;
+    vec3 const side(std::sin(a), 0.0f, std::cos(a));
+    if (head) {
+        blood->SetPosition(GetHeadPosition() + side);
+    } else {
+        float const r1 = static_cast<float>(m_context->Rand() % 40 - 20);
+        float const r2 = static_cast<float>(m_context->Rand() % 40 - 20);
+        blood->SetPosition(GetTorsoPosition() + side * r1 + vec3(0.0f, r2, 0.0f));
+    }
+    blood->Respawn();
+    return blood;
+}
+
+bool Character::IsInInteractionState() const
+{
+    StateAutomat const* machine = GetStateMachine();
+    return machine && machine->GetCurrentStateType() == 19;
+}
+
+bool Character::IsThereCharacterInRange(float range) const
+{
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next) {
+        Character const* c = o != this ? Cast(o) : nullptr;
+        if (!c || c->IsUnspawned() || c->IsDead())
+            continue;
+        vec3 const d = c->m_position - m_position;
+        if (d.X * d.X + d.Y * d.Y + d.Z * d.Z < range * range)
+            return true;
+    }
+    return false;
+}
+
+bool Character::ShouldInteractWithZone() const
+{
+    if (!m_interactionZone || m_interactionDone || IsInInteractionState())
+        return false;
+    if (m_interactionZone->GetTarget())
+        return !IsThereCharacterInRange(100.0f);
+    return true;
+}
