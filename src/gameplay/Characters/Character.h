@@ -217,6 +217,9 @@ public:
 
     // ---- damage ----
     int DamageHealth(GameObject* attacker, float damage, DamageType type);
+    // Who a hit in a match is blamed on and the hit kind it carries (the type may change with the
+    // attacker's metatype); false when the hit is refused as friendly fire.
+    bool BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const;
     int DamageAllHealth(GameObject* attacker) { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
     int Flash(GameObject* attacker, int ms, bool strong);
     int Stun(GameObject* attacker, int ms);

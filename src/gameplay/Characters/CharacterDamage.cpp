@@ -14,15 +14,78 @@ constexpr float kQuarterTurn = 1.5707964f;
 
 }  // namespace
 
+bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const
+{
+    hitKind = type == DAMAGE_HEADSHOT ? 1 : type == DAMAGE_MELEE ? 7 : 0;
+    blamed = attacker;
+    if (!attacker)
+        return true;
+    // A friend of this character (another character that is not an enemy) may not hurt it.
+    auto isFriend = [this](GameObject* o) {
+        Character const* c = Cast(o);
+        return c && c != this && !IsEnemyWith(*c);
+    };
+    bool const grenade = attacker->m_type == kTypeGrenade, rocket = attacker->m_type == kTypeRocket;
+    GameObject* holder = grenade || rocket ? nullptr : attacker->GetOwner();
+    if (!holder) {
+        if (grenade) {
+            switch (attacker->m_metatype) {
+            case 215: hitKind = 2; break;
+            case 211: hitKind = 4; break;
+            case 221: hitKind = 3; break;
+            case 217: hitKind = 5; break;
+            default: break;
+            }
+            blamed = attacker->m_instigator ? attacker->m_instigator : attacker->GetOwner();
+            if (isFriend(blamed))
+                return false;
+        } else if (type == DAMAGE_GRENADE_217) {
+            hitKind = 5;
+        } else if (rocket) {
+            hitKind = 6;
+            blamed = attacker->m_instigator ? attacker->m_instigator : attacker->GetOwner();
+        }
+    } else {
+        blamed = holder;
+        int const m = attacker->m_metatype;
+        int const ownerMetatype = attacker->GetOwner() ? attacker->GetOwner()->m_metatype : -1;
+        bool checkFriend = true;
+        if (m == 48 || m == 49) {
+            hitKind = 10, type = DAMAGE_TURRET;
+        } else if (m == 12 || (m == 11 && ownerMetatype == 12)) {
+            hitKind = 9, type = DAMAGE_AIRSTRIKE;
+        } else if (m == 72 || (m == 69 && ownerMetatype == 70)) {
+            hitKind = 12, type = DAMAGE_BOMBER;
+        } else if (m == 224) {
+            hitKind = 11, type = DAMAGE_HELICOPTER;
+        } else if (m == 1515) {
+            hitKind = 13, type = DAMAGE_NUKE;
+            checkFriend = false;
+        } else if (m == 95 || m == 96) {
+            hitKind = 14, type = DAMAGE_CLAYMORE;
+        } else if (m == 87) {
+            hitKind = 15, type = DAMAGE_CHARGE;
+        }
+        bool const ownCharge = (type == DAMAGE_CLAYMORE || type == DAMAGE_CHARGE) && blamed == this;
+        if (checkFriend && !ownCharge && isFriend(blamed))
+            return false;
+    }
+    // A deployed turret (a character of metatype 48 or 49 held by a character) is not hurt by its
+    // side, nor by its side's grenades and rockets.
+    if ((m_metatype == 48 || m_metatype == 49) && Cast(GetOwner())) {
+        GameObject* source = grenade || rocket ? (attacker->m_instigator ? attacker->m_instigator : attacker->GetOwner()) : attacker;
+        if (source != this && isFriend(source))
+            return false;
+    }
+    return true;
+}
+
 int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
 {
     GameObject* blamed = attacker;
     if (m_context->inMatch) {
-        int const hitKind = type == DAMAGE_HEADSHOT ? 1 : type == DAMAGE_MELEE ? 7 : 0;
-        Character* blamedCharacter = Character::Cast(blamed);
-        // Friendly fire is refused in a match; claymores and charges still hurt their owner.
-        if (blamedCharacter && blamedCharacter != this && !IsEnemyWith(*blamedCharacter) &&
-            !(type == DAMAGE_CLAYMORE || type == DAMAGE_CHARGE))
+        int hitKind = 0;
+        if (!BlameInMatch(attacker, type, hitKind, blamed))
             return 0;
         if (!m_context->RequestHit(damage, hitKind))
             return 0;

@@ -34,19 +34,32 @@ TEST_F(Damage, RefusedHitsChangeNothing)
     EXPECT_EQ(p->m_health, 1.0f);
 }
 
-TEST_F(Damage, FriendlyFireInAMatchIsRefusedButClaymoresHurtTheirOwner)
+struct RefusingMatch : CharacterContext {
+    bool RequestHit(float, int hitKind) override
+    {
+        kinds.push_back(hitKind);
+        return allow;
+    }
+    bool allow = false;
+    std::vector<int> kinds;
+};
+
+TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
 {
+    RefusingMatch context;
     context.inMatch = true;
-    Character* a = Soldier("a");
-    Character* b = Soldier("b");
-    a->m_teamMP = b->m_teamMP = 0;
-    EXPECT_EQ(b->DamageHealth(a, 30.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(b->m_health, 100.0f);
-    EXPECT_EQ(a->DamageHealth(a, 30.0f, Character::DAMAGE_CLAYMORE), 0);
-    EXPECT_EQ(a->m_health, 70.0f);
-    b->m_teamMP = 1;
-    b->DamageHealth(a, 30.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(b->m_health, 70.0f);
+    Character a(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+    Character b(GameObject::kTypeCharacter, nullptr, nullptr, &context);
+    b.m_characterFlags = Character::CF_VULNERABLE;
+    b.m_health = 100.0f;
+    b.m_maxHealth = 100;
+    EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
+    EXPECT_EQ(b.m_health, 100.0f);
+    EXPECT_FALSE(b.m_wasHit);
+    context.allow = true;
+    b.DamageHealth(&a, 30.0f, Character::DAMAGE_MELEE);
+    EXPECT_EQ(b.m_health, 70.0f);
+    EXPECT_EQ(context.kinds, (std::vector<int>{1, 7}));
 }
 
 TEST_F(Damage, GodModeKeepsThePlayerAtOne)
@@ -234,6 +247,78 @@ TEST_F(Damage, DifficultyHelpStartsUnderThirtyPercent)
     EXPECT_EQ(p->m_difficultyHelpTimer, 0);
     EXPECT_TRUE(p->m_sprintExhausted);
     EXPECT_EQ(p->m_sprintRampTime, 1500);
+}
+
+}  // namespace
+
+namespace {
+
+struct MatchDamage : CharacterWorld {
+    MatchDamage()
+    {
+        context.inMatch = true;
+        context.isServer = true;
+        a = Soldier("a");
+        b = Soldier("b");
+        foe = Soldier("foe");
+        a->m_teamMP = b->m_teamMP = 0;
+        foe->m_teamMP = 1;
+    }
+    GameObject* Thing(int type, int metatype, GameObject* owner)
+    {
+        auto* o = new GameObject(type, owner, &world);
+        o->m_metatype = metatype;
+        manager.Add(o, false);
+        return o;
+    }
+    Character *a, *b, *foe;
+};
+
+TEST_F(MatchDamage, TeammatesGrenadeDoesNotHurt)
+{
+    GameObject* grenade = Thing(GameObject::kTypeGrenade, 215, nullptr);
+    grenade->m_instigator = a;
+    EXPECT_EQ(b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215), 0);
+    EXPECT_EQ(b->m_health, 100.0f);
+    grenade->m_instigator = foe;
+    b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215);
+    EXPECT_EQ(b->m_health, 50.0f);
+    EXPECT_EQ(b->m_lastHitKindMP, 2);
+    EXPECT_EQ(b->m_lastAttacker, foe);
+}
+
+TEST_F(MatchDamage, ClaymoreHurtsItsOwnerButNotTeammates)
+{
+    GameObject* claymore = Thing(0, 95, a);
+    EXPECT_EQ(b->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET), 0);
+    EXPECT_EQ(b->m_health, 100.0f);
+    a->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(a->m_health, 60.0f);
+    EXPECT_EQ(a->m_lastHitKindMP, 14);
+}
+
+TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
+{
+    struct Case {
+        int metatype;
+        int ownerMetatype;
+        int kind;
+    };
+    for (Case k : {Case{48, -1, 10}, Case{12, -1, 9}, Case{11, 12, 9}, Case{72, -1, 12}, Case{224, -1, 11}, Case{87, -1, 15}}) {
+        Character* victim = Soldier("victim");
+        victim->m_teamMP = 1;
+        GameObject* owner = a;
+        if (k.ownerMetatype >= 0) {
+            owner = Thing(0, k.ownerMetatype, a);
+        }
+        GameObject* weapon = Thing(0, k.metatype, owner);
+        victim->DamageHealth(weapon, 1.0f, Character::DAMAGE_BULLET);
+        EXPECT_EQ(victim->m_lastHitKindMP, k.kind) << k.metatype;
+    }
+    GameObject* nuke = Thing(0, 1515, a);
+    b->DamageHealth(nuke, 10.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(b->m_lastHitKindMP, 13);
+    EXPECT_EQ(b->m_health, 90.0f);
 }
 
 }  // namespace
