@@ -600,6 +600,8 @@ private:
     void UpdateWarningLevel();
     void UpdateStamina(int dt);
     void MarkPathTile();
+    // The floor under the character from the path grids; false off the grids.
+    bool RefreshFloor();
     void ClearPathTiles();
     void UpdateTimedTurn(int dt);
     void UpdateKillCamTurn();

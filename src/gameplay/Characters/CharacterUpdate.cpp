@@ -48,6 +48,16 @@ void Character::MarkPathTile()
     m_context->UpdateTileCost(grid, slot.x, slot.z, 16);
 }
 
+bool Character::RefreshFloor()
+{
+    float height = 0.0f;
+    std::uint32_t tile = 0;
+    if (!m_context->ProbeGridFloor(m_position, height, tile))
+        return false;
+    m_floorHeight = height;
+    return true;
+}
+
 void Character::ClearPathTiles()
 {
     for (PathTileSlot& slot : m_pathTileSlots) {
@@ -169,6 +179,7 @@ void Character::Update(int dt)
         m_moveStateTime = 0;
 
     Trace(m_world, "character:movement");
+    RefreshFloor();
     m_rotatedThisFrame = false;
     if (m_jumpingDown && m_landingKind == 0) {
         // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
@@ -203,6 +214,9 @@ void Character::Update(int dt)
         UpdateTimedTurn(dt);
     else if (IsHuman() && !IsMain() && HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
         FaceObject(m_world->m_player, 0);
+
+    if (m_snapToFloor && !m_inCutscene && RefreshFloor())
+        m_position.Y = m_floorHeight;
 
     if (m_detectedEnemy && m_detectedEnemy->IsUnspawned())
         m_detectedEnemy = nullptr;

@@ -178,3 +178,30 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
+{
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = col >= 1 ? -200.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    c.m_position = {90, 0, 50};
+    c.m_jumpStartY = 0;
+    c.StartJumpDown({300, 0, 0});
+    int frames = 0;
+    while (c.IsJumpingDown() && frames < 100) {
+        c.Update(33);
+        ++frames;
+    }
+    EXPECT_FALSE(c.IsJumpingDown());
+    EXPECT_LT(frames, 30);
+    EXPECT_TRUE(c.m_snapToFloor);
+    EXPECT_GT(c.m_position.X, 100.0f);
+    c.Update(33);
+    EXPECT_EQ(c.m_position.Y, -200.0f);  // snapped onto the floor after landing
+}
+
+}  // namespace
