@@ -40,7 +40,7 @@ bool Character::IsHuman() const
 bool Character::IsEnemyWith(Character const& other) const
 {
     if (m_context->inMatch)
-        return GetTeam() != other.GetTeam() || m_context->gameMode == 10;
+        return GetTeam() != other.GetTeam();
     if (m_faction == 3 || other.m_faction == 3)
         return false;
     int const mine = IsMain() ? 1 : m_faction;

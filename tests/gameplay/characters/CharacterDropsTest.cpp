@@ -4,16 +4,7 @@
 
 namespace {
 
-struct Drops : CharacterWorld {
-    GameObject* Pooled(int metatype)
-    {
-        auto* o = new GameObject(0, nullptr, &world);
-        o->m_metatype = metatype;
-        o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
-        manager.Add(o, false);
-        return o;
-    }
-};
+using Drops = CharacterWorld;
 
 TEST_F(Drops, ImpactsStandOffTheSurfaceAndTheOldestIsReused)
 {

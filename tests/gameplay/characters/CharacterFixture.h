@@ -45,6 +45,16 @@ struct CharacterWorld : ::testing::Test {
         return Make(CharacterRecord(name, Character::CF_VULNERABLE, health));
     }
 
+    // An unspawned pooled object of the metatype, free for the world to hand out.
+    GameObject* Pooled(int metatype)
+    {
+        auto* o = new GameObject(0, nullptr, &world);
+        o->m_metatype = metatype;
+        o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+        manager.Add(o, false);
+        return o;
+    }
+
     CharacterContext context;
     WorldScene scene;
     World world{scene};

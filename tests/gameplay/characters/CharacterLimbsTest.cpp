@@ -71,14 +71,6 @@ public:
 };
 
 struct Limbs : CharacterWorld {
-    GameObject* Pooled(int metatype)
-    {
-        auto* o = new GameObject(0, nullptr, &world);
-        o->m_metatype = metatype;
-        o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
-        manager.Add(o, false);
-        return o;
-    }
     void Carriers(int n)
     {
         for (int i = 0; i < n; ++i) {
