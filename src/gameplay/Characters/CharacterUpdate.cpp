@@ -148,6 +148,9 @@ void Character::Update(int dt)
         UpdateStamina(dt);
     }
 
+    // A remote copy nobody sees is neither moved nor turned this frame.
+    if (IsRemoteCopy() && m_hasSyncState && !(m_flags & VISIBLE))
+        return;
     m_modelSynchronized = false;
 
     // Camping: the player who stays within 100 units for 10 s is pinned down.

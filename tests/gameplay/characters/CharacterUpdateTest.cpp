@@ -198,3 +198,25 @@ TEST_F(Update, AHitIsSeenByTheStateMachineBeforeTheUpdateClearsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
+{
+    Character* remote = Soldier("remote");
+    remote->m_flags = GameObject::REMOTE_PLAYER;
+    remote->m_hasSyncState = true;
+    remote->m_flashTimer = 100;
+    remote->FaceObject(Player(), 90);
+    std::vector<char const*> trace;
+    world.m_trace = &trace;
+    remote->Update(50);
+    world.m_trace = nullptr;
+    EXPECT_EQ(remote->m_rotation.Y, 0.0f);  // no turn
+    EXPECT_EQ(std::string(trace.back()), "character:timers");
+    remote->m_flags |= GameObject::VISIBLE;
+    remote->Update(50);
+    EXPECT_NE(remote->m_rotation.Y, 0.0f);
+}
+
+}  // namespace
