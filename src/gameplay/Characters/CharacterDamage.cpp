@@ -114,6 +114,10 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         m_wasHit = true;
         m_lastAttacker = blamed;
         m_lastAttackerWeapon = blamedCharacter ? blamedCharacter->GetCurrentWeapon() : blamed;
+        if (IsMain() && !m_context->inMatch && attacker && attacker->m_type == kTypeGrenade && attacker->m_metatype == 215) {
+            m_slowMotionTimer = 2500;
+            SetWorldSpeed(0.5f);
+        }
         if (IsAlly())
             m_context->PlayCustomEvent(5338);
     }

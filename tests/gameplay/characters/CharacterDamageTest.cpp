@@ -322,3 +322,20 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Damage, TheGrenadeThatSlowsTheWorld)
+{
+    Character* p = Player();
+    GameObject* grenade = Pooled(215);
+    grenade->m_type = GameObject::kTypeGrenade;
+    p->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
+    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    Character* s = Soldier();
+    s->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
+    EXPECT_EQ(s->m_slowMotionTimer, 0);
+}
+
+}  // namespace
