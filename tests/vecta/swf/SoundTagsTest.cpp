@@ -234,3 +234,21 @@ TEST_F(SoundTagsTest, InactiveHandlerSetsUpNoStream)
 }
 
 } // namespace
+
+TEST_F(SoundTagsTest, AdpcmStopsWhereTheMovieEndsNotWhereTheTagClaims)
+{
+    set_sound_handler(&handler);
+    AdpcmWriter w(2);
+    w.packet(0, 0);
+    for (int i = 1; i < 4096; ++i)
+        w.code(0b01, 2);
+    Bytes movie = swf(concat({adpcmSound(1, 4096, w.w.data()), endTag()}));
+    // Cut the movie inside the sound's codes: the tag still claims all of them.
+    movie.resize(movie.size() - 900);
+    load(movie);
+    ASSERT_EQ(handler.created.size(), 1u);
+    auto const& s = handler.created[0].samples;
+    // Only codes the file holds are decoded: a quarter byte each after the packet's head.
+    EXPECT_GT(s.size(), 1u);
+    EXPECT_LT(s.size(), 4096u - 3000u);
+}
