@@ -467,17 +467,9 @@ bool Application::OnEvent(vnf::CoreEvent const& event)
     case vnf::IET_TOUCHPAD_BEGAN:
     case vnf::IET_TOUCHPAD_MOVED:
     case vnf::IET_TOUCHPAD_ENDED: {
-        auto const& touch = static_cast<vnf::TouchPadEvent const&>(event);
         if (!m_touchScreen)
             return true;
-        float const x = touch.position.x, y = touch.position.y;
-        if (event.type == vnf::IET_TOUCHPAD_BEGAN)
-            m_touchScreen->touchBegan(x, y, touch.touchId);
-        else if (event.type == vnf::IET_TOUCHPAD_MOVED)
-            m_touchScreen->touchMoved(x, y, touch.touchId);
-        else
-            m_touchScreen->touchEnded(x, y, touch.touchId);
-        return true;
+        return m_touchScreen->OnEvent(event);
     }
     default: return false;
     }

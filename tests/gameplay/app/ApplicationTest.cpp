@@ -312,21 +312,25 @@ TEST_F(ApplicationHeadless, TouchEventsReachTheTracker)
     touch.touchId = 7;
     touch.position = {120, 340};
     EXPECT_TRUE(game->OnEvent(touch));
-    touch.type = vnf::IET_TOUCHPAD_MOVED;
-    touch.position = {130, 345};
-    EXPECT_TRUE(game->OnEvent(touch));
-    ASSERT_EQ(game->GetTouchScreen()->Touches().size(), 1u);
-    TouchScreenWin32::Touch const& t = game->GetTouchScreen()->Touches().front();
-    EXPECT_EQ(t.id, 7u);
-    EXPECT_EQ(t.startX, 120.0f);
-    EXPECT_EQ(t.x, 130.0f);
-    EXPECT_EQ(t.y, 345.0f);
-    touch.type = vnf::IET_TOUCHPAD_ENDED;
-    EXPECT_TRUE(game->OnEvent(touch));
-    EXPECT_TRUE(game->GetTouchScreen()->Touches().front().ended);
+    // Queued until the frame's tracker update.
+    EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
     game->now += 16;
     game->Update();
-    EXPECT_TRUE(game->GetTouchScreen()->Touches().empty());
+    ASSERT_EQ(game->GetTouchScreen()->GetTouchListSize(), 1);
+    TouchScreenBase::_TouchPointInfo const* info = game->GetTouchScreen()->getTouchPointInfo(7);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->active);
+    EXPECT_TRUE(info->firstTouch);
+    touch.type = vnf::IET_TOUCHPAD_ENDED;
+    EXPECT_TRUE(game->OnEvent(touch));
+    game->now += 16;
+    game->Update();
+    ASSERT_NE(game->GetTouchScreen()->getTouchPointInfo(7), nullptr);
+    EXPECT_FALSE(game->GetTouchScreen()->getTouchPointInfo(7)->active);
+    EXPECT_EQ(game->GetTouchScreen()->getTouchPoint(7), nullptr);
+    game->now += TouchScreenBase::CLEAN_UP_DELAY + 1;
+    game->Update();
+    EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
 }
 
 TEST_F(ApplicationHeadless, MissingOrDamagedDataStopsStartUpWithOneLine)
