@@ -8,6 +8,7 @@
 #include "Data/FileSystemVnf.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
+#include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
@@ -76,8 +77,10 @@ void Trace(char const* format, int value = 0)
     std::printf(format, value);
 }
 
-int TabletKeyBoard(int)
+// Key presses of the platform's keyboard go to the text-entry buffer.
+int ForwardKey(int key)
 {
+    TabletKeyBoard(key);
     return 0;
 }
 
@@ -105,12 +108,13 @@ Application::Application() : vnf::App(vnf::kCreationDefault)
     CustomLumoraFactory::Register();
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
-    GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard});
+    GetInputMgr()->SetTabletHooks({&handleTabletEvent, &ForwardKey});
     SetSystemTimeSource(&DeviceTime);
 }
 
 Application::~Application()
 {
+    RemoveKeyboard();
     SetSystemTimeSource(nullptr);
     FileStream::SetArchiveSource(nullptr);
     FileManager::Destroy();
@@ -554,6 +558,21 @@ void Application::Quit()
 {
     EndNetCommunication();
     Stop();
+}
+
+Keyboard* Application::GetKeyboard()
+{
+    if (!m_keyboard) {
+        m_keyboard = std::make_unique<Keyboard>();
+        SetTabletKeyboard(m_keyboard.get());
+    }
+    return m_keyboard.get();
+}
+
+void Application::RemoveKeyboard()
+{
+    SetTabletKeyboard(nullptr);
+    m_keyboard.reset();
 }
 
 void Application::ResetTouchScreen()

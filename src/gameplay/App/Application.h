@@ -27,6 +27,7 @@ class IVideoDriver;
 class FileSystemVnf;
 class GameState;
 class StringMgr;
+class Keyboard;
 class TouchScreenWin32;
 
 class Application : public vnf::App {
@@ -66,6 +67,9 @@ public:
 
     // The touch tracker forgets every point (a state change must not carry a touch over).
     void ResetTouchScreen();
+    // The text-entry buffer, created on first use.
+    Keyboard* GetKeyboard();
+    void RemoveKeyboard();
     void SetDrawMenus(bool on) { m_drawMenus = on; }
     bool IsDrawMenus() const { return m_drawMenus; }
     void RequestPause() { m_pauseRequested = true; }
@@ -170,6 +174,7 @@ private:
     lumora::video::IVideoDriver* m_driver = nullptr;
     std::unique_ptr<FileSystemVnf> m_fileSystem;
     std::unique_ptr<TouchScreenWin32> m_touchScreen;
+    std::unique_ptr<Keyboard> m_keyboard;
     DeviceProfile m_deviceProfile;
     int32_t m_lastTime = 0;
     int m_drawCallsTotal = 0;

@@ -76,6 +76,9 @@ void SetTabletKeyboard(Keyboard* keyboard)
 
 void TabletKeyBoard(int key)
 {
-    if (g_keyboard)
-        g_keyboard->HandleChar(key);
+    Keyboard* keyboard = g_keyboard;
+    if (!keyboard && Application::s_instance)
+        keyboard = Application::s_instance->GetKeyboard();
+    if (keyboard)
+        keyboard->HandleChar(key);
 }

@@ -7,6 +7,7 @@
 #include "App/iZul.h"
 #include "Data/FileManager.h"
 #include "Data/StringMgr.h"
+#include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 
 #include "vnf/app/Globals.h"
@@ -331,6 +332,19 @@ TEST_F(ApplicationHeadless, TouchEventsReachTheTracker)
     game->now += TouchScreenBase::CLEAN_UP_DELAY + 1;
     game->Update();
     EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
+}
+
+TEST_F(ApplicationHeadless, KeyPressesReachTheApplicationsKeyboard)
+{
+    StartUp();
+    TabletKeyBoard('o');
+    TabletKeyBoard('k');
+    TabletKeyBoard(' ');
+    ASSERT_NE(game->GetKeyboard(), nullptr);
+    EXPECT_STREQ(game->GetKeyboard()->GetDisplayText(), "ok");
+    game->RemoveKeyboard();
+    TabletKeyBoard('x');
+    EXPECT_STREQ(game->GetKeyboard()->GetDisplayText(), "x");
 }
 
 TEST_F(ApplicationHeadless, MissingOrDamagedDataStopsStartUpWithOneLine)
