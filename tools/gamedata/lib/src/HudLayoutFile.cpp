@@ -72,6 +72,17 @@ void Write(std::string& out, HudLayoutControl const& c)
 
 } // namespace
 
+MachineState HudControlState(std::string name, std::vector<std::vector<std::int32_t>> transitions,
+                             HudStateFields const& f)
+{
+    MachineState state(10, -1, std::move(name), std::move(transitions),
+                       {f.hudEvent, f.enterAnim, f.enterAnimParam, f.controlEvent, 0, f.enterInstruction, f.enterParam,
+                        f.exitInstruction, f.exitParam, f.updateInstruction, f.updateParam});
+    Text(state.extraBytes, f.text);
+    Int(state.extraBytes, 0);
+    return state;
+}
+
 std::string HudLayoutFile(HudLayoutControl const& root)
 {
     std::string out;

@@ -3,6 +3,8 @@
 // base fields (ints; strings as int32 length and bytes; lists as int32 count and entries), the
 // clip path, the fields of its type (a text for types 6 to 8; 2, 10, 7, 1 or 3 ints for types
 // 2, 6, 8, 10 and 11), the child count and the children. All little-endian.
+#include "vntools/StateMachineFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,5 +76,24 @@ struct HudLayoutControl {
 };
 
 std::string HudLayoutFile(HudLayoutControl const& root);
+
+// A state of a HUD control's machine (state type 10): the HUD event and control event its
+// conditions test, the animation shown on entering, and the instructions (id and parameter, -1
+// none) run on entering, leaving and every update, with their text.
+struct HudStateFields {
+    std::int32_t hudEvent = -1;
+    std::int32_t enterAnim = -1;
+    std::int32_t enterAnimParam = 0;
+    std::int32_t controlEvent = -1;
+    std::int32_t enterInstruction = -1;
+    std::int32_t enterParam = 0;
+    std::int32_t exitInstruction = -1;
+    std::int32_t exitParam = 0;
+    std::int32_t updateInstruction = -1;
+    std::int32_t updateParam = 0;
+    std::string text;
+};
+MachineState HudControlState(std::string name, std::vector<std::vector<std::int32_t>> transitions,
+                             HudStateFields const& fields);
 
 } // namespace vntools::gamedata
