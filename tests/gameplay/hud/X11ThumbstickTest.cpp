@@ -8,6 +8,7 @@
 #include "Hud/Thumbstick.h"
 #include "platform/Events.h"
 #include "platform/Screen.h"
+#include "support/ScopedWindow.h"
 #include "support/TestApp.h"
 #include "support/Xvfb.h"
 #include "vnf/events/EventManager.h"
@@ -28,29 +29,6 @@ using vntest::RunBounded;
 using vntest::ScopedDisplay;
 using vntest::ScopedXvfb;
 
-class ScopedWindow {
-public:
-    explicit ScopedWindow(char const* name)
-    {
-        plat::CreateContext(&mContext);
-        plat::CreateWindow(&mWindow, mContext);
-        plat::CreateWindowGroup(mWindow, name);
-        int const size[2] = {960, 640};
-        plat::SetWindowProperty(mWindow, plat::kPropertySize, size, 2);
-        plat::CreateWindowBuffers(mWindow, 2);
-    }
-    ~ScopedWindow()
-    {
-        plat::DestroyWindow(mWindow);
-        plat::DestroyContext(mContext);
-        plat::CloseWindowSystem();
-    }
-
-private:
-    plat::ScreenContext* mContext = nullptr;
-    plat::ScreenWindow* mWindow = nullptr;
-};
-
 } // namespace
 
 TEST(X11Thumbstick, AMouseDragMovesTheStickAndReleasingRecentresIt)
@@ -66,7 +44,7 @@ TEST(X11Thumbstick, AMouseDragMovesTheStickAndReleasingRecentresIt)
     plat::ClearEvents();
 
     char const* const kName = "vexmoor-hud-thumbstick-test";
-    ScopedWindow window(kName);
+    vntest::ScopedWindow window(kName, 960, 640);
     ASSERT_TRUE(plat::HasWindowSystem());
 
     vntest::TestApp app;
