@@ -8,6 +8,8 @@
 #include "Data/FileSystemVnf.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
+#include "Hud/AccelerometerBase.h"
+#include "Hud/GyroscopeBase.h"
 #include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 #include "App/GameplayState.h"
@@ -220,6 +222,8 @@ void Application::InitAndroid(int step)
         }
         m_fileSystem = std::make_unique<FileSystemVnf>(vnf::m_appPath, vnf::m_savePath);
         m_touchScreen = std::make_unique<TouchScreenWin32>();
+        m_accelerometer = std::make_unique<AccelerometerWin32>();
+        m_gyroscope = std::make_unique<GyroscopeWin32>();
         break;
     case 2: {
         Trace("InitAndroid step %d\n", 2);
@@ -362,6 +366,8 @@ void Application::RegularFrame()
         _Update(dt);
     if (m_device && !IsNullDriver())
         _Draw(dt);
+    if (m_gyroscope && m_gyroscopeEnabled)
+        m_gyroscope->update(dt);
     if (SoundManager::s_instance)
         SoundManager::s_instance->Update(dt);
     if (g_ResumeRenderSkip <= 2)

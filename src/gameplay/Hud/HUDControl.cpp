@@ -32,9 +32,7 @@ HUDControl::HUDControl(int type, HUDEngine& engine, HUDControl* parent)
 
 HUDControl::~HUDControl()
 {
-    // The machine calls back into this control while it exits.
-    if (m_automat && m_automat->IsEntered())
-        m_automat->Exit();
+    // Exit scripts do not run at teardown: they would act on a tree being destroyed.
     m_automat.reset();
     m_children.clear();
 }

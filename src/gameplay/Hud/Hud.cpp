@@ -1,6 +1,7 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Data/StringMgr.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
@@ -74,4 +75,14 @@ bool Hud::DetectEvent(int id, bool consume)
 void Hud::ClearEvents()
 {
     m_events.fill(0);
+}
+
+bool Hud::FindMenuString(char const* name, std::string& out) const
+{
+    StringMgr const* strings = StringMgr::Get();
+    char const* text = strings ? strings->GetString("str_Menu", name) : nullptr;
+    if (!text)
+        return false;
+    out = text;
+    return true;
 }

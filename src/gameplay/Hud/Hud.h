@@ -61,12 +61,7 @@ public:
         return -1;
     }
     // A string of the "str_Menu" table by name; false when it has none.
-    virtual bool FindMenuString(char const* name, std::string& out) const
-    {
-        (void)name;
-        (void)out;
-        return false;
-    }
+    virtual bool FindMenuString(char const* name, std::string& out) const;
     // The world's time scale (1 at normal speed, lower in slow motion).
     virtual float WorldTimeScale() const { return 1.0f; }
 

@@ -7,6 +7,8 @@
 #include "App/iZul.h"
 #include "Data/FileManager.h"
 #include "Data/StringMgr.h"
+#include "Hud/AccelerometerBase.h"
+#include "Hud/GyroscopeBase.h"
 #include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 
@@ -334,12 +336,15 @@ TEST_F(ApplicationHeadless, TouchEventsReachTheTracker)
     EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
 }
 
-TEST_F(ApplicationHeadless, KeyPressesReachTheApplicationsKeyboard)
+TEST_F(ApplicationHeadless, KeyPressesReachTheKeyboardAndTheMotionSensorsExist)
 {
     StartUp();
     TabletKeyBoard('o');
     TabletKeyBoard('k');
     TabletKeyBoard(' ');
+    ASSERT_NE(game->GetAccelerometer(), nullptr);
+    ASSERT_NE(game->GetGyroscope(), nullptr);
+    EXPECT_EQ(game->GetGyroscope()->getDPitchSmoothed(), 0.0f);
     ASSERT_NE(game->GetKeyboard(), nullptr);
     EXPECT_STREQ(game->GetKeyboard()->GetDisplayText(), "ok");
     game->RemoveKeyboard();

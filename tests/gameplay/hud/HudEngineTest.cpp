@@ -639,3 +639,49 @@ TEST(Clickable, ZoneNeverBelow110AndFollowsItsTarget)
     c->SetObjectToTarget(nullptr);
     EXPECT_FALSE(c->IsActive());
 }
+
+namespace {
+
+// A HUD that knows one usable object: a weapon rack whose first button holds weapon 4.
+class RackHud : public Hud {
+public:
+    RackHud() : Hud(ReferenceScreen()) {}
+    int ClickableIconIndex(GameObject const* object) const override { return object == rack ? 4 : -1; }
+    bool FindMenuString(char const* name, std::string& out) const override
+    {
+        asked = name;
+        out = "Shotgun";
+        return std::string(name) == "Clickable_5";
+    }
+    GameObject const* rack = nullptr;
+    mutable std::string asked;
+};
+
+} // namespace
+
+TEST(Clickable, AWeaponRackShowsItsWeaponsIconAndName)
+{
+    RackHud hud;
+    Tracker tracker;
+    FakeMovie movie;
+    movie.clips["use"] = {40, 40};
+    hud.SetClipSource(&movie);
+    HUDEngine engine(hud, &tracker);
+    HudLayoutControl layout = Control(9, "Use", 0, 0, 40, 40);
+    layout.clipPath = "use";
+    std::string bytes = vntools::gamedata::HudLayoutFile(layout);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(engine.Push(engine.CreateAndLoadControl(stream, nullptr, 1, 0)));
+    auto* c = static_cast<ClickableObject*>(engine.GetRoot());
+    alignas(8) unsigned char storage[8] = {};
+    auto const* rack = reinterpret_cast<GameObject const*>(storage);  // compared, never used
+    hud.rack = rack;
+    movie.log.calls.clear();
+    c->SetObjectToTarget(const_cast<GameObject*>(rack));
+    EXPECT_EQ(c->GetAnimFrame(), 4);
+    EXPECT_EQ(hud.asked, "Clickable_5");
+    EXPECT_NE(std::find(movie.log.calls.begin(), movie.log.calls.end(), "use: setTargetName(\"Shotgun\")"),
+              movie.log.calls.end());
+    EXPECT_NE(std::find(movie.log.calls.begin(), movie.log.calls.end(), "use: setFrame(4)"), movie.log.calls.end());
+}
