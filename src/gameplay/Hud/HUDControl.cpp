@@ -331,7 +331,7 @@ void HUDControl::Load(Structs::HUDControlBase const& r)
     m_linkedControlName = r.linkedControlName;
     m_activeAtStart = r.activeAtStart;
     m_active = r.activeAtStart && r.activatable;
-    m_alpha = std::clamp(r.alpha, 0, 255);
+    m_layoutAlpha = std::clamp(r.alpha, 0, 255);
     m_returnHomeOnRelease = r.returnHomeOnRelease;
     if (r.autoMappingChangeable)
         m_autoTouchMapping = r.autoTouchMapping;
@@ -399,7 +399,8 @@ void HUDControl::ResolveAll()
 void HUDControl::Init()
 {
     ResolveAll();
-    SetAlpha(m_alpha);
+    // The layout's alpha reaches the clip: the control starts opaque and is set to it.
+    SetAlpha(m_layoutAlpha);
     m_relativePosition = m_defaultRelativePosition;
     SetAnim(m_defaultAnim, m_defaultAnimParam);
     SetVisible(m_defaultVisible);

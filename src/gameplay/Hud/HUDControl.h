@@ -221,6 +221,7 @@ protected:
     float m_blinkScale = 1.0f;
     int m_blinkScalePercent = 50;
     int m_alpha = 255;
+    int m_layoutAlpha = 255;
     int m_fadeStep = 0;
     Vec m_size{100, 100};
     Vec m_defaultSize{100, 100};

@@ -685,3 +685,43 @@ TEST(Clickable, AWeaponRackShowsItsWeaponsIconAndName)
               movie.log.calls.end());
     EXPECT_NE(std::find(movie.log.calls.begin(), movie.log.calls.end(), "use: setFrame(4)"), movie.log.calls.end());
 }
+
+TEST(HudControl, ADeactivatedControlIgnoresItsTouchUntilItEnds)
+{
+    Rig rig;
+    rig.Push(TwoButtons());
+    HUDControl* fire = rig.engine.FindControlByName("Fire");
+    rig.tracker.touchBegan({100, 100}, 1);
+    rig.Frame();
+    ASSERT_TRUE(fire->HasTouch());
+    fire->DeActivate();
+    fire->Activate();
+    rig.Frame();
+    rig.Frame();
+    EXPECT_FALSE(fire->HasTouch()) << "the same finger, still down";
+    rig.tracker.touchEnded({100, 100}, 1);
+    rig.Frame();
+    rig.tracker.touchBegan({100, 100}, 2);
+    rig.Frame();
+    EXPECT_TRUE(fire->HasTouch()) << "a new touch";
+}
+
+TEST(HudControl, TheLayoutsAlphaReachesTheClip)
+{
+    Rig rig;
+    rig.movie.clips["dim"] = {10, 10};
+    HudLayoutControl layout = Control(1, "Dim", 10, 10, -1, -1);
+    layout.clipPath = "dim";
+    layout.alpha = 102;
+    HUDControl* c = rig.Push(layout);
+    EXPECT_EQ(c->GetAlpha(), 102);
+    EXPECT_NE(std::find(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), "dim: _alpha=40"),
+              rig.movie.log.calls.end());
+    c->StartFadeOut(51);
+    c->Update(33);
+    EXPECT_EQ(c->GetAlpha(), 51);  // int(102 - 51 x 33 / 33.3)
+    c->Update(33);
+    c->Update(33);
+    EXPECT_EQ(c->GetAlpha(), 0);
+    EXPECT_EQ(rig.movie.log.calls.back(), "dim: visible 0");
+}
