@@ -2,6 +2,7 @@
 
 #include "Hud/ClickableObject.h"
 #include "Hud/DraggableSWF.h"
+#include "Hud/HUDControlSWF.h"
 #include "Hud/HUDControlState.h"
 #include "Hud/ReticleTargetter.h"
 #include "Hud/Thumbstick.h"
@@ -724,4 +725,43 @@ TEST(HudControl, TheLayoutsAlphaReachesTheClip)
     c->Update(33);
     EXPECT_EQ(c->GetAlpha(), 0);
     EXPECT_EQ(rig.movie.log.calls.back(), "dim: visible 0");
+}
+
+TEST(Thumbstick, ScalingSensitivityChangesOnlyTheTouchPads)
+{
+    Rig rig;
+    HudLayoutControl stick = Control(5, "Look", 0, 0, -1, -1);
+    HudLayoutControl base = Control(6, "Base", 200, 400, 200, 200);
+    base.typeText = "Tip";
+    base.typeInts = {100, 0, 100, 0, 0, 0, 100, 0, 0, 0};
+    HudLayoutControl tip = Control(7, "Tip", 50, 0, 40, 40);
+    base.children.push_back(tip);
+    HudLayoutControl pad = Control(8, "Pad", 600, 300, 200, 200);
+    //            n  -  xMax  xMin -  -  yMin
+    pad.typeInts = {3, 0, 300, 100, 0, 0, 50};
+    stick.children = {base, pad};
+    auto* s = static_cast<Thumbstick*>(rig.Push(stick));
+    float const before = s->Get_Thumbstick_AxisValues().X;
+    s->ScaleCurrentSensitivity(0.5f, 0.5f);
+    auto* p = static_cast<TouchPad*>(rig.engine.FindControlByName("Pad"));
+    EXPECT_FLOAT_EQ(p->GetSensitivity().X, 1.0f + 0.5f * (3.0f - 1.0f));
+    EXPECT_FLOAT_EQ(p->GetSensitivity().Y, 0.5f + 0.5f * (3.0f - 1.0f)) << "y uses the x range";
+    EXPECT_FLOAT_EQ(s->Get_Thumbstick_AxisValues().X, before) << "the base keeps its sensitivity";
+    EXPECT_FLOAT_EQ(before, 0.5f);
+}
+
+TEST(HudControl, ResizeScalesTopLevelClipsKeepingTheRatio)
+{
+    Rig rig;
+    rig.movie.clips["a"] = {10, 10};
+    HudLayoutControl layout = Control(1, "A", 10, 10, -1, -1);
+    layout.clipPath = "a";
+    layout.keepScaleRatio = true;
+    layout.width = 80;
+    layout.height = 100;
+    auto* c = static_cast<HUDControlSWF*>(rig.Push(layout));
+    rig.movie.log.calls.clear();
+    c->ResizeHUD({1.5f, 1.25f}, true);
+    EXPECT_EQ(c->GetHudResizeFactors(), V(1.25f, 1.25f));
+    EXPECT_EQ(rig.movie.log.calls, (std::vector<std::string>{"a: _xscale=100", "a: _yscale=125"}));
 }
