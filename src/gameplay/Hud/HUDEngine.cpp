@@ -189,7 +189,12 @@ void HUDEngine::ProcessRequests()
             PopAll();
             Push(r.a, r.b);
             break;
-        // Pop requests are dropped: nothing in the layouts relies on them.
+        // A pop request removes the top tree (index -1, or the top's own index); a tree below
+        // the top cannot be taken out from under it, so other indices are dropped.
+        case kRequestPop:
+            if (r.a == -1 || r.a == m_stackSize - 1)
+                Pop();
+            break;
         default: break;
         }
     }

@@ -765,3 +765,46 @@ TEST(HudControl, ResizeScalesTopLevelClipsKeepingTheRatio)
     EXPECT_EQ(c->GetHudResizeFactors(), V(1.25f, 1.25f));
     EXPECT_EQ(rig.movie.log.calls, (std::vector<std::string>{"a: _xscale=100", "a: _yscale=125"}));
 }
+
+TEST(HudEngine, APopRequestRemovesTheTopTreeAtTheNextUpdate)
+{
+    Rig rig;
+    rig.Push(TwoButtons());
+    rig.Push(Control(1, "overlay", 0, 0, 10, 10));
+    rig.engine.GetRoot()->ProcessScriptInstruction(36, 0, nullptr);
+    EXPECT_EQ(rig.engine.Size(), 2);
+    rig.Frame();
+    EXPECT_EQ(rig.engine.Size(), 1);
+    EXPECT_EQ(rig.engine.GetRoot()->GetName(), "root");
+    EXPECT_TRUE(rig.engine.RequestPop(5));  // no such tree: dropped
+    rig.Frame();
+    EXPECT_EQ(rig.engine.Size(), 1);
+}
+
+TEST(HudControl, RectangularZonesKeepControlsInsideOrOut)
+{
+    struct Case {
+        int kind;  // 2 keep in zone, 3 exclude from zone
+        V start, expected;
+    } const cases[] = {
+        {2, {150, 100}, {130, 100}},  // pulled back to the right edge of the 60 x 40 box
+        {2, {110, 95}, {110, 95}},    // inside already
+        {3, {110, 95}, {110, 80}},    // out through the nearest edge (the top)
+        {3, {200, 100}, {200, 100}},  // outside already
+    };
+    for (Case const& c : cases) {
+        Rig rig;
+        HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+        root.children.push_back(Control(1, "zone", 100, 100, 60, 40));
+        root.children.push_back(Control(1, "other", static_cast<int>(c.start.X), static_cast<int>(c.start.Y), 10, 10));
+        root.firstControlNames = {"zone"};
+        root.secondControlNames = {"other"};
+        root.interactionDistances = {0};
+        root.interactionSpeeds = {0};
+        root.interactionKinds = {c.kind};
+        rig.Push(root);
+        rig.Frame();
+        EXPECT_EQ(rig.engine.FindControlByName("other")->GetAbsolutePosition(), c.expected)
+            << c.kind << " from " << c.start.X << "," << c.start.Y;
+    }
+}
