@@ -66,7 +66,7 @@ void ClickableObject::SetObjectToTarget(GameObject* object)
         return;
     SetAnimFrame(index);
     char name[32];
-    std::snprintf(name, sizeof name, "Clickable_%0i", index + 1);
+    std::snprintf(name, sizeof name, "Clickable_%0lli", static_cast<long long>(index) + 1);
     std::string text;
     if (m_clip && GetHud().FindMenuString(name, text))
         m_clip->Invoke("setTargetName", text.c_str());

@@ -23,6 +23,19 @@ float Length(HUDControl::Vec const& v)
     return std::sqrt(v.X * v.X + v.Y * v.Y);
 }
 
+// Marks a control busy while its machine or its scripts call back into it.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = m_was; }
+    BusyScope(BusyScope const&) = delete;
+    BusyScope& operator=(BusyScope const&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
 } // namespace
 
 HUDControl::HUDControl(int type, HUDEngine& engine, HUDControl* parent)
@@ -124,6 +137,7 @@ void HUDControl::SA_OnFocusGain(StateAutomat::State& state)
     Structs::HUDControlState const* record = StateRecord(state);
     if (!record)
         return;
+    BusyScope const busy(m_inMachine);
     SetAnim(record->enterAnim, record->enterAnimParam);
     if (record->enterInstruction != -1)
         ProcessScriptInstruction(record->enterInstruction, record->enterParam, record->text.c_str());
@@ -132,6 +146,7 @@ void HUDControl::SA_OnFocusGain(StateAutomat::State& state)
 void HUDControl::SA_OnUpdate(StateAutomat::State& state, int)
 {
     Structs::HUDControlState const* record = StateRecord(state);
+    BusyScope const busy(m_inMachine);
     if (record && record->updateInstruction != -1)
         ProcessScriptInstruction(record->updateInstruction, record->updateParam, record->text.c_str());
 }
@@ -139,6 +154,7 @@ void HUDControl::SA_OnUpdate(StateAutomat::State& state, int)
 void HUDControl::SA_OnFocusLost(StateAutomat::State& state)
 {
     Structs::HUDControlState const* record = StateRecord(state);
+    BusyScope const busy(m_inMachine);
     if (record && record->exitInstruction != -1)
         ProcessScriptInstruction(record->exitInstruction, record->exitParam, record->text.c_str());
 }
@@ -175,7 +191,7 @@ bool HUDControl::DetectHUDEvent(int id, bool consume)
 
 void HUDControl::InitAutomats()
 {
-    if (!m_automat)
+    if (!m_automat || m_inMachine)
         return;
     m_automat->Exit();
     m_automat->Enter();
@@ -183,7 +199,7 @@ void HUDControl::InitAutomats()
 
 void HUDControl::ResetAutomats()
 {
-    if (m_automat)
+    if (m_automat && !m_inMachine)
         m_automat->Exit();
 }
 
@@ -195,8 +211,10 @@ void HUDControl::PerformScripts()
 
 void HUDControl::PerformScript(int index)
 {
-    if (index < 0 || index >= m_scriptCount)
+    // A script does not start scripts: a layout's 24 or 25 would otherwise run for ever.
+    if (index < 0 || index >= m_scriptCount || m_inScripts)
         return;
+    BusyScope const busy(m_inScripts);
     ProcessScriptInstruction(m_scriptIds[index], m_scriptParams[index], nullptr);
 }
 
@@ -335,7 +353,8 @@ void HUDControl::Load(Structs::HUDControlBase const& r)
     m_returnHomeOnRelease = r.returnHomeOnRelease;
     if (r.autoMappingChangeable)
         m_autoTouchMapping = r.autoTouchMapping;
-    m_blinkAlpha = r.blinkAlpha * 255 / 100;
+    // Percent of full alpha; computed wide so that no layout value overflows.
+    m_blinkAlpha = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{r.blinkAlpha} * 255 / 100, 0, 255));
     m_blinkPeriod = r.blinkPeriod;
     m_blinkScalePercent = r.blinkScale;
     m_activatable = r.activatable;
@@ -461,6 +480,9 @@ void HUDControl::UpdateSelf(int ms)
     if (m_automat && !m_inCustom) {
         bool const wasEntered = m_automat->IsEntered();
         m_automat->Update(ms);
+        // Deactivated by its own scripts: the machine is left now that they have returned.
+        if (!m_active && m_automat->IsEntered())
+            m_automat->Exit();
         if (wasEntered && !m_automat->IsEntered())
             DeActivate();
     }
@@ -666,6 +688,11 @@ void HUDControl::ResizeHUD(Vec factors, bool apply)
 void HUDControl::AdjustScale(float& factor, bool apply, bool recursive)
 {
     float const w = m_size.X, d = m_defaultSize.X;
+    // A layout without a width has nothing to scale.
+    if (!(w > 0.0f) || !(d > 0.0f) || !std::isfinite(factor) || !(factor > 0.0f)) {
+        factor = 1.0f;
+        return;
+    }
     if (w * factor > 2.0f * d)
         factor = 2.0f * d / w;
     else if (d > 2.0f * w * factor)
@@ -883,7 +910,9 @@ void HUDControl::Activate()
         m_currentAnim = -1;
         SetShouldPlayAppearingAnim(true);
     }
-    if (m_automat)
+    // A machine's own scripts do not restart it (an enter script that activates would
+    // re-enter for ever).
+    if (m_automat && !m_inMachine)
         m_automat->Enter();
     StopBlink();
 }
@@ -893,7 +922,9 @@ void HUDControl::DeActivate()
     m_active = false;
     ResetTouchInfo();
     m_touchIgnored = true;
-    if (m_automat)
+    // From the machine's own scripts the machine is left running (an exit script that
+    // deactivates would exit for ever); an inactive control does not update it.
+    if (m_automat && !m_inMachine)
         m_automat->Exit();
     StopBlink();
 }

@@ -288,4 +288,7 @@ protected:
     bool m_inCustom = false;
     bool m_activeAtStart = false;
     int m_stateMachineId = -1;
+    // The machine is calling back into this control; its scripts are running.
+    bool m_inMachine = false;
+    bool m_inScripts = false;
 };

@@ -16,6 +16,6 @@ void HudRandomIconsSWF::SetAnim(int id, int param)
         return;
     }
     char label[24];
-    std::snprintf(label, sizeof label, "stage%d", id + 1);
+    std::snprintf(label, sizeof label, "stage%lld", static_cast<long long>(id) + 1);
     HUDControlSWF::SetAnim(id, label, param);
 }

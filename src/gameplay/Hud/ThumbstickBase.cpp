@@ -50,8 +50,9 @@ HUDControl::Vec ThumbstickBase::Get_Thumbstick_AxisValues() const
         Vec const v = m_tip->GetRelativePosition();
         float const l = std::sqrt(v.X * v.X + v.Y * v.Y);
         Vec const u = l > 0.0f ? v / l : Vec(0, 0);
-        float const d = std::min(std::max(l - static_cast<float>(m_deadZone), 0.0f), static_cast<float>(m_maxRadius));
-        float const range = static_cast<float>(m_maxRadius - m_deadZone);
+        float const dead = static_cast<float>(m_deadZone), radius = static_cast<float>(m_maxRadius);
+        float const d = std::min(std::max(l - dead, 0.0f), radius);
+        float const range = radius - dead;
         // A layout whose dead zone reaches the full radius gives no deflection at all.
         Vec const raw = range > 0.0f ? u * (d / range) : Vec(0, 0);
         auto respond = [this](float value, int response) {

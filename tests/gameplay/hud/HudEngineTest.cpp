@@ -808,3 +808,41 @@ TEST(HudControl, RectangularZonesKeepControlsInsideOrOut)
             << c.kind << " from " << c.start.X << "," << c.start.Y;
     }
 }
+
+TEST(HudEngine, ExtremeLayoutValuesNeitherOverflowNorScaleToInfinity)
+{
+    Rig rig;
+    rig.movie.clips["icons"] = {10, 10};
+    HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+    HudLayoutControl icons = Control(2, "icons", 10, 10, 10, 10);
+    icons.clipPath = "icons";
+    icons.defaultAnim = INT32_MAX;
+    icons.blinkAlpha = INT32_MAX;
+    icons.width = 0;
+    icons.typeInts = {INT32_MIN, INT32_MAX};
+    HudLayoutControl stick = Control(6, "stick", 100, 100, 10, 10);
+    stick.typeText = "tip";
+    stick.typeInts = {INT32_MAX, INT32_MIN, INT32_MAX, 0, 0, 65, INT32_MIN, 0, 0, 64};
+    stick.children.push_back(Control(7, "tip", 5, 5, 4, 4));
+    HudLayoutControl pad = Control(8, "pad", 300, 100, 10, 10);
+    pad.typeInts = {INT32_MAX, 0, INT32_MAX, INT32_MIN, 0, 0, INT32_MIN};
+    HudLayoutControl slider = Control(11, "slider", 500, 100, 10, 10);
+    slider.typeInts = {INT32_MAX, 0, -1};
+    root.children = {icons, stick, pad, slider};
+    ASSERT_NE(rig.Push(root), nullptr);
+    HUDControl* c = rig.engine.FindControlByName("icons");
+    c->StartBlink(0, false);
+    float factor = 3.0f;
+    c->AdjustScale(factor, true, true);
+    EXPECT_EQ(factor, 1.0f);
+    rig.tracker.touchBegan({100, 100}, 1);
+    rig.tracker.touchBegan({300, 100}, 2);
+    rig.tracker.touchBegan({500, 100}, 3);
+    for (int i = 0; i < 3; ++i) {
+        rig.Frame();
+        rig.engine.Render(0.0f);
+    }
+    static_cast<ThumbstickBase*>(rig.engine.FindControlByName("stick"))->Get_Thumbstick_AxisValues();
+    static_cast<TouchPad*>(rig.engine.FindControlByName("pad"))->ScaleCurrentSensitivity(1.0f, 1.0f);
+    EXPECT_TRUE(std::isfinite(c->GetSize().X));
+}

@@ -133,3 +133,33 @@ TEST_F(HudScriptTest, DamagedStateRecordsAreRefused)
     rig.Frame();
     EXPECT_TRUE(rig.engine.GetRoot()->IsActive());
 }
+
+TEST_F(HudScriptTest, ScriptsThatActivateOrDeactivateTheirOwnControlEndAndLeaveTheMachine)
+{
+    // 0 on entering activates its own control; a touch moves to 1, which deactivates it, and
+    // leaving 1 deactivates it again.
+    gd::HudStateFields activating;
+    activating.enterInstruction = 52;
+    gd::HudStateFields leaving;
+    leaving.enterInstruction = 53;
+    leaving.exitInstruction = 53;
+    std::string const machine = gd::StateMachineFile({gd::HudControlState("on", {{kHasTouch, 1}}, activating),
+                                                      gd::HudControlState("off", {}, leaving)});
+    auto ids = Write({{"self_sm", machine}, {"layout", ""}});
+    gd::HudLayoutControl button = Control(1, "b", 100, 100, 50, 50);
+    button.stateMachine = ids["self_sm"];
+    button.scriptIds = {24, 25};
+    button.scriptParams = {0, 0};
+    ids = Write({{"self_sm", machine}, {"layout", gd::HudLayoutFile(button)}});
+    ASSERT_TRUE(rig.engine.Push(ids["layout"], 0));
+    HUDControl* b = rig.engine.GetRoot();
+    ASSERT_TRUE(b->GetAutomat()->IsEntered());
+    b->PerformScripts();  // scripts that start scripts end
+    b->Activate();
+    EXPECT_TRUE(b->IsActive());
+    rig.tracker.touchBegan({100, 100}, 1);
+    for (int i = 0; i < 4 && b->IsActive(); ++i)
+        rig.Frame();
+    EXPECT_FALSE(b->IsActive());
+    EXPECT_FALSE(b->GetAutomat()->IsEntered()) << "left once its scripts returned";
+}
