@@ -11,11 +11,12 @@
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
 //                                object_states, anim_events, room_map, room_descriptors and
-//                                character_record,
+//                                character_record, hud_layout,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
+#include "vntools/HudLayoutFile.h"
 #include "vntools/LevelFile.h"
 #include "vntools/RoomFile.h"
 #include "vntools/SaveGameFile.h"
@@ -191,6 +192,81 @@ bool WriteSeeds(std::filesystem::path const& root)
     save.allTrophies[47] = true;
     save.profile = std::string("\x0a\x01\x02\x03", 4);
     ok &= Seed(saves, "trophies_68.bin", gd::SaveGameFile(save, 68));
+
+    // A movement stick with its base and tip, a look pad with its finger, a reticle, a slider and
+    // a clickable target under one container.
+    std::filesystem::path const hud = root / "hud_layout";
+    gd::HudLayoutControl layout;
+    layout.name = "root";
+    layout.autoTouchMapping = false;
+    gd::HudLayoutControl stick;
+    stick.type = 5;
+    stick.name = "Move";
+    gd::HudLayoutControl base;
+    base.type = 6;
+    base.name = "Base";
+    base.x = 150;
+    base.y = 450;
+    base.boxWidth = base.boxHeight = 200;
+    base.zoneKind = 1;
+    base.typeText = "Tip";
+    base.typeInts = {-1, 10, 100, 0, 0, 64, 100, 0, 0, 65};
+    gd::HudLayoutControl tip;
+    tip.type = 7;
+    tip.name = "Tip";
+    tip.followTouch = true;
+    tip.returnHomeOnRelease = true;
+    tip.boxWidth = tip.boxHeight = 60;
+    tip.firstControlNames = {"Base"};
+    tip.secondControlNames = {"Tip"};
+    tip.interactionDistances = {80};
+    tip.interactionSpeeds = {0};
+    tip.interactionExtras = {0};
+    tip.interactionKinds = {0};
+    base.children.push_back(tip);
+    stick.children.push_back(base);
+    gd::HudLayoutControl pad;
+    pad.type = 8;
+    pad.name = "Look";
+    pad.x = 700;
+    pad.y = 300;
+    pad.boxWidth = pad.boxHeight = 400;
+    pad.typeText = "Finger";
+    pad.typeInts = {3, 0, 150, 50, 0, 0, 50};
+    pad.scriptIds = {1, 0};
+    pad.scriptParams = {26, 5};
+    gd::HudLayoutControl finger;
+    finger.name = "Finger";
+    finger.boxWidth = finger.boxHeight = 80;
+    pad.children.push_back(finger);
+    gd::HudLayoutControl reticle;
+    reticle.type = 10;
+    reticle.name = "Reticle";
+    reticle.x = 480;
+    reticle.y = 320;
+    reticle.typeInts = {150};
+    gd::HudLayoutControl slider;
+    slider.type = 11;
+    slider.name = "Swap";
+    slider.x = 480;
+    slider.y = 560;
+    slider.boxWidth = 200;
+    slider.boxHeight = 60;
+    slider.typeInts = {20, 100, 68};
+    gd::HudLayoutControl use;
+    use.type = 9;
+    use.name = "Use";
+    use.activeAtStart = false;
+    layout.children = {stick, pad, reticle, slider, use};
+    std::string const controls = gd::HudLayoutFile(layout);
+    ok &= Seed(hud, "controls.hud", controls);
+    ok &= Seed(hud, "truncated.hud", controls.substr(0, controls.size() / 2));
+    gd::HudLayoutControl icons;
+    icons.type = 2;
+    icons.name = "Icons";
+    icons.clipPath = "icons";
+    icons.typeInts = {3, 4};
+    ok &= Seed(hud, "icons.hud", gd::HudLayoutFile(icons));
 
     // Match parameters as another machine sends them: map index, mode, score and time limits,
     // rank, auto lock, regeneration, private host, player count, maximum players, auto balance,

@@ -8,6 +8,9 @@
 #include "Data/FileSystemVnf.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
+#include "Hud/AccelerometerBase.h"
+#include "Hud/GyroscopeBase.h"
+#include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
@@ -76,8 +79,10 @@ void Trace(char const* format, int value = 0)
     std::printf(format, value);
 }
 
-int TabletKeyBoard(int)
+// Key presses of the platform's keyboard go to the text-entry buffer.
+int ForwardKey(int key)
 {
+    TabletKeyBoard(key);
     return 0;
 }
 
@@ -105,12 +110,13 @@ Application::Application() : vnf::App(vnf::kCreationDefault)
     CustomLumoraFactory::Register();
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
-    GetInputMgr()->SetTabletHooks({&handleTabletEvent, &TabletKeyBoard});
+    GetInputMgr()->SetTabletHooks({&handleTabletEvent, &ForwardKey});
     SetSystemTimeSource(&DeviceTime);
 }
 
 Application::~Application()
 {
+    RemoveKeyboard();
     SetSystemTimeSource(nullptr);
     FileStream::SetArchiveSource(nullptr);
     FileManager::Destroy();
@@ -216,6 +222,8 @@ void Application::InitAndroid(int step)
         }
         m_fileSystem = std::make_unique<FileSystemVnf>(vnf::m_appPath, vnf::m_savePath);
         m_touchScreen = std::make_unique<TouchScreenWin32>();
+        m_accelerometer = std::make_unique<AccelerometerWin32>();
+        m_gyroscope = std::make_unique<GyroscopeWin32>();
         break;
     case 2: {
         Trace("InitAndroid step %d\n", 2);
@@ -358,6 +366,8 @@ void Application::RegularFrame()
         _Update(dt);
     if (m_device && !IsNullDriver())
         _Draw(dt);
+    if (m_gyroscope && m_gyroscopeEnabled)
+        m_gyroscope->update(dt);
     if (SoundManager::s_instance)
         SoundManager::s_instance->Update(dt);
     if (g_ResumeRenderSkip <= 2)
@@ -467,17 +477,9 @@ bool Application::OnEvent(vnf::CoreEvent const& event)
     case vnf::IET_TOUCHPAD_BEGAN:
     case vnf::IET_TOUCHPAD_MOVED:
     case vnf::IET_TOUCHPAD_ENDED: {
-        auto const& touch = static_cast<vnf::TouchPadEvent const&>(event);
         if (!m_touchScreen)
             return true;
-        float const x = touch.position.x, y = touch.position.y;
-        if (event.type == vnf::IET_TOUCHPAD_BEGAN)
-            m_touchScreen->touchBegan(x, y, touch.touchId);
-        else if (event.type == vnf::IET_TOUCHPAD_MOVED)
-            m_touchScreen->touchMoved(x, y, touch.touchId);
-        else
-            m_touchScreen->touchEnded(x, y, touch.touchId);
-        return true;
+        return m_touchScreen->OnEvent(event);
     }
     default: return false;
     }
@@ -562,6 +564,21 @@ void Application::Quit()
 {
     EndNetCommunication();
     Stop();
+}
+
+Keyboard* Application::GetKeyboard()
+{
+    if (!m_keyboard) {
+        m_keyboard = std::make_unique<Keyboard>();
+        SetTabletKeyboard(m_keyboard.get());
+    }
+    return m_keyboard.get();
+}
+
+void Application::RemoveKeyboard()
+{
+    SetTabletKeyboard(nullptr);
+    m_keyboard.reset();
 }
 
 void Application::ResetTouchScreen()

@@ -27,6 +27,9 @@ class IVideoDriver;
 class FileSystemVnf;
 class GameState;
 class StringMgr;
+class AccelerometerWin32;
+class GyroscopeWin32;
+class Keyboard;
 class TouchScreenWin32;
 
 class Application : public vnf::App {
@@ -66,6 +69,9 @@ public:
 
     // The touch tracker forgets every point (a state change must not carry a touch over).
     void ResetTouchScreen();
+    // The text-entry buffer, created on first use.
+    Keyboard* GetKeyboard();
+    void RemoveKeyboard();
     void SetDrawMenus(bool on) { m_drawMenus = on; }
     bool IsDrawMenus() const { return m_drawMenus; }
     void RequestPause() { m_pauseRequested = true; }
@@ -109,6 +115,9 @@ public:
     lumora::video::IVideoDriver* GetDriver() const { return m_driver; }
     StringMgr* GetStringMgr() const { return m_stringMgr.get(); }
     TouchScreenWin32* GetTouchScreen() const { return m_touchScreen.get(); }
+    // Motion sensors: nothing on this platform feeds them, so they read as still.
+    AccelerometerWin32* GetAccelerometer() const { return m_accelerometer.get(); }
+    GyroscopeWin32* GetGyroscope() const { return m_gyroscope.get(); }
     FileSystemVnf* GetFileSystem() const { return m_fileSystem.get(); }
     DeviceProfile const& GetDeviceProfile() const { return m_deviceProfile; }
     bool IsStartupDone() const { return m_startupDone; }
@@ -170,6 +179,9 @@ private:
     lumora::video::IVideoDriver* m_driver = nullptr;
     std::unique_ptr<FileSystemVnf> m_fileSystem;
     std::unique_ptr<TouchScreenWin32> m_touchScreen;
+    std::unique_ptr<Keyboard> m_keyboard;
+    std::unique_ptr<AccelerometerWin32> m_accelerometer;
+    std::unique_ptr<GyroscopeWin32> m_gyroscope;
     DeviceProfile m_deviceProfile;
     int32_t m_lastTime = 0;
     int m_drawCallsTotal = 0;

@@ -1,44 +1,32 @@
 #include "Hud/TouchScreenWin32.h"
 
-#include <algorithm>
+#include "App/Application.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
-TouchScreenWin32::Touch* TouchScreenWin32::Find(std::uint32_t id)
+float TouchScreenWin32::GetCursorDisplacementX(bool reset)
 {
-    for (Touch& t : m_touches)
-        if (t.id == id && !t.ended)
-            return &t;
-    return nullptr;
+    float const value = m_cursorDisplacementX;
+    if (reset)
+        m_cursorDisplacementX = 0.0f;
+    return value;
 }
 
-void TouchScreenWin32::touchBegan(float x, float y, std::uint32_t id)
+float TouchScreenWin32::GetCursorDisplacementY(bool reset)
 {
-    if (Touch* t = Find(id)) {
-        *t = {id, x, y, x, y, m_now, false};
+    float const value = m_cursorDisplacementY;
+    if (reset)
+        m_cursorDisplacementY = 0.0f;
+    return value;
+}
+
+void TouchScreenWin32::GetRenderTargetSize(int& width, int& height) const
+{
+    lumora::video::IVideoDriver const* driver = Application::s_instance ? Application::s_instance->GetDriver() : nullptr;
+    lumora::video::IRenderTarget const* target = driver ? driver->getCurrentRenderTarget() : nullptr;
+    if (!target) {
+        TouchScreenBase::GetRenderTargetSize(width, height);
         return;
     }
-    m_touches.push_back({id, x, y, x, y, m_now, false});
-}
-
-void TouchScreenWin32::touchMoved(float x, float y, std::uint32_t id)
-{
-    if (Touch* t = Find(id)) {
-        t->x = x;
-        t->y = y;
-    }
-}
-
-void TouchScreenWin32::touchEnded(float x, float y, std::uint32_t id)
-{
-    if (Touch* t = Find(id)) {
-        t->x = x;
-        t->y = y;
-        t->ended = true;
-    }
-}
-
-void TouchScreenWin32::update(std::int32_t now)
-{
-    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(), [](Touch const& t) { return t.ended; }),
-                    m_touches.end());
-    m_now = now;
+    width = target->getSize().Width;
+    height = target->getSize().Height;
 }

@@ -1,38 +1,19 @@
 #pragma once
-// The touch-point tracker: the points currently down, by touch id, with where each began and
-// where it is now. The application forwards the framework's touch events to it and updates it
-// once a frame with the time.
-#include "vnf/events/EventReceiver.h"
+// The tracker the application creates: touches arrive in the pixels of the video driver's
+// current render target and are scaled to the logical screen. The cursor displacement is kept
+// for callers that ask for it; nothing on this platform feeds it, so it reads 0.
+#include "Hud/TouchScreenBase.h"
 
-#include <cstdint>
-#include <vector>
-
-class TouchScreenWin32 : public vnf::EventReceiver {
+class TouchScreenWin32 : public TouchScreenBase {
 public:
-    struct Touch {
-        std::uint32_t id;
-        float startX, startY;
-        float x, y;
-        std::int32_t beganAt;  // time of the frame it began in
-        bool ended;
-    };
+    float GetCursorDisplacementX(bool reset) override;
+    float GetCursorDisplacementY(bool reset) override;
+    void updateVnf() override {}
 
-    // Events reach the tracker through the application, which calls the handlers itself.
-    bool OnEvent(vnf::CoreEvent const&) override { return false; }
-
-    void touchBegan(float x, float y, std::uint32_t id);
-    void touchMoved(float x, float y, std::uint32_t id);
-    void touchEnded(float x, float y, std::uint32_t id);
-    // Forgets every point.
-    void Reset() { m_touches.clear(); }
-    // Drops the points that have ended; points that begin later carry this time.
-    void update(std::int32_t now);
-
-    std::vector<Touch> const& Touches() const { return m_touches; }
+protected:
+    void GetRenderTargetSize(int& width, int& height) const override;
 
 private:
-    Touch* Find(std::uint32_t id);
-
-    std::vector<Touch> m_touches;
-    std::int32_t m_now = 0;
+    float m_cursorDisplacementX = 0.0f;
+    float m_cursorDisplacementY = 0.0f;
 };

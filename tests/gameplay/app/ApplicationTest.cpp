@@ -7,6 +7,9 @@
 #include "App/iZul.h"
 #include "Data/FileManager.h"
 #include "Data/StringMgr.h"
+#include "Hud/AccelerometerBase.h"
+#include "Hud/GyroscopeBase.h"
+#include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 
 #include "vnf/app/Globals.h"
@@ -312,21 +315,41 @@ TEST_F(ApplicationHeadless, TouchEventsReachTheTracker)
     touch.touchId = 7;
     touch.position = {120, 340};
     EXPECT_TRUE(game->OnEvent(touch));
-    touch.type = vnf::IET_TOUCHPAD_MOVED;
-    touch.position = {130, 345};
-    EXPECT_TRUE(game->OnEvent(touch));
-    ASSERT_EQ(game->GetTouchScreen()->Touches().size(), 1u);
-    TouchScreenWin32::Touch const& t = game->GetTouchScreen()->Touches().front();
-    EXPECT_EQ(t.id, 7u);
-    EXPECT_EQ(t.startX, 120.0f);
-    EXPECT_EQ(t.x, 130.0f);
-    EXPECT_EQ(t.y, 345.0f);
-    touch.type = vnf::IET_TOUCHPAD_ENDED;
-    EXPECT_TRUE(game->OnEvent(touch));
-    EXPECT_TRUE(game->GetTouchScreen()->Touches().front().ended);
+    // Queued until the frame's tracker update.
+    EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
     game->now += 16;
     game->Update();
-    EXPECT_TRUE(game->GetTouchScreen()->Touches().empty());
+    ASSERT_EQ(game->GetTouchScreen()->GetTouchListSize(), 1);
+    TouchScreenBase::_TouchPointInfo const* info = game->GetTouchScreen()->getTouchPointInfo(7);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->active);
+    EXPECT_TRUE(info->firstTouch);
+    touch.type = vnf::IET_TOUCHPAD_ENDED;
+    EXPECT_TRUE(game->OnEvent(touch));
+    game->now += 16;
+    game->Update();
+    ASSERT_NE(game->GetTouchScreen()->getTouchPointInfo(7), nullptr);
+    EXPECT_FALSE(game->GetTouchScreen()->getTouchPointInfo(7)->active);
+    EXPECT_EQ(game->GetTouchScreen()->getTouchPoint(7), nullptr);
+    game->now += TouchScreenBase::CLEAN_UP_DELAY + 1;
+    game->Update();
+    EXPECT_EQ(game->GetTouchScreen()->GetTouchListSize(), 0);
+}
+
+TEST_F(ApplicationHeadless, KeyPressesReachTheKeyboardAndTheMotionSensorsExist)
+{
+    StartUp();
+    TabletKeyBoard('o');
+    TabletKeyBoard('k');
+    TabletKeyBoard(' ');
+    ASSERT_NE(game->GetAccelerometer(), nullptr);
+    ASSERT_NE(game->GetGyroscope(), nullptr);
+    EXPECT_EQ(game->GetGyroscope()->getDPitchSmoothed(), 0.0f);
+    ASSERT_NE(game->GetKeyboard(), nullptr);
+    EXPECT_STREQ(game->GetKeyboard()->GetDisplayText(), "ok");
+    game->RemoveKeyboard();
+    TabletKeyBoard('x');
+    EXPECT_STREQ(game->GetKeyboard()->GetDisplayText(), "x");
 }
 
 TEST_F(ApplicationHeadless, MissingOrDamagedDataStopsStartUpWithOneLine)

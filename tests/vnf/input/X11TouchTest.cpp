@@ -5,6 +5,7 @@
 
 #include "platform/Events.h"
 #include "platform/Screen.h"
+#include "support/ScopedWindow.h"
 #include "support/TestApp.h"
 #include "support/Xvfb.h"
 
@@ -22,31 +23,6 @@ using vntest::FindProgram;
 using vntest::RunBounded;
 using vntest::ScopedDisplay;
 using vntest::ScopedXvfb;
-
-// A platform window, destroyed together with the window-system connection before the X
-// server goes (Xlib ends the process when its server disappears under it).
-class ScopedWindow {
-public:
-    explicit ScopedWindow(char const* name)
-    {
-        plat::CreateContext(&mContext);
-        plat::CreateWindow(&mWindow, mContext);
-        plat::CreateWindowGroup(mWindow, name);
-        int const size[2] = {640, 480};
-        plat::SetWindowProperty(mWindow, plat::kPropertySize, size, 2);
-        plat::CreateWindowBuffers(mWindow, 2);
-    }
-    ~ScopedWindow()
-    {
-        plat::DestroyWindow(mWindow);
-        plat::DestroyContext(mContext);
-        plat::CloseWindowSystem();
-    }
-
-private:
-    plat::ScreenContext* mContext = nullptr;
-    plat::ScreenWindow* mWindow = nullptr;
-};
 
 std::vector<int> gKeys;
 int RecordKey(int symbol)
@@ -86,7 +62,7 @@ TEST(X11Input, SyntheticMousePressArrivesAsTouchAndKeyReachesTheHook)
     gKeys.clear();
 
     char const* const kName = "vnf-x11-touch-test";
-    ScopedWindow window(kName);
+    vntest::ScopedWindow window(kName, 640, 480);
     ASSERT_TRUE(plat::HasWindowSystem());
 
     vntest::TestApp app;

@@ -1,0 +1,136 @@
+#pragma once
+// A HUD on a 960 x 640 viewport (so HUD units are screen pixels), a tracker the test feeds,
+// and a movie stand-in that records what the controls ask of their clips.
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Hud/HUDEngine.h"
+#include "Hud/Hud.h"
+#include "Hud/TouchScreenBase.h"
+#include "vntools/HudLayoutFile.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hudtest {
+
+class Tracker : public TouchScreenBase {
+public:
+    void updateVnf() override {}
+
+protected:
+    void GetRenderTargetSize(int& w, int& h) const override
+    {
+        w = 960;
+        h = 640;
+    }
+    void GetLogicalScreenSize(int& w, int& h) const override
+    {
+        w = 960;
+        h = 640;
+    }
+};
+
+struct ClipLog {
+    std::vector<std::string> calls;
+};
+
+class FakeClip : public HudClip {
+public:
+    FakeClip(ClipLog& log, std::string name, float w, float h) : m_log(log), m_name(std::move(name)), m_w(w), m_h(h) {}
+    bool IsValid() const override { return true; }
+    void SetVisible(bool v) override { Log(std::string("visible ") + (v ? "1" : "0")); }
+    void SetMember(char const* name, double v) override { Log(std::string(name) + "=" + Num(v)); }
+    void SetMember(char const* name, bool v) override { Log(std::string(name) + "=" + (v ? "true" : "false")); }
+    void Invoke(char const* m, double a) override { Log(std::string(m) + "(" + Num(a) + ")"); }
+    void Invoke(char const* m, char const* a) override { Log(std::string(m) + "(\"" + a + "\")"); }
+    bool IsPlaying() const override { return playing; }
+    Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }
+    void GetParentWorldPosition(float& x, float& y) const override { x = y = 0; }
+    void SetPosition(float x, float y) override { Log("pos " + Num(x) + "," + Num(y)); }
+    bool IsTopLevel() const override { return true; }
+    bool playing = false;
+
+private:
+    static std::string Num(double v)
+    {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", v);
+        return b;
+    }
+    void Log(std::string const& s) { m_log.calls.push_back(m_name + ": " + s); }
+    ClipLog& m_log;
+    std::string m_name;
+    float m_w, m_h;
+};
+
+// Clips by path, each with a size in pixels.
+class FakeMovie : public HudClipSource {
+public:
+    std::map<std::string, std::pair<float, float>> clips;
+    ClipLog log;
+    std::unique_ptr<HudClip> FindClip(char const* path) override
+    {
+        auto it = clips.find(path);
+        if (it == clips.end())
+            return nullptr;
+        return std::make_unique<FakeClip>(log, path, it->second.first, it->second.second);
+    }
+};
+
+inline Hud::Screen ReferenceScreen()
+{
+    Hud::Screen s;
+    s.viewportWidth = 960;
+    s.viewportHeight = 640;
+    return s;
+}
+
+struct Rig {
+    Hud hud{ReferenceScreen()};
+    Tracker tracker;
+    FakeMovie movie;
+    HUDEngine engine{hud, &tracker};
+    int now = 0;
+
+    Rig()
+    {
+        hud.SetClipSource(&movie);
+        hud.m_flashLogicalBox[2] = 1024;
+        hud.m_flashLogicalBox[3] = 640;
+    }
+    // Loads and pushes a layout written by the game-data writer.
+    HUDControl* Push(vntools::gamedata::HudLayoutControl const& layout)
+    {
+        std::string bytes = vntools::gamedata::HudLayoutFile(layout);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        std::unique_ptr<HUDControl> tree = engine.CreateAndLoadControl(stream, nullptr, 1, 0);
+        HUDControl* root = tree.get();
+        if (!engine.Push(std::move(tree)))
+            return nullptr;
+        return root;
+    }
+    // One frame of 33 ms: the tracker, then the engine.
+    void Frame(int ms = 33)
+    {
+        now += ms;
+        tracker.update(now);
+        engine.Update(ms);
+    }
+};
+
+inline vntools::gamedata::HudLayoutControl Control(int type, char const* name, int x, int y, int w, int h)
+{
+    vntools::gamedata::HudLayoutControl c;
+    c.type = type;
+    c.name = name;
+    c.x = x;
+    c.y = y;
+    c.boxWidth = w;
+    c.boxHeight = h;
+    return c;
+}
+
+} // namespace hudtest

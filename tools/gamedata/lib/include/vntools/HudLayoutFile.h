@@ -1,0 +1,99 @@
+#pragma once
+// HUD layout resources as the game reads them: one control record tree. A record is the 56
+// base fields (ints; strings as int32 length and bytes; lists as int32 count and entries), the
+// clip path, the fields of its type (a text for types 6 to 8; 2, 10, 7, 1 or 3 ints for types
+// 2, 6, 8, 10 and 11), the child count and the children. All little-endian.
+#include "vntools/StateMachineFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vntools::gamedata {
+
+struct HudLayoutControl {
+    std::int32_t type = 1;
+    std::vector<std::string> secondControlNames;
+    std::vector<std::string> firstControlNames;
+    std::vector<std::int32_t> interactionDistances;
+    std::vector<std::int32_t> interactionSpeeds;
+    std::vector<std::int32_t> interactionExtras;
+    std::vector<std::int32_t> interactionKinds;
+    std::string linkedControlName;
+    bool activeAtStart = true;
+    std::int32_t alpha = 255;
+    bool returnHomeOnRelease = false;
+    bool autoTouchMapping = true;
+    std::int32_t blinkAlpha = 100;
+    std::int32_t blinkPeriod = 1000;
+    std::int32_t blinkScale = 50;
+    bool activatable = true;
+    bool visibilityChangeable = true;
+    bool autoMappingChangeable = true;
+    std::int32_t defaultAnim = 1;
+    std::int32_t defaultAnimParam = 0;
+    std::int32_t reserved = 0;
+    std::int32_t moveThreshold = 0;
+    std::int32_t conditionC = 0;
+    std::int32_t longPressTime = 500;
+    std::int32_t conditionB = 0;
+    std::int32_t conditionA = 0;
+    std::int32_t dualWidth = -1;
+    std::int32_t dualHeight = -1;
+    std::int32_t dualX = -1;
+    std::int32_t dualY = -1;
+    bool followTouch = false;
+    bool keepGrabOffset = false;
+    std::int32_t width = 100;
+    std::int32_t height = 100;
+    bool customisable = false;
+    bool hasAppearAnims = false;
+    bool snapOnMove = false;
+    std::int32_t shake = 0;
+    bool keepScaleRatio = false;
+    std::int32_t stateMachine = -1;
+    std::string name;
+    std::vector<std::int32_t> scriptParams;
+    std::vector<std::int32_t> scriptIds;
+    std::int32_t zoneKind = 0;
+    std::int32_t boxWidth = -1;
+    std::int32_t boxHeight = -1;
+    bool takesMappedTouches = false;
+    std::int32_t zoneWidth = -1;
+    std::int32_t zoneHeight = -1;
+    std::string touchSourceName;
+    std::int32_t touchPriority = 0;
+    bool zoneGrowsWithBox = false;
+    bool visibleAtStart = true;
+    bool visibleOnlyWhileTouched = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    std::string clipPath;
+    std::string typeText;
+    std::vector<std::int32_t> typeInts;  // written as given: the type decides how many are read
+    std::vector<HudLayoutControl> children;
+};
+
+std::string HudLayoutFile(HudLayoutControl const& root);
+
+// A state of a HUD control's machine (state type 10): the HUD event and control event its
+// conditions test, the animation shown on entering, and the instructions (id and parameter, -1
+// none) run on entering, leaving and every update, with their text.
+struct HudStateFields {
+    std::int32_t hudEvent = -1;
+    std::int32_t enterAnim = -1;
+    std::int32_t enterAnimParam = 0;
+    std::int32_t controlEvent = -1;
+    std::int32_t enterInstruction = -1;
+    std::int32_t enterParam = 0;
+    std::int32_t exitInstruction = -1;
+    std::int32_t exitParam = 0;
+    std::int32_t updateInstruction = -1;
+    std::int32_t updateParam = 0;
+    std::string text;
+};
+MachineState HudControlState(std::string name, std::vector<std::vector<std::int32_t>> transitions,
+                             HudStateFields const& fields);
+
+} // namespace vntools::gamedata
