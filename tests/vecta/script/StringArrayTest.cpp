@@ -222,6 +222,8 @@ TEST_F(StringArrayTest, IndexNamesAndTheConstructorAreCapped)
     EXPECT_TRUE(a->at(0).isUndefined());
     EXPECT_EQ(text(a->at(7)), "x");
     EXPECT_EQ(memberOf(ASValue(a), "LENGTH").toNumber(), 8);
+    a->setMemberAt(0, ASValue("first"));
+    EXPECT_EQ(text(memberOf(ASValue(a), "")), "first");
     a->setMember("2000000000", ASValue(1));
     a->setMember("99999999999999999999", ASValue(1));
     EXPECT_EQ(a->size(), 8);
@@ -314,6 +316,24 @@ TEST_F(StringArrayTest, MethodsOnSomethingElseChangeNothing)
     EXPECT_TRUE(call(ASArray::sortMethod, ov, {}).isUndefined());
     EXPECT_TRUE(call(ASArray::length, ov, {}).isUndefined());
     EXPECT_EQ(o->getMemberCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StringArrayTest, AnArrayHoldingItselfPrintsOnce)
+{
+    ASArray* a = newArray({ASValue(1)});
+    a->push(ASValue(a));
+    ASArray* deep = newArray({ASValue("x")});
+    for (int i = 0; i < 5000; ++i) {
+        ASArray* outer = newArray({ASValue(deep)});
+        deep = outer;
+    }
+    EXPECT_STREQ(a->toString(), "1,");
+    EXPECT_EQ(text(callMethod(ASValue(a), "join", {ASValue("-")})), "1-");
+    EXPECT_STREQ(deep->toString(), "");
 }
 
 } // namespace

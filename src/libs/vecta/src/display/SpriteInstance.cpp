@@ -13,6 +13,7 @@
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASEnvironment.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -91,7 +92,8 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         out->setObject(child);
         return true;
     }
-    return false;
+    // The movie-clip methods come after members and children of the same name.
+    return get_builtin(kBuiltinSprite, name, out);
 }
 
 void SpriteInstance::notifySetMember(String const& name, ASValue const&)

@@ -13,12 +13,11 @@
 namespace vecta {
 namespace {
 
-// A whole decimal index ("0", "12"), else -1.
+// A whole decimal index ("0", "12"; the empty name is 0), else -1. Long digit runs stop at
+// the cap.
 int indexOf(String const& name)
 {
     char const* s = name.c_str();
-    if (!*s)
-        return -1;
     long long v = 0;
     for (; *s; ++s) {
         if (*s < '0' || *s > '9')
@@ -53,6 +52,15 @@ char const* ASArray::toString()
 
 void ASArray::joinTo(char const* separator, String& result) const
 {
+    // An array met again inside its own text (it holds itself, directly or not), or nested
+    // too deep, gives the empty text instead of recursing without end.
+    static int s_depth = 0;
+    if (mJoining || s_depth >= kMaxJoinDepth) {
+        result = "";
+        return;
+    }
+    mJoining = true;
+    ++s_depth;
     std::string out;
     String buffer;
     for (int i = 0; i < mElements.size() && out.size() < static_cast<std::size_t>(kMaxTextLength); ++i) {
@@ -63,6 +71,8 @@ void ASArray::joinTo(char const* separator, String& result) const
     }
     if (out.size() > static_cast<std::size_t>(kMaxTextLength))
         out.resize(static_cast<std::size_t>(kMaxTextLength));
+    --s_depth;
+    mJoining = false;
     result = out.c_str();
 }
 
@@ -197,17 +207,13 @@ bool standardLess(ASValue const& a, ASValue const& b, int options)
 
 void fillArrayMethods()
 {
-    addBuiltinMethod(kBuiltinArray, "toString", ASArray::toStringMethod);
-    addBuiltinMethod(kBuiltinArray, "push", ASArray::pushMethod);
-    addBuiltinMethod(kBuiltinArray, "pop", ASArray::popMethod);
-    addBuiltinMethod(kBuiltinArray, "concat", ASArray::concat);
-    addBuiltinMethod(kBuiltinArray, "join", ASArray::join);
-    addBuiltinMethod(kBuiltinArray, "reverse", ASArray::reverse);
-    addBuiltinMethod(kBuiltinArray, "sort", ASArray::sortMethod);
-    addBuiltinMethod(kBuiltinArray, "shift", ASArray::shift);
-    addBuiltinMethod(kBuiltinArray, "unshift", ASArray::unshift);
-    addBuiltinMethod(kBuiltinArray, "slice", ASArray::slice);
-    addBuiltinMethod(kBuiltinArray, "splice", ASArray::splice);
+    static NativeMember const kMethods[] = {
+        {"toString", ASArray::toStringMethod}, {"push", ASArray::pushMethod}, {"pop", ASArray::popMethod},
+        {"concat", ASArray::concat},           {"join", ASArray::join},       {"reverse", ASArray::reverse},
+        {"sort", ASArray::sortMethod},         {"shift", ASArray::shift},     {"unshift", ASArray::unshift},
+        {"slice", ASArray::slice},             {"splice", ASArray::splice},
+    };
+    addBuiltinMethods(kBuiltinArray, kMethods);
     addBuiltinProperty(kBuiltinArray, "length", ASArray::length);
 }
 

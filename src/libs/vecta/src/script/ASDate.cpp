@@ -2,6 +2,7 @@
 
 #include "vecta/core/Log.h"
 #include "vecta/core/Timer.h"
+#include "vecta/script/ASMethodMap.h"
 
 namespace vecta {
 namespace {
@@ -40,11 +41,7 @@ ASDate::ASDate(FunctionCall const& call)
 {
     if (call.nargs > 0)
         logError("Additional parameters are not supported yet\n");
-    struct Getter {
-        char const* name;
-        void (*fn)(FunctionCall const&);
-    };
-    static Getter const kGetters[] = {
+    static NativeMember const kGetters[] = {
         {"getDate", localField<timer::getDate>},
         {"getDay", localField<timer::getDay>},
         {"getFullYear", localField<timer::getFullYear>},
@@ -56,11 +53,7 @@ ASDate::ASDate(FunctionCall const& call)
         {"getTime", getTimeMs},
         {"getYear", localField<timer::getYear>},
     };
-    for (Getter const& g : kGetters) {
-        ASValue v;
-        v.setASCppFunction(g.fn);
-        builtinMember(g.name, v);
-    }
+    addNativeMembers(this, kGetters);
 }
 
 void ASDate::ctor(FunctionCall const& call)

@@ -1,6 +1,7 @@
 #include "vecta/script/ASKey.h"
 
 #include "vecta/core/Log.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/EventId.h"
 
 namespace vecta {
@@ -121,19 +122,11 @@ ASObject* ASKey::keyInit(Player* player)
     };
     for (Constant const& c : kConstants)
         key->builtinMember(c.name, ASValue(c.code));
-    struct Method {
-        char const* name;
-        void (*fn)(FunctionCall const&);
-    };
-    static Method const kMethods[] = {
+    static NativeMember const kMethods[] = {
         {"addListener", addListener}, {"getAscii", getAscii},   {"getCode", getCode},
         {"isDown", isDown},           {"isToggled", isToggled}, {"removeListener", removeListener},
     };
-    for (Method const& m : kMethods) {
-        ASValue v;
-        v.setASCppFunction(m.fn);
-        key->builtinMember(m.name, v);
-    }
+    addNativeMembers(key, kMethods);
     return key;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vecta/core/Random.h"
+#include "vecta/script/ASMethodMap.h"
 
 namespace vecta {
 namespace {
@@ -85,22 +86,14 @@ ASObject* ASMath::mathInit(Player* player)
     };
     for (Constant const& c : kConstants)
         m->builtinMember(c.name, ASValue(c.value));
-    struct Function {
-        char const* name;
-        void (*fn)(FunctionCall const&);
-    };
-    static Function const kFunctions[] = {
+    static NativeMember const kFunctions[] = {
         {"abs", unary<fabsOf>},   {"acos", unary<acosOf>},   {"asin", unary<asinOf>}, {"atan", unary<atanOf>},
         {"ceil", unary<ceilOf>},  {"cos", unary<cosOf>},     {"exp", unary<expOf>},   {"floor", unary<floorOf>},
         {"log", unary<logOf>},    {"random", mathRandom},    {"round", unary<roundOf>}, {"sin", unary<sinOf>},
         {"sqrt", unary<sqrtOf>},  {"tan", unary<tanOf>},     {"atan2", mathAtan2},    {"max", mathMax},
         {"min", mathMin},         {"pow", mathPow},
     };
-    for (Function const& f : kFunctions) {
-        ASValue v;
-        v.setASCppFunction(f.fn);
-        m->builtinMember(f.name, v);
-    }
+    addNativeMembers(m, kFunctions);
     return m;
 }
 

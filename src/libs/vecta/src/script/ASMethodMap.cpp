@@ -120,6 +120,15 @@ int getBuiltinCount(BuiltinObject kind)
     return static_cast<int>(state().maps[kind]->size());
 }
 
+void addNativeMembers(ASObject* object, NativeMember const* table, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ASValue v;
+        v.setASCppFunction(table[i].fn);
+        object->builtinMember(table[i].name, v);
+    }
+}
+
 void registerNativeFunction(char const* name, NativeFunction fn)
 {
     addBuiltinMethod(kBuiltinObject, name, fn);

@@ -9,12 +9,12 @@ namespace vecta {
 
 void fillObjectMethods()
 {
-    addBuiltinMethod(kBuiltinObject, "addProperty", ASObjectMethods::addProperty);
-    addBuiltinMethod(kBuiltinObject, "registerClass", ASObjectMethods::registerClass);
-    addBuiltinMethod(kBuiltinObject, "hasOwnProperty", ASObjectMethods::hasOwnProperty);
-    addBuiltinMethod(kBuiltinObject, "watch", ASObjectMethods::watch);
-    addBuiltinMethod(kBuiltinObject, "unwatch", ASObjectMethods::unwatch);
-    addBuiltinMethod(kBuiltinObject, "addEventListener", ASObjectMethods::addEventListener);
+    static NativeMember const kMethods[] = {
+        {"addProperty", ASObjectMethods::addProperty},     {"registerClass", ASObjectMethods::registerClass},
+        {"hasOwnProperty", ASObjectMethods::hasOwnProperty}, {"watch", ASObjectMethods::watch},
+        {"unwatch", ASObjectMethods::unwatch},             {"addEventListener", ASObjectMethods::addEventListener},
+    };
+    addBuiltinMethods(kBuiltinObject, kMethods);
 }
 
 void ASObjectMethods::ctor(FunctionCall const& call)

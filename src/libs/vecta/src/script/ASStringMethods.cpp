@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "vecta/script/ASArray.h"
 #include "vecta/script/ASMethodMap.h"
@@ -51,19 +52,15 @@ void setArrayResult(FunctionCall const& call, ASArray* a)
 
 void fillStringMethods()
 {
-    addBuiltinMethod(kBuiltinString, "toString", ASStringMethods::toString);
-    addBuiltinMethod(kBuiltinString, "fromCharCode", ASStringMethods::fromCharCode);
-    addBuiltinMethod(kBuiltinString, "charCodeAt", ASStringMethods::charCodeAt);
-    addBuiltinMethod(kBuiltinString, "concat", ASStringMethods::concat);
-    addBuiltinMethod(kBuiltinString, "indexOf", ASStringMethods::indexOf);
-    addBuiltinMethod(kBuiltinString, "lastIndexOf", ASStringMethods::lastIndexOf);
-    addBuiltinMethod(kBuiltinString, "slice", ASStringMethods::slice);
-    addBuiltinMethod(kBuiltinString, "split", ASStringMethods::split);
-    addBuiltinMethod(kBuiltinString, "substring", ASStringMethods::substring);
-    addBuiltinMethod(kBuiltinString, "substr", ASStringMethods::substr);
-    addBuiltinMethod(kBuiltinString, "toLowerCase", ASStringMethods::toLowerCase);
-    addBuiltinMethod(kBuiltinString, "toUpperCase", ASStringMethods::toUpperCase);
-    addBuiltinMethod(kBuiltinString, "charAt", ASStringMethods::charAt);
+    using S = ASStringMethods;
+    static NativeMember const kMethods[] = {
+        {"toString", S::toString},       {"fromCharCode", S::fromCharCode}, {"charCodeAt", S::charCodeAt},
+        {"concat", S::concat},           {"indexOf", S::indexOf},           {"lastIndexOf", S::lastIndexOf},
+        {"slice", S::slice},             {"split", S::split},               {"substring", S::substring},
+        {"substr", S::substr},           {"toLowerCase", S::toLowerCase},   {"toUpperCase", S::toUpperCase},
+        {"charAt", S::charAt},
+    };
+    addBuiltinMethods(kBuiltinString, kMethods);
     addBuiltinProperty(kBuiltinString, "length", ASStringMethods::length);
 }
 

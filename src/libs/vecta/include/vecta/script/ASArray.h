@@ -15,6 +15,8 @@ public:
     static constexpr int kMaxLength = 1 << 16;
     // The joined text is cut here.
     static constexpr int kMaxTextLength = 1 << 20;
+    // Arrays inside arrays contribute their text this deep.
+    static constexpr int kMaxJoinDepth = 64;
 
     explicit ASArray(Player* player);
     ~ASArray() override;
@@ -63,6 +65,7 @@ private:
 
     array<ASValue> mElements;
     String mText;
+    mutable bool mJoining = false;
 };
 
 } // namespace vecta

@@ -29,6 +29,12 @@ enum BuiltinObject : int {
 
 using NativeFunction = void (*)(FunctionCall const&);
 
+// A name and its native, for tables of methods.
+struct NativeMember {
+    char const* name;
+    NativeFunction fn;
+};
+
 // Fills the maps of every kind (once; later calls do nothing until clearStandardMethodMap).
 // The library start calls it; a lookup before that fills them too.
 void standardMethodMapInit();
@@ -40,6 +46,20 @@ bool isStandardMethodMapFilled();
 void addBuiltinMethod(BuiltinObject kind, char const* name, NativeFunction fn);
 // A read-only property whose getter is the native ("length").
 void addBuiltinProperty(BuiltinObject kind, char const* name, NativeFunction getter);
+template <int N>
+void addBuiltinMethods(BuiltinObject kind, NativeMember const (&table)[N])
+{
+    for (NativeMember const& m : table)
+        addBuiltinMethod(kind, m.name, m.fn);
+}
+// Stores each native as a function member of the object, not enumerated (class objects and
+// per-object methods).
+void addNativeMembers(ASObject* object, NativeMember const* table, int count);
+template <int N>
+void addNativeMembers(ASObject* object, NativeMember const (&table)[N])
+{
+    addNativeMembers(object, table, N);
+}
 // The entry of that name as a function value (or property value without target).
 bool get_builtin(BuiltinObject kind, String const& name, ASValue* out);
 int getBuiltinCount(BuiltinObject kind);

@@ -1,0 +1,159 @@
+// Interval timers and key events on a playing movie: timers fire as the root advances.
+#include "../display/ClipFixture.h"
+#include "BuiltinFixture.h"
+#include "vecta/script/ASKey.h"
+#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/ASTimer.h"
+
+using namespace vecta;
+using namespace swfwriter;
+
+namespace {
+
+class IntervalTest : public vectatest::ClipFixture {
+protected:
+    void SetUp() override
+    {
+        clearStandardMethodMap();
+        ClipFixture::SetUp();
+        player->enableScripts();
+    }
+    void TearDown() override
+    {
+        ClipFixture::TearDown();
+        clearStandardMethodMap();
+    }
+    // A movie whose first frame defines tick(a, b) (counting calls in "count" and keeping its
+    // arguments), runs the actions and stops.
+    void start(std::function<void(As2Assembler&)> const& actions)
+    {
+        As2Assembler a;
+        a.pushString("count").pushInt(0).op(As2Assembler::kSetVariable);
+        a.defineFunction("tick", {"a", "b"});
+        a.pushString("count").pushString("count").op(As2Assembler::kGetVariable).op(As2Assembler::kIncrement);
+        a.op(As2Assembler::kSetVariable);
+        a.pushString("first").pushString("a").op(As2Assembler::kGetVariable).op(As2Assembler::kSetVariable);
+        a.pushString("second").pushString("b").op(As2Assembler::kGetVariable).op(As2Assembler::kSetVariable);
+        a.endFunction();
+        actions(a);
+        a.op(As2Assembler::kStop);
+        play(concat({doAction(a.finish()), showFrame(), endTag()}), 1);
+        root->advance(0.0f, false);
+    }
+    // Pushes setInterval's arguments (the function by name first) and calls it; the timer is
+    // stored in the variable when one is named.
+    static void setInterval(As2Assembler& a, char const* store, std::vector<PushItem> const& rest)
+    {
+        if (store)
+            a.pushString(store);
+        for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+            a.push({*it});
+        a.pushString("tick").op(As2Assembler::kGetVariable);
+        a.pushInt(static_cast<int>(rest.size()) + 1).pushString("setInterval").op(As2Assembler::kCallFunction);
+        a.op(store ? As2Assembler::kSetVariable : As2Assembler::kPop);
+    }
+    ASValue var(char const* name)
+    {
+        ASValue v;
+        clip()->getMember(name, &v);
+        return v;
+    }
+    int count() { return static_cast<int>(var("count").toNumber()); }
+};
+
+TEST_F(IntervalTest, ATimerFiresOncePerDueAdvanceWithoutCatchingUp)
+{
+    start([](As2Assembler& a) { setInterval(a, "id", {PushItem::int32(100), PushItem::int32(1), PushItem::int32(2)}); });
+    ASSERT_NE(castTo<ASTimer>(var("id").toObject()), nullptr);
+    std::vector<int> counts;
+    for (int i = 0; i < 6; ++i) {
+        root->advance(0.04f, false);
+        counts.push_back(count());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(var("first").toNumber(), 1);
+    EXPECT_EQ(var("second").toNumber(), 2);
+    // A long frame fires once.
+    root->advance(1.0f, false);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(IntervalTest, ZeroFiresEveryAdvanceAndClearStopsIt)
+{
+    start([](As2Assembler& a) { setInterval(a, "id", {PushItem::int32(0)}); });
+    root->advance(0.0f, false);
+    root->advance(0.0f, false);
+    EXPECT_EQ(count(), 2);
+    EXPECT_TRUE(var("first").isUndefined());
+    As2Assembler stop;
+    // Two arguments or a non-timer do nothing.
+    stop.pushString("id").op(As2Assembler::kGetVariable).pushInt(5).pushInt(2).pushString("clearInterval");
+    stop.op(As2Assembler::kCallFunction).op(As2Assembler::kPop);
+    stop.callFunction("clearInterval", {PushItem::int32(3)}).op(As2Assembler::kPop);
+    clip()->getEnvironment();
+    vecta::smart_ptr<ActionBuffer> b1(create<ActionBuffer>());
+    Bytes code = stop.finish();
+    b1->setBytes(code.data(), static_cast<int>(code.size()));
+    b1->execute(clip()->getEnvironment());
+    root->advance(0.0f, false);
+    EXPECT_EQ(count(), 3);
+    As2Assembler clear;
+    clear.pushString("id").op(As2Assembler::kGetVariable).pushInt(1).pushString("clearInterval");
+    clear.op(As2Assembler::kCallFunction).op(As2Assembler::kPop);
+    code = clear.finish();
+    vecta::smart_ptr<ActionBuffer> b2(create<ActionBuffer>());
+    b2->setBytes(code.data(), static_cast<int>(code.size()));
+    b2->execute(clip()->getEnvironment());
+    root->advance(0.0f, false);
+    root->advance(0.5f, false);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(IntervalTest, AForgottenTimerSurvivesCollections)
+{
+    start([](As2Assembler& a) { setInterval(a, nullptr, {PushItem::int32(0)}); });
+    player->collect();
+    root->advance(0.0f, false);
+    player->collect();
+    root->advance(0.0f, false);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(IntervalTest, AnObjectAndMethodNameGiveTheThisOfEachCall)
+{
+    start([](As2Assembler& a) {
+        // obj = {n: 0}; obj.bump = function () { this.n = this.n + 1; }; setInterval(obj, "bump", 0)
+        a.pushString("obj").push({PushItem::string("n"), PushItem::int32(0), PushItem::int32(1)});
+        a.op(As2Assembler::kInitObject).op(As2Assembler::kSetVariable);
+        a.pushString("obj").op(As2Assembler::kGetVariable).pushString("bump");
+        a.defineFunction("", {});
+        a.pushString("this").op(As2Assembler::kGetVariable).pushString("n");
+        a.pushString("this").op(As2Assembler::kGetVariable).pushString("n").op(As2Assembler::kGetMember);
+        a.op(As2Assembler::kIncrement).op(As2Assembler::kSetMember);
+        a.endFunction();
+        a.op(As2Assembler::kSetMember);
+        a.pushInt(0).pushString("bump").pushString("obj").op(As2Assembler::kGetVariable);
+        a.pushInt(3).pushString("setInterval").op(As2Assembler::kCallFunction).op(As2Assembler::kPop);
+    });
+    root->advance(0.0f, false);
+    root->advance(0.0f, false);
+    ASValue n;
+    var("obj").getMember("n", &n);
+    EXPECT_EQ(n.toNumber(), 2);
+}
+
+TEST_F(IntervalTest, KeyEventsReachTheKeyObjectFirst)
+{
+    start([](As2Assembler&) {});
+    root->notifyKeyEvent(38, true);
+    ASValue k;
+    player->getGlobal()->getMember("Key", &k);
+    ASKey* key = castTo<ASKey>(k.toObject());
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->isKeyDown(38));
+    root->notifyKeyEvent(38, false);
+    EXPECT_FALSE(key->isKeyDown(38));
+    EXPECT_EQ(key->getLastKeyPressed(), 38);
+}
+
+} // namespace
