@@ -94,6 +94,38 @@ TEST_F(MethodMapTest, AScriptCallsAGameNativeByItsBareName)
     EXPECT_TRUE(member("gameNative").isFunction());
 }
 
+TEST_F(MethodMapTest, ScriptsReachMethodsOfStringsNumbersArraysAndFunctions)
+{
+    As2Assembler a;
+    using A = As2Assembler;
+    // upper = "abc".toUpperCase(); len = "h\xC3\xA9".length; hex = (255).toString(16)
+    a.pushString("upper").pushInt(0).pushString("abc").pushString("toUpperCase").op(A::kCallMethod);
+    a.op(A::kSetVariable);
+    a.pushString("len").pushString("h\xC3\xA9").pushString("length").op(A::kGetMember).op(A::kSetVariable);
+    a.pushString("hex").pushInt(16).pushInt(1).pushInt(255).pushString("toString").op(A::kCallMethod);
+    a.op(A::kSetVariable);
+    // list = [3, 1, 2]; list.SORT(); count = list.length; joined = list.join("-")
+    a.pushString("list").push({PushItem::int32(2), PushItem::int32(1), PushItem::int32(3), PushItem::int32(3)});
+    a.op(A::kInitArray).op(A::kSetVariable);
+    a.pushInt(0).pushString("list").op(A::kGetVariable).pushString("SORT").op(A::kCallMethod).op(A::kPop);
+    a.pushString("count").pushString("list").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+    a.op(A::kSetVariable);
+    a.pushString("joined").pushString("-").pushInt(1).pushString("list").op(A::kGetVariable).pushString("join");
+    a.op(A::kCallMethod).op(A::kSetVariable);
+    // function twice(x) { return x * 2 } ; called = twice.call(null, 21)
+    a.defineFunction("twice", {"x"}).pushString("x").op(A::kGetVariable).pushInt(2).op(A::kMultiply);
+    a.op(A::kReturn).endFunction();
+    a.pushString("called").pushInt(21).pushNull().pushInt(2).pushString("twice").op(A::kGetVariable);
+    a.pushString("call").op(A::kCallMethod).op(A::kSetVariable);
+    run(a);
+    EXPECT_EQ(text(member("upper")), "ABC");
+    EXPECT_EQ(member("len").toNumber(), 3);
+    EXPECT_EQ(text(member("hex")), "FF");
+    EXPECT_EQ(member("count").toNumber(), 3);
+    EXPECT_EQ(text(member("joined")), "1-2-3");
+    EXPECT_EQ(member("called").toNumber(), 42);
+}
+
 TEST_F(MethodMapTest, ClearingDropsNativesAndTheNextStartFillsTheMapsAgain)
 {
     registerNativeFunction("gameNative", gameNativeA);

@@ -111,17 +111,12 @@ void ASKey::setKeyUp(int code)
 ASObject* ASKey::keyInit(Player* player)
 {
     ASKey* key = create<ASKey>(player);
-    struct Constant {
-        char const* name;
-        int code;
-    };
-    static Constant const kConstants[] = {
+    static NumberMember const kConstants[] = {
         {"BACKSPACE", 8}, {"CAPSLOCK", 20}, {"CONTROL", 17}, {"DELETEKEY", 46}, {"DOWN", 40}, {"END", 35},
         {"ENTER", 13},    {"ESCAPE", 27},   {"HOME", 36},    {"INSERT", 45},    {"LEFT", 37}, {"PGDN", 33},
         {"PGUP", 34},     {"RIGHT", 39},    {"SHIFT", 16},   {"SPACE", 32},     {"TAB", 9},   {"UP", 38},
     };
-    for (Constant const& c : kConstants)
-        key->builtinMember(c.name, ASValue(c.code));
+    addNumberMembers(key, kConstants);
     static NativeMember const kMethods[] = {
         {"addListener", addListener}, {"getAscii", getAscii},   {"getCode", getCode},
         {"isDown", isDown},           {"isToggled", isToggled}, {"removeListener", removeListener},

@@ -75,17 +75,12 @@ void ASMath::setRandomSource(RandomSource source)
 ASObject* ASMath::mathInit(Player* player)
 {
     ASObject* m = create<ASObject>(player);
-    struct Constant {
-        char const* name;
-        double value;
-    };
-    static Constant const kConstants[] = {
+    static NumberMember const kConstants[] = {
         {"e", 2.718281828459045},       {"ln2", 0.6931471805599453},    {"log2e", 1.4426950408889634},
         {"ln10", 2.302585092994046},    {"log10e", 0.4342944819032518}, {"pi", 3.141592653589793},
         {"sqrt1_2", 0.7071067811865476}, {"sqrt2", 1.4142135623730951},
     };
-    for (Constant const& c : kConstants)
-        m->builtinMember(c.name, ASValue(c.value));
+    addNumberMembers(m, kConstants);
     static NativeMember const kFunctions[] = {
         {"abs", unary<fabsOf>},   {"acos", unary<acosOf>},   {"asin", unary<asinOf>}, {"atan", unary<atanOf>},
         {"ceil", unary<ceilOf>},  {"cos", unary<cosOf>},     {"exp", unary<expOf>},   {"floor", unary<floorOf>},

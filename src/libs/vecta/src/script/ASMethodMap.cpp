@@ -60,6 +60,7 @@ void standardMethodMapInit()
     fillNumberMethods();
     fillBooleanMethods();
     fillStringMethods();
+    fillFunctionMethods();
     fillArrayMethods();
 }
 
@@ -127,6 +128,12 @@ void addNativeMembers(ASObject* object, NativeMember const* table, int count)
         v.setASCppFunction(table[i].fn);
         object->builtinMember(table[i].name, v);
     }
+}
+
+void addNumberMembers(ASObject* object, NumberMember const* table, int count)
+{
+    for (int i = 0; i < count; ++i)
+        object->builtinMember(table[i].name, ASValue(table[i].value));
 }
 
 void registerNativeFunction(char const* name, NativeFunction fn)

@@ -34,6 +34,11 @@ struct NativeMember {
     char const* name;
     NativeFunction fn;
 };
+// A name and its number, for tables of constants.
+struct NumberMember {
+    char const* name;
+    double value;
+};
 
 // Fills the maps of every kind (once; later calls do nothing until clearStandardMethodMap).
 // The library start calls it; a lookup before that fills them too.
@@ -60,6 +65,13 @@ void addNativeMembers(ASObject* object, NativeMember const (&table)[N])
 {
     addNativeMembers(object, table, N);
 }
+// Stores each number as a member of the object, not enumerated.
+void addNumberMembers(ASObject* object, NumberMember const* table, int count);
+template <int N>
+void addNumberMembers(ASObject* object, NumberMember const (&table)[N])
+{
+    addNumberMembers(object, table, N);
+}
 // The entry of that name as a function value (or property value without target).
 bool get_builtin(BuiltinObject kind, String const& name, ASValue* out);
 int getBuiltinCount(BuiltinObject kind);
@@ -72,6 +84,7 @@ void fillObjectMethods();
 void fillNumberMethods();
 void fillBooleanMethods();
 void fillStringMethods();
+void fillFunctionMethods();
 void fillArrayMethods();
 
 } // namespace vecta
