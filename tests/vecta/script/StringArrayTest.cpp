@@ -337,3 +337,20 @@ TEST_F(StringArrayTest, AnArrayHoldingItselfPrintsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StringArrayTest, EnumerationListsMembersThenIndexes)
+{
+    ASArray* a = newArray({ASValue("x"), ASValue("y")});
+    a->setMember("extra", ASValue(1));
+    int before = env->getStackSize();
+    a->enumerate(env);
+    ASSERT_EQ(env->getStackSize(), before + 3);
+    EXPECT_EQ(text(env->top(2)), "extra");
+    EXPECT_EQ(env->top(1).toNumber(), 0);
+    EXPECT_EQ(env->top(0).toNumber(), 1);
+    env->setStackSize(before);
+}
+
+} // namespace

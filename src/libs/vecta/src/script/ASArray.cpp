@@ -132,6 +132,13 @@ void ASArray::pop(ASValue* out)
     mElements.resize(mElements.size() - 1);
 }
 
+void ASArray::enumerate(ASEnvironment* env)
+{
+    ASObject::enumerate(env);
+    for (int i = 0; i < mElements.size(); ++i)
+        env->push(ASValue(i));
+}
+
 void ASArray::markReferences()
 {
     ASObject::markReferences();

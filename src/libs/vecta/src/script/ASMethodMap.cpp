@@ -96,7 +96,7 @@ bool get_builtin(BuiltinObject kind, String const& name, ASValue* out)
     auto const& slot = state().maps[kind];
     if (!slot || slot->empty())
         return false;
-    auto it = slot->find(std::string_view(name.c_str(), static_cast<std::size_t>(name.length())));
+    auto it = slot->find(name);
     if (it == slot->end())
         return false;
     if (!out)

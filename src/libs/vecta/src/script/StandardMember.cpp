@@ -63,7 +63,7 @@ CaseFoldedMap<StandardMember>& built()
 StandardMember getStandardMember(String const& name)
 {
     auto& t = built();
-    auto it = t.find(std::string_view(name.c_str(), static_cast<std::size_t>(name.length())));
+    auto it = t.find(name);
     return it == t.end() ? kMemberInvalid : it->second;
 }
 

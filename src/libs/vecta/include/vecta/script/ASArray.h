@@ -28,6 +28,8 @@ public:
     bool setMemberAt(int index, ASValue const& value) override;
     void clearRefs(int mark) override;
     void markReferences() override;
+    // The plain members' names, then the indexes 0 to size - 1.
+    void enumerate(ASEnvironment* env) override;
 
     int size() const { return mElements.size(); }
     void push(ASValue const& v);
