@@ -219,6 +219,10 @@ void SpriteInstance::construct()
 {
     if (mConstructed)
         return;
+    // A symbol bound to a script class takes the class's prototype before its children and
+    // handlers run.
+    if (ASObject* c = mDefinition ? mDefinition->getRegisteredClassConstructor() : nullptr)
+        createProto(ASValue(c));
     mDisplayList.construct();
     mConstructed = true;
 }

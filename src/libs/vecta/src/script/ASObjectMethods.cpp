@@ -4,6 +4,7 @@
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/ASMethodMap.h"
 #include "vecta/script/Player.h"
+#include "vecta/swf/CharacterDef.h"
 
 namespace vecta {
 
@@ -47,13 +48,15 @@ void ASObjectMethods::registerClass(FunctionCall const& call)
     if (!clip)
         return;
     String const& name = call.arg(0).toString();
-    if (!clip->findExportedResource(name)) {
+    CharacterDef* definition = clip->findExportedResource(name);
+    if (!definition) {
         logError("can't find exported resource '%s'\n", name.c_str());
         return;
     }
-    // The display layer keeps no registered-class slot on its definitions yet; the answer
-    // still tells the script whether the binding is valid.
-    call.result->setBool(call.arg(1).isFunction());
+    if (!call.arg(1).isFunction())
+        return;
+    definition->setRegisteredClassConstructor(call.arg(1).toObject());
+    call.result->setBool(true);
 }
 
 void ASObjectMethods::hasOwnProperty(FunctionCall const& call)

@@ -1,4 +1,5 @@
-// Interval timers and key events on a playing movie: timers fire as the root advances.
+// Built-ins on a playing movie: interval timers fire as the root advances, key events reach
+// the Key object, and symbols bound to script classes take their prototype.
 #include "../display/ClipFixture.h"
 #include "BuiltinFixture.h"
 #include "vecta/script/ASKey.h"
@@ -10,7 +11,7 @@ using namespace swfwriter;
 
 namespace {
 
-class IntervalTest : public vectatest::ClipFixture {
+class MovieBuiltinsTest : public vectatest::ClipFixture {
 protected:
     void SetUp() override
     {
@@ -61,7 +62,7 @@ protected:
     int count() { return static_cast<int>(var("count").toNumber()); }
 };
 
-TEST_F(IntervalTest, ATimerFiresOncePerDueAdvanceWithoutCatchingUp)
+TEST_F(MovieBuiltinsTest, ATimerFiresOncePerDueAdvanceWithoutCatchingUp)
 {
     start([](As2Assembler& a) { setInterval(a, "id", {PushItem::int32(100), PushItem::int32(1), PushItem::int32(2)}); });
     ASSERT_NE(castTo<ASTimer>(var("id").toObject()), nullptr);
@@ -78,7 +79,7 @@ TEST_F(IntervalTest, ATimerFiresOncePerDueAdvanceWithoutCatchingUp)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(IntervalTest, ZeroFiresEveryAdvanceAndClearStopsIt)
+TEST_F(MovieBuiltinsTest, ZeroFiresEveryAdvanceAndClearStopsIt)
 {
     start([](As2Assembler& a) { setInterval(a, "id", {PushItem::int32(0)}); });
     root->advance(0.0f, false);
@@ -109,7 +110,7 @@ TEST_F(IntervalTest, ZeroFiresEveryAdvanceAndClearStopsIt)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(IntervalTest, AForgottenTimerSurvivesCollections)
+TEST_F(MovieBuiltinsTest, AForgottenTimerSurvivesCollections)
 {
     start([](As2Assembler& a) { setInterval(a, nullptr, {PushItem::int32(0)}); });
     player->collect();
@@ -119,7 +120,7 @@ TEST_F(IntervalTest, AForgottenTimerSurvivesCollections)
     EXPECT_EQ(count(), 2);
 }
 
-TEST_F(IntervalTest, AnObjectAndMethodNameGiveTheThisOfEachCall)
+TEST_F(MovieBuiltinsTest, AnObjectAndMethodNameGiveTheThisOfEachCall)
 {
     start([](As2Assembler& a) {
         // obj = {n: 0}; obj.bump = function () { this.n = this.n + 1; }; setInterval(obj, "bump", 0)
@@ -142,7 +143,7 @@ TEST_F(IntervalTest, AnObjectAndMethodNameGiveTheThisOfEachCall)
     EXPECT_EQ(n.toNumber(), 2);
 }
 
-TEST_F(IntervalTest, KeyEventsReachTheKeyObjectFirst)
+TEST_F(MovieBuiltinsTest, KeyEventsReachTheKeyObjectFirst)
 {
     start([](As2Assembler&) {});
     root->notifyKeyEvent(38, true);
@@ -154,6 +155,43 @@ TEST_F(IntervalTest, KeyEventsReachTheKeyObjectFirst)
     root->notifyKeyEvent(38, false);
     EXPECT_FALSE(key->isKeyDown(38));
     EXPECT_EQ(key->getLastKeyPressed(), 38);
+}
+
+TEST_F(MovieBuiltinsTest, RegisteredClassesGiveTheirPrototypeToPlacedSymbols)
+{
+    using A = As2Assembler;
+    As2Assembler a;
+    a.defineFunction("Item", {}).endFunction();
+    a.pushString("Item").op(A::kGetVariable).pushString("prototype").op(A::kGetMember);
+    a.pushString("hello").pushInt(5).op(A::kSetMember);
+    for (char const* symbol : {"Item", "Nope"}) {
+        a.pushString(symbol[0] == 'I' ? "ok" : "bad");
+        a.pushString("Item").op(A::kGetVariable).pushString(symbol).pushInt(2);
+        a.pushString("Object").op(A::kGetVariable).pushString("registerClass").op(A::kCallMethod);
+        a.op(A::kSetVariable);
+    }
+    // A number is no class.
+    a.pushString("notClass").pushInt(3).pushString("Item").pushInt(2);
+    a.pushString("Object").op(A::kGetVariable).pushString("registerClass").op(A::kCallMethod).op(A::kSetVariable);
+    swfwriter::PlaceObject2 place;
+    place.characterId = 2;
+    place.depth = 1;
+    place.name = "kid";
+    play(concat({defineSprite(2, 1, concat({showFrame(), endTag()})), exportAssets({{2, "Item"}}),
+                 doAction(a.finish()), showFrame(), placeObject2(place), showFrame(), endTag()}),
+         2);
+    root->advance(0.0f, false);
+    EXPECT_TRUE(var("ok").toBool());
+    EXPECT_FALSE(var("bad").toBool());
+    EXPECT_TRUE(var("bad").isBool());
+    EXPECT_FALSE(var("notClass").toBool());
+    EXPECT_TRUE(logged("can't find exported resource 'Nope'\n"));
+    step();
+    ASValue kid = var("kid");
+    ASSERT_NE(kid.toObject(), nullptr);
+    ASValue hello;
+    kid.toObject()->getMember("hello", &hello);
+    EXPECT_EQ(hello.toNumber(), 5);
 }
 
 } // namespace
