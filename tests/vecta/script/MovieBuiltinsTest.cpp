@@ -194,4 +194,38 @@ TEST_F(MovieBuiltinsTest, RegisteredClassesGiveTheirPrototypeToPlacedSymbols)
     EXPECT_EQ(hello.toNumber(), 5);
 }
 
+// ASSetPropFlags with three arguments clears every bit first in a version 5 movie only.
+TEST_F(MovieBuiltinsTest, PropFlagsFollowTheMovieVersionAndScriptsSeeTheActiveController)
+{
+    using A = As2Assembler;
+    for (int version : {5, 6}) {
+        As2Assembler a;
+        a.pushString("o").push({PushItem::string("a"), PushItem::int32(1), PushItem::int32(1)});
+        a.op(A::kInitObject).op(A::kSetVariable);
+        // ASSetPropFlags(o, null, 4, 0): read-only; then ASSetPropFlags(o, null, 1); o.a = 9
+        a.pushInt(0).pushInt(4).pushNull().pushString("o").op(A::kGetVariable).pushInt(4);
+        a.pushString("ASSetPropFlags").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(1).pushNull().pushString("o").op(A::kGetVariable).pushInt(3);
+        a.pushString("ASSetPropFlags").op(A::kCallFunction).op(A::kPop);
+        a.pushString("o").op(A::kGetVariable).pushString("a").pushInt(9).op(A::kSetMember);
+        a.pushString("controller").pushInt(0).pushString("getActiveController").op(A::kCallFunction);
+        a.op(A::kSetVariable);
+        swfwriter::MovieHeader h;
+        h.version = static_cast<std::uint8_t>(version);
+        bytes = swfwriter::movie(h, concat({doAction(a.finish()), showFrame(), endTag()}), false);
+        movie = load(bytes);
+        root = Root::create(player.get_ptr(), movie.get_ptr());
+        root->setActiveController(version);
+        root->advance(0.0f, false);
+        ASValue o = var("o");
+        ASSERT_NE(o.toObject(), nullptr) << version;
+        ASValue v;
+        o.toObject()->getMember("a", &v);
+        EXPECT_EQ(v.toNumber(), version == 5 ? 9 : 1) << version;
+        // The written value brings its own (empty) flags; the refused write leaves them.
+        EXPECT_EQ(o.toObject()->getMemberValue(0).getFlags(), version == 5 ? 0 : 5) << version;
+        EXPECT_EQ(var("controller").toNumber(), version);
+    }
+}
+
 } // namespace
