@@ -227,8 +227,24 @@ void filterSeeds(std::string const& dir)
     save(dir + "/shadow_glow_gradient.bin", w.data());
 }
 
+// Seeds of the built-in calls fuzz target: steps of (what, receiver, argument count, result
+// variable, then a kind and a value byte per argument, the last argument first).
+void builtinSeeds(std::string const& dir)
+{
+    // Method 9 is sort, 17 split, 31 max; 0x80 + n is the n-th global function.
+    save(dir + "/sort_compare.bin", Bytes{9, 0, 1, 3, 3, 0, 10, 0, 0, 0, 10, 0, 0, 0});
+    save(dir + "/split_text.bin", Bytes{17, 1, 1, 2, 2, 1, 6, 2, 0, 0});
+    save(dir + "/interval.bin", Bytes{0x80, 0, 2, 3, 1, 0, 3, 1, 0x81, 0, 1, 0, 0, 3});
+    save(dir + "/math_max.bin", Bytes{31, 4, 2, 2, 1, 5, 1, 0xFD});
+    save(dir + "/prop_flags.bin", Bytes{0x82, 0, 3, 1, 1, 1, 5, 0, 0, 3});
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--builtins") {
+        builtinSeeds(argv[2]);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--shapes") {
         shapeSeeds(argv[2]);
         return 0;
@@ -238,7 +254,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "actions")) {
-        std::fprintf(stderr, "usage: vnswf <folder> [actions] | vnswf --shapes <folder> | vnswf --filters <folder>\n");
+        std::fprintf(stderr, "usage: vnswf <folder> [actions] | vnswf --shapes <folder> | vnswf --filters <folder> | vnswf --builtins <folder>\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -17,12 +17,14 @@ class PlayerTest : public vectatest::VectaTest {};
 TEST_F(PlayerTest, ConstStringsAreSharedByExactText)
 {
     smart_ptr<Player> player(create<Player>());
+    // The global object's "$version" is interned when the player is made.
+    int before = player->getConstStringCount();
     String const* a = player->getConstString("Intro");
     EXPECT_EQ(player->getConstString("Intro"), a);
     EXPECT_NE(player->getConstString("intro"), a);
     EXPECT_TRUE(a->isPermanent());
     EXPECT_STREQ(a->c_str(), "Intro");
-    EXPECT_EQ(player->getConstStringCount(), 2);
+    EXPECT_EQ(player->getConstStringCount(), before + 2);
 }
 
 TEST_F(PlayerTest, LibraryKeepsMoviesByUrl)

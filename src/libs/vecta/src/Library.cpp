@@ -4,8 +4,10 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/render_handler_lumora.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/ASObject.h"
 #include "vecta/script/PlayerContext.h"
+#include "vecta/script/StandardMember.h"
 #include "vecta/swf/TagLoaders.h"
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/GlyphProvider.h"
@@ -27,6 +29,7 @@ void initialize(InitializationParameters const& parameters)
     if (s_ownHandler)
         setRenderHandler(s_ownHandler);
     setDefaultContext(createContext(parameters));
+    standardMethodMapInit();
 }
 
 void finalize()
@@ -38,6 +41,9 @@ void finalize()
     destroyContext(getDefaultContext());
     setDefaultContext(nullptr);
     clearsTagLoaders();
+    // Natives the game registered go too: they must be registered again after a new start.
+    clearStandardMethodMap();
+    clearStandardPropertyMap();
     clearStaticStrings();
     closeMemoryAllocator();
 }

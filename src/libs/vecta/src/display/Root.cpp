@@ -104,6 +104,7 @@ void Root::setFrameRate(float fps)
 
 void Root::advance(float seconds, bool catchUp)
 {
+    mAdvanceListeners.advance(seconds);
     if (Player* p = mPlayer.get_ptr())
         mConnections.update(p);
     mTimeAccumulator += seconds;
@@ -293,6 +294,8 @@ int Root::getKeyListenerCount()
 
 void Root::notifyKeyEvent(int keyCode, bool down)
 {
+    if (Player* player = mPlayer.get_ptr())
+        player->notifyKeyObject(keyCode, down);
     if (!down)
         return;
     // A copy: handlers may add or remove listeners.

@@ -13,6 +13,7 @@
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASEnvironment.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -91,7 +92,8 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         out->setObject(child);
         return true;
     }
-    return false;
+    // The movie-clip methods come after members and children of the same name.
+    return get_builtin(kBuiltinSprite, name, out);
 }
 
 void SpriteInstance::notifySetMember(String const& name, ASValue const&)
@@ -217,6 +219,10 @@ void SpriteInstance::construct()
 {
     if (mConstructed)
         return;
+    // A symbol bound to a script class takes the class's prototype before its children and
+    // handlers run.
+    if (ASObject* c = mDefinition ? mDefinition->getRegisteredClassConstructor() : nullptr)
+        createProto(ASValue(c));
     mDisplayList.construct();
     mConstructed = true;
 }

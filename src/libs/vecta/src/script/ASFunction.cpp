@@ -5,6 +5,7 @@
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/script/ASArray.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {
@@ -40,6 +41,11 @@ void functionCall(FunctionCall const& call)
 }
 
 } // namespace
+
+void fillFunctionMethods()
+{
+    addBuiltinMethod(kBuiltinFunction, "call", functionCall);
+}
 
 ASValue const& FunctionCall::arg(int i) const
 {
@@ -136,10 +142,8 @@ ASScriptFunction::~ASScriptFunction() = default;
 
 bool ASScriptFunction::getOwnMember(String const& name, ASValue* out)
 {
-    if (String::stricmp(name.c_str(), "call") == 0) {
-        out->setASCppFunction(functionCall);
+    if (get_builtin(kBuiltinFunction, name, out))
         return true;
-    }
     return ASFunction::getOwnMember(name, out);
 }
 

@@ -10,6 +10,7 @@
 #include "vecta/display/Root.h"
 #include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ASFunction.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/Stream.h"
 
@@ -232,6 +233,9 @@ bool ASObject::getOwnMember(String const& name, ASValue* out)
 
 bool ASObject::getMember(String const& name, ASValue* out)
 {
+    // Built-in methods and the game's natives answer before any member of the object.
+    if (get_builtin(kBuiltinObject, name, out))
+        return true;
     // The chain is walked without recursion: a long chain of prototypes costs no stack.
     ASObject* p = this;
     for (int depth = 0; p && depth < kMaxProtoDepth; ++depth) {

@@ -7,6 +7,7 @@
 
 #include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ASFunction.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/ASObject.h"
 #include "vecta/script/Player.h"
 
@@ -71,8 +72,10 @@ void formatNumber(double d, String& out)
         out = "NaN";
         return;
     }
+    // The "%.14g" text of the C locale, whatever locale the process runs under.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14g", d);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, d, std::chars_format::general, 14);
+    *(ec == std::errc() ? end : buffer) = 0;
     out = buffer;
 }
 
@@ -519,9 +522,19 @@ bool ASValue::isInstanceOf(ASFunction const* fn) const
 
 bool ASValue::getMember(String const& name, ASValue* out) const
 {
-    if (mKind == kObject)
+    switch (mKind) {
+    case kObject:
         return mObject && mObject->getMember(name, out);
-    return false;
+    case kNumber:
+        return get_builtin(kBuiltinNumber, name, out);
+    case kBoolean:
+        return get_builtin(kBuiltinBoolean, name, out);
+    case kSharedString:
+    case kOwnedString:
+        return get_builtin(kBuiltinString, name, out);
+    default:
+        return false;
+    }
 }
 
 void ASValue::getProperty(ASValue* out) const

@@ -115,9 +115,16 @@ void Listener::notify(String const& methodName, FunctionCall const& call)
     }
 }
 
-void Listener::advance(float)
+void Listener::advance(float dt)
 {
-    // Plain script objects have nothing to advance; clips advance through their own lists.
+    // A listener removed by an earlier one in this pass still gets this pass's advance; one
+    // added gets its first in the next pass.
+    array<weak_ptr<ASObject>> snapshot = mListeners;
+    for (int i = 0; i < snapshot.size(); ++i) {
+        smart_ptr<ASObject> o(snapshot[i].get_ptr());
+        if (o)
+            o->advance(dt);
+    }
 }
 
 void Listener::alive()

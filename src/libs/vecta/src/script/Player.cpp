@@ -1,10 +1,13 @@
 #include "vecta/script/Player.h"
 
+#include "vecta/core/Log.h"
 #include "vecta/core/Timer.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/script/ASFunction.h"
+#include "vecta/script/ASGlobal.h"
+#include "vecta/script/ASKey.h"
 #include "vecta/script/ASListener.h"
 #include "vecta/script/ASLocalConnection.h"
 #include "vecta/script/ASObject.h"
@@ -27,9 +30,7 @@ Player::Player(PlayerContext* context)
     mStartTime = static_cast<long long>(timer::getMilliseconds());
     mGlobal = create<ASObject>(this);
     mGlobal->addRef();
-    mGlobal->builtinMember("AsBroadcaster", ASValue(broadcasterInit(this)));
-    ASValue lc(static_cast<ASObject*>(create<ASCppFunction>(nullptr, ASLocalConnection::ctor)));
-    mGlobal->builtinMember("LocalConnection", lc);
+    fillGlobalObject(this, mGlobal);
     mStage = create<ASStage>(this);
     mStage->addRef();
 }
@@ -115,6 +116,21 @@ void Player::enableScripts()
 ASObject* Player::getGlobal() const
 {
     return mGlobal;
+}
+
+void Player::notifyKeyObject(int code, bool down)
+{
+    ASValue v;
+    ASKey* key = mGlobal && mGlobal->getMember("Key", &v) ? castTo<ASKey>(v.toObject()) : nullptr;
+    if (!key) {
+        logError("notifyKeyEvent(): no Key built-in\n");
+        return;
+    }
+    smart_ptr<ASObject> keep(key);
+    if (down)
+        key->setKeyDown(code);
+    else
+        key->setKeyUp(code);
 }
 
 void Player::notifyFSCommand(char const* command, char const* arguments)
@@ -203,6 +219,8 @@ void Player::markRoots()
     if (Root* root = getRoot()) {
         if (Character* movie = root->getRootMovie())
             movie->thisAlive();
+        // Listed timers keep firing though no script value holds them.
+        root->getAdvanceListeners().alive();
     }
     if (mGlobal)
         mGlobal->thisAlive();

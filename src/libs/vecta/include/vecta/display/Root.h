@@ -10,6 +10,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/display/Character.h"
+#include "vecta/script/Listener.h"
 #include "vecta/script/LocalConnectionManager.h"
 
 namespace vecta {
@@ -46,6 +47,12 @@ public:
     float getTimeAccumulator() const { return mTimeAccumulator; }
     // The LocalConnection messages of this movie, delivered at the start of each advance.
     LocalConnectionManager& getLocalConnectionManager() { return mConnections; }
+    // Objects advanced with the elapsed time at the start of each advance (interval timers,
+    // loaders); held weakly, but kept alive by every collection while listed.
+    Listener& getAdvanceListeners() { return mAdvanceListeners; }
+    // The controller the game marks active (scripts read it with getActiveController).
+    int getActiveController() const { return mActiveController; }
+    void setActiveController(int controller) { mActiveController = controller; }
     bool isFirstFrameDone() const { return mFirstFrameDone; }
 
     // 1 to 120 frames per second; other values are ignored.
@@ -131,6 +138,8 @@ private:
     // Movie time until the next mark pass of the player's collector; the first frame starts one.
     float mCollectCountdown = 0.0f;
     LocalConnectionManager mConnections;
+    Listener mAdvanceListeners;
+    int mActiveController = 0;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
 };

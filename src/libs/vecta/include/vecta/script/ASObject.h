@@ -60,6 +60,8 @@ public:
     virtual void copyTo(ASObject* dst);
     // Display characters answer their own environment.
     virtual ASEnvironment* getEnvironment() { return nullptr; }
+    // The root's advance listeners (interval timers, loaders) receive the elapsed seconds here.
+    virtual void advance(float) {}
     // Called by setMember before a member is stored.
     virtual void notifySetMember(String const&, ASValue const&) {}
 
@@ -95,6 +97,7 @@ public:
     int getMemberCount() const { return mMembers.size(); }
     String const& getMemberName(int i) const { return mMembers[i].name; }
     ASValue const& getMemberValue(int i) const { return mMembers[i].value; }
+    void setMemberFlags(int i, std::uint8_t flags) { mMembers[i].value.setFlags(flags); }
 
 protected:
     // The index of the own member with that name (any case), or -1.

@@ -90,6 +90,8 @@ public:
     ASObject* getStage() const { return mStage; }
     // Milliseconds of the library timer when the player was made; getTimer counts from it.
     long long getStartTime() const { return mStartTime; }
+    // A host key event for the global "Key" object (it reaches the root's key listeners after).
+    void notifyKeyObject(int code, bool down);
     // A command from a script ("FSCommand:" URLs) for the front end that owns the player.
     void notifyFSCommand(char const* command, char const* arguments);
     using FSCommandHandler = void (*)(void* userData, char const* command, char const* arguments);

@@ -7,6 +7,7 @@
 
 namespace vecta {
 
+class ASObject;
 class Character;
 class Player;
 class Stream;
@@ -33,8 +34,15 @@ public:
     int getId() const { return mId; }
     void setId(int id) { mId = id; }
 
+    // The script class bound to this symbol (registerClass); instances constructed later take
+    // its prototype. Held weakly: the script keeps its classes, and a definition is no root of
+    // the collector.
+    void setRegisteredClassConstructor(ASObject* constructor);
+    ASObject* getRegisteredClassConstructor() const { return mRegisteredClass.get_ptr(); }
+
 private:
     int mId = -1;
+    weak_ptr<ASObject> mRegisteredClass;
     weak_ptr<Player> mPlayer;
 };
 
