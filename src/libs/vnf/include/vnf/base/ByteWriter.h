@@ -97,9 +97,12 @@ private:
     {
         if (n == 0)
             return;
-        if (mVec)
-            mVec->insert(mVec->end(), p, p + n);
-        else
+        if (mVec) {
+            // Grown then copied: GCC 12 at -O3 reports a false overflow for insert() of a range.
+            std::size_t const at = mVec->size();
+            mVec->resize(at + n);
+            std::memcpy(mVec->data() + at, p, n);
+        } else
             mStr->append(reinterpret_cast<char const*>(p), n);
     }
 
