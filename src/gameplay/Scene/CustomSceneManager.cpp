@@ -1,6 +1,7 @@
 #include "Scene/CustomSceneManager.h"
 
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/ManualBatchSceneNode.h"
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneRoomMap.h"
 
@@ -67,7 +68,14 @@ void CustomSceneManager::InitWorld(World* world, float const* lodFactor)
 void CustomSceneManager::clear()
 {
     m_world = nullptr;
+    // Rooms point into the batch's groups: they go first.
     FreeRooms();
+    m_lastCameraRoom = nullptr;
+    m_batchNode = nullptr;
+    for (int l = 0; l < ESL_COUNT; ++l) {
+        m_solidLayers[l].clear();
+        m_transparentLayers[l].clear();
+    }
     setActiveCamera(nullptr);
     m_cameraDirection = lumora::core::vector3df(0.0f, 0.0f, -1.0f);
     m_previousCameraDirection = m_cameraDirection;

@@ -46,6 +46,8 @@ protected:
         driver = video::createOpenGLES2Driver(context.Device());
         ASSERT_TRUE(driver);
         manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+        // The markers hang under the node drawn whenever the camera is in a room.
+        manager->InitWorld(nullptr, nullptr);
         renderer = testsupport::makeGLSLRenderer(static_cast<video::COpenGLES2Driver&>(*driver), "RoomTint", kVertex, kFragment);
         ASSERT_TRUE(renderer);
         tintId = renderer->getParameterID("tint");
@@ -73,7 +75,7 @@ protected:
         for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
             mesh->setMaterial(i, material, nullptr);
         boost::intrusive_ptr<scene::ISceneNode> node(new scene::CMeshSceneNode(mesh, -1, at));
-        manager->getRootSceneNode()->addChild(node);
+        manager->GetAlwaysRenderNode()->addChild(node);
         markers.push_back({room, node});
     }
 

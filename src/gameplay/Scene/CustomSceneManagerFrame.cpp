@@ -1,0 +1,269 @@
+// The scene manager's frame: the clock and camera blends, the camera's room, the portal walk and
+// the registration of what the walk found, room by room.
+#include "Scene/CustomSceneManager.h"
+
+#include "Scene/BatchSegmentGroup.h"
+#include "Scene/ManualBatchSceneNode.h"
+#include "Scene/SceneNodeChildren.h"
+#include "Scene/SceneNodeKinds.h"
+#include "Scene/SceneObject.h"
+#include "Scene/SceneRoom.h"
+
+#include "lumora/os/Timer.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+#include "lumora/scene/node/SceneNodeTraversals.h"
+
+#include <algorithm>
+#include <cmath>
+
+using lumora::core::matrix4;
+using lumora::core::vector3df;
+using lumora::scene::ISceneNode;
+
+namespace {
+
+constexpr float k_timerStep = -123456.0f;
+// Model containers: their children register, not they.
+constexpr auto k_modelRoot = scenekinds::kRoot;
+constexpr auto k_modelNode = scenekinds::kPlain;
+
+// Where a camera looks: its target node's place when it follows one.
+vector3df TargetOf(lumora::scene::ICameraSceneNode const& camera)
+{
+    boost::intrusive_ptr<ISceneNode> const node = camera.getTargetNode();
+    return node ? node->getAbsolutePosition() : camera.getTarget();
+}
+
+int FrustumCount(SPortalViewFrustum const&)
+{
+    return 1;
+}
+
+int FrustumCount(SPortalViewFrustumList const& list)
+{
+    return list.count;
+}
+
+} // namespace
+
+void CustomSceneManager::update(float dt, bool)
+{
+    m_lastDeltaTime = dt;
+    ++UpdateCounter;
+    if (dt == k_timerStep) {
+        float const now = static_cast<float>(lumora::os::Timer::getTime());
+        TimeStep = now - TotalTime;
+        TotalTime = now;
+    } else {
+        TotalTime += dt;
+        TimeStep = dt;
+    }
+    lumora::scene::ICameraSceneNode* camera = getActiveCamera().get();
+    if (m_fovProgress < 1.0f) {
+        m_fovProgress = std::min(1.0f, m_fovProgress + dt * 0.001f * m_fovSpeed);
+        if (camera)
+            camera->setFOV(m_fovProgress * m_fovTo + (1.0f - m_fovProgress) * m_fovFrom);
+    }
+    if (m_interpolationTo) {
+        m_positionProgress += dt * 0.001f * m_positionSpeed;
+        if (m_positionProgress < 1.0f && m_interpolationFrom && m_interpolationCamera) {
+            float const t = m_positionProgress;
+            vector3df const from = m_interpolationFrom->getAbsolutePosition();
+            vector3df const to = m_interpolationTo->getAbsolutePosition();
+            m_interpolationCamera->setPosition(from + (to - from) * t);
+            vector3df const fromTarget = TargetOf(*m_interpolationFrom);
+            vector3df const toTarget = TargetOf(*m_interpolationTo);
+            m_interpolationCamera->setTarget(fromTarget + (toTarget - fromTarget) * t);
+            float const fromFov = m_interpolationFrom->getFOV();
+            float const toFov = m_interpolationTo->getFOV();
+            if (fromFov != toFov)
+                m_interpolationCamera->setFOV(fromFov + (toFov - fromFov) * t);
+            ManuallyUpdateNodeRecursively(m_interpolationCamera.get());
+        } else {
+            boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const destination(m_interpolationTo);
+            m_interpolationTo = nullptr;
+            setActiveCamera(destination);
+        }
+    }
+}
+
+void CustomSceneManager::ManuallyUpdateNodeRecursively(ISceneNode* node)
+{
+    if (!node)
+        return;
+    matrix4 const relative = node->getRelativeTransformation();
+    bool const wind = (SceneObject::GetGameData(node) & SceneObject::k_gameDataWind) != 0;
+    if (wind) {
+        float const s = TotalTime * 0.001f;
+        float const sx = (std::sin(s * 0.5f) * 0.5f + 0.5f) * 0.2f - 0.1f;
+        float const sz = (std::sin(s * 0.25f) * 0.5f + 0.5f) * 0.2f - 0.1f;
+        matrix4 sway;
+        sway[4] = sx;
+        sway[5] = 1.0f;
+        sway[6] = sz;
+        sway[7] = 0.0f;
+        node->setRelativeTransformation(sway * relative);
+    }
+    lumora::scene::SAnimateAndUpdateAbsolutePositionTraversal(m_lastDeltaTime).traverse(node);
+    // The sway is applied afresh each frame, so it never accumulates.
+    if (wind)
+        node->setRelativeTransformation(relative);
+}
+
+matrix4 CustomSceneManager::ManuallyRegisterCameraPre()
+{
+    lumora::scene::ICameraSceneNode* camera = getActiveCamera().get();
+    ISceneNode* const root = getRootSceneNode();
+    m_cameraAncestor = nullptr;
+    if (camera) {
+        ISceneNode* n = camera;
+        while (n && n->getParent() != root)
+            n = n->getParent();
+        m_cameraAncestor = n;
+        if (camera->getParent() && camera->getParent() != root && m_cameraAncestor)
+            ManuallyUpdateNodeRecursively(m_cameraAncestor);
+    }
+    matrix4 const m = camera ? camera->getAbsoluteTransformation() : matrix4();
+    if (!camera)
+        return m;
+
+    setupCamera();
+    auto const& planes = camera->getViewFrustum().Planes;
+    m_cameraFrustum.planes = {planes[1], planes[2], planes[3]};
+
+    vector3df const position = camera->getAbsolutePosition();
+    SceneRoom* const room = UpdateRoomByPortal(m_previousCameraPosition, position, m_cameraRoom);
+    m_previousCameraPosition = position;
+    if (room)
+        m_cameraRoom = m_lastCameraRoom = room;
+    else
+        m_cameraRoom = m_lastCameraRoom;
+
+    m_previousCameraDirection = m_cameraDirection;
+    matrix4 const& view = camera->getViewMatrix();
+    matrix4 inverse;
+    if (view.getDefinitelyIdentityMatrix() || !view.getInverse(inverse))
+        inverse = view;
+    vector3df direction(0.0f, 0.0f, -1.0f);
+    inverse.rotateVect(direction);
+    m_cameraDirection = direction;
+
+    if (m_thermalVision)
+        setAmbientLight(lumora::video::SColorf(m_thermalAmbient, m_thermalAmbient, m_thermalAmbient, 1.0f));
+    return m;
+}
+
+void CustomSceneManager::ManuallyRegisterCameraPost(matrix4 const& m)
+{
+    lumora::scene::ICameraSceneNode* camera = getActiveCamera().get();
+    if (camera && m_cameraAttachNode && (m_cameraAttached || m_fovProgress < 1.0f))
+        camera->setAbsoluteTransformation(m);
+}
+
+void CustomSceneManager::registerSceneNodes(boost::intrusive_ptr<ISceneNode> const&)
+{
+    GetNewFrameId();
+    matrix4 const m = ManuallyRegisterCameraPre();
+    m_collectedRooms.clear();
+    m_collectedRooms.shrink_to_fit();
+    SPortalViewFrustumList::s_frustumPool.clear();
+    SPortalViewFrustumList::s_frustumPool.shrink_to_fit();
+    SPortalViewFrustumList::s_cameraFrustum = &m_cameraFrustum;
+    m_registeredRooms = 0;
+    if (!getActiveCamera()) {
+        ManuallyRegisterCameraPost(m);
+        return;
+    }
+
+    if (!m_cameraRoom) {
+        if (!m_world)
+            for (auto const& child : ChildrenOf(getRootSceneNode()))
+                ManuallyRegisterSceneNode(child.get(), m_cameraFrustum, 7, 0);
+    } else {
+        CollectSceneRoom(m_cameraRoom, m_cameraFrustum, 0xFFFFFFFFu, true);
+        for (SCollectedRoom const& entry : m_collectedRooms) {
+            if (entry.frustums.count == 1)
+                ManuallyRegisterSceneRoom(entry.room, *entry.frustums.frustums[0], 6);
+            else
+                ManuallyRegisterSceneRoom(entry.room, entry.frustums, 6);
+        }
+        if (m_alwaysRenderNode)
+            for (auto const& child : ChildrenOf(m_alwaysRenderNode.get()))
+                ManuallyRegisterSceneNode(child.get(), m_cameraFrustum, 7, 0);
+    }
+    ManuallyRegisterCameraPost(m);
+}
+
+void CustomSceneManager::RegisterWholeNode(ISceneNode* node)
+{
+    lumora::scene::CSceneManager::registerSceneNodes(boost::intrusive_ptr<ISceneNode>(node));
+}
+
+template <class Frustums>
+bool CustomSceneManager::ManuallyRegisterSceneNode(ISceneNode* node, Frustums const& frustums, int mask, int depth)
+{
+    if (!node || !node->isVisible(nullptr))
+        return false;
+    int const content = SceneObject::FindContent(node);
+    if (content == SceneObject::k_contentEmpty)
+        return false;
+    if (content == SceneObject::k_contentLight) {
+        if ((mask & 1) == 0)
+            return false;
+        RegisterWholeNode(node);
+        return true;
+    }
+    if (depth == 0 && node != m_cameraAncestor)
+        ManuallyUpdateNodeRecursively(node);
+    std::uint32_t const data = SceneObject::GetGameData(node);
+    if (data & SceneObject::k_gameDataWholeSubtree) {
+        RegisterWholeNode(node);
+        return true;
+    }
+    if (node->getType() == k_modelRoot || node->getType() == k_modelNode) {
+        bool any = false;
+        for (auto const& child : ChildrenOf(node))
+            if ((SceneObject::GetGameData(child.get()) & SceneObject::k_gameDataSkipInParent) == 0)
+                any = ManuallyRegisterSceneNode(child.get(), frustums, mask, depth + 1) || any;
+        return any;
+    }
+    // Seen through no frustum at all, a descended node stays out.
+    if (depth > 0 && FrustumCount(frustums) == 0)
+        return false;
+    RegisterWholeNode(node);
+    return true;
+}
+
+template <class Frustums>
+void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask)
+{
+    ++m_registeredRooms;
+    for (ISceneNode* node : room->GetDynamicNodes())
+        ManuallyRegisterSceneNode(node, frustums, mask, 0);
+    if (m_batchingEnabled && room->GetSegmentGroup())
+        ManuallyRegisterSegmentGroup(room->GetSegmentGroup(), frustums, mask, 0);
+    else
+        ManuallyRegisterSceneNode(room->GetNode(), frustums, mask, 0);
+}
+
+template <class Frustums>
+void CustomSceneManager::ManuallyRegisterSegmentGroup(BatchSegmentGroup* group, Frustums const& frustums, int mask,
+                                                      int depth)
+{
+    if (!group || !m_batchNode || FrustumCount(frustums) == 0)
+        return;
+    BatchSegmentGroup::SegmentIterator s = group->SegmentsBegin();
+    for (BatchSegmentGroup::SegmentIterator const end = group->SegmentsEnd(); s != end; ++s)
+        m_batchNode->onRegisterSceneNode(reinterpret_cast<void const*>(static_cast<std::uintptr_t>(*s)));
+    for (auto c = group->ChildrenBegin(), end = group->ChildrenEnd(); c != end; ++c)
+        ManuallyRegisterSegmentGroup(*c, frustums, mask, depth);
+}
+
+template bool CustomSceneManager::ManuallyRegisterSceneNode(ISceneNode*, SPortalViewFrustum const&, int, int);
+template bool CustomSceneManager::ManuallyRegisterSceneNode(ISceneNode*, SPortalViewFrustumList const&, int, int);
+template void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom*, SPortalViewFrustum const&, int);
+template void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom*, SPortalViewFrustumList const&, int);
+template void CustomSceneManager::ManuallyRegisterSegmentGroup(BatchSegmentGroup*, SPortalViewFrustum const&, int, int);
+template void CustomSceneManager::ManuallyRegisterSegmentGroup(BatchSegmentGroup*, SPortalViewFrustumList const&, int,
+                                                               int);

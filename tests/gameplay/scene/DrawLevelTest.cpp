@@ -1,0 +1,207 @@
+// The level's draw on the null driver: detail levels of models and of batch segment groups,
+// the normalisation cube map's texels, and where registration files special-layer nodes.
+#include "lumora/scene/camera/ICameraSceneNode.h"
+
+#include "gameplay/scene/NullScene.h"
+
+#include "Scene/BatchSegmentGroup.h"
+#include "Scene/CustomLumoraFactory.h"
+#include "Scene/LODSelector.h"
+#include "Scene/SceneObject.h"
+
+#include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/node/CMeshSceneNode.h"
+#include "lumora/video/mesh/GeometryCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using lumora::core::vector3df;
+using lumora::scene::ISceneNode;
+
+namespace {
+
+class DrawLevel : public roomlevel::NullScene {
+protected:
+    boost::intrusive_ptr<ISceneNode> Empty(ISceneNode* parent, std::string const& name)
+    {
+        auto node = manager->addSceneNode("empty", parent);
+        node->setName(name.c_str());
+        return node;
+    }
+    // A scene database's mesh node: the kind detail levels look for.
+    boost::intrusive_ptr<ISceneNode> DatabaseMesh(ISceneNode* parent, std::string const& name)
+    {
+        boost::intrusive_ptr<ISceneNode> node(new lumora::collada::CMeshSceneNode(nullptr));
+        node->setName(name.c_str());
+        parent->addChild(node);
+        return node;
+    }
+    boost::intrusive_ptr<ISceneNode> Mesh(ISceneNode* parent, std::string const& name)
+    {
+        auto mesh = lumora::scene::createCubeMesh(1u, driver.get(), 1.0f, lumora::video::EBU_NONE);
+        boost::intrusive_ptr<ISceneNode> node(new lumora::scene::CMeshSceneNode(mesh, -1, vector3df(0, 0, 0)));
+        node->setName(name.c_str());
+        parent->addChild(node);
+        return node;
+    }
+};
+
+TEST_F(DrawLevel, LevelDiscoveryStopsAtTheFirstMissingNumber)
+{
+    auto root = Empty(nullptr, "model");
+    auto l0 = Empty(root.get(), "l0_body");
+    Empty(root.get(), "l2_body");
+    LODSelector lod(root.get(), nullptr, 0);
+    EXPECT_EQ(lod.GetNumLevels(), 1);
+    EXPECT_EQ(lod.GetCurrentLevel(), -1);
+    EXPECT_FALSE(l0->isVisible()) << "levels start hidden";
+}
+
+TEST_F(DrawLevel, TheCoarsestLevelTheDistanceReachesIsShown)
+{
+    auto root = Empty(nullptr, "model");
+    boost::intrusive_ptr<ISceneNode> levels[3];
+    for (int k = 0; k < 3; ++k)
+        levels[k] = Empty(root.get(), "l" + std::to_string(k) + "_part");
+    float const distances[] = {0.0f, 10.0f, 20.0f};
+    LODSelector lod(root.get(), distances, 3);
+    ASSERT_EQ(lod.GetNumLevels(), 3);
+    EXPECT_TRUE(lod.SelectLevelByDistanceSQ(150.0f));
+    EXPECT_EQ(lod.GetCurrentLevel(), 1);
+    EXPECT_TRUE(levels[1]->isVisible());
+    EXPECT_FALSE(levels[0]->isVisible());
+    EXPECT_FALSE(lod.SelectLevelByDistanceSQ(160.0f)) << "nothing changed";
+    EXPECT_FALSE(lod.SelectLevel(1));
+    EXPECT_TRUE(lod.SelectLevelByDistanceSQ(400.0f));
+    EXPECT_EQ(lod.GetCurrentLevel(), 2);
+    EXPECT_TRUE(lod.SelectLevel(-1));
+    EXPECT_FALSE(levels[2]->isVisible());
+    EXPECT_FALSE(lod.SelectLevelByDistanceSQ(-5.0f)) << "below every threshold";
+    EXPECT_EQ(lod.GetCurrentLevel(), -1);
+}
+
+TEST_F(DrawLevel, LevelPrefixesMatchWholeNumbersAndMeshesComeFromTheNextNode)
+{
+    auto root = Empty(nullptr, "model");
+    Empty(root.get(), "l0_a");
+    Empty(root.get(), "l10_x");
+    auto first = Empty(root.get(), "l1_empty");
+    auto second = Empty(root.get(), "l1_with_mesh");
+    Mesh(first.get(), "engine_mesh");
+    auto mesh = DatabaseMesh(second.get(), "mesh");
+    EXPECT_EQ(LODSelector::CountNodesForLevel(root.get(), 1), 2);
+    EXPECT_EQ(LODSelector::CountNodesForLevel(root.get(), 10), 1);
+    LODSelector lod(root.get(), nullptr, 0);
+    EXPECT_EQ(lod.GetMeshForLevel(1), mesh.get());
+    EXPECT_EQ(lod.GetMeshForLevel(0), nullptr);
+}
+
+TEST_F(DrawLevel, AddingAChildTakesItsSegmentsFromEveryAncestor)
+{
+    BatchSegmentGroup top;
+    BatchSegmentGroup middle;
+    BatchSegmentGroup leaf;
+    for (std::uint32_t s : {1u, 2u, 3u, 4u})
+        top.AddSegment(s);
+    for (std::uint32_t s : {2u, 3u})
+        middle.AddSegment(s);
+    leaf.AddSegment(3);
+    top.AddChild(&middle);
+    middle.AddChild(&leaf);
+    EXPECT_EQ(top.GetSegments(), (std::vector<std::uint32_t>{1, 4}));
+    EXPECT_EQ(middle.GetSegments(), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(leaf.GetParent(), &middle);
+    top.AddChild(nullptr, 3);
+    EXPECT_EQ(top.GetChildren().size(), 4u) << "a missing group keeps its index";
+}
+
+TEST_F(DrawLevel, ALevelGroupShowsTheLevelOfTheDistance)
+{
+    BatchSegmentGroupLOD lod(nullptr);
+    BatchSegmentGroup level0;
+    BatchSegmentGroup level2;
+    level0.AddSegment(10);
+    level2.AddSegment(12);
+    lod.AddChild(&level0, 0);
+    lod.AddChild(&level2, 2);
+    ASSERT_EQ(lod.GetChildren().size(), 3u);
+    EXPECT_EQ(lod.GetChildren()[1], nullptr);
+    struct Case {
+        float distanceSQ;
+        int level;
+    };
+    for (Case c : {Case{500.0f * 500.0f, 0}, Case{700.0f * 700.0f, 2}, Case{600.0f * 600.0f, 0}}) {
+        lod.SelectLevelByDistanceSQ(c.distanceSQ);
+        EXPECT_EQ(lod.GetCurrentLevel(), c.level) << c.distanceSQ;
+    }
+    // Without a camera distance the most detailed level shows.
+    auto begin = lod.SegmentsBegin();
+    EXPECT_EQ(lod.GetCurrentLevel(), 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(begin, lod.SegmentsEnd()), std::vector<std::uint32_t>{10});
+    EXPECT_EQ(lod.ChildrenBegin(), lod.ChildrenEnd()) << "a level group shows no children";
+}
+
+TEST_F(DrawLevel, TheFirstTexelOfThePlusZFacePointsUpLeftAndOut)
+{
+    std::vector<std::uint32_t> pixels(64 * 64);
+    CustomSceneManager::GenerateNormalCubeTextureFace(pixels.data(), 64, {1, 0, 0}, {0, -1, 0}, {0, 0, 1});
+    std::uint32_t const texel = pixels[0];
+    EXPECT_EQ(texel >> 24, 255u);
+    EXPECT_EQ((texel >> 16) & 0xFF, 201u);
+    EXPECT_EQ((texel >> 8) & 0xFF, 201u);
+    EXPECT_EQ(texel & 0xFF, 53u);
+    // The centre of the face is the face's own direction.
+    std::uint32_t const middle = pixels[32 * 64 + 32];
+    EXPECT_GE((middle >> 16) & 0xFF, 250u);
+}
+
+TEST_F(DrawLevel, SpecialLayerNodesStayOutOfThePassLists)
+{
+    struct Case {
+        std::uint32_t bits;
+        int layer;
+    };
+    for (Case c : {Case{SceneObject::k_gameDataOverlay, CustomSceneManager::ESL_OVERLAY},
+                   Case{SceneObject::k_gameDataOverlay | SceneObject::k_gameDataDistortion,
+                        CustomSceneManager::ESL_OVERLAY_DISTORTION},
+                   Case{SceneObject::k_gameDataDistortion, CustomSceneManager::ESL_DISTORTION},
+                   Case{SceneObject::k_gameDataPostDistortion, CustomSceneManager::ESL_POST_DISTORTION}}) {
+        auto node = Mesh(manager->getRootSceneNode(), "n");
+        SetupSceneNode(node.get());
+        SceneObject::EnableGameData(node.get(), c.bits, true);
+        EXPECT_TRUE(manager->registerNode(node.get(), nullptr, nullptr, nullptr, lumora::scene::ESNRP_SOLID, nullptr, 0));
+        for (int l = 0; l < CustomSceneManager::ESL_COUNT; ++l)
+            EXPECT_EQ(manager->hasSpecialLayerSolid(l), l == c.layer) << c.bits << " layer " << l;
+        manager->clearSpecialLayerSolid(c.layer);
+        node->remove();
+    }
+}
+
+TEST_F(DrawLevel, OverlayDepthOfFieldNeedsTheDeviceSwitch)
+{
+    manager->EnableOverlayDOF(true);
+    EXPECT_FALSE(manager->IsOverlayDOF());
+    manager->SetOverlayDepthOfFieldAllowed(true);
+    manager->EnableOverlayDOF(true);
+    EXPECT_TRUE(manager->IsOverlayDOF());
+}
+
+TEST_F(DrawLevel, UpdateWithTheTimerSentinelTakesTheTimersTime)
+{
+    manager->update(250.0f, false);
+    EXPECT_FLOAT_EQ(manager->getTotalTime(), 250.0f);
+    manager->update(-123456.0f, false);
+    EXPECT_NE(manager->getTotalTime(), 250.0f - 123456.0f);
+}
+
+TEST_F(DrawLevel, VBOSizeIsZeroWithoutABatch)
+{
+    EXPECT_EQ(manager->GetVBOSize(), 0);
+    manager->CompileBatch(nullptr);
+    manager->clear();
+    EXPECT_EQ(manager->GetVBOSize(), 0);
+}
+
+} // namespace
