@@ -2,27 +2,18 @@
 // the rooms' geometry is merged into the room batch, the portal walk decides which rooms
 // register, and what the player sees is read back. A room behind a closed portal registers
 // nothing and leaves no pixel.
-#include "gameplay/scene/RoomLevel.h"
-#include "support/GLSLRenderer.h"
-#include "support/GLTestContext.h"
-#include "support/MesaPixels.h"
-#include "support/MesaScene.h"
+#include "gameplay/scenegl/LevelMesa.h"
 
 #include "Scene/CustomLumoraFactory.h"
-#include "Scene/CustomSceneManager.h"
 #include "Scene/ManualBatchSceneNode.h"
 #include "Scene/SceneObject.h"
 #include "Scene/ScenePortal.h"
 #include "Scene/SceneRoom.h"
 
-#include "lumora/core/Init.h"
 #include "lumora/os/Timer.h"
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "lumora/video/material/CMaterial.h"
-#include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/mesh/CMesh.h"
 
-#include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace lumora;
 using lumora::core::vector3df;
@@ -30,54 +21,24 @@ using namespace roomlevel;
 
 namespace {
 
-char const* const kVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-char const* const kFragment = R"(precision mediump float;
-uniform vec4 tint;
-void main() { gl_FragColor = vec4(tint.rgb, 1.0); }
-)";
-
-class DrawLevelMesa : public ::testing::Test {
+class DrawLevelMesa : public LevelMesa {
 protected:
     void SetUp() override
     {
-        lumora::init();
-        if (!context.Ready())
-            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-        driver = video::createOpenGLES2Driver(context.Device());
-        ASSERT_TRUE(driver);
-        manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
-        renderer = testsupport::makeGLSLRenderer(static_cast<video::COpenGLES2Driver&>(*driver), "LevelTint", kVertex,
-                                                 kFragment);
-        ASSERT_TRUE(renderer);
-        tintId = renderer->getParameterID("tint");
-        ASSERT_NE(tintId, 0xFFFF);
+        LevelMesa::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         root = manager->addSceneNode("empty", nullptr);
     }
     void TearDown() override
     {
-        if (manager) {
-            manager->setActiveCamera(nullptr);
-            manager->clear();
-        }
+        floor.reset();
         root.reset();
-        manager.reset();
-        renderer.reset();
-        driver.reset();
-        lumora::exit();
+        LevelMesa::TearDown();
     }
 
-    boost::intrusive_ptr<scene::IMesh> TintedCube(float r, float g, float b)
-    {
-        auto mesh = scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 1.0f, video::EBU_STATIC);
-        boost::intrusive_ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, nullptr);
-        material->setParameter(tintId, 0u, core::vector4d<float>(r, g, b, 1));
-        for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
-            mesh->setMaterial(i, material, nullptr);
-        return mesh;
-    }
+    // A unit cube in one colour.
+    boost::intrusive_ptr<scene::IMesh> Cube(float r, float g, float b) { return TintedCube(1.0f, r, g, b); }
 
     boost::intrusive_ptr<scene::ISceneNode> Node(scene::ISceneNode* parent, boost::intrusive_ptr<scene::IMesh> const& mesh,
                                                  std::string const& name, vector3df const& at, vector3df const& scale)
@@ -97,10 +58,12 @@ protected:
         shell->setBoundingBox(core::aabbox3df(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
         vector3df const centre = Builder::Centre(i, 0);
         auto room = Node(root.get(), shell, "room_" + token, centre, {kRoomSize, kRoomHeight, kRoomSize});
-        Node(room.get(), TintedCube(0.1f, 0.1f, 0.1f), "floor_" + token, {0.0f, -0.5f, 0.0f}, {1.0f, 0.02f, 1.0f});
+        if (!floor)
+            floor = Cube(0.1f, 0.1f, 0.1f);
+        Node(room.get(), floor, "floor_" + token, {0.0f, -0.5f, 0.0f}, {1.0f, 0.02f, 1.0f});
         vector3df const local((marker.X - centre.X) / kRoomSize, (marker.Y - centre.Y) / kRoomHeight,
                               (marker.Z - centre.Z) / kRoomSize);
-        Node(room.get(), TintedCube(colour.X, colour.Y, colour.Z), "marker_" + token, local,
+        Node(room.get(), Cube(colour.X, colour.Y, colour.Z), "marker_" + token, local,
              {100.0f / kRoomSize, 100.0f / kRoomHeight, 100.0f / kRoomSize});
     }
 
@@ -133,12 +96,6 @@ protected:
         driver->endScene();
     }
 
-    ::testing::AssertionResult PixelAt(vector3df const& p, vntest::Pixel want)
-    {
-        auto const xy = testsupport::ProjectToScreen(*manager->getActiveCamera(), p);
-        return vntest::ScreenPixelIs(xy[0], xy[1], want);
-    }
-
     ScenePortal* PortalBetween(SceneRoom* from, SceneRoom* to)
     {
         for (int p = 0; p < from->GetNumPortals(); ++p)
@@ -149,12 +106,9 @@ protected:
 
     vector3df const red{1000, 100, -150};
     vector3df const green{2000, 100, 150};
-    vntest::GLTestContext context;
-    boost::intrusive_ptr<video::IVideoDriver> driver;
-    boost::intrusive_ptr<CustomSceneManager> manager;
-    boost::intrusive_ptr<video::CMaterialRenderer> renderer;
     boost::intrusive_ptr<scene::ISceneNode> root;
-    unsigned short tintId = 0xFFFF;
+    // Every floor is one mesh in one material, as a level shares its materials.
+    boost::intrusive_ptr<scene::IMesh> floor;
 };
 
 TEST_F(DrawLevelMesa, RoomsSeenThroughPortalsDrawFromTheBatchAndAClosedPortalHidesTheRoomBehind)
@@ -216,9 +170,9 @@ TEST_F(DrawLevelMesa, OverlayNodesDrawOverTheScene)
     auto camera = Camera(*manager, vector3df(-300, 100, 0), vector3df(3000, 100, 0));
     float const fov = camera->getFOV();
     SceneRoom* r0 = manager->PickRoomByName("room_r0");
-    Node(r0->GetNode(), TintedCube(0, 0, 1), "wall", {-0.25f, 0.0f, 0.0f}, {0.01f, 1.0f, 1.0f});
+    Node(r0->GetNode(), Cube(0, 0, 1), "wall", {-0.25f, 0.0f, 0.0f}, {0.01f, 1.0f, 1.0f});
     vector3df const at(-200, 100, 0);
-    auto cube = Node(manager->GetAlwaysRenderNode(), TintedCube(1, 1, 0), "arms", at, {40, 40, 40});
+    auto cube = Node(manager->GetAlwaysRenderNode(), Cube(1, 1, 0), "arms", at, {40, 40, 40});
     DrawFrame();
     EXPECT_TRUE(PixelAt(at, {0, 0, 255})) << "an ordinary node behind the wall is hidden";
 
@@ -228,6 +182,51 @@ TEST_F(DrawLevelMesa, OverlayNodesDrawOverTheScene)
     EXPECT_TRUE(PixelAt(at, {255, 255, 0}));
     EXPECT_FLOAT_EQ(camera->getFOV(), fov)
         << "the camera has its own field of view back";
+}
+
+// The frame's GL calls in the order the draw pass makes them: the solid pass in the near depth
+// range, the transparent pass there too, the depth clear, then the overlay over the whole range,
+// and the frame leaves the far range set. The batch draws every room of the level in one call
+// per batch, where drawing node by node takes one per node.
+TEST_F(DrawLevelMesa, TheDrawPassKeepsItsOrderAndDepthRangesAndTheBatchSavesDrawCalls)
+{
+    BuildLevel();
+    auto pillar = Cube(0.5f, 0.5f, 0.5f);
+    for (int i = 0; i < manager->GetRoomCount(); ++i)
+        for (int k = 0; k < 10; ++k)
+            Node(manager->GetRoom(i)->GetNode(), pillar, "pillar", {0.4f, 0.0f, -0.45f + 0.1f * float(k)},
+                 {0.02f, 0.5f, 0.02f});
+    manager->InitWorld(nullptr, nullptr);
+    manager->CompileBatch(nullptr);
+    Camera(*manager, vector3df(-300, 100, 0), vector3df(3000, 100, 0));
+    auto arms = Node(manager->GetAlwaysRenderNode(), Cube(1, 1, 0), "arms", {-200, 100, 0}, {40, 40, 40});
+    SetupSceneNode(arms.get());
+    SceneObject::EnableGameData(arms.get(), SceneObject::k_gameDataOverlay, true);
+    DrawFrame();
+    recorder.Clear();
+    DrawFrame();
+    std::vector<std::string> order;
+    int batchedDraws = 0;
+    for (std::string const& call : recorder.calls) {
+        if (call.rfind("glDepthRangef", 0) == 0 || call.rfind("glClear(", 0) == 0)
+            order.push_back(call);
+        if (call.rfind("glDrawElements", 0) == 0)
+            ++batchedDraws;
+    }
+    // The frame's own colour and depth clear, solid, sky, transparent, the overlay's depth clear.
+    std::vector<std::string> const expected = {"glClear(16640)",        "glDepthRangef(0, 0.9)", "glDepthRangef(0.9, 0.99)",
+                                               "glDepthRangef(0, 0.9)", "glClear(256)",          "glDepthRangef(0, 1)",
+                                               "glDepthRangef(0.99, 1)"};
+    EXPECT_EQ(order, expected);
+
+    manager->EnableBatching(false);
+    recorder.Clear();
+    DrawFrame();
+    int const nodeDraws = recorder.Count("glDrawElements");
+    // Three floors, three markers, thirty pillars and the overlay cube.
+    EXPECT_EQ(nodeDraws, 37);
+    // About one draw per material (floors, pillars, three markers) and the overlay's.
+    EXPECT_LE(batchedDraws * 5, nodeDraws) << batchedDraws;
 }
 
 } // namespace
