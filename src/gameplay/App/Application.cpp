@@ -12,6 +12,7 @@
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomSceneManager.h"
 #include "Scene/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
 
@@ -284,6 +285,8 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
 
 bool Application::Init(boost::intrusive_ptr<lumora::IDevice>)
 {
+    if (CustomSceneManager* scene = CustomSceneManager::Get())
+        scene->Init();
     return true;
 }
 

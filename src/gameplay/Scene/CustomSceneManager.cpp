@@ -2,6 +2,8 @@
 
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/ManualBatchSceneNode.h"
+
+#include "Effects/LightManager.h"
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneRoomMap.h"
 
@@ -30,6 +32,12 @@ CustomSceneManager::~CustomSceneManager()
     clear();
     if (s_current == this)
         s_current = nullptr;
+}
+
+void CustomSceneManager::Init()
+{
+    m_lightManager = std::make_unique<LightManager>(this);
+    InitNormalCubeTexture();
 }
 
 void CustomSceneManager::InitWorld(World* world, float const* lodFactor)
@@ -90,6 +98,8 @@ void CustomSceneManager::clear()
     m_cameraAttachOffset = lumora::core::vector3df(0.0f, 0.0f, 0.0f);
     CSceneManager::clear();
     CameraList.clear();
+    if (m_lightManager)
+        m_lightManager->Clear();
     SetLongDistanceClipValues(false);
 }
 

@@ -27,6 +27,7 @@
 class BatchSegmentGroup;
 class DataStream;
 class GraphicalPool;
+class LightManager;
 class ManualBatchSceneNode;
 class SceneObject;
 class SceneRoom;
@@ -68,6 +69,10 @@ public:
     // The manager the game's objects hang their models under: the last one made that still
     // exists (there is one for the application's life).
     static CustomSceneManager* Get() { return s_current; }
+
+    // Once at the application's start: the light manager and the normal cube map.
+    void Init();
+    LightManager* GetLightManager() const { return m_lightManager.get(); }
 
     // The level's start: its world and LOD factor, a fresh interpolation camera
     // ("interpolated_cam") with the mode's clip distances, no active camera, and the
@@ -257,8 +262,6 @@ public:
     void SetupMaterialParameters(lumora::scene::ISceneNode* node);
     void EnableThermalVision(bool on);
     void EnableOverlayDOF(bool on);
-    // The ambient level of the heat look.
-    void SetThermalAmbient(float level) { m_thermalAmbient = level; }
     // The "normal_cube" texture: each texel the unit direction through it.
     void InitNormalCubeTexture();
     static void GenerateNormalCubeTextureFace(std::uint32_t* pixels, int rowPitchInPixels, lumora::core::vector3df a,
@@ -333,7 +336,7 @@ private:
     std::vector<STransparentNodeEntry> m_transparentLayers[ESL_COUNT];
     bool m_overlayDepthOfField = false;
     bool m_depthOfFieldAllowed = false;
-    float m_thermalAmbient = 0.5f;
+    std::unique_ptr<LightManager> m_lightManager;
     int m_registeredRooms = 0;
     boost::intrusive_ptr<lumora::video::ITexture> m_normalCubeTexture;
 };

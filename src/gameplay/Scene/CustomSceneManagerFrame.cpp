@@ -9,6 +9,8 @@
 #include "Scene/SceneObject.h"
 #include "Scene/SceneRoom.h"
 
+#include "Effects/LightManager.h"
+
 #include "lumora/os/Timer.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
@@ -149,8 +151,10 @@ matrix4 CustomSceneManager::ManuallyRegisterCameraPre()
     inverse.rotateVect(direction);
     m_cameraDirection = direction;
 
-    if (m_thermalVision)
-        setAmbientLight(lumora::video::SColorf(m_thermalAmbient, m_thermalAmbient, m_thermalAmbient, 1.0f));
+    if (m_thermalVision) {
+        float const v = LightManager::k_thermalAmbientLevel;
+        setAmbientLight(lumora::video::SColorf(v, v, v, 1.0f));
+    }
     return m;
 }
 

@@ -6,6 +6,8 @@
 #include "Scene/SceneNodeKinds.h"
 #include "Scene/SceneObject.h"
 
+#include "Effects/LightManager.h"
+
 #include "lumora/core/vector2d.h"
 #include "lumora/core/vector4d.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
@@ -25,7 +27,7 @@ constexpr int k_cubeSize = 64;
 
 } // namespace
 
-void CustomSceneManager::SetupMaterialParameters(lumora::video::CMaterial* material, lumora::scene::ISceneNode*)
+void CustomSceneManager::SetupMaterialParameters(lumora::video::CMaterial* material, lumora::scene::ISceneNode* node)
 {
     lumora::video::IVideoDriver* driver = getVideoDriver();
     // Only shader drivers have the game's parameters.
@@ -39,6 +41,19 @@ void CustomSceneManager::SetupMaterialParameters(lumora::video::CMaterial* mater
         material->setParameter(data->m_lightmapFactorId, 0u,
                                lumora::core::vector4d<float>(SceneObject::c_lightmapFactor[0], SceneObject::c_lightmapFactor[1],
                                                              SceneObject::c_lightmapFactor[2], SceneObject::c_lightmapFactor[3]));
+    if (m_lightManager && m_lightManager->HasLightParameters(*material)) {
+        vector3df point(0.0f, 0.0f, 0.0f);
+        std::uint32_t const gameData = node ? SceneObject::GetGameData(node) : 0u;
+        if (node && (gameData & SceneObject::k_gameDataOverlay)) {
+            // The first-person models are lit where the player stands.
+            if (getActiveCamera())
+                point = getActiveCamera()->getAbsolutePosition();
+        } else if (node) {
+            point = node->getTransformedBoundingBox().getCenter();
+        }
+        bool const hot = m_thermalVision && (gameData & SceneObject::k_gameDataHeat) != 0;
+        m_lightManager->SetMaterialParameters(*material, point, hot);
+    }
     if (data->m_sunFactorId != none) {
         vector3df const sun = m_thermalVision ? vector3df(0.0f, 0.0f, 0.0f)
                                               : vector3df(SceneObject::c_sunFactor[0], SceneObject::c_sunFactor[1],
@@ -84,6 +99,8 @@ void CustomSceneManager::SetupMaterialParameters(lumora::scene::ISceneNode* node
 void CustomSceneManager::EnableThermalVision(bool on)
 {
     m_thermalVision = on;
+    if (m_lightManager)
+        m_lightManager->m_thermalVision = on;
 }
 
 void CustomSceneManager::EnableOverlayDOF(bool on)

@@ -5,6 +5,7 @@
 #include "gameplay/scenegl/LevelMesa.h"
 
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomMaterialUserData.h"
 #include "Scene/ManualBatchSceneNode.h"
 #include "Scene/SceneObject.h"
 #include "Scene/ScenePortal.h"
@@ -12,6 +13,7 @@
 
 #include "lumora/os/Timer.h"
 #include "lumora/video/mesh/CMesh.h"
+#include "lumora/video/texture/ITexture.h"
 
 #include <algorithm>
 
@@ -227,6 +229,68 @@ TEST_F(DrawLevelMesa, TheDrawPassKeepsItsOrderAndDepthRangesAndTheBatchSavesDraw
     EXPECT_EQ(nodeDraws, 37);
     // About one draw per material (floors, pillars, three markers) and the overlay's.
     EXPECT_LE(batchedDraws * 5, nodeDraws) << batchedDraws;
+}
+
+// Geometry lit by the sun: its colour is the game's sun factor, which thermal vision turns off
+// for the heat look; the room batch's materials get the parameter like any node's.
+TEST_F(DrawLevelMesa, ThermalVisionSwitchesTheLook)
+{
+    auto sunlit = testsupport::makeGLSLRenderer(static_cast<video::COpenGLES2Driver&>(*driver), "Sunlit", R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)",
+                                                R"(precision mediump float;
+uniform vec3 sunFactorA;
+void main() { gl_FragColor = vec4(sunFactorA, 1.0); }
+)");
+    ASSERT_TRUE(sunlit);
+    BuildLevel();
+    auto mesh = scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 1.0f, video::EBU_STATIC);
+    boost::intrusive_ptr<video::CMaterial> material = video::CMaterial::allocate(sunlit, nullptr);
+    for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
+        mesh->setMaterial(i, material, nullptr);
+    vector3df const at(1000, 100, 150);
+    Node(manager->PickRoomByName("room_r1")->GetNode(), mesh, "sunlit", {0.0f, (100.0f - 150.0f) / kRoomHeight, 0.15f},
+         {0.1f, 100.0f / kRoomHeight, 0.1f});
+    manager->CompileBatch(nullptr);
+    manager->FreeRoomSceneNodes();
+    Camera(*manager, vector3df(-300, 100, 0), vector3df(3000, 100, 0));
+    float const kept[3] = {SceneObject::c_sunFactor[0], SceneObject::c_sunFactor[1], SceneObject::c_sunFactor[2]};
+    SceneObject::c_sunFactor[0] = 1.0f;
+    SceneObject::c_sunFactor[1] = 0.5f;
+    SceneObject::c_sunFactor[2] = 0.0f;
+    DrawFrame();
+    EXPECT_TRUE(PixelAt(at, {255, 128, 0}));
+    manager->EnableThermalVision(true);
+    DrawFrame();
+    EXPECT_TRUE(PixelAt(at, {0, 0, 0}));
+    EXPECT_FLOAT_EQ(manager->getAmbientLight().r, 0.3f) << "the heat look's ambient level";
+    manager->EnableThermalVision(false);
+    DrawFrame();
+    EXPECT_TRUE(PixelAt(at, {255, 128, 0}));
+    for (int i = 0; i < 3; ++i)
+        SceneObject::c_sunFactor[i] = kept[i];
+}
+
+// Start-up builds the normalisation cube map: each texel is the direction through it.
+TEST_F(DrawLevelMesa, TheNormalCubeMapHoldsTheDirectionOfEachTexel)
+{
+    manager->Init();
+    video::ITexture* cube = manager->GetNormalCubeTexture();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getFaceCount(), 6u);
+    auto const* plusZ = static_cast<std::uint8_t const*>(cube->getDataInternal(4, 0));
+    ASSERT_NE(plusZ, nullptr);
+    // Row 0, column 0 of +z: (-1, 1, 1) normalised, as red, green, blue bytes.
+    EXPECT_EQ(plusZ[0], 53);
+    EXPECT_EQ(plusZ[1], 201);
+    EXPECT_EQ(plusZ[2], 201);
+    EXPECT_EQ(plusZ[3], 255);
+    auto const* minusX = static_cast<std::uint8_t const*>(cube->getDataInternal(1, 0));
+    ASSERT_NE(minusX, nullptr);
+    // The middle of -x points along -x.
+    std::size_t const middle = (32 * cube->getPitch(0)) + 32 * 4;
+    EXPECT_LE(minusX[middle], 3);
 }
 
 } // namespace
