@@ -204,4 +204,24 @@ TEST_F(DrawLevel, VBOSizeIsZeroWithoutABatch)
     EXPECT_EQ(manager->GetVBOSize(), 0);
 }
 
+TEST_F(DrawLevel, ExtraRoomNodesWithoutSkinnedMeshesStayOutOfTheBatch)
+{
+    auto plain = Empty(nullptr, "plain");
+    Mesh(plain.get(), "engine mesh");
+    EXPECT_FALSE(CustomSceneManager::QualifiesNodeForRoomBatching(plain.get()));
+    auto mixed = Empty(nullptr, "mixed");
+    DatabaseMesh(mixed.get(), "mesh");
+    EXPECT_FALSE(CustomSceneManager::QualifiesNodeForRoomBatching(mixed.get()));
+}
+
+TEST_F(DrawLevel, MuzzleFlashesAreHiddenBeforeBatching)
+{
+    auto root = Empty(nullptr, "gun");
+    auto flash = Empty(root.get(), "muzzle_flash");
+    auto body = Empty(root.get(), "body");
+    CustomSceneManager::HideAnnoyingNodesBeforeBatching(root.get());
+    EXPECT_FALSE(flash->isVisible());
+    EXPECT_TRUE(body->isVisible());
+}
+
 } // namespace

@@ -227,8 +227,49 @@ TEST_F(DrawLevelMesa, TheDrawPassKeepsItsOrderAndDepthRangesAndTheBatchSavesDraw
     int const nodeDraws = recorder.Count("glDrawElements");
     // Three floors, three markers, thirty pillars and the overlay cube.
     EXPECT_EQ(nodeDraws, 37);
-    // About one draw per material (floors, pillars, three markers) and the overlay's.
-    EXPECT_LE(batchedDraws * 5, nodeDraws) << batchedDraws;
+    // The thirty pillars share one draw; at worst the floors, the three markers and the overlay
+    // keep one each (which equal materials merge depends on the sort).
+    EXPECT_LE(batchedDraws, 8);
+    EXPECT_LE(batchedDraws * 4, nodeDraws);
+}
+
+// A room whose "hall" node holds two levels of detail, l0_ and l2_, and whose own "l0_" child
+// is no level (levels are looked for one step further down).
+TEST_F(DrawLevelMesa, RoomsClaimTheirBatchGroupsWithLevelsOfDetail)
+{
+    Room("a", 0, {0, 100, 300}, {0, 0, 1});
+    scene::ISceneNode* room = root->getSceneNodeFromName("room_a").get();
+    auto hall = manager->addSceneNode("empty", room);
+    hall->setName("hall");
+    auto near = Node(hall.get(), Cube(1, 0, 0), "l0_near", {0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    auto far = Node(hall.get(), Cube(0, 1, 0), "l2_far", {0.2f, 0, 0}, {0.1f, 0.1f, 0.1f});
+    auto direct = Node(room, Cube(1, 1, 1), "l0_direct", {-0.2f, 0, 0}, {0.1f, 0.1f, 0.1f});
+    manager->CreateRooms(root.get());
+    ASSERT_EQ(manager->GetRoomCount(), 1);
+    manager->CompileBatch(nullptr);
+    ManualBatchSceneNode* batch = manager->GetBatchNode();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->IsCompiled());
+    BatchSegmentGroup* group = manager->GetRoom(0)->GetSegmentGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetChildren().size(), 1u);
+    auto* lod = dynamic_cast<BatchSegmentGroupLOD*>(group->GetChildren()[0]);
+    ASSERT_NE(lod, nullptr);
+    ASSERT_EQ(lod->GetChildren().size(), 3u);
+    EXPECT_EQ(lod->GetChildren()[0], batch->GetSegmentGroup(near.get()));
+    EXPECT_EQ(lod->GetChildren()[1], nullptr);
+    EXPECT_EQ(lod->GetChildren()[2], batch->GetSegmentGroup(far.get()));
+    EXPECT_EQ(batch->GetSegmentGroup(direct.get()), nullptr) << "an unclaimed group is dropped";
+    // The room's own segments: the room box, its floor and the direct child; not the levels'.
+    std::vector<std::uint32_t> const& own = group->GetSegments();
+    EXPECT_FALSE(own.empty());
+    for (std::uint32_t s : lod->GetChildren()[0]->GetSegments())
+        EXPECT_EQ(std::count(own.begin(), own.end(), s), 0);
+    EXPECT_TRUE(group->HasBox());
+    EXPECT_TRUE(group->GetBox().isPointInside(vector3df(0, 150, 0)));
+    // Every segment the room shows has its corners.
+    for (std::uint32_t s : own)
+        EXPECT_NE(batch->GetSegmentCorners(s), nullptr);
 }
 
 // Geometry lit by the sun: its colour is the game's sun factor, which thermal vision turns off
