@@ -7,20 +7,55 @@
 #include "Scene/BatchSegmentGroup.h"
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/LODSelector.h"
+#include "Scene/SceneNodeChildren.h"
 #include "Scene/SceneObject.h"
 
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/culling/ICullingDataConsumer.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/scene/node/CMeshSceneNode.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using lumora::core::vector3df;
 using lumora::scene::ISceneNode;
 
 namespace {
+
+// A node that files one entry in a pass and, when drawn, notes its name and whether the
+// driver's batching option was on.
+class ProbeNode : public lumora::scene::CEmptySceneNode {
+public:
+    ProbeNode(std::vector<std::string>& log, lumora::scene::E_SCENE_NODE_RENDER_PASS pass, int layer)
+        : m_log(log), m_pass(pass), m_layer(layer)
+    {
+        setAutomaticCulling(nullptr, lumora::scene::EAC_OFF);
+    }
+    bool onRegisterSceneNode(void const* context) override
+    {
+        SceneManager->registerNode(this, context, nullptr, nullptr, m_pass, nullptr, m_layer);
+        return true;
+    }
+    void getCullingData(lumora::scene::ICullingDataConsumer& consumer) override
+    {
+        consumer.consume(this, nullptr);
+    }
+    void render(void*) override
+    {
+        bool const batching = SceneManager->getVideoDriver()->getOption(lumora::video::EVDO_BATCHING);
+        m_log.push_back(std::string(getName()) + (batching ? "+" : ""));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    lumora::scene::E_SCENE_NODE_RENDER_PASS m_pass;
+    int m_layer;
+};
 
 class DrawLevel : public roomlevel::NullScene {
 protected:
@@ -46,7 +81,91 @@ protected:
         parent->addChild(node);
         return node;
     }
+
+    // A probe under the root (drawn while no room holds the camera and no world is loaded).
+    boost::intrusive_ptr<ProbeNode> Probe(std::string const& name, lumora::scene::E_SCENE_NODE_RENDER_PASS pass,
+                                          int layer = 0, std::uint32_t gameData = 0)
+    {
+        boost::intrusive_ptr<ProbeNode> node(new ProbeNode(drawn, pass, layer));
+        node->setName(name.c_str());
+        manager->getRootSceneNode()->addChild(node);
+        if (gameData) {
+            SetupSceneNode(node.get());
+            SceneObject::EnableGameData(node.get(), gameData, true);
+        }
+        return node;
+    }
+    void Frame()
+    {
+        if (!camera) {
+            camera = new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -100), vector3df(0, 0, 0), false);
+            manager->getRootSceneNode()->addChild(camera);
+            manager->setActiveCamera(camera);
+        }
+        drawn.clear();
+        manager->drawAll();
+    }
+    void TearDown() override
+    {
+        camera.reset();
+        CustomSceneManager::s_drawMask = 0x37;
+        roomlevel::NullScene::TearDown();
+    }
+
+    std::vector<std::string> drawn;
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera;
 };
+
+TEST_F(DrawLevel, ParticleRunsDrawWithTheDriversBatchingOn)
+{
+    constexpr int particles = 1111;
+    auto a = Probe("a", lumora::scene::ESNRP_TRANSPARENT, particles);
+    auto b = Probe("b", lumora::scene::ESNRP_TRANSPARENT, particles);
+    auto c = Probe("c", lumora::scene::ESNRP_TRANSPARENT, particles);
+    auto lone = Probe("lone", lumora::scene::ESNRP_TRANSPARENT, particles);
+    Probe("glass", lumora::scene::ESNRP_TRANSPARENT, 0);
+    a->setPosition(vector3df(0, 0, 50));
+    b->setPosition(vector3df(0, 0, 40));
+    c->setPosition(vector3df(0, 0, 30));
+    for (auto& node : ChildrenOf(manager->getRootSceneNode()))
+        node->updateAbsolutePosition(false);
+    lone->setVisible(false);
+    Frame();
+    // Far to near within the particles' layer, then the glass.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a+", "b+", "c+", "glass"}));
+    for (auto* node : {a.get(), b.get(), c.get()})
+        node->setVisible(false);
+    lone->setVisible(true);
+    Frame();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"lone", "glass"}));
+    EXPECT_FALSE(driver->getOption(lumora::video::EVDO_BATCHING)) << "the option is back as it was";
+}
+
+TEST_F(DrawLevel, TheDrawPassDrawsEachListInItsPlace)
+{
+    Probe("solid", lumora::scene::ESNRP_SOLID);
+    Probe("sky", lumora::scene::ESNRP_SKY_BOX);
+    Probe("skyflagged", lumora::scene::ESNRP_SOLID, 0, SceneObject::k_gameDataSky);
+    Probe("light", lumora::scene::ESNRP_LIGHTS);
+    Probe("distortion", lumora::scene::ESNRP_SOLID, 0, SceneObject::k_gameDataDistortion);
+    Probe("arms", lumora::scene::ESNRP_SOLID, 0, SceneObject::k_gameDataOverlay);
+    Probe("effect", lumora::scene::ESNRP_SOLID, 0, SceneObject::k_gameDataEffectOnly);
+    Frame();
+    // Lights, solid, sky, then the overlay; distortion-only and effect-only nodes never draw.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"light", "solid", "sky", "skyflagged", "arms"}));
+
+    manager->EnableThermalVision(true);
+    Frame();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "light"), 0) << "no light pass in thermal vision";
+    manager->EnableThermalVision(false);
+
+    CustomSceneManager::s_drawMask = 0;
+    Frame();
+    EXPECT_EQ(drawn, std::vector<std::string>{"light"}) << "only lights and the bookkeeping";
+    CustomSceneManager::s_drawMask = 0x37;
+    Frame();
+    EXPECT_EQ(drawn.size(), 5u) << "lists do not carry entries over from frame to frame";
+}
 
 TEST_F(DrawLevel, LevelDiscoveryStopsAtTheFirstMissingNumber)
 {
