@@ -4,6 +4,8 @@
 #include "Scene/ManualBatchSceneNode.h"
 
 #include "Effects/LightManager.h"
+
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneRoomMap.h"
 
@@ -80,6 +82,7 @@ void CustomSceneManager::clear()
     FreeRooms();
     m_lastCameraRoom = nullptr;
     m_batchNode = nullptr;
+    m_orphanParticleSystems.clear();
     for (int l = 0; l < ESL_COUNT; ++l) {
         m_solidLayers[l].clear();
         m_transparentLayers[l].clear();

@@ -50,6 +50,9 @@ class ICameraSceneNode;
 namespace lumora::video {
 class ITexture;
 }
+namespace lumora::ps {
+class IParticleSystemSceneNode;
+}
 
 class CustomSceneManager : public lumora::scene::CSceneManager {
 public:
@@ -226,6 +229,12 @@ public:
     void ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask);
     template <class Frustums>
     void ManuallyRegisterSegmentGroup(BatchSegmentGroup* group, Frustums const& frustums, int mask, int depth);
+    // Particle systems that outlived their owner: they emit nothing more, show their last
+    // particles until these die, then leave the list. Only the newer systems ('daeg') stay.
+    void AddOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps);
+    void RemoveOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps);
+    void ManuallyRegisterOrphanParticleSystemSceneNode(SPortalViewFrustum const& cameraFrustum);
+    std::size_t GetOrphanParticleSystemCount() const { return m_orphanParticleSystems.size(); }
     // Registered rooms of the last frame (for the draw statistics).
     int GetRegisteredRoomCount() const { return m_registeredRooms; }
 
@@ -337,6 +346,7 @@ private:
     bool m_overlayDepthOfField = false;
     bool m_depthOfFieldAllowed = false;
     std::unique_ptr<LightManager> m_lightManager;
+    std::vector<boost::intrusive_ptr<lumora::ps::IParticleSystemSceneNode>> m_orphanParticleSystems;
     int m_registeredRooms = 0;
     boost::intrusive_ptr<lumora::video::ITexture> m_normalCubeTexture;
 };

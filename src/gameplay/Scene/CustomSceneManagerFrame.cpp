@@ -12,6 +12,7 @@
 #include "Effects/LightManager.h"
 
 #include "lumora/os/Timer.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 #include "lumora/scene/node/SceneNodeTraversals.h"
@@ -192,9 +193,11 @@ void CustomSceneManager::registerSceneNodes(boost::intrusive_ptr<ISceneNode> con
             else
                 ManuallyRegisterSceneRoom(entry.room, entry.frustums, 6);
         }
-        if (m_alwaysRenderNode)
+        if (m_alwaysRenderNode) {
             for (auto const& child : ChildrenOf(m_alwaysRenderNode.get()))
                 ManuallyRegisterSceneNode(child.get(), m_cameraFrustum, 7, 0);
+            ManuallyRegisterOrphanParticleSystemSceneNode(m_cameraFrustum);
+        }
     }
     ManuallyRegisterCameraPost(m);
 }
@@ -202,6 +205,55 @@ void CustomSceneManager::registerSceneNodes(boost::intrusive_ptr<ISceneNode> con
 void CustomSceneManager::RegisterWholeNode(ISceneNode* node)
 {
     lumora::scene::CSceneManager::registerSceneNodes(boost::intrusive_ptr<ISceneNode>(node));
+}
+
+namespace {
+
+constexpr auto k_newParticleSystem = static_cast<lumora::scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daeg"));
+
+} // namespace
+
+void CustomSceneManager::AddOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps)
+{
+    if (ps && ps->getType() == k_newParticleSystem && ps->getParticleCount() > 0)
+        m_orphanParticleSystems.emplace_back(ps);
+}
+
+void CustomSceneManager::RemoveOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps)
+{
+    if (!ps || ps->getType() != k_newParticleSystem)
+        return;
+    auto const it = std::find(m_orphanParticleSystems.begin(), m_orphanParticleSystems.end(), ps);
+    if (it != m_orphanParticleSystems.end())
+        m_orphanParticleSystems.erase(it);
+}
+
+void CustomSceneManager::ManuallyRegisterOrphanParticleSystemSceneNode(SPortalViewFrustum const& cameraFrustum)
+{
+    for (auto it = m_orphanParticleSystems.begin(); it != m_orphanParticleSystems.end();) {
+        lumora::ps::IParticleSystemSceneNode* ps = it->get();
+        auto* birthRate = static_cast<float*>(ps->getParticleSystemParameter("BirthRate"));
+        float const kept = birthRate ? *birthRate : 0.0f;
+        if (!ps->isVisible(nullptr)) {
+            ps->setVisible(true);
+            for (ISceneNode* n = ps->getParent(); n; n = n->getParent()) {
+                if (n->getType() == k_modelRoot) {
+                    n->setVisible(true);
+                    break;
+                }
+            }
+        }
+        if (birthRate)
+            *birthRate = 0.0f;
+        ManuallyRegisterSceneNode(ps, cameraFrustum, 6, 0);
+        // The rest of the game sees its own birth rate again.
+        if (birthRate)
+            *birthRate = kept;
+        if (ps->getParticleCount() == 0)
+            it = m_orphanParticleSystems.erase(it);
+        else
+            ++it;
+    }
 }
 
 template <class Frustums>

@@ -14,6 +14,7 @@
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/node/CMeshSceneNode.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
@@ -55,6 +56,39 @@ private:
     std::vector<std::string>& m_log;
     lumora::scene::E_SCENE_NODE_RENDER_PASS m_pass;
     int m_layer;
+};
+
+// A newer-kind particle system with a settable number of live particles; registering notes the
+// birth rate it had then.
+class FakeParticles : public lumora::ps::IParticleSystemSceneNode {
+public:
+    FakeParticles() : IParticleSystemSceneNode({}) { setAutomaticCulling(nullptr, lumora::scene::EAC_OFF); }
+    lumora::scene::E_SCENE_NODE_TYPE getType() const override
+    {
+        return static_cast<lumora::scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daeg"));
+    }
+    void initParticleSystem(lumora::video::IVideoDriver*, bool, std::uint32_t,
+                            boost::intrusive_ptr<lumora::scene::CMeshBuffer const> const&) override
+    {
+    }
+    int getParticleCount() const override { return live; }
+    void* getParticleSystemParameter(char const* name) override
+    {
+        return std::string(name) == "BirthRate" ? &birthRate : nullptr;
+    }
+    bool init() override { return true; }
+    void attach(ISceneNode*) override {}
+    void updateRenderData(int) override {}
+    bool onRegisterSceneNode(void const*) override
+    {
+        seenBirthRates.push_back(birthRate);
+        return true;
+    }
+    void render(void*) override {}
+
+    int live = 0;
+    float birthRate = 5.0f;
+    std::vector<float> seenBirthRates;
 };
 
 class DrawLevel : public roomlevel::NullScene {
@@ -165,6 +199,38 @@ TEST_F(DrawLevel, TheDrawPassDrawsEachListInItsPlace)
     CustomSceneManager::s_drawMask = 0x37;
     Frame();
     EXPECT_EQ(drawn.size(), 5u) << "lists do not carry entries over from frame to frame";
+}
+
+TEST_F(DrawLevel, OrphanParticlesShowTheirLastParticlesWithoutEmittingAndThenLeave)
+{
+    Frame();
+    auto model = Empty(manager->getRootSceneNode(), "model");
+    boost::intrusive_ptr<FakeParticles> dead(new FakeParticles);
+    manager->AddOrphanParticleSystemSceneNode(dead.get());
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u) << "a system without live particles is not kept";
+
+    boost::intrusive_ptr<FakeParticles> smoke(new FakeParticles);
+    smoke->live = 3;
+    model->addChild(smoke);
+    smoke->setVisible(false);
+    manager->AddOrphanParticleSystemSceneNode(smoke.get());
+    ASSERT_EQ(manager->GetOrphanParticleSystemCount(), 1u);
+
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_EQ(smoke->seenBirthRates, std::vector<float>{0.0f}) << "registered emitting nothing";
+    EXPECT_FLOAT_EQ(smoke->birthRate, 5.0f) << "the game sees its own birth rate again";
+    EXPECT_TRUE(smoke->isVisible()) << "a hidden system is shown";
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 1u);
+
+    smoke->live = 0;
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_EQ(smoke->seenBirthRates.size(), 2u) << "drawn once more as its last particles die";
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u);
+
+    smoke->live = 1;
+    manager->AddOrphanParticleSystemSceneNode(smoke.get());
+    manager->RemoveOrphanParticleSystemSceneNode(smoke.get());
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u);
 }
 
 TEST_F(DrawLevel, LevelDiscoveryStopsAtTheFirstMissingNumber)
