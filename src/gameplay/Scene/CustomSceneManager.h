@@ -263,13 +263,13 @@ public:
     void clearSpecialLayerTrans(int l) { m_transparentLayers[l].clear(); }
     void drawSpecialLayerSolid(int l);
     void drawSpecialLayerTrans(int l);
-    void SetOverlayDepthOfFieldAllowed(bool on) { m_depthOfFieldAllowed = on; }
     bool IsOverlayDOF() const { return m_overlayDepthOfField; }
 
     // ---- material parameters, thermal vision ----
     void SetupMaterialParameters(lumora::video::CMaterial* material, lumora::scene::ISceneNode* node);
     void SetupMaterialParameters(lumora::scene::ISceneNode* node);
     void EnableThermalVision(bool on);
+    // Only on devices whose profile has the overlay's depth of field.
     void EnableOverlayDOF(bool on);
     // The "normal_cube" texture: each texel the unit direction through it.
     void InitNormalCubeTexture();
@@ -344,7 +344,6 @@ private:
     std::vector<SDefaultNodeEntry> m_solidLayers[ESL_COUNT];
     std::vector<STransparentNodeEntry> m_transparentLayers[ESL_COUNT];
     bool m_overlayDepthOfField = false;
-    bool m_depthOfFieldAllowed = false;
     std::unique_ptr<LightManager> m_lightManager;
     std::vector<boost::intrusive_ptr<lumora::ps::IParticleSystemSceneNode>> m_orphanParticleSystems;
     int m_registeredRooms = 0;

@@ -7,6 +7,8 @@
 #include "Scene/SceneNodeKinds.h"
 #include "Scene/SceneObject.h"
 
+#include "Effects/PostEffects.h"
+
 #include "lumora/core/heapsort.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
@@ -16,6 +18,8 @@
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/mesh/IMesh.h"
+
+#include <initializer_list>
 
 using lumora::scene::E_SCENE_NODE_RENDER_PASS;
 using lumora::scene::ISceneNode;
@@ -50,6 +54,14 @@ bool BlendsInFirstPass(lumora::video::CMaterial const& material)
     if (!renderer || technique >= renderer->getTechniqueCount() || renderer->getTechnique(technique).PassCount == 0)
         return false;
     return renderer->getRenderPass(technique, 0).RenderState.getBlendEnable();
+}
+
+bool IsAnyEffectActive(PostEffects const& post, std::initializer_list<PostEffects::EPostEffects> effects)
+{
+    for (PostEffects::EPostEffects e : effects)
+        if (post.IsEffectActive(e))
+            return true;
+    return false;
 }
 
 // The batch a batch-node entry draws: its render data, less the segment part of a transparent
@@ -245,6 +257,11 @@ void CustomSceneManager::drawAll(boost::intrusive_ptr<ISceneNode> const& root, b
     }
     LightList.clear();
 
+    PostEffects* post = PostEffects::s_instance;
+    bool const beforeOverlay = post && post->HasBeforeOverlayEffect();
+    if (beforeOverlay)
+        post->PreDraw(true);
+
     if (s_drawMask & k_drawSolid) {
         driver->setDepthRange(0.0f, 0.9f);
         lumora::core::heapsort(SolidList.data(), static_cast<int>(SolidList.size()));
@@ -270,6 +287,9 @@ void CustomSceneManager::drawAll(boost::intrusive_ptr<ISceneNode> const& root, b
     }
     TransparentList.clear();
 
+    if (beforeOverlay)
+        post->PostDraw(true);
+
     if ((s_drawMask & k_drawTransparent) && hasSpecialLayerTrans(ESL_POST_DISTORTION)) {
         driver->setDepthRange(0.0f, 0.9f);
         drawSpecialLayerTrans(ESL_POST_DISTORTION);
@@ -288,12 +308,21 @@ void CustomSceneManager::drawAll(boost::intrusive_ptr<ISceneNode> const& root, b
         SScaleCameraFOV scale(camera, m_overlayFovScale, 1.0f, 5000.0f);
         drawSpecialLayerTrans(ESL_OVERLAY);
     }
+    // Full-screen effects of their own leave the overlay sharp.
+    if (post && IsAnyEffectActive(*post, {PostEffects::Freeze, PostEffects::Photo, PostEffects::Blur, PostEffects::Flash,
+                                          PostEffects::RadialBlur, PostEffects::RadialCircleBlur, PostEffects::MotionBlur,
+                                          PostEffects::Desaturate}))
+        m_overlayDepthOfField = false;
+    else if (post && m_overlayDepthOfField && camera->getFOV() > 0.0f)
+        post->PreDrawDepthOfField(0.3f / camera->getFOV());
     if (s_drawMask & k_drawOverlaySolid) {
         SScaleCameraFOV scale(camera, m_overlayFovScale, 1.0f, 5000.0f);
         drawSpecialLayerSolid(ESL_OVERLAY);
     }
     clearSpecialLayerSolid(ESL_OVERLAY);
-    if (!depthOfField && (s_drawMask & k_drawOverlayTransparent)) {
+    if (post && m_overlayDepthOfField)
+        post->PostDrawDepthOfField();
+    if (!m_overlayDepthOfField && (s_drawMask & k_drawOverlayTransparent)) {
         SScaleCameraFOV scale(camera, m_overlayFovScale, 1.0f, 5000.0f);
         drawSpecialLayerTrans(ESL_OVERLAY);
     }

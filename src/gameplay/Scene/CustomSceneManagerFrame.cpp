@@ -10,6 +10,7 @@
 #include "Scene/SceneRoom.h"
 
 #include "Effects/LightManager.h"
+#include "World/World.h"
 
 #include "lumora/os/Timer.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
@@ -151,6 +152,9 @@ matrix4 CustomSceneManager::ManuallyRegisterCameraPre()
     vector3df direction(0.0f, 0.0f, -1.0f);
     inverse.rotateVect(direction);
     m_cameraDirection = direction;
+
+    if (m_world)
+        m_world->PrepareRenderForCameraDependentObjects();
 
     if (m_thermalVision) {
         float const v = LightManager::k_thermalAmbientLevel;

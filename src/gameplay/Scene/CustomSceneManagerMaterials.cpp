@@ -5,8 +5,10 @@
 #include "Scene/CustomMaterialUserData.h"
 #include "Scene/SceneNodeKinds.h"
 #include "Scene/SceneObject.h"
+#include "Scene/SceneSettings.h"
 
 #include "Effects/LightManager.h"
+#include "Effects/PostEffects.h"
 
 #include "lumora/core/vector2d.h"
 #include "lumora/core/vector4d.h"
@@ -75,6 +77,9 @@ void CustomSceneManager::SetupMaterialParameters(lumora::video::CMaterial* mater
                                    lumora::core::vector2d<float>(static_cast<float>(target->getViewport().getWidth()),
                                                                  static_cast<float>(target->getViewport().getHeight())));
     }
+    // The post effects' depth texture is not kept by this build's post effects: only the cube.
+    if (SceneSettings::Get().postEffects && PostEffects::s_instance && m_normalCubeTexture && data->m_normalCubeSamplerId != none)
+        material->setParameter(data->m_normalCubeSamplerId, 0u, m_normalCubeTexture);
 }
 
 void CustomSceneManager::SetupMaterialParameters(lumora::scene::ISceneNode* node)
@@ -101,11 +106,13 @@ void CustomSceneManager::EnableThermalVision(bool on)
     m_thermalVision = on;
     if (m_lightManager)
         m_lightManager->m_thermalVision = on;
+    if (PostEffects::s_instance)
+        PostEffects::s_instance->EnableInfraEffect(on);
 }
 
 void CustomSceneManager::EnableOverlayDOF(bool on)
 {
-    if (m_depthOfFieldAllowed)
+    if (SceneSettings::Get().overlayDepthOfField)
         m_overlayDepthOfField = on;
 }
 

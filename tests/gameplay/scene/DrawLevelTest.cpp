@@ -9,6 +9,7 @@
 #include "Scene/LODSelector.h"
 #include "Scene/SceneNodeChildren.h"
 #include "Scene/SceneObject.h"
+#include "Scene/SceneSettings.h"
 
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
@@ -366,11 +367,15 @@ TEST_F(DrawLevel, SpecialLayerNodesStayOutOfThePassLists)
 
 TEST_F(DrawLevel, OverlayDepthOfFieldNeedsTheDeviceSwitch)
 {
+    DeviceProfile profile;
+    profile.overlayDepthOfField = false;
+    SceneSettings::Install(&profile);
     manager->EnableOverlayDOF(true);
     EXPECT_FALSE(manager->IsOverlayDOF());
-    manager->SetOverlayDepthOfFieldAllowed(true);
+    profile.overlayDepthOfField = true;
     manager->EnableOverlayDOF(true);
     EXPECT_TRUE(manager->IsOverlayDOF());
+    SceneSettings::Install(nullptr);
 }
 
 TEST_F(DrawLevel, UpdateWithTheTimerSentinelTakesTheTimersTime)
