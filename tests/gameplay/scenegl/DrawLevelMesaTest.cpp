@@ -142,8 +142,19 @@ TEST_F(DrawLevelMesa, RoomsSeenThroughPortalsDrawFromTheBatchAndAClosedPortalHid
     EXPECT_TRUE(PixelAt(green, {0, 0, 0})) << "the room behind the closed door";
 
     door->Open();
+    // From the far room looking back through both portals, the first room's marker shows.
+    vector3df const blue(0, 100, 300);
+    camera->setPosition(vector3df(2300, 100, 0));
+    camera->setTarget(vector3df(-1000, 100, 200));
+    camera->updateAbsolutePosition(false);
+    manager->ResetCameraRoom();
+    DrawFrame();
+    EXPECT_EQ(manager->GetCameraRoom(), r2);
+    EXPECT_EQ(manager->GetRegisteredRoomCount(), 3);
+    EXPECT_TRUE(PixelAt(blue, {0, 0, 255}));
+
     // Turned away from the portals: only the camera's own room registers.
-    camera->setTarget(vector3df(-3000, 100, 0));
+    camera->setTarget(vector3df(5000, 100, 0));
     camera->updateAbsolutePosition(false);
     DrawFrame();
     EXPECT_EQ(manager->GetRegisteredRoomCount(), 1);
