@@ -289,6 +289,9 @@ private:
         float nearValue;
         float farValue;
     };
+    // Moves the camera (absolute transformation a) towards or onto the attach node while the
+    // camera is attached or its field-of-view blend runs; the offset is captured once per aim.
+    void AlignCameraToAttachNode(lumora::scene::ICameraSceneNode& camera, lumora::core::matrix4 const& a);
     template <class Entry>
     void RenderGameList(lumora::scene::E_SCENE_NODE_RENDER_PASS pass, std::vector<Entry>& list);
     void RenderTransparentList();

@@ -9,6 +9,7 @@
 #include "Scene/SceneObject.h"
 #include "Scene/SceneRoom.h"
 
+#include "Core/AngleFunctions.h"
 #include "Effects/LightManager.h"
 #include "World/World.h"
 
@@ -37,6 +38,32 @@ vector3df TargetOf(lumora::scene::ICameraSceneNode const& camera)
 {
     boost::intrusive_ptr<ISceneNode> const node = camera.getTargetNode();
     return node ? node->getAbsolutePosition() : camera.getTarget();
+}
+
+// The rotation of Euler angles in degrees with a translation.
+matrix4 FromAngles(vector3df const& degrees, vector3df const& position)
+{
+    float const k = 0.017453292f;
+    float const cx = std::cos(degrees.X * k), sx = std::sin(degrees.X * k);
+    float const cy = std::cos(degrees.Y * k), sy = std::sin(degrees.Y * k);
+    float const cz = std::cos(degrees.Z * k), sz = std::sin(degrees.Z * k);
+    matrix4 m;
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[4] = sx * sy * cz - cx * sz;
+    m[5] = sx * sy * sz + cx * cz;
+    m[6] = sx * cy;
+    m[8] = cx * sy * cz + sx * sz;
+    m[9] = cx * sy * sz - sx * cz;
+    m[10] = cx * cy;
+    m.setTranslation(position);
+    return m;
+}
+
+vector3df AxisRow(matrix4 const& m, int row)
+{
+    return vector3df(m[row * 4], m[row * 4 + 1], m[row * 4 + 2]);
 }
 
 int FrustumCount(SPortalViewFrustum const&)
@@ -131,6 +158,7 @@ matrix4 CustomSceneManager::ManuallyRegisterCameraPre()
     matrix4 const m = camera ? camera->getAbsoluteTransformation() : matrix4();
     if (!camera)
         return m;
+    AlignCameraToAttachNode(*camera, m);
 
     setupCamera();
     auto const& planes = camera->getViewFrustum().Planes;
@@ -161,6 +189,38 @@ matrix4 CustomSceneManager::ManuallyRegisterCameraPre()
         setAmbientLight(lumora::video::SColorf(v, v, v, 1.0f));
     }
     return m;
+}
+
+void CustomSceneManager::AlignCameraToAttachNode(lumora::scene::ICameraSceneNode& camera, matrix4 const& a)
+{
+    if (!m_cameraAttachNode || !(m_cameraAttached || m_fovProgress < 1.0f))
+        return;
+    matrix4 const& b = m_cameraAttachNode->getAbsoluteTransformation();
+    float const t = m_fovProgress;
+    vector3df const aAngles = a.getRotationDegrees();
+    vector3df const bAngles = b.getRotationDegrees();
+    vector3df position;
+    vector3df angles;
+    if (!m_cameraAttached) {
+        // Leaving the sight.
+        position = a.getTranslation() * t + b.getTranslation() * (1.0f - t);
+        angles = InterpolateAngleDeg(bAngles, aAngles, t);
+        m_cameraAttachOffsetCaptured = false;
+    } else if (t < 1.0f) {
+        // Entering the sight.
+        position = a.getTranslation() * (1.0f - t) + b.getTranslation() * t;
+        angles = InterpolateAngleDeg(bAngles, aAngles, 1.0f - t);
+    } else {
+        if (!m_cameraAttachOffsetCaptured) {
+            vector3df const d = b.getTranslation() - a.getTranslation();
+            m_cameraAttachOffset = vector3df(d.dotProduct(AxisRow(a, 0)), d.dotProduct(AxisRow(a, 1)), d.dotProduct(AxisRow(a, 2)));
+            m_cameraAttachOffsetCaptured = true;
+        }
+        position = a.getTranslation() + AxisRow(a, 0) * m_cameraAttachOffset.X + AxisRow(a, 1) * m_cameraAttachOffset.Y +
+                   AxisRow(a, 2) * m_cameraAttachOffset.Z;
+        angles = bAngles;
+    }
+    camera.setAbsoluteTransformation(FromAngles(angles, position));
 }
 
 void CustomSceneManager::ManuallyRegisterCameraPost(matrix4 const& m)

@@ -234,6 +234,29 @@ TEST_F(DrawLevel, OrphanParticlesShowTheirLastParticlesWithoutEmittingAndThenLea
     EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u);
 }
 
+TEST_F(DrawLevel, TheCameraSitsOnTheSightWhileAttachedForTheFrameOnly)
+{
+    Frame();
+    auto sight = Empty(manager->getRootSceneNode(), "sight");
+    sight->setPosition(vector3df(10, 5, 20));
+    sight->updateAbsolutePosition(false);
+    manager->SetCameraAttachNode(sight.get());
+
+    lumora::core::matrix4 kept = manager->ManuallyRegisterCameraPre();
+    EXPECT_EQ(camera->getAbsolutePosition(), vector3df(0, 0, -100)) << "neither attached nor blending: untouched";
+    manager->ManuallyRegisterCameraPost(kept);
+
+    manager->SetCameraAttached(true);
+    kept = manager->ManuallyRegisterCameraPre();
+    vector3df const during = camera->getAbsolutePosition();
+    EXPECT_NEAR(during.X, 10.0f, 1e-3f);
+    EXPECT_NEAR(during.Y, 5.0f, 1e-3f);
+    EXPECT_NEAR(during.Z, 20.0f, 1e-3f);
+    manager->ManuallyRegisterCameraPost(kept);
+    EXPECT_EQ(camera->getAbsolutePosition(), vector3df(0, 0, -100)) << "back after the frame";
+    manager->SetCameraAttachNode(nullptr);
+}
+
 TEST_F(DrawLevel, LevelDiscoveryStopsAtTheFirstMissingNumber)
 {
     auto root = Empty(nullptr, "model");
