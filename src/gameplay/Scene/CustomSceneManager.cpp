@@ -4,6 +4,8 @@
 #include "Scene/ManualBatchSceneNode.h"
 
 #include "Effects/LightManager.h"
+#include "Effects/WaterManager.h"
+#include "Scene/SceneSettings.h"
 
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "Scene/SceneRoom.h"
@@ -39,6 +41,8 @@ CustomSceneManager::~CustomSceneManager()
 void CustomSceneManager::Init()
 {
     m_lightManager = std::make_unique<LightManager>(this);
+    DeviceProfile const& profile = SceneSettings::Get();
+    m_waterManager = std::make_unique<WaterManager>(this, profile.waterA, profile.waterB, !profile.waterC);
     InitNormalCubeTexture();
 }
 

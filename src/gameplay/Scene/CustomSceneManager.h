@@ -28,6 +28,7 @@ class BatchSegmentGroup;
 class DataStream;
 class GraphicalPool;
 class LightManager;
+class WaterManager;
 class ManualBatchSceneNode;
 class SceneObject;
 class SceneRoom;
@@ -73,9 +74,10 @@ public:
     // exists (there is one for the application's life).
     static CustomSceneManager* Get() { return s_current; }
 
-    // Once at the application's start: the light manager and the normal cube map.
+    // Once at the application's start: the light and water managers and the normal cube map.
     void Init();
     LightManager* GetLightManager() const { return m_lightManager.get(); }
+    WaterManager* GetWaterManager() const { return m_waterManager.get(); }
 
     // The level's start: its world and LOD factor, a fresh interpolation camera
     // ("interpolated_cam") with the mode's clip distances, no active camera, and the
@@ -348,6 +350,7 @@ private:
     std::vector<STransparentNodeEntry> m_transparentLayers[ESL_COUNT];
     bool m_overlayDepthOfField = false;
     std::unique_ptr<LightManager> m_lightManager;
+    std::unique_ptr<WaterManager> m_waterManager;
     std::vector<boost::intrusive_ptr<lumora::ps::IParticleSystemSceneNode>> m_orphanParticleSystems;
     int m_registeredRooms = 0;
     boost::intrusive_ptr<lumora::video::ITexture> m_normalCubeTexture;

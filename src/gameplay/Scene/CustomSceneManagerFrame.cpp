@@ -11,6 +11,7 @@
 
 #include "Core/AngleFunctions.h"
 #include "Effects/LightManager.h"
+#include "Effects/WaterManager.h"
 #include "World/World.h"
 
 #include "lumora/os/Timer.h"
@@ -117,6 +118,8 @@ void CustomSceneManager::update(float dt, bool)
             setActiveCamera(destination);
         }
     }
+    if (m_waterManager)
+        m_waterManager->Update(static_cast<int>(dt));
 }
 
 void CustomSceneManager::ManuallyUpdateNodeRecursively(ISceneNode* node)

@@ -9,6 +9,7 @@
 
 #include "Effects/LightManager.h"
 #include "Effects/PostEffects.h"
+#include "Effects/WaterManager.h"
 
 #include "lumora/core/vector2d.h"
 #include "lumora/core/vector4d.h"
@@ -61,6 +62,14 @@ void CustomSceneManager::SetupMaterialParameters(lumora::video::CMaterial* mater
                                               : vector3df(SceneObject::c_sunFactor[0], SceneObject::c_sunFactor[1],
                                                           SceneObject::c_sunFactor[2]);
         material->setParameter(data->m_sunFactorId, 0u, sun);
+    }
+    if (m_waterManager) {
+        if (data->m_waterNormalsId != none)
+            material->setParameter(data->m_waterNormalsId, 0u,
+                                   boost::intrusive_ptr<lumora::video::ITexture>(m_waterManager->GetHighTexture()));
+        if (data->m_waterNormalsLowId != none)
+            material->setParameter(data->m_waterNormalsLowId, 0u,
+                                   boost::intrusive_ptr<lumora::video::ITexture>(m_waterManager->GetLowTexture()));
     }
     lumora::scene::ICameraSceneNode const* camera = getActiveCamera().get();
     if (data->m_depthInfoId != none && camera) {
