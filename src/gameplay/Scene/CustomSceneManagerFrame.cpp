@@ -16,6 +16,7 @@
 
 #include "lumora/os/Timer.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
+#include "lumora/scene/animator/ISceneNodeAnimator.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 #include "lumora/scene/node/SceneNodeTraversals.h"
@@ -120,6 +121,11 @@ void CustomSceneManager::update(float dt, bool)
     }
     if (m_waterManager)
         m_waterManager->Update(static_cast<int>(dt));
+    // The IK animators registered for this frame run once, as the engine's update runs them, so
+    // the list never grows.
+    for (boost::intrusive_ptr<lumora::scene::ISceneNodeAnimator> const& animator : IKAnimators)
+        animator->animateNode(nullptr, std::clamp(TimeStep, 0.0f, 100.0f));
+    IKAnimators.clear();
 }
 
 void CustomSceneManager::ManuallyUpdateNodeRecursively(ISceneNode* node)

@@ -12,6 +12,7 @@
 #include "Scene/SceneSettings.h"
 
 #include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/animator/ISceneNodeAnimator.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
@@ -407,6 +408,20 @@ TEST_F(DrawLevel, UpdateWithTheTimerSentinelTakesTheTimersTime)
     EXPECT_FLOAT_EQ(manager->getTotalTime(), 250.0f);
     manager->update(-123456.0f, false);
     EXPECT_NE(manager->getTotalTime(), 250.0f - 123456.0f);
+}
+
+TEST_F(DrawLevel, IKAnimatorsRunOnceAtTheNextUpdate)
+{
+    struct Counting : lumora::scene::ISceneNodeAnimator {
+        int runs = 0;
+        void animateNode(ISceneNode*, float) override { ++runs; }
+        boost::intrusive_ptr<lumora::scene::ISceneNodeAnimator> clone() const override { return nullptr; }
+    };
+    boost::intrusive_ptr<Counting> ik(new Counting);
+    manager->registerCCDIKAnimator(ik);
+    manager->update(16.0f, false);
+    manager->update(16.0f, false);
+    EXPECT_EQ(ik->runs, 1);
 }
 
 TEST_F(DrawLevel, VBOSizeIsZeroWithoutABatch)
