@@ -15,6 +15,7 @@
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/CustomSceneManager.h"
 #include "Scene/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
 
@@ -292,6 +293,8 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
 
 bool Application::Init(boost::intrusive_ptr<lumora::IDevice>)
 {
+    if (CustomSceneManager* scene = CustomSceneManager::Get())
+        scene->Init();
     return true;
 }
 

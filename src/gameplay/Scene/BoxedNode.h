@@ -9,6 +9,7 @@
 
 class CustomSceneManager;
 class BatchSegmentGroup;
+class ManualBatchSceneNode;
 
 namespace lumora::scene {
 class ISceneNode;
@@ -21,7 +22,14 @@ public:
     BoxedNode(BoxedNode const&) = delete;
     BoxedNode& operator=(BoxedNode const&) = delete;
 
-    virtual void InitSegmentGroup() {}
+    // Claims the node's group in the room batch, with one level-of-detail group for each node
+    // that has "l0_" children (looked for below the node's children).
+    virtual void InitSegmentGroup(ManualBatchSceneNode* batchNode);
+    void InitSegmentGroupLODs(ManualBatchSceneNode* batchNode, lumora::scene::ISceneNode* node);
+    void InitSegmentGroupLOD(ManualBatchSceneNode* batchNode, lumora::scene::ISceneNode* node);
+    // Null before the batch is compiled and for a node that produced no batch geometry.
+    BatchSegmentGroup* GetSegmentGroup() const { return m_segmentGroup; }
+    void ResetSegmentGroup() { m_segmentGroup = nullptr; }
     virtual void FreeSceneNode();
 
     lumora::scene::ISceneNode* GetNode() const { return m_node.get(); }

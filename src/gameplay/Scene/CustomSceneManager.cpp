@@ -1,6 +1,13 @@
 #include "Scene/CustomSceneManager.h"
 
 #include "Scene/CustomLumoraFactory.h"
+#include "Scene/ManualBatchSceneNode.h"
+
+#include "Effects/LightManager.h"
+#include "Effects/WaterManager.h"
+#include "Scene/SceneSettings.h"
+
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "Scene/SceneRoom.h"
 #include "Scene/SceneRoomMap.h"
 
@@ -29,6 +36,14 @@ CustomSceneManager::~CustomSceneManager()
     clear();
     if (s_current == this)
         s_current = nullptr;
+}
+
+void CustomSceneManager::Init()
+{
+    m_lightManager = std::make_unique<LightManager>(this);
+    DeviceProfile const& profile = SceneSettings::Get();
+    m_waterManager = std::make_unique<WaterManager>(this, profile.waterA, profile.waterB, !profile.waterC);
+    InitNormalCubeTexture();
 }
 
 void CustomSceneManager::InitWorld(World* world, float const* lodFactor)
@@ -67,7 +82,15 @@ void CustomSceneManager::InitWorld(World* world, float const* lodFactor)
 void CustomSceneManager::clear()
 {
     m_world = nullptr;
+    // Rooms point into the batch's groups: they go first.
     FreeRooms();
+    m_lastCameraRoom = nullptr;
+    m_batchNode = nullptr;
+    m_orphanParticleSystems.clear();
+    for (int l = 0; l < ESL_COUNT; ++l) {
+        m_solidLayers[l].clear();
+        m_transparentLayers[l].clear();
+    }
     setActiveCamera(nullptr);
     m_cameraDirection = lumora::core::vector3df(0.0f, 0.0f, -1.0f);
     m_previousCameraDirection = m_cameraDirection;
@@ -82,6 +105,8 @@ void CustomSceneManager::clear()
     m_cameraAttachOffset = lumora::core::vector3df(0.0f, 0.0f, 0.0f);
     CSceneManager::clear();
     CameraList.clear();
+    if (m_lightManager)
+        m_lightManager->Clear();
     SetLongDistanceClipValues(false);
 }
 

@@ -9,6 +9,7 @@
 // level: clear. Main thread only.
 #include "Scene/PortalViewFrustum.h"
 
+#include "lumora/core/CMatrix4.h"
 #include "lumora/core/aabbox3d.h"
 #include "lumora/core/line2d.h"
 #include "lumora/core/line3d.h"
@@ -23,7 +24,12 @@
 #include <memory>
 #include <vector>
 
+class BatchSegmentGroup;
 class DataStream;
+class GraphicalPool;
+class LightManager;
+class WaterManager;
+class ManualBatchSceneNode;
 class SceneObject;
 class SceneRoom;
 namespace Structs {
@@ -41,6 +47,12 @@ struct SCollectedRoom {
 
 namespace lumora::scene {
 class ICameraSceneNode;
+}
+namespace lumora::video {
+class ITexture;
+}
+namespace lumora::ps {
+class IParticleSystemSceneNode;
 }
 
 class CustomSceneManager : public lumora::scene::CSceneManager {
@@ -61,6 +73,11 @@ public:
     // The manager the game's objects hang their models under: the last one made that still
     // exists (there is one for the application's life).
     static CustomSceneManager* Get() { return s_current; }
+
+    // Once at the application's start: the light and water managers and the normal cube map.
+    void Init();
+    LightManager* GetLightManager() const { return m_lightManager.get(); }
+    WaterManager* GetWaterManager() const { return m_waterManager.get(); }
 
     // The level's start: its world and LOD factor, a fresh interpolation camera
     // ("interpolated_cam") with the mode's clip distances, no active camera, and the
@@ -180,7 +197,109 @@ public:
     std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
     SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
 
+    // ---- the room batch ----
+    // Merges the rooms' static geometry (and their extra nodes holding only skinned meshes)
+    // into one batch node; rooms then draw as segments of it. pool may be null: its batched
+    // instances are not part of this build of the game yet, so it is not read.
+    void CompileBatch(GraphicalPool* pool);
+    static bool QualifiesNodeForRoomBatching(lumora::scene::ISceneNode* node);
+    static void HideAnnoyingNodesBeforeBatching(lumora::scene::ISceneNode* root);
+    static bool _HideNodesByPrefix(lumora::scene::ISceneNode* node, void* prefix);
+    int GetVBOSize() const;
+    void EnableFogOnBatch(bool on);
+    ManualBatchSceneNode* GetBatchNode() const { return m_batchNode.get(); }
+    // Every room's node goes once the batch holds its geometry.
+    void FreeRoomSceneNodes();
+
+    // ---- the frame ----
+    // dt in milliseconds; -123456 takes the engine timer's time. Advances the camera blends;
+    // animation runs only for what registers.
+    void update(float dt = -123456.0f, bool timeOnly = false) override;
+    void registerSceneNodes(boost::intrusive_ptr<lumora::scene::ISceneNode> const& root) override;
+    lumora::core::matrix4 ManuallyRegisterCameraPre();
+    void ManuallyRegisterCameraPost(lumora::core::matrix4 const& m);
+    void ManuallyUpdateNodeRecursively(lumora::scene::ISceneNode* node);
+    void ResetCameraRoom() { m_cameraRoom = nullptr; }
+    SPortalViewFrustum const& GetCameraFrustum() const { return m_cameraFrustum; }
+
+    // ---- registration per frustum (frustums carried, not tested: rooms are culled by the
+    // portal walk, nodes by the engine) ----
+    // Mask bit 0: light-only nodes may register.
+    template <class Frustums>
+    bool ManuallyRegisterSceneNode(lumora::scene::ISceneNode* node, Frustums const& frustums, int mask, int depth);
+    template <class Frustums>
+    void ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask);
+    template <class Frustums>
+    void ManuallyRegisterSegmentGroup(BatchSegmentGroup* group, Frustums const& frustums, int mask, int depth);
+    // Particle systems that outlived their owner: they emit nothing more, show their last
+    // particles until these die, then leave the list. Only the newer systems ('daeg') stay.
+    void AddOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps);
+    void RemoveOrphanParticleSystemSceneNode(lumora::ps::IParticleSystemSceneNode* ps);
+    void ManuallyRegisterOrphanParticleSystemSceneNode(SPortalViewFrustum const& cameraFrustum);
+    std::size_t GetOrphanParticleSystemCount() const { return m_orphanParticleSystems.size(); }
+    // Registered rooms of the last frame (for the draw statistics).
+    int GetRegisteredRoomCount() const { return m_registeredRooms; }
+
+    // ---- the draw ----
+    enum ESpecialLayer {
+        ESL_OVERLAY = 0,
+        ESL_LAYER_1 = 1,
+        ESL_OVERLAY_DISTORTION = 2,
+        ESL_DISTORTION = 3,
+        ESL_POST_DISTORTION = 4,
+        ESL_COUNT = 5
+    };
+    // Parts of the frame drawn (0x1 sky, 0x2 solid, 0x4 transparent, 0x10 and 0x20 overlay
+    // solid and transparent).
+    static int s_drawMask;
+    bool registerNode(lumora::scene::ISceneNode* node, void const* cullingContext,
+                      boost::intrusive_ptr<lumora::video::CMaterial> const& material, void* renderData,
+                      lumora::scene::E_SCENE_NODE_RENDER_PASS pass, lumora::core::vector3df const* position,
+                      int layer) override;
+    void drawAll(boost::intrusive_ptr<lumora::scene::ISceneNode> const& root = nullptr, bool skipRegistration = false,
+                 bool clearLists = true) override;
+    using lumora::scene::CSceneManager::drawAll;
+    bool hasSpecialLayerSolid(int l) const { return !m_solidLayers[l].empty(); }
+    bool hasSpecialLayerTrans(int l) const { return !m_transparentLayers[l].empty(); }
+    void clearSpecialLayerSolid(int l) { m_solidLayers[l].clear(); }
+    void clearSpecialLayerTrans(int l) { m_transparentLayers[l].clear(); }
+    void drawSpecialLayerSolid(int l);
+    void drawSpecialLayerTrans(int l);
+    bool IsOverlayDOF() const { return m_overlayDepthOfField; }
+
+    // ---- material parameters, thermal vision ----
+    void SetupMaterialParameters(lumora::video::CMaterial* material, lumora::scene::ISceneNode* node);
+    void SetupMaterialParameters(lumora::scene::ISceneNode* node);
+    void EnableThermalVision(bool on);
+    // Only on devices whose profile has the overlay's depth of field.
+    void EnableOverlayDOF(bool on);
+    // The "normal_cube" texture: each texel the unit direction through it.
+    void InitNormalCubeTexture();
+    static void GenerateNormalCubeTextureFace(std::uint32_t* pixels, int rowPitchInPixels, lumora::core::vector3df a,
+                                              lumora::core::vector3df b, lumora::core::vector3df c);
+    lumora::video::ITexture* GetNormalCubeTexture() const { return m_normalCubeTexture.get(); }
+
 private:
+    // The overlay's camera set-up for one draw: FOV scaled, its own clip range.
+    struct SScaleCameraFOV {
+        SScaleCameraFOV(lumora::scene::ICameraSceneNode* camera, float fovScale, float nearValue, float farValue);
+        ~SScaleCameraFOV();
+        SScaleCameraFOV(SScaleCameraFOV const&) = delete;
+        SScaleCameraFOV& operator=(SScaleCameraFOV const&) = delete;
+        lumora::scene::ICameraSceneNode* camera;
+        float fov;
+        float nearValue;
+        float farValue;
+    };
+    // Moves the camera (absolute transformation a) towards or onto the attach node while the
+    // camera is attached or its field-of-view blend runs; the offset is captured once per aim.
+    void AlignCameraToAttachNode(lumora::scene::ICameraSceneNode& camera, lumora::core::matrix4 const& a);
+    template <class Entry>
+    void RenderGameList(lumora::scene::E_SCENE_NODE_RENDER_PASS pass, std::vector<Entry>& list);
+    void RenderTransparentList();
+    void SetupEntryMaterials(lumora::scene::ISceneNode* node, void* renderData);
+    void RegisterWholeNode(lumora::scene::ISceneNode* node);
+
     // Half the screen size and the point's normalised device x and y; false behind the camera.
     bool ProjectToScreen(lumora::core::vector3df const& world, bool useAlternativeSize, int& hw, int& hh, float& x,
                          float& y) const;
@@ -198,6 +317,11 @@ private:
     lumora::core::vector3df m_cameraDirection{0.0f, 0.0f, -1.0f};
     lumora::core::vector3df m_previousCameraDirection{0.0f, 0.0f, -1.0f};
     float m_fovProgress = 1.0f;
+    float m_fovSpeed = 0.0f;
+    float m_fovFrom = 0.0f;
+    float m_fovTo = 0.0f;
+    float m_positionProgress = 1.0f;
+    float m_positionSpeed = 0.0f;
     bool m_batchingEnabled = true;
     lumora::core::vector3df m_previousCameraPosition{0.0f, 0.0f, 0.0f};
     bool m_thermalVision = false;
@@ -217,4 +341,17 @@ private:
     SceneRoom* m_cameraRoom = nullptr;
     std::vector<SCollectedRoom> m_collectedRooms;
     SPortalViewFrustum m_cameraFrustum;
+    SceneRoom* m_lastCameraRoom = nullptr;
+    lumora::scene::ISceneNode* m_cameraAncestor = nullptr;
+    float m_lastDeltaTime = 0.0f;
+    boost::intrusive_ptr<ManualBatchSceneNode> m_batchNode;
+    GraphicalPool* m_compilePool = nullptr;
+    std::vector<SDefaultNodeEntry> m_solidLayers[ESL_COUNT];
+    std::vector<STransparentNodeEntry> m_transparentLayers[ESL_COUNT];
+    bool m_overlayDepthOfField = false;
+    std::unique_ptr<LightManager> m_lightManager;
+    std::unique_ptr<WaterManager> m_waterManager;
+    std::vector<boost::intrusive_ptr<lumora::ps::IParticleSystemSceneNode>> m_orphanParticleSystems;
+    int m_registeredRooms = 0;
+    boost::intrusive_ptr<lumora::video::ITexture> m_normalCubeTexture;
 };

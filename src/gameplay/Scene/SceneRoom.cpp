@@ -1,5 +1,8 @@
 #include "Scene/SceneRoom.h"
 
+#include "Scene/BatchSegmentGroup.h"
+#include "Scene/ManualBatchSceneNode.h"
+
 #include "Scene/CustomOctTreeTriangleSelector.h"
 #include "Scene/CustomSceneManager.h"
 #include "Scene/SceneNodeChildren.h"
@@ -28,6 +31,17 @@ SceneRoom::SceneRoom(boost::intrusive_ptr<ISceneNode> const& node, CustomSceneMa
 }
 
 SceneRoom::~SceneRoom() = default;
+
+void SceneRoom::InitSegmentGroup(ManualBatchSceneNode* batchNode)
+{
+    BoxedNode::InitSegmentGroup(batchNode);
+    if (!batchNode || !m_segmentGroup)
+        return;
+    for (ISceneNode* node : m_dynamicNodes)
+        if (SceneObject::GetGameData(node) & SceneObject::k_gameDataRoomBatched)
+            if (BatchSegmentGroup* group = batchNode->ReserveSegmentGroup(node, nullptr))
+                m_segmentGroup->AddChild(group);
+}
 
 void SceneRoom::FreeSceneNode()
 {

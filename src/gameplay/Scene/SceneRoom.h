@@ -32,6 +32,8 @@ public:
 
     virtual int GetType() const { return k_room; }
     void FreeSceneNode() override;
+    // The room's group, then one child group for each of its batched dynamic nodes.
+    void InitSegmentGroup(ManualBatchSceneNode* batchNode) override;
 
     // Right after construction: the room's collision from its collision meshes; "HD" nodes are
     // hidden on devices that are not of the high-detail class.

@@ -1,23 +1,10 @@
 // Rooms drawn on Mesa as the portal walk decides: a room seen through open portals is drawn, and
 // once the portal in front of it closes the room behind it is not drawn any more while the room
 // in front still is; the scene manager's screen projection lands on what was drawn.
-#include "gameplay/scene/RoomLevel.h"
-#include "support/GLSLRenderer.h"
-#include "support/GLTestContext.h"
-#include "support/MesaPixels.h"
-#include "support/MesaScene.h"
+#include "gameplay/scenegl/LevelMesa.h"
 
-#include "Scene/CustomSceneManager.h"
 #include "Scene/SceneRoom.h"
 #include "Scene/ScenePortal.h"
-
-#include "lumora/core/Init.h"
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "lumora/video/material/CMaterial.h"
-#include "lumora/video/material/CMaterialRenderer.h"
-#include "lumora/video/mesh/IMesh.h"
-
-#include <gtest/gtest.h>
 
 #include <set>
 
@@ -27,53 +14,27 @@ using namespace roomlevel;
 
 namespace {
 
-char const* const kVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-char const* const kFragment = R"(precision mediump float;
-uniform vec4 tint;
-void main() { gl_FragColor = vec4(tint.rgb, 1.0); }
-)";
-
-class RoomsMesa : public ::testing::Test {
+class RoomsMesa : public LevelMesa {
 protected:
     void SetUp() override
     {
-        lumora::init();
-        if (!context.Ready())
-            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-        driver = video::createOpenGLES2Driver(context.Device());
-        ASSERT_TRUE(driver);
-        manager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
-        renderer = testsupport::makeGLSLRenderer(static_cast<video::COpenGLES2Driver&>(*driver), "RoomTint", kVertex, kFragment);
-        ASSERT_TRUE(renderer);
-        tintId = renderer->getParameterID("tint");
-        ASSERT_NE(tintId, 0xFFFF);
+        LevelMesa::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The markers hang under the node drawn whenever the camera is in a room.
+        manager->InitWorld(nullptr, nullptr);
     }
     void TearDown() override
     {
         markers.clear();
-        if (manager) {
-            manager->setActiveCamera(nullptr);
-            manager->clear();
-        }
-        manager.reset();
-        renderer.reset();
-        driver.reset();
-        lumora::exit();
+        LevelMesa::TearDown();
     }
 
     // A cube of one colour standing in a room: drawn only when the walk reaches the room.
     void Marker(SceneRoom* room, vector3df const& at, float r, float g, float b)
     {
-        auto mesh = scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 100.0f, video::EBU_STATIC);
-        boost::intrusive_ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, nullptr);
-        material->setParameter(tintId, 0u, core::vector4d<float>(r, g, b, 1));
-        for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
-            mesh->setMaterial(i, material, nullptr);
-        boost::intrusive_ptr<scene::ISceneNode> node(new scene::CMeshSceneNode(mesh, -1, at));
-        manager->getRootSceneNode()->addChild(node);
+        boost::intrusive_ptr<scene::ISceneNode> node(new scene::CMeshSceneNode(TintedCube(100.0f, r, g, b), -1, at));
+        manager->GetAlwaysRenderNode()->addChild(node);
         markers.push_back({room, node});
     }
 
@@ -93,17 +54,6 @@ protected:
         driver->endScene();
     }
 
-    ::testing::AssertionResult PixelAt(vector3df const& p, vntest::Pixel want)
-    {
-        auto const xy = testsupport::ProjectToScreen(*manager->getActiveCamera(), p);
-        return vntest::ScreenPixelIs(xy[0], xy[1], want);
-    }
-
-    vntest::GLTestContext context;
-    boost::intrusive_ptr<video::IVideoDriver> driver;
-    boost::intrusive_ptr<CustomSceneManager> manager;
-    boost::intrusive_ptr<video::CMaterialRenderer> renderer;
-    unsigned short tintId = 0xFFFF;
     std::vector<std::pair<SceneRoom*, boost::intrusive_ptr<scene::ISceneNode>>> markers;
 };
 
