@@ -226,9 +226,9 @@ bool World::StageRoomDescriptors(WorldDescriptor const& d, bool)
     m_lightmapFactor[0] = d.lightmapFactorX;
     m_lightmapFactor[1] = d.lightmapFactorY;
     m_lightmapFactor[2] = d.lightmapFactorZ;
-    m_sunFactor[0] = static_cast<float>(d.sunFactorX);
-    m_sunFactor[1] = static_cast<float>(d.sunFactorY);
-    m_sunFactor[2] = static_cast<float>(d.sunFactorZ);
+    m_sunFactor[0] = static_cast<float>(d.sunFactorX) / 255.0f;
+    m_sunFactor[1] = static_cast<float>(d.sunFactorY) / 255.0f;
+    m_sunFactor[2] = static_cast<float>(d.sunFactorZ) / 255.0f;
     std::string error;
     if (!m_scene.CreateRoomsDescriptors(DerivedId("_wmap"), error))
         return Fail(error);

@@ -8,6 +8,7 @@
 // A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
+#include "Level/LevelStats.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>
@@ -155,6 +156,12 @@ public:
     int m_prepareCount = 0;
     int m_ambientMusicUpdates = 0;
     int m_controlUpdates = 0;
+    // Level services: the statistics, the escorted ally's health and the music state.
+    LevelStats m_levelStats;
+    GameObject* m_ally = nullptr;
+    int m_allyHP = 0, m_allyMaxHP = 0;
+    int m_musicState = -1, m_requestedMusicState = -1;
+    bool m_musicFrozen = false, m_musicStateLocked = false;
 
     // Objects taken out of the list during the load (a match client's spawn points): nothing
     // uses them any more, and the world deletes them with the level.

@@ -1,0 +1,302 @@
+// Room looks (blend near portals, nuke fog, what reaches the driver and the scene), the sun
+// glow's visibility, screen fade, sizes and exposure, and the level's music states.
+#include "LevelTestObjects.h"
+
+#include "Level/RoomLook.h"
+#include "Level/SunGlow.h"
+#include "Level/WorldMusic.h"
+#include "World/GameObjectManager.h"
+#include "World/World.h"
+#include "gameplay/scene/SceneTestWorld.h"
+
+#include "lumora/core/vector2d.h"
+#include "lumora/video/material/CGlobalMaterialParameterManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Structs::RoomDescriptor;
+
+RoomDescriptor Look(int fill)
+{
+    RoomDescriptor d;
+    d.words.fill(fill);
+    d.words[21] = fill;
+    return d;
+}
+
+TEST(RoomLook, NearAPortalTheCameraRoomsLookBlendsWithTheNextRoomsByDistance)
+{
+    RoomDescriptor const here = Look(0), there = Look(100);
+    RoomDescriptor blend;
+    struct Case {
+        float distance;
+        int word;        // every blended word
+        int weather;     // the weather animation comes from the closer look
+        bool blended;
+    };
+    for (Case c : {Case{100.0f, 25, 0, true}, Case{0.0f, 50, 100, true}, Case{199.0f, 0, 0, true},
+                   Case{200.0f, 0, 0, false}}) {
+        RoomDescriptor const& out = RoomLook::Choose(here, &there, c.distance * c.distance, blend);
+        EXPECT_EQ(&out == &blend, c.blended) << c.distance;
+        EXPECT_EQ(out.words[0], c.word) << c.distance;
+        EXPECT_EQ(out.words[18], c.word) << c.distance;
+        EXPECT_EQ(out.words[21], c.weather) << c.distance;
+        EXPECT_EQ(out.words[5], 0) << "curtain colours are not blended";
+    }
+    EXPECT_EQ(&RoomLook::Choose(here, nullptr, 0.0f, blend), &here);
+    EXPECT_EQ(&RoomLook::Choose(here, &here, 0.0f, blend), &here) << "the same look is not blended";
+}
+
+TEST(RoomLook, FogAndAmbientComeFromTheLookAndANukeFlashPullsTheFogToWhite)
+{
+    RoomDescriptor d{};
+    d.words = {255, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 128, 40, 150, 4000, 50, 60, 100, 0, 700, 2};
+    RoomLook const plain = RoomLook::FromDescriptor(d, 0.0f, 0.0f);
+    EXPECT_EQ(plain.fogColor.getRed(), 60u);
+    EXPECT_EQ(plain.fogColor.getGreen(), 50u);
+    EXPECT_EQ(plain.fogColor.getBlue(), 40u);
+    EXPECT_EQ(plain.fogColor.getAlpha(), 128u);
+    EXPECT_EQ(plain.fogStart, 100.0f);
+    EXPECT_EQ(plain.fogEnd, 4000.0f);
+    EXPECT_FLOAT_EQ(plain.fogDensity, 1.5f);
+    EXPECT_FLOAT_EQ(plain.ambient.r, 30.0f / 255.0f);
+    EXPECT_FLOAT_EQ(plain.ambient.g, 20.0f / 255.0f);
+    EXPECT_FLOAT_EQ(plain.ambient.b, 10.0f / 255.0f);
+    EXPECT_FLOAT_EQ(plain.ambient.a, 1.0f);
+    EXPECT_EQ(plain.skyHeight, 700);
+    EXPECT_EQ(plain.weatherAnim, 2);
+
+    RoomLook const flash = RoomLook::FromDescriptor(d, 1.2f, 0.8f);
+    EXPECT_EQ(flash.fogColor, lumora::video::SColor(255, 255, 245, 235));
+    EXPECT_EQ(flash.fogStart, 300.0f);
+    EXPECT_EQ(flash.fogEnd, 10000.0f);
+    EXPECT_EQ(RoomLook::FromDescriptor(d, 1.0f, -0.25f).fogColor, plain.fogColor) << "a fading flash leaves the fog";
+    RoomLook const half = RoomLook::FromDescriptor(d, 0.5f, 0.8f);
+    EXPECT_EQ(half.fogColor.getRed(), 157u);
+    EXPECT_EQ(half.fogStart, 200.0f);
+}
+
+class RoomLookScene : public scenetest::SceneWorld {};
+
+TEST_F(RoomLookScene, TheLookReachesTheDriversFogParametersAndTheScenesAmbientLight)
+{
+    StartEngine();
+    RoomDescriptor d{};
+    d.words = {255, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 128, 40, 150, 4000, 50, 60, 100, 0, 700, 2};
+    RoomLook::FromDescriptor(d, 0.0f, 0.0f).Apply(*driver, manager.get());
+    auto* globals = driver->getGlobalMaterialParameterManager();
+    ASSERT_NE(globals, nullptr);
+    unsigned short const first = driver->getFirstFogParameterId();
+    ASSERT_NE(first, 0xFFFF);
+    lumora::video::SColor colour;
+    float density = 0;
+    lumora::core::vector2d<float> range;
+    ASSERT_TRUE(globals->getParameter(first, 0u, colour));
+    ASSERT_TRUE(globals->getParameter(static_cast<unsigned short>(first + 1), 0u, density));
+    ASSERT_TRUE(globals->getParameter(static_cast<unsigned short>(first + 2), 0u, range));
+    EXPECT_EQ(colour, lumora::video::SColor(128, 60, 50, 40));
+    EXPECT_FLOAT_EQ(density, 1.5f);
+    EXPECT_EQ(range.X, 100.0f);
+    EXPECT_EQ(range.Y, 4000.0f);
+    EXPECT_FLOAT_EQ(manager->getAmbientLight().r, 30.0f / 255.0f);
+}
+
+TEST(SunGlow, VisibilityEasesUpFasterThanDownAndNeverOvershoots)
+{
+    SunGlow sun;
+    sun.target = 1.0f;
+    sun.Ease(33);
+    EXPECT_NEAR(sun.visibility, 0.099f, 0.001f);
+    for (int i = 0; i < 20; ++i)
+        sun.Ease(33);
+    EXPECT_EQ(sun.visibility, 1.0f);
+    sun.target = 0.0f;
+    sun.Ease(100);
+    EXPECT_NEAR(sun.visibility, 0.85f, 0.001f);
+    sun.Ease(100000);
+    EXPECT_EQ(sun.visibility, 0.0f);
+}
+
+TEST(SunGlow, TheScreenEdgeFadesTheGlowAndTheFlare)
+{
+    SunGlow::ScreenFade const centre = SunGlow::Fade(true, 512, 300, 1024, 600);
+    EXPECT_EQ(centre.glow, 1.0f);
+    EXPECT_FLOAT_EQ(centre.flare, 0.9375f);
+    SunGlow::ScreenFade const edge = SunGlow::Fade(true, 1000, 300, 1024, 600);
+    EXPECT_FLOAT_EQ(edge.glow, 0.24f);
+    SunGlow::ScreenFade const outside = SunGlow::Fade(true, 1100, 300, 1024, 600);
+    EXPECT_EQ(outside.glow, 0.0f);
+    EXPECT_EQ(SunGlow::Fade(false, 512, 300, 1024, 600).glow, 0.0f);
+
+    SunGlow sun;
+    sun.visibility = 1.0f;
+    EXPECT_EQ(sun.Strength(centre), 1.0f);
+    EXPECT_EQ(SunGlow::GlowScale(1.0f), 10.0f);
+    EXPECT_EQ(SunGlow::GlowGrey(1.0f), 255u);
+    EXPECT_FLOAT_EQ(SunGlow::GlowScale(0.15f), 3.0f);
+    EXPECT_EQ(SunGlow::GlowGrey(0.15f), 127u);
+    EXPECT_FALSE(SunGlow::Shown(0.05f));
+    EXPECT_TRUE(SunGlow::Shown(0.051f));
+    EXPECT_FLOAT_EQ(sun.FlareScale(centre), 0.96875f);
+    sun.enabled = false;
+    EXPECT_EQ(sun.Strength(centre), 0.0f);
+}
+
+TEST(SunGlow, ABrighterRoomOverexposesTheSceneUntilTheExposureCatchesUp)
+{
+    SunGlow sun;
+    sun.exposure = 0.0f;
+    float const base[3] = {1.0f, 0.5f, 0.25f};
+    float out[3];
+    sun.Expose(0, 60, 1.0f, base, out);
+    EXPECT_FLOAT_EQ(out[0], 1.4f);
+    EXPECT_FLOAT_EQ(out[1], 0.5f + 0.34901962f);
+    EXPECT_FLOAT_EQ(out[2], 0.25f + 0.29803923f);
+    int frames = 0;
+    while (out[0] > 1.0f && frames < 1000) {
+        sun.Expose(33, 60, 1.0f, base, out);
+        ++frames;
+    }
+    EXPECT_GT(frames, 190);
+    EXPECT_LT(frames, 205);
+    EXPECT_EQ(sun.exposure, 1.0f);
+    sun.Expose(10000, 0, 0.5f, base, out);
+    EXPECT_EQ(sun.exposure, 0.0f);
+    EXPECT_FLOAT_EQ(out[0], 0.5f) << "a darker room never overexposes";
+}
+
+TEST(SunGlow, TheRememberedOccluderHidesTheSunOnlyWhereTheRayCrossesIt)
+{
+    SunGlow sun;
+    GameObject::vec3 const camera(0, 0, 0);
+    EXPECT_FALSE(sun.OccluderHides(camera, {0, 0, 100})) << "no occluder";
+    sun.occluder[0] = {-10, -10, 50};
+    sun.occluder[1] = {10, -10, 50};
+    sun.occluder[2] = {0, 10, 50};
+    EXPECT_TRUE(sun.OccluderHides(camera, {0, 0, 100}));
+    EXPECT_FALSE(sun.OccluderHides(camera, {100, 0, 100})) << "beside the triangle";
+    EXPECT_FALSE(sun.OccluderHides(camera, {0, 0, -100})) << "behind the camera";
+    EXPECT_FALSE(sun.OccluderHides(camera, {100, 0, 0})) << "parallel to its plane";
+    sun.ForgetOccluder();
+    EXPECT_FALSE(sun.OccluderHides(camera, {0, 0, 100}));
+}
+
+// Emitters that remember what they were told; a voice plays until the test ends it.
+class FakeEmitters : public MusicEmitters {
+public:
+    void Play(Voice v, int id, bool loop) override
+    {
+        playing[v] = true;
+        empty[v] = false;
+        log.push_back("play " + std::to_string(v) + " " + std::to_string(id) + (loop ? " loop" : ""));
+    }
+    bool IsPlaying(Voice v) override { return playing[v]; }
+    bool IsEmpty(Voice v) const override { return empty[v]; }
+    void Clear(Voice v) override { empty[v] = true; }
+    void Stop(Voice v, float fade) override
+    {
+        playing[v] = false;
+        log.push_back("stop " + std::to_string(v) + " " + std::to_string(fade).substr(0, 3));
+    }
+    void Pause(Voice v, float fade) override { log.push_back("pause " + std::to_string(v) + " " + std::to_string(fade).substr(0, 3)); }
+    void Resume(Voice v, float fade) override { log.push_back("resume " + std::to_string(v) + " " + std::to_string(fade).substr(0, 3)); }
+    void SetInteractiveMusicState(Voice v, char const* s) override { log.push_back("state " + std::to_string(v) + " " + s); }
+
+    bool playing[2] = {};
+    bool empty[2] = {true, true};
+    std::vector<std::string> log;
+};
+
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameObjectManager& objects = world.CreateGameObjectManager();
+        for (int i = 0; i < 3; ++i) {
+            auto* c = new leveltest::TestCharacter(&world, "enemy");
+            enemies.push_back(c);
+            objects.Add(c, false);
+        }
+        world.m_musicId = world.m_defaultMusicId = 5300;
+    }
+    WorldScene scene;
+    World world{scene};
+    FakeEmitters emitters;
+    WorldMusic music{world, emitters};
+    std::vector<leveltest::TestCharacter*> enemies;
+};
+
+TEST_F(Music, TheAmbientTrackStartsOnceInLowActionAndFollowsTheFighting)
+{
+    music.StartAmbientMusic();
+    music.StartAmbientMusic();
+    EXPECT_EQ(emitters.log, (std::vector<std::string>{"play 0 5300 loop", "state 0 low_action"}));
+    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+
+    enemies[0]->awareness = enemies[1]->awareness = 3;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction) << "two fighters are not enough";
+    enemies[2]->awareness = 3;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction);
+    EXPECT_EQ(emitters.log.back(), "state 0 high_action");
+    enemies[0]->health = enemies[1]->health = 0.0f;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction) << "one fighter left keeps high action";
+    enemies[2]->m_status |= GameObject::UNSPAWNED;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+
+    // Locked, paused, frozen, failed or in a match, the state only moves when asked.
+    for (leveltest::TestCharacter* enemy : enemies) {
+        enemy->health = 100.0f;
+        enemy->m_status &= ~static_cast<std::uint32_t>(GameObject::UNSPAWNED);
+    }
+    world.m_musicStateLocked = true;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+    world.m_musicStateLocked = false;
+    music.m_inMatch = true;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+    world.m_requestedMusicState = WorldMusic::kAmbient;
+    music.UpdateAmbientMusic();
+    EXPECT_EQ(world.m_musicState, WorldMusic::kAmbient);
+    EXPECT_EQ(emitters.log.back(), "state 0 ambient");
+}
+
+TEST_F(Music, AOneShotPiecePausesTheAmbientTrackUntilItEnds)
+{
+    music.StartAmbientMusic();
+    emitters.log.clear();
+    music.PlayNoneLoopingMusic(700);
+    EXPECT_EQ(emitters.log, (std::vector<std::string>{"pause 0 0.5", "play 1 700"}));
+    EXPECT_TRUE(music.IsOneShotPlaying());
+    music.UpdateAmbientMusic();
+    EXPECT_TRUE(music.IsOneShotPlaying());
+    emitters.playing[1] = false;
+    emitters.log.clear();
+    music.UpdateAmbientMusic();
+    EXPECT_FALSE(music.IsOneShotPlaying());
+    EXPECT_EQ(emitters.log, (std::vector<std::string>{"resume 0 0.5"}));
+}
+
+TEST_F(Music, ChangingTheMusicStopsTheTrackAndNoMusicPlaysNothing)
+{
+    music.StartAmbientMusic();
+    emitters.log.clear();
+    music.ChangeMusic(-1);
+    EXPECT_EQ(emitters.log, (std::vector<std::string>{"stop 0 2.0"}));
+    music.StartAmbientMusic();
+    EXPECT_EQ(emitters.log.size(), 1u);
+    music.RestoreDefaultMusic();
+    EXPECT_EQ(emitters.log.back(), "state 0 low_action");
+    EXPECT_EQ(emitters.log[1], "play 0 5300 loop");
+}
+
+} // namespace
