@@ -145,6 +145,8 @@ void MissionStats::PushEndingScreen()
 
 int MissionStats::Price(int item) const
 {
+    if (m_links.price)
+        return m_links.price(item);
     return m_links.store ? m_links.store->GetPrice(ItemsTrackingIds::SINGLE_PLAYER_ITEMS, item) : -1;
 }
 

@@ -63,6 +63,8 @@ public:
         std::function<void()> resetHudPowerAmmo;
         // The money text (the string manager's amount format by default: plain digits).
         std::function<std::string(int)> formatAmount;
+        // The price of a single-player store item (the store's by default).
+        std::function<int(int item)> price;
     };
     Links m_links;
     int m_nextWorld = -1;
