@@ -5,6 +5,7 @@
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/WorldQueries.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "World/GameObject.h"
 #include "World/World.h"
@@ -98,14 +99,8 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
             r.hudElementStates[k] = hud->GetHudElementState(k);
     }
     r.objectiveId = m_links.objectives ? m_links.objectives->GetCurrentObjectiveId() : 0;
-    if (LevelCharacter const* ally = AsLevelCharacter(m_world.m_ally)) {
-        float const h = ally->GetHealth();
-        r.allyHP = h > 0.0f && h < 1.0f ? 1 : Cut(h);
-        r.allyMaxHP = h > 0.0f && h < 1.0f ? m_world.m_allyMaxHP : Cut(ally->GetMaxHealth());
-    } else {
-        r.allyHP = m_world.m_allyHP;
-        r.allyMaxHP = m_world.m_allyMaxHP;
-    }
+    r.allyHP = m_world.m_allyHP;
+    r.allyMaxHP = m_world.m_allyMaxHP;
     return r;
 }
 
@@ -115,11 +110,9 @@ bool WorldCheckPoint::SaveCheckPointFile(bool levelStart, GameObject* at, bool f
         return false;
     if (!levelStart)
         ++m_world.m_checkPointIndex;
+    if (!levelStart)
+        WorldQueries::SaveAllyHP(m_world, nullptr);
     CheckPointRecord const record = Capture(levelStart, at);
-    if (!levelStart) {
-        m_world.m_allyHP = record.allyHP;
-        m_world.m_allyMaxHP = record.allyMaxHP;
-    }
     if (!vnwt::WriteFileAtomically(m_path, record.Write())) {
         sys::println("checkpoint: could not save \"%s\"", m_path.c_str());
         return false;

@@ -48,7 +48,7 @@ public:
     bool SaveCheckPointFile(bool levelStart, GameObject* at, bool force);
     // False when nothing was restored: no file, another version, or a damaged one.
     bool LoadCheckPointFile(bool indexOnly);
-    // The record a save would write now.
+    // The record a save would write now (the ally as last saved by SaveAllyHP).
     CheckPointRecord Capture(bool levelStart, GameObject* at) const;
     // Puts a record read from the file into the level.
     void Restore(CheckPointRecord const& record);
