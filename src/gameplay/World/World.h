@@ -19,6 +19,7 @@
 
 class GameObject;
 class GameObjectManager;
+class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
 class PathFindingGrid;
@@ -93,12 +94,14 @@ public:
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
-    // Registers a shared model with at least count instances.
+    // Registers a shared model: one more instance a call, up to count.
     void AddShared3DObject(int model, int count);
-    // Lends a free instance of a shared model to user; null when none is free.
+    // Lends an instance of a shared model to user, taken from a less important user when none
+    // is free; null when the model is not shared (or only the player uses it).
     LevelSceneObject* GetShared3DObject(int model, GameObject* user);
     // Gives back what user borrowed of the model.
     void Release3DObject(int model, GameObject* user);
+    GraphicalPool& GetGraphicalPool() { return *m_graphicalPool; }
     // A level object's own 3D object of a model.
     std::unique_ptr<LevelSceneObject> Add3DObject(int model) { return m_scene.Add3DObject(model); }
     // The cached list of pooled objects of a metatype; null when none is cached.
@@ -230,9 +233,7 @@ private:
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
-    std::map<int, std::vector<std::unique_ptr<LevelSceneObject>>> m_graphicalPool;
-    // The borrower of each lent instance.
-    std::map<LevelSceneObject const*, GameObject*> m_sharedUsers;
+    std::unique_ptr<GraphicalPool> m_graphicalPool;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;
     std::vector<std::unique_ptr<GameObject>> m_removedObjects;
 };
