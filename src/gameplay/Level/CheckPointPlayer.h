@@ -39,6 +39,8 @@ public:
     static constexpr int kElements = 13;
 
     virtual void ShowCheckPtHint() {}
+    // A restart in place: the touch screen, events, damage display and action buttons reset.
+    virtual void OnRestart() {}
     virtual int GetHudElementState(int element) const = 0;
     virtual void SetHudElementState(int element, int state) = 0;
     // Limit 0 is A, 1 is B.

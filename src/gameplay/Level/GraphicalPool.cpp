@@ -136,6 +136,13 @@ LevelSceneObject* GraphicalPool::GetShared3DObject(int model, GameObject* user, 
     return chosen->object.get();
 }
 
+void GraphicalPool::ForgetUsers()
+{
+    for (auto& [model, instances] : m_pool)
+        for (Instance& instance : instances)
+            instance.user = nullptr;
+}
+
 int GraphicalPool::InstanceCount(int model) const
 {
     auto const found = m_pool.find(model);

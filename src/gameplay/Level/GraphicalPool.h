@@ -44,6 +44,8 @@ public:
     GameObject* Release3DObject(Instance& instance);
     GameObject* Release3DObject(int model, GameObject* user);
 
+    // The level's objects are deleted in bulk: every instance is free again.
+    void ForgetUsers();
     int InstanceCount(int model) const;
     std::vector<Instance> const* Instances(int model) const;
     bool m_restartPending = false;

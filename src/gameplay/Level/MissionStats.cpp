@@ -16,7 +16,6 @@ constexpr int kMostWeaponsBit = 26;
 constexpr int kWeaponsForTrophy = 4;
 constexpr int kLastWeaponChapter = 13;
 constexpr int kFastChapter = 12;
-constexpr int kFastSeconds = 15 * 60;
 
 } // namespace
 

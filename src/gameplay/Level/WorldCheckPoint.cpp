@@ -5,7 +5,12 @@
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
+#include "Level/SunGlow.h"
+#include "Level/WorldMusic.h"
 #include "Level/WorldQueries.h"
+#include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "World/GameObject.h"
 #include "World/World.h"
@@ -52,7 +57,7 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
     if (m_links.profile)
         r.matchCredits = m_links.profile->GetMatchCredits();
     r.checkPointIndex = levelStart ? -1 : m_world.m_checkPointIndex;
-    if (CheckPointPlayer const* p = m_links.player) {
+    if (CheckPointPlayer const* p = Player()) {
         r.unlockedWeaponCount = p->GetUnlockedWeaponCount();
         r.currentWeapon = p->GetCurrentWeapon();
         r.grenades[0] = p->GetNumGrenades(0);
@@ -141,9 +146,10 @@ bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
         return false;
     }
     // A record for another weapon list would write past the player's weapons.
-    if (m_links.player && static_cast<int>(record.weapons.size()) > m_links.player->GetWeaponCount()) {
+    CheckPointPlayer const* player = Player();
+    if (player && static_cast<int>(record.weapons.size()) > player->GetWeaponCount()) {
         sys::println("checkpoint: \"%s\" holds %d weapons, the player carries %d; the level starts from its beginning",
-                     m_path.c_str(), static_cast<int>(record.weapons.size()), m_links.player->GetWeaponCount());
+                     m_path.c_str(), static_cast<int>(record.weapons.size()), player->GetWeaponCount());
         return false;
     }
     if (indexOnly) {
@@ -152,6 +158,64 @@ bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
         return true;
     }
     Restore(record);
+    return true;
+}
+
+CheckPointPlayer* WorldCheckPoint::Player() const
+{
+    return dynamic_cast<CheckPointPlayer*>(m_world.m_player);
+}
+
+bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
+{
+    if (m_links.hud)
+        m_links.hud->OnRestart();
+    LevelStats& stats = m_world.m_levelStats;
+    stats.unhurt = m_chapter != kLowHealthChapter;
+    stats.countedScriptKills = 0;
+    m_world.m_time = 0;
+    m_world.m_lastPreparedTime = -1;
+    if (m_links.queries)
+        m_links.queries->ResetKillCamParams();
+    m_world.SetCutscene(0, nullptr);
+    m_world.m_musicStateLocked = false;
+    SoundManager* sound = SoundManager::s_instance;
+    if (sound)
+        sound->StopAllSounds(-1, true, 0.5f);
+
+    LoadCheckPointFile(true);
+    if (!m_world.ReloadObjects(descriptor))
+        return false;
+    m_world.m_musicId = m_world.m_defaultMusicId;
+    m_world.m_requestedMusicState = -1;
+    LoadCheckPointFile(false);
+    if (m_links.gameplay)
+        m_links.gameplay->m_introActive = m_world.m_checkPointIndex <= 0 && m_links.gameplay->m_introDuration > 0;
+    if (m_links.queries) {
+        m_links.queries->CacheAllCharacters();
+        m_links.queries->CacheForceActivateRoomObjs();
+    }
+    m_world.GetScene().SetActiveCamera(true);
+    if (sound) {
+        sound->StopAllSounds(2, false, 0.5f);
+        sound->Stop(kDebriefingLoopSound, 0);
+        sound->SetMasterPitch(1.0f);
+    }
+    m_world.m_missionFailed = false;
+    if (m_links.screenEffects)
+        m_links.screenEffects->StopPostEffect();
+    m_world.m_speedFactor = m_world.m_speedFactorTarget = 1.0f;
+    stats.flags[0] = false;
+    // Started at once: the controls and the sun wait no warm-up.
+    m_world.m_frameCount = 3;
+    m_world.m_requestedMusicState = WorldMusic::kAmbient;
+    if (m_links.music)
+        m_links.music->StartAmbientMusic();
+    m_world.m_hiddenFrames = std::max(m_world.m_hiddenFrames, m_chapter == kLowHealthChapter ? 320 : 5);
+    m_world.m_musicStateLocked = true;
+    m_world.m_requestedMusicState = WorldMusic::kAmbient;
+    if (m_links.sun)
+        m_links.sun->visibility = m_links.sun->target = 0.0f;
     return true;
 }
 
@@ -179,7 +243,7 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
         ResetObjectives();
         return;
     }
-    if (CheckPointPlayer* p = m_links.player) {
+    if (CheckPointPlayer* p = Player()) {
         p->SetUnlockedWeaponCount(r.unlockedWeaponCount);
         p->SetCurrentWeapon(r.currentWeapon);
         if (r.currentWeapon >= 0 && r.unlockedWeaponCount > 0)

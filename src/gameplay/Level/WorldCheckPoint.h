@@ -16,9 +16,15 @@ class CheckPointHud;
 class CheckPointPlayer;
 class GameObject;
 class GameSettings;
+class Gameplay;
 class ObjectiveEngine;
 class PlayerProfileBase;
+class ScreenEffects;
+struct SunGlow;
 class World;
+class WorldDescriptor;
+class WorldMusic;
+class WorldQueries;
 
 class WorldCheckPoint {
 public:
@@ -27,21 +33,31 @@ public:
     static constexpr int kAllyMinimumPercent = 30;
     static constexpr int kLookLimitBlendMs = 500;
 
-    // Everything optional: what is missing is neither saved (zeros) nor restored.
+    // Everything optional: what is missing is neither saved (zeros) nor restored. The player's
+    // side is the world's player when it is a CheckPointPlayer.
     struct Links {
-        CheckPointPlayer* player = nullptr;
         CheckPointHud* hud = nullptr;
         ObjectiveEngine* objectives = nullptr;
         PlayerProfileBase* profile = nullptr;
         GameSettings* settings = nullptr;
+        // What a restart in place resets besides the world.
+        WorldQueries* queries = nullptr;
+        WorldMusic* music = nullptr;
+        SunGlow* sun = nullptr;
+        ScreenEffects* screenEffects = nullptr;
+        Gameplay* gameplay = nullptr;
     };
+    // The chapter with the long warm-up and the unhurt trophy.
+    static constexpr int kLowHealthChapter = 8;
+    static constexpr int kDebriefingLoopSound = 5322;
 
     // folder ends with a separator; empty takes the settings' save folder.
     WorldCheckPoint(World& world, std::string folder = {});
 
     std::string const& GetCheckPointFile() const { return m_path; }
     Links m_links;
-    // The section of the level being played (0 = the first of its chapter).
+    // The chapter and section of the level being played (section 0: the first of its chapter).
+    int m_chapter = 0;
     int m_section = 0;
 
     // False when the cooldown holds (and not force) or the file could not be written.
@@ -52,8 +68,13 @@ public:
     CheckPointRecord Capture(bool levelStart, GameObject* at) const;
     // Puts a record read from the file into the level.
     void Restore(CheckPointRecord const& record);
+    // Restarts the level from its checkpoint without loading the scene again: the objects are
+    // made again from the checkpoint's object file on and the checkpoint is read into them.
+    // False when the objects could not be made (the world's LoadError says why).
+    bool ReloadCheckpoint(WorldDescriptor const& descriptor);
 
 private:
+    CheckPointPlayer* Player() const;
     void ResetObjectives();
     void SetAllyHealth(int health);
 

@@ -440,6 +440,15 @@ IterationConditionMetatype* World::GetMetatypeCondition(int metatype) const
     return found == m_metatypeConditions.end() ? nullptr : found->second.get();
 }
 
+bool World::ReloadObjects(WorldDescriptor const& d)
+{
+    // The pools go with the other objects here, so they are filled again as the load fills them.
+    if (!StageObjects(d, true) || !StagePlayer(d, true) || !StagePools(d, true))
+        return false;
+    m_gameObjectManager->UnloadMetatypes();
+    return StageInitialisation(d, true);
+}
+
 bool World::StageInitialisation(WorldDescriptor const&, bool)
 {
     GameObjectManager& objects = *m_gameObjectManager;
@@ -626,6 +635,15 @@ void World::PrepareRender()
 
 GameObjectManager& World::CreateGameObjectManager()
 {
+    // The objects go in bulk: nothing may still point at them.
+    ClearMetatypeConditions();
+    m_graphicalPool->ForgetUsers();
+    std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;
+    m_coverZones.clear();
+    m_perks.clear();
+    m_startPoints[0].clear();
+    m_startPoints[1].clear();
     m_gameObjectManager.reset();
     m_gameObjectManager = std::make_unique<GameObjectManager>(this);
     return *m_gameObjectManager;

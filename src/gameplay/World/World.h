@@ -87,8 +87,12 @@ public:
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
-    // A new, empty object manager in place of any earlier one (whose objects go with it).
+    // A new, empty object manager in place of any earlier one (whose objects go with it, and
+    // every pointer the world kept to them).
     GameObjectManager& CreateGameObjectManager();
+    // The level's objects made again as the load makes them, from the checkpoint's first object
+    // file on: a restart in place. False (LoadError) when a file is missing or damaged.
+    bool ReloadObjects(WorldDescriptor const& descriptor);
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;

@@ -153,7 +153,6 @@ protected:
         LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
         ASSERT_TRUE(objectives.LoadObjectives(in, "objectives"));
 
-        checkpoint.m_links.player = player;
         checkpoint.m_links.hud = &hud;
         checkpoint.m_links.objectives = &objectives;
     }
