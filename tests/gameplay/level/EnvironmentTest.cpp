@@ -7,13 +7,20 @@
 #include "Level/WorldMusic.h"
 #include "World/GameObjectManager.h"
 #include "World/World.h"
+#include "gameplay/scene/RoomLevel.h"
 #include "gameplay/scene/SceneTestWorld.h"
+
+#include "Level/WorldEnvironment.h"
+#include "Scene/SceneObject.h"
+#include "Scene/SceneRoom.h"
 
 #include "lumora/core/vector2d.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -104,6 +111,72 @@ TEST_F(RoomLookScene, TheLookReachesTheDriversFogParametersAndTheScenesAmbientLi
     EXPECT_EQ(range.X, 100.0f);
     EXPECT_EQ(range.Y, 4000.0f);
     EXPECT_FLOAT_EQ(manager->getAmbientLight().r, 30.0f / 255.0f);
+}
+
+TEST_F(RoomLookScene, TheCameraRoomsLookBlendsWithTheNextRoomNearThePortalBetweenThem)
+{
+    StartEngine();
+    // The scene's factors are process-wide: given back at the end.
+    std::array<float, 4> const lightmap = {SceneObject::c_lightmapFactor[0], SceneObject::c_lightmapFactor[1],
+                                           SceneObject::c_lightmapFactor[2], SceneObject::c_lightmapFactor[3]};
+    roomlevel::Builder level{*manager};
+    level.Room("r0", 0, 0);
+    level.Room("r1", 1, 0);
+    level.Portal("r0", "r1", 0, 0, 1, 0);
+    manager->CreateRoomsAndPortalsToExport(level.root.get(), 100);
+    SceneRoom* r0 = manager->PickRoomByName("room_r0");
+    SceneRoom* r1 = manager->PickRoomByName("room_r1");
+    ASSERT_TRUE(r0 && r1);
+    RoomDescriptor defaults = Look(0);
+    RoomDescriptor dark = Look(0), bright = Look(100);
+    dark.words[19] = 0;
+    bright.words[19] = 100;
+    r0->InitDescriptor(dark, defaults, nullptr);
+    r1->InitDescriptor(bright, defaults, nullptr);
+
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(0, lumora::core::vector3df(0, 100, 0), lumora::core::vector3df(1000, 100, 0)));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    WorldScene scene;
+    World world(scene);
+    world.m_lightmapFactor[0] = 1.5f;
+    world.m_sunFactor[0] = world.m_sunFactor[1] = world.m_sunFactor[2] = 0.5f;
+    WorldEnvironment environment(world, *manager);
+    LevelSceneObject sky(1), weather(2);
+    environment.m_skyBox = &sky;
+    environment.m_weatherBox = &weather;
+
+    environment.UpdateRoomDescriptor();
+    EXPECT_EQ(environment.Current(), nullptr) << "no camera room yet";
+
+    manager->CollectVisibleRooms(r0);
+    struct Case {
+        float x;
+        int fogStart;
+    };
+    for (Case c : {Case{0.0f, 0}, Case{400.0f, 25}, Case{500.0f, 50}}) {
+        camera->setPosition({c.x, 100, 0});
+        camera->updateAbsolutePosition(false);
+        environment.UpdateRoomDescriptor();
+        ASSERT_NE(environment.Current(), nullptr);
+        EXPECT_EQ(environment.Current()->words[18], c.fogStart) << c.x;
+        EXPECT_EQ(environment.Applied().fogStart, static_cast<float>(c.fogStart)) << c.x;
+    }
+    EXPECT_EQ(sky.GetPlace().position[1], 50.0f) << "the sky box at the blended height";
+    EXPECT_EQ(weather.GetCurrentAnim(), 100) << "half way the weather comes from the room beyond";
+    EXPECT_EQ(SceneObject::c_lightmapFactor[0], 1.5f);
+
+    // The blended brightness (50) overexposes the sun factor while the exposure catches up.
+    environment.m_sun.exposure = 0.0f;
+    environment.UpdateExposure(0, 1.0f);
+    EXPECT_FLOAT_EQ(SceneObject::c_sunFactor[0], 0.5f + 0.4f);
+    for (int i = 0; i < 300; ++i)
+        environment.UpdateExposure(33, 1.0f);
+    EXPECT_FLOAT_EQ(SceneObject::c_sunFactor[0], 0.5f);
+    camera->remove();
+    std::copy(lightmap.begin(), lightmap.end(), SceneObject::c_lightmapFactor);
+    std::fill(std::begin(SceneObject::c_sunFactor), std::end(SceneObject::c_sunFactor), 0.0f);
 }
 
 TEST(SunGlow, VisibilityEasesUpFasterThanDownAndNeverOvershoots)
