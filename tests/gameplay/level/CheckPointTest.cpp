@@ -10,6 +10,7 @@
 #include "World/GameObjectManager.h"
 #include "World/LevelDataReader.h"
 #include "World/World.h"
+#include "support/InterruptedWriter.h"
 #include "support/TempDir.h"
 
 #include "vntools/CheckPointFile.h"
@@ -17,10 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -316,39 +313,20 @@ TEST_F(CheckPoints, WithoutAnObjectiveEngineTheObjectiveWaitsForTheGameplayState
 TEST_F(CheckPoints, AWriterKilledAtRandomPointsOfItsSavesAlwaysLeavesACheckpointThatLoads)
 {
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
-    std::mt19937 random(20261214);
-    for (int round = 0; round < 200; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Saves for ever, each with other kills, until it is killed.
-            ::close(ready[0]);
-            for (int i = 0;; ++i) {
-                world.m_levelStats.kills = i % 1000;
-                if (!checkpoint.SaveCheckPointFile(false, nullptr, true))
-                    ::_exit(2);
-                if (i == 0 && ::write(ready[1], "s", 1) != 1)
-                    ::_exit(1);
-            }
-        }
-        ::close(ready[1]);
-        char c = 0;
-        // Returns at the child's first save, or at once when the child has died.
-        ssize_t const got = ::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<unsigned>(random() % 4000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "round " << round << ": the writer did not start";
-
+    // Each save holds other kills; whatever the kill leaves must read whole.
+    auto const save = [this](int i) {
+        world.m_levelStats.kills = i % 1000;
+        return checkpoint.SaveCheckPointFile(false, nullptr, true);
+    };
+    auto const load = [this](int) -> ::testing::AssertionResult {
         world.m_levelStats.kills = -1;
-        ASSERT_TRUE(checkpoint.LoadCheckPointFile(false)) << "round " << round;
-        ASSERT_GE(world.m_levelStats.kills, 0) << "round " << round;
-        ASSERT_LT(world.m_levelStats.kills, 1000) << "round " << round;
-    }
+        if (!checkpoint.LoadCheckPointFile(false))
+            return ::testing::AssertionFailure() << "no checkpoint loads";
+        if (world.m_levelStats.kills < 0 || world.m_levelStats.kills >= 1000)
+            return ::testing::AssertionFailure() << "kills " << world.m_levelStats.kills;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(vntest::KillWriterAtRandomPoints(200, 20261214, save, load));
 }
 
 } // namespace
