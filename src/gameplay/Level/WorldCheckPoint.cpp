@@ -23,12 +23,8 @@ namespace {
 
 std::string SettingsFolder()
 {
-    GameSettings* settings = GameSettings::GetInstance();
-    if (!settings)
-        return {};
-    std::string const& file = settings->getDefaultSaveFile();
-    std::size_t const slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->GetSaveFolder() : GameSettings::DefaultSaveFolder();
 }
 
 std::int32_t Cut(float value)
