@@ -7,7 +7,14 @@
 #include "Level/RoomLook.h"
 #include "Level/SunGlow.h"
 
+#include "lumora/core/triangle3d.h"
+
+#include <functional>
+
 class CustomSceneManager;
+namespace lumora::scene {
+class ISceneNode;
+}
 class LevelSceneObject;
 class World;
 
@@ -20,6 +27,24 @@ public:
     void ApplyRoomDescriptor(Structs::RoomDescriptor const& descriptor);
     // The exposure step and the scene's sun factor for a glow of the given strength.
     void UpdateExposure(int dt, float strength);
+    // The sun glow around the camera: whether the sun is hidden (tested every eighth world
+    // frame, the last occluding triangle first), how much the screen edge leaves of it, the
+    // glow's size and grey, the lens flare, and the scene's sun factor with the exposure.
+    // Nothing without a sun glow root and a camera.
+    void UpdateSunGlow(int dt);
+
+    // The sun glow's nodes: its root (at the camera), "sunGlow" and "lensFlare" below it.
+    lumora::scene::ISceneNode* m_sunRoot = nullptr;
+    lumora::scene::ISceneNode* m_sunGlowNode = nullptr;
+    lumora::scene::ISceneNode* m_lensFlareNode = nullptr;
+    // The world's ray through its rooms: true on a hit, with the triangle hit.
+    std::function<bool(lumora::core::vector3df const& start, lumora::core::vector3df const& ray,
+                       lumora::core::triangle3df& hit)>
+        m_castRay;
+    // The screen the sun fades at the edge of (the game's logical screen).
+    int m_screenWidth = 1024;
+    int m_screenHeight = 600;
+    float Strength() const { return m_strength; }
 
     Structs::RoomDescriptor const* Current() const { return m_current; }
     RoomLook const& Applied() const { return m_applied; }
@@ -35,4 +60,5 @@ private:
     Structs::RoomDescriptor m_blend;
     Structs::RoomDescriptor const* m_current = nullptr;
     RoomLook m_applied;
+    float m_strength = 0.0f;
 };

@@ -15,6 +15,8 @@
 #include "Scene/SceneRoom.h"
 
 #include "lumora/core/vector2d.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
+#include "vnf/base/FourCC.h"
 #include "lumora/video/material/CGlobalMaterialParameterManager.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,95 @@ TEST_F(RoomLookScene, TheCameraRoomsLookBlendsWithTheNextRoomNearThePortalBetwee
     EXPECT_FLOAT_EQ(SceneObject::c_sunFactor[0], 0.5f);
     camera->remove();
     std::copy(lightmap.begin(), lightmap.end(), SceneObject::c_lightmapFactor);
+    std::fill(std::begin(SceneObject::c_sunFactor), std::end(SceneObject::c_sunFactor), 0.0f);
+}
+
+// A node that answers as a lens-flare billboard.
+class FlareNode : public lumora::scene::CEmptySceneNode {
+public:
+    lumora::scene::E_SCENE_NODE_TYPE getType() const override
+    {
+        return static_cast<lumora::scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daeb"));
+    }
+};
+
+TEST_F(RoomLookScene, TheSunGlowFadesInWhenNothingHidesItAndTheLastOccluderIsTestedFirst)
+{
+    StartEngine();
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(0, lumora::core::vector3df(0, 0, 0), lumora::core::vector3df(0, 0, 100)));
+    camera->setAspectRatio(1024.0f / 600.0f);
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    camera->updateAbsolutePosition(false);
+    camera->recalculateMatrices();
+    boost::intrusive_ptr<lumora::scene::ISceneNode> root(new lumora::scene::CEmptySceneNode);
+    boost::intrusive_ptr<lumora::scene::ISceneNode> glow(new lumora::scene::CEmptySceneNode);
+    boost::intrusive_ptr<lumora::scene::ISceneNode> flare(new lumora::scene::CEmptySceneNode);
+    boost::intrusive_ptr<lumora::scene::ISceneNode> billboard(new FlareNode);
+    manager->getRootSceneNode()->addChild(root);
+    root->addChild(glow);
+    root->addChild(flare);
+    flare->addChild(billboard);
+    glow->setPosition({0, 0, 5000});
+
+    WorldScene scene;
+    World world(scene);
+    world.m_sunFactor[0] = world.m_sunFactor[1] = world.m_sunFactor[2] = 0.5f;
+    WorldEnvironment environment(world, *manager);
+    environment.m_sunRoot = root.get();
+    environment.m_sunGlowNode = glow.get();
+    environment.m_lensFlareNode = flare.get();
+    int casts = 0;
+    bool blocked = false;
+    environment.m_castRay = [&](lumora::core::vector3df const&, lumora::core::vector3df const& ray,
+                                lumora::core::triangle3df& hit) {
+        ++casts;
+        hit = lumora::core::triangle3df({-10, -10, 50}, {10, -10, 50}, {0, 10, 50});
+        return blocked;
+    };
+
+    for (int frame = 0; frame < 16; ++frame) {
+        world.m_frameCount = frame;
+        environment.UpdateSunGlow(33);
+    }
+    EXPECT_EQ(casts, 2) << "one ray every eighth frame";
+    EXPECT_NEAR(environment.m_sun.visibility, 1.0f, 1e-5f);
+    EXPECT_NEAR(environment.Strength(), 1.0f, 1e-5f) << "the sun at the screen centre";
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_FLOAT_EQ(glow->getScale().X, 10.0f);
+    EXPECT_NEAR(billboard->getScale().X, 0.96875f, 1e-5f);
+    EXPECT_NEAR(flare->getPosition().Z, 1000.0f, 1e-3f);
+    EXPECT_NEAR(SceneObject::c_sunFactor[0], 0.5f, 1e-5f);
+
+    // Something in front: the triangle is remembered and tested before any new ray.
+    blocked = true;
+    world.m_frameCount = 16;
+    environment.UpdateSunGlow(33);
+    EXPECT_EQ(casts, 3);
+    EXPECT_EQ(environment.m_sun.target, 0.0f);
+    world.m_frameCount = 24;
+    environment.UpdateSunGlow(33);
+    EXPECT_EQ(casts, 3) << "the remembered triangle still hides the sun";
+    for (int frame = 25; frame < 60; ++frame) {
+        world.m_frameCount = frame;
+        environment.UpdateSunGlow(33);
+    }
+    EXPECT_EQ(environment.m_sun.visibility, 0.0f);
+    EXPECT_FALSE(root->isVisible());
+
+    // Behind the camera the sun gives no glow at all.
+    blocked = false;
+    environment.m_sun.ForgetOccluder();
+    glow->setPosition({0, 0, -5000});
+    for (int frame = 64; frame < 100; ++frame) {
+        world.m_frameCount = frame;
+        environment.UpdateSunGlow(33);
+    }
+    EXPECT_EQ(environment.Strength(), 0.0f);
+    EXPECT_FALSE(root->isVisible());
+    root->remove();
+    camera->remove();
     std::fill(std::begin(SceneObject::c_sunFactor), std::end(SceneObject::c_sunFactor), 0.0f);
 }
 
