@@ -10,14 +10,16 @@
 //   vngamedata seeds DIR         seed corpora of the fuzz targets res_table, string_tables,
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
-//                                object_states, anim_events, room_map, room_descriptors and
-//                                character_record, hud_layout,
+//                                object_states, anim_events, room_map, room_descriptors,
+//                                character_record, hud_layout, checkpoint and objectives,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
+#include "vntools/CheckPointFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/HudLayoutFile.h"
 #include "vntools/LevelFile.h"
+#include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
 #include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
@@ -275,6 +277,33 @@ bool WriteSeeds(std::filesystem::path const& root)
     ok &= Seed(params, "team_deathmatch.txt", "2|1|100|10|0|0|1|0|0|12|0|1");
     ok &= Seed(params, "widest.txt", "6|8|511|31|255|1|1|1|15|15|1|1");
     ok &= Seed(params, "packed.txt", std::to_string(2 | 100 << 4 | 10 << 12 | 1 << 20 | 1 << 24));
+
+    std::filesystem::path const checkpoints = root / "checkpoint";
+    gd::CheckPointValues start;
+    start.weapons = {{30, 1}, {1, 1}};
+    start.unlockedWeaponCount = 2;
+    start.currentWeapon = 0;
+    start.reserveAmmo[1] = 90;
+    ok &= Seed(checkpoints, "level_start.bin", gd::CheckPointFile(start));
+    gd::CheckPointValues inside = start;
+    inside.checkPointIndex = 2;
+    inside.position[0] = 1200;
+    inside.objectiveId = 1;
+    inside.allyHP = 40;
+    inside.allyMaxHP = 200;
+    inside.hudElementStates[3] = 1;
+    ok &= Seed(checkpoints, "inside_level.bin", gd::CheckPointFile(inside));
+
+    std::filesystem::path const objectives = root / "objectives";
+    gd::ObjectiveNode leaf;
+    leaf.targetName = "boss";
+    leaf.hiddenObjectNames = {"marker"};
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {leaf, leaf};
+    list.restrictions = {leaf};
+    ok &= Seed(objectives, "list.obj", gd::ObjectivesFile(list));
+    ok &= Seed(objectives, "leaf.obj", gd::ObjectivesFile(leaf));
     return ok;
 }
 

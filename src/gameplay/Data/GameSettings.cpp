@@ -35,13 +35,17 @@ constexpr int kStealthTrophy = 10;
 constexpr int kStealthKillsForTrophy = 20;
 constexpr int kDefaultNameText = 0x500FE;
 
-std::string DefaultSaveFolder()
+} // namespace
+
+std::string GameSettings::DefaultSaveFolder()
 {
     Application* app = Application::s_instance;
     if (app && app->GetFileSystem() && app->GetFileSystem()->SavesPath()[0])
         return app->GetFileSystem()->SavesPath();
     return vnf::m_savePath;
 }
+
+namespace {
 
 void CopyText(char* out, std::size_t size, char const* text)
 {

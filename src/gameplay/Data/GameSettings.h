@@ -93,6 +93,10 @@ public:
 
     bool LoadTrophiesData();
     std::string const& getDefaultSaveFile() const { return m_saveFile; }
+    // The folder of the saved game and the checkpoint (ends with a separator), and the
+    // application's save folder that a settings object without one takes.
+    std::string const& GetSaveFolder() const { return m_saveFolder; }
+    static std::string DefaultSaveFolder();
     bool SaveSettings();
     bool LoadSettings();
 

@@ -86,6 +86,7 @@ public:
     int GetVeteranRank() const { return m_d.veteranRank; }
     int GetTotalCredits() const { return m_d.credits; }
     int GetMatchCredits() const { return m_matchCredits; }
+    void SetMatchCredits(int credits) { m_matchCredits = credits; }
     void AddXp(int amount);
     void AddCredits(int amount);
     void RemoveCredits(int amount);

@@ -1,6 +1,7 @@
 #include "World/GameObjectManager.h"
 
 #include "App/Application.h"
+#include "Level/AmbientSound.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/LevelResource.h"
@@ -153,7 +154,9 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
     if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype && FindTriggerZone(record->name))
         return nullptr;  // another box of that zone: the zone itself keeps its boxes
     ObjectMaker const maker = type >= 0 && type < kMaxMakerTypes ? ObjectMakers()[type] : nullptr;
-    GameObject* object = maker ? maker(type, parent, m_world) : new GameObject(type, parent, m_world);
+    GameObject* object = maker                        ? maker(type, parent, m_world)
+                         : type == AmbientSound::kType ? new AmbientSound(type, parent, m_world)
+                                                       : new GameObject(type, parent, m_world);
     object->Load(std::move(record));
     if (type == kTriggerZoneType && m_zoneIndexActive)
         m_zoneIndex.emplace(object->m_name, object);

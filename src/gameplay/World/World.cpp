@@ -1,5 +1,8 @@
 #include "World/World.h"
 
+#include "Level/GameObjectPool.h"
+#include "Level/GraphicalPool.h"
+
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
@@ -73,7 +76,9 @@ World::Stage const World::s_stages[] = {
 };
 
 World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gameplay)
-    : m_scene(scene), m_settings(settings), m_gameplay(gameplay)
+    : m_scene(scene), m_settings(settings), m_gameplay(gameplay),
+      m_graphicalPool(std::make_unique<GraphicalPool>(
+          *this, [this](int model) { return m_loadFailed ? nullptr : LoadSceneDatabase(model, "shared model"); }))
 {
     static_assert(std::size(kLoadStages) == 25);
     ++s_liveWorlds;
@@ -82,8 +87,7 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
 World::~World()
 {
     // Pool instances and cached lists go before the objects they point at.
-    m_graphicalPool.clear();
-    m_sharedUsers.clear();
+    m_graphicalPool.reset();
     ClearMetatypeConditions();
     m_sunGlow.reset();
     m_skyBox.reset();
@@ -226,9 +230,9 @@ bool World::StageRoomDescriptors(WorldDescriptor const& d, bool)
     m_lightmapFactor[0] = d.lightmapFactorX;
     m_lightmapFactor[1] = d.lightmapFactorY;
     m_lightmapFactor[2] = d.lightmapFactorZ;
-    m_sunFactor[0] = static_cast<float>(d.sunFactorX);
-    m_sunFactor[1] = static_cast<float>(d.sunFactorY);
-    m_sunFactor[2] = static_cast<float>(d.sunFactorZ);
+    m_sunFactor[0] = static_cast<float>(d.sunFactorX) / 255.0f;
+    m_sunFactor[1] = static_cast<float>(d.sunFactorY) / 255.0f;
+    m_sunFactor[2] = static_cast<float>(d.sunFactorZ) / 255.0f;
     std::string error;
     if (!m_scene.CreateRoomsDescriptors(DerivedId("_wmap"), error))
         return Fail(error);
@@ -246,45 +250,22 @@ bool World::StageIrradiance(WorldDescriptor const&, bool)
 
 void World::AddShared3DObject(int model, int maxCount)
 {
-    std::vector<std::unique_ptr<LevelSceneObject>>& instances = m_graphicalPool[model];
-    while (!m_loadFailed && static_cast<int>(instances.size()) < maxCount) {
-        std::unique_ptr<LevelSceneObject> instance = LoadSceneDatabase(model, "shared model");
-        if (instance)
-            instances.push_back(std::move(instance));
-    }
+    m_graphicalPool->AddShared3DObject(model, maxCount, 0, false, nullptr);
 }
 
 LevelSceneObject* World::GetShared3DObject(int model, GameObject* user)
 {
-    auto const found = m_graphicalPool.find(model);
-    if (found == m_graphicalPool.end())
-        return nullptr;
-    for (auto const& instance : found->second) {
-        GameObject*& borrower = m_sharedUsers[instance.get()];
-        if (!borrower) {
-            borrower = user;
-            return instance.get();
-        }
-    }
-    return nullptr;
+    return m_graphicalPool->GetShared3DObject(model, user, nullptr);
 }
 
 void World::Release3DObject(int model, GameObject* user)
 {
-    auto const found = m_graphicalPool.find(model);
-    if (found == m_graphicalPool.end())
-        return;
-    for (auto const& instance : found->second) {
-        auto const lent = m_sharedUsers.find(instance.get());
-        if (lent != m_sharedUsers.end() && lent->second == user)
-            m_sharedUsers.erase(lent);
-    }
+    m_graphicalPool->Release3DObject(model, user);
 }
 
 int World::SharedInstanceCount(int model) const
 {
-    auto const found = m_graphicalPool.find(model);
-    return found == m_graphicalPool.end() ? 0 : static_cast<int>(found->second.size());
+    return m_graphicalPool->InstanceCount(model);
 }
 
 bool World::StageSharedObjects(WorldDescriptor const& d, bool)
@@ -405,24 +386,23 @@ bool World::StagePlayer(WorldDescriptor const& d, bool)
 
 bool World::StagePools(WorldDescriptor const& d, bool)
 {
-    // A request holds each metatype once, with the largest count asked for it.
-    std::vector<Structs::WorldDescriptor::Pool> request;
-    auto const ask = [&request](int metatype, int count) {
-        for (auto& entry : request)
-            if (entry.poolMetatype == metatype) {
-                entry.poolCount = std::max(entry.poolCount, count);
-                return;
-            }
-        request.push_back({count, metatype});
-    };
+    GameObjectPool request;
     for (Structs::WorldDescriptor::Pool const& pool : d.objectPools)
-        ask(pool.poolMetatype, pool.poolCount);
+        request.Request(pool.poolMetatype, pool.poolCount);
     m_pooledMetatype = d.pooledMetatype;
-    ask(d.pooledMetatype, kPooledMinimum);
-    for (auto const& entry : request)
-        for (int i = 0; i < entry.poolCount; ++i)
-            if (!m_gameObjectManager->SpawnGameObjectForPooling(entry.poolMetatype))
-                return Fail(m_gameObjectManager->Error());
+    request.Request(d.pooledMetatype, kPooledMinimum);
+    if (m_settings.effects)
+        for (int metatype : kEffectPoolMetatypes)
+            request.Request(metatype, kPooledMinimum);
+    // The objects report no needs of their own yet: one round makes the whole request.
+    auto const spawn = [this](int metatype, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!m_gameObjectManager->SpawnGameObjectForPooling(metatype))
+                return false;
+        return true;
+    };
+    if (!GameObjectPool::Fill(std::move(request), nullptr, spawn))
+        return Fail(m_gameObjectManager->Error());
     return true;
 }
 
@@ -458,6 +438,15 @@ IterationConditionMetatype* World::GetMetatypeCondition(int metatype) const
 {
     auto const found = m_metatypeConditions.find(metatype);
     return found == m_metatypeConditions.end() ? nullptr : found->second.get();
+}
+
+bool World::ReloadObjects(WorldDescriptor const& d)
+{
+    // The pools go with the other objects here, so they are filled again as the load fills them.
+    if (!StageObjects(d, true) || !StagePlayer(d, true) || !StagePools(d, true))
+        return false;
+    m_gameObjectManager->UnloadMetatypes();
+    return StageInitialisation(d, true);
 }
 
 bool World::StageInitialisation(WorldDescriptor const&, bool)
@@ -646,6 +635,15 @@ void World::PrepareRender()
 
 GameObjectManager& World::CreateGameObjectManager()
 {
+    // The objects go in bulk: nothing may still point at them.
+    ClearMetatypeConditions();
+    m_graphicalPool->ForgetUsers();
+    std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;
+    m_coverZones.clear();
+    m_perks.clear();
+    m_startPoints[0].clear();
+    m_startPoints[1].clear();
     m_gameObjectManager.reset();
     m_gameObjectManager = std::make_unique<GameObjectManager>(this);
     return *m_gameObjectManager;

@@ -8,6 +8,7 @@
 // A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
+#include "Level/LevelStats.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 class GameObject;
 class GameObjectManager;
+class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
 class PathFindingGrid;
@@ -85,19 +87,25 @@ public:
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
-    // A new, empty object manager in place of any earlier one (whose objects go with it).
+    // A new, empty object manager in place of any earlier one (whose objects go with it, and
+    // every pointer the world kept to them).
     GameObjectManager& CreateGameObjectManager();
+    // The level's objects made again as the load makes them, from the checkpoint's first object
+    // file on: a restart in place. False (LoadError) when a file is missing or damaged.
+    bool ReloadObjects(WorldDescriptor const& descriptor);
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
-    // Registers a shared model with at least count instances.
+    // Registers a shared model: one more instance a call, up to count.
     void AddShared3DObject(int model, int count);
-    // Lends a free instance of a shared model to user; null when none is free.
+    // Lends an instance of a shared model to user, taken from a less important user when none
+    // is free; null when the model is not shared (or only the player uses it).
     LevelSceneObject* GetShared3DObject(int model, GameObject* user);
     // Gives back what user borrowed of the model.
     void Release3DObject(int model, GameObject* user);
+    GraphicalPool& GetGraphicalPool() { return *m_graphicalPool; }
     // A level object's own 3D object of a model.
     std::unique_ptr<LevelSceneObject> Add3DObject(int model) { return m_scene.Add3DObject(model); }
     // The cached list of pooled objects of a metatype; null when none is cached.
@@ -155,6 +163,12 @@ public:
     int m_prepareCount = 0;
     int m_ambientMusicUpdates = 0;
     int m_controlUpdates = 0;
+    // Level services: the statistics, the escorted ally's health and the music state.
+    LevelStats m_levelStats;
+    GameObject* m_ally = nullptr;
+    int m_allyHP = 0, m_allyMaxHP = 0;
+    int m_musicState = -1, m_requestedMusicState = -1;
+    bool m_musicFrozen = false, m_musicStateLocked = false;
 
     // Objects taken out of the list during the load (a match client's spawn points): nothing
     // uses them any more, and the world deletes them with the level.
@@ -223,9 +237,7 @@ private:
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
-    std::map<int, std::vector<std::unique_ptr<LevelSceneObject>>> m_graphicalPool;
-    // The borrower of each lent instance.
-    std::map<LevelSceneObject const*, GameObject*> m_sharedUsers;
+    std::unique_ptr<GraphicalPool> m_graphicalPool;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;
     std::vector<std::unique_ptr<GameObject>> m_removedObjects;
 };

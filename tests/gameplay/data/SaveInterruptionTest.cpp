@@ -1,14 +1,12 @@
 #include "gameplay/data/SettingsFixture.h"
 
 #include "Data/SavedGame.h"
+#include "support/InterruptedWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <random>
+#include <memory>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,40 +21,27 @@ TEST_F(SaveInterruption, AWriterKilledAtRandomPointsOfItsSavesAlwaysLeavesASaveT
         first.LoadSettings();
         ASSERT_TRUE(first.SaveSettings());
     }
-    std::mt19937 random(20261214);
-    for (int round = 0; round < 200; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t const child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Saves for ever, each with another camera speed, until it is killed.
-            ::close(ready[0]);
-            GameSettings s(SaveFolder());
-            for (int i = 0;; ++i) {
-                s.SetCameraSpeed(static_cast<float>(i % 100) / 100.0f);
-                if (i == 0 && ::write(ready[1], "s", 1) != 1)
-                    ::_exit(1);
-            }
-        }
-        ::close(ready[1]);
-        char c = 0;
-        // Returns at the child's first save, or at once when the child has died.
-        ssize_t const got = ::read(ready[0], &c, 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<unsigned>(random() % 4000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "round " << round << ": the writer did not start";
-
+    // The writer saves again and again, each time another camera speed; whatever the kill
+    // leaves must load.
+    std::unique_ptr<GameSettings> writer;
+    auto const save = [this, &writer](int i) {
+        if (!writer)
+            writer = std::make_unique<GameSettings>(SaveFolder());
+        writer->SetCameraSpeed(static_cast<float>(i % 100) / 100.0f);
+        return true;
+    };
+    auto const load = [this](int) -> ::testing::AssertionResult {
         GameSettings check(SaveFolder());
-        ASSERT_TRUE(check.LoadSettings()) << "round " << round;
-        ASSERT_GE(check.m_cameraSpeed, 0);
-        ASSERT_LE(check.m_cameraSpeed, 99);
+        if (!check.LoadSettings())
+            return ::testing::AssertionFailure() << "the save does not load";
+        if (check.m_cameraSpeed < 0 || check.m_cameraSpeed > 99)
+            return ::testing::AssertionFailure() << "camera speed " << check.m_cameraSpeed;
         struct stat info {};
-        ASSERT_NE(::stat((SaveFile() + ".damaged").c_str(), &info), 0) << "round " << round;
-    }
+        if (::stat((SaveFile() + ".damaged").c_str(), &info) == 0)
+            return ::testing::AssertionFailure() << "a save was set aside as damaged";
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(vntest::KillWriterAtRandomPoints(200, 20261214, save, load));
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#include "Level/LevelCharacter.h"
+
+#include "World/GameObject.h"
+
+LevelCharacter* AsLevelCharacter(GameObject* object)
+{
+    return object && object->IsCharacter() ? dynamic_cast<LevelCharacter*>(object) : nullptr;
+}
+
+LevelCharacter const* AsLevelCharacter(GameObject const* object)
+{
+    return object && object->IsCharacter() ? dynamic_cast<LevelCharacter const*>(object) : nullptr;
+}

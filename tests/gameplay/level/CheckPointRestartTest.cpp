@@ -1,0 +1,114 @@
+// A generated level restarted in place from its checkpoint: the objects are made again (none
+// left behind, none pointed at after), the saved place comes back, the clock, speed, mission
+// state and music are reset as a new attempt needs; a missing object file fails the restart.
+#include "gameplay/world/LevelFolder.h"
+
+#include "Level/SunGlow.h"
+#include "Level/WorldCheckPoint.h"
+#include "Level/WorldQueries.h"
+#include "World/GameObject.h"
+#include "World/GameObjectManager.h"
+#include "World/World.h"
+#include "World/WorldDescriptor.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Restart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        descriptor = std::make_unique<WorldDescriptor>(folder.DescriptorId());
+        ASSERT_TRUE(descriptor->Valid());
+        int result = 0;
+        for (int call = 0; call < 100 && result == 0; ++call)
+            result = world.Load(*descriptor, false);
+        ASSERT_EQ(result, 1) << world.LoadError();
+        ASSERT_NE(world.m_player, nullptr);
+        checkpoint.m_links.queries = &queries;
+        checkpoint.m_links.sun = &sun;
+    }
+    int ObjectCount() const
+    {
+        int n = 0;
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+            ++n;
+        return n;
+    }
+
+    gametest::LevelFolder folder;
+    std::unique_ptr<WorldDescriptor> descriptor;
+    WorldScene scene;
+    World world{scene};
+    vntest::TempDir saves;
+    WorldCheckPoint checkpoint{world, saves.Path() + "/"};
+    WorldQueries queries{world};
+    SunGlow sun;
+};
+
+TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
+{
+    world.m_checkPointIndex = -1;
+    world.m_player->SetPosition({321.0f, 0.0f, -45.0f});
+    world.m_levelStats.kills = 6;
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
+    int const objects = ObjectCount();
+    int const live = GameObject::LiveCount();
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        GameObject* const oldPlayer = world.m_player;
+        world.m_player->SetPosition({0, 0, 0});
+        world.m_time = 90000;
+        world.m_missionFailed = true;
+        world.m_speedFactorTarget = world.m_speedFactor = 0.25f;
+        world.m_levelStats.kills = 99;
+        world.m_levelStats.countedScriptKills = 4;
+        world.m_levelStats.flags[0] = true;
+        world.AddFollower(world.m_player);
+        sun.visibility = sun.target = 1.0f;
+        queries.m_killCamFov = 2.0f;
+
+        ASSERT_TRUE(checkpoint.ReloadCheckpoint(*descriptor)) << world.LoadError();
+        EXPECT_EQ(ObjectCount(), objects) << attempt;
+        EXPECT_EQ(GameObject::LiveCount(), live) << "the old objects are gone, attempt " << attempt;
+        ASSERT_NE(world.m_player, nullptr);
+        EXPECT_NE(world.m_player, oldPlayer) << "a new player object";
+        EXPECT_EQ(world.m_player->GetPosition().X, 321.0f);
+        EXPECT_EQ(world.m_player->GetPosition().Z, -45.0f);
+        EXPECT_EQ(world.m_followers[0], nullptr);
+        EXPECT_EQ(world.m_time, 0);
+        EXPECT_FALSE(world.m_missionFailed);
+        EXPECT_EQ(world.m_speedFactor, 1.0f);
+        EXPECT_EQ(world.m_speedFactorTarget, 1.0f);
+        EXPECT_EQ(world.m_frameCount, 3);
+        EXPECT_TRUE(world.IsReallyStarted());
+        EXPECT_EQ(world.m_levelStats.kills, 6);
+        EXPECT_EQ(world.m_levelStats.countedScriptKills, 0);
+        EXPECT_FALSE(world.m_levelStats.flags[0]);
+        EXPECT_TRUE(world.m_levelStats.unhurt);
+        EXPECT_TRUE(world.m_musicStateLocked);
+        EXPECT_EQ(world.m_requestedMusicState, 0);
+        EXPECT_GE(world.m_hiddenFrames, 5);
+        EXPECT_EQ(world.m_checkPointIndex, 0);
+        EXPECT_EQ(sun.visibility, 0.0f);
+        EXPECT_EQ(queries.m_killCamFov, 0.275f);
+        EXPECT_NE(world.GetMetatypeCondition(75), nullptr) << "the pooled lists are prepared again";
+        // The shared models lend again without reading a deleted user.
+        for (auto const& shared : descriptor->sharedObjects)
+            EXPECT_NE(world.GetShared3DObject(shared.sharedModel, world.m_player), nullptr);
+    }
+}
+
+TEST_F(Restart, AMissingObjectFileFailsTheRestartAndNamesIt)
+{
+    world.m_checkPointIndex = -1;
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
+    folder.Remove("m1_objects1.obj");
+    EXPECT_FALSE(checkpoint.ReloadCheckpoint(*descriptor));
+    EXPECT_NE(world.LoadError().find("m1_objects1"), std::string::npos) << world.LoadError();
+}
+
+} // namespace
