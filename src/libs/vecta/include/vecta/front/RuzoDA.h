@@ -37,6 +37,8 @@ public:
         String const& getName() const { return mName; }
         CharacterHandle getCharacter() const { return mClip; }
         int getStatus() const { return mStatus; }
+        // For states that show and hide their clips themselves.
+        void setStatus(int status) { mStatus = status; }
         RuzoDA* getOwner() const { return mOwner; }
 
     private:

@@ -1,0 +1,270 @@
+#include "Menus/MenuBase.h"
+
+#include "Menus/ClipMember.h"
+#include "Menus/MenuCommands.h"
+#include "Menus/MenuManager.h"
+#include "Menus/MenuText.h"
+
+#include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
+
+#include "vecta/core/Log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+bool MenuBase::s_isIpadRes = false;
+char const* const MenuBase::ShowIphone = "show";
+char const* const MenuBase::ShowIpad = "Show_Ipad";
+char const* const MenuBase::HideIphone = "hide";
+char const* const MenuBase::HideIpad = "Hide_Ipad";
+bool MenuBase::s_needOnlineDisconnect = false;
+bool MenuBase::s_needClearRoomData = false;
+int MenuBase::s_timer = 0;
+int MenuBase::s_counter = 0;
+int MenuBase::s_subMenuState = 0;
+
+namespace {
+
+MenuEnvironment* Environment()
+{
+    return MenuManager::s_instance ? &MenuManager::s_instance->GetEnvironment() : nullptr;
+}
+
+// The screen's characters below (and with) its clip; named ones only when asked.
+vecta::array<vecta::CharacterHandle> Collect(MenuBase const& menu, bool namedOnly)
+{
+    vecta::array<vecta::CharacterHandle> out;
+    if (vecta::RuzoDA* owner = menu.getOwner())
+        owner->findCharacters(out, menu.getCharacter(), nullptr, namedOnly ? vecta::ZirazuZI::kNamedOnly : 0);
+    return out;
+}
+
+} // namespace
+
+MenuBase::MenuBase(char const* name) : State(name) {}
+
+MenuBase::~MenuBase() = default;
+
+void MenuBase::Show()
+{
+    if (!m_registered || m_paused)
+        return;
+    SetVisible(true);
+    getCharacter().gotoAndPlay(ShowLabel());
+    setStatus(kShown);
+}
+
+void MenuBase::Hide()
+{
+    if (!m_registered || m_paused)
+        return;
+    setStatus(kHiding);
+    getCharacter().gotoAndPlay(HideLabel());
+}
+
+void MenuBase::SetVisible(bool visible)
+{
+    if (m_registered)
+        getCharacter().setVisible(visible);
+}
+
+bool MenuBase::IsVisible() const
+{
+    return getCharacter().isVisible();
+}
+
+void MenuBase::Pause()
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    getCharacter().stop();
+}
+
+void MenuBase::Unpause()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    getCharacter().play();
+}
+
+void MenuBase::GotFocus()
+{
+    if (!m_registered)
+        return;
+    if (getName() == "menu_ConfirmBox") {
+        vecta::ASValue command = ClipMember::Get(getCharacter(), "commandToExecute");
+        MenuEnvironment* env = Environment();
+        StringMgr* strings = env ? env->GetStrings() : nullptr;
+        if (command.isString() && strings) {
+            static struct {
+                char const* command;
+                int stringId;
+            } const kQuestions[] = {{"RestartCheckPoint", 327987}, {"RestartLevel", 327985}, {"QuitToMenu", 327983}};
+            for (auto const& q : kQuestions) {
+                if (std::strcmp(command.toCStr(), q.command) == 0)
+                    MenuManager::s_instance->SetText("confirmationBox.lbltxt.lbl", strings->GetString(q.stringId),
+                                                     getCharacter(), false, MenuManager::kCurrentMovie);
+            }
+        }
+    }
+    PreloadGlyphs();
+}
+
+bool MenuBase::CanHandleEvent(vecta::ZirazuZI::Event& event)
+{
+    if (event.type == vecta::ZirazuZI::kRollOver)
+        return event.cursor.pressed;
+    return true;
+}
+
+void MenuBase::OnEvent(vecta::ZirazuZI::Event& event)
+{
+    vecta::RuzoDA* owner = getOwner();
+    if (!owner || (owner->getInputBehavior() & vecta::ZirazuZI::kPlainFlash))
+        return;
+    if (event.type == vecta::ZirazuZI::kDragOver && event.cursor.pressed)
+        owner->setFocus(vecta::CharacterHandle(event.character), 0);
+    else if (event.type == vecta::ZirazuZI::kDragOut)
+        owner->resetFocus(0);
+}
+
+void MenuBase::Update()
+{
+    if (s_needOnlineDisconnect)
+        DisconnectOnline();
+    if (s_needClearRoomData)
+        ClearRoomData();
+    vecta::RuzoDA* owner = getOwner();
+    if (!owner)
+        return;
+    // The movies may not keep the credit buttons enabled while this screen is on top.
+    for (char const* name : {"btn_addOfflineCredits", "btn_addOnlineCredits"})
+        ClipMember::Set(owner->find(name, getCharacter()), "enabled", vecta::ASValue(false));
+}
+
+void MenuBase::SetIntVarInCurrMenu(char const* member, int value)
+{
+    double current = 0;
+    if (ClipMember::GetNumber(getCharacter(), member, current))
+        ClipMember::Set(getCharacter(), member, vecta::ASValue(value));
+}
+
+void MenuBase::SetStrVarInCurrMenu(char const* path, char const* text)
+{
+    vecta::RuzoDA* owner = getOwner();
+    if (!owner)
+        return;
+    vecta::CharacterHandle clip = owner->find(path, getCharacter());
+    if (clip.isValid() && ClipMember::Get(clip, "text").isString())
+        ClipMember::Set(clip, "text", vecta::ASValue(text));
+}
+
+void MenuBase::OnFSCommand(char const* command, char const* argument)
+{
+    MenuCommands::Dispatch(*this, command, argument ? argument : "");
+}
+
+void MenuBase::OnMultiplayerFSCommand(char const* command, char const*)
+{
+    vecta::logMsg("menu %s: multiplayer command %s is not served here\n", getName().c_str(), command);
+}
+
+void MenuBase::ProcessLocalization()
+{
+    MenuEnvironment* env = Environment();
+    StringMgr* strings = env ? env->GetStrings() : nullptr;
+    if (!strings)
+        return;
+    int const table = strings->GetTableIndex("str_Menu");
+    GameSettings* settings = env->GetSettings();
+    int const language = settings ? settings->m_language : strings->getCurrentLanguage();
+    for (vecta::CharacterHandle& c : Collect(*this, true)) {
+        vecta::ASValue id = ClipMember::Get(c, "ID");
+        if (id.isUndefined())
+            continue;
+        char const* text = nullptr;
+        if (id.isNumber())
+            text = strings->GetString(MenuText::StringIdOf(id.toNumber()));
+        else
+            text = strings->GetString(table, id.isString() ? id.toCStr() : "");
+        if (!text)
+            continue;
+        c.setHtml(MenuText::LocalisedHtml(text, language).c_str());
+    }
+}
+
+void MenuBase::InitDynamicText(SavedTextBuffer& buffer, bool save)
+{
+    for (vecta::CharacterHandle& c : Collect(*this, true)) {
+        vecta::ASValue glyph = ClipMember::Get(c, "glyph");
+        if (!glyph.isString() || !*glyph.toCStr())
+            continue;
+        std::string const base = glyph.toCStr();
+        if (save) {
+            // A field whose text no longer fits keeps its text through both passes.
+            if (!buffer.Save(c.getText().c_str())) {
+                vecta::logError("menu %s: saved texts exceed %d bytes\n", getName().c_str(),
+                                static_cast<int>(SavedTextBuffer::kSize));
+                continue;
+            }
+            CacheGlyphs(c, base.c_str(), nullptr);
+        } else if (char const* text = buffer.Restore()) {
+            c.setHtml(text);
+        }
+    }
+}
+
+void MenuBase::PreloadGlyphs()
+{
+    MenuEnvironment* env = Environment();
+    if (!env || env->IsNullDriver() || !getOwner())
+        return;
+    getOwner()->preloadGlyphs(getCharacter());
+}
+
+void MenuBase::UnsetTexts()
+{
+    for (vecta::CharacterHandle& c : Collect(*this, false))
+        c.setHtml("");
+}
+
+void MenuBase::CacheGlyphs(vecta::CharacterHandle field, int resourceId, char const* format)
+{
+    MenuEnvironment* env = Environment();
+    std::vector<char> bytes;
+    if (!env || !env->ReadResource(resourceId, bytes)) {
+        vecta::logError("glyph text %d is missing\n", resourceId);
+        return;
+    }
+    field.setHtml(MenuText::GlyphHtml(bytes, format).c_str());
+}
+
+void MenuBase::CacheGlyphs(vecta::CharacterHandle field, char const* base, char const* format)
+{
+    MenuEnvironment* env = Environment();
+    StringMgr* strings = env ? env->GetStrings() : nullptr;
+    if (!env)
+        return;
+    std::string const name = MenuText::GlyphResourceName(base, strings ? strings->getCurrentLanguage() : 0);
+    int const id = env->GetResourceId(name.c_str());
+    if (id < 0) {
+        vecta::logError("glyph text %s is not in the resources\n", name.c_str());
+        return;
+    }
+    CacheGlyphs(field, id, format);
+}
+
+void MenuBase::CacheLevelSpecificGlyphs(vecta::CharacterHandle field, char const* name, char const* format)
+{
+    MenuEnvironment* env = Environment();
+    char const* level = env ? env->GetCurrentLevelName() : nullptr;
+    if (!level)
+        return;
+    CacheGlyphs(field, MenuText::LevelGlyphBase(level, name).c_str(), format);
+}

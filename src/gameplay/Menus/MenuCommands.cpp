@@ -1,0 +1,335 @@
+#include "Menus/MenuCommands.h"
+
+#include "Menus/ClipMember.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+
+#include "Data/GameSettings.h"
+
+#include "vecta/core/Log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace MenuCommands {
+namespace {
+
+using Action = void (*)(MenuBase& menu, char const* argument);
+
+MenuEnvironment& Env()
+{
+    return MenuManager::s_instance->GetEnvironment();
+}
+
+// Plays the hide label on the clip that left the top and the show label on the new top.
+void PlayTransition(MenuBase& menu, vecta::CharacterHandle const& left)
+{
+    if (left.isValid())
+        vecta::CharacterHandle(left).gotoAndPlay(MenuBase::HideLabel());
+    if (vecta::RuzoDA::State* top = menu.getOwner()->getCurrentState())
+        top->getCharacter().gotoAndPlay(MenuBase::ShowLabel());
+}
+
+vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
+{
+    vecta::RuzoDA::State* top = player.getCurrentState();
+    return top ? top->getCharacter() : vecta::CharacterHandle();
+}
+
+void PushMenu(MenuBase&, char const* argument)
+{
+    MenuManager& mm = *MenuManager::s_instance;
+    mm.PushMenu(mm.GetMenuByName(argument, MenuManager::kAllMovies), MenuManager::kAllMovies);
+}
+
+void PopMenu(MenuBase& menu, char const*)
+{
+    vecta::RuzoDA& player = *menu.getOwner();
+    vecta::CharacterHandle left = TopClip(player);
+    if (!player.getCurrentState())
+        return;
+    player.popMenu();
+    PlayTransition(menu, left);
+}
+
+void PopAllAbove(MenuBase& menu, char const* argument)
+{
+    vecta::RuzoDA& player = *menu.getOwner();
+    vecta::RuzoDA::State* target = player.getState(argument);
+    vecta::CharacterHandle left = TopClip(player);
+    if (target) {
+        while (player.getStackSize() > 1 && player.getCurrentState() != target)
+            player.popMenu();
+    }
+    PlayTransition(menu, left);
+}
+
+void PopAllMenu(MenuBase& menu, char const*)
+{
+    menu.getOwner()->popAll();
+}
+
+void SwitchMenu(MenuBase& menu, char const* argument)
+{
+    menu.getOwner()->switchMenu(argument);
+}
+
+void CloseConnection(MenuBase&, char const*)
+{
+    Env().EndNetCommunication();
+}
+
+void ChangeLanguage(MenuBase&, char const* argument)
+{
+    int const language = LanguageOf(argument);
+    if (language >= 0)
+        Env().LoadLanguage(language);
+    Env().OnLanguageChanged();
+}
+
+void Enable3D(MenuBase&, char const* argument)
+{
+    Env().Set3DEnabled(std::strcmp(argument, "0") != 0);
+}
+
+void SetFocus(MenuBase& menu, char const* argument)
+{
+    vecta::RuzoDA& player = *menu.getOwner();
+    player.setFocus(player.find(argument, vecta::CharacterHandle()), 0);
+}
+
+void ResetTouchScreen(MenuBase&, char const*)
+{
+    Env().ResetTouchScreen();
+}
+
+void SetDifficulty(MenuBase&, char const* argument)
+{
+    int const difficulty = DifficultyOf(argument);
+    if (GameSettings* settings = Env().GetSettings(); settings && difficulty >= 0)
+        settings->SetDifficulty(difficulty);
+}
+
+void HideBackground()
+{
+    if (MenuBase* background = MenuManager::s_instance->GetMenuByName("menu_Background", MenuManager::kAllMovies))
+        background->Hide();
+}
+
+void StartGame(MenuBase& menu, char const* argument)
+{
+    menu.getOwner()->popAll();
+    GameSettings* settings = Env().GetSettings();
+    if (settings && std::strcmp(argument, "Continue") == 0)
+        Env().SetWorldToLoad(settings->m_savedLevel, settings->m_savedCheckpoint, true);
+    else if (std::strcmp(argument, "NewGame") == 0)
+        Env().SetWorldToLoad(0, 0, false);
+    HideBackground();
+}
+
+void LoadLevel(MenuBase& menu, char const* argument)
+{
+    int const chapter = ChapterOfLevelArgument(argument);
+    // Without a level number nothing is loaded and the menus stay.
+    if (chapter < 0) {
+        vecta::logError("LoadLevel %s names no level\n", argument);
+        return;
+    }
+    menu.getOwner()->popAll();
+    Env().SetWorldToLoad(chapter, 0, false);
+    HideBackground();
+}
+
+void SetStartDisplay(MenuBase& menu, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    bool const canContinue = settings && settings->m_savedLevel != -1 && settings->m_savedCheckpoint != -1;
+    ClipMember::Set(menu.getCharacter(), "previousContext", vecta::ASValue(canContinue));
+}
+
+void SetLevelSelectDisplay(MenuBase& menu, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    double current = 0;
+    if (!settings || !ClipMember::GetNumber(menu.getCharacter(), "lastLevelUnlocked", current))
+        return;
+    int const difficulty = settings->m_difficulty >= 0 && settings->m_difficulty < 4 ? settings->m_difficulty : 0;
+    int const last = settings->m_unlockAll ? settings->GetLevelCount() - 1 : settings->m_progress[difficulty];
+    ClipMember::Set(menu.getCharacter(), "lastLevelUnlocked", vecta::ASValue(last));
+}
+
+void SetDifficultyDisplay(MenuBase& menu, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    bool const unlocked = settings && settings->IsDifficultyLevelUnlocked(GameSettings::DIFFICULTY_INSANE);
+    vecta::CharacterHandle extreme = menu.getOwner()->find("btn_extreme", menu.getCharacter());
+    extreme.gotoAndPlay(unlocked ? "idle" : "disabled");
+    extreme.setEnabled(unlocked);
+}
+
+void AndroidDbg(MenuBase&, char const* argument)
+{
+    vecta::logMsg(" F]-----> Flash Otput: { %s }\n", argument);
+}
+
+struct Command {
+    char const* name;
+    Action action; // null: recognised and ignored
+    bool served;
+};
+
+// Names without an action here are accepted and ignored: sounds and store links are not part
+// of the menus, and the options and HUD-layout screens serve theirs elsewhere.
+Command const kCommands[] = {
+    {"AndroidDBG", AndroidDbg, true},
+    {"PushMenu", PushMenu, true},
+    {"PopMenu", PopMenu, true},
+    {"PopAllAbove", PopAllAbove, true},
+    {"PopAllMenu", PopAllMenu, true},
+    {"SwitchMenu", SwitchMenu, true},
+    {"closeConnection", CloseConnection, true},
+    {"ChangeLanguage", ChangeLanguage, true},
+    {"Enable3D", Enable3D, true},
+    {"SetFocus", SetFocus, true},
+    {"PlaySound", nullptr, true},
+    {"LoopSound", nullptr, true},
+    {"StopSound", nullptr, true},
+    {"StopSounds", nullptr, true},
+    {"ResetTouchScreen", ResetTouchScreen, true},
+    {"SetGyroscopicAvailable", nullptr, false},
+    {"InitializeGyroscope", nullptr, false},
+    {"SetDifficulty", SetDifficulty, true},
+    {"StartGame", StartGame, true},
+    {"LoadLevel", LoadLevel, true},
+    {"SkipCutscene", nullptr, false},
+    {"StartLevel", nullptr, false},
+    {"ExitGame", nullptr, true},
+    {"SetBtnImage", nullptr, false},
+    {"SwitchControl", nullptr, false},
+    {"CustomizeInterface", nullptr, false},
+    {"ResetInterface", nullptr, false},
+    {"InterfaceSaved", nullptr, false},
+    {"ToggleInvertYAxis", nullptr, false},
+    {"ToggleAutoAim", nullptr, false},
+    {"ToggleAutoAimGrenade", nullptr, false},
+    {"ToggleMuteKillSignAudio", nullptr, false},
+    {"ToggleBlood", nullptr, false},
+    {"ToggleRadar", nullptr, false},
+    {"ToggleLeftHandedMode", nullptr, false},
+    {"ToggleObjectiveArrow", nullptr, false},
+    {"ToggleHitMark", nullptr, false},
+    {"ToggleHints", nullptr, false},
+    {"ToggleGyroscopicAiming", nullptr, false},
+    {"ToogleCamRecenter", nullptr, false},
+    {"GoToIGP", nullptr, true},
+    {"GoToVNLive", nullptr, false},
+    {"GoToTwitter", nullptr, false},
+    {"SetAutoAimButton", nullptr, false},
+    {"SetObjectiveArrowButton", nullptr, false},
+    {"SetStartDisplay", SetStartDisplay, true},
+    {"SetLevelSelectDisplay", SetLevelSelectDisplay, true},
+    {"SetDifficultyDisplay", SetDifficultyDisplay, true},
+    {"SetControlsDisplay", nullptr, false},
+    {"SetGyroscopeDisplay", nullptr, false},
+    {"StartGyroscopicCalibration", nullptr, false},
+    {"ResetGyroscopicCalibration", nullptr, false},
+    {"SetAdvancedDisplay", nullptr, false},
+    {"SetSoundsDisplay", nullptr, false},
+    {"AdjustMusicVolume", nullptr, false},
+    {"AdjustSoundsVolume", nullptr, false},
+    {"AdjustControlsSensitivity", nullptr, false},
+    {"AdjustGyroSensitivity", nullptr, false},
+    {"GoBackToGame", nullptr, false},
+    {"RestartCheckPoint", nullptr, false},
+    {"RestartLevel", nullptr, false},
+    {"QuitToMenu", nullptr, false},
+    {"GoToNextLevel", nullptr, false},
+    {"SetBloodButton", nullptr, false},
+    {"SetAutoAimGrenadeButton", nullptr, false},
+};
+
+char const* const kLanguages[] = {"English", "French",   "German",    "Italian", "Spanish",
+                                  "Japanese", "Korean", "Chinese", "Brazilian", "Russian"};
+char const* const kDifficulties[] = {"Easy", "Normal", "Hard", "Extreme"};
+
+int IndexIn(char const* const* names, int count, char const* name)
+{
+    for (int i = 0; name && i < count; ++i) {
+        if (std::strcmp(names[i], name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int Count()
+{
+    return static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
+}
+
+char const* Name(int index)
+{
+    return index >= 0 && index < Count() ? kCommands[index].name : nullptr;
+}
+
+int IndexOf(char const* command)
+{
+    if (!command || std::strncmp(command, "MP", 2) == 0)
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (std::strcmp(kCommands[i].name, command) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IsServed(int index)
+{
+    return index >= 0 && index < Count() && kCommands[index].served;
+}
+
+void Dispatch(MenuBase& menu, char const* command, char const* argument)
+{
+    if (!command)
+        return;
+    if (std::strncmp(command, "MP", 2) == 0) {
+        menu.OnMultiplayerFSCommand(command, argument);
+        return;
+    }
+    int const index = IndexOf(command);
+    if (index < 0 || !MenuManager::s_instance || !menu.getOwner())
+        return;
+    if (!kCommands[index].served)
+        vecta::logMsg("menu command %s is not served\n", command);
+    if (kCommands[index].action)
+        kCommands[index].action(menu, argument ? argument : "");
+}
+
+int LanguageOf(char const* name)
+{
+    return IndexIn(kLanguages, 10, name);
+}
+
+int DifficultyOf(char const* name)
+{
+    return IndexIn(kDifficulties, 4, name);
+}
+
+int ChapterOfLevelArgument(char const* argument)
+{
+    char const* p = argument;
+    while (p && *p && (*p < '0' || *p > '9'))
+        ++p;
+    if (!p || !*p)
+        return -1;
+    long n = 0;
+    // Digits past nine no longer count: the number stays an int.
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (n <= 99999999)
+            n = n * 10 + (*p - '0');
+    }
+    return static_cast<int>(n) - 1;
+}
+
+} // namespace MenuCommands

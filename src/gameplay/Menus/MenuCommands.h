@@ -1,0 +1,27 @@
+#pragma once
+// The one interpreter of the movies' fscommands for every menu screen. A command beginning
+// with "MP" belongs to the screen's multiplayer handler; any other is compared, exactly and
+// case-sensitively, with the names in their fixed order, and the first equal one runs. A
+// command that matches none is ignored.
+class MenuBase;
+
+namespace MenuCommands {
+
+// The names in the order they are compared.
+int Count();
+char const* Name(int index);
+// The index of the command's name, -1 when none matches (and for "MP" commands).
+int IndexOf(char const* command);
+// Whether the command's action is served here (some recognised names are only accepted).
+bool IsServed(int index);
+
+void Dispatch(MenuBase& menu, char const* command, char const* argument);
+
+// Language and difficulty names: the number, or -1 for a name outside the list.
+int LanguageOf(char const* name);
+int DifficultyOf(char const* name);
+// The chapter a "LoadLevel" argument names (its first run of digits, counted from 1), or -1
+// when the argument holds no digit.
+int ChapterOfLevelArgument(char const* argument);
+
+} // namespace MenuCommands

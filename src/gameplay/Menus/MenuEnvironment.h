@@ -1,0 +1,67 @@
+#pragma once
+// What the menus ask of the rest of the game: resources by id and name, the video driver and
+// the sizes it reports, the touches of the frame, the string tables and the game settings the
+// commands change, and the game flow the commands drive. The application answers with its own
+// objects; tests answer with their own. Every operation has an inert default, so a game
+// without a service (no level running, no match) goes on without it.
+#include <vector>
+
+class StringMgr;
+class GameSettings;
+
+namespace lumora::video {
+class IVideoDriver;
+}
+
+struct MenuTouch {
+    float x = 0;
+    float y = 0;
+    bool pressed = false;
+};
+
+class MenuEnvironment {
+public:
+    virtual ~MenuEnvironment() = default;
+
+    // Resources of the game's table: the file path of an id (null when it has none), the id of
+    // a short name (-1 when unknown), the short name of an id (null when unknown).
+    virtual char const* GetResourcePath(int) { return nullptr; }
+    virtual int GetResourceId(char const*) { return -1; }
+    virtual char const* GetResourceName(int) { return nullptr; }
+    // The bytes of a resource; false when it cannot be read.
+    virtual bool ReadResource(int, std::vector<char>&) { return false; }
+
+    virtual lumora::video::IVideoDriver* GetVideoDriver() { return nullptr; }
+    virtual bool IsNullDriver() { return GetVideoDriver() == nullptr; }
+    // The driver's screen and its current viewport, in pixels.
+    virtual int GetDriverScreenWidth() { return 1024; }
+    virtual int GetDriverScreenHeight() { return 600; }
+    virtual int GetViewportWidth() { return GetDriverScreenWidth(); }
+    virtual int GetViewportHeight() { return GetDriverScreenHeight(); }
+    // The application's logical screen and its display scale factors.
+    virtual int GetScreenWidth() { return 1024; }
+    virtual int GetScreenHeight() { return 600; }
+    virtual float GetScaleX() { return 1.0f; }
+    virtual float GetScaleY() { return 1.0f; }
+    // A second display: whether one is attached, whether it mirrors the tablet, its native size.
+    virtual bool HasExternalDisplay() { return false; }
+    virtual bool IsDualScreenMirrored() { return true; }
+    virtual int GetExternalDisplayWidth() { return 0; }
+    virtual int GetExternalDisplayHeight() { return 0; }
+
+    virtual void GetTouches(std::vector<MenuTouch>&) {}
+    virtual void ResetTouchScreen() {}
+
+    virtual StringMgr* GetStrings() { return nullptr; }
+    virtual GameSettings* GetSettings() { return nullptr; }
+
+    // Game flow the commands drive.
+    virtual bool LoadLanguage(int) { return false; }
+    // After a language change: fonts dropped, the setting stored, the front end refreshed.
+    virtual void OnLanguageChanged() {}
+    virtual void SetWorldToLoad(int, int, bool) {}
+    virtual void EndNetCommunication() {}
+    virtual void Set3DEnabled(bool) {}
+    // The glyph text of a level-specific name: the resource name of the level being played.
+    virtual char const* GetCurrentLevelName() { return nullptr; }
+};

@@ -1,0 +1,61 @@
+#include "Menus/MenuText.h"
+
+#include "Menus/MenuManager.h"
+
+#include "Data/Language.h"
+
+#include "vnf/base/Saturate.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace MenuText {
+
+int StringIdOf(double number)
+{
+    return vnf::SaturateCast<int>(number);
+}
+
+std::string LocalisedHtml(char const* text, int language)
+{
+    bool const smaller = language == LANGUAGE_JP || language == LANGUAGE_CN;
+    std::string html = smaller ? "<font size='-2'>" : "<font size='-0'>";
+    html += MenuManager::FormatUnicodeText(text).c_str();
+    html += "</font>";
+    return html;
+}
+
+std::string GlyphResourceName(char const* base, int language)
+{
+    char const* code = language >= 0 && language < LANGUAGE_COUNT ? LANGUAGE_NAMES[language] : LANGUAGE_NAMES[0];
+    char name[kGlyphNameSize];
+    std::snprintf(name, sizeof name, "%s_%s_glyph", base ? base : "", code);
+    return name;
+}
+
+std::string LevelGlyphBase(char const* levelName, char const* name)
+{
+    std::string base = levelName ? levelName : "";
+    std::size_t const cut = base.find("_lvl");
+    // A name without "_lvl" is used whole.
+    if (cut != std::string::npos)
+        base.resize(cut);
+    base += "_";
+    base += name ? name : "";
+    return base;
+}
+
+std::string GlyphHtml(std::vector<char> const& bytes, char const* format)
+{
+    char text[kGlyphTextSize] = {};
+    std::size_t const n = bytes.size() < sizeof text - 1 ? bytes.size() : sizeof text - 1;
+    if (n)
+        std::memcpy(text, bytes.data(), n);
+    if (!format)
+        return text;
+    char out[kGlyphTextSize];
+    std::snprintf(out, sizeof out, format, text);
+    return out;
+}
+
+} // namespace MenuText

@@ -1,0 +1,26 @@
+#pragma once
+// The text rules of the menus: localised texts as HTML with the relative font size of the
+// language, the names of the glyph-text resources, and glyph texts as field HTML. Glyph texts
+// are resources (outside input): they are cut to their working size, never overread.
+#include <string>
+#include <vector>
+
+namespace MenuText {
+
+constexpr int kGlyphTextSize = 2048;
+constexpr int kGlyphNameSize = 128;
+
+// A script number as a packed string id (table << 16 | index), truncated toward zero.
+int StringIdOf(double number);
+// "<font size='-2'>" for Japanese and Chinese, else "<font size='-0'>", the formatted text,
+// "</font>".
+std::string LocalisedHtml(char const* text, int language);
+// "<base>_<language code>_glyph", at most 127 characters.
+std::string GlyphResourceName(char const* base, int language);
+// The level's resource name up to its first "_lvl", then "_" and the name.
+std::string LevelGlyphBase(char const* levelName, char const* name);
+// The glyph text (at most 2047 bytes of it), printed through the format's one "%s" when
+// there is a format; the result is cut to 2047 bytes.
+std::string GlyphHtml(std::vector<char> const& bytes, char const* format);
+
+} // namespace MenuText

@@ -1,0 +1,265 @@
+// Menu screens in a loaded movie: localisation from the string tables with the language
+// switched, glyph texts shown and the real texts given back, and the movies' commands against
+// the game: navigation, language, difficulty and the campaign's start.
+#include "MenuTestSupport.h"
+
+#include "Menus/ClipMember.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
+#include "vntools/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace menutest;
+namespace gd = vntools::gamedata;
+
+namespace {
+
+// Six tables; table 5 is "Menu", its string 232 ("PLAY") the play button's text.
+std::string Tables(std::string const& play, std::string const& options, std::string const& quit)
+{
+    std::vector<gd::Table> tables;
+    for (int t = 0; t < 5; ++t)
+        tables.push_back({"table" + std::to_string(t), {{"s0", "x"}}});
+    gd::Table menu{"Menu", {}};
+    for (int i = 0; i < 240; ++i)
+        menu.texts.push_back({"S" + std::to_string(i), "text" + std::to_string(i)});
+    menu.texts[232] = {"PLAY", play};
+    menu.texts[233] = {"TITLE_OPTIONS", options};
+    menu.texts[239] = {"QUIT", quit};
+    menu.texts[0] = {"", "empty key"};
+    tables.push_back(menu);
+    return gd::StringTables(tables);
+}
+
+class MenuScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        env.settings = settings.get();
+        env.strings = &strings;
+        Language(LANGUAGE_EN, Tables("Play", "Options", "Quit ?"));
+        manager = std::make_unique<MenuManager>(&env);
+
+        Screen main{"menu_main", {255, 0, 0, 255}};
+        main.fields = {{"title", "placeholder"}, {"subtitle", "placeholder"}, {"note", "authored"},
+                       {"nan", "authored"}, {"glyphs", "real text"}, {"more", "xy"}};
+        Screen options{"menu_options", {0, 255, 0, 255}};
+        Screen background{"menu_Background", {0, 0, 255, 255}};
+        env.paths[30] = dir.Write("front.swf", Text(ScreensMovie({main, options, background})));
+        ASSERT_EQ(manager->LoadSWF(30, false, false, false), 30);
+        mainMenu = manager->GetMenuByName("menu_main", -2);
+        optionsMenu = manager->GetMenuByName("menu_options", -2);
+        ASSERT_NE(mainMenu, nullptr);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        settings.reset();
+    }
+    void Language(TypeLanguage language, std::string bytes)
+    {
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(buffer, DataStream::kLittleEndian);
+        ASSERT_TRUE(strings.LoadTables(language, in));
+    }
+    vecta::CharacterHandle Field(char const* name)
+    {
+        return manager->GetRoot(30)->find(name, vecta::CharacterHandle());
+    }
+    std::string TextOf(char const* name) { return Field(name).getText().c_str(); }
+    void Command(char const* command, char const* argument)
+    {
+        manager->GetRoot(30)->notifyFSCommand(command, argument);
+    }
+
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    StringMgr strings;
+    std::unique_ptr<GameSettings> settings;
+    std::unique_ptr<MenuManager> manager;
+    MenuBase* mainMenu = nullptr;
+    MenuBase* optionsMenu = nullptr;
+};
+
+// The player keeps a field's HTML source as its text.
+std::string Html(std::string const& text)
+{
+    return "<font size='-0'>" + text + "</font>";
+}
+
+TEST_F(MenuScreenTest, TextsFollowTheLanguage)
+{
+    ClipMember::Set(Field("title"), "ID", vecta::ASValue(327912)); // table 5, string 232
+    ClipMember::Set(Field("subtitle"), "ID", vecta::ASValue("TITLE_OPTIONS"));
+    ClipMember::Set(Field("nan"), "ID", vecta::ASValue(std::nan("")));
+    manager->ProcessLocalization();
+    EXPECT_EQ(TextOf("title"), Html("Play"));
+    EXPECT_EQ(TextOf("subtitle"), Html("Options"));
+    EXPECT_EQ(TextOf("note"), "authored"); // no "ID": the authored text stays
+    EXPECT_EQ(TextOf("nan"), Html("empty key")); // NaN is looked up as the empty name
+
+    Language(LANGUAGE_FR, Tables("Jouer", "R\xC3\xA9glages", "Quitter ?"));
+    settings->m_language = LANGUAGE_FR;
+    ClipMember::Set(Field("note"), "ID", vecta::ASValue("QUIT"));
+    manager->ProcessLocalization();
+    EXPECT_EQ(TextOf("title"), Html("Jouer"));
+    EXPECT_EQ(TextOf("subtitle"), Html("R\xC3\xA9glages"));
+    EXPECT_EQ(TextOf("note"), Html("Quitter\xC2\xA0?"));
+    // A name the table lacks keeps the text.
+    ClipMember::Set(Field("subtitle"), "ID", vecta::ASValue("NO_SUCH_TEXT"));
+    manager->ProcessLocalization();
+    EXPECT_EQ(TextOf("subtitle"), Html("R\xC3\xA9glages"));
+    // Japanese and Chinese texts are drawn two sizes smaller.
+    settings->m_language = LANGUAGE_JP;
+    manager->ProcessLocalization();
+    EXPECT_EQ(TextOf("title"), "<font size='-2'>Jouer</font>");
+}
+
+TEST_F(MenuScreenTest, GlyphTextsAreShownAndTheRealTextsGivenBack)
+{
+    env.ids["hud_name_en_glyph"] = 50;
+    env.resources[50] = "ABCabc";
+    env.ids["hud_name_fr_glyph"] = 51;
+    env.resources[51] = "\xC3\xA9\xC3\xA8";
+    ClipMember::Set(Field("glyphs"), "glyph", vecta::ASValue("hud_name"));
+    ClipMember::Set(Field("more"), "glyph", vecta::ASValue("hud_name"));
+    SavedTextBuffer buffer;
+    mainMenu->InitDynamicText(buffer, true);
+    EXPECT_EQ(buffer.m_next - buffer.m_buffer, 13); // "real text" and "xy" with terminators
+    EXPECT_EQ(TextOf("glyphs"), "ABCabc");
+    EXPECT_EQ(TextOf("title"), "placeholder");
+    buffer.Rewind();
+    mainMenu->InitDynamicText(buffer, false);
+    EXPECT_EQ(TextOf("glyphs"), "real text");
+    EXPECT_EQ(TextOf("more"), "xy");
+
+    Language(LANGUAGE_FR, Tables("Jouer", "Options", "Quitter"));
+    mainMenu->CacheGlyphs(Field("title"), "hud_name", "[%s]");
+    EXPECT_EQ(TextOf("title"), "[\xC3\xA9\xC3\xA8]");
+    env.levelName = "jungle_lvl02";
+    env.ids["jungle_hint_fr_glyph"] = 52;
+    env.resources[52] = "hint glyphs";
+    mainMenu->CacheLevelSpecificGlyphs(Field("note"), "hint", nullptr);
+    EXPECT_EQ(TextOf("note"), "hint glyphs");
+    // A glyph text the resources lack leaves the field alone.
+    mainMenu->CacheGlyphs(Field("note"), "missing", nullptr);
+    EXPECT_EQ(TextOf("note"), "hint glyphs");
+    mainMenu->UnsetTexts();
+    EXPECT_EQ(TextOf("title"), "");
+    EXPECT_EQ(TextOf("glyphs"), "");
+}
+
+TEST_F(MenuScreenTest, NavigationCommandsFromTheTopScreen)
+{
+    manager->PushMenu(mainMenu, -1);
+    Command("PushMenu", "menu_options");
+    EXPECT_EQ(manager->GetMenuStackTop(-1), optionsMenu);
+    Command("pushmenu", "menu_main"); // case counts
+    Command("MPPushMenu", "menu_main"); // the multiplayer handler's
+    EXPECT_EQ(manager->GetMenuStackTop(-1), optionsMenu);
+    Command("PopAllAbove", "menu_nothing"); // no such state: nothing popped
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 2);
+    Command("PopMenu", "");
+    EXPECT_EQ(manager->GetMenuStackTop(-1), mainMenu);
+    Command("PushMenu", "menu_options");
+    Command("PushMenu", "menu_Background");
+    Command("PopAllAbove", "menu_main");
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 1);
+    EXPECT_EQ(manager->GetMenuStackTop(-1), mainMenu);
+    Command("SwitchMenu", "menu_options");
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 1);
+    EXPECT_EQ(manager->GetMenuStackTop(-1), optionsMenu);
+    Command("PopAllMenu", "");
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
+}
+
+TEST_F(MenuScreenTest, LanguageDifficultyAndCampaignCommands)
+{
+    manager->PushMenu(mainMenu, -1);
+    Command("ChangeLanguage", "Italian");
+    Command("ChangeLanguage", "Spanish");
+    Command("ChangeLanguage", "Klingon");
+    EXPECT_EQ(env.languagesLoaded, (std::vector<int>{3, 4}));
+    EXPECT_EQ(env.languageRefreshes, 3); // the unknown name still refreshes
+    settings->m_difficulty = 1;
+    Command("SetDifficulty", "hard");
+    EXPECT_EQ(settings->m_difficulty, 1);
+    Command("SetDifficulty", "Extreme");
+    EXPECT_EQ(settings->m_difficulty, 3);
+    Command("Enable3D", "0");
+    Command("Enable3D", "1");
+    EXPECT_EQ(env.enable3D, (std::vector<bool>{false, true}));
+    Command("ResetTouchScreen", "");
+    Command("closeConnection", "");
+    EXPECT_EQ(env.touchResets, 1);
+    EXPECT_EQ(env.netEnds, 1);
+    Command("PlaySound", "click");
+    EXPECT_TRUE(env.worlds.empty());
+
+    // "LoadLevel": the level number of the button, counted from 1.
+    MenuBase* background = manager->GetMenuByName("menu_Background", -2);
+    manager->PushMenu(background, -1);
+    manager->PushMenu(mainMenu, -1);
+    Command("LoadLevel", "btn_level12");
+    EXPECT_EQ(env.worlds, (std::vector<std::string>{"11,0,0"}));
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
+    EXPECT_EQ(background->getStatus(), vecta::RuzoDA::State::kHiding);
+    // A new game; "Continue" picks up the saved chapter and section; anything else loads nothing.
+    manager->PushMenu(mainMenu, -1);
+    Command("StartGame", "NewGame");
+    manager->PushMenu(mainMenu, -1);
+    settings->m_savedLevel = 4;
+    settings->m_savedCheckpoint = 2;
+    Command("StartGame", "Continue");
+    manager->PushMenu(mainMenu, -1);
+    Command("StartGame", "");
+    EXPECT_EQ(env.worlds, (std::vector<std::string>{"11,0,0", "0,0,0", "4,2,1"}));
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
+}
+
+TEST_F(MenuScreenTest, ScreenStatesAndEvents)
+{
+    manager->PushMenu(mainMenu, -1);
+    mainMenu->Pause();
+    mainMenu->Pause();
+    mainMenu->Hide(); // ignored while paused
+    EXPECT_EQ(mainMenu->getStatus(), vecta::RuzoDA::State::kShown);
+    mainMenu->Unpause();
+    EXPECT_TRUE(mainMenu->getCharacter().isPlaying());
+    vecta::ZirazuZI::Event rollOver;
+    rollOver.type = vecta::ZirazuZI::kRollOver;
+    EXPECT_FALSE(mainMenu->CanHandleEvent(rollOver));
+    rollOver.cursor.pressed = true;
+    EXPECT_TRUE(mainMenu->CanHandleEvent(rollOver));
+    vecta::ZirazuZI::Event rollOut;
+    rollOut.type = vecta::ZirazuZI::kRollOut;
+    EXPECT_TRUE(mainMenu->CanHandleEvent(rollOut));
+    // Root members: a number is replaced, a string is not.
+    ClipMember::Set(mainMenu->getCharacter(), "count", vecta::ASValue(3));
+    ClipMember::Set(mainMenu->getCharacter(), "label", vecta::ASValue("three"));
+    mainMenu->SetIntVarInCurrMenu("count", 7);
+    mainMenu->SetIntVarInCurrMenu("label", 7);
+    mainMenu->SetIntVarInCurrMenu("missing", 7);
+    EXPECT_EQ(ClipMember::Get(mainMenu->getCharacter(), "count").toNumber(), 7);
+    EXPECT_TRUE(ClipMember::Get(mainMenu->getCharacter(), "label").isString());
+    EXPECT_TRUE(ClipMember::Get(mainMenu->getCharacter(), "missing").isUndefined());
+    // Deferred clean-up requests are served by the next update of the top screen.
+    MenuBase::s_needOnlineDisconnect = true;
+    MenuBase::s_needClearRoomData = true;
+    manager->Update(16);
+    EXPECT_FALSE(MenuBase::s_needOnlineDisconnect);
+    EXPECT_FALSE(MenuBase::s_needClearRoomData);
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#pragma once
+// The menus under test: an environment that answers from tables the test fills and records
+// what the commands ask of the game, and generated menu movies. A movie's screens are clips
+// named "menu_..." whose timelines stop at "show" and "hide" (and optionally "focus_out"),
+// each screen a full-stage rectangle of its own colour; a button's release sends an fscommand.
+#include "Menus/MenuEnvironment.h"
+
+#include "support/TempDir.h"
+#include "swfwriter/As2Assembler.h"
+#include "swfwriter/ShapeWriter.h"
+#include "swfwriter/SwfWriter.h"
+#include "swfwriter/TextTags.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace menutest {
+
+class FakeEnvironment : public MenuEnvironment {
+public:
+    std::map<int, std::string> paths;
+    std::map<std::string, int> ids;
+    std::map<int, std::string> resources; // bytes by id
+    std::vector<MenuTouch> touches;
+    lumora::video::IVideoDriver* driver = nullptr;
+    StringMgr* strings = nullptr;
+    GameSettings* settings = nullptr;
+    int viewportWidth = 1024;
+    int viewportHeight = 600;
+    char const* levelName = nullptr;
+
+    std::vector<int> languagesLoaded;
+    int languageRefreshes = 0;
+    std::vector<std::string> worlds; // "chapter,section,continue"
+    int netEnds = 0;
+    int touchResets = 0;
+    std::vector<bool> enable3D;
+
+    char const* GetResourcePath(int id) override
+    {
+        auto it = paths.find(id);
+        return it == paths.end() ? nullptr : it->second.c_str();
+    }
+    int GetResourceId(char const* name) override
+    {
+        auto it = ids.find(name ? name : "");
+        return it == ids.end() ? -1 : it->second;
+    }
+    bool ReadResource(int id, std::vector<char>& bytes) override
+    {
+        auto it = resources.find(id);
+        if (it == resources.end())
+            return false;
+        bytes.assign(it->second.begin(), it->second.end());
+        return true;
+    }
+    lumora::video::IVideoDriver* GetVideoDriver() override { return driver; }
+    int GetViewportWidth() override { return viewportWidth; }
+    int GetViewportHeight() override { return viewportHeight; }
+    void GetTouches(std::vector<MenuTouch>& out) override { out = touches; }
+    void ResetTouchScreen() override { ++touchResets; }
+    StringMgr* GetStrings() override { return strings; }
+    GameSettings* GetSettings() override { return settings; }
+    bool LoadLanguage(int language) override
+    {
+        languagesLoaded.push_back(language);
+        return true;
+    }
+    void OnLanguageChanged() override { ++languageRefreshes; }
+    void SetWorldToLoad(int chapter, int section, bool cont) override
+    {
+        worlds.push_back(std::to_string(chapter) + "," + std::to_string(section) + "," + (cont ? "1" : "0"));
+    }
+    void EndNetCommunication() override { ++netEnds; }
+    void Set3DEnabled(bool on) override { enable3D.push_back(on); }
+    char const* GetCurrentLevelName() override { return levelName; }
+};
+
+using swfwriter::Bytes;
+using swfwriter::concat;
+
+struct Screen {
+    Screen(std::string n, swfwriter::RGBA c, bool withFocusOut = false)
+        : name(std::move(n)), colour(c), focusOut(withFocusOut)
+    {
+    }
+    std::string name;
+    swfwriter::RGBA colour;
+    bool focusOut = false;
+    // A button in the screen: its name, pixel rectangle, colour and the fscommand of its release.
+    std::string button;
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    swfwriter::RGBA buttonColour{0, 0, 255, 255};
+    std::string command, argument;
+    // HTML text fields of the screen: instance name and authored text.
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+inline Bytes Actions(std::vector<Bytes> records)
+{
+    records.push_back(Bytes{0});
+    return swfwriter::doAction(concat(records));
+}
+
+inline Bytes RectShape(int id, int x0, int y0, int x1, int y1, swfwriter::RGBA colour)
+{
+    swfwriter::ShapeBuilder b(32);
+    int f = b.addFill(swfwriter::solidFill(colour));
+    b.setStyles(f, -1, -1);
+    b.rectangle(x0 * 20, y0 * 20, x1 * 20, y1 * 20);
+    return b.tag(static_cast<std::uint16_t>(id), {x0 * 20, x1 * 20, y0 * 20, y1 * 20});
+}
+
+inline swfwriter::PlaceObject2 Place(int depth, int id, std::string const& name = {})
+{
+    swfwriter::PlaceObject2 p;
+    p.depth = static_cast<std::uint16_t>(depth);
+    p.characterId = id;
+    p.name = name;
+    return p;
+}
+
+// The alpha of the screen's content at one frame of its timeline (8.8 multiplier).
+inline Bytes ContentAlpha(int alpha)
+{
+    swfwriter::PlaceObject2 p;
+    p.move = true;
+    p.depth = 1;
+    p.hasCxForm = true;
+    p.cxform.hasMult = true;
+    p.cxform.mult[3] = alpha;
+    return swfwriter::placeObject2(p);
+}
+
+// A screen clip's timeline: 0 idle; "show" at half alpha, then full and stop; "hide" at half
+// alpha, then stop; "focus_out" (optional) stops at once. Its content is the rectangle shape
+// (and the button) placed at frame 0.
+inline Bytes ScreenTimeline(Bytes const& placeContent, bool focusOut)
+{
+    Bytes stop = Actions({swfwriter::actionStop()});
+    Bytes body = concat({placeContent, stop, swfwriter::showFrame(),                                        // 0
+                         swfwriter::frameLabel("show"), ContentAlpha(128), swfwriter::showFrame(),            // 1
+                         ContentAlpha(256), stop, swfwriter::showFrame(),                                     // 2
+                         swfwriter::frameLabel("hide"), ContentAlpha(128), swfwriter::showFrame(),            // 3
+                         ContentAlpha(64), stop, swfwriter::showFrame()});                                    // 4
+    if (focusOut)
+        body = concat({body, swfwriter::frameLabel("focus_out"), stop, swfwriter::showFrame()});          // 5
+    return concat({body, swfwriter::endTag()});
+}
+
+inline int ScreenFrames(bool focusOut)
+{
+    return focusOut ? 6 : 5;
+}
+
+// A 960 x 640 movie of the screens, each a full-stage rectangle, over an optional full-stage
+// background clip "BG" of its own colour.
+inline Bytes ScreensMovie(std::vector<Screen> const& screens, swfwriter::RGBA const* background = nullptr)
+{
+    std::vector<Bytes> tags;
+    int id = 1;
+    int depth = 1;
+    std::vector<Bytes> places;
+    if (background) {
+        int const shapeId = id++;
+        int const clipId = id++;
+        tags.push_back(RectShape(shapeId, 0, 0, 960, 640, *background));
+        tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(clipId), 1,
+                                               concat({swfwriter::placeObject2(Place(1, shapeId)), swfwriter::showFrame(),
+                                                       swfwriter::endTag()})));
+        places.push_back(swfwriter::placeObject2(Place(depth++, clipId, "BG")));
+    }
+    for (Screen const& s : screens) {
+        int const shapeId = id++;
+        tags.push_back(RectShape(shapeId, 0, 0, 960, 640, s.colour));
+        Bytes content = swfwriter::placeObject2(Place(1, shapeId));
+        if (!s.button.empty()) {
+            int const buttonShape = id++;
+            int const buttonClip = id++;
+            tags.push_back(RectShape(buttonShape, s.bx0, s.by0, s.bx1, s.by1, s.buttonColour));
+            swfwriter::As2Assembler a;
+            a.defineFunction("onRelease", {});
+            a.getUrl("FSCommand:" + s.command, s.argument);
+            a.endFunction();
+            a.op(0x07); // stop
+            Bytes buttonBody = concat({swfwriter::placeObject2(Place(1, buttonShape)), swfwriter::doAction(a.finish()),
+                                       swfwriter::showFrame(), swfwriter::endTag()});
+            tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(buttonClip), 1, buttonBody));
+            content = concat({content, swfwriter::placeObject2(Place(2, buttonClip, s.button))});
+        }
+        int fieldDepth = 3;
+        for (auto const& [fieldName, fieldText] : s.fields) {
+            swfwriter::EditText e;
+            e.id = static_cast<std::uint16_t>(id++);
+            e.bounds = {0, 400 * 20, 0, 40 * 20};
+            e.html = true;
+            e.hasText = true;
+            e.text = fieldText;
+            tags.push_back(swfwriter::defineEditText(e));
+            content = concat({content, swfwriter::placeObject2(Place(fieldDepth++, e.id, fieldName))});
+        }
+        int const clipId = id++;
+        tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(clipId),
+                                               static_cast<std::uint16_t>(ScreenFrames(s.focusOut)),
+                                               ScreenTimeline(content, s.focusOut)));
+        places.push_back(swfwriter::placeObject2(Place(depth++, clipId, s.name)));
+    }
+    for (Bytes const& p : places)
+        tags.push_back(p);
+    tags.push_back(swfwriter::showFrame());
+    tags.push_back(swfwriter::endTag());
+    swfwriter::MovieHeader h;
+    h.frame = {0, 960 * 20, 0, 640 * 20};
+    return swfwriter::movie(h, concat(tags), false);
+}
+
+inline std::string Text(Bytes const& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace menutest
