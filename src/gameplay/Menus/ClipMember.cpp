@@ -2,6 +2,7 @@
 
 #include "vecta/core/Matrix.h"
 #include "vecta/display/Character.h"
+#include "vecta/script/ASFunction.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,6 +67,21 @@ bool GetNumber(vecta::CharacterHandle const& clip, char const* name, double& val
     if (!v.isNumber())
         return false;
     value = v.toNumber();
+    return true;
+}
+
+} // namespace ClipMember
+
+namespace ClipMember {
+
+bool Invoke(vecta::CharacterHandle const& clip, char const* method, vecta::ASValue const* args, int count)
+{
+    vecta::Character* c = clip.getCharacter();
+    vecta::ASEnvironment* env = c ? c->getEnvironment() : nullptr;
+    if (!env)
+        return false;
+    vecta::smart_ptr<vecta::Character> keep(c);
+    vecta::call_method(env, c, method, args, count);
     return true;
 }
 

@@ -11,5 +11,8 @@ vecta::ASValue Get(vecta::CharacterHandle const& clip, char const* name);
 void Set(vecta::CharacterHandle const& clip, char const* name, vecta::ASValue const& value);
 // The member as a number that is not NaN; false (value untouched) otherwise.
 bool GetNumber(vecta::CharacterHandle const& clip, char const* name, double& value);
+// Calls the clip's script method with the arguments; false when the clip has no script
+// environment.
+bool Invoke(vecta::CharacterHandle const& clip, char const* method, vecta::ASValue const* args, int count);
 
 } // namespace ClipMember

@@ -47,6 +47,25 @@ vecta::array<vecta::CharacterHandle> Collect(MenuBase const& menu, bool namedOnl
 
 MenuBase::MenuBase(char const* name) : State(name) {}
 
+void MenuBase::PlayTransition(vecta::RuzoDA& player, vecta::CharacterHandle const& left)
+{
+    if (left.isValid())
+        vecta::CharacterHandle(left).gotoAndPlay(HideLabel());
+    if (vecta::RuzoDA::State* top = player.getCurrentState())
+        top->getCharacter().gotoAndPlay(ShowLabel());
+}
+
+bool MenuBase::PopWithTransition(vecta::RuzoDA& player)
+{
+    vecta::RuzoDA::State* top = player.getCurrentState();
+    if (!top)
+        return false;
+    vecta::CharacterHandle left = top->getCharacter();
+    player.popMenu();
+    PlayTransition(player, left);
+    return true;
+}
+
 MenuBase::~MenuBase() = default;
 
 void MenuBase::Show()

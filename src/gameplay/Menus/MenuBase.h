@@ -24,6 +24,11 @@ public:
 
     static char const* ShowLabel() { return s_isIpadRes ? ShowIpad : ShowIphone; }
     static char const* HideLabel() { return s_isIpadRes ? HideIpad : HideIphone; }
+    // The hide label on the clip that left the top (when valid), the show label on the
+    // player's top screen now (when there is one).
+    static void PlayTransition(vecta::RuzoDA& player, vecta::CharacterHandle const& left);
+    // Pops the player's top screen and plays the transition; false on an empty stack.
+    static bool PopWithTransition(vecta::RuzoDA& player);
 
     explicit MenuBase(char const* name);
     ~MenuBase() override;

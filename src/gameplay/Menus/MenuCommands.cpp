@@ -21,15 +21,6 @@ MenuEnvironment& Env()
     return MenuManager::s_instance->GetEnvironment();
 }
 
-// Plays the hide label on the clip that left the top and the show label on the new top.
-void PlayTransition(MenuBase& menu, vecta::CharacterHandle const& left)
-{
-    if (left.isValid())
-        vecta::CharacterHandle(left).gotoAndPlay(MenuBase::HideLabel());
-    if (vecta::RuzoDA::State* top = menu.getOwner()->getCurrentState())
-        top->getCharacter().gotoAndPlay(MenuBase::ShowLabel());
-}
-
 vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 {
     vecta::RuzoDA::State* top = player.getCurrentState();
@@ -44,12 +35,7 @@ void PushMenu(MenuBase&, char const* argument)
 
 void PopMenu(MenuBase& menu, char const*)
 {
-    vecta::RuzoDA& player = *menu.getOwner();
-    vecta::CharacterHandle left = TopClip(player);
-    if (!player.getCurrentState())
-        return;
-    player.popMenu();
-    PlayTransition(menu, left);
+    MenuBase::PopWithTransition(*menu.getOwner());
 }
 
 void PopAllAbove(MenuBase& menu, char const* argument)
@@ -61,7 +47,7 @@ void PopAllAbove(MenuBase& menu, char const* argument)
         while (player.getStackSize() > 1 && player.getCurrentState() != target)
             player.popMenu();
     }
-    PlayTransition(menu, left);
+    MenuBase::PlayTransition(player, left);
 }
 
 void PopAllMenu(MenuBase& menu, char const*)

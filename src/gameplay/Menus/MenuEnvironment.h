@@ -4,7 +4,10 @@
 // commands change, and the game flow the commands drive. The application answers with its own
 // objects; tests answer with their own. Every operation has an inert default, so a game
 // without a service (no level running, no match) goes on without it.
+#include <memory>
 #include <vector>
+
+#include "Menus/MenuTextKeyboard.h"
 
 class StringMgr;
 class GameSettings;
@@ -64,4 +67,17 @@ public:
     virtual void Set3DEnabled(bool) {}
     // The glyph text of a level-specific name: the resource name of the level being played.
     virtual char const* GetCurrentLevelName() { return nullptr; }
+
+    // The text keyboard, made on first use; removing it makes the next use start afresh.
+    virtual MenuTextKeyboard& GetKeyboard()
+    {
+        if (!m_keyboard)
+            m_keyboard = std::make_unique<MenuTextKeyboard>();
+        return *m_keyboard;
+    }
+    virtual void RemoveKeyboard() { m_keyboard.reset(); }
+    bool HasKeyboard() const { return m_keyboard != nullptr; }
+
+private:
+    std::unique_ptr<MenuTextKeyboard> m_keyboard;
 };

@@ -319,10 +319,7 @@ void MenuManager::PushMenu(MenuBase* menu, int id)
         vecta::CharacterHandle oldClip = old ? old->getCharacter() : vecta::CharacterHandle();
         player.pushMenu(menu->getName().c_str());
         info->m_stackTime = 0;
-        if (oldClip.isValid())
-            oldClip.gotoAndPlay(MenuBase::HideLabel());
-        if (vecta::RuzoDA::State* top = player.getCurrentState())
-            top->getCharacter().gotoAndPlay(MenuBase::ShowLabel());
+        MenuBase::PlayTransition(player, oldClip);
         return;
     }
 }
@@ -331,15 +328,9 @@ void MenuManager::PopMenu(int id)
 {
     for (auto& [key, info] : Select(id, true)) {
         vecta::RuzoDA& player = *info->m_zirazuZI;
-        if (player.getStackSize() < 1)
+        if (!MenuBase::PopWithTransition(player))
             continue;
-        vecta::CharacterHandle popped = player.getCurrentState()->getCharacter();
-        player.popMenu();
         info->m_stackTime = 0;
-        if (popped.isValid())
-            popped.gotoAndPlay(MenuBase::HideLabel());
-        if (vecta::RuzoDA::State* top = player.getCurrentState())
-            top->getCharacter().gotoAndPlay(MenuBase::ShowLabel());
         return;
     }
 }
@@ -353,10 +344,7 @@ void MenuManager::PopAllMenu(int id)
         while (player.getStackSize() >= 1)
             player.popMenu();
         info->m_stackTime = 0;
-        if (taken.isValid())
-            taken.gotoAndPlay(MenuBase::HideLabel());
-        if (vecta::RuzoDA::State* top = player.getCurrentState())
-            top->getCharacter().gotoAndPlay(MenuBase::ShowLabel());
+        MenuBase::PlayTransition(player, taken);
     }
 }
 

@@ -58,4 +58,21 @@ std::string GlyphHtml(std::vector<char> const& bytes, char const* format)
     return out;
 }
 
+std::string ShortenUtf8(std::string const& text, int maxLetters, int keptLetters, char const* suffix)
+{
+    // Letters start at every byte that is not a continuation byte (10xxxxxx).
+    int letters = 0;
+    std::size_t cut = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (letters == keptLetters)
+            cut = i;
+        ++letters;
+    }
+    if (letters <= maxLetters)
+        return text;
+    return text.substr(0, cut) + (suffix ? suffix : "");
+}
+
 } // namespace MenuText

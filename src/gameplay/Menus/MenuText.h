@@ -23,4 +23,8 @@ std::string LevelGlyphBase(char const* levelName, char const* name);
 // there is a format; the result is cut to 2047 bytes.
 std::string GlyphHtml(std::vector<char> const& bytes, char const* format);
 
+// A UTF-8 text of more than maxLetters letters becomes its first keptLetters letters and the
+// suffix; letters are never cut inside.
+std::string ShortenUtf8(std::string const& text, int maxLetters, int keptLetters, char const* suffix);
+
 } // namespace MenuText

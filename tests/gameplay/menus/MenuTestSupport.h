@@ -96,6 +96,8 @@ struct Screen {
     std::string command, argument;
     // HTML text fields of the screen: instance name and authored text.
     std::vector<std::pair<std::string, std::string>> fields;
+    // Actions of the screen's first frame (an assembled DoAction body), before its stop.
+    Bytes script;
 };
 
 inline Bytes Actions(std::vector<Bytes> records)
@@ -201,6 +203,8 @@ inline Bytes ScreensMovie(std::vector<Screen> const& screens, swfwriter::RGBA co
             tags.push_back(swfwriter::defineEditText(e));
             content = concat({content, swfwriter::placeObject2(Place(fieldDepth++, e.id, fieldName))});
         }
+        if (!s.script.empty())
+            content = concat({content, swfwriter::doAction(s.script)});
         int const clipId = id++;
         tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(clipId),
                                                static_cast<std::uint16_t>(ScreenFrames(s.focusOut)),
