@@ -2,6 +2,7 @@
 
 #include "Menus/ClipMember.h"
 #include "Menus/MenuCommands.h"
+#include "Menus/MenuErrorBox.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuText.h"
 
@@ -286,4 +287,34 @@ void MenuBase::CacheLevelSpecificGlyphs(vecta::CharacterHandle field, char const
     if (!level)
         return;
     CacheGlyphs(field, MenuText::LevelGlyphBase(level, name).c_str(), format);
+}
+
+void MenuBase::DisplayError(int code)
+{
+    MenuEnvironment* env = Environment();
+    vecta::RuzoDA* owner = getOwner();
+    if (!env || !owner)
+        return;
+    env->CancelAutoMatch();
+    env->StopAllSounds();
+    vecta::CharacterHandle message = owner->find("lbl_message", getCharacter());
+    // The movie may have faded the message out.
+    owner->find("lbl_message", vecta::CharacterHandle()).setAlpha(1.0f);
+    MenuErrorBox::Entry const entry = MenuErrorBox::Lookup(code);
+    StringMgr* strings = env->GetStrings();
+    char const* text = strings ? strings->GetString(entry.messageId) : "";
+    if (entry.followUp == MenuErrorBox::kDisconnect)
+        s_needOnlineDisconnect = true;
+    else if (entry.followUp == MenuErrorBox::kClearRoom)
+        s_needClearRoomData = true;
+    MenuManager& mm = *MenuManager::s_instance;
+    if (message.isValid())
+        mm.SetText("tf", text, message, false, MenuManager::kCurrentMovie);
+    char codeText[16];
+    std::snprintf(codeText, sizeof codeText, "%i", code);
+    vecta::CharacterHandle bg = owner->find("bg", getCharacter());
+    vecta::CharacterHandle codeClip = bg.isValid() ? owner->find("general_Error_Code", bg) : vecta::CharacterHandle();
+    if (codeClip.isValid())
+        mm.SetText("errorCode_lbl", codeText, codeClip, false, MenuManager::kCurrentMovie);
+    env->ClearOnlineErrorCode();
 }

@@ -66,6 +66,9 @@ public:
     virtual void DisconnectOnline() { s_needOnlineDisconnect = false; }
     virtual void ClearRoomData() { s_needClearRoomData = false; }
 
+    // Fills this error or notice box for a multiplayer code and raises its clean-up request.
+    void DisplayError(int code);
+
     void SetVisible(bool visible);
     bool IsVisible() const;
     void SetIntVarInCurrMenu(char const* member, int value);

@@ -65,8 +65,24 @@ public:
     virtual void SetWorldToLoad(int, int, bool) {}
     virtual void EndNetCommunication() {}
     virtual void Set3DEnabled(bool) {}
+    // The online side of an error box: the quick-match search stops, every sound stops, and
+    // the online manager forgets the error it reported.
+    virtual void CancelAutoMatch() {}
+    virtual void StopAllSounds() {}
+    virtual void ClearOnlineErrorCode() {}
     // The glyph text of a level-specific name: the resource name of the level being played.
     virtual char const* GetCurrentLevelName() { return nullptr; }
+
+    // The front end: how the last match ended (0 none, 1 back to online play, 2 back to the
+    // local-network menu, 3 back to its join list), whether the game starts a match at once,
+    // whether the campaign has just ended without a next level, the chosen language (10: none).
+    virtual int GetMultiplayerReturnMode() { return 0; }
+    virtual void SetMultiplayerReturnMode(int) {}
+    virtual bool IsAutoStartGame() { return false; }
+    virtual bool IsCampaignFinished() { return false; }
+    virtual void ClearPendingWorld() {}
+    virtual bool IsWifiEnabled() { return true; }
+    virtual void PlayMenuMusic() {}
 
     // The text keyboard, made on first use; removing it makes the next use start afresh.
     virtual MenuTextKeyboard& GetKeyboard()

@@ -76,6 +76,22 @@ public:
     void EndNetCommunication() override { ++netEnds; }
     void Set3DEnabled(bool on) override { enable3D.push_back(on); }
     char const* GetCurrentLevelName() override { return levelName; }
+
+    int returnMode = 0;
+    bool autoStart = false;
+    bool wifi = true;
+    int musicStarts = 0;
+    int GetMultiplayerReturnMode() override { return returnMode; }
+    void SetMultiplayerReturnMode(int mode) override { returnMode = mode; }
+    bool IsAutoStartGame() override { return autoStart; }
+    bool IsWifiEnabled() override { return wifi; }
+    void PlayMenuMusic() override { ++musicStarts; }
+    int soundStops = 0;
+    int autoMatchCancels = 0;
+    int errorCodeClears = 0;
+    void StopAllSounds() override { ++soundStops; }
+    void CancelAutoMatch() override { ++autoMatchCancels; }
+    void ClearOnlineErrorCode() override { ++errorCodeClears; }
 };
 
 using swfwriter::Bytes;

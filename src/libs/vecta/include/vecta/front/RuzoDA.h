@@ -66,6 +66,8 @@ public:
     // The stack must not be empty.
     virtual void popMenu();
     void popAll();
+    // Puts a registered state on the stack as it is: no callbacks, labels or focus change.
+    void stackState(State* state) { mStack.push_back(state); }
     virtual void setFocusDefault();
     virtual void forceFlashInputBehavior(bool force);
 

@@ -1,0 +1,225 @@
+// The front end's menus over generated main and multiplayer movies: the first screens by how
+// the player arrives, movie switches at the next update, language flags, the screen ratio, the
+// Wi-Fi watch, the error box, and placeholder replacement in texts.
+#include "MenuTestSupport.h"
+
+#include "Menus/ClipMember.h"
+#include "Menus/FrontEndMenus.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuErrorBox.h"
+#include "Menus/MenuManager.h"
+
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
+#include "vecta/text/EditTextCharacter.h"
+#include "vntools/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace menutest;
+namespace gd = vntools::gamedata;
+
+namespace {
+
+constexpr int kMain = 60;
+constexpr int kMulti = 61;
+
+std::vector<Screen> Screens(std::vector<char const*> names)
+{
+    std::vector<Screen> out;
+    for (char const* n : names)
+        out.emplace_back(n, swfwriter::RGBA{255, 0, 0, 255});
+    return out;
+}
+
+class FrontEndMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        env.settings = settings.get();
+        env.strings = &strings;
+        std::vector<Screen> main = Screens({"menu_Background", "menu_Logo", "menu_languageInit", "menu_StartMenu",
+                                            "menu_credit", "SOUNDS", "keyboard"});
+        main[3].fields = {{"greeting", "Hello %s, %d"}, {"plain", "Keep %s"}};
+        env.paths[kMain] = dir.Write("main.swf", Text(ScreensMovie(main)));
+        env.paths[kMulti] = dir.Write(
+            "multi.swf", Text(ScreensMovie(Screens({"menu_multiBg", "menu_multiplayerstart", "menu_multiplayeronlinelogin",
+                                                    "menu_multiplayerlocal", "menu_multiplayerJoin",
+                                                    "menu_multiplayererrormessagebox", "keyboard"}))));
+        manager = std::make_unique<MenuManager>(&env);
+        front = std::make_unique<FrontEndMenus>(kMain, kMulti);
+    }
+    void TearDown() override
+    {
+        front.reset();
+        manager.reset();
+        settings.reset();
+        vecta::g_disableEffectsOnText = false;
+    }
+    void Language(TypeLanguage language)
+    {
+        std::string bytes = gd::StringTables({{"Menu", {{"A", "a"}}}});
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(buffer, DataStream::kLittleEndian);
+        ASSERT_TRUE(strings.LoadTables(language, in));
+        settings->m_language = language;
+    }
+    std::string Top() const
+    {
+        MenuBase* top = manager->GetMenuStackTop(-1);
+        return top ? top->getName().c_str() : "";
+    }
+    int StackSize() const { return manager->GetRoot(-1)->getStackSize(); }
+    bool Variable(char const* name) const { return manager->GetGlobalVariable(name, -1).toBool(); }
+
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    StringMgr strings;
+    std::unique_ptr<GameSettings> settings;
+    std::unique_ptr<MenuManager> manager;
+    std::unique_ptr<FrontEndMenus> front;
+};
+
+TEST_F(FrontEndMenusTest, TheFirstStartShowsTheLogoAndTheLanguageChoice)
+{
+    front->FocusGain();
+    EXPECT_TRUE(front->HasFocus());
+    EXPECT_NE(manager->GetMenuInfo(kMain), nullptr);
+    EXPECT_EQ(StackSize(), 2);
+    EXPECT_EQ(Top(), "menu_languageInit");
+    EXPECT_FALSE(Variable("isStandardRatio")); // 1024 x 600
+    EXPECT_NE(manager->GetMenuByName("SOUNDS", -2), nullptr);
+    EXPECT_NE(manager->GetMenuByName("keyboard", -2), nullptr);
+    EXPECT_FALSE(front->HavePopped());
+    front->FocusLost();
+    EXPECT_EQ(manager->GetMenuInfo(kMain), nullptr);
+    EXPECT_TRUE(front->HavePopped());
+
+    // Back from a game: the start menu over the background.
+    env.viewportWidth = 1024;
+    env.viewportHeight = 768;
+    front->FocusGain();
+    EXPECT_EQ(StackSize(), 1);
+    EXPECT_EQ(Top(), "menu_StartMenu");
+    EXPECT_TRUE(manager->GetMenuByName("menu_Background", -2)->IsVisible());
+    EXPECT_TRUE(Variable("isStandardRatio"));
+}
+
+TEST_F(FrontEndMenusTest, BackFromAMatchTheStacksLeadToWhereThePlayerWas)
+{
+    env.returnMode = 3;
+    front->FocusGain();
+    EXPECT_NE(manager->GetMenuInfo(kMulti), nullptr);
+    EXPECT_EQ(manager->GetMenuInfo(kMain), nullptr);
+    EXPECT_EQ(StackSize(), 4);
+    EXPECT_EQ(Top(), "menu_multiplayerJoin");
+    EXPECT_TRUE(manager->IsMenuInStack(manager->GetMenuByName("menu_multiplayerlocal", -2), -1));
+    EXPECT_EQ(env.returnMode, 0);
+    EXPECT_STREQ(manager->GetGlobalVariable("_typeConnection", -1).toCStr(), "local");
+    front->FocusLost();
+
+    env.returnMode = 1;
+    front->FocusGain();
+    EXPECT_EQ(StackSize(), 3);
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(env.returnMode, 1); // the movie reads it
+}
+
+TEST_F(FrontEndMenusTest, AMovieSwitchHappensAtTheNextUpdate)
+{
+    Language(LANGUAGE_FR);
+    front->FocusGain();
+    front->GoToMPMenu();
+    EXPECT_NE(manager->GetMenuInfo(kMain), nullptr);
+    front->Update(16);
+    EXPECT_EQ(manager->GetMenuInfo(kMain), nullptr);
+    EXPECT_NE(manager->GetMenuInfo(kMulti), nullptr);
+    EXPECT_EQ(front->GetShownMovie(), FrontEndMenus::kMultiplayerMovie);
+    EXPECT_EQ(Top(), "menu_multiplayerstart");
+    EXPECT_GE(env.musicStarts, 1);
+    front->GoToMainMenu();
+    front->Update(16);
+    EXPECT_EQ(Top(), "menu_StartMenu"); // not the first focus any more
+}
+
+TEST_F(FrontEndMenusTest, KoreanSwitchesTextEffectsOffAndSetsTheMovieFlag)
+{
+    Language(LANGUAGE_KO);
+    front->FocusGain();
+    EXPECT_TRUE(Variable("isKorean"));
+    EXPECT_TRUE(vecta::g_disableEffectsOnText);
+    Language(LANGUAGE_FR);
+    front->OnLanguageChanged();
+    EXPECT_FALSE(Variable("isKorean"));
+    EXPECT_FALSE(vecta::g_disableEffectsOnText);
+}
+
+TEST_F(FrontEndMenusTest, WifiLossInTheMultiplayerMenusShowsTheErrorBox)
+{
+    env.returnMode = 2;
+    front->FocusGain();
+    EXPECT_EQ(Top(), "menu_multiplayerlocal");
+    front->Update(16); // Wi-Fi on: nothing
+    EXPECT_EQ(Top(), "menu_multiplayerlocal");
+    env.wifi = false;
+    front->Update(16); // the timer is not due yet
+    EXPECT_EQ(Top(), "menu_multiplayerlocal");
+    front->Update(5000);
+    EXPECT_EQ(Top(), "menu_multiplayererrormessagebox");
+    EXPECT_TRUE(MenuBase::s_needOnlineDisconnect);
+    EXPECT_EQ(env.soundStops, 1);
+    EXPECT_EQ(env.errorCodeClears, 1);
+    front->Update(16); // the disconnect request is served; the box is on top
+    EXPECT_FALSE(MenuBase::s_needOnlineDisconnect);
+    front->Update(6000); // the box already on top is not pushed again
+    EXPECT_EQ(StackSize(), 4);
+}
+
+TEST_F(FrontEndMenusTest, PlaceholdersAreReplacedInFieldsWithAnID)
+{
+    env.autoStart = false;
+    front->FocusGain();
+    front->FocusLost();
+    front->FocusGain();
+    MenuBase* start = manager->GetMenuByName("menu_StartMenu", -2);
+    vecta::CharacterHandle greeting = manager->GetRoot(-1)->find("greeting", vecta::CharacterHandle());
+    ClipMember::Set(greeting, "ID", vecta::ASValue(1));
+    char const* tokens[] = {"%s", "%d"};
+    char const* values[] = {"Ann", "7"};
+    EXPECT_TRUE(FrontEndMenus::FindAndReplaceText(start, tokens, values, 2));
+    EXPECT_STREQ(greeting.getText().c_str(), "Hello Ann, 7");
+    EXPECT_STREQ(manager->GetRoot(-1)->find("plain", vecta::CharacterHandle()).getText().c_str(), "Keep %s");
+    EXPECT_FALSE(FrontEndMenus::FindAndReplaceText(start, tokens, values, 2));
+}
+
+TEST(MenuErrorBox, CodeTable)
+{
+    struct Case {
+        int code;
+        int message;
+        MenuErrorBox::FollowUp followUp;
+    };
+    Case const cases[] = {
+        {0, 0x50069, MenuErrorBox::kNone},          {52, 0x500B2, MenuErrorBox::kNone},
+        {504, 0x500A8, MenuErrorBox::kClearRoom},   {16398, 0x500A8, MenuErrorBox::kClearRoom},
+        {16399, 0x500AC, MenuErrorBox::kClearRoom}, {63, 0x500AD, MenuErrorBox::kClearRoom},
+        {-996, 0x500AE, MenuErrorBox::kClearRoom},  {46, 0x500A4, MenuErrorBox::kDisconnect},
+        {47, 0x500A3, MenuErrorBox::kDisconnect},   {-997, 0x500A7, MenuErrorBox::kDisconnect},
+        {16464, 0x5007F, MenuErrorBox::kDisconnect}, {-9999, 0x500A5, MenuErrorBox::kDisconnect},
+        {-2, 0x500A1, MenuErrorBox::kDisconnect},   {-985, 0x500A1, MenuErrorBox::kDisconnect},
+    };
+    for (Case const& c : cases) {
+        MenuErrorBox::Entry const e = MenuErrorBox::Lookup(c.code);
+        EXPECT_EQ(e.messageId, c.message) << c.code;
+        EXPECT_EQ(e.followUp, c.followUp) << c.code;
+    }
+}
+
+} // namespace
