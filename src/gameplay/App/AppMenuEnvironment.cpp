@@ -1,0 +1,152 @@
+#include "App/AppMenuEnvironment.h"
+
+#include "App/Application.h"
+#include "Data/FileManager.h"
+#include "Data/FileStream.h"
+#include "Data/GameSettings.h"
+#include "Hud/TouchScreenWin32.h"
+#include "Menus/FrontEndMenus.h"
+
+#include "lumora/video/driver/IRenderTarget.h"
+#include "lumora/video/driver/IVideoDriver.h"
+
+namespace {
+
+Application* App()
+{
+    return Application::s_instance;
+}
+
+// The size of what the driver draws into now.
+lumora::core::dimension2d<int> TargetSize()
+{
+    lumora::video::IVideoDriver* driver = App() ? App()->GetDriver() : nullptr;
+    if (driver && driver->getCurrentRenderTarget())
+        return driver->getCurrentRenderTarget()->getSize();
+    return {Application::kScreenWidth, Application::kScreenHeight};
+}
+
+bool KnownId(int id)
+{
+    return FileManager::s_mgr && id >= 0 && id < FileManager::s_mgr->_GetNumMappings();
+}
+
+} // namespace
+
+char const* AppMenuEnvironment::GetResourcePath(int id)
+{
+    return App() && id >= 0 ? App()->GetResourcePath(id) : nullptr;
+}
+
+int AppMenuEnvironment::GetResourceId(char const* name)
+{
+    return FileManager::s_mgr && name ? FileManager::s_mgr->_GetId(name) : -1;
+}
+
+char const* AppMenuEnvironment::GetResourceName(int id)
+{
+    return KnownId(id) ? FileManager::s_mgr->_GetName(id) : nullptr;
+}
+
+bool AppMenuEnvironment::ReadResource(int id, std::vector<char>& bytes)
+{
+    if (!KnownId(id))
+        return false;
+    ResStream stream(id);
+    if (!stream.IsOpen())
+        return false;
+    int const size = stream.Size();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    return size == 0 || stream.Read(bytes.data(), size) == size;
+}
+
+lumora::video::IVideoDriver* AppMenuEnvironment::GetVideoDriver()
+{
+    return App() ? App()->GetDriver() : nullptr;
+}
+
+bool AppMenuEnvironment::IsNullDriver()
+{
+    return !App() || App()->IsNullDriver();
+}
+
+int AppMenuEnvironment::GetDriverScreenWidth()
+{
+    return App() ? App()->GetScreenWidth() : Application::kScreenWidth;
+}
+
+int AppMenuEnvironment::GetDriverScreenHeight()
+{
+    return App() ? App()->GetScreenHeight() : Application::kScreenHeight;
+}
+
+int AppMenuEnvironment::GetViewportWidth()
+{
+    return TargetSize().Width;
+}
+
+int AppMenuEnvironment::GetViewportHeight()
+{
+    return TargetSize().Height;
+}
+
+int AppMenuEnvironment::GetScreenWidth()
+{
+    return App() ? App()->GetScreenWidth() : Application::kScreenWidth;
+}
+
+int AppMenuEnvironment::GetScreenHeight()
+{
+    return App() ? App()->GetScreenHeight() : Application::kScreenHeight;
+}
+
+float AppMenuEnvironment::GetScaleX()
+{
+    return App() ? App()->GetScreenScaleX() : 1.0f;
+}
+
+float AppMenuEnvironment::GetScaleY()
+{
+    return App() ? App()->GetScreenScaleY() : 1.0f;
+}
+
+void AppMenuEnvironment::GetTouches(std::vector<MenuTouch>& touches)
+{
+    touches.clear();
+    TouchScreenWin32* screen = App() ? App()->GetTouchScreen() : nullptr;
+    if (!screen)
+        return;
+    for (TouchScreenWin32::Touch const& t : screen->Touches())
+        touches.push_back({t.x, t.y, !t.ended});
+}
+
+void AppMenuEnvironment::ResetTouchScreen()
+{
+    if (App())
+        App()->ResetTouchScreen();
+}
+
+StringMgr* AppMenuEnvironment::GetStrings()
+{
+    return App() ? App()->GetStringMgr() : nullptr;
+}
+
+GameSettings* AppMenuEnvironment::GetSettings()
+{
+    return GameSettings::GetInstance();
+}
+
+bool AppMenuEnvironment::LoadLanguage(int language)
+{
+    return App() && language >= 0 && language < LANGUAGE_COUNT && App()->LoadLanguage(static_cast<TypeLanguage>(language));
+}
+
+void AppMenuEnvironment::OnLanguageChanged()
+{
+    if (GameSettings* settings = GameSettings::GetInstance())
+        settings->UpdateLanguageSetting();
+    if (FrontEndMenus::s_instance)
+        FrontEndMenus::s_instance->OnLanguageChanged();
+}
