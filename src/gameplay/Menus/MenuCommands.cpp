@@ -3,6 +3,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Menus/MenuOptionCommands.h"
 
 #include "Data/GameSettings.h"
 
@@ -14,7 +15,7 @@
 namespace MenuCommands {
 namespace {
 
-using Action = void (*)(MenuBase& menu, char const* argument);
+using Action = MenuOptionCommands::Action;
 
 MenuEnvironment& Env()
 {
@@ -164,8 +165,9 @@ struct Command {
     bool served;
 };
 
-// Names without an action here are accepted and ignored: sounds and store links are not part
-// of the menus, and the options and HUD-layout screens serve theirs elsewhere.
+// Served names without an action here are the options and HUD-layout commands (their own
+// table) or are accepted and ignored (sounds, store links). The level's commands (cutscenes,
+// restarts, leaving a level) are recognised but not served by the menus yet.
 Command const kCommands[] = {
     {"AndroidDBG", AndroidDbg, true},
     {"PushMenu", PushMenu, true},
@@ -182,56 +184,56 @@ Command const kCommands[] = {
     {"StopSound", nullptr, true},
     {"StopSounds", nullptr, true},
     {"ResetTouchScreen", ResetTouchScreen, true},
-    {"SetGyroscopicAvailable", nullptr, false},
-    {"InitializeGyroscope", nullptr, false},
+    {"SetGyroscopicAvailable", nullptr, true},
+    {"InitializeGyroscope", nullptr, true},
     {"SetDifficulty", SetDifficulty, true},
     {"StartGame", StartGame, true},
     {"LoadLevel", LoadLevel, true},
     {"SkipCutscene", nullptr, false},
     {"StartLevel", nullptr, false},
     {"ExitGame", nullptr, true},
-    {"SetBtnImage", nullptr, false},
-    {"SwitchControl", nullptr, false},
-    {"CustomizeInterface", nullptr, false},
-    {"ResetInterface", nullptr, false},
-    {"InterfaceSaved", nullptr, false},
-    {"ToggleInvertYAxis", nullptr, false},
-    {"ToggleAutoAim", nullptr, false},
-    {"ToggleAutoAimGrenade", nullptr, false},
-    {"ToggleMuteKillSignAudio", nullptr, false},
-    {"ToggleBlood", nullptr, false},
-    {"ToggleRadar", nullptr, false},
-    {"ToggleLeftHandedMode", nullptr, false},
-    {"ToggleObjectiveArrow", nullptr, false},
-    {"ToggleHitMark", nullptr, false},
-    {"ToggleHints", nullptr, false},
-    {"ToggleGyroscopicAiming", nullptr, false},
-    {"ToogleCamRecenter", nullptr, false},
+    {"SetBtnImage", nullptr, true},
+    {"SwitchControl", nullptr, true},
+    {"CustomizeInterface", nullptr, true},
+    {"ResetInterface", nullptr, true},
+    {"InterfaceSaved", nullptr, true},
+    {"ToggleInvertYAxis", nullptr, true},
+    {"ToggleAutoAim", nullptr, true},
+    {"ToggleAutoAimGrenade", nullptr, true},
+    {"ToggleMuteKillSignAudio", nullptr, true},
+    {"ToggleBlood", nullptr, true},
+    {"ToggleRadar", nullptr, true},
+    {"ToggleLeftHandedMode", nullptr, true},
+    {"ToggleObjectiveArrow", nullptr, true},
+    {"ToggleHitMark", nullptr, true},
+    {"ToggleHints", nullptr, true},
+    {"ToggleGyroscopicAiming", nullptr, true},
+    {"ToogleCamRecenter", nullptr, true},
     {"GoToIGP", nullptr, true},
     {"GoToVNLive", nullptr, false},
     {"GoToTwitter", nullptr, false},
-    {"SetAutoAimButton", nullptr, false},
-    {"SetObjectiveArrowButton", nullptr, false},
+    {"SetAutoAimButton", nullptr, true},
+    {"SetObjectiveArrowButton", nullptr, true},
     {"SetStartDisplay", SetStartDisplay, true},
     {"SetLevelSelectDisplay", SetLevelSelectDisplay, true},
     {"SetDifficultyDisplay", SetDifficultyDisplay, true},
-    {"SetControlsDisplay", nullptr, false},
-    {"SetGyroscopeDisplay", nullptr, false},
-    {"StartGyroscopicCalibration", nullptr, false},
-    {"ResetGyroscopicCalibration", nullptr, false},
-    {"SetAdvancedDisplay", nullptr, false},
-    {"SetSoundsDisplay", nullptr, false},
-    {"AdjustMusicVolume", nullptr, false},
-    {"AdjustSoundsVolume", nullptr, false},
-    {"AdjustControlsSensitivity", nullptr, false},
-    {"AdjustGyroSensitivity", nullptr, false},
+    {"SetControlsDisplay", nullptr, true},
+    {"SetGyroscopeDisplay", nullptr, true},
+    {"StartGyroscopicCalibration", nullptr, true},
+    {"ResetGyroscopicCalibration", nullptr, true},
+    {"SetAdvancedDisplay", nullptr, true},
+    {"SetSoundsDisplay", nullptr, true},
+    {"AdjustMusicVolume", nullptr, true},
+    {"AdjustSoundsVolume", nullptr, true},
+    {"AdjustControlsSensitivity", nullptr, true},
+    {"AdjustGyroSensitivity", nullptr, true},
     {"GoBackToGame", nullptr, false},
     {"RestartCheckPoint", nullptr, false},
     {"RestartLevel", nullptr, false},
     {"QuitToMenu", nullptr, false},
     {"GoToNextLevel", nullptr, false},
-    {"SetBloodButton", nullptr, false},
-    {"SetAutoAimGrenadeButton", nullptr, false},
+    {"SetBloodButton", nullptr, true},
+    {"SetAutoAimGrenadeButton", nullptr, true},
 };
 
 char const* const kLanguages[] = {"English", "French",   "German",    "Italian", "Spanish",
@@ -288,8 +290,11 @@ void Dispatch(MenuBase& menu, char const* command, char const* argument)
         return;
     if (!kCommands[index].served)
         vecta::logMsg("menu command %s is not served\n", command);
-    if (kCommands[index].action)
-        kCommands[index].action(menu, argument ? argument : "");
+    Action action = kCommands[index].action;
+    if (!action)
+        action = MenuOptionCommands::Find(command);
+    if (action)
+        action(menu, argument ? argument : "");
 }
 
 int LanguageOf(char const* name)

@@ -82,6 +82,12 @@ public:
     virtual bool IsCampaignFinished() { return false; }
     virtual void ClearPendingWorld() {}
     virtual bool IsWifiEnabled() { return true; }
+    // The HUD's layout editor and the device's gyroscope (none on this platform).
+    virtual bool HasGyroscope() { return false; }
+    // Toggles the HUD's layout-editing mode: the in-game menu hides while the editor runs.
+    virtual void ToggleHudCustomMode() {}
+    virtual void ResetHudPositions() {}
+    virtual void SaveHudPositions() {}
     virtual void PlayMenuMusic() {}
 
     // The text keyboard, made on first use; removing it makes the next use start afresh.

@@ -263,3 +263,105 @@ TEST_F(MenuScreenTest, ScreenStatesAndEvents)
 }
 
 } // namespace
+
+namespace {
+
+class MenuOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        env.settings = settings.get();
+        manager = std::make_unique<MenuManager>(&env);
+        Screen options{"menu_options", {0, 255, 0, 255}};
+        options.widgets = {{"OnOffRadar", "onOff", {"Off", "On"}},
+                           {"OnOffCrossair", "onOff", {"Off", "On"}},
+                           {"OnOffHints", "onOff", {"Off", "On"}},
+                           {"sliderMusic", "sliderBar", {}},
+                           {"btn_blood", "txtbox", {"off", "on"}},
+                           {"controlsSchemesMenu", "mc_content", {"Pos1", "Pos2", "Pos3"}}};
+        env.paths[70] = dir.Write("options.swf", Text(ScreensMovie({options})));
+        manager->LoadSWF(70, false, false, false);
+        manager->Update(42);
+        menu = manager->GetMenuByName("menu_options", -2);
+        manager->PushMenu(menu, -1);
+        // The movie's widgets declare their state members.
+        for (char const* w : {"OnOffRadar", "OnOffCrossair"})
+            ClipMember::Set(Find(w), "isOn", vecta::ASValue(false));
+        ClipMember::Set(Find("OnOffHints"), "isOn", vecta::ASValue(3)); // not a boolean
+        ClipMember::Set(Find("sliderMusic.sliderBar"), "ajustBarValue", vecta::ASValue(0.0));
+        ClipMember::Set(Find("controlsSchemesMenu"), "currentPos", vecta::ASValue(0));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        settings.reset();
+    }
+    vecta::CharacterHandle Find(char const* path) { return manager->GetRoot(70)->find(path, vecta::CharacterHandle()); }
+    std::string Label(char const* path)
+    {
+        vecta::CharacterHandle c = Find(path);
+        // Frame labels are found without regard to case.
+        for (char const* l : {"on", "off", "Pos1", "Pos2", "Pos3"}) {
+            if (c.getFrameIdFromLabel(l) == c.getCurrentFrame())
+                return l;
+        }
+        return "?";
+    }
+    void Command(char const* command, char const* argument) { manager->GetRoot(70)->notifyFSCommand(command, argument); }
+
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    std::unique_ptr<GameSettings> settings;
+    std::unique_ptr<MenuManager> manager;
+    MenuBase* menu = nullptr;
+};
+
+TEST_F(MenuOptionsTest, TogglesAndTheWidgetsThatShowThem)
+{
+    settings->m_radar = true;
+    settings->m_hitMark = false;
+    Command("SetAdvancedDisplay", "");
+    EXPECT_TRUE(ClipMember::Get(Find("OnOffRadar"), "isOn").toBool());
+    EXPECT_EQ(Label("OnOffRadar.onOff"), "on");
+    EXPECT_EQ(Label("OnOffCrossair.onOff"), "off"); // the hit marker's widget
+    EXPECT_EQ(ClipMember::Get(Find("OnOffHints"), "isOn").toNumber(), 3); // not a boolean: skipped
+    Command("ToggleRadar", "");
+    EXPECT_FALSE(settings->m_radar);
+    bool const recenter = settings->m_camRecenter;
+    Command("ToggleCamRecenter", ""); // only the misspelt name is a command
+    EXPECT_EQ(settings->m_camRecenter, recenter);
+    Command("ToogleCamRecenter", "");
+    EXPECT_NE(settings->m_camRecenter, recenter);
+    settings->m_dismemberment = true;
+    Command("SetBloodButton", "btn_blood");
+    EXPECT_EQ(Label("btn_blood.txtbox"), "on");
+    Command("SetBtnImage", "btn_blood.txtbox|off");
+    EXPECT_EQ(Label("btn_blood.txtbox"), "off");
+    Command("SetBtnImage", "btn_blood.txtbox on"); // no '|': nothing
+    EXPECT_EQ(Label("btn_blood.txtbox"), "off");
+}
+
+TEST_F(MenuOptionsTest, SlidersAndControlSchemes)
+{
+    ClipMember::Set(Find("sliderMusic.sliderBar"), "ajustBarValue", vecta::ASValue(0.5));
+    Command("AdjustMusicVolume", "");
+    EXPECT_EQ(settings->m_musicVolume, 50);
+    ClipMember::Set(Find("sliderMusic.sliderBar"), "ajustBarValue", vecta::ASValue(0.0));
+    Command("SetSoundsDisplay", "");
+    EXPECT_NEAR(ClipMember::Get(Find("sliderMusic.sliderBar"), "ajustBarValue").toNumber(), 0.5, 1e-6);
+    Command("SwitchControl", "2");
+    EXPECT_EQ(settings->m_controlScheme, 1);
+    Command("SetControlsDisplay", "");
+    EXPECT_EQ(ClipMember::Get(Find("controlsSchemesMenu"), "currentPos").toNumber(), 2);
+    EXPECT_EQ(Label("controlsSchemesMenu.mc_content"), "Pos2");
+    // No gyroscope here: the gyroscope switch changes nothing.
+    bool const aiming = settings->m_gyroAiming;
+    Command("InitializeGyroscope", aiming ? "0" : "1");
+    EXPECT_EQ(settings->m_gyroAiming, aiming);
+    Command("StartGyroscopicCalibration", "");
+    EXPECT_FALSE(ClipMember::Get(menu->getCharacter(), "isCalibrating").toBool());
+    EXPECT_TRUE(ClipMember::Get(menu->getCharacter(), "isCalibrating").isBool());
+}
+
+} // namespace

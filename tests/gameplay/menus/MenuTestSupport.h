@@ -114,6 +114,14 @@ struct Screen {
     std::vector<std::pair<std::string, std::string>> fields;
     // Actions of the screen's first frame (an assembled DoAction body), before its stop.
     Bytes script;
+    // Nested clips of the screen: a clip with a named child whose frames carry the labels
+    // (each frame stops), as the options widgets have them.
+    struct Widget {
+        std::string name;
+        std::string child;
+        std::vector<std::string> labels;
+    };
+    std::vector<Widget> widgets;
 };
 
 inline Bytes Actions(std::vector<Bytes> records)
@@ -218,6 +226,25 @@ inline Bytes ScreensMovie(std::vector<Screen> const& screens, swfwriter::RGBA co
             e.text = fieldText;
             tags.push_back(swfwriter::defineEditText(e));
             content = concat({content, swfwriter::placeObject2(Place(fieldDepth++, e.id, fieldName))});
+        }
+        int widgetDepth = 20;
+        for (Screen::Widget const& w : s.widgets) {
+            Bytes stop = Actions({swfwriter::actionStop()});
+            std::vector<Bytes> frames;
+            for (std::string const& label : w.labels)
+                frames.push_back(concat({swfwriter::frameLabel(label), stop, swfwriter::showFrame()}));
+            if (frames.empty())
+                frames.push_back(concat({stop, swfwriter::showFrame()}));
+            frames.push_back(swfwriter::endTag());
+            int const childId = id++;
+            int const outerId = id++;
+            int const frameCount = w.labels.empty() ? 1 : static_cast<int>(w.labels.size());
+            tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(childId),
+                                                   static_cast<std::uint16_t>(frameCount), concat(frames)));
+            tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(outerId), 1,
+                                                   concat({swfwriter::placeObject2(Place(1, childId, w.child)),
+                                                           swfwriter::showFrame(), swfwriter::endTag()})));
+            content = concat({content, swfwriter::placeObject2(Place(widgetDepth++, outerId, w.name))});
         }
         if (!s.script.empty())
             content = concat({content, swfwriter::doAction(s.script)});
