@@ -3,15 +3,19 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuCommands.h"
 #include "Menus/MenuErrorBox.h"
+#include "Menus/MenuRoomList.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuText.h"
 
 #include "Data/GameSettings.h"
+#include "Data/Language.h"
+#include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 
 #include "vecta/core/Log.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -317,4 +321,62 @@ void MenuBase::DisplayError(int code)
     if (codeClip.isValid())
         mm.SetText("errorCode_lbl", codeText, codeClip, false, MenuManager::kCurrentMovie);
     env->ClearOnlineErrorCode();
+}
+
+void MenuBase::ShowRoom(char const* prefix, vecta::CharacterHandle const& parent, int index, char const* name,
+                        MultiplayerMatchSettings const* settings, int players, bool valid, bool bluetoothHost)
+{
+    vecta::RuzoDA* owner = getOwner();
+    MenuEnvironment* env = Environment();
+    std::string const slot = MenuRoomList::SlotName(prefix, index);
+    if (!owner || !env || slot.empty())
+        return;
+    vecta::CharacterHandle room = owner->find(slot.c_str(), parent);
+    ClipMember::Set(room, "validServer", vecta::ASValue(valid ? "true" : "false"));
+    vecta::CharacterHandle info = room.isValid() ? owner->find("mc_serverInfos", room) : vecta::CharacterHandle();
+    info.setVisible(valid);
+    if (room.isValid())
+        owner->find("lbl_message", room).setVisible(!valid);
+    StringMgr* strings = env->GetStrings();
+    int const language = strings ? strings->getCurrentLanguage() : LANGUAGE_EN;
+    owner->find((slot + ".lbl").c_str(), parent).setHtml(MenuRoomList::RoomLabel(name, language).c_str());
+    if (room.isValid())
+        owner->find("mc_bluetoothhost", room).setVisible(bluetoothHost);
+    int const map = settings ? MultiplayerMatchSettings::WorldIdToMapIndex(settings->GetWorldId()) : -1;
+    bool const shown = valid && info.isValid() && map != -1;
+    auto child = [&](char const* name, vecta::CharacterHandle const& under) {
+        return under.isValid() ? owner->find(name, under) : vecta::CharacterHandle();
+    };
+    vecta::CharacterHandle logo = child("mc_mapLogo", info);
+    vecta::CharacterHandle mode = child("mc_gametype", info);
+    vecta::CharacterHandle aim = child("aimAssist", info);
+    vecta::CharacterHandle regen = child("regen", info);
+    vecta::CharacterHandle count = child("lbl_nbplayers", room);
+    vecta::CharacterHandle ranks = child("ranks", room);
+    for (vecta::CharacterHandle* c : {&logo, &mode, &aim, &regen, &count, &ranks})
+        c->setVisible(shown);
+    if (!shown)
+        return;
+    info.setVisible(true);
+    logo.gotoAndStop(MenuRoomList::MapLogoFrame(map));
+    aim.gotoAndStop(settings->GetAutoLock() ? 0 : 1);
+    regen.gotoAndStop(0);
+    if (char const* label = MenuRoomList::GameModeLabel(settings->GetGameMode()))
+        mode.gotoAndStop(label);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", players, settings->GetMaxPlayers());
+    MenuManager::s_instance->SetText("lbl_nbplayers", text, room, false, MenuManager::kCurrentMovie);
+    int const rank = static_cast<std::int8_t>(settings->GetRank());
+    ranks.gotoAndStop(rank);
+    std::snprintf(text, sizeof text, "%d", rank);
+    MenuManager::s_instance->SetText("number", text, ranks, false, MenuManager::kCurrentMovie);
+}
+
+void MenuBase::UpdateNavigationVariable(int deviceCount)
+{
+    vecta::RuzoDA* owner = getOwner();
+    vecta::CharacterHandle search = owner ? owner->find("menu_multiplayersearch", getCharacter()) : vecta::CharacterHandle();
+    if (ClipMember::Get(search, "isMoreRoomsAvailable").isBool())
+        ClipMember::Set(search, "isMoreRoomsAvailable",
+                        vecta::ASValue(MenuRoomList::MoreRoomsAvailable(m_pageIndex, deviceCount)));
 }

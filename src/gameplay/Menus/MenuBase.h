@@ -9,6 +9,8 @@
 
 #include "vecta/front/RuzoDA.h"
 
+class MultiplayerMatchSettings;
+
 class MenuBase : public vecta::RuzoDA::State {
 public:
     static bool s_isIpadRes;
@@ -65,6 +67,13 @@ public:
     virtual void OnMultiplayerFSCommand(char const* command, char const* argument);
     virtual void DisconnectOnline() { s_needOnlineDisconnect = false; }
     virtual void ClearRoomData() { s_needClearRoomData = false; }
+
+    // Fills one slot of a room list under parent: its name, whether it shows a room, and the
+    // room's details when its settings name a multiplayer map.
+    void ShowRoom(char const* prefix, vecta::CharacterHandle const& parent, int index, char const* name,
+                  MultiplayerMatchSettings const* settings, int players, bool valid, bool bluetoothHost);
+    // Keeps the local host list's "isMoreRoomsAvailable" up to date for the link's host count.
+    void UpdateNavigationVariable(int deviceCount);
 
     // Fills this error or notice box for a multiplayer code and raises its clean-up request.
     void DisplayError(int code);

@@ -139,3 +139,40 @@ TEST(MenuTextShorten, LettersNotBytes)
 }
 
 } // namespace
+
+#include "Data/MultiplayerMatchSettings.h"
+
+namespace {
+
+TEST(MenuRoomSlots, AHostOnANonMultiplayerMapShowsItsNameButNoDetails)
+{
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    MenuManager manager(&env);
+    Screen list{"menu_multiplayersearch", {0, 0, 0, 255}};
+    list.widgets = {{"btn_server01", "mc_serverInfos", {}}, {"btn_server02", "lbl_message", {}}};
+    env.paths[80] = dir.Write("rooms.swf", Text(ScreensMovie({list})));
+    manager.LoadSWF(80, false, false, false);
+    manager.Update(42);
+    MenuBase* menu = manager.GetMenuByName("menu_multiplayersearch", -2);
+    ASSERT_NE(menu, nullptr);
+    vecta::CharacterHandle listClip = menu->getCharacter();
+    MultiplayerMatchSettings settings;
+    settings.SetWorldId(123456); // not a multiplayer map
+    menu->ShowRoom("btn_server", listClip, 0, "Host<1>", &settings, 0, true, false);
+    vecta::CharacterHandle slot = manager.GetRoot(80)->find("btn_server01", listClip);
+    EXPECT_STREQ(ClipMember::Get(slot, "validServer").toCStr(), "true");
+    EXPECT_TRUE(manager.GetRoot(80)->find("btn_server01.mc_serverInfos", listClip).isVisible());
+    menu->ShowRoom("btn_server", listClip, 1, "", nullptr, 0, false, false);
+    vecta::CharacterHandle empty = manager.GetRoot(80)->find("btn_server02", listClip);
+    EXPECT_STREQ(ClipMember::Get(empty, "validServer").toCStr(), "false");
+    EXPECT_TRUE(manager.GetRoot(80)->find("btn_server02.lbl_message", listClip).isVisible());
+    // The navigation flag follows the hosts, when the movie declares it.
+    ClipMember::Set(listClip, "isMoreRoomsAvailable", vecta::ASValue(false));
+    menu->UpdateNavigationVariable(10);
+    EXPECT_TRUE(ClipMember::Get(listClip, "isMoreRoomsAvailable").toBool());
+    menu->UpdateNavigationVariable(9);
+    EXPECT_FALSE(ClipMember::Get(listClip, "isMoreRoomsAvailable").toBool());
+}
+
+} // namespace

@@ -217,3 +217,52 @@ TEST(MenuCommands, DispatchTable)
 }
 
 } // namespace
+
+#include "Menus/MenuRoomList.h"
+
+namespace {
+
+TEST(MenuRoomList, SlotsLabelsAndPaging)
+{
+    EXPECT_EQ(MenuRoomList::SlotName("btn_server", 0), "btn_server01");
+    EXPECT_EQ(MenuRoomList::SlotName("btn_server", 9), "btn_server10");
+    EXPECT_EQ(MenuRoomList::SlotName("btn_server", 98), "btn_server99");
+    EXPECT_EQ(MenuRoomList::SlotName("btn_server", 99), "");
+    EXPECT_EQ(MenuRoomList::SlotName("btn_server", -1), "");
+    struct Label {
+        char const* name;
+        int language;
+        char const* html;
+    };
+    Label const labels[] = {
+        {"LongRoomName", LANGUAGE_EN, "LongRoomName"},
+        {"LongRoomName", LANGUAGE_KO, "LongRoomN..."},
+        {"TenBytes10", LANGUAGE_KO, "TenBytes10"},
+        {"Elevenbytes", LANGUAGE_RU, "Elevenbyt..."},
+        // Three-byte letters: 9 bytes hold exactly three of them.
+        {"\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8", LANGUAGE_KO, "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98..."},
+        // Two-byte letters: the fifth would end at byte 10, so four are kept.
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", LANGUAGE_RU, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2..."},
+        // Markup in a name from another device is shown as text.
+        {"<b>x</b>&", LANGUAGE_EN, "&lt;b&gt;x&lt;/b&gt;&amp;"},
+        {"<font size='40'>", LANGUAGE_FR, "&lt;font size=&apos;40&apos;&gt;"},
+        {nullptr, LANGUAGE_EN, ""},
+    };
+    for (Label const& l : labels)
+        EXPECT_EQ(MenuRoomList::RoomLabel(l.name, l.language), l.html) << (l.name ? l.name : "null");
+    struct Paging {
+        int page, devices;
+        bool more;
+    };
+    Paging const pages[] = {{0, 10, true}, {0, 9, false}, {1, 0, true}, {1, 25, true}, {0, 25, true}, {2, 3, true}};
+    for (Paging const& p : pages)
+        EXPECT_EQ(MenuRoomList::MoreRoomsAvailable(p.page, p.devices), p.more) << p.page << " " << p.devices;
+    EXPECT_EQ(MenuRoomList::MapLogoFrame(0), 0);
+    EXPECT_EQ(MenuRoomList::MapLogoFrame(4), 4);
+    EXPECT_EQ(MenuRoomList::MapLogoFrame(6), 4);
+    EXPECT_EQ(MenuRoomList::MapLogoFrame(-1), -1);
+    EXPECT_STREQ(MenuRoomList::GameModeLabel(8), "defusebomb");
+    EXPECT_EQ(MenuRoomList::GameModeLabel(3), nullptr);
+}
+
+} // namespace
