@@ -11,6 +11,7 @@
 #include "Data/Language.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
+#include "Profiles/RanksMP.h"
 
 #include "vecta/core/Log.h"
 
@@ -379,4 +380,77 @@ void MenuBase::UpdateNavigationVariable(int deviceCount)
     if (ClipMember::Get(search, "isMoreRoomsAvailable").isBool())
         ClipMember::Set(search, "isMoreRoomsAvailable",
                         vecta::ASValue(MenuRoomList::MoreRoomsAvailable(m_pageIndex, deviceCount)));
+}
+
+namespace {
+
+// The panel's fields: set by path from the panel with a number or a text.
+struct StatsPanel {
+    vecta::RuzoDA* player;
+    vecta::CharacterHandle panel;
+
+    vecta::CharacterHandle Find(char const* path) const
+    {
+        return panel.isValid() ? player->find(path, panel) : vecta::CharacterHandle();
+    }
+    void Text(char const* path, char const* text) const { Find(path).setHtml(text ? text : ""); }
+    void Number(char const* path, int n) const { Text(path, std::to_string(n).c_str()); }
+};
+
+StatsPanel PanelOf(vecta::RuzoDA* player, char const* screen)
+{
+    vecta::CharacterHandle clip = player->find(screen, vecta::CharacterHandle());
+    return {player, clip.isValid() ? player->find("playerStats", clip) : vecta::CharacterHandle()};
+}
+
+// The rank badge, number and name of an experience.
+int ShowRank(StatsPanel const& panel, char const* badgeNumber, int xp, StringMgr* strings)
+{
+    RanksMP::Rank const rank = *RanksMP::GetUnlockedItemsForRank(RanksMP::GetRankForXp(xp));
+    int const n = rank.rank;
+    vecta::CharacterHandle badge = panel.Find("playerXP");
+    if (badge.isValid())
+        panel.player->find(badgeNumber, badge).setHtml(std::to_string(n).c_str());
+    badge.gotoAndStop(n - 1);
+    panel.Text("rankNumber", MenuText::FormatInt(strings ? strings->GetString(327912) : "%d", n).c_str());
+    return n;
+}
+
+} // namespace
+
+void MenuBase::RefreshPlayerStats(int xp, int kills, int deaths, int matches)
+{
+    MenuEnvironment* env = Environment();
+    if (!getOwner() || !env)
+        return;
+    StringMgr* strings = env->GetStrings();
+    StatsPanel const panel = PanelOf(getOwner(), "menu_multiplayerlocal");
+    int const n = ShowRank(panel, "number", xp, strings);
+    panel.Number("lblXPNumber", xp);
+    panel.Text("rankName", strings ? strings->GetString(RanksMP::GetUnlockedItemsForRank(n)->nameTextId) : "");
+    panel.Number("lblKillsNumber", kills);
+    panel.Number("lblDeathsNumber", deaths);
+    panel.Number("lblMatchesNumber", matches);
+    float ratio = 0;
+    if (!MenuText::KillRatio(kills, deaths, ratio))
+        panel.Text("lblRatioNumber", "-");
+    else if (strings)
+        panel.Text("lblRatioNumber", strings->formatFloatAmount(ratio, 2, false, false));
+}
+
+void MenuBase::RefreshIGMPlayerStats(int xp, int matchXp, int kills, int deaths)
+{
+    MenuEnvironment* env = Environment();
+    if (!getOwner() || !env)
+        return;
+    StringMgr* strings = env->GetStrings();
+    StatsPanel const panel = PanelOf(getOwner(), "menu_IGM");
+    int const n = ShowRank(panel, "lvl", xp, strings);
+    panel.Text("rankName", strings ? strings->GetString(RanksMP::GetUnlockedItemsForRank(n)->nameTextId) : "");
+    panel.Number("lblcurrentXpNumber", matchXp);
+    panel.Number("lbltotalXpNumber", xp);
+    int const next = n < 0 ? RanksMP::xpForRank[0] : n > 89 ? RanksMP::xpForRank[89] : RanksMP::xpForRank[n];
+    panel.Number("lblnextRankNumber", next);
+    panel.Number("lblKillsNumber", kills);
+    panel.Number("lblDeathsNumber", deaths);
 }

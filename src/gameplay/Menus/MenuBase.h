@@ -75,6 +75,11 @@ public:
     // Keeps the local host list's "isMoreRoomsAvailable" up to date for the link's host count.
     void UpdateNavigationVariable(int deviceCount);
 
+    // The multiplayer career panels ("playerStats" of "menu_multiplayerlocal" and of
+    // "menu_IGM"), filled whatever screen is on top.
+    void RefreshPlayerStats(int xp, int kills, int deaths, int matches);
+    void RefreshIGMPlayerStats(int xp, int matchXp, int kills, int deaths);
+
     // Fills this error or notice box for a multiplayer code and raises its clean-up request.
     void DisplayError(int code);
 

@@ -58,6 +58,33 @@ std::string GlyphHtml(std::vector<char> const& bytes, char const* format)
     return out;
 }
 
+std::string FormatInt(char const* format, int value)
+{
+    std::string out;
+    bool used = false;
+    for (char const* p = format ? format : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            out += '%';
+            ++p;
+        } else if (!used && p[0] == '%' && (p[1] == 'd' || p[1] == 'i')) {
+            out += std::to_string(value);
+            used = true;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+bool KillRatio(int kills, int deaths, float& ratio)
+{
+    if (deaths == 0)
+        return false;
+    ratio = static_cast<float>(kills) / static_cast<float>(deaths) + 0.005f;
+    return true;
+}
+
 std::string ShortenUtf8(std::string const& text, int maxLetters, int keptLetters, char const* suffix)
 {
     // Letters start at every byte that is not a continuation byte (10xxxxxx).

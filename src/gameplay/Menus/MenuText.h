@@ -23,6 +23,13 @@ std::string LevelGlyphBase(char const* levelName, char const* name);
 // there is a format; the result is cut to 2047 bytes.
 std::string GlyphHtml(std::vector<char> const& bytes, char const* format);
 
+// A format from the string tables (outside input) with one integer: the first "%d" or "%i"
+// takes the number, "%%" is "%", any other "%" stays as it is; nothing else is read.
+std::string FormatInt(char const* format, int value);
+// The kills-to-deaths ratio handed to the amount formatter: kills / deaths + 0.005 (the
+// formatter cuts to two decimals); false without deaths, where "-" is shown.
+bool KillRatio(int kills, int deaths, float& ratio);
+
 // A UTF-8 text of more than maxLetters letters becomes its first keptLetters letters and the
 // suffix; letters are never cut inside.
 std::string ShortenUtf8(std::string const& text, int maxLetters, int keptLetters, char const* suffix);

@@ -176,3 +176,20 @@ TEST(MenuRoomSlots, AHostOnANonMultiplayerMapShowsItsNameButNoDetails)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuStats, PanelsThatAMovieLacksAreSkipped)
+{
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    MenuManager manager(&env);
+    env.paths[81] = dir.Write("stats.swf", Text(ScreensMovie({{"menu_multiplayerlocal", {0, 0, 0, 255}}})));
+    manager.LoadSWF(81, false, false, false);
+    MenuBase* menu = manager.GetMenuByName("menu_multiplayerlocal", -2);
+    ASSERT_NE(menu, nullptr);
+    menu->RefreshPlayerStats(2500, 10, 4, 3);
+    menu->RefreshIGMPlayerStats(5000000, 120, 1, 0);
+}
+
+} // namespace

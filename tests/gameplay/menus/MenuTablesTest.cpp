@@ -266,3 +266,22 @@ TEST(MenuRoomList, SlotsLabelsAndPaging)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuText, FormatsFromTheStringTablesReadOneInteger)
+{
+    EXPECT_EQ(MenuText::FormatInt("Rank %d", 12), "Rank 12");
+    EXPECT_EQ(MenuText::FormatInt("%i%%", 5), "5%");
+    EXPECT_EQ(MenuText::FormatInt("%d and %d", 1), "1 and %d");
+    // A damaged text cannot make the formatter read what was not passed.
+    EXPECT_EQ(MenuText::FormatInt("%s %n %x", 3), "%s %n %x");
+    EXPECT_EQ(MenuText::FormatInt("trailing %", 3), "trailing %");
+    EXPECT_EQ(MenuText::FormatInt(nullptr, 3), "");
+    float ratio = 0;
+    EXPECT_FALSE(MenuText::KillRatio(10, 0, ratio));
+    ASSERT_TRUE(MenuText::KillRatio(10, 4, ratio));
+    EXPECT_FLOAT_EQ(ratio, 2.505f);
+}
+
+} // namespace
