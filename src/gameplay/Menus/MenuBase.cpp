@@ -3,6 +3,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuCommands.h"
 #include "Menus/MenuErrorBox.h"
+#include "Menus/MenuMultiplayerCommands.h"
 #include "Menus/MenuRoomList.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuText.h"
@@ -195,9 +196,9 @@ void MenuBase::OnFSCommand(char const* command, char const* argument)
     MenuCommands::Dispatch(*this, command, argument ? argument : "");
 }
 
-void MenuBase::OnMultiplayerFSCommand(char const* command, char const*)
+void MenuBase::OnMultiplayerFSCommand(char const* command, char const* argument)
 {
-    vecta::logMsg("menu %s: multiplayer command %s is not served here\n", getName().c_str(), command);
+    MenuMultiplayerCommands::Dispatch(*this, command, argument);
 }
 
 void MenuBase::ProcessLocalization()

@@ -82,6 +82,14 @@ public:
     virtual bool IsCampaignFinished() { return false; }
     virtual void ClearPendingWorld() {}
     virtual bool IsWifiEnabled() { return true; }
+    // The local match link and the online lobby: the link's host count, a new host search,
+    // whether this device hosts an online match, and the match settings sent to its lobby.
+    virtual int GetLinkDeviceCount() { return 0; }
+    virtual void StartLocalSearch() {}
+    virtual bool IsOnlineMatchHost() { return false; }
+    virtual void SendLobbyGameParameter(char const*) {}
+    virtual bool IsBluetoothAllowed() { return false; }
+
     // The HUD's layout editor and the device's gyroscope (none on this platform).
     virtual bool HasGyroscope() { return false; }
     // Toggles the HUD's layout-editing mode: the in-game menu hides while the editor runs.

@@ -365,3 +365,69 @@ TEST_F(MenuOptionsTest, SlidersAndControlSchemes)
 }
 
 } // namespace
+
+#include "Data/MultiplayerMatchSettings.h"
+#include "Menus/MenuMultiplayerCommands.h"
+
+namespace {
+
+TEST_F(MenuScreenTest, MatchSettingsFormLoadsAndSaves)
+{
+    manager->PushMenu(mainMenu, -1);
+    MultiplayerMatchSettings& m = settings->GetMatchSettings();
+    m.SetWorldId(-1);
+    m.SetTimeLimit(10);
+    Command("MPLoadSettings", "");
+    vecta::ASValue level = manager->GetGlobalVariable("_multiplayerLevel", -1);
+    EXPECT_EQ(level.toNumber(), MultiplayerMatchSettings::WorldIdToMapIndex(4388));
+    EXPECT_TRUE(manager->GetGlobalVariable("_regeneration", -1).toBool());
+    EXPECT_EQ(manager->GetGlobalVariable("_timeLimit", -1).toNumber(), 10);
+    EXPECT_EQ(m.GetWorldId(), -1); // loading changes no setting
+
+    // Saving takes the form back; a field keeps only its width.
+    manager->SetGlobalVariable("_timeLimit", vecta::ASValue(40), -1);
+    manager->SetGlobalVariable("_maxPlayer", vecta::ASValue(8.9), -1);
+    Command("MPSaveSettings", "");
+    EXPECT_EQ(m.GetTimeLimit(), 8);
+    EXPECT_EQ(m.GetMaxPlayers(), 8);
+    EXPECT_TRUE(env.lobbyParameters.empty()); // not an online host
+    env.onlineHost = true;
+    Command("MPSaveSettings", ""); // unchanged: nothing sent
+    EXPECT_TRUE(env.lobbyParameters.empty());
+    manager->SetGlobalVariable("_scoreLimit", vecta::ASValue(25), -1);
+    Command("MPSaveSettings", "");
+    EXPECT_EQ(env.lobbyParameters.size(), 1u);
+}
+
+TEST_F(MenuScreenTest, MultiplayerCommandsPageAndName)
+{
+    manager->PushMenu(mainMenu, -1);
+    EXPECT_EQ(MenuMultiplayerCommands::IndexOf("MPVNLSetRoomNameField "), 37);
+    EXPECT_EQ(MenuMultiplayerCommands::IndexOf("MPVNLSetRoomNameField"), -1);
+    EXPECT_EQ(MenuMultiplayerCommands::Count(), 66);
+    env.devices = 25;
+    std::vector<int> pages;
+    for (int i = 0; i < 4; ++i) {
+        Command("MPWFGetMoreRooms", "");
+        pages.push_back(mainMenu->GetPageIndex());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 1}));
+    env.devices = 20;
+    Command("MPWFSearch", "");
+    EXPECT_EQ(mainMenu->GetPageIndex(), 0);
+    EXPECT_EQ(env.searches, 1);
+    pages.clear();
+    for (int i = 0; i < 3; ++i) {
+        Command("MPBTGetMoreRooms", "");
+        pages.push_back(mainMenu->GetPageIndex());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 0}));
+    Command("MPSetMultiName", "Ann");
+    EXPECT_STREQ(settings->m_multiplayerName, "Ann");
+    Command("MPSetHasBluetooth", "");
+    EXPECT_TRUE(ClipMember::Get(mainMenu->getCharacter(), "_allowBluetooth").isString());
+    Command("mpSetMultiName", "Bob"); // case counts: the base commands ignore it
+    EXPECT_STREQ(settings->m_multiplayerName, "Ann");
+}
+
+} // namespace

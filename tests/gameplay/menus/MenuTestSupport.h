@@ -86,6 +86,14 @@ public:
     bool IsAutoStartGame() override { return autoStart; }
     bool IsWifiEnabled() override { return wifi; }
     void PlayMenuMusic() override { ++musicStarts; }
+    int devices = 0;
+    int searches = 0;
+    bool onlineHost = false;
+    std::vector<std::string> lobbyParameters;
+    int GetLinkDeviceCount() override { return devices; }
+    void StartLocalSearch() override { ++searches; }
+    bool IsOnlineMatchHost() override { return onlineHost; }
+    void SendLobbyGameParameter(char const* text) override { lobbyParameters.push_back(text); }
     int soundStops = 0;
     int autoMatchCancels = 0;
     int errorCodeClears = 0;

@@ -1,0 +1,248 @@
+#include "Menus/MenuMultiplayerCommands.h"
+
+#include "Menus/ClipMember.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+
+#include "Data/GameSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+
+#include "vecta/core/Log.h"
+#include "vnf/base/Saturate.h"
+
+#include <cstring>
+
+namespace MenuMultiplayerCommands {
+namespace {
+
+using Action = void (*)(MenuBase& menu, char const* argument);
+
+MenuEnvironment& Env()
+{
+    return MenuManager::s_instance->GetEnvironment();
+}
+
+// The world shown when the settings name no map yet.
+constexpr int kDefaultWorld = 4388;
+
+void SetVariable(char const* name, vecta::ASValue const& value)
+{
+    MenuManager::s_instance->SetGlobalVariable(name, value, MenuManager::kCurrentMovie);
+}
+
+vecta::ASValue Variable(char const* name)
+{
+    return MenuManager::s_instance->GetGlobalVariable(name, MenuManager::kCurrentMovie);
+}
+
+int IntOf(vecta::ASValue const& v)
+{
+    return vnf::SaturateCast<int>(v.toNumber());
+}
+
+void LoadSettings(MenuBase&, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    if (!settings)
+        return;
+    MultiplayerMatchSettings const& m = settings->GetMatchSettings();
+    int const world = m.GetWorldId() == -1 ? kDefaultWorld : m.GetWorldId();
+    SetVariable("_multiplayerLevel", vecta::ASValue(MultiplayerMatchSettings::WorldIdToMapIndex(world)));
+    SetVariable("_preferedGameMode", vecta::ASValue(settings->m_preferredGameMode));
+    SetVariable("_multiplayerMatchType", vecta::ASValue(static_cast<int>(m.GetGameMode())));
+    SetVariable("_autoLock", vecta::ASValue(m.GetAutoLock()));
+    SetVariable("_timeLimit", vecta::ASValue(m.GetTimeLimit()));
+    SetVariable("_scoreLimit", vecta::ASValue(m.GetScoreLimit()));
+    SetVariable("_regeneration", vecta::ASValue(true));
+    SetVariable("_autoBalance", vecta::ASValue(m.GetAutoBalance()));
+    SetVariable("_militarySupportAvailable", vecta::ASValue(m.GetMilitarySupport()));
+    SetVariable("_HostPrivate", vecta::ASValue(m.GetPrivateHost()));
+    SetVariable("_maxPlayer", vecta::ASValue(m.GetMaxPlayers()));
+    SetVariable("_multiplayerName", vecta::ASValue(settings->m_multiplayerName));
+    SetVariable("_selectedCharacter", vecta::ASValue(settings->m_multiplayerModelId));
+}
+
+void SaveSettings(MenuBase&, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    if (!settings)
+        return;
+    MultiplayerMatchSettings& m = settings->GetMatchSettings();
+    MultiplayerMatchSettings const before = m;
+    m.SetWorldId(MultiplayerMatchSettings::MapIndexToWorldId(IntOf(Variable("_multiplayerLevel"))));
+    m.SetGameMode(IntOf(Variable("_multiplayerMatchType")));
+    settings->m_preferredGameMode = IntOf(Variable("_preferedGameMode"));
+    m.SetAutoLock(Variable("_autoLock").toBool());
+    m.SetTimeLimit(IntOf(Variable("_timeLimit")));
+    m.SetAutoBalance(Variable("_autoBalance").toBool());
+    m.SetMilitarySupport(Variable("_militarySupportAvailable").toBool());
+    m.SetScoreLimit(IntOf(Variable("_scoreLimit")));
+    m.SetRegeneration(Variable("_regeneration").toBool());
+    m.SetMaxPlayers(IntOf(Variable("_maxPlayer")));
+    m.SetPrivateHost(Variable("_HostPrivate").toBool());
+    settings->SaveSettings();
+    if (Env().IsOnlineMatchHost() && std::memcmp(before.Bytes(), m.Bytes(), 12) != 0) {
+        char text[128] = {};
+        m.WriteToGameParam(text, sizeof text);
+        Env().SendLobbyGameParameter(text);
+    }
+}
+
+void SetMultiName(MenuBase&, char const* argument)
+{
+    if (GameSettings* settings = Env().GetSettings())
+        settings->SetMultiplayerName(argument);
+}
+
+void SetHasBluetooth(MenuBase& menu, char const*)
+{
+    ClipMember::Set(menu.getCharacter(), "_allowBluetooth", vecta::ASValue(Env().IsBluetoothAllowed() ? "true" : "false"));
+}
+
+void FirstPage(MenuBase& menu, char const*)
+{
+    menu.SetPageIndex(0);
+}
+
+void BluetoothHost(MenuBase&, char const*)
+{
+    MenuBase::s_subMenuState = 6;
+}
+
+void Search(MenuBase& menu, char const*)
+{
+    menu.SetPageIndex(0);
+    Env().StartLocalSearch();
+    MenuBase::s_timer = 0;
+    MenuBase::s_counter = 20;
+}
+
+void MoreRooms(MenuBase& menu, char const*)
+{
+    int const page = menu.GetPageIndex();
+    menu.SetPageIndex((page + 1) * 10 <= Env().GetLinkDeviceCount() ? page + 1 : 0);
+}
+
+void RefreshPlayerStats(MenuBase& menu, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    if (profile)
+        menu.RefreshPlayerStats(profile->GetXp(), profile->GetTotalKills(), profile->GetDeaths(),
+                                profile->GetTotalMatchsPlayed());
+}
+
+struct Command {
+    char const* name;
+    Action action;
+    bool served;
+};
+
+Command const kCommands[] = {
+    {"MPUnlockAllRanks", nullptr, true},
+    {"MPUnlockOneRank", nullptr, true},
+    {"MPAddKill", nullptr, true},
+    {"MPAddDeath", nullptr, true},
+    {"MPAddHeadshot", nullptr, true},
+    {"MPOpenWeaponsSelector", nullptr, false},
+    {"MPStopMatch", nullptr, false},
+    {"MPSetMultiName", SetMultiName, true},
+    {"MPShowWeaponSelector", nullptr, false},
+    {"MPBluetooth", nullptr, false},
+    {"MPSetHasBluetooth", SetHasBluetooth, true},
+    {"MPBTStartGame", nullptr, false},
+    {"MPBTSearch", FirstPage, true},
+    {"MPBTJoin", nullptr, true},
+    {"MPBTStopJoining", nullptr, true},
+    {"MPBTHostWaiting", nullptr, true},
+    {"MPBTHost", BluetoothHost, true},
+    {"MPLocalWiFi", nullptr, false},
+    {"MPWFHost", nullptr, false},
+    {"MPWFJoin", nullptr, false},
+    {"MPWFStopJoining", nullptr, false},
+    {"MPWFClientWaiting", nullptr, false},
+    {"MPWFFindServer", nullptr, false},
+    {"MPWFSearch", Search, true},
+    {"MPWFUpdateRooms", nullptr, false},
+    {"MPWFUpdateCurrentPage", nullptr, false},
+    {"MPBTUpdateCurrentPage", nullptr, false},
+    {"MPWFGetMoreRooms", MoreRooms, true},
+    {"MPBTGetMoreRooms", MoreRooms, true},
+    {"MPVNLP2P", nullptr, false},
+    {"MPVNLUsername", nullptr, false},
+    {"MPVNLPassword", nullptr, false},
+    {"MPVNLAutoLogin", nullptr, false},
+    {"MPVNLRoomName", nullptr, false},
+    {"MPVNLRetrievePassword", nullptr, false},
+    {"MPVNLSetUsernameField", nullptr, false},
+    {"MPVNLSetPasswordField", nullptr, false},
+    {"MPVNLSetRoomNameField ", nullptr, false},
+    {"MPVNLSetAutoLogin", nullptr, false},
+    {"MPVNLSendInvite", nullptr, false},
+    {"MPVNLCancelLogin", nullptr, false},
+    {"MPVNLStopJoining", nullptr, false},
+    {"MPVNLLogin", nullptr, false},
+    {"MPVNLLogout", nullptr, false},
+    {"MPVNLHideError", nullptr, false},
+    {"MPVNLCheckForError", nullptr, false},
+    {"MPVNLCheckLoginError", nullptr, false},
+    {"MPVNLStartUpdatingRoomList", nullptr, false},
+    {"MPVNLStopUpdatingRoomList", nullptr, false},
+    {"MPVNLRefreshLobby", nullptr, false},
+    {"MPVNLUpdateCurrentPage", nullptr, false},
+    {"MPVNLGetMoreRooms", nullptr, false},
+    {"MPVNLJoin", nullptr, false},
+    {"MPVNLHost", nullptr, false},
+    {"MPQuickMatch", nullptr, false},
+    {"MPRefreshPlayerStats", RefreshPlayerStats, true},
+    {"MPRefreshIGMPlayerStats", nullptr, false},
+    {"MPCancelQuickMatch", nullptr, false},
+    {"MPVNLSetPrivateGame", nullptr, false},
+    {"MPVNLSetPublicGame", nullptr, false},
+    {"MPVNLStartGame", nullptr, false},
+    {"MPVNLCancelAutoJoin", nullptr, false},
+    {"MPLoadSettings", LoadSettings, true},
+    {"MPSaveSettings", SaveSettings, true},
+    {"MPEditSettings", nullptr, false},
+    {"MPCommitSuicide", nullptr, false},
+};
+
+} // namespace
+
+int Count()
+{
+    return static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
+}
+
+char const* Name(int index)
+{
+    return index >= 0 && index < Count() ? kCommands[index].name : nullptr;
+}
+
+int IndexOf(char const* command)
+{
+    for (int i = 0; command && i < Count(); ++i) {
+        if (std::strcmp(kCommands[i].name, command) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IsServed(int index)
+{
+    return index >= 0 && index < Count() && kCommands[index].served;
+}
+
+void Dispatch(MenuBase& menu, char const* command, char const* argument)
+{
+    int const index = IndexOf(command);
+    if (index < 0 || !MenuManager::s_instance)
+        return;
+    if (!kCommands[index].served)
+        vecta::logMsg("multiplayer command %s is not served\n", command);
+    if (kCommands[index].action)
+        kCommands[index].action(menu, argument ? argument : "");
+}
+
+} // namespace MenuMultiplayerCommands
