@@ -133,6 +133,13 @@ void RefreshPlayerStats(MenuBase& menu, char const*)
                                 profile->GetTotalMatchsPlayed());
 }
 
+template <bool Private>
+void SetPrivacy(MenuBase&, char const*)
+{
+    if (GameSettings* settings = Env().GetSettings())
+        settings->GetMatchSettings().SetPrivateHost(Private);
+}
+
 struct Command {
     char const* name;
     Action action;
@@ -181,16 +188,16 @@ Command const kCommands[] = {
     {"MPVNLSetAutoLogin", nullptr, false},
     {"MPVNLSendInvite", nullptr, false},
     {"MPVNLCancelLogin", nullptr, false},
-    {"MPVNLStopJoining", nullptr, false},
+    {"MPVNLStopJoining", nullptr, true},
     {"MPVNLLogin", nullptr, false},
     {"MPVNLLogout", nullptr, false},
     {"MPVNLHideError", nullptr, false},
     {"MPVNLCheckForError", nullptr, false},
-    {"MPVNLCheckLoginError", nullptr, false},
+    {"MPVNLCheckLoginError", nullptr, true},
     {"MPVNLStartUpdatingRoomList", nullptr, false},
     {"MPVNLStopUpdatingRoomList", nullptr, false},
     {"MPVNLRefreshLobby", nullptr, false},
-    {"MPVNLUpdateCurrentPage", nullptr, false},
+    {"MPVNLUpdateCurrentPage", nullptr, true},
     {"MPVNLGetMoreRooms", nullptr, false},
     {"MPVNLJoin", nullptr, false},
     {"MPVNLHost", nullptr, false},
@@ -198,8 +205,8 @@ Command const kCommands[] = {
     {"MPRefreshPlayerStats", RefreshPlayerStats, true},
     {"MPRefreshIGMPlayerStats", nullptr, false},
     {"MPCancelQuickMatch", nullptr, false},
-    {"MPVNLSetPrivateGame", nullptr, false},
-    {"MPVNLSetPublicGame", nullptr, false},
+    {"MPVNLSetPrivateGame", SetPrivacy<true>, true},
+    {"MPVNLSetPublicGame", SetPrivacy<false>, true},
     {"MPVNLStartGame", nullptr, false},
     {"MPVNLCancelAutoJoin", nullptr, false},
     {"MPLoadSettings", LoadSettings, true},

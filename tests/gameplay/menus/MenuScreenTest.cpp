@@ -428,6 +428,10 @@ TEST_F(MenuScreenTest, MultiplayerCommandsPageAndName)
     EXPECT_TRUE(ClipMember::Get(mainMenu->getCharacter(), "_allowBluetooth").isString());
     Command("mpSetMultiName", "Bob"); // case counts: the base commands ignore it
     EXPECT_STREQ(settings->m_multiplayerName, "Ann");
+    Command("MPVNLSetPrivateGame", "");
+    EXPECT_TRUE(settings->GetMatchSettings().GetPrivateHost());
+    Command("MPVNLSetPublicGame", "");
+    EXPECT_FALSE(settings->GetMatchSettings().GetPrivateHost());
 }
 
 } // namespace
