@@ -154,6 +154,60 @@ void SetDifficultyDisplay(MenuBase& menu, char const*)
     extreme.setEnabled(unlocked);
 }
 
+void GoBackToGame(MenuBase&, char const*)
+{
+    Env().ResumeGame();
+}
+
+void SkipCutscene(MenuBase&, char const*)
+{
+    Env().SkipCutscene();
+}
+
+void StartLevel(MenuBase&, char const*)
+{
+    Env().StartLevel();
+}
+
+void RestartCheckPoint(MenuBase&, char const*)
+{
+    Env().RestartCheckPoint();
+}
+
+void RestartLevel(MenuBase&, char const*)
+{
+    Env().RestartLevel();
+}
+
+void QuitToMenu(MenuBase&, char const*)
+{
+    MenuEnvironment& env = Env();
+    if (env.HasMatch()) {
+        env.SendOnlineScore();
+        if (env.IsOnline()) {
+            // Disconnected by the next menu update, after this command returns.
+            MenuBase::s_needOnlineDisconnect = true;
+        } else {
+            env.SendDisconnect();
+            env.EndNetCommunication();
+        }
+        env.SetMultiplayerReturnMode(QuitReturnMode(env.HasOnlineManager(), env.IsOnline(), env.IsMatchServer(),
+                                                    env.HasLocalPlayerSpawned(), env.GetMultiplayerReturnMode()));
+    }
+    env.QuitToMenu();
+}
+
+void GoToNextLevel(MenuBase&, char const*)
+{
+    MenuEnvironment& env = Env();
+    if (!env.HasMatch())
+        env.GoToNextLevel();
+    else if (env.IsMatchServer())
+        env.StartNextMatch();
+    else if (env.IsMatchHost())
+        env.RequestNextMatch();
+}
+
 void AndroidDbg(MenuBase&, char const* argument)
 {
     vecta::logMsg(" F]-----> Flash Otput: { %s }\n", argument);
@@ -166,8 +220,8 @@ struct Command {
 };
 
 // Served names without an action here are the options and HUD-layout commands (their own
-// table) or are accepted and ignored (sounds, store links). The level's commands (cutscenes,
-// restarts, leaving a level) are recognised but not served by the menus yet.
+// table) or are accepted and ignored (sounds, store links). The web links are recognised but
+// not served on this platform.
 Command const kCommands[] = {
     {"AndroidDBG", AndroidDbg, true},
     {"PushMenu", PushMenu, true},
@@ -189,8 +243,8 @@ Command const kCommands[] = {
     {"SetDifficulty", SetDifficulty, true},
     {"StartGame", StartGame, true},
     {"LoadLevel", LoadLevel, true},
-    {"SkipCutscene", nullptr, false},
-    {"StartLevel", nullptr, false},
+    {"SkipCutscene", SkipCutscene, true},
+    {"StartLevel", StartLevel, true},
     {"ExitGame", nullptr, true},
     {"SetBtnImage", nullptr, true},
     {"SwitchControl", nullptr, true},
@@ -227,11 +281,11 @@ Command const kCommands[] = {
     {"AdjustSoundsVolume", nullptr, true},
     {"AdjustControlsSensitivity", nullptr, true},
     {"AdjustGyroSensitivity", nullptr, true},
-    {"GoBackToGame", nullptr, false},
-    {"RestartCheckPoint", nullptr, false},
-    {"RestartLevel", nullptr, false},
-    {"QuitToMenu", nullptr, false},
-    {"GoToNextLevel", nullptr, false},
+    {"GoBackToGame", GoBackToGame, true},
+    {"RestartCheckPoint", RestartCheckPoint, true},
+    {"RestartLevel", RestartLevel, true},
+    {"QuitToMenu", QuitToMenu, true},
+    {"GoToNextLevel", GoToNextLevel, true},
     {"SetBloodButton", nullptr, true},
     {"SetAutoAimGrenadeButton", nullptr, true},
 };
@@ -295,6 +349,15 @@ void Dispatch(MenuBase& menu, char const* command, char const* argument)
         action = MenuOptionCommands::Find(command);
     if (action)
         action(menu, argument ? argument : "");
+}
+
+int QuitReturnMode(bool onlineManager, bool online, bool server, bool spawned, int current)
+{
+    if (onlineManager && online)
+        return 1;
+    if (!server && !spawned)
+        return 3;
+    return current == 3 ? 3 : 2;
 }
 
 int LanguageOf(char const* name)

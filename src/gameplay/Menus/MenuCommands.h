@@ -24,4 +24,9 @@ int DifficultyOf(char const* name);
 // when the argument holds no digit.
 int ChapterOfLevelArgument(char const* argument);
 
+// Where the front end takes the player after leaving a match (0 none, 1 online login, 2 local
+// menu, 3 local join list): online with the online manager, the join list for a client that
+// quits before spawning, else the local menu unless the join list is already set.
+int QuitReturnMode(bool onlineManager, bool online, bool server, bool spawned, int current);
+
 } // namespace MenuCommands

@@ -82,6 +82,29 @@ public:
     virtual bool IsCampaignFinished() { return false; }
     virtual void ClearPendingWorld() {}
     virtual bool IsWifiEnabled() { return true; }
+    // A running level, as the in-game menus drive it: leaving the pause menu, skipping a
+    // cutscene, starting the loaded level, restarting from the checkpoint or the start, going
+    // on to the next level, and leaving for the menus.
+    virtual void ResumeGame() {}
+    virtual void SkipCutscene() {}
+    virtual void StartLevel() {}
+    virtual void RestartCheckPoint() {}
+    virtual void RestartLevel() {}
+    virtual void GoToNextLevel() {}
+    virtual void QuitToMenu() {}
+    // A running match: whether there is one, whether this device serves or hosts it, whether
+    // the local player has spawned and a first kill happened; the match's own steps.
+    virtual bool HasMatch() { return false; }
+    virtual bool IsOnline() { return false; }
+    virtual bool HasOnlineManager() { return false; }
+    virtual bool IsMatchServer() { return false; }
+    virtual bool IsMatchHost() { return false; }
+    virtual bool HasLocalPlayerSpawned() { return true; }
+    virtual void SendOnlineScore() {}
+    virtual void SendDisconnect() {}
+    virtual void StartNextMatch() {}
+    virtual void RequestNextMatch() {}
+
     // The local match link and the online lobby: the link's host count, a new host search,
     // whether this device hosts an online match, and the match settings sent to its lobby.
     virtual int GetLinkDeviceCount() { return 0; }

@@ -435,3 +435,60 @@ TEST_F(MenuScreenTest, MultiplayerCommandsPageAndName)
 }
 
 } // namespace
+
+#include "Menus/MenuCommands.h"
+
+namespace {
+
+TEST_F(MenuScreenTest, InGameCommandsAgainstTheLevelAndTheMatch)
+{
+    manager->PushMenu(mainMenu, -1);
+    for (char const* c : {"GoBackToGame", "SkipCutscene", "StartLevel", "RestartCheckPoint", "RestartLevel", "GoToNextLevel",
+                          "QuitToMenu"})
+        Command(c, "");
+    EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"resume", "skip", "start", "checkpoint", "restart",
+                                                        "next level", "quit"}));
+    // A local match: a client that quits before spawning goes back to the join list.
+    env.gameCalls.clear();
+    env.match = true;
+    env.spawned = false;
+    Command("QuitToMenu", "");
+    EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"score", "disconnect", "quit"}));
+    EXPECT_EQ(env.netEnds, 1);
+    EXPECT_EQ(env.returnMode, 3);
+    // Online: the disconnect waits for the next menu update.
+    env.gameCalls.clear();
+    env.online = true;
+    env.onlineManager = true;
+    Command("QuitToMenu", "");
+    EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"score", "quit"}));
+    EXPECT_TRUE(MenuBase::s_needOnlineDisconnect);
+    EXPECT_EQ(env.returnMode, 1);
+    manager->Update(16);
+    EXPECT_FALSE(MenuBase::s_needOnlineDisconnect);
+    // The next match: the server starts it, the host asks for it, anyone else waits.
+    env.gameCalls.clear();
+    Command("GoToNextLevel", "");
+    env.host = true;
+    Command("GoToNextLevel", "");
+    env.server = true;
+    Command("GoToNextLevel", "");
+    EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"request next", "next match"}));
+}
+
+TEST(MenuCommands, QuitReturnModes)
+{
+    struct Case {
+        bool onlineManager, online, server, spawned;
+        int current, mode;
+    };
+    Case const cases[] = {
+        {true, true, false, false, 0, 1},  {false, true, false, true, 0, 2}, {false, false, false, false, 0, 3},
+        {false, false, true, false, 0, 2}, {false, false, false, true, 0, 2}, {false, false, false, true, 3, 3},
+        {true, false, true, true, 1, 2},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(MenuCommands::QuitReturnMode(c.onlineManager, c.online, c.server, c.spawned, c.current), c.mode);
+}
+
+} // namespace

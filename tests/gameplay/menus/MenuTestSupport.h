@@ -86,6 +86,31 @@ public:
     bool IsAutoStartGame() override { return autoStart; }
     bool IsWifiEnabled() override { return wifi; }
     void PlayMenuMusic() override { ++musicStarts; }
+    // The level and the match, as the in-game menus see them.
+    std::vector<std::string> gameCalls;
+    bool match = false;
+    bool online = false;
+    bool onlineManager = false;
+    bool server = false;
+    bool host = false;
+    bool spawned = true;
+    void ResumeGame() override { gameCalls.push_back("resume"); }
+    void SkipCutscene() override { gameCalls.push_back("skip"); }
+    void StartLevel() override { gameCalls.push_back("start"); }
+    void RestartCheckPoint() override { gameCalls.push_back("checkpoint"); }
+    void RestartLevel() override { gameCalls.push_back("restart"); }
+    void GoToNextLevel() override { gameCalls.push_back("next level"); }
+    void QuitToMenu() override { gameCalls.push_back("quit"); }
+    bool HasMatch() override { return match; }
+    bool IsOnline() override { return online; }
+    bool HasOnlineManager() override { return onlineManager; }
+    bool IsMatchServer() override { return server; }
+    bool IsMatchHost() override { return host; }
+    bool HasLocalPlayerSpawned() override { return spawned; }
+    void SendOnlineScore() override { gameCalls.push_back("score"); }
+    void SendDisconnect() override { gameCalls.push_back("disconnect"); }
+    void StartNextMatch() override { gameCalls.push_back("next match"); }
+    void RequestNextMatch() override { gameCalls.push_back("request next"); }
     int devices = 0;
     int searches = 0;
     bool onlineHost = false;
