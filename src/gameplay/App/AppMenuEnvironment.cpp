@@ -1,6 +1,7 @@
 #include "App/AppMenuEnvironment.h"
 
 #include "App/Application.h"
+#include "App/GameplayState.h"
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
@@ -149,4 +150,44 @@ void AppMenuEnvironment::OnLanguageChanged()
         settings->UpdateLanguageSetting();
     if (FrontEndMenus::s_instance)
         FrontEndMenus::s_instance->OnLanguageChanged();
+}
+
+void AppMenuEnvironment::EndNetCommunication()
+{
+    if (App())
+        App()->EndNetCommunication();
+}
+
+void AppMenuEnvironment::Set3DEnabled(bool on)
+{
+    if (FrontEndMenus::s_instance)
+        FrontEndMenus::s_instance->Set3DEnabled(on);
+}
+
+bool AppMenuEnvironment::IsAutoStartGame()
+{
+    return Application::s_autoStartGame;
+}
+
+bool AppMenuEnvironment::IsWifiEnabled()
+{
+    return !App() || App()->IsWifiEnabled(false);
+}
+
+void AppMenuEnvironment::RestartCheckPoint()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_reloadCheckpointRequested = true;
+}
+
+void AppMenuEnvironment::RestartLevel()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_quitResult = 3;
+}
+
+void AppMenuEnvironment::QuitToMenu()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_quitResult = 0;
 }

@@ -26,4 +26,11 @@ public:
     GameSettings* GetSettings() override;
     bool LoadLanguage(int language) override;
     void OnLanguageChanged() override;
+    void EndNetCommunication() override;
+    void Set3DEnabled(bool on) override;
+    bool IsAutoStartGame() override;
+    bool IsWifiEnabled() override;
+    void RestartCheckPoint() override;
+    void RestartLevel() override;
+    void QuitToMenu() override;
 };

@@ -285,3 +285,28 @@ TEST(MenuText, FormatsFromTheStringTablesReadOneInteger)
 }
 
 } // namespace
+
+#include "App/AppMenuEnvironment.h"
+
+namespace {
+
+TEST(AppMenuEnvironment, WithoutARunningApplicationItAnswersTheInertValues)
+{
+    AppMenuEnvironment env;
+    EXPECT_EQ(env.GetResourcePath(3), nullptr);
+    EXPECT_EQ(env.GetResourceName(3), nullptr);
+    std::vector<char> bytes;
+    EXPECT_FALSE(env.ReadResource(3, bytes));
+    EXPECT_EQ(env.GetVideoDriver(), nullptr);
+    EXPECT_TRUE(env.IsNullDriver());
+    EXPECT_EQ(env.GetViewportWidth(), 1024);
+    EXPECT_EQ(env.GetViewportHeight(), 600);
+    EXPECT_TRUE(env.IsWifiEnabled());
+    std::vector<MenuTouch> touches{{1, 2, true}};
+    env.GetTouches(touches);
+    EXPECT_TRUE(touches.empty());
+    env.QuitToMenu(); // no level: nothing
+    EXPECT_FALSE(env.LoadLanguage(LANGUAGE_FR));
+}
+
+} // namespace
