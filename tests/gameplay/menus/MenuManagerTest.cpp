@@ -239,3 +239,77 @@ TEST_F(MenuManagerTest, AMovieWithoutAFileKeepsItsRecord)
 }
 
 } // namespace
+
+#include "Data/StringMgr.h"
+#include "Menus/ClipMember.h"
+#include "vecta/core/HostInterface.h"
+#include "vntools/GameData.h"
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+
+namespace {
+
+TEST_F(MenuManagerTest, TouchesAreScaledFromTheScreenToTheViewport)
+{
+    AddMovie(1);
+    manager->LoadSWF(1, false, false, false);
+    env.viewportWidth = 2048;
+    env.viewportHeight = 1200;
+    env.touches = {{10, 20, false}, {100, 50, true}}; // the last touch wins
+    manager->Update(16);
+    MenuManager::MenuInfo* info = manager->GetMenuInfo(1);
+    EXPECT_FLOAT_EQ(info->m_cursor.x, 200);
+    EXPECT_FLOAT_EQ(info->m_cursor.y, 100);
+    EXPECT_TRUE(info->m_cursor.pressed);
+    manager->SetTouchEventEnable(false, -2);
+    env.touches = {{1, 1, false}};
+    manager->Update(16);
+    EXPECT_FLOAT_EQ(info->m_cursor.x, 200);
+}
+
+TEST_F(MenuManagerTest, TheTopScreenKeepsTheCreditButtonsDisabled)
+{
+    Screen shop{"menu_shop", {255, 0, 0, 255}};
+    shop.button = "btn_addOnlineCredits";
+    shop.bx1 = shop.by1 = 20;
+    shop.command = "PopMenu";
+    AddMovie(2, {shop});
+    manager->LoadSWF(2, false, false, false);
+    manager->PushMenu(manager->GetMenuByName("menu_shop", -2), -1);
+    vecta::CharacterHandle button = Clip("menu_shop.btn_addOnlineCredits");
+    ClipMember::Set(button, "enabled", vecta::ASValue(true));
+    manager->Update(16);
+    EXPECT_FALSE(ClipMember::Get(button, "enabled").toBool());
+}
+
+TEST_F(MenuManagerTest, FontsByTheResourceTableAndTheLanguage)
+{
+    StringMgr strings;
+    env.strings = &strings;
+    env.ids["arial_ttf"] = 42;
+    env.paths[42] = "/fonts/arial.ttf";
+    env.paths[8] = "/fonts/korean.ttf";
+    env.paths[9] = "/fonts/default.ttf";
+    vecta::FontDescriptor arial;
+    arial.name = "Arial";
+    arial.bold = true;
+    vecta::FontInfos infos;
+    EXPECT_TRUE(manager->getFont(arial, infos));
+    EXPECT_STREQ(infos.path.c_str(), "/fonts/arial.ttf");
+    EXPECT_FALSE(infos.loadIntoMemory);
+    std::string bytes = vntools::gamedata::StringTables({{"Menu", {{"A", "a"}}}});
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_KO, in));
+    EXPECT_TRUE(manager->getFont(arial, infos));
+    EXPECT_STREQ(infos.path.c_str(), "/fonts/korean.ttf");
+    vecta::FontDescriptor unknown;
+    unknown.name = "Nothing";
+    EXPECT_TRUE(manager->getFont(unknown, infos));
+    EXPECT_STREQ(infos.path.c_str(), "/fonts/default.ttf");
+    // A movie's texture name without a driver finds nothing.
+    vecta::Size size;
+    EXPECT_FALSE(manager->getTexture("ui/Icons/Btn_Play.tga", size));
+}
+
+} // namespace
