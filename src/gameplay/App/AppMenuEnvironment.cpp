@@ -7,6 +7,10 @@
 #include "Data/GameSettings.h"
 #include "Hud/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
+#include "Multiplayer/LobbyManager.h"
+#include "Multiplayer/QuorixManager.h"
+
+#include <cstring>
 
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -16,6 +20,23 @@ namespace {
 Application* App()
 {
     return Application::s_instance;
+}
+
+QuorixManager* Online()
+{
+    return QuorixManager::Singleton;
+}
+
+LobbyManager* Lobby()
+{
+    return Online() ? Online()->RoomList() : nullptr;
+}
+
+// The account's texts hold at most 15 characters; longer input is cut.
+void CopyName(char (&to)[QuorixManager::kNameSize], char const* from)
+{
+    std::strncpy(to, from ? from : "", sizeof to - 1);
+    to[sizeof to - 1] = '\0';
 }
 
 // The size of what the driver draws into now.
@@ -190,4 +211,102 @@ void AppMenuEnvironment::QuitToMenu()
 {
     if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->m_quitResult = 0;
+}
+
+std::string AppMenuEnvironment::GetOnlineUserName()
+{
+    return Online() ? Online()->m_userName : "";
+}
+
+void AppMenuEnvironment::SetOnlineUserName(char const* name)
+{
+    if (Online())
+        CopyName(Online()->m_userName, name);
+}
+
+std::string AppMenuEnvironment::GetOnlinePassword()
+{
+    return Online() ? Online()->m_password : "";
+}
+
+void AppMenuEnvironment::SetOnlinePassword(char const* password)
+{
+    if (Online())
+        CopyName(Online()->m_password, password);
+}
+
+bool AppMenuEnvironment::IsRememberMe()
+{
+    return Online() && Online()->m_remember != 0;
+}
+
+void AppMenuEnvironment::SetRememberMe(bool on)
+{
+    if (Online())
+        Online()->m_remember = on ? 1 : 0;
+}
+
+void AppMenuEnvironment::HideOnlineError()
+{
+    if (Online())
+        Online()->m_errorBoxShown = false;
+}
+
+void AppMenuEnvironment::LobbySetRequestType(int type)
+{
+    if (Lobby())
+        Lobby()->SetRequestType(type);
+}
+
+void AppMenuEnvironment::LobbyActivate(bool on)
+{
+    if (Lobby())
+        Lobby()->Activate(on);
+}
+
+void AppMenuEnvironment::LobbyRefresh()
+{
+    if (Lobby())
+        Lobby()->Refresh();
+}
+
+void AppMenuEnvironment::LobbyGetMoreRooms()
+{
+    if (Lobby())
+        Lobby()->GetMoreRooms();
+}
+
+bool AppMenuEnvironment::LobbyIsMoreRoomsAvailable()
+{
+    return Lobby() && Lobby()->IsMoreRoomsAvailable();
+}
+
+void AppMenuEnvironment::LobbyAutoMatch(int rank, int mode)
+{
+    if (Lobby())
+        Lobby()->AutoMatch(rank, mode);
+}
+
+void AppMenuEnvironment::CancelAutoMatch()
+{
+    if (Lobby())
+        Lobby()->CancelAutoMatch();
+}
+
+void AppMenuEnvironment::DisconnectOnline()
+{
+    if (QuorixManager* online = Online()) {
+        online->m_loginRequested = false;
+        if (LobbyManager* lobby = online->RoomList()) {
+            lobby->Clear();
+            lobby->Activate(false);
+        }
+    }
+    EndNetCommunication();
+}
+
+void AppMenuEnvironment::ClearRoomData()
+{
+    if (Online())
+        Online()->SetOnlineSubState(8);
 }

@@ -33,4 +33,21 @@ public:
     void RestartCheckPoint() override;
     void RestartLevel() override;
     void QuitToMenu() override;
+
+    std::string GetOnlineUserName() override;
+    void SetOnlineUserName(char const* name) override;
+    std::string GetOnlinePassword() override;
+    void SetOnlinePassword(char const* password) override;
+    bool IsRememberMe() override;
+    void SetRememberMe(bool on) override;
+    void HideOnlineError() override;
+    void LobbySetRequestType(int type) override;
+    void LobbyActivate(bool on) override;
+    void LobbyRefresh() override;
+    void LobbyGetMoreRooms() override;
+    bool LobbyIsMoreRoomsAvailable() override;
+    void LobbyAutoMatch(int rank, int mode) override;
+    void CancelAutoMatch() override;
+    void DisconnectOnline() override;
+    void ClearRoomData() override;
 };

@@ -374,6 +374,29 @@ void MenuBase::ShowRoom(char const* prefix, vecta::CharacterHandle const& parent
     MenuManager::s_instance->SetText("number", text, ranks, false, MenuManager::kCurrentMovie);
 }
 
+void MenuBase::DisconnectOnline()
+{
+    if (MenuEnvironment* env = Environment())
+        env->DisconnectOnline();
+    s_needOnlineDisconnect = false;
+}
+
+void MenuBase::ClearRoomData()
+{
+    if (MenuEnvironment* env = Environment())
+        env->ClearRoomData();
+    s_needClearRoomData = false;
+}
+
+void MenuBase::UpdateLobbyNavigationVariable()
+{
+    vecta::RuzoDA* owner = getOwner();
+    MenuEnvironment* env = Environment();
+    vecta::CharacterHandle search = owner ? owner->find("menu_multiplayersearch", getCharacter()) : vecta::CharacterHandle();
+    if (env && ClipMember::Get(search, "isMoreRoomsAvailable").isBool())
+        ClipMember::Set(search, "isMoreRoomsAvailable", vecta::ASValue(env->LobbyIsMoreRoomsAvailable()));
+}
+
 void MenuBase::UpdateNavigationVariable(int deviceCount)
 {
     vecta::RuzoDA* owner = getOwner();

@@ -65,8 +65,9 @@ public:
     virtual void UnsetTexts();
     // Commands beginning with "MP"; the screens of the match and lobby menus serve them.
     virtual void OnMultiplayerFSCommand(char const* command, char const* argument);
-    virtual void DisconnectOnline() { s_needOnlineDisconnect = false; }
-    virtual void ClearRoomData() { s_needClearRoomData = false; }
+    // End every online activity; reset the room state. Each clears its own request.
+    virtual void DisconnectOnline();
+    virtual void ClearRoomData();
 
     // Fills one slot of a room list under parent: its name, whether it shows a room, and the
     // room's details when its settings name a multiplayer map.
@@ -74,6 +75,8 @@ public:
                   MultiplayerMatchSettings const* settings, int players, bool valid, bool bluetoothHost);
     // Keeps the local host list's "isMoreRoomsAvailable" up to date for the link's host count.
     void UpdateNavigationVariable(int deviceCount);
+    // The same flag for the online lobby list.
+    void UpdateLobbyNavigationVariable();
 
     // The multiplayer career panels ("playerStats" of "menu_multiplayerlocal" and of
     // "menu_IGM"), filled whatever screen is on top.

@@ -5,6 +5,7 @@
 // objects; tests answer with their own. Every operation has an inert default, so a game
 // without a service (no level running, no match) goes on without it.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Menus/MenuTextKeyboard.h"
@@ -112,6 +113,25 @@ public:
     virtual bool IsOnlineMatchHost() { return false; }
     virtual void SendLobbyGameParameter(char const*) {}
     virtual bool IsBluetoothAllowed() { return false; }
+
+    // The online service's account and lobby list: the typed account (at most 15 characters
+    // each), the remember-me choice, the error box's flag, the lobby list's requests, the
+    // quick match, and the end of every online activity.
+    virtual std::string GetOnlineUserName() { return {}; }
+    virtual void SetOnlineUserName(char const*) {}
+    virtual std::string GetOnlinePassword() { return {}; }
+    virtual void SetOnlinePassword(char const*) {}
+    virtual bool IsRememberMe() { return false; }
+    virtual void SetRememberMe(bool) {}
+    virtual void HideOnlineError() {}
+    virtual void LobbySetRequestType(int) {}
+    virtual void LobbyActivate(bool) {}
+    virtual void LobbyRefresh() {}
+    virtual void LobbyGetMoreRooms() {}
+    virtual bool LobbyIsMoreRoomsAvailable() { return false; }
+    virtual void LobbyAutoMatch(int, int) {}
+    virtual void DisconnectOnline() {}
+    virtual void ClearRoomData() {}
 
     // The HUD's layout editor and the device's gyroscope (none on this platform).
     virtual bool HasGyroscope() { return false; }

@@ -7,6 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/RanksMP.h"
 
 #include "vecta/core/Log.h"
 #include "vnf/base/Saturate.h"
@@ -140,6 +141,95 @@ void SetPrivacy(MenuBase&, char const*)
         settings->GetMatchSettings().SetPrivateHost(Private);
 }
 
+void UserName(MenuBase&, char const* argument)
+{
+    Env().SetOnlineUserName(argument);
+}
+
+void Password(MenuBase&, char const* argument)
+{
+    Env().SetOnlinePassword(argument);
+}
+
+void AutoLogin(MenuBase&, char const* argument)
+{
+    Env().SetRememberMe(std::strcmp(argument, "true") == 0);
+}
+
+void SetUsernameField(MenuBase& menu, char const*)
+{
+    menu.SetStrVarInCurrMenu("lbl_VNLLoginName", Env().GetOnlineUserName().c_str());
+}
+
+void SetPasswordField(MenuBase& menu, char const*)
+{
+    menu.SetStrVarInCurrMenu("lbl_HiddenOnlinePassword", Env().GetOnlinePassword().c_str());
+}
+
+void SetAutoLogin(MenuBase& menu, char const*)
+{
+    MenuEnvironment& env = Env();
+    if (!env.IsRememberMe() && !env.GetOnlinePassword().empty()) {
+        env.SetOnlinePassword("");
+        menu.SetStrVarInCurrMenu("lbl_HiddenOnlinePassword", "");
+    }
+    vecta::CharacterHandle box = menu.getOwner()->find("btn_rememberme", menu.getCharacter());
+    if (ClipMember::Get(box, "_isChecked").isString())
+        ClipMember::Set(box, "_isChecked", vecta::ASValue(env.IsRememberMe() ? "true" : "false"));
+}
+
+void Logout(MenuBase& menu, char const*)
+{
+    menu.DisconnectOnline();
+}
+
+void HideError(MenuBase&, char const*)
+{
+    Env().HideOnlineError();
+}
+
+void StartUpdatingRoomList(MenuBase&, char const* argument)
+{
+    if (argument[0] == '0' || argument[0] == '1')
+        Env().LobbySetRequestType(argument[0] - '0');
+    Env().LobbyActivate(true);
+}
+
+void StopUpdatingRoomList(MenuBase&, char const*)
+{
+    Env().LobbyActivate(false);
+}
+
+void RefreshLobby(MenuBase& menu, char const*)
+{
+    Env().LobbyRefresh();
+    menu.UpdateLobbyNavigationVariable();
+}
+
+void LobbyMoreRooms(MenuBase&, char const*)
+{
+    Env().LobbyGetMoreRooms();
+}
+
+void QuickMatch(MenuBase&, char const*)
+{
+    MenuEnvironment& env = Env();
+    env.LobbySetRequestType(0);
+    env.LobbyActivate(true);
+    GameSettings* settings = env.GetSettings();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
+    int const mode = settings ? settings->m_preferredGameMode : -1;
+    if (settings && mode != -1)
+        settings->GetMatchSettings().SetGameMode(mode);
+    env.LobbyAutoMatch(rank, mode);
+}
+
+void CancelQuickMatch(MenuBase&, char const*)
+{
+    Env().CancelAutoMatch();
+}
+
 struct Command {
     char const* name;
     Action action;
@@ -177,34 +267,34 @@ Command const kCommands[] = {
     {"MPWFGetMoreRooms", MoreRooms, true},
     {"MPBTGetMoreRooms", MoreRooms, true},
     {"MPVNLP2P", nullptr, false},
-    {"MPVNLUsername", nullptr, false},
-    {"MPVNLPassword", nullptr, false},
-    {"MPVNLAutoLogin", nullptr, false},
+    {"MPVNLUsername", UserName, true},
+    {"MPVNLPassword", Password, true},
+    {"MPVNLAutoLogin", AutoLogin, true},
     {"MPVNLRoomName", nullptr, false},
     {"MPVNLRetrievePassword", nullptr, false},
-    {"MPVNLSetUsernameField", nullptr, false},
-    {"MPVNLSetPasswordField", nullptr, false},
+    {"MPVNLSetUsernameField", SetUsernameField, true},
+    {"MPVNLSetPasswordField", SetPasswordField, true},
     {"MPVNLSetRoomNameField ", nullptr, false},
-    {"MPVNLSetAutoLogin", nullptr, false},
+    {"MPVNLSetAutoLogin", SetAutoLogin, true},
     {"MPVNLSendInvite", nullptr, false},
     {"MPVNLCancelLogin", nullptr, false},
     {"MPVNLStopJoining", nullptr, true},
     {"MPVNLLogin", nullptr, false},
-    {"MPVNLLogout", nullptr, false},
-    {"MPVNLHideError", nullptr, false},
+    {"MPVNLLogout", Logout, true},
+    {"MPVNLHideError", HideError, true},
     {"MPVNLCheckForError", nullptr, false},
     {"MPVNLCheckLoginError", nullptr, true},
-    {"MPVNLStartUpdatingRoomList", nullptr, false},
-    {"MPVNLStopUpdatingRoomList", nullptr, false},
-    {"MPVNLRefreshLobby", nullptr, false},
+    {"MPVNLStartUpdatingRoomList", StartUpdatingRoomList, true},
+    {"MPVNLStopUpdatingRoomList", StopUpdatingRoomList, true},
+    {"MPVNLRefreshLobby", RefreshLobby, true},
     {"MPVNLUpdateCurrentPage", nullptr, true},
-    {"MPVNLGetMoreRooms", nullptr, false},
+    {"MPVNLGetMoreRooms", LobbyMoreRooms, true},
     {"MPVNLJoin", nullptr, false},
     {"MPVNLHost", nullptr, false},
-    {"MPQuickMatch", nullptr, false},
+    {"MPQuickMatch", QuickMatch, true},
     {"MPRefreshPlayerStats", RefreshPlayerStats, true},
     {"MPRefreshIGMPlayerStats", nullptr, false},
-    {"MPCancelQuickMatch", nullptr, false},
+    {"MPCancelQuickMatch", CancelQuickMatch, true},
     {"MPVNLSetPrivateGame", SetPrivacy<true>, true},
     {"MPVNLSetPublicGame", SetPrivacy<false>, true},
     {"MPVNLStartGame", nullptr, false},

@@ -54,6 +54,7 @@ protected:
         Screen main{"menu_main", {255, 0, 0, 255}};
         main.fields = {{"title", "placeholder"}, {"subtitle", "placeholder"}, {"note", "authored"},
                        {"nan", "authored"}, {"glyphs", "real text"}, {"more", "xy"}};
+        main.widgets = {{"btn_rememberme", "tick", {}}};
         Screen options{"menu_options", {0, 255, 0, 255}};
         Screen background{"menu_Background", {0, 0, 255, 255}};
         env.paths[30] = dir.Write("front.swf", Text(ScreensMovie({main, options, background})));
@@ -489,6 +490,38 @@ TEST(MenuCommands, QuitReturnModes)
     };
     for (Case const& c : cases)
         EXPECT_EQ(MenuCommands::QuitReturnMode(c.onlineManager, c.online, c.server, c.spawned, c.current), c.mode);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuScreenTest, OnlineAccountAndLobbyListCommands)
+{
+    manager->PushMenu(mainMenu, -1);
+    Command("MPVNLUsername", "ann");
+    Command("MPVNLPassword", "secret");
+    Command("MPVNLAutoLogin", "yes"); // only "true" keeps the password
+    EXPECT_EQ(env.userName, "ann");
+    EXPECT_FALSE(env.remember);
+    ClipMember::Set(Field("btn_rememberme"), "_isChecked", vecta::ASValue("true"));
+    Command("MPVNLSetAutoLogin", "");
+    EXPECT_EQ(env.password, ""); // not remembered: the password is forgotten
+    EXPECT_STREQ(ClipMember::Get(Field("btn_rememberme"), "_isChecked").toCStr(), "false");
+    Command("MPVNLStartUpdatingRoomList", "1");
+    Command("MPVNLStartUpdatingRoomList", "x");
+    Command("MPVNLRefreshLobby", "");
+    Command("MPVNLGetMoreRooms", "");
+    Command("MPVNLStopUpdatingRoomList", "");
+    Command("MPVNLHideError", "");
+    settings->m_preferredGameMode = 2;
+    Command("MPQuickMatch", "");
+    Command("MPVNLLogout", "");
+    EXPECT_EQ(env.lobbyCalls, (std::vector<std::string>{"type 1", "on", "on", "refresh", "more", "off", "hide error",
+                                                        "type 0", "on", "auto 1 2", "disconnect"}));
+    EXPECT_EQ(settings->GetMatchSettings().GetGameMode(), 2);
+    Command("MPCancelQuickMatch", "");
+    EXPECT_EQ(env.autoMatchCancels, 1);
 }
 
 } // namespace

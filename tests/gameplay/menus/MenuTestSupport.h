@@ -111,6 +111,26 @@ public:
     void SendDisconnect() override { gameCalls.push_back("disconnect"); }
     void StartNextMatch() override { gameCalls.push_back("next match"); }
     void RequestNextMatch() override { gameCalls.push_back("request next"); }
+    // The online account and lobby list.
+    std::string userName, password;
+    bool remember = false;
+    std::vector<std::string> lobbyCalls;
+    std::string GetOnlineUserName() override { return userName; }
+    void SetOnlineUserName(char const* n) override { userName = n; }
+    std::string GetOnlinePassword() override { return password; }
+    void SetOnlinePassword(char const* p) override { password = p; }
+    bool IsRememberMe() override { return remember; }
+    void SetRememberMe(bool on) override { remember = on; }
+    void HideOnlineError() override { lobbyCalls.push_back("hide error"); }
+    void LobbySetRequestType(int t) override { lobbyCalls.push_back("type " + std::to_string(t)); }
+    void LobbyActivate(bool on) override { lobbyCalls.push_back(on ? "on" : "off"); }
+    void LobbyRefresh() override { lobbyCalls.push_back("refresh"); }
+    void LobbyGetMoreRooms() override { lobbyCalls.push_back("more"); }
+    void LobbyAutoMatch(int rank, int mode) override
+    {
+        lobbyCalls.push_back("auto " + std::to_string(rank) + " " + std::to_string(mode));
+    }
+    void DisconnectOnline() override { lobbyCalls.push_back("disconnect"); }
     int devices = 0;
     int searches = 0;
     bool onlineHost = false;
