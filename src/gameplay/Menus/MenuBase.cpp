@@ -295,6 +295,22 @@ void MenuBase::CacheLevelSpecificGlyphs(vecta::CharacterHandle field, char const
     CacheGlyphs(field, MenuText::LevelGlyphBase(level, name).c_str(), format);
 }
 
+void MenuBase::ShowErrorBox(int code)
+{
+    MenuManager* mm = MenuManager::s_instance;
+    if (!mm)
+        return;
+    bool const notice = code == 16399 || code == 504 || code == 16398 || code == 63 || code == -996;
+    MenuBase* box = mm->GetMenuByName(notice ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox",
+                                      MenuManager::kAllMovies);
+    if (!box) {
+        vecta::logError("no box for multiplayer error %d\n", code);
+        return;
+    }
+    mm->PushMenu(box, MenuManager::kAllMovies);
+    box->DisplayError(code);
+}
+
 void MenuBase::DisplayError(int code)
 {
     MenuEnvironment* env = Environment();

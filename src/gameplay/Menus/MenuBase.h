@@ -83,6 +83,9 @@ public:
     void RefreshPlayerStats(int xp, int kills, int deaths, int matches);
     void RefreshIGMPlayerStats(int xp, int matchXp, int kills, int deaths);
 
+    // Pushes the multiplayer error box (the notice box for the notice codes) and fills it.
+    static void ShowErrorBox(int code);
+
     // Fills this error or notice box for a multiplayer code and raises its clean-up request.
     void DisplayError(int code);
 

@@ -131,6 +131,18 @@ public:
     virtual bool LobbyIsMoreRoomsAvailable() { return false; }
     virtual void LobbyAutoMatch(int, int) {}
     virtual void DisconnectOnline() {}
+    // A login: the account of the last login started (used again back from an online match),
+    // the start of a login (waits, boundedly, for the service's login component), the game's
+    // version against the service's minimum, and the request itself.
+    enum LoginStart { kLoginReady = 0, kLoginRetry = 1, kLoginUnavailable = 2 };
+    virtual void GetPendingOnlineAccount(std::string& user, std::string& password)
+    {
+        user.clear();
+        password.clear();
+    }
+    virtual LoginStart StartOnlineLogin() { return kLoginUnavailable; }
+    virtual bool IsOnlineVersionUpToDate() { return true; }
+    virtual void SendOnlineLogin(char const*, char const*) {}
     virtual void ClearRoomData() {}
 
     // The HUD's layout editor and the device's gyroscope (none on this platform).

@@ -230,6 +230,39 @@ void CancelQuickMatch(MenuBase&, char const*)
     Env().CancelAutoMatch();
 }
 
+void Login(MenuBase&, char const*)
+{
+    MenuEnvironment& env = Env();
+    if (!env.IsWifiEnabled()) {
+        MenuManager::s_instance->PopMenu(MenuManager::kCurrentMovie);
+        return;
+    }
+    env.EndNetCommunication();
+    std::string user = env.GetOnlineUserName();
+    std::string password = env.GetOnlinePassword();
+    if (env.GetMultiplayerReturnMode() == 1)
+        env.GetPendingOnlineAccount(user, password);
+    env.SetMultiplayerReturnMode(0);
+    if (user.empty() || password.empty()) {
+        MenuBase::ShowErrorBox(user.empty() ? 46 : 47);
+        return;
+    }
+    switch (env.StartOnlineLogin()) {
+    case MenuEnvironment::kLoginRetry: // the configuration was at hand: the movie asks again
+        return;
+    case MenuEnvironment::kLoginUnavailable:
+        MenuBase::ShowErrorBox(-985);
+        return;
+    case MenuEnvironment::kLoginReady:
+        break;
+    }
+    if (!env.IsOnlineVersionUpToDate()) {
+        MenuBase::ShowErrorBox(-997);
+        return;
+    }
+    env.SendOnlineLogin(user.c_str(), password.c_str());
+}
+
 struct Command {
     char const* name;
     Action action;
@@ -279,7 +312,7 @@ Command const kCommands[] = {
     {"MPVNLSendInvite", nullptr, false},
     {"MPVNLCancelLogin", nullptr, false},
     {"MPVNLStopJoining", nullptr, true},
-    {"MPVNLLogin", nullptr, false},
+    {"MPVNLLogin", Login, true},
     {"MPVNLLogout", Logout, true},
     {"MPVNLHideError", HideError, true},
     {"MPVNLCheckForError", nullptr, false},

@@ -223,3 +223,64 @@ TEST(MenuErrorBox, CodeTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrontEndMenusTest, TheLoginCommandChecksTheAccountAndTheService)
+{
+    env.returnMode = 2;
+    front->FocusGain(); // the multiplayer movie, with its error box
+    MenuBase* box = manager->GetMenuByName("menu_multiplayererrormessagebox", -2);
+    ASSERT_NE(box, nullptr);
+    auto login = [&] {
+        MenuBase* top = manager->GetMenuStackTop(-1);
+        manager->GetRoot(-1)->notifyFSCommand("MPVNLLogin", "");
+        return top;
+    };
+    struct Case {
+        char const* user;
+        char const* password;
+        MenuEnvironment::LoginStart start;
+        bool version;
+        bool boxShown;
+        int sent;
+    };
+    Case const cases[] = {
+        {"", "pw", MenuEnvironment::kLoginReady, true, true, 0},        // 46
+        {"ann", "", MenuEnvironment::kLoginReady, true, true, 0},       // 47
+        {"ann", "pw", MenuEnvironment::kLoginUnavailable, true, true, 0}, // -985
+        {"ann", "pw", MenuEnvironment::kLoginRetry, true, false, 0},
+        {"ann", "pw", MenuEnvironment::kLoginReady, false, true, 0},    // -997
+        {"ann", "pw", MenuEnvironment::kLoginReady, true, false, 1},
+    };
+    for (Case const& c : cases) {
+        env.userName = c.user;
+        env.password = c.password;
+        env.loginStart = c.start;
+        env.versionUpToDate = c.version;
+        env.logins.clear();
+        MenuBase* before = login();
+        EXPECT_EQ(manager->GetMenuStackTop(-1) == box, c.boxShown) << c.user << "/" << c.password;
+        EXPECT_EQ(static_cast<int>(env.logins.size()), c.sent);
+        if (manager->GetMenuStackTop(-1) == box)
+            manager->PopMenu(-1);
+        EXPECT_EQ(manager->GetMenuStackTop(-1), before);
+    }
+    EXPECT_EQ(env.logins, (std::vector<std::string>{"ann:pw"}));
+    // Back from an online match the last login's account is used; the mode is then reset.
+    env.returnMode = 1;
+    env.pendingUser = "bob";
+    env.pendingPassword = "pw2";
+    env.logins.clear();
+    login();
+    EXPECT_EQ(env.logins, (std::vector<std::string>{"bob:pw2"}));
+    EXPECT_EQ(env.returnMode, 0);
+    // Without Wi-Fi the login screen is left.
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayeronlinelogin", -2), -1);
+    int const size = manager->GetRoot(-1)->getStackSize();
+    env.wifi = false;
+    login();
+    EXPECT_EQ(manager->GetRoot(-1)->getStackSize(), size - 1);
+}
+
+} // namespace

@@ -131,6 +131,18 @@ public:
         lobbyCalls.push_back("auto " + std::to_string(rank) + " " + std::to_string(mode));
     }
     void DisconnectOnline() override { lobbyCalls.push_back("disconnect"); }
+    std::string pendingUser, pendingPassword;
+    LoginStart loginStart = kLoginReady;
+    bool versionUpToDate = true;
+    std::vector<std::string> logins;
+    void GetPendingOnlineAccount(std::string& u, std::string& p) override
+    {
+        u = pendingUser;
+        p = pendingPassword;
+    }
+    LoginStart StartOnlineLogin() override { return loginStart; }
+    bool IsOnlineVersionUpToDate() override { return versionUpToDate; }
+    void SendOnlineLogin(char const* u, char const* p) override { logins.push_back(std::string(u) + ":" + p); }
     int devices = 0;
     int searches = 0;
     bool onlineHost = false;
