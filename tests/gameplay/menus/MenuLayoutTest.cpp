@@ -138,3 +138,58 @@ TEST_F(MenuLayoutTest, DualScreenPlacementsOnTheTabletAndTheTV)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuLayoutTest, TheTVBorderShowsOnlyOnTheTVAndItsMarginShrinksTheBounds)
+{
+    env.paths[1] = dir.Write("tv.swf", Text(ScreensMovie({{"menu_main", {255, 0, 0, 255}}, {"tvBorder", {0, 0, 255, 255}}})));
+    manager->LoadSWF(1, false, false, true);
+    vecta::CharacterHandle border = Find("tvBorder");
+    ASSERT_TRUE(border.isValid());
+    manager->Draw(0, 0, 1024, 600, false);
+    EXPECT_FALSE(border.isVisible());
+    manager->SetTVMarginPercent(5);
+    manager->Draw(0, 0, 1280, 720, true);
+    EXPECT_TRUE(border.isVisible());
+    int x = 0, y = 0, w = 0, h = 0;
+    manager->GetRoot(1)->getRoot()->getDisplayBounds(&x, &y, &w, &h);
+    // 5 % of each side of the TV, then fitted keeping the 3:2 stage inside.
+    EXPECT_GE(x, 64);
+    EXPECT_GE(y, 36);
+    EXPECT_LE(x + w, 1280 - 64);
+    EXPECT_LE(y + h, 720 - 36);
+    // The main screen's viewport and bounds are what RestoreViewports puts back.
+    manager->RestoreViewports();
+    MenuManager::MenuInfo* info = manager->GetMenuInfo(1);
+    EXPECT_EQ(info->m_viewportWidth, 1024);
+    EXPECT_EQ(info->m_boundsHeight, 600);
+}
+
+TEST_F(MenuLayoutTest, TextAnimationsAndVisibilityByPath)
+{
+    Screen main{"menu_main", {255, 0, 0, 255}};
+    main.fields = {{"title", "old"}};
+    main.widgets = {{"badge", "star", {"idle", "pulse"}}};
+    env.paths[1] = dir.Write("text.swf", Text(ScreensMovie({main})));
+    manager->LoadSWF(1, false, false, false);
+    // A parent handle that names no character searches from the root.
+    manager->SetText("title", "Quit ?", vecta::CharacterHandle(), false, -1);
+    EXPECT_STREQ(Find("title").getText().c_str(), "Quit\xC2\xA0?");
+    manager->SetText("title", "missing parent", Find("nothing"), false, 1);
+    EXPECT_STREQ(Find("title").getText().c_str(), "missing parent");
+    manager->SetText("title", "no movie", vecta::CharacterHandle(), false, 9);
+    EXPECT_STREQ(Find("title").getText().c_str(), "missing parent");
+    vecta::CharacterHandle star = Find("badge.star");
+    star.setVisible(false);
+    manager->PlayAnim("badge.star", "pulse", -2);
+    EXPECT_TRUE(star.isVisible());
+    EXPECT_EQ(star.getCurrentFrame(), star.getFrameIdFromLabel("pulse"));
+    EXPECT_FALSE(manager->HasVisibleMenu(-2));
+    manager->PushMenu(manager->GetMenuByName("menu_main", -2), -1);
+    EXPECT_TRUE(manager->HasVisibleMenu(-2));
+    manager->HideAll();
+    EXPECT_FALSE(manager->HasVisibleMenu(-2));
+}
+
+} // namespace
