@@ -125,6 +125,22 @@ void FrontEndMenus::FocusGain()
     env.ClearPendingWorld();
 }
 
+void FrontEndMenus::AddScreens(bool withMusicPlayer)
+{
+    MenuManager* mm = Manager();
+    auto add = [mm](MenuBase* screen) {
+        mm->RegisterMenu(screen, MenuManager::kAllMovies);
+        // A movie without the screen's clip: nobody would own it.
+        if (!screen->IsRegistered())
+            delete screen;
+    };
+    if (withMusicPlayer)
+        add(new MenuSounds);
+    add(new MenuKeyboard);
+    if (vecta::RuzoDA* player = mm->GetRoot(MenuManager::kCurrentMovie))
+        player->update(0, false);
+}
+
 void FrontEndMenus::SwitchMenu()
 {
     MenuManager* mm = Manager();
@@ -133,16 +149,7 @@ void FrontEndMenus::SwitchMenu()
     MenuEnvironment& env = mm->GetEnvironment();
     if (m_wantedMovie == kMainMovie) {
         m_mainMovieId = mm->LoadSWF(m_mainMovieId, true, true, true);
-        auto* sounds = new MenuSounds;
-        mm->RegisterMenu(sounds, MenuManager::kAllMovies);
-        if (!sounds->IsRegistered())
-            delete sounds;
-        auto* keyboard = new MenuKeyboard;
-        mm->RegisterMenu(keyboard, MenuManager::kAllMovies);
-        if (!keyboard->IsRegistered())
-            delete keyboard;
-        if (vecta::RuzoDA* player = mm->GetRoot(MenuManager::kCurrentMovie))
-            player->update(0, false);
+        AddScreens(true);
         if (m_firstFocus && !env.IsAutoStartGame() && env.GetMultiplayerReturnMode() == 0) {
             PushByName("menu_Logo");
             if (ChosenLanguage(env) == LANGUAGE_COUNT)
@@ -154,12 +161,7 @@ void FrontEndMenus::SwitchMenu()
         }
     } else {
         m_multiplayerMovieId = mm->LoadSWF(m_multiplayerMovieId, true, true, true);
-        auto* keyboard = new MenuKeyboard;
-        mm->RegisterMenu(keyboard, MenuManager::kAllMovies);
-        if (!keyboard->IsRegistered())
-            delete keyboard;
-        if (vecta::RuzoDA* player = mm->GetRoot(MenuManager::kCurrentMovie))
-            player->update(0, false);
+        AddScreens(false);
         if (MenuBase* background = mm->GetMenuByName("menu_multiBg", MenuManager::kAllMovies))
             background->Show();
         PushByName("menu_multiplayerstart");

@@ -43,6 +43,9 @@ private:
     void StackUnder(char const* name);
     void LoadMultiplayerSettings();
     void PushByName(char const* name);
+    // The screens the movies leave to the game (keyboard, and music player in the main
+    // menu), then one update so they start from their first frame.
+    void AddScreens(bool withMusicPlayer);
 
     int m_mainMovieId;
     int m_multiplayerMovieId;

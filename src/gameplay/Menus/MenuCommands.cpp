@@ -2,6 +2,7 @@
 
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
+#include "Menus/MenuCommandTable.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuOptionCommands.h"
 
@@ -15,7 +16,7 @@
 namespace MenuCommands {
 namespace {
 
-using Action = MenuOptionCommands::Action;
+using Action = MenuCommandAction;
 
 MenuEnvironment& Env()
 {
@@ -213,16 +214,10 @@ void AndroidDbg(MenuBase&, char const* argument)
     vecta::logMsg(" F]-----> Flash Otput: { %s }\n", argument);
 }
 
-struct Command {
-    char const* name;
-    Action action; // null: recognised and ignored
-    bool served;
-};
-
 // Served names without an action here are the options and HUD-layout commands (their own
 // table) or are accepted and ignored (sounds, store links). The web links are recognised but
 // not served on this platform.
-Command const kCommands[] = {
+MenuCommandEntry const kCommands[] = {
     {"AndroidDBG", AndroidDbg, true},
     {"PushMenu", PushMenu, true},
     {"PopMenu", PopMenu, true},
@@ -294,6 +289,8 @@ char const* const kLanguages[] = {"English", "French",   "German",    "Italian",
                                   "Japanese", "Korean", "Chinese", "Brazilian", "Russian"};
 char const* const kDifficulties[] = {"Easy", "Normal", "Hard", "Extreme"};
 
+MenuCommandTable const kTable(kCommands);
+
 int IndexIn(char const* const* names, int count, char const* name)
 {
     for (int i = 0; name && i < count; ++i) {
@@ -307,28 +304,24 @@ int IndexIn(char const* const* names, int count, char const* name)
 
 int Count()
 {
-    return static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
+    return kTable.Count();
 }
 
 char const* Name(int index)
 {
-    return index >= 0 && index < Count() ? kCommands[index].name : nullptr;
+    return kTable.Name(index);
 }
 
 int IndexOf(char const* command)
 {
     if (!command || std::strncmp(command, "MP", 2) == 0)
         return -1;
-    for (int i = 0; i < Count(); ++i) {
-        if (std::strcmp(kCommands[i].name, command) == 0)
-            return i;
-    }
-    return -1;
+    return kTable.IndexOf(command);
 }
 
 bool IsServed(int index)
 {
-    return index >= 0 && index < Count() && kCommands[index].served;
+    return kTable.IsServed(index);
 }
 
 void Dispatch(MenuBase& menu, char const* command, char const* argument)
@@ -339,16 +332,9 @@ void Dispatch(MenuBase& menu, char const* command, char const* argument)
         menu.OnMultiplayerFSCommand(command, argument);
         return;
     }
-    int const index = IndexOf(command);
-    if (index < 0 || !MenuManager::s_instance || !menu.getOwner())
-        return;
-    if (!kCommands[index].served)
-        vecta::logMsg("menu command %s is not served\n", command);
-    Action action = kCommands[index].action;
-    if (!action)
-        action = MenuOptionCommands::Find(command);
-    if (action)
-        action(menu, argument ? argument : "");
+    // The options and HUD-layout commands keep their actions in their own table.
+    if (MenuManager::s_instance && menu.getOwner())
+        kTable.Run(menu, command, argument, MenuOptionCommands::Find(command));
 }
 
 int QuitReturnMode(bool onlineManager, bool online, bool server, bool spawned, int current)

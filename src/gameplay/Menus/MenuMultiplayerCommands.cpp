@@ -2,6 +2,7 @@
 
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
+#include "Menus/MenuCommandTable.h"
 #include "Menus/MenuManager.h"
 
 #include "Data/GameSettings.h"
@@ -17,7 +18,7 @@
 namespace MenuMultiplayerCommands {
 namespace {
 
-using Action = void (*)(MenuBase& menu, char const* argument);
+using Action = MenuCommandAction;
 
 MenuEnvironment& Env()
 {
@@ -263,13 +264,7 @@ void Login(MenuBase&, char const*)
     env.SendOnlineLogin(user.c_str(), password.c_str());
 }
 
-struct Command {
-    char const* name;
-    Action action;
-    bool served;
-};
-
-Command const kCommands[] = {
+MenuCommandEntry const kCommands[] = {
     {"MPUnlockAllRanks", nullptr, true},
     {"MPUnlockOneRank", nullptr, true},
     {"MPAddKill", nullptr, true},
@@ -338,41 +333,34 @@ Command const kCommands[] = {
     {"MPCommitSuicide", nullptr, false},
 };
 
+MenuCommandTable const kTable(kCommands);
+
 } // namespace
 
 int Count()
 {
-    return static_cast<int>(sizeof kCommands / sizeof kCommands[0]);
+    return kTable.Count();
 }
 
 char const* Name(int index)
 {
-    return index >= 0 && index < Count() ? kCommands[index].name : nullptr;
+    return kTable.Name(index);
 }
 
 int IndexOf(char const* command)
 {
-    for (int i = 0; command && i < Count(); ++i) {
-        if (std::strcmp(kCommands[i].name, command) == 0)
-            return i;
-    }
-    return -1;
+    return kTable.IndexOf(command);
 }
 
 bool IsServed(int index)
 {
-    return index >= 0 && index < Count() && kCommands[index].served;
+    return kTable.IsServed(index);
 }
 
 void Dispatch(MenuBase& menu, char const* command, char const* argument)
 {
-    int const index = IndexOf(command);
-    if (index < 0 || !MenuManager::s_instance)
-        return;
-    if (!kCommands[index].served)
-        vecta::logMsg("multiplayer command %s is not served\n", command);
-    if (kCommands[index].action)
-        kCommands[index].action(menu, argument ? argument : "");
+    if (MenuManager::s_instance)
+        kTable.Run(menu, command, argument);
 }
 
 } // namespace MenuMultiplayerCommands

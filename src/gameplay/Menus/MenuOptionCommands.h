@@ -5,11 +5,11 @@
 // with frames "On" and "Off"; a slider has a child "sliderBar" whose "ajustBarValue" is 0-1;
 // a button has a child "txtbox" with frames "on" and "off". Widgets that are missing or hold
 // another type are skipped; display commands never change an option.
-class MenuBase;
+#include "Menus/MenuCommandTable.h"
 
 namespace MenuOptionCommands {
 
-using Action = void (*)(MenuBase& menu, char const* argument);
+using Action = MenuCommandAction;
 
 // The action of an options or HUD-layout command, null for a name that is not one.
 Action Find(char const* command);

@@ -1,0 +1,31 @@
+#pragma once
+// A list of fscommand names compared exactly, in order, each with its action. Names without
+// an action are recognised and ignored; names that are not served here yet are logged.
+class MenuBase;
+
+using MenuCommandAction = void (*)(MenuBase& menu, char const* argument);
+
+struct MenuCommandEntry {
+    char const* name;
+    MenuCommandAction action; // null: recognised, nothing to do here
+    bool served;
+};
+
+class MenuCommandTable {
+public:
+    template <int N>
+    constexpr explicit MenuCommandTable(MenuCommandEntry const (&entries)[N]) : m_entries(entries), m_count(N)
+    {
+    }
+
+    int Count() const { return m_count; }
+    char const* Name(int index) const { return index >= 0 && index < m_count ? m_entries[index].name : nullptr; }
+    int IndexOf(char const* command) const;
+    bool IsServed(int index) const { return index >= 0 && index < m_count && m_entries[index].served; }
+    // Runs the command's action (the fallback's for names without one); false for an unknown name.
+    bool Run(MenuBase& menu, char const* command, char const* argument, MenuCommandAction fallback = nullptr) const;
+
+private:
+    MenuCommandEntry const* m_entries;
+    int m_count;
+};
