@@ -413,6 +413,33 @@ void MenuBase::UpdateLobbyNavigationVariable()
         ClipMember::Set(search, "isMoreRoomsAvailable", vecta::ASValue(env->LobbyIsMoreRoomsAvailable()));
 }
 
+void MenuBase::UpdateServerList(char const* listPath, int page, char const* prefix)
+{
+    MenuEnvironment* env = Environment();
+    vecta::RuzoDA* owner = getOwner();
+    if (!env || !owner)
+        return;
+    vecta::CharacterHandle list = owner->find(listPath, vecta::CharacterHandle());
+    int slot = 0;
+    GameSettings* settings = env->GetSettings();
+    if (settings && settings->m_alpha01Server) {
+        ShowRoom(prefix, list, 0, "Alpha01", nullptr, 0, true, false);
+        slot = 1;
+    }
+    int const count = env->GetLinkDeviceCount();
+    for (int d = 10 * page; d < count && slot <= 9 && d < 10 * page + 10; ++d) {
+        std::string name;
+        MultiplayerMatchSettings host;
+        if (!env->GetLinkDevice(d, name, host))
+            continue;
+        int const players = host.GetPlayerCount();
+        ShowRoom(prefix, list, slot, name.c_str(), &host, players == 0 ? 1 : players, true, false);
+        ++slot;
+    }
+    for (; slot <= 9; ++slot)
+        ShowRoom(prefix, list, slot, "", nullptr, 0, false, false);
+}
+
 void MenuBase::UpdateNavigationVariable(int deviceCount)
 {
     vecta::RuzoDA* owner = getOwner();

@@ -73,6 +73,8 @@ public:
     // room's details when its settings name a multiplayer map.
     void ShowRoom(char const* prefix, vecta::CharacterHandle const& parent, int index, char const* name,
                   MultiplayerMatchSettings const* settings, int players, bool valid, bool bluetoothHost);
+    // Fills one page of the local host list (ten slots, the test server first when shown).
+    void UpdateServerList(char const* listPath, int page, char const* prefix);
     // Keeps the local host list's "isMoreRoomsAvailable" up to date for the link's host count.
     void UpdateNavigationVariable(int deviceCount);
     // The same flag for the online lobby list.

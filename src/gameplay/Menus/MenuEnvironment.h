@@ -10,6 +10,7 @@
 
 #include "Menus/MenuTextKeyboard.h"
 
+class MultiplayerMatchSettings;
 class StringMgr;
 class GameSettings;
 
@@ -106,13 +107,26 @@ public:
     virtual void StartNextMatch() {}
     virtual void RequestNextMatch() {}
 
-    // The local match link and the online lobby: the link's host count, a new host search,
-    // whether this device hosts an online match, and the match settings sent to its lobby.
+    // The local match link and the online lobby: the link's host count, whether this device
+    // hosts an online match, and the match settings sent to its lobby.
     virtual int GetLinkDeviceCount() { return 0; }
-    virtual void StartLocalSearch() {}
     virtual bool IsOnlineMatchHost() { return false; }
     virtual void SendLobbyGameParameter(char const*) {}
     virtual bool IsBluetoothAllowed() { return false; }
+    // The local match link's device slots (the hosts found, or the host joined), its start as
+    // host or client (towards an address, or searching when null), its discovery broadcasts,
+    // and the clock that paces them.
+    virtual bool HasLink() { return false; }
+    virtual void StartNetCommunication(bool, char const*) {}
+    virtual bool IsLinkConnecting() { return false; }
+    virtual bool IsLinkConnected() { return false; }
+    virtual void LinkDiscoverServers() {}
+    virtual void LinkUpdateServerDiscoveredList() {}
+    virtual void LinkMoveDeviceToSlotZero(int) {}
+    virtual void LinkConnect(int) {}
+    // A device slot's host name and announced settings; false for an empty slot.
+    virtual bool GetLinkDevice(int, std::string&, MultiplayerMatchSettings&) { return false; }
+    virtual unsigned NowMs() { return 0; }
 
     // The online service's account and lobby list: the typed account (at most 15 characters
     // each), the remember-me choice, the error box's flag, the lobby list's requests, the

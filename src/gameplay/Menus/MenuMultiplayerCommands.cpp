@@ -43,6 +43,110 @@ int IntOf(vecta::ASValue const& v)
     return vnf::SaturateCast<int>(v.toNumber());
 }
 
+// The address the test server's slot joins (a private network of the studio).
+constexpr char const* kTestServerAddress = "192.168.1.10";
+
+// The list slot a button names: its last two characters as a number, minus 1; -1 when they
+// are not two digits.
+int SlotIndexOf(char const* buttonName)
+{
+    std::size_t const n = std::strlen(buttonName);
+    if (n < 2)
+        return -1;
+    char const tens = buttonName[n - 2];
+    char const units = buttonName[n - 1];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9')
+        return -1;
+    return (tens - '0') * 10 + (units - '0') - 1;
+}
+
+void PlayWaiting(MenuBase& menu, char const* label)
+{
+    menu.getOwner()->find("menu_multiplayerwaiting", vecta::CharacterHandle()).gotoAndPlay(label);
+}
+
+void WifiHost(MenuBase&, char const*)
+{
+    Env().StartNetCommunication(true, nullptr);
+}
+
+void WifiJoin(MenuBase& menu, char const* argument)
+{
+    int index = SlotIndexOf(argument);
+    if (index < 0) {
+        vecta::logError("MPWFJoin %s names no slot\n", argument);
+        return;
+    }
+    MenuEnvironment& env = Env();
+    GameSettings* settings = env.GetSettings();
+    if (settings && settings->m_alpha01Server) {
+        if (index == 0)
+            env.StartNetCommunication(false, kTestServerAddress);
+        else
+            --index;
+    }
+    env.LinkMoveDeviceToSlotZero(index);
+    std::string name;
+    MultiplayerMatchSettings host;
+    if (env.GetLinkDevice(0, name, host))
+        env.LinkConnect(0);
+    MenuManager& mm = *MenuManager::s_instance;
+    mm.PushMenu(mm.GetMenuByName("menu_multiplayerwaiting", MenuManager::kAllMovies), MenuManager::kAllMovies);
+    PlayWaiting(menu, "ClientConnecting");
+    MenuBase::s_subMenuState = 1;
+}
+
+void WifiStopJoining(MenuBase&, char const*)
+{
+    Env().EndNetCommunication();
+    Env().StartNetCommunication(false, nullptr);
+}
+
+void WifiClientWaiting(MenuBase& menu, char const*)
+{
+    if (MenuBase::s_subMenuState == 4)
+        return;
+    MenuEnvironment& env = Env();
+    std::string name;
+    MultiplayerMatchSettings host;
+    if (env.HasLink() && env.IsLinkConnected() && env.GetLinkDevice(0, name, host))
+        return;
+    PlayWaiting(menu, "ClientFailed");
+    MenuBase::s_subMenuState = 4;
+}
+
+void WifiFindServer(MenuBase& menu, char const*)
+{
+    MenuEnvironment& env = Env();
+    if (!env.HasLink() || env.IsLinkConnecting() || env.IsLinkConnected())
+        return;
+    unsigned const now = env.NowMs();
+    // One broadcast every 250 ms at most, however often the movie asks.
+    if (now - static_cast<unsigned>(MenuBase::s_timer) <= 250)
+        return;
+    env.LinkDiscoverServers();
+    MenuBase::s_timer = static_cast<int>(now);
+    if (--MenuBase::s_counter <= 0) {
+        // Hosts that answered none of the last 20 broadcasts leave the list.
+        env.LinkUpdateServerDiscoveredList();
+        MenuBase::s_counter = 20;
+        menu.UpdateNavigationVariable(env.GetLinkDeviceCount());
+    }
+}
+
+void WifiUpdateRooms(MenuBase&, char const*)
+{
+    Env().LinkUpdateServerDiscoveredList();
+    Env().LinkDiscoverServers();
+}
+
+void UpdateCurrentPage(MenuBase& menu, char const* argument)
+{
+    if (menu.GetPageIndex() * 10 >= Env().GetLinkDeviceCount())
+        menu.SetPageIndex(0);
+    menu.UpdateServerList(argument, menu.GetPageIndex(), "btn_server");
+}
+
 void LoadSettings(MenuBase&, char const*)
 {
     GameSettings* settings = Env().GetSettings();
@@ -115,7 +219,7 @@ void BluetoothHost(MenuBase&, char const*)
 void Search(MenuBase& menu, char const*)
 {
     menu.SetPageIndex(0);
-    Env().StartLocalSearch();
+    Env().StartNetCommunication(false, nullptr);
     MenuBase::s_timer = 0;
     MenuBase::s_counter = 20;
 }
@@ -283,15 +387,15 @@ MenuCommandEntry const kCommands[] = {
     {"MPBTHostWaiting", nullptr, true},
     {"MPBTHost", BluetoothHost, true},
     {"MPLocalWiFi", nullptr, false},
-    {"MPWFHost", nullptr, false},
-    {"MPWFJoin", nullptr, false},
-    {"MPWFStopJoining", nullptr, false},
-    {"MPWFClientWaiting", nullptr, false},
-    {"MPWFFindServer", nullptr, false},
+    {"MPWFHost", WifiHost, true},
+    {"MPWFJoin", WifiJoin, true},
+    {"MPWFStopJoining", WifiStopJoining, true},
+    {"MPWFClientWaiting", WifiClientWaiting, true},
+    {"MPWFFindServer", WifiFindServer, true},
     {"MPWFSearch", Search, true},
-    {"MPWFUpdateRooms", nullptr, false},
-    {"MPWFUpdateCurrentPage", nullptr, false},
-    {"MPBTUpdateCurrentPage", nullptr, false},
+    {"MPWFUpdateRooms", WifiUpdateRooms, true},
+    {"MPWFUpdateCurrentPage", UpdateCurrentPage, true},
+    {"MPBTUpdateCurrentPage", UpdateCurrentPage, true},
     {"MPWFGetMoreRooms", MoreRooms, true},
     {"MPBTGetMoreRooms", MoreRooms, true},
     {"MPVNLP2P", nullptr, false},

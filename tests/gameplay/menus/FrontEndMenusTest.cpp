@@ -284,3 +284,143 @@ TEST_F(FrontEndMenusTest, TheLoginCommandChecksTheAccountAndTheService)
 }
 
 } // namespace
+
+namespace {
+
+class LocalHostsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        env.settings = settings.get();
+        manager = std::make_unique<MenuManager>(&env);
+        Screen search{"menu_multiplayersearch", {0, 0, 0, 255}};
+        for (int i = 1; i <= 10; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "btn_server%02d", i);
+            search.widgets.push_back({name, "mc_serverInfos", {}});
+        }
+        std::vector<Screen> screens{search, {"menu_multiplayerwaiting", {0, 255, 0, 255}}};
+        env.paths[90] = dir.Write("hosts.swf", Text(ScreensMovie(screens)));
+        manager->LoadSWF(90, false, false, false);
+        manager->Update(42);
+        menu = manager->GetMenuByName("menu_multiplayersearch", -2);
+        manager->PushMenu(menu, -1);
+        MenuBase::s_subMenuState = 0;
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        settings.reset();
+    }
+    void Command(char const* command, char const* argument) { manager->GetRoot(90)->notifyFSCommand(command, argument); }
+    void Hosts(int count)
+    {
+        env.hosts.clear();
+        for (int i = 0; i < count; ++i)
+            env.hosts.emplace_back("host" + std::to_string(i), MultiplayerMatchSettings());
+        env.devices = count;
+    }
+    // "validServer" of the ten slots, and the slots' labels are not there: the names shown.
+    std::string Valid() const
+    {
+        std::string out;
+        for (int i = 1; i <= 10; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "btn_server%02d", i);
+            vecta::ASValue v = ClipMember::Get(manager->GetRoot(90)->find(name, vecta::CharacterHandle()), "validServer");
+            out += v.isString() && std::string(v.toCStr()) == "true" ? "1" : "0";
+        }
+        return out;
+    }
+
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    std::unique_ptr<GameSettings> settings;
+    std::unique_ptr<MenuManager> manager;
+    MenuBase* menu = nullptr;
+};
+
+TEST_F(LocalHostsTest, JoinMapsTheSlotToTheLinksDevice)
+{
+    struct Case {
+        bool testServer;
+        char const* button;
+        std::vector<std::string> calls;
+    };
+    std::vector<Case> const cases = {
+        {false, "btn_server03", {"move 2", "connect 0"}},
+        {true, "btn_server03", {"move 1", "connect 0"}},
+        {true, "btn_server01", {"client 192.168.1.10", "move 0", "connect 0"}},
+        {false, "btn_serverX", {}},
+    };
+    for (Case const& c : cases) {
+        Hosts(4);
+        settings->m_alpha01Server = c.testServer;
+        env.linkCalls.clear();
+        manager->PopAllMenu(-1);
+        manager->PushMenu(menu, -1);
+        Command("MPWFJoin", c.button);
+        EXPECT_EQ(env.linkCalls, c.calls) << c.button;
+    }
+    EXPECT_EQ(manager->GetMenuStackTop(-1), menu); // the last join was refused
+    Command("MPWFJoin", "btn_server02");
+    EXPECT_STREQ(manager->GetMenuStackTop(-1)->getName().c_str(), "menu_multiplayerwaiting");
+    EXPECT_EQ(MenuBase::s_subMenuState, 1);
+    // Not joined: the waiting screen fails once.
+    env.link = true;
+    manager->GetRoot(90)->notifyFSCommand("MPWFClientWaiting", "");
+    EXPECT_EQ(MenuBase::s_subMenuState, 4);
+}
+
+TEST_F(LocalHostsTest, TheHostSearchIsPacedAndPrunedEveryTwentyBroadcasts)
+{
+    env.link = true;
+    Command("MPWFSearch", "");
+    int discovers = 0;
+    int prunes = 0;
+    // One call per 100 ms frame for 10 s: a broadcast every third call (more than 250 ms).
+    for (int frame = 0; frame < 100; ++frame) {
+        env.now = 1000 + static_cast<unsigned>(frame) * 100;
+        env.linkCalls.clear();
+        Command("MPWFFindServer", "");
+        for (std::string const& c : env.linkCalls) {
+            discovers += c == "discover";
+            prunes += c == "prune";
+        }
+    }
+    EXPECT_EQ(discovers, 34);
+    EXPECT_EQ(prunes, 1);
+    env.connected = true;
+    env.linkCalls.clear();
+    env.now += 1000;
+    Command("MPWFFindServer", "");
+    EXPECT_TRUE(env.linkCalls.empty());
+}
+
+TEST_F(LocalHostsTest, PagesOfTheHostList)
+{
+    Hosts(3);
+    Command("MPWFUpdateCurrentPage", "menu_multiplayersearch");
+    EXPECT_EQ(Valid(), "1110000000");
+    // The test server first, then hosts 0 to 8; host 9 waits for the next page.
+    settings->m_alpha01Server = true;
+    Hosts(12);
+    Command("MPWFUpdateCurrentPage", "menu_multiplayersearch");
+    EXPECT_EQ(Valid(), "1111111111");
+    // Page 3 of 25 hosts does not exist: back to the first page.
+    settings->m_alpha01Server = false;
+    Hosts(25);
+    menu->SetPageIndex(3);
+    Command("MPWFUpdateCurrentPage", "menu_multiplayersearch");
+    EXPECT_EQ(menu->GetPageIndex(), 0);
+    menu->SetPageIndex(2);
+    Command("MPWFUpdateCurrentPage", "menu_multiplayersearch");
+    EXPECT_EQ(Valid(), "1111100000");
+    // An empty device slot takes no list slot.
+    env.hosts[21].first.clear();
+    Command("MPWFUpdateCurrentPage", "menu_multiplayersearch");
+    EXPECT_EQ(Valid(), "1111000000");
+}
+
+} // namespace

@@ -416,7 +416,7 @@ TEST_F(MenuScreenTest, MultiplayerCommandsPageAndName)
     env.devices = 20;
     Command("MPWFSearch", "");
     EXPECT_EQ(mainMenu->GetPageIndex(), 0);
-    EXPECT_EQ(env.searches, 1);
+    EXPECT_EQ(env.linkCalls, (std::vector<std::string>{"client -"}));
     pages.clear();
     for (int i = 0; i < 3; ++i) {
         Command("MPBTGetMoreRooms", "");

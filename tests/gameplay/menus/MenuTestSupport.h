@@ -5,6 +5,8 @@
 // each screen a full-stage rectangle of its own colour; a button's release sends an fscommand.
 #include "Menus/MenuEnvironment.h"
 
+#include "Data/MultiplayerMatchSettings.h"
+
 #include "support/TempDir.h"
 #include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
@@ -144,11 +146,40 @@ public:
     bool IsOnlineVersionUpToDate() override { return versionUpToDate; }
     void SendOnlineLogin(char const* u, char const* p) override { logins.push_back(std::string(u) + ":" + p); }
     int devices = 0;
-    int searches = 0;
+    // The local link: its calls, its state and its device slots (an empty name is an empty
+    // slot); the clock that paces the host search.
+    std::vector<std::string> linkCalls;
+    bool link = false, connecting = false, connected = false;
+    unsigned now = 0;
+    std::vector<std::pair<std::string, MultiplayerMatchSettings>> hosts;
+    bool HasLink() override { return link; }
+    void StartNetCommunication(bool asHost, char const* address) override
+    {
+        linkCalls.push_back(std::string(asHost ? "host " : "client ") + (address ? address : "-"));
+    }
+    bool IsLinkConnecting() override { return connecting; }
+    bool IsLinkConnected() override { return connected; }
+    void LinkDiscoverServers() override { linkCalls.push_back("discover"); }
+    void LinkUpdateServerDiscoveredList() override { linkCalls.push_back("prune"); }
+    void LinkMoveDeviceToSlotZero(int index) override
+    {
+        linkCalls.push_back("move " + std::to_string(index));
+        if (index > 0 && index < static_cast<int>(hosts.size()))
+            std::swap(hosts[0], hosts[static_cast<std::size_t>(index)]);
+    }
+    void LinkConnect(int slot) override { linkCalls.push_back("connect " + std::to_string(slot)); }
+    bool GetLinkDevice(int slot, std::string& name, MultiplayerMatchSettings& s) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(hosts.size()) || hosts[static_cast<std::size_t>(slot)].first.empty())
+            return false;
+        name = hosts[static_cast<std::size_t>(slot)].first;
+        s = hosts[static_cast<std::size_t>(slot)].second;
+        return true;
+    }
+    unsigned NowMs() override { return now; }
     bool onlineHost = false;
     std::vector<std::string> lobbyParameters;
     int GetLinkDeviceCount() override { return devices; }
-    void StartLocalSearch() override { ++searches; }
     bool IsOnlineMatchHost() override { return onlineHost; }
     void SendLobbyGameParameter(char const* text) override { lobbyParameters.push_back(text); }
     int soundStops = 0;
