@@ -310,3 +310,20 @@ void AppMenuEnvironment::ClearRoomData()
     if (Online())
         Online()->SetOnlineSubState(8);
 }
+
+void AppMenuEnvironment::LobbyJoin(int index)
+{
+    if (Lobby())
+        Lobby()->JoinLobby(index);
+}
+
+bool AppMenuEnvironment::IsOnlineErrorShowing()
+{
+    return Online() && Online()->m_errorBoxShown;
+}
+
+void AppMenuEnvironment::ShowOnlineError(int code)
+{
+    if (Online())
+        Online()->DisplayError(code);
+}

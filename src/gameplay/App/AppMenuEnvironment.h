@@ -50,4 +50,7 @@ public:
     void CancelAutoMatch() override;
     void DisconnectOnline() override;
     void ClearRoomData() override;
+    void LobbyJoin(int index) override;
+    bool IsOnlineErrorShowing() override;
+    void ShowOnlineError(int code) override;
 };

@@ -145,6 +145,13 @@ public:
     virtual bool LobbyIsMoreRoomsAvailable() { return false; }
     virtual void LobbyAutoMatch(int, int) {}
     virtual void DisconnectOnline() {}
+    virtual void LobbyJoin(int) {}
+    // A room creation waiting for the lobby server's answer, and when it was sent (ms);
+    // whether an online error box is showing; the online error shown (it also raises the box).
+    virtual bool IsWaitingForLobby(unsigned&) { return false; }
+    virtual bool IsOnlineErrorShowing() { return false; }
+    virtual void ShowOnlineError(int) {}
+    virtual bool IsBluetoothAvailable() { return false; }
     // A login: the account of the last login started (used again back from an online match),
     // the start of a login (waits, boundedly, for the service's login component), the game's
     // version against the service's minimum, and the request itself.

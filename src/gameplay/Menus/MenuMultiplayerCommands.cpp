@@ -147,6 +147,58 @@ void UpdateCurrentPage(MenuBase& menu, char const* argument)
     menu.UpdateServerList(argument, menu.GetPageIndex(), "btn_server");
 }
 
+// A screen the device cannot offer (no Wi-Fi, no Bluetooth): the alert has no window on this
+// platform, the pressed button loses the focus.
+void PushIf(MenuBase& menu, bool available, char const* screen)
+{
+    if (available) {
+        MenuManager& mm = *MenuManager::s_instance;
+        mm.PushMenu(mm.GetMenuByName(screen, MenuManager::kAllMovies), MenuManager::kAllMovies);
+    } else {
+        menu.getOwner()->resetFocus(0);
+    }
+}
+
+void Bluetooth(MenuBase& menu, char const*)
+{
+    PushIf(menu, Env().IsBluetoothAvailable(), "menu_multiplayerlocal");
+}
+
+void LocalWifi(MenuBase& menu, char const*)
+{
+    PushIf(menu, Env().IsWifiEnabled(), "menu_multiplayerlocal");
+}
+
+void OnlineLogin(MenuBase& menu, char const*)
+{
+    PushIf(menu, Env().IsWifiEnabled(), "menu_multiplayeronlinelogin");
+}
+
+void LobbyJoin(MenuBase& menu, char const* argument)
+{
+    int const index = SlotIndexOf(argument);
+    if (index < 0) {
+        vecta::logError("MPVNLJoin %s names no slot\n", argument);
+        return;
+    }
+    GameSettings* settings = Env().GetSettings();
+    if (settings && settings->m_alpha01Server && index == 0)
+        Env().StartNetCommunication(false, kTestServerAddress);
+    Env().LobbyJoin(index);
+    PlayWaiting(menu, "ClientConnecting");
+}
+
+// A room creation the lobby server has not answered within 25 s fails with error -2.
+void CheckForError(MenuBase&, char const*)
+{
+    MenuEnvironment& env = Env();
+    unsigned sentAt = 0;
+    if (!env.IsWaitingForLobby(sentAt) || env.IsOnlineErrorShowing())
+        return;
+    if (env.NowMs() - sentAt > 25000)
+        env.ShowOnlineError(-2);
+}
+
 void LoadSettings(MenuBase&, char const*)
 {
     GameSettings* settings = Env().GetSettings();
@@ -378,7 +430,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPStopMatch", nullptr, false},
     {"MPSetMultiName", SetMultiName, true},
     {"MPShowWeaponSelector", nullptr, false},
-    {"MPBluetooth", nullptr, false},
+    {"MPBluetooth", Bluetooth, true},
     {"MPSetHasBluetooth", SetHasBluetooth, true},
     {"MPBTStartGame", nullptr, false},
     {"MPBTSearch", FirstPage, true},
@@ -386,7 +438,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPBTStopJoining", nullptr, true},
     {"MPBTHostWaiting", nullptr, true},
     {"MPBTHost", BluetoothHost, true},
-    {"MPLocalWiFi", nullptr, false},
+    {"MPLocalWiFi", LocalWifi, true},
     {"MPWFHost", WifiHost, true},
     {"MPWFJoin", WifiJoin, true},
     {"MPWFStopJoining", WifiStopJoining, true},
@@ -398,7 +450,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPBTUpdateCurrentPage", UpdateCurrentPage, true},
     {"MPWFGetMoreRooms", MoreRooms, true},
     {"MPBTGetMoreRooms", MoreRooms, true},
-    {"MPVNLP2P", nullptr, false},
+    {"MPVNLP2P", OnlineLogin, true},
     {"MPVNLUsername", UserName, true},
     {"MPVNLPassword", Password, true},
     {"MPVNLAutoLogin", AutoLogin, true},
@@ -414,14 +466,14 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLLogin", Login, true},
     {"MPVNLLogout", Logout, true},
     {"MPVNLHideError", HideError, true},
-    {"MPVNLCheckForError", nullptr, false},
+    {"MPVNLCheckForError", CheckForError, true},
     {"MPVNLCheckLoginError", nullptr, true},
     {"MPVNLStartUpdatingRoomList", StartUpdatingRoomList, true},
     {"MPVNLStopUpdatingRoomList", StopUpdatingRoomList, true},
     {"MPVNLRefreshLobby", RefreshLobby, true},
     {"MPVNLUpdateCurrentPage", nullptr, true},
     {"MPVNLGetMoreRooms", LobbyMoreRooms, true},
-    {"MPVNLJoin", nullptr, false},
+    {"MPVNLJoin", LobbyJoin, true},
     {"MPVNLHost", nullptr, false},
     {"MPQuickMatch", QuickMatch, true},
     {"MPRefreshPlayerStats", RefreshPlayerStats, true},

@@ -424,3 +424,38 @@ TEST_F(LocalHostsTest, PagesOfTheHostList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LocalHostsTest, OnlineRoomsJoinByTheirSlotAndACreationTimesOut)
+{
+    Command("MPVNLJoin", "btn_room03");
+    settings->m_alpha01Server = true;
+    Command("MPVNLJoin", "btn_room01");
+    Command("MPVNLJoin", "btn_room");
+    EXPECT_EQ(env.lobbyCalls, (std::vector<std::string>{"join 2", "join 0"}));
+    EXPECT_EQ(env.linkCalls, (std::vector<std::string>{"client 192.168.1.10"}));
+    env.waitingForLobby = true;
+    env.lobbyRequestAt = 1000;
+    env.now = 26000; // exactly 25 s: not yet
+    Command("MPVNLCheckForError", "");
+    EXPECT_TRUE(env.onlineErrors.empty());
+    env.onlineErrorShowing = true;
+    env.now = 26001;
+    Command("MPVNLCheckForError", "");
+    EXPECT_TRUE(env.onlineErrors.empty());
+    env.onlineErrorShowing = false;
+    Command("MPVNLCheckForError", "");
+    EXPECT_EQ(env.onlineErrors, (std::vector<int>{-2}));
+    // Screens the device cannot offer are not pushed.
+    Command("MPBluetooth", "");
+    EXPECT_EQ(manager->GetMenuStackTop(-1), menu);
+    env.wifi = false;
+    Command("MPLocalWiFi", "");
+    EXPECT_EQ(manager->GetMenuStackTop(-1), menu);
+    env.wifi = true;
+    Command("MPLocalWiFi", ""); // the movie lacks the screen: a null push is ignored
+    EXPECT_EQ(manager->GetMenuStackTop(-1), menu);
+}
+
+} // namespace

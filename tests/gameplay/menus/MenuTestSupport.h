@@ -177,6 +177,18 @@ public:
         return true;
     }
     unsigned NowMs() override { return now; }
+    bool waitingForLobby = false;
+    unsigned lobbyRequestAt = 0;
+    bool onlineErrorShowing = false;
+    std::vector<int> onlineErrors;
+    void LobbyJoin(int index) override { lobbyCalls.push_back("join " + std::to_string(index)); }
+    bool IsWaitingForLobby(unsigned& at) override
+    {
+        at = lobbyRequestAt;
+        return waitingForLobby;
+    }
+    bool IsOnlineErrorShowing() override { return onlineErrorShowing; }
+    void ShowOnlineError(int code) override { onlineErrors.push_back(code); }
     bool onlineHost = false;
     std::vector<std::string> lobbyParameters;
     int GetLinkDeviceCount() override { return devices; }
