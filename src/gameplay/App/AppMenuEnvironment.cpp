@@ -327,3 +327,24 @@ void AppMenuEnvironment::ShowOnlineError(int code)
     if (Online())
         Online()->DisplayError(code);
 }
+
+std::string AppMenuEnvironment::GetRoomName()
+{
+    return Application::s_roomName ? Application::s_roomName : "";
+}
+
+void AppMenuEnvironment::SetRoomName(char const* name)
+{
+    Application::SetRoomName(name);
+}
+
+void AppMenuEnvironment::StopAutoStartGame()
+{
+    Application::StopAutoStartGame();
+}
+
+void AppMenuEnvironment::CancelLogin()
+{
+    if (Online())
+        Online()->m_loginRequested = false;
+}

@@ -53,4 +53,8 @@ public:
     void LobbyJoin(int index) override;
     bool IsOnlineErrorShowing() override;
     void ShowOnlineError(int code) override;
+    std::string GetRoomName() override;
+    void SetRoomName(char const* name) override;
+    void StopAutoStartGame() override;
+    void CancelLogin() override;
 };

@@ -152,6 +152,21 @@ public:
     virtual bool IsOnlineErrorShowing() { return false; }
     virtual void ShowOnlineError(int) {}
     virtual bool IsBluetoothAvailable() { return false; }
+    // The running match and the online room: the local player's match numbers (false without
+    // a match), the armory, the settings form during a match, the player's own end, the
+    // match's stop, the room's start, the room name, the automatic match start, and a login
+    // cancelled (with the lobby connection, or before it).
+    virtual bool GetMatchStats(int&, int&, int&) { return false; }
+    virtual void ShowArmory() {}
+    virtual void EditMatchSettings() {}
+    virtual void CommitSuicide() {}
+    virtual void StopMatch() {}
+    virtual void SendLobbyStartGame() {}
+    virtual std::string GetRoomName() { return {}; }
+    virtual void SetRoomName(char const*) {}
+    virtual void StopAutoStartGame() {}
+    virtual bool IsLobbyConnected() { return false; }
+    virtual void CancelLogin() {}
     // A login: the account of the last login started (used again back from an online match),
     // the start of a login (waits, boundedly, for the service's login component), the game's
     // version against the service's minimum, and the request itself.

@@ -199,6 +199,67 @@ void CheckForError(MenuBase&, char const*)
         env.ShowOnlineError(-2);
 }
 
+void RefreshIGMPlayerStats(MenuBase& menu, char const*)
+{
+    GameSettings* settings = Env().GetSettings();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    int matchXp = 0, kills = 0, deaths = 0;
+    if (profile && Env().GetMatchStats(matchXp, kills, deaths))
+        menu.RefreshIGMPlayerStats(profile->GetXp(), matchXp, kills, deaths);
+}
+
+void Armory(MenuBase&, char const*)
+{
+    Env().ShowArmory();
+}
+
+void EditSettings(MenuBase&, char const*)
+{
+    Env().EditMatchSettings();
+}
+
+void Suicide(MenuBase&, char const*)
+{
+    Env().CommitSuicide();
+}
+
+void StopMatch(MenuBase&, char const*)
+{
+    Env().StopMatch();
+}
+
+void RoomStart(MenuBase&, char const*)
+{
+    Env().SendLobbyStartGame();
+}
+
+void RoomName(MenuBase&, char const* argument)
+{
+    Env().SetRoomName(argument);
+}
+
+void SetRoomNameField(MenuBase& menu, char const*)
+{
+    menu.SetStrVarInCurrMenu("lbl_usernamefriend", Env().GetRoomName().c_str());
+}
+
+void CancelAutoJoin(MenuBase&, char const*)
+{
+    Env().StopAutoStartGame();
+}
+
+void CancelLogin(MenuBase& menu, char const*)
+{
+    MenuEnvironment& env = Env();
+    env.StopAutoStartGame();
+    if (env.IsLobbyConnected()) {
+        menu.DisconnectOnline();
+        menu.OnFSCommand("PopAllAbove", "menu_multiplayeronlinelogin");
+    } else {
+        env.CancelLogin();
+    }
+}
+
 void LoadSettings(MenuBase&, char const*)
 {
     GameSettings* settings = Env().GetSettings();
@@ -426,10 +487,10 @@ MenuCommandEntry const kCommands[] = {
     {"MPAddKill", nullptr, true},
     {"MPAddDeath", nullptr, true},
     {"MPAddHeadshot", nullptr, true},
-    {"MPOpenWeaponsSelector", nullptr, false},
-    {"MPStopMatch", nullptr, false},
+    {"MPOpenWeaponsSelector", Armory, true},
+    {"MPStopMatch", StopMatch, true},
     {"MPSetMultiName", SetMultiName, true},
-    {"MPShowWeaponSelector", nullptr, false},
+    {"MPShowWeaponSelector", Armory, true},
     {"MPBluetooth", Bluetooth, true},
     {"MPSetHasBluetooth", SetHasBluetooth, true},
     {"MPBTStartGame", nullptr, false},
@@ -454,14 +515,14 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLUsername", UserName, true},
     {"MPVNLPassword", Password, true},
     {"MPVNLAutoLogin", AutoLogin, true},
-    {"MPVNLRoomName", nullptr, false},
+    {"MPVNLRoomName", RoomName, true},
     {"MPVNLRetrievePassword", nullptr, false},
     {"MPVNLSetUsernameField", SetUsernameField, true},
     {"MPVNLSetPasswordField", SetPasswordField, true},
-    {"MPVNLSetRoomNameField ", nullptr, false},
+    {"MPVNLSetRoomNameField ", SetRoomNameField, true},
     {"MPVNLSetAutoLogin", SetAutoLogin, true},
     {"MPVNLSendInvite", nullptr, false},
-    {"MPVNLCancelLogin", nullptr, false},
+    {"MPVNLCancelLogin", CancelLogin, true},
     {"MPVNLStopJoining", nullptr, true},
     {"MPVNLLogin", Login, true},
     {"MPVNLLogout", Logout, true},
@@ -477,16 +538,16 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLHost", nullptr, false},
     {"MPQuickMatch", QuickMatch, true},
     {"MPRefreshPlayerStats", RefreshPlayerStats, true},
-    {"MPRefreshIGMPlayerStats", nullptr, false},
+    {"MPRefreshIGMPlayerStats", RefreshIGMPlayerStats, true},
     {"MPCancelQuickMatch", CancelQuickMatch, true},
     {"MPVNLSetPrivateGame", SetPrivacy<true>, true},
     {"MPVNLSetPublicGame", SetPrivacy<false>, true},
-    {"MPVNLStartGame", nullptr, false},
-    {"MPVNLCancelAutoJoin", nullptr, false},
+    {"MPVNLStartGame", RoomStart, true},
+    {"MPVNLCancelAutoJoin", CancelAutoJoin, true},
     {"MPLoadSettings", LoadSettings, true},
     {"MPSaveSettings", SaveSettings, true},
-    {"MPEditSettings", nullptr, false},
-    {"MPCommitSuicide", nullptr, false},
+    {"MPEditSettings", EditSettings, true},
+    {"MPCommitSuicide", Suicide, true},
 };
 
 MenuCommandTable const kTable(kCommands);

@@ -459,3 +459,32 @@ TEST_F(LocalHostsTest, OnlineRoomsJoinByTheirSlotAndACreationTimesOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrontEndMenusTest, MatchAndRoomCommands)
+{
+    env.returnMode = 1; // the online login over the multiplayer start screen
+    front->FocusGain();
+    ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
+    auto command = [&](char const* c, char const* a) { manager->GetRoot(-1)->notifyFSCommand(c, a); };
+    for (char const* c : {"MPOpenWeaponsSelector", "MPShowWeaponSelector", "MPEditSettings", "MPCommitSuicide", "MPStopMatch",
+                          "MPVNLCancelAutoJoin"})
+        command(c, "");
+    EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"armory", "armory", "edit settings", "suicide", "stop match",
+                                                        "stop auto start"}));
+    command("MPVNLStartGame", "");
+    command("MPVNLRoomName", "friends");
+    EXPECT_EQ(env.roomName, "friends");
+    // A login cancelled before the lobby connection only stops the login.
+    command("MPVNLCancelLogin", "");
+    EXPECT_EQ(env.lobbyCalls, (std::vector<std::string>{"start game", "cancel login"}));
+    // With the lobby connected it disconnects and goes back to the login screen.
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayerlocal", -2), -1);
+    env.lobbyConnected = true;
+    command("MPVNLCancelLogin", "");
+    EXPECT_EQ(env.lobbyCalls.back(), "disconnect");
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+}
+
+} // namespace

@@ -188,6 +188,25 @@ public:
         return waitingForLobby;
     }
     bool IsOnlineErrorShowing() override { return onlineErrorShowing; }
+    bool lobbyConnected = false;
+    std::string roomName;
+    bool GetMatchStats(int& xp, int& kills, int& deaths) override
+    {
+        xp = 120;
+        kills = 3;
+        deaths = 1;
+        return match;
+    }
+    void ShowArmory() override { gameCalls.push_back("armory"); }
+    void EditMatchSettings() override { gameCalls.push_back("edit settings"); }
+    void CommitSuicide() override { gameCalls.push_back("suicide"); }
+    void StopMatch() override { gameCalls.push_back("stop match"); }
+    void SendLobbyStartGame() override { lobbyCalls.push_back("start game"); }
+    std::string GetRoomName() override { return roomName; }
+    void SetRoomName(char const* name) override { roomName = name; }
+    void StopAutoStartGame() override { gameCalls.push_back("stop auto start"); }
+    bool IsLobbyConnected() override { return lobbyConnected; }
+    void CancelLogin() override { lobbyCalls.push_back("cancel login"); }
     void ShowOnlineError(int code) override { onlineErrors.push_back(code); }
     bool onlineHost = false;
     std::vector<std::string> lobbyParameters;
