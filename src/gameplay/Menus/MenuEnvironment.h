@@ -167,6 +167,14 @@ public:
     virtual void StopAutoStartGame() {}
     virtual bool IsLobbyConnected() { return false; }
     virtual void CancelLogin() {}
+    // Online requests: the password mail of an account, a message to another player (type 8
+    // is an invitation), a new room (its settings text and the player's text), and the
+    // one-byte start message to every device of a Bluetooth link.
+    virtual void RetrievePassword(char const*) {}
+    virtual void SendOnlineMessage(char const*, int, char const*, char const*) {}
+    virtual bool HasOnlineError() { return false; }
+    virtual void CreateLobby(char const*, int, char const*, char const*) {}
+    virtual void SendLinkStartMessage() {}
     // A login: the account of the last login started (used again back from an online match),
     // the start of a login (waits, boundedly, for the service's login component), the game's
     // version against the service's minimum, and the request itself.

@@ -7,13 +7,17 @@
 
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Data/StringMgr.h"
+#include "Menus/MenuText.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
 
 #include "vecta/core/Log.h"
 #include "vnf/base/Saturate.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace MenuMultiplayerCommands {
 namespace {
@@ -260,6 +264,48 @@ void CancelLogin(MenuBase& menu, char const*)
     }
 }
 
+void RetrievePassword(MenuBase&, char const* argument)
+{
+    Env().RetrievePassword(argument);
+}
+
+// The invitation's texts come from the string tables; their "%s" take the player's name.
+void SendInvite(MenuBase&, char const* argument)
+{
+    if (!*argument)
+        return;
+    MenuEnvironment& env = Env();
+    StringMgr* strings = env.GetStrings();
+    std::string const me = env.GetOnlineUserName();
+    std::string const body = MenuText::FormatTexts(strings ? strings->GetString(0x50068) : "", {me, me});
+    char const* title = strings ? strings->GetString(0x50140) : "";
+    env.SendOnlineMessage(argument, 8, title, body.c_str());
+}
+
+void Host(MenuBase& menu, char const*)
+{
+    MenuEnvironment& env = Env();
+    GameSettings* settings = env.GetSettings();
+    if (env.HasOnlineError() || !settings)
+        return;
+    PlayerProfileLocal* profile = settings->GetPlayerProfile();
+    char player[16] = {};
+    std::snprintf(player, sizeof player, "%d%d", settings->m_multiplayerModelId, profile ? profile->GetLifetimeXp() : 0);
+    MultiplayerMatchSettings& m = settings->GetMatchSettings();
+    if (m.GetWorldId() == -1)
+        m.SetWorldId(MultiplayerMatchSettings::MapIndexToWorldId(1));
+    char text[64] = {};
+    m.WriteToGameParam(text, sizeof text);
+    env.CreateLobby(env.GetOnlineUserName().c_str(), m.GetMaxPlayers(), text, player);
+    PlayWaiting(menu, "ClientConnecting");
+}
+
+void BluetoothStart(MenuBase& menu, char const*)
+{
+    menu.getOwner()->popAll();
+    Env().SendLinkStartMessage();
+}
+
 void LoadSettings(MenuBase&, char const*)
 {
     GameSettings* settings = Env().GetSettings();
@@ -493,7 +539,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPShowWeaponSelector", Armory, true},
     {"MPBluetooth", Bluetooth, true},
     {"MPSetHasBluetooth", SetHasBluetooth, true},
-    {"MPBTStartGame", nullptr, false},
+    {"MPBTStartGame", BluetoothStart, true},
     {"MPBTSearch", FirstPage, true},
     {"MPBTJoin", nullptr, true},
     {"MPBTStopJoining", nullptr, true},
@@ -516,12 +562,12 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLPassword", Password, true},
     {"MPVNLAutoLogin", AutoLogin, true},
     {"MPVNLRoomName", RoomName, true},
-    {"MPVNLRetrievePassword", nullptr, false},
+    {"MPVNLRetrievePassword", RetrievePassword, true},
     {"MPVNLSetUsernameField", SetUsernameField, true},
     {"MPVNLSetPasswordField", SetPasswordField, true},
     {"MPVNLSetRoomNameField ", SetRoomNameField, true},
     {"MPVNLSetAutoLogin", SetAutoLogin, true},
-    {"MPVNLSendInvite", nullptr, false},
+    {"MPVNLSendInvite", SendInvite, true},
     {"MPVNLCancelLogin", CancelLogin, true},
     {"MPVNLStopJoining", nullptr, true},
     {"MPVNLLogin", Login, true},
@@ -535,7 +581,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLUpdateCurrentPage", nullptr, true},
     {"MPVNLGetMoreRooms", LobbyMoreRooms, true},
     {"MPVNLJoin", LobbyJoin, true},
-    {"MPVNLHost", nullptr, false},
+    {"MPVNLHost", Host, true},
     {"MPQuickMatch", QuickMatch, true},
     {"MPRefreshPlayerStats", RefreshPlayerStats, true},
     {"MPRefreshIGMPlayerStats", RefreshIGMPlayerStats, true},

@@ -77,6 +77,26 @@ std::string FormatInt(char const* format, int value)
     return out;
 }
 
+std::string FormatTexts(char const* format, std::vector<std::string> const& values)
+{
+    std::string out;
+    std::size_t next = 0;
+    for (char const* p = format ? format : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            out += '%';
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's') {
+            if (next < values.size())
+                out += values[next];
+            ++next;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 bool KillRatio(int kills, int deaths, float& ratio)
 {
     if (deaths == 0)

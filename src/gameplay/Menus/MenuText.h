@@ -26,6 +26,8 @@ std::string GlyphHtml(std::vector<char> const& bytes, char const* format);
 // A format from the string tables (outside input) with one integer: the first "%d" or "%i"
 // takes the number, "%%" is "%", any other "%" stays as it is; nothing else is read.
 std::string FormatInt(char const* format, int value);
+// The same for texts: each "%s" in turn takes the next text (none left: empty).
+std::string FormatTexts(char const* format, std::vector<std::string> const& values);
 // The kills-to-deaths ratio handed to the amount formatter: kills / deaths + 0.005 (the
 // formatter cuts to two decimals); false without deaths, where "-" is shown.
 bool KillRatio(int kills, int deaths, float& ratio);

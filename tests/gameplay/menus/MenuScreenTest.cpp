@@ -525,3 +525,48 @@ TEST_F(MenuScreenTest, OnlineAccountAndLobbyListCommands)
 }
 
 } // namespace
+
+namespace {
+
+// Table 5 with the invitation's body (0x68) and title (0x140).
+std::string InviteTables(std::string const& body)
+{
+    std::vector<gd::Table> tables;
+    for (int t = 0; t < 5; ++t)
+        tables.push_back({"table" + std::to_string(t), {{"s0", "x"}}});
+    gd::Table menu{"Menu", {}};
+    for (int i = 0; i <= 0x140; ++i)
+        menu.texts.push_back({"S" + std::to_string(i), "text" + std::to_string(i)});
+    menu.texts[0x68].text = body;
+    menu.texts[0x140].text = "Invitation";
+    tables.push_back(menu);
+    return gd::StringTables(tables);
+}
+
+TEST_F(MenuScreenTest, InvitationsRoomsAndPasswordMails)
+{
+    Language(LANGUAGE_EN, InviteTables("%s asks you to join %s's room %d%n%%"));
+    manager->PushMenu(mainMenu, -1);
+    env.userName = "ann";
+    Command("MPVNLSendInvite", "");
+    EXPECT_TRUE(env.messages.empty());
+    Command("MPVNLSendInvite", "bob");
+    // The table's text cannot make the formatter read more than the two names.
+    EXPECT_EQ(env.messages, (std::vector<std::string>{"bob|8|Invitation|ann asks you to join ann's room %d%n%"}));
+    Command("MPVNLRetrievePassword", "ann");
+    settings->m_multiplayerModelId = 3;
+    settings->GetMatchSettings().SetMaxPlayers(8);
+    env.onlineError = true;
+    Command("MPVNLHost", "");
+    env.onlineError = false;
+    Command("MPVNLHost", "");
+    ASSERT_EQ(env.lobbyCalls.size(), 2u);
+    EXPECT_EQ(env.lobbyCalls[0], "password mail ann");
+    EXPECT_EQ(env.lobbyCalls[1].rfind("create ann 8 [", 0), 0u) << env.lobbyCalls[1];
+    EXPECT_EQ(env.lobbyCalls[1].substr(env.lobbyCalls[1].size() - 3), " 30"); // model 3, lifetime XP 0
+    Command("MPBTStartGame", "");
+    EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
+    EXPECT_EQ(env.linkCalls, (std::vector<std::string>{"start message"}));
+}
+
+} // namespace

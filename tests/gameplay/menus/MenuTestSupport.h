@@ -207,6 +207,20 @@ public:
     void StopAutoStartGame() override { gameCalls.push_back("stop auto start"); }
     bool IsLobbyConnected() override { return lobbyConnected; }
     void CancelLogin() override { lobbyCalls.push_back("cancel login"); }
+    bool onlineError = false;
+    std::vector<std::string> messages;
+    void RetrievePassword(char const* user) override { lobbyCalls.push_back(std::string("password mail ") + user); }
+    void SendOnlineMessage(char const* to, int type, char const* title, char const* body) override
+    {
+        messages.push_back(std::string(to) + "|" + std::to_string(type) + "|" + title + "|" + body);
+    }
+    bool HasOnlineError() override { return onlineError; }
+    void CreateLobby(char const* name, int maxPlayers, char const* settingsText, char const* player) override
+    {
+        lobbyCalls.push_back(std::string("create ") + name + " " + std::to_string(maxPlayers) + " [" + settingsText +
+                             "] " + player);
+    }
+    void SendLinkStartMessage() override { linkCalls.push_back("start message"); }
     void ShowOnlineError(int code) override { onlineErrors.push_back(code); }
     bool onlineHost = false;
     std::vector<std::string> lobbyParameters;
