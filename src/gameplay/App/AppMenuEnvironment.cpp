@@ -348,3 +348,9 @@ void AppMenuEnvironment::CancelLogin()
     if (Online())
         Online()->m_loginRequested = false;
 }
+
+void AppMenuEnvironment::OpenWebPortal()
+{
+    if (App())
+        App()->GoToVNLive();
+}

@@ -57,4 +57,5 @@ public:
     void SetRoomName(char const* name) override;
     void StopAutoStartGame() override;
     void CancelLogin() override;
+    void OpenWebPortal() override;
 };

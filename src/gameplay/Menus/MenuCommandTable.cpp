@@ -1,7 +1,5 @@
 #include "Menus/MenuCommandTable.h"
 
-#include "vecta/core/Log.h"
-
 #include <cstring>
 
 int MenuCommandTable::IndexOf(char const* command) const
@@ -18,10 +16,7 @@ bool MenuCommandTable::Run(MenuBase& menu, char const* command, char const* argu
     int const index = IndexOf(command);
     if (index < 0)
         return false;
-    MenuCommandEntry const& e = m_entries[index];
-    if (!e.served)
-        vecta::logMsg("menu command %s is not served\n", command);
-    MenuCommandAction action = e.action ? e.action : fallback;
+    MenuCommandAction action = m_entries[index].action ? m_entries[index].action : fallback;
     if (action)
         action(menu, argument ? argument : "");
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // A list of fscommand names compared exactly, in order, each with its action. Names without
-// an action are recognised and ignored; names that are not served here yet are logged.
+// an action are recognised and ignored.
 class MenuBase;
 
 using MenuCommandAction = void (*)(MenuBase& menu, char const* argument);
@@ -8,7 +8,6 @@ using MenuCommandAction = void (*)(MenuBase& menu, char const* argument);
 struct MenuCommandEntry {
     char const* name;
     MenuCommandAction action; // null: recognised, nothing to do here
-    bool served;
 };
 
 class MenuCommandTable {
@@ -21,7 +20,6 @@ public:
     int Count() const { return m_count; }
     char const* Name(int index) const { return index >= 0 && index < m_count ? m_entries[index].name : nullptr; }
     int IndexOf(char const* command) const;
-    bool IsServed(int index) const { return index >= 0 && index < m_count && m_entries[index].served; }
     // Runs the command's action (the fallback's for names without one); false for an unknown name.
     bool Run(MenuBase& menu, char const* command, char const* argument, MenuCommandAction fallback = nullptr) const;
 

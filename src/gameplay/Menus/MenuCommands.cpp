@@ -209,80 +209,92 @@ void GoToNextLevel(MenuBase&, char const*)
         env.RequestNextMatch();
 }
 
+void GoToVNLive(MenuBase& menu, char const*)
+{
+    Env().StopAllSounds();
+    Env().OpenWebPortal();
+    menu.getOwner()->resetFocus(0);
+}
+
+void GoToTwitter(MenuBase& menu, char const*)
+{
+    menu.getOwner()->resetFocus(0);
+    Env().OpenSocialPage();
+}
+
 void AndroidDbg(MenuBase&, char const* argument)
 {
     vecta::logMsg(" F]-----> Flash Otput: { %s }\n", argument);
 }
 
-// Served names without an action here are the options and HUD-layout commands (their own
-// table) or are accepted and ignored (sounds, store links). The web links are recognised but
-// not served on this platform.
+// Names without an action here are the options and HUD-layout commands (their own table) or
+// are accepted and ignored (sounds, store links).
 MenuCommandEntry const kCommands[] = {
-    {"AndroidDBG", AndroidDbg, true},
-    {"PushMenu", PushMenu, true},
-    {"PopMenu", PopMenu, true},
-    {"PopAllAbove", PopAllAbove, true},
-    {"PopAllMenu", PopAllMenu, true},
-    {"SwitchMenu", SwitchMenu, true},
-    {"closeConnection", CloseConnection, true},
-    {"ChangeLanguage", ChangeLanguage, true},
-    {"Enable3D", Enable3D, true},
-    {"SetFocus", SetFocus, true},
-    {"PlaySound", nullptr, true},
-    {"LoopSound", nullptr, true},
-    {"StopSound", nullptr, true},
-    {"StopSounds", nullptr, true},
-    {"ResetTouchScreen", ResetTouchScreen, true},
-    {"SetGyroscopicAvailable", nullptr, true},
-    {"InitializeGyroscope", nullptr, true},
-    {"SetDifficulty", SetDifficulty, true},
-    {"StartGame", StartGame, true},
-    {"LoadLevel", LoadLevel, true},
-    {"SkipCutscene", SkipCutscene, true},
-    {"StartLevel", StartLevel, true},
-    {"ExitGame", nullptr, true},
-    {"SetBtnImage", nullptr, true},
-    {"SwitchControl", nullptr, true},
-    {"CustomizeInterface", nullptr, true},
-    {"ResetInterface", nullptr, true},
-    {"InterfaceSaved", nullptr, true},
-    {"ToggleInvertYAxis", nullptr, true},
-    {"ToggleAutoAim", nullptr, true},
-    {"ToggleAutoAimGrenade", nullptr, true},
-    {"ToggleMuteKillSignAudio", nullptr, true},
-    {"ToggleBlood", nullptr, true},
-    {"ToggleRadar", nullptr, true},
-    {"ToggleLeftHandedMode", nullptr, true},
-    {"ToggleObjectiveArrow", nullptr, true},
-    {"ToggleHitMark", nullptr, true},
-    {"ToggleHints", nullptr, true},
-    {"ToggleGyroscopicAiming", nullptr, true},
-    {"ToogleCamRecenter", nullptr, true},
-    {"GoToIGP", nullptr, true},
-    {"GoToVNLive", nullptr, false},
-    {"GoToTwitter", nullptr, false},
-    {"SetAutoAimButton", nullptr, true},
-    {"SetObjectiveArrowButton", nullptr, true},
-    {"SetStartDisplay", SetStartDisplay, true},
-    {"SetLevelSelectDisplay", SetLevelSelectDisplay, true},
-    {"SetDifficultyDisplay", SetDifficultyDisplay, true},
-    {"SetControlsDisplay", nullptr, true},
-    {"SetGyroscopeDisplay", nullptr, true},
-    {"StartGyroscopicCalibration", nullptr, true},
-    {"ResetGyroscopicCalibration", nullptr, true},
-    {"SetAdvancedDisplay", nullptr, true},
-    {"SetSoundsDisplay", nullptr, true},
-    {"AdjustMusicVolume", nullptr, true},
-    {"AdjustSoundsVolume", nullptr, true},
-    {"AdjustControlsSensitivity", nullptr, true},
-    {"AdjustGyroSensitivity", nullptr, true},
-    {"GoBackToGame", GoBackToGame, true},
-    {"RestartCheckPoint", RestartCheckPoint, true},
-    {"RestartLevel", RestartLevel, true},
-    {"QuitToMenu", QuitToMenu, true},
-    {"GoToNextLevel", GoToNextLevel, true},
-    {"SetBloodButton", nullptr, true},
-    {"SetAutoAimGrenadeButton", nullptr, true},
+    {"AndroidDBG", AndroidDbg},
+    {"PushMenu", PushMenu},
+    {"PopMenu", PopMenu},
+    {"PopAllAbove", PopAllAbove},
+    {"PopAllMenu", PopAllMenu},
+    {"SwitchMenu", SwitchMenu},
+    {"closeConnection", CloseConnection},
+    {"ChangeLanguage", ChangeLanguage},
+    {"Enable3D", Enable3D},
+    {"SetFocus", SetFocus},
+    {"PlaySound", nullptr},
+    {"LoopSound", nullptr},
+    {"StopSound", nullptr},
+    {"StopSounds", nullptr},
+    {"ResetTouchScreen", ResetTouchScreen},
+    {"SetGyroscopicAvailable", nullptr},
+    {"InitializeGyroscope", nullptr},
+    {"SetDifficulty", SetDifficulty},
+    {"StartGame", StartGame},
+    {"LoadLevel", LoadLevel},
+    {"SkipCutscene", SkipCutscene},
+    {"StartLevel", StartLevel},
+    {"ExitGame", nullptr},
+    {"SetBtnImage", nullptr},
+    {"SwitchControl", nullptr},
+    {"CustomizeInterface", nullptr},
+    {"ResetInterface", nullptr},
+    {"InterfaceSaved", nullptr},
+    {"ToggleInvertYAxis", nullptr},
+    {"ToggleAutoAim", nullptr},
+    {"ToggleAutoAimGrenade", nullptr},
+    {"ToggleMuteKillSignAudio", nullptr},
+    {"ToggleBlood", nullptr},
+    {"ToggleRadar", nullptr},
+    {"ToggleLeftHandedMode", nullptr},
+    {"ToggleObjectiveArrow", nullptr},
+    {"ToggleHitMark", nullptr},
+    {"ToggleHints", nullptr},
+    {"ToggleGyroscopicAiming", nullptr},
+    {"ToogleCamRecenter", nullptr},
+    {"GoToIGP", nullptr},
+    {"GoToVNLive", GoToVNLive},
+    {"GoToTwitter", GoToTwitter},
+    {"SetAutoAimButton", nullptr},
+    {"SetObjectiveArrowButton", nullptr},
+    {"SetStartDisplay", SetStartDisplay},
+    {"SetLevelSelectDisplay", SetLevelSelectDisplay},
+    {"SetDifficultyDisplay", SetDifficultyDisplay},
+    {"SetControlsDisplay", nullptr},
+    {"SetGyroscopeDisplay", nullptr},
+    {"StartGyroscopicCalibration", nullptr},
+    {"ResetGyroscopicCalibration", nullptr},
+    {"SetAdvancedDisplay", nullptr},
+    {"SetSoundsDisplay", nullptr},
+    {"AdjustMusicVolume", nullptr},
+    {"AdjustSoundsVolume", nullptr},
+    {"AdjustControlsSensitivity", nullptr},
+    {"AdjustGyroSensitivity", nullptr},
+    {"GoBackToGame", GoBackToGame},
+    {"RestartCheckPoint", RestartCheckPoint},
+    {"RestartLevel", RestartLevel},
+    {"QuitToMenu", QuitToMenu},
+    {"GoToNextLevel", GoToNextLevel},
+    {"SetBloodButton", nullptr},
+    {"SetAutoAimGrenadeButton", nullptr},
 };
 
 char const* const kLanguages[] = {"English", "French",   "German",    "Italian", "Spanish",
@@ -317,11 +329,6 @@ int IndexOf(char const* command)
     if (!command || std::strncmp(command, "MP", 2) == 0)
         return -1;
     return kTable.IndexOf(command);
-}
-
-bool IsServed(int index)
-{
-    return kTable.IsServed(index);
 }
 
 void Dispatch(MenuBase& menu, char const* command, char const* argument)

@@ -12,8 +12,6 @@ int Count();
 char const* Name(int index);
 // The index of the command's name, -1 when none matches (and for "MP" commands).
 int IndexOf(char const* command);
-// Whether the command's action is served here (some recognised names are only accepted).
-bool IsServed(int index);
 
 void Dispatch(MenuBase& menu, char const* command, char const* argument);
 

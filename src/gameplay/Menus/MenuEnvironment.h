@@ -88,6 +88,9 @@ public:
     // cutscene, starting the loaded level, restarting from the checkpoint or the start, going
     // on to the next level, and leaving for the menus.
     virtual void ResumeGame() {}
+    // The online service's web portal and the social-network page.
+    virtual void OpenWebPortal() {}
+    virtual void OpenSocialPage() {}
     virtual void SkipCutscene() {}
     virtual void StartLevel() {}
     virtual void RestartCheckPoint() {}

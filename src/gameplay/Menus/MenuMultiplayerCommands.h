@@ -1,8 +1,8 @@
 #pragma once
 // The multiplayer screens' commands (every fscommand beginning with "MP"), compared exactly in
-// their fixed order: the match settings form, the local host list's paging and search, the
-// player's name and statistics. Commands of the match link and the online lobby that this
-// game does not serve yet are recognised, logged and ignored; unknown names are ignored.
+// their fixed order: the match settings form, the local match link's hosts, the online
+// account, lobby list and rooms, the running match and the player's statistics. The link and
+// the online service are reached through the menus' environment; unknown names are ignored.
 class MenuBase;
 
 namespace MenuMultiplayerCommands {
@@ -10,7 +10,6 @@ namespace MenuMultiplayerCommands {
 int Count();
 char const* Name(int index);
 int IndexOf(char const* command);
-bool IsServed(int index);
 void Dispatch(MenuBase& menu, char const* command, char const* argument);
 
 } // namespace MenuMultiplayerCommands

@@ -207,6 +207,8 @@ TEST_F(MenuScreenTest, LanguageDifficultyAndCampaignCommands)
     EXPECT_EQ(env.netEnds, 1);
     Command("PlaySound", "click");
     EXPECT_TRUE(env.worlds.empty());
+    Command("GoToVNLive", "");
+    EXPECT_EQ(env.soundStops, 1);
 
     // "LoadLevel": the level number of the button, counted from 1.
     MenuBase* background = manager->GetMenuByName("menu_Background", -2);

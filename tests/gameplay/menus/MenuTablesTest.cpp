@@ -194,7 +194,6 @@ TEST(MenuCommands, DispatchTable)
     EXPECT_EQ(MenuCommands::IndexOf("PushMenu"), 1);
     EXPECT_EQ(MenuCommands::IndexOf("MPPushMenu"), -1);
     EXPECT_EQ(MenuCommands::IndexOf(nullptr), -1);
-    EXPECT_TRUE(MenuCommands::IsServed(MenuCommands::IndexOf("PlaySound")));
     struct Lang {
         char const* name;
         int number;
