@@ -5,6 +5,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuFitting.h"
 
+#include "Core/Sys.h"
 #include "Data/StringMgr.h"
 
 #include "lumora/video/driver/IVideoDriver.h"
@@ -461,7 +462,17 @@ bool MenuManager::getFont(vecta::FontDescriptor const& font, vecta::FontInfos& i
     return true;
 }
 
-void MenuManager::logMessage(bool, char const*) {}
+void MenuManager::logMessage(bool isError, char const* text)
+{
+    // The player's chatter is dropped; its errors (a movie that does not load, a corrupt tag)
+    // reach the game's console so that a failure is not silent.
+    if (!isError || !text)
+        return;
+    std::size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\n')
+        --n;
+    sys::print("flash: %.*s", static_cast<int>(n), text);
+}
 
 // Drawing and fitting.
 

@@ -108,7 +108,7 @@ public:
     void PlayAnim(char const* path, char const* label, int id);
     static void FlushTextCallback(vecta::RenderState& state, void* data);
 
-    // Host.
+    // Host. Only the player's errors are logged.
     vnf::IOStream* getFile(char const* path, char const* mode) override;
     vecta::smart_ptr<vecta::HostTexture> getTexture(char const* name, vecta::Size& size) override;
     bool getFont(vecta::FontDescriptor const& font, vecta::FontInfos& infos) override;

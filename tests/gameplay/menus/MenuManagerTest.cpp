@@ -243,6 +243,7 @@ TEST_F(MenuManagerTest, AMovieWithoutAFileKeepsItsRecord)
 #include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "vecta/core/HostInterface.h"
+#include "vnf/console/Console.h"
 #include "vntools/GameData.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -310,6 +311,25 @@ TEST_F(MenuManagerTest, FontsByTheResourceTableAndTheLanguage)
     // A movie's texture name without a driver finds nothing.
     vecta::Size size;
     EXPECT_FALSE(manager->getTexture("ui/Icons/Btn_Play.tga", size));
+}
+
+} // namespace
+
+namespace {
+
+std::string gConsole;
+
+TEST_F(MenuManagerTest, ThePlayersErrorsReachTheConsoleAndItsChatterDoesNot)
+{
+    gConsole.clear();
+    vnf::detail::ConsoleSink old = vnf::detail::SetConsoleSink([](char const* piece) { gConsole += piece; });
+    bool const oldOutput = vnf::Console::SetOutputDebugString(true);
+    manager->logMessage(false, "frame 3\n");
+    manager->logMessage(true, "movie x.swf does not load\n");
+    manager->logMessage(true, nullptr);
+    vnf::Console::SetOutputDebugString(oldOutput);
+    vnf::detail::SetConsoleSink(old);
+    EXPECT_EQ(gConsole, "flash: movie x.swf does not load\n");
 }
 
 } // namespace
