@@ -13,6 +13,7 @@
 #include "Hud/Keyboard.h"
 #include "Hud/TouchScreenWin32.h"
 #include "App/GameplayState.h"
+#include "App/GameMenus.h"
 #include "App/IMenuManager.h"
 #include "Scene/CustomLumoraFactory.h"
 #include "Scene/CustomSceneManager.h"
@@ -187,6 +188,9 @@ void Application::Update()
     }
     if (m_step == 0) {
         Trace("NEW STATE NEW STATE\n");
+        // A menu manager the embedding program installed stays in charge.
+        if (!MenuManager::s_instance)
+            m_menus = std::make_unique<GameMenus>();
     } else if (m_step <= kStartupSteps) {
         InitAndroid(m_step);
         if (m_startupFailed)
@@ -448,7 +452,12 @@ void Application::_DrawOnScreen(int screen)
         Draw3D(screen);
     m_drawCalls3D = calls() - start;
     Draw2D(screen);
-    m_drawCallsSWF = 0;
+    int const beforeMenus = calls();
+    if (m_drawMenus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        auto const size = m_driver->getCurrentRenderTarget()->getSize();
+        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
+    }
+    m_drawCallsSWF = calls() - beforeMenus;
     m_drawCallsTotal = calls() - start;
     int const beforeGUI = calls();
     if (m_showDebugInfo) {

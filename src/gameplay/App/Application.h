@@ -25,6 +25,7 @@ namespace lumora::video {
 class IVideoDriver;
 }
 class FileSystemVnf;
+class GameMenus;
 class GameState;
 class StringMgr;
 class AccelerometerWin32;
@@ -197,6 +198,8 @@ private:
     int m_screenWidth = kScreenWidth;
     int m_screenHeight = kScreenHeight;
     std::unique_ptr<StringMgr> m_stringMgr;
+    // The Flash menus, made at the first start-up step.
+    std::unique_ptr<GameMenus> m_menus;
     bool m_pauseRequested = false;
     bool m_drawMenus = true;
     bool m_startupDone = false;

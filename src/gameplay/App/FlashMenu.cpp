@@ -1,8 +1,44 @@
 #include "App/FlashMenu.h"
 
 #include "App/Structs.h"
+#include "Menus/FrontEndMenus.h"
+#include "Menus/MenuManager.h"
 
-FlashMenu::FlashMenu(StateAutomat& machine, Structs::FlashMenu const& record) : GameState(machine, record) {}
+FlashMenu::FlashMenu(StateAutomat& machine, Structs::FlashMenu const& record)
+    : GameState(machine, record)
+    , m_frontEnd(std::make_unique<FrontEndMenus>(record.mainMenuMovieId, record.multiplayerMovieId))
+{
+}
+
+FlashMenu::~FlashMenu() = default;
+
+void FlashMenu::FocusGain()
+{
+    if (MenuManager::s_instance)
+        m_frontEnd->FocusGain();
+}
+
+void FlashMenu::FocusLost()
+{
+    if (MenuManager::s_instance)
+        m_frontEnd->FocusLost();
+}
+
+void FlashMenu::Update(int ms)
+{
+    if (MenuManager::s_instance)
+        m_frontEnd->Update(ms);
+}
+
+bool FlashMenu::HavePopped() const
+{
+    // Without a loaded menu movie there is nothing to pop: the menus' own flag decides.
+    MenuManager* mm = MenuManager::s_instance;
+    MenuManager::MenuInfo* info = mm ? mm->GetMenuInfo(MenuManager::kCurrentMovie) : nullptr;
+    if (m_popped || !info || info->m_menus.empty())
+        return m_popped;
+    return m_frontEnd->HavePopped();
+}
 
 int FlashMenu::GetMainMenuMovieId() const
 {

@@ -1,22 +1,35 @@
 #pragma once
 // The front-end menus (state type 3). Its record names the main menu's and the multiplayer
-// menu's movies. The state is finished once its menu has popped (HavePopped, which the menus
-// set) or, before that, when the match settings move the menus on.
+// menu's movies. With a menu manager running, the state keeps one of the two movies loaded and
+// routes the player to its first screen (the front end's menus do the work); the state is
+// finished once no loaded movie shows a menu any more, or once the menus set HavePopped, or,
+// before that, when the match settings move the menus on.
 #include "App/GameState.h"
+
+#include <memory>
 
 namespace Structs {
 struct FlashMenu;
 }
 
+class FrontEndMenus;
+
 class FlashMenu : public GameState {
 public:
     FlashMenu(StateAutomat& machine, Structs::FlashMenu const& record);
+    ~FlashMenu() override;
 
-    bool HavePopped() const { return m_popped; }
+    void FocusGain() override;
+    void FocusLost() override;
+    void Update(int ms) override;
+
+    bool HavePopped() const;
     void SetPopped(bool popped) { m_popped = popped; }
     int GetMainMenuMovieId() const;
     int GetMultiplayerMovieId() const;
+    FrontEndMenus* GetFrontEnd() const { return m_frontEnd.get(); }
 
 private:
     bool m_popped = false;
+    std::unique_ptr<FrontEndMenus> m_frontEnd;
 };

@@ -37,6 +37,8 @@ public:
         String const& getName() const { return mName; }
         CharacterHandle getCharacter() const { return mClip; }
         int getStatus() const { return mStatus; }
+        // For states that show and hide their clips themselves.
+        void setStatus(int status) { mStatus = status; }
         RuzoDA* getOwner() const { return mOwner; }
 
     private:
@@ -64,6 +66,8 @@ public:
     // The stack must not be empty.
     virtual void popMenu();
     void popAll();
+    // Puts a registered state on the stack as it is: no callbacks, labels or focus change.
+    void stackState(State* state) { mStack.push_back(state); }
     virtual void setFocusDefault();
     virtual void forceFlashInputBehavior(bool force);
 

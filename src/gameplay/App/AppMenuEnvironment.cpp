@@ -1,0 +1,356 @@
+#include "App/AppMenuEnvironment.h"
+
+#include "App/Application.h"
+#include "App/GameplayState.h"
+#include "Data/FileManager.h"
+#include "Data/FileStream.h"
+#include "Data/GameSettings.h"
+#include "Hud/TouchScreenWin32.h"
+#include "Menus/FrontEndMenus.h"
+#include "Multiplayer/LobbyManager.h"
+#include "Multiplayer/QuorixManager.h"
+
+#include <cstring>
+
+#include "lumora/video/driver/IRenderTarget.h"
+#include "lumora/video/driver/IVideoDriver.h"
+
+namespace {
+
+Application* App()
+{
+    return Application::s_instance;
+}
+
+QuorixManager* Online()
+{
+    return QuorixManager::Singleton;
+}
+
+LobbyManager* Lobby()
+{
+    return Online() ? Online()->RoomList() : nullptr;
+}
+
+// The account's texts hold at most 15 characters; longer input is cut.
+void CopyName(char (&to)[QuorixManager::kNameSize], char const* from)
+{
+    std::strncpy(to, from ? from : "", sizeof to - 1);
+    to[sizeof to - 1] = '\0';
+}
+
+// The size of what the driver draws into now.
+lumora::core::dimension2d<int> TargetSize()
+{
+    lumora::video::IVideoDriver* driver = App() ? App()->GetDriver() : nullptr;
+    if (driver && driver->getCurrentRenderTarget())
+        return driver->getCurrentRenderTarget()->getSize();
+    return {Application::kScreenWidth, Application::kScreenHeight};
+}
+
+bool KnownId(int id)
+{
+    return FileManager::s_mgr && id >= 0 && id < FileManager::s_mgr->_GetNumMappings();
+}
+
+} // namespace
+
+char const* AppMenuEnvironment::GetResourcePath(int id)
+{
+    return App() && id >= 0 ? App()->GetResourcePath(id) : nullptr;
+}
+
+int AppMenuEnvironment::GetResourceId(char const* name)
+{
+    return FileManager::s_mgr && name ? FileManager::s_mgr->_GetId(name) : -1;
+}
+
+char const* AppMenuEnvironment::GetResourceName(int id)
+{
+    return KnownId(id) ? FileManager::s_mgr->_GetName(id) : nullptr;
+}
+
+bool AppMenuEnvironment::ReadResource(int id, std::vector<char>& bytes)
+{
+    if (!KnownId(id))
+        return false;
+    ResStream stream(id);
+    if (!stream.IsOpen())
+        return false;
+    int const size = stream.Size();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    return size == 0 || stream.Read(bytes.data(), size) == size;
+}
+
+lumora::video::IVideoDriver* AppMenuEnvironment::GetVideoDriver()
+{
+    return App() ? App()->GetDriver() : nullptr;
+}
+
+bool AppMenuEnvironment::IsNullDriver()
+{
+    return !App() || App()->IsNullDriver();
+}
+
+int AppMenuEnvironment::GetDriverScreenWidth()
+{
+    return App() ? App()->GetScreenWidth() : Application::kScreenWidth;
+}
+
+int AppMenuEnvironment::GetDriverScreenHeight()
+{
+    return App() ? App()->GetScreenHeight() : Application::kScreenHeight;
+}
+
+int AppMenuEnvironment::GetViewportWidth()
+{
+    return TargetSize().Width;
+}
+
+int AppMenuEnvironment::GetViewportHeight()
+{
+    return TargetSize().Height;
+}
+
+int AppMenuEnvironment::GetScreenWidth()
+{
+    return App() ? App()->GetScreenWidth() : Application::kScreenWidth;
+}
+
+int AppMenuEnvironment::GetScreenHeight()
+{
+    return App() ? App()->GetScreenHeight() : Application::kScreenHeight;
+}
+
+float AppMenuEnvironment::GetScaleX()
+{
+    return App() ? App()->GetScreenScaleX() : 1.0f;
+}
+
+float AppMenuEnvironment::GetScaleY()
+{
+    return App() ? App()->GetScreenScaleY() : 1.0f;
+}
+
+void AppMenuEnvironment::GetTouches(std::vector<MenuTouch>& touches)
+{
+    touches.clear();
+    TouchScreenWin32* screen = App() ? App()->GetTouchScreen() : nullptr;
+    if (!screen)
+        return;
+    for (TouchScreenWin32::Touch const& t : screen->Touches())
+        touches.push_back({t.x, t.y, !t.ended});
+}
+
+void AppMenuEnvironment::ResetTouchScreen()
+{
+    if (App())
+        App()->ResetTouchScreen();
+}
+
+StringMgr* AppMenuEnvironment::GetStrings()
+{
+    return App() ? App()->GetStringMgr() : nullptr;
+}
+
+GameSettings* AppMenuEnvironment::GetSettings()
+{
+    return GameSettings::GetInstance();
+}
+
+bool AppMenuEnvironment::LoadLanguage(int language)
+{
+    return App() && language >= 0 && language < LANGUAGE_COUNT && App()->LoadLanguage(static_cast<TypeLanguage>(language));
+}
+
+void AppMenuEnvironment::OnLanguageChanged()
+{
+    if (GameSettings* settings = GameSettings::GetInstance())
+        settings->UpdateLanguageSetting();
+    if (FrontEndMenus::s_instance)
+        FrontEndMenus::s_instance->OnLanguageChanged();
+}
+
+void AppMenuEnvironment::EndNetCommunication()
+{
+    if (App())
+        App()->EndNetCommunication();
+}
+
+void AppMenuEnvironment::Set3DEnabled(bool on)
+{
+    if (FrontEndMenus::s_instance)
+        FrontEndMenus::s_instance->Set3DEnabled(on);
+}
+
+bool AppMenuEnvironment::IsAutoStartGame()
+{
+    return Application::s_autoStartGame;
+}
+
+bool AppMenuEnvironment::IsWifiEnabled()
+{
+    return !App() || App()->IsWifiEnabled(false);
+}
+
+void AppMenuEnvironment::RestartCheckPoint()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_reloadCheckpointRequested = true;
+}
+
+void AppMenuEnvironment::RestartLevel()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_quitResult = 3;
+}
+
+void AppMenuEnvironment::QuitToMenu()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->m_quitResult = 0;
+}
+
+std::string AppMenuEnvironment::GetOnlineUserName()
+{
+    return Online() ? Online()->m_userName : "";
+}
+
+void AppMenuEnvironment::SetOnlineUserName(char const* name)
+{
+    if (Online())
+        CopyName(Online()->m_userName, name);
+}
+
+std::string AppMenuEnvironment::GetOnlinePassword()
+{
+    return Online() ? Online()->m_password : "";
+}
+
+void AppMenuEnvironment::SetOnlinePassword(char const* password)
+{
+    if (Online())
+        CopyName(Online()->m_password, password);
+}
+
+bool AppMenuEnvironment::IsRememberMe()
+{
+    return Online() && Online()->m_remember != 0;
+}
+
+void AppMenuEnvironment::SetRememberMe(bool on)
+{
+    if (Online())
+        Online()->m_remember = on ? 1 : 0;
+}
+
+void AppMenuEnvironment::HideOnlineError()
+{
+    if (Online())
+        Online()->m_errorBoxShown = false;
+}
+
+void AppMenuEnvironment::LobbySetRequestType(int type)
+{
+    if (Lobby())
+        Lobby()->SetRequestType(type);
+}
+
+void AppMenuEnvironment::LobbyActivate(bool on)
+{
+    if (Lobby())
+        Lobby()->Activate(on);
+}
+
+void AppMenuEnvironment::LobbyRefresh()
+{
+    if (Lobby())
+        Lobby()->Refresh();
+}
+
+void AppMenuEnvironment::LobbyGetMoreRooms()
+{
+    if (Lobby())
+        Lobby()->GetMoreRooms();
+}
+
+bool AppMenuEnvironment::LobbyIsMoreRoomsAvailable()
+{
+    return Lobby() && Lobby()->IsMoreRoomsAvailable();
+}
+
+void AppMenuEnvironment::LobbyAutoMatch(int rank, int mode)
+{
+    if (Lobby())
+        Lobby()->AutoMatch(rank, mode);
+}
+
+void AppMenuEnvironment::CancelAutoMatch()
+{
+    if (Lobby())
+        Lobby()->CancelAutoMatch();
+}
+
+void AppMenuEnvironment::DisconnectOnline()
+{
+    if (QuorixManager* online = Online()) {
+        online->m_loginRequested = false;
+        if (LobbyManager* lobby = online->RoomList()) {
+            lobby->Clear();
+            lobby->Activate(false);
+        }
+    }
+    EndNetCommunication();
+}
+
+void AppMenuEnvironment::ClearRoomData()
+{
+    if (Online())
+        Online()->SetOnlineSubState(8);
+}
+
+void AppMenuEnvironment::LobbyJoin(int index)
+{
+    if (Lobby())
+        Lobby()->JoinLobby(index);
+}
+
+bool AppMenuEnvironment::IsOnlineErrorShowing()
+{
+    return Online() && Online()->m_errorBoxShown;
+}
+
+void AppMenuEnvironment::ShowOnlineError(int code)
+{
+    if (Online())
+        Online()->DisplayError(code);
+}
+
+std::string AppMenuEnvironment::GetRoomName()
+{
+    return Application::s_roomName ? Application::s_roomName : "";
+}
+
+void AppMenuEnvironment::SetRoomName(char const* name)
+{
+    Application::SetRoomName(name);
+}
+
+void AppMenuEnvironment::StopAutoStartGame()
+{
+    Application::StopAutoStartGame();
+}
+
+void AppMenuEnvironment::CancelLogin()
+{
+    if (Online())
+        Online()->m_loginRequested = false;
+}
+
+void AppMenuEnvironment::OpenWebPortal()
+{
+    if (App())
+        App()->GoToVNLive();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The menus' view of the running game: resources from the resource table, the application's
+// driver, screen and touches, its string tables and settings, and the game flow the menu
+// commands drive.
+#include "Menus/MenuEnvironment.h"
+
+class AppMenuEnvironment : public MenuEnvironment {
+public:
+    char const* GetResourcePath(int id) override;
+    int GetResourceId(char const* name) override;
+    char const* GetResourceName(int id) override;
+    bool ReadResource(int id, std::vector<char>& bytes) override;
+    lumora::video::IVideoDriver* GetVideoDriver() override;
+    bool IsNullDriver() override;
+    int GetDriverScreenWidth() override;
+    int GetDriverScreenHeight() override;
+    int GetViewportWidth() override;
+    int GetViewportHeight() override;
+    int GetScreenWidth() override;
+    int GetScreenHeight() override;
+    float GetScaleX() override;
+    float GetScaleY() override;
+    void GetTouches(std::vector<MenuTouch>& touches) override;
+    void ResetTouchScreen() override;
+    StringMgr* GetStrings() override;
+    GameSettings* GetSettings() override;
+    bool LoadLanguage(int language) override;
+    void OnLanguageChanged() override;
+    void EndNetCommunication() override;
+    void Set3DEnabled(bool on) override;
+    bool IsAutoStartGame() override;
+    bool IsWifiEnabled() override;
+    void RestartCheckPoint() override;
+    void RestartLevel() override;
+    void QuitToMenu() override;
+
+    std::string GetOnlineUserName() override;
+    void SetOnlineUserName(char const* name) override;
+    std::string GetOnlinePassword() override;
+    void SetOnlinePassword(char const* password) override;
+    bool IsRememberMe() override;
+    void SetRememberMe(bool on) override;
+    void HideOnlineError() override;
+    void LobbySetRequestType(int type) override;
+    void LobbyActivate(bool on) override;
+    void LobbyRefresh() override;
+    void LobbyGetMoreRooms() override;
+    bool LobbyIsMoreRoomsAvailable() override;
+    void LobbyAutoMatch(int rank, int mode) override;
+    void CancelAutoMatch() override;
+    void DisconnectOnline() override;
+    void ClearRoomData() override;
+    void LobbyJoin(int index) override;
+    bool IsOnlineErrorShowing() override;
+    void ShowOnlineError(int code) override;
+    std::string GetRoomName() override;
+    void SetRoomName(char const* name) override;
+    void StopAutoStartGame() override;
+    void CancelLogin() override;
+    void OpenWebPortal() override;
+};

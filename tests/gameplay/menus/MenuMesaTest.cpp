@@ -1,0 +1,161 @@
+// On Mesa, read back: a generated two-screen menu movie drawn by the menu manager, fitted to
+// the 1024 x 600 window (the 3:2 stage in a 900 x 600 box, its background stretched across the
+// window), and a tap on the first screen's button whose release sends "PushMenu": the second
+// screen comes in with its "show" animation while the first plays "hide".
+#include "MenuTestSupport.h"
+
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "support/GLTestContext.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace menutest;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+constexpr int kW = 1024;
+constexpr int kH = 600;
+
+class MenuMesaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!context.Ready())
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        driver = lumora::video::createOpenGLES2Driver(context.Device());
+        ASSERT_TRUE(driver);
+        env.driver = driver.get();
+        manager = std::make_unique<MenuManager>(&env);
+    }
+    void TearDown() override { manager.reset(); }
+
+    void Frame()
+    {
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        manager->Draw(0, 0, kW, kH, false);
+        glFinish();
+        pixels.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    Rgb At(int x, int y) const
+    {
+        std::size_t const i = (static_cast<std::size_t>(kH - 1 - y) * kW + static_cast<std::size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    static bool Near(Rgb a, Rgb b, int tolerance = 6)
+    {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(a[c] - b[c]) > tolerance)
+                return false;
+        }
+        return true;
+    }
+    void Touch(float x, float y, bool pressed)
+    {
+        env.touches = {{x, y, pressed}};
+        manager->Update(0);
+    }
+
+    vntest::GLTestContext context;
+    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
+    vntest::TempDir dir;
+    FakeEnvironment env;
+    std::unique_ptr<MenuManager> manager;
+    std::vector<std::uint8_t> pixels;
+};
+
+::testing::AssertionResult Is(Rgb got, Rgb want)
+{
+    if (std::abs(got[0] - want[0]) <= 6 && std::abs(got[1] - want[1]) <= 6 && std::abs(got[2] - want[2]) <= 6)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got[0] << "," << got[1] << "," << got[2] << "), want ("
+                                         << want[0] << "," << want[1] << "," << want[2] << ")";
+}
+
+TEST_F(MenuMesaTest, TwoScreenMovieFittedToTheWindowAndATapPushesTheSecondScreen)
+{
+    Screen first{"menu_start", {255, 0, 0, 255}};
+    first.button = "btn_play";
+    first.bx0 = 400;
+    first.by0 = 260;
+    first.bx1 = 560;
+    first.by1 = 380;
+    first.command = "PushMenu";
+    first.argument = "menu_options";
+    Screen second{"menu_options", {0, 255, 0, 255}};
+    swfwriter::RGBA const grey{64, 64, 64, 255};
+    env.paths[20] = dir.Write("front.swf", Text(ScreensMovie({first, second}, &grey)));
+    ASSERT_EQ(manager->LoadSWF(20, false, false, false), 20);
+    MenuBase* start = manager->GetMenuByName("menu_start", -2);
+    MenuBase* options = manager->GetMenuByName("menu_options", -2);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(options, nullptr);
+    manager->Update(42); // the movie's first frame runs before the menus go on screen
+    manager->PushMenu(start, -1);
+    for (int i = 0; i < 3; ++i)
+        manager->Update(42); // "show" runs to its stop
+
+    // The 3:2 stage fills a 900 x 600 box at the left; the background stretches by
+    // (1024 / 600) / 1.5 and covers the window.
+    Frame();
+    EXPECT_TRUE(Is(At(100, 100), {255, 0, 0}));
+    EXPECT_TRUE(Is(At(880, 580), {255, 0, 0}));
+    EXPECT_TRUE(Is(At(960, 300), {64, 64, 64}));
+    EXPECT_TRUE(Is(At(1020, 20), {64, 64, 64}));
+    // The button: stage (400, 260)-(560, 380) at 600 / 640.
+    EXPECT_TRUE(Is(At(450, 300), {0, 0, 255}));
+    EXPECT_TRUE(Is(At(370, 300), {255, 0, 0}));
+    EXPECT_TRUE(Is(At(530, 300), {255, 0, 0}));
+
+    // A tap on the button: press and release in screen pixels.
+    Touch(450, 300, true);
+    Touch(450, 300, false);
+    EXPECT_EQ(manager->GetMenuStackTop(-1), options);
+    EXPECT_EQ(manager->GetMenuInfo(20)->m_stackTime, 0);
+
+    // During the transition: the first screen at half alpha over the grey background, the
+    // second at half alpha over both.
+    Frame();
+    EXPECT_TRUE(Is(At(100, 100), {80, 143, 16}));
+    EXPECT_TRUE(Is(At(960, 300), {64, 64, 64}));
+
+    for (int i = 0; i < 4; ++i)
+        manager->Update(42);
+    Frame();
+    EXPECT_TRUE(Is(At(100, 100), {0, 255, 0}));
+    EXPECT_TRUE(Is(At(450, 300), {0, 255, 0})); // the button left with its screen
+    EXPECT_FALSE(start->IsVisible());
+}
+
+TEST_F(MenuMesaTest, AKeepAspectMovieIsCentredInTheWindow)
+{
+    swfwriter::RGBA const grey{64, 64, 64, 255};
+    env.paths[21] = dir.Write("centred.swf", Text(ScreensMovie({{"menu_only", {255, 0, 0, 255}}}, &grey)));
+    manager->LoadSWF(21, false, false, true);
+    manager->Update(42);
+    manager->PushMenu(manager->GetMenuByName("menu_only", -2), -1);
+    for (int i = 0; i < 3; ++i)
+        manager->Update(42);
+    Frame();
+    // 900 x 600 centred: 62 pixels each side; the background stretches from the stage's origin.
+    EXPECT_TRUE(Is(At(70, 300), {255, 0, 0}));
+    EXPECT_TRUE(Is(At(955, 300), {255, 0, 0}));
+    EXPECT_TRUE(Is(At(30, 300), {0, 0, 0}));
+    EXPECT_TRUE(Is(At(990, 300), {64, 64, 64}));
+}
+
+} // namespace
