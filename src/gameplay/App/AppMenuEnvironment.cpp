@@ -140,8 +140,8 @@ void AppMenuEnvironment::GetTouches(std::vector<MenuTouch>& touches)
     TouchScreenWin32* screen = App() ? App()->GetTouchScreen() : nullptr;
     if (!screen)
         return;
-    for (TouchScreenWin32::Touch const& t : screen->Touches())
-        touches.push_back({t.x, t.y, !t.ended});
+    for (auto it = screen->GetTouchListBegin(); it != screen->GetTouchListEnd(); ++it)
+        touches.push_back({it->second.position.X, it->second.position.Y, it->second.active});
 }
 
 void AppMenuEnvironment::ResetTouchScreen()
