@@ -102,8 +102,31 @@ void Root::setFrameRate(float fps)
         mDefinition->setFrameRate(fps);
 }
 
+void Root::addToAdvanceList(ASObject* object)
+{
+    for (auto const& o : mAdvanceList) {
+        if (o.get_ptr() == object)
+            return;
+    }
+    mAdvanceList.push_back(object);
+}
+
+void Root::removeFromAdvanceList(ASObject* object)
+{
+    for (int i = 0; i < mAdvanceList.size(); ++i) {
+        if (mAdvanceList[i].get_ptr() == object) {
+            mAdvanceList.remove(i);
+            return;
+        }
+    }
+}
+
 void Root::advance(float seconds, bool catchUp)
 {
+    // A snapshot: an object may leave the list, or add others, while it advances.
+    array<smart_ptr<ASObject>> advancing = mAdvanceList;
+    for (auto const& o : advancing)
+        o->advance(seconds);
     if (Player* p = mPlayer.get_ptr())
         mConnections.update(p);
     mTimeAccumulator += seconds;
@@ -134,6 +157,8 @@ void Root::advance(float seconds, bool catchUp)
     if (frameDue && mCollectCountdown <= 0.0f) {
         player->setAsGarbage();
         mConnections.alive();
+        for (auto const& o : mAdvanceList)
+            o->thisAlive();
         player->markRoots();
         mCollectCountdown = 2.0f;
     }

@@ -16,6 +16,7 @@
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
+#include "vecta/script/ScriptClasses.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SpriteDefinition.h"
@@ -91,7 +92,7 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         out->setObject(child);
         return true;
     }
-    return false;
+    return getDisplayMethod(this, name, out);
 }
 
 void SpriteInstance::notifySetMember(String const& name, ASValue const&)

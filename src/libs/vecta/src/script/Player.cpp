@@ -11,6 +11,7 @@
 #include "vecta/script/ASStage.h"
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
+#include "vecta/script/ScriptClasses.h"
 
 namespace vecta {
 
@@ -30,6 +31,7 @@ Player::Player(PlayerContext* context)
     mGlobal->builtinMember("AsBroadcaster", ASValue(broadcasterInit(this)));
     ASValue lc(static_cast<ASObject*>(create<ASCppFunction>(nullptr, ASLocalConnection::ctor)));
     mGlobal->builtinMember("LocalConnection", lc);
+    installScriptClasses(this, mGlobal);
     mStage = create<ASStage>(this);
     mStage->addRef();
 }

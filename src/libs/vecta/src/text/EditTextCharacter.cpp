@@ -11,6 +11,7 @@
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
+#include "vecta/script/ScriptClasses.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/MovieDefinition.h"
 #include "vecta/text/Font.h"
@@ -573,6 +574,11 @@ bool EditTextCharacter::setMember(StringI const& name, FieldValue const& value)
         return false;
     }
     return true;
+}
+
+bool EditTextCharacter::getOwnMember(String const& name, ASValue* out)
+{
+    return Character::getOwnMember(name, out) || getDisplayMethod(this, name, out);
 }
 
 void EditTextCharacter::resetFormat(FieldValueSource const& format)

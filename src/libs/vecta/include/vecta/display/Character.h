@@ -170,7 +170,7 @@ public:
     void doDisplayCallback();
 
     virtual void display() {}
-    virtual void advance(float) { mNeedAdvance = false; }
+    void advance(float) override { mNeedAdvance = false; }
     virtual void construct() {}
     virtual void onEvent(EventId const&) {}
     virtual Character* getTopmostMouseEntity(float, float) { return nullptr; }

@@ -103,6 +103,11 @@ public:
     void setGarbageCollectorTime(int ms) { mCollectionBudget = ms; }
     int getGarbageCollectorTime() const { return mCollectionBudget; }
 
+    // Script objects advanced at the start of each advance, before the frames (held).
+    void addToAdvanceList(ASObject* object);
+    void removeFromAdvanceList(ASObject* object);
+    int getAdvanceListSize() const { return mAdvanceList.size(); }
+
     void setActiveEntity(Character* ch) { mActiveEntity = ch; }
     Character* getActiveEntity() const { return mActiveEntity.get_ptr(); }
 
@@ -131,6 +136,7 @@ private:
     // Movie time until the next mark pass of the player's collector; the first frame starts one.
     float mCollectCountdown = 0.0f;
     LocalConnectionManager mConnections;
+    array<smart_ptr<ASObject>> mAdvanceList;
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
 };

@@ -133,6 +133,10 @@ public:
     // inside it; a child named "hitzone" is the lowest layer looked at.
     Character* getTopmostMouseEntity(float x, float y) override;
 
+    // The child that shows the clip's drawing canvas; null until the first drawing call.
+    Character* getCanvasCharacter() const { return mCanvasCharacter.get_ptr(); }
+    void setCanvasCharacter(Character* ch) { mCanvasCharacter = ch; }
+
     // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
     void getTransform(Transform& out) const;
 
@@ -156,6 +160,7 @@ private:
     array<bool> mInitActionDone;
     array<int> mLoopDepths;
     array<swf_event> mClipEvents; // copies: the place record may die first
+    weak_ptr<Character> mCanvasCharacter; // held by the display list
     std::int16_t mCurrentFrame = 0;
     std::int8_t mPlayState = kPlaying;
     bool mHasEnterFrame = false;

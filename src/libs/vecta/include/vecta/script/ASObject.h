@@ -60,6 +60,8 @@ public:
     virtual void copyTo(ASObject* dst);
     // Display characters answer their own environment.
     virtual ASEnvironment* getEnvironment() { return nullptr; }
+    // One step of an object on its root's advance list.
+    virtual void advance(float) {}
     // Called by setMember before a member is stored.
     virtual void notifySetMember(String const&, ASValue const&) {}
 

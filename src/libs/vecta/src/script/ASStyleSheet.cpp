@@ -1,0 +1,106 @@
+#include "vecta/script/ASStyleSheet.h"
+
+#include "vecta/core/Log.h"
+#include "vecta/swf/File.h"
+#include "vecta/script/CSSReader.h"
+#include "vecta/script/NativeArgs.h"
+
+namespace vecta {
+
+void ASStyleSheet::Style::set(String const& name, String const& value)
+{
+    for (Property& p : properties) {
+        if (String::stricmp(p.name.c_str(), name.c_str()) == 0) {
+            p.value = value;
+            return;
+        }
+    }
+    properties.push_back(Property{name, value});
+}
+
+String const* ASStyleSheet::Style::get(char const* name) const
+{
+    for (Property const& p : properties) {
+        if (String::stricmp(p.name.c_str(), name) == 0)
+            return &p.value;
+    }
+    return nullptr;
+}
+
+ASStyleSheet::ASStyleSheet(Player* player) : ASObject(player)
+{
+    ASValue c;
+    c.setASCppFunction(ctor);
+    setCtor(c);
+}
+
+ASStyleSheet::~ASStyleSheet()
+{
+    mStyles.clear();
+}
+
+void ASStyleSheet::setStyle(String const& selector, array<Property> const& properties)
+{
+    for (Style& s : mStyles) {
+        if (String::stricmp(s.selector.c_str(), selector.c_str()) == 0) {
+            s.properties = properties;
+            return;
+        }
+    }
+    Style s;
+    s.selector = selector;
+    s.properties = properties;
+    mStyles.push_back(s);
+}
+
+ASStyleSheet::Style const* ASStyleSheet::getStyle(char const* selector) const
+{
+    for (Style const& s : mStyles) {
+        if (String::stricmp(s.selector.c_str(), selector) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+void ASStyleSheet::ctor(FunctionCall const& call)
+{
+    ASStyleSheet* sheet = create<ASStyleSheet>(callPlayer(call));
+    ASValue result(sheet);
+    addBuiltinNative(sheet, "load", load);
+    addBuiltinNative(sheet, "parseCSS", parseCSS);
+    setResult(call, result);
+}
+
+void ASStyleSheet::parseCSS(FunctionCall const& call)
+{
+    ASStyleSheet* sheet = castTo<ASStyleSheet>(call.thisPtr);
+    if (sheet && call.nargs == 1)
+        CSSReader::parse(sheet, call.arg(0).toString());
+    setResult(call, ASValue(true));
+}
+
+void ASStyleSheet::load(FunctionCall const& call)
+{
+    setResult(call, ASValue(false));
+    ASStyleSheet* sheet = castTo<ASStyleSheet>(call.thisPtr);
+    if (!sheet || call.nargs != 1)
+        return;
+    smart_ptr<ASObject> hold(sheet);
+    File file(call.arg(0).toString().c_str(), "rb");
+    if (!file.isOpen())
+        return;
+    file.seekToEnd();
+    int size = file.tell();
+    file.seek(0);
+    if (size < 0 || size > kMaxFileSize) {
+        logError("error: style sheet '%s' of %d bytes is refused\n", call.arg(0).toCStr(), size);
+        return;
+    }
+    array<char> bytes;
+    bytes.resize(size);
+    int got = size > 0 ? file.read(bytes.data(), size) : 0;
+    CSSReader::parse(sheet, got > 0 ? bytes.data() : "", got);
+    setResult(call, ASValue(true));
+}
+
+} // namespace vecta
