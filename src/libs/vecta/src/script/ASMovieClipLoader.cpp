@@ -128,6 +128,7 @@ void ASMovieClipLoader::advance(float)
             Character* target = mPending[i].target.get_ptr();
             if (target && player) {
                 ASEnvironment env(player);
+                env.setTarget(target);
                 Character* made = env.loadFile(mPending[i].url.c_str(), ASValue(target));
                 mPending[i].clip = made;
             }
