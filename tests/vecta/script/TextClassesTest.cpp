@@ -109,9 +109,9 @@ TEST_F(TextClassesTest, ParseCssReplacesTheSheet)
 TEST_F(TextClassesTest, LoadReadsAFileOrLeavesTheSheet)
 {
     vntest::TempDir dir;
-    std::string path = dir.Write("menu.css", ".menu { color: #00FF00; }");
-    host.fileOpener = [](char const* name, char const*) -> vnf::IOStream* {
-        auto* s = create<vnf::FileStream>(name, vnf::ios::in);
+    dir.Write("menu.css", ".menu { color: #00FF00; }");
+    host.fileOpener = [&dir](char const* name, char const*) -> vnf::IOStream* {
+        auto* s = create<vnf::FileStream>((dir / name).c_str(), vnf::ios::in);
         if (!s->IsOpened()) {
             destroy(s);
             return nullptr;
@@ -119,11 +119,14 @@ TEST_F(TextClassesTest, LoadReadsAFileOrLeavesTheSheet)
         return s;
     };
     ASStyleSheet* s = sheet();
-    EXPECT_TRUE(callMember(env, s, "load", {ASValue(path.c_str())}).toBool());
+    EXPECT_TRUE(callMember(env, s, "load", {ASValue("menu.css")}).toBool());
     EXPECT_EQ(property(s, "menu", "color"), "#00FF00");
-    std::string missing = dir / "missing.css";
-    EXPECT_FALSE(callMember(env, s, "load", {ASValue(missing.c_str())}).toBool());
+    EXPECT_FALSE(callMember(env, s, "load", {ASValue("missing.css")}).toBool());
     EXPECT_EQ(property(s, "menu", "color"), "#00FF00");
+    EXPECT_FALSE(callMember(env, s, "load", {ASValue((dir / "menu.css").c_str())}).toBool())
+        << "absolute paths are refused";
+    EXPECT_FALSE(callMember(env, s, "load", {ASValue("../menu.css")}).toBool());
+    EXPECT_TRUE(logged("not a relative path"));
     EXPECT_FALSE(callMember(env, s, "load").toBool());
 }
 

@@ -16,18 +16,6 @@ ASMatrix::ASMatrix(Player* player, Matrix const* matrix) : ASObject(player), mMa
     addBuiltinNative(this, "transformPoint", transformPoint);
 }
 
-Matrix ASMatrix::after(Matrix const& n, Matrix const& m)
-{
-    Matrix r;
-    r.m00 = finiteOrZero(n.m00 * m.m00 + n.m01 * m.m10);
-    r.m01 = finiteOrZero(n.m00 * m.m01 + n.m01 * m.m11);
-    r.m02 = finiteOrZero(n.m00 * m.m02 + n.m01 * m.m12 + n.m02);
-    r.m10 = finiteOrZero(n.m10 * m.m00 + n.m11 * m.m10);
-    r.m11 = finiteOrZero(n.m10 * m.m01 + n.m11 * m.m11);
-    r.m12 = finiteOrZero(n.m10 * m.m02 + n.m11 * m.m12 + n.m12);
-    return r;
-}
-
 void ASMatrix::ctor(FunctionCall const& call)
 {
     ASMatrix* made = create<ASMatrix>(callPlayer(call), nullptr);
@@ -49,7 +37,7 @@ void ASMatrix::translate(FunctionCall const& call)
     Matrix t;
     t.m02 = finiteFloat(call.arg(0));
     t.m12 = finiteFloat(call.arg(1));
-    self->mMatrix = after(t, self->mMatrix);
+    self->mMatrix = Matrix::product(t, self->mMatrix);
 }
 
 void ASMatrix::rotate(FunctionCall const& call)
@@ -59,7 +47,7 @@ void ASMatrix::rotate(FunctionCall const& call)
         return;
     Matrix s;
     s.setScaleRotation(1.0f, 1.0f, narrowFloat(call.arg(0)));
-    self->mMatrix = after(s, self->mMatrix);
+    self->mMatrix = Matrix::product(s, self->mMatrix);
 }
 
 void ASMatrix::scale(FunctionCall const& call)
@@ -69,7 +57,7 @@ void ASMatrix::scale(FunctionCall const& call)
         return;
     Matrix s;
     s.setScaleRotation(narrowFloat(call.arg(0)), narrowFloat(call.arg(1)), 0.0f);
-    self->mMatrix = after(s, self->mMatrix);
+    self->mMatrix = Matrix::product(s, self->mMatrix);
 }
 
 void ASMatrix::concat(FunctionCall const& call)
@@ -78,7 +66,7 @@ void ASMatrix::concat(FunctionCall const& call)
     ASMatrix* other = castTo<ASMatrix>(call.arg(0).toObject());
     if (!self || call.nargs < 1 || !other)
         return;
-    self->mMatrix = after(other->mMatrix, self->mMatrix);
+    self->mMatrix = Matrix::product(other->mMatrix, self->mMatrix);
 }
 
 void ASMatrix::clone(FunctionCall const& call)

@@ -93,17 +93,15 @@ void ASSound::stop(FunctionCall const& call)
         handler->stopSound(sound->mSoundId);
 }
 
-// The sound handler has no volume control: a valid volume is accepted and has no effect.
+// The sound handler has no volume control: a valid volume is read and has no effect.
 void ASSound::volume(FunctionCall const& call)
 {
     if (call.nargs < 1) {
         logError("set volume of sound needs one argument\n");
         return;
     }
-    ASSound* sound = castTo<ASSound>(call.thisPtr);
-    std::int32_t v = toInt32Sat(call.arg(0).toNumber());
-    if (!sound || v < 0 || v > 100)
-        return;
+    if (castTo<ASSound>(call.thisPtr))
+        toInt32Sat(call.arg(0).toNumber());
 }
 
 // The sound handler loads no files: a load changes nothing.

@@ -1,9 +1,10 @@
 #include "vecta/script/ASStyleSheet.h"
 
 #include "vecta/core/Log.h"
-#include "vecta/swf/File.h"
 #include "vecta/script/CSSReader.h"
 #include "vecta/script/NativeArgs.h"
+#include "vecta/swf/File.h"
+#include "vecta/swf/MovieLibrary.h"
 
 namespace vecta {
 
@@ -86,7 +87,13 @@ void ASStyleSheet::load(FunctionCall const& call)
     if (!sheet || call.nargs != 1)
         return;
     smart_ptr<ASObject> hold(sheet);
-    File file(call.arg(0).toString().c_str(), "rb");
+    char const* name = call.arg(0).toCStr();
+    // A movie names files inside the game's folders only.
+    if (!isSafeMovieUrl(name)) {
+        logError("error: refusing to load the style sheet '%s': not a relative path\n", name);
+        return;
+    }
+    File file(name, "rb");
     if (!file.isOpen())
         return;
     file.seekToEnd();

@@ -19,8 +19,6 @@ public:
 
     // "Matrix": up to six entries (a, b, c, d, tx, ty).
     static void ctor(FunctionCall const& call);
-    // n after m: the matrix that maps a point as m does, then as n does; entries kept finite.
-    static Matrix after(Matrix const& n, Matrix const& m);
 
 private:
     static void translate(FunctionCall const& call);
