@@ -18,6 +18,13 @@ using vectatest::numberMember;
 
 namespace {
 
+int g_frameScriptRuns = 0;
+
+void frameScript(FunctionCall const&)
+{
+    ++g_frameScriptRuns;
+}
+
 class ClipMethodsTest : public vectatest::ClipFixture {
 protected:
     void TearDown() override
@@ -238,6 +245,32 @@ TEST_F(ClipMethodsTest, DraggingAndBytes)
     EXPECT_EQ(call(clip(), "getBytesTotal").toNumber(), static_cast<double>(bytes.size()));
     EXPECT_EQ(call(clip(), "getBytesLoaded").toNumber(), static_cast<double>(bytes.size()));
     EXPECT_EQ(call(a, "getBytesTotal").toNumber(), 0);
+}
+
+TEST_F(ClipMethodsTest, FrameScriptsRunAfterTheirFrame)
+{
+    tree();
+    SpriteInstance* a = child("a");
+    g_frameScriptRuns = 0;
+    ASValue fn;
+    fn.setASCppFunction(frameScript);
+    call(a, "addFrameScript", {ASValue(0), fn});
+    a->doActions();
+    EXPECT_EQ(g_frameScriptRuns, 1) << "a script for the current frame runs at the next step";
+    a->doActions();
+    EXPECT_EQ(g_frameScriptRuns, 1);
+    call(a, "addFrameScript", {ASValue(1), fn});
+    call(a, "addFrameScript", {ASValue(3), fn});
+    call(a, "addFrameScript", {ASValue(-1), fn});
+    call(a, "gotoAndStop", {ASValue(2)});
+    a->doActions();
+    EXPECT_EQ(g_frameScriptRuns, 2);
+    call(a, "gotoAndStop", {ASValue(3)});
+    a->doActions();
+    EXPECT_EQ(g_frameScriptRuns, 2) << "past the frame count nothing was attached";
+    call(a, "addFrameScript", {ASValue(2)});
+    a->doActions();
+    EXPECT_EQ(g_frameScriptRuns, 2);
 }
 
 TEST_F(ClipMethodsTest, AScriptCallsAClipMethodByName)

@@ -13,6 +13,7 @@
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASEnvironment.h"
+#include "vecta/script/ASFunction.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -119,6 +120,12 @@ void SpriteInstance::markReferences()
     }
     if (mEnvironment)
         mEnvironment->thisAlive();
+    for (auto const& script : mFrameScripts) {
+        if (script)
+            script->thisAlive();
+    }
+    if (mPendingFrameScript)
+        mPendingFrameScript->thisAlive();
 }
 
 void SpriteInstance::clearRefs(int mark)
@@ -126,6 +133,12 @@ void SpriteInstance::clearRefs(int mark)
     Character::clearRefs(mark);
     if (mEnvironment)
         mEnvironment->clearRefs(mark);
+    for (auto& script : mFrameScripts) {
+        if (script && script->getMark() < mark)
+            script = nullptr;
+    }
+    if (mPendingFrameScript && mPendingFrameScript->getMark() < mark)
+        mPendingFrameScript = nullptr;
 }
 
 Character* SpriteInstance::make(Player* player, SpriteDefinition* definition, Character*, Character* parent,
@@ -317,6 +330,33 @@ void SpriteInstance::doActions()
         smart_ptr<Character> keep(this);
         runQueued(mFrameActions);
     }
+    if (mPendingFrameScript) {
+        smart_ptr<Character> keep(this);
+        smart_ptr<ASFunction> script = mPendingFrameScript;
+        mPendingFrameScript = nullptr;
+        ASEnvironment* env = getEnvironment();
+        int size = env->getStackSize();
+        call_method(ASValue(static_cast<ASObject*>(script.get_ptr())), env, ASValue(this), 0, size - 1, "???");
+        env->setStackSize(size);
+    }
+}
+
+void SpriteInstance::addScript(int frame, ASFunction* fn)
+{
+    if (frame < 0 || frame >= getFrameCount())
+        return;
+    if (mFrameScripts.size() <= frame)
+        mFrameScripts.resize(frame + 1);
+    mFrameScripts[frame] = fn;
+    if (frame == mCurrentFrame)
+        setFrameScript(frame);
+}
+
+void SpriteInstance::setFrameScript(int frame)
+{
+    mPendingFrameScript = nullptr;
+    if (frame >= 0 && frame < mFrameScripts.size())
+        mPendingFrameScript = mFrameScripts[frame];
 }
 
 void SpriteInstance::doActions(array<ActionBuffer*> const& list)
@@ -416,14 +456,13 @@ void SpriteInstance::executeFrameTags(int frame, bool stateOnly)
         mFrameActions.clear();
     }
     array<ExecuteTag*> const* tags = mDefinition->getPlaylist(frame);
-    if (!tags)
-        return;
-    for (int i = 0; i < tags->size(); ++i) {
+    for (int i = 0; tags && i < tags->size(); ++i) {
         if (stateOnly)
             (*tags)[i]->executeState(this);
         else
             (*tags)[i]->execute(this);
     }
+    setFrameScript(frame);
 }
 
 void SpriteInstance::executeFrameTagsReverse(int frame)

@@ -53,6 +53,7 @@ Method const kMethods[] = {
     {"clear", ASSprite::clear},
     {"lineStyle", ASSprite::lineStyle},
     {"setFPS", ASSprite::setFPS},
+    {"addFrameScript", ASSprite::addScript},
 };
 
 int scriptInt(ASValue const& v)
@@ -515,6 +516,13 @@ void ASSprite::setFPS(FunctionCall const& call)
     Root* root = clip ? clip->getRoot() : nullptr;
     if (root && call.nargs == 1)
         root->setFrameRate(narrowFloat(call.arg(0)));
+}
+
+void ASSprite::addScript(FunctionCall const& call)
+{
+    SpriteInstance* clip = spriteGetPtr(call);
+    if (clip && call.nargs == 2)
+        clip->addScript(scriptInt(call.arg(0)), call.arg(1).toFunction());
 }
 
 } // namespace vecta

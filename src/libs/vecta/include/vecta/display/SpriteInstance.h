@@ -18,6 +18,7 @@
 
 namespace vecta {
 
+class ASFunction;
 class MovieDefinitionSub;
 class Transform;
 class SpriteDefinition;
@@ -76,6 +77,9 @@ public:
     void doActions();
     void doActions(array<ActionBuffer*> const& list) override;
     void doInitActions();
+    // A function that runs after the frame's actions whenever the frame is executed,
+    // replacing an earlier one; frames outside the timeline are ignored.
+    void addScript(int frame, ASFunction* fn);
     // The script call of another frame: a label, else a 0-based index when given as text; a
     // 1-based frame number when given as a number.
     void callFrameActions(String const& frameText);
@@ -148,6 +152,8 @@ private:
     void executeActions(array<ActionBuffer*> const& list);
     void runFrameActions(int frame, char const* frameText);
     void runQueued(array<ActionBuffer*>& queue);
+    // Makes the frame's script, if any, the one the next doActions calls.
+    void setFrameScript(int frame);
 
     smart_ptr<MovieDefinitionSub> mDefinition;
     ASEnvironment* mEnvironment = nullptr;
@@ -161,6 +167,8 @@ private:
     array<int> mLoopDepths;
     array<swf_event> mClipEvents; // copies: the place record may die first
     weak_ptr<Character> mCanvasCharacter; // held by the display list
+    array<smart_ptr<ASFunction>> mFrameScripts;
+    smart_ptr<ASFunction> mPendingFrameScript;
     std::int16_t mCurrentFrame = 0;
     std::int8_t mPlayState = kPlaying;
     bool mHasEnterFrame = false;

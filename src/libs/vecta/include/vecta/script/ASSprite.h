@@ -53,6 +53,8 @@ public:
     static void createTextField(FunctionCall const& call);
     static void attachMovie(FunctionCall const& call);
     static void setFPS(FunctionCall const& call);
+    // "addFrameScript".
+    static void addScript(FunctionCall const& call);
 
     // Drawing.
     static void beginFill(FunctionCall const& call);
