@@ -7,13 +7,17 @@
 #include "NativeCalls.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/render/Canvas.h"
+#include "vecta/script/ASColorTransform.h"
+#include "vecta/script/ASMatrix.h"
 #include "vecta/script/ASSprite.h"
+#include "vecta/script/ASTransform.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/text/EditTextCharacter.h"
 
 using namespace vecta;
 using namespace swfwriter;
 using vectatest::callMember;
+using vectatest::callNative;
 using vectatest::numberMember;
 
 namespace {
@@ -271,6 +275,34 @@ TEST_F(ClipMethodsTest, FrameScriptsRunAfterTheirFrame)
     call(a, "addFrameScript", {ASValue(2)});
     a->doActions();
     EXPECT_EQ(g_frameScriptRuns, 2);
+}
+
+TEST_F(ClipMethodsTest, TheTransformPropertyShowsAndSetsTheClip)
+{
+    tree();
+    SpriteInstance* a = child("a");
+    ASValue first;
+    ASSERT_TRUE(a->getMember("transform", &first));
+    auto* t = castTo<ASTransform>(first.toObject());
+    ASSERT_TRUE(t);
+    ASValue m;
+    t->getMember("matrix", &m);
+    EXPECT_EQ(castTo<ASMatrix>(m.toObject())->getMatrix().m02, 1000.0f);
+    ASValue z;
+    EXPECT_FALSE(t->getMember("_z", &z)) << "no 3-D values on a flat clip";
+
+    ASValue ct = callNative(env, ASColorTransform::ctor, nullptr, {ASValue(0.5)});
+    castTo<ASMatrix>(m.toObject())->getMatrix().m02 = 40;
+    t->setMember("colorTransform", ct);
+    EXPECT_EQ(a->getCxForm().m[0][0], 0.5f);
+    EXPECT_EQ(a->getMatrix().m02, 1000.0f) << "a changed member matrix waits for its assignment";
+    a->setMember("transform", first);
+    EXPECT_EQ(a->getMatrix().m02, 40.0f);
+    a->setMember("transform", ASValue(5));
+    EXPECT_EQ(a->getMatrix().m02, 40.0f);
+    ASValue again;
+    a->getMember("transform", &again);
+    EXPECT_EQ(again.toObject(), t) << "one Transform per clip, refreshed on each read";
 }
 
 TEST_F(ClipMethodsTest, AScriptCallsAClipMethodByName)

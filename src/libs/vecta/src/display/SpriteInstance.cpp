@@ -12,8 +12,11 @@
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ASColorTransform.h"
 #include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ASFunction.h"
+#include "vecta/script/ASMatrix.h"
+#include "vecta/script/ASTransform.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -87,6 +90,10 @@ SpriteInstance::~SpriteInstance()
 
 bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
 {
+    if (String::stricmp(name.c_str(), "transform") == 0) {
+        out->setObject(getTransformObject());
+        return true;
+    }
     if (Character::getOwnMember(name, out))
         return true;
     if (Character* child = mDisplayList.get_character_by_name_i(StringI(name))) {
@@ -94,6 +101,56 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         return true;
     }
     return getDisplayMethod(this, name, out);
+}
+
+ASTransform* SpriteInstance::getTransformObject()
+{
+    if (!mTransformObject)
+        mTransformObject = create<ASTransform>(getPlayer(), this);
+    else
+        mTransformObject->init();
+    return mTransformObject.get_ptr();
+}
+
+bool SpriteInstance::setMember(String const& name, ASValue const& value)
+{
+    if (String::stricmp(name.c_str(), "transform") != 0)
+        return Character::setMember(name, value);
+    auto* given = castTo<ASTransform>(value.toObject());
+    if (!given)
+        return true;
+    smart_ptr<ASObject> keep(given);
+    // The own object takes the given members as they are, without a refresh.
+    if (!mTransformObject)
+        mTransformObject = create<ASTransform>(getPlayer(), this);
+    if (mTransformObject != given)
+        given->copyTo(mTransformObject.get_ptr());
+    ASValue v;
+    if (given->getMember("matrix", &v)) {
+        if (auto* m = castTo<ASMatrix>(v.toObject()))
+            setMatrix(m->getMatrix());
+    }
+    Placement3D placement = get3D();
+    bool moved3D = false;
+    if (given->getMember("_z", &v)) {
+        placement.z = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (given->getMember("_xrotation", &v)) {
+        placement.xRotation = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (given->getMember("_yrotation", &v)) {
+        placement.yRotation = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (moved3D)
+        set3D(placement.z, placement.xRotation, placement.yRotation);
+    if (given->getMember("colorTransform", &v)) {
+        if (auto* cx = castTo<ASColorTransform>(v.toObject()))
+            setCxForm(cx->getCxForm());
+    }
+    return true;
 }
 
 void SpriteInstance::notifySetMember(String const& name, ASValue const&)
@@ -126,6 +183,8 @@ void SpriteInstance::markReferences()
     }
     if (mPendingFrameScript)
         mPendingFrameScript->thisAlive();
+    if (mTransformObject)
+        mTransformObject->thisAlive();
 }
 
 void SpriteInstance::clearRefs(int mark)

@@ -19,6 +19,7 @@
 namespace vecta {
 
 class ASFunction;
+class ASTransform;
 class MovieDefinitionSub;
 class Transform;
 class SpriteDefinition;
@@ -38,6 +39,10 @@ public:
 
     // Children answer by instance name after the clip's own members.
     bool getOwnMember(String const& name, ASValue* out) override;
+    // "transform" takes a Transform object's matrix, 3-D values and colour transform.
+    bool setMember(String const& name, ASValue const& value) override;
+    // The clip's own Transform object, made on first use and refreshed on each call.
+    ASTransform* getTransformObject();
     void notifySetMember(String const& name, ASValue const& value) override;
     // The environment the clip's actions and handlers run in, made on first use.
     ASEnvironment* getEnvironment() override;
@@ -169,6 +174,7 @@ private:
     weak_ptr<Character> mCanvasCharacter; // held by the display list
     array<smart_ptr<ASFunction>> mFrameScripts;
     smart_ptr<ASFunction> mPendingFrameScript;
+    smart_ptr<ASTransform> mTransformObject;
     std::int16_t mCurrentFrame = 0;
     std::int8_t mPlayState = kPlaying;
     bool mHasEnterFrame = false;
