@@ -63,6 +63,15 @@ ASStyleSheet::Style const* ASStyleSheet::getStyle(char const* selector) const
     return nullptr;
 }
 
+ASStyleSheet::Style const* ASStyleSheet::findClassStyle(ASObject* object, char const* className)
+{
+    ASValue v;
+    if (!object || !className || !*className || !object->getMember("styleSheet", &v))
+        return nullptr;
+    auto* sheet = castTo<ASStyleSheet>(v.toObject());
+    return sheet ? sheet->getStyle(className) : nullptr;
+}
+
 void ASStyleSheet::ctor(FunctionCall const& call)
 {
     ASStyleSheet* sheet = create<ASStyleSheet>(callPlayer(call));

@@ -38,6 +38,10 @@ public:
     int getStyleCount() const { return mStyles.size(); }
     Style const& getStyleAt(int i) const { return mStyles[i]; }
 
+    // The style of that class in the sheet held by the object's "styleSheet" member; null
+    // without a sheet or such a style.
+    static Style const* findClassStyle(ASObject* object, char const* className);
+
     // "TextField.StyleSheet": a new empty sheet with "load" and "parseCSS".
     static void ctor(FunctionCall const& call);
 
