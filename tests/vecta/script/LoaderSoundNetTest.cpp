@@ -10,6 +10,7 @@
 #include "vecta/script/ASNetConnection.h"
 #include "vecta/script/ASNetStream.h"
 #include "vecta/script/ASSound.h"
+#include "vecta/swf/SoundHandler.h"
 
 using namespace vecta;
 using namespace swfwriter;
@@ -33,6 +34,18 @@ void record(FunctionCall const& call)
     }
     g_events.push_back(line);
 }
+
+// Hands out sound ids from 40 and lists what the Sound objects ask of it.
+class CallListSoundHandler : public SoundHandler {
+public:
+    std::vector<std::string> calls;
+    int createSound(void const*, int, int, int, int, bool) override { return 40; }
+    void appendSound(int, void const*, int) override {}
+    void playSound(int id, int loops) override { calls.push_back("play " + std::to_string(id) + " " + std::to_string(loops)); }
+    void stopSound(int id) override { calls.push_back("stop " + std::to_string(id)); }
+    void deleteSound(int id) override { calls.push_back("delete " + std::to_string(id)); }
+    bool isActive() override { return true; }
+};
 
 class LoaderSoundNetTest : public vectatest::ClipFixture {
 protected:
@@ -90,6 +103,7 @@ protected:
     }
     ASEnvironment* env = nullptr;
     std::vector<ASValue> kept;
+    CallListSoundHandler handler; // outlives the movie's samples
 };
 
 TEST_F(LoaderSoundNetTest, SelectionSendsSetFocus)
@@ -186,6 +200,25 @@ TEST_F(LoaderSoundNetTest, SoundWithoutAHandlerChecksItsArguments)
     EXPECT_TRUE(sound->getMember("position", &position));
     EXPECT_TRUE(ASValue(position.toNumber()).isNumberKind());
     sound->setMember("position", ASValue(5));
+}
+
+TEST_F(LoaderSoundNetTest, SoundAttachesAnExportedSampleAndPlaysIt)
+{
+    set_sound_handler(&handler);
+    SoundFormat format;
+    Bytes samples(8, 0);
+    play(concat({defineSound(3, format, 4, samples), exportAssets({{3, "beep"}}), showFrame(), endTag()}), 1);
+    root->advance(0.0f, false);
+    env = clip()->getEnvironment();
+    ASObject* sound = make("Sound", {ASValue(clip())}).toObject();
+    call(sound, "attachSound", {ASValue("beep")});
+    EXPECT_EQ(castTo<ASSound>(sound)->getSoundId(), 40);
+    call(sound, "start", {ASValue(0), ASValue(2)});
+    call(sound, "start");
+    call(sound, "stop");
+    EXPECT_EQ(handler.calls, std::vector<std::string>({"play 40 2", "play 40 0", "stop 40"}));
+    kept.clear();
+    EXPECT_EQ(handler.calls.size(), 3u) << "an attached sound belongs to its sample";
 }
 
 TEST_F(LoaderSoundNetTest, NetConnectionAnswersOnlyALocalConnect)
