@@ -39,8 +39,11 @@ void ASMovieClipLoader::notify(int code, array<ASValue> const& args)
     EventId id;
     id.code = code;
     smart_ptr<ASObject> keep(this);
-    for (int i = 0; i < mListeners.size(); ++i) {
-        smart_ptr<ASObject> listener(mListeners[i]);
+    // A snapshot: a handler may add or remove listeners.
+    array<smart_ptr<ASObject>> listeners;
+    for (int i = 0; i < mListeners.size(); ++i)
+        listeners.push_back(mListeners[i]);
+    for (smart_ptr<ASObject> const& listener : listeners) {
         if (!listener)
             continue;
         ASValue handler;

@@ -62,7 +62,8 @@ void ASTransform::init()
 bool ASTransform::getOwnMember(String const& name, ASValue* out)
 {
     if (named(name, "concatenatedMatrix")) {
-        ASObject::getOwnMember(name, out);
+        if (!ASObject::getOwnMember(name, out))
+            out->setUndefined();
         return true;
     }
     if (named(name, "concatenatedColorTransform")) {
@@ -71,6 +72,8 @@ bool ASTransform::getOwnMember(String const& name, ASValue* out)
             Character* target = mTarget.get_ptr();
             if (cx && target)
                 cx->getCxForm() = target->getWorldCxForm();
+        } else {
+            out->setUndefined();
         }
         return true;
     }
