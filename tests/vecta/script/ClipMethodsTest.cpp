@@ -322,6 +322,27 @@ TEST_F(ClipMethodsTest, AScriptCallsAClipMethodByName)
     EXPECT_EQ(made->getDepth(), 16387);
 }
 
+TEST_F(ClipMethodsTest, AScriptTintsAClipThroughANewColor)
+{
+    tree();
+    player->enableScripts();
+    swfwriter::As2Assembler code;
+    // c = new Color(a); c.setRGB(0xFF8000);
+    code.pushString("c").pushString("a").op(As2Assembler::kGetVariable);
+    code.push({PushItem::int32(1), PushItem::string("Color")}).op(As2Assembler::kNewObject);
+    code.op(As2Assembler::kSetVariable);
+    code.push({PushItem::int32(0xFF8000), PushItem::int32(1), PushItem::string("c")}).op(As2Assembler::kGetVariable);
+    code.pushString("setRGB").op(As2Assembler::kCallMethod).op(As2Assembler::kPop);
+    Bytes bytesOfCode = code.finish();
+    smart_ptr<ActionBuffer> buffer(create<ActionBuffer>());
+    buffer->setBytes(bytesOfCode.data(), static_cast<int>(bytesOfCode.size()));
+    buffer->execute(env);
+    vecta::CxForm const& cx = child("a")->getCxForm();
+    EXPECT_EQ(cx.m[0][1], 255.0f);
+    EXPECT_EQ(cx.m[1][1], 128.0f);
+    EXPECT_EQ(cx.m[0][0], 0.0f);
+}
+
 TEST_F(ClipMethodsTest, DrawingConvertsColoursAlphaAndUnits)
 {
     tree();
