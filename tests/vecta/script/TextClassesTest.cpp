@@ -94,6 +94,24 @@ TEST_F(TextClassesTest, CssClassRulesKeepRawValues)
     }
 }
 
+TEST_F(TextClassesTest, LongSheetsAreReadWhole)
+{
+    // Many properties in one rule and many rules: names are found through indexes.
+    std::string css = ".big {";
+    for (int i = 0; i < 40000; ++i)
+        css += " p" + std::to_string(i) + ": " + std::to_string(i) + ";";
+    css += " }";
+    for (int i = 0; i < 20000; ++i)
+        css += ".r" + std::to_string(i) + "{a:" + std::to_string(i) + ";}";
+    ASStyleSheet* s = sheet();
+    CSSReader::parse(s, String(css.c_str(), static_cast<int>(css.size())));
+    EXPECT_EQ(s->getStyleCount(), 20001);
+    ASSERT_NE(s->getStyle("BIG"), nullptr);
+    EXPECT_EQ(s->getStyle("big")->properties.size(), 40000);
+    EXPECT_EQ(property(s, "big", "P39999"), "39999");
+    EXPECT_EQ(property(s, "r19999", "a"), "19999");
+}
+
 TEST_F(TextClassesTest, ParseCssReplacesTheSheet)
 {
     ASStyleSheet* s = sheet();

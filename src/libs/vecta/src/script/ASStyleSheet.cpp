@@ -10,22 +10,19 @@ namespace vecta {
 
 void ASStyleSheet::Style::set(String const& name, String const& value)
 {
-    for (Property& p : properties) {
-        if (String::stricmp(p.name.c_str(), name.c_str()) == 0) {
-            p.value = value;
-            return;
-        }
+    int i = -1;
+    if (mIndex.get(StringI(name), &i)) {
+        properties[i].value = value;
+        return;
     }
+    mIndex.add(StringI(name), properties.size());
     properties.push_back(Property{name, value});
 }
 
 String const* ASStyleSheet::Style::get(char const* name) const
 {
-    for (Property const& p : properties) {
-        if (String::stricmp(p.name.c_str(), name) == 0)
-            return &p.value;
-    }
-    return nullptr;
+    int i = -1;
+    return mIndex.get(StringI(name), &i) ? &properties[i].value : nullptr;
 }
 
 ASStyleSheet::ASStyleSheet(Player* player) : ASObject(player)
@@ -37,30 +34,27 @@ ASStyleSheet::ASStyleSheet(Player* player) : ASObject(player)
 
 ASStyleSheet::~ASStyleSheet()
 {
-    mStyles.clear();
+    clearStyles();
 }
 
-void ASStyleSheet::setStyle(String const& selector, array<Property> const& properties)
+void ASStyleSheet::setStyle(Style const& style)
 {
-    for (Style& s : mStyles) {
-        if (String::stricmp(s.selector.c_str(), selector.c_str()) == 0) {
-            s.properties = properties;
-            return;
-        }
+    int i = -1;
+    if (mIndex.get(StringI(style.selector), &i)) {
+        // The new properties replace the old ones; the first spelling of the selector stays.
+        String selector = mStyles[i].selector;
+        mStyles[i] = style;
+        mStyles[i].selector = selector;
+        return;
     }
-    Style s;
-    s.selector = selector;
-    s.properties = properties;
-    mStyles.push_back(s);
+    mIndex.add(StringI(style.selector), mStyles.size());
+    mStyles.push_back(style);
 }
 
 ASStyleSheet::Style const* ASStyleSheet::getStyle(char const* selector) const
 {
-    for (Style const& s : mStyles) {
-        if (String::stricmp(s.selector.c_str(), selector) == 0)
-            return &s;
-    }
-    return nullptr;
+    int i = -1;
+    return mIndex.get(StringI(selector), &i) ? &mStyles[i] : nullptr;
 }
 
 ASStyleSheet::Style const* ASStyleSheet::findClassStyle(ASObject* object, char const* className)

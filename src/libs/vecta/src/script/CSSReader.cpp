@@ -27,9 +27,8 @@ int find(char const* text, int from, int end, char c)
 }
 
 // The properties of a block: text[begin] is the "{", end is the position of the "}".
-void readBlock(char const* text, int begin, int end, array<ASStyleSheet::Property>* out)
+void readBlock(char const* text, int begin, int end, ASStyleSheet::Style* table)
 {
-    ASStyleSheet::Style table;
     int colon = find(text, begin, end, ':');
     while (colon >= 0) {
         int nameEnd = colon;
@@ -44,10 +43,9 @@ void readBlock(char const* text, int begin, int end, array<ASStyleSheet::Propert
         int valueEnd = find(text, valueStart, end, ';');
         if (valueEnd < 0)
             valueEnd = end;
-        table.set(String(text + nameStart, nameEnd - nameStart), String(text + valueStart, valueEnd - valueStart));
+        table->set(String(text + nameStart, nameEnd - nameStart), String(text + valueStart, valueEnd - valueStart));
         colon = find(text, valueEnd, end, ':');
     }
-    *out = table.properties;
 }
 
 } // namespace
@@ -74,10 +72,10 @@ void CSSReader::parse(ASStyleSheet* sheet, char const* text, int length)
         int selectorEnd = open;
         while (selectorEnd > i + 1 && isTrailingSpace(text[selectorEnd - 1]))
             --selectorEnd;
-        String selector(text + i + 1, selectorEnd - (i + 1));
-        array<ASStyleSheet::Property> properties;
-        readBlock(text, open, close, &properties);
-        sheet->setStyle(selector, properties);
+        ASStyleSheet::Style style;
+        style.selector = String(text + i + 1, selectorEnd - (i + 1));
+        readBlock(text, open, close, &style);
+        sheet->setStyle(style);
         i = close + 1;
     }
 }
