@@ -126,5 +126,11 @@ int main(int argc, char** argv)
     save(css + "mixed.css", text("/* menu */ h1 { margin: 1.5em; } p.note { font-style: italic; } .a, .b { color:red }"));
     save(css + "open.css", text(".x { color: blue; } .y { color: : ; ;; : .z {"));
     save(css + "empty.css", text(". {} .{:} {.} }.{"));
+    // Bytes after a zero are not read.
+    Bytes zero = text(".a { c: d; }");
+    zero.push_back(0);
+    Bytes after = text(".a\x01 { c: e; }");
+    zero.insert(zero.end(), after.begin(), after.end());
+    save(css + "zero.css", zero);
     return 0;
 }

@@ -94,6 +94,16 @@ TEST_F(TextClassesTest, CssClassRulesKeepRawValues)
     }
 }
 
+TEST_F(TextClassesTest, CssEndsAtAZeroByte)
+{
+    static char const css[] = ".a { c: d; }\0.b { e: f; }";
+    ASStyleSheet* s = sheet();
+    CSSReader::parse(s, css, static_cast<int>(sizeof(css) - 1));
+    EXPECT_EQ(property(s, "a", "c"), "d");
+    EXPECT_EQ(s->getStyle("b"), nullptr);
+    EXPECT_EQ(s->getStyleCount(), 1);
+}
+
 TEST_F(TextClassesTest, LongSheetsAreReadWhole)
 {
     // Many properties in one rule and many rules: names are found through indexes.

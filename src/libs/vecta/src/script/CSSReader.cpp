@@ -1,5 +1,7 @@
 #include "vecta/script/CSSReader.h"
 
+#include <cstring>
+
 #include "vecta/script/ASStyleSheet.h"
 
 namespace vecta {
@@ -57,6 +59,8 @@ void CSSReader::parse(ASStyleSheet* sheet, char const* text, int length)
     sheet->clearStyles();
     if (!text || length <= 0)
         return;
+    // Texts end at their first zero byte: names with one inside would compare by their start.
+    length = static_cast<int>(strnlen(text, static_cast<std::size_t>(length)));
     int i = 0;
     while (i < length) {
         if (text[i] != '.') {
