@@ -1,6 +1,6 @@
 // vntextseeds <corpus folder>: writes the seeds of the text fuzz targets: font and text tag
 // bodies (font_tags, a selector byte then the body), HTML texts (html_text) and bitmap font
-// files (bitmap_font), each into its sub-folder.
+// files (bitmap_font) and style sheets (style_sheet), each into its sub-folder.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string root = argv[1];
-    for (char const* sub : {"font_tags", "html_text", "bitmap_font"})
+    for (char const* sub : {"font_tags", "html_text", "bitmap_font", "style_sheet"})
         std::filesystem::create_directories(root + "/" + sub);
 
     std::string fonts = root + "/font_tags/";
@@ -119,5 +119,18 @@ int main(int argc, char** argv)
         same.insert(same.end(), {1, 2, 3, 4});
     run128.glyphs = {{true, 0, 15, same}};
     save(fnt + "run128.fnt", bitmapFontFile(run128));
+
+    std::string css = root + "/style_sheet/";
+    save(css + "classes.css", text(".title { color: #FF0000; font-size: 14px; }\n.Title{font-weight:bold}\r\n"
+                                   ".body {\n\tfont-family: Arial, sans;\n\ttext-decoration: underline\n}"));
+    save(css + "mixed.css", text("/* menu */ h1 { margin: 1.5em; } p.note { font-style: italic; } .a, .b { color:red }"));
+    save(css + "open.css", text(".x { color: blue; } .y { color: : ; ;; : .z {"));
+    save(css + "empty.css", text(". {} .{:} {.} }.{"));
+    // Bytes after a zero are not read.
+    Bytes zero = text(".a { c: d; }");
+    zero.push_back(0);
+    Bytes after = text(".a\x01 { c: e; }");
+    zero.insert(zero.end(), after.begin(), after.end());
+    save(css + "zero.css", zero);
     return 0;
 }

@@ -48,6 +48,12 @@ protected:
     void draw(swfwriter::Bytes const& tags, std::uint16_t frames = 1)
     {
         play(tags, frames, 24.0f, {0, kScreenW * 20, 0, kScreenH * 20});
+        render();
+    }
+
+    // Draws the root as it stands over black and reads the screen.
+    void render()
+    {
         root->setDisplayViewport(0, 0, kScreenW, kScreenH);
         glViewport(0, 0, kScreenW, kScreenH);
         glClearColor(0, 0, 0, 1);

@@ -1,5 +1,7 @@
 // The HTML subset of text fields, the tag reader, and the stripper of initial texts.
 #include "TextFieldFixture.h"
+#include "vecta/script/ASStyleSheet.h"
+#include "vecta/script/CSSReader.h"
 #include "vecta/text/HtmlReader.h"
 
 using namespace vectatest;
@@ -225,4 +227,27 @@ TEST_F(HtmlTextTest, InitialTextOfTheTagIsStripped)
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->getText().c_str(), "Hello");
     EXPECT_FALSE(f->isHtml());
+}
+
+TEST_F(HtmlTextTest, StyleSheetClassesStyleParagraphsAndSpans)
+{
+    vecta::EditTextCharacter* f = field(box(40000));
+    ASSERT_NE(f, nullptr);
+    vecta::smart_ptr<vecta::ASStyleSheet> sheet(vecta::create<vecta::ASStyleSheet>(player.get_ptr()));
+    vecta::CSSReader::parse(sheet.get_ptr(),
+                            vecta::String(".big { font-size: 30px; color: #00FF00; font-weight: bold; "
+                                          "text-decoration: underline; } .it { font-style: italic; font-family: Serif }"));
+    f->setMember("styleSheet", vecta::ASValue(sheet.get_ptr()));
+    f->setText("a<span class=\"big\">b</span><p class='it'>c</p><span class=\"none\">d</span>", true);
+    auto r = runs(f);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]->textHeight, 240);
+    EXPECT_EQ(r[1]->textHeight, 600);
+    EXPECT_EQ(r[1]->color.g, 255);
+    EXPECT_EQ(r[1]->color.r, 0);
+    EXPECT_TRUE(r[1]->font->isBold());
+    EXPECT_TRUE(r[1]->underline);
+    EXPECT_TRUE(r[2]->font->isItalic());
+    EXPECT_STREQ(r[2]->font->getName().c_str(), "Serif");
+    EXPECT_EQ(r[3]->font.get_ptr(), f->font.get_ptr()) << "an unknown class changes nothing";
 }

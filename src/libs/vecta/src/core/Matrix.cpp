@@ -97,6 +97,18 @@ void Matrix::setScaleRotation(float xScale, float yScale, float angle)
     m11 = finiteOrZero(yScale * c);
 }
 
+Matrix Matrix::product(Matrix const& outer, Matrix const& m)
+{
+    Matrix w;
+    w.m00 = finiteOrZero(outer.m00 * m.m00 + outer.m01 * m.m10);
+    w.m01 = finiteOrZero(outer.m00 * m.m01 + outer.m01 * m.m11);
+    w.m02 = finiteOrZero(outer.m00 * m.m02 + outer.m01 * m.m12 + outer.m02);
+    w.m10 = finiteOrZero(outer.m10 * m.m00 + outer.m11 * m.m10);
+    w.m11 = finiteOrZero(outer.m10 * m.m01 + outer.m11 * m.m11);
+    w.m12 = finiteOrZero(outer.m10 * m.m02 + outer.m11 * m.m12 + outer.m12);
+    return w;
+}
+
 void Matrix::setLerp(Matrix const& a, Matrix const& b, float t)
 {
     m00 = finiteOrZero(a.m00 + t * (b.m00 - a.m00));

@@ -225,15 +225,7 @@ void Character::updateWorldMatrix()
 {
     Character* parent = getParent();
     Matrix const& outer = parent ? parent->mWorldMatrix : Matrix::identity;
-    Matrix const& m = mMatrix;
-    Matrix w;
-    w.m00 = finiteOrZero(outer.m00 * m.m00 + outer.m01 * m.m10);
-    w.m01 = finiteOrZero(outer.m00 * m.m01 + outer.m01 * m.m11);
-    w.m02 = finiteOrZero(outer.m00 * m.m02 + outer.m01 * m.m12 + outer.m02);
-    w.m10 = finiteOrZero(outer.m10 * m.m00 + outer.m11 * m.m10);
-    w.m11 = finiteOrZero(outer.m10 * m.m01 + outer.m11 * m.m11);
-    w.m12 = finiteOrZero(outer.m10 * m.m02 + outer.m11 * m.m12 + outer.m12);
-    mWorldMatrix = w;
+    mWorldMatrix = Matrix::product(outer, mMatrix);
     mWorldMatrixStale = false;
 }
 

@@ -12,8 +12,12 @@
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ASColorTransform.h"
 #include "vecta/script/ASEnvironment.h"
+#include "vecta/script/ASFunction.h"
+#include "vecta/script/ASMatrix.h"
 #include "vecta/script/ASMethodMap.h"
+#include "vecta/script/ASTransform.h"
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
@@ -86,6 +90,10 @@ SpriteInstance::~SpriteInstance()
 
 bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
 {
+    if (String::stricmp(name.c_str(), "transform") == 0) {
+        out->setObject(getTransformObject());
+        return true;
+    }
     if (Character::getOwnMember(name, out))
         return true;
     if (Character* child = mDisplayList.get_character_by_name_i(StringI(name))) {
@@ -94,6 +102,56 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
     }
     // The movie-clip methods come after members and children of the same name.
     return get_builtin(kBuiltinSprite, name, out);
+}
+
+ASTransform* SpriteInstance::getTransformObject()
+{
+    if (!mTransformObject)
+        mTransformObject = create<ASTransform>(getPlayer(), this);
+    else
+        mTransformObject->init();
+    return mTransformObject.get_ptr();
+}
+
+bool SpriteInstance::setMember(String const& name, ASValue const& value)
+{
+    if (String::stricmp(name.c_str(), "transform") != 0)
+        return Character::setMember(name, value);
+    auto* given = castTo<ASTransform>(value.toObject());
+    if (!given)
+        return true;
+    smart_ptr<ASObject> keep(given);
+    // The own object takes the given members as they are, without a refresh.
+    if (!mTransformObject)
+        mTransformObject = create<ASTransform>(getPlayer(), this);
+    if (mTransformObject != given)
+        given->copyTo(mTransformObject.get_ptr());
+    ASValue v;
+    if (given->getMember("matrix", &v)) {
+        if (auto* m = castTo<ASMatrix>(v.toObject()))
+            setMatrix(m->getMatrix());
+    }
+    Placement3D placement = get3D();
+    bool moved3D = false;
+    if (given->getMember("_z", &v)) {
+        placement.z = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (given->getMember("_xrotation", &v)) {
+        placement.xRotation = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (given->getMember("_yrotation", &v)) {
+        placement.yRotation = static_cast<float>(v.toNumber());
+        moved3D = true;
+    }
+    if (moved3D)
+        set3D(placement.z, placement.xRotation, placement.yRotation);
+    if (given->getMember("colorTransform", &v)) {
+        if (auto* cx = castTo<ASColorTransform>(v.toObject()))
+            setCxForm(cx->getCxForm());
+    }
+    return true;
 }
 
 void SpriteInstance::notifySetMember(String const& name, ASValue const&)
@@ -120,6 +178,14 @@ void SpriteInstance::markReferences()
     }
     if (mEnvironment)
         mEnvironment->thisAlive();
+    for (auto const& script : mFrameScripts) {
+        if (script)
+            script->thisAlive();
+    }
+    if (mPendingFrameScript)
+        mPendingFrameScript->thisAlive();
+    if (mTransformObject)
+        mTransformObject->thisAlive();
 }
 
 void SpriteInstance::clearRefs(int mark)
@@ -127,6 +193,12 @@ void SpriteInstance::clearRefs(int mark)
     Character::clearRefs(mark);
     if (mEnvironment)
         mEnvironment->clearRefs(mark);
+    for (auto& script : mFrameScripts) {
+        if (script && script->getMark() < mark)
+            script = nullptr;
+    }
+    if (mPendingFrameScript && mPendingFrameScript->getMark() < mark)
+        mPendingFrameScript = nullptr;
 }
 
 Character* SpriteInstance::make(Player* player, SpriteDefinition* definition, Character*, Character* parent,
@@ -322,6 +394,33 @@ void SpriteInstance::doActions()
         smart_ptr<Character> keep(this);
         runQueued(mFrameActions);
     }
+    if (mPendingFrameScript) {
+        smart_ptr<Character> keep(this);
+        smart_ptr<ASFunction> script = mPendingFrameScript;
+        mPendingFrameScript = nullptr;
+        ASEnvironment* env = getEnvironment();
+        int size = env->getStackSize();
+        call_method(ASValue(static_cast<ASObject*>(script.get_ptr())), env, ASValue(this), 0, size - 1, "???");
+        env->setStackSize(size);
+    }
+}
+
+void SpriteInstance::addScript(int frame, ASFunction* fn)
+{
+    if (frame < 0 || frame >= getFrameCount())
+        return;
+    if (mFrameScripts.size() <= frame)
+        mFrameScripts.resize(frame + 1);
+    mFrameScripts[frame] = fn;
+    if (frame == mCurrentFrame)
+        setFrameScript(frame);
+}
+
+void SpriteInstance::setFrameScript(int frame)
+{
+    mPendingFrameScript = nullptr;
+    if (frame >= 0 && frame < mFrameScripts.size())
+        mPendingFrameScript = mFrameScripts[frame];
 }
 
 void SpriteInstance::doActions(array<ActionBuffer*> const& list)
@@ -421,14 +520,13 @@ void SpriteInstance::executeFrameTags(int frame, bool stateOnly)
         mFrameActions.clear();
     }
     array<ExecuteTag*> const* tags = mDefinition->getPlaylist(frame);
-    if (!tags)
-        return;
-    for (int i = 0; i < tags->size(); ++i) {
+    for (int i = 0; tags && i < tags->size(); ++i) {
         if (stateOnly)
             (*tags)[i]->executeState(this);
         else
             (*tags)[i]->execute(this);
     }
+    setFrameScript(frame);
 }
 
 void SpriteInstance::executeFrameTagsReverse(int frame)

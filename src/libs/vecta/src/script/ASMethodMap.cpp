@@ -4,6 +4,8 @@
 
 #include "CaseFoldedMap.h"
 #include "vecta/script/ASFunction.h"
+#include "vecta/script/ASSprite.h"
+#include "vecta/script/ASTextField.h"
 
 namespace vecta {
 namespace {
@@ -62,6 +64,8 @@ void standardMethodMapInit()
     fillStringMethods();
     fillFunctionMethods();
     fillArrayMethods();
+    ASSprite::fillMethodMap();
+    ASTextField::fillMethodMap();
 }
 
 void clearStandardMethodMap()

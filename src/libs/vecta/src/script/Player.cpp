@@ -14,6 +14,7 @@
 #include "vecta/script/ASStage.h"
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
+#include "vecta/script/ScriptClasses.h"
 
 namespace vecta {
 
@@ -31,6 +32,7 @@ Player::Player(PlayerContext* context)
     mGlobal = create<ASObject>(this);
     mGlobal->addRef();
     fillGlobalObject(this, mGlobal);
+    installScriptClasses(this, mGlobal);
     mStage = create<ASStage>(this);
     mStage->addRef();
 }

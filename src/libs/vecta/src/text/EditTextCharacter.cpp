@@ -10,6 +10,7 @@
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/MovieDefinition.h"
@@ -573,6 +574,11 @@ bool EditTextCharacter::setMember(StringI const& name, FieldValue const& value)
         return false;
     }
     return true;
+}
+
+bool EditTextCharacter::getOwnMember(String const& name, ASValue* out)
+{
+    return Character::getOwnMember(name, out) || get_builtin(kBuiltinTextField, name, out);
 }
 
 void EditTextCharacter::resetFormat(FieldValueSource const& format)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "vecta/script/ASStyleSheet.h"
 #include "vecta/script/Player.h"
 #include "vecta/text/Font.h"
 
@@ -106,6 +107,47 @@ bool html_reader::parse_tag(hash<StringI, String, stringi_hash_functor>& attribu
     }
 }
 
+// The properties of the field's style-sheet class that text runs know: face, colour, size
+// (pixels), italic, bold and underline.
+void html_reader::applyClass(Player* player, EditTextCharacter* field, String const& className,
+                             EditTextCharacter::TextAttributes& style)
+{
+    ASStyleSheet::Style const* css = ASStyleSheet::findClassStyle(field, className.c_str());
+    if (!css)
+        return;
+    String const* family = css->get("font-family");
+    String const* fontStyle = css->get("font-style");
+    String const* weight = css->get("font-weight");
+    bool italic = fontStyle && std::strstr(fontStyle->c_str(), "italic");
+    bool bold = weight && std::strstr(weight->c_str(), "bold");
+    if (family || italic || bold) {
+        smart_ptr<Font> font = fontCopy(player, style.font.get_ptr());
+        if (family) {
+            // The sheet keeps raw values: a last property without ';' ends in white space.
+            int n = family->length();
+            while (n > 0 && std::strchr(" \t\r\n", family->c_str()[n - 1]))
+                --n;
+            font->setName(String(family->c_str(), n));
+        }
+        if (italic)
+            font->setItalic(true);
+        if (bold)
+            font->setBold(true);
+        style.font = font;
+    }
+    if (String const* color = css->get("color")) {
+        if (color->c_str()[0] == '#')
+            style.color = opaque(parseHexColor(color->c_str()));
+    }
+    if (String const* size = css->get("font-size")) {
+        int pixels = parseInt(size->c_str());
+        if (pixels > 0)
+            style.size = pixels * 20;
+    }
+    if (String const* decoration = css->get("text-decoration"))
+        style.underline = std::strstr(decoration->c_str(), "underline") != nullptr;
+}
+
 void html_reader::parse(EditTextCharacter* field)
 {
     String const& text = field->getText();
@@ -146,8 +188,7 @@ void html_reader::parse(EditTextCharacter* field)
         String name = attribute(attributes, "name");
         EditTextCharacter::TextAttributes style = mStack.back();
         if (name == "p" || name == "span") {
-            // Style-sheet classes need the script engine's style sheets; without one a class
-            // changes nothing.
+            applyClass(player, field, attribute(attributes, "class"), style);
             mStack.push_back(style);
             if (name == "p") {
                 if (paragraphs > 0)

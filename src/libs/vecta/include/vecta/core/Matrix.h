@@ -24,6 +24,8 @@ public:
     bool doesFlip() const;
     float getRotation() const;
     void setScaleRotation(float xScale, float yScale, float angle);
+    // The matrix that maps a point as inner does, then as outer does; entries kept finite.
+    static Matrix product(Matrix const& outer, Matrix const& inner);
     void setLerp(Matrix const& a, Matrix const& b, float t);
     void print() const;
 };

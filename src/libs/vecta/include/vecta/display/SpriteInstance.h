@@ -18,6 +18,8 @@
 
 namespace vecta {
 
+class ASFunction;
+class ASTransform;
 class MovieDefinitionSub;
 class Transform;
 class SpriteDefinition;
@@ -37,6 +39,10 @@ public:
 
     // Children answer by instance name after the clip's own members.
     bool getOwnMember(String const& name, ASValue* out) override;
+    // "transform" takes a Transform object's matrix, 3-D values and colour transform.
+    bool setMember(String const& name, ASValue const& value) override;
+    // The clip's own Transform object, made on first use and refreshed on each call.
+    ASTransform* getTransformObject();
     void notifySetMember(String const& name, ASValue const& value) override;
     // The environment the clip's actions and handlers run in, made on first use.
     ASEnvironment* getEnvironment() override;
@@ -76,6 +82,9 @@ public:
     void doActions();
     void doActions(array<ActionBuffer*> const& list) override;
     void doInitActions();
+    // A function that runs after the frame's actions whenever the frame is executed,
+    // replacing an earlier one; frames outside the timeline are ignored.
+    void addScript(int frame, ASFunction* fn);
     // The script call of another frame: a label, else a 0-based index when given as text; a
     // 1-based frame number when given as a number.
     void callFrameActions(String const& frameText);
@@ -133,6 +142,10 @@ public:
     // inside it; a child named "hitzone" is the lowest layer looked at.
     Character* getTopmostMouseEntity(float x, float y) override;
 
+    // The child that shows the clip's drawing canvas; null until the first drawing call.
+    Character* getCanvasCharacter() const { return mCanvasCharacter.get_ptr(); }
+    void setCanvasCharacter(Character* ch) { mCanvasCharacter = ch; }
+
     // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
     void getTransform(Transform& out) const;
 
@@ -144,6 +157,8 @@ private:
     void executeActions(array<ActionBuffer*> const& list);
     void runFrameActions(int frame, char const* frameText);
     void runQueued(array<ActionBuffer*>& queue);
+    // Makes the frame's script, if any, the one the next doActions calls.
+    void setFrameScript(int frame);
 
     smart_ptr<MovieDefinitionSub> mDefinition;
     ASEnvironment* mEnvironment = nullptr;
@@ -156,6 +171,10 @@ private:
     array<bool> mInitActionDone;
     array<int> mLoopDepths;
     array<swf_event> mClipEvents; // copies: the place record may die first
+    weak_ptr<Character> mCanvasCharacter; // held by the display list
+    array<smart_ptr<ASFunction>> mFrameScripts;
+    smart_ptr<ASFunction> mPendingFrameScript;
+    smart_ptr<ASTransform> mTransformObject;
     std::int16_t mCurrentFrame = 0;
     std::int8_t mPlayState = kPlaying;
     bool mHasEnterFrame = false;

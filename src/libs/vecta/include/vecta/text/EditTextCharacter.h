@@ -81,6 +81,8 @@ public:
     // object's own members stay reachable beside them.
     using Character::getMember;
     using Character::setMember;
+    // The stored members, then the text field methods.
+    bool getOwnMember(String const& name, ASValue* out) override;
     bool getMember(StringI const& name, FieldValue* out);
     // Applies the members a TextFormat holds (margins, indent, leading, letter spacing, colour,
     // size, alignment, font name and style, image wrapping) and lays out again.

@@ -10,6 +10,8 @@
 
 namespace vecta {
 
+class Player;
+
 class html_reader {
 public:
     void parse(EditTextCharacter* field);
@@ -18,6 +20,9 @@ public:
     static bool parse_tag(hash<StringI, String, stringi_hash_functor>& attributes, char const* tag, int length);
 
 private:
+    static void applyClass(Player* player, EditTextCharacter* field, String const& className,
+                           EditTextCharacter::TextAttributes& style);
+
     array<EditTextCharacter::TextAttributes> mStack;
 };
 
