@@ -10,6 +10,7 @@
 #include "World/IterationCondition.h"
 #include "World/LevelObjectRecords.h"
 #include "World/LevelResource.h"
+#include "World/PathFinding.h"
 #include "World/PathFindingGrid.h"
 #include "World/WorldDescriptor.h"
 
@@ -97,6 +98,7 @@ World::~World()
     m_startPoints[0].clear();
     m_startPoints[1].clear();
     m_lightScene.reset();
+    m_pathFinding.reset();
     m_pathFindingGrids.clear();
     m_physicalMap.reset();
     m_scene.Clear();
@@ -343,6 +345,10 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
             return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (grid " + std::to_string(i) + ")");
         m_pathFindingGrids[static_cast<std::size_t>(i)] = std::move(grid);
     }
+    std::vector<PathFindingGrid*> grids;
+    for (auto const& grid : m_pathFindingGrids)
+        grids.push_back(grid.get());
+    m_pathFinding = std::make_unique<PathFinding>(floors, grids.data(), d.stepHeight);
     return true;
 }
 

@@ -20,6 +20,7 @@ class GameObject;
 class GameObjectManager;
 class Gameplay;
 class IterationConditionMetatype;
+class PathFinding;
 class PathFindingGrid;
 class WorldDescriptor;
 
@@ -90,6 +91,7 @@ public:
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
+    PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
     // Registers a shared model with at least count instances.
@@ -220,6 +222,7 @@ private:
     std::unique_ptr<LevelSceneObject> m_lightScene;
     std::unique_ptr<LevelSceneObject> m_physicalMap;
     std::vector<std::unique_ptr<PathFindingGrid>> m_pathFindingGrids;
+    std::unique_ptr<PathFinding> m_pathFinding;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
