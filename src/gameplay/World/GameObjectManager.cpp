@@ -1,4 +1,5 @@
 #include "World/GameObjectManager.h"
+#include "World/TriggerZone.h"
 
 #include "App/Application.h"
 #include "World/LevelFile.h"
@@ -134,13 +135,36 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
             *damaged = true;
         return nullptr;
     }
-    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype && FindTriggerZone(record->name))
-        return nullptr;  // another box of that zone: the zone itself keeps its boxes
-    auto* object = new GameObject(type, parent, m_world);
+    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype) {
+        if (GameObject* found = FindTriggerZone(record->name)) {
+            // Another box of that zone, centred on the record's place (its y and z stored swapped).
+            auto* zone = dynamic_cast<TriggerZone*>(found);
+            auto const* box = dynamic_cast<Structs::TriggerZone const*>(record.get());
+            if (zone && box) {
+                std::int64_t const h = box->scaleX / 2;
+                auto at = [h](std::int64_t v, std::int64_t side) { return static_cast<float>(v + side * h); };
+                std::int64_t const x = box->posX;
+                std::int64_t const y = box->posZ;
+                std::int64_t const z = -std::int64_t{box->posY};
+                zone->AddZone(GameObject::box3(GameObject::vec3(at(x, -1), at(y, -1), at(z, -1)),
+                                               GameObject::vec3(at(x, 1), at(y, 1), at(z, 1))),
+                              box->snapToTiles != 0);
+            }
+            return nullptr;
+        }
+    }
+    GameObject* object = NewObjectOfType(type, parent);
     object->Load(std::move(record));
     if (type == kTriggerZoneType && m_zoneIndexActive)
         m_zoneIndex.emplace(object->m_name, object);
     return object;
+}
+
+GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
+{
+    if (type == kTriggerZoneType)
+        return new TriggerZone(type, parent, m_world);
+    return new GameObject(type, parent, m_world);
 }
 
 int GameObjectManager::FindMetatypeFromName(char const* name)

@@ -345,11 +345,18 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
             return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (grid " + std::to_string(i) + ")");
         m_pathFindingGrids[static_cast<std::size_t>(i)] = std::move(grid);
     }
-    std::vector<PathFindingGrid*> grids;
-    for (auto const& grid : m_pathFindingGrids)
-        grids.push_back(grid.get());
-    m_pathFinding = std::make_unique<PathFinding>(floors, grids.data(), d.stepHeight);
+    SetPathFindingGrids(std::move(m_pathFindingGrids), d.stepHeight);
     return true;
+}
+
+void World::SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep)
+{
+    m_pathFinding.reset();
+    m_pathFindingGrids = std::move(grids);
+    std::vector<PathFindingGrid*> table;
+    for (auto const& grid : m_pathFindingGrids)
+        table.push_back(grid.get());
+    m_pathFinding = std::make_unique<PathFinding>(static_cast<int>(table.size()), table.data(), maxStep);
 }
 
 PathFindingGrid const* World::GetPathFindingGrid(int floor) const

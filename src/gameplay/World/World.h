@@ -21,6 +21,7 @@ class GameObjectManager;
 class Gameplay;
 class IterationConditionMetatype;
 class PathFinding;
+class PhysicalMap;
 class PathFindingGrid;
 class WorldDescriptor;
 
@@ -92,6 +93,12 @@ public:
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
+    // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
+    void SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep);
+    // The physical map's floor meshes when the scene layer has them; floor tests then fall back
+    // to the grids only where the meshes miss.
+    PhysicalMap const* GetFloorMap() const { return m_floorMap; }
+    void SetFloorMap(PhysicalMap const* map) { m_floorMap = map; }
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
     // Registers a shared model with at least count instances.
@@ -223,6 +230,7 @@ private:
     std::unique_ptr<LevelSceneObject> m_physicalMap;
     std::vector<std::unique_ptr<PathFindingGrid>> m_pathFindingGrids;
     std::unique_ptr<PathFinding> m_pathFinding;
+    PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
