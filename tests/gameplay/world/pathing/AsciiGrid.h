@@ -4,7 +4,7 @@
 //   '0'..'9' walkable at 10 x digit   'a'..'j' jumpable, walkable at 10 x (letter - 'a')
 //   '$' walkable, crossing cost 120    'S', 'G' walkable at 0, remembered as start and goal
 //   '+' walkable at 0, asks to be joined to another floor (connection 15)
-// Tiles are 100 units, origin and base at 0.
+// Tiles are 100 units, base at 0; column 0's centre lies at the origin (0 unless given).
 #include "World/PathFindingGrid.h"
 
 #include <memory>
@@ -22,11 +22,11 @@ struct AsciiGrid {
     AsciiTile goal;
 };
 
-inline AsciiGrid MakeAsciiGrid(std::vector<std::string> const& rows, int tileSize = 100, float baseY = 0.0f)
+inline AsciiGrid MakeAsciiGrid(std::vector<std::string> const& rows, int tileSize = 100, float baseY = 0.0f, float origin = 0.0f)
 {
     AsciiGrid out;
     int const columns = rows.empty() ? 1 : static_cast<int>(rows.front().size());
-    out.grid = std::make_unique<PathFindingGrid>(columns, static_cast<int>(rows.size()), tileSize, 0.0f, baseY, 0.0f);
+    out.grid = std::make_unique<PathFindingGrid>(columns, static_cast<int>(rows.size()), tileSize, origin, baseY, origin);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int c = 0; c < columns; ++c) {
             char const ch = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
