@@ -1,4 +1,5 @@
 #include "World/GameObjectManager.h"
+#include "World/SpawnPoint.h"
 #include "World/TriggerZone.h"
 
 #include "App/Application.h"
@@ -164,6 +165,10 @@ GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
 {
     if (type == kTriggerZoneType)
         return new TriggerZone(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnPoint)
+        return new SpawnPoint(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnGroup)
+        return new SpawnGroup(type, parent, m_world);
     return new GameObject(type, parent, m_world);
 }
 

@@ -699,7 +699,7 @@ GameObject* World::GetAvailableObject(int metatype) const
     if (!m_gameObjectManager)
         return nullptr;
     for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
-        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned())
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned() && !o->m_owner)
             return o;
     return nullptr;
 }

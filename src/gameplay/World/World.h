@@ -22,6 +22,7 @@ class Gameplay;
 class IterationConditionMetatype;
 class PathFinding;
 class PhysicalMap;
+class SpawnPointHost;
 class PathFindingGrid;
 class WorldDescriptor;
 
@@ -120,6 +121,8 @@ public:
     // ---- state read by the gameplay state and the objects ----
     int m_loadStep = 0;
     GameObject* m_player = nullptr;
+    // The character side's part in spawning (null: points spawn without it).
+    SpawnPointHost* m_spawnPointHost = nullptr;
     GameObject* m_reserveObject = nullptr;
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;
