@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class SceneRoom;
 class World;
 class GameObjectState;
 class LevelSceneObject;
@@ -239,6 +240,9 @@ public:
     void ApplyMotion(vec3 const& motion, int dt);
 
     CollisionResult m_floor;
+    // The room the object stands in (null: none); a room's objects follow each other in the
+    // object list from the room's first.
+    SceneRoom* m_room = nullptr;
     bool m_obstructing = false;
     box3 m_obstructBox{0, 0, 0, 0, 0, 0};
     int m_obstructFloor = -1;

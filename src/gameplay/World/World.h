@@ -8,6 +8,7 @@
 // A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
+#include "Scene/PhysicalMap.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>
@@ -16,7 +17,10 @@
 #include <string>
 #include <vector>
 
+class CustomSceneManager;
 class GameObject;
+class IterationCondition;
+class SceneRoom;
 class GameObjectManager;
 class Gameplay;
 class IterationConditionMetatype;
@@ -121,6 +125,21 @@ public:
     // ---- state read by the gameplay state and the objects ----
     int m_loadStep = 0;
     GameObject* m_player = nullptr;
+    // ---- rays through rooms (WorldRays.cpp) ----
+    // What a ray from start along ray (its length the ray's) meets first: room geometry or a
+    // closed portal (kind 1), nothing beyond an open portal (kind 2), or a level object that
+    // condition accepts (kind 3; null condition: objects are not tested). The walk starts in
+    // from's room (a room-less object's picked room; no object: the camera's room).
+    PhysicalMap::CollisionResult CollideRay(GameObject* from, lumora::core::vector3df const& start,
+                                            lumora::core::vector3df const& ray, IterationCondition* condition,
+                                            int* hitIndex, bool testGeometry);
+    PhysicalMap::CollisionResult CollideRayRooms(SceneRoom* room, lumora::core::vector3df const& start,
+                                                 lumora::core::vector3df const& ray, IterationCondition* condition,
+                                                 int* hitIndex, bool followPortals, bool testGeometry);
+    // The game scene's rooms, room picking and camera room (null: rays meet nothing).
+    CustomSceneManager* m_roomScene = nullptr;
+    // Counts ray queries; a room remembers the last one that visited it.
+    int m_rayId = 0;
     // The character side's part in spawning (null: points spawn without it).
     SpawnPointHost* m_spawnPointHost = nullptr;
     GameObject* m_reserveObject = nullptr;
