@@ -1,4 +1,5 @@
 #include "World/GameObjectManager.h"
+#include "World/InteractionZoneJumpDown.h"
 #include "World/SpawnPoint.h"
 #include "World/TriggerZone.h"
 
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr int kTriggerZoneType = 1;
+constexpr int kCoverZoneType = 5;
+constexpr int kInteractionZoneType = 17;
+constexpr int kJumpDownZoneType = 18;
 // Trigger-zone records of this metatype are zones of their own even when a zone of that name
 // exists.
 constexpr int kStandaloneZoneMetatype = 1642;
@@ -165,6 +169,12 @@ GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
 {
     if (type == kTriggerZoneType)
         return new TriggerZone(type, parent, m_world);
+    if (type == kCoverZoneType)
+        return new CoverZone(type, parent, m_world);
+    if (type == kInteractionZoneType)
+        return new InteractionZone(type, parent, m_world);
+    if (type == kJumpDownZoneType)
+        return new InteractionZoneJumpDown(type, parent, m_world);
     if (type == GameObject::kTypeSpawnPoint)
         return new SpawnPoint(type, parent, m_world);
     if (type == GameObject::kTypeSpawnGroup)

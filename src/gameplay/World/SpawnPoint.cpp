@@ -1,6 +1,7 @@
 #include "World/SpawnPoint.h"
 
 #include "Core/AngleFunctions.h"
+#include "World/CoverZone.h"
 #include "World/GameObjectManager.h"
 #include "World/PathFindingGrid.h"
 #include "World/World.h"
@@ -191,8 +192,23 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
         object->m_initialFlags = static_cast<std::uint32_t>(m_fields.respawnFlags);
     object->Respawn();
     if (object->IsCharacter()) {
-        if (m_coverZones.empty() && !m_patrolTargets.empty())
+        if (!m_coverZones.empty()) {
+            // From a random zone onwards the first with room, else a random one.
+            std::size_t const count = m_coverZones.size();
+            std::size_t const first = static_cast<std::size_t>(std::rand()) % count;
+            CoverZone* chosen = nullptr;
+            for (std::size_t i = 0; i < count && chosen == nullptr; ++i) {
+                auto* zone = dynamic_cast<CoverZone*>(m_coverZones[(first + i) % count]);
+                if (zone != nullptr && zone->HasRoom(object))
+                    chosen = zone;
+            }
+            if (chosen == nullptr)
+                chosen = dynamic_cast<CoverZone*>(m_coverZones[static_cast<std::size_t>(std::rand()) % count]);
+            if (auto* user = dynamic_cast<CoverZoneUser*>(object))
+                user->SetCoverZone(chosen);
+        } else if (!m_patrolTargets.empty()) {
             object->CopyTargetList(m_patrolTargets.data(), static_cast<int>(m_patrolTargets.size()));
+        }
         object->m_initialFlags = savedFlags;
         if (!m_fields.spawnTargetName.empty())
             if (GameObject* target = GetTargetByName(m_fields.spawnTargetName.c_str()))
