@@ -119,7 +119,8 @@ void PathFindingGrid::Read(LevelDataReader& in)
         return;
     std::int64_t const tiles = std::int64_t{columns} * rows;
     std::int64_t const remaining = in.Remaining();
-    if (remaining < 0 || tiles * 4 > remaining)
+    // Divided, not multiplied: two large counts would overflow the product's bytes.
+    if (remaining < 0 || tiles > remaining / 4)
         return;
     m_tiles.resize(static_cast<std::size_t>(tiles));
     for (std::uint32_t& tile : m_tiles)

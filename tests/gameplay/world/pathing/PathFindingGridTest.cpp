@@ -266,6 +266,7 @@ TEST(PathFindingGrid, ReadsTheWritersGridAndRefusesOnesThatDoNotFit)
     EXPECT_FALSE(ReadGrid(bytes.substr(0, bytes.size() - 1))->Valid());
     for (auto change : {+[](vntools::gamedata::GridRecord& r) { r.rows = 0x40000000; },
                         +[](vntools::gamedata::GridRecord& r) { r.columns = -3; },
+                        +[](vntools::gamedata::GridRecord& r) { r.columns = r.rows = 0x5d5d5d5d; },
                         +[](vntools::gamedata::GridRecord& r) { r.tileSize = 0; }}) {
         vntools::gamedata::GridRecord bad = record;
         change(bad);
