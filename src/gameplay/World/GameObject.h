@@ -239,6 +239,21 @@ public:
     // A motion applied, sliding along tile edges when refused.
     void ApplyMotion(vec3 const& motion, int dt);
 
+    // ---- area effects (GameObjectAreaEffects.cpp) ----
+    static constexpr int kCanBeFlashed = 0x10000;
+    static constexpr int kCanBeStunned = 0x20000;
+    // Damage to every character in range, falling off linearly over the outer half of the range
+    // (a character's box widens the range); the main character last.
+    void DamageCharactersInRange(int damage, int radius);
+    void ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source);
+    // The damage a character at distance d takes where range is the radius plus its box: full
+    // inside half the range, none at or beyond it, at least 1 between.
+    static int RangeDamage(int damage, float range, float d);
+    // The damage type of the object's metatype.
+    int GetDamageType() const;
+    void StunCharactersInRange(int radius);
+    void FlashCharactersInRange(int radius);
+
     CollisionResult m_floor;
     // The room the object stands in (null: none); a room's objects follow each other in the
     // object list from the room's first.
