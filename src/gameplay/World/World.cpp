@@ -10,6 +10,7 @@
 #include "World/IterationCondition.h"
 #include "World/LevelObjectRecords.h"
 #include "World/LevelResource.h"
+#include "World/AwarenessManager.h"
 #include "World/PathFinding.h"
 #include "World/PathFindingGrid.h"
 #include "World/WorldDescriptor.h"
@@ -98,6 +99,7 @@ World::~World()
     m_startPoints[0].clear();
     m_startPoints[1].clear();
     m_lightScene.reset();
+    m_awareness.reset();
     m_pathFinding.reset();
     m_pathFindingGrids.clear();
     m_physicalMap.reset();
@@ -569,6 +571,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_awareness = std::make_unique<AwarenessManager>(*this);
     return true;
 }
 
@@ -605,6 +608,9 @@ void World::Update(int dt)
         Trace(m_trace, "controls");
         UpdateControls(m_frameTime);
     }
+    Trace(m_trace, "awareness");
+    if (m_awareness)
+        m_awareness->Update(m_frameTime);
     Trace(m_trace, "objects");
     if (m_gameObjectManager)
         m_gameObjectManager->UpdateGameObjects(m_frameTime);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class AwarenessManager;
 class CustomSceneManager;
 class GameObject;
 class IterationCondition;
@@ -98,6 +99,8 @@ public:
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
+    // Made with the level's managers; null before.
+    AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
     // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
     void SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep);
     // The physical map's floor meshes when the scene layer has them; floor tests then fall back
@@ -252,6 +255,7 @@ private:
     std::unique_ptr<LevelSceneObject> m_physicalMap;
     std::vector<std::unique_ptr<PathFindingGrid>> m_pathFindingGrids;
     std::unique_ptr<PathFinding> m_pathFinding;
+    std::unique_ptr<AwarenessManager> m_awareness;
     PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;

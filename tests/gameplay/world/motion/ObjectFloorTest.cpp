@@ -172,4 +172,26 @@ TEST_F(Floors, HumansKeepToWalkableTilesAndSlideAlongTheirEdges)
     EXPECT_FALSE(man->m_blockedByWall);
 }
 
+TEST_F(Floors, ObstructingObjectsMarkTheirTilesFromInitialiseToUnspawnAndSnapToTheirFloor)
+{
+    GameObject* o = Add(0, {450, 120, 150});
+    o->m_localBox = GameObject::box3(vec3(-40, 0, -40), vec3(40, 100, 40));
+    o->m_initialFlags |= GameObject::OBSTRUCT | GameObject::SNAP_TO_FLOOR;
+    o->Initialize();
+    Grid* ground = world.GetPathFinding()->GetGrid(0);
+    EXPECT_TRUE(ground->IsTileObstructed(4, 1));
+    EXPECT_EQ(o->m_position.Y, 0.0f);
+    o->Update(16);
+    EXPECT_TRUE(ground->IsTileObstructed(4, 1));
+    o->Unspawn(false);
+    EXPECT_FALSE(ground->IsTileObstructed(4, 1));
+    o->m_position = {550, 50, 150};
+    o->Respawn();
+    EXPECT_TRUE(o->m_floor.m_distance > 0.0f);
+    o->Update(16);
+    EXPECT_TRUE(ground->IsTileObstructed(5, 1));
+    o->PreDelete();
+    EXPECT_FALSE(ground->IsTileObstructed(5, 1));
+}
+
 } // namespace
