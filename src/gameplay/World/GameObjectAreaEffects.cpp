@@ -37,6 +37,18 @@ void ForEachCharacter(World* world, F&& f)
             f(*o);
 }
 
+// The characters a stun or flash can reach: spawned, in play, human, flashable (or the main
+// character) and carrying the character flag for the effect.
+AreaEffectTarget* Reachable(GameObject& c, int characterFlag)
+{
+    AreaEffectTarget* target = Target(&c);
+    if (target == nullptr || (c.m_status & (GameObject::MODEL_RELEASED | GameObject::UNSPAWNED)) != 0 || !c.IsHuman())
+        return nullptr;
+    if ((c.m_flags & GameObject::FLASHABLE) == 0 && !c.IsMainCharacter())
+        return nullptr;
+    return (c.GetCharacterFlags() & characterFlag) != 0 ? target : nullptr;
+}
+
 } // namespace
 
 int GameObject::GetDamageType() const
@@ -97,12 +109,8 @@ void GameObject::StunCharactersInRange(int radius)
 {
     vec3 const point = m_position + vec3(0.0f, kEffectRaise, 0.0f);
     ForEachCharacter(m_world, [&](GameObject& c) {
-        AreaEffectTarget* target = Target(&c);
-        if (target == nullptr || (c.m_status & (MODEL_RELEASED | UNSPAWNED)) != 0 || !c.IsHuman())
-            return;
-        if ((c.m_flags & FLASHABLE) == 0 && !c.IsMainCharacter())
-            return;
-        if ((c.GetCharacterFlags() & kCanBeStunned) == 0)
+        AreaEffectTarget* target = Reachable(c, kCanBeStunned);
+        if (target == nullptr)
             return;
         float const d = target->GetHeadPosition().getDistanceFrom(point);
         if (!(d < static_cast<float>(radius)))
@@ -122,12 +130,8 @@ void GameObject::FlashCharactersInRange(int radius)
 {
     vec3 const point = m_position + vec3(0.0f, kEffectRaise, 0.0f);
     ForEachCharacter(m_world, [&](GameObject& c) {
-        AreaEffectTarget* target = Target(&c);
-        if (target == nullptr || (c.m_status & (MODEL_RELEASED | UNSPAWNED)) != 0 || !c.IsHuman())
-            return;
-        if ((c.m_flags & FLASHABLE) == 0 && !c.IsMainCharacter())
-            return;
-        if ((c.GetCharacterFlags() & kCanBeFlashed) == 0)
+        AreaEffectTarget* target = Reachable(c, kCanBeFlashed);
+        if (target == nullptr)
             return;
         vec3 const head = target->GetHeadPosition();
         float const d = head.getDistanceFrom(point);

@@ -549,59 +549,52 @@ bool PathFinding::IsHole(float x, float z, int grid, int n)
     return i + j < n || k + l < n;
 }
 
-std::uint32_t PathFinding::GetTile(int grid, float x, float z)
+PathFindingGrid* PathFinding::TileOf(int grid, float x, float z, int& c, int& r) const
 {
     Grid* g = GetGrid(grid);
-    if (g == nullptr)
-        return 0;
+    if (g != nullptr)
+        g->WorldToTilePosition(x, z, c, r);
+    return g;
+}
+
+std::uint32_t PathFinding::GetTile(int grid, float x, float z)
+{
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    return g->GetTile(c, r);
+    Grid* g = TileOf(grid, x, z, c, r);
+    return g != nullptr ? g->GetTile(c, r) : 0u;
 }
 
 std::uint32_t PathFinding::GetRealTile(int grid, float x, float z)
 {
-    Grid* g = GetGrid(grid);
-    if (g == nullptr)
-        return 0;
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    return g->GetRealTile(c, r);
+    Grid* g = TileOf(grid, x, z, c, r);
+    return g != nullptr ? g->GetRealTile(c, r) : 0u;
 }
 
 float PathFinding::GetTileY(int grid, float x, float z)
 {
-    Grid const* g = GetGrid(grid);
-    if (g == nullptr)
-        return 0.0f;
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    return g->GetTileY(c, r);
+    Grid const* g = TileOf(grid, x, z, c, r);
+    return g != nullptr ? g->GetTileY(c, r) : 0.0f;
 }
 
 bool PathFinding::IsInBounds(int grid, float x, float z) const
 {
-    Grid const* g = GetGrid(grid);
-    if (g == nullptr)
-        return false;
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    return g->InBounds(c, r);
+    Grid const* g = TileOf(grid, x, z, c, r);
+    return g != nullptr && g->InBounds(c, r);
 }
 
 void PathFinding::SnapOnTile(int grid, float& x, float& z) const
 {
-    Grid const* g = GetGrid(grid);
-    if (g == nullptr)
-        return;
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    g->TileToWorldPosition(c, r, x, z);
+    if (Grid const* g = TileOf(grid, x, z, c, r))
+        g->TileToWorldPosition(c, r, x, z);
 }
 
 void PathFinding::GetNodePosition(PathNode const& node, float& x, float& z) const
@@ -638,64 +631,53 @@ void PathFinding::UpdateTileCost(int grid, float x, float z, int cost, int radiu
     }
 }
 
-bool PathFinding::ZoneTiles(float x0, float z0, float x1, float z1, int grid, int& c0, int& r0, int& c1, int& r1) const
+template <class F>
+bool PathFinding::ForZoneTiles(float x0, float z0, float x1, float z1, int grid, F&& visit) const
 {
-    Grid const* g = GetGrid(grid);
+    Grid* g = GetGrid(grid);
     if (g == nullptr || !(x0 <= x1) || !(z0 <= z1))
         return false;
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
     g->WorldToTilePosition(x0, z0, c0, r0);
     g->WorldToTilePosition(x1, z1, c1, r1);
     c0 = std::clamp(c0, 0, g->Columns() - 1);
     c1 = std::clamp(c1, 0, g->Columns() - 1);
     r0 = std::clamp(r0, 0, g->Rows() - 1);
     r1 = std::clamp(r1, 0, g->Rows() - 1);
-    return true;
-}
-
-void PathFinding::SetZoneObstructed(float x0, float z0, float x1, float z1, int grid, bool obstructed)
-{
-    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    if (!ZoneTiles(x0, z0, x1, z1, grid, c0, r0, c1, r1))
-        return;
-    Grid* g = GetGrid(grid);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
-            g->SetTileObstructed(c, r, obstructed);
-}
-
-bool PathFinding::IsZoneObstructed(float x0, float z0, float x1, float z1, int grid)
-{
-    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    if (!ZoneTiles(x0, z0, x1, z1, grid, c0, r0, c1, r1))
-        return false;
-    Grid const* g = GetGrid(grid);
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            if (g->IsTileObstructed(c, r))
+            if (visit(*g, c, r))
                 return true;
     return false;
 }
 
+void PathFinding::SetZoneObstructed(float x0, float z0, float x1, float z1, int grid, bool obstructed)
+{
+    ForZoneTiles(x0, z0, x1, z1, grid, [obstructed](Grid& g, int c, int r) {
+        g.SetTileObstructed(c, r, obstructed);
+        return false;
+    });
+}
+
+bool PathFinding::IsZoneObstructed(float x0, float z0, float x1, float z1, int grid)
+{
+    return ForZoneTiles(x0, z0, x1, z1, grid, [](Grid& g, int c, int r) { return g.IsTileObstructed(c, r); });
+}
+
 void PathFinding::SetZoneJumpable(float x0, float z0, float x1, float z1, int grid, bool jumpable)
 {
-    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    if (!ZoneTiles(x0, z0, x1, z1, grid, c0, r0, c1, r1))
-        return;
-    Grid* g = GetGrid(grid);
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            g->SetTileJumpable(c, r, jumpable);
+    ForZoneTiles(x0, z0, x1, z1, grid, [jumpable](Grid& g, int c, int r) {
+        g.SetTileJumpable(c, r, jumpable);
+        return false;
+    });
 }
 
 void PathFinding::SetTileJumpable(float x, float z, int grid, bool jumpable)
 {
-    Grid* g = GetGrid(grid);
-    if (g == nullptr)
-        return;
     int c = 0;
     int r = 0;
-    g->WorldToTilePosition(x, z, c, r);
-    if (g->InBounds(c, r))
+    Grid* g = TileOf(grid, x, z, c, r);
+    if (g != nullptr && g->InBounds(c, r))
         g->SetTileJumpable(c, r, jumpable);
 }
 

@@ -96,8 +96,12 @@ public:
 private:
     void ResolveGridConnections();
     void InitNodes();
-    // The zone's tile rectangle clamped into the grid; false for swapped corners or no grid.
-    bool ZoneTiles(float x0, float z0, float x1, float z1, int grid, int& c0, int& r0, int& c1, int& r1) const;
+    // Visits the zone's tile rectangle, clamped into the grid, until visit answers true (then
+    // true); swapped corners or no grid visit nothing.
+    template <class F>
+    bool ForZoneTiles(float x0, float z0, float x1, float z1, int grid, F&& visit) const;
+    // The grid and the tile of a point on it (null: no such grid).
+    PathFindingGrid* TileOf(int grid, float x, float z, int& c, int& r) const;
     int NodeEstimate(PathNode const& node, PathNode const& goal) const;
     void Examine(PathNode& current, int col, int row, int grid, int baseCost, bool useTileCost, PathNode const& goal);
 

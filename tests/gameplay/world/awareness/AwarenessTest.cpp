@@ -1,6 +1,8 @@
 // AI awareness: enemies entering the active list by range and sides, levels advancing by the
 // nearest enemy's distance, one full AI update per frame, sight making an alert character
 // engaged, the stalest owner giving its record up, forgetting, and group alarms.
+#include "Fighter.h"
+
 #include "World/AwarenessManager.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
@@ -15,50 +17,7 @@
 namespace {
 
 using vec3 = GameObject::vec3;
-
-class Fighter : public GameObject, public AwarenessCharacter {
-public:
-    Fighter(World* world, vec3 position, int side) : GameObject(kTypeCharacter, nullptr, world), m_side(side)
-    {
-        m_position = position;
-        m_flags |= FLASHABLE;
-        m_lastUpdateTime = world->m_previousTime;
-    }
-    int GetHealth() const override { return health; }
-    int GetAwarenessLevel() const override { return level; }
-    void SetAwarenessLevel(int l) override { level = l; }
-    int GetAwarenessTimer() const override { return timer; }
-    void SetAwarenessTimer(int ms) override { timer = ms; }
-    AwarenessInfo* GetAwarenessRecord() const override { return record; }
-    void SetAwarenessRecord(AwarenessInfo* r) override { record = r; }
-    bool IsEnemyWith(GameObject const* other) const override
-    {
-        auto const* f = dynamic_cast<Fighter const*>(other);
-        return f != nullptr && f->m_side != m_side;
-    }
-    bool IsDetectableBy(GameObject const*) const override { return detectable; }
-    float GetVisibilityAngle() const override { return 3.2f; }
-    float GetVisibilityDistSQ() const override { return -1.0f; }
-    vec3 GetHeadPosition() const override { return m_position + vec3(0, 170, 0); }
-    vec3 GetBellyPosition() const override { return m_position + vec3(0, 100, 0); }
-    bool IsCrouched() const override { return false; }
-    float GetSpeedFactor() const override { return 1.0f; }
-    GameObject* GetSightedTarget() const override { return sighted; }
-    void SetSightedTarget(GameObject* t) override { sighted = t; }
-    bool HasNeedsTwoPointsFlag() const override { return false; }
-    float GetCloseShootDistance() const override { return 500.0f; }
-    SpawnGroup* GetSpawnGroup() const override { return group; }
-    void ClearAttackers() override {}
-
-    int m_side;
-    int health = 100;
-    int level = 0;
-    int timer = 0;
-    AwarenessInfo* record = nullptr;
-    bool detectable = true;
-    GameObject* sighted = nullptr;
-    SpawnGroup* group = nullptr;
-};
+using awarenesstest::Fighter;
 
 struct Awareness : ::testing::Test {
     void SetUp() override { std::srand(11); }
