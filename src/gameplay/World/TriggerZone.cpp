@@ -1,6 +1,7 @@
 #include "World/TriggerZone.h"
 
 #include "Core/AngleFunctions.h"
+#include "World/AreaEffectTarget.h"
 #include "World/GameObjectManager.h"
 #include "World/IterationCondition.h"
 #include "World/World.h"
@@ -317,6 +318,22 @@ void TriggerZone::Trigger(GameObject* source, int bit, bool propagate)
         source->Trigger(this, bit, this);
 }
 
+void TriggerZone::KillCharactersInZone(int kind)
+{
+    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    int const playerSide = player != nullptr ? player->GetFaction() : 0;
+    for (int i = 0; i < m_testedCount; ++i) {
+        GameObject* o = m_tested[static_cast<std::size_t>(i)];
+        auto* target = dynamic_cast<AreaEffectTarget*>(o);
+        if (target == nullptr || !o->IsCharacter() || o->IsUnspawned() || m_inside[static_cast<std::size_t>(i)] == 0)
+            continue;
+        bool const allied = o->GetFaction() == playerSide;
+        if ((kind == 1 && allied) || (kind == 2 && !allied))
+            continue;
+        target->DamageHealth(this, target->GetHealth(), 0);
+    }
+}
+
 void TriggerZone::Unspawn(bool keepState)
 {
     GameObject::Unspawn(keepState);
@@ -369,6 +386,10 @@ int TriggerZone::ProcessScriptInstruction(int opcode, int arg)
             if (opcode == 378)
                 m_user->UpdateFloor(false);
         }
+        return 0;
+    }
+    if (opcode == 380) {
+        KillCharactersInZone(arg);
         return 0;
     }
     if (opcode == 377) {

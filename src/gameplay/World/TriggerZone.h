@@ -41,6 +41,9 @@ public:
     bool TestFacing(GameObject const* object) const;
     bool WasInZone(GameObject const* object) const;
     int GetNumObjectsInZone() const { return m_insideCount; }
+    // 0 every character inside, 1 those not on the player's side, 2 those on it: all their
+    // health is taken, the zone as the cause.
+    void KillCharactersInZone(int kind);
     bool HasFilter() const { return !m_filters.empty(); }
     bool HasTrigger() const { return !m_triggerList.empty(); }
     bool TestFilter(GameObject const* object) const;

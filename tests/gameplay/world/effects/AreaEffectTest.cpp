@@ -3,6 +3,7 @@
 #include "World/AreaEffectTarget.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
+#include "World/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST_F(Effects, FlashesLastLongerForThePlayerTheNearerHeStands)
     EXPECT_TRUE(player->flashFacing);
     EXPECT_EQ(guard->flashMs, 6500);
     EXPECT_EQ(blind->flashMs, 0);
+}
+
+TEST_F(Effects, AZoneKillsTheCharactersInsideOfTheKindItIsTold)
+{
+    Victim* player = Add(vec3(0, 0, 0), 1);
+    world.m_player = player;
+    Victim* foe = Add(vec3(10, 0, 0), 0);
+    foe->health = 80;
+    Victim* outside = Add(vec3(900, 0, 0), 0);
+    auto* zone = new TriggerZone(GameObject::kTypeTriggerZone, nullptr, &world);
+    auto r = std::make_unique<Structs::TriggerZone>();
+    r->name = "pit";
+    r->scaleX = r->scaleY = r->scaleZ = 200;
+    zone->Load(std::move(r));
+    manager.Add(zone, false);
+    zone->Initialize();
+    zone->m_flags |= GameObject::ACTIVE;
+    // Characters of another faction than the player's are his enemies.
+    auto* foeRecord = const_cast<Structs::Character*>(dynamic_cast<Structs::Character const*>(foe->Record()));
+    foeRecord->params[35] = 2;
+    zone->Update(16);
+    zone->ProcessScriptInstruction(380, 2);
+    EXPECT_TRUE(foe->damages.empty());
+    EXPECT_TRUE(player->damages.size() == 1 && player->health <= 0);
+    zone->ProcessScriptInstruction(380, 1);
+    EXPECT_EQ(foe->damages, std::vector<int>{80});
+    EXPECT_TRUE(outside->damages.empty());
 }
 
 } // namespace
