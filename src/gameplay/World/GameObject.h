@@ -234,6 +234,14 @@ public:
     virtual void GetBoundingVolume(box3& box) const;
     // The segment from "from" along direction against the bounding volume.
     CollisionResult CollideSelf(vec3 const& from, vec3 const& direction) const;
+    // Whether a floor hit has floor within 40 units all round it (four short rays from above).
+    bool CanSpawnOnFloor(CollisionResult const& hit);
+    // The bounding volume's corners on the screen: valid with two or more projected corners.
+    struct ScreenRect {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool valid = false;
+    };
+    virtual ScreenRect CalculateScreenBoundingBox() const;
     // One step of motion; false when the grids refuse it.
     virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
     // A motion applied, sliding along tile edges when refused.

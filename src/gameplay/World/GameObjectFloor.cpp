@@ -3,10 +3,13 @@
 // from the physical map's meshes when the scene layer has them and from the path-finding grids.
 #include "World/GameObject.h"
 
+#include "Scene/CustomSceneManager.h"
+
 #include "World/PathFinding.h"
 #include "World/PathFindingGrid.h"
 #include "World/World.h"
 
+#include "lumora/scene/node/ISceneNode.h"
 #include "vnf/base/Saturate.h"
 
 #include <algorithm>
@@ -332,3 +335,62 @@ void GameObject::ApplyMotion(vec3 const& motion, int dt)
     }
     m_blockedByWall = true;
 }
+
+bool GameObject::CanSpawnOnFloor(CollisionResult const& hit)
+{
+    if (m_world == nullptr)
+        return false;
+    lumora::core::triangle3df const& t = hit.m_triangle;
+    vec3 n = (t.pointB - t.pointA).crossProduct(t.pointC - t.pointA);
+    if (n.getLengthSQ() == 0.0f)
+        return false;
+    n.normalize();
+    vec3 u = n.crossProduct(vec3(1.0f, 0.0f, 0.0f));
+    if (u.getLengthSQ() == 0.0f)
+        u = n.crossProduct(vec3(0.0f, 1.0f, 0.0f));
+    u.normalize();
+    vec3 v = n.crossProduct(u);
+    v.normalize();
+    vec3 const from = hit.m_position + n * 50.0f;
+    for (vec3 const& side : {u * 40.0f, u * -40.0f, v * 40.0f, v * -40.0f}) {
+        vec3 const to = hit.m_position + side - n * 2.0f;
+        if (!IsHit(m_world->CollideRay(this, from, to - from, nullptr, nullptr, true)))
+            return false;
+    }
+    return true;
+}
+
+GameObject::ScreenRect GameObject::CalculateScreenBoundingBox() const
+{
+    ScreenRect rect;
+    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    if (scene == nullptr)
+        return rect;
+    box3 box;
+    GetBoundingVolume(box);
+    int projected = 0;
+    for (int i = 0; i < 8; ++i) {
+        vec3 const corner((i & 1) ? box.MaxEdge.X : box.MinEdge.X, (i & 2) ? box.MaxEdge.Y : box.MinEdge.Y,
+                          (i & 4) ? box.MaxEdge.Z : box.MinEdge.Z);
+        lumora::core::vector2d<int> p;
+        if (!scene->GetScreenPosition(corner, p, false))
+            continue;
+        float const x = static_cast<float>(p.X);
+        float const y = static_cast<float>(p.Y);
+        if (projected == 0) {
+            rect.minX = rect.maxX = x;
+            rect.minY = rect.maxY = y;
+        } else {
+            rect.minX = std::min(rect.minX, x);
+            rect.maxX = std::max(rect.maxX, x);
+            rect.minY = std::min(rect.minY, y);
+            rect.maxY = std::max(rect.maxY, y);
+        }
+        ++projected;
+    }
+    if (projected < 2)
+        return ScreenRect{};
+    rect.valid = true;
+    return rect;
+}
+

@@ -8,6 +8,7 @@
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/IterationCondition.h"
+#include "World/PathFindingGrid.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,45 @@ TEST_F(RoomRays, ARoomlessObjectWithNoRoomAtItsPlaceGetsTheEmptyResult)
     lost.m_position = {1000, 100, 0};
     EXPECT_EQ(world->CollideRay(&lost, {1000, 100, 0}, {0, -200, 0}, nullptr, nullptr, true).m_owner, b);
     EXPECT_EQ(world->m_rayId, before + 1);
+}
+
+TEST_F(RoomRays, ASpawnFloorNeedsGroundAllRound)
+{
+    Result hit;
+    hit.m_triangle = lumora::core::triangle3df(vector3df(0, 3, 0), vector3df(0, 3, 1), vector3df(1, 3, 0));
+    hit.m_distance = 10.0f;
+    hit.m_position = vector3df(0, 3, 0);
+    EXPECT_TRUE(shooter->CanSpawnOnFloor(hit));
+    // At the floor's edge one ray finds nothing below it.
+    hit.m_position = vector3df(-490, 3, 0);
+    EXPECT_FALSE(shooter->CanSpawnOnFloor(hit));
+}
+
+TEST_F(RoomRays, AScreenBoxNeedsTwoProjectedCorners)
+{
+    auto camera = Camera(*manager, vector3df(0, 150, -400), vector3df(0, 150, 0));
+    shooter->m_position = vector3df(0, 150, 0);
+    shooter->m_localBox = GameObject::box3(vector3df(-50, -50, -50), vector3df(50, 50, 50));
+    // The null driver's screen has no size: only whether corners project can be seen here.
+    EXPECT_TRUE(shooter->CalculateScreenBoundingBox().valid);
+    shooter->m_position = vector3df(0, 150, -2000);
+    EXPECT_FALSE(shooter->CalculateScreenBoundingBox().valid);
+}
+
+TEST_F(RoomRays, GridsDrawTheirWalkableTilesForDebugging)
+{
+    PathFindingGrid grid(3, 1, 100, 0.0f, 0.0f, 0.0f);
+    grid.GetRealTile(0, 0) = PathFindingGrid::MakeTile(true, 10);
+    grid.GetRealTile(1, 0) = PathFindingGrid::MakeTile(true, 10, 0, true);
+    grid.GetRealTile(2, 0) = PathFindingGrid::MakeTile(true, 10);
+    grid.SetTileObstructed(2, 0, true);
+    std::size_t const before = manager->GetDebugItems3D().size();
+    grid.RenderDebug(*manager, lumora::video::SColor(255, 0, 255, 0));
+    auto const& items = manager->GetDebugItems3D();
+    ASSERT_EQ(items.size(), before + 3);
+    EXPECT_EQ(items[before].colour.color, lumora::video::SColor(255, 0, 255, 0).color);
+    EXPECT_EQ(items[before + 1].colour.color, lumora::video::SColor(255, 255, 0, 255).color);
+    EXPECT_EQ(items[before + 2].colour.color, lumora::video::SColor(255, 255, 0, 0).color);
 }
 
 } // namespace
