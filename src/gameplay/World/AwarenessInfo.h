@@ -41,6 +41,15 @@ public:
     virtual float GetCloseShootDistance() const = 0;
     virtual SpawnGroup* GetSpawnGroup() const = 0;
     virtual void ClearAttackers() = 0;
+    // Pinned reactions: whether it may react now, the reaction it has, its chances (percent) and
+    // grenades, and the reaction it is given (rush at, or throw a grenade at, the pinned one).
+    virtual bool IsInBlockingState() const = 0;
+    virtual GameObject* GetReactionTarget() const = 0;
+    virtual bool CanStartAssault() const = 0;
+    virtual int GetRushChance() const = 0;
+    virtual int GetGrenadeChance() const = 0;
+    virtual int GetNumGrenades() const = 0;
+    virtual void SetReaction(GameObject* pinned, bool rush, bool grenade) = 0;
 };
 
 class AwarenessInfo {

@@ -20,6 +20,11 @@ bool Dead(GameObject* o)
     return a == nullptr || a->GetHealth() <= 0;
 }
 
+// Pinned reactions: who may react, and how far a grenade must fly.
+constexpr float kPinnedRangeSQ = 2.5e7f;
+constexpr float kGrenadeMinSQ = 250000.0f;
+constexpr float kGrenadeMaxSQ = 9e8f;
+
 // Squared distances that choose a calm or suspicious character's next level.
 constexpr float kAlertSQ = 1e8f;
 constexpr float kSuspiciousSQ = 4e8f;
@@ -116,6 +121,69 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
     }
 }
 
+bool AwarenessManager::IsPlayerEnemy(GameObject const* character) const
+{
+    AwarenessCharacter const* player = dynamic_cast<AwarenessCharacter const*>(m_world.m_player);
+    return player != nullptr && character != m_world.m_player && player->IsEnemyWith(character);
+}
+
+void AwarenessManager::AddPinDownChar(GameObject* character)
+{
+    if (character == nullptr)
+        return;
+    if (IsPlayerEnemy(character))
+        m_pinnedEnemy = character;
+    else
+        m_pinnedAlly = character;
+}
+
+void AwarenessManager::UpdatePinnedReactions()
+{
+    if (m_pinnedEnemy != nullptr)
+        UpdatePinnedReactions(m_pinnedEnemy);
+    m_pinnedEnemy = nullptr;
+    if (m_pinnedAlly != nullptr)
+        UpdatePinnedReactions(m_pinnedAlly);
+    m_pinnedAlly = nullptr;
+}
+
+void AwarenessManager::UpdatePinnedReactions(GameObject* pinned)
+{
+    GameObjectManager* manager = m_world.GetGameObjectManager();
+    if (manager == nullptr || pinned == nullptr)
+        return;
+    // The other side reacts: the player's enemies to a pinned ally, his side to a pinned enemy.
+    bool const pinnedIsAlly = !IsPlayerEnemy(pinned);
+    AwarenessCharacter* chosen = nullptr;
+    bool rush = false;
+    float best = 0.0f;
+    for (GameObject* o = manager->Head(); o != nullptr; o = o->m_next) {
+        AwarenessCharacter* c = Aware(o);
+        if (c == nullptr || o == pinned || IsPlayerEnemy(o) != pinnedIsAlly)
+            continue;
+        if (o->IsUnspawned() || c->GetHealth() < 0 || o == m_world.m_player || c->IsInBlockingState())
+            continue;
+        if (c->GetReactionTarget() == pinned)
+            return;
+        if (!c->CanStartAssault())
+            continue;
+        float const d = o->GetPosition().getDistanceFromSQ(pinned->GetPosition());
+        if (!(d < kPinnedRangeSQ) || (chosen != nullptr && !(d < best)))
+            continue;
+        if (std::rand() % 100 < c->GetRushChance()) {
+            chosen = c;
+            rush = true;
+            best = d;
+        } else if (std::rand() % 100 < c->GetGrenadeChance() && c->GetNumGrenades() > 0 && d > kGrenadeMinSQ && d < kGrenadeMaxSQ) {
+            chosen = c;
+            rush = false;
+            best = d;
+        }
+    }
+    if (chosen != nullptr)
+        chosen->SetReaction(pinned, rush, !rush);
+}
+
 int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
 {
     GameObject* owner = record ? record->GetOwner() : nullptr;
@@ -170,6 +238,7 @@ void AwarenessManager::Update(int dt)
         m_records[0]->UpdateTimers(dt);
         Aware(player)->ClearAttackers();
     }
+    UpdatePinnedReactions();
     bool fullDone = false;
     for (int i = 1; i < kRecords; ++i) {
         GameObject* owner = m_records[i]->GetOwner();

@@ -24,13 +24,22 @@ public:
     void ClearInfos();
     void RemoveFromProximityLists(GameObject* character);
     void UpdateGroupAwareness(GameObject* character, int level);
+    // An enemy of the player becomes the pinned enemy, anyone else the pinned ally; the next
+    // update picks one character of the other side to rush or throw a grenade at it.
+    void AddPinDownChar(GameObject* character);
+    void UpdatePinnedReactions();
+    void UpdatePinnedReactions(GameObject* pinned);
     // One full update when the owner's timer ran out: 1 then, else 0.
     int UpdateAwareness(AwarenessInfo* record);
     // Records that made a full update since the manager was made (for the benchmark and tests).
     int GetFullUpdates() const { return m_fullUpdates; }
 
 private:
+    bool IsPlayerEnemy(GameObject const* character) const;
+
     World& m_world;
     std::unique_ptr<AwarenessInfo> m_records[kRecords];
     int m_fullUpdates = 0;
+    GameObject* m_pinnedAlly = nullptr;
+    GameObject* m_pinnedEnemy = nullptr;
 };

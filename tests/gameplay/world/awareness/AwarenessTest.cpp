@@ -180,4 +180,53 @@ TEST_F(Awareness, AnAlarmSpreadsThroughTheSpawnGroup)
     EXPECT_EQ(enemy->level, 0);
 }
 
+TEST_F(Awareness, APinnedAllyDrawsTheNearestEnemyThatPassesItsRollAndOnlyOne)
+{
+    Fighter* player = Add(vec3(0, 0, 0), 1);
+    world.m_player = player;
+    Fighter* pinned = Add(vec3(100, 0, 0), 1);
+    Fighter* rusher = Add(vec3(2000, 0, 0), 2);
+    rusher->rushChance = 100;
+    Fighter* nearer = Add(vec3(1000, 0, 0), 2);
+    nearer->rushChance = 100;
+    Fighter* tooFar = Add(vec3(6000, 0, 0), 2);
+    tooFar->rushChance = 100;
+    AwarenessManager awareness(world);
+    awareness.AddPinDownChar(pinned);
+    awareness.UpdatePinnedReactions();
+    EXPECT_EQ(nearer->reactionTarget, pinned);
+    EXPECT_TRUE(nearer->rushing);
+    EXPECT_EQ(rusher->reactionTarget, nullptr);
+    EXPECT_EQ(tooFar->reactionTarget, nullptr);
+    // Already answered: no second reaction.
+    awareness.AddPinDownChar(pinned);
+    awareness.UpdatePinnedReactions();
+    EXPECT_EQ(rusher->reactionTarget, nullptr);
+}
+
+TEST_F(Awareness, AGrenadierNeverThrowsWithin500Units)
+{
+    Fighter* player = Add(vec3(0, 0, 0), 1);
+    world.m_player = player;
+    Fighter* pinned = Add(vec3(100, 0, 0), 1);
+    Fighter* close = Add(vec3(400, 0, 0), 2);
+    close->grenadeChance = 100;
+    close->grenades = 3;
+    Fighter* away = Add(vec3(1100, 0, 0), 2);
+    away->grenadeChance = 100;
+    Fighter* empty = Add(vec3(900, 0, 0), 2);
+    empty->grenadeChance = 100;
+    AwarenessManager awareness(world);
+    awareness.AddPinDownChar(pinned);
+    awareness.UpdatePinnedReactions();
+    EXPECT_EQ(close->reactionTarget, nullptr);
+    EXPECT_EQ(empty->reactionTarget, nullptr) << "no grenades";
+    EXPECT_EQ(away->reactionTarget, nullptr) << "no grenades either";
+    away->grenades = 1;
+    awareness.AddPinDownChar(pinned);
+    awareness.UpdatePinnedReactions();
+    EXPECT_EQ(away->reactionTarget, pinned);
+    EXPECT_TRUE(away->throwing);
+}
+
 } // namespace

@@ -40,6 +40,18 @@ public:
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
     void ClearAttackers() override {}
+    bool IsInBlockingState() const override { return blocking; }
+    GameObject* GetReactionTarget() const override { return reactionTarget; }
+    bool CanStartAssault() const override { return true; }
+    int GetRushChance() const override { return rushChance; }
+    int GetGrenadeChance() const override { return grenadeChance; }
+    int GetNumGrenades() const override { return grenades; }
+    void SetReaction(GameObject* pinned, bool r, bool g) override
+    {
+        reactionTarget = pinned;
+        rushing = r;
+        throwing = g;
+    }
 
     int m_side;
     int health = 100;
@@ -49,6 +61,13 @@ public:
     bool detectable = true;
     GameObject* sighted = nullptr;
     SpawnGroup* group = nullptr;
+    bool blocking = false;
+    GameObject* reactionTarget = nullptr;
+    int rushChance = 0;
+    int grenadeChance = 0;
+    int grenades = 0;
+    bool rushing = false;
+    bool throwing = false;
 };
 
 } // namespace awarenesstest
