@@ -388,4 +388,27 @@ TEST(PathFinding, LineTestsHolesAndCostsAroundAPoint)
     EXPECT_EQ(Grid::Cost(g.grid->Tile(4, 0)), 0);
 }
 
+TEST(PathFinding, AWalkBlockedOnOneFloorGoesOnOnTheNextAtAClimbableHeight)
+{
+    // Floor 0 has a gap at column 3; floor 1 (5 units higher) runs from the gap to the start, so
+    // a walk stopped in the gap goes on there.
+    AsciiGrid ground = MakeAsciiGrid({"...#..."});
+    AsciiGrid bridge = MakeAsciiGrid({"....###"}, 100, 5.0f);
+    AsciiGrid high = MakeAsciiGrid({"....###"}, 100, 500.0f);
+    Grid* grids[] = {ground.grid.get(), bridge.grid.get()};
+    PathFinding finder(2, grids, k_maxStep);
+    int floor = -1;
+    EXPECT_TRUE(finder.IsPathClearNextFloor(Centre(0), 0, 0, Centre(6), 0, floor));
+    EXPECT_EQ(floor, 1);
+    EXPECT_TRUE(finder.IsPathClear(Centre(0), 0, 0, Centre(6), 0, 1));
+    // A bridge far above: its walk succeeds but the height does not match.
+    Grid* highGrids[] = {ground.grid.get(), high.grid.get()};
+    PathFinding highFinder(2, highGrids, k_maxStep);
+    EXPECT_FALSE(highFinder.IsPathClearNextFloor(Centre(0), 0, 0, Centre(6), 0, floor));
+    // On one floor the gap stops it.
+    Grid* alone[] = {ground.grid.get()};
+    PathFinding aloneFinder(1, alone, k_maxStep);
+    EXPECT_FALSE(aloneFinder.IsPathClear(Centre(0), 0, 0, Centre(6), 0, 0));
+}
+
 } // namespace
