@@ -1,10 +1,13 @@
 #include "World/SpawnPoint.h"
 
 #include "Core/AngleFunctions.h"
+#include "Scene/CustomSceneManager.h"
 #include "World/CoverZone.h"
 #include "World/GameObjectManager.h"
 #include "World/PathFindingGrid.h"
 #include "World/World.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -178,6 +181,18 @@ GameObject::vec3 SpawnPoint::GetSpawnPosition() const
         }
     }
     return m_position;
+}
+
+bool SpawnPoint::WouldReallyLoveToSpawn() const
+{
+    if (!m_ready.empty() || !m_spawned.empty() || m_fields.spawnThreshold < 1 || m_world == nullptr ||
+        m_world->m_roomScene == nullptr)
+        return false;
+    auto const& camera = m_world->m_roomScene->getActiveCamera();
+    if (!camera)
+        return false;
+    vec3 const eye = camera->getAbsolutePosition();
+    return (camera->getTarget() - eye).dotProduct(m_position - eye) > 0.0f;
 }
 
 void SpawnPoint::IncSpawnedObjects(GameObject* object)

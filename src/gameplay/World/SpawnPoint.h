@@ -57,6 +57,8 @@ public:
     void ResetRandomTimer();
     bool IsMcFacing() const;
     vec3 GetSpawnPosition() const;
+    // Nothing ready or spawned, a threshold of at least 1, and in front of the active camera.
+    bool WouldReallyLoveToSpawn() const;
 
     bool IsAlive() const { return m_alive; }
     bool IsOpen() const { return m_open; }

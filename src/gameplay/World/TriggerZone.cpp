@@ -2,6 +2,7 @@
 
 #include "Core/AngleFunctions.h"
 #include "World/AreaEffectTarget.h"
+#include "World/AwarenessInfo.h"
 #include "World/GameObjectManager.h"
 #include "World/IterationCondition.h"
 #include "World/World.h"
@@ -316,6 +317,19 @@ void TriggerZone::Trigger(GameObject* source, int bit, bool propagate)
             o->Trigger(source, bit, this);
     if (m_triggerEntering && source != nullptr)
         source->Trigger(this, bit, this);
+}
+
+bool TriggerZone::EnemyInZone(GameObject const* character) const
+{
+    auto const* asker = dynamic_cast<AwarenessCharacter const*>(character);
+    if (asker == nullptr)
+        return false;
+    for (int i = 0; i < m_testedCount; ++i) {
+        GameObject const* o = m_tested[static_cast<std::size_t>(i)];
+        if (m_inside[static_cast<std::size_t>(i)] != 0 && o != nullptr && o->IsCharacter() && asker->IsEnemyWith(o))
+            return true;
+    }
+    return false;
 }
 
 void TriggerZone::KillCharactersInZone(int kind)

@@ -44,6 +44,8 @@ public:
     // 0 every character inside, 1 those not on the player's side, 2 those on it: all their
     // health is taken, the zone as the cause.
     void KillCharactersInZone(int kind);
+    // Some character inside is an enemy of the given one.
+    bool EnemyInZone(GameObject const* character) const;
     bool HasFilter() const { return !m_filters.empty(); }
     bool HasTrigger() const { return !m_triggerList.empty(); }
     bool TestFilter(GameObject const* object) const;

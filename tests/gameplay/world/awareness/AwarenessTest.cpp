@@ -7,6 +7,7 @@
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/SpawnPoint.h"
+#include "World/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,29 @@ TEST_F(Awareness, AGrenadierNeverThrowsWithin500Units)
     awareness.UpdatePinnedReactions();
     EXPECT_EQ(away->reactionTarget, pinned);
     EXPECT_TRUE(away->throwing);
+}
+
+TEST_F(Awareness, AZoneKnowsWhetherAnEnemyOfACharacterStandsInIt)
+{
+    Fighter* guard = Add(vec3(0, 0, 0), 2);
+    Fighter* mate = Add(vec3(10, 0, 0), 2);
+    auto* zone = new TriggerZone(GameObject::kTypeTriggerZone, nullptr, &world);
+    auto r = std::make_unique<Structs::TriggerZone>();
+    r->name = "yard";
+    r->scaleX = r->scaleY = r->scaleZ = 200;
+    zone->Load(std::move(r));
+    manager.Add(zone, false);
+    Fighter* intruder = Add(vec3(500, 0, 0), 1);
+    zone->Initialize();
+    zone->m_flags |= GameObject::ACTIVE;
+    zone->Update(16);
+    EXPECT_FALSE(zone->EnemyInZone(guard));
+    intruder->m_position = vec3(20, 0, 0);
+    zone->Update(16);
+    EXPECT_TRUE(zone->EnemyInZone(guard));
+    // For the intruder, the guard and his mate inside are enemies.
+    EXPECT_TRUE(zone->WasInZone(mate));
+    EXPECT_TRUE(zone->EnemyInZone(intruder));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "World/GameObjectManager.h"
 #include "World/IterationCondition.h"
 #include "World/PathFindingGrid.h"
+#include "World/SpawnPoint.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,19 @@ TEST_F(RoomRays, GridsDrawTheirWalkableTilesForDebugging)
     EXPECT_EQ(items[before].colour.color, lumora::video::SColor(255, 0, 255, 0).color);
     EXPECT_EQ(items[before + 1].colour.color, lumora::video::SColor(255, 255, 0, 255).color);
     EXPECT_EQ(items[before + 2].colour.color, lumora::video::SColor(255, 255, 0, 0).color);
+}
+
+TEST_F(RoomRays, AnIdleSpawnPointWantsToSpawnOnlyInFrontOfTheCamera)
+{
+    auto camera = Camera(*manager, vector3df(0, 150, 0), vector3df(0, 150, 100));
+    SpawnPoint point(GameObject::kTypeSpawnPoint, nullptr, world.get());
+    auto record = std::make_unique<Structs::SpawnPoint>();
+    record->spawnThreshold = 1;
+    point.Load(std::move(record));
+    point.m_position = vector3df(0, 0, 500);
+    EXPECT_TRUE(point.WouldReallyLoveToSpawn());
+    point.m_position = vector3df(0, 0, -500);
+    EXPECT_FALSE(point.WouldReallyLoveToSpawn());
 }
 
 } // namespace
