@@ -415,12 +415,33 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     if (points > 0) {
         m_lastVisible[slot] = enemy->GetPosition();
         m_wasVisible[slot] = true;
+        SeenBack(*enemy);
         AddVisibleCharacter(slot, points);
     } else if (removeIfHidden) {
         if (AwarenessInfo* theirs = dynamic_cast<AwarenessCharacter*>(enemy)->GetAwarenessRecord())
             theirs->RemoveVisibleCharacter(m_owner, false);
         RemoveVisibleCharacter(slot, false);
     }
+}
+
+void AwarenessInfo::SeenBack(GameObject& enemy)
+{
+    auto* e = dynamic_cast<AwarenessCharacter*>(&enemy);
+    AwarenessInfo* theirs = e ? e->GetAwarenessRecord() : nullptr;
+    if (theirs == nullptr || !enemy.IsHuman() || !theirs->IsInActives(m_owner))
+        return;
+    if ((m_owner->m_flags & GameObject::FLASHABLE) == 0 || (m_owner->m_flags & GameObject::ROOMLESS) != 0)
+        return;
+    if (!theirs->IsInVisibles(m_owner) && !theirs->InFrontWithinSight(*m_owner))
+        return;
+    // One look from the enemy's head at the owner's belly.
+    AwarenessCharacter const* owner = Owner();
+    vec3 const eye = e->GetHeadPosition();
+    OnlyObject onlyOwner(m_owner);
+    CollisionResult const hit = m_world ? m_world->CollideRay(&enemy, eye, owner->GetBellyPosition() - eye, &onlyOwner, nullptr, true)
+                                        : CollisionResult{};
+    bool const clear = !(hit.m_distance > 0.0f) || hit.m_owner == m_owner;
+    theirs->AddVisibleCharacter(m_owner, clear ? 2 : 1);
 }
 
 void AwarenessInfo::UpdateVisibles()

@@ -104,6 +104,8 @@ private:
     bool IsPlayerOwner() const;
     AwarenessCharacter* Owner() const;
     bool InFrontWithinSight(GameObject const& enemy) const;
+    // A human enemy with a record that already holds the owner looks back once it is seen.
+    void SeenBack(GameObject& enemy);
 
     World* m_world;
     GameObject* m_owner = nullptr;

@@ -253,4 +253,21 @@ TEST_F(Awareness, AZoneKnowsWhetherAnEnemyOfACharacterStandsInIt)
     EXPECT_TRUE(zone->EnemyInZone(intruder));
 }
 
+TEST_F(Awareness, AnEnemyThatKnowsTheOwnerSeesHimBackWhenHeIsSeen)
+{
+    Fighter* guard = Add(vec3(0, 0, 0), 2);
+    Fighter* enemy = Add(vec3(800, 0, 0), 1);
+    AwarenessManager awareness(world);
+    AwarenessInfo* mine = awareness.GetAwarenessInfo(guard);
+    AwarenessInfo* theirs = awareness.GetAwarenessInfo(enemy);
+    mine->CheckEnemiesInRange();
+    theirs->CheckEnemiesInRange();
+    ASSERT_TRUE(theirs->IsInActives(guard));
+    EXPECT_FALSE(theirs->IsInVisibles(guard));
+    mine->TestCharacterVisiblePoints(0, false);
+    EXPECT_EQ(mine->GetNumVisiblePoints(enemy), 2);
+    EXPECT_EQ(theirs->GetNumVisiblePoints(guard), 2);
+    EXPECT_EQ(enemy->sighted, guard);
+}
+
 } // namespace
