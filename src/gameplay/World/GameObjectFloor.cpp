@@ -7,6 +7,8 @@
 
 #include "World/PathFinding.h"
 #include "World/PathFindingGrid.h"
+#include "World/TriggerZone.h"
+#include "World/WorldScene.h"
 #include "World/World.h"
 
 #include "lumora/scene/node/ISceneNode.h"
@@ -286,11 +288,32 @@ bool GameObject::MoveFromAnimationMotion(vec3 const& delta, int)
     if (delta.X == 0.0f && delta.Y == 0.0f && delta.Z == 0.0f)
         return true;
     // Human characters keep to walkable tiles; everything else moves freely.
-    if (!IsHuman() || m_followObject != nullptr || m_world == nullptr || m_world->GetPathFinding() == nullptr) {
+    if (!IsHuman() || m_world == nullptr || m_world->GetPathFinding() == nullptr) {
         m_position += delta;
         return true;
     }
     vec3 const next = m_position + delta;
+    bool leftZone = false;
+    if (m_followObject != nullptr) {
+        auto* zone = dynamic_cast<TriggerZone*>(m_followObject);
+        if (zone == nullptr) {
+            m_position = next;
+            return true;
+        }
+        box3 const& first = zone->GetBox(0);
+        bool const inside = IsMainCharacter()
+                                ? first.MinEdge.X < next.X && next.X < first.MaxEdge.X && first.MinEdge.Z < next.Z && next.Z < first.MaxEdge.Z
+                                : zone->TestInZone(next);
+        if (inside) {
+            m_position = next;
+            return true;
+        }
+        // Outside the zone: held while the zone still plays its animation, else the ground decides.
+        LevelSceneObject const* model = zone->Get3DObject();
+        if (model != nullptr && !model->IsAnimFinished())
+            return false;
+        leftZone = true;
+    }
     std::uint32_t nextTile = 0;
     CollisionResult const ahead = CollideGridFloor(next + vec3(0.0f, k_raise, 0.0f), nextTile, -1);
     if (!IsHit(ahead))
@@ -302,6 +325,8 @@ bool GameObject::MoveFromAnimationMotion(vec3 const& delta, int)
     if (IsHit(here) && std::fabs(ahead.m_position.Y - here.m_position.Y) > k_maxStepDrop)
         return false;
     m_position = next;
+    if (leftZone)
+        UpdateFloor(false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/PathFinding.h"
+#include "World/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,26 @@ TEST_F(Floors, ObstructingObjectsMarkTheirTilesFromInitialiseToUnspawnAndSnapToT
     EXPECT_TRUE(ground->IsTileObstructed(5, 1));
     o->PreDelete();
     EXPECT_FALSE(ground->IsTileObstructed(5, 1));
+}
+
+TEST_F(Floors, ACharacterFollowingAZoneMovesFreelyInsideItAndByTheGroundOutside)
+{
+    auto* zone = new TriggerZone(GameObject::kTypeTriggerZone, nullptr, &world);
+    auto r = std::make_unique<Structs::TriggerZone>();
+    r->name = "ladder";
+    zone->Load(std::move(r));
+    manager.Add(zone, false);
+    zone->m_position = {150, 0, 150};
+    zone->Initialize();
+    // Box 0 from 100 to 200 in x and z: over walkable ground next to the wall in column 2.
+    GameObject* man = Add(GameObject::kTypeCharacter, {150, 0, 150});
+    man->SetFollowObject(zone, 0);
+    EXPECT_TRUE(man->MoveFromAnimationMotion({30, 0, 0}, 16));
+    // Leaving it into the wall: the ground refuses; onto open ground: allowed.
+    EXPECT_FALSE(man->MoveFromAnimationMotion({60, 0, 0}, 16));
+    EXPECT_TRUE(man->MoveFromAnimationMotion({0, 0, 100}, 16));
+    EXPECT_EQ(man->m_position, vec3(180, 0, 250));
+    man->SetFollowObject(nullptr, 0);
 }
 
 } // namespace
