@@ -16,7 +16,7 @@ namespace {
 using vec3 = GameObject::vec3;
 using box3 = GameObject::box3;
 
-struct ZoneSpec {
+struct ZoneSetup {
     std::vector<std::string> filters{"guard"};
     std::vector<std::string> triggers;
     int triggerIndex = -1;
@@ -41,25 +41,25 @@ struct Zones : ::testing::Test {
         return o;
     }
     // A zone at the origin, 200 units on each side unless sized.
-    TriggerZone* AddZone(ZoneSpec const& spec)
+    TriggerZone* AddZone(ZoneSetup const& setup)
     {
         auto* zone = new TriggerZone(GameObject::kTypeTriggerZone, nullptr, &world);
         auto r = std::make_unique<Structs::TriggerZone>();
         r->type = GameObject::kTypeTriggerZone;
         r->name = "zone";
         r->scaleX = r->scaleY = r->scaleZ = 200;
-        r->filters = spec.filters;
-        r->triggers = spec.triggers;
-        r->triggerIndex = spec.triggerIndex;
-        r->allInside = spec.allInside;
-        r->propagate = spec.propagate;
-        r->triggerEntering = spec.triggerEntering;
-        r->flat = spec.flat;
-        r->snapToTiles = spec.snap;
-        r->sizeWidth = spec.width;
-        r->sizeDepth = spec.depth;
-        r->sizeHeight = spec.height;
-        r->rotY = spec.yaw;
+        r->filters = setup.filters;
+        r->triggers = setup.triggers;
+        r->triggerIndex = setup.triggerIndex;
+        r->allInside = setup.allInside;
+        r->propagate = setup.propagate;
+        r->triggerEntering = setup.triggerEntering;
+        r->flat = setup.flat;
+        r->snapToTiles = setup.snap;
+        r->sizeWidth = setup.width;
+        r->sizeDepth = setup.depth;
+        r->sizeHeight = setup.height;
+        r->rotY = setup.yaw;
         zone->Load(std::move(r));
         manager.Add(zone, false);
         return zone;
@@ -120,9 +120,9 @@ TEST_F(Zones, WithoutAnIndexTheKthObjectInsideRaisesBitK)
 TEST_F(Zones, AnAllInsideZoneFiresWhenTheLastEntersAndTheFirstLeaves)
 {
     std::vector<GameObject*> guards = {Add("guard_1", kOutside), Add("guard_2", kOutside), Add("guard_3", kOutside)};
-    ZoneSpec spec;
-    spec.allInside = true;
-    TriggerZone* zone = AddZone(spec);
+    ZoneSetup setup;
+    setup.allInside = true;
+    TriggerZone* zone = AddZone(setup);
     Start(zone);
     std::vector<BitList> seen;
     for (GameObject* g : guards) {
@@ -145,11 +145,11 @@ TEST_F(Zones, AFixedIndexIsRaisedOnTheZoneItsListAndTheEnteringObject)
     GameObject* lamp = Add("LAMP", kOutside);
     GameObject* gone = Add("door_2", kOutside);
     gone->Unspawn(false);
-    ZoneSpec spec;
-    spec.triggers = {"door", "lamp"};
-    spec.triggerIndex = 7;
-    spec.triggerEntering = true;
-    TriggerZone* zone = AddZone(spec);
+    ZoneSetup setup;
+    setup.triggers = {"door", "lamp"};
+    setup.triggerIndex = 7;
+    setup.triggerEntering = true;
+    TriggerZone* zone = AddZone(setup);
     Start(zone);
     ASSERT_EQ(zone->GetTriggerList().size(), 4u);
     EXPECT_EQ(zone->GetTriggerList().back(), zone);
@@ -186,9 +186,9 @@ TEST_F(Zones, BoxFacesAreOutside)
 TEST_F(Zones, AFlatZoneIgnoresHeightButNotTheFloor)
 {
     GameObject* g = Add("guard", vec3(0, 5000, 0));
-    ZoneSpec spec;
-    spec.flat = true;
-    TriggerZone* zone = AddZone(spec);
+    ZoneSetup setup;
+    setup.flat = true;
+    TriggerZone* zone = AddZone(setup);
     Start(zone);
     auto standOn = [](GameObject* o, int floor) {
         o->m_floor.m_type = GameObject::CollisionResult::k_floor;
@@ -200,9 +200,9 @@ TEST_F(Zones, AFlatZoneIgnoresHeightButNotTheFloor)
     EXPECT_FALSE(zone->TestInZone(g));
     standOn(zone, 1);
     EXPECT_TRUE(zone->TestInZone(g));
-    // A plain zone measures from the floor, 10 units up.
-    ZoneSpec plain;
-    TriggerZone* low = AddZone(plain);
+    // A plainSetup zone measures from the floor, 10 units up.
+    ZoneSetup plainSetup;
+    TriggerZone* low = AddZone(plainSetup);
     Start(low);
     g->m_floor.m_position = vec3(0, -50, 0);
     EXPECT_TRUE(low->TestInZone(g));
@@ -212,12 +212,12 @@ TEST_F(Zones, AFlatZoneIgnoresHeightButNotTheFloor)
 
 TEST_F(Zones, ATurnedZoneSwapsItsHalfExtents)
 {
-    ZoneSpec spec;
-    spec.width = 200;
-    spec.depth = 400;
-    spec.height = 60;
-    spec.yaw = 90;
-    TriggerZone* zone = AddZone(spec);
+    ZoneSetup setup;
+    setup.width = 200;
+    setup.depth = 400;
+    setup.height = 60;
+    setup.yaw = 90;
+    TriggerZone* zone = AddZone(setup);
     Start(zone);
     box3 const& box = zone->GetBox(0);
     EXPECT_NEAR(box.MaxEdge.X, 200.0f, 1e-3f);
@@ -260,9 +260,9 @@ TEST_F(Zones, WithoutFiltersEveryObjectIsTestedAndUnspawnedOnesNeverEnter)
     GameObject* a = Add("anything", kInside);
     GameObject* b = Add("else", kInside);
     b->Unspawn(false);
-    ZoneSpec spec;
-    spec.filters = {};
-    TriggerZone* zone = AddZone(spec);
+    ZoneSetup setup;
+    setup.filters = {};
+    TriggerZone* zone = AddZone(setup);
     Start(zone);
     EXPECT_EQ(zone->GetTestedCount(), 3);
     zone->Update(16);
