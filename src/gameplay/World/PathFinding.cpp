@@ -76,6 +76,20 @@ void PathFinding::ResolveGridConnections()
 {
     int const count = GetGridCount();
     static constexpr int k_near[4][2] = {{-1, 0}, {0, 1}, {0, -1}, {1, 0}};
+    // The four neighbours, on every later grid a connection can name, of the tile's centre.
+    auto forLaterNeighbours = [&](int g, Grid& grid, int c, int r, auto&& visit) {
+        for (int h = g + 1; h < count && g <= k_maxConnectedGrid && h <= k_maxConnectedGrid; ++h) {
+            Grid* other = m_grids[static_cast<std::size_t>(h)];
+            if (other == nullptr)
+                continue;
+            int oc = c;
+            int orow = r;
+            grid.ConvertTo(*other, oc, orow);
+            for (auto const& d : k_near)
+                if (other->InBounds(oc + d[0], orow + d[1]))
+                    visit(h, *other, oc + d[0], orow + d[1]);
+        }
+    };
     for (int g = 0; g < count; ++g) {
         Grid* grid = m_grids[static_cast<std::size_t>(g)];
         if (grid == nullptr)
@@ -85,50 +99,28 @@ void PathFinding::ResolveGridConnections()
                 std::uint32_t const tile = grid->GetTile(c, r);
                 if (static_cast<std::uint32_t>(Grid::Connection(tile)) == Grid::k_connectionUnresolved) {
                     bool linked = false;
-                    for (int h = g + 1; h < count && g <= k_maxConnectedGrid; ++h) {
-                        Grid* other = m_grids[static_cast<std::size_t>(h)];
-                        if (other == nullptr || h > k_maxConnectedGrid)
-                            continue;
-                        int oc = c;
-                        int orow = r;
-                        grid->ConvertTo(*other, oc, orow);
-                        for (auto const& d : k_near) {
-                            int const nc = oc + d[0];
-                            int const nr = orow + d[1];
-                            if (!other->InBounds(nc, nr) || Grid::Connection(other->GetTile(nc, nr)) == 0)
-                                continue;
-                            other->SetTileConnection(nc, nr, g);
-                            grid->SetTileConnection(c, r, h);
-                            linked = true;
-                        }
-                    }
+                    forLaterNeighbours(g, *grid, c, r, [&](int h, Grid& other, int nc, int nr) {
+                        if (Grid::Connection(other.GetTile(nc, nr)) == 0)
+                            return;
+                        other.SetTileConnection(nc, nr, g);
+                        grid->SetTileConnection(c, r, h);
+                        linked = true;
+                    });
                     if (!linked)
                         grid->ClearTileConnection(c, r);
                 } else if (Grid::IsWalkable(tile)) {
                     int const height = Grid::Height(tile);
-                    for (int h = g + 1; h < count && g <= k_maxConnectedGrid; ++h) {
-                        Grid* other = m_grids[static_cast<std::size_t>(h)];
-                        if (other == nullptr || h > k_maxConnectedGrid)
-                            continue;
-                        int oc = c;
-                        int orow = r;
-                        grid->ConvertTo(*other, oc, orow);
-                        for (auto const& d : k_near) {
-                            int const nc = oc + d[0];
-                            int const nr = orow + d[1];
-                            if (!other->InBounds(nc, nr))
-                                continue;
-                            std::uint32_t const near = other->GetTile(nc, nr);
-                            if (!Grid::IsWalkable(near))
-                                continue;
-                            std::int64_t const diff = std::int64_t{Grid::Height(near)} + static_cast<std::int64_t>(other->BaseY()) -
-                                                      static_cast<std::int64_t>(grid->BaseY()) - height;
-                            if (std::llabs(diff) >= m_maxStep)
-                                continue;
-                            grid->SetTileConnection(c, r, h);
-                            other->SetTileConnection(nc, nr, g);
-                        }
-                    }
+                    forLaterNeighbours(g, *grid, c, r, [&](int h, Grid& other, int nc, int nr) {
+                        std::uint32_t const near = other.GetTile(nc, nr);
+                        if (!Grid::IsWalkable(near))
+                            return;
+                        std::int64_t const diff = std::int64_t{Grid::Height(near)} + static_cast<std::int64_t>(other.BaseY()) -
+                                                  static_cast<std::int64_t>(grid->BaseY()) - height;
+                        if (std::llabs(diff) >= m_maxStep)
+                            return;
+                        grid->SetTileConnection(c, r, h);
+                        other.SetTileConnection(nc, nr, g);
+                    });
                 }
             }
         }
