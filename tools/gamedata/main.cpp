@@ -11,7 +11,8 @@
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
 //                                object_states, anim_events, room_map, room_descriptors,
-//                                character_record, hud_layout, checkpoint and objectives,
+//                                character_record, hud_layout, checkpoint, objectives and
+//                                grid_file,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/CheckPointFile.h"
@@ -155,6 +156,32 @@ bool WriteSeeds(std::filesystem::path const& root)
             ok &= Seed(objects, f.resource.shortName.c_str(), f.bytes);
     }
     ok &= Seed(descriptors, "empty.lvl", gd::LevelDescriptorBytes({}));
+
+    // Path-finding grids: two floors joined by a marked tile and by heights, one with costs,
+    // obstruction counts and a jumpable ledge; and none.
+    std::filesystem::path const gridFiles = root / "grid_file";
+    gd::GridRecord ground;
+    ground.columns = 6;
+    ground.rows = 4;
+    ground.tiles.assign(24, 1u);
+    ground.tiles[2] = 0;
+    ground.tiles[3] = 1u | (15u << 2);
+    ground.tiles[7] = 1u | 2u | (50u << 9);
+    ground.tiles[9] = 1u | (120u << 21);
+    ground.tiles[10] = 1u | (1u << 6);
+    ground.tiles[11] = 1u | (0xFFFu << 9);
+    gd::GridRecord upper = ground;
+    upper.originX = 150;
+    upper.baseY = 40;
+    upper.originZ = -100;
+    upper.tiles.assign(24, 1u | (10u << 9));
+    upper.tiles[4] = 1u | (15u << 2);
+    ok &= Seed(gridFiles, "two_floors.pf", gd::GridFile({ground, upper}));
+    gd::GridRecord one;
+    one.tiles = {1u};
+    ok &= Seed(gridFiles, "one_tile.pf", gd::GridFile({one}));
+    ok &= Seed(gridFiles, "truncated.pf", gd::GridFile({gd::GridRecord{}}));
+    ok &= Seed(gridFiles, "empty.pf", gd::GridFile({}));
     std::vector<std::string> everyType;
     for (int type = 0; type <= 21; ++type) {
         gd::ObjectRecord record;

@@ -199,11 +199,15 @@ void GameObject::Initialize()
     m_triggers = 0;
     Validate3DObject();
     InitAnimScripts();
+    if (!IsUnspawned())
+        InitFloor();
     m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
     m_lastUpdateTime = m_spawnTime;
     if (m_3dObject)
         Synchronize3dObject();
+    UpdateObstruction();
     m_status |= DIRTY;
+    SnapOnFloor(false);
 }
 
 void GameObject::Activate(GameObject* user, bool on)
@@ -252,6 +256,8 @@ void GameObject::Update(int dt)
     }
     if (m_world && m_world->m_skippingCutscene)
         UpdateFollower();
+    UpdateFloor(true);
+    UpdateObstruction();
 }
 
 void GameObject::Synchronize3dObject()
@@ -399,6 +405,8 @@ void GameObject::Unspawn(bool)
     m_status |= UNSPAWNED;
     if ((m_status & OWNS_3D_OBJECT) && m_3dObject)
         SwitchAnim(-1, 0);
+    // OBSTRUCT is clear now: the tiles are given back.
+    UpdateObstruction();
     GameObjectManager* manager = Manager(m_world);
     if ((m_status & HAS_OWNED_OBJECTS) && manager) {
         IterationConditionOwner owned(this);
@@ -447,6 +455,9 @@ void GameObject::Respawn()
     m_target = nullptr;
     SetTargetByName(m_targetName.c_str());
     ClearTriggers();
+    if ((m_flags & (SNAP_TO_FLOOR | OBSTRUCT | CASTS_SHADOW)) != 0 || m_type == kTypeTriggerZone || m_type == kTypeWeaponRack ||
+        m_type == kTypePickable)
+        InitFloor();
     m_status |= DIRTY;
     // A respawned object's start is where it respawned.
     m_initialPosition = m_lastPosition = m_position;
@@ -461,6 +472,7 @@ void GameObject::Respawn()
     if ((m_initialFlags & ROOMLESS) && Manager(m_world))
         Manager(m_world)->SetUnroomedListStale();
     m_respawning = false;
+    SnapOnFloor(false);
 }
 
 void GameObject::PreDelete()
@@ -468,6 +480,7 @@ void GameObject::PreDelete()
     Invalidate3DObject();
     m_flags = 0;
     m_owner = nullptr;
+    UpdateObstruction();
     if (m_followObject)
         SetFollowObject(nullptr, 0);
 }

@@ -9,6 +9,7 @@
 // for the fighting classes, zones and spawns add their behaviour; a character here answers its
 // faction and character flags from its record.
 #include "App/StateAutomat.h"
+#include "Scene/PhysicalMap.h"
 #include "World/LevelObjectRecords.h"
 
 #include <lumora/core/aabbox3d.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class SceneRoom;
 class World;
 class GameObjectState;
 class LevelSceneObject;
@@ -209,6 +211,66 @@ public:
     void SetObstruct(bool on);
     // A pooled object of the metatype placed and respawned; null when none is free.
     GameObject* SpawnObject(int metatype, vec3 const* position, vec3 const* rotation);
+
+    // ---- floor, collision and motion (GameObjectFloor.cpp) ----
+    using CollisionResult = PhysicalMap::CollisionResult;
+    // The highest grid floor under p at or below it (floor -1: every floor), or the given
+    // floor's at any height; tileOut takes the tile found.
+    CollisionResult CollideGridFloor(vec3 const& p, std::uint32_t& tileOut, int floor) const;
+    // The floor meshes first (a previous hit retested while its height changes less than the
+    // step limit), the grids where the meshes miss.
+    CollisionResult CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor, bool meshFlag) const;
+    void InitFloor();
+    void UpdateFloor(bool follow);
+    bool SnapOnFloor(bool force);
+    // The part of a movement along one axis that stops 2 units short of the next tile edge.
+    float GetTileEdge(float coordinate, float delta) const;
+    static float TileEdge(int tileSize, float coordinate, float delta);
+    // The correction that keeps the object 25 units from unwalkable neighbour tiles.
+    vec3 GetSafeWallDist(vec3 const& newPosition, vec3 const& oldPosition) const;
+    // Marks (and frees) the path-finding tiles under the object's obstruct box.
+    void UpdateObstruction();
+    virtual void GetObstructBox(box3& box) const;
+    virtual void GetBoundingVolume(box3& box) const;
+    // The segment from "from" along direction against the bounding volume.
+    CollisionResult CollideSelf(vec3 const& from, vec3 const& direction) const;
+    // Whether a floor hit has floor within 40 units all round it (four short rays from above).
+    bool CanSpawnOnFloor(CollisionResult const& hit);
+    // The bounding volume's corners on the screen: valid with two or more projected corners.
+    struct ScreenRect {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool valid = false;
+    };
+    virtual ScreenRect CalculateScreenBoundingBox() const;
+    // One step of motion; false when the grids refuse it.
+    virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
+    // A motion applied, sliding along tile edges when refused.
+    void ApplyMotion(vec3 const& motion, int dt);
+
+    // ---- area effects (GameObjectAreaEffects.cpp) ----
+    static constexpr int kCanBeFlashed = 0x10000;
+    static constexpr int kCanBeStunned = 0x20000;
+    // Damage to every character in range, falling off linearly over the outer half of the range
+    // (a character's box widens the range); the main character last.
+    void DamageCharactersInRange(int damage, int radius);
+    void ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source);
+    // The damage a character at distance d takes where range is the radius plus its box: full
+    // inside half the range, none at or beyond it, at least 1 between.
+    static int RangeDamage(int damage, float range, float d);
+    // The damage type of the object's metatype.
+    int GetDamageType() const;
+    void StunCharactersInRange(int radius);
+    void FlashCharactersInRange(int radius);
+
+    CollisionResult m_floor;
+    // The room the object stands in (null: none); a room's objects follow each other in the
+    // object list from the room's first.
+    SceneRoom* m_room = nullptr;
+    bool m_obstructing = false;
+    box3 m_obstructBox{0, 0, 0, 0, 0, 0};
+    int m_obstructFloor = -1;
+    bool m_useModelBounds = true;
+    bool m_blockedByWall = false;
 
     // ---- identity ----
     bool IsCharacter() const { return m_type == kTypeCharacter || m_type == kTypeVehicle; }

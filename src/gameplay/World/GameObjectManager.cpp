@@ -2,9 +2,12 @@
 
 #include "App/Application.h"
 #include "Level/AmbientSound.h"
-#include "World/LevelFile.h"
 #include "World/GameObject.h"
+#include "World/InteractionZoneJumpDown.h"
+#include "World/LevelFile.h"
 #include "World/LevelResource.h"
+#include "World/SpawnPoint.h"
+#include "World/TriggerZone.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -13,6 +16,9 @@
 namespace {
 
 constexpr int kTriggerZoneType = 1;
+constexpr int kCoverZoneType = 5;
+constexpr int kInteractionZoneType = 17;
+constexpr int kJumpDownZoneType = 18;
 // Trigger-zone records of this metatype are zones of their own even when a zone of that name
 // exists.
 constexpr int kStandaloneZoneMetatype = 1642;
@@ -151,16 +157,50 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
             *damaged = true;
         return nullptr;
     }
-    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype && FindTriggerZone(record->name))
-        return nullptr;  // another box of that zone: the zone itself keeps its boxes
+    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype) {
+        if (GameObject* found = FindTriggerZone(record->name)) {
+            // Another box of that zone, centred on the record's place (its y and z stored swapped).
+            auto* zone = dynamic_cast<TriggerZone*>(found);
+            auto const* box = dynamic_cast<Structs::TriggerZone const*>(record.get());
+            if (zone && box) {
+                std::int64_t const h = box->scaleX / 2;
+                auto at = [h](std::int64_t v, std::int64_t side) { return static_cast<float>(v + side * h); };
+                std::int64_t const x = box->posX;
+                std::int64_t const y = box->posZ;
+                std::int64_t const z = -std::int64_t{box->posY};
+                zone->AddZone(GameObject::box3(GameObject::vec3(at(x, -1), at(y, -1), at(z, -1)),
+                                               GameObject::vec3(at(x, 1), at(y, 1), at(z, 1))),
+                              box->snapToTiles != 0);
+            }
+            return nullptr;
+        }
+    }
+    // Classes registered by higher layers (characters) come first.
     ObjectMaker const maker = type >= 0 && type < kMaxMakerTypes ? ObjectMakers()[type] : nullptr;
-    GameObject* object = maker                        ? maker(type, parent, m_world)
-                         : type == AmbientSound::kType ? new AmbientSound(type, parent, m_world)
-                                                       : new GameObject(type, parent, m_world);
+    GameObject* object = maker ? maker(type, parent, m_world) : NewObjectOfType(type, parent);
     object->Load(std::move(record));
     if (type == kTriggerZoneType && m_zoneIndexActive)
         m_zoneIndex.emplace(object->m_name, object);
     return object;
+}
+
+GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
+{
+    if (type == kTriggerZoneType)
+        return new TriggerZone(type, parent, m_world);
+    if (type == kCoverZoneType)
+        return new CoverZone(type, parent, m_world);
+    if (type == kInteractionZoneType)
+        return new InteractionZone(type, parent, m_world);
+    if (type == kJumpDownZoneType)
+        return new InteractionZoneJumpDown(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnPoint)
+        return new SpawnPoint(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnGroup)
+        return new SpawnGroup(type, parent, m_world);
+    if (type == AmbientSound::kType)
+        return new AmbientSound(type, parent, m_world);
+    return new GameObject(type, parent, m_world);
 }
 
 int GameObjectManager::FindMetatypeFromName(char const* name)

@@ -80,6 +80,8 @@ private:
     // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of
     // the list would.
     GameObject* FindTriggerZone(std::string const& name);
+    // The class of a record's type code.
+    GameObject* NewObjectOfType(int type, GameObject* parent);
     bool LoadRecords(LevelDataReader& in, std::string const& fileName);
 
     World* m_world;

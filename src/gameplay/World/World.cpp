@@ -13,6 +13,8 @@
 #include "World/IterationCondition.h"
 #include "World/LevelObjectRecords.h"
 #include "World/LevelResource.h"
+#include "World/AwarenessManager.h"
+#include "World/PathFinding.h"
 #include "World/PathFindingGrid.h"
 #include "World/WorldDescriptor.h"
 
@@ -101,6 +103,8 @@ World::~World()
     m_startPoints[0].clear();
     m_startPoints[1].clear();
     m_lightScene.reset();
+    m_awareness.reset();
+    m_pathFinding.reset();
     m_pathFindingGrids.clear();
     m_physicalMap.reset();
     m_scene.Clear();
@@ -324,7 +328,18 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
             return Fail("path-finding grids " + level::ResourceName(id) + ": damaged (grid " + std::to_string(i) + ")");
         m_pathFindingGrids[static_cast<std::size_t>(i)] = std::move(grid);
     }
+    SetPathFindingGrids(std::move(m_pathFindingGrids), d.stepHeight);
     return true;
+}
+
+void World::SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep)
+{
+    m_pathFinding.reset();
+    m_pathFindingGrids = std::move(grids);
+    std::vector<PathFindingGrid*> table;
+    for (auto const& grid : m_pathFindingGrids)
+        table.push_back(grid.get());
+    m_pathFinding = std::make_unique<PathFinding>(static_cast<int>(table.size()), table.data(), maxStep);
 }
 
 PathFindingGrid const* World::GetPathFindingGrid(int floor) const
@@ -545,6 +560,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_awareness = std::make_unique<AwarenessManager>(*this);
     return true;
 }
 
@@ -581,6 +597,9 @@ void World::Update(int dt)
         Trace(m_trace, "controls");
         UpdateControls(m_frameTime);
     }
+    Trace(m_trace, "awareness");
+    if (m_awareness)
+        m_awareness->Update(m_frameTime);
     Trace(m_trace, "objects");
     if (m_gameObjectManager)
         m_gameObjectManager->UpdateGameObjects(m_frameTime);
@@ -684,7 +703,7 @@ GameObject* World::GetAvailableObject(int metatype) const
     if (!m_gameObjectManager)
         return nullptr;
     for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
-        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned())
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned() && !o->m_owner)
             return o;
     return nullptr;
 }

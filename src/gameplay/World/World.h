@@ -9,6 +9,7 @@
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
 #include "Level/LevelStats.h"
+#include "Scene/PhysicalMap.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>
@@ -17,11 +18,18 @@
 #include <string>
 #include <vector>
 
+class AwarenessManager;
+class CustomSceneManager;
 class GameObject;
+class IterationCondition;
+class SceneRoom;
 class GameObjectManager;
 class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
+class PathFinding;
+class PhysicalMap;
+class SpawnPointHost;
 class PathFindingGrid;
 class WorldDescriptor;
 
@@ -96,6 +104,15 @@ public:
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
     PathFindingGrid const* GetPathFindingGrid(int floor) const;
+    PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
+    // Made with the level's managers; null before.
+    AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
+    // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
+    void SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep);
+    // The physical map's floor meshes when the scene layer has them; floor tests then fall back
+    // to the grids only where the meshes miss.
+    PhysicalMap const* GetFloorMap() const { return m_floorMap; }
+    void SetFloorMap(PhysicalMap const* map) { m_floorMap = map; }
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
     // Registers a shared model: one more instance a call, up to count.
@@ -119,6 +136,23 @@ public:
     // ---- state read by the gameplay state and the objects ----
     int m_loadStep = 0;
     GameObject* m_player = nullptr;
+    // ---- rays through rooms (WorldRays.cpp) ----
+    // What a ray from start along ray (its length the ray's) meets first: room geometry or a
+    // closed portal (kind 1), nothing beyond an open portal (kind 2), or a level object that
+    // condition accepts (kind 3; null condition: objects are not tested). The walk starts in
+    // from's room (a room-less object's picked room; no object: the camera's room).
+    PhysicalMap::CollisionResult CollideRay(GameObject* from, lumora::core::vector3df const& start,
+                                            lumora::core::vector3df const& ray, IterationCondition* condition,
+                                            int* hitIndex, bool testGeometry);
+    PhysicalMap::CollisionResult CollideRayRooms(SceneRoom* room, lumora::core::vector3df const& start,
+                                                 lumora::core::vector3df const& ray, IterationCondition* condition,
+                                                 int* hitIndex, bool followPortals, bool testGeometry);
+    // The game scene's rooms, room picking and camera room (null: rays meet nothing).
+    CustomSceneManager* m_roomScene = nullptr;
+    // Counts ray queries; a room remembers the last one that visited it.
+    int m_rayId = 0;
+    // The character side's part in spawning (null: points spawn without it).
+    SpawnPointHost* m_spawnPointHost = nullptr;
     GameObject* m_reserveObject = nullptr;
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;
@@ -234,6 +268,9 @@ private:
     std::unique_ptr<LevelSceneObject> m_lightScene;
     std::unique_ptr<LevelSceneObject> m_physicalMap;
     std::vector<std::unique_ptr<PathFindingGrid>> m_pathFindingGrids;
+    std::unique_ptr<PathFinding> m_pathFinding;
+    std::unique_ptr<AwarenessManager> m_awareness;
+    PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
     std::unique_ptr<LevelSceneObject> m_weatherBox;

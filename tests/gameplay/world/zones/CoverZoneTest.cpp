@@ -1,0 +1,255 @@
+// Cover and interaction zones: spot counts, tile-widened boxes, reserving and taking over spots,
+// trigger switching, the player's automatic cover, the one-shot interaction condition, facing,
+// and jump-down zones marking their tiles and judging their characters' goals.
+#include "../pathing/AsciiGrid.h"
+
+#include "World/CoverZone.h"
+#include "World/GameObjectManager.h"
+#include "World/GameObjectState.h"
+#include "World/InteractionZone.h"
+#include "World/InteractionZoneJumpDown.h"
+#include "World/PathFinding.h"
+#include "World/SpawnPoint.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vec3 = GameObject::vec3;
+constexpr float kDegToRad = 0.017453292f;
+
+// A character as the zones see it.
+class Soldier : public GameObject, public CoverZoneUser {
+public:
+    Soldier(World* world, vec3 position, int team = 1) : GameObject(kTypeCharacter, nullptr, world), m_team(team)
+    {
+        m_position = position;
+    }
+    CoverZone* GetCoverZone() const override { return m_cover; }
+    void SetCoverZone(CoverZone* zone) override { m_cover = zone; }
+    bool IsInCoverSpot() const override { return m_inSpot; }
+    void SetIsInCoverSpot(bool on) override { m_inSpot = on; }
+    bool HasJustEnteredCover() const override { return m_justEntered; }
+    void SetJustEnteredCover(bool on) override { m_justEntered = on; }
+    int GetTeam() const override { return m_team; }
+    InteractionZone* GetInteractionZone() const override { return m_interaction; }
+    void SetInteractionZone(InteractionZone* zone) override { m_interaction = zone; }
+    bool IsInInteractionState() const override { return false; }
+    void SetWPReached() override { ++m_waypoints; }
+
+    CoverZone* m_cover = nullptr;
+    bool m_inSpot = false;
+    bool m_justEntered = false;
+    int m_team;
+    InteractionZone* m_interaction = nullptr;
+    int m_waypoints = 0;
+};
+
+struct Cover : ::testing::Test {
+    template <class Zone, class Record>
+    Zone* AddZone(int type, Record r, vec3 position, vec3 scalePercent, int yaw = 0)
+    {
+        auto* zone = new Zone(type, nullptr, &world);
+        r.type = type;
+        r.name = "cover";
+        r.posX = static_cast<int>(position.X);
+        r.posY = static_cast<int>(position.Y);
+        r.posZ = static_cast<int>(position.Z);
+        r.scaleX = static_cast<int>(scalePercent.X);
+        r.scaleY = static_cast<int>(scalePercent.Y);
+        r.scaleZ = static_cast<int>(scalePercent.Z);
+        r.rotY = yaw;
+        zone->Load(std::make_unique<Record>(r));
+        manager.Add(zone, false);
+        zone->m_position = position;
+        zone->Initialize();
+        zone->m_flags |= GameObject::ACTIVE;
+        return zone;
+    }
+    CoverZone* Plain(Structs::CoverZone r, vec3 position, vec3 scale) { return AddZone<CoverZone>(5, r, position, scale); }
+
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};
+
+TEST_F(Cover, SpotsFollowTheZonesLengthAndSideZonesHaveOne)
+{
+    struct Case {
+        int kind;
+        float lengthPercent;
+        int spots;
+    } const cases[] = {{0, 250, 2}, {0, 100, 1}, {0, 500, 4}, {2, 500, 1}, {3, 500, 1}};
+    for (Case const& c : cases) {
+        Structs::CoverZone r;
+        r.coverKind = c.kind;
+        CoverZone* zone = Plain(r, vec3(0, 0, 0), vec3(c.lengthPercent, 100, 100));
+        EXPECT_EQ(zone->GetSpotCount(), c.spots) << c.kind << " " << c.lengthPercent;
+        EXPECT_TRUE(zone->IsLowCover());
+    }
+    EXPECT_EQ(world.m_coverZones.size(), 5u);
+}
+
+TEST_F(Cover, APlainZonesBoxIsWidenedToWholeTiles)
+{
+    CoverZone* zone = Plain({}, vec3(210, 0, 0), vec3(180, 300, 100));
+    EXPECT_EQ(zone->GetZoneBox().MinEdge.X, 101.0f);
+    EXPECT_EQ(zone->GetZoneBox().MaxEdge.X, 399.0f);
+    EXPECT_FALSE(zone->IsLowCover());
+    // An interaction zone keeps its turned box as it is.
+    InteractionZone* other = AddZone<InteractionZone>(17, Structs::InteractionZone{}, vec3(210, 0, 0), vec3(180, 100, 100));
+    EXPECT_EQ(other->GetZoneBox().MinEdge.X, 120.0f);
+}
+
+TEST_F(Cover, ForceTakesTheFarthestOccupantsSpot)
+{
+    CoverZone* zone = Plain({}, vec3(0, 0, 0), vec3(250, 100, 100));
+    Soldier near(&world, vec3(0, 0, 300));
+    Soldier far(&world, vec3(0, 0, 900));
+    Soldier newcomer(&world, vec3(0, 0, 500));
+    ASSERT_TRUE(zone->TakeCoverSpot(&near, false));
+    ASSERT_TRUE(zone->TakeCoverSpot(&far, false));
+    far.SetCoverZone(zone);
+    EXPECT_EQ(zone->GetFarthestOccupant(), &far);
+    EXPECT_TRUE(zone->HasRoom(&newcomer));
+    EXPECT_FALSE(zone->TakeCoverSpot(&newcomer, false));
+    EXPECT_TRUE(zone->TakeCoverSpot(&newcomer, true));
+    EXPECT_EQ(far.GetCoverZone(), nullptr);
+    EXPECT_EQ(zone->GetUsedSpots(), 2);
+    EXPECT_EQ(zone->GetSpot(1), &newcomer);
+    // Spots run along the longer side; a freed spot is free again.
+    EXPECT_EQ(zone->GetBestCoverPosition(&near).X, zone->GetZoneBox().MinEdge.X + 62.0f);
+    zone->FreeCoverSpot(&near);
+    EXPECT_EQ(zone->GetUsedSpots(), 1);
+    EXPECT_EQ(zone->GetSpot(0), nullptr);
+    // An unspawned occupant's spot is given to the next comer.
+    newcomer.m_status |= GameObject::UNSPAWNED;
+    EXPECT_TRUE(zone->TakeCoverSpot(&far, false));
+    EXPECT_TRUE(zone->TakeCoverSpot(&near, false));
+    EXPECT_EQ(zone->GetUsedSpots(), 2);
+}
+
+TEST_F(Cover, ATriggerSwitchedZoneHasNoRoomUntilItsTriggerOneFires)
+{
+    Structs::CoverZone r;
+    r.triggerSwitched = 1;
+    CoverZone* zone = Plain(r, vec3(0, 0, 0), vec3(250, 100, 100));
+    Soldier s(&world, vec3(0, 0, 0));
+    EXPECT_FALSE(zone->HasRoom(&s));
+    zone->Trigger(nullptr, 1, nullptr);
+    zone->Update(16);
+    EXPECT_TRUE(zone->HasRoom(&s));
+    zone->Trigger(nullptr, 0, nullptr);
+    zone->Update(16);
+    EXPECT_FALSE(zone->HasRoom(&s));
+}
+
+TEST_F(Cover, ThePlayerTakesAZoneOfHisSideByStandingInIt)
+{
+    Structs::CoverZone r;
+    r.sideMask = 1;
+    CoverZone* zone = Plain(r, vec3(0, 0, 0), vec3(250, 100, 100));
+    Soldier player(&world, vec3(0, 0, 0), 1);
+    world.m_player = &player;
+    zone->Update(16);
+    EXPECT_EQ(player.GetCoverZone(), zone);
+    EXPECT_TRUE(player.IsInCoverSpot());
+    EXPECT_TRUE(player.HasJustEnteredCover());
+    zone->Update(16);
+    EXPECT_FALSE(player.HasJustEnteredCover());
+    player.m_position = vec3(1000, 0, 0);
+    zone->Update(16);
+    EXPECT_EQ(player.GetCoverZone(), nullptr);
+    EXPECT_FALSE(player.IsInCoverSpot());
+    // The other team's zone is not his.
+    player.m_position = vec3(0, 0, 0);
+    player.m_team = 2;
+    zone->Update(16);
+    EXPECT_EQ(player.GetCoverZone(), nullptr);
+    world.m_player = nullptr;
+}
+
+TEST_F(Cover, TheInteractionFiresOncePerExecuteAndNeedsFacing)
+{
+    Structs::InteractionZone r;
+    r.mustFace = 1;
+    r.interactionName = std::string(40, 'n');
+    InteractionZone* zone = AddZone<InteractionZone>(17, r, vec3(0, 0, 0), vec3(200, 200, 200), 90);
+    EXPECT_EQ(zone->InteractionName().size(), InteractionZone::kMaxNameLength);
+    Structs::GameObjectState stateRecord;
+    GameObjectState state{stateRecord};
+    EXPECT_EQ(zone->SA_CheckCondition(state, InteractionZone::kConditionExecute), 0);
+    zone->ExecuteInteraction();
+    EXPECT_EQ(zone->SA_CheckCondition(state, InteractionZone::kConditionExecute), 1);
+    EXPECT_EQ(zone->SA_CheckCondition(state, InteractionZone::kConditionExecute), 0);
+
+    auto* soldier = new Soldier(&world, vec3(10, 0, 10));
+    manager.Add(soldier, false);
+    struct Case {
+        float yawDegrees;
+        bool theirs;
+    } const cases[] = {{90, true}, {119, true}, {121, false}, {60.5f, true}, {59, false}};
+    for (Case const& c : cases) {
+        soldier->m_rotation = vec3(0, c.yawDegrees * kDegToRad, 0);
+        zone->Update(16);
+        EXPECT_EQ(soldier->GetInteractionZone() == zone, c.theirs) << c.yawDegrees;
+    }
+}
+
+TEST_F(Cover, JumpDownZonesMarkTheirTilesAndWantAGoalOnOtherGround)
+{
+    std::vector<std::unique_ptr<PathFindingGrid>> grids;
+    grids.push_back(MakeAsciiGrid({"......", "......", "......"}, 100, 0.0f, 50.0f).grid);
+    world.SetPathFindingGrids(std::move(grids), 30);
+    auto* zone = AddZone<InteractionZoneJumpDown>(18, Structs::InteractionZone{}, vec3(250, 0, 150), vec3(100, 100, 100));
+    PathFindingGrid* grid = world.GetPathFinding()->GetGrid(0);
+    EXPECT_TRUE(PathFindingGrid::IsJumpable(grid->Tile(2, 1)));
+    EXPECT_FALSE(PathFindingGrid::IsJumpable(grid->Tile(4, 1)));
+
+    Soldier s(&world, vec3(250, 0, 150));
+    EXPECT_TRUE(zone->CanInteract(&s)) << "no target, following nothing";
+    Soldier goal(&world, vec3(800, 0, 0));
+    s.SetTarget(&goal);
+    goal.m_floor.m_position = vec3(800, 0, 0);
+    s.m_floor.m_position = vec3(250, 0, 150);
+    EXPECT_FALSE(zone->CanInteract(&s));
+    goal.m_floor.m_position = vec3(800, -300, 0);
+    EXPECT_TRUE(zone->CanInteract(&s));
+    s.SetTarget(zone);
+    EXPECT_TRUE(zone->CanInteract(&s));
+    GameObject crate(0, nullptr, &world);
+    EXPECT_FALSE(zone->CanInteract(&crate));
+}
+
+TEST_F(Cover, ASpawnPointSendsItsCharactersToACoverZoneWithRoom)
+{
+    std::srand(3);
+    CoverZone* full = Plain({}, vec3(0, 0, 0), vec3(100, 100, 100));
+    Soldier occupant(&world, vec3(0, 0, 0));
+    ASSERT_TRUE(full->TakeCoverSpot(&occupant, false));
+    Structs::CoverZone r;
+    CoverZone* free = Plain(r, vec3(1000, 0, 0), vec3(100, 100, 100));
+    auto* point = new SpawnPoint(GameObject::kTypeSpawnPoint, nullptr, &world);
+    auto record = std::make_unique<Structs::SpawnPoint>();
+    record->name = "point";
+    record->maxObjects = 2;
+    record->metatypes = {77};
+    point->Load(std::move(record));
+    GameObject* zones[] = {full, free};
+    point->CopyTargetList(zones, 2);
+    manager.Add(point, false);
+    point->Initialize();
+    ASSERT_EQ(point->GetCoverZones().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        auto* soldier = new Soldier(&world, vec3(0, 0, 0));
+        manager.Add(soldier, false);
+        soldier->m_status |= GameObject::UNSPAWNED;
+        point->IncSpawnedObjects(soldier);
+        EXPECT_EQ(soldier->GetCoverZone(), free);
+    }
+}
+
+} // namespace

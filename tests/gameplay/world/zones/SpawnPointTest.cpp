@@ -1,0 +1,274 @@
+// Spawn points and groups: thresholds, one at a time, total limits, trigger toggles, the spawn
+// place beside an unwalkable tile, player facing across the half turn, and groups that die with
+// their points. Random delays come from srand-seeded rand().
+#include "../pathing/AsciiGrid.h"
+
+#include "World/GameObjectManager.h"
+#include "World/GameObjectState.h"
+#include "World/SpawnPoint.h"
+#include "World/TriggerZone.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using vec3 = GameObject::vec3;
+constexpr int kGuard = 50;
+
+struct CountingHost : SpawnPointHost {
+    void IncNumOpened(SpawnPoint&) override { ++opened; }
+    void DecNumOpened(SpawnPoint&) override { --opened; }
+    bool HasRoomForSpawn() const override { return room; }
+    void OnSpawned(SpawnPoint&, GameObject& o) override { spawned.push_back(&o); }
+    int opened = 0;
+    bool room = true;
+    std::vector<GameObject*> spawned;
+};
+
+struct Spawns : ::testing::Test {
+    void SetUp() override
+    {
+        std::srand(7);
+        world.m_spawnPointHost = &host;
+    }
+    // Unspawned pooled guards, free for any point.
+    void AddGuards(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* o = new GameObject(GameObject::kTypeCharacter, nullptr, &world);
+            auto r = std::make_unique<Structs::GameObjectBasic>();
+            r->type = GameObject::kTypeCharacter;
+            r->name = "guard_" + std::to_string(i);
+            o->Load(std::move(r));
+            o->m_metatype = kGuard;
+            o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+            manager.Add(o, false);
+        }
+    }
+    SpawnPoint* AddPoint(Structs::SpawnPoint fields, char const* name = "point")
+    {
+        auto* p = new SpawnPoint(GameObject::kTypeSpawnPoint, nullptr, &world);
+        auto r = std::make_unique<Structs::SpawnPoint>(std::move(fields));
+        r->type = GameObject::kTypeSpawnPoint;
+        r->name = name;
+        if (r->metatypes.empty())
+            r->metatypes = {kGuard};
+        p->Load(std::move(r));
+        manager.Add(p, false);
+        p->Initialize();
+        p->m_flags |= GameObject::ACTIVE;
+        return p;
+    }
+    // Switched on by a trigger that is not a zone.
+    void Enable(SpawnPoint* p)
+    {
+        p->Trigger(nullptr, 1, nullptr);
+        p->Update(0);
+    }
+    // Feeds ready objects as the character side would.
+    static int Feed(SpawnPoint* p, int count)
+    {
+        int fed = 0;
+        for (int i = 0; i < count; ++i)
+            fed += p->IncReadyObjects() != nullptr ? 1 : 0;
+        return fed;
+    }
+
+    CountingHost host;
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};
+
+TEST_F(Spawns, NothingSpawnsBelowTheThresholdThenOnePerDelay)
+{
+    AddGuards(4);
+    Structs::SpawnPoint f;
+    f.maxObjects = 3;
+    f.spawnThreshold = 3;
+    f.delayMin = 100;
+    f.delayMax = 200;
+    SpawnPoint* p = AddPoint(f);
+    Enable(p);
+    EXPECT_TRUE(p->IsOpen());
+    EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(Feed(p, 2), 2);
+    for (int i = 0; i < 30; ++i)
+        p->Update(16);
+    EXPECT_EQ(p->GetSpawnedCount(), 0);
+    EXPECT_EQ(Feed(p, 5), 1) << "at most maxObjects ready and spawned";
+    int frames = 0;
+    std::vector<int> spawnFrames;
+    while (p->GetSpawnedCount() < 3 && frames < 200) {
+        p->Update(16);
+        ++frames;
+        if (static_cast<int>(spawnFrames.size()) < p->GetSpawnedCount())
+            spawnFrames.push_back(frames);
+    }
+    ASSERT_EQ(spawnFrames.size(), 3u);
+    // Every spawn after the first waits for a delay of 100 to 200 ms.
+    for (std::size_t i = 1; i < spawnFrames.size(); ++i) {
+        EXPECT_GE((spawnFrames[i] - spawnFrames[i - 1]) * 16, 100);
+        EXPECT_LE((spawnFrames[i] - spawnFrames[i - 1]) * 16, 200 + 16);
+    }
+    EXPECT_EQ(host.spawned.size(), 3u);
+    EXPECT_FALSE(host.spawned[0]->IsUnspawned());
+    EXPECT_EQ(host.spawned[0]->m_owner, p);
+}
+
+TEST_F(Spawns, OneAtATimeWaitsForTheLastSpawnToGo)
+{
+    AddGuards(2);
+    Structs::SpawnPoint f;
+    f.maxObjects = 2;
+    f.oneAtATime = 1;
+    SpawnPoint* p = AddPoint(f);
+    Enable(p);
+    Feed(p, 2);
+    for (int i = 0; i < 5; ++i)
+        p->Update(16);
+    EXPECT_EQ(p->GetSpawnedCount(), 1);
+    p->DecSpawnedObjects(host.spawned[0]);
+    p->Update(16);
+    EXPECT_EQ(p->GetSpawnedCount(), 1);
+    EXPECT_EQ(p->GetSpawnedTotal(), 2);
+    // The host may say there is no room for another spawn.
+    host.room = false;
+    p->DecSpawnedObjects(host.spawned[1]);
+    Feed(p, 1);
+    p->Update(16);
+    EXPECT_EQ(p->GetSpawnedTotal(), 2);
+}
+
+TEST_F(Spawns, TheTotalLimitKillsThePointAndReleasesItsReadyObjects)
+{
+    AddGuards(3);
+    Structs::SpawnPoint f;
+    f.maxObjects = 3;
+    f.totalLimit = 2;
+    SpawnPoint* p = AddPoint(f);
+    Enable(p);
+    Feed(p, 3);
+    p->Update(16);
+    p->Update(16);
+    EXPECT_EQ(p->GetSpawnedTotal(), 2);
+    EXPECT_FALSE(p->IsAlive());
+    EXPECT_FALSE(p->IsOpen());
+    EXPECT_EQ(p->GetReadyCount(), 0);
+    EXPECT_EQ(host.opened, 0);
+    int released = 0;
+    for (GameObject* o = manager.Head(); o; o = o->m_next)
+        released += o->m_metatype == kGuard && o->IsUnspawned() && o->m_owner == nullptr ? 1 : 0;
+    EXPECT_EQ(released, 1);
+    p->Update(16);
+    EXPECT_EQ(p->GetSpawnedTotal(), 2);
+}
+
+TEST_F(Spawns, TriggeringAnEnabledPointClosesItAndAZoneOnBitZeroKillsIt)
+{
+    AddGuards(2);
+    Structs::SpawnPoint f;
+    f.maxObjects = 2;
+    f.spawnThreshold = 2;
+    SpawnPoint* p = AddPoint(f);
+    Enable(p);
+    Feed(p, 1);
+    Enable(p);
+    EXPECT_FALSE(p->IsEnabled());
+    EXPECT_FALSE(p->IsOpen());
+    EXPECT_EQ(p->GetReadyCount(), 0);
+    Enable(p);
+    EXPECT_TRUE(p->IsOpen());
+    TriggerZone zone(GameObject::kTypeTriggerZone, nullptr, &world);
+    p->Trigger(&zone, 0, &zone);
+    p->Update(16);
+    EXPECT_FALSE(p->IsAlive());
+    EXPECT_FALSE(p->IsOpen());
+    p->Respawn();
+    EXPECT_TRUE(p->IsAlive());
+}
+
+TEST_F(Spawns, APointOnAnUnwalkableTileSpawnsOnTheFirstWalkableNeighbourOfItsFloor)
+{
+    std::vector<std::unique_ptr<PathFindingGrid>> grids;
+    // Tile edges on multiples of 100; the point stands at (300, 300) on the wall.
+    grids.push_back(MakeAsciiGrid({"......", "......", "...#..", "..###.", "...#..", "......"}, 100, 0.0f, 50.0f).grid);
+    world.SetPathFindingGrids(std::move(grids), 30);
+    Structs::SpawnPoint f;
+    f.posX = 350;
+    f.posY = 60;
+    SpawnPoint* p = AddPoint(f);
+    p->m_position = vec3(350, 60, 350);
+    vec3 const at = p->GetSpawnPosition();
+    // x -200 first: (150, 150) is walkable.
+    EXPECT_EQ(at, vec3(150, 0, 150));
+    p->m_position = vec3(50, 60, 50);
+    EXPECT_EQ(p->GetSpawnPosition(), vec3(50, 0, 50));
+    p->m_position = vec3(5000, 60, 5000);
+    EXPECT_EQ(p->GetSpawnPosition(), vec3(5000, 60, 5000));
+}
+
+TEST_F(Spawns, ThePlayerFacesAPointAcrossTheHalfTurn)
+{
+    GameObject player(GameObject::kTypeCharacter, nullptr, &world);
+    world.m_player = &player;
+    Structs::SpawnPoint f;
+    SpawnPoint* p = AddPoint(f);
+    struct Case {
+        vec3 point;
+        float yaw;
+        bool facing;
+    } const cases[] = {
+        {{0, 0, 100}, 0.0f, true},        // straight ahead (+z)
+        {{0, 0, -100}, 0.0f, false},      // behind
+        {{0, 0, -100}, 3.1f, true},       // turned round
+        {{0, 0, -100}, -3.1f, true},      // turned round the other way: across -pi
+        {{100, 0, 0}, -1.5f, true},
+    };
+    for (Case const& c : cases) {
+        p->m_position = c.point;
+        player.m_rotation = vec3(0, c.yaw, 0);
+        EXPECT_EQ(p->IsMcFacing(), c.facing) << c.point.Z << " " << c.yaw;
+    }
+}
+
+TEST_F(Spawns, AGroupDiesWithItsLastPointAndItsLastCharacter)
+{
+    AddGuards(2);
+    auto* group = new SpawnGroup(GameObject::kTypeSpawnGroup, nullptr, &world);
+    auto record = std::make_unique<Structs::SpawnGroup>();
+    record->name = "squad";
+    record->values[0] = 4;
+    group->Load(std::move(record));
+    manager.Add(group, false);
+    Structs::SpawnPoint f;
+    f.groupName = "squad";
+    f.maxObjects = 1;
+    f.maxConcurrent = 9;
+    SpawnPoint* a = AddPoint(f, "a");
+    SpawnPoint* b = AddPoint(f, "b");
+    EXPECT_EQ(a->GetGroup(), group);
+    EXPECT_EQ(a->GetMaxConcurrentObjects(), 4);
+    EXPECT_EQ(group->m_liveMembers, 2);
+    Enable(a);
+    Feed(a, 1);
+    a->Update(16);
+    ASSERT_EQ(a->GetSpawnedCount(), 1);
+    a->Kill();
+    b->Kill();
+    group->Update(16);
+    EXPECT_TRUE(group->m_alive) << "a's character is still alive";
+    a->DecSpawnedObjects(host.spawned[0]);
+    group->Update(16);
+    EXPECT_FALSE(group->m_alive);
+    group->m_alerted = true;
+    Structs::GameObjectState stateRecord;
+    GameObjectState state{stateRecord};
+    EXPECT_EQ(group->SA_CheckCondition(state, SpawnGroup::kConditionAlerted), 1);
+}
+
+} // namespace
