@@ -5,7 +5,7 @@
 #include "App/IMenuManager.h"
 #include "Menus/MenuManager.h"
 
-class GameMenus : public IMenuManager {
+class GameMenus final : public IMenuManager {
 public:
     GameMenus();
     ~GameMenus();
