@@ -475,6 +475,10 @@ public:
     int m_unlockedWeaponCount = 0;
     int m_currentWeapon = -1;
     int m_switchToWeapon = -1;
+    int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
+    bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
+    int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
+    int m_replacedWeaponIndex = -1;         // weapon given up for a received one
     int m_ammo[kAmmoTypes] = {};
     int m_maxAmmo[kAmmoTypes] = {};
     int m_grenades[kGrenadeTypes] = {};

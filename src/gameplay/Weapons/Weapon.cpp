@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
 #include "World/World.h"
 
@@ -30,6 +31,13 @@ Weapon::Weapon(int type, GameObject* owner, World* world, CharacterContext* cont
 }
 
 Weapon::~Weapon() = default;
+
+void Weapon::RegisterObjectMaker()
+{
+    GameObjectManager::RegisterObjectMaker(kTypeWeapon, [](int type, GameObject* parent, World* world) -> GameObject* {
+        return new Weapon(type, parent, world);
+    });
+}
 
 CharacterContext& Weapon::Context() const
 {

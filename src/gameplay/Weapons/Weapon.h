@@ -61,6 +61,8 @@ public:
 
     Weapon(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
     ~Weapon() override;
+    // The world's object loader makes weapons of type 11 records.
+    static void RegisterObjectMaker();
 
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // Keeps the record's values; false (logged, nothing changed) for a record the weapon cannot

@@ -11,6 +11,10 @@ TEST_F(WeaponRecordTest, EveryFieldReachesTheWeaponWithItsConversion)
     gd::ObjectRecord r = gd::WeaponRecord("Big_M4", Weapon::CLASS_ASSAULT, 3);
     r.ints[84] = 3;  // trace cycle
     Weapon* w = Give(Player(), r);
+    r.ints[48] = r.ints[49] = 1;
+    Weapon* lastStand = Give(Player(), r);
+    EXPECT_TRUE(lastStand->AllowsLastStand());
+    EXPECT_TRUE(lastStand->m_thirdWeapon);
 
     // Field n of the generated record holds n unless the writer was given a value.
     EXPECT_FLOAT_EQ(w->m_dampIronSightYawScale, 0.01f);
@@ -36,6 +40,8 @@ TEST_F(WeaponRecordTest, EveryFieldReachesTheWeaponWithItsConversion)
     EXPECT_FLOAT_EQ(w->m_deathImpulseScale, 0.27f);
     EXPECT_EQ(w->m_fireMode, 28);
     EXPECT_EQ(w->m_lockRangeIronSight, 33);
+    EXPECT_FALSE(w->m_thirdWeapon);
+    EXPECT_FALSE(w->AllowsLastStand());
     EXPECT_EQ(w->m_hitZoneDamageScale, (std::vector<float>{2.0f, 1.0f, 0.5f}));
     EXPECT_EQ(w->m_reserved, 37);
     EXPECT_EQ(w->m_impactCycle, 38);
