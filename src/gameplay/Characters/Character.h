@@ -500,6 +500,8 @@ public:
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;
     float m_traceScatter[2] = {};
+    float m_recoil[2] = {};        // yaw and pitch kick of the last shot, radians
+    float m_recoilPitch = 0.0f;    // recoil pitch not yet regained, never below -20 degrees
 
     // record values the AI reads
     int m_reactChance = -1, m_reactChanceRecord = -1;
