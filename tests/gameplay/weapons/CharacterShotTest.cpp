@@ -39,6 +39,15 @@ struct ShotTest : WeaponWorld {
         c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
         return w;
     }
+    // A soldier's weapon that hits whatever is within 5000 units.
+    Weapon* Marksman(Character* s)
+    {
+        Weapon* w = Hold(s);
+        w->m_nearDistance = 5000;
+        w->m_farDistance = 6000;
+        w->m_accuracyNear = 100;
+        return w;
+    }
     Character* Target(char const* name, float health = 1000.0f)
     {
         Character* t = Soldier(name, static_cast<int>(health));
@@ -156,10 +165,7 @@ TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
 TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
 {
     Character* s = Soldier("shooter");
-    Weapon* w = Hold(s);
-    w->m_nearDistance = 5000;
-    w->m_farDistance = 6000;
-    w->m_accuracyNear = 100;
+    Weapon* w = Marksman(s);
     Character* p = Player();
     p->m_health = 100.0f;
     p->SetPosition({0.0f, 0.0f, 300.0f});
@@ -170,7 +176,6 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     context.Script({0});
     CharacterShot::Result r = CharacterShot(*s).PerformAction_Shoot();
     ASSERT_EQ(r.damageCount, 1);
-    float const facingDamage = r.damages[0].damage;
     // Turned 10 degrees away: no hit, and the target comes back afterwards.
     s->SetRotation({0.0f, 0.1745f, 0.0f});
     float const before = p->m_health;
@@ -189,16 +194,12 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     w->m_accuracyNear = 99;
     context.Script({99});
     EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
-    (void)facingDamage;
 }
 
 TEST_F(ShotTest, ShotInTheBackOutsideAMatchHurtsTwice)
 {
     Character* s = Soldier("shooter");
-    Weapon* w = Hold(s);
-    w->m_nearDistance = 5000;
-    w->m_farDistance = 6000;
-    w->m_accuracyNear = 100;
+    Marksman(s);
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, 300.0f});
     s->m_shootTarget = p;
