@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/WeaponAttachment.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
 #include "World/World.h"
@@ -224,9 +225,9 @@ int Weapon::GetMaxAmmo() const
     int size = m_magazineSize;
     if (m_extendedMagazine && !Context().multiplayerMap)
         size *= 2;
-    for (AttachmentEffect const& a : m_attachmentEffects)
-        if (a.magazineFactor > 0.0f)
-            return static_cast<int>(static_cast<float>(size) * a.magazineFactor);
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_magazineFactor > 0.0f)
+            return static_cast<int>(static_cast<float>(size) * a->m_magazineFactor);
     return size;
 }
 
@@ -312,18 +313,93 @@ std::vector<Weapon::vec3> Weapon::BulletTraceEnds(vec3 const& start, vec3 const&
     return ends;
 }
 
-bool Weapon::AddAttachmentEffect(AttachmentEffect const& effect)
+bool Weapon::AddAttachment(WeaponAttachment* attachment)
 {
-    if (m_attachmentEffects.size() >= kMaxAttachments)
+    if (!attachment)
         return false;
-    m_attachmentEffects.push_back(effect);
+    auto const slot = std::find(m_attachments.begin(), m_attachments.end(), nullptr);
+    if (slot == m_attachments.end())
+        return false;
+    *slot = attachment;
+    attachment->Respawn();
+    attachment->SetPosition(m_position);
+    m_attachmentSightVariant = m_attachmentSightVariant || attachment->m_sightAnimVariant;
+    m_attachmentFlashHider = m_attachmentFlashHider || attachment->m_flashHider;
     return true;
+}
+
+bool Weapon::AddAttachment(int objectType)
+{
+    if (objectType == 29 && m_attachmentOverride29 >= 0)
+        objectType = m_attachmentOverride29;
+    else if (objectType == 40 && m_attachmentOverride40 >= 0)
+        objectType = m_attachmentOverride40;
+    GameObject* pooled = m_world ? m_world->GetAvailableObject(objectType) : nullptr;
+    return AddAttachment(dynamic_cast<WeaponAttachment*>(pooled));
+}
+
+void Weapon::RemoveAttachment(WeaponAttachment* attachment)
+{
+    auto const slot = std::find(m_attachments.begin(), m_attachments.end(), attachment);
+    if (!attachment || slot == m_attachments.end())
+        return;
+    *slot = nullptr;
+    attachment->Unspawn(false);
+    // The marks stay only while another mounted part gives them.
+    m_attachmentSightVariant = m_attachmentFlashHider = false;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a) {
+            m_attachmentSightVariant = m_attachmentSightVariant || a->m_sightAnimVariant;
+            m_attachmentFlashHider = m_attachmentFlashHider || a->m_flashHider;
+        }
+}
+
+void Weapon::RemoveAllAttachments()
+{
+    for (WeaponAttachment* a : m_attachments)
+        RemoveAttachment(a);
+}
+
+WeaponAttachment* Weapon::GetAttachment(int slot) const
+{
+    return slot >= 0 && slot < kMaxAttachments ? m_attachments[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+bool Weapon::UsesLoadout(bool loadoutOnly) const
+{
+    Character const* owner = GetOwnerCharacter();
+    return loadoutOnly || (Context().inMatch && !(owner && owner->IsMain()));
+}
+
+bool Weapon::HasSilencer(bool loadoutOnly) const
+{
+    if (UsesLoadout(loadoutOnly))
+        return m_loadoutSilencer;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_silencerSound >= 0)
+            return true;
+    return m_silencer;
+}
+
+bool Weapon::HasFlashHider(bool loadoutOnly) const
+{
+    if (UsesLoadout(loadoutOnly))
+        return m_loadoutFlashHider;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_flashHider)
+            return true;
+    return false;
+}
+
+bool Weapon::HasInfra() const
+{
+    return std::any_of(m_attachments.begin(), m_attachments.end(), [](WeaponAttachment const* a) { return a && a->m_infra; });
 }
 
 float Weapon::GetIronsightFOV() const
 {
-    for (AttachmentEffect const& a : m_attachmentEffects)
-        if (a.ironSightFov > 0.0f)
-            return a.ironSightFov;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_ironSightFov > 0.0f)
+            return a->m_ironSightFov;
     return m_ironSightFov;
 }

@@ -19,6 +19,7 @@
 class Character;
 class CharacterContext;
 class DataStream;
+class WeaponAttachment;
 
 namespace Structs {
 struct Weapon;
@@ -47,17 +48,6 @@ public:
     static constexpr int kErrorSettingsMismatch = -993;
 
     using ConeTable = std::array<int, kConeEntries>;
-
-    // What a mounted attachment changes in the weapon's numbers (values <= 0 change nothing,
-    // except the accuracy bonus, which counts from 0).
-    struct AttachmentEffect {
-        float magazineFactor = 0.0f;
-        float accuracyBonus = -1.0f;
-        float recoilFactor = 0.0f;
-        float ironSightRecoilFactor = 0.0f;
-        int damagePercent = 0;
-        float ironSightFov = 0.0f;
-    };
 
     Weapon(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
     ~Weapon() override;
@@ -118,8 +108,17 @@ public:
     std::vector<vec3> BulletTraceEnds(vec3 const& start, vec3 const& direction) const;
 
     // ---- attachments ----
-    bool AddAttachmentEffect(AttachmentEffect const& effect);
-    void RemoveAllAttachmentEffects() { m_attachmentEffects.clear(); }
+    // Mounts in the first free slot (false when all four are taken) and respawns the part.
+    bool AddAttachment(WeaponAttachment* attachment);
+    // A free pooled part of the type (29 and 40 may be overridden by the record).
+    bool AddAttachment(int objectType);
+    void RemoveAttachment(WeaponAttachment* attachment);
+    void RemoveAllAttachments();
+    WeaponAttachment* GetAttachment(int slot) const;
+    // In a match, for a weapon not held by the local player, the loadout marks count.
+    bool HasSilencer(bool loadoutOnly) const;
+    bool HasFlashHider(bool loadoutOnly) const;
+    bool HasInfra() const;
     float GetIronsightFOV() const;
 
     // ---- the numbers of a shot ----
@@ -225,11 +224,14 @@ public:
     float m_muzzleTurn = 0.0f;   // about the muzzle's X axis, radians
     bool m_ranDry = false;       // the player's last shot emptied the magazine
     std::array<ConeTable, kStances> m_coneTables{};
-    std::vector<AttachmentEffect> m_attachmentEffects;
+    std::array<WeaponAttachment*, kMaxAttachments> m_attachments{};
+    bool m_attachmentSightVariant = false, m_attachmentFlashHider = false;
+    bool m_loadoutSilencer = false, m_loadoutFlashHider = false;
     bool m_extendedMagazine = false;
 
 private:
     CharacterContext& Context() const;
+    bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
     // The character whose reserve feeds the weapon: its owner, or the main character without one.
     Character* AmmoHolder() const;

@@ -4,6 +4,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/WeaponAttachment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,18 +114,18 @@ lumora::core::vector2df Weapon::GetRecoil(bool crouched) const
 
 float Weapon::GetRecoilAtt() const
 {
-    for (AttachmentEffect const& a : m_attachmentEffects)
-        if (a.recoilFactor > 0.0f)
-            return a.recoilFactor;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_recoil > 0.0f)
+            return a->m_recoil;
     return 1.0f;
 }
 
 float Weapon::GetIronSightRecoilAtt() const
 {
     float factor = m_ironSightRecoil;
-    for (AttachmentEffect const& a : m_attachmentEffects)
-        if (a.ironSightRecoilFactor > 0.0f) {
-            factor = a.ironSightRecoilFactor;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_ironSightRecoil > 0.0f) {
+            factor = a->m_ironSightRecoil;
             break;
         }
     return factor * GetRecoilAtt();
@@ -140,9 +141,9 @@ float Weapon::GetDistanceToTarget() const
 
 float Weapon::GetAccuracyBonus() const
 {
-    for (AttachmentEffect const& a : m_attachmentEffects)
-        if (a.accuracyBonus >= 0.0f)
-            return a.accuracyBonus;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_accuracyBonus >= 0.0f)
+            return a->m_accuracyBonus;
     return 1.0f;
 }
 
@@ -194,12 +195,12 @@ int Weapon::GetDamage() const
 
 namespace {
 
-int AttachmentDamagePercent(std::vector<Weapon::AttachmentEffect> const& effects)
+int AttachmentDamagePercent(std::array<WeaponAttachment*, Weapon::kMaxAttachments> const& attachments)
 {
     int p = 100;
-    for (Weapon::AttachmentEffect const& a : effects)
-        if (a.damagePercent > 0)
-            p += a.damagePercent - 100;
+    for (WeaponAttachment const* a : attachments)
+        if (a && a->m_damagePercent > 0)
+            p += a->m_damagePercent - 100;
     return p;
 }
 
@@ -207,12 +208,12 @@ int AttachmentDamagePercent(std::vector<Weapon::AttachmentEffect> const& effects
 
 int Weapon::GetMCDamage() const
 {
-    return m_damage * AttachmentDamagePercent(m_attachmentEffects) / 100;
+    return m_damage * AttachmentDamagePercent(m_attachments) / 100;
 }
 
 int Weapon::GetMCDamageMin() const
 {
-    return m_damageMin * AttachmentDamagePercent(m_attachmentEffects) / 100;
+    return m_damageMin * AttachmentDamagePercent(m_attachments) / 100;
 }
 
 float Weapon::GetDamageMultiplierFromDistance(GameObject const& victim) const

@@ -6,6 +6,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 #include "World/LevelDataReader.h"
 
 #include "vntools/WeaponRecordFile.h"
@@ -42,6 +43,14 @@ struct WeaponWorld : CharacterWorld {
             owner->m_weaponMetatypes.push_back(-1);
         }
         return w;
+    }
+    // An unmounted part in the world, changing nothing until the test sets its values.
+    WeaponAttachment* Part()
+    {
+        auto* a = new WeaponAttachment(GameObject::kTypeWeaponAttachment, nullptr, &world);
+        a->m_status |= GameObject::UNSPAWNED;
+        manager.Add(a, false);
+        return a;
     }
     Weapon* Rifle(Character* owner) { return Give(owner, gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3)); }
 };

@@ -22,20 +22,71 @@ TEST_F(WeaponObjectTest, ExtendedMagazineDoublesOutsideMatchesAndAttachmentsScal
     EXPECT_EQ(w->GetMaxAmmo(), 30);
     w->SetExtendedMagazine(true);
     EXPECT_EQ(w->GetMaxAmmo(), 60);
-    Weapon::AttachmentEffect magazine;
-    magazine.magazineFactor = 1.5f;
-    ASSERT_TRUE(w->AddAttachmentEffect(magazine));
+    WeaponAttachment* magazine = Part();
+    magazine->m_magazineFactor = 1.5f;
+    ASSERT_TRUE(w->AddAttachment(magazine));
     EXPECT_EQ(w->GetMaxAmmo(), 90);
     context.multiplayerMap = true;
     EXPECT_EQ(w->GetMaxAmmo(), 45);
 }
 
-TEST_F(WeaponObjectTest, FifthAttachmentIsRefused)
+TEST_F(WeaponObjectTest, FifthAttachmentIsRefusedUntilASlotIsFreed)
 {
     Weapon* w = Rifle(Player());
+    std::vector<WeaponAttachment*> parts;
+    for (int i = 0; i < Weapon::kMaxAttachments; ++i) {
+        parts.push_back(Part());
+        EXPECT_TRUE(w->AddAttachment(parts.back()));
+        EXPECT_FALSE(parts.back()->IsUnspawned());
+    }
+    WeaponAttachment* fifth = Part();
+    EXPECT_FALSE(w->AddAttachment(fifth));
+    EXPECT_FALSE(w->AddAttachment(nullptr));
+    w->RemoveAttachment(parts[1]);
+    EXPECT_TRUE(parts[1]->IsUnspawned());
+    EXPECT_TRUE(w->AddAttachment(fifth));
+    EXPECT_EQ(w->GetAttachment(1), fifth);
+    w->RemoveAllAttachments();
     for (int i = 0; i < Weapon::kMaxAttachments; ++i)
-        EXPECT_TRUE(w->AddAttachmentEffect({}));
-    EXPECT_FALSE(w->AddAttachmentEffect({}));
+        EXPECT_EQ(w->GetAttachment(i), nullptr);
+}
+
+TEST_F(WeaponObjectTest, SilencerFlashHiderAndInfraFromParts)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_silencer = false;
+    EXPECT_FALSE(w->HasSilencer(false));
+    WeaponAttachment* silencer = Part();
+    silencer->m_silencerSound = 0;
+    silencer->m_flashHider = true;
+    silencer->m_sightAnimVariant = true;
+    w->AddAttachment(silencer);
+    EXPECT_TRUE(w->HasSilencer(false));
+    EXPECT_TRUE(w->HasFlashHider(false));
+    EXPECT_TRUE(w->m_attachmentSightVariant);
+    EXPECT_FALSE(w->HasInfra());
+    // A remote player's weapon in a match answers by the loadout marks only.
+    Character* remote = Soldier("remote");
+    Weapon* theirs = Rifle(remote);
+    theirs->AddAttachment(Part());
+    theirs->GetAttachment(0)->m_silencerSound = 0;
+    context.inMatch = true;
+    EXPECT_FALSE(theirs->HasSilencer(false));
+    theirs->m_loadoutSilencer = true;
+    EXPECT_TRUE(theirs->HasSilencer(false));
+    EXPECT_TRUE(w->HasSilencer(false));  // the player's own still counts its parts
+    context.inMatch = false;
+    w->RemoveAttachment(silencer);
+    EXPECT_FALSE(w->HasSilencer(false));
+    EXPECT_FALSE(w->m_attachmentSightVariant);
+    EXPECT_FALSE(w->m_attachmentFlashHider);
+    WeaponAttachment* scope = Part();
+    scope->m_infra = true;
+    scope->m_ironSightFov = 0.3f;
+    w->AddAttachment(scope);
+    EXPECT_TRUE(w->HasInfra());
+    EXPECT_FLOAT_EQ(w->GetIronsightFOV(), 0.3f);
 }
 
 TEST_F(WeaponObjectTest, TimedReloadEndsWhenTheFramesReachItsTimeAndTakesOnlyWhatIsMissing)

@@ -132,10 +132,10 @@ TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
     w->m_ironSightRecoil = 0.5f;
     p->m_inIronSight = true;
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
-    Weapon::AttachmentEffect grip;
-    grip.recoilFactor = 0.5f;
-    grip.ironSightRecoilFactor = 0.8f;
-    w->AddAttachmentEffect(grip);
+    WeaponAttachment* grip = Part();
+    grip->m_recoil = 0.5f;
+    grip->m_ironSightRecoil = 0.8f;
+    w->AddAttachment(grip);
     EXPECT_FLOAT_EQ(w->GetIronSightRecoilAtt(), 0.4f);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.4f * kDegree, 1e-6f);
     p->m_inIronSight = false;
@@ -174,14 +174,15 @@ TEST_F(WeaponShotTest, PlayerDamageWithAttachmentsIronSightAndFalloff)
     p->m_inIronSight = true;
     EXPECT_EQ(w->GetDamage(), 55);
     p->m_inIronSight = false;
-    Weapon::AttachmentEffect a, b;
-    a.damagePercent = 120;
-    b.damagePercent = 110;
-    w->AddAttachmentEffect(a);
-    w->AddAttachmentEffect(b);
+    WeaponAttachment* a = Part();
+    WeaponAttachment* b = Part();
+    a->m_damagePercent = 120;
+    b->m_damagePercent = 110;
+    w->AddAttachment(a);
+    w->AddAttachment(b);
     EXPECT_EQ(w->GetMCDamage(), 65);
     EXPECT_EQ(w->GetMCDamageMin(), 26);
-    w->RemoveAllAttachmentEffects();
+    w->RemoveAllAttachments();
 
     w->m_falloffStart = 1000;
     w->m_falloffEnd = 3000;
