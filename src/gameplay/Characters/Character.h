@@ -577,6 +577,7 @@ public:
     int m_coverSearchDelay = 0;
     int m_meleeCooldown = 500;
     GameObject* m_meleeTarget = nullptr;
+    bool m_alarmed = false;           // a shot passed close by
     Character* m_shotAtBy = nullptr;  // the first character this frame that shoots at this one
 
     // facing

@@ -6,11 +6,13 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"
+#include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/LevelDataReader.h"
 
 #include "vntools/WeaponRecordFile.h"
 
+#include <map>
 #include <string>
 
 namespace gd = vntools::gamedata;
@@ -53,6 +55,27 @@ struct WeaponWorld : CharacterWorld {
         return a;
     }
     Weapon* Rifle(Character* owner) { return Give(owner, gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3)); }
+};
+
+// Characters with a fixed skeleton (bones relative to their position) seen by a camera looking
+// along +z (screen x = x, screen y = -y).
+struct SkeletonWorld : WeaponWorld {
+    using vec2 = TargetScreenBoxes::vec2;
+    using vec3 = TargetScreenBoxes::vec3;
+
+    std::map<std::string, vec3> bones = {
+        {"Bip01_Head", {0, 170, 0}},  {"Bip01_R_UpperArm", {20, 150, 0}}, {"Bip01_L_UpperArm", {-20, 150, 0}},
+        {"Bip01_Spine", {0, 110, 0}}, {"Bip01_R_Calf", {12, 50, 0}},      {"Bip01_L_Calf", {-12, 50, 0}},
+        {"Bip01_R_Foot", {14, 5, 0}}, {"Bip01_L_Foot", {-14, 5, 0}},
+    };
+    TargetScreenBoxes boxes{[this](Character const& c, char const* name, vec3& out) {
+                                auto const found = bones.find(name);
+                                if (found == bones.end())
+                                    return false;
+                                out = c.GetPosition() + found->second;
+                                return true;
+                            },
+                            [](vec3 const& p) { return vec2(p.X, -p.Y); }};
 };
 
 // Bytes written into a fixed buffer, and a reader over them.
