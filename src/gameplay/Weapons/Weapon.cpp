@@ -196,7 +196,7 @@ void Weapon::Update(int ms)
     if (owner->GetLastMovement().getLengthSQ() > 0.01f)
         m_stillTime = 0;
     else if (m_stillTime < m_settleTime)
-        m_stillTime = std::min(m_settleTime, m_stillTime + ms);
+        m_stillTime = static_cast<int>(std::min<long long>(m_settleTime, static_cast<long long>(m_stillTime) + ms));
 }
 
 void Weapon::Respawn()
@@ -222,13 +222,16 @@ std::string Weapon::GetWeaponClassName() const
 
 int Weapon::GetMaxAmmo() const
 {
-    int size = m_magazineSize;
+    float size = static_cast<float>(m_magazineSize);
     if (m_extendedMagazine && !Context().multiplayerMap)
-        size *= 2;
+        size *= 2.0f;
     for (WeaponAttachment const* a : m_attachments)
-        if (a && a->m_magazineFactor > 0.0f)
-            return static_cast<int>(static_cast<float>(size) * a->m_magazineFactor);
-    return size;
+        if (a && a->m_magazineFactor > 0.0f) {
+            size *= a->m_magazineFactor;
+            break;
+        }
+    // Stays an int whatever the record holds.
+    return static_cast<int>(std::min(size, 2147483520.0f));
 }
 
 Character* Weapon::AmmoHolder() const

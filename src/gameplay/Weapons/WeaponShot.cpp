@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kFrameMs = 33.333332f;
 constexpr float kFrontSector = 2.3561945f;
 
-float HundredthsOfDegree(int value)
+float HundredthsOfDegree(long long value)
 {
     return static_cast<float>(value) * kPi / 18000.0f;
 }
@@ -96,13 +97,14 @@ lumora::core::vector2df Weapon::GetRecoil(bool crouched) const
     int const yawRange = crouched ? m_recoilYawCrouch : m_recoilYawStand;
     int const pitchMin = crouched ? m_recoilPitchMinCrouch : m_recoilPitchMinStand;
     int const pitchMax = crouched ? m_recoilPitchMaxCrouch : m_recoilPitchMaxStand;
-    // Empty ranges give no spread rather than a division by zero.
-    int yaw = 0;
+    // Empty ranges give no spread rather than a division by zero; records may hold any int, so
+    // the ranges are taken wide.
+    long long yaw = 0;
     if (yawRange > 0)
-        yaw = Context().Rand() % (2 * yawRange) - yawRange;
-    int pitch = -pitchMin;
+        yaw = Context().Rand() % (2LL * yawRange) - yawRange;
+    long long pitch = -static_cast<long long>(pitchMin);
     if (pitchMax > pitchMin)
-        pitch = -(pitchMin + Context().Rand() % (pitchMax - pitchMin));
+        pitch = -(pitchMin + Context().Rand() % (static_cast<long long>(pitchMax) - pitchMin));
     lumora::core::vector2df kick(HundredthsOfDegree(yaw), HundredthsOfDegree(pitch));
     if (Character const* owner = GetOwnerCharacter(); owner && owner->IsHuman()) {
         float const f = owner->IsInIronSight() ? GetIronSightRecoilAtt() : GetRecoilAtt();
@@ -156,9 +158,9 @@ float ByDistance(float d, int nearDistance, int farDistance, int nearValue, int 
         return static_cast<float>(nearValue);
     if (d >= static_cast<float>(farDistance))
         return static_cast<float>(farValue);
-    return static_cast<float>(nearValue) + static_cast<float>(farValue - nearValue) *
-                                               (d - static_cast<float>(nearDistance)) /
-                                               static_cast<float>(farDistance - nearDistance);
+    float const nearF = static_cast<float>(nearValue);
+    return nearF + (static_cast<float>(farValue) - nearF) * (d - static_cast<float>(nearDistance)) /
+                       (static_cast<float>(farDistance) - static_cast<float>(nearDistance));
 }
 
 } // namespace
@@ -195,25 +197,32 @@ int Weapon::GetDamage() const
 
 namespace {
 
-int AttachmentDamagePercent(std::array<WeaponAttachment*, Weapon::kMaxAttachments> const& attachments)
+long long AttachmentDamagePercent(std::array<WeaponAttachment*, Weapon::kMaxAttachments> const& attachments)
 {
-    int p = 100;
+    long long p = 100;
     for (WeaponAttachment const* a : attachments)
         if (a && a->m_damagePercent > 0)
             p += a->m_damagePercent - 100;
     return p;
 }
 
+// Damage times the parts' percent, kept within an int.
+int ScaledDamage(int damage, long long percent)
+{
+    long long const d = static_cast<long long>(damage) * percent / 100;
+    return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 } // namespace
 
 int Weapon::GetMCDamage() const
 {
-    return m_damage * AttachmentDamagePercent(m_attachments) / 100;
+    return ScaledDamage(m_damage, AttachmentDamagePercent(m_attachments));
 }
 
 int Weapon::GetMCDamageMin() const
 {
-    return m_damageMin * AttachmentDamagePercent(m_attachments) / 100;
+    return ScaledDamage(m_damageMin, AttachmentDamagePercent(m_attachments));
 }
 
 float Weapon::GetDamageMultiplierFromDistance(GameObject const& victim) const

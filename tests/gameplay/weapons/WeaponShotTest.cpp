@@ -275,3 +275,34 @@ TEST_F(WeaponShotTest, WhoRunsDry)
     EXPECT_EQ(mine->GetAmmo(), 0);
     EXPECT_TRUE(mine->m_ranDry);
 }
+
+TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_recoilYawStand = 2147483647;
+    w->m_recoilPitchMinStand = -2147483647 - 1;
+    w->m_recoilPitchMaxStand = 2147483647;
+    context.Script({2147483647, 2147483647});
+    lumora::core::vector2df const kick = w->GetRecoil(false);
+    EXPECT_TRUE(std::isfinite(kick.X));
+    EXPECT_TRUE(std::isfinite(kick.Y));
+    w->m_damage = 2147483647;
+    WeaponAttachment* a = Part();
+    a->m_damagePercent = 2147483647;
+    w->AddAttachment(a);
+    EXPECT_EQ(w->GetMCDamage(), 2147483647);
+    w->m_magazineSize = 2147483647;
+    w->SetExtendedMagazine(true);
+    EXPECT_GT(w->GetMaxAmmo(), 0);
+    w->m_nearDistance = -2147483647 - 1;
+    w->m_farDistance = 2147483647;
+    w->m_damageNear = -2147483647 - 1;
+    w->m_damageFar = 2147483647;
+    Character* s = Soldier();
+    Weapon* theirs = Give(s, gd::WeaponRecord("ak", 2, 5));
+    theirs->m_nearDistance = -2147483647 - 1;
+    theirs->m_farDistance = 2147483647;
+    s->m_shootTarget = p;
+    EXPECT_TRUE(std::isfinite(theirs->GetAccuracy()));
+}
