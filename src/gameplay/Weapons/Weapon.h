@@ -146,6 +146,9 @@ public:
     float GetPenetration() const { return m_penetration; }
     bool HeadshotDamageType() const { return m_headshotDamageType; }
 
+    // Milliseconds of the first shoot animation; 1 without one (the model's animations set it).
+    int GetShootAnimLength() const { return m_shootAnimLength; }
+
     // ---- muzzle ----
     int GetMuzzleFlashTime() const { return m_muzzleFlashTime; }
     int GetMuzzleQuarter() const { return m_muzzleQuarter; }
@@ -223,6 +226,7 @@ public:
     float m_muzzleScale = 1.0f;  // of the muzzle's base scale
     float m_muzzleTurn = 0.0f;   // about the muzzle's X axis, radians
     bool m_ranDry = false;       // the player's last shot emptied the magazine
+    int m_shootAnimLength = 1;
     std::array<ConeTable, kStances> m_coneTables{};
     std::array<WeaponAttachment*, kMaxAttachments> m_attachments{};
     bool m_attachmentSightVariant = false, m_attachmentFlashHider = false;
