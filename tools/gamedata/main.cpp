@@ -11,8 +11,8 @@
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
 //                                object_states, anim_events, room_map, room_descriptors,
-//                                character_record, hud_layout, checkpoint, objectives and
-//                                grid_file,
+//                                character_record, weapon_record, hud_layout, checkpoint,
+//                                objectives and grid_file,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/CheckPointFile.h"
@@ -24,6 +24,7 @@
 #include "vntools/RoomFile.h"
 #include "vntools/SaveGameFile.h"
 #include "vntools/StateMachineFile.h"
+#include "vntools/WeaponRecordFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,17 @@ bool WriteSeeds(std::filesystem::path const& root)
     soldier.head.name = "soldier";
     soldier.seed = -60;
     ok &= Seed(characters, "soldier.rec", gd::ObjectRecordBytes(soldier));
+    // Single weapon records: a rifle and a shotgun that load, and one whose cone table is short.
+    std::filesystem::path const weapons = root / "weapon_record";
+    ok &= Seed(weapons, "rifle.rec", gd::ObjectRecordBytes(gd::WeaponRecord("m4", 2, 3)));
+    gd::ObjectRecord shotgun = gd::WeaponRecord("spas", 3, 7);
+    shotgun.ints[60] = 6;
+    shotgun.ints[78] = 2;
+    shotgun.ints[79] = 2000;
+    ok &= Seed(weapons, "shotgun.rec", gd::ObjectRecordBytes(shotgun));
+    gd::ObjectRecord shortTable = gd::WeaponRecord("short", 1, 1);
+    shortTable.intArrays[54] = {1, 2, 3};
+    ok &= Seed(weapons, "short_table.rec", gd::ObjectRecordBytes(shortTable));
     // A second box of the trigger zone "t1".
     everyType.push_back(everyType[1]);
     ok &= Seed(objects, "every_type.obj", gd::ObjectFile(everyType));

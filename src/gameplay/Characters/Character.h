@@ -475,6 +475,10 @@ public:
     int m_unlockedWeaponCount = 0;
     int m_currentWeapon = -1;
     int m_switchToWeapon = -1;
+    int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
+    bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
+    int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
+    int m_replacedWeaponIndex = -1;         // weapon given up for a received one
     int m_ammo[kAmmoTypes] = {};
     int m_maxAmmo[kAmmoTypes] = {};
     int m_grenades[kGrenadeTypes] = {};
@@ -496,6 +500,8 @@ public:
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;
     float m_traceScatter[2] = {};
+    float m_recoil[2] = {};        // yaw and pitch kick of the last shot, radians
+    float m_recoilPitch = 0.0f;    // recoil pitch not yet regained, never below -20 degrees
 
     // record values the AI reads
     int m_reactChance = -1, m_reactChanceRecord = -1;
@@ -571,6 +577,7 @@ public:
     int m_coverSearchDelay = 0;
     int m_meleeCooldown = 500;
     GameObject* m_meleeTarget = nullptr;
+    bool m_alarmed = false;           // a shot passed close by
     Character* m_shotAtBy = nullptr;  // the first character this frame that shoots at this one
 
     // facing

@@ -78,6 +78,12 @@ public:
         (void)point;
         return -1;
     }
+    // A match skill's value at an upgrade level (the armory's skill table; 0 when unknown).
+    virtual int SkillValue(int skill, int level) const
+    {
+        (void)skill, (void)level;
+        return 0;
+    }
     // A match's permission for a hit and a respawn (always given by the default).
     virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
 

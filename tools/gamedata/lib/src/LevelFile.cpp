@@ -128,8 +128,16 @@ std::string ObjectRecordBytes(ObjectRecord const& r)
         case 'f': w.Fixed(n + 0.5); break;
         case 'b': w.Bool(true); break;
         case 's': w.String(text != r.strings.end() ? text->second : "f" + std::to_string(n)); break;
-        case 'A': w.Ints({n, n + 1}); break;
-        case 'F': w.Fixeds({n + 0.5, n + 0.25}); break;
+        case 'A': {
+            auto const given = r.intArrays.find(n);
+            w.Ints(given != r.intArrays.end() ? given->second : std::vector<std::int32_t>{n, n + 1});
+            break;
+        }
+        case 'F': {
+            auto const given = r.fixedArrays.find(n);
+            w.Fixeds(given != r.fixedArrays.end() ? given->second : std::vector<double>{n + 0.5, n + 0.25});
+            break;
+        }
         case 'S': w.Strings({"a" + std::to_string(n), "b" + std::to_string(n)}); break;
         case 'L': w.Int(2).Ints({n}).Ints({}); break;
         default: break;

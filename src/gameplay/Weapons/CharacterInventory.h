@@ -1,0 +1,93 @@
+#pragma once
+// A character's weapons as an inventory: which weapons it may use and which it holds, the reserve
+// ammunition by type shared by its weapons, the story inventory from its record, and the actions
+// that switch, swap, receive, grab, drop and reload weapons. The state lives in the character
+// (its weapon list, unlock flags, current index and reserves); this is the view that keeps it
+// consistent. Create one over a character where needed; it holds nothing of its own.
+//
+// A reserve of -1 is unlimited: taking from it gives what was asked, adding to or refilling it
+// leaves it unlimited.
+#include <functional>
+
+namespace Structs {
+struct Character;
+}
+
+class Character;
+class GameObject;
+class Weapon;
+
+class CharacterInventory {
+public:
+    static constexpr int kUnlimited = -1;
+    static constexpr int kSwapSound = 656;
+    // The rack's side of a swap: told the cartridges left in the weapon given up and whether the
+    // new weapon was added instead, it answers the cartridges that come with the new weapon.
+    using RackExchange = std::function<int(int keptCartridges, bool added)>;
+
+    explicit CharacterInventory(Character& character) : m_c(character) {}
+
+    // ---- queries ----
+    int WeaponCount() const;
+    Weapon* WeaponAt(int index) const;
+    // The held weapon when its index is valid and unlocked; none otherwise.
+    Weapon* GetCurrentWeapon() const;
+    // The first unlocked weapon after the held one, wrapping (the held one when it is the only one).
+    Weapon* GetSecondaryWeapon() const;
+    // By weapon id: from the start, or from the end for team 1 of a match; -1 / none / false.
+    int GetWeaponIndex(int weaponId) const;
+    Weapon* GetWeaponById(int weaponId) const;
+    bool IsWeaponUnlocked(int weaponId) const;
+    bool IsIdWeaponUnlocked(int index) const;
+    int GetWeaponAmmo() const;
+    int GetAmmo(int type) const;
+    int GetMaxAmmo(int type) const;
+    bool IsFullOfAmmo(int type) const;
+    bool CanRefillAmmo() const;
+
+    // ---- ammunition ----
+    int TakeAmmo(int type, int n);
+    void AddAmmo(int type, int n);
+    void RefillAmmo();
+    void RefillWeapons(int weaponClass);
+
+    // ---- unlocking ----
+    void SetUnlockedWeapons(int index, bool flag);
+    void SetUnlockedWeapon(int metatype);
+    void SetUnlockedAllWeapons(bool flag);
+    void LockThirdWeapon();
+    void RemoveWeapons();
+    void SwitchWeaponSlot();
+    // Spawns the held weapon on the character and unspawns the others; a character other than
+    // the player then has every magazine full.
+    void UpdateWeaponSpawn();
+    // The single-player inventory of the character's record.
+    void SetStoryWeaponsAvailable(Structs::Character const& record);
+
+    // ---- actions ----
+    // index >= 0 that weapon; -1 the next one, or the previous one while that action runs.
+    // Locked weapons are passed over; with none unlocked nothing changes.
+    void PerformAction_SwitchWeapon(int index);
+    // A rack offers the weapon: false (with the cartridges added to the reserve) when the
+    // character owns it already; true when the swap action started.
+    bool StartAction_SwapWeapon(int weaponId, int rackCartridges);
+    // Takes the rack's weapon: added when the hands have room (one weapon, or two with a third
+    // weapon among them), else in place of the held one, whose cartridges go to the rack.
+    void PerformAction_SwapWeapon(RackExchange const& rack);
+    bool StartAction_ReceiveWeapon(int weaponId, bool replaceFirst);
+    void PerformAction_ReceiveWeapon();
+    void PerformAction_GrabCurrentWeapon(int index);
+    void PerformAction_DropCurrentWeapon();
+    // amount <= 0 fills the magazine from the reserve; else loads up to amount cartridges.
+    void PerformAction_Reload(int amount);
+
+private:
+    bool ValidType(int type) const;
+    bool ThirdWeaponInvolved(int target) const;
+    void LockUnlockedThirdWeapons();
+    // The first unlocked index from start stepping by step (+1 or -1) with wrap, one lap at
+    // most; -1 when none is unlocked.
+    int NextUnlocked(int start, int step) const;
+
+    Character& m_c;
+};

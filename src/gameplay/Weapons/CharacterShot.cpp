@@ -1,0 +1,197 @@
+#include "Weapons/CharacterShot.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Weapons/Weapon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRecoveryWithoutWeapon = 43.0f;
+constexpr int kSkillHeadArmour = 5;
+
+Character* AsCharacter(GameObject* o)
+{
+    return o && o->IsCharacter() ? static_cast<Character*>(o) : nullptr;
+}
+
+} // namespace
+
+Weapon* CharacterShot::CurrentWeapon() const
+{
+    return dynamic_cast<Weapon*>(m_c.GetCurrentWeapon());
+}
+
+bool CharacterShot::IsTargetHit()
+{
+    Character* target = AsCharacter(m_c.m_shootTarget);
+    if (!target || !m_c.IsEnemyWith(*target))
+        return false;
+    Weapon* weapon = CurrentWeapon();
+    if (!weapon)
+        return true;
+    bool const hit = static_cast<float>(m_c.Context().Rand() % 100) < weapon->GetAccuracy();
+    if (!hit && m_c.IsAlly() && target->IsHuman() && !target->IsMain())
+        m_c.Context().PlayCustomEvent(kAllyMissEvent);
+    return hit;
+}
+
+CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
+{
+    Result result;
+    Weapon* weapon = CurrentWeapon();
+    bool const player = m_c.IsMain();
+    if (player && !weapon)
+        return result;
+    result.fired = true;
+
+    if (player) {
+        lumora::core::vector2df const kick = weapon->GetRecoil(m_c.IsCrouched());
+        m_c.m_recoil[0] = kick.X;
+        m_c.m_recoil[1] = kick.Y;
+        m_c.m_recoilPitch += kick.Y;
+        if (m_c.m_recoilPitch < kRecoilPitchFloor) {
+            m_c.m_recoil[1] = 0.0f;
+            m_c.m_recoilPitch = kRecoilPitchFloor;
+        }
+    }
+    // Launchers hand the round to their projectile.
+    if (weapon && (weapon->IsRPG() || weapon->IsGrenadeLauncher())) {
+        weapon->Shoot();
+        return result;
+    }
+
+    // A soldier turned away from its aim cannot hit with this shot.
+    GameObject* const setAside = m_c.m_shootTarget;
+    bool const turnedAway =
+        !m_c.m_attachObject && !player && m_c.IsHuman() && setAside && !m_c.IsObjInFront(*setAside, kFacingLimit);
+    if (turnedAway)
+        m_c.m_shootTarget = nullptr;
+
+    int const pellets = player ? std::clamp(weapon->GetPellets(), 1, kMaxPellets) : 1;
+    float const baseDamage = weapon ? static_cast<float>(weapon->GetDamage()) : static_cast<float>(m_c.m_damage);
+    float const threshold = weapon ? weapon->GetPenetration() : 1.0f;
+    bool anyHit = false;
+    result.pellets = pellets;
+
+    for (int i = 0; i < pellets; ++i) {
+        std::array<Hit, kMaxHits> hits{};
+        int n = 0;
+        bool humanHit = false;
+        bool headShot = false;
+        Character* pelletHit = nullptr;
+        if (player) {
+            n = roll ? std::clamp(roll(i, hits.data(), kMaxHits), 0, kMaxHits) : 0;
+            anyHit = anyHit || n > 0;
+        } else if (IsTargetHit()) {
+            anyHit = true;
+            if (Character* target = AsCharacter(m_c.m_shootTarget)) {
+                hits[0] = {target, PART_NONE};
+                n = 1;
+                humanHit = target->IsHuman() && !target->IsMain();
+            }
+        }
+        float power = 1.0f;
+        for (int h = 0; h < n && threshold <= power; ++h) {
+            Character* target = AsCharacter(hits[static_cast<std::size_t>(h)].target);
+            if (!target)
+                continue;
+            int const part = hits[static_cast<std::size_t>(h)].part;
+            float damage = baseDamage;
+            pelletHit = target;
+            if (player) {
+                humanHit = humanHit || target->IsHuman();
+                target->m_lastHitZone = part;
+                // A match's armoured head takes the head shot without its multiplier.
+                bool const armouredHead = m_c.Context().inMatch && part == PART_HEAD &&
+                                          target->HasSkill(kSkillHeadArmour) && target->SkillLevel(kSkillHeadArmour) > 0;
+                if (part >= 0 && !armouredHead)
+                    damage *= weapon->GetHitZoneDamageScale(part);
+                damage *= weapon->GetDamageMultiplierFromDistance(*target);
+                if (part == PART_CHEST && target->IsHuman())
+                    damage *= weapon->GetDamageMultiplierFromOrientation(*target);
+                damage *= power;
+                if (part >= 0)
+                    headShot = part == PART_HEAD;
+            }
+            // Shot in the back by a soldier outside a match.
+            if (!player && !m_c.Context().inMatch && target->IsMain() && !target->IsObjInFront(m_c, kPi / 2.0f))
+                damage *= 2.0f;
+
+            auto const end = result.damages.begin() + result.damageCount;
+            auto const found = std::find_if(result.damages.begin(), end, [&](Damage const& e) { return e.target == target; });
+            if (found != end) {
+                found->damage += damage;
+                found->headShot = found->headShot || (player && headShot);
+                continue;
+            }
+            if (result.damageCount >= kMaxTargets)
+                continue;
+            result.damages[static_cast<std::size_t>(result.damageCount++)] = {target, damage, player && headShot};
+            if (player) {
+                float const resistance = part >= 0 && static_cast<std::size_t>(part) < target->m_resistances.size()
+                                             ? target->m_resistances[static_cast<std::size_t>(part)]
+                                             : 0.0f;
+                power *= 1.0f - resistance / 100.0f;
+            }
+        }
+        int& code = result.codes[static_cast<std::size_t>(i)];
+        if (anyHit && !humanHit)
+            code = PELLET_OTHER;
+        else if (headShot)
+            code = PELLET_HEAD;
+        else if (anyHit)
+            code = PELLET_HUMAN;
+        result.lastHit = pelletHit;
+    }
+
+    if (weapon)
+        weapon->Shoot();
+
+    for (int e = 0; e < result.damageCount; ++e) {
+        Damage const& d = result.damages[static_cast<std::size_t>(e)];
+        Character::DamageType const type = d.headShot && weapon && weapon->HeadshotDamageType()
+                                               ? Character::DAMAGE_HEADSHOT
+                                               : Character::DAMAGE_BULLET;
+        if (d.target->DamageHealth(&m_c, d.damage, type) == 1) {
+            ++result.kills;
+            m_c.m_shootTarget = nullptr;
+        }
+    }
+    if (turnedAway)
+        m_c.m_shootTarget = setAside;
+    return result;
+}
+
+lumora::core::vector2df CharacterShot::GetRecoilAttenuation(int dtMs)
+{
+    if (m_c.IsPerformingAction_Shoot() || m_c.m_recoilPitch >= 0.0f)
+        return {0.0f, 0.0f};
+    Weapon const* weapon = CurrentWeapon();
+    float const recovery = weapon ? weapon->GetRecoilRecovery() : kRecoveryWithoutWeapon;
+    float const step = -recovery * static_cast<float>(dtMs) * kDegToRad / 1000.0f;
+    float const pitch = m_c.m_recoilPitch > step ? -m_c.m_recoilPitch : -step;
+    m_c.m_recoilPitch -= step;
+    if (m_c.m_recoilPitch >= 0.0f)
+        m_c.m_recoilPitch = 0.0f;
+    return {0.0f, pitch};
+}
+
+void CharacterShot::NextTraceScatter(int bound, int spread)
+{
+    CharacterContext& context = m_c.Context();
+    int const o = std::max(1, spread);
+    auto roll = [&] { return static_cast<float>(context.Rand() % o - bound); };
+    if (m_c.m_traceScatter[0] == 0.0f && m_c.m_traceScatter[1] == 0.0f) {
+        m_c.m_traceScatter[0] = roll();
+        m_c.m_traceScatter[1] = roll();
+        return;
+    }
+    float const b = static_cast<float>(bound);
+    for (float& s : m_c.m_traceScatter)
+        s = std::clamp(s + roll() / 5.0f, -b, b);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One shot of a character: the player's pellets land where the HUD's roll puts them in the
+// weapon's cone and hit the targets whose screen boxes hold them; anyone else hits its shoot
+// target by chance. Hits are weighed by body part, distance, orientation and the pellet's
+// remaining power, summed per target and dealt once per target.
+//
+// The per-shot records have fixed capacities: rolls beyond 24 hits and targets beyond 6 are
+// left out, and a weapon never has more than 16 pellets (its record is refused otherwise).
+#include <lumora/core/vector2d.h>
+
+#include <array>
+#include <functional>
+
+class Character;
+class GameObject;
+class Weapon;
+
+class CharacterShot {
+public:
+    static constexpr int kMaxPellets = 16;
+    static constexpr int kMaxHits = 24;
+    static constexpr int kMaxTargets = 6;
+    static constexpr float kRecoilPitchFloor = -0.34906587f;  // -20 degrees
+    static constexpr float kFacingLimit = 0.08726646f;        // 5 degrees
+    static constexpr int kAllyMissEvent = 6537;
+
+    enum PelletResult { PELLET_NOTHING = 0, PELLET_HUMAN = 1, PELLET_HEAD = 2, PELLET_OTHER = 3 };
+    enum BodyPart { PART_NONE = -1, PART_HEAD = 0, PART_CHEST = 1, PART_LEGS = 2 };
+
+    struct Hit {
+        GameObject* target = nullptr;
+        int part = PART_NONE;
+    };
+    // The HUD's roll of the player's pellet: fills up to capacity hits, nearest target first,
+    // and answers how many.
+    using Roll = std::function<int(int pellet, Hit* hits, int capacity)>;
+
+    struct Damage {
+        Character* target = nullptr;
+        float damage = 0.0f;
+        bool headShot = false;
+    };
+    struct Result {
+        bool fired = false;
+        int pellets = 0;
+        std::array<int, kMaxPellets> codes{};
+        std::array<Damage, kMaxTargets> damages{};
+        int damageCount = 0;
+        Character* lastHit = nullptr;  // the character the last pellet hit
+        int kills = 0;
+    };
+
+    explicit CharacterShot(Character& shooter) : m_c(shooter) {}
+
+    // A player's shot needs a weapon; without one nothing happens.
+    Result PerformAction_Shoot(Roll const& roll = nullptr);
+    // The non-player hit chance against the shoot target, rolled.
+    bool IsTargetHit();
+    // The camera's (yaw, pitch) correction this frame that brings the view back after recoil.
+    lumora::core::vector2df GetRecoilAttenuation(int dtMs);
+    // The bullet traces' scatter: drawn fresh at the start of a shoot action, then wandering by
+    // a fifth of a roll within [-bound, bound].
+    void NextTraceScatter(int bound, int spread);
+
+private:
+    Weapon* CurrentWeapon() const;
+
+    Character& m_c;
+};

@@ -1,0 +1,78 @@
+#include "Weapons/PickableObject.h"
+
+#include "Characters/Character.h"
+#include "Weapons/CharacterInventory.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObjectRecords.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void PickableObject::RegisterObjectMaker()
+{
+    GameObjectManager::RegisterObjectMaker(kTypePickable, [](int type, GameObject* parent, World* world) -> GameObject* {
+        return new PickableObject(type, parent, world);
+    });
+}
+
+void PickableObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    auto const* r = dynamic_cast<Structs::PickableObject const*>(record.get());
+    GameObject::Load(std::move(record));
+    if (!r)
+        return;
+    std::size_t const pairs = std::min(r->pickupLists[0].size(), r->pickupLists[1].size());
+    if (r->pickupLists[0].size() != r->pickupLists[1].size())
+        std::fprintf(stderr, "pick-up %s: %zu kinds for %zu amounts, only the pairs are kept\n", m_name.c_str(),
+                     r->pickupLists[0].size(), r->pickupLists[1].size());
+    m_kinds.assign(r->pickupLists[0].begin(), r->pickupLists[0].begin() + static_cast<std::ptrdiff_t>(pairs));
+    m_amounts.assign(r->pickupLists[1].begin(), r->pickupLists[1].begin() + static_cast<std::ptrdiff_t>(pairs));
+    m_zoneHalfWidth = r->pickupFlag;
+}
+
+void PickableObject::Initialize()
+{
+    GameObject::Initialize();
+    ComputeZone();
+}
+
+void PickableObject::Respawn()
+{
+    GameObject::Respawn();
+    ComputeZone();
+}
+
+void PickableObject::ComputeZone()
+{
+    float const w = static_cast<float>(m_zoneHalfWidth);
+    float const h = static_cast<float>(kZoneHalfHeight);
+    vec3 const half(w * m_scale.X, h * m_scale.Y, w * m_scale.Z);
+    m_zoneMin = m_position - half;
+    m_zoneMax = m_position + half;
+}
+
+bool PickableObject::IsInZone(vec3 const& p) const
+{
+    return p.X >= m_zoneMin.X && p.X <= m_zoneMax.X && p.Y >= m_zoneMin.Y && p.Y <= m_zoneMax.Y &&
+           p.Z >= m_zoneMin.Z && p.Z <= m_zoneMax.Z;
+}
+
+bool PickableObject::Pick(Character& character, int kind, int amount)
+{
+    if (kind < 0 || kind >= Character::kAmmoTypes)
+        return false;
+    CharacterInventory(character).AddAmmo(kind, amount);
+    return true;
+}
+
+int PickableObject::OnObjectEnter(GameObject* object)
+{
+    if (!object || !object->IsCharacter())
+        return 0;
+    auto& character = static_cast<Character&>(*object);
+    int taken = 0;
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        if (Pick(character, m_kinds[i], m_amounts[i]))
+            ++taken;
+    return taken;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A pick-up: a zone on the floor that gives ammunition to whoever walks into it. Each entry is a
+// kind (0-7 an ammunition type) and an amount.
+#include "World/GameObject.h"
+
+#include <vector>
+
+class Character;
+
+class PickableObject : public GameObject {
+public:
+    static constexpr int kZoneHalfHeight = 150;
+
+    PickableObject(int type, GameObject* owner, World* world) : GameObject(type, owner, world) {}
+    // The world's object loader makes pick-ups of type 16 records.
+    static void RegisterObjectMaker();
+
+    // Kinds and amounts pair up; a record with more kinds than amounts gives only the pairs.
+    void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
+    void Initialize() override;
+    void Respawn() override;
+
+    // The box around the object: half width w scaled sideways, 150 scaled up and down.
+    void ComputeZone();
+    bool IsInZone(vec3 const& point) const;
+    // Gives one entry to the character; false for kinds it cannot take.
+    static bool Pick(Character& character, int kind, int amount);
+    // Everything the pick-up holds goes to the character that entered; answers how many entries
+    // it took.
+    int OnObjectEnter(GameObject* object);
+
+    std::vector<int> m_kinds, m_amounts;
+    int m_zoneHalfWidth = 0;
+    vec3 m_zoneMin, m_zoneMax;
+};

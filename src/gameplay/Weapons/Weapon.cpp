@@ -1,0 +1,408 @@
+#include "Weapons/Weapon.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Weapons/WeaponAttachment.h"
+#include "World/GameObjectManager.h"
+#include "World/LevelObjectRecords.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+float Percent(std::int32_t value)
+{
+    return static_cast<float>(value) / 100.0f;
+}
+
+bool Refuse(Structs::Weapon const& r, char const* why)
+{
+    std::fprintf(stderr, "weapon %s: %s, the record is refused\n", r.name.c_str(), why);
+    return false;
+}
+
+} // namespace
+
+Weapon::Weapon(int type, GameObject* owner, World* world, CharacterContext* context)
+    : GameObject(type, owner, world), m_context(context)
+{
+}
+
+Weapon::~Weapon() = default;
+
+void Weapon::RegisterObjectMaker()
+{
+    GameObjectManager::RegisterObjectMaker(kTypeWeapon, [](int type, GameObject* parent, World* world) -> GameObject* {
+        return new Weapon(type, parent, world);
+    });
+}
+
+CharacterContext& Weapon::Context() const
+{
+    if (m_context)
+        return *m_context;
+    if (Character* owner = GetOwnerCharacter())
+        return owner->Context();
+    return CharacterContext::Default();
+}
+
+Character* Weapon::GetOwnerCharacter() const
+{
+    return m_owner && m_owner->IsCharacter() ? static_cast<Character*>(m_owner) : nullptr;
+}
+
+void Weapon::SetOwner(Character* owner)
+{
+    m_owner = owner;
+    m_stillTime = 0;
+}
+
+void Weapon::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    auto const* weapon = dynamic_cast<Structs::Weapon const*>(record.get());
+    GameObject::Load(std::move(record));
+    if (weapon)
+        LoadData(*weapon);
+}
+
+bool Weapon::LoadData(Structs::Weapon const& r)
+{
+    // The record is level data: tables the weapon indexes must be whole, values it uses as
+    // indices or stack sizes must be in range.
+    for (auto const& table : r.storedStances)
+        if (table.size() < kConeEntries)
+            return Refuse(r, "a cone table holds fewer than 9 entries");
+    if (r.slotValues.size() > 3)
+        return Refuse(r, "more than three movement accuracies");
+    if (r.Param(60) < 1 || r.Param(60) > kMaxPellets)
+        return Refuse(r, "pellets outside 1..16");
+    if (r.Param(14) < 0 || r.Param(14) >= kAmmoTypes)
+        return Refuse(r, "ammunition type outside 0..7");
+    if (r.Param(61) < 0)
+        return Refuse(r, "negative magazine");
+
+    m_dampIronSightYawScale = Percent(r.Param(1));
+    m_dampYawSpeedMax = static_cast<float>(r.Param(2));
+    m_dampYawSpeedMin = static_cast<float>(r.Param(3));
+    m_dampTime = r.Param(4) / 2;
+    m_dampIronSightTiltScale = Percent(r.Param(5));
+    m_dampTiltSpeedMax = static_cast<float>(r.Param(6));
+    m_dampTiltSpeedMin = static_cast<float>(r.Param(7));
+    int* const moveAccuracy[3] = {&m_accuracyRunning, &m_accuracyWalking, &m_accuracyCrouched};
+    for (std::size_t i = 0; i < r.slotValues.size(); ++i)
+        *moveAccuracy[i] = r.slotValues[i];
+    m_farDistance = r.Param(9);
+    m_nearDistance = r.Param(10);
+    m_accuracyNear = r.Param(11);
+    m_accuracyFar = r.Param(12);
+    m_aimTime = r.Param(13);
+    m_ammoType = r.Param(14);
+    m_pickupTypeOther = r.Param(15);
+    m_pickupType = r.Param(16);
+    m_attachTargetName = r.linkedObjectPrefix;
+    m_autoAim = r.Param(18) != 0;
+    m_backDamageScale = r.backDamageFactor;
+    m_traceLength = r.Param(20);
+    m_penetration = Percent(r.Param(21));
+    m_traceWidth = r.Param(22);
+    m_turnPenaltyHip = Percent(r.Param(23));
+    m_turnPenaltyIronSight = Percent(r.Param(24));
+    m_damageNear = r.Param(25);
+    m_damageFar = r.Param(26);
+    m_deathImpulseScale = Percent(r.Param(27));
+    m_fireMode = r.Param(28);
+    m_armsVisibleOnReload = r.Param(29) != 0;
+    m_sightAnimVariant = r.Param(30) != 0;
+    m_armsStateFlag = r.Param(31) != 0;
+    m_lockRangeHip = r.Param(32);
+    m_lockRangeIronSight = r.Param(33);
+    m_hitZoneDamageScale = r.reals;
+    m_rocketHoming = r.Param(35);
+    m_rocketHoming2 = r.Param(36);
+    m_reserved = r.Param(37);
+    m_impactCycle = r.Param(38);
+    m_ironSightBonusDamage = r.Param(39);
+    m_ironSightSway = Percent(r.Param(40));
+    m_ironSightFov = Percent(r.Param(41));
+    m_alwaysIronSight = r.Param(42) != 0;
+    m_ironSightRecoil = Percent(r.Param(43));
+    m_shakeIronSightScale = Percent(r.Param(44));
+    m_ironSightDof = r.Param(45) != 0;
+    m_animBlendIronSight = r.Param(46);
+    m_animBlendHip = r.Param(47);
+    m_moveAnimVariant = r.Param(48) != 0;
+    m_thirdWeapon = r.Param(49) != 0;
+    m_lodSwitchIronSight = Percent(r.Param(50));
+    m_lodSwitchHip = Percent(r.Param(51));
+    m_damage = r.Param(56);
+    m_falloffStart = r.Param(57);
+    m_falloffEnd = r.Param(58);
+    m_damageMin = r.Param(59);
+    m_pellets = r.Param(60);
+    m_magazineSize = r.Param(61);
+    m_recoilYawCrouch = r.Param(62);
+    m_recoilPitchMaxCrouch = r.Param(63);
+    m_recoilYawStand = r.Param(64);
+    m_recoilPitchMaxStand = r.Param(65);
+    m_maxRange = r.Param(66);
+    m_recoilPitchMinCrouch = r.Param(67);
+    m_recoilPitchMinStand = r.Param(68);
+    m_attachmentOverride29 = r.Param(69);
+    m_attachmentOverride40 = r.Param(70);
+    m_muzzleLightColor = vec3(static_cast<float>(r.Param(73)) / 255.0f, static_cast<float>(r.Param(72)) / 255.0f,
+                              static_cast<float>(r.Param(71)) / 255.0f);
+    m_muzzleSpin = Percent(r.Param(74));
+    m_triggerReleaseCondition = r.Param(75) != 0;
+    m_iconFrame = r.Param(76);
+    m_recoilRecovery = Percent(r.Param(77));
+    m_reloadKind = r.Param(78);
+    m_reloadTime = r.Param(79);
+    m_settleTime = r.Param(80);
+    m_rocketType = r.Param(81);
+    m_silencer = r.Param(82) != 0;
+    m_movePenalty = Percent(r.Param(83));
+    // The shot counter is taken modulo the cycle: a cycle below 1 traces every bullet. The
+    // device's trace scale is 1 on every profile, so a larger cycle stays as it is.
+    m_traceCycle = std::max(1, r.Param(84));
+    m_headshotDamageType = r.Param(85) != 0;
+    m_weaponClass = r.Param(86);
+    m_weaponId = r.Param(87);
+    m_name = r.animSuffix;
+    std::transform(m_name.begin(), m_name.end(), m_name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+    // Launchers are loaded by the owner before the first shot.
+    m_ammo = IsRPG() || IsGrenadeLauncher() ? 0 : m_magazineSize;
+    for (int s = 0; s < kStances; ++s) {
+        auto const& table = r.StanceTable(s);
+        std::copy_n(table.begin(), kConeEntries, m_coneTables[static_cast<std::size_t>(s)].begin());
+    }
+    m_coneRadius = static_cast<float>(m_coneTables[1][1]);
+    return true;
+}
+
+void Weapon::Update(int ms)
+{
+    // A weapon without a holder has no one to follow or to measure stillness by.
+    Character* owner = GetOwnerCharacter();
+    if (!owner)
+        return;
+    GameObject::Update(ms);
+    if (m_muzzleFlashTime >= 1)
+        m_muzzleFlashTime = std::max(0, m_muzzleFlashTime - ms);
+    if (owner->GetLastMovement().getLengthSQ() > 0.01f)
+        m_stillTime = 0;
+    else if (m_stillTime < m_settleTime)
+        m_stillTime = static_cast<int>(std::min<long long>(m_settleTime, static_cast<long long>(m_stillTime) + ms));
+}
+
+void Weapon::Respawn()
+{
+    GameObject::Respawn();
+    m_muzzleFlashTime = 0;
+}
+
+std::string Weapon::GetWeaponClassName() const
+{
+    switch (m_weaponClass) {
+    case CLASS_PISTOL: return "pistols";
+    case CLASS_ASSAULT: return m_ammoType == 6 ? "assault_smg" : "assaultrifles";
+    case CLASS_SHOTGUN: return "shotguns";
+    case CLASS_SUBMACHINE: return "assault_smg";
+    case CLASS_HEAVY: return "machineguns";
+    case CLASS_RPG:
+    case CLASS_GRENADE_LAUNCHER: return "launchers";
+    case CLASS_SNIPER: return "snipers";
+    default: return m_name;
+    }
+}
+
+int Weapon::GetMaxAmmo() const
+{
+    float size = static_cast<float>(m_magazineSize);
+    if (m_extendedMagazine && !Context().multiplayerMap)
+        size *= 2.0f;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_magazineFactor > 0.0f) {
+            size *= a->m_magazineFactor;
+            break;
+        }
+    // Stays an int whatever the record holds.
+    return static_cast<int>(std::min(size, 2147483520.0f));
+}
+
+Character* Weapon::AmmoHolder() const
+{
+    if (Character* owner = GetOwnerCharacter())
+        return owner;
+    if (m_world && m_world->m_player && m_world->m_player->IsCharacter())
+        return static_cast<Character*>(m_world->m_player);
+    return nullptr;
+}
+
+int Weapon::ReserveOf(Character const* holder) const
+{
+    return holder ? holder->m_ammo[m_ammoType] : 0;
+}
+
+void Weapon::StartReloadTimer()
+{
+    if (m_reloadTimer <= 0)
+        m_reloadTimer = m_reloadTime;
+}
+
+void Weapon::UpdateReloadTimer(int ms)
+{
+    if (m_reloadTimer <= 0)
+        return;
+    m_reloadTimer -= ms;
+    if (m_reloadTimer > 0)
+        return;
+    Character* holder = AmmoHolder();
+    if (!holder)
+        return;
+    int& reserve = holder->m_ammo[m_ammoType];
+    int const missing = std::max(0, GetMaxAmmo() - m_ammo);
+    // A reserve of -1 is unlimited: it gives what is missing and stays -1.
+    int const taken = reserve < 0 ? missing : std::min(reserve, missing);
+    if (reserve >= 0)
+        reserve -= taken;
+    m_ammo += taken;
+}
+
+bool Weapon::IsReloadComplete() const
+{
+    if (m_reloadKind == 2)
+        return m_reloadTimer <= 0;
+    Character const* owner = GetOwnerCharacter();
+    if (!owner)
+        return true;
+    int const maxAmmo = GetMaxAmmo();
+    int reserve = ReserveOf(owner);
+    if (reserve < 0)
+        reserve = maxAmmo;
+    return m_ammo >= maxAmmo || reserve <= 0;
+}
+
+bool Weapon::ShouldNextBulletTrace() const
+{
+    return m_shotCounter % std::max(1, m_traceCycle) == 0;
+}
+
+bool Weapon::ShouldNextBulletImpact() const
+{
+    return m_impactCycle > 0 && m_shotCounter % m_impactCycle == 0;
+}
+
+std::vector<Weapon::vec3> Weapon::BulletTraceEnds(vec3 const& start, vec3 const& direction) const
+{
+    if (!IsShotgun())
+        return {start + direction};
+    vec3 ahead = direction;
+    ahead.normalize();
+    ahead *= 300.0f;
+    vec3 const up(0.0f, 1.0f, 0.0f);
+    vec3 side = ahead.crossProduct(up);
+    side.normalize();
+    std::vector<vec3> ends;
+    for (int i = 0; i < kShotgunTraces; ++i) {
+        float const h = static_cast<float>(Context().Rand() % 200) * 0.01f - 1.0f;
+        float const v = static_cast<float>(Context().Rand() % 200) * 0.01f - 1.0f;
+        ends.push_back(start + ahead + side * (25.0f * h) + up * (25.0f * v));
+    }
+    return ends;
+}
+
+bool Weapon::AddAttachment(WeaponAttachment* attachment)
+{
+    if (!attachment)
+        return false;
+    auto const slot = std::find(m_attachments.begin(), m_attachments.end(), nullptr);
+    if (slot == m_attachments.end())
+        return false;
+    *slot = attachment;
+    attachment->Respawn();
+    attachment->SetPosition(m_position);
+    m_attachmentSightVariant = m_attachmentSightVariant || attachment->m_sightAnimVariant;
+    m_attachmentFlashHider = m_attachmentFlashHider || attachment->m_flashHider;
+    return true;
+}
+
+bool Weapon::AddAttachment(int objectType)
+{
+    if (objectType == 29 && m_attachmentOverride29 >= 0)
+        objectType = m_attachmentOverride29;
+    else if (objectType == 40 && m_attachmentOverride40 >= 0)
+        objectType = m_attachmentOverride40;
+    GameObject* pooled = m_world ? m_world->GetAvailableObject(objectType) : nullptr;
+    return AddAttachment(dynamic_cast<WeaponAttachment*>(pooled));
+}
+
+void Weapon::RemoveAttachment(WeaponAttachment* attachment)
+{
+    auto const slot = std::find(m_attachments.begin(), m_attachments.end(), attachment);
+    if (!attachment || slot == m_attachments.end())
+        return;
+    *slot = nullptr;
+    attachment->Unspawn(false);
+    // The marks stay only while another mounted part gives them.
+    m_attachmentSightVariant = m_attachmentFlashHider = false;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a) {
+            m_attachmentSightVariant = m_attachmentSightVariant || a->m_sightAnimVariant;
+            m_attachmentFlashHider = m_attachmentFlashHider || a->m_flashHider;
+        }
+}
+
+void Weapon::RemoveAllAttachments()
+{
+    for (WeaponAttachment* a : m_attachments)
+        RemoveAttachment(a);
+}
+
+WeaponAttachment* Weapon::GetAttachment(int slot) const
+{
+    return slot >= 0 && slot < kMaxAttachments ? m_attachments[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+bool Weapon::UsesLoadout(bool loadoutOnly) const
+{
+    Character const* owner = GetOwnerCharacter();
+    return loadoutOnly || (Context().inMatch && !(owner && owner->IsMain()));
+}
+
+bool Weapon::HasSilencer(bool loadoutOnly) const
+{
+    if (UsesLoadout(loadoutOnly))
+        return m_loadoutSilencer;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_silencerSound >= 0)
+            return true;
+    return m_silencer;
+}
+
+bool Weapon::HasFlashHider(bool loadoutOnly) const
+{
+    if (UsesLoadout(loadoutOnly))
+        return m_loadoutFlashHider;
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_flashHider)
+            return true;
+    return false;
+}
+
+bool Weapon::HasInfra() const
+{
+    return std::any_of(m_attachments.begin(), m_attachments.end(), [](WeaponAttachment const* a) { return a && a->m_infra; });
+}
+
+float Weapon::GetIronsightFOV() const
+{
+    for (WeaponAttachment const* a : m_attachments)
+        if (a && a->m_ironSightFov > 0.0f)
+            return a->m_ironSightFov;
+    return m_ironSightFov;
+}

@@ -1,0 +1,244 @@
+#pragma once
+// The game object of one gun held by a character: its magazine and timed reload, the trace and
+// impact cycles of its bullets, its muzzle flash, and the numbers of a shot (accuracy cone,
+// recoil, AI hit chance, damage and its multipliers). The character fires; the weapon answers.
+//
+// A weapon keeps what it needs of its level record in LoadData, which checks the record first: a
+// record that would make the weapon read past a table or use an impossible value is refused
+// (logged) and the weapon keeps its previous numbers.
+#include "Characters/CharacterWeaponInfo.h"
+#include "World/GameObject.h"
+
+#include <lumora/core/vector2d.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Character;
+class CharacterContext;
+class DataStream;
+class WeaponAttachment;
+
+namespace Structs {
+struct Weapon;
+}
+
+class Weapon : public GameObject, public CharacterWeaponInfo {
+public:
+    enum WeaponClass {
+        CLASS_PISTOL = 1,
+        CLASS_ASSAULT = 2,
+        CLASS_SHOTGUN = 3,
+        CLASS_SUBMACHINE = 4,
+        CLASS_HEAVY = 5,
+        CLASS_RPG = 6,
+        CLASS_SNIPER = 7,
+        CLASS_TURRET = 8,
+        CLASS_GRENADE_LAUNCHER = 9,
+    };
+    static constexpr int kStances = 4;
+    static constexpr int kConeEntries = 9;
+    static constexpr int kMaxPellets = 16;
+    static constexpr int kAmmoTypes = 8;
+    static constexpr int kMaxAttachments = 4;
+    static constexpr int kShotgunTraces = 6;
+    // The gameplay error a settings block with other animation lengths than ours raises.
+    static constexpr int kErrorSettingsMismatch = -993;
+
+    using ConeTable = std::array<int, kConeEntries>;
+
+    Weapon(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
+    ~Weapon() override;
+    // The world's object loader makes weapons of type 11 records.
+    static void RegisterObjectMaker();
+
+    void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
+    // Keeps the record's values; false (logged, nothing changed) for a record the weapon cannot
+    // use: short cone tables, more than three movement accuracies, pellets outside 1..16, an
+    // ammunition type outside 0..7 or a negative magazine.
+    bool LoadData(Structs::Weapon const& record);
+    void Update(int ms) override;
+    void Respawn() override;
+    void SetOwner(Character* owner);
+    Character* GetOwnerCharacter() const;
+
+    // ---- identity ----
+    int GetWeaponClass() const { return m_weaponClass; }
+    int GetWeaponId() const { return m_weaponId; }
+    std::string const& GetWeaponName() const { return m_name; }
+    std::string GetWeaponClassName() const;
+    bool IsPistol() const { return m_weaponClass == CLASS_PISTOL; }
+    bool IsAssault() const { return m_weaponClass == CLASS_ASSAULT; }
+    bool IsShotgun() const { return m_weaponClass == CLASS_SHOTGUN; }
+    bool IsSubMachine() const { return m_weaponClass == CLASS_SUBMACHINE; }
+    bool IsHeavy() const { return m_weaponClass == CLASS_HEAVY; }
+    bool IsRPG() const { return m_weaponClass == CLASS_RPG; }
+    bool IsSniper() const { return m_weaponClass == CLASS_SNIPER; }
+    bool IsTurret() const { return m_weaponClass == CLASS_TURRET; }
+    bool IsGrenadeLauncher() const { return m_weaponClass == CLASS_GRENADE_LAUNCHER; }
+
+    // ---- the character's view ----
+    int MagazineAmmo() const override { return m_ammo; }
+    int AmmoType() const override { return m_ammoType; }
+    bool AllowsLastStand() const override { return m_moveAnimVariant; }
+
+    // ---- ammunition ----
+    int GetAmmo() const { return m_ammo; }
+    void SetAmmo(int ammo) { m_ammo = ammo; }
+    int GetMaxAmmo() const;
+    int GetAmmoType() const { return m_ammoType; }
+    int GetRocketType() const { return m_rocketType; }
+    int GetPellets() const { return m_pellets; }
+    // Advances a timed reload; when it ends, the missing bullets come from the owner's reserve.
+    void UpdateReloadTimer(int ms);
+    void StartReloadTimer();
+    bool IsReloadComplete() const;
+    // The local profile owns the extended magazine of this weapon's class (single player only).
+    void SetExtendedMagazine(bool owned) { m_extendedMagazine = owned; }
+
+    // ---- traces and impacts ----
+    void ResetTraceCycle() { m_shotCounter = -1; }
+    int GetTraceCycle() const { return m_traceCycle; }
+    bool ShouldNextBulletTrace() const;
+    bool ShouldNextBulletImpact() const;
+    // The end points of the traces one shot draws from start along direction: one for most
+    // weapons, six spread within 25 units around the point 300 units ahead for a shotgun.
+    std::vector<vec3> BulletTraceEnds(vec3 const& start, vec3 const& direction) const;
+
+    // ---- attachments ----
+    // Mounts in the first free slot (false when all four are taken) and respawns the part.
+    bool AddAttachment(WeaponAttachment* attachment);
+    // A free pooled part of the type (29 and 40 may be overridden by the record).
+    bool AddAttachment(int objectType);
+    void RemoveAttachment(WeaponAttachment* attachment);
+    void RemoveAllAttachments();
+    WeaponAttachment* GetAttachment(int slot) const;
+    // In a match, for a weapon not held by the local player, the loadout marks count.
+    bool HasSilencer(bool loadoutOnly) const;
+    bool HasFlashHider(bool loadoutOnly) const;
+    bool HasInfra() const;
+    float GetIronsightFOV() const;
+
+    // ---- the numbers of a shot ----
+    int GetOwnerCharacterStance() const;
+    void UpdateConeRadius(int ms);
+    virtual void Turn(lumora::core::vector2df const& delta);
+    virtual void Shoot();
+    float GetConeRadius() const { return m_coneRadius; }
+    void SetConeRadius(float radius) { m_coneRadius = radius; }
+    ConeTable const& GetConeTable(int stance) const { return m_coneTables[static_cast<std::size_t>(stance & 3)]; }
+    // (yaw, pitch) kick of one shot in radians.
+    lumora::core::vector2df GetRecoil(bool crouched) const;
+    float GetRecoilAtt() const;
+    float GetIronSightRecoilAtt() const;
+    float GetRecoilRecovery() const { return m_recoilRecovery; }
+    float GetDistanceToTarget() const;
+    float GetAccuracy() const;
+    float GetAccuracyBonus() const;
+    int GetDamage() const;
+    int GetMCDamage() const;
+    int GetMCDamageMin() const;
+    float GetDamageMultiplierFromDistance(GameObject const& victim) const;
+    float GetDamageMultiplierFromOrientation(GameObject const& victim) const;
+    float GetHitZoneDamageScale(int zone) const;
+    float GetPenetration() const { return m_penetration; }
+    bool HeadshotDamageType() const { return m_headshotDamageType; }
+
+    // Milliseconds of the first shoot animation; 1 without one (the model's animations set it).
+    int GetShootAnimLength() const { return m_shootAnimLength; }
+
+    // ---- muzzle ----
+    int GetMuzzleFlashTime() const { return m_muzzleFlashTime; }
+    int GetMuzzleQuarter() const { return m_muzzleQuarter; }
+    float GetMuzzleScale() const { return m_muzzleScale; }
+    float GetMuzzleTurn() const { return m_muzzleTurn; }
+
+    // ---- match weapon settings ----
+    void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
+    // Reads the block after the weapon id and applies it. 0 when applied; kErrorSettingsMismatch
+    // when the sender's animation lengths differ from ours (given); -1 when the block is short or
+    // holds values the weapon cannot use (then nothing is applied).
+    int DecodeWeaponSettings(DataStream& in, int shootAnimLength, int reloadAnimLength);
+
+    // ---- values of the record ----
+    float m_dampIronSightYawScale = 0.0f, m_dampYawSpeedMax = 0.0f, m_dampYawSpeedMin = 0.0f;
+    int m_dampTime = 0;
+    float m_dampIronSightTiltScale = 0.0f, m_dampTiltSpeedMax = 0.0f, m_dampTiltSpeedMin = 0.0f;
+    int m_accuracyRunning = 100, m_accuracyWalking = 100, m_accuracyCrouched = 100;
+    int m_farDistance = 0, m_nearDistance = 0, m_accuracyNear = 0, m_accuracyFar = 0;
+    int m_aimTime = 0;
+    int m_ammoType = 0;
+    int m_pickupTypeOther = -1, m_pickupType = -1;
+    std::string m_attachTargetName;
+    bool m_autoAim = false;
+    float m_backDamageScale = 1.0f;
+    int m_traceLength = 1;
+    float m_penetration = 1.0f;
+    int m_traceWidth = 1;
+    float m_turnPenaltyHip = 0.0f, m_turnPenaltyIronSight = 0.0f;
+    int m_damageNear = 0, m_damageFar = 0;
+    float m_deathImpulseScale = 1.0f;
+    int m_fireMode = 0;
+    bool m_armsVisibleOnReload = false, m_sightAnimVariant = false, m_armsStateFlag = false;
+    int m_lockRangeHip = 0, m_lockRangeIronSight = 0;
+    std::vector<float> m_hitZoneDamageScale;
+    int m_rocketHoming = 0, m_rocketHoming2 = 0, m_reserved = 0;
+    int m_impactCycle = 0;
+    int m_ironSightBonusDamage = 0;
+    float m_ironSightSway = 0.0f, m_ironSightFov = 0.0f;
+    bool m_alwaysIronSight = false;
+    float m_ironSightRecoil = 1.0f, m_shakeIronSightScale = 0.0f;
+    bool m_ironSightDof = true;
+    int m_animBlendIronSight = 0, m_animBlendHip = 0;
+    bool m_moveAnimVariant = false, m_thirdWeapon = false;
+    float m_lodSwitchIronSight = 0.0f, m_lodSwitchHip = 0.0f;
+    int m_damage = 0, m_falloffStart = -1, m_falloffEnd = -1, m_damageMin = 0;
+    int m_pellets = 1;
+    int m_magazineSize = 0;
+    int m_recoilYawCrouch = 0, m_recoilPitchMaxCrouch = 0, m_recoilYawStand = 0, m_recoilPitchMaxStand = 0;
+    int m_maxRange = 0;
+    int m_recoilPitchMinCrouch = 0, m_recoilPitchMinStand = 0;
+    int m_attachmentOverride29 = -1, m_attachmentOverride40 = -1;
+    vec3 m_muzzleLightColor;  // red, green, blue in 0..1
+    float m_muzzleSpin = 0.0f;
+    bool m_triggerReleaseCondition = false;
+    int m_iconFrame = 0;
+    float m_recoilRecovery = 0.0f;
+    int m_reloadKind = 0, m_reloadTime = 0, m_settleTime = 0;
+    int m_rocketType = -1;
+    bool m_silencer = false;
+    float m_movePenalty = 0.0f;
+    int m_traceCycle = 1;
+    bool m_headshotDamageType = true;
+    int m_weaponClass = 0, m_weaponId = 0;
+    std::string m_name;
+
+    // ---- state ----
+    int m_ammo = 0;
+    int m_reloadTimer = 0;
+    int m_shotCounter = -1;
+    float m_coneRadius = 0.0f;
+    int m_stillTime = 0;
+    int m_muzzleFlashTime = 0;
+    int m_muzzleQuarter = 0;
+    float m_muzzleScale = 1.0f;  // of the muzzle's base scale
+    float m_muzzleTurn = 0.0f;   // about the muzzle's X axis, radians
+    bool m_ranDry = false;       // the player's last shot emptied the magazine
+    int m_shootAnimLength = 1;
+    std::array<ConeTable, kStances> m_coneTables{};
+    std::array<WeaponAttachment*, kMaxAttachments> m_attachments{};
+    bool m_attachmentSightVariant = false, m_attachmentFlashHider = false;
+    bool m_loadoutSilencer = false, m_loadoutFlashHider = false;
+    bool m_extendedMagazine = false;
+
+private:
+    CharacterContext& Context() const;
+    bool UsesLoadout(bool loadoutOnly) const;
+    int ReserveOf(Character const* holder) const;
+    // The character whose reserve feeds the weapon: its owner, or the main character without one.
+    Character* AmmoHolder() const;
+
+    CharacterContext* m_context;
+};

@@ -1,0 +1,388 @@
+// A character's inventory: reserves (unlimited ones included), unlocking, the story inventory,
+// switching, rack swaps, receiving, reloading, and the level loader making weapons.
+#include "WeaponFixture.h"
+
+#include "Weapons/CharacterInventory.h"
+
+struct InventoryTest : WeaponWorld {
+    // A player with a pistol (ammunition 0), a rifle (1), a shotgun (2) and a rocket launcher
+    // (ammunition 2, class 6), the first `unlocked` of them unlocked and the first held.
+    Character* Armed(int unlocked, Character* c = nullptr)
+    {
+        c = c ? c : Player();
+        struct Gun {
+            char const* name;
+            int weaponClass, id, ammoType;
+        };
+        for (Gun const g : {Gun{"p226", 1, 10, 0}, Gun{"m4", 2, 11, 1}, Gun{"spas", 3, 12, 2}, Gun{"rpg", 6, 13, 3}}) {
+            gd::ObjectRecord r = gd::WeaponRecord(g.name, g.weaponClass, g.id);
+            r.ints[14] = g.ammoType;
+            if (g.weaponClass == Weapon::CLASS_RPG)
+                r.ints[61] = 1;
+            Weapon* w = Give(c, r);
+            w->m_metatype = 500 + g.id;
+            w->m_status |= GameObject::UNSPAWNED;
+        }
+        for (int i = 0; i < 4; ++i)
+            c->m_unlockedWeapons[static_cast<std::size_t>(i)] = i < unlocked;
+        c->m_unlockedWeaponCount = unlocked;
+        c->m_currentWeapon = unlocked > 0 ? 0 : -1;
+        for (int t = 0; t < Character::kAmmoTypes; ++t)
+            c->m_maxAmmo[t] = 90;
+        return c;
+    }
+    Weapon* At(Character* c, int i) { return CharacterInventory(*c).WeaponAt(i); }
+};
+
+struct SkillContext : CharacterContext {
+    int SkillValue(int skill, int level) const override { return skill == 6 && level == 2 ? 50 : 0; }
+};
+
+TEST_F(InventoryTest, UnlimitedReserveThroughTakeAddAndRefill)
+{
+    Character* c = Armed(2);
+    CharacterInventory inv(*c);
+    c->m_ammo[1] = -1;
+    EXPECT_EQ(inv.TakeAmmo(1, 30), 30);
+    EXPECT_EQ(c->m_ammo[1], -1);
+    inv.AddAmmo(1, 30);
+    EXPECT_EQ(c->m_ammo[1], -1);
+    inv.RefillAmmo();
+    EXPECT_EQ(c->m_ammo[1], -1);
+    EXPECT_EQ(c->m_ammo[0], 90);
+    // Counted reserves.
+    c->m_ammo[0] = 12;
+    EXPECT_EQ(inv.TakeAmmo(0, 30), 12);
+    EXPECT_EQ(c->m_ammo[0], 0);
+    inv.AddAmmo(0, 200);
+    EXPECT_EQ(c->m_ammo[0], 90);
+    EXPECT_TRUE(inv.IsFullOfAmmo(0));
+    // Types outside 0..7.
+    EXPECT_EQ(inv.TakeAmmo(-1, 5), 0);
+    EXPECT_EQ(inv.TakeAmmo(8, 5), 0);
+    EXPECT_EQ(inv.GetAmmo(-1), 0);
+    inv.AddAmmo(9, 5);
+    EXPECT_EQ(inv.GetMaxAmmo(8), 0);
+}
+
+TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
+{
+    SkillContext skills;
+    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &skills);
+    c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
+    manager.Add(c, false);
+    Armed(1, c);
+    c->m_skillMask = 1u << 6;
+    c->m_skillLevels.assign(Character::kSkills, 2);
+    CharacterInventory inv(*c);
+    EXPECT_EQ(inv.GetMaxAmmo(1), 135);
+    inv.AddAmmo(1, 1000);
+    EXPECT_EQ(c->m_ammo[1], 135);
+}
+
+TEST_F(InventoryTest, CurrentAndSecondaryWeapons)
+{
+    Character* c = Armed(3);
+    CharacterInventory inv(*c);
+    EXPECT_EQ(inv.GetCurrentWeapon(), At(c, 0));
+    EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 1));
+    c->m_currentWeapon = 2;
+    EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 0));
+    // A locked held weapon is no weapon.
+    c->m_currentWeapon = 3;
+    EXPECT_EQ(inv.GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(inv.GetWeaponAmmo(), 0);
+    c->m_currentWeapon = 0;
+    inv.SetUnlockedAllWeapons(false);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 1);
+    EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 0));
+    inv.RemoveWeapons();
+    EXPECT_EQ(inv.GetSecondaryWeapon(), nullptr);
+    EXPECT_EQ(inv.GetCurrentWeapon(), nullptr);
+}
+
+TEST_F(InventoryTest, TeamOneOfAMatchFindsTheLaterCopy)
+{
+    Character* c = Armed(4);
+    Give(c, gd::WeaponRecord("m4_team1", 2, 11));
+    CharacterInventory inv(*c);
+    EXPECT_EQ(inv.GetWeaponIndex(11), 1);
+    context.inMatch = true;
+    c->m_teamMP = 1;
+    EXPECT_EQ(inv.GetWeaponIndex(11), 4);
+    EXPECT_EQ(inv.GetWeaponIndex(99), -1);
+    EXPECT_EQ(inv.GetWeaponById(99), nullptr);
+    EXPECT_FALSE(inv.IsWeaponUnlocked(99));
+}
+
+TEST_F(InventoryTest, UnlockingKeepsTheCountInStepWithTheFlags)
+{
+    Character* c = Armed(2);
+    CharacterInventory inv(*c);
+    inv.SetUnlockedWeapons(3, true);
+    inv.SetUnlockedWeapons(3, true);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 3);
+    inv.SetUnlockedWeapons(7, true);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 3);
+    inv.SetUnlockedAllWeapons(true);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 4);
+    inv.SetUnlockedWeapon(512);
+    EXPECT_EQ(c->m_currentWeapon, 2);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 1);
+    inv.SetUnlockedWeapon(999);
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 0);
+}
+
+TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
+{
+    Character* c = Armed(3);
+    At(c, 2)->m_thirdWeapon = true;
+    CharacterInventory inv(*c);
+    inv.LockThirdWeapon();
+    EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
+    EXPECT_EQ(c->m_unlockedWeaponCount, 2);
+    inv.SetUnlockedWeapons(2, true);
+    c->m_currentWeapon = 2;
+    inv.LockThirdWeapon();
+    EXPECT_TRUE(inv.IsIdWeaponUnlocked(2));
+    EXPECT_TRUE(c->m_lockThirdWeaponPending);
+    inv.PerformAction_SwitchWeapon(-1);
+    EXPECT_EQ(c->m_currentWeapon, 0);
+    EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
+    EXPECT_FALSE(c->m_lockThirdWeaponPending);
+}
+
+TEST_F(InventoryTest, SwitchingWrapsBothWaysAndPassesLockedWeapons)
+{
+    Character* c = Armed(4);
+    CharacterInventory inv(*c);
+    inv.SetUnlockedWeapons(1, false);
+    struct Case {
+        int from, action, index, to;
+    };
+    Case const cases[] = {
+        {0, Character::ACTION_SWITCH_NEXT, -1, 2},       // passes the locked 1
+        {3, Character::ACTION_SWITCH_NEXT, -1, 0},       // wraps forward
+        {0, Character::ACTION_SWITCH_PREVIOUS, -1, 3},   // wraps backward
+        {2, Character::ACTION_SWITCH_PREVIOUS, -1, 0},   // passes the locked 1 backward
+        {0, Character::ACTION_SWITCH_TO, 1, 2},          // a chosen locked one moves on forward
+        {0, Character::ACTION_SWITCH_TO, 3, 3},
+        {2, Character::ACTION_SWITCH_TO, 9, 2},          // outside the list: nothing
+    };
+    for (Case const& k : cases) {
+        c->m_currentWeapon = k.from;
+        c->m_action = k.action;
+        inv.PerformAction_SwitchWeapon(k.index);
+        EXPECT_EQ(c->m_currentWeapon, k.to) << k.from << " " << k.action << " " << k.index;
+    }
+}
+
+TEST_F(InventoryTest, SwitchingWithOneOrNoUnlockedWeapon)
+{
+    Character* c = Armed(1);
+    CharacterInventory inv(*c);
+    inv.PerformAction_SwitchWeapon(-1);
+    EXPECT_EQ(c->m_currentWeapon, 0);
+    inv.SetUnlockedWeapons(0, false);
+    c->m_currentWeapon = 2;
+    inv.PerformAction_SwitchWeapon(-1);  // one lap, then nothing
+    EXPECT_EQ(c->m_currentWeapon, 2);
+    Character* bare = Player();
+    CharacterInventory none(*bare);
+    none.PerformAction_SwitchWeapon(-1);
+    EXPECT_EQ(bare->m_currentWeapon, -1);
+}
+
+TEST_F(InventoryTest, WeaponSpawnFollowsTheHands)
+{
+    Character* c = Armed(2);
+    c->SetPosition({100.0f, 80.0f, 0.0f});
+    CharacterInventory inv(*c);
+    At(c, 1)->SetAmmo(3);
+    inv.UpdateWeaponSpawn();
+    EXPECT_FALSE(At(c, 0)->IsUnspawned());
+    EXPECT_EQ(At(c, 0)->GetOwner(), c);
+    EXPECT_FLOAT_EQ(At(c, 0)->GetPosition().Y, 30.0f);
+    EXPECT_TRUE(At(c, 1)->IsUnspawned());
+    EXPECT_EQ(At(c, 1)->GetAmmo(), 3);  // the player's magazines are his own
+    c->m_currentWeapon = 1;
+    inv.UpdateWeaponSpawn();
+    EXPECT_TRUE(At(c, 0)->IsUnspawned());
+    EXPECT_FALSE(At(c, 1)->IsUnspawned());
+
+    Character* s = Armed(2, Soldier());
+    At(s, 1)->SetAmmo(3);
+    CharacterInventory(*s).UpdateWeaponSpawn();
+    EXPECT_EQ(At(s, 1)->GetAmmo(), 30);  // a soldier's are refilled
+}
+
+TEST_F(InventoryTest, RackOfAnOwnedWeaponOnlyGivesAmmunition)
+{
+    Character* c = Armed(2);
+    c->m_ammo[1] = 10;
+    CharacterInventory inv(*c);
+    EXPECT_FALSE(inv.StartAction_SwapWeapon(11, 25));
+    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+    EXPECT_FALSE(inv.StartAction_SwapWeapon(77, 25));
+    EXPECT_TRUE(inv.StartAction_SwapWeapon(12, 25));
+    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_WEAPON);
+    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+}
+
+TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
+{
+    struct Case {
+        int unlocked;
+        bool thirdAmongThem, added;
+    };
+    for (Case const k : {Case{1, false, true}, Case{2, false, false}, Case{2, true, true}, Case{3, true, false}}) {
+        Character* c = Armed(k.unlocked);
+        At(c, 0)->m_thirdWeapon = k.thirdAmongThem;
+        At(c, 0)->SetAmmo(17);
+        c->m_ammo[3] = 0;
+        CharacterInventory inv(*c);
+        ASSERT_TRUE(inv.StartAction_SwapWeapon(13, 0)) << k.unlocked;
+        int told = -1;
+        bool toldAdded = false;
+        inv.PerformAction_SwapWeapon([&](int kept, bool added) {
+            told = kept;
+            toldAdded = added;
+            return 50;
+        });
+        EXPECT_EQ(toldAdded, k.added) << k.unlocked << k.thirdAmongThem;
+        EXPECT_EQ(told, k.added ? 0 : 17);
+        EXPECT_EQ(c->m_currentWeapon, 3);
+        EXPECT_TRUE(inv.IsIdWeaponUnlocked(3));
+        EXPECT_EQ(inv.IsIdWeaponUnlocked(0), k.added);
+        EXPECT_EQ(c->m_unlockedWeaponCount, k.unlocked + (k.added ? 1 : 0));
+        EXPECT_EQ(c->m_unlockedWeaponCount, c->UnlockedWeaponCount());
+        EXPECT_EQ(At(c, 3)->GetAmmo(), 1);
+        EXPECT_EQ(c->m_ammo[3], 49);
+    }
+}
+
+TEST_F(InventoryTest, RackRifleFillsItsMagazineAndTheRestGoesToTheReserve)
+{
+    Character* c = Armed(1);
+    c->m_ammo[1] = 0;
+    CharacterInventory inv(*c);
+    ASSERT_TRUE(inv.StartAction_SwapWeapon(11, 0));
+    inv.PerformAction_SwapWeapon([](int, bool) { return 50; });
+    EXPECT_EQ(At(c, 1)->GetAmmo(), 30);
+    EXPECT_EQ(c->m_ammo[1], 20);
+}
+
+TEST_F(InventoryTest, RocketLauncherFromARackHoldsOneRound)
+{
+    Character* c = Armed(1);
+    c->m_ammo[3] = 0;
+    CharacterInventory inv(*c);
+    ASSERT_TRUE(inv.StartAction_SwapWeapon(13, 0));
+    inv.PerformAction_SwapWeapon([](int, bool) { return 3; });
+    EXPECT_EQ(At(c, 3)->GetAmmo(), 1);
+    EXPECT_EQ(c->m_ammo[3], 2);
+}
+
+TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
+{
+    struct Case {
+        int unlocked;
+        bool replaceFirst;
+        int replaced;
+    };
+    for (Case const k : {Case{2, true, 0}, Case{2, false, 1}, Case{1, true, -1}, Case{1, false, -1}}) {
+        Character* c = Armed(k.unlocked);
+        CharacterInventory inv(*c);
+        At(c, 3)->SetAmmo(0);
+        EXPECT_TRUE(inv.StartAction_ReceiveWeapon(13, k.replaceFirst));
+        EXPECT_EQ(c->m_action, Character::ACTION_RECEIVE_WEAPON);
+        EXPECT_EQ(c->m_replacedWeaponIndex, k.replaced) << k.unlocked << k.replaceFirst;
+        inv.PerformAction_ReceiveWeapon();
+        EXPECT_EQ(c->m_currentWeapon, 3);
+        EXPECT_EQ(At(c, 3)->GetAmmo(), 1);  // a full magazine of one round
+        if (k.replaced >= 0) {
+            EXPECT_FALSE(inv.IsIdWeaponUnlocked(k.replaced));
+        }
+        EXPECT_EQ(c->m_unlockedWeaponCount, c->UnlockedWeaponCount());
+    }
+}
+
+TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
+{
+    struct Case {
+        int reserve, amount, magazineBefore, magazineAfter, reserveAfter;
+    };
+    Case const cases[] = {
+        {-1, 0, 5, 30, -1}, {100, 0, 5, 30, 75}, {10, 0, 5, 15, 0}, {0, 0, 5, 5, 0}, {100, 2, 5, 7, 98}, {-1, 2, -1, 2, -1},
+    };
+    for (Case const& k : cases) {
+        Character* c = Armed(2);
+        c->m_currentWeapon = 1;
+        c->m_ammo[1] = k.reserve;
+        At(c, 1)->SetAmmo(k.magazineBefore);
+        CharacterInventory(*c).PerformAction_Reload(k.amount);
+        EXPECT_EQ(At(c, 1)->GetAmmo(), k.magazineAfter) << k.reserve << " " << k.amount;
+        EXPECT_EQ(c->m_ammo[1], k.reserveAfter) << k.reserve << " " << k.amount;
+    }
+}
+
+TEST_F(InventoryTest, StoryInventoryFromTheRecord)
+{
+    Character* c = Armed(4);
+    Structs::Character r;
+    r.params[76] = 3;
+    r.slotValues = {40, 0};       // pistol 40, rifle 0 (its magazine emptied), shotgun missing: 100
+    r.slotValues2 = {20, 60, 150, 9, 9, 9, 9, 9};
+    r.kindValues = {2, 0, 1};
+    CharacterInventory inv(*c);
+    inv.SetStoryWeaponsAvailable(r);
+    EXPECT_FALSE(inv.IsIdWeaponUnlocked(3));
+    EXPECT_EQ(At(c, 3)->GetAmmo(), 0);
+    EXPECT_EQ(c->m_ammo[0], 40);
+    EXPECT_EQ(c->m_maxAmmo[0], 40);  // raised to the reserve
+    EXPECT_EQ(c->m_ammo[1], 0);
+    EXPECT_EQ(At(c, 1)->GetAmmo(), 0);
+    EXPECT_EQ(c->m_ammo[2], 100);
+    EXPECT_EQ(c->m_maxAmmo[2], 150);
+    EXPECT_EQ(c->m_ammo[3], 0);  // the rocket launcher is locked
+    EXPECT_EQ(c->m_grenades[0], 2);
+    EXPECT_EQ(c->m_grenades[2], 1);
+    EXPECT_EQ(c->m_grenades[5], 0);
+}
+
+TEST_F(InventoryTest, GrabAndDrop)
+{
+    Character* c = Armed(4);
+    CharacterInventory inv(*c);
+    c->m_action = Character::ACTION_PICK_WEAPON;
+    inv.PerformAction_GrabCurrentWeapon(-1);
+    EXPECT_EQ(c->m_currentWeapon, 3);
+    EXPECT_FALSE(At(c, 3)->IsUnspawned());
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    inv.PerformAction_DropCurrentWeapon();
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_TRUE(At(c, 3)->IsUnspawned());
+}
+
+TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
+{
+    Weapon::RegisterObjectMaker();
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(gd::WeaponRecord("m4", 2, 3))});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    ASSERT_TRUE(manager.LoadFrom(in, "weapons"));
+    GameObjectManager::RegisterObjectMaker(GameObject::kTypeWeapon, nullptr);
+    auto* w = dynamic_cast<Weapon*>(manager.Head());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetAmmo(), 30);
+    Character* p = Player();
+    p->m_weapons.push_back(w);
+    p->m_unlockedWeapons.push_back(true);
+    p->m_unlockedWeaponCount = 1;
+    p->m_currentWeapon = 0;
+    ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
+    EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
+    EXPECT_EQ(p->CurrentWeaponInfo()->AmmoType(), 1);
+}

@@ -1,0 +1,292 @@
+// One shot: pellets placed by a scripted HUD roll, penetration and power, damage summed per target,
+// soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
+#include "WeaponFixture.h"
+
+#include "Weapons/CharacterShot.h"
+
+#include <cmath>
+
+namespace {
+
+using Hit = CharacterShot::Hit;
+
+// A roll that gives every pellet the same hits.
+CharacterShot::Roll Hits(std::vector<Hit> hits)
+{
+    return [hits](int, Hit* out, int capacity) {
+        int const n = std::min(static_cast<int>(hits.size()), capacity);
+        std::copy_n(hits.begin(), n, out);
+        return n;
+    };
+}
+
+} // namespace
+
+struct ShotTest : WeaponWorld {
+    // A weapon in the character's hands: damage 10 (player) / 10 near (others), zones head 2,
+    // chest 1, legs 0.5, no falloff.
+    Weapon* Hold(Character* c, int pellets = 1, int penetration = 21)
+    {
+        gd::ObjectRecord r = gd::WeaponRecord("spas", Weapon::CLASS_SHOTGUN, 7);
+        r.ints[60] = pellets;
+        r.ints[21] = penetration;
+        r.ints[56] = 10;
+        r.ints[25] = r.ints[26] = 10;
+        r.ints[57] = -1;
+        r.ints[85] = 1;
+        Weapon* w = Give(c, r);
+        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
+        return w;
+    }
+    // A soldier's weapon that hits whatever is within 5000 units.
+    Weapon* Marksman(Character* s)
+    {
+        Weapon* w = Hold(s);
+        w->m_nearDistance = 5000;
+        w->m_farDistance = 6000;
+        w->m_accuracyNear = 100;
+        return w;
+    }
+    Character* Target(char const* name, float health = 1000.0f)
+    {
+        Character* t = Soldier(name, static_cast<int>(health));
+        t->m_health = health;
+        t->SetPosition({0.0f, 0.0f, 300.0f});
+        return t;
+    }
+};
+
+TEST_F(ShotTest, PelletsOnOneTargetAreDealtAsOneSummedHit)
+{
+    Character* p = Player();
+    Hold(p, 6);
+    Character* t = Target("t");
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 2}}));
+    ASSERT_TRUE(r.fired);
+    EXPECT_EQ(r.pellets, 6);
+    ASSERT_EQ(r.damageCount, 1);
+    EXPECT_FLOAT_EQ(r.damages[0].damage, 30.0f);
+    EXPECT_FLOAT_EQ(t->m_health, 970.0f);
+    EXPECT_EQ(t->m_lastHitZone, 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(r.codes[static_cast<std::size_t>(i)], CharacterShot::PELLET_HUMAN);
+}
+
+TEST_F(ShotTest, PowerDropsOnlyOnEachTargetsFirstHit)
+{
+    Character* p = Player();
+    Hold(p, 2);
+    Character* a = Target("a");
+    Character* b = Target("b");
+    a->m_resistances = {0.0f, 0.0f, 50.0f};
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{a, 2}, {b, 2}}));
+    ASSERT_EQ(r.damageCount, 2);
+    EXPECT_FLOAT_EQ(r.damages[0].damage, 10.0f);   // 5 + 5
+    EXPECT_FLOAT_EQ(r.damages[1].damage, 7.5f);    // 2.5 through a, then 5 with full power
+}
+
+TEST_F(ShotTest, PenetrationThresholdAboveOneDamagesNobody)
+{
+    Character* p = Player();
+    Hold(p, 1, 101);
+    Character* t = Target("t");
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 1}}));
+    EXPECT_EQ(r.damageCount, 0);
+    EXPECT_FLOAT_EQ(t->m_health, 1000.0f);
+
+    Character* s = Soldier("shooter");
+    Hold(s, 1, 150);
+    Character* victim = Player();
+    victim->m_health = 100.0f;
+    s->m_shootTarget = victim;
+    context.Script({0});
+    EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
+    EXPECT_FLOAT_EQ(victim->m_health, 100.0f);
+}
+
+TEST_F(ShotTest, HeadShotsAreMarkedAndDealtAsHeadShots)
+{
+    Character* p = Player();
+    Hold(p);
+    Character* t = Target("t");
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 0}}));
+    ASSERT_EQ(r.damageCount, 1);
+    EXPECT_TRUE(r.damages[0].headShot);
+    EXPECT_FLOAT_EQ(r.damages[0].damage, 20.0f);
+    EXPECT_EQ(r.codes[0], CharacterShot::PELLET_HEAD);
+    EXPECT_EQ(r.lastHit, t);
+}
+
+TEST_F(ShotTest, RollsBeyondTheRecordsAreCut)
+{
+    Character* p = Player();
+    Hold(p);
+    std::vector<Character*> targets;
+    std::vector<Hit> hits;
+    for (int i = 0; i < 8; ++i) {
+        targets.push_back(Target(("t" + std::to_string(i)).c_str()));
+        hits.push_back({targets.back(), 2});
+    }
+    // A roll claiming more hits than the record holds is cut to 24.
+    CharacterShot::Roll const greedy = [&](int, Hit* out, int capacity) {
+        std::copy(hits.begin(), hits.end(), out);
+        return capacity + 100;
+    };
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(greedy);
+    EXPECT_EQ(r.damageCount, CharacterShot::kMaxTargets);
+    EXPECT_FLOAT_EQ(targets[6]->m_health, 1000.0f);
+    EXPECT_FLOAT_EQ(targets[5]->m_health, 995.0f);
+}
+
+TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
+{
+    Character* p = Player();
+    Hold(p, 2);
+    Character* t = Target("t");
+    CharacterShot::Roll const first = [&](int pellet, Hit* out, int) {
+        if (pellet > 0)
+            return 0;
+        out[0] = {t, 1};
+        return 1;
+    };
+    CharacterShot::Result r = CharacterShot(*p).PerformAction_Shoot(first);
+    EXPECT_EQ(r.codes[0], CharacterShot::PELLET_HUMAN);
+    EXPECT_EQ(r.codes[1], CharacterShot::PELLET_OTHER);
+    t->m_hasHeadBone = false;  // no longer human
+    r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 1}}));
+    EXPECT_EQ(r.codes[0], CharacterShot::PELLET_OTHER);
+    // Nothing hit at all.
+    r = CharacterShot(*p).PerformAction_Shoot(Hits({}));
+    EXPECT_EQ(r.codes[0], CharacterShot::PELLET_NOTHING);
+    EXPECT_EQ(r.damageCount, 0);
+}
+
+TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
+{
+    Character* s = Soldier("shooter");
+    Weapon* w = Marksman(s);
+    Character* p = Player();
+    p->m_health = 100.0f;
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    p->SetRotation({0.0f, 0.0f, 0.0f});
+    s->m_shootTarget = p;
+    // Facing the target: atan2(300, 0) - pi/2 = 0.
+    s->SetRotation({0.0f, 0.0f, 0.0f});
+    context.Script({0});
+    CharacterShot::Result r = CharacterShot(*s).PerformAction_Shoot();
+    ASSERT_EQ(r.damageCount, 1);
+    // Turned 10 degrees away: no hit, and the target comes back afterwards.
+    s->SetRotation({0.0f, 0.1745f, 0.0f});
+    float const before = p->m_health;
+    context.Script({0});
+    r = CharacterShot(*s).PerformAction_Shoot();
+    EXPECT_EQ(r.damageCount, 0);
+    EXPECT_FLOAT_EQ(p->m_health, before);
+    EXPECT_EQ(s->m_shootTarget, p);
+    // 4 degrees still hits.
+    s->SetRotation({0.0f, 0.07f, 0.0f});
+    while (context.ScriptedLeft())
+        context.Rand();
+    context.Script({0});
+    EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
+    // A roll of 100 misses even a 100 % chance minus one.
+    w->m_accuracyNear = 99;
+    context.Script({99});
+    EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
+}
+
+TEST_F(ShotTest, ShotInTheBackOutsideAMatchHurtsTwice)
+{
+    Character* s = Soldier("shooter");
+    Marksman(s);
+    Character* p = Player();
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    s->m_shootTarget = p;
+    p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
+    context.Script({0});
+    CharacterShot::Result r = CharacterShot(*s).PerformAction_Shoot();
+    ASSERT_EQ(r.damageCount, 1);
+    EXPECT_FLOAT_EQ(r.damages[0].damage, 10.0f);
+    p->SetRotation({0.0f, 0.0f, 0.0f});  // back turned
+    context.Script({0});
+    r = CharacterShot(*s).PerformAction_Shoot();
+    ASSERT_EQ(r.damageCount, 1);
+    EXPECT_FLOAT_EQ(r.damages[0].damage, 20.0f);
+}
+
+TEST_F(ShotTest, RecoilPitchStopsAtTwentyDegreesAndRecovers)
+{
+    Character* p = Player();
+    Weapon* w = Hold(p);
+    w->m_recoilYawStand = 0;
+    w->m_recoilPitchMinStand = w->m_recoilPitchMaxStand = 1500;
+    w->m_recoilRecovery = 100.0f;
+    CharacterShot shot(*p);
+    shot.PerformAction_Shoot(Hits({}));
+    EXPECT_NEAR(p->m_recoilPitch, -15.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(p->m_recoil[1], -15.0f * 0.017453292f, 1e-5f);
+    shot.PerformAction_Shoot(Hits({}));
+    EXPECT_FLOAT_EQ(p->m_recoilPitch, CharacterShot::kRecoilPitchFloor);
+    EXPECT_FLOAT_EQ(p->m_recoil[1], 0.0f);
+
+    // No recovery while shooting.
+    p->m_action = Character::ACTION_SHOOT;
+    EXPECT_FLOAT_EQ(shot.GetRecoilAttenuation(100).Y, 0.0f);
+    p->m_action = Character::ACTION_NONE;
+    // 100 degrees per second: 10 degrees per 100 ms, then the rest.
+    EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-4f);
+    EXPECT_NEAR(p->m_recoilPitch, 0.0f, 1e-4f);
+    p->m_recoilPitch = -0.01f;
+    EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 0.01f, 1e-6f);
+    EXPECT_FLOAT_EQ(p->m_recoilPitch, 0.0f);
+    EXPECT_FLOAT_EQ(shot.GetRecoilAttenuation(100).Y, 0.0f);
+}
+
+TEST_F(ShotTest, PlayerWithoutWeaponDoesNotShoot)
+{
+    Character* p = Player();
+    Character* t = Target("t");
+    CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 0}}));
+    EXPECT_FALSE(r.fired);
+    EXPECT_FLOAT_EQ(t->m_health, 1000.0f);
+}
+
+TEST_F(ShotTest, TraceScatterIsDrawnFreshThenWandersWithinItsBound)
+{
+    Character* p = Player();
+    CharacterShot shot(*p);
+    context.Script({150, 40});
+    shot.NextTraceScatter(100, 200);
+    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f);
+    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -60.0f);
+    context.Script({199, 0});
+    shot.NextTraceScatter(100, 200);
+    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f + 99.0f / 5.0f);
+    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -80.0f);
+    for (int i = 0; i < 20; ++i) {
+        context.Script({199, 0});
+        shot.NextTraceScatter(100, 200);
+    }
+    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 100.0f);
+    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -100.0f);
+}
+
+TEST_F(ShotTest, ThePlayersShotsKillASoldier)
+{
+    Character* p = Player();
+    p->m_ammo[0] = -1;
+    Hold(p);
+    Character* s = Target("soldier", 100.0f);
+    s->m_shootTarget = p;
+    CharacterShot shot(*p);
+    int shots = 0;
+    while (s->IsAlive() && shots < 20) {
+        CharacterShot::Result const r = shot.PerformAction_Shoot(Hits({{s, 0}}));
+        ++shots;
+        EXPECT_EQ(r.kills > 0, s->IsDead());
+    }
+    EXPECT_TRUE(s->IsDead());
+    EXPECT_EQ(shots, 5);  // 20 a head shot
+}

@@ -1,0 +1,128 @@
+// Racks offering weapons on buttons, dropped weapons, and ammunition pick-ups, from their records.
+#include "WeaponFixture.h"
+
+#include "Weapons/PickableObject.h"
+#include "Weapons/WeaponRack.h"
+
+struct RackTest : WeaponWorld {
+    WeaponRack* Rack(std::vector<std::int32_t> ammo, std::vector<std::int32_t> frames, std::vector<std::int32_t> ids,
+                     int type = GameObject::kTypeWeaponRack)
+    {
+        gd::ObjectRecord r;
+        r.head.type = type;
+        r.head.name = "rack";
+        r.ints[1] = -1;
+        r.intArrays[2] = ammo;
+        r.intArrays[3] = frames;
+        r.intArrays[4] = ids;
+        auto* rack = new WeaponRack(type, nullptr, &world);
+        std::string const bytes = gd::ObjectRecordBytes(r);
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        rack->Load(Structs::ReadLevelObjectRecord(in));
+        manager.Add(rack, false);
+        return rack;
+    }
+    // A weapon of the id whose icon is frame.
+    Weapon* Gun(int id, int frame)
+    {
+        gd::ObjectRecord r = gd::WeaponRecord("gun", 2, id);
+        r.ints[76] = frame;
+        return Give(nullptr, r);
+    }
+};
+
+TEST_F(RackTest, RecordAndButtons)
+{
+    WeaponRack* rack = Rack({30, 8}, {10, 20, 30}, {1});
+    EXPECT_EQ(rack->ButtonCount(), 3);
+    EXPECT_EQ(rack->GetWeaponIdFromButton(0), 1);
+    EXPECT_EQ(rack->GetWeaponIdFromButton(2), -1);  // padded
+    EXPECT_EQ(rack->GetWeaponIdFromButton(7), -1);
+    EXPECT_EQ(rack->GetButtonAmmo(2), 0);
+    EXPECT_EQ(rack->ButtonPositions(1024), (std::vector<int>{432, 512, 592}));
+    EXPECT_EQ(Rack({}, {5}, {2})->ButtonPositions(1024), (std::vector<int>{512}));
+    EXPECT_FALSE(rack->IsEmpty());
+    rack->m_ammo = {0, 0, 0};
+    EXPECT_TRUE(rack->IsEmpty());
+    rack->Respawn();
+    EXPECT_EQ(rack->GetButtonAmmo(0), 30);
+}
+
+TEST_F(RackTest, SwappingPutsTheGivenUpWeaponOnTheTakenOnesButton)
+{
+    WeaponRack* rack = Rack({40, 12}, {10, 20}, {1, 2});
+    Weapon* rifle = Gun(5, 50);
+    Weapon* offered = Gun(2, 20);
+    EXPECT_EQ(rack->SwitchButtonFromWeapons(rifle, offered, 17, false), 12);
+    EXPECT_EQ(rack->GetWeaponIdFromButton(1), 5);
+    EXPECT_EQ(rack->GetWeaponFrameFromButton(1), 50);
+    EXPECT_EQ(rack->GetButtonAmmo(1), 17);
+    // Owned already: the button keeps the weapon and gives its cartridges.
+    Weapon* first = Gun(1, 10);
+    EXPECT_EQ(rack->SwitchButtonFromWeapons(first, first, 0, false), 40);
+    EXPECT_EQ(rack->GetWeaponFrameFromButton(0), 10);
+    EXPECT_EQ(rack->GetButtonAmmo(0), 0);
+    // A weapon the rack does not show gives nothing; without buttons, nothing either.
+    EXPECT_EQ(rack->SwitchButtonFromWeapons(rifle, Gun(9, 90), 3, false), 0);
+    EXPECT_EQ(Rack({}, {}, {})->SwitchButtonFromWeapons(rifle, offered, 3, false), 0);
+}
+
+TEST_F(RackTest, EmptyWeaponGivenBackShowsTheEmptyIcon)
+{
+    WeaponRack* rack = Rack({0, 25}, {50, 20}, {5, 2});
+    Weapon* rifle = Gun(5, 50);
+    EXPECT_EQ(rack->SwitchButtonFromWeapons(rifle, Gun(2, 20), 0, false), 25);
+    EXPECT_EQ(rack->GetWeaponFrameFromButton(0), 51);
+    EXPECT_EQ(rack->GetButtonAmmo(1), 0);
+}
+
+TEST_F(RackTest, DroppedWeaponLeavesTheGivenUpOnesPickUp)
+{
+    WeaponRack* dropped = Rack({60}, {20}, {2}, WeaponRack::kTypeDroppedWeapon);
+    WeaponRack* pooled = Rack({0}, {50}, {5}, WeaponRack::kTypeDroppedWeapon);
+    pooled->m_metatype = 801;
+    pooled->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+    dropped->SetPosition({10.0f, 0.0f, 20.0f});
+    Weapon* rifle = Gun(5, 50);
+    rifle->m_pickupTypeOther = 801;
+    EXPECT_EQ(dropped->SwitchButtonFromWeapons(rifle, Gun(2, 20), 14, false), 60);
+    EXPECT_TRUE(dropped->IsUnspawned());
+    EXPECT_EQ(dropped->GetButtonAmmo(0), 0);
+    EXPECT_FALSE(pooled->IsUnspawned());
+    EXPECT_FLOAT_EQ(pooled->GetPosition().Z, 20.0f);
+    EXPECT_EQ(pooled->GetButtonAmmo(0), 14);
+    EXPECT_EQ(WeaponRack::GetSpawnableWeaponRack(&world, nullptr, 0), nullptr);
+}
+
+TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)
+{
+    PickableObject::RegisterObjectMaker();
+    gd::ObjectRecord r;
+    r.head.type = GameObject::kTypePickable;
+    r.head.name = "ammo";
+    r.head.posX = 100;
+    r.intArrays[16] = {2, 9, 4};  // kinds, one more than the amounts
+    r.intArrays[17] = {30, 1};
+    r.ints[18] = 40;
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(r)});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    ASSERT_TRUE(manager.LoadFrom(in, "pickups"));
+    GameObjectManager::RegisterObjectMaker(GameObject::kTypePickable, nullptr);
+    auto* pickup = dynamic_cast<PickableObject*>(manager.Head());
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(pickup->m_kinds, (std::vector<int>{2, 9}));
+    EXPECT_EQ(pickup->m_amounts, (std::vector<int>{30, 1}));
+    pickup->ComputeZone();
+    EXPECT_TRUE(pickup->IsInZone({139.0f, 149.0f, -40.0f}));
+    EXPECT_FALSE(pickup->IsInZone({141.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(pickup->IsInZone({100.0f, 151.0f, 0.0f}));
+
+    Character* p = Player();
+    p->m_maxAmmo[2] = 100;
+    p->m_ammo[2] = 5;
+    EXPECT_EQ(pickup->OnObjectEnter(p), 1);
+    EXPECT_EQ(p->m_ammo[2], 35);
+    EXPECT_EQ(pickup->OnObjectEnter(nullptr), 0);
+    EXPECT_FALSE(PickableObject::Pick(*p, 8, 5));
+    EXPECT_FALSE(PickableObject::Pick(*p, -1, 5));
+}

@@ -1,0 +1,308 @@
+// The numbers of a shot: the accuracy cone's recovery and growth, the recoil kick, the AI hit
+// chance, the damage and its multipliers, and who runs dry.
+#include "WeaponFixture.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDegree = 3.14159265358979f / 180.0f;
+
+// Cone tables of the stance: settled 10, idle 20, walking 40, running 60, largest 80, growth per
+// shot 7, per unit of turn 2, settled step 30, normal step 60.
+gd::ObjectRecord ConeWeapon()
+{
+    gd::ObjectRecord r = gd::WeaponRecord("m4", 2, 3);
+    for (int n = 52; n <= 55; ++n)
+        r.intArrays[n] = {10, 20, 40, 60, 80, 7, 2, 30, 60};
+    r.ints[80] = 1000;  // settle time
+    return r;
+}
+
+} // namespace
+
+using WeaponShotTest = WeaponWorld;
+
+TEST_F(WeaponShotTest, StanceFromIronSightAndCrouch)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    EXPECT_EQ(w->GetOwnerCharacterStance(), 1);
+    p->m_crouched = true;
+    EXPECT_EQ(w->GetOwnerCharacterStance(), 0);
+    p->m_inIronSight = true;
+    EXPECT_EQ(w->GetOwnerCharacterStance(), 2);
+    p->m_crouched = false;
+    EXPECT_EQ(w->GetOwnerCharacterStance(), 3);
+}
+
+TEST_F(WeaponShotTest, StillOwnerSettlesTheConeStepByStep)
+{
+    Character* p = Player();
+    Weapon* w = Give(p, ConeWeapon());
+    w->SetConeRadius(30.0f);
+    // Not yet settled: toward idle (20) at 60 x 0.01 per frame of 33.3 ms.
+    w->UpdateConeRadius(33);
+    EXPECT_NEAR(w->GetConeRadius(), 30.0f - 0.6f * 33.0f / 33.333332f, 1e-4f);
+    // Settled while above idle: toward 10 at the normal step.
+    w->m_stillTime = 1000;
+    w->SetConeRadius(20.5f);
+    w->UpdateConeRadius(100);
+    EXPECT_NEAR(w->GetConeRadius(), 20.5f - 1.8f, 1e-4f);
+    // At or below idle: the settled step.
+    float const before = w->GetConeRadius();
+    w->UpdateConeRadius(100);
+    EXPECT_NEAR(w->GetConeRadius(), before - 0.9f, 1e-4f);
+    // And it stops exactly at the settled target.
+    for (int i = 0; i < 1000; ++i)
+        w->UpdateConeRadius(100);
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 10.0f);
+}
+
+TEST_F(WeaponShotTest, WalkingAtHalfSpeedAimsHalfwayBetweenIdleAndWalking)
+{
+    Character* p = Player();
+    Weapon* w = Give(p, ConeWeapon());
+    p->m_moveDir = {0.5f, 0.0f, 0.0f};
+    w->SetConeRadius(20.0f);
+    for (int i = 0; i < 1000; ++i)
+        w->UpdateConeRadius(100);
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 30.0f);
+    // A running player (stick beyond half) aims for the running target.
+    p->m_moveDir = {0.0f, 0.0f, 0.0f};
+    context.moveStick = 1.0f;
+    for (int i = 0; i < 1000; ++i)
+        w->UpdateConeRadius(100);
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 60.0f);
+}
+
+TEST_F(WeaponShotTest, ShotsAndTurnsNeverTakeTheConeAboveItsLargest)
+{
+    Character* p = Player();
+    p->m_ammo[1] = -1;
+    Weapon* w = Give(p, ConeWeapon());
+    w->SetConeRadius(10.0f);
+    w->Shoot();
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 17.0f);
+    w->Turn({3.0f, 4.0f});
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 27.0f);
+    for (int i = 0; i < 100; ++i) {
+        w->SetAmmo(10);
+        w->Shoot();
+        EXPECT_LE(w->GetConeRadius(), 80.0f);
+    }
+    w->Turn({100.0f, 0.0f});
+    EXPECT_FLOAT_EQ(w->GetConeRadius(), 80.0f);
+}
+
+TEST_F(WeaponShotTest, RecoilKick)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_ironSightRecoil = 1.0f;
+    struct Case {
+        int yawRange, pitchMin, pitchMax, roll;
+        float yawDegrees, pitchDegrees;
+    };
+    Case const cases[] = {
+        {100, 50, 50, 150, 0.5f, -0.5f},   // equal bounds: a constant kick, no roll for the pitch
+        {100, 50, 51, 0, -1.0f, -0.5f},    // one hundredth of range: still exactly 0.5 degrees
+        {0, 50, 51, 7, 0.0f, -0.5f},       // no horizontal range: no sideways kick
+        {100, 60, 40, 199, 0.99f, -0.6f},  // maximum below minimum: the minimum
+    };
+    for (Case const& c : cases) {
+        w->m_recoilYawStand = c.yawRange;
+        w->m_recoilPitchMinStand = c.pitchMin;
+        w->m_recoilPitchMaxStand = c.pitchMax;
+        context.Script({c.roll, c.roll});
+        lumora::core::vector2df const kick = w->GetRecoil(false);
+        EXPECT_NEAR(kick.X, c.yawDegrees * kDegree, 1e-6f) << c.yawRange << " " << c.pitchMax;
+        EXPECT_NEAR(kick.Y, c.pitchDegrees * kDegree, 1e-6f) << c.yawRange << " " << c.pitchMax;
+        while (context.ScriptedLeft())
+            context.Rand();
+    }
+}
+
+TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_recoilYawStand = 0;
+    w->m_recoilPitchMinStand = w->m_recoilPitchMaxStand = 100;
+    w->m_ironSightRecoil = 0.5f;
+    p->m_inIronSight = true;
+    EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
+    WeaponAttachment* grip = Part();
+    grip->m_recoil = 0.5f;
+    grip->m_ironSightRecoil = 0.8f;
+    w->AddAttachment(grip);
+    EXPECT_FLOAT_EQ(w->GetIronSightRecoilAtt(), 0.4f);
+    EXPECT_NEAR(w->GetRecoil(false).Y, -0.4f * kDegree, 1e-6f);
+    p->m_inIronSight = false;
+    EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
+}
+
+TEST_F(WeaponShotTest, AiDamageByDistance)
+{
+    Character* s = Soldier();
+    Weapon* w = Give(s, gd::WeaponRecord("ak", 2, 5));
+    w->m_nearDistance = 1000;
+    w->m_farDistance = 3000;
+    w->m_damageNear = 40;
+    w->m_damageFar = 10;
+    EXPECT_EQ(w->GetDamage(), 40);  // no target
+    Character* target = Soldier("target");
+    s->m_shootTarget = target;
+    struct Case {
+        float distance;
+        int damage;
+    };
+    for (Case const c : {Case{500, 40}, Case{1000, 40}, Case{2000, 25}, Case{2999, 10}, Case{3000, 10}, Case{9000, 10}}) {
+        target->SetPosition({c.distance, 0.0f, 0.0f});
+        EXPECT_EQ(w->GetDamage(), c.damage) << c.distance;
+    }
+}
+
+TEST_F(WeaponShotTest, PlayerDamageWithAttachmentsIronSightAndFalloff)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_damage = 50;
+    w->m_damageMin = 20;
+    w->m_ironSightBonusDamage = 5;
+    EXPECT_EQ(w->GetDamage(), 50);
+    p->m_inIronSight = true;
+    EXPECT_EQ(w->GetDamage(), 55);
+    p->m_inIronSight = false;
+    WeaponAttachment* a = Part();
+    WeaponAttachment* b = Part();
+    a->m_damagePercent = 120;
+    b->m_damagePercent = 110;
+    w->AddAttachment(a);
+    w->AddAttachment(b);
+    EXPECT_EQ(w->GetMCDamage(), 65);
+    EXPECT_EQ(w->GetMCDamageMin(), 26);
+    w->RemoveAllAttachments();
+
+    w->m_falloffStart = 1000;
+    w->m_falloffEnd = 3000;
+    Character* victim = Soldier();
+    struct Case {
+        float distance, multiplier;
+    };
+    for (Case const c : {Case{500, 1.0f}, Case{1000, 1.0f}, Case{2000, 0.7f}, Case{3000, 0.4f}, Case{8000, 0.4f}}) {
+        victim->SetPosition({0.0f, 0.0f, c.distance});
+        EXPECT_NEAR(w->GetDamageMultiplierFromDistance(*victim), c.multiplier, 1e-5f) << c.distance;
+    }
+    // Records without damage or with an empty falloff range keep the full damage.
+    victim->SetPosition({0.0f, 0.0f, 2000.0f});
+    w->m_falloffEnd = 1000;
+    EXPECT_FLOAT_EQ(w->GetDamageMultiplierFromDistance(*victim), 1.0f);
+    w->m_falloffEnd = 3000;
+    w->m_damage = 0;
+    EXPECT_FLOAT_EQ(w->GetDamageMultiplierFromDistance(*victim), 1.0f);
+    w->m_falloffStart = -1;
+    EXPECT_FLOAT_EQ(w->GetDamageMultiplierFromDistance(*victim), 1.0f);
+}
+
+TEST_F(WeaponShotTest, BackDamageOnlyFromBehind)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_backDamageScale = 1.5f;
+    Character* victim = Soldier();
+    victim->SetPosition({0.0f, 0.0f, 500.0f});
+    victim->SetRotation({0.0f, 0.0f, 0.0f});
+    float const facing = w->GetDamageMultiplierFromOrientation(*victim);
+    victim->SetRotation({0.0f, 180.0f, 0.0f});
+    float const turned = w->GetDamageMultiplierFromOrientation(*victim);
+    // One of the two faces the shooter, the other turns its back.
+    EXPECT_FLOAT_EQ(std::min(facing, turned), 1.0f);
+    EXPECT_FLOAT_EQ(std::max(facing, turned), 1.5f);
+}
+
+TEST_F(WeaponShotTest, AiAccuracyByDistanceMovementAndDifficulty)
+{
+    Character* s = Soldier();
+    Weapon* w = Give(s, gd::WeaponRecord("ak", 2, 5));
+    w->m_nearDistance = 1000;
+    w->m_farDistance = 2000;
+    w->m_accuracyNear = 80;
+    w->m_accuracyFar = 40;
+    EXPECT_FLOAT_EQ(w->GetAccuracy(), 0.0f);  // no target
+    Character* target = Soldier("target");
+    s->m_shootTarget = target;
+    target->SetPosition({1500.0f, 0.0f, 0.0f});
+    struct Case {
+        int difficulty;
+        bool crouched, multiplayer;
+        float accuracy;
+    };
+    Case const cases[] = {
+        {1, false, false, 60.0f}, {0, false, false, 57.0f}, {3, false, false, 66.0f},
+        {3, false, true, 60.0f},  {1, true, false, 48.0f},
+    };
+    for (Case const& c : cases) {
+        context.difficulty = c.difficulty;
+        context.multiplayerMap = c.multiplayer;
+        s->m_crouched = c.crouched;
+        EXPECT_NEAR(w->GetAccuracy(), c.accuracy, 1e-4f) << c.difficulty << c.crouched << c.multiplayer;
+    }
+}
+
+TEST_F(WeaponShotTest, WhoRunsDry)
+{
+    Character* soldier = Soldier();
+    Weapon* moving = Rifle(soldier);
+    soldier->m_moveDir = {1.0f, 0.0f, 0.0f};
+    moving->SetAmmo(1);
+    moving->Shoot();
+    EXPECT_EQ(moving->GetAmmo(), 1);
+
+    Character* still = Soldier("still");
+    Weapon* stillGun = Rifle(still);
+    stillGun->SetAmmo(1);
+    stillGun->Shoot();
+    EXPECT_EQ(stillGun->GetAmmo(), 0);
+    EXPECT_FALSE(stillGun->m_ranDry);
+
+    Character* p = Player();
+    Weapon* mine = Rifle(p);
+    mine->SetAmmo(2);
+    mine->Shoot();
+    EXPECT_FALSE(mine->m_ranDry);
+    mine->Shoot();
+    EXPECT_EQ(mine->GetAmmo(), 0);
+    EXPECT_TRUE(mine->m_ranDry);
+}
+
+TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
+{
+    Character* p = Player();
+    Weapon* w = Rifle(p);
+    w->m_recoilYawStand = 2147483647;
+    w->m_recoilPitchMinStand = -2147483647 - 1;
+    w->m_recoilPitchMaxStand = 2147483647;
+    context.Script({2147483647, 2147483647});
+    lumora::core::vector2df const kick = w->GetRecoil(false);
+    EXPECT_TRUE(std::isfinite(kick.X));
+    EXPECT_TRUE(std::isfinite(kick.Y));
+    w->m_damage = 2147483647;
+    WeaponAttachment* a = Part();
+    a->m_damagePercent = 2147483647;
+    w->AddAttachment(a);
+    EXPECT_EQ(w->GetMCDamage(), 2147483647);
+    w->m_magazineSize = 2147483647;
+    w->SetExtendedMagazine(true);
+    EXPECT_GT(w->GetMaxAmmo(), 0);
+    w->m_nearDistance = -2147483647 - 1;
+    w->m_farDistance = 2147483647;
+    w->m_damageNear = -2147483647 - 1;
+    w->m_damageFar = 2147483647;
+    Character* s = Soldier();
+    Weapon* theirs = Give(s, gd::WeaponRecord("ak", 2, 5));
+    theirs->m_nearDistance = -2147483647 - 1;
+    theirs->m_farDistance = 2147483647;
+    s->m_shootTarget = p;
+    EXPECT_TRUE(std::isfinite(theirs->GetAccuracy()));
+}
