@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vecta/abc/AbcDef.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/script/ExecuteTag.h"
@@ -32,6 +33,7 @@ MovieDefImpl::~MovieDefImpl()
     mFrameLabels.clear();
     mScenes.clear();
     mSymbolClasses.clear();
+    mAbc = nullptr;
     mBitmapInfos.release_buffer();
     mImports.release_buffer();
     mExports.clear();
@@ -152,6 +154,12 @@ CharacterDef* MovieDefImpl::getCharacterDef(int id) const
     smart_ptr<CharacterDef> found;
     mCharacters.get(id, &found);
     return found.get_ptr();
+}
+
+void MovieDefImpl::addABC(String const& name, abc_def* block)
+{
+    mAbcName = name;
+    mAbc = block;
 }
 
 void MovieDefImpl::addSymbolClass(int id, String const& className)
