@@ -55,6 +55,7 @@ public:
     void addScene(int frame, String const& name) override;
     void addFrameLabel(int frame, String const& label) override;
     void addABC(String const& name, abc_def* block) override;
+    ASObject* instanciateClass(Character* character) const override;
     void addCharacter(int id, CharacterDef* definition) override;
     void addFont(int id, Font* font) override;
     Font* getFont(int id) const override;
