@@ -31,18 +31,6 @@ constexpr int kMinMethodInfo = 4;
 constexpr int kMinInstance = 6;
 constexpr int kMinBody = 8;
 
-bool readTraits(AbcCursor& in, traits_list& out)
-{
-    int n = in.count(kMinTrait);
-    for (int i = 0; i < n && !in.failed(); ++i) {
-        smart_ptr<traits_info> t(create<traits_info>());
-        if (!t->read(in))
-            return false;
-        out.push_back(t);
-    }
-    return !in.failed();
-}
-
 bool multinameFields(AbcCursor& in, multiname& m)
 {
     switch (m.kind) {
@@ -73,6 +61,18 @@ bool multinameFields(AbcCursor& in, multiname& m)
 }
 
 } // namespace
+
+bool traits_info::readList(AbcCursor& in, traits_list& out)
+{
+    int n = in.count(kMinTrait);
+    for (int i = 0; i < n && !in.failed(); ++i) {
+        smart_ptr<traits_info> t(create<traits_info>());
+        if (!t->read(in))
+            return false;
+        out.push_back(t);
+    }
+    return !in.failed();
+}
 
 bool traits_info::read(AbcCursor& in)
 {
@@ -120,19 +120,19 @@ bool instance_info::read(AbcCursor& in)
     for (int i = 0; i < n && !in.failed(); ++i)
         interfaces.push_back(in.u30());
     iinit = in.u30();
-    return !in.failed() && readTraits(in, traits);
+    return !in.failed() && traits_info::readList(in, traits);
 }
 
 bool class_info::read(AbcCursor& in)
 {
     cinit = in.u30();
-    return !in.failed() && readTraits(in, traits);
+    return !in.failed() && traits_info::readList(in, traits);
 }
 
 bool script_info::read(AbcCursor& in)
 {
     init = in.u30();
-    return !in.failed() && readTraits(in, traits);
+    return !in.failed() && traits_info::readList(in, traits);
 }
 
 bool except_info::read(AbcCursor& in)

@@ -60,14 +60,7 @@ bool as_3_function::read_body(AbcCursor& in)
         mExceptions.push_back(e);
     }
     mTraits.clear();
-    n = in.count(4);
-    for (int i = 0; i < n && !in.failed(); ++i) {
-        smart_ptr<traits_info> t(create<traits_info>());
-        if (!t->read(in))
-            return false;
-        mTraits.push_back(t);
-    }
-    mHasBody = !in.failed();
+    mHasBody = traits_info::readList(in, mTraits);
     return mHasBody;
 }
 

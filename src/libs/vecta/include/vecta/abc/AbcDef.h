@@ -44,6 +44,8 @@ public:
     enum Attribute { kFinal = 0x1, kOverride = 0x2, kMetadata = 0x4 };
 
     bool read(AbcCursor& in);
+    // A trait count and that many traits, appended to the list.
+    static bool readList(AbcCursor& in, array<smart_ptr<traits_info>>& out);
 
     int name = 0;
     int kind = 0;
