@@ -114,6 +114,12 @@ TEST_F(As3MovieTest, SymbolClassBindsTheRootAndRunsItsFrameScript)
     ASEnvironment env(player.get_ptr());
     call_method(ASValue(s_script.function.get_ptr()), &env, ASValue(static_cast<ASObject*>(clip)), 0, -1, "???");
     EXPECT_STREQ(member("marker").toCStr(), "done");
+    // A collection keeps the methods the clip and the block hold, and they still run.
+    clip->setMember("marker", ASValue());
+    player->collect();
+    EXPECT_EQ(member("frame1").toObject(), movie->getAbc()->getMethod(1));
+    call_method(ASValue(s_script.function.get_ptr()), &env, ASValue(static_cast<ASObject*>(clip)), 0, -1, "???");
+    EXPECT_STREQ(member("marker").toCStr(), "done");
     for (auto const& l : host.lines)
         ADD_FAILURE() << l.text;
 }
