@@ -12,8 +12,8 @@ namespace vecta {
 as_3_function::as_3_function(abc_def* block, int methodIndex, Player* player)
     : ASFunction(player), mBlock(block), mMethodIndex(methodIndex)
 {
+    // The function base already gives it an empty "prototype" of the same player.
     setThisReference(this);
-    builtinMember("prototype", ASValue(create<ASObject>(player)));
 }
 
 as_3_function::~as_3_function() = default;
