@@ -240,8 +240,10 @@ TEST_F(As3InterpreterTest, ShortStacksBadIndexesAndCutCodeAreSafe)
         EXPECT_LE(r.stack.size(), 5) << c.what;
     }
     // A huge local count does not make a huge frame.
-    as_3_function* m = method(As3Code().op(0xD3).op(0x47).bytes(), 0x3FFFFFFF);
-    EXPECT_TRUE(call(m).isUndefined());
+    for (std::uint32_t count : {0x3FFFFFFFu, 0xFAFAFAFAu, 0xFFFFFFFFu}) {
+        as_3_function* m = method(As3Code().op(0xD3).op(0x47).bytes(), count);
+        EXPECT_TRUE(call(m).isUndefined()) << count;
+    }
 }
 
 TEST_F(As3InterpreterTest, MethodObjects)

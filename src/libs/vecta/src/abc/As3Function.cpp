@@ -109,7 +109,8 @@ void as_3_function::operator()(FunctionCall const& call)
         self = referenced ? referenced : call.thisPtr;
     }
 
-    int localCount = mLocalCount < kMaxLocals ? mLocalCount : kMaxLocals;
+    // A count read past the u30 range reads as negative: it is as malformed as a huge one.
+    int localCount = mLocalCount >= 0 && mLocalCount < kMaxLocals ? mLocalCount : kMaxLocals;
     array<ASValue> locals;
     locals.resize(localCount + 1);
     locals[0].setObject(self);
