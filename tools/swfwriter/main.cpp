@@ -4,11 +4,13 @@
 // vnswf --shapes <folder> and --filters <folder> write the seeds of the shape and filter-list
 // targets.
 // vnswf <folder> actions: writes ActionScript 2 action buffers for the script engine's target.
+// vnswf --abc <folder> writes ActionScript 3 blocks for the block target.
 #include <cstdio>
 #include <initializer_list>
 #include <fstream>
 #include <string>
 
+#include "swfwriter/AbcWriter.h"
 #include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
@@ -94,6 +96,43 @@ Bytes playbackTags()
                    placeObject2(sprite), placeObject2(button), doAction(concat({actionStop(), actionGotoFrame(1), Bytes{0}})),
                    showFrame(), frameLabel("back"), doAction(concat({actionGotoFrame(0), Bytes{0}})), showFrame(),
                    endTag()});
+}
+
+// Seeds of the ActionScript 3 block target: an empty block, a clip class whose constructor
+// binds a frame script, and a block using every pool, multiname kind, trait kind, method flag
+// and printer operand form.
+void writeAbcSeeds(std::string const& dir)
+{
+    save(dir + "/empty.abc", writeAbc(AbcBlock{}));
+    save(dir + "/clip_class.abc",
+         writeAbc(clipClassBlock("Main", As3Code().op(0xD0).op(0x30).op(0x2C).u30(1).op(0x47).bytes())));
+    AbcBlock b;
+    b.ints = {-1, 1000};
+    b.uints = {0xFFFFFFFFu};
+    b.doubles = {2.5};
+    b.strings = {"a", std::string("b\0c", 3), "flash.events"};
+    b.namespaces = {{0x16, 3}, {0x08, 1}};
+    b.nsSets = {{1, 2}};
+    b.multinames = {{0x07, 1, 0, 1}, {0x09, 0, 1, 2}, {0x0F, 0, 0, 1}, {0x11, 0, 0, 0}, {0x1B, 0, 1, 0}};
+    b.methods.push_back(AbcMethod{{1}, 1, 1, 0x88, {{1, 0x03}}, {2}});
+    b.methods.push_back(AbcMethod{});
+    b.metadata.push_back(AbcMetadata{1, {{1, 2}}});
+    AbcTrait slot{1, 0, 0, 1, 1, 1, 0x03, {}};
+    AbcTrait method{2, 1, 0x4, 1, 1, 0, 0, {1}};
+    AbcTrait klass{1, 4, 0, 1, 0, 0, 0, {}};
+    b.instances.push_back(AbcInstance{1, 2, 0x08, 1, {2}, 0, {slot, method}});
+    b.classes.push_back(AbcClass{1, {klass}});
+    b.scripts.push_back(AbcScript{1, {AbcTrait{3, 5, 0, 1, 1, 0, 0, {}}}});
+    As3Code code;
+    code.op(0xD0).op(0x30).op(0x24).u8(0xFF).op(0x25).u30(300).op(0x2C).u30(1).op(0x2D).u30(1).op(0x2E).u30(1);
+    code.op(0x2F).u30(1).op(0x31).u30(1).op(0x40).u30(0).op(0x44).u30(1).u30(0).op(0x43).u30(2).u30(1);
+    code.op(0x58).u30(0).op(0x5A).u30(0).op(0x6C).u30(1).op(0x62).u30(2).op(0x32).u30(1).u30(2);
+    code.op(0x10).s24(-3).op(0x1B).s24(4).u30(1).s24(5).s24(-6).op(0xEF).u8(1).u30(1).u8(2).u30(3);
+    code.op(0x5D).u30(1).op(0x60).u30(2).op(0x66).u30(9).op(0x68).u30(1).op(0x4F).u30(1).u30(0);
+    code.op(0xB0).op(0x20).op(0x47);
+    b.bodies.push_back(AbcBody{0, 8, 3, 0, 4, code.bytes(), {{0, 1, 2, 0, 0}}, {slot}});
+    b.bodies.push_back(AbcBody{1, 1, 1, 0, 1, As3Code().op(0x47).bytes(), {}, {}});
+    save(dir + "/every_form.abc", writeAbc(b));
 }
 
 // Scripts that reach every family of actions: pools and pushes, loops, functions of both
@@ -245,6 +284,10 @@ int main(int argc, char** argv)
         builtinSeeds(argv[2]);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--abc") {
+        writeAbcSeeds(argv[2]);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--shapes") {
         shapeSeeds(argv[2]);
         return 0;
@@ -254,7 +297,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "actions")) {
-        std::fprintf(stderr, "usage: vnswf <folder> [actions] | vnswf --shapes <folder> | vnswf --filters <folder> | vnswf --builtins <folder>\n");
+        std::fprintf(stderr, "usage: vnswf <folder> [actions] | vnswf --shapes <folder> | vnswf --filters <folder> | vnswf --builtins <folder> | vnswf --abc <folder>\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MovieFixture.h"
+#include "swfwriter/AbcWriter.h"
 #include "vecta/core/CastTo.h"
 #include "vecta/swf/MovieLibrary.h"
 #include "vecta/swf/SpriteDefinition.h"
@@ -144,7 +145,7 @@ TEST_F(DictionaryTest, ScriptBlockTablesAndFileAttributes)
     for (int i = 0; i < 16; ++i)
         debug[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
     auto movie = load(swf(concat({fileAttributes(0x18), debugId(debug), symbolClass({{4, "Menu"}, {0, "Main"}}),
-                                  doABC(1, "frame1", Bytes{1, 2, 3}),
+                                  doABC(1, "frame1", writeAbc(AbcBlock{})),
                                   sceneAndFrameLabelData({{0, "Scene 1"}}, {{2, "outro"}}), metadata("<rdf/>"),
                                   enableDebugger(58, "pw"), enableDebugger(64, "pw"), setTabIndex(1, 2), protect(),
                                   endTag()})));
@@ -156,6 +157,7 @@ TEST_F(DictionaryTest, ScriptBlockTablesAndFileAttributes)
     EXPECT_STREQ(movie->getSymbolClass(4)->c_str(), "Menu");
     EXPECT_EQ(movie->getSymbolClass(5), nullptr);
     EXPECT_STREQ(movie->getAbcName().c_str(), "frame1");
+    EXPECT_NE(movie->getAbc(), nullptr);
     ASSERT_NE(movie->getScene(0), nullptr);
     EXPECT_STREQ(movie->getScene(0)->c_str(), "Scene 1");
     ASSERT_NE(movie->getFrameLabel(2), nullptr);

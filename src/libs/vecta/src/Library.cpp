@@ -1,6 +1,7 @@
 #include "vecta/Library.h"
 
 #include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "vecta/abc/Disasm.h"
 #include "vecta/core/Allocator.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/render_handler_lumora.h"
@@ -43,6 +44,7 @@ void finalize()
     clearsTagLoaders();
     // Natives the game registered go too: they must be registered again after a new start.
     clearStandardMethodMap();
+    clearDisasm();
     clearStandardPropertyMap();
     clearStaticStrings();
     closeMemoryAllocator();

@@ -1,5 +1,6 @@
 #include "swfwriter/SwfWriter.h"
 
+#include "swfwriter/AbcWriter.h"
 #include "swfwriter/ShapeWriter.h"
 
 #include <zlib.h>
@@ -838,7 +839,7 @@ Bytes sampleOfEveryTag()
         placeObject2(p3), removeObject(1, 1), removeObject2(2), setBackgroundColor(1, 2, 3), doAction({0}),
         doInitAction(50, {0}), frameLabel("all"), protect(), enableDebugger(58, ""), enableDebugger(64, ""),
         debugId(Bytes(16, 7)), setTabIndex(1, 1), fileAttributes(0), symbolClass({{50, "Clip"}}), metadata("m"),
-        doABC(0, "abc", {}), sceneAndFrameLabelData({{0, "S"}}, {}), showFrame(), endTag(),
+        doABC(0, "abc", writeAbc(AbcBlock{})), sceneAndFrameLabelData({{0, "S"}}, {}), showFrame(), endTag(),
     });
 }
 

@@ -293,8 +293,11 @@ void SpriteInstance::construct()
         return;
     // A symbol bound to a script class takes the class's prototype before its children and
     // handlers run.
-    if (ASObject* c = mDefinition ? mDefinition->getRegisteredClassConstructor() : nullptr)
+    if (mDefinition && mDefinition->instanciateRegisteredClass(this)) {
+        // Bound to an ActionScript 3 class: its constructor has run.
+    } else if (ASObject* c = mDefinition ? mDefinition->getRegisteredClassConstructor() : nullptr) {
         createProto(ASValue(c));
+    }
     mDisplayList.construct();
     mConstructed = true;
 }

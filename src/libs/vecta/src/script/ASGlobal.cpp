@@ -1,6 +1,7 @@
 #include "vecta/script/ASGlobal.h"
 
 #include "vecta/Library.h"
+#include "vecta/abc/ASFlash.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Root.h"
 #include "vecta/script/ASArray.h"
@@ -46,6 +47,7 @@ GlobalEntry const kGlobals[] = {
     {"math", nullptr, ASMath::mathInit},
     {"Key", nullptr, ASKey::keyInit},
     {"AsBroadcaster", nullptr, broadcasterInit},
+    {"flash", nullptr, flash_init},
     {"setInterval", ASGlobal::setInterval, nullptr},
     {"clearInterval", ASGlobal::clearInterval, nullptr},
     {"getVersion", ASGlobal::getVersion, nullptr},

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "vecta/abc/AbcDef.h"
+#include "vecta/abc/As3Function.h"
+#include "vecta/display/Character.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/script/ExecuteTag.h"
@@ -32,6 +35,7 @@ MovieDefImpl::~MovieDefImpl()
     mFrameLabels.clear();
     mScenes.clear();
     mSymbolClasses.clear();
+    mAbc = nullptr;
     mBitmapInfos.release_buffer();
     mImports.release_buffer();
     mExports.clear();
@@ -152,6 +156,34 @@ CharacterDef* MovieDefImpl::getCharacterDef(int id) const
     smart_ptr<CharacterDef> found;
     mCharacters.get(id, &found);
     return found.get_ptr();
+}
+
+void MovieDefImpl::addABC(String const& name, abc_def* block)
+{
+    mAbcName = name;
+    mAbc = block;
+}
+
+ASObject* MovieDefImpl::instanciateClass(Character* character) const
+{
+    int id = character->getId() < 0 ? 0 : character->getId();
+    String const* className = getSymbolClass(id);
+    abc_def* block = mAbc.get_ptr();
+    if (!className || !block)
+        return nullptr;
+    // The traits come from the class the constructor belongs to, found by its name.
+    if (instance_info* info = block->find_instance(*className)) {
+        for (int i = 0; i < info->traits.size(); ++i) {
+            traits_info const* trait = info->traits[i].get_ptr();
+            ASValue value;
+            if (trait->kind == traits_info::kSlot || trait->kind == traits_info::kConst)
+                value.setDouble(0);
+            else if (trait->kind >= traits_info::kMethod && trait->kind <= traits_info::kSetter)
+                value.setObject(block->getMethod(trait->index));
+            character->setMember(block->getMultinameName(trait->name), value);
+        }
+    }
+    return block->get_class_constructor(*className);
 }
 
 void MovieDefImpl::addSymbolClass(int id, String const& className)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "vecta/abc/AbcDef.h"
 #include "vecta/core/CastTo.h"
 #include "vecta/core/Hash.h"
 #include "vecta/core/Log.h"
@@ -294,8 +295,9 @@ void define_abc_loader(Stream* in, int, MovieDefinitionSub* target)
     in->readU32();
     String name;
     in->readString(&name);
-    // The bytecode itself is the script engine's; the movie keeps the block's name.
-    target->addABC(name);
+    smart_ptr<abc_def> block(create<abc_def>(target->getPlayer()));
+    block->read(in, target);
+    target->addABC(name, block.get_ptr());
 }
 
 void define_scene_loader(Stream* in, int, MovieDefinitionSub* target)

@@ -40,6 +40,13 @@ public:
     void setRegisteredClassConstructor(ASObject* constructor);
     ASObject* getRegisteredClassConstructor() const { return mRegisteredClass.get_ptr(); }
 
+    // The ActionScript 3 class constructor bound to the character, after copying the class's
+    // instance traits onto it; null when no class is bound.
+    virtual ASObject* instanciateClass(Character*) const { return nullptr; }
+    // Binds the character to its ActionScript 3 class: takes the class's prototype and runs
+    // its constructor with the character as this. False when no class is bound.
+    bool instanciateRegisteredClass(Character* character);
+
 private:
     int mId = -1;
     weak_ptr<ASObject> mRegisteredClass;

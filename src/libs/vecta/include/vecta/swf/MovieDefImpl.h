@@ -54,7 +54,8 @@ public:
     void addSymbolClass(int id, String const& className) override;
     void addScene(int frame, String const& name) override;
     void addFrameLabel(int frame, String const& label) override;
-    void addABC(String const& name) override { mAbcName = name; }
+    void addABC(String const& name, abc_def* block) override;
+    ASObject* instanciateClass(Character* character) const override;
     void addCharacter(int id, CharacterDef* definition) override;
     void addFont(int id, Font* font) override;
     Font* getFont(int id) const override;
@@ -81,6 +82,7 @@ public:
     String const* getScene(int frame) const;
     String const* getFrameLabel(int frame) const;
     String const& getAbcName() const { return mAbcName; }
+    abc_def* getAbc() const { return mAbc.get_ptr(); }
     // The fonts this movie defined (not imported), by ascending id.
     void get_owned_fonts(array<Font*>* out) const;
 
@@ -98,6 +100,7 @@ private:
     hash<int, String> mScenes;
     hash<int, String> mSymbolClasses;
     String mAbcName;
+    smart_ptr<abc_def> mAbc;
     int mCreateBitmaps;
     int mCreateFontShapes;
     Rect mFrameSize;

@@ -7,6 +7,7 @@
 namespace vecta {
 
 class BitmapCharacterDef;
+class abc_def;
 class BitmapInfo;
 class ExecuteTag;
 class Font;
@@ -41,7 +42,8 @@ public:
     virtual void addSymbolClass(int id, String const& className) = 0;
     virtual void addScene(int frame, String const& name) = 0;
     virtual void addFrameLabel(int frame, String const& label) = 0;
-    virtual void addABC(String const& name) = 0;
+    // The movie keeps one ActionScript 3 block; a later one replaces it.
+    virtual void addABC(String const& name, abc_def* block) = 0;
     virtual void addCharacter(int id, CharacterDef* definition) = 0;
     virtual void addFont(int id, Font* font) = 0;
     virtual Font* getFont(int id) const = 0;

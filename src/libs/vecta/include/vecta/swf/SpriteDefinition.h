@@ -38,7 +38,7 @@ public:
     void addSymbolClass(int, String const&) override {}
     void addScene(int, String const&) override {}
     void addFrameLabel(int, String const&) override {}
-    void addABC(String const&) override {}
+    void addABC(String const&, abc_def*) override {}
     void addCharacter(int id, CharacterDef* definition) override;
     void addFont(int id, Font* font) override;
     Font* getFont(int id) const override;
