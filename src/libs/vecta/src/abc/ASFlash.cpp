@@ -1,7 +1,11 @@
 #include "vecta/abc/ASFlash.h"
 
 #include "vecta/core/Allocator.h"
+#include "vecta/script/ASColorTransform.h"
+#include "vecta/script/ASMatrix.h"
 #include "vecta/script/ASMethodMap.h"
+#include "vecta/script/ASPoint.h"
+#include "vecta/script/ASTransform.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {
@@ -13,13 +17,12 @@ struct GeomClass {
     NativeFunction ctor;
 };
 
-// The geometry classes in publishing order. A class whose constructor this library does not
-// have yet is left out of the package.
+// The geometry classes in publishing order.
 GeomClass const kGeomClasses[] = {
-    {"Point", nullptr},
-    {"Matrix", nullptr},
-    {"Transform", nullptr},
-    {"ColorTransform", nullptr},
+    {"Point", ASPoint::ctor},
+    {"Matrix", ASMatrix::ctor},
+    {"Transform", ASTransform::ctor},
+    {"ColorTransform", ASColorTransform::ctor},
 };
 
 } // namespace
@@ -44,8 +47,6 @@ ASObject* geomInit(Player* player)
 {
     ASObject* geom = create<ASObject>(player);
     for (GeomClass const& c : kGeomClasses) {
-        if (!c.ctor)
-            continue;
         ASValue v;
         v.setASCppFunction(c.ctor);
         geom->builtinMember(c.name, v);

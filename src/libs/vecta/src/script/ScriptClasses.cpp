@@ -2,18 +2,14 @@
 
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/script/ASColor.h"
-#include "vecta/script/ASColorTransform.h"
-#include "vecta/script/ASMatrix.h"
 #include "vecta/script/ASMovieClipLoader.h"
 #include "vecta/script/ASNetConnection.h"
 #include "vecta/script/ASNetStream.h"
-#include "vecta/script/ASPoint.h"
 #include "vecta/script/ASSelection.h"
 #include "vecta/script/ASSound.h"
 #include "vecta/script/ASSprite.h"
 #include "vecta/script/ASTextField.h"
 #include "vecta/script/ASTextFormat.h"
-#include "vecta/script/ASTransform.h"
 #include "vecta/text/EditTextCharacter.h"
 
 namespace vecta {
@@ -38,15 +34,6 @@ void installScriptClasses(Player* player, ASObject* global)
     publish(global, "Sound", ASSound::ctor);
     publish(global, "NetConnection", ASNetConnection::ctor);
     publish(global, "NetStream", ASNetStream::ctor);
-    // The geometry classes live in the flash.geom package.
-    ASObject* flash = create<ASObject>(player);
-    global->builtinMember("flash", ASValue(flash));
-    ASObject* geom = create<ASObject>(player);
-    flash->builtinMember("geom", ASValue(geom));
-    publish(geom, "Matrix", ASMatrix::ctor);
-    publish(geom, "Point", ASPoint::ctor);
-    publish(geom, "Transform", ASTransform::ctor);
-    publish(geom, "ColorTransform", ASColorTransform::ctor);
 }
 
 } // namespace vecta
