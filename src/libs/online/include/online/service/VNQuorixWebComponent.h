@@ -76,7 +76,20 @@ public:
     bool IsPending() const { return m_isPending; }
     VNQuorixHttp* GetHttp() { return m_http.get(); }
 
+    // True when the service is on this machine: until the service socket speaks TLS, requests that
+    // carry a password go only there.
+    bool IsLoopbackService() const;
+
 protected:
+    // "f|id|i|vgi|u|uid|": the head most requests begin with.
+    std::string Head(int functionId) const;
+    // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.
+    int SendComposed(int functionId, std::string const& text, bool post = false);
+    void ReportFailure(int functionId, int code)
+    {
+        if (m_observer)
+            m_observer->OnRequestFailure(functionId, code);
+    }
     // Splits a service URL into host and path (http://host/a/b.php gives host and /a/b.php).
     void SetServiceUrl(char const* url);
     // The HTTP client for the component's host, path and version.

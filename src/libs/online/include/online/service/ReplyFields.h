@@ -1,0 +1,13 @@
+#pragma once
+// Small readers for the sub-fields of a reply field ("a^b^c", "4.5,1,9"): every value comes out
+// as an owned text cut to the width its holder keeps.
+#include <string>
+
+// Sub-field n (from 0) of text split at separator; empty when missing.
+std::string ReplySubField(std::string const& text, int n, char separator);
+// Text cut to at most width characters.
+std::string ReplyCut(std::string text, int width);
+// Field n of a "|"-separated payload, at most width characters (a null payload reads empty).
+std::string ReplyField(char const* payload, int n, int width);
+// The number of separator characters in text.
+int ReplyCount(char const* text, char separator);

@@ -1,0 +1,36 @@
+#include "online/service/ReplyFields.h"
+
+#include <cstring>
+
+std::string ReplySubField(std::string const& text, int n, char separator)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = text.find(separator, start);
+        if (start == std::string::npos)
+            return std::string();
+        ++start;
+    }
+    std::size_t const end = text.find(separator, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string ReplyCut(std::string text, int width)
+{
+    if (width >= 0 && static_cast<int>(text.size()) > width)
+        text.resize(static_cast<std::size_t>(width));
+    return text;
+}
+
+std::string ReplyField(char const* payload, int n, int width)
+{
+    return ReplyCut(ReplySubField(payload ? std::string(payload) : std::string(), n, '|'), width);
+}
+
+int ReplyCount(char const* text, char separator)
+{
+    int count = 0;
+    for (char const* p = text; p && *p; ++p)
+        count += *p == separator;
+    return count;
+}
