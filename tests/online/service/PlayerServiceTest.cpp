@@ -7,6 +7,7 @@
 #include "online/service/VNQuorixLogin.h"
 #include "online/service/VNQuorixMessage.h"
 #include "online/service/VNQuorixSereverConfig.h"
+#include "online/service/VNQuorixUser.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
 
@@ -319,6 +320,74 @@ TEST_F(PlayerServiceRoundTrip, AMisbehavingServiceEndsInATimeoutOrAnError)
             EXPECT_EQ(rn.Last(), c.expected);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerServiceRoundTrip, AccountAndProfileRequests)
+{
+    StartService();
+    VNQuorixLogin amyLogin, bobLogin;
+    Recorder ra, rb;
+    LogIn(bobLogin, rb, "bob", "pw-b");
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    VNQuorixUser user;
+    user.RegisterObserver(&ra);
+    user.SetUID(amyLogin.GetUID());
+
+    user.sendGetUserInfo(nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserName(), "amy");
+    EXPECT_STREQ(user.getUserId(), amyLogin.GetUID());
+    EXPECT_STREQ(user.getEmail(), "p@example.invalid");
+    EXPECT_STREQ(user.getCountry(), "FR");
+    EXPECT_STREQ(user.getOtherUserName(), "");
+
+    // Another player's information comes after "n" and the name, without the e-mail.
+    user.sendGetUserInfo("bob", false);
+    Finish(user);
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    EXPECT_STREQ(user.getUserName(), "bob");
+    EXPECT_STREQ(user.getUserId(), bobLogin.GetUID());
+    EXPECT_STREQ(user.getEmail(), "");
+
+    user.sendGetUserUID("bob", false);
+    Finish(user);
+    EXPECT_STREQ(user.getLookedUpUserId(), bobLogin.GetUID());
+
+    // Store data travels by POST and comes back by GET.
+    user.sendSetUserStoreData("armory", "3,4,5");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "success 66 []");
+    user.sendGetUserStoreData("armory", nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserData(), "3,4,5");
+    user.sendDelUserStoreData("armory");
+    Finish(user);
+    user.sendGetUserStoreData("armory", nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserData(), "");
+
+    user.sendGetOnlineUserCount();
+    Finish(user);
+    EXPECT_EQ(user.getOnlineUserCount(), 2);
+    EXPECT_EQ(ra.Last(), "success 116 []");
+
+    // A password change: the verify copy must match, then the new password logs in.
+    user.sendChangePassword("amy", "pw-a", "new-pw", "other");
+    EXPECT_EQ(ra.Last(), "failure 50 -100");
+    EXPECT_FALSE(user.IsPending());
+    user.sendChangePassword("amy", "pw-a", "new-pw", "new-pw");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "success 50 []");
+    amyLogin.SendLogin("amy", "pw-a", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(amyLogin);
+    EXPECT_EQ(ra.Last(), "failure 15 41");
+    amyLogin.SendLogin("amy", "new-pw", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(amyLogin);
+    EXPECT_EQ(ra.Last(), "success 15 []");
 }
 
 } // namespace

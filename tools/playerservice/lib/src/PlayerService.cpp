@@ -308,6 +308,18 @@ std::string PlayerService::Answer(std::string const& requestText)
         return -1;
     };
     bool const named = !get("n").empty() || !get("un").empty();
+    // The id of the account named "u" when "p" is its password, else -1.
+    auto verify = [this, &get]() -> long long {
+        Statement s(m_db, "SELECT id, salt, digest FROM users WHERE name = ?");
+        s.Bind(1, get("u"));
+        if (!s.Row())
+            return -1;
+        std::vector<unsigned char> const expected = s.Blob(2);
+        std::vector<unsigned char> const digest = Digest(get("p"), s.Blob(1));
+        bool const same =
+            expected.size() == digest.size() && CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
+        return same ? s.Int(0) : -1;
+    };
 
     if (fields[0] == "f" && fn == 11) {
         std::string const name = get("u");
@@ -322,16 +334,12 @@ std::string PlayerService::Answer(std::string const& requestText)
         return s.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 15) {
-        Statement s(m_db, "SELECT id, salt, digest, t FROM users WHERE name = ?");
-        s.Bind(1, get("u"));
-        if (!s.Row())
+        long long const id = verify();
+        if (id < 0)
             return error(41);
-        std::vector<unsigned char> const expected = s.Blob(2);
-        std::vector<unsigned char> const digest = Digest(get("p"), s.Blob(1));
-        if (expected.size() != digest.size() || CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) != 0)
-            return error(41);
-        long long const id = s.Int(0);
-        int const t = static_cast<int>(s.Int(3)) + 1;
+        Statement s(m_db, "SELECT t FROM users WHERE id = ?");
+        s.Bind(1, id);
+        int const t = (s.Row() ? static_cast<int>(s.Int(0)) : 0) + 1;
         Statement bump(m_db, "UPDATE users SET t = ? WHERE id = ?");
         bump.Bind(1, t).Bind(2, id).Done();
         unsigned char random[16];
@@ -341,6 +349,17 @@ std::string PlayerService::Answer(std::string const& requestText)
         open.t = t;
         return ok("u|" + std::to_string(id) + "|t|" + std::to_string(t) + "|n|" + get("u") + "|un|" +
                   std::to_string(id) + "|sid|" + open.sid + "|tke|30|");
+    }
+    if (fields[0] == "f" && fn == 50) {
+        // The account's name and old password, then the new one twice.
+        long long const id = verify();
+        if (id < 0 || get("np").empty() || get("np") != get("vp"))
+            return error(41);
+        std::vector<unsigned char> salt(16);
+        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
+        Statement update(m_db, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
+        update.BindBlob(1, salt).BindBlob(2, Digest(get("np"), salt)).Bind(3, id);
+        return update.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 58) {
         long long const id = userId(get("n").empty() ? get("un") : get("n"));

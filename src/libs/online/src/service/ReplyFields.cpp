@@ -34,3 +34,10 @@ int ReplyCount(char const* text, char separator)
         count += *p == separator;
     return count;
 }
+
+void WipeSecret(std::string& secret)
+{
+    for (char& c : secret)
+        *static_cast<char volatile*>(&c) = 0;
+    secret.clear();
+}

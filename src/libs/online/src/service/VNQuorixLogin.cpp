@@ -13,12 +13,9 @@ bool Given(char const* text)
     return text && *text;
 }
 
-// Overwrites a secret before its memory goes back.
 void Wipe(std::string& secret)
 {
-    for (char& c : secret)
-        *static_cast<char volatile*>(&c) = 0;
-    secret.clear();
+    WipeSecret(secret);
 }
 
 } // namespace
@@ -156,7 +153,8 @@ int VNQuorixLogin::SendGetAPNSInfo(int t)
 
 bool VNQuorixLogin::ShouldSendKeepAlive() const
 {
-    return m_loggedIn && QR_API_GET_TIME() - m_keepAliveTime > kKeepAliveMs;
+    // A keep-alive never replaces a request still waiting for its reply: that reply would be lost.
+    return m_loggedIn && !m_isPending && QR_API_GET_TIME() - m_keepAliveTime > kKeepAliveMs;
 }
 
 void VNQuorixLogin::KeepAlive()

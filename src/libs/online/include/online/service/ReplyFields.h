@@ -11,3 +11,5 @@ std::string ReplyCut(std::string text, int width);
 std::string ReplyField(char const* payload, int n, int width);
 // The number of separator characters in text.
 int ReplyCount(char const* text, char separator);
+// Overwrites a secret (password, session id, token) before its memory is given back.
+void WipeSecret(std::string& secret);
