@@ -41,3 +41,11 @@ void WipeSecret(std::string& secret)
         *static_cast<char volatile*>(&c) = 0;
     secret.clear();
 }
+
+int ReplyFieldCount(char const* payload)
+{
+    if (!payload || !*payload)
+        return 0;
+    std::size_t const length = std::strlen(payload);
+    return ReplyCount(payload, '|') + (payload[length - 1] == '|' ? 0 : 1);
+}

@@ -139,7 +139,7 @@ void VNQuorixMessage::ReadHeaders(char const* payload, bool inbox)
         return;
     int const claimed = QR_API_ATOI(ReplyField(payload, 1, kTextWidth).c_str());
     // A claimed count sizes nothing beyond the header fields present.
-    int const present = ReplyCount(payload, '|') + 1 - 3;
+    int const present = ReplyFieldCount(payload) - 3;
     int const count = claimed < present ? claimed : present;
     for (int i = 0; i < count; ++i) {
         std::string const field = ReplyField(payload, i + 3, kHeaderWidth);

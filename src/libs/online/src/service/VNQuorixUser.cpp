@@ -512,11 +512,9 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         break;
     case 63: {
         clearUserGameList();
-        int const last = ReplyCount(payload, '|') + 1;
+        int const last = ReplyFieldCount(payload);
         for (int i = s; i < last; ++i) {
             std::string const game = field(i, kGameWidth);
-            if (game.empty() && i == last - 1)
-                break; // the empty text after a final bar
             m_games.push_back(Game{ReplyCut(ReplySubField(game, 0, '^'), kTextWidth),
                                    ReplyCut(ReplySubField(game, 1, '^'), kTextWidth),
                                    QR_API_ATOI(ReplyCut(ReplySubField(game, 2, '^'), 7).c_str())});

@@ -72,14 +72,7 @@ void VNQuorixUserFriend::processFriendsList(char const* payload)
     if (claimed <= 0)
         return;
     // The count a reply claims sizes nothing beyond the groups it holds.
-    int fields = 0;
-    char last = 0;
-    for (char const* p = payload; *p; ++p) {
-        fields += *p == '|';
-        last = *p;
-    }
-    if (last != '|')
-        ++fields; // an unterminated last field
+    int const fields = ReplyFieldCount(payload);
     int const groups = fields - 3 > 0 ? fields - 3 : 0;
     int const count = claimed < groups ? claimed : groups;
     m_friends.resize(static_cast<std::size_t>(count));

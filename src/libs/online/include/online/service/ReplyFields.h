@@ -13,3 +13,5 @@ std::string ReplyField(char const* payload, int n, int width);
 int ReplyCount(char const* text, char separator);
 // Overwrites a secret (password, session id, token) before its memory is given back.
 void WipeSecret(std::string& secret);
+// The number of "|"-separated fields in a payload, not counting the empty one after a final bar.
+int ReplyFieldCount(char const* payload);
