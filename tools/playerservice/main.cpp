@@ -1,6 +1,6 @@
-// vnplayerservice --db FILE [--port N] [--seconds S] [--mode normal|stall|close|garbage|slow]:
-// runs the project's player service on 127.0.0.1 for S seconds (60 by default) and stops by
-// itself. Prints the port it listens on.
+// vnplayerservice --db FILE [--port N] [--seconds S] [--mode normal|stall|close|garbage|slow]
+// [--cert PEM --key PEM]: runs the project's player service on 127.0.0.1 for S seconds (60 by
+// default), speaking TLS with a certificate, and stops by itself. Prints the port it listens on.
 #include "vntools/PlayerService.h"
 
 #include <cstdio>
@@ -15,6 +15,10 @@ int main(int argc, char** argv)
         char const* value = argv[i + 1];
         if (std::strcmp(argv[i], "--db") == 0) {
             settings.databasePath = value;
+        } else if (std::strcmp(argv[i], "--cert") == 0) {
+            settings.certificateFile = value;
+        } else if (std::strcmp(argv[i], "--key") == 0) {
+            settings.keyFile = value;
         } else if (std::strcmp(argv[i], "--port") == 0) {
             settings.port = static_cast<uint16_t>(std::atoi(value));
         } else if (std::strcmp(argv[i], "--seconds") == 0) {
@@ -30,7 +34,7 @@ int main(int argc, char** argv)
         }
     }
     if (argc == 0 || settings.databasePath.empty()) {
-        std::fprintf(stderr, "usage: vnplayerservice --db FILE [--port N] [--seconds S] [--mode normal|stall|close|garbage|slow]\n");
+        std::fprintf(stderr, "usage: vnplayerservice --db FILE [--port N] [--seconds S] [--mode normal|stall|close|garbage|slow] [--cert PEM --key PEM]\n");
         return 2;
     }
     PlayerService service(settings);

@@ -3,6 +3,7 @@
 // data kept in the service's database from one run to the next, and the service misbehaving in
 // each of its test modes (the client ends with a time-out or an error, never a hang).
 #include "online/net/CIPhoneSocket.h"
+#include "online/net/VNQuorixTlsSocket.h"
 #include "online/port/QRApi.h"
 #include "online/service/VNQuorixLogin.h"
 #include "online/service/VNQuorixMessage.h"
@@ -12,6 +13,9 @@
 #include "vntools/PlayerService.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +36,45 @@ int ShiftedClock()
 {
     using namespace std::chrono;
     return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) + g_offset;
+}
+
+// Writes a fresh self-signed certificate for 127.0.0.1 and its key as PEM files.
+bool MakeCertificate(std::string const& certificatePath, std::string const& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    bool ok = key && x;
+    if (ok) {
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, key);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<unsigned char const*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, x, x, nullptr, nullptr, 0);
+        for (auto const& [nid, value] : {std::pair<int, char const*>{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            ok = ok && extension && X509_add_ext(x, extension, -1) == 1;
+            X509_EXTENSION_free(extension);
+        }
+        ok = ok && X509_sign(x, key, EVP_sha256()) > 0;
+    }
+    FILE* c = ok ? std::fopen(certificatePath.c_str(), "wb") : nullptr;
+    ok = c && PEM_write_X509(c, x) == 1;
+    if (c)
+        std::fclose(c);
+    FILE* k = ok ? std::fopen(keyPath.c_str(), "wb") : nullptr;
+    ok = k && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (k)
+        std::fclose(k);
+    X509_free(x);
+    EVP_PKEY_free(key);
+    return ok;
 }
 
 struct Recorder : VNQuorixObserver {
@@ -67,13 +110,18 @@ struct PlayerServiceRoundTrip : ::testing::Test {
     {
         service.reset();
         QR_API_SET_CLOCK(nullptr);
+        VNQuorixTlsSocket::SetTrustedCertificates(nullptr);
         VNQuorixHttp::SetServicePort(80);
         VNQuorixSereverConfig::Reset();
     }
-    void StartService(PlayerService::Mode mode = PlayerService::Mode::Normal)
+    void StartService(PlayerService::Mode mode = PlayerService::Mode::Normal, bool tls = false)
     {
         service.reset();
         PlayerService::Settings settings;
+        if (tls) {
+            settings.certificateFile = dir / "service.pem";
+            settings.keyFile = dir / "service.key";
+        }
         settings.databasePath = dir / "players.db";
         settings.seconds = 60;
         settings.mode = mode;
@@ -388,6 +436,48 @@ TEST_F(PlayerServiceRoundTrip, AccountAndProfileRequests)
     amyLogin.SendLogin("amy", "new-pw", nullptr, 1, nullptr, "EN", true, nullptr);
     Finish(amyLogin);
     EXPECT_EQ(ra.Last(), "success 15 []");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerServiceRoundTrip, AnHttpsServiceTakesTheLoginOverTlsAndAnUntrustedOneGetsNothing)
+{
+    ASSERT_TRUE(MakeCertificate(dir / "service.pem", dir / "service.key"));
+    ASSERT_TRUE(MakeCertificate(dir / "other.pem", dir / "other.key"));
+    StartService(PlayerService::Mode::Normal, true);
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "https://127.0.0.1/q.php";
+    VNQuorixTlsSocket::SetTrustedCertificates((dir / "service.pem").c_str());
+    {
+        VNQuorixLogin login;
+        Recorder r;
+        LogIn(login, r, "amy", "tls-pw");
+        EXPECT_TRUE(login.IsLoggedIn());
+        VNQuorixMessage message;
+        message.RegisterObserver(&r);
+        message.SetUID(login.GetUID());
+        message.SendGetMySentMessageCount();
+        Finish(message);
+        EXPECT_EQ(r.Last(), "success 91 [0|]");
+    }
+    // A certificate the client does not trust: the handshake fails before any request is sent.
+    VNQuorixTlsSocket::SetTrustedCertificates((dir / "other.pem").c_str());
+    VNQuorixLogin login;
+    Recorder r;
+    login.RegisterObserver(&r);
+    login.SendLogin("amy", "tls-pw", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "network");
+    EXPECT_FALSE(login.IsLoggedIn());
+
+    // An https service elsewhere may take a password; a plain one elsewhere may not.
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "https://players.example.invalid/q.php";
+    VNQuorixLogin remote;
+    EXPECT_TRUE(remote.CanCarrySecrets());
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "http://players.example.invalid/q.php";
+    VNQuorixLogin plain;
+    EXPECT_FALSE(plain.CanCarrySecrets());
 }
 
 } // namespace

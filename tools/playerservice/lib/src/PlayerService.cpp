@@ -7,9 +7,11 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +132,18 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
 {
     if (!OpenDatabase())
         return;
+    if (!m_settings.certificateFile.empty() || !m_settings.keyFile.empty()) {
+        m_tls = SSL_CTX_new(TLS_server_method());
+        if (!m_tls || SSL_CTX_use_certificate_chain_file(m_tls, m_settings.certificateFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_tls, m_settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+            SSL_CTX_free(m_tls);
+            m_tls = nullptr;
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
+    }
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
@@ -154,6 +168,7 @@ PlayerService::~PlayerService()
     if (m_listenFd >= 0)
         close(m_listenFd);
     sqlite3_close(m_db);
+    SSL_CTX_free(m_tls);
 }
 
 bool PlayerService::OpenDatabase()
@@ -199,6 +214,19 @@ void PlayerService::Run()
 
 void PlayerService::Serve(int fd)
 {
+    // Every read and write is bounded in time; with TLS they go through the connection.
+    timeval limit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    std::unique_ptr<SSL, void (*)(SSL*)> tls(m_tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
+    if (m_tls && (!tls || SSL_set_fd(tls.get(), fd) != 1 || SSL_accept(tls.get()) != 1))
+        return;
+    auto receive = [&tls, fd](char* buffer, int size) -> long {
+        return tls ? SSL_read(tls.get(), buffer, size) : recv(fd, buffer, static_cast<std::size_t>(size), 0);
+    };
+    auto transmit = [&tls, fd](char const* data, std::size_t size) -> long {
+        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : send(fd, data, size, MSG_NOSIGNAL);
+    };
     // Read the header, then a form body of the length it names; bounded in size and time.
     std::string request;
     std::size_t need = std::string::npos;
@@ -215,10 +243,10 @@ void PlayerService::Serve(int fd)
         if (need != std::string::npos && request.size() >= need)
             break;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
+        if ((!tls || SSL_pending(tls.get()) == 0) && poll(&p, 1, 50) <= 0)
             continue;
         char buffer[4096];
-        ssize_t const got = recv(fd, buffer, sizeof buffer, 0);
+        long const got = receive(buffer, sizeof buffer);
         if (got <= 0)
             return;
         request.append(buffer, static_cast<std::size_t>(got));
@@ -243,7 +271,7 @@ void PlayerService::Serve(int fd)
         while (!m_stop && std::chrono::steady_clock::now() < end) {
             pollfd p{fd, POLLIN, 0};
             char byte;
-            if (poll(&p, 1, 50) > 0 && recv(fd, &byte, 1, 0) <= 0)
+            if (poll(&p, 1, 50) > 0 && receive(&byte, 1) <= 0)
                 return;
         }
         return;
@@ -261,7 +289,7 @@ void PlayerService::Serve(int fd)
     std::size_t const piece = m_settings.mode == Mode::Slow ? 16 : reply.size();
     for (std::size_t sent = 0; sent < reply.size() && !m_stop;) {
         std::size_t const n = std::min(piece, reply.size() - sent);
-        ssize_t const put = send(fd, reply.data() + sent, n, MSG_NOSIGNAL);
+        long const put = transmit(reply.data() + sent, n);
         if (put <= 0)
             return;
         sent += static_cast<std::size_t>(put);

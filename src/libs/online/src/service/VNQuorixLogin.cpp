@@ -53,8 +53,7 @@ int VNQuorixLogin::SendLogin(char const* user, char const* password, char const*
         ReportFailure(15, 47);
         return 0;
     }
-    if (!IsLoopbackService()) {
-        // No TLS on the service socket yet: the password stays home.
+    if (!CanCarrySecrets()) {
         _QR_DEBUG_OUT("login refused: the player service is not reached over a secure connection");
         ReportFailure(15, -100);
         return 0;
@@ -87,7 +86,7 @@ int VNQuorixLogin::SendLogin(char const* user, char const* password, char const*
 int VNQuorixLogin::sendRegister(char const* user, char const* password, char const* email, char const* country,
                                 bool emailFlag, char const* udid, bool o, char const* d, bool vnlive)
 {
-    if (!Given(user) || !Given(password) || !Given(email) || !Given(country) || !IsLoopbackService()) {
+    if (!Given(user) || !Given(password) || !Given(email) || !Given(country) || !CanCarrySecrets()) {
         ReportFailure(11, -100);
         return 0;
     }

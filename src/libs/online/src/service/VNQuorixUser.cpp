@@ -49,7 +49,7 @@ std::string VNQuorixUser::HeadFor(int functionId, char const* user) const
 int VNQuorixUser::SendSecret(int functionId, std::string& text)
 {
     int sent = 0;
-    if (IsLoopbackService())
+    if (CanCarrySecrets())
         sent = SendComposed(functionId, text);
     else
         Refuse(functionId, -100);

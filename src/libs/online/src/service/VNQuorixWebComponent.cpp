@@ -33,7 +33,7 @@ void VNQuorixWebComponent::SetServiceUrl(char const* url)
 
 void VNQuorixWebComponent::CreateHttp()
 {
-    m_http = std::make_unique<VNQuorixHttp>(m_host.c_str(), m_phpVersion.c_str(), m_path.c_str());
+    m_http = std::make_unique<VNQuorixHttp>(m_host.c_str(), m_phpVersion.c_str(), m_path.c_str(), IsSecureService());
 }
 
 int VNQuorixWebComponent::LoadConfig()
@@ -54,6 +54,11 @@ bool VNQuorixWebComponent::IsLoopbackService() const
         host = host.substr(0, host.find(':'));
     }
     return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}
+
+bool VNQuorixWebComponent::IsSecureService() const
+{
+    return m_serviceUrl.compare(0, 8, "https://") == 0;
 }
 
 std::string VNQuorixWebComponent::Head(int functionId) const

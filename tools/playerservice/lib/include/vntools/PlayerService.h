@@ -3,7 +3,7 @@
 // account information, user data, user ids by name, the online user count, messages, and profile
 // parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
-// reads; passwords are kept as salted PBKDF2 digests. It listens on a loopback address, serves from
+// reads; passwords are kept as salted PBKDF2 digests. With a certificate it speaks TLS. It listens on a loopback address, serves from
 // one thread of its own and stops by itself when its time is up. A test mode misbehaves.
 #include <atomic>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <thread>
 
 struct sqlite3;
+struct ssl_ctx_st;
 
 namespace vntools {
 
@@ -33,6 +34,9 @@ public:
         Mode mode = Mode::Normal;
         // What the lobby-server request answers.
         std::string lobbyAddress = "127.0.0.1:9000";
+        // PEM certificate and key: when both are given the service speaks TLS.
+        std::string certificateFile;
+        std::string keyFile;
     };
 
     explicit PlayerService(Settings settings);
@@ -60,6 +64,7 @@ private:
     int m_listenFd = -1;
     uint16_t m_port = 0;
     sqlite3* m_db = nullptr;
+    ssl_ctx_st* m_tls = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_served{0};
     std::thread m_thread;

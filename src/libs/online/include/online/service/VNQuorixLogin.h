@@ -1,8 +1,8 @@
 #pragma once
 // The player's session with the player service: login with the typed name and password, the
 // session values the reply carries, a keep-alive every 90 s while the session is open, logout,
-// and the lobby server's address. Until the service socket speaks TLS, a password is sent only to
-// a service on this machine; elsewhere the login is refused (failure -100) rather than sent in the
+// and the lobby server's address. A password travels only over TLS (an https service) or to a
+// service on this machine; elsewhere the login is refused (failure -100) rather than sent in the
 // clear. Passwords, session ids and tokens are kept in memory only and never logged.
 #include "online/service/VNQuorixWebComponent.h"
 

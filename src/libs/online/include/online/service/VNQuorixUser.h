@@ -4,7 +4,7 @@
 // feeds, notifications and conditions. Many replies may describe another user ("n" and a name
 // first). Every field a reply gives is cut to its width; a password given to setPassword is held
 // in memory only and overwritten when replaced or destroyed. Requests that carry a password go
-// only to a service on this machine until the service socket speaks TLS (failure -100).
+// only over TLS or to a service on this machine (failure -100 otherwise).
 #include "online/feed/Rss.h"
 #include "online/service/VNQuorixWebComponent.h"
 

@@ -76,9 +76,12 @@ public:
     bool IsPending() const { return m_isPending; }
     VNQuorixHttp* GetHttp() { return m_http.get(); }
 
-    // True when the service is on this machine: until the service socket speaks TLS, requests that
-    // carry a password go only there.
+    // True when the service is on this machine.
     bool IsLoopbackService() const;
+    // True when the service URL is https: the transfers speak TLS.
+    bool IsSecureService() const;
+    // Requests that carry a password travel only over TLS, or stay on this machine.
+    bool CanCarrySecrets() const { return IsSecureService() || IsLoopbackService(); }
 
 protected:
     // "f|id|i|vgi|u|uid|": the head most requests begin with.
