@@ -9,6 +9,7 @@
 #include "online/service/VNQuorixMessage.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixUser.h"
+#include "ServiceTestKit.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
 
@@ -77,20 +78,7 @@ bool MakeCertificate(std::string const& certificatePath, std::string const& keyP
     return ok;
 }
 
-struct Recorder : VNQuorixObserver {
-    std::vector<std::string> calls;
-    void OnNetworkError() override { calls.push_back("network"); }
-    void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
-    void OnRequestSuccess(int id, char* data, int length) override
-    {
-        calls.push_back("success " + std::to_string(id) + " [" + (data ? std::string(data, static_cast<std::size_t>(length)) : "") + "]");
-    }
-    void OnRequestFailure(int id, int code) override
-    {
-        calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
-    }
-    std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
-};
+using servicetest::Recorder;
 
 struct PlayerServiceRoundTrip : ::testing::Test {
     vntest::TempDir dir;
@@ -98,11 +86,7 @@ struct PlayerServiceRoundTrip : ::testing::Test {
 
     void SetUp() override
     {
-        VNQuorixSereverConfig::Reset();
-        VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
-        VNQuorixSereverConfig::m_webConfig_vgi = 42;
-        std::strcpy(VNQuorixSereverConfig::s_GameVersion, "1.2.3");
-        CIPhoneSocket::Startup();
+        servicetest::UseLoopbackService();
         g_offset = 0;
         QR_API_SET_CLOCK(ShiftedClock);
     }
@@ -117,18 +101,9 @@ struct PlayerServiceRoundTrip : ::testing::Test {
     void StartService(PlayerService::Mode mode = PlayerService::Mode::Normal, bool tls = false)
     {
         service.reset();
-        PlayerService::Settings settings;
-        if (tls) {
-            settings.certificateFile = dir / "service.pem";
-            settings.keyFile = dir / "service.key";
-        }
-        settings.databasePath = dir / "players.db";
-        settings.seconds = 60;
-        settings.mode = mode;
-        service = std::make_unique<PlayerService>(settings);
-        ASSERT_TRUE(service->Listening());
-        service->Start();
-        VNQuorixHttp::SetServicePort(service->Port());
+        service = servicetest::StartPlayerService(dir / "players.db", mode, tls ? dir / "service.pem" : "",
+                                                  tls ? dir / "service.key" : "");
+        ASSERT_NE(service, nullptr);
     }
     // Polls until the component is idle again, bounded by real time.
     static void Finish(VNQuorixWebComponent& c)

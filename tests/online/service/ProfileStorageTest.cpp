@@ -7,6 +7,7 @@
 #include "online/service/VNQuorixLogin.h"
 #include "online/service/VNQuorixOnlineProfile.h"
 #include "online/service/VNQuorixSereverConfig.h"
+#include "ServiceTestKit.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
 
@@ -110,16 +111,6 @@ struct Host : VNQuorixOnlineProfileHost {
     void UnlockFreeItems() override { ++unlocks; }
 };
 
-struct NoObserver : VNQuorixObserver {
-    std::vector<std::string> calls;
-    void OnNetworkError() override { calls.push_back("network"); }
-    void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
-    void OnRequestSuccess(int id, char*, int) override { calls.push_back("success " + std::to_string(id)); }
-    void OnRequestFailure(int id, int code) override
-    {
-        calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
-    }
-};
 
 struct ProfileStorage : ::testing::Test {
     vntest::TempDir dir;
@@ -127,10 +118,7 @@ struct ProfileStorage : ::testing::Test {
 
     void SetUp() override
     {
-        VNQuorixSereverConfig::Reset();
-        VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
-        VNQuorixSereverConfig::m_webConfig_vgi = 42;
-        CIPhoneSocket::Startup();
+        servicetest::UseLoopbackService();
     }
     void TearDown() override
     {
@@ -141,19 +129,14 @@ struct ProfileStorage : ::testing::Test {
     void StartService(PlayerService::Mode mode = PlayerService::Mode::Normal)
     {
         service.reset();
-        PlayerService::Settings settings;
-        settings.databasePath = dir / "players.db";
-        settings.mode = mode;
-        service = std::make_unique<PlayerService>(settings);
-        ASSERT_TRUE(service->Listening());
-        service->Start();
-        VNQuorixHttp::SetServicePort(service->Port());
+        service = servicetest::StartPlayerService(dir / "players.db", mode);
+        ASSERT_NE(service, nullptr);
     }
     // Logs a new player in and answers the user id.
     static std::string LogIn(char const* name)
     {
         VNQuorixLogin login;
-        NoObserver o;
+        servicetest::Recorder o;
         login.RegisterObserver(&o);
         login.sendRegister(name, "pw", "e@example.invalid", "FR", false, nullptr, false, nullptr, true);
         Wait(login);
@@ -161,14 +144,7 @@ struct ProfileStorage : ::testing::Test {
         Wait(login);
         return login.IsLoggedIn() ? login.GetUID() : "";
     }
-    static void Wait(VNQuorixLogin& c)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (c.IsPending() && std::chrono::steady_clock::now() < deadline) {
-            c.VNQuorixWebComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    static void Wait(VNQuorixLogin& c) { servicetest::FinishRequest(c); }
     // Frames of 1 ms until the storage is idle (bounded by real time).
     static void Finish(VNQuorixOnlineProfile& p)
     {

@@ -6,6 +6,7 @@
 #include "online/service/VNQuorixMessage.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixUser.h"
+#include "ServiceTestKit.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,7 @@ using onlinetest::LoopbackServer;
 using onlinetest::Replies;
 using onlinetest::Reply;
 
-struct Recorder : VNQuorixObserver {
-    std::vector<std::string> calls;
-    void OnNetworkError() override { calls.push_back("network"); }
-    void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
-    void OnRequestSuccess(int id, char* data, int length) override
-    {
-        calls.push_back("success " + std::to_string(id) + " [" + (data ? std::string(data, static_cast<std::size_t>(length)) : "") + "]");
-    }
-    void OnRequestFailure(int id, int code) override
-    {
-        calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
-    }
-    std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
-};
+using servicetest::Recorder;
 
 // One request made, the canned reply it gets, and the request text expected.
 struct Step {
@@ -49,11 +37,7 @@ struct Step {
 struct ServiceReplies : ::testing::Test {
     void SetUp() override
     {
-        VNQuorixSereverConfig::Reset();
-        VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
-        VNQuorixSereverConfig::m_webConfig_vgi = 42;
-        std::strcpy(VNQuorixSereverConfig::s_GameVersion, "1.2.3");
-        CIPhoneSocket::Startup();
+        servicetest::UseLoopbackService();
     }
     void TearDown() override
     {
@@ -72,14 +56,7 @@ struct ServiceReplies : ::testing::Test {
         std::unique_ptr<char[]> text(SSEncDec_Blob2String(http.substr(b, end - b).c_str()));
         return text ? text.get() : "";
     }
-    static void Finish(VNQuorixWebComponent& c)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (c.IsPending() && std::chrono::steady_clock::now() < deadline) {
-            c.VNQuorixWebComponent::Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    static void Finish(VNQuorixWebComponent& c) { servicetest::FinishRequest(c); }
     // Makes the component once the server runs, sends each step in turn, each answered by its
     // reply, runs the check after it, and compares the texts sent.
     template <class C>
