@@ -100,6 +100,22 @@ bool ServiceReplies(std::filesystem::path const& dir)
     return ok;
 }
 
+// Payloads for the login, account, message and profile storage readers; the first byte picks the
+// function each component reads it as.
+bool ComponentReplies(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", std::string(1, '\0') + "u|abc|t|5|tke|3|sid|0123|");
+    ok &= Save(dir, "products.txt", std::string(1, '\4') + "1^2^A|3^4^B|");
+    ok &= Save(dir, "user_info.txt", std::string(1, '\0') + "n|bob|u|9|n|" + std::string(60, 'B') + "|e|b@x|ef|1|c|DE|");
+    ok &= Save(dir, "headers.txt", std::string(1, '\1') + "x|1000000|y|9^2^Hi^amy^5^t0^1|");
+    ok &= Save(dir, "sent_headers.txt", std::string(1, '\2') + "x|1|y|3^Title^5,6^ann,bob^t1|");
+    ok &= Save(dir, "feed.txt", std::string(1, '\15') + "<rss><channel><item><title>A</title></item></channel></rss>");
+    ok &= Save(dir, "part.txt", std::string(1, '\3') + "u|7|k|pfil|v|AbCdEf|");
+    ok &= Save(dir, "part_error.txt", std::string(1, '\x83') + "914|u|7|k|pfil|");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +127,7 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
         && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed")
-        && ServiceReplies(root / "service_reply");
+        && ServiceReplies(root / "service_reply") && ComponentReplies(root / "service_components");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;
