@@ -116,6 +116,19 @@ bool ComponentReplies(std::filesystem::path const& dir)
     return ok;
 }
 
+// Request texts as the player service receives them, for its own request reader.
+bool ServiceRequests(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", "f|15|i|42|u|fz|p|pw|o|1|un|1|n|1|l|EN|vnlive|1|");
+    ok &= Save(dir, "message.txt", "f|77|i|42|u|1|t|2|l|Hi|o|Body|n|fz|");
+    ok &= Save(dir, "headers.txt", "f|75|i|42|u|1|r|0|a|0|c|10|");
+    ok &= Save(dir, "store.txt", "f|66|i|42|u|1|k|armory|d|1,2'); DROP TABLE users;--|");
+    ok &= Save(dir, "part.txt", "g|114|i|42|u|1|k|pfil|v|AbCdEf");
+    ok &= Save(dir, "part_get.txt", "g|115|i|42|u|1|id|1|k|pfil");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +140,8 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
         && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed")
-        && ServiceReplies(root / "service_reply") && ComponentReplies(root / "service_components");
+        && ServiceReplies(root / "service_reply") && ComponentReplies(root / "service_components")
+        && ServiceRequests(root / "player_service");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;
