@@ -216,6 +216,15 @@ TEST_F(PlayerServiceRoundTrip, LoginArgumentsAndAnUnsafeServiceAreRefusedBeforeS
         EXPECT_FALSE(login.IsPending());
         EXPECT_EQ(r.Last(), c.expected) << c.url;
     }
+    // An optional piece longer than its 255 characters refuses the request rather than cut it.
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "http://127.0.0.1/q.php";
+    VNQuorixLogin login;
+    Recorder r;
+    login.RegisterObserver(&r);
+    std::string const udid(300, 'u');
+    EXPECT_EQ(login.SendLogin("amy", "pw", udid.c_str(), 1, nullptr, "EN", true, nullptr), 0);
+    EXPECT_FALSE(login.IsPending());
+    EXPECT_EQ(r.Last(), "failure 15 -100");
 }
 
 TEST_F(PlayerServiceRoundTrip, MessagesAreSentListedReadAndDeleted)

@@ -49,3 +49,11 @@ int ReplyFieldCount(char const* payload)
     std::size_t const length = std::strlen(payload);
     return ReplyCount(payload, '|') + (payload[length - 1] == '|' ? 0 : 1);
 }
+
+bool AppendPiece(std::string& text, std::string const& piece, std::size_t width)
+{
+    if (piece.size() > width)
+        return false;
+    text += piece;
+    return true;
+}

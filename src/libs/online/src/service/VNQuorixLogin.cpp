@@ -59,26 +59,29 @@ int VNQuorixLogin::SendLogin(char const* user, char const* password, char const*
         return 0;
     }
     std::string text = "f|15|i|" + std::to_string(m_vgi) + "|u|" + user + "|p|" + password + "|";
+    bool fits = true;
     if (o > 0)
         text += "o|" + std::to_string(o) + "|";
     if (Given(d))
-        text += ReplyCut(std::string("d|") + d + "|", 255);
+        fits &= AppendPiece(text, std::string("d|") + d + "|", kPieceWidth);
     text += "un|1|n|1|";
     if (Given(language)) {
         m_language = language;
-        text += ReplyCut(std::string("l|") + language + "|", 255);
+        fits &= AppendPiece(text, std::string("l|") + language + "|", kPieceWidth);
     }
     if (m_t > 0)
         text += "t|" + std::to_string(m_t) + "|";
     if (Given(udid))
-        text += ReplyCut(std::string("udid|") + udid + "|", 255);
+        fits &= AppendPiece(text, std::string("udid|") + udid + "|", kPieceWidth);
     text += std::string("vnlive|") + (vnlive ? "1" : "0") + "|";
     char const* version = VNQuorixSereverConfig::GetGameVersion();
     if (Given(version))
-        text += ReplyCut(std::string("ver|") + version + "|", 255);
+        fits &= AppendPiece(text, std::string("ver|") + version + "|", kPieceWidth);
     if (Given(sid))
-        text += ReplyCut(std::string("sid|") + sid + "|", 255);
-    int const sent = SendComposed(15, text);
+        fits &= AppendPiece(text, std::string("sid|") + sid + "|", kPieceWidth);
+    int const sent = fits ? SendComposed(15, text) : 0;
+    if (!fits)
+        ReportFailure(15, -100);
     Wipe(text);
     return sent;
 }
@@ -92,15 +95,18 @@ int VNQuorixLogin::sendRegister(char const* user, char const* password, char con
     }
     std::string text = "f|11|i|" + std::to_string(m_vgi) + "|u|" + user + "|p|" + password + "|e|" + email + "|c|" +
                        country + "|ef|" + (emailFlag ? "1" : "0") + "|o|" + (o ? "1" : "0") + "|";
+    bool fits = true;
     if (Given(d))
-        text += ReplyCut(std::string("d|") + d + "|", 255);
+        fits &= AppendPiece(text, std::string("d|") + d + "|", kPieceWidth);
     if (Given(udid))
-        text += ReplyCut(std::string("udid|") + udid + "|", 255);
+        fits &= AppendPiece(text, std::string("udid|") + udid + "|", kPieceWidth);
     char const* version = VNQuorixSereverConfig::GetGameVersion();
     if (Given(version))
-        text += ReplyCut(std::string("ver|") + version + "|", 255);
+        fits &= AppendPiece(text, std::string("ver|") + version + "|", kPieceWidth);
     text += std::string("vnlive|") + (vnlive ? "1" : "0") + "|";
-    int const sent = SendComposed(11, text);
+    int const sent = fits ? SendComposed(11, text) : 0;
+    if (!fits)
+        ReportFailure(11, -100);
     Wipe(text);
     return sent;
 }

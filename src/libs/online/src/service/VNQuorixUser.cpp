@@ -75,7 +75,10 @@ int VNQuorixUser::sendUpdateUserInfo(char const* email, int emailFlag, char cons
     std::string const head = Head(82);
     std::string text = head.substr(0, head.size() - 1);
     std::string const start = text;
-    auto piece = [&text](char const* key, std::string const& value) { text += ReplyCut("|" + std::string(key) + "|" + value, 127); };
+    bool fits = true;
+    auto piece = [&text, &fits](char const* key, std::string const& value) {
+        fits &= AppendPiece(text, "|" + std::string(key) + "|" + value, 127);
+    };
     if (Given(email))
         piece("email", email);
     if (emailFlag != -1)
@@ -89,8 +92,8 @@ int VNQuorixUser::sendUpdateUserInfo(char const* email, int emailFlag, char cons
     if (sex != -1)
         piece("sex", Num(sex));
     if (Given(birthday))
-        text += ReplyCut(std::string("|birthday|") + birthday + "|", 127);
-    if (text == start) {
+        fits &= AppendPiece(text, std::string("|birthday|") + birthday + "|", 127);
+    if (text == start || !fits) {
         Refuse(82, -100);
         return 0;
     }
@@ -366,8 +369,10 @@ int VNQuorixUser::sendGetAdvAttachment(int a)
 int VNQuorixUser::sendGetPromoRss(char const* user, int y, int nid, char const* l)
 {
     std::string text = "f|204|i|" + std::to_string(m_vgi) + "|y|" + Num(y) + "|nid|" + Num(nid) + "|l|" + Str(l) + "|";
-    if (Given(user))
-        text += ReplyCut(std::string("u|") + user + "|", 127);
+    if (Given(user) && !AppendPiece(text, std::string("u|") + user + "|", 127)) {
+        Refuse(204, -100);
+        return 0;
+    }
     return SendComposed(204, text, true);
 }
 

@@ -15,3 +15,6 @@ int ReplyCount(char const* text, char separator);
 void WipeSecret(std::string& secret);
 // The number of "|"-separated fields in a payload, not counting the empty one after a final bar.
 int ReplyFieldCount(char const* payload);
+// Appends a request piece of at most width characters; a longer one is not appended and the
+// answer is false, so the caller refuses the request rather than send it cut short.
+bool AppendPiece(std::string& text, std::string const& piece, std::size_t width);

@@ -12,6 +12,8 @@
 class VNQuorixLogin : public VNQuorixWebComponent {
 public:
     static constexpr int kKeepAliveMs = 90000;
+    // Each optional piece of a login or register request.
+    static constexpr std::size_t kPieceWidth = 255;
     static constexpr int kSessionIdWidth = 127;
     static constexpr int kAddressWidth = 31;
     static constexpr int kPathWidth = 255;
