@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libtinyxml-dev libpugixml-dev libjsoncpp-dev
-  libcurl4-openssl-dev libssl-dev libmpcdec-dev libvorbis-dev lzma-dev
+  libcurl4-openssl-dev libssl-dev libsqlite3-dev libmpcdec-dev libvorbis-dev lzma-dev
   vorbis-tools musepack-tools
   libglu1-mesa-dev libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev

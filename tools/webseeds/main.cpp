@@ -100,6 +100,35 @@ bool ServiceReplies(std::filesystem::path const& dir)
     return ok;
 }
 
+// Payloads for the login, account, message and profile storage readers; the first byte picks the
+// function each component reads it as.
+bool ComponentReplies(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", std::string(1, '\0') + "u|abc|t|5|tke|3|sid|0123|");
+    ok &= Save(dir, "products.txt", std::string(1, '\4') + "1^2^A|3^4^B|");
+    ok &= Save(dir, "user_info.txt", std::string(1, '\0') + "n|bob|u|9|n|" + std::string(60, 'B') + "|e|b@x|ef|1|c|DE|");
+    ok &= Save(dir, "headers.txt", std::string(1, '\1') + "x|1000000|y|9^2^Hi^amy^5^t0^1|");
+    ok &= Save(dir, "sent_headers.txt", std::string(1, '\2') + "x|1|y|3^Title^5,6^ann,bob^t1|");
+    ok &= Save(dir, "feed.txt", std::string(1, '\15') + "<rss><channel><item><title>A</title></item></channel></rss>");
+    ok &= Save(dir, "part.txt", std::string(1, '\3') + "u|7|k|pfil|v|AbCdEf|");
+    ok &= Save(dir, "part_error.txt", std::string(1, '\x83') + "914|u|7|k|pfil|");
+    return ok;
+}
+
+// Request texts as the player service receives them, for its own request reader.
+bool ServiceRequests(std::filesystem::path const& dir)
+{
+    bool ok = true;
+    ok &= Save(dir, "login.txt", "f|15|i|42|u|fz|p|pw|o|1|un|1|n|1|l|EN|vnlive|1|");
+    ok &= Save(dir, "message.txt", "f|77|i|42|u|1|t|2|l|Hi|o|Body|n|fz|");
+    ok &= Save(dir, "headers.txt", "f|75|i|42|u|1|r|0|a|0|c|10|");
+    ok &= Save(dir, "store.txt", "f|66|i|42|u|1|k|armory|d|1,2'); DROP TABLE users;--|");
+    ok &= Save(dir, "part.txt", "g|114|i|42|u|1|k|pfil|v|AbCdEf");
+    ok &= Save(dir, "part_get.txt", "g|115|i|42|u|1|id|1|k|pfil");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +140,8 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     bool ok = Catalogues(root / "store_catalogue") && CodecTexts(root / "web_codec")
         && TrackingQueues(root / "tracking_log") && NewsFeeds(root / "news_feed")
-        && ServiceReplies(root / "service_reply");
+        && ServiceReplies(root / "service_reply") && ComponentReplies(root / "service_components")
+        && ServiceRequests(root / "player_service");
     if (!ok) {
         std::fprintf(stderr, "vnwebseeds: cannot write below %s\n", argv[1]);
         return 1;

@@ -1,5 +1,7 @@
 #include "online/net/CIPhoneSocket.h"
 
+#include "online/net/VNQuorixTlsSocket.h"
+
 #include "online/port/QRApi.h"
 
 #include <arpa/inet.h>
@@ -122,6 +124,13 @@ CIPhoneSocket::~CIPhoneSocket()
 VNQuorixSocket* VNQuorixSocketFactory::GetSocket(char const* host, int port, VNQuorixSocketObserver* observer)
 {
     return new CIPhoneSocket(host, port, observer);
+}
+
+VNQuorixSocket* VNQuorixSocketFactory::GetSocket(char const* host, int port, VNQuorixSocketObserver* observer, bool secure)
+{
+    if (secure)
+        return new VNQuorixTlsSocket(host, port, observer);
+    return GetSocket(host, port, observer);
 }
 
 void CIPhoneSocket::Startup()

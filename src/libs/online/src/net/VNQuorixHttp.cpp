@@ -19,10 +19,11 @@ int VNQuorixHttp::GetServicePort()
     return g_servicePort;
 }
 
-VNQuorixHttp::VNQuorixHttp(char const* host, char const* version, char const* path)
+VNQuorixHttp::VNQuorixHttp(char const* host, char const* version, char const* path, bool secure)
     : m_server(host ? host : ""), m_version(version ? version : ""), m_path(path ? path : "")
 {
-    m_socket.reset(VNQuorixSocketFactory::GetSocket(host, g_servicePort, this));
+    int const port = secure && g_servicePort == 80 ? 443 : g_servicePort;
+    m_socket.reset(VNQuorixSocketFactory::GetSocket(host, port, this, secure));
 }
 
 VNQuorixHttp::~VNQuorixHttp()

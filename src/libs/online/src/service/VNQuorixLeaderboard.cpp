@@ -46,14 +46,7 @@ VNQuorixLeaderboard::VNQuorixLeaderboard()
 
 int VNQuorixLeaderboard::SendRequest(int functionId, std::string const& rest)
 {
-    std::string const text = "f|" + std::to_string(functionId) + "|i|" + std::to_string(m_vgi) + "|u|" +
-                             (GetUID() ? GetUID() : "") + "|" + rest;
-    if (text.size() > 4095) {
-        if (m_observer)
-            m_observer->OnRequestFailure(functionId, -100);
-        return 0;
-    }
-    return SendByGet(text.c_str());
+    return SendComposed(functionId, Head(functionId) + rest);
 }
 
 int VNQuorixLeaderboard::sendRankGetAroundPlayer(int l, int p, int t, bool alternative)

@@ -2,32 +2,16 @@
 
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
+#include "online/service/ReplyFields.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-std::string Cut(std::string text, int width)
-{
-    if (static_cast<int>(text.size()) > width)
-        text.resize(static_cast<std::size_t>(width));
-    return text;
-}
-
-// Sub-field n of a group split at a separator (empty when missing).
-std::string Field(std::string const& text, int n, char separator)
-{
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        start = text.find(separator, start);
-        if (start == std::string::npos)
-            return std::string();
-        ++start;
-    }
-    std::size_t const end = text.find(separator, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
+std::string Cut(std::string text, int width) { return ReplyCut(std::move(text), width); }
+std::string Field(std::string const& text, int n, char separator) { return ReplySubField(text, n, separator); }
 
 } // namespace
 
@@ -39,14 +23,7 @@ VNQuorixUserFriend::VNQuorixUserFriend()
 
 int VNQuorixUserFriend::SendRequest(int functionId, std::string const& rest)
 {
-    std::string const text = "f|" + std::to_string(functionId) + "|i|" + std::to_string(m_vgi) + "|u|" +
-                             (GetUID() ? GetUID() : "") + "|" + rest;
-    if (text.size() > 4095) {
-        if (m_observer)
-            m_observer->OnRequestFailure(functionId, -100);
-        return 0;
-    }
-    return SendByGet(text.c_str());
+    return SendComposed(functionId, Head(functionId) + rest);
 }
 
 int VNQuorixUserFriend::sendGetUserFriendsCount()
@@ -95,14 +72,7 @@ void VNQuorixUserFriend::processFriendsList(char const* payload)
     if (claimed <= 0)
         return;
     // The count a reply claims sizes nothing beyond the groups it holds.
-    int fields = 0;
-    char last = 0;
-    for (char const* p = payload; *p; ++p) {
-        fields += *p == '|';
-        last = *p;
-    }
-    if (last != '|')
-        ++fields; // an unterminated last field
+    int const fields = ReplyFieldCount(payload);
     int const groups = fields - 3 > 0 ? fields - 3 : 0;
     int const count = claimed < groups ? claimed : groups;
     m_friends.resize(static_cast<std::size_t>(count));

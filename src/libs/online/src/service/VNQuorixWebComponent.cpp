@@ -33,7 +33,7 @@ void VNQuorixWebComponent::SetServiceUrl(char const* url)
 
 void VNQuorixWebComponent::CreateHttp()
 {
-    m_http = std::make_unique<VNQuorixHttp>(m_host.c_str(), m_phpVersion.c_str(), m_path.c_str());
+    m_http = std::make_unique<VNQuorixHttp>(m_host.c_str(), m_phpVersion.c_str(), m_path.c_str(), IsSecureService());
 }
 
 int VNQuorixWebComponent::LoadConfig()
@@ -42,6 +42,37 @@ int VNQuorixWebComponent::LoadConfig()
     m_phpVersion = VNQuorixSereverConfig::GetPhpVer();
     m_vgi = VNQuorixSereverConfig::GetVgi();
     return 1;
+}
+
+bool VNQuorixWebComponent::IsLoopbackService() const
+{
+    std::string host = m_host;
+    if (!host.empty() && host.front() == '[') {
+        std::size_t const close = host.find(']');
+        host = host.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return host == "127.0.0.1" || host == "::1" || host == "localhost";
+}
+
+bool VNQuorixWebComponent::IsSecureService() const
+{
+    return m_serviceUrl.compare(0, 8, "https://") == 0;
+}
+
+std::string VNQuorixWebComponent::Head(int functionId) const
+{
+    return "f|" + std::to_string(functionId) + "|i|" + std::to_string(m_vgi) + "|u|" + (GetUID() ? GetUID() : "") + "|";
+}
+
+int VNQuorixWebComponent::SendComposed(int functionId, std::string const& text, bool post)
+{
+    if (text.size() > static_cast<std::size_t>(kQueryBytes - 1)) {
+        ReportFailure(functionId, -100);
+        return 0;
+    }
+    return post ? SendByPost(text.c_str()) : SendByGet(text.c_str());
 }
 
 int VNQuorixWebComponent::GetFunctionID(char kind, int number)

@@ -17,7 +17,8 @@ public:
     static void SetServicePort(int port);
     static int GetServicePort();
 
-    VNQuorixHttp(char const* host, char const* version, char const* path);
+    // secure: the transfers speak TLS (on port 443 unless a setting names another).
+    VNQuorixHttp(char const* host, char const* version, char const* path, bool secure = false);
     virtual ~VNQuorixHttp();
     VNQuorixHttp(VNQuorixHttp const&) = delete;
     VNQuorixHttp& operator=(VNQuorixHttp const&) = delete;

@@ -141,4 +141,6 @@ class VNQuorixSocketFactory {
 public:
     // A new BSD socket; the caller owns it.
     static VNQuorixSocket* GetSocket(char const* host, int port, VNQuorixSocketObserver* observer);
+    // The same speaking TLS when secure is set.
+    static VNQuorixSocket* GetSocket(char const* host, int port, VNQuorixSocketObserver* observer, bool secure);
 };

@@ -76,7 +76,23 @@ public:
     bool IsPending() const { return m_isPending; }
     VNQuorixHttp* GetHttp() { return m_http.get(); }
 
+    // True when the service is on this machine.
+    bool IsLoopbackService() const;
+    // True when the service URL is https: the transfers speak TLS.
+    bool IsSecureService() const;
+    // Requests that carry a password travel only over TLS, or stay on this machine.
+    bool CanCarrySecrets() const { return IsSecureService() || IsLoopbackService(); }
+
 protected:
+    // "f|id|i|vgi|u|uid|": the head most requests begin with.
+    std::string Head(int functionId) const;
+    // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.
+    int SendComposed(int functionId, std::string const& text, bool post = false);
+    void ReportFailure(int functionId, int code)
+    {
+        if (m_observer)
+            m_observer->OnRequestFailure(functionId, code);
+    }
     // Splits a service URL into host and path (http://host/a/b.php gives host and /a/b.php).
     void SetServiceUrl(char const* url);
     // The HTTP client for the component's host, path and version.

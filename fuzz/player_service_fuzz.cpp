@@ -1,0 +1,28 @@
+// The project's player service answering arbitrary request texts (an in-memory database, one
+// player logged in as user 1): every answer is a reply text of its own kind, and nothing the
+// request says reaches the SQL but as a bound value.
+#include "vntools/PlayerService.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::unique_ptr<vntools::PlayerService> service = [] {
+        vntools::PlayerService::Settings settings;
+        settings.databasePath = ":memory:";
+        auto s = std::make_unique<vntools::PlayerService>(settings);
+        s->Answer("f|11|u|fz|p|pw|e|e|c|FR|");
+        s->Answer("f|15|u|fz|p|pw|");
+        return s;
+    }();
+    if (size > 4096)
+        return 0;
+    std::string const request(reinterpret_cast<char const*>(data), size);
+    std::string const answer = service->Answer(request);
+    if (answer.size() < 6 || (answer[0] != 'f' && answer[0] != 'g') || answer.find("|r|") == std::string::npos)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,467 @@
+// The login, session, account and message components against the project's own player service
+// on loopback: a session opened, renewed and closed, messages sent, listed, read and deleted,
+// data kept in the service's database from one run to the next, and the service misbehaving in
+// each of its test modes (the client ends with a time-out or an error, never a hang).
+#include "online/net/CIPhoneSocket.h"
+#include "online/net/VNQuorixTlsSocket.h"
+#include "online/port/QRApi.h"
+#include "online/service/VNQuorixLogin.h"
+#include "online/service/VNQuorixMessage.h"
+#include "online/service/VNQuorixSereverConfig.h"
+#include "online/service/VNQuorixUser.h"
+#include "ServiceTestKit.h"
+#include "support/TempDir.h"
+#include "vntools/PlayerService.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vntools::PlayerService;
+
+std::atomic<int> g_offset{0};
+
+// The real clock moved on by what a test adds.
+int ShiftedClock()
+{
+    using namespace std::chrono;
+    return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) + g_offset;
+}
+
+// Writes a fresh self-signed certificate for 127.0.0.1 and its key as PEM files.
+bool MakeCertificate(std::string const& certificatePath, std::string const& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    bool ok = key && x;
+    if (ok) {
+        X509_set_version(x, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), -60);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, key);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<unsigned char const*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, x, x, nullptr, nullptr, 0);
+        for (auto const& [nid, value] : {std::pair<int, char const*>{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            ok = ok && extension && X509_add_ext(x, extension, -1) == 1;
+            X509_EXTENSION_free(extension);
+        }
+        ok = ok && X509_sign(x, key, EVP_sha256()) > 0;
+    }
+    FILE* c = ok ? std::fopen(certificatePath.c_str(), "wb") : nullptr;
+    ok = c && PEM_write_X509(c, x) == 1;
+    if (c)
+        std::fclose(c);
+    FILE* k = ok ? std::fopen(keyPath.c_str(), "wb") : nullptr;
+    ok = k && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (k)
+        std::fclose(k);
+    X509_free(x);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+using servicetest::Recorder;
+
+struct PlayerServiceRoundTrip : ::testing::Test {
+    vntest::TempDir dir;
+    std::unique_ptr<PlayerService> service;
+
+    void SetUp() override
+    {
+        servicetest::UseLoopbackService();
+        g_offset = 0;
+        QR_API_SET_CLOCK(ShiftedClock);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        QR_API_SET_CLOCK(nullptr);
+        VNQuorixTlsSocket::SetTrustedCertificates(nullptr);
+        VNQuorixHttp::SetServicePort(80);
+        VNQuorixSereverConfig::Reset();
+    }
+    void StartService(PlayerService::Mode mode = PlayerService::Mode::Normal, bool tls = false)
+    {
+        service.reset();
+        service = servicetest::StartPlayerService(dir / "players.db", mode, tls ? dir / "service.pem" : "",
+                                                  tls ? dir / "service.key" : "");
+        ASSERT_NE(service, nullptr);
+    }
+    // Polls until the component is idle again, bounded by real time.
+    static void Finish(VNQuorixWebComponent& c)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (c.IsPending() && std::chrono::steady_clock::now() < deadline) {
+            c.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(c.IsPending());
+    }
+    // Registers and logs a player in; the login component keeps the session.
+    static void LogIn(VNQuorixLogin& login, Recorder& r, char const* name, char const* password)
+    {
+        login.RegisterObserver(&r);
+        login.sendRegister(name, password, "p@example.invalid", "FR", false, nullptr, false, nullptr, true);
+        Finish(login);
+        login.SendLogin(name, password, nullptr, 1, nullptr, "EN", true, nullptr);
+        Finish(login);
+        ASSERT_EQ(r.Last().rfind("success 15", 0), 0u) << name << ": " << r.Last();
+    }
+};
+
+TEST_F(PlayerServiceRoundTrip, SessionOpensRenewsAndCloses)
+{
+    StartService();
+    VNQuorixLogin login;
+    Recorder r;
+    login.RegisterObserver(&r);
+    login.sendRegister("amy", "s3cret-pw", "amy@example.invalid", "FR", true, nullptr, false, nullptr, true);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "success 11 []");
+    login.sendRegister("amy", "other", "x@example.invalid", "FR", true, nullptr, false, nullptr, true);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "failure 11 48");
+    EXPECT_STREQ(login.getRegisterFailureName(), "amy");
+
+    login.SendLogin("amy", "wrong", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "failure 15 41");
+    EXPECT_FALSE(login.IsLoggedIn());
+
+    login.SendLogin("amy", "s3cret-pw", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "success 15 []");
+    ASSERT_TRUE(login.IsLoggedIn());
+    EXPECT_TRUE(login.HasSessionId());
+    EXPECT_EQ(login.GetTkeSeconds(), 1800);
+    int const t = login.GetT();
+    EXPECT_GT(t, 0);
+    ASSERT_NE(login.GetUID(), nullptr);
+    EXPECT_GT(std::atoi(login.GetUID()), 0);
+
+    // The keep-alive goes out only after 90 s without one and renews the t value.
+    login.SendGetLobbyServer();
+    Finish(login);
+    EXPECT_EQ(r.Last(), "success 107 [127.0.0.1:9000]");
+    std::size_t const before = r.calls.size();
+    login.Update();
+    EXPECT_FALSE(login.IsPending());
+    g_offset += 90001 + 5000;
+    login.Update();
+    EXPECT_TRUE(login.IsPending());
+    Finish(login);
+    ASSERT_EQ(r.calls.size(), before + 1);
+    EXPECT_EQ(login.GetT(), t + 1);
+
+    login.SendLogout();
+    EXPECT_FALSE(login.IsLoggedIn());
+    Finish(login);
+    EXPECT_EQ(r.Last(), "success 17 []");
+    g_offset += 200000;
+    login.Update();
+    EXPECT_FALSE(login.IsPending());
+
+    // A request after logout has no session any more.
+    login.SendGetLobbyServer();
+    Finish(login);
+    EXPECT_EQ(r.Last(), "failure 107 101");
+
+    // The password is kept as a salted digest, never in the database in the clear.
+    service.reset();
+    std::string const db = vntest::ReadFile(dir / "players.db");
+    ASSERT_FALSE(db.empty());
+    EXPECT_EQ(db.find("s3cret-pw"), std::string::npos);
+}
+
+TEST_F(PlayerServiceRoundTrip, LoginArgumentsAndAnUnsafeServiceAreRefusedBeforeSending)
+{
+    struct Case {
+        char const* url;
+        char const* user;
+        char const* password;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"http://127.0.0.1/q.php", "", "", "failure 15 46"},
+        {"http://127.0.0.1/q.php", nullptr, "pw", "failure 15 46"},
+        {"http://127.0.0.1/q.php", "amy", "", "failure 15 47"},
+        {"http://127.0.0.1/q.php", "amy", nullptr, "failure 15 47"},
+        // No TLS yet: a password never leaves the machine in the clear.
+        {"http://players.example.invalid/q.php", "amy", "pw", "failure 15 -100"},
+    };
+    for (Case const& c : cases) {
+        VNQuorixSereverConfig::s_urlMap["QuorixURL"] = c.url;
+        VNQuorixLogin login;
+        Recorder r;
+        login.RegisterObserver(&r);
+        EXPECT_EQ(login.SendLogin(c.user, c.password, nullptr, 1, nullptr, "EN", true, nullptr), 0);
+        EXPECT_FALSE(login.IsPending());
+        EXPECT_EQ(r.Last(), c.expected) << c.url;
+    }
+    // An optional piece longer than its 255 characters refuses the request rather than cut it.
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "http://127.0.0.1/q.php";
+    VNQuorixLogin login;
+    Recorder r;
+    login.RegisterObserver(&r);
+    std::string const udid(300, 'u');
+    EXPECT_EQ(login.SendLogin("amy", "pw", udid.c_str(), 1, nullptr, "EN", true, nullptr), 0);
+    EXPECT_FALSE(login.IsPending());
+    EXPECT_EQ(r.Last(), "failure 15 -100");
+}
+
+TEST_F(PlayerServiceRoundTrip, MessagesAreSentListedReadAndDeleted)
+{
+    StartService();
+    VNQuorixLogin amyLogin, bobLogin;
+    Recorder ra, rb;
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    LogIn(bobLogin, rb, "bob", "pw-b");
+
+    VNQuorixMessage amy, bob;
+    amy.SetUID(amyLogin.GetUID());
+    bob.SetUID(bobLogin.GetUID());
+    amy.RegisterObserver(&ra);
+    bob.RegisterObserver(&rb);
+
+    amy.SendOnlineMessage("bob", 2, "Hello", "Meet at the docks", -1, false);
+    Finish(amy);
+    EXPECT_EQ(ra.Last(), "success 77 []");
+    amy.SendOnlineMessage("bob", 8, "ignored", "ignored", -1, false);
+    Finish(amy);
+    amy.SendOnlineMessage("nobody", 2, "x", "y", -1, false);
+    Finish(amy);
+    EXPECT_EQ(ra.Last(), "failure 77 102");
+
+    bob.SendGetMessageCount(-1, 0);
+    Finish(bob);
+    EXPECT_EQ(bob.getMsgCount(2, 0), 1);
+    EXPECT_EQ(bob.getMsgCount(2, 1), 1);
+    EXPECT_EQ(bob.getMsgCount(8, 0), 1);
+    EXPECT_EQ(bob.getMsgCount(1, 0), 0);
+
+    bob.SendGetMessageHeader(-1, 0, 0, 10);
+    Finish(bob);
+    ASSERT_EQ(bob.getMsgListCount(), 2);
+    EXPECT_EQ(bob.getMsgType(0), 2);
+    EXPECT_STREQ(bob.getMsgTitle(0), "Hello");
+    EXPECT_STREQ(bob.getMsgSender(0), "amy");
+    EXPECT_STREQ(bob.getMsgSenderNumber(0), amyLogin.GetUID());
+    EXPECT_EQ(bob.getMsgReadState(0), 0);
+    EXPECT_EQ(bob.getMsgType(1), 8);
+    EXPECT_STREQ(bob.getMsgTitle(1), ""); // an invitation carries no title
+
+    int const id = bob.getMsgID(0);
+    bob.SendReadMessage(id);
+    Finish(bob);
+    EXPECT_STREQ(bob.getMsgBody(), "Meet at the docks");
+    EXPECT_EQ(bob.getCurrentMsgPosition(), 0);
+    bob.SendGetMessageHeader(-1, 0, 0, 10);
+    Finish(bob);
+    EXPECT_EQ(bob.getMsgReadState(0), 1);
+
+    amy.SendGetMySentMessageCount();
+    Finish(amy);
+    EXPECT_EQ(amy.getMySentMsgCount(), 2);
+    amy.SendGetMySentMessageHeader(0, 10);
+    Finish(amy);
+    ASSERT_EQ(amy.getMsgListCount(), 2);
+    EXPECT_EQ(amy.getMsgType(0), -1);
+    EXPECT_STREQ(amy.getMsgDesUserNameList(0), "bob");
+    std::unique_ptr<char[]> name(amy.getMsgDesUserName(0, 0));
+    EXPECT_STREQ(name.get(), "bob");
+
+    // Amy cannot read or delete Bob's inbox copy; Bob can delete it.
+    amy.SendReadMessage(id);
+    Finish(amy);
+    EXPECT_EQ(ra.Last(), "failure 76 103");
+    bob.SendDeleteMessage(id);
+    Finish(bob);
+    EXPECT_EQ(rb.Last(), "success 78 []");
+    bob.SendGetMessageHeader(-1, 0, 0, 10);
+    Finish(bob);
+    EXPECT_EQ(bob.getMsgListCount(), 1);
+
+    // What one run wrote, the next reads (components are made anew, as after a network error).
+    StartService();
+    VNQuorixLogin again;
+    VNQuorixMessage inbox;
+    Recorder r2;
+    LogIn(again, r2, "bob", "pw-b");
+    inbox.SetUID(again.GetUID());
+    inbox.SendGetMessageHeader(-1, 0, 0, 10);
+    Finish(inbox);
+    ASSERT_EQ(inbox.getMsgListCount(), 1);
+    EXPECT_EQ(inbox.getMsgType(0), 8);
+}
+
+TEST_F(PlayerServiceRoundTrip, AMisbehavingServiceEndsInATimeoutOrAnError)
+{
+    struct Case {
+        PlayerService::Mode mode;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {PlayerService::Mode::Stall, "timeout 107"},
+        {PlayerService::Mode::EarlyClose, "network"},
+        {PlayerService::Mode::Garbage, "network"},
+        {PlayerService::Mode::Slow, "success 107 [127.0.0.1:9000]"},
+    };
+    for (Case const& c : cases) {
+        // A session opened on a well-behaved run, then the service turns bad.
+        StartService();
+        VNQuorixLogin login;
+        Recorder r;
+        LogIn(login, r, "amy", "pw");
+        StartService(c.mode);
+        VNQuorixLogin next;
+        Recorder rn;
+        next.RegisterObserver(&rn);
+        next.SetUID(login.GetUID());
+        next.SendGetLobbyServer();
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (next.IsPending() && std::chrono::steady_clock::now() < deadline) {
+            next.Update();
+            // The stalled request runs out of the client's time, not of the test's.
+            if (c.mode == PlayerService::Mode::Stall && service->Served() == 0)
+                g_offset += 100;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(next.IsPending());
+        if (c.mode == PlayerService::Mode::Slow) {
+            // The restarted service knows no session: its answer still arrives whole, slowly.
+            EXPECT_EQ(rn.Last(), "failure 107 101");
+        } else {
+            EXPECT_EQ(rn.Last(), c.expected);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerServiceRoundTrip, AccountAndProfileRequests)
+{
+    StartService();
+    VNQuorixLogin amyLogin, bobLogin;
+    Recorder ra, rb;
+    LogIn(bobLogin, rb, "bob", "pw-b");
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    VNQuorixUser user;
+    user.RegisterObserver(&ra);
+    user.SetUID(amyLogin.GetUID());
+
+    user.sendGetUserInfo(nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserName(), "amy");
+    EXPECT_STREQ(user.getUserId(), amyLogin.GetUID());
+    EXPECT_STREQ(user.getEmail(), "p@example.invalid");
+    EXPECT_STREQ(user.getCountry(), "FR");
+    EXPECT_STREQ(user.getOtherUserName(), "");
+
+    // Another player's information comes after "n" and the name, without the e-mail.
+    user.sendGetUserInfo("bob", false);
+    Finish(user);
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    EXPECT_STREQ(user.getUserName(), "bob");
+    EXPECT_STREQ(user.getUserId(), bobLogin.GetUID());
+    EXPECT_STREQ(user.getEmail(), "");
+
+    user.sendGetUserUID("bob", false);
+    Finish(user);
+    EXPECT_STREQ(user.getLookedUpUserId(), bobLogin.GetUID());
+
+    // Store data travels by POST and comes back by GET.
+    user.sendSetUserStoreData("armory", "3,4,5");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "success 66 []");
+    user.sendGetUserStoreData("armory", nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserData(), "3,4,5");
+    user.sendDelUserStoreData("armory");
+    Finish(user);
+    user.sendGetUserStoreData("armory", nullptr, false);
+    Finish(user);
+    EXPECT_STREQ(user.getUserData(), "");
+
+    user.sendGetOnlineUserCount();
+    Finish(user);
+    EXPECT_EQ(user.getOnlineUserCount(), 2);
+    EXPECT_EQ(ra.Last(), "success 116 []");
+
+    // A password change: the verify copy must match, then the new password logs in.
+    user.sendChangePassword("amy", "pw-a", "new-pw", "other");
+    EXPECT_EQ(ra.Last(), "failure 50 -100");
+    EXPECT_FALSE(user.IsPending());
+    user.sendChangePassword("amy", "pw-a", "new-pw", "new-pw");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "success 50 []");
+    amyLogin.SendLogin("amy", "pw-a", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(amyLogin);
+    EXPECT_EQ(ra.Last(), "failure 15 41");
+    amyLogin.SendLogin("amy", "new-pw", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(amyLogin);
+    EXPECT_EQ(ra.Last(), "success 15 []");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerServiceRoundTrip, AnHttpsServiceTakesTheLoginOverTlsAndAnUntrustedOneGetsNothing)
+{
+    ASSERT_TRUE(MakeCertificate(dir / "service.pem", dir / "service.key"));
+    ASSERT_TRUE(MakeCertificate(dir / "other.pem", dir / "other.key"));
+    StartService(PlayerService::Mode::Normal, true);
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "https://127.0.0.1/q.php";
+    VNQuorixTlsSocket::SetTrustedCertificates((dir / "service.pem").c_str());
+    {
+        VNQuorixLogin login;
+        Recorder r;
+        LogIn(login, r, "amy", "tls-pw");
+        EXPECT_TRUE(login.IsLoggedIn());
+        VNQuorixMessage message;
+        message.RegisterObserver(&r);
+        message.SetUID(login.GetUID());
+        message.SendGetMySentMessageCount();
+        Finish(message);
+        EXPECT_EQ(r.Last(), "success 91 [0|]");
+    }
+    // A certificate the client does not trust: the handshake fails before any request is sent.
+    VNQuorixTlsSocket::SetTrustedCertificates((dir / "other.pem").c_str());
+    VNQuorixLogin login;
+    Recorder r;
+    login.RegisterObserver(&r);
+    login.SendLogin("amy", "tls-pw", nullptr, 1, nullptr, "EN", true, nullptr);
+    Finish(login);
+    EXPECT_EQ(r.Last(), "network");
+    EXPECT_FALSE(login.IsLoggedIn());
+
+    // An https service elsewhere may take a password; a plain one elsewhere may not.
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "https://players.example.invalid/q.php";
+    VNQuorixLogin remote;
+    EXPECT_TRUE(remote.CanCarrySecrets());
+    VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "http://players.example.invalid/q.php";
+    VNQuorixLogin plain;
+    EXPECT_FALSE(plain.CanCarrySecrets());
+}
+
+} // namespace

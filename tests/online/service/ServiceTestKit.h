@@ -1,0 +1,75 @@
+#pragma once
+// What the service component tests share: an observer that records each report as text, the
+// configuration of a service on 127.0.0.1, polling a component until its request is over, and
+// starting the project's player service.
+#include "online/net/CIPhoneSocket.h"
+#include "online/service/VNQuorixSereverConfig.h"
+#include "online/service/VNQuorixWebComponent.h"
+#include "vntools/PlayerService.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace servicetest {
+
+struct Recorder : VNQuorixObserver {
+    std::vector<std::string> calls;
+    void OnNetworkError() override { calls.push_back("network"); }
+    void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
+    void OnRequestSuccess(int id, char* data, int length) override
+    {
+        calls.push_back("success " + std::to_string(id) + " [" +
+                        (data ? std::string(data, static_cast<std::size_t>(length)) : "") + "]");
+    }
+    void OnRequestFailure(int id, int code) override
+    {
+        calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
+    }
+    std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
+};
+
+// A service at http://127.0.0.1/q.php, game id 42, game version 1.2.3.
+inline void UseLoopbackService()
+{
+    VNQuorixSereverConfig::Reset();
+    VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
+    VNQuorixSereverConfig::m_webConfig_vgi = 42;
+    std::strcpy(VNQuorixSereverConfig::s_GameVersion, "1.2.3");
+    CIPhoneSocket::Startup();
+}
+
+// Polls the component's transfer until it is over (bounded by real time).
+inline void FinishRequest(VNQuorixWebComponent& c)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (c.IsPending() && std::chrono::steady_clock::now() < deadline) {
+        c.VNQuorixWebComponent::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The project's player service on its own thread, keeping its data in databasePath, speaking
+// TLS when a certificate and key are given; the service port points at it.
+inline std::unique_ptr<vntools::PlayerService> StartPlayerService(std::string const& databasePath,
+                                                                 vntools::PlayerService::Mode mode,
+                                                                 std::string const& certificate = std::string(),
+                                                                 std::string const& key = std::string())
+{
+    vntools::PlayerService::Settings settings;
+    settings.databasePath = databasePath;
+    settings.mode = mode;
+    settings.certificateFile = certificate;
+    settings.keyFile = key;
+    auto service = std::make_unique<vntools::PlayerService>(settings);
+    if (!service->Listening())
+        return nullptr;
+    service->Start();
+    VNQuorixHttp::SetServicePort(service->Port());
+    return service;
+}
+
+} // namespace servicetest

@@ -1,0 +1,74 @@
+#pragma once
+// A player service of the project's own: login and session (keep-alive, logout, lobby address),
+// account information, user data, user ids by name, the online user count, messages, and profile
+// parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
+// texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
+// reads; passwords are kept as salted PBKDF2 digests. With a certificate it speaks TLS. It listens on a loopback address, serves from
+// one thread of its own and stops by itself when its time is up. A test mode misbehaves.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+struct ssl_ctx_st;
+
+namespace vntools {
+
+class PlayerService {
+public:
+    enum class Mode {
+        Normal,
+        Stall,      // reads the request, never answers, keeps the connection open
+        EarlyClose, // reads the request and closes without a word
+        Garbage,    // answers 200 with bytes that are no service reply
+        Slow,       // answers correctly a few bytes at a time
+    };
+
+    struct Settings {
+        std::string databasePath;
+        std::string bindAddress = "127.0.0.1";
+        uint16_t port = 0;
+        int seconds = 60;
+        Mode mode = Mode::Normal;
+        // What the lobby-server request answers.
+        std::string lobbyAddress = "127.0.0.1:9000";
+        // PEM certificate and key: when both are given the service speaks TLS.
+        std::string certificateFile;
+        std::string keyFile;
+    };
+
+    explicit PlayerService(Settings settings);
+    ~PlayerService();
+    PlayerService(PlayerService const&) = delete;
+    PlayerService& operator=(PlayerService const&) = delete;
+
+    bool Listening() const { return m_listenFd >= 0 && m_db != nullptr; }
+    uint16_t Port() const { return m_port; }
+    // Serves on a thread of its own until the time is up or the service is destroyed.
+    void Start();
+    // Serves on the calling thread until the time is up.
+    void Run();
+    void Stop() { m_stop = true; }
+    int Served() const { return m_served; }
+    // The answer text (without HTTP) to one request text; public for tests and fuzzing.
+    std::string Answer(std::string const& requestText);
+
+private:
+    struct Session;
+    void Serve(int fd);
+    bool OpenDatabase();
+
+    Settings m_settings;
+    int m_listenFd = -1;
+    uint16_t m_port = 0;
+    sqlite3* m_db = nullptr;
+    ssl_ctx_st* m_tls = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_served{0};
+    std::thread m_thread;
+    std::unique_ptr<Session> m_sessions;
+};
+
+} // namespace vntools

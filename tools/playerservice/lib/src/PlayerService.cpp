@@ -1,0 +1,544 @@
+#include "vntools/PlayerService.h"
+
+#include "online/port/SSEncDec.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vntools {
+
+namespace {
+
+constexpr std::size_t kMaxRequest = 64 * 1024;
+constexpr int kTypes[6] = {1, 2, 4, 8, 16, 32};
+
+// One prepared statement; values are always bound, never pasted into the SQL.
+class Statement {
+public:
+    Statement(sqlite3* db, char const* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(Statement const&) = delete;
+    Statement& operator=(Statement const&) = delete;
+    Statement& Bind(int i, std::string const& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int i, long long value)
+    {
+        sqlite3_bind_int64(m_stmt, i, value);
+        return *this;
+    }
+    Statement& BindBlob(int i, std::vector<unsigned char> const& bytes)
+    {
+        sqlite3_bind_blob(m_stmt, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    bool Done() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
+    std::string Text(int column) const
+    {
+        unsigned char const* text = sqlite3_column_text(m_stmt, column);
+        return text ? reinterpret_cast<char const*>(text) : "";
+    }
+    long long Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::vector<unsigned char> Blob(int column) const
+    {
+        auto const* data = static_cast<unsigned char const*>(sqlite3_column_blob(m_stmt, column));
+        int const size = sqlite3_column_bytes(m_stmt, column);
+        return data ? std::vector<unsigned char>(data, data + size) : std::vector<unsigned char>();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+std::vector<std::string> Split(std::string const& text, char separator)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t const end = text.find(separator, start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return out;
+        start = end + 1;
+    }
+}
+
+std::string Hex(unsigned char const* bytes, std::size_t size)
+{
+    static char const digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::vector<unsigned char> Digest(std::string const& password, std::vector<unsigned char> const& salt)
+{
+    std::vector<unsigned char> out(32);
+    PKCS5_PBKDF2_HMAC(password.c_str(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                      20000, EVP_sha256(), static_cast<int>(out.size()), out.data());
+    return out;
+}
+
+long long Number(std::string const& text)
+{
+    char* end = nullptr;
+    long long const value = std::strtoll(text.c_str(), &end, 10);
+    return end == text.c_str() ? -1 : value;
+}
+
+bool CaseStartsWith(std::string const& text, std::size_t at, char const* what)
+{
+    for (std::size_t i = 0; what[i]; ++i)
+        if (at + i >= text.size() || std::tolower(static_cast<unsigned char>(text[at + i])) != what[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct PlayerService::Session {
+    struct Open {
+        std::string sid;
+        int t = 0;
+    };
+    std::map<long long, Open> open;
+};
+
+PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)), m_sessions(std::make_unique<Session>())
+{
+    if (!OpenDatabase())
+        return;
+    if (!m_settings.certificateFile.empty() || !m_settings.keyFile.empty()) {
+        m_tls = SSL_CTX_new(TLS_server_method());
+        if (!m_tls || SSL_CTX_use_certificate_chain_file(m_tls, m_settings.certificateFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_tls, m_settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+            SSL_CTX_free(m_tls);
+            m_tls = nullptr;
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
+    }
+    m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(m_settings.port);
+    if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &at.sin_addr) != 1 ||
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 8) != 0) {
+        if (m_listenFd >= 0)
+            close(m_listenFd);
+        m_listenFd = -1;
+        return;
+    }
+    socklen_t size = sizeof at;
+    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&at), &size);
+    m_port = ntohs(at.sin_port);
+}
+
+PlayerService::~PlayerService()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listenFd >= 0)
+        close(m_listenFd);
+    sqlite3_close(m_db);
+    SSL_CTX_free(m_tls);
+}
+
+bool PlayerService::OpenDatabase()
+{
+    if (sqlite3_open(m_settings.databasePath.c_str(), &m_db) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    char const* schema =
+        "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, salt BLOB, digest BLOB,"
+        " email TEXT, country TEXT, t INTEGER DEFAULT 0);"
+        "CREATE TABLE IF NOT EXISTS userdata(uid INTEGER, k TEXT, v TEXT, PRIMARY KEY(uid, k));"
+        "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, sender INTEGER, recipient INTEGER, type INTEGER,"
+        " title TEXT, body TEXT, created INTEGER, unread INTEGER DEFAULT 1, inbox INTEGER DEFAULT 1,"
+        " outbox INTEGER DEFAULT 1);"
+        "CREATE TABLE IF NOT EXISTS parts(uid INTEGER, k TEXT, v TEXT, PRIMARY KEY(uid, k));";
+    return sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void PlayerService::Start()
+{
+    if (!m_thread.joinable() && Listening())
+        m_thread = std::thread([this] { Run(); });
+}
+
+void PlayerService::Run()
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
+    while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{m_listenFd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        int const fd = accept(m_listenFd, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        Serve(fd);
+        close(fd);
+        ++m_served;
+    }
+}
+
+void PlayerService::Serve(int fd)
+{
+    // Every read and write is bounded in time; with TLS they go through the connection.
+    timeval limit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    std::unique_ptr<SSL, void (*)(SSL*)> tls(m_tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
+    if (m_tls && (!tls || SSL_set_fd(tls.get(), fd) != 1 || SSL_accept(tls.get()) != 1))
+        return;
+    auto receive = [&tls, fd](char* buffer, int size) -> long {
+        return tls ? SSL_read(tls.get(), buffer, size) : recv(fd, buffer, static_cast<std::size_t>(size), 0);
+    };
+    auto transmit = [&tls, fd](char const* data, std::size_t size) -> long {
+        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : send(fd, data, size, MSG_NOSIGNAL);
+    };
+    // Read the header, then a form body of the length it names; bounded in size and time.
+    std::string request;
+    std::size_t need = std::string::npos;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (request.size() < kMaxRequest && std::chrono::steady_clock::now() < until && !m_stop) {
+        std::size_t const headerEnd = request.find("\r\n\r\n");
+        if (headerEnd != std::string::npos && need == std::string::npos) {
+            need = headerEnd + 4;
+            for (std::size_t at = request.find("\r\n"); at != std::string::npos && at < headerEnd;
+                 at = request.find("\r\n", at + 2))
+                if (CaseStartsWith(request, at + 2, "content-length:"))
+                    need += static_cast<std::size_t>(std::strtoul(request.c_str() + at + 17, nullptr, 10) % kMaxRequest);
+        }
+        if (need != std::string::npos && request.size() >= need)
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if ((!tls || SSL_pending(tls.get()) == 0) && poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        long const got = receive(buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (need == std::string::npos || request.size() < need)
+        return;
+    // "b=" in the query of a GET or in the form body of a POST.
+    std::size_t at = request.compare(0, 4, "GET ") == 0 ? request.find("?b=") : request.find("\r\n\r\nb=");
+    std::string blob;
+    if (at != std::string::npos) {
+        at = request.find("b=", at) + 2;
+        std::size_t const end = request.find_first_of("& \r\n", at);
+        blob = request.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    std::unique_ptr<char[]> text(SSEncDec_Blob2String(blob.c_str()));
+    std::string body = Answer(text ? text.get() : "");
+
+    switch (m_settings.mode) {
+    case Mode::Stall: {
+        // Holds the connection until the client gives up or the service stops.
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
+        while (!m_stop && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            char byte;
+            if (poll(&p, 1, 50) > 0 && receive(&byte, 1) <= 0)
+                return;
+        }
+        return;
+    }
+    case Mode::EarlyClose:
+        return;
+    case Mode::Garbage:
+        body = std::string("\x01\x02zz%%|\xff|r|q", 12);
+        break;
+    default:
+        break;
+    }
+    std::string const reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::size_t const piece = m_settings.mode == Mode::Slow ? 16 : reply.size();
+    for (std::size_t sent = 0; sent < reply.size() && !m_stop;) {
+        std::size_t const n = std::min(piece, reply.size() - sent);
+        long const put = transmit(reply.data() + sent, n);
+        if (put <= 0)
+            return;
+        sent += static_cast<std::size_t>(put);
+        if (m_settings.mode == Mode::Slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string PlayerService::Answer(std::string const& requestText)
+{
+    std::vector<std::string> const fields = Split(requestText, '|');
+    if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))
+        return "f|0|r|e|100|";
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+        values.emplace(fields[i], fields[i + 1]);
+    auto get = [&values](char const* key) {
+        auto const found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    std::string const head = fields[0] + "|" + fields[1] + "|r|";
+    long long const fn = Number(fields[1]);
+    long long const uid = Number(get("u"));
+    auto ok = [&head](std::string const& payload) { return head + "s|" + payload; };
+    auto error = [&head](int code, std::string const& rest = std::string()) {
+        return head + "e|" + std::to_string(code) + "|" + rest;
+    };
+    auto userId = [this](std::string const& name) {
+        Statement s(m_db, "SELECT id FROM users WHERE name = ?");
+        s.Bind(1, name);
+        return s.Row() ? s.Int(0) : -1;
+    };
+    auto userName = [this](long long id) {
+        Statement s(m_db, "SELECT name FROM users WHERE id = ?");
+        s.Bind(1, id);
+        return s.Row() ? s.Text(0) : std::string();
+    };
+    // Another user named by "n" (a name) or "un" (a user id); -1 when none or unknown.
+    auto other = [&]() -> long long {
+        if (!get("n").empty())
+            return userId(get("n"));
+        if (!get("un").empty())
+            return userName(Number(get("un"))).empty() ? -1 : Number(get("un"));
+        return -1;
+    };
+    bool const named = !get("n").empty() || !get("un").empty();
+    // The id of the account named "u" when "p" is its password, else -1.
+    auto verify = [this, &get]() -> long long {
+        Statement s(m_db, "SELECT id, salt, digest FROM users WHERE name = ?");
+        s.Bind(1, get("u"));
+        if (!s.Row())
+            return -1;
+        std::vector<unsigned char> const expected = s.Blob(2);
+        std::vector<unsigned char> const digest = Digest(get("p"), s.Blob(1));
+        bool const same =
+            expected.size() == digest.size() && CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
+        return same ? s.Int(0) : -1;
+    };
+
+    if (fields[0] == "f" && fn == 11) {
+        std::string const name = get("u");
+        if (name.empty() || get("p").empty())
+            return error(98);
+        if (userId(name) >= 0)
+            return error(48, "u|" + name + "|");
+        std::vector<unsigned char> salt(16);
+        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
+        Statement s(m_db, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
+        s.Bind(1, name).BindBlob(2, salt).BindBlob(3, Digest(get("p"), salt)).Bind(4, get("e")).Bind(5, get("c"));
+        return s.Done() ? ok("") : error(100);
+    }
+    if (fields[0] == "f" && fn == 15) {
+        long long const id = verify();
+        if (id < 0)
+            return error(41);
+        Statement s(m_db, "SELECT t FROM users WHERE id = ?");
+        s.Bind(1, id);
+        int const t = (s.Row() ? static_cast<int>(s.Int(0)) : 0) + 1;
+        Statement bump(m_db, "UPDATE users SET t = ? WHERE id = ?");
+        bump.Bind(1, t).Bind(2, id).Done();
+        unsigned char random[16];
+        RAND_bytes(random, sizeof random);
+        Session::Open& open = m_sessions->open[id];
+        open.sid = Hex(random, sizeof random);
+        open.t = t;
+        return ok("u|" + std::to_string(id) + "|t|" + std::to_string(t) + "|n|" + get("u") + "|un|" +
+                  std::to_string(id) + "|sid|" + open.sid + "|tke|30|");
+    }
+    if (fields[0] == "f" && fn == 50) {
+        // The account's name and old password, then the new one twice.
+        long long const id = verify();
+        if (id < 0 || get("np").empty() || get("np") != get("vp"))
+            return error(41);
+        std::vector<unsigned char> salt(16);
+        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
+        Statement update(m_db, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
+        update.BindBlob(1, salt).BindBlob(2, Digest(get("np"), salt)).Bind(3, id);
+        return update.Done() ? ok("") : error(100);
+    }
+    if (fields[0] == "f" && fn == 58) {
+        long long const id = userId(get("n").empty() ? get("un") : get("n"));
+        return id < 0 ? error(102) : ok(std::to_string(id));
+    }
+    if (fields[0] == "f" && fn == 116)
+        return ok(std::to_string(m_sessions->open.size()) + "|");
+
+    // Everything else needs an open session.
+    auto const session = m_sessions->open.find(uid);
+    if (session == m_sessions->open.end())
+        return error(101);
+    std::string const me = std::to_string(uid);
+
+    if (fields[0] == "g") {
+        if (fn == 114) {
+            std::string const key = get("k");
+            if (key.size() != 4 || get("v").empty())
+                return error(100);
+            Statement s(m_db, "INSERT OR REPLACE INTO parts(uid, k, v) VALUES(?, ?, ?)");
+            s.Bind(1, uid).Bind(2, key).Bind(3, get("v"));
+            return s.Done() ? ok("u|" + me + "|k|" + key + "|") : error(100);
+        }
+        if (fn == 115) {
+            std::string const owner = get("id");
+            Statement s(m_db, "SELECT v FROM parts WHERE uid = ? AND k = ?");
+            s.Bind(1, Number(owner)).Bind(2, get("k"));
+            if (!s.Row())
+                return error(914, "u|" + owner + "|k|" + get("k") + "|");
+            return ok("u|" + owner + "|k|" + get("k") + "|v|" + s.Text(0) + "|");
+        }
+        return error(100);
+    }
+    switch (fn) {
+    case 16:
+        ++session->second.t;
+        return ok("x|" + std::to_string(session->second.t) + "|");
+    case 17:
+        m_sessions->open.erase(session);
+        return ok("");
+    case 107:
+    case 108:
+        return ok(m_settings.lobbyAddress);
+    case 81: {
+        long long const who = named ? other() : uid;
+        if (who < 0)
+            return error(102);
+        Statement s(m_db, "SELECT name, email, country FROM users WHERE id = ?");
+        s.Bind(1, who);
+        if (!s.Row())
+            return error(102);
+        std::string const prefix = named ? "n|" + s.Text(0) + "|" : std::string();
+        // Another player's e-mail stays theirs.
+        std::string const email = who == uid ? s.Text(1) : std::string();
+        return ok(prefix + "u|" + std::to_string(who) + "|n|" + s.Text(0) + "|e|" + email + "|ef|0|c|" + s.Text(2) +
+                  "|ak||al||r|0|fn||ln||sx|0|b||ot|0|tt|0|");
+    }
+    case 65: {
+        long long const who = named ? other() : uid;
+        Statement s(m_db, "SELECT v FROM userdata WHERE uid = ? AND k = ?");
+        s.Bind(1, who).Bind(2, get("k"));
+        std::string const value = s.Row() ? s.Text(0) : std::string();
+        return ok((named ? "n|" + userName(who) + "|" : std::string()) + value + "|");
+    }
+    case 66: {
+        if (get("k").empty())
+            return error(100);
+        Statement s(m_db, "INSERT OR REPLACE INTO userdata(uid, k, v) VALUES(?, ?, ?)");
+        s.Bind(1, uid).Bind(2, get("k")).Bind(3, get("d"));
+        return s.Done() ? ok("") : error(100);
+    }
+    case 72: {
+        Statement s(m_db, "DELETE FROM userdata WHERE uid = ? AND k = ?");
+        s.Bind(1, uid).Bind(2, get("k"));
+        return s.Done() ? ok("") : error(100);
+    }
+    case 77: {
+        long long const to = other();
+        if (to < 0)
+            return error(102);
+        Statement s(m_db, "INSERT INTO messages(sender, recipient, type, title, body, created) VALUES(?, ?, ?, ?, ?, ?)");
+        s.Bind(1, uid).Bind(2, to).Bind(3, Number(get("t"))).Bind(4, get("l")).Bind(5, get("o"));
+        s.Bind(6, static_cast<long long>(std::time(nullptr)));
+        return s.Done() ? ok("") : error(100);
+    }
+    case 74: {
+        std::string payload;
+        for (int type : kTypes) {
+            Statement s(m_db, "SELECT COUNT(*), TOTAL(unread) FROM messages WHERE recipient = ? AND inbox = 1 AND type = ?");
+            s.Bind(1, uid).Bind(2, type);
+            s.Row();
+            payload += std::to_string(type) + "^" + std::to_string(s.Int(0)) + "^" + std::to_string(s.Int(1)) + "^0|";
+        }
+        return ok(payload);
+    }
+    case 75:
+    case 92: {
+        bool const inbox = fn == 75;
+        long long const skip = get("a").empty() ? 0 : Number(get("a"));
+        long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
+        Statement s(m_db, inbox ? "SELECT id, type, title, sender, created, unread FROM messages WHERE recipient = ? AND"
+                                  " inbox = 1 ORDER BY id LIMIT ? OFFSET ?"
+                                : "SELECT id, type, title, recipient, created, unread FROM messages WHERE sender = ? AND"
+                                  " outbox = 1 ORDER BY id LIMIT ? OFFSET ?");
+        s.Bind(1, uid).Bind(2, take).Bind(3, skip < 0 ? 0 : skip);
+        std::string headers;
+        int count = 0;
+        while (s.Row()) {
+            ++count;
+            std::string const peer = std::to_string(s.Int(3));
+            if (inbox)
+                headers += std::to_string(s.Int(0)) + "^" + std::to_string(s.Int(1)) + "^" + s.Text(2) + "^" +
+                           userName(s.Int(3)) + "^" + peer + "^" + std::to_string(s.Int(4)) + "^" +
+                           (s.Int(5) ? "0" : "1") + "|";
+            else
+                headers += std::to_string(s.Int(0)) + "^" + s.Text(2) + "^" + peer + "^" + userName(s.Int(3)) + "^" +
+                           std::to_string(s.Int(4)) + "|";
+        }
+        return ok("x|" + std::to_string(count) + "|y|" + headers);
+    }
+    case 76:
+    case 93: {
+        bool const inbox = fn == 76;
+        Statement s(m_db, inbox ? "SELECT body FROM messages WHERE id = ? AND recipient = ? AND inbox = 1"
+                                : "SELECT body FROM messages WHERE id = ? AND sender = ? AND outbox = 1");
+        s.Bind(1, Number(get("m"))).Bind(2, uid);
+        if (!s.Row())
+            return error(103);
+        std::string const body = s.Text(0);
+        if (inbox) {
+            Statement read(m_db, "UPDATE messages SET unread = 0 WHERE id = ?");
+            read.Bind(1, Number(get("m"))).Done();
+        }
+        return ok(body);
+    }
+    case 78:
+    case 94: {
+        Statement s(m_db, fn == 78 ? "UPDATE messages SET inbox = 0 WHERE id = ? AND recipient = ?"
+                                   : "UPDATE messages SET outbox = 0 WHERE id = ? AND sender = ?");
+        s.Bind(1, Number(get("m"))).Bind(2, uid);
+        return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
+    }
+    case 91: {
+        Statement s(m_db, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");
+        s.Bind(1, uid);
+        s.Row();
+        return ok(std::to_string(s.Int(0)) + "|");
+    }
+    default:
+        return error(100);
+    }
+}
+
+} // namespace vntools
