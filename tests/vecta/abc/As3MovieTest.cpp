@@ -67,7 +67,7 @@ protected:
     void play(Bytes const& tags)
     {
         MovieHeader h;
-        h.frameCount = 1;
+        h.frameCount = static_cast<std::uint16_t>(frames);
         bytes = swfwriter::movie(h, tags, false);
         movie = create<MovieDefImpl>(player.get_ptr());
         ASSERT_TRUE(movie->read(create<File>(File::memory_buffer, static_cast<int>(bytes.size()), bytes.data())));
@@ -82,6 +82,7 @@ protected:
         return v;
     }
 
+    int frames = 1;
     Bytes bytes;
     smart_ptr<Player> player;
     smart_ptr<MovieDefImpl> movie;
@@ -119,6 +120,35 @@ TEST_F(As3MovieTest, SymbolClassBindsTheRootAndRunsItsFrameScript)
     player->collect();
     EXPECT_EQ(member("frame1").toObject(), movie->getAbc()->getMethod(1));
     call_method(ASValue(s_script.function.get_ptr()), &env, ASValue(static_cast<ASObject*>(clip)), 0, -1, "???");
+    EXPECT_STREQ(member("marker").toCStr(), "done");
+    for (auto const& l : host.lines)
+        ADD_FAILURE() << l.text;
+}
+
+// The same movie with the player's own MovieClip.addFrameScript: the frame script runs when the
+// root plays its frame 0 again.
+class As3FrameScriptTest : public As3MovieTest {
+protected:
+    void SetUp() override
+    {
+        vectatest::VectaTest::SetUp();
+        ensureLoadersRegistered();
+        player = create<Player>();
+        player->enableScripts();
+    }
+};
+
+TEST_F(As3FrameScriptTest, TheClipsOwnAddFrameScriptRunsTheFrameMethod)
+{
+    AbcBlock b = clipClassBlock("Main", {});
+    std::uint32_t marker = b.addQName("", "marker");
+    std::uint32_t done = b.addString("done");
+    b.bodies[1].code = As3Code().op(0xD0).op(0x2C).u30(done).op(0x68).u30(marker).op(0x47).bytes();
+    frames = 2;
+    play(concat({symbolClass({{0, "Main"}}), doABC(1, "frame1", writeAbc(b)), showFrame(), showFrame(), endTag()}));
+    ASSERT_NE(root->getRootClip(), nullptr);
+    for (int i = 0; i < 3 && member("marker").isUndefined(); ++i)
+        root->advance(root->getFrameInterval(), false);
     EXPECT_STREQ(member("marker").toCStr(), "done");
     for (auto const& l : host.lines)
         ADD_FAILURE() << l.text;
