@@ -168,6 +168,7 @@ public:
 protected:
     static std::uint32_t Now();
     void SetCredits(int credits) { m_d.credits = std::clamp(credits, 0, kMaxCredits); }
+    void MarkPartCurrent(int key) { m_version[key] = kPartVersion; }
 
 private:
     struct Data {
