@@ -2,39 +2,14 @@
 
 #include "Characters/Character.h"
 
-namespace {
+#include <utility>
 
-int NoClock()
+PlayerStats::PlayerStats(Character* owner, Clock clock, TeamOf teamOf)
+    : m_owner(owner), m_clock(std::move(clock)), m_teamOf(std::move(teamOf))
 {
-    return 0;
+    if (!m_teamOf)
+        m_teamOf = [](Character const* c) { return c ? c->GetTeam() : -1; };
 }
-
-int CharacterTeam(Character const* c)
-{
-    return c ? c->GetTeam() : -1;
-}
-
-PlayerStats::Clock g_clock = NoClock;
-PlayerStats::TeamOf g_teamOf = CharacterTeam;
-
-} // namespace
-
-void PlayerStats::SetClock(Clock clock)
-{
-    g_clock = clock ? clock : NoClock;
-}
-
-void PlayerStats::SetTeamOf(TeamOf teamOf)
-{
-    g_teamOf = teamOf ? teamOf : CharacterTeam;
-}
-
-int PlayerStats::Now()
-{
-    return g_clock();
-}
-
-PlayerStats::PlayerStats(Character* owner) : m_owner(owner) {}
 
 void PlayerStats::Advance(int& head, int& next, int slots)
 {
@@ -143,12 +118,12 @@ bool PlayerStats::IsRevenge(Character* killer) const
     if (!killer)
         return false;
     int const now = Now();
-    int const team = g_teamOf(killer);
+    int const team = m_teamOf(killer);
     for (int n = 1; n <= kDamageRecords; ++n) {
         Kill const* kill = GetLastKill(n);
         if (!kill || !kill->victim || now - kill->time > kRecentMs)
             return false;
-        if (kill->victim != killer && g_teamOf(kill->victim) == team)
+        if (kill->victim != killer && m_teamOf(kill->victim) == team)
             return true;
     }
     return false;

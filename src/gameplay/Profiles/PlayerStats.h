@@ -3,6 +3,8 @@
 // the damage received from each attacker, with the match clock's time of each. The statistics
 // manager asks it who earns an assist, whether a kill protected or avenged a teammate, and how
 // fast kills followed each other.
+#include <functional>
+
 class Character;
 
 class PlayerStats {
@@ -13,19 +15,17 @@ public:
     static constexpr int kDamageMemoryMs = 10000;
     static constexpr int kRecentMs = 5000;
 
-    // The match clock in milliseconds (the current world's time); tests set their own.
-    using Clock = int (*)();
-    static void SetClock(Clock clock);
-    // A character's side; tests set their own.
-    using TeamOf = int (*)(Character const*);
-    static void SetTeamOf(TeamOf teamOf);
+    // The match clock in milliseconds (the current world's time) and a character's side.
+    using Clock = std::function<int()>;
+    using TeamOf = std::function<int(Character const*)>;
 
     struct Kill {
         Character* victim = nullptr;
         int time = 0;
     };
 
-    explicit PlayerStats(Character* owner);
+    // Without a team lookup a character's own team is asked.
+    PlayerStats(Character* owner, Clock clock, TeamOf teamOf = {});
 
     void Init();
     Character* GetOwner() const { return m_owner; }
@@ -57,12 +57,14 @@ private:
         int time = 0;
     };
 
-    static int Now();
+    int Now() const { return m_clock ? m_clock() : 0; }
     // A ring of n slots holds from its head up to its next index; writing onto the head drops
     // the oldest entry.
     static void Advance(int& head, int& next, int slots);
 
     Character* m_owner;
+    Clock m_clock;
+    TeamOf m_teamOf;
     Character* m_attackers[kAttackerSlots] = {};
     int m_attackerHead = 0;
     int m_attackerNext = 0;

@@ -30,19 +30,12 @@ struct PlayerStatsTest : ::testing::Test {
     {
         g_now = 100000;
         g_teams.clear();
-        PlayerStats::SetClock(TestClock);
-        PlayerStats::SetTeamOf(TestTeam);
-    }
-    void TearDown() override
-    {
-        PlayerStats::SetClock(nullptr);
-        PlayerStats::SetTeamOf(nullptr);
     }
 };
 
 TEST_F(PlayerStatsTest, InitStartsALife)
 {
-    PlayerStats stats(player(0));
+    PlayerStats stats(player(0), TestClock, TestTeam);
     EXPECT_FALSE(stats.m_lifeStart);
     EXPECT_FALSE(stats.m_streakChanged);
     stats.m_killsThisLife = 3;
@@ -62,7 +55,7 @@ TEST_F(PlayerStatsTest, DamageFadesAfterTenSeconds)
     } const cases[] = {{12000, false}, {8000, true}, {10000, true}, {10001, false}};
     for (Case const& c : cases) {
         g_now = 100000;
-        PlayerStats victim(player(0));
+        PlayerStats victim(player(0), TestClock, TestTeam);
         victim.ReceiveDamageFrom(player(1), 30.0f);
         g_now += c.gapMs;
         victim.ReceiveDamageFrom(player(1), 15.0f);
@@ -75,7 +68,7 @@ TEST_F(PlayerStatsTest, DamageFadesAfterTenSeconds)
 TEST_F(PlayerStatsTest, ThirteenthAttackerIsNotRecorded)
 {
     alignas(8) static char many[13] = {};
-    PlayerStats victim(player(0));
+    PlayerStats victim(player(0), TestClock, TestTeam);
     for (int i = 0; i < 12; ++i)
         victim.ReceiveDamageFrom(reinterpret_cast<Character*>(many + i), 1.0f);
     Character* const thirteenth = reinterpret_cast<Character*>(many + 12);
@@ -86,7 +79,7 @@ TEST_F(PlayerStatsTest, ThirteenthAttackerIsNotRecorded)
 
 TEST_F(PlayerStatsTest, KillRingHoldsFourKills)
 {
-    PlayerStats killer(player(0));
+    PlayerStats killer(player(0), TestClock, TestTeam);
     EXPECT_EQ(-1, killer.GetTimeSinceKill(1));
     EXPECT_EQ(nullptr, killer.GetLastKill(1));
     for (int i = 1; i <= 5; ++i) {
@@ -106,19 +99,19 @@ TEST_F(PlayerStatsTest, KillRingHoldsFourKills)
 
 TEST_F(PlayerStatsTest, AssistSkipsTheKillerAndOldDamage)
 {
-    PlayerStats victim(player(0));
+    PlayerStats victim(player(0), TestClock, TestTeam);
     victim.ReceiveDamageFrom(player(3), 90.0f); // old
     g_now += 10001;
     victim.ReceiveDamageFrom(player(1), 80.0f); // the killer
     victim.ReceiveDamageFrom(player(2), 10.0f);
     EXPECT_EQ(player(2), victim.GetAssist(player(1)));
 
-    PlayerStats none(player(0));
+    PlayerStats none(player(0), TestClock, TestTeam);
     none.ReceiveDamageFrom(player(1), 50.0f);
     EXPECT_EQ(nullptr, none.GetAssist(player(1)));
 
     // Equal damage: the earlier record.
-    PlayerStats tie(player(0));
+    PlayerStats tie(player(0), TestClock, TestTeam);
     tie.ReceiveDamageFrom(player(4), 25.0f);
     tie.ReceiveDamageFrom(player(5), 25.0f);
     EXPECT_EQ(player(4), tie.GetAssist(player(1)));
@@ -134,7 +127,7 @@ TEST_F(PlayerStatsTest, ProtectionLastsFiveSeconds)
                        {0, 0.0f, false}};
     for (Case const& c : cases) {
         g_now = 100000;
-        PlayerStats teammate(player(0));
+        PlayerStats teammate(player(0), TestClock, TestTeam);
         teammate.ReceiveDamageFrom(player(1), c.damage);
         g_now += c.gapMs;
         EXPECT_EQ(c.protection, teammate.IsProtection(player(1))) << c.gapMs;
@@ -146,14 +139,14 @@ TEST_F(PlayerStatsTest, RevengeIsARecentKillOfTheKillersTeammate)
 {
     g_teams = {{player(0), 1}, {player(1), 0}, {player(2), 0}, {player(3), 1}};
     // player(0) killed player(2), a teammate of player(1); player(1) then kills player(0).
-    PlayerStats victim(player(0));
+    PlayerStats victim(player(0), TestClock, TestTeam);
     victim.IncKill(player(2));
     g_now += 3000;
     EXPECT_TRUE(victim.IsRevenge(player(1)));
     EXPECT_FALSE(victim.IsRevenge(player(3)));
     EXPECT_FALSE(victim.IsRevenge(nullptr));
     // Killing the killer himself earlier is no revenge.
-    PlayerStats self(player(0));
+    PlayerStats self(player(0), TestClock, TestTeam);
     self.IncKill(player(1));
     EXPECT_FALSE(self.IsRevenge(player(1)));
     // Too old, and the walk stops at the first old kill.
@@ -163,7 +156,7 @@ TEST_F(PlayerStatsTest, RevengeIsARecentKillOfTheKillersTeammate)
 
 TEST_F(PlayerStatsTest, DeathForgetsDamageAndStartsALife)
 {
-    PlayerStats stats(player(0));
+    PlayerStats stats(player(0), TestClock, TestTeam);
     stats.ReceiveDamageFrom(player(1), 40.0f);
     stats.m_killsThisLife = 4;
     stats.IncDeath();
@@ -176,7 +169,7 @@ TEST_F(PlayerStatsTest, DeathForgetsDamageAndStartsALife)
 
 TEST_F(PlayerStatsTest, RemovedPlayerLeavesNoTrace)
 {
-    PlayerStats stats(player(0));
+    PlayerStats stats(player(0), TestClock, TestTeam);
     stats.ReceiveDamageFrom(player(1), 40.0f);
     stats.ReceiveDamageFrom(player(2), 10.0f);
     stats.IncKill(player(1));
