@@ -424,3 +424,87 @@ TEST_F(StatsManagerTest, EventsWithMissingParticipantsAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StatsManagerTest, ObjectiveEventsAwardByMode)
+{
+    struct Case {
+        int mode;
+        void (MultiplayerStatsManager::*event)(Character*);
+        int action; // -1: nothing
+    } const cases[] = {
+        {2, &MultiplayerStatsManager::IncKillFlagCarrier, 15},  {3, &MultiplayerStatsManager::IncKillFlagCarrier, 16},
+        {1, &MultiplayerStatsManager::IncKillFlagCarrier, -1},  {2, &MultiplayerStatsManager::IncCaptureFlag, 12},
+        {3, &MultiplayerStatsManager::IncCaptureFlag, 17},      {4, &MultiplayerStatsManager::IncCaptureFlag, -1},
+        {8, &MultiplayerStatsManager::IncStartDefuseBomb, 18},  {6, &MultiplayerStatsManager::IncStartDefuseBomb, 22},
+        {4, &MultiplayerStatsManager::IncConquestZone, 29},     {1, &MultiplayerStatsManager::IncReturnFlag, 13},
+        {1, &MultiplayerStatsManager::IncSaveFlag, 14},         {5, &MultiplayerStatsManager::IncDestroyDevice, 26},
+        {1, &MultiplayerStatsManager::IncBombPlanted, 21},      {1, &MultiplayerStatsManager::IncKillBombCarrier, 25},
+        {4, &MultiplayerStatsManager::IncStopOpponentConquestZone, 30}, {1, &MultiplayerStatsManager::IncEndMatch, 10},
+    };
+    for (Case const& c : cases) {
+        RecordingHost h;
+        h.mode = c.mode;
+        h.chars[0] = {.team = 0, .local = true};
+        MultiplayerStatsManager m(h);
+        m.Init();
+        m.PlayerConnected(h.ch(0));
+        (m.*c.event)(h.ch(0));
+        if (c.action >= 0)
+            EXPECT_EQ(1, h.profile.GetGameplayAction(c.action)) << c.mode << " " << c.action;
+        else
+            EXPECT_TRUE(h.xpMessages.empty()) << c.mode;
+    }
+}
+
+TEST_F(StatsManagerTest, ConquestZoneEntryCooldown)
+{
+    stats.IncEnterConquestZone(host.ch(0));
+    host.now += 4999;
+    stats.IncEnterConquestZone(host.ch(0));
+    EXPECT_EQ(1, host.profile.GetGameplayAction(28));
+    host.now += 1;
+    stats.IncEnterConquestZone(host.ch(0));
+    EXPECT_EQ(2, host.profile.GetGameplayAction(28));
+    stats.IncEnterConquestZone(host.ch(1)); // remote players earn nothing here
+    EXPECT_EQ(2, host.profile.GetGameplayAction(28));
+}
+
+TEST_F(StatsManagerTest, DefuseCompletedPaysTheDefendersInTheZone)
+{
+    host.chars[0].inBombZone = true;
+    host.chars[2].inBombZone = false;
+    host.chars[1].inBombZone = true; // the other side
+    stats.DefuseBombCompleted();
+    EXPECT_EQ(1, host.profile.GetGameplayAction(19));
+    ASSERT_EQ(1u, host.earned.size());
+    EXPECT_EQ(0, host.earned[0].first);
+
+    host.timeRemaining = -1;
+    stats.DefuseBombCompleted();
+    EXPECT_EQ(1, host.profile.GetGameplayAction(19));
+}
+
+TEST_F(StatsManagerTest, EndMatchTrophies)
+{
+    host.online = true;
+    host.worldId = 4388;
+    host.mode = 0;
+    host.resultDeaths = 0;
+    stats.m_nukeOnly = 1;
+    stats.IncEndMatch(host.ch(0));
+    EXPECT_EQ((std::vector<int>{43, 48}), host.trophies);
+
+    RecordingHost h;
+    h.online = true;
+    h.worldId = 4449;
+    h.chars[0] = {.team = 0, .local = true};
+    MultiplayerStatsManager m(h);
+    m.Init();
+    m.IncBombPlanted(h.ch(0));
+    m.IncEndMatch(h.ch(0));
+    EXPECT_EQ(std::vector<int>{42}, h.trophies);
+}
+
+} // namespace
