@@ -48,7 +48,7 @@ int Avatars::Count()
 
 void Avatars::AddAvatar(char const* name, Texture const& texture)
 {
-    if (!name)
+    if (!name || !*name)
         return;
     vnf::LockGuard<vnf::Mutex> guard(m_lock);
     m_avatars.push_back(AvatarData{name, texture});
