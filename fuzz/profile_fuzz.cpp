@@ -3,6 +3,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -53,7 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         BufferStream in(1, int(size - 1), const_cast<uint8_t*>(data + 1));
         DataStream s(in, DataStream::kLittleEndian);
         PlayerProfileLocal p;
-        p.LoadPlayerProfile(s, keys[data[0] % (sizeof keys / sizeof keys[0])]);
+        int const key = keys[data[0] % (sizeof keys / sizeof keys[0])];
+        p.LoadPlayerProfile(s, key);
+        Check(p);
+        // The same bytes as a download into the online profile, then uploaded again.
+        PlayerProfileOnline online(&p);
+        online.Deserialize(reinterpret_cast<char const*>(data + 1), int(size - 1), key);
+        char upload[4096];
+        if (online.Serialize(upload, sizeof upload, key) <= 0)
+            std::abort();
+        online.OnPlayerProfilePartSavedSuccessfully(PlayerProfileBase::kKeyPfil);
+        online.OnPlayerProfilePartSavedSuccessfully(PlayerProfileBase::kKeyStor);
         Check(p);
     }
     return 0;

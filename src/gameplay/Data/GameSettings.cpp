@@ -10,6 +10,7 @@
 #include "Data/SavedGame.h"
 #include "Data/StringMgr.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
 #include "Sound/SoundManager.h"
 
 #include "vnf/app/App.h"
@@ -63,7 +64,8 @@ std::int32_t Hundredths(float v)
 } // namespace
 
 GameSettings::GameSettings(std::string saveFolder)
-    : m_profileLocal(std::make_unique<PlayerProfileLocal>()), m_saveFolder(saveFolder.empty() ? DefaultSaveFolder() : saveFolder)
+    : m_profileLocal(std::make_unique<PlayerProfileLocal>()),
+      m_profileOnline(std::make_unique<PlayerProfileOnline>(m_profileLocal.get())), m_saveFolder(saveFolder.empty() ? DefaultSaveFolder() : saveFolder)
 {
     s_gameSettings = this;
     char path[1024];

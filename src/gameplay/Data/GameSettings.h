@@ -14,6 +14,7 @@
 #include <vector>
 
 class PlayerProfileLocal;
+class PlayerProfileOnline;
 struct SavedGame;
 
 class GameSettings {
@@ -88,6 +89,8 @@ public:
     void SetMultiplayerName(char const* name);
 
     PlayerProfileLocal* GetPlayerProfileLocal() const { return m_profileLocal.get(); }
+    // The logged-in account's profile, filled part by part by the online profile storage.
+    PlayerProfileOnline* GetPlayerProfileOnline() const { return m_profileOnline.get(); }
     // No online profile exists on this platform yet: the local one answers.
     PlayerProfileLocal* GetPlayerProfile() const { return m_profileLocal.get(); }
 
@@ -146,6 +149,7 @@ public:
     std::int32_t m_preferredGameMode = -1;
     MultiplayerMatchSettings m_matchSettings;
     std::unique_ptr<PlayerProfileLocal> m_profileLocal;
+    std::unique_ptr<PlayerProfileOnline> m_profileOnline;
     bool m_fromOtherDevice = false;
     char m_deviceText[18] = {};
     // Seeds of the key of the store's saved catalogue copy. They lie in the saved game beside

@@ -1,4 +1,5 @@
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
@@ -481,6 +482,11 @@ void PlayerProfileBase::RemoveCredits(int amount)
     if (amount >= 0)
         m_d.credits -= amount;
     m_d.credits = std::max(0, m_d.credits);
+}
+
+bool PlayerProfileBase::IsVeteranAvailable() const
+{
+    return m_d.xp > RanksMP::GetVeteranXP() && m_d.veteranRank < kMaxVeteranRank;
 }
 
 void PlayerProfileBase::IncreaseVeteranRank()

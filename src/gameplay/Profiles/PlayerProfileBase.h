@@ -91,6 +91,8 @@ public:
     void AddCredits(int amount);
     void RemoveCredits(int amount);
     void StartMatch();
+    // Experience past the veteran threshold with a promotion still to take.
+    bool IsVeteranAvailable() const;
     // One more veteran promotion (at most 10); the experience towards the next starts again.
     void IncreaseVeteranRank();
 
@@ -168,6 +170,7 @@ public:
 protected:
     static std::uint32_t Now();
     void SetCredits(int credits) { m_d.credits = std::clamp(credits, 0, kMaxCredits); }
+    void MarkPartCurrent(int key) { m_version[key] = kPartVersion; }
 
 private:
     struct Data {

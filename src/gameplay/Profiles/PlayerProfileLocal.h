@@ -5,6 +5,7 @@
 // bounded before use: the armor index and kinds, the stocks, the name's terminator.
 #include "Profiles/PlayerProfileBase.h"
 
+#include <algorithm>
 #include <string>
 
 class PlayerProfileLocal : public PlayerProfileBase {
@@ -53,11 +54,14 @@ public:
     bool HasExtendedMag(int kind) const;
 
     void SetOnlineCredits(int credits) { m_onlineCredits = credits; }
+    void SetOnlineXp(int xp) { m_onlineXp = xp; }
+    void SetOnlineVeteranRank(int rank) { m_onlineVeteranRank = std::clamp(rank, 0, kMaxVeteranRank); }
     void SetOnlineName(char const* name);
     void SetOnlineAvatarData(char const* text);
     char const* GetOnlineName() const { return m_onlineName; }
     char const* GetOnlineAvatarData() const { return m_hasAvatar ? m_avatar.c_str() : nullptr; }
     int GetOnlineCredits() const { return m_onlineCredits; }
+    int GetOnlineXp() const { return m_onlineXp; }
     int GetOnlineVeteranRank() const { return m_onlineVeteranRank; }
 
     // Armor kind and full points of a store item; 0 for items that are not armor.

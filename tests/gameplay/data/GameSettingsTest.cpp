@@ -4,6 +4,7 @@
 #include "App/Structs.h"
 #include "Data/SavedGame.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
 
 #include "support/TempDir.h"
 #include "vnf/console/Console.h"
@@ -558,6 +559,18 @@ TEST(MultiplayerTexts, ModesAndMapsWithoutATextGiveAnEmptyOne)
     EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerGameModeDescription(MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE), "");
     EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerMapName(7), "");
     EXPECT_STREQ(MultiplayerMatchSettings::GetMultiplayerMapName(-2), "");
+}
+
+TEST_F(GameSettingsTest, TheOnlineProfileStartsEmptyAndConfirmsIntoTheLocalOne)
+{
+    GameSettings s(SaveFolder());
+    PlayerProfileOnline* online = s.GetPlayerProfileOnline();
+    ASSERT_NE(online, nullptr);
+    EXPECT_FALSE(online->IsProfilePartValid(PlayerProfileBase::kKeyPfil));
+    EXPECT_EQ(online->GetTotalCredits(), 5000);
+    online->AddCredits(120);
+    online->OnPlayerProfilePartSavedSuccessfully(PlayerProfileBase::kKeyStor);
+    EXPECT_EQ(s.GetPlayerProfileLocal()->GetOnlineCredits(), 5120);
 }
 
 } // namespace
