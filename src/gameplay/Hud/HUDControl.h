@@ -178,6 +178,7 @@ public:
     Vec GetRelativePosition() const { return m_relativePosition; }
     Vec GetShakeOffset() const { return m_shakeOffset; }
     Vec GetSize() const { return m_size; }
+    Vec GetDefaultSize() const { return m_defaultSize; }
     Vec GetBoxSize() const { return m_boxSize; }
     Vec GetZoneSize() const { return m_zoneSize; }
     float GetFrameScale() const { return m_frameScale; }
