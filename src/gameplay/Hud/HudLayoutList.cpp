@@ -49,5 +49,9 @@ int HudLayoutList::GetResource(int index) const
 
 int HudLayoutList::IndexOf(int scheme, bool leftHanded) const
 {
-    return Wrap(scheme + (leftHanded ? GetCount() : 0));
+    int const n = GetCount();
+    if (n == 0)
+        return -1;
+    int const layout = (scheme % n + n) % n;
+    return layout + (leftHanded ? n : 0);
 }

@@ -16,7 +16,8 @@ public:
     int GetCount() const { return static_cast<int>(m_ids.size() / 2); }
     // The resource of a layout index, wrapped into both halves; -1 while the list is empty.
     int GetResource(int index) const;
-    // The layout index of a control scheme, in the left-handed half when asked.
+    // The layout index of a control scheme (wrapped into one half), in the left-handed half when
+    // asked; -1 while the list is empty.
     int IndexOf(int scheme, bool leftHanded) const;
     // An index wrapped into both halves (ChangeHUD's modulo).
     int Wrap(int index) const;

@@ -1,4 +1,5 @@
 #include "Hud/HudCamera.h"
+#include "Hud/HudSway.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,27 @@ TEST(HudCamera, BrokenAnglesDoNotHang)
     c.centre = 1e30f;
     float lo = 0, hi = 0;
     EXPECT_TRUE(std::isfinite(HudCamera::Constrain(0.0f, 0.0f, c, 0.0f, false, 33, lo, hi)));
+}
+
+TEST(HudSway, ViewStepArmsAndBob)
+{
+    struct Case {
+        char const* name;
+        HudSway::Input in;
+        float x, y;
+    } const cases[] = {
+        {"still", {}, 0, 0},
+        {"look", {0.2f, -0.1f}, -3.0f, 1.5f},
+        {"step", {0, 0, {33, 0, 66}, 33}, -20.0f, 40.0f},
+        {"step without time", {0, 0, {33, 0, 66}, 0}, 0, 0},
+        // Arms looking straight ahead do not sway; turned 0.1 rad up they lift the HUD.
+        {"arms ahead", {0, 0, {0, 0, 0}, 33, false, {0, 0, -1}}, 0, 0},
+        {"arms up", {0, 0, {0, 0, 0}, 33, false, {0, std::sin(0.1f), -std::cos(0.1f)}}, 0, 15.0f},
+        {"bob", {0, 0, {0, 0, 0}, 33, true, {0, 0, -1}, 0.01f}, 0, -2.0f},
+    };
+    for (Case const& c : cases) {
+        HUDControl::Vec const v = HudSway::Offset(c.in);
+        EXPECT_NEAR(v.X, c.x, 1e-4f) << c.name;
+        EXPECT_NEAR(v.Y, c.y, 1e-4f) << c.name;
+    }
 }

@@ -222,6 +222,10 @@ TEST(HudLayoutList, BothHandsAndTheWrap)
     EXPECT_EQ(list.GetResource(6), 10);
     EXPECT_EQ(list.GetResource(-1), 22);
     EXPECT_EQ(list.IndexOf(2, false), 2);
+    // A scheme beyond the count wraps within its half.
+    EXPECT_EQ(list.IndexOf(4, true), 4);
+    EXPECT_EQ(list.IndexOf(4, false), 1);
+    EXPECT_EQ(list.IndexOf(-1, false), 2);
 
     struct Case {
         char const* name;
