@@ -138,6 +138,8 @@ public:
     void StopBlink();
     bool IsBlinking() const { return m_blinkMode != -1; }
     void SetAutoTouchMapping(bool on);
+    bool IsAutoTouchMapping() const { return m_autoTouchMapping; }
+    bool IsShakeOffsetActive() const { return m_shakeEnabled; }
     void SetTouchDetectionZoneSize(float w, float h) { m_zoneSize = {w, h}; }
     void SetShouldPlayAppearingAnim(bool on);
     void SetShouldPlayDisappearingAnim(bool on);
