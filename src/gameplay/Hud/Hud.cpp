@@ -1,6 +1,10 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Data/GameSettings.h"
+#include "Hud/CustomHudFile.h"
+#include "Hud/HUDEngine.h"
+#include "Hud/HudCustomLayout.h"
 #include "Data/StringMgr.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
@@ -85,4 +89,84 @@ bool Hud::FindMenuString(char const* name, std::string& out) const
         return false;
     out = text;
     return true;
+}
+
+void Hud::SetEngine(std::unique_ptr<HUDEngine> engine)
+{
+    m_engine = std::move(engine);
+}
+
+bool Hud::ChangeHUD(int layout, bool leftHanded)
+{
+    int const index = m_layouts.IndexOf(layout, leftHanded);
+    if (!m_engine || index < 0)
+        return false;
+    m_currentLayout = index;
+    if (!m_engine->Switch(CurrentResource(), 0))
+        return false;
+    InitHUDControls();
+    return true;
+}
+
+void Hud::InitHUDControls()
+{
+    if (!m_engine)
+        return;
+    int const count = m_layouts.GetCount();
+    m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
+    m_elements.Reapply();
+    SetHUDPositions();
+}
+
+void Hud::RemoveHUD()
+{
+    if (m_engine)
+        m_engine->PopAll();
+    m_currentLayout = -1;
+}
+
+void Hud::ActivateElement(int id)
+{
+    m_elements.Activate(id);
+    GameplayHud::ActivateElement(id);
+}
+
+void Hud::DesactivateElement(int id)
+{
+    m_elements.Deactivate(id);
+    GameplayHud::DesactivateElement(id);
+}
+
+void Hud::SetHudElementState(int id, int state)
+{
+    if (state == HudElementTable::kActive)
+        ActivateElement(id);
+    else if (state == HudElementTable::kDeactivated)
+        DesactivateElement(id);
+    else
+        m_elements.SetState(id, state);
+}
+
+std::string Hud::GetCustomHudsFile() const
+{
+    std::string folder = m_saveFolder;
+    if (folder.empty())
+        folder = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetSaveFolder() : GameSettings::DefaultSaveFolder();
+    return CustomHudFile::FileName(folder, m_dualScreen, m_currentLayout);
+}
+
+bool Hud::SaveHUDPositions()
+{
+    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Save(*m_engine, GetCustomHudsFile(), CurrentResource());
+}
+
+bool Hud::SetHUDPositions()
+{
+    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Load(*m_engine, GetCustomHudsFile(), CurrentResource());
+}
+
+void Hud::ResetHUDPositions()
+{
+    if (m_engine)
+        HudCustomLayout::Reset(*m_engine);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 using namespace hudtest;
 using vntools::gamedata::CustomHudControl;
@@ -243,4 +244,47 @@ TEST(HudLayoutList, BothHandsAndTheWrap)
         EXPECT_FALSE(bad.Parse(c.bytes)) << c.name;
         EXPECT_EQ(bad.GetResource(0), -1) << c.name;
     }
+}
+
+TEST(HudLayouts, TheHudKeepsElementStatesAndTheArrangementOfItsLayout)
+{
+    vntest::TempDir dir;
+    Hud hud(Hud::Screen{});
+    hud.m_saveFolder = dir.Path() + "/";
+    ASSERT_TRUE(hud.LoadLayoutList(vntools::gamedata::HudLayoutListFile({kLayout}, {kLayout + 10})));
+    Tracker tracker;
+    auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+    std::string bytes = vntools::gamedata::HudLayoutFile(Layout(true));
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, kLayout, 0)));
+    hud.SetEngine(std::move(engine));
+
+    hud.SetHudElementState(6, HudElementTable::kDeactivated);
+    hud.SetHudElementState(6, 3);
+    hud.InitHUDControls();
+    HUDControl* fire = hud.GetEngine()->FindControlByName("Fire");
+    EXPECT_FALSE(fire->IsActive());
+    EXPECT_FALSE(hud.IsElementActive(6));
+    EXPECT_EQ(hud.GetHudElementState(6), HudElementTable::kDeactivated);
+    hud.ActivateElement(6);
+    EXPECT_TRUE(fire->IsActive());
+    EXPECT_TRUE(hud.IsElementActive(6));
+
+    EXPECT_EQ(hud.GetCustomHudsFile(), dir.Path() + "/CustomHud0.bin");
+    hud.GetEngine()->FindControlByName("crouch")->SetRelativePosition({10, 20});
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    hud.ResetHUDPositions();
+    EXPECT_NE(hud.GetEngine()->FindControlByName("crouch")->GetRelativePosition(), V(10, 20));
+    hud.InitHUDControls();
+    EXPECT_EQ(hud.GetEngine()->FindControlByName("crouch")->GetRelativePosition(), V(10, 20));
+
+    hud.m_dualScreen = true;
+    EXPECT_EQ(hud.GetCustomHudsFile(), dir.Path() + "/CustomHudDualScreen0.bin");
+    // The left-handed layout is not among the resources: refused, the index still names it.
+    EXPECT_FALSE(hud.ChangeHUD(0, true));
+    EXPECT_EQ(hud.GetCurrentLayoutIndex(), 1);
+    hud.RemoveHUD();
+    EXPECT_EQ(hud.GetCurrentLayoutIndex(), -1);
+    EXPECT_FALSE(hud.SaveHUDPositions());
 }
