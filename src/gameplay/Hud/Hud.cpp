@@ -1,7 +1,10 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Hud/HudCamera.h"
+#include "Hud/Thumbstick.h"
 #include "Hud/CustomHudFile.h"
 #include "Hud/HUDEngine.h"
 #include "Hud/HudCustomLayout.h"
@@ -9,6 +12,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -169,4 +173,38 @@ void Hud::ResetHUDPositions()
 {
     if (m_engine)
         HudCustomLayout::Reset(*m_engine);
+}
+
+HUDControl::Vec Hud::GetMoveJoystickValue() const
+{
+    auto const* stick = m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_move")) : nullptr;
+    return stick ? stick->Get_Thumbstick_AxisValues() : HUDControl::Vec(0, 0);
+}
+
+void Hud::ActivateJoystick(bool on)
+{
+    m_joystickActive = on;
+    if (!on && m_character) {
+        m_character->m_moveInput = {0, 0, 0};
+        m_character->m_moveDir = {0, 0, 0};
+    }
+}
+
+void Hud::UpdateMovementControls(int ms)
+{
+    (void)ms;
+    if (!m_engine || !m_character)
+        return;
+    int const count = m_layouts.GetCount();
+    bool const container = count > 0 && m_currentLayout >= 0 && m_currentLayout % count == 1;
+    HUDControl const* stick = m_engine->FindControlByName(container ? "MoveThumbstickContainer" : "Thumbstick_move");
+    HudCamera::MoveInput in;
+    in.stick = stick && stick->IsActive() ? GetMoveJoystickValue() : HUDControl::Vec(0, 0);
+    in.ironSight = m_character->IsInIronSight();
+    in.joystickActive = m_joystickActive;
+    in.invertX = m_invertMoveX;
+    in.invertZ = m_invertMoveZ;
+    lumora::core::vector3df const move = HudCamera::MoveVector(in);
+    m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    m_character->Move(move);
 }

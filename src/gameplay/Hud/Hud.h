@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+class Character;
 class GameObject;
 class HUDEngine;
 
@@ -123,6 +124,20 @@ public:
     void ResetHUDPositions();
     std::string m_saveFolder;
 
+    // The player the controls drive.
+    void AttachCharacter(Character* character) { m_character = character; }
+    Character* GetAttachedCharacter() const { return m_character; }
+    // The movement stick's axis values; (0, 0) without the stick.
+    lumora::core::vector2d<float> GetMoveJoystickValue() const;
+    // Off: the character's movement stops and the stick is ignored.
+    void ActivateJoystick(bool on);
+    // The movement stick moves the attached character.
+    void UpdateMovementControls(int ms);
+    bool m_joystickActive = true;
+    bool m_invertMoveX = false;
+    bool m_invertMoveZ = false;
+    float m_previousMoveMagnitude = 0.0f;
+
 private:
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
@@ -131,6 +146,7 @@ private:
     HudLayoutList m_layouts;
     HudElementTable m_elements;
     int m_currentLayout = 0;
+    Character* m_character = nullptr;
 
     std::array<std::uint8_t, kEventCount> m_events{};
     HudClipSource* m_clipSource = nullptr;
