@@ -12,10 +12,11 @@
 //                                level_objects, save_game, game_param, collision_map,
 //                                object_states, anim_events, room_map, room_descriptors,
 //                                character_record, weapon_record, hud_layout, checkpoint,
-//                                objectives and grid_file,
+//                                objectives, grid_file and custom_hud,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
 #include "vntools/CheckPointFile.h"
+#include "vntools/CustomHudFile.h"
 #include "vntools/FileIo.h"
 #include "vntools/GameData.h"
 #include "vntools/HudLayoutFile.h"
@@ -332,6 +333,12 @@ bool WriteSeeds(std::filesystem::path const& root)
     inside.allyMaxHP = 200;
     inside.hudElementStates[3] = 1;
     ok &= Seed(checkpoints, "inside_level.bin", gd::CheckPointFile(inside));
+
+    // Custom HUD files of layout 2001 (two and three controls) and a layout list.
+    std::filesystem::path const customHud = root / "custom_hud";
+    ok &= Seed(customHud, "two.bin", gd::CustomHudFile(2001, {{900, 20, 1}, {800, 500, 1.5f}}));
+    ok &= Seed(customHud, "three.bin", gd::CustomHudFile(2001, {{900, 20, 1}, {800, 500, 0.5f}, {850, 400, 2}}));
+    ok &= Seed(customHud, "layouts.bin", gd::HudLayoutListFile({2001, 2002, 2003}, {2011, 2012, 2013}));
 
     std::filesystem::path const objectives = root / "objectives";
     gd::ObjectiveNode leaf;

@@ -138,6 +138,8 @@ public:
     void StopBlink();
     bool IsBlinking() const { return m_blinkMode != -1; }
     void SetAutoTouchMapping(bool on);
+    bool IsAutoTouchMapping() const { return m_autoTouchMapping; }
+    bool IsShakeOffsetActive() const { return m_shakeEnabled; }
     void SetTouchDetectionZoneSize(float w, float h) { m_zoneSize = {w, h}; }
     void SetShouldPlayAppearingAnim(bool on);
     void SetShouldPlayDisappearingAnim(bool on);
@@ -178,6 +180,7 @@ public:
     Vec GetRelativePosition() const { return m_relativePosition; }
     Vec GetShakeOffset() const { return m_shakeOffset; }
     Vec GetSize() const { return m_size; }
+    Vec GetDefaultSize() const { return m_defaultSize; }
     Vec GetBoxSize() const { return m_boxSize; }
     Vec GetZoneSize() const { return m_zoneSize; }
     float GetFrameScale() const { return m_frameScale; }

@@ -1,10 +1,18 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/HudCamera.h"
+#include "Hud/Thumbstick.h"
+#include "Hud/CustomHudFile.h"
+#include "Hud/HUDEngine.h"
+#include "Hud/HudCustomLayout.h"
 #include "Data/StringMgr.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -85,4 +93,118 @@ bool Hud::FindMenuString(char const* name, std::string& out) const
         return false;
     out = text;
     return true;
+}
+
+void Hud::SetEngine(std::unique_ptr<HUDEngine> engine)
+{
+    m_engine = std::move(engine);
+}
+
+bool Hud::ChangeHUD(int layout, bool leftHanded)
+{
+    int const index = m_layouts.IndexOf(layout, leftHanded);
+    if (!m_engine || index < 0)
+        return false;
+    m_currentLayout = index;
+    if (!m_engine->Switch(CurrentResource(), 0))
+        return false;
+    InitHUDControls();
+    return true;
+}
+
+void Hud::InitHUDControls()
+{
+    if (!m_engine)
+        return;
+    int const count = m_layouts.GetCount();
+    m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
+    m_elements.Reapply();
+    SetHUDPositions();
+}
+
+void Hud::RemoveHUD()
+{
+    if (m_engine)
+        m_engine->PopAll();
+    m_currentLayout = -1;
+}
+
+void Hud::ActivateElement(int id)
+{
+    m_elements.Activate(id);
+    GameplayHud::ActivateElement(id);
+}
+
+void Hud::DesactivateElement(int id)
+{
+    m_elements.Deactivate(id);
+    GameplayHud::DesactivateElement(id);
+}
+
+void Hud::SetHudElementState(int id, int state)
+{
+    if (state == HudElementTable::kActive)
+        ActivateElement(id);
+    else if (state == HudElementTable::kDeactivated)
+        DesactivateElement(id);
+    else
+        m_elements.SetState(id, state);
+}
+
+std::string Hud::GetCustomHudsFile() const
+{
+    std::string folder = m_saveFolder;
+    if (folder.empty())
+        folder = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetSaveFolder() : GameSettings::DefaultSaveFolder();
+    return CustomHudFile::FileName(folder, m_dualScreen, m_currentLayout);
+}
+
+bool Hud::SaveHUDPositions()
+{
+    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Save(*m_engine, GetCustomHudsFile(), CurrentResource());
+}
+
+bool Hud::SetHUDPositions()
+{
+    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Load(*m_engine, GetCustomHudsFile(), CurrentResource());
+}
+
+void Hud::ResetHUDPositions()
+{
+    if (m_engine)
+        HudCustomLayout::Reset(*m_engine);
+}
+
+HUDControl::Vec Hud::GetMoveJoystickValue() const
+{
+    auto const* stick = m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_move")) : nullptr;
+    return stick ? stick->Get_Thumbstick_AxisValues() : HUDControl::Vec(0, 0);
+}
+
+void Hud::ActivateJoystick(bool on)
+{
+    m_joystickActive = on;
+    if (!on && m_character) {
+        m_character->m_moveInput = {0, 0, 0};
+        m_character->m_moveDir = {0, 0, 0};
+    }
+}
+
+void Hud::UpdateMovementControls(int ms)
+{
+    (void)ms;
+    if (!m_engine || !m_character)
+        return;
+    int const count = m_layouts.GetCount();
+    bool const container = count > 0 && m_currentLayout >= 0 && m_currentLayout % count == 1;
+    HUDControl const* stick = m_engine->FindControlByName(container ? "MoveThumbstickContainer" : "Thumbstick_move");
+    HudCamera::MoveInput in;
+    in.stick = stick && stick->IsActive() ? GetMoveJoystickValue() : HUDControl::Vec(0, 0);
+    in.ironSight = m_character->IsInIronSight();
+    in.joystickActive = m_joystickActive;
+    in.invertX = m_invertMoveX;
+    in.invertZ = m_invertMoveZ;
+    lumora::core::vector3df const move = HudCamera::MoveVector(in);
+    m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    m_character->Move(move);
 }

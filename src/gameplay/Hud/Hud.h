@@ -4,6 +4,8 @@
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
 #include "Hud/HudClip.h"
+#include "Hud/HudElementTable.h"
+#include "Hud/HudLayoutList.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -11,9 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
+class Character;
 class GameObject;
+class HUDEngine;
 
 class Hud : public GameplayHud {
 public:
@@ -88,8 +94,59 @@ public:
     int m_hudMovieId = -1;
     int m_inGameMenuMovieId = -1;
 
+    // Layouts. The list is the layout list resource; the engine holds the live layout's tree.
+    bool LoadLayoutList(std::string_view bytes) { return m_layouts.Parse(bytes); }
+    HudLayoutList const& GetLayouts() const { return m_layouts; }
+    void SetEngine(std::unique_ptr<HUDEngine> engine);
+    HUDEngine* GetEngine() const { return m_engine.get(); }
+    int GetCurrentLayoutIndex() const { return m_currentLayout; }
+    // Switches to the scheme's layout of the hand, keeping element states and the player's
+    // arrangement of that layout; false without an engine or a layout list.
+    bool ChangeHUD(int layout, bool leftHanded);
+    // Binds the element table to the live layout, applies its states and the saved arrangement.
+    void InitHUDControls();
+    void RemoveHUD();
+
+    // The element table; the base keeps its bits for the world's queries.
+    void ActivateElement(int id) override;
+    void DesactivateElement(int id) override;
+    void StartBlink(int id, bool optional) { m_elements.StartBlink(id, optional); }
+    void StopBlink(int id) { m_elements.StopBlink(id); }
+    void SetHudElementState(int id, int state);
+    int GetHudElementState(int id) const { return m_elements.GetState(id); }
+    HudElementTable& GetElements() { return m_elements; }
+
+    // The player's arrangement of the live layout, in the save folder (ending with a separator;
+    // empty: the settings').
+    std::string GetCustomHudsFile() const;
+    bool SaveHUDPositions();
+    bool SetHUDPositions();
+    void ResetHUDPositions();
+    std::string m_saveFolder;
+
+    // The player the controls drive.
+    void AttachCharacter(Character* character) { m_character = character; }
+    Character* GetAttachedCharacter() const { return m_character; }
+    // The movement stick's axis values; (0, 0) without the stick.
+    lumora::core::vector2d<float> GetMoveJoystickValue() const;
+    // Off: the character's movement stops and the stick is ignored.
+    void ActivateJoystick(bool on);
+    // The movement stick moves the attached character.
+    void UpdateMovementControls(int ms);
+    bool m_joystickActive = true;
+    bool m_invertMoveX = false;
+    bool m_invertMoveZ = false;
+    float m_previousMoveMagnitude = 0.0f;
+
 private:
     void ComputeScreenGeometry(Screen const& screen);
+    int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
+
+    std::unique_ptr<HUDEngine> m_engine;
+    HudLayoutList m_layouts;
+    HudElementTable m_elements;
+    int m_currentLayout = 0;
+    Character* m_character = nullptr;
 
     std::array<std::uint8_t, kEventCount> m_events{};
     HudClipSource* m_clipSource = nullptr;

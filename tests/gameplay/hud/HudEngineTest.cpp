@@ -398,19 +398,9 @@ TEST(HudControl, ClipCallsFollowTheAnimationTable)
 TEST(Thumbstick, DeflectionDeadZoneAndRecentering)
 {
     Rig rig;
-    HudLayoutControl stick = Control(5, "Move", 0, 0, -1, -1);
-    HudLayoutControl base = Control(6, "Base", 200, 400, 200, 200);
-    base.typeText = "Tip";
-    //            radius dead sensX  -  -  respX sensY -  -  respY
-    base.typeInts = {100, 10, 100, 0, 0, 0, 100, 0, 0, 0};
-    HudLayoutControl tip = Control(7, "Tip", 0, 0, 40, 40);
-    tip.followTouch = true;
-    tip.returnHomeOnRelease = true;
-    base.children.push_back(tip);
-    stick.children.push_back(base);
     HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
     root.autoTouchMapping = false;
-    root.children.push_back(stick);
+    root.children.push_back(StickLayout("Move"));
     rig.Push(root);
     auto* move = static_cast<Thumbstick*>(rig.engine.FindControlByName("Move"));
     rig.tracker.touchBegan({200, 400}, 1);

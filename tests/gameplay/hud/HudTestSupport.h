@@ -133,4 +133,21 @@ inline vntools::gamedata::HudLayoutControl Control(int type, char const* name, i
     return c;
 }
 
+// A stick of radius 100 with a dead zone of 10 whose base sits at (200, 400), its tip following
+// the finger and returning home on release.
+inline vntools::gamedata::HudLayoutControl StickLayout(char const* name)
+{
+    vntools::gamedata::HudLayoutControl stick = Control(5, name, 0, 0, -1, -1);
+    vntools::gamedata::HudLayoutControl base = Control(6, "Base", 200, 400, 200, 200);
+    base.typeText = "Tip";
+    //            radius dead sensX  -  -  respX sensY -  -  respY
+    base.typeInts = {100, 10, 100, 0, 0, 0, 100, 0, 0, 0};
+    vntools::gamedata::HudLayoutControl tip = Control(7, "Tip", 0, 0, 40, 40);
+    tip.followTouch = true;
+    tip.returnHomeOnRelease = true;
+    base.children.push_back(tip);
+    stick.children.push_back(base);
+    return stick;
+}
+
 } // namespace hudtest
