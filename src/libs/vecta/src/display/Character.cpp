@@ -32,6 +32,10 @@ constexpr NamedProperty kNamedProperties[] = {
     {"_x", kPropX}, {"_y", kPropY}, {"_currentframe", kPropCurrentFrame}, {"_totalframes", kPropTotalFrames},
     {"_alpha", kPropAlpha}, {"_visible", kPropVisible}, {"_width", kPropWidth}, {"_height", kPropHeight},
     {"_target", kPropTarget}, {"_framesloaded", kPropFramesLoaded}, {"_name", kPropName},
+    {"_xscale", kPropXScale}, {"_yscale", kPropYScale}, {"_rotation", kPropRotation}, {"_zrotation", kPropRotation},
+    {"_droptarget", kPropDropTarget}, {"_url", kPropUrl}, {"_highquality", kPropHighQuality},
+    {"_focusrect", kPropFocusRect}, {"_soundbuftime", kPropSoundBufTime}, {"_xmouse", kPropXMouse},
+    {"_ymouse", kPropYMouse},
 };
 
 int namedProperty(String const& name)
@@ -54,6 +58,9 @@ bool Character::getOwnMember(String const& name, ASValue* out)
         return ASObject::getOwnMember(name, out);
     int property = namedProperty(name);
     if (property >= 0) {
+        // A member stored under a property's name (say after setting "_target") comes first.
+        if (!isSettableClipProperty(property) && ASObject::getOwnMember(name, out))
+            return true;
         *out = getClipProperty(this, property);
         return true;
     }
@@ -81,7 +88,7 @@ bool Character::getOwnMember(String const& name, ASValue* out)
 bool Character::setMember(String const& name, ASValue const& value)
 {
     int property = namedProperty(name);
-    if (property >= 0) {
+    if (property >= 0 && isSettableClipProperty(property)) {
         setClipProperty(this, property, value);
         return true;
     }

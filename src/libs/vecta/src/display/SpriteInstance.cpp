@@ -21,6 +21,7 @@
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
+#include "vecta/script/StandardMember.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SpriteDefinition.h"
@@ -101,7 +102,63 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         return true;
     }
     // The movie-clip methods come after members and children of the same name.
-    return get_builtin(kBuiltinSprite, name, out);
+    if (get_builtin(kBuiltinSprite, name, out))
+        return true;
+    return getClipMember(getStandardMember(name), out);
+}
+
+bool SpriteInstance::getClipMember(int id, ASValue* out)
+{
+    switch (id) {
+    case kMemberEnabled:
+        out->setBool(mEnabled);
+        return true;
+    case kMemberZ:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().z / 20.0f));
+        return true;
+    case kMemberXRotation:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().xRotation));
+        return true;
+    case kMemberYRotation:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().yRotation));
+        return true;
+    case kMemberFov: {
+        Root* root = getRoot();
+        out->setDouble(static_cast<double>(root ? root->getFieldOfView() : Root::kDefaultFieldOfView));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SpriteInstance::setClipMember(int id, ASValue const& value)
+{
+    Placement3D const& p = get3D();
+    auto number = [&value] { return finiteOrZero(static_cast<float>(value.toNumber())); };
+    switch (id) {
+    case kMemberEnabled:
+        mEnabled = value.toBool();
+        return true;
+    case kMemberZ:
+        set3D(finiteOrZero(number() * 20.0f), p.xRotation, p.yRotation);
+        return true;
+    case kMemberXRotation:
+        set3D(p.z, number(), p.yRotation);
+        return true;
+    case kMemberYRotation:
+        set3D(p.z, p.xRotation, number());
+        return true;
+    case kMemberFov:
+        if (Root* root = getRoot())
+            root->setFieldOfView(number());
+        return true;
+    default:
+        return false;
+    }
 }
 
 ASTransform* SpriteInstance::getTransformObject()
@@ -115,6 +172,15 @@ ASTransform* SpriteInstance::getTransformObject()
 
 bool SpriteInstance::setMember(String const& name, ASValue const& value)
 {
+    StandardMember id = getStandardMember(name);
+    if (setClipMember(id, value))
+        return true;
+    if (id == kMemberCameraDistanceSort) {
+        // The flag, and the value as a plain member too.
+        setTransform3D();
+        setCameraDistanceSort(value.toBool());
+        return Character::setMember(name, value);
+    }
     if (String::stricmp(name.c_str(), "transform") != 0)
         return Character::setMember(name, value);
     auto* given = castTo<ASTransform>(value.toObject());

@@ -41,6 +41,7 @@ public:
     int getCurrentFrame() const;
     float getPixelScale() const { return mPixelScale; }
     // Degrees; the camera of 3-D clips.
+    static constexpr float kDefaultFieldOfView = 55.0f;
     float getFieldOfView() const { return mFieldOfView; }
     void setFieldOfView(float degrees) { mFieldOfView = degrees; }
     float getFrameInterval() const { return mFrameInterval; }
@@ -122,7 +123,7 @@ private:
     int mViewportX = 0, mViewportY = 0, mViewportW = 1, mViewportH = 1;
     int mBoundsX = 0, mBoundsY = 0, mBoundsW = 1, mBoundsH = 1;
     float mPixelScale = 1.0f;
-    float mFieldOfView = 55.0f;
+    float mFieldOfView = kDefaultFieldOfView;
     Color mBackground;
     int mMouseX = 0, mMouseY = 0, mMouseButtons = 0;
     Character::DragState mDrag;

@@ -43,6 +43,10 @@ public:
     bool setMember(String const& name, ASValue const& value) override;
     // The clip's own Transform object, made on first use and refreshed on each call.
     ASTransform* getTransformObject();
+    // The clip's own standard members by id (enabled, _z, _xrotation, _yrotation, _fov);
+    // false for other ids. Reading a 3-D member turns the 3-D flag on.
+    bool getClipMember(int id, ASValue* out);
+    bool setClipMember(int id, ASValue const& value);
     void notifySetMember(String const& name, ASValue const& value) override;
     // The environment the clip's actions and handlers run in, made on first use.
     ASEnvironment* getEnvironment() override;

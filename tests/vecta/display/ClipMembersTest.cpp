@@ -1,0 +1,158 @@
+// The standard properties and the clip's own members as scripts read and write them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ClipFixture.h"
+#include "vecta/display/Root.h"
+
+using namespace vecta;
+using namespace swfwriter;
+
+namespace {
+
+class ClipMembersTest : public vectatest::ClipFixture {
+protected:
+    // The square (id 9, 200 twips) inside sprite 5, placed as "a" at (1000, 0).
+    SpriteInstance* square()
+    {
+        extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<vectatest::SquareDef>())});
+        swfwriter::PlaceObject2 inner = placeAt(1, 9);
+        Bytes body = concat({placeObject2(inner), showFrame(), endTag()});
+        swfwriter::PlaceObject2 p = placeAt(1, 5);
+        p.name = "a";
+        p.hasMatrix = true;
+        p.matrix.translateX = 1000;
+        play(concat({defineSprite(5, 1, body), placeObject2(p), showFrame(), endTag()}), 1);
+        root->advance(0.0f, false);
+        return castTo<SpriteInstance>(clip()->getDisplayList().get_character_by_name_i("a"));
+    }
+    static double get(ASObject* o, char const* name)
+    {
+        ASValue v;
+        EXPECT_TRUE(o->getMember(name, &v)) << name;
+        return v.toNumber();
+    }
+    static std::string text(ASObject* o, char const* name)
+    {
+        ASValue v;
+        if (!o->getMember(name, &v))
+            return "<none>";
+        String buffer;
+        return v.toString(buffer).c_str();
+    }
+};
+
+TEST_F(ClipMembersTest, ScaleRotationAndSizeKeepEachOther)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    EXPECT_DOUBLE_EQ(get(a, "_xscale"), 100);
+    EXPECT_DOUBLE_EQ(get(a, "_YSCALE"), 100);
+    EXPECT_DOUBLE_EQ(get(a, "_rotation"), 0);
+
+    a->setMember("_xscale", ASValue(200.0));
+    a->setMember("_yscale", ASValue(50.0));
+    a->setMember("_rotation", ASValue(90.0));
+    EXPECT_NEAR(get(a, "_rotation"), 90, 1e-3);
+    EXPECT_NEAR(get(a, "_xscale"), 200, 1e-3) << "rotation keeps both scales";
+    EXPECT_NEAR(get(a, "_yscale"), 50, 1e-3);
+    a->setMember("_zrotation", ASValue(45.0));
+    EXPECT_NEAR(get(a, "_rotation"), 45, 1e-3) << "_zrotation is _rotation";
+    EXPECT_NEAR(get(a, "_xscale"), 200, 1e-3);
+    EXPECT_EQ(get(a, "_x"), 50) << "the translation stays";
+
+    a->setMember("_rotation", ASValue(0.0));
+    a->setMember("_yscale", ASValue(100.0));
+    a->setMember("_xscale", ASValue(100.0));
+    EXPECT_EQ(get(a, "_width"), 10);
+    a->setMember("_width", ASValue(25.0));
+    EXPECT_EQ(get(a, "_width"), 25);
+    EXPECT_NEAR(get(a, "_xscale"), 250, 1e-3);
+    EXPECT_NEAR(get(a, "_yscale"), 100, 1e-3);
+    for (double bad : {0.0, -3.0, std::nan("")}) {
+        a->setMember("_height", ASValue(bad));
+        EXPECT_EQ(get(a, "_height"), 10) << bad;
+    }
+    a->setMember("_xscale", ASValue(-100.0));
+    EXPECT_NEAR(get(a, "_xscale"), -100, 1e-3) << "a flip reads as a negative x scale";
+    a->setMember("_width", ASValue(10.5));
+    EXPECT_EQ(get(a, "_width"), 10) << "read in whole pixels";
+}
+
+TEST_F(ClipMembersTest, FixedAndMemberProperties)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(text(a, "_droptarget"), "/_root");
+    EXPECT_EQ(text(a, "_url"), "vecta");
+    EXPECT_EQ(text(a, "_highquality"), "true");
+    EXPECT_EQ(text(a, "_focusrect"), "false");
+    EXPECT_EQ(get(a, "_soundbuftime"), 0);
+    a->setMember("_highquality", ASValue(false));
+    EXPECT_EQ(text(a, "_highquality"), "true") << "accepted and ignored";
+
+    EXPECT_EQ(text(a, "_target"), "/a");
+    a->setMember("_target", ASValue("elsewhere"));
+    EXPECT_EQ(text(a, "_target"), "elsewhere") << "a stored member comes before the property";
+    a->setMember("_url", ASValue("x"));
+    EXPECT_EQ(text(a, "_url"), "x");
+}
+
+TEST_F(ClipMembersTest, MouseIsReadInTheClipsOwnPixels)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    root->notifyMouseState(80, 30, 0);
+    EXPECT_EQ(get(a, "_xmouse"), 30);
+    EXPECT_EQ(get(a, "_ymouse"), 30);
+    a->setMember("_xscale", ASValue(200.0));
+    EXPECT_EQ(get(a, "_xmouse"), 15);
+    EXPECT_EQ(get(clip(), "_xmouse"), 80);
+}
+
+TEST_F(ClipMembersTest, ClipMembersEnabledAndThreeD)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    ASValue v;
+    ASSERT_TRUE(a->getMember("enabled", &v));
+    EXPECT_TRUE(v.isBool() && v.toBool());
+    a->setMember("ENABLED", ASValue(false));
+    EXPECT_FALSE(a->getEnabledFlag());
+    EXPECT_FALSE(a->isEnabled());
+
+    EXPECT_FALSE(a->get3D().enabled);
+    EXPECT_EQ(get(a, "_z"), 0);
+    EXPECT_TRUE(a->get3D().enabled) << "reading a 3-D member turns 3-D on";
+    a->setMember("_z", ASValue(5.0));
+    EXPECT_EQ(a->get3D().z, 100);
+    EXPECT_EQ(get(a, "_z"), 5);
+    a->setMember("_xrotation", ASValue(30.0));
+    a->setMember("_yrotation", ASValue(-20.0));
+    EXPECT_EQ(get(a, "_xrotation"), 30);
+    EXPECT_EQ(get(a, "_yrotation"), -20);
+    EXPECT_EQ(get(a, "_z"), 5);
+
+    EXPECT_EQ(get(a, "_fov"), 55);
+    a->setMember("_fov", ASValue(70.0));
+    EXPECT_EQ(root->getFieldOfView(), 70);
+    EXPECT_EQ(get(clip(), "_fov"), 70) << "one field of view for the movie";
+
+    a->setMember("_cameraDistanceSort", ASValue(true));
+    EXPECT_TRUE(a->get3D().cameraDistanceSort);
+    EXPECT_EQ(text(a, "_cameraDistanceSort"), "true") << "also kept as a member";
+}
+
+TEST_F(ClipMembersTest, ChildrenAndMembersComeBeforeTheClipMembers)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    a->setMember("enabled", ASValue(true));
+    ASSERT_NE(a->add_empty_movieclip("stop", 7), nullptr);
+    ASValue v;
+    ASSERT_TRUE(a->getMember("stop", &v));
+    EXPECT_NE(castTo<SpriteInstance>(v.toObject()), nullptr) << "a child hides the stop method";
+}
+
+} // namespace
