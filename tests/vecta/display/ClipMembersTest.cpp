@@ -5,6 +5,7 @@
 
 #include "ClipFixture.h"
 #include "vecta/display/Root.h"
+#include "vecta/script/ASEnvironment.h"
 
 using namespace vecta;
 using namespace swfwriter;
@@ -153,6 +154,43 @@ TEST_F(ClipMembersTest, ChildrenAndMembersComeBeforeTheClipMembers)
     ASValue v;
     ASSERT_TRUE(a->getMember("stop", &v));
     EXPECT_NE(castTo<SpriteInstance>(v.toObject()), nullptr) << "a child hides the stop method";
+}
+
+TEST_F(ClipMembersTest, EnumerationListsTheNamedChildrenInDisplayOrder)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->add_empty_movieclip("low", 3), nullptr);
+    ASSERT_NE(a->add_empty_movieclip("high", 9), nullptr);
+    ASEnvironment* env = a->getEnvironment();
+    int before = env->getStackSize();
+    a->enumerate(env);
+    std::vector<std::string> names;
+    while (env->getStackSize() > before) {
+        String buffer;
+        names.insert(names.begin(), env->pop().toString(buffer).c_str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"low", "high"})) << "the unnamed square is left out";
+}
+
+void countDraw(RenderState&, void* user)
+{
+    ++*static_cast<int*>(user);
+}
+
+TEST_F(ClipMembersTest, DisplayCallbackByPath)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->add_empty_movieclip("inner", 3), nullptr);
+    int draws = 0;
+    clip()->attachDisplayCallback("a.inner", countDraw, &draws);
+    clip()->attachDisplayCallback("nowhere", countDraw, &draws);
+    clip()->attachDisplayCallback(nullptr, countDraw, &draws);
+    Character* inner = a->getDisplayList().get_character_by_name_i("inner");
+    ASSERT_NE(inner, nullptr);
+    inner->doDisplayCallback();
+    EXPECT_EQ(draws, 1);
 }
 
 } // namespace

@@ -266,7 +266,7 @@ void Character::set3D(float z, float xRotation, float yRotation)
     m3D.yRotation = yRotation;
 }
 
-bool Character::invokeMethod(char const* name)
+bool Character::invokeMethod(char const* name, ASValue const* args, int count)
 {
     Character* owner = is(2) ? this : getParent();
     if (!owner || !owner->is(2))
@@ -274,7 +274,7 @@ bool Character::invokeMethod(char const* name)
     smart_ptr<Character> keep(this);
     Player* player = getPlayer();
     if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
-        runner->callMethod(this, name);
+        runner->callMethod(this, name, args, count);
     return true;
 }
 

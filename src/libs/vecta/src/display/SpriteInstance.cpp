@@ -161,6 +161,77 @@ bool SpriteInstance::setClipMember(int id, ASValue const& value)
     }
 }
 
+char const* SpriteInstance::getVariable(char const* path)
+{
+    static String s_value;
+    ASValue v;
+    if (path) {
+        array<WithStackEntry> noWith;
+        v = getEnvironment()->getVariable(path, noWith);
+    }
+    String buffer;
+    s_value = v.toString(buffer);
+    return s_value.c_str();
+}
+
+namespace {
+// Both forms of setVariable refuse a missing path or value the same way.
+bool checkVariableArguments(char const* path, void const* value)
+{
+    if (!path) {
+        logError("error: NULL path_to_var passed to setVariable()\n");
+        return false;
+    }
+    if (!value) {
+        logError("error: NULL passed to setVariable('%s', NULL)\n", path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void SpriteInstance::setVariable(char const* path, char const* value)
+{
+    if (!checkVariableArguments(path, value))
+        return;
+    array<WithStackEntry> noWith;
+    getEnvironment()->setVariable(path, ASValue(value), noWith);
+}
+
+void SpriteInstance::setVariable(char const* path, wchar_t const* value)
+{
+    if (!checkVariableArguments(path, value))
+        return;
+    static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
+    ASValue text;
+    if constexpr (sizeof(wchar_t) == 4)
+        text = ASValue(reinterpret_cast<std::uint32_t const*>(value));
+    else
+        text = ASValue(reinterpret_cast<std::uint16_t const*>(value));
+    array<WithStackEntry> noWith;
+    getEnvironment()->setVariable(path, text, noWith);
+}
+
+void SpriteInstance::attachDisplayCallback(char const* path, DisplayCallback callback, void* userData)
+{
+    if (!path)
+        return;
+    array<WithStackEntry> noWith;
+    ASValue v = getEnvironment()->getVariable(path, noWith);
+    if (auto* target = castTo<Character>(v.toObject()))
+        target->setDisplayCallback(callback, userData);
+}
+
+void SpriteInstance::enumerate(ASEnvironment* env)
+{
+    Character::enumerate(env);
+    for (int i = 0; i < mDisplayList.size(); ++i) {
+        Character* child = mDisplayList.get(i);
+        if (child && !child->getName().isEmpty())
+            env->push(ASValue(child->getName()));
+    }
+}
+
 ASTransform* SpriteInstance::getTransformObject()
 {
     if (!mTransformObject)

@@ -727,12 +727,14 @@ bool EditTextCharacter::handleEvent(EventId const& id)
     if (mDefinition->readOnly)
         return false;
     Root* root = getRoot();
+    // The focus handlers receive one undefined argument.
+    ASValue const undefined;
     switch (id.code) {
     case EventId::kSetFocus:
         if (root)
             root->setActiveEntity(this);
         if (!mFocused) {
-            invokeMethod("onSetFocus");
+            invokeMethod("onSetFocus", &undefined, 1);
             if (root)
                 root->addKeyListener(this);
             mFocused = true;
@@ -742,7 +744,7 @@ bool EditTextCharacter::handleEvent(EventId const& id)
         return true;
     case EventId::kKillFocus:
         if (mFocused) {
-            invokeMethod("onKillFocus");
+            invokeMethod("onKillFocus", &undefined, 1);
             mFocused = false;
             if (root)
                 root->removeKeyListener(this);

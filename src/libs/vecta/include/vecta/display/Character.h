@@ -142,7 +142,7 @@ public:
 
     // Calls a script method of this character, in its own environment when it is a clip, else
     // in its parent clip's; false when there is no clip to run it in.
-    bool invokeMethod(char const* name);
+    bool invokeMethod(char const* name, ASValue const* args = nullptr, int count = 0);
     // A point in the parent's coordinates into this character's own, through the inverse of
     // the local matrix.
     Point parentToLocal(float x, float y) const;

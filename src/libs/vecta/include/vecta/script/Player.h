@@ -46,8 +46,8 @@ public:
         virtual ~ScriptRunner() = default;
         virtual void execute(ActionBuffer* actions, Character* target) = 0;
         virtual void onEvent(Character* target, EventId const& id) = 0;
-        // A script method of the character, without arguments.
-        virtual void callMethod(Character*, char const*) {}
+        // A script method of the character with the given arguments (count may be 0).
+        virtual void callMethod(Character*, char const*, ASValue const*, int) {}
     };
     void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
     // Runs the movie's scripts with the script engine (the front end turns it on).
