@@ -193,4 +193,28 @@ TEST_F(ClipMembersTest, DisplayCallbackByPath)
     EXPECT_EQ(draws, 1);
 }
 
+TEST_F(ClipMembersTest, FlashVariablesReachTheRootBeforeTheFirstFrame)
+{
+    struct Case {
+        char const* text;
+        std::vector<std::pair<char const*, char const*>> members;
+    };
+    Case const cases[] = {
+        {"a=1,b=2", {{"a", "1"}, {"b", "2"}}},
+        {"name=two words,empty=", {{"name", "two words"}, {"empty", ""}}},
+        {"no pairs here", {{"no pairs here", "<none>"}}},
+        {"x=1,y", {{"x", "1"}, {"y", "<none>"}}},
+        {"", {}},
+    };
+    for (Case const& c : cases) {
+        player->setFlashVars(c.text);
+        play(concat({showFrame(), endTag()}), 1);
+        EXPECT_EQ(text(clip(), c.members.empty() ? "a" : c.members[0].first), "<none>") << "not before the first frame";
+        root->advance(0.0f, false);
+        for (auto const& [name, value] : c.members)
+            EXPECT_EQ(text(clip(), name), value) << c.text << " " << name;
+        root = nullptr;
+    }
+}
+
 } // namespace

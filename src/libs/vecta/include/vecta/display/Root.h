@@ -84,6 +84,9 @@ public:
     void notifyKeyEvent(int keyCode, bool down);
 
     void notifyMouseState(int x, int y, int buttons);
+    // Gives the root clip a string member for every "name=value" pair of the text (pairs
+    // separated by ","); a pair without "=" ends the list.
+    void setFlashVars(String const& text);
     void getMouseState(int* x, int* y, int* buttons) const;
 
     // An active drag is stopped first. Bounds in the Rect order (x min, x max, y min, y max).
