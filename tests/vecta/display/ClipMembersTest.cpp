@@ -217,4 +217,38 @@ TEST_F(ClipMembersTest, FlashVariablesReachTheRootBeforeTheFirstFrame)
     }
 }
 
+// A 3-D clip maps a screen point along the eye's ray onto its plane.
+TEST_F(ClipMembersTest, PointsReachAThreeDClipAlongTheEyesRay)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    // The movie is 550 x 400 pixels: the eye looks at (5500, 4000) twips.
+    Point flat{5600, 4100};
+    a->transformByInverse(flat);
+    EXPECT_FLOAT_EQ(flat.x, 4600);
+    EXPECT_FLOAT_EQ(flat.y, 4100);
+
+    a->setMember("_z", ASValue(0.0));
+    ASSERT_TRUE(a->get3D().enabled);
+    Point onPlane{5600, 4100};
+    a->transformByInverse(onPlane);
+    EXPECT_NEAR(onPlane.x, 4600, 0.05) << "at z 0 the ray meets the plane at the point itself";
+    EXPECT_NEAR(onPlane.y, 4100, 0.05);
+
+    // One camera distance back, offsets from the eye's axis double.
+    float d = root->getCameraDistance();
+    ASSERT_GT(d, 0);
+    a->setMember("_z", ASValue(static_cast<double>(d / 20.0f)));
+    Point far{5600, 4100};
+    a->transformByInverse(far);
+    EXPECT_NEAR(far.x, 5500 + 200 - 1000, 0.5);
+    EXPECT_NEAR(far.y, 4000 + 200, 0.5);
+
+    // Turned edge-on, the ray runs along the plane: the answer stays finite.
+    a->setMember("_yrotation", ASValue(90.0));
+    Point edge{5600, 4100};
+    a->transformByInverse(edge);
+    EXPECT_TRUE(std::isfinite(edge.x) && std::isfinite(edge.y));
+}
+
 } // namespace

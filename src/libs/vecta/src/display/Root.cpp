@@ -73,6 +73,12 @@ int Root::getMovieVersion() const
     return mDefinition ? mDefinition->getVersion() : 0;
 }
 
+float Root::getCameraDistance() const
+{
+    Rect const& frame = mDefinition ? mDefinition->getFrameSize() : Rect();
+    return RenderHandler::cameraDistance(mFieldOfView, static_cast<int>(frame.x_max));
+}
+
 int Root::getMovieWidth() const
 {
     return static_cast<int>(movieWidth());

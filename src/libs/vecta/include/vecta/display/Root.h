@@ -43,6 +43,8 @@ public:
     // Degrees; the camera of 3-D clips.
     static constexpr float kDefaultFieldOfView = 55.0f;
     float getFieldOfView() const { return mFieldOfView; }
+    // The eye distance the drawing uses for this movie's camera (twips).
+    float getCameraDistance() const;
     void setFieldOfView(float degrees) { mFieldOfView = degrees; }
     float getFrameInterval() const { return mFrameInterval; }
     float getTimeAccumulator() const { return mTimeAccumulator; }

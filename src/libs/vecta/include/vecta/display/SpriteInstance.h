@@ -161,6 +161,7 @@ public:
 
     // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
     void getTransform(Transform& out) const;
+    void getTransform3D(Transform& out) const override { getTransform(out); }
 
     void updateWorldMatrix() override;
     void updateWorldCxForm() override;
