@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "ClipFixture.h"
+#include "vecta/core/Transform.h"
 #include "vecta/display/Root.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASEnvironment.h"
 
 using namespace vecta;
@@ -249,6 +251,66 @@ TEST_F(ClipMembersTest, PointsReachAThreeDClipAlongTheEyesRay)
     Point edge{5600, 4100};
     a->transformByInverse(edge);
     EXPECT_TRUE(std::isfinite(edge.x) && std::isfinite(edge.y));
+}
+
+class QuietHandler : public RenderHandler {
+public:
+    void drawBitmap(vecta::Matrix const&, BitmapInfo*, vecta::Rect const&, vecta::Rect const&, Color) override {}
+    bool isVisible(vecta::Rect const&) override { return true; }
+};
+
+// Draws nothing; notes the 3-D transform in force and who pushed it.
+class ProbeDef : public vectatest::SquareDef {
+public:
+    void display(Character* c) override
+    {
+        SquareDef::display(c);
+        pusher = getRenderHandler()->getCompositeTransform(seen);
+        vector3df p(c->getWorldMatrix().m02, c->getWorldMatrix().m12, 0);
+        seen.transform(&p, 1);
+        origin = p;
+    }
+    Transform seen;
+    Character* pusher = nullptr;
+    vector3df origin;
+};
+
+TEST_F(ClipMembersTest, ThreeDClipsDrawTheirChildrenThroughTheirPlacement)
+{
+    auto* probe = create<ProbeDef>();
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(probe)});
+    swfwriter::PlaceObject2 inner = placeAt(1, 9);
+    inner.hasMatrix = true;
+    inner.matrix.translateX = 40;
+    Bytes body = concat({placeObject2(inner), showFrame(), endTag()});
+    swfwriter::PlaceObject2 p = placeAt(1, 5);
+    p.name = "a";
+    p.hasMatrix = true;
+    p.matrix.translateX = 1000;
+    play(concat({defineSprite(5, 1, body), placeObject2(p), showFrame(), endTag()}), 1);
+    root->advance(0.0f, false);
+    auto* a = castTo<SpriteInstance>(clip()->getDisplayList().get_character_by_name_i("a"));
+    ASSERT_NE(a, nullptr);
+    QuietHandler handler;
+    setRenderHandler(&handler);
+
+    root->display();
+    EXPECT_EQ(probe->pusher, nullptr) << "a flat clip pushes nothing";
+
+    a->setMember("_z", ASValue(5.0));
+    root->display();
+    EXPECT_EQ(probe->pusher, a);
+    EXPECT_NEAR(probe->origin.x, 1040, 1e-3) << "the child's world position, moved back by z only";
+    EXPECT_NEAR(probe->origin.z, 100, 1e-3);
+
+    a->setMember("_yrotation", ASValue(90.0));
+    root->display();
+    // A quarter turn about y takes the child's 40 twips along x onto the depth axis.
+    EXPECT_NEAR(probe->origin.x, 1000, 1e-2);
+    EXPECT_NEAR(std::fabs(probe->origin.z - 100), 40, 1e-2);
+    Transform after;
+    EXPECT_EQ(handler.getCompositeTransform(after), nullptr) << "every push is popped";
+    setRenderHandler(nullptr);
 }
 
 } // namespace

@@ -899,7 +899,27 @@ void SpriteInstance::display()
             if (handler)
                 handler->setBlendMode(effect.blendMode);
         }
+        // A 3-D clip draws its children, whose positions arrive in world coordinates, through
+        // its placement in the 3-D space of the clip it sits in.
+        bool pushed3D = false;
+        if (get3D().enabled && handler) {
+            Transform t;
+            Character* outer = handler->getCompositeTransform(t);
+            Character* base = outer ? outer : getParent();
+            if (base)
+                t.postMultiply(Transform(base->getWorldMatrix()));
+            Transform local;
+            getTransform(local);
+            t.postMultiply(local);
+            Matrix inverse;
+            inverse.setInverse(getWorldMatrix());
+            t.postMultiply(Transform(inverse));
+            handler->pushTransform(t, this);
+            pushed3D = true;
+        }
         mDisplayList.display(matrixChanged, cxformChanged);
+        if (pushed3D)
+            handler->popTransform();
         if (effectPass && handler)
             handler->endEffect(effect);
         if (pushBlend) {
