@@ -313,4 +313,23 @@ TEST_F(ClipMembersTest, ThreeDClipsDrawTheirChildrenThroughTheirPlacement)
     setRenderHandler(nullptr);
 }
 
+TEST_F(ClipMembersTest, PickingFollowsThePointerOntoAPushedBackClip)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    a->setMember("onPress", ASValue(true));
+    a->notifySetMember(StringI("onPress"));
+    ASSERT_TRUE(a->canHandleMouseEvent());
+    // Flat, the square spans 1000..1200 twips: the pointer at 55 px (1100) hits it.
+    root->notifyMouseState(55, 10, 0);
+    EXPECT_EQ(clip()->getTopmostMouseEntity(1100, 200), a);
+    // Pushed back by one camera distance, offsets from the centre (5500) halve on screen: the
+    // square now shows at 3250..3350 across and 2000..2100 down.
+    a->setMember("_z", ASValue(static_cast<double>(root->getCameraDistance() / 20.0f)));
+    root->notifyMouseState(55, 10, 0);
+    EXPECT_EQ(clip()->getTopmostMouseEntity(1100, 200), nullptr);
+    root->notifyMouseState(165, 103, 0);
+    EXPECT_EQ(clip()->getTopmostMouseEntity(3300, 2060), a);
+}
+
 } // namespace

@@ -1126,6 +1126,14 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
     if (!getVisible())
         return nullptr;
     Point local = parentToLocal(x, y);
+    if (get3D().enabled) {
+        // A turned or pushed-back clip is met by the eye's ray through the pointer, not by
+        // the flat point.
+        int mx = 0, my = 0, buttons = 0;
+        getMouseState(&mx, &my, &buttons);
+        local = Point{static_cast<float>(mx) * 20.0f, static_cast<float>(my) * 20.0f};
+        transformByInverse(local);
+    }
     bool hit = false;
     Character* stopped = nullptr;
     Character* last = nullptr;
