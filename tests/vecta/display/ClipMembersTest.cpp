@@ -16,11 +16,18 @@ namespace {
 
 class ClipMembersTest : public vectatest::ClipFixture {
 protected:
-    // The square (id 9, 200 twips) inside sprite 5, placed as "a" at (1000, 0).
-    SpriteInstance* square()
+    // The square (id 9, 200 twips, or the given definition) at (innerX, 0) inside sprite 5,
+    // placed as "a" at (1000, 0).
+    SpriteInstance* square(CharacterDef* definition = nullptr, int innerX = 0)
     {
-        extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<vectatest::SquareDef>())});
+        if (!definition)
+            definition = create<vectatest::SquareDef>();
+        extraDefinitions.push_back({9, smart_ptr<CharacterDef>(definition)});
         swfwriter::PlaceObject2 inner = placeAt(1, 9);
+        if (innerX) {
+            inner.hasMatrix = true;
+            inner.matrix.translateX = innerX;
+        }
         Bytes body = concat({placeObject2(inner), showFrame(), endTag()});
         swfwriter::PlaceObject2 p = placeAt(1, 5);
         p.name = "a";
@@ -278,18 +285,7 @@ public:
 TEST_F(ClipMembersTest, ThreeDClipsDrawTheirChildrenThroughTheirPlacement)
 {
     auto* probe = create<ProbeDef>();
-    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(probe)});
-    swfwriter::PlaceObject2 inner = placeAt(1, 9);
-    inner.hasMatrix = true;
-    inner.matrix.translateX = 40;
-    Bytes body = concat({placeObject2(inner), showFrame(), endTag()});
-    swfwriter::PlaceObject2 p = placeAt(1, 5);
-    p.name = "a";
-    p.hasMatrix = true;
-    p.matrix.translateX = 1000;
-    play(concat({defineSprite(5, 1, body), placeObject2(p), showFrame(), endTag()}), 1);
-    root->advance(0.0f, false);
-    auto* a = castTo<SpriteInstance>(clip()->getDisplayList().get_character_by_name_i("a"));
+    SpriteInstance* a = square(probe, 40);
     ASSERT_NE(a, nullptr);
     QuietHandler handler;
     setRenderHandler(&handler);
