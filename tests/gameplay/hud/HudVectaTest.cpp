@@ -99,8 +99,9 @@ TEST_F(HudVectaTest, TheControlDrivesItsClipInTheMovie)
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->IsResolved());
     EXPECT_EQ(RootMember("lastAnim"), "Up");
-    EXPECT_EQ(c->GetBoxSize(), HUDControl::Vec(60, 40));
-    EXPECT_EQ(c->GetZoneSize(), HUDControl::Vec(60, 40));
+    // The clip's bounds are measured after the 150 % scale took effect on the 60 x 40 clip.
+    EXPECT_EQ(c->GetBoxSize(), HUDControl::Vec(90, 40));
+    EXPECT_EQ(c->GetZoneSize(), HUDControl::Vec(90, 40));
 
     vecta::CharacterHandle const clip = front.find("btn_fire", screenClip);
     vecta::ASValue scale;

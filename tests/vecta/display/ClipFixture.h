@@ -58,9 +58,10 @@ public:
             }
         }
     }
-    void callMethod(vecta::Character* target, char const* name) override
+    void callMethod(vecta::Character* target, char const* name, vecta::ASValue const*, int count) override
     {
-        log.push_back(std::string("call ") + target->getName().c_str() + "." + name);
+        log.push_back(std::string("call ") + target->getName().c_str() + "." + name +
+                      (count ? "(" + std::to_string(count) + ")" : std::string()));
     }
     void onEvent(vecta::Character* target, vecta::EventId const& id) override
     {

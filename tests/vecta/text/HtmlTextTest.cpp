@@ -251,3 +251,20 @@ TEST_F(HtmlTextTest, StyleSheetClassesStyleParagraphsAndSpans)
     EXPECT_STREQ(r[2]->font->getName().c_str(), "Serif");
     EXPECT_EQ(r[3]->font.get_ptr(), f->font.get_ptr()) << "an unknown class changes nothing";
 }
+
+TEST_F(HtmlTextTest, ASheetSetAfterTheTextStylesIt)
+{
+    vecta::EditTextCharacter* f = html("a<span class=\"big\">b</span>");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(runs(f).size(), 2u);
+    EXPECT_EQ(runs(f)[1]->textHeight, 240);
+    vecta::smart_ptr<vecta::ASStyleSheet> sheet(vecta::create<vecta::ASStyleSheet>(player.get_ptr()));
+    vecta::CSSReader::parse(sheet.get_ptr(), vecta::String(".big { font-size: 30px; }"));
+    static_cast<vecta::ASObject*>(f)->setMember("styleSheet", vecta::ASValue(sheet.get_ptr()));
+    auto r = runs(f);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1]->textHeight, 600);
+    vecta::ASValue v;
+    ASSERT_TRUE(static_cast<vecta::ASObject*>(f)->getMember("styleSheet", &v));
+    EXPECT_EQ(v.toObject(), sheet.get_ptr());
+}

@@ -210,3 +210,154 @@ TEST_F(TextFieldInputTest, TextFormatSetsWhatItHolds)
     EXPECT_EQ(f->font->getGlyphCount(), 0);
     EXPECT_FALSE(embedded->isBold());
 }
+
+// Scripts reach the members through the object face: numbers, strings and booleans as
+// themselves, other names on to the character and its stored members.
+TEST_F(TextFieldInputTest, ScriptMembersGoThroughTheField)
+{
+    vecta::EditTextCharacter* f = input("plain");
+    ASSERT_NE(f, nullptr);
+    vecta::ASObject* o = f;
+    vecta::ASValue v;
+    ASSERT_TRUE(o->getMember("text", &v));
+    EXPECT_TRUE(v.isString());
+    EXPECT_STREQ(v.toString().c_str(), "plain");
+    EXPECT_TRUE(o->setMember("htmlText", vecta::ASValue("<b>x</b>")));
+    EXPECT_TRUE(f->isHtml());
+    ASSERT_TRUE(o->getMember("Text", &v));
+    EXPECT_STREQ(v.toString().c_str(), "<b>x</b>");
+
+    EXPECT_TRUE(o->setMember("textColor", vecta::ASValue(1193046.0)));
+    EXPECT_EQ(f->textColor.g, 52);
+    ASSERT_TRUE(o->getMember("textColor", &v));
+    EXPECT_TRUE(v.isNumber());
+    EXPECT_EQ(v.toNumber(), 1193046);
+
+    EXPECT_TRUE(o->setMember("border", vecta::ASValue(true)));
+    ASSERT_TRUE(o->getMember("border", &v));
+    EXPECT_TRUE(v.isBool() && v.toBool());
+    EXPECT_TRUE(o->setMember("type", vecta::ASValue("INPUT")));
+    ASSERT_TRUE(o->getMember("type", &v));
+    EXPECT_STREQ(v.toString().c_str(), "input");
+    o->setMember("leading", vecta::ASValue(2.0));
+    EXPECT_EQ(f->leading, 40);
+
+    ASSERT_TRUE(o->getMember("textWidth", &v));
+    double width = v.toNumber();
+    o->setMember("textWidth", vecta::ASValue(999.0));
+    ASSERT_TRUE(o->getMember("textWidth", &v));
+    EXPECT_EQ(v.toNumber(), width) << "the layout decides the text width";
+
+    o->setMember("_x", vecta::ASValue(3.0));
+    EXPECT_EQ(f->getMatrix().m02, 60) << "clip properties stay the character's";
+    o->setMember("score", vecta::ASValue(7.0));
+    ASSERT_TRUE(o->getMember("score", &v));
+    EXPECT_EQ(v.toNumber(), 7);
+    ASSERT_TRUE(o->getMember("setTextFormat", &v));
+    EXPECT_TRUE(v.isFunction());
+}
+
+class TextFieldVariableTest : public TextFieldInputTest {
+protected:
+    vecta::EditTextCharacter* bound(char const* variable, char const* initial)
+    {
+        EditText e = box(40000);
+        e.variable = variable;
+        e.hasText = initial != nullptr;
+        e.text = initial ? initial : "";
+        e.id = 2;
+        e.fontId = 1;
+        movie = load(swf(concat({defineFont(fixedFont()), defineEditText(e), showFrame(), endTag()})));
+        vecta::CharacterDef* def = movie->getCharacterDef(2);
+        if (!def)
+            return nullptr;
+        vecta::smart_ptr<vecta::Character> ch(def->createCharacterInstance(parent.get_ptr(), 2));
+        fields.push_back(ch);
+        return dynamic_cast<vecta::EditTextCharacter*>(ch.get_ptr());
+    }
+    void SetUp() override
+    {
+        TextFieldInputTest::SetUp();
+        parent = vecta::create<vecta::Character>(player.get_ptr(), nullptr, 1);
+        holder = vecta::create<vecta::ASObject>(player.get_ptr());
+        parent->setMember("panel", vecta::ASValue(holder.get_ptr()));
+    }
+    void TearDown() override
+    {
+        fields.clear();
+        parent = nullptr;
+        holder = nullptr;
+        TextFieldInputTest::TearDown();
+    }
+    std::string member(vecta::ASObject* o, char const* name)
+    {
+        vecta::ASValue v;
+        return o->getMember(name, &v) ? std::string(v.toString().c_str()) : std::string("<none>");
+    }
+
+    vecta::smart_ptr<vecta::Character> parent;
+    vecta::smart_ptr<vecta::ASObject> holder;
+};
+
+TEST_F(TextFieldVariableTest, InitialTextIsWrittenToTheVariable)
+{
+    vecta::EditTextCharacter* f = bound("score", "10");
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->getText().c_str(), "10");
+    EXPECT_EQ(member(parent.get_ptr(), "score"), "10");
+    EXPECT_TRUE(f->getNeedAdvance());
+}
+
+TEST_F(TextFieldVariableTest, AVariableWithAValueWinsOverTheInitialText)
+{
+    parent->setMember("score", vecta::ASValue(42.0));
+    vecta::EditTextCharacter* f = bound("score", "10");
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->getText().c_str(), "42");
+}
+
+TEST_F(TextFieldVariableTest, TheFieldFollowsItsVariableAndWritesEditsBack)
+{
+    vecta::EditTextCharacter* f = bound("score", "");
+    ASSERT_NE(f, nullptr);
+    parent->setMember("score", vecta::ASValue("abc"));
+    f->advance(0.1f);
+    EXPECT_STREQ(f->getText().c_str(), "abc");
+    EXPECT_TRUE(f->getNeedAdvance()) << "a bound field keeps following";
+
+    // Script writes to "text" and typed keys reach the variable.
+    static_cast<vecta::ASObject*>(f)->setMember("text", vecta::ASValue("xy"));
+    EXPECT_EQ(member(parent.get_ptr(), "score"), "xy");
+    f->setCursorIndex(2);
+    press(f, 'z');
+    EXPECT_EQ(member(parent.get_ptr(), "score"), "xyz");
+}
+
+TEST_F(TextFieldVariableTest, PathsNameAnotherObject)
+{
+    for (char const* variable : {"panel.score", "panel:score", "panel/:score"}) {
+        holder->setMember("score", vecta::ASValue("p"));
+        vecta::EditTextCharacter* f = bound(variable, "");
+        ASSERT_NE(f, nullptr) << variable;
+        EXPECT_STREQ(f->getText().c_str(), "p") << variable;
+        f->setTextValue("q", false);
+        EXPECT_EQ(member(holder.get_ptr(), "score"), "q") << variable;
+        EXPECT_EQ(member(parent.get_ptr(), "score"), "<none>") << variable;
+    }
+    // A path to nothing binds nothing.
+    vecta::EditTextCharacter* f = bound("nowhere.score", "keep");
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->getText().c_str(), "keep");
+    f->advance(0.1f);
+    EXPECT_STREQ(f->getText().c_str(), "keep");
+}
+
+TEST_F(TextFieldVariableTest, AVariableHoldingTheFieldItselfIsNotTaken)
+{
+    vecta::EditTextCharacter* f = bound("score", "own");
+    ASSERT_NE(f, nullptr);
+    parent->setMember("score", vecta::ASValue(static_cast<vecta::ASObject*>(f)));
+    f->advance(0.1f);
+    EXPECT_STREQ(f->getText().c_str(), "own");
+    parent->setMember("score", vecta::ASValue());
+}

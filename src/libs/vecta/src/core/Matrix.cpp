@@ -87,6 +87,17 @@ float Matrix::getRotation() const
     return std::atan2(m10, x);
 }
 
+float Matrix::getXScale() const
+{
+    float s = std::sqrt(m00 * m00 + m10 * m10);
+    return doesFlip() ? -s : s;
+}
+
+float Matrix::getYScale() const
+{
+    return std::sqrt(m01 * m01 + m11 * m11);
+}
+
 void Matrix::setScaleRotation(float xScale, float yScale, float angle)
 {
     float c = std::cos(angle);

@@ -6,6 +6,8 @@
 #include "vecta/core/Log.h"
 #include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
+#include "vecta/core/Transform.h"
+#include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ClipProperties.h"
@@ -32,6 +34,10 @@ constexpr NamedProperty kNamedProperties[] = {
     {"_x", kPropX}, {"_y", kPropY}, {"_currentframe", kPropCurrentFrame}, {"_totalframes", kPropTotalFrames},
     {"_alpha", kPropAlpha}, {"_visible", kPropVisible}, {"_width", kPropWidth}, {"_height", kPropHeight},
     {"_target", kPropTarget}, {"_framesloaded", kPropFramesLoaded}, {"_name", kPropName},
+    {"_xscale", kPropXScale}, {"_yscale", kPropYScale}, {"_rotation", kPropRotation}, {"_zrotation", kPropRotation},
+    {"_droptarget", kPropDropTarget}, {"_url", kPropUrl}, {"_highquality", kPropHighQuality},
+    {"_focusrect", kPropFocusRect}, {"_soundbuftime", kPropSoundBufTime}, {"_xmouse", kPropXMouse},
+    {"_ymouse", kPropYMouse},
 };
 
 int namedProperty(String const& name)
@@ -54,6 +60,9 @@ bool Character::getOwnMember(String const& name, ASValue* out)
         return ASObject::getOwnMember(name, out);
     int property = namedProperty(name);
     if (property >= 0) {
+        // A member stored under a property's name (say after setting "_target") comes first.
+        if (!isSettableClipProperty(property) && ASObject::getOwnMember(name, out))
+            return true;
         *out = getClipProperty(this, property);
         return true;
     }
@@ -81,7 +90,7 @@ bool Character::getOwnMember(String const& name, ASValue* out)
 bool Character::setMember(String const& name, ASValue const& value)
 {
     int property = namedProperty(name);
-    if (property >= 0) {
+    if (property >= 0 && isSettableClipProperty(property)) {
         setClipProperty(this, property, value);
         return true;
     }
@@ -237,6 +246,11 @@ void Character::updateWorldCxForm()
     mWorldCxFormStale = false;
 }
 
+void Character::getTransform3D(Transform& out) const
+{
+    out = Transform(mMatrix);
+}
+
 void Character::setTransform3D()
 {
     if (m3D.enabled)
@@ -259,7 +273,7 @@ void Character::set3D(float z, float xRotation, float yRotation)
     m3D.yRotation = yRotation;
 }
 
-bool Character::invokeMethod(char const* name)
+bool Character::invokeMethod(char const* name, ASValue const* args, int count)
 {
     Character* owner = is(2) ? this : getParent();
     if (!owner || !owner->is(2))
@@ -267,7 +281,7 @@ bool Character::invokeMethod(char const* name)
     smart_ptr<Character> keep(this);
     Player* player = getPlayer();
     if (Player::ScriptRunner* runner = player ? player->getScriptRunner() : nullptr)
-        runner->callMethod(this, name);
+        runner->callMethod(this, name, args, count);
     return true;
 }
 
@@ -282,9 +296,46 @@ void Character::transformByInverse(Point& p)
 {
     if (!is(2))
         return;
-    Matrix inverse;
-    inverse.setInverse(getWorldMatrix());
-    p = inverse.transform(p);
+    bool any3D = false;
+    int depth = 0;
+    for (Character* c = this; c && depth < kMaxNesting; c = c->getParent(), ++depth)
+        any3D = any3D || c->m3D.enabled;
+    Root* root = any3D ? getRoot() : nullptr;
+    if (!root) {
+        Matrix inverse;
+        inverse.setInverse(getWorldMatrix());
+        p = inverse.transform(p);
+        return;
+    }
+    // A ray from the eye through the screen point meets the clip's plane; the hit goes back
+    // through the inverse of the clip's full 3-D placement.
+    float const halfW = static_cast<float>(root->getMovieWidth() / 2) * 20.0f;
+    float const halfH = static_cast<float>(root->getMovieHeight() / 2) * 20.0f;
+    Character* chain[kMaxNesting];
+    int n = 0;
+    for (Character* c = this; c && n < kMaxNesting; c = c->getParent())
+        chain[n++] = c;
+    Transform b;
+    b.postTranslate(-halfW, -halfH, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        Transform local(chain[i]->getMatrix());
+        if (chain[i]->m3D.enabled)
+            chain[i]->getTransform3D(local);
+        b.postMultiply(local);
+    }
+    vector3df origin[2] = {{0, 0, 0}, {0, 0, 1}};
+    b.transform(origin, 2);
+    vector3df normal(origin[1].x - origin[0].x, origin[1].y - origin[0].y, origin[1].z - origin[0].z);
+    normal.normalize();
+    float const d = root->getCameraDistance();
+    auto dot = [](vector3df const& u, vector3df const& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    vector3df const eye(0, 0, -d);
+    vector3df const dir(p.x - halfW, p.y - halfH, d);
+    float const t = (dot(origin[0], normal) - dot(eye, normal)) / dot(dir, normal);
+    vector3df hit(eye.x + t * dir.x, eye.y + t * dir.y, eye.z + t * dir.z);
+    b.invert();
+    b.transform(&hit, 1);
+    p = Point{finiteOrZero(hit.x), finiteOrZero(hit.y)};
 }
 
 String Character::getTarget() const

@@ -5,6 +5,7 @@
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/render/Effect.h"
+#include "vecta/script/ASEnvironment.h"
 #include "vecta/script/Player.h"
 #include "vecta/text/EditTextCharacter.h"
 
@@ -110,6 +111,44 @@ void CharacterHandle::preloadGlyphs() const
     getChildren(children);
     for (CharacterHandle const& child : children)
         child.preloadGlyphs();
+}
+
+bool CharacterHandle::invokeMethod(char const* name, ASValue const* args, int count) const
+{
+    Character* c = getCharacter();
+    return c && name && c->invokeMethod(name, args, count);
+}
+
+ASValue CharacterHandle::getMember(char const* name) const
+{
+    ASValue v;
+    Character* c = getCharacter();
+    if (!c || !name || !c->getMember(name, &v))
+        v.setUndefined();
+    return v;
+}
+
+void CharacterHandle::setMember(char const* name, ASValue const& value) const
+{
+    if (Character* c = getCharacter(); c && name)
+        c->setMember(name, value);
+}
+
+ASValue CharacterHandle::getLocalVariable(char const* name) const
+{
+    auto* clip = castTo<SpriteInstance>(getCharacter());
+    ASEnvironment* env = clip ? clip->getEnvironment() : nullptr;
+    if (!env || !name)
+        return ASValue();
+    array<WithStackEntry> noWith;
+    return env->getVariable(name, noWith);
+}
+
+void CharacterHandle::setLocalVariable(char const* name, ASValue const& value) const
+{
+    auto* clip = castTo<SpriteInstance>(getCharacter());
+    if (ASEnvironment* env = clip ? clip->getEnvironment() : nullptr; env && name)
+        env->setLocal(name, value);
 }
 
 bool CharacterHandle::isSprite() const

@@ -3,6 +3,7 @@
 #include "vecta/render/RenderHandler.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "vecta/core/Random.h"
 #include "vecta/core/Timer.h"
@@ -72,6 +73,12 @@ int Root::getMovieVersion() const
     return mDefinition ? mDefinition->getVersion() : 0;
 }
 
+float Root::getCameraDistance() const
+{
+    Rect const& frame = mDefinition ? mDefinition->getFrameSize() : Rect();
+    return RenderHandler::cameraDistance(mFieldOfView, static_cast<int>(frame.x_max));
+}
+
 int Root::getMovieWidth() const
 {
     return static_cast<int>(movieWidth());
@@ -102,6 +109,23 @@ void Root::setFrameRate(float fps)
         mDefinition->setFrameRate(fps);
 }
 
+void Root::setFlashVars(String const& text)
+{
+    Character* clip = mRootMovie.get_ptr();
+    if (!clip)
+        return;
+    char const* p = text.c_str();
+    while (char const* equals = std::strchr(p, '=')) {
+        char const* value = equals + 1;
+        char const* comma = std::strchr(value, ',');
+        int valueLength = comma ? static_cast<int>(comma - value) : static_cast<int>(std::strlen(value));
+        clip->setMember(String(p, static_cast<int>(equals - p)), ASValue(String(value, valueLength)));
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+}
+
 void Root::advance(float seconds, bool catchUp)
 {
     mAdvanceListeners.advance(seconds);
@@ -113,6 +137,10 @@ void Root::advance(float seconds, bool catchUp)
     if (frameDue) {
         random::nextRandom();
         SpriteInstance* clip = getRootClip();
+        if (!mFirstFrameDone) {
+            if (Player* p = mPlayer.get_ptr())
+                setFlashVars(p->getFlashVars());
+        }
         while (mTimeAccumulator >= mFrameInterval) {
             if (!mFirstFrameDone && clip) {
                 clip->doInitActions();

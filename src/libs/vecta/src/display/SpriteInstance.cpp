@@ -21,6 +21,7 @@
 #include "vecta/script/ActionBuffer.h"
 #include "vecta/script/ExecuteTag.h"
 #include "vecta/script/Player.h"
+#include "vecta/script/StandardMember.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SpriteDefinition.h"
@@ -101,7 +102,134 @@ bool SpriteInstance::getOwnMember(String const& name, ASValue* out)
         return true;
     }
     // The movie-clip methods come after members and children of the same name.
-    return get_builtin(kBuiltinSprite, name, out);
+    if (get_builtin(kBuiltinSprite, name, out))
+        return true;
+    return getClipMember(getStandardMember(name), out);
+}
+
+bool SpriteInstance::getClipMember(int id, ASValue* out)
+{
+    switch (id) {
+    case kMemberEnabled:
+        out->setBool(mEnabled);
+        return true;
+    case kMemberZ:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().z / 20.0f));
+        return true;
+    case kMemberXRotation:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().xRotation));
+        return true;
+    case kMemberYRotation:
+        setTransform3D();
+        out->setDouble(static_cast<double>(get3D().yRotation));
+        return true;
+    case kMemberFov: {
+        Root* root = getRoot();
+        out->setDouble(static_cast<double>(root ? root->getFieldOfView() : Root::kDefaultFieldOfView));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SpriteInstance::setClipMember(int id, ASValue const& value)
+{
+    Placement3D const& p = get3D();
+    auto number = [&value] { return finiteOrZero(static_cast<float>(value.toNumber())); };
+    switch (id) {
+    case kMemberEnabled:
+        mEnabled = value.toBool();
+        return true;
+    case kMemberZ:
+        set3D(finiteOrZero(number() * 20.0f), p.xRotation, p.yRotation);
+        return true;
+    case kMemberXRotation:
+        set3D(p.z, number(), p.yRotation);
+        return true;
+    case kMemberYRotation:
+        set3D(p.z, p.xRotation, number());
+        return true;
+    case kMemberFov:
+        if (Root* root = getRoot())
+            root->setFieldOfView(number());
+        return true;
+    default:
+        return false;
+    }
+}
+
+char const* SpriteInstance::getVariable(char const* path)
+{
+    static String s_value;
+    ASValue v;
+    if (path) {
+        array<WithStackEntry> noWith;
+        v = getEnvironment()->getVariable(path, noWith);
+    }
+    String buffer;
+    s_value = v.toString(buffer);
+    return s_value.c_str();
+}
+
+namespace {
+// Both forms of setVariable refuse a missing path or value the same way.
+bool checkVariableArguments(char const* path, void const* value)
+{
+    if (!path) {
+        logError("error: NULL path_to_var passed to setVariable()\n");
+        return false;
+    }
+    if (!value) {
+        logError("error: NULL passed to setVariable('%s', NULL)\n", path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void SpriteInstance::setVariable(char const* path, char const* value)
+{
+    if (!checkVariableArguments(path, value))
+        return;
+    array<WithStackEntry> noWith;
+    getEnvironment()->setVariable(path, ASValue(value), noWith);
+}
+
+void SpriteInstance::setVariable(char const* path, wchar_t const* value)
+{
+    if (!checkVariableArguments(path, value))
+        return;
+    static_assert(sizeof(wchar_t) == 4 || sizeof(wchar_t) == 2, "wide characters of 16 or 32 bits");
+    ASValue text;
+    if constexpr (sizeof(wchar_t) == 4)
+        text = ASValue(reinterpret_cast<std::uint32_t const*>(value));
+    else
+        text = ASValue(reinterpret_cast<std::uint16_t const*>(value));
+    array<WithStackEntry> noWith;
+    getEnvironment()->setVariable(path, text, noWith);
+}
+
+void SpriteInstance::attachDisplayCallback(char const* path, DisplayCallback callback, void* userData)
+{
+    if (!path)
+        return;
+    array<WithStackEntry> noWith;
+    ASValue v = getEnvironment()->getVariable(path, noWith);
+    if (auto* target = castTo<Character>(v.toObject()))
+        target->setDisplayCallback(callback, userData);
+}
+
+void SpriteInstance::enumerate(ASEnvironment* env)
+{
+    Character::enumerate(env);
+    for (int i = 0; i < mDisplayList.size(); ++i) {
+        Character* child = mDisplayList.get(i);
+        if (child && !child->getName().isEmpty())
+            env->push(ASValue(child->getName()));
+    }
 }
 
 ASTransform* SpriteInstance::getTransformObject()
@@ -115,6 +243,15 @@ ASTransform* SpriteInstance::getTransformObject()
 
 bool SpriteInstance::setMember(String const& name, ASValue const& value)
 {
+    StandardMember id = getStandardMember(name);
+    if (setClipMember(id, value))
+        return true;
+    if (id == kMemberCameraDistanceSort) {
+        // The flag, and the value as a plain member too.
+        setTransform3D();
+        setCameraDistanceSort(value.toBool());
+        return Character::setMember(name, value);
+    }
     if (String::stricmp(name.c_str(), "transform") != 0)
         return Character::setMember(name, value);
     auto* given = castTo<ASTransform>(value.toObject());
@@ -762,7 +899,27 @@ void SpriteInstance::display()
             if (handler)
                 handler->setBlendMode(effect.blendMode);
         }
+        // A 3-D clip draws its children, whose positions arrive in world coordinates, through
+        // its placement in the 3-D space of the clip it sits in.
+        bool pushed3D = false;
+        if (get3D().enabled && handler) {
+            Transform t;
+            Character* outer = handler->getCompositeTransform(t);
+            Character* base = outer ? outer : getParent();
+            if (base)
+                t.postMultiply(Transform(base->getWorldMatrix()));
+            Transform local;
+            getTransform(local);
+            t.postMultiply(local);
+            Matrix inverse;
+            inverse.setInverse(getWorldMatrix());
+            t.postMultiply(Transform(inverse));
+            handler->pushTransform(t, this);
+            pushed3D = true;
+        }
         mDisplayList.display(matrixChanged, cxformChanged);
+        if (pushed3D)
+            handler->popTransform();
         if (effectPass && handler)
             handler->endEffect(effect);
         if (pushBlend) {
@@ -969,6 +1126,14 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
     if (!getVisible())
         return nullptr;
     Point local = parentToLocal(x, y);
+    if (get3D().enabled) {
+        // A turned or pushed-back clip is met by the eye's ray through the pointer, not by
+        // the flat point.
+        int mx = 0, my = 0, buttons = 0;
+        getMouseState(&mx, &my, &buttons);
+        local = Point{static_cast<float>(mx) * 20.0f, static_cast<float>(my) * 20.0f};
+        transformByInverse(local);
+    }
     bool hit = false;
     Character* stopped = nullptr;
     Character* last = nullptr;

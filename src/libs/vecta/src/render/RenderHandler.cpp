@@ -14,10 +14,16 @@ BitmapInfo* RenderHandler::createBitmapInfo(int, int, int, Image* image)
     return createBitmapInfoImage(image);
 }
 
+float RenderHandler::cameraDistance(float fieldOfView, int width)
+{
+    double const half = static_cast<double>(fieldOfView) * 3.14159265358979323846 * 0.5 / 180.0;
+    return static_cast<float>(width) / static_cast<float>(std::tan(half));
+}
+
 void RenderHandler::setCamera(float fieldOfView, Size const& size)
 {
     double const half = static_cast<double>(fieldOfView) * 3.14159265358979323846 * 0.5 / 180.0;
-    mCameraDistance = static_cast<float>(size.width) / static_cast<float>(std::tan(half));
+    mCameraDistance = cameraDistance(fieldOfView, size.width);
     mCameraSize = size;
     mFieldOfView = fieldOfView;
     mNearValue = static_cast<float>(std::cos(half));

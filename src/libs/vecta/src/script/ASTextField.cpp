@@ -22,14 +22,7 @@ public:
         ASValue v;
         if (!mObject->getMember(name, &v))
             return false;
-        if (v.isString())
-            *out = FieldValue::ofString(v.toCStr());
-        else if (v.isBool())
-            *out = FieldValue::ofBool(v.toBool());
-        else if (v.isNumberKind() || v.isProperty())
-            *out = FieldValue::ofNumber(v.toNumber());
-        else
-            *out = FieldValue();
+        *out = FieldValue::of(v);
         return true;
     }
 

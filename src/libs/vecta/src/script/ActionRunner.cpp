@@ -26,6 +26,23 @@ void ActionRunner::execute(ActionBuffer* actions, Character* target)
     actions->execute(env);
 }
 
+namespace {
+
+// The arguments go on the stack last first, so the first is on top; they are taken off
+// again after the call.
+void callWithArguments(ASEnvironment* env, ASValue const& fn, Character* self, ASValue const* args, int count,
+                       char const* name)
+{
+    if (!args || count < 0)
+        count = 0;
+    for (int i = count - 1; i >= 0; --i)
+        env->push(args[i]);
+    call_method(fn, env, ASValue(self), count, env->getStackSize() - 1, name);
+    env->drop(count);
+}
+
+} // namespace
+
 void ActionRunner::onEvent(Character* target, EventId const& id)
 {
     ASEnvironment* env = environmentOf(target);
@@ -35,10 +52,10 @@ void ActionRunner::onEvent(Character* target, EventId const& id)
     ASValue handler;
     if (!target->getMember(id.getFunctionName(), &handler) || !handler.isFunction())
         return;
-    call_method(handler, env, ASValue(target), 0, env->getStackSize() - 1, "???");
+    callWithArguments(env, handler, target, id.args, id.argCount, id.getFunctionName());
 }
 
-void ActionRunner::callMethod(Character* character, char const* name)
+void ActionRunner::callMethod(Character* character, char const* name, ASValue const* args, int count)
 {
     ASEnvironment* env = environmentOf(character);
     if (!env)
@@ -47,7 +64,7 @@ void ActionRunner::callMethod(Character* character, char const* name)
     ASValue method;
     if (!character->getMember(name, &method) || !method.isFunction())
         return;
-    call_method(method, env, ASValue(character), 0, env->getStackSize() - 1, name);
+    callWithArguments(env, method, character, args, count, name);
 }
 
 } // namespace vecta

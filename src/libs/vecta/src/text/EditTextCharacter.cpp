@@ -10,7 +10,9 @@
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ASMethodMap.h"
+#include "vecta/script/StandardMember.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/MovieDefinition.h"
@@ -130,6 +132,31 @@ String FieldValue::toString() const
     }
 }
 
+FieldValue FieldValue::of(ASValue const& v)
+{
+    if (v.isString())
+        return ofString(v.toString().c_str());
+    if (v.isBool())
+        return ofBool(v.toBool());
+    if (v.isNumberKind() || v.isProperty())
+        return ofNumber(v.toNumber());
+    return FieldValue();
+}
+
+ASValue FieldValue::toASValue() const
+{
+    switch (kind) {
+    case kNumber:
+        return ASValue(number);
+    case kString:
+        return ASValue(text);
+    case kBool:
+        return ASValue(boolean);
+    default:
+        return ASValue();
+    }
+}
+
 bool FieldValue::toBool() const
 {
     switch (kind) {
@@ -172,6 +199,10 @@ void EditTextCharacter::init()
     letterSpacing = 0;
     backgroundColor = Color(255, 255, 255, 255);
     setText(mDefinition->getInitialText(), false);
+    // The bound variable, when it has a value, wins over the initial text; either way the
+    // variable then holds the text.
+    if (!mDefinition->getVariableName().isEmpty())
+        setTextValue(toString(), false);
     setNeedAdvance(!mDefinition->getVariableName().isEmpty());
 }
 
@@ -190,8 +221,41 @@ void EditTextCharacter::setText(String const& text, bool html)
 
 void EditTextCharacter::setTextValue(String const& text, bool html)
 {
-    // The script variable binding belongs to the script engine; the text itself is set here.
     setText(text, html);
+    String name;
+    if (ASObject* target = variableTarget(&name))
+        target->setMember(name, ASValue(text));
+}
+
+ASObject* EditTextCharacter::variableTarget(String* name)
+{
+    String const& variable = mDefinition->getVariableName();
+    if (variable.isEmpty())
+        return nullptr;
+    ASObject* target = getParent();
+    String path;
+    if (ASEnvironment::parsePath(variable, &path, name)) {
+        if (target)
+            target = target->findTarget(path.c_str());
+    } else {
+        *name = variable;
+    }
+    return target;
+}
+
+char const* EditTextCharacter::toString()
+{
+    String name;
+    ASObject* target = variableTarget(&name);
+    ASValue value;
+    if (target && target->getMember(name, &value) && value.toObject() != this) {
+        // A copy: the member may go away while the text changes.
+        String buffer;
+        String text = value.toString(buffer);
+        if (!(text == mText))
+            setText(text, false);
+    }
+    return mText.c_str();
 }
 
 void EditTextCharacter::resetBoundingBox(float x, float y)
@@ -576,9 +640,35 @@ bool EditTextCharacter::setMember(StringI const& name, FieldValue const& value)
     return true;
 }
 
+namespace {
+bool isFieldMember(StandardMember id)
+{
+    return id >= kMemberText && id <= kMemberBackgroundColor;
+}
+} // namespace
+
 bool EditTextCharacter::getOwnMember(String const& name, ASValue* out)
 {
-    return Character::getOwnMember(name, out) || get_builtin(kBuiltinTextField, name, out);
+    FieldValue v;
+    if (isFieldMember(getStandardMember(name)) && getMember(StringI(name), &v)) {
+        *out = v.toASValue();
+        return true;
+    }
+    return get_builtin(kBuiltinTextField, name, out) || Character::getOwnMember(name, out);
+}
+
+bool EditTextCharacter::setMember(String const& name, ASValue const& value)
+{
+    StandardMember id = getStandardMember(name);
+    bool own = isFieldMember(id) && id != kMemberTextWidth && id != kMemberTextHeight;
+    if ((own || String::stricmp(name.c_str(), "imageWrap") == 0 || String::stricmp(name.c_str(), "leading") == 0) &&
+        setMember(StringI(name), FieldValue::of(value)))
+        return true;
+    bool set = Character::setMember(name, value);
+    // Class styles of an HTML text come from the sheet: a new sheet lays the text out again.
+    if (mHtml && String::stricmp(name.c_str(), "styleSheet") == 0)
+        formatText();
+    return set;
 }
 
 void EditTextCharacter::resetFormat(FieldValueSource const& format)
@@ -637,12 +727,14 @@ bool EditTextCharacter::handleEvent(EventId const& id)
     if (mDefinition->readOnly)
         return false;
     Root* root = getRoot();
+    // The focus handlers receive one undefined argument.
+    ASValue const undefined;
     switch (id.code) {
     case EventId::kSetFocus:
         if (root)
             root->setActiveEntity(this);
         if (!mFocused) {
-            invokeMethod("onSetFocus");
+            invokeMethod("onSetFocus", &undefined, 1);
             if (root)
                 root->addKeyListener(this);
             mFocused = true;
@@ -652,7 +744,7 @@ bool EditTextCharacter::handleEvent(EventId const& id)
         return true;
     case EventId::kKillFocus:
         if (mFocused) {
-            invokeMethod("onKillFocus");
+            invokeMethod("onKillFocus", &undefined, 1);
             mFocused = false;
             if (root)
                 root->removeKeyListener(this);

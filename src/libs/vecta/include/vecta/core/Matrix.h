@@ -23,6 +23,9 @@ public:
     void transform(Rect* r) const;
     bool doesFlip() const;
     float getRotation() const;
+    // The lengths of the transformed axes; the x scale is negative when the matrix flips.
+    float getXScale() const;
+    float getYScale() const;
     void setScaleRotation(float xScale, float yScale, float angle);
     // The matrix that maps a point as inner does, then as outer does; entries kept finite.
     static Matrix product(Matrix const& outer, Matrix const& inner);

@@ -28,6 +28,7 @@ class ExecuteTag;
 class MovieDefinition;
 class Player;
 class Root;
+class Transform;
 struct Effect;
 struct Rect;
 struct swf_event;
@@ -139,10 +140,12 @@ public:
     void setCameraDistance(float d) { m3D.cameraDistance = d; }
     // Marks the 3-D flag, keeping the chain of flags unbroken up to the nearest 3-D ancestor.
     void setTransform3D();
+    // The local placement with its 3-D part (clips answer it; others their matrix).
+    virtual void getTransform3D(Transform& out) const;
 
     // Calls a script method of this character, in its own environment when it is a clip, else
     // in its parent clip's; false when there is no clip to run it in.
-    bool invokeMethod(char const* name);
+    bool invokeMethod(char const* name, ASValue const* args = nullptr, int count = 0);
     // A point in the parent's coordinates into this character's own, through the inverse of
     // the local matrix.
     Point parentToLocal(float x, float y) const;

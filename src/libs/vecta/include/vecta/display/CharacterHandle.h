@@ -79,6 +79,14 @@ public:
     void setInputEventHandler();
     void registerDisplayCallback(Character::DisplayCallback callback, void* userData);
 
+    // Script access. A method call runs in the clip's environment (a text field's or shape's
+    // parent clip's); false when there is none. Variables are movie clips' only.
+    bool invokeMethod(char const* name, ASValue const* args = nullptr, int count = 0) const;
+    ASValue getMember(char const* name) const;
+    void setMember(char const* name, ASValue const& value) const;
+    ASValue getLocalVariable(char const* name) const;
+    void setLocalVariable(char const* name, ASValue const& value) const;
+
     // Transform, twips.
     Matrix getMatrix() const;
     void setMatrix(Matrix const& m);

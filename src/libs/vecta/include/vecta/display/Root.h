@@ -41,7 +41,10 @@ public:
     int getCurrentFrame() const;
     float getPixelScale() const { return mPixelScale; }
     // Degrees; the camera of 3-D clips.
+    static constexpr float kDefaultFieldOfView = 55.0f;
     float getFieldOfView() const { return mFieldOfView; }
+    // The eye distance the drawing uses for this movie's camera (twips).
+    float getCameraDistance() const;
     void setFieldOfView(float degrees) { mFieldOfView = degrees; }
     float getFrameInterval() const { return mFrameInterval; }
     float getTimeAccumulator() const { return mTimeAccumulator; }
@@ -83,6 +86,9 @@ public:
     void notifyKeyEvent(int keyCode, bool down);
 
     void notifyMouseState(int x, int y, int buttons);
+    // Gives the root clip a string member for every "name=value" pair of the text (pairs
+    // separated by ","); a pair without "=" ends the list.
+    void setFlashVars(String const& text);
     void getMouseState(int* x, int* y, int* buttons) const;
 
     // An active drag is stopped first. Bounds in the Rect order (x min, x max, y min, y max).
@@ -122,7 +128,7 @@ private:
     int mViewportX = 0, mViewportY = 0, mViewportW = 1, mViewportH = 1;
     int mBoundsX = 0, mBoundsY = 0, mBoundsW = 1, mBoundsH = 1;
     float mPixelScale = 1.0f;
-    float mFieldOfView = 55.0f;
+    float mFieldOfView = kDefaultFieldOfView;
     Color mBackground;
     int mMouseX = 0, mMouseY = 0, mMouseButtons = 0;
     Character::DragState mDrag;

@@ -43,6 +43,19 @@ public:
     bool setMember(String const& name, ASValue const& value) override;
     // The clip's own Transform object, made on first use and refreshed on each call.
     ASTransform* getTransformObject();
+    // Variables by path for the game's code, in the clip's environment. The text answered by
+    // getVariable is shared by all clips and stays valid until the next call.
+    char const* getVariable(char const* path);
+    void setVariable(char const* path, char const* value);
+    void setVariable(char const* path, wchar_t const* value);
+    // The display callback of the character the path names, when it names one.
+    void attachDisplayCallback(char const* path, DisplayCallback callback, void* userData);
+    // Script members, then the names of the named children in display order (for..in).
+    void enumerate(ASEnvironment* env) override;
+    // The clip's own standard members by id (enabled, _z, _xrotation, _yrotation, _fov);
+    // false for other ids. Reading a 3-D member turns the 3-D flag on.
+    bool getClipMember(int id, ASValue* out);
+    bool setClipMember(int id, ASValue const& value);
     void notifySetMember(String const& name, ASValue const& value) override;
     // The environment the clip's actions and handlers run in, made on first use.
     ASEnvironment* getEnvironment() override;
@@ -148,6 +161,7 @@ public:
 
     // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
     void getTransform(Transform& out) const;
+    void getTransform3D(Transform& out) const override { getTransform(out); }
 
     void updateWorldMatrix() override;
     void updateWorldCxForm() override;

@@ -114,6 +114,9 @@ public:
     // The camera of 3-D clips: distance from the movie plane and near value from the field of
     // view across the frame width; empties the transform stack.
     virtual void setCamera(float fieldOfView, Size const& size);
+    // The eye's distance from the movie plane for a field of view (degrees) across a width.
+    static float cameraDistance(float fieldOfView, int width);
+    float getCameraDistance() const { return mCameraDistance; }
     // The composite transforms of enclosing 3-D clips.
     void pushTransform(Transform const& transform, Character* character);
     void popTransform();

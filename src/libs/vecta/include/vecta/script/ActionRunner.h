@@ -12,7 +12,7 @@ class ActionRunner : public Player::ScriptRunner {
 public:
     void execute(ActionBuffer* actions, Character* target) override;
     void onEvent(Character* target, EventId const& id) override;
-    void callMethod(Character* character, char const* name) override;
+    void callMethod(Character* character, char const* name, ASValue const* args, int count) override;
 
     // The clip's own environment, or the nearest clip ancestor's; null when there is none.
     static ASEnvironment* environmentOf(Character* character);

@@ -10,8 +10,13 @@ class Character;
 enum ClipProperty {
     kPropX = 0, kPropY = 1, kPropXScale = 2, kPropYScale = 3, kPropCurrentFrame = 4, kPropTotalFrames = 5,
     kPropAlpha = 6, kPropVisible = 7, kPropWidth = 8, kPropHeight = 9, kPropRotation = 10, kPropTarget = 11,
-    kPropFramesLoaded = 12, kPropName = 13,
+    kPropFramesLoaded = 12, kPropName = 13, kPropDropTarget = 14, kPropUrl = 15, kPropHighQuality = 16,
+    kPropFocusRect = 17, kPropSoundBufTime = 18, kPropXMouse = 19, kPropYMouse = 20,
 };
+
+// Whether setting the property is the character's own business; the others are stored as
+// ordinary members.
+bool isSettableClipProperty(int property);
 
 // Undefined for a number the clip does not answer.
 ASValue getClipProperty(Character* c, int property);

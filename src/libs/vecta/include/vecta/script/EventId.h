@@ -1,6 +1,9 @@
 #pragma once
-// A clip event: its code and, for key presses, the key.
+// A clip event: its code, for key presses the key, and the arguments its handler receives
+// (not owned; they live as long as the dispatch).
 namespace vecta {
+
+class ASValue;
 
 struct EventId {
     enum Code : int {
@@ -12,6 +15,8 @@ struct EventId {
     };
     int code = kInvalid;
     int keyCode = 0;
+    ASValue const* args = nullptr;
+    int argCount = 0;
 
     // The handler name of the event ("onLoad", "onRoll_Over", ...).
     char const* getFunctionName() const;

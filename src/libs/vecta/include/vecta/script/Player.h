@@ -46,8 +46,8 @@ public:
         virtual ~ScriptRunner() = default;
         virtual void execute(ActionBuffer* actions, Character* target) = 0;
         virtual void onEvent(Character* target, EventId const& id) = 0;
-        // A script method of the character, without arguments.
-        virtual void callMethod(Character*, char const*) {}
+        // A script method of the character with the given arguments (count may be 0).
+        virtual void callMethod(Character*, char const*, ASValue const*, int) {}
     };
     void setScriptRunner(ScriptRunner* runner) { mScriptRunner = runner; }
     // Runs the movie's scripts with the script engine (the front end turns it on).
@@ -76,6 +76,10 @@ public:
 
     String const& getWorkdir() const { return mWorkdir; }
     void setWorkdir(char const* dir) { mWorkdir = dir; }
+    // The movie's flash variables, "name=value" pairs separated by ",", given to the root
+    // clip before its first frame.
+    String const& getFlashVars() const { return mFlashVars; }
+    void setFlashVars(String const& text) { mFlashVars = text; }
 
     // Characters alive on this player. A movie whose clips place several copies of each other
     // grows without end, so nothing new is placed past the limit.
@@ -150,6 +154,7 @@ private:
     hash<String, String*, string_hash_functor> mConstStringIndex;
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
+    String mFlashVars;
     bool mCullingEnabled = false;
     bool mRenderCachingEnabled = false;
     SpriteInstanceMaker mSpriteInstanceMaker = nullptr;

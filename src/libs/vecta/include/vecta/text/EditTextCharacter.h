@@ -34,6 +34,11 @@ struct FieldValue {
     double toNumber() const;
     String toString() const;
     bool toBool() const;
+
+    // Between script values and field values: strings, booleans and numbers keep their kind,
+    // anything else is undefined.
+    static FieldValue of(ASValue const& v);
+    ASValue toASValue() const;
 };
 
 struct Filter;
@@ -81,8 +86,15 @@ public:
     // object's own members stay reachable beside them.
     using Character::getMember;
     using Character::setMember;
-    // The stored members, then the text field methods.
+    // The text field's members, then the text field methods, then the character's.
     bool getOwnMember(String const& name, ASValue* out) override;
+    // The text field's members; a new "styleSheet" lays an HTML text out again; other names
+    // go to the character.
+    bool setMember(String const& name, ASValue const& value) override;
+    // Takes the bound variable's value when it changed, and answers the text.
+    char const* toString() override;
+    // A bound field follows its variable every frame.
+    void advance(float) override { toString(); }
     bool getMember(StringI const& name, FieldValue* out);
     // Applies the members a TextFormat holds (margins, indent, leading, letter spacing, colour,
     // size, alignment, font name and style, image wrapping) and lays out again.
@@ -132,6 +144,9 @@ private:
     // deeper; answers the baseline a new run on the line takes.
     float raiseLine(float b);
     void editText(int keyCode);
+    // The object that holds the bound variable and the variable's name; null without a
+    // binding or target.
+    ASObject* variableTarget(String* name);
 
     smart_ptr<EditTextCharacterDef> mDefinition;
     array<TextGlyphRecord> mRecords;
