@@ -1,0 +1,89 @@
+#pragma once
+// What the natives ask of the game: the settings, sounds and texts, the screen and device,
+// the post effects, the running level and its HUD, the menus, and the campaign's chapter table
+// and resource names. The application answers with its own objects; tests with their own.
+// Every operation has an inert default, so a native called without a level, a HUD or a music
+// screen does nothing.
+#include <string>
+
+class GameSettings;
+class SoundManager;
+class StringMgr;
+
+class NativeServices {
+public:
+    virtual ~NativeServices() = default;
+
+    virtual GameSettings* GetSettings() { return nullptr; }
+    virtual SoundManager* GetSounds() { return nullptr; }
+    virtual StringMgr* GetStrings() { return nullptr; }
+
+    // The level's ambient music; false when no world runs.
+    virtual bool SetAmbientMusic(bool) { return false; }
+    // The HUD's hint; false when no level runs.
+    virtual bool HideHudHint() { return false; }
+    // The music screen on top of the current movie's menu stack; false when it is not on top.
+    virtual bool SetMusicPlayButtonVisible(bool) { return false; }
+    virtual bool ChangeMusicPlaylist(bool) { return false; }
+
+    // Screen size in pixels and the device flags.
+    virtual int GetScreenWidth() { return 1024; }
+    virtual int GetScreenHeight() { return 600; }
+    virtual int IsXperiaPlay() { return 0; }
+    virtual int IsSwapButtons() { return 0; }
+    virtual int IsHTCDevice() { return 1; }
+    // The gyroscope's current and reference angles (pitch, roll, yaw); false without one.
+    virtual bool GetGyroAngles(float current[3], float reference[3])
+    {
+        (void)current;
+        (void)reference;
+        return false;
+    }
+    virtual bool IsWifiEnabled(bool) { return true; }
+    virtual void ShowAlert(char const*, char const*, char const*) {}
+    virtual void ReleaseUnusedTextures() {}
+    virtual void GoToAppStore() {}
+    virtual char const* GetVersion() { return "1.0.0"; }
+    // The minimum game version the server configuration names (0 before it arrived).
+    virtual int GetRequiredVersion() { return 0; }
+
+    // Post effects: the device's capability, the front end's menu flag, the effect stack.
+    virtual bool HasPostEffectCapability() { return false; }
+    virtual void SetMenuPostEffect(bool) {}
+    virtual bool HasPostEffects() { return false; }
+    virtual bool IsEffectActive(int) { return false; }
+    virtual void ActivateEffect(int, int) {}
+    virtual void DesactivateEffect(int) {}
+    virtual void DesactivateAllEffects() {}
+    virtual void SetInfraEffectInverted(bool) {}
+    virtual void ToggleInfraEffectInverted() {}
+
+    // The campaign's chapter table: chapters, their sections, labels and name string ids
+    // (negative when none), and the chapter and section playing a world resource.
+    virtual int GetChapterCount() { return 0; }
+    virtual int GetSectionCount(int) { return 0; }
+    virtual std::string GetChapterLabel(int) { return {}; }
+    virtual int GetNameOfChapter(int) { return -1; }
+    virtual int GetSubNameOfChapter(int) { return -1; }
+    virtual bool GetIndexesForWorld(int, int& chapter, int& section)
+    {
+        chapter = -1;
+        section = -1;
+        return false;
+    }
+    // The resource table: the number of names and the name of an id (null when none).
+    virtual int GetResourceCount() { return 0; }
+    virtual char const* GetResourceName(int) { return nullptr; }
+
+    // Menus and game flow.
+    virtual void PopAllMenus() {}
+    virtual void HideMenuBackground() {}
+    virtual void SetWorldToLoadWithChapterSection(int, int, bool) {}
+    virtual void SetWorldToLoad(int, bool) {}
+    virtual void GoToMultiplayerMenu() {}
+};
+
+// The services the natives use; an inert set while none is installed.
+NativeServices& GetNativeServices();
+// Installs (or, with null, removes) the game's services; the caller keeps ownership.
+void SetNativeServices(NativeServices* services);

@@ -1,0 +1,63 @@
+#include "Natives/NativeTable.h"
+
+#include "Natives/MissionNatives.h"
+#include "Natives/OptionNatives.h"
+
+namespace {
+
+NativeEntry const kNatives[] = {
+    {"NativePlaySound", NativePlaySound, kNativeSetCommon},
+    {"NativeStopSound", NativeStopSound, kNativeSetCommon},
+    {"NativePlaySong", NativePlaySong, kNativeSetCommon},
+    {"NativePauseSong", NativePauseSong, kNativeSetCommon},
+    {"NativeGoToNextPlayList", NativeGoToNextPlayList, kNativeSetCommon},
+    {"NativeGoToPreviousPlayList", NativeGoToPreviousPlayList, kNativeSetCommon},
+    {"NativeGoToNextSong", NativeGoToNextSong, kNativeSetCommon},
+    {"NativeGoToPreviousSong", NativeGoToPreviousSong, kNativeSetCommon},
+    {"NativeGetString", NativeGetString, kNativeSetCommon},
+    {"NativeGetGyro", NativeGetGyro, kNativeSetCommon | kNativeSetMainMenu},
+    {"NativeSetDebug", NativeSetDebug, kNativeSetCommon},
+    {"NativeIsActiveDebug", NativeIsActiveDebug, kNativeSetCommon},
+    {"NativeReleaseUnusedTexture", NativeReleaseUnusedTexture, kNativeSetCommon | kNativeSetMainMenu},
+    {"NativeGetViewPort", NativeGetViewPort, kNativeSetCommon},
+    {"NativeCloseHints", NativeCloseHints, kNativeSetCommon},
+    {"NativeTestWiFi", NativeTestWiFi, kNativeSetCommon},
+    {"NativeShouldShowAskReview", NativeShouldShowAskReview, kNativeSetCommon},
+    {"NativeIsKorean", NativeIsKorean, kNativeSetCommon},
+    {"NativeNoMoreAskingForReview", NativeNoMoreAskingForReview, kNativeSetCommon},
+    {"NativeCursor", NativeCursor, kNativeSetCommon},
+    {"NativeIsXperiaPlay", NativeIsXperiaPlay, kNativeSetCommon},
+    {"NativeSwapButtons", NativeSwapButtons, kNativeSetCommon},
+    {"NativeGetWidth", NativeGetWidth, kNativeSetCommon},
+    {"NativeGetHeight", NativeGetHeight, kNativeSetCommon},
+    {"NativeIsHTCDevice", NativeIsHTCDevice, kNativeSetCommon},
+    {"NativeUpdateAvailable", NativeUpdateAvailable, kNativeSetMainMenu},
+    {"NativeAppStoreUpdate", NativeAppStoreUpdate, kNativeSetMainMenu},
+    {"NativeIsMPEnable", NativeIsMPEnable, kNativeSetMainMenu},
+    {"NativeSetPostEffectActive", NativeSetPostEffectActive, kNativeSetMainMenu},
+    {"NativeSetInfraEffectInverted", NativeSetInfraEffectInverted, kNativeSetMainMenu},
+    {"NativePlayOptionsSFX", NativePlayOptionsSFX, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativePlayOptionsMusic", NativePlayOptionsMusic, kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeIsAndroid", NativeIsAndroid, kNativeSetMainMenu},
+    {"NativeExitApp", NativeExitApp, kNativeSetMainMenu},
+    {"NativeGetVersionText", NativeGetVersionText, kNativeSetMainMenu},
+    {"NativeGetListMissions", NativeGetListMissions, kNativeSetMainMenu},
+    {"NativeLoadLevel", NativeLoadLevel, kNativeSetMainMenu},
+    {"NativeGoToMultiplayer", NativeGoToMultiplayer, kNativeSetMainMenu},
+};
+
+} // namespace
+
+NativeEntry const* GetNativeTable(std::size_t& count)
+{
+    count = sizeof(kNatives) / sizeof(kNatives[0]);
+    return kNatives;
+}
+
+void RegisterNatives(unsigned sets)
+{
+    for (NativeEntry const& e : kNatives) {
+        if (e.sets & sets)
+            vecta::registerNativeFunction(e.name, e.fn);
+    }
+}
