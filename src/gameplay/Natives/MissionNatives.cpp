@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Data/GameSettings.h"
-#include "Data/StringMgr.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "vecta/script/ASObject.h"
@@ -47,9 +46,9 @@ int NormalRowCount(NativeServices& services, GameSettings const& settings, int& 
     return last + 1 < chapters ? chapters - 1 : chapters;
 }
 
-std::string Text(StringMgr* strings, int id)
+std::string Text(NativeServices& services, int id)
 {
-    char const* text = strings ? strings->GetString(id) : nullptr;
+    char const* text = services.GetText(id);
     return text ? text : "";
 }
 
@@ -57,14 +56,13 @@ int FillNormal(NativeServices& services, GameSettings const& settings, vecta::AS
 {
     int last = -1;
     int n = NormalRowCount(services, settings, last);
-    StringMgr* strings = services.GetStrings();
     for (int k = 0; k < n; ++k) {
         std::string name = " ";
         std::string subName = "Mission" + std::to_string(k + 1);
         int nameId = services.GetNameOfChapter(k);
         if (nameId >= 0) {
-            name = Text(strings, nameId);
-            subName = Text(strings, services.GetSubNameOfChapter(k));
+            name = Text(services, nameId);
+            subName = Text(services, services.GetSubNameOfChapter(k));
         }
         NativeArgs::Put(lists[0], k, vecta::ASValue(name.c_str()));
         NativeArgs::Put(lists[1], k, vecta::ASValue(subName.c_str()));

@@ -8,7 +8,6 @@
 
 class GameSettings;
 class SoundManager;
-class StringMgr;
 
 class NativeServices {
 public:
@@ -16,7 +15,8 @@ public:
 
     virtual GameSettings* GetSettings() { return nullptr; }
     virtual SoundManager* GetSounds() { return nullptr; }
-    virtual StringMgr* GetStrings() { return nullptr; }
+    // The text of a string id of the string tables; null when there is none.
+    virtual char const* GetText(int) { return nullptr; }
 
     // The level's ambient music; false when no world runs.
     virtual bool SetAmbientMusic(bool) { return false; }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Data/GameSettings.h"
-#include "Data/StringMgr.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/QuorixManager.h"
 #include "Natives/NativeArgs.h"
@@ -156,8 +155,7 @@ void NativeGetString(vecta::FunctionCall const& call)
     NativeArgs args(call, "n");
     if (!args)
         return;
-    StringMgr* strings = GetNativeServices().GetStrings();
-    char const* text = strings ? strings->GetString(args.Int(0)) : nullptr;
+    char const* text = GetNativeServices().GetText(args.Int(0));
     args.SetText(MenuManager::FormatUnicodeText(text ? text : "").c_str());
 }
 
@@ -185,8 +183,7 @@ void NativeGetVersionText(vecta::FunctionCall const& call)
     NativeArgs args(call, "n");
     if (!args)
         return;
-    StringMgr* strings = GetNativeServices().GetStrings();
-    char const* text = strings ? strings->GetString(args.Int(0)) : nullptr;
+    char const* text = GetNativeServices().GetText(args.Int(0));
     args.SetText(ResolveVersionText(text).c_str());
 }
 
@@ -301,8 +298,7 @@ void NativeTestWiFi(vecta::FunctionCall const& call)
     NativeServices& services = GetNativeServices();
     bool on = services.IsWifiEnabled(ask);
     if (!on) {
-        StringMgr* strings = services.GetStrings();
-        char const* text = strings ? strings->GetString(kWifiAlertText) : nullptr;
+        char const* text = services.GetText(kWifiAlertText);
         services.ShowAlert("", text ? text : "", "OK");
     }
     args.SetBool(on);

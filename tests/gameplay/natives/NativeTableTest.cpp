@@ -1,0 +1,160 @@
+// Every native of the table: registered in its sets, called from an assembled script with
+// valid arguments and its effect on the game checked, and called with wrong counts and kinds
+// (undefined result, one logged line, no effect).
+#include "NativeTestSupport.h"
+
+#include <set>
+
+using namespace nativetest;
+
+namespace {
+
+struct Case {
+    char const* name;
+    std::vector<Arg> args;
+    char const* result;
+    char const* effect;
+    // Wrong calls beyond the automatic one (the valid arguments and one string more).
+    std::vector<std::vector<Arg>> wrong;
+};
+
+std::vector<Case> const& Cases()
+{
+    static std::vector<Case> const cases = {
+        {"NativePlaySound", {N(12)}, "undefined", "play 12", {{}, {S("12")}}},
+        {"NativeStopSound", {N(12)}, "undefined", "stop 12 400", {{}, {B(true)}}},
+        {"NativePlaySong", {}, "undefined", "play button", {}},
+        {"NativePauseSong", {}, "undefined", "pause button", {}},
+        {"NativeGoToNextPlayList", {}, "undefined", "next list", {}},
+        {"NativeGoToPreviousPlayList", {}, "undefined", "previous list", {}},
+        {"NativeGoToNextSong", {}, "undefined", "", {}},
+        {"NativeGoToPreviousSong", {}, "undefined", "", {}},
+        {"NativeExitApp", {}, "undefined", "", {}},
+        {"NativeGetString", {N(7)}, "Hello", "", {{}, {S("7")}}},
+        {"NativeGetVersionText", {N(9)}, "Version 1.0.0 ", "", {{}, {S("9")}}},
+        {"NativeGetGyro", {V("obj")}, "false", "", {{}, {N(1)}}},
+        {"NativeSetDebug", {S("ShowFps"), B(true)}, "undefined", "", {{S("ShowFps")}, {N(1), B(true)}}},
+        {"NativeIsActiveDebug", {S("Dismemberment")}, "true", "", {{}, {N(2)}}},
+        {"NativeReleaseUnusedTexture", {}, "undefined", "textures", {}},
+        {"NativeGetViewPort", {}, "[object Object]", "", {}},
+        {"NativeCloseHints", {}, "undefined", "hide hint", {}},
+        {"NativeTestWiFi", {}, "true", "wifi quiet", {{S("yes")}}},
+        {"NativeShouldShowAskReview", {}, "false", "", {}},
+        {"NativeIsKorean", {}, "0", "", {}},
+        {"NativeNoMoreAskingForReview", {}, "undefined", "", {}},
+        {"NativeCursor", {N(1), S("hi")}, "undefined", "", {{N(1)}}},
+        {"NativeIsXperiaPlay", {}, "0", "", {}},
+        {"NativeSwapButtons", {}, "0", "", {}},
+        {"NativeGetWidth", {}, "1280", "", {}},
+        {"NativeGetHeight", {}, "800", "", {}},
+        {"NativeIsHTCDevice", {}, "1", "", {}},
+        {"NativeUpdateAvailable", {}, "false", "", {}},
+        {"NativeAppStoreUpdate", {}, "undefined", "store", {}},
+        {"NativeIsMPEnable", {}, "true", "", {}},
+        {"NativeSetPostEffectActive", {B(true)}, "undefined", "menu effect 1; effect on 13 0", {{}, {S("on")}}},
+        {"NativeSetInfraEffectInverted", {S("toggle")}, "undefined", "infra toggle", {{}, {N(1)}}},
+        {"NativePlayOptionsSFX", {B(true)}, "undefined", "play 659 loop", {{}, {S("on")}}},
+        {"NativePlayOptionsMusic", {B(false)}, "undefined", "music pause", {{}, {S("off")}}},
+        {"NativeIsAndroid", {}, "false", "", {}},
+        {"NativeGetListMissions", {V("a"), V("b"), V("c"), V("d"), V("e")}, "2", "", {{N(1)}, {V("a"), S("b")}}},
+        {"NativeLoadLevel", {N(1)}, "undefined", "pop all; load chapter 1 0; hide background", {{}, {S("1")}}},
+        {"NativeGoToMultiplayer", {}, "undefined", "multiplayer menus", {}},
+    };
+    return cases;
+}
+
+class NativeTableTest : public NativeFixture {
+protected:
+    void SetUp() override
+    {
+        NativeFixture::SetUp();
+        services.texts = {{7, "Hello"}, {9, "Version %v (%r)"}};
+        services.chapters = {{2, "A", -1, -1}, {1, "B", -1, -1}, {1, "C", -1, -1}};
+        settings->m_difficulty = 0;
+        settings->m_progress[0] = 1;
+    }
+};
+
+std::vector<Arg> WithExtra(std::vector<Arg> args)
+{
+    args.push_back(S("extra"));
+    return args;
+}
+
+TEST_F(NativeTableTest, EveryNativeIsRegisteredOnceUnderItsNameInAnyCase)
+{
+    std::size_t count = 0;
+    NativeEntry const* table = GetNativeTable(count);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_TRUE(names.insert(table[i].name).second) << table[i].name;
+        EXPECT_NE(table[i].sets, 0u) << table[i].name;
+        vecta::ASValue fn;
+        ASSERT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, table[i].name, &fn)) << table[i].name;
+        EXPECT_TRUE(fn.isFunction()) << table[i].name;
+        std::string lower = table[i].name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, lower.c_str(), nullptr)) << lower;
+    }
+    // Registering the sets again (names of several sets included) adds no entry.
+    int before = vecta::getBuiltinCount(vecta::kBuiltinObject);
+    RegisterNatives(kNativeSetCommon | kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer);
+    EXPECT_EQ(vecta::getBuiltinCount(vecta::kBuiltinObject), before);
+    // Every native of the table has a case below.
+    std::set<std::string> tested;
+    for (Case const& c : Cases())
+        tested.insert(c.name);
+    EXPECT_EQ(tested, names);
+}
+
+TEST_F(NativeTableTest, ASetRegistersOnlyItsOwnNatives)
+{
+    vecta::clearStandardMethodMap();
+    vecta::standardMethodMapInit();
+    RegisterNatives(kNativeSetCommon);
+    EXPECT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, "NativePlaySound", nullptr));
+    EXPECT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, "NativeGetGyro", nullptr));
+    EXPECT_FALSE(vecta::get_builtin(vecta::kBuiltinObject, "NativeGetListMissions", nullptr));
+    EXPECT_FALSE(vecta::get_builtin(vecta::kBuiltinObject, "NativePlayOptionsMusic", nullptr));
+    RegisterNatives(kNativeSetSinglePlayer);
+    EXPECT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, "NativePlayOptionsMusic", nullptr));
+    EXPECT_FALSE(vecta::get_builtin(vecta::kBuiltinObject, "NativeGetListMissions", nullptr));
+}
+
+TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
+{
+    for (Case const& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        services.log.clear();
+        EXPECT_EQ(Result(CallScript(c.name, c.args)), c.result);
+        EXPECT_EQ(services.Joined(), c.effect);
+    }
+    EXPECT_TRUE(settings->IsShowFPS());
+    EXPECT_FALSE(settings->m_askForReview);
+    EXPECT_TRUE(Saved());
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)
+{
+    bool const askBefore = settings->m_askForReview;
+    for (Case const& c : Cases()) {
+        std::vector<std::vector<Arg>> wrong = c.wrong;
+        wrong.push_back(WithExtra(c.args));
+        for (std::size_t i = 0; i < wrong.size(); ++i) {
+            SCOPED_TRACE(std::string(c.name) + " wrong call " + std::to_string(i));
+            services.log.clear();
+            host.lines.clear();
+            EXPECT_EQ(Result(CallScript(c.name, wrong[i])), "undefined");
+            EXPECT_EQ(services.Joined(), "");
+            ASSERT_EQ(errors().size(), 1u);
+            EXPECT_NE(errors()[0].find(c.name), std::string::npos) << errors()[0];
+        }
+    }
+    EXPECT_FALSE(settings->IsShowFPS());
+    EXPECT_EQ(settings->m_askForReview, askBefore);
+    EXPECT_FALSE(Saved());
+}
+
+} // namespace
