@@ -75,6 +75,23 @@ public:
     virtual int GetResourceCount() { return 0; }
     virtual char const* GetResourceName(int) { return nullptr; }
 
+    // The single-player store: prices and promotions of the store's price list (negative when
+    // unknown), the amount text, the player character's ammunition, the purchase functions of
+    // store items 0 to 11 (false when refused; the price paid is handed back) and the tracking
+    // of a purchase.
+    virtual int GetStorePrice(int, int) { return -1; }
+    virtual bool IsStorePromo(int, int) { return false; }
+    virtual std::string FormatAmount(int amount) { return std::to_string(amount); }
+    virtual bool HasWorld() { return false; }
+    virtual bool CanRefillPlayerAmmo() { return false; }
+    virtual bool BuySinglePlayerItem(int, int& price)
+    {
+        price = -1;
+        return false;
+    }
+    virtual void TrackItemPurchase(int, int) {}
+    virtual bool IsOnline() { return false; }
+
     // Menus and game flow.
     virtual void PopAllMenus() {}
     virtual void HideMenuBackground() {}

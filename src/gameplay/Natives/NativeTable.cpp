@@ -2,6 +2,7 @@
 
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
+#include "Natives/StoreNativesSP.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ NativeEntry const kNatives[] = {
     {"NativeGetListMissions", NativeGetListMissions, kNativeSetMainMenu},
     {"NativeLoadLevel", NativeLoadLevel, kNativeSetMainMenu},
     {"NativeGoToMultiplayer", NativeGoToMultiplayer, kNativeSetMainMenu},
+    {"NativeBuyItemSP", NativeBuyItemSP, kNativeSetSinglePlayer},
+    {"NativeGetItemsSP", NativeGetItemsSP, kNativeSetSinglePlayer},
+    {"NativeBuyUpgradeSP", NativeBuyUpgradeSP, kNativeSetSinglePlayer},
+    {"NativeGetUpgradesSP", NativeGetUpgradesSP, kNativeSetSinglePlayer},
+    {"NativeAddFunds", NativeAddFunds, kNativeSetMainMenu},
 };
 
 } // namespace

@@ -59,6 +59,11 @@ std::vector<Case> const& Cases()
         {"NativeGetListMissions", {V("a"), V("b"), V("c"), V("d"), V("e")}, "2", "", {{N(1)}, {V("a"), S("b")}}},
         {"NativeLoadLevel", {N(1)}, "undefined", "pop all; load chapter 1 0; hide background", {{}, {S("1")}}},
         {"NativeGoToMultiplayer", {}, "undefined", "multiplayer menus", {}},
+        {"NativeBuyItemSP", {N(2)}, "Bought", "buy 2; track 11267 50", {{}, {S("2")}, {N(6)}, {N(-1)}}},
+        {"NativeBuyUpgradeSP", {N(1)}, "Bought", "buy 7; track 11272 70", {{}, {B(true)}, {N(6)}, {N(-1)}}},
+        {"NativeGetItemsSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{N(1)}}},
+        {"NativeGetUpgradesSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{S("a")}}},
+        {"NativeAddFunds", {N(100)}, "undefined", "", {{}, {S("100")}, {N(-5)}}},
     };
     return cases;
 }
@@ -68,7 +73,8 @@ protected:
     void SetUp() override
     {
         NativeFixture::SetUp();
-        services.texts = {{7, "Hello"}, {9, "Version %v (%r)"}};
+        services.texts = {{7, "Hello"}, {9, "Version %v (%r)"}, {131903, "Bought"}};
+        services.prices = {{2, 50}, {7, 70}};
         services.chapters = {{2, "A", -1, -1}, {1, "B", -1, -1}, {1, "C", -1, -1}};
         settings->m_difficulty = 0;
         settings->m_progress[0] = 1;
@@ -124,6 +130,7 @@ TEST_F(NativeTableTest, ASetRegistersOnlyItsOwnNatives)
 
 TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
 {
+    int const credits = settings->GetPlayerProfile()->GetTotalCredits();
     for (Case const& c : Cases()) {
         SCOPED_TRACE(c.name);
         services.log.clear();
@@ -133,12 +140,14 @@ TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
     EXPECT_TRUE(settings->IsShowFPS());
     EXPECT_FALSE(settings->m_askForReview);
     EXPECT_TRUE(Saved());
+    EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits + 100);
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)
 {
     bool const askBefore = settings->m_askForReview;
+    int const credits = settings->GetPlayerProfile()->GetTotalCredits();
     for (Case const& c : Cases()) {
         std::vector<std::vector<Arg>> wrong = c.wrong;
         wrong.push_back(WithExtra(c.args));
@@ -154,6 +163,7 @@ TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)
     }
     EXPECT_FALSE(settings->IsShowFPS());
     EXPECT_EQ(settings->m_askForReview, askBefore);
+    EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits);
     EXPECT_FALSE(Saved());
 }
 

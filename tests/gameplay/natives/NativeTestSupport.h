@@ -5,6 +5,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeTable.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Sound/SoundManager.h"
 
 #include "support/TempDir.h"
@@ -54,6 +55,10 @@ public:
     };
     std::vector<Chapter> chapters;
     std::vector<std::string> resources;
+    std::map<int, int> prices; // single-player store items; -1 when absent
+    std::map<int, bool> promos;
+    bool canRefillAmmo = true;
+    bool purchasesGo = true;
 
     FakeServices() { sounds.log = &log; }
 
@@ -122,6 +127,27 @@ public:
     {
         return id >= 0 && id < GetResourceCount() ? resources[id].c_str() : nullptr;
     }
+    int GetStorePrice(int category, int item) override
+    {
+        auto it = prices.find(item);
+        return category == 12 && it != prices.end() ? it->second : -1;
+    }
+    bool IsStorePromo(int category, int item) override { return category == 12 && promos[item]; }
+    std::string FormatAmount(int amount) override { return "$" + std::to_string(amount); }
+    bool HasWorld() override { return world; }
+    bool CanRefillPlayerAmmo() override { return canRefillAmmo; }
+    bool BuySinglePlayerItem(int item, int& price) override
+    {
+        log.push_back("buy " + std::to_string(item));
+        price = GetStorePrice(12, item);
+        return purchasesGo && price >= 0;
+    }
+    void TrackItemPurchase(int id, int price) override
+    {
+        log.push_back("track " + std::to_string(id) + " " + std::to_string(price));
+    }
+    bool online = false;
+    bool IsOnline() override { return online; }
     void PopAllMenus() override { log.push_back("pop all"); }
     void HideMenuBackground() override { log.push_back("hide background"); }
     void SetWorldToLoadWithChapterSection(int c, int s, bool cont) override
