@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ std::string saveFolder()
         char path[] = "/tmp/native_calls_fuzzXXXXXX";
         char* made = mkdtemp(path);
         folder = made ? std::string(made) + "/" : std::string("/nonexistent/");
+        if (made)
+            std::atexit([] { std::filesystem::remove_all(folder); });
     }
     return folder;
 }

@@ -91,6 +91,9 @@ public:
     }
     virtual void TrackItemPurchase(int, int) {}
     virtual bool IsOnline() { return false; }
+    // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
+    virtual std::string GetOnlineUserName() { return {}; }
+    virtual void SendArmoryParts(bool) {}
 
     // Menus and game flow.
     virtual void PopAllMenus() {}

@@ -2,6 +2,7 @@
 
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
+#include "Natives/PresetNatives.h"
 #include "Natives/StoreNativesSP.h"
 
 namespace {
@@ -50,6 +51,19 @@ NativeEntry const kNatives[] = {
     {"NativeBuyUpgradeSP", NativeBuyUpgradeSP, kNativeSetSinglePlayer},
     {"NativeGetUpgradesSP", NativeGetUpgradesSP, kNativeSetSinglePlayer},
     {"NativeAddFunds", NativeAddFunds, kNativeSetMainMenu},
+    {"NativeGetPreset", NativeGetPreset, kNativeSetMultiplayer},
+    {"NativeSetPreset", NativeSetPreset, kNativeSetMultiplayer},
+    {"NativeGetPresetList", NativeGetPresetList, kNativeSetMultiplayer},
+    {"NativeGetCurrentArmoryPreset", NativeGetCurrentArmoryPreset, kNativeSetMultiplayer},
+    {"NativeGetKillSignaturePicture", NativeGetKillSignaturePicture, kNativeSetMultiplayer},
+    {"NativeGetKillSignatureBackgrounds", NativeGetKillSignatureBackgrounds, kNativeSetMultiplayer},
+    {"NativeGetKillSignatureSounds", NativeGetKillSignatureSounds, kNativeSetMultiplayer},
+    {"NativeGetKillSignatureStrings", NativeGetKillSignatureStrings, kNativeSetMultiplayer},
+    {"NativeSetKillSignaturePicture", NativeSetKillSignaturePicture, kNativeSetMultiplayer},
+    {"NativeSetKillSignatureBackground", NativeSetKillSignatureBackground, kNativeSetMultiplayer},
+    {"NativeSetKillSignatureSound", NativeSetKillSignatureSound, kNativeSetMultiplayer},
+    {"NativeSetKillSignatureString", NativeSetKillSignatureString, kNativeSetMultiplayer},
+    {"NativeSetOverallKillSignature", NativeSetOverallKillSignature, kNativeSetMultiplayer},
 };
 
 } // namespace

@@ -64,6 +64,19 @@ std::vector<Case> const& Cases()
         {"NativeGetItemsSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{N(1)}}},
         {"NativeGetUpgradesSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{S("a")}}},
         {"NativeAddFunds", {N(100)}, "undefined", "", {{}, {S("100")}, {N(-5)}}},
+        {"NativeSetPreset", {N(2)}, "undefined", "", {{}, {S("2")}, {N(6)}, {N(-1)}}},
+        {"NativeGetCurrentArmoryPreset", {}, "2", "", {}},
+        {"NativeGetPresetList", {V("a"), V("b"), V("c")}, "undefined", "", {{N(0)}}},
+        {"NativeGetPreset", {N(-1)}, "[object Object]", "", {{}, {S("0")}, {N(6)}, {N(-2)}}},
+        {"NativeGetKillSignatureStrings", {V("a"), V("b"), V("c")}, "0", "", {{B(true)}}},
+        {"NativeGetKillSignatureBackgrounds", {V("a"), V("b"), V("c")}, "0", "", {{S("a")}}},
+        {"NativeGetKillSignaturePicture", {V("a"), V("b")}, "0", "", {{N(1)}}},
+        {"NativeGetKillSignatureSounds", {V("a"), V("b"), V("c"), V("d")}, "0", "", {{V("a"), N(1)}}},
+        {"NativeSetKillSignatureString", {N(63)}, "undefined", "", {{}, {N(64)}, {S("1")}}},
+        {"NativeSetKillSignatureBackground", {N(9)}, "undefined", "", {{}, {N(10)}, {N(-1)}}},
+        {"NativeSetKillSignaturePicture", {N(63)}, "undefined", "", {{}, {N(64)}, {B(true)}}},
+        {"NativeSetKillSignatureSound", {N(10)}, "undefined", "", {{}, {N(11)}, {N(-1)}}},
+        {"NativeSetOverallKillSignature", {}, "[object Object]", "", {}},
     };
     return cases;
 }

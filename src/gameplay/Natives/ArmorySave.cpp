@@ -1,0 +1,29 @@
+#include "Natives/ArmorySave.h"
+
+#include "Data/GameSettings.h"
+#include "Natives/NativeServices.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/RanksMP.h"
+
+PlayerProfileBase* NativeProfile()
+{
+    GameSettings* settings = GetNativeServices().GetSettings();
+    return settings ? settings->GetPlayerProfile() : nullptr;
+}
+
+int NativePlayerRank()
+{
+    PlayerProfileBase* profile = NativeProfile();
+    return RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
+}
+
+void SaveArmory(bool withStore)
+{
+    NativeServices& services = GetNativeServices();
+    if (services.IsOnline()) {
+        services.SendArmoryParts(withStore);
+        return;
+    }
+    if (GameSettings* settings = services.GetSettings())
+        settings->SaveSettings();
+}
