@@ -1,13 +1,15 @@
 #include "Natives/NativeServices.h"
 
+#include "Natives/GameNativeServices.h"
+
 namespace {
-NativeServices s_inert;
 NativeServices* s_services = nullptr;
 } // namespace
 
 NativeServices& GetNativeServices()
 {
-    return s_services ? *s_services : s_inert;
+    static GameNativeServices s_game;
+    return s_services ? *s_services : s_game;
 }
 
 void SetNativeServices(NativeServices* services)

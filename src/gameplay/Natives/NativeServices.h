@@ -103,7 +103,7 @@ public:
     virtual void GoToMultiplayerMenu() {}
 };
 
-// The services the natives use; an inert set while none is installed.
+// The services the natives use; the game's own objects while none is installed.
 NativeServices& GetNativeServices();
 // Installs (or, with null, removes) the game's services; the caller keeps ownership.
 void SetNativeServices(NativeServices* services);

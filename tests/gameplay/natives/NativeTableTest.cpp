@@ -181,3 +181,25 @@ TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativeTableTest, WithoutInstalledServicesTheGameAnswersAndMissingPartsDoNothing)
+{
+    SetNativeServices(nullptr);
+    CallScript("NativeSetDebug", {S("GodMode"), B(true)});
+    EXPECT_TRUE(settings->m_godMode);
+    EXPECT_TRUE(Saved());
+    // No menus, front end, level or strings in this test: every native still returns.
+    std::size_t count = 0;
+    NativeEntry const* table = GetNativeTable(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (Case const& c : Cases()) {
+            if (c.name == std::string(table[i].name))
+                CallScript(c.name, c.args);
+        }
+    }
+    EXPECT_EQ(Result(CallScript("NativeGetString", {N(7)})), "");
+}
+
+} // namespace
