@@ -1,5 +1,6 @@
 #include "Natives/NativeTable.h"
 
+#include "Natives/ArmoryNatives.h"
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
 #include "Natives/PresetNatives.h"
@@ -52,6 +53,23 @@ NativeEntry const kNatives[] = {
     {"NativeGetUpgradesSP", NativeGetUpgradesSP, kNativeSetSinglePlayer},
     {"NativeAddFunds", NativeAddFunds, kNativeSetMainMenu},
     {"NativeGetPreset", NativeGetPreset, kNativeSetMultiplayer},
+    {"NativeGetArmoryItemListWeapon", NativeGetArmoryItemListWeapon, kNativeSetMultiplayer},
+    {"NativeGetArmoryItemListPerk", NativeGetArmoryItemListPerk, kNativeSetMultiplayer},
+    {"NativeGetArmoryItemListGrenade", NativeGetArmoryItemListGrenade, kNativeSetMultiplayer},
+    {"NativeGetArmoryItemListAttachment", NativeGetArmoryItemListAttachment, kNativeSetMultiplayer},
+    {"NativeGetArmoryItemListAttachmentCurrent", NativeGetArmoryItemListAttachmentCurrent, kNativeSetMultiplayer},
+    {"NativeAvailableAttachmentsCountForWeapon", NativeAvailableAttachmentsCountForWeapon, kNativeSetMultiplayer},
+    {"NativeGetAttachmentSlots", NativeGetAttachmentSlots, kNativeSetMultiplayer},
+    {"NativeGetArmoryWeaponDetail", NativeGetArmoryWeaponDetail, kNativeSetMultiplayer},
+    {"NativeGetArmoryPerkDetail", NativeGetArmoryPerkDetail, kNativeSetMultiplayer},
+    {"NativeGetArmoryGrenadeDetail", NativeGetArmoryGrenadeDetail, kNativeSetMultiplayer},
+    {"NativeGetArmoryAttachmentDetail", NativeGetArmoryAttachmentDetail, kNativeSetMultiplayer},
+    {"NativeEquipPrimaryWeapon", NativeEquipPrimaryWeapon, kNativeSetMultiplayer},
+    {"NativeEquipSecondaryWeapon", NativeEquipSecondaryWeapon, kNativeSetMultiplayer},
+    {"NativeEquipAttachment", NativeEquipAttachment, kNativeSetMultiplayer},
+    {"NativeEquipPerk", NativeEquipPerk, kNativeSetMultiplayer},
+    {"NativeEquipGrenade", NativeEquipGrenade, kNativeSetMultiplayer},
+    {"NativeIsMilitarySupportAllowed", NativeIsMilitarySupportAllowed, kNativeSetMultiplayer},
     {"NativeSetPreset", NativeSetPreset, kNativeSetMultiplayer},
     {"NativeGetPresetList", NativeGetPresetList, kNativeSetMultiplayer},
     {"NativeGetCurrentArmoryPreset", NativeGetCurrentArmoryPreset, kNativeSetMultiplayer},

@@ -64,6 +64,23 @@ std::vector<Case> const& Cases()
         {"NativeGetItemsSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{N(1)}}},
         {"NativeGetUpgradesSP", {V("a"), V("b"), V("c"), V("d")}, "undefined", "", {{S("a")}}},
         {"NativeAddFunds", {N(100)}, "undefined", "", {{}, {S("100")}, {N(-5)}}},
+        {"NativeGetArmoryItemListWeapon", {V("a"), V("b"), V("c"), V("d"), N(0), N(0), V("e")}, "*", "", {{V("a")}, {V("a"), V("b"), V("c"), V("d"), N(0), N(6)}}},
+        {"NativeGetArmoryItemListPerk", {V("a"), V("b"), V("c"), V("d"), N(0), N(0), V("e")}, "*", "", {{V("a"), V("b"), V("c"), V("d"), S("0"), N(0)}}},
+        {"NativeGetArmoryItemListGrenade", {V("a"), V("b"), V("c"), V("d"), N(0), V("e")}, "*", "", {{V("a"), V("b"), V("c"), V("d"), N(-2)}, {V("a"), V("b"), V("c"), V("d"), V("e")}}},
+        {"NativeGetArmoryItemListAttachment", {V("a"), N(-1), N(-1), N(0)}, "undefined", "", {{V("a"), N(10), N(-1), N(0)}, {V("a")}}},
+        {"NativeGetArmoryItemListAttachmentCurrent", {V("a"), V("b"), V("c"), N(0), B(false)}, "[object Object]", "", {{V("a"), V("b"), V("c"), N(9), B(false)}}},
+        {"NativeAvailableAttachmentsCountForWeapon", {N(0)}, "*", "", {{}, {S("0")}}},
+        {"NativeGetAttachmentSlots", {}, "[object Object]", "", {}},
+        {"NativeGetArmoryWeaponDetail", {N(0)}, "[object Object]", "", {{}, {N(32)}, {N(-1)}}},
+        {"NativeGetArmoryPerkDetail", {N(0)}, "[object Object]", "", {{}, {N(16)}}},
+        {"NativeGetArmoryGrenadeDetail", {N(0)}, "[object Object]", "", {{}, {N(7)}}},
+        {"NativeGetArmoryAttachmentDetail", {N(0)}, "[object Object]", "", {{}, {N(10)}}},
+        {"NativeEquipPrimaryWeapon", {N(-1), N(0)}, "undefined", "", {{N(0)}, {N(32), N(0)}, {N(0), N(6)}}},
+        {"NativeEquipSecondaryWeapon", {N(-1), N(0)}, "undefined", "", {{N(0)}, {N(-2), N(0)}}},
+        {"NativeEquipAttachment", {N(-1), N(-1), N(0), B(false)}, "undefined", "", {{N(-1), N(-1), N(0)}, {N(10), N(-1), N(0), B(false)}}},
+        {"NativeEquipPerk", {N(0), N(0)}, "undefined", "", {{N(-1), N(0)}, {N(16), N(0)}}},
+        {"NativeEquipGrenade", {N(0), N(0)}, "undefined", "", {{N(-1), N(0)}, {N(7), N(0)}}},
+        {"NativeIsMilitarySupportAllowed", {}, "*", "", {}},
         {"NativeSetPreset", {N(2)}, "undefined", "", {{}, {S("2")}, {N(6)}, {N(-1)}}},
         {"NativeGetCurrentArmoryPreset", {}, "2", "", {}},
         {"NativeGetPresetList", {V("a"), V("b"), V("c")}, "undefined", "", {{N(0)}}},
@@ -147,7 +164,12 @@ TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
     for (Case const& c : Cases()) {
         SCOPED_TRACE(c.name);
         services.log.clear();
-        EXPECT_EQ(Result(CallScript(c.name, c.args)), c.result);
+        std::string result = Result(CallScript(c.name, c.args));
+        // "*": any defined answer; the family's own tests check the value.
+        if (std::string(c.result) == "*")
+            EXPECT_NE(result, "undefined");
+        else
+            EXPECT_EQ(result, c.result);
         EXPECT_EQ(services.Joined(), c.effect);
     }
     EXPECT_TRUE(settings->IsShowFPS());
