@@ -35,17 +35,11 @@ constexpr int kHiddenGrenade = 2;
 
 enum ItemState { kOwned = 0, kForSale = 1, kLocked = 2, kUpgradeForSale = 3 };
 
-using Mask = std::uint32_t RanksMP::Rank::*;
-
-bool InMask(std::uint32_t mask, int id)
-{
-    int bit = id & 0xff;
-    return (mask >> (bit < 32 ? bit : 31)) & 1u;
-}
+using Mask = UnlockMask;
 
 bool UnlockedAt(int rank, Mask mask, int id)
 {
-    return InMask(RanksMP::GetUnlockedItemsForRank(rank)->*mask, id);
+    return UnlockedAtRank(rank, mask, id);
 }
 
 // The lowest rank from which every rank up to 90 unlocks the item; 0 when rank 90 does not.

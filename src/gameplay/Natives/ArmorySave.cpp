@@ -5,6 +5,12 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
 
+bool UnlockedAtRank(int rank, UnlockMask mask, int id)
+{
+    int bit = id & 0xff;
+    return (RanksMP::GetUnlockedItemsForRank(rank)->*mask >> (bit < 32 ? bit : 31)) & 1u;
+}
+
 PlayerProfileBase* NativeProfile()
 {
     GameSettings* settings = GetNativeServices().GetSettings();

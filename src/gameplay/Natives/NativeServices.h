@@ -90,6 +90,17 @@ public:
         return false;
     }
     virtual void TrackItemPurchase(int, int) {}
+    // Whether the store's price list comes from a trusted source.
+    virtual bool IsStoreSourceTrusted() { return false; }
+    // Kill streaks in a match: how many of one the player holds, handing a bought one to the
+    // HUD, and whether the match lets them be bought (host not alone, still usable).
+    virtual int GetHeldKillStreaks(int) { return 0; }
+    virtual void AddKillStreak(int) {}
+    virtual bool CanBuyKillStreaks() { return false; }
+    // The way to the online login for buying credits: the front end's flag, and the login
+    // screen reached from the multiplayer menus (switching to them first when needed).
+    virtual void SetGotoOnlineStore(bool) {}
+    virtual void GoToOnlineLogin() {}
     virtual bool IsOnline() { return false; }
     // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
     virtual std::string GetOnlineUserName() { return {}; }

@@ -4,6 +4,7 @@
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
 #include "Natives/PresetNatives.h"
+#include "Natives/StoreNativesMP.h"
 #include "Natives/StoreNativesSP.h"
 
 namespace {
@@ -82,6 +83,14 @@ NativeEntry const kNatives[] = {
     {"NativeSetKillSignatureSound", NativeSetKillSignatureSound, kNativeSetMultiplayer},
     {"NativeSetKillSignatureString", NativeSetKillSignatureString, kNativeSetMultiplayer},
     {"NativeSetOverallKillSignature", NativeSetOverallKillSignature, kNativeSetMultiplayer},
+    {"NativeAddFundsOnline", NativeAddFundsOnline, kNativeSetMainMenu | kNativeSetMultiplayer},
+    {"NativeCancelAddFundsOnline", NativeCancelAddFundsOnline, kNativeSetMainMenu | kNativeSetMultiplayer},
+    {"NativeBuyItem", NativeBuyItem, kNativeSetMultiplayer},
+    {"NativeConfirmPurchase", NativeConfirmPurchase, kNativeSetMultiplayer},
+    {"NativeGetKillStreakPrices", NativeGetKillStreakPrices, kNativeSetMultiplayer},
+    {"NativeGetListInAppPurchase", NativeGetListInAppPurchase, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeInAppPurchaseBuyItem", NativeInAppPurchaseBuyItem, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeInAppPurchaseGetTransactionStatus", NativeInAppPurchaseGetTransactionStatus, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
 };
 
 } // namespace

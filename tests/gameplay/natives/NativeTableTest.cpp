@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "vnwebtools/tracking/ItemsTrackingIds.h"
+
 using namespace nativetest;
 
 namespace {
@@ -13,7 +15,7 @@ struct Case {
     char const* name;
     std::vector<Arg> args;
     char const* result;
-    char const* effect;
+    std::string effect;
     // Wrong calls beyond the automatic one (the valid arguments and one string more).
     std::vector<std::vector<Arg>> wrong;
 };
@@ -81,6 +83,15 @@ std::vector<Case> const& Cases()
         {"NativeEquipPerk", {N(0), N(0)}, "undefined", "", {{N(-1), N(0)}, {N(16), N(0)}}},
         {"NativeEquipGrenade", {N(0), N(0)}, "undefined", "", {{N(-1), N(0)}, {N(7), N(0)}}},
         {"NativeIsMilitarySupportAllowed", {}, "*", "", {}},
+        {"NativeConfirmPurchase", {S("Grenades"), N(1)}, "[object Object]", "", {{S("Grenades")}, {S("Grenades"), N(7)}, {S("Grenades"), S("1")}}},
+        {"NativeBuyItem", {S("KillStreaks"), N(1)}, "Bought",
+         "kill streak 1; track " + std::to_string(ItemsTrackingIds::Get(ItemsTrackingIds::eItemCategories(6), 1)) + " 30", {{S("KillStreaks")}, {S("KillStreaks"), N(5)}, {S("Attachments"), N(0), N(26)}}},
+        {"NativeGetKillStreakPrices", {V("a"), V("b"), V("c")}, "undefined", "", {{N(0)}}},
+        {"NativeAddFundsOnline", {}, "undefined", "online store 1; online login", {}},
+        {"NativeCancelAddFundsOnline", {}, "undefined", "online store 0", {}},
+        {"NativeGetListInAppPurchase", {}, "undefined", "", {}},
+        {"NativeInAppPurchaseBuyItem", {N(1)}, "undefined", "", {}},
+        {"NativeInAppPurchaseGetTransactionStatus", {N(1)}, "undefined", "", {}},
         {"NativeSetPreset", {N(2)}, "undefined", "", {{}, {S("2")}, {N(6)}, {N(-1)}}},
         {"NativeGetCurrentArmoryPreset", {}, "2", "", {}},
         {"NativeGetPresetList", {V("a"), V("b"), V("c")}, "undefined", "", {{N(0)}}},
@@ -105,6 +116,7 @@ protected:
         NativeFixture::SetUp();
         services.texts = {{7, "Hello"}, {9, "Version %v (%r)"}, {131903, "Bought"}};
         services.prices = {{2, 50}, {7, 70}};
+        services.storePrices = {{{6, 1}, 30}};
         services.chapters = {{2, "A", -1, -1}, {1, "B", -1, -1}, {1, "C", -1, -1}};
         settings->m_difficulty = 0;
         settings->m_progress[0] = 1;
@@ -175,7 +187,7 @@ TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
     EXPECT_TRUE(settings->IsShowFPS());
     EXPECT_FALSE(settings->m_askForReview);
     EXPECT_TRUE(Saved());
-    EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits + 100);
+    EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits + 100 - 30); // funds added, a kill streak bought
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

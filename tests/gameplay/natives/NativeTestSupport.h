@@ -129,9 +129,23 @@ public:
     }
     int GetStorePrice(int category, int item) override
     {
+        if (category != 12) {
+            auto found = storePrices.find({category, item});
+            return found == storePrices.end() ? -1 : found->second;
+        }
         auto it = prices.find(item);
-        return category == 12 && it != prices.end() ? it->second : -1;
+        return it != prices.end() ? it->second : -1;
     }
+    std::map<std::pair<int, int>, int> storePrices; // multiplayer store (category, item)
+    bool trusted = true;
+    int held[5] = {};
+    bool killStreaksAllowed = true;
+    bool IsStoreSourceTrusted() override { return trusted; }
+    int GetHeldKillStreaks(int i) override { return i >= 0 && i < 5 ? held[i] : 0; }
+    void AddKillStreak(int i) override { log.push_back("kill streak " + std::to_string(i)); }
+    bool CanBuyKillStreaks() override { return killStreaksAllowed; }
+    void SetGotoOnlineStore(bool on) override { log.push_back(std::string("online store ") + (on ? "1" : "0")); }
+    void GoToOnlineLogin() override { log.push_back("online login"); }
     bool IsStorePromo(int category, int item) override { return category == 12 && promos[item]; }
     std::string FormatAmount(int amount) override { return "$" + std::to_string(amount); }
     bool HasWorld() override { return world; }
