@@ -101,6 +101,8 @@ public:
     // screen reached from the multiplayer menus (switching to them first when needed).
     virtual void SetGotoOnlineStore(bool) {}
     virtual void GoToOnlineLogin() {}
+    // The front end's multiplayer return mode (0 none, 1 online login, 2 and 3 local network).
+    virtual int GetMultiplayerReturnMode() { return 0; }
     virtual bool IsOnline() { return false; }
     // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
     virtual std::string GetOnlineUserName() { return {}; }

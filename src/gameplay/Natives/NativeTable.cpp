@@ -3,6 +3,7 @@
 #include "Natives/ArmoryNatives.h"
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
+#include "Natives/PlayerInfoNatives.h"
 #include "Natives/PresetNatives.h"
 #include "Natives/StoreNativesMP.h"
 #include "Natives/StoreNativesSP.h"
@@ -91,6 +92,8 @@ NativeEntry const kNatives[] = {
     {"NativeGetListInAppPurchase", NativeGetListInAppPurchase, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
     {"NativeInAppPurchaseBuyItem", NativeInAppPurchaseBuyItem, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
     {"NativeInAppPurchaseGetTransactionStatus", NativeInAppPurchaseGetTransactionStatus, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeGetPlayerReport", NativeGetPlayerReport, kNativeSetMultiplayer},
+    {"NativeShouldAutoLogin", NativeShouldAutoLogin, kNativeSetMultiplayer},
 };
 
 } // namespace

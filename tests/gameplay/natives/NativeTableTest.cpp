@@ -92,6 +92,8 @@ std::vector<Case> const& Cases()
         {"NativeGetListInAppPurchase", {}, "undefined", "", {}},
         {"NativeInAppPurchaseBuyItem", {N(1)}, "undefined", "", {}},
         {"NativeInAppPurchaseGetTransactionStatus", {N(1)}, "undefined", "", {}},
+        {"NativeGetPlayerReport", {}, "[object Object]", "", {}},
+        {"NativeShouldAutoLogin", {}, "2", "", {}},
         {"NativeSetPreset", {N(2)}, "undefined", "", {{}, {S("2")}, {N(6)}, {N(-1)}}},
         {"NativeGetCurrentArmoryPreset", {}, "2", "", {}},
         {"NativeGetPresetList", {V("a"), V("b"), V("c")}, "undefined", "", {{N(0)}}},

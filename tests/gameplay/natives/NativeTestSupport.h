@@ -146,6 +146,8 @@ public:
     bool CanBuyKillStreaks() override { return killStreaksAllowed; }
     void SetGotoOnlineStore(bool on) override { log.push_back(std::string("online store ") + (on ? "1" : "0")); }
     void GoToOnlineLogin() override { log.push_back("online login"); }
+    int returnMode = 2;
+    int GetMultiplayerReturnMode() override { return returnMode; }
     bool IsStorePromo(int category, int item) override { return category == 12 && promos[item]; }
     std::string FormatAmount(int amount) override { return "$" + std::to_string(amount); }
     bool HasWorld() override { return world; }

@@ -1,0 +1,51 @@
+// The player's report after a match: rank and progress from experience, the veteran icon, the
+// experience still needed and the credits of the match.
+#include "NativeTestSupport.h"
+
+#include "Natives/PlayerInfoNatives.h"
+#include "Profiles/RanksMP.h"
+
+using namespace nativetest;
+
+namespace {
+
+class PlayerInfoNativesTest : public NativeFixture {};
+
+TEST_F(PlayerInfoNativesTest, RankAndProgressFollowTheExperienceTable)
+{
+    EXPECT_EQ(GetRankProgress(0).rank, 1);
+    EXPECT_EQ(GetRankProgress(999).rank, 1);
+    EXPECT_EQ(GetRankProgress(999).toGo, 1);
+    EXPECT_EQ(GetRankProgress(1000).rank, 2);
+    EXPECT_FLOAT_EQ(GetRankProgress(500).progress, 0.5f);
+    RankProgress top = GetRankProgress(RanksMP::xpForRank[RanksMP::kRankCount - 1]);
+    EXPECT_EQ(top.rank, 90);
+    EXPECT_EQ(top.toGo, 0);
+    EXPECT_FLOAT_EQ(top.progress, 1.0f);
+}
+
+TEST_F(PlayerInfoNativesTest, TheReportShowsRankNeedAndMoney)
+{
+    services.texts[131703] = "%s XP to go";
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
+    profile->AddXp(250);
+    profile->SetMatchCredits(40);
+    vecta::ASValue o = CallScript("NativeGetPlayerReport", {});
+    ASSERT_TRUE(o.isObject());
+    vecta::ASValue v;
+    ASSERT_TRUE(o.toObject()->getMember("XpNeeded", &v));
+    EXPECT_EQ(text(v), "$750 XP to go");
+    ASSERT_TRUE(o.toObject()->getMember("XpPercent", &v));
+    EXPECT_NEAR(v.toNumber(), 0.25, 1e-6);
+    ASSERT_TRUE(o.toObject()->getMember("MoneyReceived", &v));
+    EXPECT_EQ(text(v), "$40");
+    ASSERT_TRUE(o.toObject()->getMember("RankIcon", &v));
+    EXPECT_EQ(v.toNumber(), 1);
+    profile->IncreaseVeteranRank();
+    profile->IncreaseVeteranRank();
+    o = CallScript("NativeGetPlayerReport", {});
+    ASSERT_TRUE(o.toObject()->getMember("RankIcon", &v));
+    EXPECT_EQ(v.toNumber(), 92);
+}
+
+} // namespace
