@@ -103,6 +103,14 @@ public:
     virtual void GoToOnlineLogin() {}
     // The front end's multiplayer return mode (0 none, 1 online login, 2 and 3 local network).
     virtual int GetMultiplayerReturnMode() { return 0; }
+    // Online: the own country index (-1 without a user component) and a friend's presence
+    // (false when the name is no loaded friend; in game when its state is 2 or 3).
+    virtual int GetOnlineCountryIndex() { return -1; }
+    virtual bool FindFriend(std::string const&, bool& inGame)
+    {
+        inGame = false;
+        return false;
+    }
     virtual bool IsOnline() { return false; }
     // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
     virtual std::string GetOnlineUserName() { return {}; }

@@ -92,6 +92,7 @@ NativeEntry const kNatives[] = {
     {"NativeGetListInAppPurchase", NativeGetListInAppPurchase, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
     {"NativeInAppPurchaseBuyItem", NativeInAppPurchaseBuyItem, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
     {"NativeInAppPurchaseGetTransactionStatus", NativeInAppPurchaseGetTransactionStatus, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeFillPlayerInfo", NativeFillPlayerInfo, kNativeSetMultiplayer},
     {"NativeGetPlayerReport", NativeGetPlayerReport, kNativeSetMultiplayer},
     {"NativeShouldAutoLogin", NativeShouldAutoLogin, kNativeSetMultiplayer},
 };

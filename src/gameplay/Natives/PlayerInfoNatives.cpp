@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kXpNeededText = 131703;
+constexpr int kGraphRows = 10;
 
 std::string Text(int id)
 {
@@ -31,6 +32,47 @@ RankProgress GetRankProgress(int xp)
     int upper = RanksMP::xpForRank[rank];
     float progress = upper > lower ? static_cast<float>(xp - lower) / static_cast<float>(upper - lower) : 1.0f;
     return {rank, upper - xp, progress};
+}
+
+// The card of a player. Other players' downloaded profiles are not reachable here yet: every
+// card shows the own profile, as it does for a player whose profile was not downloaded.
+void NativeFillPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s|o");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    NativeServices& services = GetNativeServices();
+    std::string name = args.Text(0);
+    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    bool inGame = false;
+    bool isFriend = other && services.FindFriend(name, inGame);
+    RankProgress p = GetRankProgress(profile->GetXp());
+    int veteran = profile->GetVeteranRank();
+    char kd[32] = {};
+    profile->GetKDRatio(kd, sizeof kd);
+    auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
+    auto number = [](double v) { return vecta::ASValue(v); };
+    vecta::ASObject* o = args.NewObject();
+    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("Rank", number(p.rank));
+    o->setMember("RankIcon", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("Exp", amount(profile->GetXp()));
+    o->setMember("ExpPercent", number(p.progress));
+    o->setMember("XpToGo", amount(p.toGo));
+    o->setMember("IsFriend", vecta::ASValue(isFriend));
+    o->setMember("IsInGame", vecta::ASValue(isFriend && inGame));
+    o->setMember("Matches", amount(profile->GetTotalMatchsPlayed()));
+    o->setMember("Wins", amount(profile->GetTotalWins()));
+    o->setMember("Loses", amount(profile->GetTotalLoses()));
+    o->setMember("Kills", amount(profile->GetTotalKills()));
+    o->setMember("Deaths", amount(profile->GetDeaths()));
+    o->setMember("Country", number(services.IsOnline() && !other ? services.GetOnlineCountryIndex() : -1));
+    o->setMember("KDRatio", vecta::ASValue(kd));
+    args.SetObject(o);
+    int values = profile->GetGraphValuesCount();
+    for (int i = 0; i < kGraphRows; ++i)
+        NativeArgs::Put(args.Object(1), i, number(i < values ? profile->GetGraphValue(i) : -1));
 }
 
 void NativeGetPlayerReport(vecta::FunctionCall const& call)

@@ -3,6 +3,7 @@
 // multiplayer menus.
 #include "vecta/script/ASFunction.h"
 
+void NativeFillPlayerInfo(vecta::FunctionCall const& call);
 void NativeGetPlayerReport(vecta::FunctionCall const& call);
 void NativeShouldAutoLogin(vecta::FunctionCall const& call);
 

@@ -48,4 +48,28 @@ TEST_F(PlayerInfoNativesTest, TheReportShowsRankNeedAndMoney)
     EXPECT_EQ(v.toNumber(), 92);
 }
 
+TEST_F(PlayerInfoNativesTest, TheCardFillsTheGraphToTenRows)
+{
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
+    for (int v : {5, 7, 9, 11})
+        profile->AddGraphValue(v);
+    // Each call counts one match, whatever its count argument.
+    for (int i = 0; i < 3; ++i)
+        profile->AddWin(0, 1);
+    for (int i = 0; i < 2; ++i)
+        profile->AddLose(0, 1);
+    vecta::ASValue o = CallScript("NativeFillPlayerInfo", {S("Bob"), V("g")});
+    EXPECT_EQ(texts(member("g")), "5|7|9|11|-1|-1|-1|-1|-1|-1");
+    vecta::ASValue v;
+    ASSERT_TRUE(o.toObject()->getMember("Wins", &v));
+    EXPECT_EQ(text(v), "$3");
+    ASSERT_TRUE(o.toObject()->getMember("Loses", &v));
+    EXPECT_EQ(text(v), "$2");
+    // Offline the country is unknown and nobody is a friend.
+    ASSERT_TRUE(o.toObject()->getMember("Country", &v));
+    EXPECT_EQ(v.toNumber(), -1);
+    ASSERT_TRUE(o.toObject()->getMember("IsFriend", &v));
+    EXPECT_FALSE(v.toBool());
+}
+
 } // namespace
