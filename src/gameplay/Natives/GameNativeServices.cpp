@@ -42,6 +42,13 @@ std::string GameNativeServices::FormatAmount(int amount)
     return text ? text : std::to_string(amount);
 }
 
+std::string GameNativeServices::FormatDecimal(float value)
+{
+    StringMgr* strings = StringMgr::Get();
+    char const* text = strings ? strings->formatFloatAmount(value, 2, false, false) : nullptr;
+    return text ? text : NativeServices::FormatDecimal(value);
+}
+
 bool GameNativeServices::SetMusicPlayButtonVisible(bool on)
 {
     MenuSounds* screen = MusicScreen();

@@ -12,6 +12,7 @@ public:
     SoundManager* GetSounds() override;
     char const* GetText(int id) override;
     std::string FormatAmount(int amount) override;
+    std::string FormatDecimal(float value) override;
     bool SetMusicPlayButtonVisible(bool on) override;
     bool ChangeMusicPlaylist(bool next) override;
     void PopAllMenus() override;

@@ -2,6 +2,9 @@
 
 #include "Natives/GameNativeServices.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 NativeServices* s_services = nullptr;
 } // namespace
@@ -15,4 +18,13 @@ NativeServices& GetNativeServices()
 void SetNativeServices(NativeServices* services)
 {
     s_services = services;
+}
+
+std::string NativeServices::FormatDecimal(float value)
+{
+    // Cut, not rounded, after two decimals: callers add half a hundredth where they round.
+    double cut = std::trunc(static_cast<double>(value) * 100.0) / 100.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", cut);
+    return text;
 }

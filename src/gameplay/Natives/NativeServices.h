@@ -82,6 +82,8 @@ public:
     virtual int GetStorePrice(int, int) { return -1; }
     virtual bool IsStorePromo(int, int) { return false; }
     virtual std::string FormatAmount(int amount) { return std::to_string(amount); }
+    // A number cut after two decimals, as the language writes it.
+    virtual std::string FormatDecimal(float value);
     virtual bool HasWorld() { return false; }
     virtual bool CanRefillPlayerAmmo() { return false; }
     virtual bool BuySinglePlayerItem(int, int& price)

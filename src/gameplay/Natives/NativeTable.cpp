@@ -94,6 +94,7 @@ NativeEntry const kNatives[] = {
     {"NativeInAppPurchaseGetTransactionStatus", NativeInAppPurchaseGetTransactionStatus, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
     {"NativeFillPlayerInfo", NativeFillPlayerInfo, kNativeSetMultiplayer},
     {"NativeGetPlayerReport", NativeGetPlayerReport, kNativeSetMultiplayer},
+    {"NativeGetPlayerStatistics", NativeGetPlayerStatistics, kNativeSetMultiplayer},
     {"NativeShouldAutoLogin", NativeShouldAutoLogin, kNativeSetMultiplayer},
 };
 

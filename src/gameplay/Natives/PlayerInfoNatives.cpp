@@ -102,3 +102,53 @@ void NativeShouldAutoLogin(vecta::FunctionCall const& call)
     if (args)
         args.SetNumber(GetNativeServices().GetMultiplayerReturnMode());
 }
+
+// The statistics page; like the card it shows the own profile.
+void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    NativeServices& services = GetNativeServices();
+    std::string name = args.Text(0);
+    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    RankProgress p = GetRankProgress(profile->GetXp());
+    int veteran = profile->GetVeteranRank();
+    int next = p.rank < RanksMP::kRankCount ? p.rank + 1 : p.rank;
+    char registered[64] = {};
+    char lastOnline[64] = {};
+    char playing[64] = {};
+    char kd[32] = {};
+    profile->GetRegisterDate(registered, sizeof registered);
+    profile->GetLastOnlineDate(lastOnline, sizeof lastOnline);
+    profile->GetTimePlaying(playing, sizeof playing);
+    profile->GetKDRatio(kd, sizeof kd);
+    int wins = profile->GetTotalWins();
+    int losses = profile->GetTotalLoses();
+    std::string wl = losses > 0 ? services.FormatDecimal(static_cast<float>(wins) / static_cast<float>(losses) + 0.005f) : "-";
+    int country = services.IsOnline() && !other ? services.GetOnlineCountryIndex() : 0;
+    auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
+    auto number = [](double v) { return vecta::ASValue(v); };
+    vecta::ASObject* o = args.NewObject();
+    o->setMember("RegisterDate", vecta::ASValue(registered));
+    o->setMember("LastOnline", vecta::ASValue(lastOnline));
+    o->setMember("TimePlaying", vecta::ASValue(playing));
+    o->setMember("Matches", amount(profile->GetTotalMatchsPlayed()));
+    o->setMember("Wins", amount(wins));
+    o->setMember("Loses", amount(losses));
+    o->setMember("Kills", amount(profile->GetTotalKills()));
+    o->setMember("Assists", amount(profile->GetAssists()));
+    o->setMember("Headshots", amount(profile->GetHeadshots()));
+    o->setMember("LifetimeXp", amount(profile->GetLifetimeXp()));
+    o->setMember("Deaths", amount(profile->GetDeaths()));
+    o->setMember("KDRatio", vecta::ASValue(kd));
+    o->setMember("WLRatio", vecta::ASValue(wl.c_str()));
+    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("NextRankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(next)->nameTextId).c_str()));
+    o->setMember("XpToNextRank", amount(p.toGo));
+    o->setMember("RankNumber", number(p.rank));
+    o->setMember("RankIconIndex", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("Country", number(country < 0 ? 0 : country));
+    args.SetObject(o);
+}

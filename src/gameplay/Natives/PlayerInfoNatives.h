@@ -5,6 +5,7 @@
 
 void NativeFillPlayerInfo(vecta::FunctionCall const& call);
 void NativeGetPlayerReport(vecta::FunctionCall const& call);
+void NativeGetPlayerStatistics(vecta::FunctionCall const& call);
 void NativeShouldAutoLogin(vecta::FunctionCall const& call);
 
 // Where an experience total stands: its rank, the experience still needed for the next rank

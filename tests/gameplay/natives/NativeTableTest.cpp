@@ -93,6 +93,7 @@ std::vector<Case> const& Cases()
         {"NativeInAppPurchaseBuyItem", {N(1)}, "undefined", "", {}},
         {"NativeInAppPurchaseGetTransactionStatus", {N(1)}, "undefined", "", {}},
         {"NativeGetPlayerReport", {}, "[object Object]", "", {}},
+        {"NativeGetPlayerStatistics", {S("")}, "[object Object]", "", {{}, {N(0)}}},
         {"NativeFillPlayerInfo", {S(""), V("a")}, "[object Object]", "", {{}, {N(1), V("a")}, {S(""), N(1)}}},
         {"NativeShouldAutoLogin", {}, "2", "", {}},
         {"NativeSetPreset", {N(2)}, "undefined", "", {{}, {S("2")}, {N(6)}, {N(-1)}}},

@@ -72,4 +72,22 @@ TEST_F(PlayerInfoNativesTest, TheCardFillsTheGraphToTenRows)
     EXPECT_FALSE(v.toBool());
 }
 
+TEST_F(PlayerInfoNativesTest, TheWinLossRatioNeedsALoss)
+{
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
+    for (int i = 0; i < 5; ++i)
+        profile->AddWin(0, 1);
+    vecta::ASValue v;
+    ASSERT_TRUE(CallScript("NativeGetPlayerStatistics", {S("")}).toObject()->getMember("WLRatio", &v));
+    EXPECT_EQ(text(v), "-");
+    for (int i = 0; i < 2; ++i)
+        profile->AddLose(0, 1);
+    vecta::ASValue o = CallScript("NativeGetPlayerStatistics", {S("")});
+    ASSERT_TRUE(o.toObject()->getMember("WLRatio", &v));
+    EXPECT_EQ(text(v), "2.50");
+    // Offline the country is 0.
+    ASSERT_TRUE(o.toObject()->getMember("Country", &v));
+    EXPECT_EQ(v.toNumber(), 0);
+}
+
 } // namespace
