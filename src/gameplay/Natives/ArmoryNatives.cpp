@@ -440,3 +440,34 @@ void NativeIsMilitarySupportAllowed(vecta::FunctionCall const& call)
     if (args && settings)
         args.SetBool(settings->GetMatchSettings().GetMilitarySupport());
 }
+
+void NativeHideArmory(vecta::FunctionCall const& call)
+{
+    if (!NativeArgs(call, ""))
+        return;
+    NativeServices& services = GetNativeServices();
+    int depth = services.GetMenuStackDepth();
+    bool overDeathScreen = depth == 2 && services.IsMenuInStack("menu_deathInterface");
+    if (services.IsInMatchLobby() || !(depth == 1 || overDeathScreen)) {
+        services.PopTopMenu();
+        services.UpdateHudStatusBar();
+        return;
+    }
+    // The timer runs from the first close until the screen has gone: a second close in
+    // between does nothing.
+    if (services.GetArmoryTimer() >= 0)
+        return;
+    services.SetArmoryTimer(0);
+    if (GameSettings* settings = services.GetSettings())
+        settings->SaveSettings();
+    if (services.IsPlayerDead())
+        services.RespawnPlayer();
+    else
+        services.HideHudArmory();
+}
+
+void NativeArmoryIsHiding(vecta::FunctionCall const& call)
+{
+    if (NativeArgs(call, ""))
+        GetNativeServices().SetArmoryTimer(-1);
+}

@@ -21,3 +21,5 @@ void NativeEquipAttachment(vecta::FunctionCall const& call);
 void NativeEquipPerk(vecta::FunctionCall const& call);
 void NativeEquipGrenade(vecta::FunctionCall const& call);
 void NativeIsMilitarySupportAllowed(vecta::FunctionCall const& call);
+void NativeHideArmory(vecta::FunctionCall const& call);
+void NativeArmoryIsHiding(vecta::FunctionCall const& call);

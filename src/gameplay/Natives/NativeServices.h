@@ -118,6 +118,20 @@ public:
     virtual std::string GetOnlineUserName() { return {}; }
     virtual void SendArmoryParts(bool) {}
 
+    // The armory screen in a level: whether the match waits in its lobby, the current movie's
+    // menu stack (depth, whether a screen is on it, popping its top), the HUD's status bar and
+    // armory, the gameplay state's armory timer (ms, -1 stopped), and the player's death.
+    virtual bool IsInMatchLobby() { return false; }
+    virtual int GetMenuStackDepth() { return 0; }
+    virtual bool IsMenuInStack(char const*) { return false; }
+    virtual void PopTopMenu() {}
+    virtual void UpdateHudStatusBar() {}
+    virtual void HideHudArmory() {}
+    virtual int GetArmoryTimer() { return -1; }
+    virtual void SetArmoryTimer(int) {}
+    virtual bool IsPlayerDead() { return false; }
+    virtual void RespawnPlayer() {}
+
     // Menus and game flow.
     virtual void PopAllMenus() {}
     virtual void HideMenuBackground() {}

@@ -72,6 +72,8 @@ NativeEntry const kNatives[] = {
     {"NativeEquipPerk", NativeEquipPerk, kNativeSetMultiplayer},
     {"NativeEquipGrenade", NativeEquipGrenade, kNativeSetMultiplayer},
     {"NativeIsMilitarySupportAllowed", NativeIsMilitarySupportAllowed, kNativeSetMultiplayer},
+    {"NativeHideArmory", NativeHideArmory, kNativeSetMultiplayer},
+    {"NativeArmoryIsHiding", NativeArmoryIsHiding, kNativeSetMultiplayer},
     {"NativeSetPreset", NativeSetPreset, kNativeSetMultiplayer},
     {"NativeGetPresetList", NativeGetPresetList, kNativeSetMultiplayer},
     {"NativeGetCurrentArmoryPreset", NativeGetCurrentArmoryPreset, kNativeSetMultiplayer},

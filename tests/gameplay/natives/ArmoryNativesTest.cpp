@@ -162,4 +162,28 @@ TEST_F(ArmoryNativesTest, DetailsAreTheItemsTexts)
     EXPECT_EQ(Result(CallScript("NativeIsMilitarySupportAllowed", {})), "true");
 }
 
+TEST_F(ArmoryNativesTest, ClosingTheArmoryTwiceHidesItOnce)
+{
+    CallScript("NativeHideArmory", {});
+    CallScript("NativeHideArmory", {});
+    EXPECT_EQ(services.Joined(), "timer 0; hide armory");
+    EXPECT_TRUE(Saved());
+    // Once hidden the timer stops and the next close hides again; a dead player respawns.
+    services.log.clear();
+    CallScript("NativeArmoryIsHiding", {});
+    services.dead = true;
+    services.menuDepth = 2;
+    services.deathScreen = true;
+    CallScript("NativeHideArmory", {});
+    EXPECT_EQ(services.Joined(), "timer -1; timer 0; respawn");
+    // Deeper stacks and the match lobby only pop the top screen.
+    services.log.clear();
+    services.deathScreen = false;
+    CallScript("NativeHideArmory", {});
+    services.menuDepth = 1;
+    services.inLobby = true;
+    CallScript("NativeHideArmory", {});
+    EXPECT_EQ(services.Joined(), "pop; status bar; pop; status bar");
+}
+
 } // namespace

@@ -146,6 +146,25 @@ public:
     bool CanBuyKillStreaks() override { return killStreaksAllowed; }
     void SetGotoOnlineStore(bool on) override { log.push_back(std::string("online store ") + (on ? "1" : "0")); }
     void GoToOnlineLogin() override { log.push_back("online login"); }
+    bool inLobby = false;
+    int menuDepth = 1;
+    bool deathScreen = false;
+    int armoryTimer = -1;
+    bool dead = false;
+    bool IsInMatchLobby() override { return inLobby; }
+    int GetMenuStackDepth() override { return menuDepth; }
+    bool IsMenuInStack(char const* name) override { return deathScreen && std::string(name) == "menu_deathInterface"; }
+    void PopTopMenu() override { log.push_back("pop"); }
+    void UpdateHudStatusBar() override { log.push_back("status bar"); }
+    void HideHudArmory() override { log.push_back("hide armory"); }
+    int GetArmoryTimer() override { return armoryTimer; }
+    void SetArmoryTimer(int ms) override
+    {
+        armoryTimer = ms;
+        log.push_back("timer " + std::to_string(ms));
+    }
+    bool IsPlayerDead() override { return dead; }
+    void RespawnPlayer() override { log.push_back("respawn"); }
     int returnMode = 2;
     int GetMultiplayerReturnMode() override { return returnMode; }
     bool IsStorePromo(int category, int item) override { return category == 12 && promos[item]; }
