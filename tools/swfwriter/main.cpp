@@ -5,6 +5,7 @@
 // targets.
 // vnswf <folder> actions: writes ActionScript 2 action buffers for the script engine's target.
 // vnswf --abc <folder> writes ActionScript 3 blocks for the block target.
+// vnswf --natives <folder> writes the argument lists of the menu natives target.
 #include <cstdio>
 #include <initializer_list>
 #include <fstream>
@@ -278,8 +279,23 @@ void builtinSeeds(std::string const& dir)
     save(dir + "/prop_flags.bin", Bytes{0x82, 0, 3, 1, 1, 1, 5, 0, 0, 3});
 }
 
+// Seeds of the menu natives target: steps of (native, all-levels flag, argument count, then a
+// kind and a value byte per argument).
+void nativeSeeds(std::string const& dir)
+{
+    // Native 0 plays a sound, 10 sets a switch, 35 fills the mission list, 36 loads a row.
+    save(dir + "/play_sound.bin", Bytes{0, 0, 1, 0, 12});
+    save(dir + "/set_switch.bin", Bytes{10, 0, 2, 2, 2, 4, 1, 11, 0, 1, 2, 1});
+    save(dir + "/missions.bin", Bytes{35, 1, 5, 6, 0, 6, 0, 6, 0, 7, 0, 6, 0, 36, 1, 1, 0, 4});
+    save(dir + "/wrong_kinds.bin", Bytes{36, 0, 1, 1, 0, 35, 0, 2, 3, 200, 1, 2, 9, 0, 1, 2, 7});
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--natives") {
+        nativeSeeds(argv[2]);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--builtins") {
         builtinSeeds(argv[2]);
         return 0;

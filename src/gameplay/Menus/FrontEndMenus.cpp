@@ -5,6 +5,7 @@
 #include "Menus/MenuKeyboard.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuSounds.h"
+#include "Natives/NativeTable.h"
 
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
@@ -147,6 +148,7 @@ void FrontEndMenus::SwitchMenu()
     if (!mm)
         return;
     MenuEnvironment& env = mm->GetEnvironment();
+    RegisterNatives(m_wantedMovie == kMainMovie ? kNativeSetMainMenu : kNativeSetMultiplayer);
     if (m_wantedMovie == kMainMovie) {
         m_mainMovieId = mm->LoadSWF(m_mainMovieId, true, true, true);
         AddScreens(true);

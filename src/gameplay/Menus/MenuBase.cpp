@@ -7,6 +7,7 @@
 #include "Menus/MenuRoomList.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuText.h"
+#include "Natives/NativeTable.h"
 
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
@@ -52,7 +53,11 @@ vecta::array<vecta::CharacterHandle> Collect(MenuBase const& menu, bool namedOnl
 
 } // namespace
 
-MenuBase::MenuBase(char const* name) : State(name) {}
+// Every screen brings the natives all movies may call.
+MenuBase::MenuBase(char const* name) : State(name)
+{
+    RegisterNatives(kNativeSetCommon);
+}
 
 void MenuBase::PlayTransition(vecta::RuzoDA& player, vecta::CharacterHandle const& left)
 {

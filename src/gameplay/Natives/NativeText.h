@@ -1,0 +1,9 @@
+#pragma once
+// Texts of the string tables that take values ("Preset %d", "%s killed by %s"): each
+// conversion in turn is replaced by the next value's text, so a table text can never make a
+// native read arguments it was not given. "%%" stays a percent sign; conversions beyond the
+// values given are left out.
+#include <initializer_list>
+#include <string>
+
+std::string FormatTableText(char const* format, std::initializer_list<std::string> values);

@@ -1,0 +1,154 @@
+#include "Natives/PlayerInfoNatives.h"
+
+#include <string>
+
+#include "Natives/ArmorySave.h"
+#include "Natives/NativeArgs.h"
+#include "Natives/NativeServices.h"
+#include "Natives/NativeText.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
+#include "vecta/script/ASObject.h"
+
+namespace {
+
+constexpr int kXpNeededText = 131703;
+constexpr int kGraphRows = 10;
+
+std::string Text(int id)
+{
+    char const* text = GetNativeServices().GetText(id);
+    return text ? text : "";
+}
+
+} // namespace
+
+RankProgress GetRankProgress(int xp)
+{
+    int rank = RanksMP::GetRankForXp(xp);
+    if (rank >= RanksMP::kRankCount)
+        return {RanksMP::kRankCount, 0, 1.0f};
+    int lower = RanksMP::xpForRank[rank - 1];
+    int upper = RanksMP::xpForRank[rank];
+    float progress = upper > lower ? static_cast<float>(xp - lower) / static_cast<float>(upper - lower) : 1.0f;
+    return {rank, upper - xp, progress};
+}
+
+// The card of a player. Other players' downloaded profiles are not reachable here yet: every
+// card shows the own profile, as it does for a player whose profile was not downloaded.
+void NativeFillPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s|o");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    NativeServices& services = GetNativeServices();
+    std::string name = args.Text(0);
+    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    bool inGame = false;
+    bool isFriend = other && services.FindFriend(name, inGame);
+    RankProgress p = GetRankProgress(profile->GetXp());
+    int veteran = profile->GetVeteranRank();
+    char kd[32] = {};
+    profile->GetKDRatio(kd, sizeof kd);
+    auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
+    auto number = [](double v) { return vecta::ASValue(v); };
+    vecta::ASObject* o = args.NewObject();
+    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("Rank", number(p.rank));
+    o->setMember("RankIcon", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("Exp", amount(profile->GetXp()));
+    o->setMember("ExpPercent", number(p.progress));
+    o->setMember("XpToGo", amount(p.toGo));
+    o->setMember("IsFriend", vecta::ASValue(isFriend));
+    o->setMember("IsInGame", vecta::ASValue(isFriend && inGame));
+    o->setMember("Matches", amount(profile->GetTotalMatchsPlayed()));
+    o->setMember("Wins", amount(profile->GetTotalWins()));
+    o->setMember("Loses", amount(profile->GetTotalLoses()));
+    o->setMember("Kills", amount(profile->GetTotalKills()));
+    o->setMember("Deaths", amount(profile->GetDeaths()));
+    o->setMember("Country", number(services.IsOnline() && !other ? services.GetOnlineCountryIndex() : -1));
+    o->setMember("KDRatio", vecta::ASValue(kd));
+    args.SetObject(o);
+    int values = profile->GetGraphValuesCount();
+    for (int i = 0; i < kGraphRows; ++i)
+        NativeArgs::Put(args.Object(1), i, number(i < values ? profile->GetGraphValue(i) : -1));
+}
+
+void NativeGetPlayerReport(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    NativeServices& services = GetNativeServices();
+    RankProgress p = GetRankProgress(profile->GetXp());
+    int veteran = profile->GetVeteranRank();
+    vecta::ASObject* o = args.NewObject();
+    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("Rank", vecta::ASValue(static_cast<double>(p.rank)));
+    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : p.rank)));
+    o->setMember("XpNeeded",
+                 vecta::ASValue(FormatTableText(Text(kXpNeededText).c_str(), {services.FormatAmount(p.toGo)}).c_str()));
+    o->setMember("XpPercent", vecta::ASValue(static_cast<double>(p.progress)));
+    o->setMember("MoneyReceived", vecta::ASValue(services.FormatAmount(profile->GetMatchCredits()).c_str()));
+    o->setMember("MoneyTotal", vecta::ASValue(services.FormatAmount(profile->GetTotalCredits()).c_str()));
+    args.SetObject(o);
+}
+
+void NativeShouldAutoLogin(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    if (args)
+        args.SetNumber(GetNativeServices().GetMultiplayerReturnMode());
+}
+
+// The statistics page; like the card it shows the own profile.
+void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    NativeServices& services = GetNativeServices();
+    std::string name = args.Text(0);
+    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    RankProgress p = GetRankProgress(profile->GetXp());
+    int veteran = profile->GetVeteranRank();
+    int next = p.rank < RanksMP::kRankCount ? p.rank + 1 : p.rank;
+    char registered[64] = {};
+    char lastOnline[64] = {};
+    char playing[64] = {};
+    char kd[32] = {};
+    profile->GetRegisterDate(registered, sizeof registered);
+    profile->GetLastOnlineDate(lastOnline, sizeof lastOnline);
+    profile->GetTimePlaying(playing, sizeof playing);
+    profile->GetKDRatio(kd, sizeof kd);
+    int wins = profile->GetTotalWins();
+    int losses = profile->GetTotalLoses();
+    std::string wl = losses > 0 ? services.FormatDecimal(static_cast<float>(wins) / static_cast<float>(losses) + 0.005f) : "-";
+    int country = services.IsOnline() && !other ? services.GetOnlineCountryIndex() : 0;
+    auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
+    auto number = [](double v) { return vecta::ASValue(v); };
+    vecta::ASObject* o = args.NewObject();
+    o->setMember("RegisterDate", vecta::ASValue(registered));
+    o->setMember("LastOnline", vecta::ASValue(lastOnline));
+    o->setMember("TimePlaying", vecta::ASValue(playing));
+    o->setMember("Matches", amount(profile->GetTotalMatchsPlayed()));
+    o->setMember("Wins", amount(wins));
+    o->setMember("Loses", amount(losses));
+    o->setMember("Kills", amount(profile->GetTotalKills()));
+    o->setMember("Assists", amount(profile->GetAssists()));
+    o->setMember("Headshots", amount(profile->GetHeadshots()));
+    o->setMember("LifetimeXp", amount(profile->GetLifetimeXp()));
+    o->setMember("Deaths", amount(profile->GetDeaths()));
+    o->setMember("KDRatio", vecta::ASValue(kd));
+    o->setMember("WLRatio", vecta::ASValue(wl.c_str()));
+    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("NextRankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(next)->nameTextId).c_str()));
+    o->setMember("XpToNextRank", amount(p.toGo));
+    o->setMember("RankNumber", number(p.rank));
+    o->setMember("RankIconIndex", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("Country", number(country < 0 ? 0 : country));
+    args.SetObject(o);
+}

@@ -1,0 +1,284 @@
+#pragma once
+// The natives under test: services that answer from members the test sets and record what the
+// natives ask of the game, settings in a temporary save folder, and scripts assembled to call
+// a native by name with literal or array arguments, keeping its result in "r".
+#include "Data/GameSettings.h"
+#include "Natives/NativeServices.h"
+#include "Natives/NativeTable.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Sound/SoundManager.h"
+
+#include "support/TempDir.h"
+#include "vecta/script/BuiltinFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nativetest {
+
+class RecordingSounds : public SoundManager {
+public:
+    std::vector<std::string>* log = nullptr;
+    int PlayEx(int id, vector3d const*, bool loop, float, float, int, bool, void*, int, float, float) override
+    {
+        log->push_back("play " + std::to_string(id) + (loop ? " loop" : ""));
+        return 1;
+    }
+    void Stop(int id, int fadeMs) override { log->push_back("stop " + std::to_string(id) + " " + std::to_string(fadeMs)); }
+};
+
+class FakeServices : public NativeServices {
+public:
+    std::vector<std::string> log;
+    RecordingSounds sounds;
+    GameSettings* settings = nullptr;
+    std::map<int, std::string> texts;
+    bool world = true;
+    bool musicScreen = true;
+    bool gyro = false;
+    float gyroCurrent[3] = {};
+    float gyroReference[3] = {};
+    bool wifi = true;
+    bool postCapability = true;
+    bool postStack = true;
+    bool bloomActive = false;
+    int requiredVersion = 0;
+    struct Chapter {
+        int sections;
+        std::string label;
+        int nameId;
+        int subNameId;
+    };
+    std::vector<Chapter> chapters;
+    std::vector<std::string> resources;
+    std::map<int, int> prices; // single-player store items; -1 when absent
+    std::map<int, bool> promos;
+    bool canRefillAmmo = true;
+    bool purchasesGo = true;
+
+    FakeServices() { sounds.log = &log; }
+
+    GameSettings* GetSettings() override { return settings; }
+    SoundManager* GetSounds() override { return &sounds; }
+    char const* GetText(int id) override
+    {
+        auto it = texts.find(id);
+        return it == texts.end() ? nullptr : it->second.c_str();
+    }
+    bool SetAmbientMusic(bool on) override { return Record(world, on ? "music on" : "music pause"); }
+    bool HideHudHint() override { return Record(world, "hide hint"); }
+    bool SetMusicPlayButtonVisible(bool on) override { return Record(musicScreen, on ? "play button" : "pause button"); }
+    bool ChangeMusicPlaylist(bool next) override { return Record(musicScreen, next ? "next list" : "previous list"); }
+    int GetScreenWidth() override { return 1280; }
+    int GetScreenHeight() override { return 800; }
+    bool GetGyroAngles(float current[3], float reference[3]) override
+    {
+        for (int i = 0; i < 3; ++i) {
+            current[i] = gyroCurrent[i];
+            reference[i] = gyroReference[i];
+        }
+        return gyro;
+    }
+    bool IsWifiEnabled(bool ask) override
+    {
+        log.push_back(std::string("wifi ") + (ask ? "ask" : "quiet"));
+        return wifi;
+    }
+    void ShowAlert(char const* title, char const* text, char const* button) override
+    {
+        log.push_back(std::string("alert [") + title + "] " + text + " " + button);
+    }
+    void ReleaseUnusedTextures() override { log.push_back("textures"); }
+    void GoToAppStore() override { log.push_back("store"); }
+    char const* GetVersion() override { return "1.0.0"; }
+    int GetRequiredVersion() override { return requiredVersion; }
+    bool HasPostEffectCapability() override { return postCapability; }
+    void SetMenuPostEffect(bool on) override { log.push_back(std::string("menu effect ") + (on ? "1" : "0")); }
+    bool HasPostEffects() override { return postStack; }
+    bool IsEffectActive(int id) override { return id == 3 && bloomActive; }
+    void ActivateEffect(int id, int param) override
+    {
+        log.push_back("effect on " + std::to_string(id) + " " + std::to_string(param));
+    }
+    void DesactivateEffect(int id) override { log.push_back("effect off " + std::to_string(id)); }
+    void DesactivateAllEffects() override { log.push_back("effects off"); }
+    void SetInfraEffectInverted(bool on) override { log.push_back(std::string("infra ") + (on ? "on" : "off")); }
+    void ToggleInfraEffectInverted() override { log.push_back("infra toggle"); }
+
+    int GetChapterCount() override { return static_cast<int>(chapters.size()); }
+    int GetSectionCount(int c) override { return Valid(c) ? chapters[c].sections : 0; }
+    std::string GetChapterLabel(int c) override { return Valid(c) ? chapters[c].label : std::string(); }
+    int GetNameOfChapter(int c) override { return Valid(c) ? chapters[c].nameId : -1; }
+    int GetSubNameOfChapter(int c) override { return Valid(c) ? chapters[c].subNameId : -1; }
+    // A level named "c<chapter>s<section>_lvl" belongs to that chapter and section.
+    bool GetIndexesForWorld(int id, int& chapter, int& section) override
+    {
+        chapter = section = -1;
+        if (id < 0 || id >= GetResourceCount())
+            return false;
+        return std::sscanf(resources[id].c_str(), "c%ds%d_lvl", &chapter, &section) == 2 && Valid(chapter);
+    }
+    int GetResourceCount() override { return static_cast<int>(resources.size()); }
+    char const* GetResourceName(int id) override
+    {
+        return id >= 0 && id < GetResourceCount() ? resources[id].c_str() : nullptr;
+    }
+    int GetStorePrice(int category, int item) override
+    {
+        if (category != 12) {
+            auto found = storePrices.find({category, item});
+            return found == storePrices.end() ? -1 : found->second;
+        }
+        auto it = prices.find(item);
+        return it != prices.end() ? it->second : -1;
+    }
+    std::map<std::pair<int, int>, int> storePrices; // multiplayer store (category, item)
+    bool trusted = true;
+    int held[5] = {};
+    bool killStreaksAllowed = true;
+    bool IsStoreSourceTrusted() override { return trusted; }
+    int GetHeldKillStreaks(int i) override { return i >= 0 && i < 5 ? held[i] : 0; }
+    void AddKillStreak(int i) override { log.push_back("kill streak " + std::to_string(i)); }
+    bool CanBuyKillStreaks() override { return killStreaksAllowed; }
+    void SetGotoOnlineStore(bool on) override { log.push_back(std::string("online store ") + (on ? "1" : "0")); }
+    void GoToOnlineLogin() override { log.push_back("online login"); }
+    bool inLobby = false;
+    int menuDepth = 1;
+    bool deathScreen = false;
+    int armoryTimer = -1;
+    bool dead = false;
+    bool IsInMatchLobby() override { return inLobby; }
+    int GetMenuStackDepth() override { return menuDepth; }
+    bool IsMenuInStack(char const* name) override { return deathScreen && std::string(name) == "menu_deathInterface"; }
+    void PopTopMenu() override { log.push_back("pop"); }
+    void UpdateHudStatusBar() override { log.push_back("status bar"); }
+    void HideHudArmory() override { log.push_back("hide armory"); }
+    int GetArmoryTimer() override { return armoryTimer; }
+    void SetArmoryTimer(int ms) override
+    {
+        armoryTimer = ms;
+        log.push_back("timer " + std::to_string(ms));
+    }
+    bool IsPlayerDead() override { return dead; }
+    void RespawnPlayer() override { log.push_back("respawn"); }
+    int returnMode = 2;
+    int GetMultiplayerReturnMode() override { return returnMode; }
+    bool IsStorePromo(int category, int item) override { return category == 12 && promos[item]; }
+    std::string FormatAmount(int amount) override { return "$" + std::to_string(amount); }
+    bool HasWorld() override { return world; }
+    bool CanRefillPlayerAmmo() override { return canRefillAmmo; }
+    bool BuySinglePlayerItem(int item, int& price) override
+    {
+        log.push_back("buy " + std::to_string(item));
+        price = GetStorePrice(12, item);
+        return purchasesGo && price >= 0;
+    }
+    void TrackItemPurchase(int id, int price) override
+    {
+        log.push_back("track " + std::to_string(id) + " " + std::to_string(price));
+    }
+    bool online = false;
+    bool IsOnline() override { return online; }
+    void PopAllMenus() override { log.push_back("pop all"); }
+    void HideMenuBackground() override { log.push_back("hide background"); }
+    void SetWorldToLoadWithChapterSection(int c, int s, bool cont) override
+    {
+        log.push_back("load chapter " + std::to_string(c) + " " + std::to_string(s) + (cont ? " continue" : ""));
+    }
+    void SetWorldToLoad(int id, bool) override { log.push_back("load world " + std::to_string(id)); }
+    void GoToMultiplayerMenu() override { log.push_back("multiplayer menus"); }
+
+    std::string Joined() const
+    {
+        std::string out;
+        for (auto const& l : log)
+            out += (out.empty() ? "" : "; ") + l;
+        return out;
+    }
+
+private:
+    bool Valid(int c) const { return c >= 0 && c < static_cast<int>(chapters.size()); }
+    bool Record(bool present, char const* what)
+    {
+        if (present)
+            log.push_back(what);
+        return present;
+    }
+};
+
+// An argument of an assembled call: a literal, or a script variable (arrays made beforehand).
+struct Arg {
+    bool variable = false;
+    std::string name;
+    swfwriter::PushItem item = swfwriter::PushItem::undefined();
+};
+inline Arg N(double d)
+{
+    return {false, {}, swfwriter::PushItem::number64(d)};
+}
+inline Arg S(std::string s)
+{
+    return {false, {}, swfwriter::PushItem::string(std::move(s))};
+}
+inline Arg B(bool b)
+{
+    return {false, {}, swfwriter::PushItem::boolean(b)};
+}
+inline Arg V(std::string name)
+{
+    return {true, std::move(name), swfwriter::PushItem::undefined()};
+}
+
+class NativeFixture : public vectatest::BuiltinFixture {
+protected:
+    void SetUp() override
+    {
+        BuiltinFixture::SetUp();
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        services.settings = settings.get();
+        SetNativeServices(&services);
+        RegisterNatives(kNativeSetCommon | kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer);
+    }
+    void TearDown() override
+    {
+        SetNativeServices(nullptr);
+        settings.reset();
+        BuiltinFixture::TearDown();
+    }
+
+    // r = name(args...), after making the named variables empty arrays (or objects, for "obj*").
+    vecta::ASValue CallScript(std::string const& name, std::vector<Arg> const& args)
+    {
+        using A = swfwriter::As2Assembler;
+        A a;
+        for (Arg const& arg : args) {
+            if (!arg.variable)
+                continue;
+            a.pushString(arg.name).pushInt(0);
+            a.op(arg.name.rfind("obj", 0) == 0 ? A::kInitObject : A::kInitArray).op(A::kSetVariable);
+        }
+        a.pushString("r");
+        for (auto it = args.rbegin(); it != args.rend(); ++it) {
+            if (it->variable)
+                a.pushString(it->name).op(A::kGetVariable);
+            else
+                a.push({it->item});
+        }
+        a.pushInt(static_cast<int>(args.size())).pushString(name).op(A::kCallFunction).op(A::kSetVariable);
+        run(a);
+        return member("r");
+    }
+    std::string Result(vecta::ASValue const& v) { return v.isUndefined() ? "undefined" : text(v); }
+    bool Saved() const { return std::filesystem::exists(settings->getDefaultSaveFile()); }
+    void ForgetSave() { std::filesystem::remove(settings->getDefaultSaveFile()); }
+
+    vntest::TempDir dir;
+    FakeServices services;
+    std::unique_ptr<GameSettings> settings;
+};
+
+} // namespace nativetest
