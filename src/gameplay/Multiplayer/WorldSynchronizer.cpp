@@ -241,6 +241,9 @@ void WorldSynchronizer::OnSyncSettings(std::uint8_t const* data, unsigned len, u
         return;
     }
     m_settings = s;
+    // A new match counts its match-state revisions from the start again.
+    if (matchId != m_matchId)
+        m_revision = 0;
     m_matchId = matchId;
 }
 
@@ -380,7 +383,11 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         return;
     MatchStateBlock block;
     DecodeBlock(bytes, block);
-    if (block.phase > PHASE_LOBBY) {
+    bool valid = block.phase <= PHASE_LOBBY;
+    // Team 2 and models beyond the twelve outfits name nothing.
+    for (MatchState const& p : block.players)
+        valid = valid && (p.b >> 12 & 0x3) != 2 && p.GetModel() < kMaxPlayers;
+    if (!valid) {
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return;
     }
