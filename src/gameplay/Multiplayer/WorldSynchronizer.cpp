@@ -857,8 +857,11 @@ void WorldSynchronizer::OnUpdatePlayerRank(std::uint8_t const* data, unsigned le
         return;
     PlayerInfo& info = m_slots[player].info;
     info.bits = (info.bits & ~(0x7Fu << 21)) | std::uint32_t(rank) << 21;
-    if (IsServer())
+    if (IsServer()) {
+        m_out.clear();
+        vnf::ByteWriter(m_out).u8(MSG_UPDATE_PLAYER_RANK).u8(static_cast<std::uint8_t>(player)).u8(static_cast<std::uint8_t>(rank));
         Send(true, Comms::kAllSlots);
+    }
 }
 
 void WorldSynchronizer::SendDisconnect(bool reliable)
@@ -976,11 +979,14 @@ void WorldSynchronizer::Update(int dt)
         }
         if (m_playersChanged)
             SendMatchState();
-        if (m_localPlayer < 0 && m_hostIdleTimer >= 0) {
+        if (m_localPlayer < 0 && m_hostIdleTimer >= 0 && m_hostIdleTimer < kHostIdleQuitMs) {
             m_hostIdleTimer += dt;
-            if (m_hostIdleTimer > kHostIdleQuitMs - 1)
+            if (m_hostIdleTimer >= kHostIdleQuitMs)
                 sys::println("WorldSynchronizer: no player joined, the host quits");
         }
     }
+    // Stands in for the match timer until the HUD's own is there: only play counts down.
+    if (m_block.phase == PHASE_RUNNING && m_settings.GetTimeLimit() > 0 && m_block.timeRemaining > 0)
+        m_block.timeRemaining = m_block.timeRemaining > dt ? m_block.timeRemaining - dt : 0;
     m_inDispatch = false;
 }

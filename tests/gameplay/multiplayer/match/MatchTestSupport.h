@@ -29,12 +29,14 @@ public:
     std::int16_t objectState[2][2] = {};
     std::vector<DamageDone> damage;
     int refusedStates = 0;
+    int spawns = 0;
 
     bool HasCharacter(int slot) const override { return present[slot]; }
     bool SpawnCharacter(int slot, int t) override
     {
         present[slot] = true;
         team[slot] = t;
+        ++spawns;
         health[slot] = 100;
         return true;
     }

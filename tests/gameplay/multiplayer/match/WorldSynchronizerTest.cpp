@@ -363,4 +363,107 @@ TEST(WorldSynchronizerClient, RequestsApplyLocallyWhileApplyingTheHostsData)
     EXPECT_EQ(comms.sent.size(), sent + 2);
 }
 
+
+// A client (player 1) that is handed the host's match states directly.
+struct ClientFixture {
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    std::unique_ptr<WS> sync;
+
+    ClientFixture()
+    {
+        comms.Join(0);
+        comms.m_connectionId = 1;
+        sync = std::make_unique<WS>(world, &comms, settings);
+        sync->Init(Info("alice", 2));
+    }
+    // Match state of match 0 with the given revision and player records (id, name).
+    static std::vector<std::uint8_t> State(int revision, std::vector<std::pair<int, char const*>> const& players, int kills0 = 0)
+    {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_RUNNING;
+        b.players[0].SetKills(kills0);
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (auto const& [id, name] : players) {
+            WS::PlayerInfo const info = Info(name, 4);
+            w.u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    }
+    void Feed(std::vector<std::uint8_t> const& m) { sync->Dispatch(m.data(), unsigned(m.size()), 0); }
+};
+
+TEST(WorldSynchronizerPlayers, PlayerInfoBytes)
+{
+    ClientFixture f;
+    // The client's own record: id, name padded with NULs to 16, the bits little-endian.
+    std::vector<std::uint8_t> expected = {WS::MSG_SYNC_PLAYER_INFO, 1, 'a', 'l', 'i', 'c', 'e'};
+    expected.resize(2 + 16, 0);
+    std::uint32_t const bits = 2u << 21;
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(std::uint8_t(bits >> (8 * i)));
+    EXPECT_EQ(LastPayload(f.comms), expected);
+}
+
+TEST(WorldSynchronizerPlayers, TheHostsListSpawnsOnceRemovesTheUnlistedAndSkipsBadIds)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(1, {{0, "host"}, {1, "alice"}, {2, "bob"}}));
+    EXPECT_EQ(f.sync->GetPlayerCount(), 3);
+    int const spawns = f.world.spawns;
+    // The same list again spawns nobody twice.
+    f.Feed(ClientFixture::State(2, {{0, "host"}, {1, "alice"}, {2, "bob"}}));
+    EXPECT_EQ(f.world.spawns, spawns);
+    // A record with an id above 11 is skipped whole; the records after it still count, and
+    // bob, no longer listed, has left.
+    f.Feed(ClientFixture::State(3, {{0, "host"}, {40, "ghost"}, {1, "alice"}, {3, "carol"}}));
+    EXPECT_TRUE(f.sync->IsSlotOccupied(3));
+    EXPECT_STREQ(f.sync->GetPlayerInfo(3)->name, "carol");
+    EXPECT_FALSE(f.sync->IsSlotOccupied(2));
+    EXPECT_FALSE(f.world.present[2]);
+    EXPECT_EQ(f.sync->GetMalformedCount(), 1u);
+}
+
+TEST(WorldSynchronizerPlayers, AStaleRevisionIsIgnoredAndTheOwnExperienceKept)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(5, {{0, "host"}, {1, "alice"}}, 4));
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
+    // The host's block holds -1 for our experience; ours stays.
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetMatchXp(), 0);
+    f.Feed(ClientFixture::State(4, {{0, "host"}, {1, "alice"}}, 9));
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
+    EXPECT_EQ(f.sync->GetRevision(), 5);
+}
+
+TEST(WorldSynchronizerPlayers, TheHostRelaysARankOnlyForTheSendersPlayer)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 1, 42}, 0);
+    EXPECT_EQ(f.sync->GetPlayerInfo(1)->GetRank(), 42);
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{WS::MSG_UPDATE_PLAYER_RANK, 1, 42}));
+    // One datagram per device, the sender's included.
+    ASSERT_GE(f.comms.sent.size(), 2u);
+    EXPECT_EQ(f.comms.sent[f.comms.sent.size() - 2].slot, 0u);
+    EXPECT_EQ(f.comms.sent.back().slot, 1u);
+    f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 2, 60}, 0);
+    EXPECT_EQ(f.sync->GetPlayerInfo(2)->GetRank(), 5);
+}
+
+TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
+{
+    HostFixture f;
+    int const team = f.sync->GetMatchStateBlock().players[1].GetTeam();
+    f.Feed({WS::MSG_REQUEST_CHANGE_TEAM, 1, std::uint8_t(1 - team)}, 0);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetTeam(), 1 - team);
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+}
+
 } // namespace
