@@ -558,6 +558,36 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
 
 // Respawn --------------------------------------------------------------------------------------
 
+int WorldSynchronizer::ReadOwnPlayer(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what)
+{
+    if (!IsServer())
+        return -1;
+    vnf::ByteReader r(data, len);
+    r.u8();
+    int const player = r.u8();
+    if (!r.ok()) {
+        Malformed(data[0], sender);
+        return -1;
+    }
+    if (player != SenderPlayer(sender) || !IsSlotOccupied(player)) {
+        Refuse(what, sender, player);
+        return -1;
+    }
+    return player;
+}
+
+bool WorldSynchronizer::ReadMatchId(std::uint8_t const* data, unsigned len, unsigned char sender, int& matchId)
+{
+    if (!IsServer())
+        return false;
+    vnf::ByteReader r(data, len);
+    r.u8();
+    matchId = r.i32();
+    if (!r.ok())
+        Malformed(data[0], sender);
+    return r.ok();
+}
+
 void WorldSynchronizer::Respawn(int player)
 {
     int const points = m_world.SpawnPointCount();
@@ -599,20 +629,8 @@ int WorldSynchronizer::RequestRespawn(int player)
 
 void WorldSynchronizer::OnRequestRespawn(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
-    if (!IsServer())
-        return;
-    vnf::ByteReader r(data, len);
-    r.u8();
-    int const player = r.u8();
-    if (!r.ok()) {
-        Malformed(MSG_REQUEST_RESPAWN, sender);
-        return;
-    }
-    if (player != SenderPlayer(sender) || !IsSlotOccupied(player)) {
-        Refuse("respawn for another player", sender, player);
-        return;
-    }
-    if (m_block.phase == PHASE_NUKED)
+    int const player = ReadOwnPlayer(data, len, sender, "respawn for another player");
+    if (player < 0 || m_block.phase == PHASE_NUKED)
         return;
     Respawn(player);
 }
@@ -654,20 +672,9 @@ bool WorldSynchronizer::OnRespawn(std::uint8_t const* data, unsigned len, unsign
 
 void WorldSynchronizer::OnConfirmRespawn(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
-    if (!IsServer())
-        return;
-    vnf::ByteReader r(data, len);
-    r.u8();
-    int const player = r.u8();
-    if (!r.ok()) {
-        Malformed(MSG_CONFIRM_RESPAWN, sender);
-        return;
-    }
-    if (player != SenderPlayer(sender) || !IsSlotOccupied(player)) {
-        Refuse("respawn confirmation for another player", sender, player);
-        return;
-    }
-    m_slots[player].stateReceived = true;
+    int const player = ReadOwnPlayer(data, len, sender, "respawn confirmation for another player");
+    if (player >= 0)
+        m_slots[player].stateReceived = true;
 }
 
 // Lifecycle ------------------------------------------------------------------------------------
@@ -755,32 +762,17 @@ void WorldSynchronizer::RequestStopMatch()
 
 void WorldSynchronizer::OnRequestStopMatch(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
-    if (!IsServer())
-        return;
-    vnf::ByteReader r(data, len);
-    r.u8();
-    int const matchId = r.i32();
-    if (!r.ok()) {
-        Malformed(MSG_REQUEST_STOP_MATCH, sender);
-        return;
-    }
-    if (matchId == m_matchId)
+    int matchId = 0;
+    if (ReadMatchId(data, len, sender, matchId) && matchId == m_matchId)
         FinishMatch();
 }
 
 void WorldSynchronizer::OnStartMatch(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
-    if (!IsServer())
-        return;
-    vnf::ByteReader r(data, len);
-    r.u8();
-    int const matchId = r.i32();
-    if (!r.ok()) {
-        Malformed(MSG_START_MATCH, sender);
-        return;
-    }
+    int matchId = 0;
     // Only the match host may start play; on the local network that is this server.
-    Refuse("match start", sender, matchId);
+    if (ReadMatchId(data, len, sender, matchId))
+        Refuse("match start", sender, matchId);
 }
 
 void WorldSynchronizer::RequestMatchState()

@@ -215,6 +215,11 @@ private:
     void Send(bool reliable, unsigned char destination);
     void SendToHostOrAll(bool reliable);
     void Refuse(char const* what, unsigned char sender, int detail);
+    // On the host: the player id a request names, when it is the sender's own player; else -1
+    // (the message is logged as refused or malformed).
+    int ReadOwnPlayer(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what);
+    // On the host: the match id a request carries; false when it is cut short.
+    bool ReadMatchId(std::uint8_t const* data, unsigned len, unsigned char sender, int& matchId);
     void Malformed(int id, unsigned char sender);
     void UpdateHighWater();
     bool SpawnPlayer(int id, int team);
