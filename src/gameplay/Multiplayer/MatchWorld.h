@@ -34,4 +34,8 @@ public:
     virtual void WriteSyncState(int networkId, std::uint8_t* out) = 0;
     // False when the state is refused (it is then not applied).
     virtual bool ReadSyncState(int networkId, std::uint8_t const* in) = 0;
+
+    // A flag, bomb, zone or kill-streak event of the character with the network id, decided
+    // by the host (arg -1 when the event has none).
+    virtual void GameplayEvent(int messageId, int networkId, int arg) = 0;
 };

@@ -884,6 +884,68 @@ void WorldSynchronizer::OnDisconnect(std::uint8_t const* data, unsigned len, uns
         m_hostLeft = true;
 }
 
+// Gameplay events -------------------------------------------------------------------------------
+
+bool WorldSynchronizer::IsGameplayEvent(int id)
+{
+    return (id >= 14 && id <= 18) || id == 20 || id == 21 || (id >= 31 && id <= 33) || (id >= 36 && id <= 39) ||
+           (id >= 42 && id <= 48);
+}
+
+void WorldSynchronizer::EncodeGameplayEvent(int messageId, int networkId, int arg)
+{
+    m_out.clear();
+    vnf::ByteWriter(m_out)
+        .u8(static_cast<std::uint8_t>(messageId))
+        .u8(networkId >= 0 && networkId < kNoId ? std::uint8_t(networkId) : kNoId)
+        .i16(static_cast<std::int16_t>(arg));
+}
+
+int WorldSynchronizer::RequestMessage(int networkId, int messageId, int arg)
+{
+    if (IsMatchFinished() || !IsGameplayEvent(messageId))
+        return 0;
+    if (IsHostRole()) {
+        EncodeGameplayEvent(messageId, networkId, arg);
+        Send(true, Comms::kAllSlots);
+        return 1;
+    }
+    // Applying the host's broadcast runs the same game code: it must not echo it back.
+    if (m_inDispatch)
+        return 1;
+    EncodeGameplayEvent(messageId, networkId, arg);
+    Send(true, 0);
+    return 0;
+}
+
+void WorldSynchronizer::OnGameplayEvent(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    vnf::ByteReader r(data, len);
+    int const id = r.u8();
+    int const who = r.u8();
+    int const arg = r.i16();
+    if (!r.ok()) {
+        Malformed(id, sender);
+        return;
+    }
+    bool const isObject = who >= kFirstObjectId && who - kFirstObjectId < m_world.NetworkObjectCount();
+    if (!isObject && !IsSlotOccupied(who)) {
+        Malformed(id, sender);
+        return;
+    }
+    if (IsServer()) {
+        if (who != SenderPlayer(sender) || !m_slots[who].stateReceived || IsMatchFinished()) {
+            Refuse("gameplay event", sender, who);
+            return;
+        }
+        m_world.GameplayEvent(id, who, arg);
+        EncodeGameplayEvent(id, who, arg);
+        Send(true, Comms::kAllSlots);
+        return;
+    }
+    m_world.GameplayEvent(id, who, arg);
+}
+
 // Dispatch -------------------------------------------------------------------------------------
 
 void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigned char sender)
@@ -942,7 +1004,9 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
         OnUpdatePlayerRank(data, len, sender);
         break;
     default:
-        // Messages of the game modes, scores and objects: not handled by this device.
+        if (IsGameplayEvent(int(id)))
+            OnGameplayEvent(data, len, sender);
+        // Other messages of the game modes, scores and objects are not handled here.
         break;
     }
 }

@@ -185,6 +185,9 @@ public:
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
+    // A gameplay event of a character: 1 apply it now, 0 the host's broadcast will bring it.
+    int RequestMessage(int networkId, int messageId, int arg);
+    static bool IsGameplayEvent(int messageId);
 
     void SendSettings(unsigned char destination = 255);
     void SendMatchState(unsigned char destination = 255);
@@ -245,6 +248,8 @@ private:
     void OnRequestChangeTeam(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnStartMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnUpdatePlayerRank(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnGameplayEvent(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void EncodeGameplayEvent(int messageId, int networkId, int arg);
     void Respawn(int player);
 
     MatchWorld& m_world;

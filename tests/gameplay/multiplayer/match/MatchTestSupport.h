@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace matchtest {
@@ -30,6 +31,12 @@ public:
     std::vector<DamageDone> damage;
     int refusedStates = 0;
     int spawns = 0;
+    struct Event {
+        int message, id, arg;
+    };
+    std::vector<Event> events;
+    // Runs inside each event, as the game's own handling would.
+    std::function<void(Event const&)> onEvent;
 
     bool HasCharacter(int slot) const override { return present[slot]; }
     bool SpawnCharacter(int slot, int t) override
@@ -65,6 +72,12 @@ public:
         } else {
             std::memcpy(out, objectState[id - 12], 4);
         }
+    }
+    void GameplayEvent(int message, int id, int arg) override
+    {
+        events.push_back({message, id, arg});
+        if (onEvent)
+            onEvent(events.back());
     }
     bool ReadSyncState(int id, std::uint8_t const* in) override
     {

@@ -466,4 +466,50 @@ TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
 }
 
+TEST(WorldSynchronizerEvents, TheHostRunsAndBroadcastsAClientsOwnEventOnly)
+{
+    HostFixture f;
+    f.Feed({16, 1, 3, 0}, 0);
+    ASSERT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.world.events[0].message, 16);
+    EXPECT_EQ(f.world.events[0].id, 1);
+    EXPECT_EQ(f.world.events[0].arg, 3);
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{16, 1, 3, 0}));
+    // In another player's name, for nobody, or cut short: nothing runs.
+    f.Feed({16, 2, 3, 0}, 0);
+    f.Feed({16, 99, 3, 0}, 0);
+    f.Feed({16, 1}, 0);
+    EXPECT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 1u);
+    EXPECT_EQ(f.sync->GetMalformedCount(), 2u);
+}
+
+TEST(WorldSynchronizerEvents, AClientAppliesTheBroadcastWithoutEchoingIt)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(1, {{0, "host"}, {1, "alice"}}));
+    // Outside dispatch a request goes to the host and waits.
+    size_t const before = f.comms.sent.size();
+    EXPECT_EQ(f.sync->RequestMessage(1, 31, -1), 0);
+    EXPECT_EQ(f.comms.sent.size(), before + 1);
+    EXPECT_EQ(f.sync->RequestMessage(1, 30, -1), 0); // not an event
+    EXPECT_EQ(f.comms.sent.size(), before + 1);
+
+    // The host's broadcast arrives through the transport; the game code that handles it asks
+    // again, as when the player acts, and is told to apply without sending.
+    int answer = -1;
+    f.world.onEvent = [&](FakeMatchWorld::Event const& e) { answer = f.sync->RequestMessage(e.id, e.message, e.arg); };
+    std::vector<std::uint8_t> const payload = {31, 1, 0xFF, 0xFF};
+    std::vector<std::uint8_t> datagram(Comms::kHeaderSize, 0);
+    datagram.insert(datagram.end(), {MP_MSG_GAME, 7, 0});
+    datagram.insert(datagram.end(), payload.begin(), payload.end());
+    ASSERT_TRUE(f.comms.OnDataRecv(datagram.data(), unsigned(datagram.size()), 0));
+    size_t const sent = f.comms.sent.size();
+    f.sync->Update(16);
+    ASSERT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.world.events[0].arg, -1);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(f.comms.sent.size(), sent);
+}
+
 } // namespace
