@@ -124,7 +124,7 @@ int WorldSynchronizer::DistributeNextTeam() const
         return -1;
     int count[2] = {0, 0};
     for (int i = 0; i < kMaxPlayers; ++i) {
-        int const t = m_block.players[i].GetTeam();
+        int const t = m_block.players[i].GetTeamSigned();
         if (m_slots[i].occupied && t >= 0)
             ++count[t];
     }
@@ -330,7 +330,7 @@ bool WorldSynchronizer::DecodePlayerInfos(vnf::ByteReader& r, unsigned char send
         if (id == m_localPlayer)
             continue;
         bool const isNew = !m_slots[id].occupied;
-        int const team = fromHost ? m_block.players[id].GetTeam() : -1;
+        int const team = fromHost ? m_block.players[id].GetTeamSigned() : -1;
         if (isNew && !SpawnPlayer(id, team))
             continue;
         m_slots[id].info = info;
@@ -393,7 +393,7 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     }
     // Our own experience is only known here until our score confirmation reaches the host.
     if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
-        block.players[m_localPlayer].SetMatchXp(m_block.players[m_localPlayer].GetMatchXp());
+        block.players[m_localPlayer].SetMatchXp(m_block.players[m_localPlayer].GetMatchXpSigned());
     MatchStateBlock const old = m_block;
     m_block = block;
     vnf::ByteReader infos(r.cursor(), r.remaining());
@@ -713,7 +713,7 @@ void WorldSynchronizer::StartNextMatch()
         if (!m_slots[i].occupied)
             continue;
         m_block.players[i].SetState(1);
-        m_block.players[i].SetTeam(IsTeamMode() ? old.players[i].GetTeam() : -1);
+        m_block.players[i].SetTeam(IsTeamMode() ? old.players[i].GetTeamSigned() : -1);
     }
     m_hostAlone = GetPlayerCount() < 2;
     ++m_matchId;

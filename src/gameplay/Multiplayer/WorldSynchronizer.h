@@ -41,9 +41,12 @@ public:
         int GetHeadshots() const { return int(a >> 22 & 0x3FF); }
         int GetObjectivePoints() const { return int(b & 0x7F); }
         int GetModel() const { return int(b >> 7 & 0x1F); }
-        // Two-bit signed: 0, 1, or -1 for none.
-        int GetTeam() const { return int(b >> 12 & 0x3) == 3 ? -1 : int(b >> 12 & 0x3); }
-        int GetMatchXp() const { return static_cast<std::int32_t>(b) >> 15; }
+        int GetTeam() const { return int(b >> 12 & 0x3); }
+        int GetMatchXp() const { return int(b >> 15); }
+        // The same fields read as the signed values they are: team 0, 1 or -1 for none,
+        // experience -1 while unknown.
+        int GetTeamSigned() const { return GetTeam() == 3 ? -1 : GetTeam(); }
+        int GetMatchXpSigned() const { return static_cast<std::int32_t>(b) >> 15; }
 
         void SetState(int v) { a = (a & ~0x3u) | (std::uint32_t(v) & 0x3); }
         void SetKills(int v) { a = (a & ~(0x3FFu << 2)) | (std::uint32_t(v) & 0x3FF) << 2; }

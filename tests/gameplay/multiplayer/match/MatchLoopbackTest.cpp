@@ -108,8 +108,8 @@ TEST_F(MatchLoopback, BothSidesAgreeOnPlayersTeamsAndPositions)
     EXPECT_STREQ(host.sync->GetPlayerInfo(1)->name, "alice");
     EXPECT_EQ(client.sync->GetJoinedState(), 3);
     for (int id : {0, 1})
-        EXPECT_EQ(client.sync->GetMatchStateBlock().players[id].GetTeam(), host.sync->GetMatchStateBlock().players[id].GetTeam());
-    EXPECT_NE(host.sync->GetMatchStateBlock().players[0].GetTeam(), host.sync->GetMatchStateBlock().players[1].GetTeam());
+        EXPECT_EQ(client.sync->GetMatchStateBlock().players[id].GetTeamSigned(), host.sync->GetMatchStateBlock().players[id].GetTeamSigned());
+    EXPECT_NE(host.sync->GetMatchStateBlock().players[0].GetTeamSigned(), host.sync->GetMatchStateBlock().players[1].GetTeamSigned());
     // The client was placed where the host put it, on one of the host's spawn points.
     EXPECT_EQ(client.world.position[1].x, host.world.position[1].x);
     EXPECT_EQ(client.world.position[1].z, host.world.position[1].z);

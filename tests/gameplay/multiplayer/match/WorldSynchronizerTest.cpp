@@ -84,8 +84,8 @@ TEST(WorldSynchronizerFormat, ResetRecordAndBlockBytes)
         EXPECT_EQ(std::memcmp(bytes + i * 8, reset, 8), 0) << i;
     std::uint8_t const tail[9] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4};
     EXPECT_EQ(std::memcmp(bytes + 96, tail, 9), 0);
-    EXPECT_EQ(block.players[0].GetTeam(), -1);
-    EXPECT_EQ(block.players[0].GetMatchXp(), -1);
+    EXPECT_EQ(block.players[0].GetTeamSigned(), -1);
+    EXPECT_EQ(block.players[0].GetMatchXpSigned(), -1);
 
     block.players[3].SetKills(7);
     block.players[3].SetTeam(1);
@@ -97,8 +97,8 @@ TEST(WorldSynchronizerFormat, ResetRecordAndBlockBytes)
     WS::MatchStateBlock back;
     WS::DecodeBlock(bytes, back);
     EXPECT_EQ(back.players[3].GetKills(), 7);
-    EXPECT_EQ(back.players[3].GetTeam(), 1);
-    EXPECT_EQ(back.players[3].GetMatchXp(), 1234);
+    EXPECT_EQ(back.players[3].GetTeamSigned(), 1);
+    EXPECT_EQ(back.players[3].GetMatchXpSigned(), 1234);
     EXPECT_EQ(back.teamScore[1], -3);
     EXPECT_EQ(back.timeRemaining, 70000);
     EXPECT_EQ(back.phase, WS::PHASE_RUNNING);
@@ -151,7 +151,7 @@ TEST(WorldSynchronizerHost, TakesPlayersAndPlacesThemOnSpawnPoints)
     // Teams are spread: two in one team, one in the other.
     int perTeam[2] = {0, 0};
     for (int i = 0; i < 3; ++i)
-        ++perTeam[f.sync->GetMatchStateBlock().players[i].GetTeam()];
+        ++perTeam[f.sync->GetMatchStateBlock().players[i].GetTeamSigned()];
     EXPECT_EQ(perTeam[0] + perTeam[1], 3);
     EXPECT_LE(std::abs(perTeam[0] - perTeam[1]), 1);
     for (int i = 0; i < 3; ++i) {
@@ -437,7 +437,7 @@ TEST(WorldSynchronizerPlayers, AStaleRevisionIsIgnoredAndTheOwnExperienceKept)
     f.Feed(ClientFixture::State(5, {{0, "host"}, {1, "alice"}}, 4));
     EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
     // The host's block holds -1 for our experience; ours stays.
-    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetMatchXp(), 0);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetMatchXpSigned(), 0);
     f.Feed(ClientFixture::State(4, {{0, "host"}, {1, "alice"}}, 9));
     EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
     EXPECT_EQ(f.sync->GetRevision(), 5);
@@ -460,9 +460,9 @@ TEST(WorldSynchronizerPlayers, TheHostRelaysARankOnlyForTheSendersPlayer)
 TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
 {
     HostFixture f;
-    int const team = f.sync->GetMatchStateBlock().players[1].GetTeam();
+    int const team = f.sync->GetMatchStateBlock().players[1].GetTeamSigned();
     f.Feed({WS::MSG_REQUEST_CHANGE_TEAM, 1, std::uint8_t(1 - team)}, 0);
-    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetTeam(), 1 - team);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetTeamSigned(), 1 - team);
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
 }
 
