@@ -300,6 +300,28 @@ TEST(WorldSynchronizerHost, ADroppedDeviceLosesItsPlayer)
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
 }
 
+TEST(WorldSynchronizerHost, APlayerLeavingByHisOwnDeviceIsRemovedAndPublished)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_DISCONNECT, 2}, 1);
+    f.sync->Update(16);
+    EXPECT_FALSE(f.sync->IsSlotOccupied(2));
+    EXPECT_EQ(f.sync->GetSlotHighWater(), 2);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[2].GetState(), 0);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
+}
+
+TEST(WorldSynchronizerHost, ASettingsRequestIsAnsweredToTheSenderOnly)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_REQUEST_SETTINGS, 1}, 1);
+    std::vector<std::uint8_t> const reply = LastPayload(f.comms);
+    ASSERT_EQ(reply.size(), 13u);
+    EXPECT_EQ(reply[0], WS::MSG_SYNC_SETTINGS);
+    EXPECT_EQ(reply[1], std::uint8_t(f.sync->GetMatchId()));
+    EXPECT_EQ(f.comms.sent.back().slot, 1u);
+}
+
 // A client whose transport never sends: it is fed the host's messages by hand.
 TEST(WorldSynchronizerClient, ARespawnOfALaterMatchWaitsInTheQueue)
 {
