@@ -554,6 +554,35 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
         return;
     }
     m_world.ApplyDamage(victim, attacker, damage, kind);
+    if (m_world.Health(victim) <= 0)
+        CountKill(attacker < kMaxPlayers ? attacker : -1, victim, kind == 1);
+}
+
+void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
+{
+    if (!IsHostRole() || !IsSlotOccupied(victim) || IsMatchFinished())
+        return;
+    MatchState& dead = m_block.players[victim];
+    dead.SetDeaths(dead.GetDeaths() + 1);
+    int const limit = m_settings.GetScoreLimit();
+    bool reached = false;
+    if (IsSlotOccupied(killer) && killer != victim) {
+        MatchState& k = m_block.players[killer];
+        k.SetKills(k.GetKills() + 1);
+        if (headshot)
+            k.SetHeadshots(k.GetHeadshots() + 1);
+        int const team = k.GetTeamSigned();
+        if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH && team >= 0 &&
+            team != dead.GetTeamSigned()) {
+            ++m_block.teamScore[team];
+            reached = limit > 0 && m_block.teamScore[team] >= limit;
+        } else if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH) {
+            reached = limit > 0 && k.GetKills() >= limit;
+        }
+    }
+    if (reached)
+        m_block.phase = PHASE_COMPLETED;
+    SendMatchState();
 }
 
 // Respawn --------------------------------------------------------------------------------------

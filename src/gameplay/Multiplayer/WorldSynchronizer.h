@@ -51,6 +51,7 @@ public:
         void SetState(int v) { a = (a & ~0x3u) | (std::uint32_t(v) & 0x3); }
         void SetKills(int v) { a = (a & ~(0x3FFu << 2)) | (std::uint32_t(v) & 0x3FF) << 2; }
         void SetDeaths(int v) { a = (a & ~(0x3FFu << 12)) | (std::uint32_t(v) & 0x3FF) << 12; }
+        void SetHeadshots(int v) { a = (a & ~(0x3FFu << 22)) | (std::uint32_t(v) & 0x3FF) << 22; }
         void SetTeam(int v) { b = (b & ~(0x3u << 12)) | (std::uint32_t(v) & 0x3) << 12; }
         void SetMatchXp(int v) { b = (b & 0x7FFFu) | std::uint32_t(v) << 15; }
         // Objective 0, model 0, team none, nuke clear, experience -1.
@@ -188,6 +189,9 @@ public:
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
+    // Host: a player died by another's hand (killer -1 or the victim: no one scores). Counts
+    // kills, deaths and the team score, ends the match at the score limit and publishes it.
+    void CountKill(int killer, int victim, bool headshot);
     // A gameplay event of a character: 1 apply it now, 0 the host's broadcast will bring it.
     int RequestMessage(int networkId, int messageId, int arg);
     static bool IsGameplayEvent(int messageId);

@@ -322,6 +322,45 @@ TEST(WorldSynchronizerHost, ASettingsRequestIsAnsweredToTheSenderOnly)
     EXPECT_EQ(f.comms.sent.back().slot, 1u);
 }
 
+TEST(WorldSynchronizerScores, KillsCountOnlyForTheHostsDecisionsAndEndTheMatchAtTheLimit)
+{
+    HostFixture f;
+    f.sync->StartMatchFromLobby();
+    f.Feed({WS::MSG_CONFIRM_RESPAWN, 1}, 0);
+    f.Feed({WS::MSG_CONFIRM_RESPAWN, 2}, 1);
+    auto const& block = f.sync->GetMatchStateBlock();
+    int const t1 = block.players[1].GetTeamSigned();
+    int const t2 = block.players[2].GetTeamSigned();
+    ASSERT_NE(t1, t2);
+    // Two head shots of 60 from player 1 kill player 2.
+    f.Feed({WS::MSG_HIT, 2, 1, 1, 0x58, 0x02}, 0);
+    f.Feed({WS::MSG_HIT, 2, 1, 1, 0x58, 0x02}, 0);
+    EXPECT_EQ(block.players[1].GetKills(), 1);
+    EXPECT_EQ(block.players[1].GetHeadshots(), 1);
+    EXPECT_EQ(block.players[2].GetDeaths(), 1);
+    EXPECT_EQ(block.teamScore[t1], 1);
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+    // A dead player's shots count for nothing.
+    f.Feed({WS::MSG_HIT, 1, 2, 0, 0x58, 0x02}, 1);
+    EXPECT_EQ(block.players[2].GetKills(), 0);
+    // The score limit ends the match.
+    f.settings.SetScoreLimit(2);
+    WS sync(f.world, &f.comms, f.settings);
+    sync.Init(Info("host", 1));
+    f.world.present[1] = false;
+    f.world.health[2] = 100;
+    sync.Dispatch(PlayerInfoMessage(1, "alice").data(), 22, 0);
+    sync.StartMatchFromLobby();
+    int const a = sync.GetMatchStateBlock().players[0].GetTeamSigned();
+    ASSERT_NE(a, sync.GetMatchStateBlock().players[1].GetTeamSigned());
+    sync.CountKill(0, 1, false);
+    EXPECT_FALSE(sync.IsMatchFinished());
+    sync.CountKill(0, 1, false);
+    EXPECT_EQ(sync.GetMatchStateBlock().phase, WS::PHASE_COMPLETED);
+    sync.CountKill(0, 1, false);
+    EXPECT_EQ(sync.GetMatchStateBlock().teamScore[a], 2);
+}
+
 // A client whose transport never sends: it is fed the host's messages by hand.
 TEST(WorldSynchronizerClient, ARespawnOfALaterMatchWaitsInTheQueue)
 {
