@@ -1,8 +1,8 @@
 // vnfuzzseeds <directory>: writes seeds for the fuzz targets that read console markup, event
 // bytes, geometry stream set-ups, file-name maps, triangle selector buffers, terrain height
 // fields, GL extension strings, match-transport datagrams, discovery replies, network message
-// buffers, lobby messages and the replies the online session reads, one sub-directory per
-// target.
+// buffers, lobby messages, the replies the online session reads and match messages, one
+// sub-directory per target.
 #include "lumora/core/getStrings.h"
 #include "lumora/video/driver/EPrimitiveTypes.h"
 #include "lumora/video/driver/EVertexAttributes.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,57 @@ bool OnlineSessions(std::filesystem::path const& dir)
     return ok;
 }
 
+
+// Match messages of a running match, each behind its u16 length; the first byte picks the role
+// and the sending device.
+bool MatchMessages(std::filesystem::path const& dir)
+{
+    auto const framed = [](std::string& out, std::string const& m) {
+        vnf::ByteWriter(out).u16(static_cast<std::uint16_t>(m.size())).bytes(m);
+    };
+    auto const message = [](std::initializer_list<int> bytes) {
+        std::string m;
+        for (int b : bytes)
+            m.push_back(static_cast<char>(b));
+        return m;
+    };
+    bool ok = true;
+    std::string hit("\x01", 1);
+    framed(hit, message({5, 2, 1, 0, 123, 0}));
+    ok &= Save(dir, "host_hit.bin", hit);
+    std::string respawn("\x01", 1);
+    framed(respawn, message({6, 1}));
+    framed(respawn, message({8, 1}));
+    ok &= Save(dir, "host_respawn.bin", respawn);
+    std::string world("\x01", 1);
+    std::string ws = message({4});
+    vnf::ByteWriter(ws).i32(1).u8(1).f32(3).f32(0).f32(4);
+    framed(world, ws);
+    ok &= Save(dir, "host_world_state.bin", world);
+    std::string team("\x01", 1);
+    framed(team, message({50, 1, 1}));
+    framed(team, message({52, 1, 40}));
+    framed(team, message({25}));
+    framed(team, message({24, 1, 0, 0, 0}));
+    framed(team, message({11, 1}));
+    ok &= Save(dir, "host_requests.bin", team);
+    std::string client("\x00", 1);
+    framed(client, message({1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
+    std::string state = message({3});
+    vnf::ByteWriter(state).i32(0).i32(1);
+    for (int i = 0; i < 12; ++i)
+        vnf::ByteWriter(state).u32(i < 3 ? 1 : 0).u32(0xFFFFB000u);
+    vnf::ByteWriter(state).i16(0).i16(0).i32(-1).u8(0).u8(0).u8(2);
+    for (int id = 0; id < 3; ++id)
+        vnf::ByteWriter(state).u8(static_cast<std::uint8_t>(id)).bytes("player", 6).bytes(std::string(10, '\0')).u32(1u << 21);
+    framed(client, state);
+    std::string respawnMsg = message({7});
+    vnf::ByteWriter(respawnMsg).i32(0).u8(1).f32(1).f32(2).f32(3).f32(0);
+    framed(client, respawnMsg);
+    ok &= Save(dir, "client_match.bin", client);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -567,6 +619,7 @@ int main(int argc, char** argv)
     ok &= DiscoveryReplies(root / "discovery_reply");
     ok &= LobbyPackets(root / "lobby_packet");
     ok &= OnlineSessions(root / "online_session");
+    ok &= MatchMessages(root / "match_message");
     if (!ok) {
         std::fprintf(stderr, "vnfuzzseeds: a seed could not be written\n");
         return 1;

@@ -49,6 +49,11 @@ public:
     void SetMilitarySupport(bool v) { SetField(30, 1, v); }
 
     std::uint8_t const* Bytes() const { return m_bytes; }
+    void SetBytes(std::uint8_t const* bytes)
+    {
+        for (int i = 0; i < 12; ++i)
+            m_bytes[i] = bytes[i];
+    }
 
     // The seven multiplayer maps' world ids, the match link's table: map indexes in the texts
     // below stand for them.

@@ -89,6 +89,7 @@ public:
     void RequeueCustomMessage(unsigned char* payload, unsigned len, unsigned char slot);
     void ResetQueue();
     uint32_t QueueWriteIndex() const { return m_queueWrite; }
+    uint32_t QueueReadIndex() const { return m_queueRead; }
 
     // Host: one ping to every connected slot; the link calls it once a second.
     void SendPings();

@@ -3,6 +3,7 @@
 // time is a fake clock advanced per round, so resends do not wait for real time.
 #include "CommsTestSupport.h"
 #include "LossyRelay.h"
+#include "UdpLoopback.h"
 
 #include <gtest/gtest.h>
 
@@ -18,57 +19,11 @@
 #include <random>
 
 using commstest::FakeClock;
+using commstest::OpenLoopbackSocket;
 using commstest::Relay;
+using commstest::UdpComms;
 
 namespace {
-
-int OpenLoopbackSocket(sockaddr_in& bound)
-{
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A transport whose link is one UDP socket that sends everything to the relay.
-class UdpComms : public Comms {
-public:
-    int fd = -1;
-    sockaddr_in relay{};
-    bool SendData(unsigned char* data, unsigned len, unsigned char, bool) override
-    {
-        sendto(fd, data, len, 0, reinterpret_cast<sockaddr const*>(&relay), sizeof relay);
-        return true;
-    }
-    // Reads what arrived without blocking; everything comes from the relay, i.e. from slot 0.
-    void Poll()
-    {
-        unsigned char buf[2048];
-        for (;;) {
-            ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n < 0)
-                break;
-            OnDataRecv(buf, static_cast<unsigned>(n), 0);
-        }
-    }
-    void Join()
-    {
-        AddDevice(new DeviceDetails, 0, false, false);
-        m_connectedSlot[0] = 1;
-        m_connectedCount = 1;
-        m_connected = true;
-    }
-};
 
 TEST(CommsLoopback, ReliableMessagesArriveExactlyOnceThroughALossyRelay)
 {
@@ -82,7 +37,7 @@ TEST(CommsLoopback, ReliableMessagesArriveExactlyOnceThroughALossyRelay)
     ASSERT_GE(host.fd, 0);
     ASSERT_GE(client.fd, 0);
     ASSERT_GE(relay.fd, 0);
-    host.relay = client.relay = relay.self;
+    host.peer = client.peer = relay.self;
     relay.a = hostAddr;
     relay.b = clientAddr;
     host.m_host = true;

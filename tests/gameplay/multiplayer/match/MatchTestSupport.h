@@ -1,0 +1,99 @@
+#pragma once
+// A scripted level for the match synchronizer: characters with health and positions, a few
+// spawn points and network objects, and a record of everything the synchronizer made it do.
+#include "Multiplayer/MatchWorld.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace matchtest {
+
+struct DamageDone {
+    int victim, attacker;
+    float damage;
+    int kind;
+};
+
+class FakeMatchWorld : public MatchWorld {
+public:
+    static constexpr int kPlayerStateSize = 12;
+    static constexpr int kObjectStateSize = 4;
+
+    bool present[12] = {};
+    int team[12] = {};
+    float health[12] = {};
+    MatchPosition position[12];
+    std::vector<MatchPosition> spawnPoints{{10, 0, 10}, {-20, 0, 5}, {0, 2, -30}};
+    int objects = 2;
+    std::int16_t objectState[2][2] = {};
+    std::vector<DamageDone> damage;
+    int refusedStates = 0;
+    int spawns = 0;
+    struct Event {
+        int message, id, arg;
+    };
+    std::vector<Event> events;
+    // Runs inside each event, as the game's own handling would.
+    std::function<void(Event const&)> onEvent;
+
+    bool HasCharacter(int slot) const override { return present[slot]; }
+    bool SpawnCharacter(int slot, int t) override
+    {
+        present[slot] = true;
+        team[slot] = t;
+        ++spawns;
+        health[slot] = 100;
+        return true;
+    }
+    void RemoveCharacter(int slot) override { present[slot] = false; }
+    float Health(int slot) const override { return present[slot] ? health[slot] : 0; }
+    void ApplyDamage(int victim, int attacker, float d, int kind) override
+    {
+        damage.push_back({victim, attacker, d, kind});
+        health[victim] -= d;
+    }
+    void PlaceCharacter(int slot, MatchPosition const& at, float) override
+    {
+        position[slot] = at;
+        health[slot] = 100;
+    }
+    int SpawnPointCount() const override { return int(spawnPoints.size()); }
+    MatchPosition SpawnPoint(int index) const override { return spawnPoints[std::size_t(index)]; }
+    MatchPosition CharacterPosition(int slot) const override { return position[slot]; }
+    int NetworkObjectCount() const override { return objects; }
+    int SyncStateSize(int id) const override { return id < 12 ? kPlayerStateSize : kObjectStateSize; }
+    void WriteSyncState(int id, std::uint8_t* out) override
+    {
+        if (id < 12) {
+            float const v[3] = {position[id].x, position[id].y, position[id].z};
+            std::memcpy(out, v, sizeof v);
+        } else {
+            std::memcpy(out, objectState[id - 12], 4);
+        }
+    }
+    void GameplayEvent(int message, int id, int arg) override
+    {
+        events.push_back({message, id, arg});
+        if (onEvent)
+            onEvent(events.back());
+    }
+    bool ReadSyncState(int id, std::uint8_t const* in) override
+    {
+        if (id >= 12) {
+            std::memcpy(objectState[id - 12], in, 4);
+            return true;
+        }
+        float v[3];
+        std::memcpy(v, in, sizeof v);
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
+            ++refusedStates;
+            return false;
+        }
+        position[id] = {v[0], v[1], v[2]};
+        return true;
+    }
+};
+
+} // namespace matchtest

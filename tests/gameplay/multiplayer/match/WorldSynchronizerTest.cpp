@@ -1,0 +1,576 @@
+// The match synchronizer on a recording transport: wire formats, the host's rules against
+// forged client messages, ignored ids and the respawn that waits for its match.
+#include "../CommsTestSupport.h"
+#include "MatchTestSupport.h"
+#include "Multiplayer/WorldSynchronizer.h"
+
+#include <gtest/gtest.h>
+#include <vnf/base/ByteWriter.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+using commstest::RecordingComms;
+using matchtest::FakeMatchWorld;
+using WS = WorldSynchronizer;
+
+namespace {
+
+std::array<int, 7> const kMapIds = {4372, 4388, 4408, 4428, 4449, 4467, 4486};
+
+WS::PlayerInfo Info(char const* name, int rank)
+{
+    WS::PlayerInfo info;
+    std::strncpy(info.name, name, 15);
+    info.bits = std::uint32_t(rank) << 21;
+    return info;
+}
+
+std::vector<std::uint8_t> PlayerInfoMessage(int id, char const* name)
+{
+    std::vector<std::uint8_t> m;
+    WS::PlayerInfo const info = Info(name, 5);
+    vnf::ByteWriter(m).u8(WS::MSG_SYNC_PLAYER_INFO).u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
+    return m;
+}
+
+// The last custom message the transport was asked to send, without its transport header.
+std::vector<std::uint8_t> LastPayload(RecordingComms& c)
+{
+    if (c.sent.empty())
+        return {};
+    auto const& b = c.sent.back().bytes;
+    return b.size() > Comms::kHeaderSize + 3 ? std::vector<std::uint8_t>(b.begin() + Comms::kHeaderSize + 3, b.end())
+                                              : std::vector<std::uint8_t>{};
+}
+
+// A host with its own player 0 and two clients (devices 0 and 1, players 1 and 2), all spawned
+// and confirmed in a running match without a time limit.
+struct HostFixture {
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    std::unique_ptr<WS> sync;
+
+    HostFixture()
+    {
+        MultiplayerMatchSettings::SetMapWorldIds(kMapIds);
+        comms.m_host = true;
+        comms.Join(0);
+        comms.Join(1);
+        settings.SetTimeLimit(0);
+        settings.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
+        sync = std::make_unique<WS>(world, &comms, settings);
+        sync->Init(Info("host", 3));
+        Feed(PlayerInfoMessage(1, "alice"), 0);
+        Feed(PlayerInfoMessage(2, "bob"), 1);
+        sync->StartMatchFromLobby();
+        Feed({WS::MSG_CONFIRM_RESPAWN, 1}, 0);
+        Feed({WS::MSG_CONFIRM_RESPAWN, 2}, 1);
+    }
+    void Feed(std::vector<std::uint8_t> const& m, unsigned char sender) { sync->Dispatch(m.data(), unsigned(m.size()), sender); }
+};
+
+TEST(WorldSynchronizerFormat, ResetRecordAndBlockBytes)
+{
+    WS::MatchStateBlock block;
+    block.Reset();
+    std::uint8_t bytes[WS::kStateBlockSize];
+    WS::EncodeBlock(block, bytes);
+    std::uint8_t const reset[8] = {0x00, 0x00, 0x00, 0x00, 0x00, 0xB0, 0xFF, 0xFF};
+    for (int i = 0; i < WS::kMaxPlayers; ++i)
+        EXPECT_EQ(std::memcmp(bytes + i * 8, reset, 8), 0) << i;
+    std::uint8_t const tail[9] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4};
+    EXPECT_EQ(std::memcmp(bytes + 96, tail, 9), 0);
+    EXPECT_EQ(block.players[0].GetTeamSigned(), -1);
+    EXPECT_EQ(block.players[0].GetMatchXpSigned(), -1);
+
+    block.players[3].SetKills(7);
+    block.players[3].SetTeam(1);
+    block.players[3].SetMatchXp(1234);
+    block.teamScore[1] = -3;
+    block.timeRemaining = 70000;
+    block.phase = WS::PHASE_RUNNING;
+    WS::EncodeBlock(block, bytes);
+    WS::MatchStateBlock back;
+    WS::DecodeBlock(bytes, back);
+    EXPECT_EQ(back.players[3].GetKills(), 7);
+    EXPECT_EQ(back.players[3].GetTeamSigned(), 1);
+    EXPECT_EQ(back.players[3].GetMatchXpSigned(), 1234);
+    EXPECT_EQ(back.teamScore[1], -3);
+    EXPECT_EQ(back.timeRemaining, 70000);
+    EXPECT_EQ(back.phase, WS::PHASE_RUNNING);
+}
+
+TEST(WorldSynchronizerFormat, SettingsTravelWithTheMapIndex)
+{
+    MultiplayerMatchSettings::SetMapWorldIds(kMapIds);
+    MultiplayerMatchSettings s;
+    s.SetWorldId(4428);
+    s.SetGameMode(MultiplayerMatchSettings::GAME_MODE_CTF);
+    std::uint8_t bytes[12];
+    WS::EncodeSettings(5, 2, s, bytes);
+    EXPECT_EQ(bytes[0], 5);
+    EXPECT_EQ(bytes[2], 2);
+    EXPECT_EQ(bytes[4], 3); // map index 3
+    EXPECT_EQ(bytes[5], 0);
+    EXPECT_EQ(s.GetWorldId(), 4428); // the encoder leaves the settings as they were
+
+    MultiplayerMatchSettings got;
+    int id = 0, rev = 0;
+    ASSERT_TRUE(WS::DecodeSettings(bytes, id, rev, got));
+    EXPECT_EQ(got.GetWorldId(), 4428);
+    EXPECT_EQ(got.GetGameMode(), MultiplayerMatchSettings::GAME_MODE_CTF);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(rev, 2);
+
+    // None travels as -1 and stays none; an index off the table changes nothing.
+    MultiplayerMatchSettings none;
+    WS::EncodeSettings(0, 0, none, bytes);
+    EXPECT_EQ(bytes[4], 0xFF);
+    ASSERT_TRUE(WS::DecodeSettings(bytes, id, rev, got));
+    EXPECT_EQ(got.GetWorldId(), -1);
+    bytes[4] = 7;
+    bytes[5] = bytes[6] = 0;
+    got.SetWorldId(4372);
+    EXPECT_FALSE(WS::DecodeSettings(bytes, id, rev, got));
+    EXPECT_EQ(got.GetWorldId(), 4372);
+}
+
+TEST(WorldSynchronizerHost, TakesPlayersAndPlacesThemOnSpawnPoints)
+{
+    HostFixture f;
+    EXPECT_EQ(f.sync->GetLocalPlayerId(), 0);
+    EXPECT_EQ(f.sync->GetPlayerCount(), 3);
+    EXPECT_EQ(f.sync->GetSlotHighWater(), 3);
+    EXPECT_STREQ(f.sync->GetPlayerInfo(2)->name, "bob");
+    EXPECT_FALSE(f.sync->IsHostAlone());
+    EXPECT_EQ(f.sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+    // Teams are spread: two in one team, one in the other.
+    int perTeam[2] = {0, 0};
+    for (int i = 0; i < 3; ++i)
+        ++perTeam[f.sync->GetMatchStateBlock().players[i].GetTeamSigned()];
+    EXPECT_EQ(perTeam[0] + perTeam[1], 3);
+    EXPECT_LE(std::abs(perTeam[0] - perTeam[1]), 1);
+    for (int i = 0; i < 3; ++i) {
+        bool onSpawn = false;
+        for (auto const& p : f.world.spawnPoints)
+            onSpawn |= p.x == f.world.position[i].x && p.z == f.world.position[i].z;
+        EXPECT_TRUE(onSpawn) << i;
+        EXPECT_TRUE(f.sync->IsStateReceived(i)) << i;
+    }
+}
+
+TEST(WorldSynchronizerHost, AcceptsAFairHitFromTheSendersOwnPlayer)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_HIT, 2, 1, 0, 123, 0}, 0); // 12.3 from player 1 to player 2
+    ASSERT_EQ(f.world.damage.size(), 1u);
+    EXPECT_EQ(f.world.damage[0].victim, 2);
+    EXPECT_EQ(f.world.damage[0].attacker, 1);
+    EXPECT_NEAR(f.world.damage[0].damage, 12.3f, 1e-4);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
+}
+
+struct Forged {
+    char const* name;
+    std::vector<std::uint8_t> message;
+};
+
+// Each message comes from device 0 (player 1) and asks for something player 1 may not do.
+class WorldSynchronizerForged : public ::testing::TestWithParam<Forged> {};
+
+TEST_P(WorldSynchronizerForged, ChangesNothingAndIsLogged)
+{
+    HostFixture f;
+    f.world.health[1] = GetParam().name == std::string("shot from a dead player") ? 0.f : 100.f;
+    std::uint8_t before[WS::kStateBlockSize];
+    WS::EncodeBlock(f.sync->GetMatchStateBlock(), before);
+    MatchPosition const where2 = f.world.position[2];
+    int const matchId = f.sync->GetMatchId();
+    size_t const sentBefore = f.comms.sent.size();
+
+    f.Feed(GetParam().message, 0);
+
+    EXPECT_GT(f.sync->GetRefusedCount() + f.sync->GetMalformedCount(), 0u);
+    EXPECT_TRUE(f.world.damage.empty());
+    std::uint8_t after[WS::kStateBlockSize];
+    WS::EncodeBlock(f.sync->GetMatchStateBlock(), after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_EQ(f.world.position[2].x, where2.x);
+    EXPECT_EQ(f.world.position[2].z, where2.z);
+    EXPECT_EQ(f.sync->GetPlayerCount(), 3);
+    EXPECT_EQ(f.sync->GetMatchId(), matchId);
+    EXPECT_EQ(f.comms.sent.size(), sentBefore);
+}
+
+std::vector<std::uint8_t> StateBlockMessage()
+{
+    WS::MatchStateBlock b;
+    b.Reset();
+    b.players[1].SetKills(99);
+    b.phase = WS::PHASE_COMPLETED;
+    std::uint8_t bytes[WS::kStateBlockSize];
+    WS::EncodeBlock(b, bytes);
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter(m).u8(WS::MSG_SYNC_MATCH_STATE).i32(1).i32(100).bytes(bytes, sizeof bytes).u8(1).u8(WS::MSG_SYNC_PLAYER_INFO);
+    return m;
+}
+
+std::vector<std::uint8_t> WorldStateFor(int id)
+{
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter(m).u8(WS::MSG_SYNC_WORLD_STATE).i32(1).u8(std::uint8_t(id)).f32(500).f32(0).f32(500);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorldSynchronizerForged,
+    ::testing::Values(
+        Forged{"hit in another player's name", {WS::MSG_HIT, 0, 2, 0, 100, 0}},
+        Forged{"shot from a dead player", {WS::MSG_HIT, 2, 1, 0, 100, 0}},
+        Forged{"hit on a victim id out of range", {WS::MSG_HIT, 200, 1, 0, 100, 0}},
+        Forged{"hit on an empty slot", {WS::MSG_HIT, 11, 1, 0, 100, 0}},
+        Forged{"hit with a kind out of range", {WS::MSG_HIT, 2, 1, 99, 100, 0}},
+        Forged{"hit with negative damage", {WS::MSG_HIT, 2, 1, 0, 0x00, 0x80}},
+        Forged{"hit cut short", {WS::MSG_HIT, 2, 1, 0}},
+        Forged{"respawn for another player", {WS::MSG_REQUEST_RESPAWN, 2}},
+        Forged{"respawn id out of range", {WS::MSG_REQUEST_RESPAWN, 250}},
+        Forged{"respawn broadcast from a client", {WS::MSG_RESPAWN, 1, 0, 0, 0, 2, 0, 0, 0x7A, 0x44, 0, 0, 0, 0, 0, 0, 0x7A, 0x44, 0, 0, 0, 0}},
+        Forged{"scores it did not earn", StateBlockMessage()},
+        Forged{"settings from a client", {WS::MSG_SYNC_SETTINGS, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Forged{"world state of another player", WorldStateFor(2)},
+        Forged{"world state of an id out of range", WorldStateFor(40)},
+        Forged{"world state cut short", {WS::MSG_SYNC_WORLD_STATE, 1, 0, 0, 0, 1, 0, 0}},
+        Forged{"team out of range", {WS::MSG_REQUEST_CHANGE_TEAM, 1, 5}},
+        Forged{"team of another player", {WS::MSG_REQUEST_CHANGE_TEAM, 2, 0}},
+        Forged{"rank of another player", {WS::MSG_UPDATE_PLAYER_RANK, 2, 50}},
+        Forged{"rank out of range", {WS::MSG_UPDATE_PLAYER_RANK, 1, 200}},
+        Forged{"disconnect of another player", {WS::MSG_DISCONNECT, 2}},
+        Forged{"start of play", {WS::MSG_START_MATCH, 1, 0, 0, 0}},
+        Forged{"player info for another slot", PlayerInfoMessage(4, "mallory")},
+        Forged{"player info id out of range", PlayerInfoMessage(12, "mallory")}),
+    [](::testing::TestParamInfo<Forged> const& i) {
+        std::string n = i.param.name;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
+
+TEST(WorldSynchronizerHost, IgnoredIdsAreConsumedWithoutEffect)
+{
+    HostFixture f;
+    size_t const sentBefore = f.comms.sent.size();
+    for (int id : {12, 19, 22, 28, 54, 60, 200, 255}) {
+        std::vector<std::uint8_t> m = {std::uint8_t(id), 2, 1, 0, 100, 0};
+        f.Feed(m, 0);
+    }
+    EXPECT_EQ(f.comms.sent.size(), sentBefore);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
+    EXPECT_EQ(f.sync->GetMalformedCount(), 0u);
+    EXPECT_TRUE(f.world.damage.empty());
+}
+
+TEST(WorldSynchronizerHost, NoHitCountsInTheFirstTenSecondsOrAfterTheEnd)
+{
+    HostFixture f;
+    MultiplayerMatchSettings timed;
+    timed.SetTimeLimit(5);
+    WS sync(f.world, &f.comms, timed);
+    sync.Init(Info("host", 1));
+    sync.StartMatchFromLobby();
+    // The time remaining starts ten seconds above the limit.
+    EXPECT_FALSE(sync.ValidateHit(0, -1, 10, 0));
+    EXPECT_FALSE(sync.RequestHit(0, -1, 10, 0));
+    EXPECT_TRUE(f.sync->ValidateHit(2, 1, 10, 0));
+    f.sync->FinishMatch();
+    EXPECT_FALSE(f.sync->ValidateHit(2, 1, 10, 0));
+}
+
+TEST(WorldSynchronizerHost, ADroppedDeviceLosesItsPlayer)
+{
+    HostFixture f;
+    f.comms.m_connectedSlot[1] = 0;
+    f.sync->Update(16);
+    EXPECT_FALSE(f.sync->IsSlotOccupied(2));
+    EXPECT_FALSE(f.world.present[2]);
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+}
+
+TEST(WorldSynchronizerHost, APlayerLeavingByHisOwnDeviceIsRemovedAndPublished)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_DISCONNECT, 2}, 1);
+    f.sync->Update(16);
+    EXPECT_FALSE(f.sync->IsSlotOccupied(2));
+    EXPECT_EQ(f.sync->GetSlotHighWater(), 2);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[2].GetState(), 0);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
+}
+
+TEST(WorldSynchronizerHost, ASettingsRequestIsAnsweredToTheSenderOnly)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_REQUEST_SETTINGS, 1}, 1);
+    std::vector<std::uint8_t> const reply = LastPayload(f.comms);
+    ASSERT_EQ(reply.size(), 13u);
+    EXPECT_EQ(reply[0], WS::MSG_SYNC_SETTINGS);
+    EXPECT_EQ(reply[1], std::uint8_t(f.sync->GetMatchId()));
+    EXPECT_EQ(f.comms.sent.back().slot, 1u);
+}
+
+TEST(WorldSynchronizerScores, KillsCountOnlyForTheHostsDecisionsAndEndTheMatchAtTheLimit)
+{
+    HostFixture f;
+    f.sync->StartMatchFromLobby();
+    f.Feed({WS::MSG_CONFIRM_RESPAWN, 1}, 0);
+    f.Feed({WS::MSG_CONFIRM_RESPAWN, 2}, 1);
+    auto const& block = f.sync->GetMatchStateBlock();
+    int const t1 = block.players[1].GetTeamSigned();
+    int const t2 = block.players[2].GetTeamSigned();
+    ASSERT_NE(t1, t2);
+    // Two head shots of 60 from player 1 kill player 2.
+    f.Feed({WS::MSG_HIT, 2, 1, 1, 0x58, 0x02}, 0);
+    f.Feed({WS::MSG_HIT, 2, 1, 1, 0x58, 0x02}, 0);
+    EXPECT_EQ(block.players[1].GetKills(), 1);
+    EXPECT_EQ(block.players[1].GetHeadshots(), 1);
+    EXPECT_EQ(block.players[2].GetDeaths(), 1);
+    EXPECT_EQ(block.teamScore[t1], 1);
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+    // A dead player's shots count for nothing.
+    f.Feed({WS::MSG_HIT, 1, 2, 0, 0x58, 0x02}, 1);
+    EXPECT_EQ(block.players[2].GetKills(), 0);
+    // The score limit ends the match.
+    f.settings.SetScoreLimit(2);
+    WS sync(f.world, &f.comms, f.settings);
+    sync.Init(Info("host", 1));
+    f.world.present[1] = false;
+    f.world.health[2] = 100;
+    sync.Dispatch(PlayerInfoMessage(1, "alice").data(), 22, 0);
+    sync.StartMatchFromLobby();
+    int const a = sync.GetMatchStateBlock().players[0].GetTeamSigned();
+    ASSERT_NE(a, sync.GetMatchStateBlock().players[1].GetTeamSigned());
+    sync.CountKill(0, 1, false);
+    EXPECT_FALSE(sync.IsMatchFinished());
+    sync.CountKill(0, 1, false);
+    EXPECT_EQ(sync.GetMatchStateBlock().phase, WS::PHASE_COMPLETED);
+    sync.CountKill(0, 1, false);
+    EXPECT_EQ(sync.GetMatchStateBlock().teamScore[a], 2);
+}
+
+// A client whose transport never sends: it is fed the host's messages by hand.
+TEST(WorldSynchronizerClient, ARespawnOfALaterMatchWaitsInTheQueue)
+{
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    comms.Join(0);
+    comms.m_connectionId = 1;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    settings.SetTimeLimit(0);
+    WS sync(world, &comms, settings);
+    sync.Init(Info("alice", 2));
+    EXPECT_EQ(LastPayload(comms).at(0), WS::MSG_SYNC_PLAYER_INFO);
+    ASSERT_EQ(sync.GetMatchId(), -1);
+
+    // A respawn for match 0 arrives through the transport before the match state of match 0.
+    std::vector<std::uint8_t> respawn;
+    vnf::ByteWriter(respawn).u8(WS::MSG_RESPAWN).i32(0).u8(1).f32(7).f32(0).f32(8).f32(0);
+    auto const deliver = [&](std::vector<std::uint8_t> const& payload) {
+        std::vector<std::uint8_t> m = {MP_MSG_GAME, std::uint8_t(payload.size() + 3), std::uint8_t((payload.size() + 3) >> 8)};
+        m.insert(m.end(), payload.begin(), payload.end());
+        std::vector<std::uint8_t> datagram(Comms::kHeaderSize, 0);
+        datagram.insert(datagram.end(), m.begin(), m.end());
+        ASSERT_TRUE(comms.OnDataRecv(datagram.data(), unsigned(datagram.size()), 0));
+    };
+    deliver(respawn);
+    sync.Update(16);
+    EXPECT_EQ(world.position[1].x, 0.f);
+    sync.Update(16);
+    EXPECT_EQ(world.position[1].x, 0.f);
+
+    // The host's settings with match id 0: the waiting respawn is applied in a later frame.
+    std::vector<std::uint8_t> s = {WS::MSG_SYNC_SETTINGS, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
+    deliver(s);
+    sync.Update(16);
+    EXPECT_EQ(sync.GetMatchId(), 0);
+    sync.Update(16);
+    EXPECT_EQ(world.position[1].x, 7.f);
+    EXPECT_EQ(world.position[1].z, 8.f);
+    EXPECT_EQ(LastPayload(comms).at(0), WS::MSG_CONFIRM_RESPAWN);
+}
+
+TEST(WorldSynchronizerClient, RequestsApplyLocallyWhileApplyingTheHostsData)
+{
+    commstest::FakeClock clock;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    // Without a transport everything is applied here and nothing is sent.
+    WS alone(world, nullptr, settings);
+    alone.Update(16);
+    EXPECT_EQ(alone.RequestHit(0, -1, 5, 0), 0); // no player 0 yet: not valid
+    RecordingComms comms;
+    comms.Join(0);
+    comms.m_connectionId = 1;
+    WS sync(world, &comms, settings);
+    sync.Init(Info("alice", 2));
+    size_t const sent = comms.sent.size();
+    EXPECT_EQ(sync.RequestHit(0, 1, 5, 0), 0);
+    EXPECT_EQ(comms.sent.size(), sent + 1);
+    EXPECT_EQ(sync.RequestRespawn(1), 0);
+    EXPECT_EQ(comms.sent.size(), sent + 2);
+}
+
+
+// A client (player 1) that is handed the host's match states directly.
+struct ClientFixture {
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    std::unique_ptr<WS> sync;
+
+    ClientFixture()
+    {
+        comms.Join(0);
+        comms.m_connectionId = 1;
+        sync = std::make_unique<WS>(world, &comms, settings);
+        sync->Init(Info("alice", 2));
+    }
+    // Match state of match 0 with the given revision and player records (id, name).
+    static std::vector<std::uint8_t> State(int revision, std::vector<std::pair<int, char const*>> const& players, int kills0 = 0)
+    {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_RUNNING;
+        b.players[0].SetKills(kills0);
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (auto const& [id, name] : players) {
+            WS::PlayerInfo const info = Info(name, 4);
+            w.u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    }
+    void Feed(std::vector<std::uint8_t> const& m) { sync->Dispatch(m.data(), unsigned(m.size()), 0); }
+};
+
+TEST(WorldSynchronizerPlayers, PlayerInfoBytes)
+{
+    ClientFixture f;
+    // The client's own record: id, name padded with NULs to 16, the bits little-endian.
+    std::vector<std::uint8_t> expected = {WS::MSG_SYNC_PLAYER_INFO, 1, 'a', 'l', 'i', 'c', 'e'};
+    expected.resize(2 + 16, 0);
+    std::uint32_t const bits = 2u << 21;
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(std::uint8_t(bits >> (8 * i)));
+    EXPECT_EQ(LastPayload(f.comms), expected);
+}
+
+TEST(WorldSynchronizerPlayers, TheHostsListSpawnsOnceRemovesTheUnlistedAndSkipsBadIds)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(1, {{0, "host"}, {1, "alice"}, {2, "bob"}}));
+    EXPECT_EQ(f.sync->GetPlayerCount(), 3);
+    int const spawns = f.world.spawns;
+    // The same list again spawns nobody twice.
+    f.Feed(ClientFixture::State(2, {{0, "host"}, {1, "alice"}, {2, "bob"}}));
+    EXPECT_EQ(f.world.spawns, spawns);
+    // A record with an id above 11 is skipped whole; the records after it still count, and
+    // bob, no longer listed, has left.
+    f.Feed(ClientFixture::State(3, {{0, "host"}, {40, "ghost"}, {1, "alice"}, {3, "carol"}}));
+    EXPECT_TRUE(f.sync->IsSlotOccupied(3));
+    EXPECT_STREQ(f.sync->GetPlayerInfo(3)->name, "carol");
+    EXPECT_FALSE(f.sync->IsSlotOccupied(2));
+    EXPECT_FALSE(f.world.present[2]);
+    EXPECT_EQ(f.sync->GetMalformedCount(), 1u);
+}
+
+TEST(WorldSynchronizerPlayers, AStaleRevisionIsIgnoredAndTheOwnExperienceKept)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(5, {{0, "host"}, {1, "alice"}}, 4));
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
+    // The host's block holds -1 for our experience; ours stays.
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetMatchXpSigned(), 0);
+    f.Feed(ClientFixture::State(4, {{0, "host"}, {1, "alice"}}, 9));
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetKills(), 4);
+    EXPECT_EQ(f.sync->GetRevision(), 5);
+}
+
+TEST(WorldSynchronizerPlayers, TheHostRelaysARankOnlyForTheSendersPlayer)
+{
+    HostFixture f;
+    f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 1, 42}, 0);
+    EXPECT_EQ(f.sync->GetPlayerInfo(1)->GetRank(), 42);
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{WS::MSG_UPDATE_PLAYER_RANK, 1, 42}));
+    // One datagram per device, the sender's included.
+    ASSERT_GE(f.comms.sent.size(), 2u);
+    EXPECT_EQ(f.comms.sent[f.comms.sent.size() - 2].slot, 0u);
+    EXPECT_EQ(f.comms.sent.back().slot, 1u);
+    f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 2, 60}, 0);
+    EXPECT_EQ(f.sync->GetPlayerInfo(2)->GetRank(), 5);
+}
+
+TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
+{
+    HostFixture f;
+    int const team = f.sync->GetMatchStateBlock().players[1].GetTeamSigned();
+    f.Feed({WS::MSG_REQUEST_CHANGE_TEAM, 1, std::uint8_t(1 - team)}, 0);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetTeamSigned(), 1 - team);
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+}
+
+TEST(WorldSynchronizerEvents, TheHostRunsAndBroadcastsAClientsOwnEventOnly)
+{
+    HostFixture f;
+    f.Feed({16, 1, 3, 0}, 0);
+    ASSERT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.world.events[0].message, 16);
+    EXPECT_EQ(f.world.events[0].id, 1);
+    EXPECT_EQ(f.world.events[0].arg, 3);
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{16, 1, 3, 0}));
+    // In another player's name, for nobody, or cut short: nothing runs.
+    f.Feed({16, 2, 3, 0}, 0);
+    f.Feed({16, 99, 3, 0}, 0);
+    f.Feed({16, 1}, 0);
+    EXPECT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 1u);
+    EXPECT_EQ(f.sync->GetMalformedCount(), 2u);
+}
+
+TEST(WorldSynchronizerEvents, AClientAppliesTheBroadcastWithoutEchoingIt)
+{
+    ClientFixture f;
+    f.Feed(ClientFixture::State(1, {{0, "host"}, {1, "alice"}}));
+    // Outside dispatch a request goes to the host and waits.
+    size_t const before = f.comms.sent.size();
+    EXPECT_EQ(f.sync->RequestMessage(1, 31, -1), 0);
+    EXPECT_EQ(f.comms.sent.size(), before + 1);
+    EXPECT_EQ(f.sync->RequestMessage(1, 30, -1), 0); // not an event
+    EXPECT_EQ(f.comms.sent.size(), before + 1);
+
+    // The host's broadcast arrives through the transport; the game code that handles it asks
+    // again, as when the player acts, and is told to apply without sending.
+    int answer = -1;
+    f.world.onEvent = [&](FakeMatchWorld::Event const& e) { answer = f.sync->RequestMessage(e.id, e.message, e.arg); };
+    std::vector<std::uint8_t> const payload = {31, 1, 0xFF, 0xFF};
+    std::vector<std::uint8_t> datagram(Comms::kHeaderSize, 0);
+    datagram.insert(datagram.end(), {MP_MSG_GAME, 7, 0});
+    datagram.insert(datagram.end(), payload.begin(), payload.end());
+    ASSERT_TRUE(f.comms.OnDataRecv(datagram.data(), unsigned(datagram.size()), 0));
+    size_t const sent = f.comms.sent.size();
+    f.sync->Update(16);
+    ASSERT_EQ(f.world.events.size(), 1u);
+    EXPECT_EQ(f.world.events[0].arg, -1);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(f.comms.sent.size(), sent);
+}
+
+} // namespace
