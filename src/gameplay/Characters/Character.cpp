@@ -37,17 +37,6 @@ bool Character::IsHuman() const
     return m_hasHeadBone || IsMain();
 }
 
-bool Character::IsEnemyWith(Character const& other) const
-{
-    if (m_context->inMatch)
-        return GetTeam() != other.GetTeam();
-    if (m_faction == 3 || other.m_faction == 3)
-        return false;
-    int const mine = IsMain() ? 1 : m_faction;
-    int const theirs = other.IsMain() ? 1 : other.m_faction;
-    return mine != theirs;
-}
-
 int Character::GetTeam() const
 {
     return m_context->inMatch ? m_teamMP : kTeamNone;
@@ -99,12 +88,6 @@ void Character::OnObjectDeleted(GameObject* object)
         if (w == object)
             w = nullptr;
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
-}
-
-void Character::AddAttacker(GameObject* attacker)
-{
-    if (attacker && std::find(m_attackers.begin(), m_attackers.end(), attacker) == m_attackers.end())
-        m_attackers.push_back(attacker);
 }
 
 int Character::UnlockedWeaponCount() const

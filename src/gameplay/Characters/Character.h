@@ -7,6 +7,7 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
+#include "World/AwarenessInfo.h"
 #include "World/GameObject.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class AwarenessManager;
 class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
@@ -24,7 +26,7 @@ namespace Structs {
 struct Character;
 }
 
-class Character : public GameObject {
+class Character : public GameObject, public AwarenessCharacter {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -156,6 +158,7 @@ public:
     bool IsAlly() const { return IsHuman() && m_faction == 1; }
     bool IsEnemy() const { return IsHuman() && m_faction == 2; }
     bool IsEnemyWith(Character const& other) const;
+    bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
     // The side in a match; -1 outside one.
     int GetTeam() const;
@@ -212,8 +215,8 @@ public:
     int HealthWarningLevel() const;
     vec3 GetTorsoPosition() const;
     // Without the head bone's place (the scene layer's), the head stands 40 above the torso.
-    vec3 GetHeadPosition() const { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
-    vec3 GetBellyPosition() const;
+    vec3 GetHeadPosition() const override { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
+    vec3 GetBellyPosition() const override;
 
     // ---- damage ----
     int DamageHealth(GameObject* attacker, float damage, DamageType type);
@@ -233,8 +236,76 @@ public:
     bool ShouldFlinchMelee() const { return m_flinchType == FLINCH_MELEE; }
     bool ShouldFlinchLong() const { return m_flinchType == FLINCH_LONG; }
     bool ShouldFlinchLastStand() const { return m_flinchType == FLINCH_LAST_STAND; }
-    void SetAwarenessLevel(int level) { m_awarenessLevel = level; }
-    void AddAttacker(GameObject* attacker);
+    void SetAwarenessLevel(int level) override { m_awarenessLevel = level; }
+    // False when five attackers are stored already.
+    bool AddAttacker(GameObject* attacker);
+
+    // ---- awareness (CharacterAwareness.cpp) ----
+    static constexpr int kMaxAttackers = 5;
+    int GetHealth() const override { return static_cast<int>(m_health); }
+    int GetAwarenessLevel() const override { return m_awarenessLevel; }
+    int GetAwarenessTimer() const override { return m_awarenessTimer; }
+    // The player's record is refreshed every 100 ms whatever is asked.
+    void SetAwarenessTimer(int ms) override { m_awarenessTimer = IsMain() ? 100 : ms; }
+    AwarenessInfo* GetAwarenessRecord() const override { return m_awarenessInfo; }
+    void SetAwarenessRecord(AwarenessInfo* record) override { m_awarenessInfo = record; }
+    bool IsDetectableBy(GameObject const* asker) const override;
+    // Half the vision cone (radians), twice as wide once alerted.
+    float GetVisibilityAngle() const override;
+    // Negative: no range limit.
+    float GetVisibilityDistSQ() const override;
+    float GetSpeedFactor() const override;
+    GameObject* GetSightedTarget() const override { return m_detectedEnemy; }
+    void SetSightedTarget(GameObject* target) override { m_detectedEnemy = target; }
+    bool HasNeedsTwoPointsFlag() const override { return false; }
+    float GetCloseShootDistance() const override { return m_closeShootDistance; }
+    SpawnGroup* GetSpawnGroup() const override { return m_spawnGroup; }
+    void ClearAttackers() override { m_attackers.clear(); }
+    bool IsInBlockingState() const override;
+    GameObject* GetReactionTarget() const override { return m_pinnedTarget; }
+    bool CanStartAssault() const override;
+    int GetRushChance() const override { return m_rushChance; }
+    int GetGrenadeChance() const override { return m_grenadeChance; }
+    int GetNumGrenades() const override;
+    void SetReaction(GameObject* pinned, bool rush, bool grenade) override;
+    void AddDetectedEnemy(Character* enemy);
+    // kind: 0 a shot, 1 running footsteps, 2 a quieter noise, 3 an explosion.
+    void AddDetectedSound(vec3 const& pos, float distSq, int kind);
+    // The victim of the attacker's hit, and the characters near it, learn of the attacker.
+    void TestDetectEnemy(Character* attacker);
+    // The perceiving enemies of the attacker that hear the hit or see this victim learn of it.
+    void AlertWitnesses(AwarenessManager const& awareness, Character* attacker);
+    bool ShouldRingAlarm() const;
+    int GetNumAttackers() const { return static_cast<int>(m_attackers.size()); }
+    GameObject* GetAttacker(int i) const
+    {
+        return i >= 0 && i < GetNumAttackers() ? m_attackers[static_cast<std::size_t>(i)] : nullptr;
+    }
+    bool IsAttacked() const { return false; }
+    GameObject* GetVisibleEnemy(int slot) const;
+    int GetNumVisibleEnemies() const;
+    bool IsInVisibles(GameObject const* c) const;
+    int GetNumVisiblePoints(GameObject const* c) const;
+    GameObject* GetClosestVisibleEnemy(float range, bool anyTeam) const;
+    GameObject* GetRandomVisibleEnemy(float range) const;
+    // Every other character of the world that is (or is not) an enemy of this one, in list order.
+    std::vector<Character*> GetCharacters(bool enemies) const;
+
+    // ---- targets and aiming (CharacterTargeting.cpp) ----
+    static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
+    int GetInterestPoints(Character* candidate) const;
+    void SelectEnemy();
+    void SetShootTarget(GameObject* target);
+    void ClearShootTarget();
+    void AimEnemy();
+    void UnaimEnemy() { m_aimDirty = true; }
+    virtual void UpdateAim(int dt);
+    bool HasEnemyInAim() const { return m_aimCountdown == 0; }
+    float GetAttackRange() const;
+    GameObject* GetClosestEnemy(bool includeNeutral) const;
+    bool HasEnemyInMelee() const { return m_meleeTarget != nullptr; }
+    bool IsAimedByMC() const;
+    vec3 GetEnemyPosModifier(Character const& other) const;
 
     // ---- death ----
     void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);
@@ -278,7 +349,7 @@ public:
     bool IsSprinting() const;
     bool IsRunning() const;
     bool IsWalking() const;
-    bool IsCrouched() const { return m_crouched; }
+    bool IsCrouched() const override { return m_crouched; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
     bool ShouldWalk() const;
@@ -597,6 +668,22 @@ public:
     GameObject* m_displayFaceObject = nullptr;
     bool m_modelSynchronized = false;
     bool m_rotatedThisFrame = false;
+
+    // awareness and targets
+    AwarenessInfo* m_awarenessInfo = nullptr;  // the awareness manager's, not owned
+    SpawnGroup* m_spawnGroup = nullptr;
+    GameObject* m_alarm = nullptr;
+    GameObject* m_pinnedTarget = nullptr;
+    bool m_pinnedRush = false, m_pinnedGrenade = false;
+    int m_rushChance = 0, m_grenadeChance = 0;
+    float m_closeShootDistance = 0.0f;
+    int m_aimCountdown = 0;
+    bool m_aimDirty = true;
+    int m_unarmedAttackRange = 0;
+    int m_interestDistance = 0, m_interestVisible = 0, m_interestCurrentTarget = 0, m_interestPlayer = 0;
+    int m_interestRunning = 0, m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
+    int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;
+    bool m_isAimedByHud = false;  // the HUD's lock target is this character
 
 private:
     void EndActionIf(int action)
