@@ -291,6 +291,14 @@ public:
     // Every other character of the world that is (or is not) an enemy of this one, in list order.
     std::vector<Character*> GetCharacters(bool enemies) const;
 
+    // ---- state machine conditions (CharacterConditions.cpp) ----
+    int SA_CheckCondition(StateAutomat::State const& state, int id) override;
+    // The path tile that far to the right (negative: left) is walkable and free.
+    bool IsTileFreeAside(float side) const;
+    // Where the last hit came from in the character's frame: 0 front, 1 back, 2 and 3 the sides.
+    int HitSide() const;
+    int m_reactRoll = 0;
+
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
     int GetInterestPoints(Character* candidate) const;
