@@ -299,6 +299,12 @@ public:
     int HitSide() const;
     int m_reactRoll = 0;
 
+    // ---- script instructions (CharacterScript.cpp) ----
+    int ProcessScriptInstruction(int opcode, int arg) override;
+    void SA_OnFocusGain(StateAutomat::State& state) override;
+    bool m_noFlinchThisState = false;  // flinches ignored until the next state
+    int m_rushDuration = 0;
+
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
     int GetInterestPoints(Character* candidate) const;

@@ -260,7 +260,7 @@ void Character::ReceivedCloseBullet(Character* shooter)
 
 void Character::SetFlinchType(int type)
 {
-    if (!(m_flags & FLASHABLE))
+    if (!(m_flags & FLASHABLE) || m_noFlinchThisState)
         return;
     if (m_cantFlinchInCover && type <= FLINCH_MELEE)
         return;
