@@ -305,6 +305,23 @@ public:
     bool m_noFlinchThisState = false;  // flinches ignored until the next state
     int m_rushDuration = 0;
 
+    // ---- line of sight and shooting on the move (CharacterLineOfSight.cpp) ----
+    // The segment from..from+offset is clear; result keeps what blocked it for a cheap re-test.
+    bool TestLineOfSight(GameObject* target, vec3 const& offset, vec3 const& from, PhysicalMap::CollisionResult& result);
+    // How many of the points (tested in order) are exposed: count - first clear index, 0 when none.
+    int TestLineOfSight(GameObject* target, vec3 const* offsets, int count, vec3 const& from,
+                        PhysicalMap::CollisionResult* results);
+    // The visible enemy nearest the facing direction within 30 degrees.
+    GameObject* PickMoveShootTarget() const;
+    // The fire decision of a soldier on the move: true when it should fire at its shoot target
+    // now (the weapon then plays its shoot animation).
+    bool UpdateMoveAutoShoot(int now);
+    // A random value in [lo, hi), lo when the range is empty.
+    int RollBetween(int lo, int hi) const;
+    int m_moveShootChance = 0;
+    int m_lastMoveShotTime = 0;
+    bool m_forceMoveShoot = false;
+
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
     int GetInterestPoints(Character* candidate) const;

@@ -12,6 +12,7 @@ void Character::SA_OnFocusGain(StateAutomat::State& state)
 {
     // Per-state switches are cleared before the new state's instruction runs.
     m_noFlinchThisState = false;
+    m_forceMoveShoot = false;
     GameObject::SA_OnFocusGain(state);
 }
 
@@ -215,12 +216,13 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_burstShots = 1;
         return 0;
     case 446:
-        m_burstTimeLeft = m_burstTimeMax > m_burstTimeMin
-                              ? m_burstTimeMin + m_context->Rand() % (m_burstTimeMax - m_burstTimeMin)
-                              : m_burstTimeMin;
+        m_burstTimeLeft = RollBetween(m_burstTimeMin, m_burstTimeMax);
         return 0;
     case 447:
         m_burstShots = m_burstLength = 0;
+        return 0;
+    case 264:
+        m_forceMoveShoot = on;
         return 0;
     case 265:
         m_triggerReleased = false;
