@@ -1,26 +1,11 @@
 // Who is an enemy, and how a character learns of one: hits, sounds and witnesses.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
 #include "World/AwarenessManager.h"
 
 namespace {
 
-struct AwarenessRules : CharacterWorld {
-    struct Rifle : GameObject, CharacterWeaponInfo {
-        explicit Rifle(bool silenced) : GameObject(GameObject::kTypeWeapon, nullptr, nullptr), silenced(silenced) {}
-        int MagazineAmmo() const override { return 10; }
-        int AmmoType() const override { return 0; }
-        bool AllowsLastStand() const override { return false; }
-        bool HasSilencer() const override { return silenced; }
-        bool silenced;
-    };
-    static void Arm(Character* c, Rifle& rifle)
-    {
-        c->m_weapons = {&rifle};
-        c->m_currentWeapon = 0;
-    }
-};
+using AwarenessRules = CharacterWorld;
 
 TEST_F(AwarenessRules, EnemiesByFactionOutsideAMatchAndByTeamInOne)
 {
@@ -159,7 +144,8 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
 {
     Character* p = Player();
     p->m_revealsOnAttack = 100;
-    Rifle silenced(true);
+    TestRifle silenced;
+    silenced.silenced = true;
     Arm(p, silenced);
     Character* victim = Soldier("victim");
     victim->m_position = {0, 0, 1000};
@@ -187,7 +173,7 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
     EXPECT_EQ(listener->m_detectedEnemy, p);
     EXPECT_EQ(blind->m_detectedEnemy, nullptr);
 
-    Rifle loud(false);
+    TestRifle loud;
     Arm(p, loud);
     victim->TestDetectEnemy(p);
     EXPECT_EQ(victim->m_detectedEnemy, p);

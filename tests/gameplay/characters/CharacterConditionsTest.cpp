@@ -2,7 +2,6 @@
 // decides it.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
 #include "World/GameObjectState.h"
 
 #include <functional>
@@ -10,12 +9,6 @@
 namespace {
 
 struct Conditions : CharacterWorld {
-    struct Rifle : GameObject, CharacterWeaponInfo {
-        Rifle() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
-        int MagazineAmmo() const override { return 7; }
-        int AmmoType() const override { return 3; }
-        bool AllowsLastStand() const override { return false; }
-    };
     int Ask(Character* c, int id, int stateType = GameObjectState::kPlain)
     {
         Structs::GameObjectState record;
@@ -177,9 +170,10 @@ TEST_F(Conditions, IdleAndWeaponStatesAreToldApart)
     Character* s = Soldier();
     EXPECT_EQ(Ask(s, 237, GameObjectState::kIdle), 1);
     EXPECT_EQ(Ask(s, 237, GameObjectState::kMove), 0);
-    Rifle rifle;
-    s->m_weapons = {&rifle};
-    s->m_currentWeapon = 0;
+    TestRifle rifle;
+    rifle.magazine = 7;
+    rifle.ammoType = 3;
+    Arm(s, rifle);
     s->m_ammo[3] = 40;
     EXPECT_EQ(Ask(s, 330), 7);
     EXPECT_EQ(Ask(s, 332), 40);

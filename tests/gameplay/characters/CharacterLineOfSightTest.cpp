@@ -1,8 +1,6 @@
 // Line of sight with the re-test of the last blocking wall, and firing on the move.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
-
 #include <cmath>
 
 namespace {
@@ -29,12 +27,6 @@ struct LineOfSight : CharacterWorld {
         c->m_position = {300.0f * std::sin(a), 0.0f, 300.0f * std::cos(a)};
         return c;
     }
-    struct Rifle : GameObject, CharacterWeaponInfo {
-        Rifle() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
-        int MagazineAmmo() const override { return 10; }
-        int AmmoType() const override { return 0; }
-        bool AllowsLastStand() const override { return false; }
-    };
 };
 
 TEST_F(LineOfSight, ASegmentStillCrossingTheLastWallIsBlockedWithoutARay)
@@ -94,9 +86,8 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
 {
     Character* s = Soldier();
     s->m_characterFlags |= Character::CF_MOVE_SHOOT;
-    Rifle rifle;
-    s->m_weapons = {&rifle};
-    s->m_currentWeapon = 0;
+    TestRifle rifle;
+    Arm(s, rifle);
     s->m_moveShootChance = 100;
     s->m_burstTimeLeft = 1000;
     Character* off40 = Candidate(40.0f);
@@ -121,9 +112,8 @@ TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
 {
     Character* s = Soldier();
     s->m_characterFlags |= Character::CF_MOVE_SHOOT;
-    Rifle rifle;
-    s->m_weapons = {&rifle};
-    s->m_currentWeapon = 0;
+    TestRifle rifle;
+    Arm(s, rifle);
     s->m_burstMin = 300, s->m_burstMax = 500;
     s->m_burstTimeMin = 1000, s->m_burstTimeMax = 2000;
     s->m_burstTimeLeft = -1;

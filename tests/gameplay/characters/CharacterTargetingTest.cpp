@@ -1,19 +1,10 @@
 // Choosing the shoot target by interest points, the aim countdown and the push between characters.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
-
 namespace {
 
 struct Targeting : CharacterWorld {
     using vec3 = GameObject::vec3;
-    struct Rifle : GameObject, CharacterWeaponInfo {
-        Rifle() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
-        int MagazineAmmo() const override { return 10; }
-        int AmmoType() const override { return 0; }
-        bool AllowsLastStand() const override { return false; }
-        int AimTimeMs() const override { return 1000; }
-    };
     // A visible candidate that reveals itself fully.
     Character* Candidate(char const* name, int faction, vec3 position, bool human = true)
     {
@@ -145,9 +136,9 @@ TEST_F(Targeting, AimingCountsDownFromTheWeaponsAimTimeAfterEachChange)
     s->SetShootTarget(a);
     s->AimEnemy();  // unarmed: nothing changes
     EXPECT_TRUE(s->HasEnemyInAim());
-    Rifle rifle;
-    s->m_weapons = {&rifle};
-    s->m_currentWeapon = 0;
+    TestRifle rifle;
+    rifle.aimTime = 1000;
+    Arm(s, rifle);
     s->AimEnemy();
     EXPECT_FALSE(s->HasEnemyInAim());
     EXPECT_EQ(s->m_aimCountdown, 500);
