@@ -322,6 +322,38 @@ public:
     int m_lastMoveShotTime = 0;
     bool m_forceMoveShoot = false;
 
+    // ---- objectives and waypoints (CharacterObjective.cpp) ----
+    static constexpr int kMaxLocalObstructors = 16;
+    void SelectGoToPosition(vec3 const& pos);
+    void StopGoTo();
+    void StopMove() { StopGoTo(); }
+    bool IsObjectiveReachable() const { return m_reachability != 0; }
+    virtual bool IsObjectiveReached() const;
+    // The horizontal distance from this frame's swept segment to pos is within radius.
+    bool IsPositionInTrajectory(vec3 const& pos, float radius) const;
+    bool IsPositionInRange(vec3 const& pos, float range) const;
+    int GetActiveCommand() const { return m_activeCommand; }
+    // The waypoint reached: on along the target list.
+    void SetWPReached();
+    // False when the list is full.
+    bool AddLocalObstructor(GameObject* object);
+    void RemoveLocalObstructor(GameObject* object);
+    // While the character plans: it stops blocking its own path and its obstructors block.
+    void ApplyLocalObstructors();
+    void UnApplyLocalObstructors();
+    void SetLocalObstructors(bool on);
+    bool m_obstructsNormally = false;
+    // The path grid floor the character stands on, -1 off the floors.
+    int CurrentFloor() const;
+    vec3 m_objectivePos;
+    int m_objectiveFloor = -1;
+    bool m_hasSteerPoint = false;
+    int m_reachability = 0;
+    float m_pathLength = 0.0f;
+    int m_followDistance = 0;
+    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
+    int m_numLocalObstructors = 0;
+
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
     int GetInterestPoints(Character* candidate) const;
