@@ -16,6 +16,7 @@
 #include <vector>
 
 class AwarenessManager;
+struct Path;
 class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
@@ -344,7 +345,16 @@ public:
     void SetLocalObstructors(bool on);
     bool m_obstructsNormally = false;
     // The path grid floor the character stands on, -1 off the floors.
-    int CurrentFloor() const;
+    int CurrentFloor() const { return FloorOf(*this); }
+    static int FloorOf(GameObject const& object);
+    // The path status (2 complete, odd: ends short of the goal, 0 none); empty off the grids.
+    int ComputePathTo(float x, float z, int floor, Path* path, bool useTileCost);
+    void RefreshObjectivePosition();
+    bool RefreshPathFinding();
+    // Whether the objective (the object's, or the bare position for null) can be reached now.
+    bool TestReachability(GameObject* object);
+    bool GoTo(vec3 const& pos, int floor, float speed);
+    GameObject* m_pathTarget = nullptr;
     vec3 m_objectivePos;
     int m_objectiveFloor = -1;
     bool m_hasSteerPoint = false;

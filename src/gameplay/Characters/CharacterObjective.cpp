@@ -2,6 +2,8 @@
 // that block only this character's paths.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "World/PathFinding.h"
+#include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +18,11 @@ float HorizontalDistance(GameObject::vec3 const& a, GameObject::vec3 const& b)
 
 } // namespace
 
-int Character::CurrentFloor() const
+int Character::FloorOf(GameObject const& object)
 {
     using Result = PhysicalMap::CollisionResult;
-    return m_floor.m_type == Result::k_floor && m_floor.m_distance > 0.0f ? m_floor.m_floor : -1;
+    Result const& f = object.m_floor;
+    return f.m_type == Result::k_floor && f.m_distance > 0.0f ? f.m_floor : -1;
 }
 
 void Character::SelectGoToPosition(vec3 const& pos)
@@ -153,4 +156,116 @@ void Character::UnApplyLocalObstructors()
         UpdateObstruction();
     }
     SetLocalObstructors(false);
+}
+
+int Character::ComputePathTo(float x, float z, int floor, Path* path, bool useTileCost)
+{
+    PathFinding* finder = m_world ? m_world->GetPathFinding() : nullptr;
+    int const here = CurrentFloor();
+    if (floor < 0 || here < 0 || !finder) {
+        if (path)
+            *path = Path{};
+        return PathFinding::k_noPath;
+    }
+    int const status = finder->ComputePath(m_position.X, m_position.Z, here, x, z, floor, path, useTileCost);
+    if (path)
+        finder->RoundPathCorners(m_position.X, m_position.Z, here, *path);
+    return status;
+}
+
+void Character::RefreshObjectivePosition()
+{
+    if (!m_target)
+        return;
+    m_pathHoldTimer = -1;
+    int const type = m_target->m_movementType;
+    if (type != 1 && !(type == 3 && m_shootTarget))
+        SetMovementType(type);
+    m_objectivePos = m_target->m_position;
+    m_objectiveFloor = FloorOf(*m_target);
+}
+
+bool Character::RefreshPathFinding()
+{
+    m_pathTarget = m_target;
+    ApplyLocalObstructors();
+    PathFinding* finder = m_world ? m_world->GetPathFinding() : nullptr;
+    int const here = CurrentFloor();
+    if (m_activeCommand == 1 || m_position == m_objectivePos || !IsHuman())
+        m_reachability = PathFinding::k_reached;
+    else if (!IsMain())
+        m_reachability = finder && here >= 0 && finder->IsPathClear(m_position.X, m_position.Z, here, m_objectivePos.X,
+                                                                     m_objectivePos.Z, m_objectiveFloor)
+                             ? PathFinding::k_reached
+                             : PathFinding::k_noPath;
+
+    bool reachable = m_reachability != 0;
+    if (reachable) {
+        m_steerPoint = m_objectivePos;
+        m_pathLength = HorizontalDistance(m_position, m_objectivePos);
+        m_hasSteerPoint = true;
+    } else {
+        Character* chased = Cast(m_target);
+        if (chased)
+            chased->ApplyLocalObstructors();
+        Path path;
+        m_reachability = ComputePathTo(m_objectivePos.X, m_objectivePos.Z, m_objectiveFloor, &path, !IsAlly());
+        if (chased)
+            chased->UnApplyLocalObstructors();
+        reachable = m_reachability != 0;
+        if (path.count == 0) {
+            m_hasSteerPoint = false;
+            m_pathLength = 0.0f;
+        } else if (m_reachability == 0) {
+            m_pathHoldTimer = 2000;
+            m_objectivePos = m_position;
+        } else {
+            if (m_reachability % 2 == 1) {
+                // The path ends short of the goal: its end becomes the objective for a while.
+                float x = 0.0f, z = 0.0f;
+                finder->GetNodePosition(*path.nodes[path.count - 1], x, z);
+                m_objectivePos.X = x, m_objectivePos.Z = z;
+                m_pathHoldTimer = 2000;
+            }
+            PathNode const* node = finder->FindFarthestClearNode(m_position.X, m_position.Z, here, path);
+            m_hasSteerPoint = node != nullptr;
+            if (node) {
+                float x = 0.0f, z = 0.0f;
+                finder->GetNodePosition(*node, x, z);
+                m_steerPoint = vec3(x, m_position.Y, z);
+            }
+            m_pathLength = static_cast<float>(finder->GetPathLength(path));
+        }
+    }
+    if (reachable && m_hasSteerPoint) {
+        vec3 const d = m_steerPoint - m_position;
+        if (d.X != 0.0f || d.Z != 0.0f)
+            m_objectiveYaw = std::atan2(d.Z, d.X) - 1.5707963f;
+        else
+            m_objectiveYaw = m_rotation.Y;
+    }
+    UnApplyLocalObstructors();
+    return IsObjectiveReachable();
+}
+
+bool Character::TestReachability(GameObject* object)
+{
+    GameObject* const kept = m_target;
+    m_target = object;
+    RefreshObjectivePosition();
+    bool const reachable = RefreshPathFinding();
+    m_target = kept;
+    return reachable;
+}
+
+bool Character::GoTo(vec3 const& pos, int floor, float speed)
+{
+    m_objectivePos = pos;
+    m_objectiveFloor = floor < 0 ? CurrentFloor() : floor;
+    SetTarget(nullptr);
+    if (!TestReachability(nullptr))
+        return false;
+    m_activeCommand = 0;
+    m_moveSpeed = speed;
+    return true;
 }

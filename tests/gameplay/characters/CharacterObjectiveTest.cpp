@@ -109,3 +109,39 @@ TEST_F(Objective, LocalObstructorsCompactFromTheEndAndStopAtSixteen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Objective, WithoutPathFindingOnlyNonHumansAndTheSpotItselfAreReachable)
+{
+    Character* s = Soldier();
+    s->m_position = {0, 0, 0};
+    EXPECT_FALSE(s->GoTo({100, 0, 0}, -1, 1.0f));
+    EXPECT_FALSE(s->IsObjectiveReachable());
+    EXPECT_NE(s->GetActiveCommand(), 0);
+    EXPECT_TRUE(s->GoTo({0, 0, 0}, -1, 1.0f));  // standing on it
+    EXPECT_EQ(s->GetActiveCommand(), 0);
+
+    auto* jeep = new Character(GameObject::kTypeVehicle, nullptr, &world, &context);
+    jeep->Load(CharacterRecord("jeep", 0, 500));
+    manager.Add(jeep, false);
+    EXPECT_TRUE(jeep->GoTo({0, 0, 100}, -1, 2.0f));
+    EXPECT_TRUE(jeep->m_hasSteerPoint);
+    EXPECT_EQ(jeep->m_steerPoint, GameObject::vec3(0, 0, 100));
+    EXPECT_FLOAT_EQ(jeep->m_pathLength, 100.0f);
+    EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(jeep->m_moveSpeed, 2.0f);
+}
+
+TEST_F(Objective, ReachabilityOfAnObjectLeavesTheTargetAsItWas)
+{
+    Character* s = Soldier();
+    GameObject* here = Waypoint(0);
+    GameObject* there = Waypoint(500);
+    s->SetTarget(here);
+    EXPECT_FALSE(s->TestReachability(there));
+    EXPECT_EQ(s->GetTarget(), here);
+    EXPECT_EQ(s->m_objectivePos.X, 500.0f);
+}
+
+} // namespace
