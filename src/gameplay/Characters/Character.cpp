@@ -81,12 +81,14 @@ void Character::OnObjectDeleted(GameObject* object)
     for (GameObject** p : {&m_namedTarget, &m_linkedObject, &m_lastAttacker, &m_lastAttackerWeapon, &m_detectedEnemy,
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
                            &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
-                           &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR})
+                           &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR, &m_alarm,
+                           &m_pinnedTarget, &m_lostEnemy, &m_pathTarget})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)
         if (w == object)
             w = nullptr;
+    RemoveLocalObstructor(object);
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
 }
 

@@ -299,6 +299,14 @@ public:
     // Where the last hit came from in the character's frame: 0 front, 1 back, 2 and 3 the sides.
     int HitSide() const;
     int m_reactRoll = 0;
+    // The enemy to rush (shoot target, lost, detected; the target when asked) is within range.
+    bool RushEnemyInRange(bool targetToo) const;
+    // Decided on the stay timer and the stay chance; a preferred cover decides at once.
+    bool ShouldChangeCover();
+    GameObject* m_lostEnemy = nullptr;
+    int m_rushRangeSq = 0;
+    int m_seekCoverChance = 0, m_stayInCoverChance = 0;
+    bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
 
     // ---- script instructions (CharacterScript.cpp) ----
     int ProcessScriptInstruction(int opcode, int arg) override;

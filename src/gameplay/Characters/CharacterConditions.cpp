@@ -60,6 +60,28 @@ int Character::HitSide() const
     return x > 0.0f ? 2 : 3;
 }
 
+bool Character::RushEnemyInRange(bool targetToo) const
+{
+    GameObject* enemy = m_shootTarget ? m_shootTarget : m_lostEnemy ? m_lostEnemy : m_detectedEnemy;
+    if (!enemy && targetToo && m_target && IsEnemyWith(m_target))
+        enemy = m_target;
+    return enemy && GetPosition().getDistanceFromSQ(enemy->GetPosition()) <= static_cast<float>(m_rushRangeSq);
+}
+
+bool Character::ShouldChangeCover()
+{
+    if (m_preferredCover)
+        return m_preferredCover != m_coverZone;
+    if (m_changeCover || m_coverStayMin < 0 || m_coverStayMax < 0 || m_coverStayTimer >= 0)
+        return false;
+    if (m_context->Percent() > m_stayInCoverChance) {
+        m_changeCover = true;
+        return true;
+    }
+    m_coverStayTimer = RollBetween(m_coverStayMin, m_coverStayMax);
+    return false;
+}
+
 int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     if (IsObjectCondition(id))
@@ -198,6 +220,23 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 119: return m_forcedCover != nullptr;
     case 152: return m_coverZone != nullptr;
     case 156: return m_coverZone && m_coverZone == m_forcedCover;
+    case 163: return m_enteredCoverZone;
+    case 164: return m_warpedToCover;
+    case 166:
+        if (m_preferredCover)
+            return 1;
+        return m_coverSearchDelay <= 0 && m_context->Percent() < m_seekCoverChance;
+    case 167: return m_context->Percent() < m_seekCoverChance;
+    case 168: return m_wantFrontCover;
+    case 169: return ShouldChangeCover();
+    case 170:
+        if (m_changeCover || (m_forcedCover && m_coverZone == m_forcedCover) || !GetClosestVisibleEnemy(400.0f, false) ||
+            m_coverStayMin < 0 || m_coverStayMax < 0 || m_coverStayTimer >= 0 || m_context->Percent() <= m_stayInCoverChance)
+            return 0;
+        if (m_context->Percent() < m_seekCoverChance)
+            m_changeCover = true;
+        return 1;
+    case 171: return m_changeCover;
     case 173: return IsTileFreeAside(150.0f);
     case 174: return IsTileFreeAside(-150.0f);
 
@@ -212,6 +251,15 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         if (m_pinnedGrenade && m_action == ACTION_SHOOT)
             m_action = ACTION_NONE;
         return m_pinnedGrenade;
+    case 176:
+        if (m_rushTime < m_rushDuration && RushEnemyInRange(false))
+            return 0;
+        return m_context->Percent() < m_rushChance;
+    case 177:
+        if (m_rushTime > m_rushDuration || GetNumVisibleEnemies() == 0)
+            return 0;
+        return RushEnemyInRange(true);
+    case 178: return m_rushTime < m_rushDuration;
     case 179: return m_grenades[0];
     case 183:
     case 341: return 0;

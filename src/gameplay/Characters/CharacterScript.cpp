@@ -82,6 +82,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     // ---- perception and targets ----
     case 165:
         ClearShootTarget();
+        m_lostEnemy = nullptr;
         return 0;
     case 166:
         SetReaction(nullptr, false, false);
@@ -154,6 +155,15 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 190:
         if (m_coverZone)
             SetTarget(m_coverZone);
+        return 0;
+    case 195:
+        if (m_coverZone) {
+            WarpToObject(m_coverZone, 200, true);
+            m_warpedToCover = true;
+        }
+        return 0;
+    case 196:
+        m_warpedToCover = false;
         return 0;
     case 197:
         if (m_target)

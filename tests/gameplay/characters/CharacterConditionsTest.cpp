@@ -181,3 +181,61 @@ TEST_F(Conditions, IdleAndWeaponStatesAreToldApart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Conditions, CoverChangesFollowTheStayTimerAndChances)
+{
+    Character* s = Soldier();
+    GameObject* zone = Pooled(1);
+    s->m_coverZone = zone;
+    s->m_coverStayMin = 1000, s->m_coverStayMax = 3000;
+    s->m_coverStayTimer = -1;
+    s->m_stayInCoverChance = 60;
+    context.Script({40, 500});  // 40 stays (not above 60): the timer is rolled in [1000, 3000)
+    EXPECT_EQ(Ask(s, 169), 0);
+    EXPECT_EQ(s->m_coverStayTimer, 1500);
+    EXPECT_EQ(Ask(s, 169), 0);  // the timer runs
+    s->m_coverStayTimer = -1;
+    context.Script({61});
+    EXPECT_EQ(Ask(s, 169), 1);
+    EXPECT_EQ(Ask(s, 171), 1);
+    EXPECT_EQ(Ask(s, 169), 0);  // already decided
+    s->m_preferredCover = zone;
+    EXPECT_EQ(Ask(s, 169), 0);  // the preferred cover is the held one
+    EXPECT_EQ(Ask(s, 166), 1);
+}
+
+TEST_F(Conditions, ARushRunsUntilItsTimeIsUpOrItsEnemyIsNear)
+{
+    Character* s = Soldier();
+    Character* p = Player();
+    p->m_position = {0, 0, 300};
+    s->SetShootTarget(p);
+    s->m_rushRangeSq = 500 * 500;
+    s->m_rushDuration = 2000;
+    s->m_rushTime = 100;
+    s->m_rushChance = 100;
+    EXPECT_EQ(Ask(s, 176), 0);  // rushing and in range already
+    EXPECT_EQ(Ask(s, 178), 1);
+    EXPECT_EQ(Ask(s, 177), 0);  // nothing seen
+    s->m_rushTime = 2500;
+    context.Script({99});
+    EXPECT_EQ(Ask(s, 176), 1);
+    EXPECT_EQ(Ask(s, 178), 0);
+}
+
+TEST_F(Conditions, ADeletedObjectIsForgottenEverywhere)
+{
+    Character* s = Soldier();
+    GameObject* o = Pooled(1);
+    s->m_alarm = s->m_lostEnemy = s->m_pinnedTarget = o;
+    s->AddLocalObstructor(o);
+    s->OnObjectDeleted(o);
+    EXPECT_EQ(s->m_alarm, nullptr);
+    EXPECT_EQ(s->m_lostEnemy, nullptr);
+    EXPECT_EQ(s->m_pinnedTarget, nullptr);
+    EXPECT_EQ(s->m_numLocalObstructors, 0);
+}
+
+} // namespace
