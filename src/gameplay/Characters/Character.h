@@ -374,6 +374,9 @@ public:
 
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
+    // The record's weights, chances and ranges of targeting, cover, rush and objectives.
+    void LoadAiRecord(Structs::Character const& r);
+    int m_scriptTimerRecord = 0;
     int GetInterestPoints(Character* candidate) const;
     void SelectEnemy();
     void SetShootTarget(GameObject* target);

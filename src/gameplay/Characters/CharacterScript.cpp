@@ -234,6 +234,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 264:
         m_forceMoveShoot = on;
         return 0;
+    case 448:
+        m_scriptTimer = m_scriptTimerRecord;
+        return 0;
     case 265:
         m_triggerReleased = false;
         return 0;

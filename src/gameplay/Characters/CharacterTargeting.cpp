@@ -4,6 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
+#include "World/LevelObjectRecords.h"
 #include "World/GameObjectManager.h"
 #include "World/World.h"
 
@@ -23,6 +24,31 @@ bool Living(Character const& c)
 }
 
 } // namespace
+
+void Character::LoadAiRecord(Structs::Character const& r)
+{
+    m_interestAimingAtMe = r.Param(6);
+    m_interestPerAlly = r.Param(8);
+    m_unarmedAttackRange = r.Param(15);
+    m_interestPerHumanNear = r.Param(25);
+    m_stayInCoverChance = r.Param(27);
+    m_interestCurrentTarget = r.Param(29);
+    m_interestDistance = r.Param(32);
+    m_seekCoverChance = r.Param(36);
+    m_followDistance = r.Param(42);
+    m_rushChance = r.Param(45);
+    m_grenadeChance = r.Param(47);
+    m_scriptTimerRecord = r.Param(52);
+    m_interestPlayerAimingAtMe = r.Param(68);
+    m_interestPlayer = r.Param(69);
+    m_moveShootChance = r.Param(73);
+    m_interestRunning = r.Param(81);
+    m_rushRangeSq = r.Param(82) * r.Param(82);
+    m_rushDuration = r.Param(83);
+    m_interestStanding = r.Param(86);
+    m_interestVisible = r.Param(89);
+    m_interestNamedTarget = r.Param(90);
+}
 
 float Character::GetAttackRange() const
 {

@@ -182,3 +182,24 @@ TEST_F(Targeting, ThePushGrowsAsACharacterInFrontComesNearer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
+{
+    auto record = CharacterRecord("reader", 0, 100);
+    record->params[32] = 40;
+    record->params[69] = 30;
+    record->params[15] = 120;
+    record->params[82] = 700;
+    record->params[52] = 900;
+    Character* s = Make(std::move(record));
+    EXPECT_EQ(s->m_interestDistance, 40);
+    EXPECT_EQ(s->m_interestPlayer, 30);
+    EXPECT_EQ(s->m_unarmedAttackRange, 120);
+    EXPECT_EQ(s->m_rushRangeSq, 490000);
+    s->ProcessScriptInstruction(448, 0);
+    EXPECT_EQ(s->m_scriptTimer, 900);
+}
+
+} // namespace
