@@ -203,3 +203,17 @@ TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Targeting, TheFrameUpdateRunsTheAimCountdown)
+{
+    Character* s = Soldier();
+    s->m_aimCountdown = 50;
+    s->Update(30);
+    EXPECT_EQ(s->m_aimCountdown, 20);
+    s->Update(30);
+    EXPECT_TRUE(s->HasEnemyInAim());
+}
+
+} // namespace
