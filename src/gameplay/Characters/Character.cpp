@@ -37,17 +37,6 @@ bool Character::IsHuman() const
     return m_hasHeadBone || IsMain();
 }
 
-bool Character::IsEnemyWith(Character const& other) const
-{
-    if (m_context->inMatch)
-        return GetTeam() != other.GetTeam();
-    if (m_faction == 3 || other.m_faction == 3)
-        return false;
-    int const mine = IsMain() ? 1 : m_faction;
-    int const theirs = other.IsMain() ? 1 : other.m_faction;
-    return mine != theirs;
-}
-
 int Character::GetTeam() const
 {
     return m_context->inMatch ? m_teamMP : kTeamNone;
@@ -92,19 +81,15 @@ void Character::OnObjectDeleted(GameObject* object)
     for (GameObject** p : {&m_namedTarget, &m_linkedObject, &m_lastAttacker, &m_lastAttackerWeapon, &m_detectedEnemy,
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
                            &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
-                           &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR})
+                           &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR, &m_alarm,
+                           &m_pinnedTarget, &m_lostEnemy, &m_pathTarget})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)
         if (w == object)
             w = nullptr;
+    RemoveLocalObstructor(object);
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
-}
-
-void Character::AddAttacker(GameObject* attacker)
-{
-    if (attacker && std::find(m_attackers.begin(), m_attackers.end(), attacker) == m_attackers.end())
-        m_attackers.push_back(attacker);
 }
 
 int Character::UnlockedWeaponCount() const

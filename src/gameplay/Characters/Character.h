@@ -7,6 +7,7 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
+#include "World/AwarenessInfo.h"
 #include "World/GameObject.h"
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class AwarenessManager;
+struct Path;
 class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
@@ -24,7 +27,7 @@ namespace Structs {
 struct Character;
 }
 
-class Character : public GameObject {
+class Character : public GameObject, public AwarenessCharacter {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -156,6 +159,7 @@ public:
     bool IsAlly() const { return IsHuman() && m_faction == 1; }
     bool IsEnemy() const { return IsHuman() && m_faction == 2; }
     bool IsEnemyWith(Character const& other) const;
+    bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
     // The side in a match; -1 outside one.
     int GetTeam() const;
@@ -212,8 +216,8 @@ public:
     int HealthWarningLevel() const;
     vec3 GetTorsoPosition() const;
     // Without the head bone's place (the scene layer's), the head stands 40 above the torso.
-    vec3 GetHeadPosition() const { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
-    vec3 GetBellyPosition() const;
+    vec3 GetHeadPosition() const override { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
+    vec3 GetBellyPosition() const override;
 
     // ---- damage ----
     int DamageHealth(GameObject* attacker, float damage, DamageType type);
@@ -233,8 +237,159 @@ public:
     bool ShouldFlinchMelee() const { return m_flinchType == FLINCH_MELEE; }
     bool ShouldFlinchLong() const { return m_flinchType == FLINCH_LONG; }
     bool ShouldFlinchLastStand() const { return m_flinchType == FLINCH_LAST_STAND; }
-    void SetAwarenessLevel(int level) { m_awarenessLevel = level; }
-    void AddAttacker(GameObject* attacker);
+    void SetAwarenessLevel(int level) override { m_awarenessLevel = level; }
+    // False when five attackers are stored already.
+    bool AddAttacker(GameObject* attacker);
+
+    // ---- awareness (CharacterAwareness.cpp) ----
+    static constexpr int kMaxAttackers = 5;
+    int GetHealth() const override { return static_cast<int>(m_health); }
+    int GetAwarenessLevel() const override { return m_awarenessLevel; }
+    int GetAwarenessTimer() const override { return m_awarenessTimer; }
+    // The player's record is refreshed every 100 ms whatever is asked.
+    void SetAwarenessTimer(int ms) override { m_awarenessTimer = IsMain() ? 100 : ms; }
+    AwarenessInfo* GetAwarenessRecord() const override { return m_awarenessInfo; }
+    void SetAwarenessRecord(AwarenessInfo* record) override { m_awarenessInfo = record; }
+    bool IsDetectableBy(GameObject const* asker) const override;
+    // Half the vision cone (radians), twice as wide once alerted.
+    float GetVisibilityAngle() const override;
+    // Negative: no range limit.
+    float GetVisibilityDistSQ() const override;
+    float GetSpeedFactor() const override;
+    GameObject* GetSightedTarget() const override { return m_detectedEnemy; }
+    void SetSightedTarget(GameObject* target) override { m_detectedEnemy = target; }
+    bool HasNeedsTwoPointsFlag() const override { return false; }
+    float GetCloseShootDistance() const override { return m_closeShootDistance; }
+    SpawnGroup* GetSpawnGroup() const override { return m_spawnGroup; }
+    void ClearAttackers() override { m_attackers.clear(); }
+    bool IsInBlockingState() const override;
+    GameObject* GetReactionTarget() const override { return m_pinnedTarget; }
+    bool CanStartAssault() const override;
+    int GetRushChance() const override { return m_rushChance; }
+    int GetGrenadeChance() const override { return m_grenadeChance; }
+    int GetNumGrenades() const override;
+    void SetReaction(GameObject* pinned, bool rush, bool grenade) override;
+    void AddDetectedEnemy(Character* enemy);
+    // kind: 0 a shot, 1 running footsteps, 2 a quieter noise, 3 an explosion.
+    void AddDetectedSound(vec3 const& pos, float distSq, int kind);
+    // The victim of the attacker's hit, and the characters near it, learn of the attacker.
+    void TestDetectEnemy(Character* attacker);
+    // The perceiving enemies of the attacker that hear the hit or see this victim learn of it.
+    void AlertWitnesses(AwarenessManager const& awareness, Character* attacker);
+    bool ShouldRingAlarm() const;
+    int GetNumAttackers() const { return static_cast<int>(m_attackers.size()); }
+    GameObject* GetAttacker(int i) const
+    {
+        return i >= 0 && i < GetNumAttackers() ? m_attackers[static_cast<std::size_t>(i)] : nullptr;
+    }
+    bool IsAttacked() const { return false; }
+    GameObject* GetVisibleEnemy(int slot) const;
+    int GetNumVisibleEnemies() const;
+    bool IsInVisibles(GameObject const* c) const;
+    int GetNumVisiblePoints(GameObject const* c) const;
+    GameObject* GetClosestVisibleEnemy(float range, bool anyTeam) const;
+    GameObject* GetRandomVisibleEnemy(float range) const;
+    // Every other character of the world that is (or is not) an enemy of this one, in list order.
+    std::vector<Character*> GetCharacters(bool enemies) const;
+
+    // ---- state machine conditions (CharacterConditions.cpp) ----
+    int SA_CheckCondition(StateAutomat::State const& state, int id) override;
+    // The path tile that far to the right (negative: left) is walkable and free.
+    bool IsTileFreeAside(float side) const;
+    // Where the last hit came from in the character's frame: 0 front, 1 back, 2 and 3 the sides.
+    int HitSide() const;
+    int m_reactRoll = 0;
+    // The enemy to rush (shoot target, lost, detected; the target when asked) is within range.
+    bool RushEnemyInRange(bool targetToo) const;
+    // Decided on the stay timer and the stay chance; a preferred cover decides at once.
+    bool ShouldChangeCover();
+    GameObject* m_lostEnemy = nullptr;
+    int m_rushRangeSq = 0;
+    int m_seekCoverChance = 0, m_stayInCoverChance = 0;
+    bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
+
+    // ---- script instructions (CharacterScript.cpp) ----
+    int ProcessScriptInstruction(int opcode, int arg) override;
+    void SA_OnFocusGain(StateAutomat::State& state) override;
+    bool m_noFlinchThisState = false;  // flinches ignored until the next state
+    int m_rushDuration = 0;
+
+    // ---- line of sight and shooting on the move (CharacterLineOfSight.cpp) ----
+    // The segment from..from+offset is clear; result keeps what blocked it for a cheap re-test.
+    bool TestLineOfSight(GameObject* target, vec3 const& offset, vec3 const& from, PhysicalMap::CollisionResult& result);
+    // How many of the points (tested in order) are exposed: count - first clear index, 0 when none.
+    int TestLineOfSight(GameObject* target, vec3 const* offsets, int count, vec3 const& from,
+                        PhysicalMap::CollisionResult* results);
+    // The visible enemy nearest the facing direction within 30 degrees.
+    GameObject* PickMoveShootTarget() const;
+    // The fire decision of a soldier on the move: true when it should fire at its shoot target
+    // now (the weapon then plays its shoot animation).
+    bool UpdateMoveAutoShoot(int now);
+    // A random value in [lo, hi), lo when the range is empty.
+    int RollBetween(int lo, int hi) const;
+    int m_moveShootChance = 0;
+    int m_lastMoveShotTime = 0;
+    bool m_forceMoveShoot = false;
+
+    // ---- objectives and waypoints (CharacterObjective.cpp) ----
+    static constexpr int kMaxLocalObstructors = 16;
+    void SelectGoToPosition(vec3 const& pos);
+    void StopGoTo();
+    void StopMove() { StopGoTo(); }
+    bool IsObjectiveReachable() const { return m_reachability != 0; }
+    virtual bool IsObjectiveReached() const;
+    // The horizontal distance from this frame's swept segment to pos is within radius.
+    bool IsPositionInTrajectory(vec3 const& pos, float radius) const;
+    bool IsPositionInRange(vec3 const& pos, float range) const;
+    int GetActiveCommand() const { return m_activeCommand; }
+    // The waypoint reached: on along the target list.
+    void SetWPReached();
+    // False when the list is full.
+    bool AddLocalObstructor(GameObject* object);
+    void RemoveLocalObstructor(GameObject* object);
+    // While the character plans: it stops blocking its own path and its obstructors block.
+    void ApplyLocalObstructors();
+    void UnApplyLocalObstructors();
+    void SetLocalObstructors(bool on);
+    bool m_obstructsNormally = false;
+    // The path grid floor the character stands on, -1 off the floors.
+    int CurrentFloor() const { return FloorOf(*this); }
+    static int FloorOf(GameObject const& object);
+    // The path status (2 complete, odd: ends short of the goal, 0 none); empty off the grids.
+    int ComputePathTo(float x, float z, int floor, Path* path, bool useTileCost);
+    void RefreshObjectivePosition();
+    bool RefreshPathFinding();
+    // Whether the objective (the object's, or the bare position for null) can be reached now.
+    bool TestReachability(GameObject* object);
+    bool GoTo(vec3 const& pos, int floor, float speed);
+    GameObject* m_pathTarget = nullptr;
+    vec3 m_objectivePos;
+    int m_objectiveFloor = -1;
+    bool m_hasSteerPoint = false;
+    int m_reachability = 0;
+    float m_pathLength = 0.0f;
+    int m_followDistance = 0;
+    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
+    int m_numLocalObstructors = 0;
+
+    // ---- targets and aiming (CharacterTargeting.cpp) ----
+    static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
+    // The record's weights, chances and ranges of targeting, cover, rush and objectives.
+    void LoadAiRecord(Structs::Character const& r);
+    int m_scriptTimerRecord = 0;
+    int GetInterestPoints(Character* candidate) const;
+    void SelectEnemy();
+    void SetShootTarget(GameObject* target);
+    void ClearShootTarget();
+    void AimEnemy();
+    void UnaimEnemy() { m_aimDirty = true; }
+    virtual void UpdateAim(int dt);
+    bool HasEnemyInAim() const { return m_aimCountdown == 0; }
+    float GetAttackRange() const;
+    GameObject* GetClosestEnemy(bool includeNeutral) const;
+    bool HasEnemyInMelee() const { return m_meleeTarget != nullptr; }
+    bool IsAimedByMC() const;
+    vec3 GetEnemyPosModifier(Character const& other) const;
 
     // ---- death ----
     void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);
@@ -278,7 +433,7 @@ public:
     bool IsSprinting() const;
     bool IsRunning() const;
     bool IsWalking() const;
-    bool IsCrouched() const { return m_crouched; }
+    bool IsCrouched() const override { return m_crouched; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
     bool ShouldWalk() const;
@@ -597,6 +752,22 @@ public:
     GameObject* m_displayFaceObject = nullptr;
     bool m_modelSynchronized = false;
     bool m_rotatedThisFrame = false;
+
+    // awareness and targets
+    AwarenessInfo* m_awarenessInfo = nullptr;  // the awareness manager's, not owned
+    SpawnGroup* m_spawnGroup = nullptr;
+    GameObject* m_alarm = nullptr;
+    GameObject* m_pinnedTarget = nullptr;
+    bool m_pinnedRush = false, m_pinnedGrenade = false;
+    int m_rushChance = 0, m_grenadeChance = 0;
+    float m_closeShootDistance = 0.0f;
+    int m_aimCountdown = 0;
+    bool m_aimDirty = true;
+    int m_unarmedAttackRange = 0;
+    int m_interestDistance = 0, m_interestVisible = 0, m_interestCurrentTarget = 0, m_interestPlayer = 0;
+    int m_interestRunning = 0, m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
+    int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;
+    bool m_isAimedByHud = false;  // the HUD's lock target is this character
 
 private:
     void EndActionIf(int action)

@@ -101,11 +101,8 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     Character* blamedCharacter = Character::Cast(blamed);
     if (blamed) {
         AddAttacker(blamed);
-        if (!m_context->inMatch && !IsMain() && blamedCharacter && blamedCharacter->IsHuman() &&
-            blamedCharacter->m_revealsOnAttack > 0) {
-            m_detectedEnemy = blamedCharacter;
-            SetAwarenessLevel(3);
-        }
+        if (blamedCharacter && blamedCharacter->IsHuman() && IsHuman())
+            TestDetectEnemy(blamedCharacter);
     }
     if (damage <= 0.0f)
         return 0;
@@ -263,7 +260,7 @@ void Character::ReceivedCloseBullet(Character* shooter)
 
 void Character::SetFlinchType(int type)
 {
-    if (!(m_flags & FLASHABLE))
+    if (!(m_flags & FLASHABLE) || m_noFlinchThisState)
         return;
     if (m_cantFlinchInCover && type <= FLINCH_MELEE)
         return;

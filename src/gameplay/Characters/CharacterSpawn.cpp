@@ -107,6 +107,7 @@ void Character::Load(Structs::Character const& r)
         manager->SpawnGameObjectForPooling(pooledGrenade);
 
     m_aimTimeFactor = static_cast<float>(r.Param(7)) * 0.01f;
+    LoadAiRecord(r);
     m_awarenessTimer = m_context->Rand() % 500;
     m_linkedObjectName = r.text48;
     m_characterName = r.characterName;

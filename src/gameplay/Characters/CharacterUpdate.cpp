@@ -205,6 +205,7 @@ void Character::Update(int dt)
     UpdateHealth(dt);
     CountDown(m_flashTimer, dt);
     CountDown(m_stunTime, dt);
+    UpdateAim(dt);
     m_awarenessTimer -= dt;
 
     if (!IsMain()) {

@@ -13,4 +13,8 @@ public:
     virtual bool AllowsLastStand() const = 0;
     // Scales the chance that a bullet kill cuts limbs.
     virtual float DismembermentFactor() const { return 1.0f; }
+    // A silenced shot reveals nothing to a dead victim nor to listeners.
+    virtual bool HasSilencer() const { return false; }
+    // Time a soldier needs to aim it before it counts as aimed (ms).
+    virtual int AimTimeMs() const { return 0; }
 };

@@ -3,6 +3,7 @@
 // random numbers and options the test sets.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "World/GameObjectManager.h"
 #include "World/LevelObjectRecords.h"
 #include "World/World.h"
@@ -24,7 +25,27 @@ inline std::unique_ptr<Structs::Character> CharacterRecord(char const* name, std
     return r;
 }
 
+// A carried weapon with the answers a test sets.
+struct TestRifle : GameObject, CharacterWeaponInfo {
+    TestRifle() : GameObject(GameObject::kTypeWeapon, nullptr, nullptr) {}
+    int MagazineAmmo() const override { return magazine; }
+    int AmmoType() const override { return ammoType; }
+    bool AllowsLastStand() const override { return false; }
+    bool HasSilencer() const override { return silenced; }
+    int AimTimeMs() const override { return aimTime; }
+    int magazine = 10;
+    int ammoType = 0;
+    bool silenced = false;
+    int aimTime = 0;
+};
+
 struct CharacterWorld : ::testing::Test {
+    // The rifle becomes the character's only and current weapon.
+    static void Arm(Character* c, TestRifle& rifle)
+    {
+        c->m_weapons = {&rifle};
+        c->m_currentWeapon = 0;
+    }
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);

@@ -1,0 +1,303 @@
+// The script instructions a character's states run on entry. Instructions a character does not
+// answer go to the game object's set unchanged.
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "World/AwarenessManager.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Character::SA_OnFocusGain(StateAutomat::State& state)
+{
+    // Per-state switches are cleared before the new state's instruction runs.
+    m_noFlinchThisState = false;
+    m_forceMoveShoot = false;
+    GameObject::SA_OnFocusGain(state);
+}
+
+int Character::ProcessScriptInstruction(int opcode, int arg)
+{
+    Character* const target = Cast(m_target);
+    bool const on = arg != 0;
+    switch (opcode) {
+    // ---- health and damage ----
+    case 66:
+        if (target && arg > 0) {
+            target->DamageHealth(this, static_cast<float>(arg), DAMAGE_BULLET);
+            if (target->IsDead() && m_shootTarget == target)
+                ClearShootTarget();
+        }
+        return 0;
+    case 73:
+        if (IsMain() && m_context->godMode)
+            return 0;
+        if (m_health > static_cast<float>(arg))
+            DamageHealth(nullptr, m_health - static_cast<float>(arg), DAMAGE_SCRIPT);
+        else
+            m_health = static_cast<float>(arg);
+        return 0;
+    case 74:
+        m_health = std::min(m_health + static_cast<float>(arg), static_cast<float>(GetMaxHealthPoints()));
+        return 0;
+    case 75:
+        m_health = static_cast<float>(GetMaxHealthPoints());
+        return 0;
+    case 83:
+        m_noFlinchThisState = true;
+        return 0;
+    case 90:
+        if (Character* shoot = Cast(m_shootTarget))
+            shoot->DamageAllHealth(this);
+        return 0;
+    case 467:
+        StopFlinch();
+        return 0;
+
+    // ---- facing ----
+    case 77:
+        FaceObject(m_target, arg);
+        return 0;
+    case 81:
+        if (arg != 0 || m_detectedEnemy) {
+            FaceObject(m_detectedEnemy, arg);
+        } else if (m_soundHeard) {
+            vec3 const d = m_soundPos - m_position;
+            m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
+        }
+        return 0;
+    case 82:
+        m_displayFaceObject = m_target;
+        return 0;
+    case 85:
+        m_blindRunSide = -1;
+        return 0;
+    case 86:
+        FaceObject(m_shootTarget, arg);
+        return 0;
+    case 226:
+        m_lookAtHolder = m_target;
+        return 0;
+
+    // ---- perception and targets ----
+    case 165:
+        ClearShootTarget();
+        m_lostEnemy = nullptr;
+        return 0;
+    case 166:
+        SetReaction(nullptr, false, false);
+        return 0;
+    case 167:
+        m_pinnedTarget = nullptr;
+        m_pinnedRush = false;
+        m_soundHeard = false;
+        return 0;
+    case 168:
+        m_soundHeard = false;
+        return 0;
+    case 169:
+        m_alarm = nullptr;
+        return 0;
+    case 170:
+        if (m_target)
+            m_target->SetUser(this);
+        return 0;
+    case 182:
+        SelectEnemy();
+        return 0;
+    case 183:
+        m_revealsOnAttack = arg;
+        return 0;
+    case 184:
+        SetShootTarget(m_namedTarget);
+        return 0;
+    case 191:
+        SetMovementType(0);
+        SetTarget(m_detectedEnemy);
+        return 0;
+    case 192:
+        SetTarget(m_alarm);
+        ClearShootTarget();
+        if (m_target)
+            FaceObject(m_target, 0);
+        return 0;
+    case 248:
+        SetAwarenessLevel(arg);
+        return 0;
+    case 249:
+        if (!m_awarenessInfo && m_world && m_world->GetAwarenessManager())
+            m_world->GetAwarenessManager()->GetAwarenessInfo(this);
+        return 0;
+    case 250:
+        if (m_world && m_world->GetAwarenessManager())
+            m_world->GetAwarenessManager()->UpdateGroupAwareness(this, m_awarenessLevel);
+        return 0;
+    case 256:
+        // Level data gives this one a target; without one it changes nothing.
+        if (target)
+            m_namedTarget = target;
+        return 0;
+    case 276:
+        if (m_world && m_world->m_player) {
+            m_detectedEnemy = m_world->m_player;
+            SetTarget(m_world->m_player);
+        }
+        return 0;
+    case 386:
+        if (m_shootTarget)
+            AimEnemy();
+        return 0;
+    case 387:
+        UnaimEnemy();
+        return 0;
+
+    // ---- movement, going places and cover ----
+    case 190:
+        if (m_coverZone)
+            SetTarget(m_coverZone);
+        return 0;
+    case 195:
+        if (m_coverZone) {
+            WarpToObject(m_coverZone, 200, true);
+            m_warpedToCover = true;
+        }
+        return 0;
+    case 196:
+        m_warpedToCover = false;
+        return 0;
+    case 197:
+        if (m_target)
+            WarpToObject(m_target, arg, true);
+        return 0;
+    case 202:
+        if (m_target)
+            m_target->WarpToObject(this, arg, true);
+        return 0;
+    case 215:
+    case 223:  // the height is kept as it is
+    case 463:
+        m_activeCommand = -1;
+        return 0;
+    case 228:
+        SetMovementType(arg);
+        return 0;
+    case 254:
+        if (on)
+            m_characterFlags |= CF_PUSHED_BY_ENEMIES;
+        else
+            m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
+        return 0;
+    case 266:
+        if (arg == 1 || m_rushTime > m_rushDuration)
+            m_rushTime = -1;
+        return 0;
+    case 267:
+        if (arg == 1 || m_rushTime < 0)
+            m_rushTime = 0;
+        return 0;
+    case 271:
+        m_moveSpeed = static_cast<float>(arg) / 100.0f;
+        return 0;
+    case 426:
+        m_crouched = true;
+        ResetSlide();
+        m_sprintMode = m_manualSprint = m_autoSprint = false;
+        m_sprintDecay = 0;
+        return 0;
+    case 442:
+        m_landingKind = arg;
+        return 0;
+    case 444:
+        Land(0, true);
+        return 0;
+    case 451:
+        Crouch(false);
+        return 0;
+    case 452:
+        Stand();
+        return 0;
+    case 464:
+        if (m_forcedCover && m_coverZone == m_forcedCover)
+            m_forcedCover = nullptr;
+        return 0;
+
+    // ---- shooting on the move and timers ----
+    case 445:
+        m_burstShots = 1;
+        return 0;
+    case 446:
+        m_burstTimeLeft = RollBetween(m_burstTimeMin, m_burstTimeMax);
+        return 0;
+    case 447:
+        m_burstShots = m_burstLength = 0;
+        return 0;
+    case 264:
+        m_forceMoveShoot = on;
+        return 0;
+    case 448:
+        m_scriptTimer = m_scriptTimerRecord;
+        return 0;
+    case 265:
+        m_triggerReleased = false;
+        return 0;
+
+    // ---- actions ----
+    case 388:
+        PressTrigger();
+        return 0;
+    case 389:
+        StartAction_Reload();
+        return 0;
+    case 390:
+        StartAction_Shoot();
+        return 0;
+    case 392:
+        StartAction_Melee();
+        return 0;
+    case 396:
+        StartAction_Kick();
+        return 0;
+    case 397:
+        StartAction_SwitchWeapon(true);
+        return 0;
+    case 411:
+        EndAction_Melee();
+        return 0;
+    case 412:
+        EndAction_Kick();
+        return 0;
+    case 417:
+        EndAction_Shoot();
+        return 0;
+    case 418:
+        EndAction_Reload();
+        return 0;
+    case 419:
+        EndAction_SwitchWeapon();
+        return 0;
+    case 427:
+        EndAction();
+        return 0;
+    case 252:
+        m_canMelee = arg == 0;
+        return 0;
+
+    // ---- presentation and spawning ----
+    case 209:
+        SetInCutscene(on);
+        return 0;
+    case 246:
+        return 0;
+    case 258:
+        Respawn();
+        return 0;
+    case 178:
+        m_characterFlags |= static_cast<std::uint32_t>(arg);
+        return 0;
+    case 179:
+        m_characterFlags &= ~static_cast<std::uint32_t>(arg);
+        return 0;
+    default:
+        return GameObject::ProcessScriptInstruction(opcode, arg);
+    }
+}

@@ -1,0 +1,219 @@
+// Choosing the enemy to fire at (a score per candidate from the weights of the character's
+// record), the aim countdown, and the push that keeps characters out of each other's way.
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "Core/AngleFunctions.h"
+#include "World/LevelObjectRecords.h"
+#include "World/GameObjectManager.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
+// A non-human target worth shooting only while humans of the other side stand near it.
+constexpr std::uint32_t kEscortedTarget = 1u << 20;
+constexpr int kNeutralFaction = 3;
+constexpr float kPi = 3.14159265358979f;
+
+bool Living(Character const& c)
+{
+    return !c.IsUnspawned() && c.IsAlive();
+}
+
+} // namespace
+
+void Character::LoadAiRecord(Structs::Character const& r)
+{
+    m_interestAimingAtMe = r.Param(6);
+    m_interestPerAlly = r.Param(8);
+    m_unarmedAttackRange = r.Param(15);
+    m_interestPerHumanNear = r.Param(25);
+    m_stayInCoverChance = r.Param(27);
+    m_interestCurrentTarget = r.Param(29);
+    m_interestDistance = r.Param(32);
+    m_seekCoverChance = r.Param(36);
+    m_followDistance = r.Param(42);
+    m_rushChance = r.Param(45);
+    m_grenadeChance = r.Param(47);
+    m_scriptTimerRecord = r.Param(52);
+    m_interestPlayerAimingAtMe = r.Param(68);
+    m_interestPlayer = r.Param(69);
+    m_moveShootChance = r.Param(73);
+    m_interestRunning = r.Param(81);
+    m_rushRangeSq = r.Param(82) * r.Param(82);
+    m_rushDuration = r.Param(83);
+    m_interestStanding = r.Param(86);
+    m_interestVisible = r.Param(89);
+    m_interestNamedTarget = r.Param(90);
+}
+
+float Character::GetAttackRange() const
+{
+    return static_cast<float>(GetCurrentWeapon() ? m_attackRange : m_unarmedAttackRange);
+}
+
+int Character::GetInterestPoints(Character* candidate) const
+{
+    if (!candidate || candidate->m_revealsOnAttack == 0)
+        return 0;
+    vec3 const here = GetPosition();
+    vec3 const there = candidate->GetPosition();
+    float const dSq = here.getDistanceFromSQ(there);
+    if (!m_context->inMatch && !candidate->IsHuman() && dSq < kNonHumanNearSQ)
+        return -1;
+
+    int m = 0;
+    float const d = std::sqrt(dSq);
+    float const range = static_cast<float>(m_attackRange);
+    if (d < range)
+        m = static_cast<int>(static_cast<float>(m_interestDistance) * (range - d) / range);
+    if (IsInVisibles(candidate))
+        m += m_interestVisible;
+    if (candidate == m_target || candidate == m_shootTarget)
+        m += m_interestCurrentTarget;
+    if (candidate->IsMain())
+        m += m_interestPlayer;
+    if (candidate->IsRunning())
+        m += m_interestRunning;
+    if (candidate->IsStanding())
+        m += m_interestStanding;
+    if (candidate->m_shootTarget == this)
+        m += candidate->IsMain() ? m_interestPlayerAimingAtMe : m_interestAimingAtMe;
+    if (candidate == m_namedTarget)
+        m += m_interestNamedTarget;
+
+    for (Character const* ally : GetCharacters(false))
+        if (Living(*ally) && ally->m_shootTarget == candidate)
+            m += m_interestPerAlly;
+
+    if (!candidate->IsHuman() && candidate->HasFlag(kEscortedTarget)) {
+        int humans = 0;
+        for (Character const* enemy : GetCharacters(true))
+            if (enemy->IsHuman() && Living(*enemy) && enemy->GetPosition().getDistanceFromSQ(there) < kNonHumanNearSQ)
+                ++humans;
+        if (humans == 0)
+            return 0;
+        m += humans * m_interestPerHumanNear;
+    }
+    return candidate->m_revealsOnAttack * m / 100;
+}
+
+void Character::SelectEnemy()
+{
+    GameObject* const previous = m_shootTarget;
+    bool const match = m_context->inMatch;
+    Character* best = nullptr;
+    int bestScore = -1;
+
+    auto consider = [&](Character* c, bool humanFirst) {
+        int const b = GetInterestPoints(c);
+        if (!c->IsHuman() && b <= 0)
+            return;
+        if (match && !IsInVisibles(c))
+            return;
+        bool take = !best || b > bestScore;
+        if (humanFirst && match && best && !best->IsHuman() && c->IsHuman())
+            take = true;
+        if (take) {
+            best = c;
+            bestScore = b;
+        }
+    };
+
+    // Outside a match only enemies, neutral characters apart; in a match everybody, sides decide.
+    for (Character* c : GetCharacters(true)) {
+        if (!match && c->m_faction == kNeutralFaction)
+            continue;
+        if (!Living(*c) || c->m_revealsOnAttack <= 0 || (c->m_flags & kRayVisible) == 0)
+            continue;
+        consider(c, true);
+    }
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    for (GameObject* o = manager ? manager->Head() : nullptr; o != nullptr; o = o->m_next) {
+        Character* c = Character::Cast(o);
+        if (!c || c == this || c->m_faction != kNeutralFaction || !Living(*c))
+            continue;
+        if (!match && !c->HasFlag(kEscortedTarget))
+            continue;
+        consider(c, false);
+    }
+    if (!best)
+        return;
+
+    if (m_movementType == 3 && best->m_movementType != 1)
+        SetMovementType(best->m_movementType);
+    SetShootTarget(best);
+    if (!m_turretWeapon && !IsInInteractionState() && IsHuman() && m_flinchType != FLINCH_LAST_STAND)
+        FaceObject(best, 0);
+    if (previous != best)
+        m_burstLength = m_burstShots = 0;
+}
+
+void Character::SetShootTarget(GameObject* target)
+{
+    if (target != m_shootTarget)
+        m_aimDirty = true;
+    m_shootTarget = target;
+}
+
+void Character::ClearShootTarget()
+{
+    m_shootTarget = nullptr;
+    m_aimDirty = true;
+}
+
+void Character::AimEnemy()
+{
+    if (!m_aimDirty || !GetCurrentWeapon())
+        return;
+    CharacterWeaponInfo const* weapon = CurrentWeaponInfo();
+    int const aimTime = weapon ? weapon->AimTimeMs() : 0;
+    m_aimCountdown = static_cast<int>(static_cast<float>(aimTime) * m_aimTimeFactor);
+    m_aimDirty = false;
+}
+
+void Character::UpdateAim(int dt)
+{
+    m_aimCountdown = m_aimCountdown > dt ? m_aimCountdown - dt : 0;
+}
+
+GameObject* Character::GetClosestEnemy(bool includeNeutral) const
+{
+    Character* best = nullptr;
+    float bestSq = 0.0f;
+    for (Character* c : GetCharacters(true)) {
+        if (!Living(*c) || (!includeNeutral && c->m_faction == kNeutralFaction))
+            continue;
+        float const d = GetPosition().getDistanceFromSQ(c->GetPosition());
+        if (!best || d < bestSq) {
+            best = c;
+            bestSq = d;
+        }
+    }
+    return best;
+}
+
+bool Character::IsAimedByMC() const
+{
+    return !IsMain() && m_isAimedByHud;
+}
+
+Character::vec3 Character::GetEnemyPosModifier(Character const& other) const
+{
+    if (&other == this)
+        return {};
+    float const radius = other.m_type == kTypeVehicle ? 500.0f : m_context->inMatch ? 150.0f : 100.0f;
+    vec3 const away = GetPosition() - other.GetPosition();
+    float const dSq = away.getLengthSQ();
+    if (dSq >= radius * radius)
+        return {};
+    float const d = std::sqrt(dSq);
+    float const dirYaw = std::atan2(-away.Z, -away.X) - kPi * 0.5f;
+    float const a = std::fabs(GetAngleDeltaRad(m_rotation.Y, dirYaw));
+    float const f = (kPi - a) / kPi;
+    float const g = (radius - d) / radius;
+    return away * (f * f * g * g);
+}

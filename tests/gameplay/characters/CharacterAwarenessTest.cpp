@@ -1,0 +1,217 @@
+// Who is an enemy, and how a character learns of one: hits, sounds and witnesses.
+#include "CharacterFixture.h"
+
+#include "World/AwarenessManager.h"
+
+namespace {
+
+using AwarenessRules = CharacterWorld;
+
+TEST_F(AwarenessRules, EnemiesByFactionOutsideAMatchAndByTeamInOne)
+{
+    Character* a = Soldier("a");
+    Character* b = Soldier("b");
+    struct Case {
+        bool match;
+        int factionA, factionB, teamA, teamB;
+        bool enemies;
+    } const cases[] = {
+        {false, 2, 2, 0, 1, false}, {false, 1, 2, 0, 0, true}, {false, 3, 2, 0, 0, true},
+        {true, 2, 2, 0, 1, true},   {true, 1, 2, 0, 0, false}, {true, 1, 1, -1, 0, true},
+    };
+    for (Case const& c : cases) {
+        context.inMatch = c.match;
+        a->m_faction = c.factionA, b->m_faction = c.factionB;
+        a->m_teamMP = c.teamA, b->m_teamMP = c.teamB;
+        EXPECT_EQ(a->IsEnemyWith(*b), c.enemies) << c.match << c.factionA << c.factionB << c.teamA << c.teamB;
+        EXPECT_EQ(b->IsEnemyWith(static_cast<GameObject const*>(a)), c.enemies);
+        EXPECT_FALSE(a->IsEnemyWith(*a));
+    }
+    EXPECT_FALSE(a->IsEnemyWith(static_cast<GameObject const*>(nullptr)));
+}
+
+TEST_F(AwarenessRules, AVehicleInAMatchTakesItsDriversSide)
+{
+    context.inMatch = true;
+    Character* driver = Soldier("driver");
+    driver->m_teamMP = 0;
+    auto* vehicle = new Character(GameObject::kTypeVehicle, driver, &world, &context);
+    vehicle->Load(CharacterRecord("jeep", 0, 500));
+    manager.Add(vehicle, false);
+    vehicle->m_teamMP = 1;
+    Character* friendOfDriver = Soldier("friend");
+    friendOfDriver->m_teamMP = 0;
+    EXPECT_FALSE(vehicle->IsEnemyWith(*friendOfDriver));
+    EXPECT_FALSE(friendOfDriver->IsEnemyWith(*vehicle));
+}
+
+TEST_F(AwarenessRules, SoundsAreHeardWithinTheirKindsShareOfTheHearingRange)
+{
+    Character* s = Soldier();
+    s->m_hearingRangeSq = 1000.0f * 1000.0f;
+    struct Case {
+        int kind;
+        float distance;
+        bool heard;
+    } const cases[] = {
+        {1, 40.0f, true},   {1, 60.0f, false},   // footsteps: 5 % of the range
+        {2, 190.0f, true},  {2, 210.0f, false},  // 20 %
+        {3, 2500.0f, true}, {3, 3100.0f, false}, // explosions: three times the range
+        {0, 1000.0f, true}, {0, 1100.0f, false}, // a shot: the range itself
+    };
+    for (Case const& c : cases) {
+        s->m_soundHeard = false;
+        s->m_awarenessLevel = 0;
+        s->AddDetectedSound({c.distance, 0, 0}, c.distance * c.distance, c.kind);
+        EXPECT_EQ(s->m_soundHeard, c.heard) << c.kind << " at " << c.distance;
+        EXPECT_EQ(s->m_awarenessLevel, c.heard ? 3 : 0);
+    }
+}
+
+TEST_F(AwarenessRules, APendingSoundOrAVisibleEnemyShutsOutSounds)
+{
+    Character* s = Soldier();
+    s->m_hearingRangeSq = 1e6f;
+    s->AddDetectedSound({10, 0, 0}, 100.0f, 0);
+    s->AddDetectedSound({20, 0, 0}, 400.0f, 0);
+    EXPECT_EQ(s->m_soundPos.X, 10.0f);
+
+    Character* p = Player();
+    AwarenessInfo record(&world);
+    record.SetOwner(s);
+    s->SetAwarenessRecord(&record);
+    record.AddActiveEnemy(p, 100.0f);
+    record.AddVisibleCharacter(p, 2);
+    ASSERT_EQ(s->GetNumVisibleEnemies(), 1);
+    EXPECT_EQ(s->GetVisibleEnemy(0), p);
+    EXPECT_TRUE(s->IsInVisibles(p));
+    s->m_soundHeard = false;
+    s->AddDetectedSound({30, 0, 0}, 900.0f, 3);
+    EXPECT_FALSE(s->m_soundHeard);
+    s->SetAwarenessRecord(nullptr);
+}
+
+TEST_F(AwarenessRules, ASixthAttackerIsRefused)
+{
+    Character* s = Soldier();
+    std::vector<Character*> attackers;
+    for (int i = 0; i < 6; ++i)
+        attackers.push_back(Soldier("attacker"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(s->AddAttacker(attackers[static_cast<std::size_t>(i)]));
+    EXPECT_FALSE(s->AddAttacker(attackers[5]));
+    EXPECT_EQ(s->GetNumAttackers(), 5);
+    EXPECT_EQ(s->GetAttacker(4), attackers[4]);
+    EXPECT_EQ(s->GetAttacker(5), nullptr);
+    s->ClearAttackers();
+    EXPECT_EQ(s->GetNumAttackers(), 0);
+}
+
+TEST_F(AwarenessRules, TheNearerOfTwoDetectedEnemiesIsKept)
+{
+    Character* s = Soldier();
+    Character* far = Soldier("far");
+    Character* near = Soldier("near");
+    far->m_position = {900, 0, 0};
+    near->m_position = {100, 0, 0};
+    s->AddDetectedEnemy(far);
+    s->AddDetectedEnemy(near);
+    EXPECT_EQ(s->m_detectedEnemy, near);
+    s->AddDetectedEnemy(far);
+    EXPECT_EQ(s->m_detectedEnemy, near);
+    EXPECT_EQ(s->m_awarenessLevel, 3);
+}
+
+TEST_F(AwarenessRules, VisionWidensAndReachesFartherOnceAlerted)
+{
+    Character* s = Soldier();
+    s->m_visibilityHalfAngle = 0.5f;
+    s->m_visibilityDistSq = 100.0f;
+    s->m_alertVisibilityDistSq = 400.0f;
+    EXPECT_FLOAT_EQ(s->GetVisibilityAngle(), 0.5f);
+    EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 100.0f);
+    s->SetAwarenessLevel(3);
+    EXPECT_FLOAT_EQ(s->GetVisibilityAngle(), 1.0f);
+    EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 400.0f);
+    s->m_alertVisibilityDistSq = -1.0f;  // no alert range: the normal one
+    EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 100.0f);
+    Character* p = Player();
+    p->SetAwarenessTimer(900);
+    EXPECT_EQ(p->GetAwarenessTimer(), 100);
+}
+
+TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
+{
+    Character* p = Player();
+    p->m_revealsOnAttack = 100;
+    TestRifle silenced;
+    silenced.silenced = true;
+    Arm(p, silenced);
+    Character* victim = Soldier("victim");
+    victim->m_position = {0, 0, 1000};
+    Character* watcher = Soldier("watcher");  // looks along +z at the victim
+    watcher->m_position = {0, 0, 0};
+    watcher->m_visibilityHalfAngle = 0.3f;
+    watcher->m_visibilityDistSq = -1.0f;
+    Character* listener = Soldier("listener");  // turned away, but within a fifth of its hearing
+    listener->m_position = {0, 0, 1100};
+    listener->m_rotation.Y = 3.14159f;
+    listener->m_hearingRangeSq = 600.0f * 600.0f;
+    Character* blind = Soldier("blind");  // turned away and too far to hear
+    blind->m_position = {0, 0, 2000};
+    blind->m_rotation.Y = 3.14159f;
+
+    AwarenessManager awareness(world);
+    for (Character* c : {watcher, listener, blind})
+        awareness.GetAwarenessInfo(c);
+
+    victim->m_health = 0.0f;
+    victim->TestDetectEnemy(p);
+    EXPECT_EQ(victim->m_detectedEnemy, nullptr);
+    victim->AlertWitnesses(awareness, p);
+    EXPECT_EQ(watcher->m_detectedEnemy, p);
+    EXPECT_EQ(listener->m_detectedEnemy, p);
+    EXPECT_EQ(blind->m_detectedEnemy, nullptr);
+
+    TestRifle loud;
+    Arm(p, loud);
+    victim->TestDetectEnemy(p);
+    EXPECT_EQ(victim->m_detectedEnemy, p);
+}
+
+TEST_F(AwarenessRules, AnAttackerThatRevealsNothingOrIsAFriendIsNotDetected)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    p->m_revealsOnAttack = 0;
+    s->TestDetectEnemy(p);
+    EXPECT_EQ(s->m_detectedEnemy, nullptr);
+    Character* comrade = Soldier("comrade");
+    comrade->m_revealsOnAttack = 100;
+    s->TestDetectEnemy(comrade);
+    EXPECT_EQ(s->m_detectedEnemy, nullptr);
+    p->m_revealsOnAttack = 100;
+    s->TestDetectEnemy(p);
+    EXPECT_EQ(s->m_detectedEnemy, p);
+}
+
+TEST_F(AwarenessRules, OnlyTheNearestUnclaimedSoldierRingsTheAlarm)
+{
+    Character* near = Soldier("near");
+    Character* far = Soldier("far");
+    auto* alarm = new GameObject(0, nullptr, &world);
+    manager.Add(alarm, false);
+    alarm->m_position = {100, 0, 0};
+    far->m_position = {900, 0, 0};
+    near->m_alarm = far->m_alarm = alarm;
+    EXPECT_TRUE(far->ShouldRingAlarm());  // nobody runs to it yet
+    near->SetTarget(alarm);
+    EXPECT_FALSE(far->ShouldRingAlarm());
+    far->SetTarget(alarm);
+    near->SetTarget(nullptr);
+    EXPECT_TRUE(near->ShouldRingAlarm());
+    alarm->m_user = far;
+    EXPECT_FALSE(near->ShouldRingAlarm());
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The state-machine conditions a character answers: one row per id, from the least state that
+// decides it.
+#include "CharacterFixture.h"
+
+#include "World/GameObjectState.h"
+
+#include <functional>
+
+namespace {
+
+struct Conditions : CharacterWorld {
+    int Ask(Character* c, int id, int stateType = GameObjectState::kPlain)
+    {
+        Structs::GameObjectState record;
+        record.type = stateType;
+        GameObjectState state{record};
+        return c->SA_CheckCondition(state, id);
+    }
+};
+
+TEST_F(Conditions, EachIdAnswersFromItsState)
+{
+    struct Row {
+        int id;
+        std::function<void(Character*, Character*)> setUp;  // soldier, player
+        int answer;
+    };
+    using C = Character*;
+    std::vector<Row> const rows = {
+        {72, [](C s, C) { s->m_rotation.Y = 2.5f; }, 1},
+        {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 100}; }, 1},
+        {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, -100}; }, 0},
+        {73, [](C, C) {}, 0},
+        {75, [](C s, C p) { s->SetTarget(p); p->m_position = {100, 0, 100}; }, 1},
+        {75, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 100}; }, 0},
+        {75, [](C, C) {}, 0},  // without a target: not asked, answered "no"
+        {71, [](C s, C) { s->m_steerPoint = {0, 0, -50}; }, 1},
+        {71, [](C s, C) { s->m_steerPoint = {10, 0, 50}; }, 0},
+        {139, [](C s, C) { s->m_activeCommand = 0; }, 1},
+        {143, [](C s, C) { s->m_activeCommand = 5; }, 1},
+        {145, [](C s, C) { s->m_activeCommand = 5; }, 0},
+        {84, [](C, C p) { p->m_crouched = true; }, 1},
+        {88, [](C s, C) { s->m_blindRunSide = -2; }, -2},
+        {92, [](C s, C) { s->m_movementType = 5; }, 1},
+        {95, [](C s, C) { s->m_behaviourVariant = 2; }, 2},
+        {98, [](C, C) {}, 1},
+        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 0; }, 1},
+        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 10; }, 0},
+        {113, [](C s, C) { s->m_maxHealth = 50; s->m_health = 37.5f; }, 75},
+        {113, [](C s, C) { s->m_maxHealth = 0; }, 0},
+        {114, [](C s, C p) { s->m_detectedEnemy = p; }, 1},
+        {115, [](C, C) {}, 1},
+        {115, [](C s, C p) { s->m_detectedEnemy = p; p->m_position = {100, 0, 0}; }, 0},
+        {118, [](C s, C p) { s->SetShootTarget(p); }, 1},
+        {120, [](C, C) {}, 0},
+        {122, [](C, C) {}, 1},
+        {123, [](C, C) {}, 1},
+        {125, [](C s, C p) { s->m_unarmedAttackRange = 500; s->SetShootTarget(p); p->m_position = {0, 0, 400}; }, 1},
+        {125, [](C s, C p) { s->m_unarmedAttackRange = 500; s->SetShootTarget(p); p->m_position = {0, 0, 600}; }, 0},
+        {130, [](C s, C p) { s->SetShootTarget(p); }, 1},
+        {131, [](C s, C) { s->m_aimCountdown = 0; }, 1},
+        {131, [](C s, C) { s->m_aimCountdown = 3; }, 0},
+        {133, [](C s, C) { s->m_awarenessLevel = 2; }, 2},
+        {134, [](C s, C) { s->m_alarmed = true; }, 1},
+        {147, [](C s, C p) { p->SetTarget(s); }, 1},
+        {148, [](C, C) {}, 0},
+        {149, [](C s, C) { s->m_soundHeard = true; }, 1},
+        {152, [](C s, C p) { s->m_coverZone = p; }, 1},
+        {156, [](C s, C p) { s->m_coverZone = p; s->m_forcedCover = p; }, 1},
+        {165, [](C s, C) { s->m_antiJumpRailingZones = 1; }, 1},
+        {179, [](C s, C) { s->m_grenades[0] = 3; }, 3},
+        {183, [](C, C) {}, 0},
+        {341, [](C, C) {}, 0},
+        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 2; }, 1},
+        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 1; }, 0},
+        {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
+        {191, [](C s, C) { s->m_flinchType = Character::FLINCH_LAST_STAND; }, 1},
+        {192, [](C, C) {}, 0},
+        {193, [](C s, C) { s->m_deathType = 1; }, 1},
+        {196, [](C s, C) { s->m_deathType = 5; }, 1},
+        {200, [](C s, C) { s->m_deathType = 4; }, 1},
+        {200, [](C s, C) { s->m_deathType = 1; }, 0},
+        {201, [](C, C) {}, 100},
+        {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
+        {204, [](C s, C) { s->m_crouched = true; }, 1},
+        {219, [](C, C) {}, 1},
+        {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
+        {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
+        {235, [](C s, C) { s->m_burstTimeLeft = 321; }, 321},
+        {241, [](C s, C) { s->m_turnRate = 0.5f; }, 0},
+        {244, [](C s, C) { s->m_scriptTimer = 77; }, 77},
+        {267, [](C s, C) { s->m_isPressingTrigger = true; }, 1},
+        {268, [](C s, C) { s->m_action = Character::ACTION_SHOOT; }, 1},
+        {275, [](C s, C) { s->m_action = Character::ACTION_RELOAD; }, 1},
+        {277, [](C s, C p) { s->SetShootTarget(p); }, 1},
+        {294, [](C s, C) { s->m_action = Character::ACTION_SWITCH_PREVIOUS; }, 1},
+        {310, [](C s, C) { s->m_inIronSight = true; }, 1},
+        {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
+    }
+}
+
+TEST_F(Conditions, ObjectIdsAndIdsOutsideTheRangeGoToTheGameObject)
+{
+    Character* s = Soldier();
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+    for (int id : {0, 5, 19, 21, 30, 117, 224, 316, 333, 342, 500})
+        EXPECT_EQ(s->SA_CheckCondition(state, id), s->GameObject::SA_CheckCondition(state, id)) << id;
+}
+
+TEST_F(Conditions, ConsumingIdsAnswerOnce)
+{
+    Character* s = Soldier();
+    s->m_respawnFlag = true;
+    EXPECT_EQ(Ask(s, 81), 1);
+    EXPECT_EQ(Ask(s, 81), 0);
+    s->m_activeCommand = 4;
+    EXPECT_EQ(Ask(s, 141), 0);  // only its own command is consumed
+    EXPECT_EQ(s->m_activeCommand, 4);
+    EXPECT_EQ(Ask(s, 142), 1);
+    EXPECT_EQ(s->m_activeCommand, -1);
+    EXPECT_EQ(Ask(s, 142), 0);
+    s->m_action = Character::ACTION_GENERIC + 1;
+    EXPECT_EQ(Ask(s, 279), 0);
+    EXPECT_EQ(Ask(s, 280), 1);
+    EXPECT_EQ(s->m_action, Character::ACTION_NONE);
+}
+
+TEST_F(Conditions, TheReactRollIsRenewedOnlyWhenItsTimerRanOut)
+{
+    Character* s = Soldier();
+    Character* p = Player();
+    s->m_detectedEnemy = p;
+    s->m_reactChance = 50;
+    s->m_reactRollPeriod = 1000;
+    s->m_reactRollTimer = -1;
+    context.Script({49, 10});
+    EXPECT_EQ(Ask(s, 228), 1);
+    EXPECT_EQ(s->m_reactRollTimer, 1000);
+    EXPECT_EQ(Ask(s, 228), 1);  // the same roll
+    EXPECT_TRUE(context.ScriptedLeft());
+    s->m_reactRollTimer = -1;
+    context.Script({});
+    s->m_detectedEnemy = nullptr;
+    EXPECT_EQ(Ask(s, 228), 0);
+}
+
+TEST_F(Conditions, AHitFromStraightBehindIsTheSameSideForEveryYaw)
+{
+    Character* s = Soldier();
+    Character* p = Player();
+    s->m_lastAttacker = p;
+    for (float yaw : {0.0f, 0.7f, 1.6f, 3.0f, -2.2f}) {
+        s->m_rotation.Y = yaw;
+        p->m_position = s->GetAbsolutePosition({0, 0, -200});
+        EXPECT_EQ(Ask(s, 192), 1) << yaw;
+        p->m_position = s->GetAbsolutePosition({0, 0, 200});
+        EXPECT_EQ(Ask(s, 192), 0) << yaw;
+    }
+}
+
+TEST_F(Conditions, IdleAndWeaponStatesAreToldApart)
+{
+    Character* s = Soldier();
+    EXPECT_EQ(Ask(s, 237, GameObjectState::kIdle), 1);
+    EXPECT_EQ(Ask(s, 237, GameObjectState::kMove), 0);
+    TestRifle rifle;
+    rifle.magazine = 7;
+    rifle.ammoType = 3;
+    Arm(s, rifle);
+    s->m_ammo[3] = 40;
+    EXPECT_EQ(Ask(s, 330), 7);
+    EXPECT_EQ(Ask(s, 332), 40);
+    EXPECT_EQ(Ask(s, 329), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Conditions, CoverChangesFollowTheStayTimerAndChances)
+{
+    Character* s = Soldier();
+    GameObject* zone = Pooled(1);
+    s->m_coverZone = zone;
+    s->m_coverStayMin = 1000, s->m_coverStayMax = 3000;
+    s->m_coverStayTimer = -1;
+    s->m_stayInCoverChance = 60;
+    context.Script({40, 500});  // 40 stays (not above 60): the timer is rolled in [1000, 3000)
+    EXPECT_EQ(Ask(s, 169), 0);
+    EXPECT_EQ(s->m_coverStayTimer, 1500);
+    EXPECT_EQ(Ask(s, 169), 0);  // the timer runs
+    s->m_coverStayTimer = -1;
+    context.Script({61});
+    EXPECT_EQ(Ask(s, 169), 1);
+    EXPECT_EQ(Ask(s, 171), 1);
+    EXPECT_EQ(Ask(s, 169), 0);  // already decided
+    s->m_preferredCover = zone;
+    EXPECT_EQ(Ask(s, 169), 0);  // the preferred cover is the held one
+    EXPECT_EQ(Ask(s, 166), 1);
+}
+
+TEST_F(Conditions, ARushRunsUntilItsTimeIsUpOrItsEnemyIsNear)
+{
+    Character* s = Soldier();
+    Character* p = Player();
+    p->m_position = {0, 0, 300};
+    s->SetShootTarget(p);
+    s->m_rushRangeSq = 500 * 500;
+    s->m_rushDuration = 2000;
+    s->m_rushTime = 100;
+    s->m_rushChance = 100;
+    EXPECT_EQ(Ask(s, 176), 0);  // rushing and in range already
+    EXPECT_EQ(Ask(s, 178), 1);
+    EXPECT_EQ(Ask(s, 177), 0);  // nothing seen
+    s->m_rushTime = 2500;
+    context.Script({99});
+    EXPECT_EQ(Ask(s, 176), 1);
+    EXPECT_EQ(Ask(s, 178), 0);
+}
+
+TEST_F(Conditions, ADeletedObjectIsForgottenEverywhere)
+{
+    Character* s = Soldier();
+    GameObject* o = Pooled(1);
+    s->m_alarm = s->m_lostEnemy = s->m_pinnedTarget = o;
+    s->AddLocalObstructor(o);
+    s->OnObjectDeleted(o);
+    EXPECT_EQ(s->m_alarm, nullptr);
+    EXPECT_EQ(s->m_lostEnemy, nullptr);
+    EXPECT_EQ(s->m_pinnedTarget, nullptr);
+    EXPECT_EQ(s->m_numLocalObstructors, 0);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// Objectives: go-to positions, arrival, waypoint lists and local obstructors.
+#include "CharacterFixture.h"
+
+namespace {
+
+struct Objective : CharacterWorld {
+    // A plain level object to walk to.
+    GameObject* Waypoint(float x)
+    {
+        auto* o = new GameObject(GameObject::kTypeObject, nullptr, &world);
+        o->m_position = {x, 0, 0};
+        manager.Add(o, false);
+        return o;
+    }
+};
+
+TEST_F(Objective, AHeldObjectiveIgnoresNewPositionsOnlyWithoutATarget)
+{
+    Character* s = Soldier();
+    s->SelectGoToPosition({100, 0, 0});
+    EXPECT_EQ(s->m_objectivePos.X, 100.0f);
+    EXPECT_EQ(s->GetActiveCommand(), 0);
+    s->m_pathHoldTimer = 2000;
+    s->SelectGoToPosition({200, 0, 0});
+    EXPECT_EQ(s->m_objectivePos.X, 100.0f);
+    s->SetTarget(Waypoint(50));
+    s->SelectGoToPosition({300, 0, 0});
+    EXPECT_EQ(s->m_objectivePos.X, 300.0f);
+    EXPECT_EQ(s->m_pathHoldTimer, -1);
+    s->StopGoTo();
+    EXPECT_EQ(s->GetActiveCommand(), -1);
+    EXPECT_EQ(s->m_objectivePos, s->m_position);
+}
+
+TEST_F(Objective, AnObjectiveOffTheWalkableTilesIsReachedWithin75)
+{
+    Character* s = Soldier();
+    s->m_reachability = 2;
+    s->m_hasSteerPoint = true;
+    s->m_objectiveFloor = -1;
+    for (auto [d, reached] : {std::pair{70.0f, true}, {75.0f, true}, {80.0f, false}}) {
+        s->m_objectivePos = {d, 0, d};
+        EXPECT_EQ(s->IsObjectiveReached(), reached) << d;
+    }
+    s->m_activeCommand = 1;
+    s->m_objectivePos = {};
+    EXPECT_FALSE(s->IsObjectiveReached());
+}
+
+TEST_F(Objective, TheSweptSegmentDecidesWhetherAPointWasPassed)
+{
+    Character* s = Soldier();
+    s->m_lastPosition = {0, 0, 0};
+    s->m_position = {100, 0, 0};
+    EXPECT_TRUE(s->IsPositionInTrajectory({50, 0, 10}, 15));
+    EXPECT_FALSE(s->IsPositionInTrajectory({50, 0, 20}, 15));
+    EXPECT_TRUE(s->IsPositionInTrajectory({-10, 0, 0}, 15));   // before the start: the start
+    EXPECT_FALSE(s->IsPositionInTrajectory({120, 0, 0}, 15));  // past the end: the end
+    s->m_lastPosition = s->m_position;                       // standing: the distance from here
+    EXPECT_TRUE(s->IsPositionInTrajectory({110, 500, 0}, 15));
+}
+
+TEST_F(Objective, WaypointListsLoopOrEnd)
+{
+    for (bool loops : {true, false}) {
+        Character* s = Soldier();
+        GameObject* points[3] = {Waypoint(0), Waypoint(100), Waypoint(200)};
+        s->CopyTargetList(points, 3);
+        s->m_targetListWraps = loops;
+        s->m_targetIndex = 0;
+        s->SetTarget(points[0]);
+        s->SetWPReached();
+        EXPECT_EQ(s->GetTarget(), points[1]);
+        s->SetWPReached();
+        EXPECT_EQ(s->GetTarget(), points[2]);
+        s->SetWPReached();
+        EXPECT_EQ(s->GetTarget(), loops ? points[0] : nullptr);
+        EXPECT_EQ(s->m_targetIndex, loops ? 0 : 3);
+    }
+}
+
+TEST_F(Objective, LocalObstructorsCompactFromTheEndAndStopAtSixteen)
+{
+    Character* s = Soldier();
+    GameObject* a = Waypoint(0);
+    GameObject* b = Waypoint(1);
+    GameObject* c = Waypoint(2);
+    for (GameObject* o : {a, b, c})
+        EXPECT_TRUE(s->AddLocalObstructor(o));
+    s->RemoveLocalObstructor(b);
+    EXPECT_EQ(s->m_numLocalObstructors, 3);
+    s->RemoveLocalObstructor(c);
+    EXPECT_EQ(s->m_numLocalObstructors, 1);
+    EXPECT_TRUE(s->AddLocalObstructor(b));
+    EXPECT_EQ(s->m_numLocalObstructors, 2);
+    for (int i = 2; i < Character::kMaxLocalObstructors; ++i)
+        EXPECT_TRUE(s->AddLocalObstructor(Waypoint(static_cast<float>(i))));
+    EXPECT_FALSE(s->AddLocalObstructor(c));
+    EXPECT_EQ(s->m_numLocalObstructors, Character::kMaxLocalObstructors);
+    EXPECT_TRUE(s->AddLocalObstructor(a));  // already held
+
+    s->m_flags |= GameObject::OBSTRUCT;
+    s->ApplyLocalObstructors();
+    EXPECT_FALSE(s->m_flags & GameObject::OBSTRUCT);
+    EXPECT_TRUE(a->m_flags & GameObject::OBSTRUCT);
+    s->UnApplyLocalObstructors();
+    EXPECT_TRUE(s->m_flags & GameObject::OBSTRUCT);
+    EXPECT_FALSE(a->m_flags & GameObject::OBSTRUCT);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Objective, WithoutPathFindingOnlyNonHumansAndTheSpotItselfAreReachable)
+{
+    Character* s = Soldier();
+    s->m_position = {0, 0, 0};
+    EXPECT_FALSE(s->GoTo({100, 0, 0}, -1, 1.0f));
+    EXPECT_FALSE(s->IsObjectiveReachable());
+    EXPECT_NE(s->GetActiveCommand(), 0);
+    EXPECT_TRUE(s->GoTo({0, 0, 0}, -1, 1.0f));  // standing on it
+    EXPECT_EQ(s->GetActiveCommand(), 0);
+
+    auto* jeep = new Character(GameObject::kTypeVehicle, nullptr, &world, &context);
+    jeep->Load(CharacterRecord("jeep", 0, 500));
+    manager.Add(jeep, false);
+    EXPECT_TRUE(jeep->GoTo({0, 0, 100}, -1, 2.0f));
+    EXPECT_TRUE(jeep->m_hasSteerPoint);
+    EXPECT_EQ(jeep->m_steerPoint, GameObject::vec3(0, 0, 100));
+    EXPECT_FLOAT_EQ(jeep->m_pathLength, 100.0f);
+    EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(jeep->m_moveSpeed, 2.0f);
+}
+
+TEST_F(Objective, ReachabilityOfAnObjectLeavesTheTargetAsItWas)
+{
+    Character* s = Soldier();
+    GameObject* here = Waypoint(0);
+    GameObject* there = Waypoint(500);
+    s->SetTarget(here);
+    EXPECT_FALSE(s->TestReachability(there));
+    EXPECT_EQ(s->GetTarget(), here);
+    EXPECT_EQ(s->m_objectivePos.X, 500.0f);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// Script instructions of a character's states: one row per instruction, from the least state.
+#include "CharacterFixture.h"
+
+#include "World/GameObjectState.h"
+
+#include <functional>
+
+namespace {
+
+using Script = CharacterWorld;
+
+TEST_F(Script, EachInstructionChangesItsState)
+{
+    using C = Character*;
+    struct Row {
+        int opcode, arg;
+        std::function<void(C, C)> setUp;  // soldier, player
+        std::function<bool(C, C)> check;
+    };
+    std::vector<Row> const rows = {
+        {73, 40, [](C s, C) { s->m_health = 60; }, [](C s, C) { return s->m_health == 40 && s->m_lastAttacker == nullptr; }},
+        {73, 120, [](C s, C) { s->m_health = 100; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 120; }},
+        {74, 50, [](C s, C) { s->m_health = 80; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 100; }},
+        {75, 0, [](C s, C) { s->m_health = 10; s->m_maxHealth = 90; }, [](C s, C) { return s->m_health == 90; }},
+        {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->m_health == 70; }},
+        {66, 30, [](C, C) {}, [](C, C p) { return p->m_health == 100; }},
+        {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
+        {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->m_shootTarget == nullptr && s->m_aimDirty; }},
+        {166, 0, [](C s, C p) { s->SetReaction(p, true, true); },
+         [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && !s->m_pinnedGrenade; }},
+        {167, 0, [](C s, C p) { s->SetReaction(p, true, true); s->m_soundHeard = true; },
+         [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && s->m_pinnedGrenade && !s->m_soundHeard; }},
+        {183, 42, [](C, C) {}, [](C s, C) { return s->m_revealsOnAttack == 42; }},
+        {184, 0, [](C s, C p) { s->m_namedTarget = p; }, [](C s, C p) { return s->m_shootTarget == p; }},
+        {191, 0, [](C s, C p) { s->m_detectedEnemy = p; }, [](C s, C p) { return s->GetTarget() == p; }},
+        {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->m_shootTarget; }},
+        {248, 2, [](C, C) {}, [](C s, C) { return s->m_awarenessLevel == 2; }},
+        {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
+        {256, 0, [](C, C) {}, [](C s, C) { return s->m_namedTarget == nullptr; }},
+        {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->m_namedTarget == p; }},
+        {276, 0, [](C, C) {}, [](C s, C p) { return s->m_detectedEnemy == p && s->GetTarget() == p; }},
+        {387, 0, [](C s, C) { s->m_aimDirty = false; }, [](C s, C) { return s->m_aimDirty; }},
+        {228, 4, [](C, C) {}, [](C s, C) { return s->m_movementType == 4; }},
+        {254, 1, [](C, C) {}, [](C s, C) { return s->HasFlag(Character::CF_PUSHED_BY_ENEMIES); }},
+        {267, 0, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == 300; }},
+        {267, 0, [](C s, C) { s->m_rushTime = -1; }, [](C s, C) { return s->m_rushTime == 0; }},
+        {267, 1, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == 0; }},
+        {266, 0, [](C s, C) { s->m_rushTime = 300; s->m_rushDuration = 1000; }, [](C s, C) { return s->m_rushTime == 300; }},
+        {266, 1, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == -1; }},
+        {271, 150, [](C, C) {}, [](C s, C) { return s->m_moveSpeed == 1.5f; }},
+        {445, 0, [](C, C) {}, [](C s, C) { return s->m_burstShots == 1; }},
+        {447, 0, [](C s, C) { s->m_burstShots = 3; s->m_burstLength = 5; }, [](C s, C) { return !s->m_burstShots && !s->m_burstLength; }},
+        {265, 0, [](C, C) {}, [](C s, C) { return !s->m_triggerReleased; }},
+        {390, 0, [](C, C) {}, [](C s, C) { return s->m_action == Character::ACTION_SHOOT; }},
+        {252, 1, [](C, C) {}, [](C s, C) { return !s->m_canMelee; }},
+        {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
+        {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
+        {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
+        {452, 0, [](C s, C) { s->m_crouched = true; }, [](C s, C) { return !s->m_crouched; }},
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
+        EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
+    }
+}
+
+TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)
+{
+    Character* s = Soldier();
+    s->ProcessScriptInstruction(83, 0);
+    s->SetFlinchType(Character::FLINCH_BIG);
+    EXPECT_FALSE(s->ShouldFlinch());
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+    s->SA_OnFocusGain(state);
+    s->SetFlinchType(Character::FLINCH_BIG);
+    EXPECT_TRUE(s->ShouldFlinchBig());
+}
+
+TEST_F(Script, TheBurstPauseIsRolledWithinItsBounds)
+{
+    Character* s = Soldier();
+    s->m_burstTimeMin = 100;
+    s->m_burstTimeMax = 300;
+    context.Script({250});
+    s->ProcessScriptInstruction(446, 0);
+    EXPECT_EQ(s->m_burstTimeLeft, 150);
+}
+
+TEST_F(Script, AnInstantTurnFacesTheDetectedEnemyElseTheSound)
+{
+    Character* s = Soldier();
+    s->m_soundHeard = true;
+    s->m_soundPos = {100, 0, 0};
+    s->ProcessScriptInstruction(81, 0);
+    EXPECT_NEAR(s->m_rotation.Y, -1.5707963f, 1e-4f);
+    Character* p = Player();
+    p->m_position = {0, 0, 100};
+    s->m_detectedEnemy = p;
+    s->ProcessScriptInstruction(81, 0);
+    EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);
+    s->ProcessScriptInstruction(81, 90);
+    EXPECT_NEAR(s->m_turnRate, 0.0015708f, 1e-6f);
+    EXPECT_EQ(s->m_turnObject, p);
+}
+
+TEST_F(Script, OtherInstructionsReachTheObjectsSet)
+{
+    Character* s = Soldier();
+    for (int opcode : {1, 50, 65, 470})
+        EXPECT_EQ(s->ProcessScriptInstruction(opcode, 0), s->GameObject::ProcessScriptInstruction(opcode, 0)) << opcode;
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// Choosing the shoot target by interest points, the aim countdown and the push between characters.
+#include "CharacterFixture.h"
+
+namespace {
+
+struct Targeting : CharacterWorld {
+    using vec3 = GameObject::vec3;
+    // A visible candidate that reveals itself fully.
+    Character* Candidate(char const* name, int faction, vec3 position, bool human = true)
+    {
+        Character* c = human ? Soldier(name) : Vehicle(name);
+        c->m_faction = faction;
+        c->m_revealsOnAttack = 100;
+        c->m_position = position;
+        return c;
+    }
+    Character* Vehicle(char const* name)
+    {
+        auto* v = new Character(GameObject::kTypeVehicle, nullptr, &world, &context);
+        v->Load(CharacterRecord(name, 0, 500));
+        manager.Add(v, false);
+        return v;
+    }
+};
+
+TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesReveal)
+{
+    Character* s = Soldier();
+    Character* p = Player();
+    p->m_revealsOnAttack = 50;
+    p->m_position = {0, 0, 5000};
+    p->m_crouched = true;
+    s->m_attackRange = 1000;
+    s->m_interestPlayer = 30;
+    EXPECT_EQ(s->GetInterestPoints(p), 15);
+
+    p->m_position = {0, 0, 250};  // a quarter of the range away: three quarters of 40
+    p->m_revealsOnAttack = 100;
+    s->m_interestDistance = 40;
+    EXPECT_EQ(s->GetInterestPoints(p), 30 + 30);
+    s->m_interestStanding = 7;
+    s->m_interestPlayerAimingAtMe = 100;
+    s->m_interestAimingAtMe = 1000;
+    p->m_crouched = false;
+    p->m_shootTarget = s;
+    EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
+    s->m_interestPerAlly = 5;
+    Character* ally = Soldier("ally");
+    ally->m_shootTarget = p;
+    EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100 + 5);
+    ally->m_health = 0.0f;  // a dead ally's aim counts no more
+    EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
+    p->m_revealsOnAttack = 0;
+    EXPECT_EQ(s->GetInterestPoints(p), 0);
+}
+
+TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
+{
+    Character* s = Soldier();
+    s->m_interestVisible = s->m_interestDistance = 50;
+    s->m_attackRange = 2000;
+    Character* v = Candidate("jeep", 1, {0, 0, 400}, false);
+    EXPECT_EQ(s->GetInterestPoints(v), -1);
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, nullptr);
+    v->m_position = {0, 0, 600};
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, v);
+}
+
+TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
+{
+    Character* s = Soldier();
+    s->m_attackRange = 5000;
+    s->m_interestDistance = 100;
+    s->m_interestPerHumanNear = 10;
+    Character* v = Candidate("truck", 1, {0, 0, 1000}, false);
+    v->m_characterFlags |= 1u << 20;
+    EXPECT_EQ(s->GetInterestPoints(v), 0);
+    Candidate("escort", 1, {0, 0, 1300});
+    EXPECT_EQ(s->GetInterestPoints(v), 80 + 10);
+}
+
+TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
+{
+    Character* s = Soldier();
+    s->m_attackRange = 1000;
+    s->m_interestDistance = 100;
+    Character* first = Candidate("first", 1, {300, 0, 0});
+    Candidate("second", 1, {-300, 0, 0});
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, first);
+    Character* nearer = Candidate("nearer", 1, {0, 0, 100});
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, nearer);
+    EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);  // faces +z at once
+    nearer->m_revealsOnAttack = 0;  // out of the choice
+    nearer->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
+    first->m_health = 0.0f;
+    s->SelectEnemy();
+    EXPECT_STREQ(s->m_shootTarget->GetName(), "second");
+}
+
+TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
+{
+    context.inMatch = true;
+    Character* s = Soldier();
+    s->m_teamMP = 0;
+    s->m_attackRange = 10000;
+    s->m_interestDistance = 100;
+    Character* v = Candidate("jeep", 2, {0, 0, 1000}, false);
+    v->m_teamMP = 1;
+    Character* h = Candidate("rifleman", 2, {0, 0, 9999});
+    h->m_teamMP = 1;
+    h->m_revealsOnAttack = 1;  // scores 0
+    AwarenessInfo record(&world);
+    record.SetOwner(s);
+    s->SetAwarenessRecord(&record);
+    record.AddActiveEnemy(v, 1e6f);
+    record.AddVisibleCharacter(v, 2);
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, v);  // the human is not seen
+    record.AddActiveEnemy(h, 1e8f);
+    record.AddVisibleCharacter(h, 2);
+    s->SelectEnemy();
+    EXPECT_EQ(s->m_shootTarget, h);
+    s->SetAwarenessRecord(nullptr);
+}
+
+TEST_F(Targeting, AimingCountsDownFromTheWeaponsAimTimeAfterEachChange)
+{
+    Character* s = Soldier();
+    Character* a = Candidate("a", 1, {0, 0, 100});
+    Character* b = Candidate("b", 1, {0, 0, 200});
+    s->m_aimTimeFactor = 0.5f;
+    s->SetShootTarget(a);
+    s->AimEnemy();  // unarmed: nothing changes
+    EXPECT_TRUE(s->HasEnemyInAim());
+    TestRifle rifle;
+    rifle.aimTime = 1000;
+    Arm(s, rifle);
+    s->AimEnemy();
+    EXPECT_FALSE(s->HasEnemyInAim());
+    EXPECT_EQ(s->m_aimCountdown, 500);
+    s->UpdateAim(300);
+    s->AimEnemy();  // the same target: the countdown goes on
+    EXPECT_EQ(s->m_aimCountdown, 200);
+    s->UpdateAim(999);
+    EXPECT_TRUE(s->HasEnemyInAim());
+    s->SetShootTarget(b);
+    s->AimEnemy();
+    EXPECT_EQ(s->m_aimCountdown, 500);
+    s->UpdateAim(500);
+    s->UnaimEnemy();
+    s->AimEnemy();
+    EXPECT_EQ(s->m_aimCountdown, 500);
+    EXPECT_FLOAT_EQ(s->GetAttackRange(), static_cast<float>(s->m_attackRange));
+}
+
+TEST_F(Targeting, TheClosestEnemySkipsNeutralsUnlessAsked)
+{
+    Character* s = Soldier();
+    Character* neutral = Candidate("civilian", 3, {0, 0, 50});
+    Character* enemy = Candidate("enemy", 1, {0, 0, 500});
+    Candidate("friend", 2, {0, 0, 10});
+    EXPECT_EQ(s->GetClosestEnemy(false), enemy);
+    EXPECT_EQ(s->GetClosestEnemy(true), neutral);
+}
+
+TEST_F(Targeting, ThePushGrowsAsACharacterInFrontComesNearer)
+{
+    Character* s = Soldier();
+    Character* o = Soldier("other");
+    EXPECT_EQ(s->GetEnemyPosModifier(*s).getLengthSQ(), 0.0f);
+    o->m_position = {0, 0, 100};  // at the radius: no push
+    EXPECT_EQ(s->GetEnemyPosModifier(*o).getLengthSQ(), 0.0f);
+    o->m_position = {0, 0, 50};  // straight ahead, half the radius: (1 * 0.25) of the offset
+    GameObject::vec3 const push = s->GetEnemyPosModifier(*o);
+    EXPECT_NEAR(push.Z, -50.0f * 0.25f, 1e-3f);
+    o->m_position = {0, 0, -50};  // behind: no push
+    EXPECT_NEAR(s->GetEnemyPosModifier(*o).getLengthSQ(), 0.0f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
+{
+    auto record = CharacterRecord("reader", 0, 100);
+    record->params[32] = 40;
+    record->params[69] = 30;
+    record->params[15] = 120;
+    record->params[82] = 700;
+    record->params[52] = 900;
+    Character* s = Make(std::move(record));
+    EXPECT_EQ(s->m_interestDistance, 40);
+    EXPECT_EQ(s->m_interestPlayer, 30);
+    EXPECT_EQ(s->m_unarmedAttackRange, 120);
+    EXPECT_EQ(s->m_rushRangeSq, 490000);
+    s->ProcessScriptInstruction(448, 0);
+    EXPECT_EQ(s->m_scriptTimer, 900);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Targeting, TheFrameUpdateRunsTheAimCountdown)
+{
+    Character* s = Soldier();
+    s->m_aimCountdown = 50;
+    s->Update(30);
+    EXPECT_EQ(s->m_aimCountdown, 20);
+    s->Update(30);
+    EXPECT_TRUE(s->HasEnemyInAim());
+}
+
+} // namespace
