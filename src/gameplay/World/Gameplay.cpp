@@ -23,8 +23,9 @@ constexpr int kHudElements = 13;
 
 Gameplay* Gameplay::s_instance = nullptr;
 
-Gameplay::Gameplay(std::unique_ptr<WorldScene> scene, WorldSettings const& settings)
-    : m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>())
+Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
+                   WorldSettings const& settings)
+    : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>())
 {
     s_instance = this;
     ReadCampaign();
@@ -38,6 +39,11 @@ Gameplay::~Gameplay()
     m_hud.reset();
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)
+{
+    return new Gameplay(machine, record);
 }
 
 void Gameplay::ReadCampaign()
@@ -135,6 +141,13 @@ bool Gameplay::GetIndexesForWorld(int worldId, int& chapter, int& section) const
 bool Gameplay::GetIndexesForWorld(char const* name, int& chapter, int& section) const
 {
     return GetIndexesForWorld(level::IdOf(name ? name : ""), chapter, section);
+}
+
+int Gameplay::GetBriefingId(int chapter) const
+{
+    if (chapter < 0 || chapter >= static_cast<int>(m_chapters.size()))
+        return -1;
+    return m_chapters[static_cast<std::size_t>(chapter)].briefingId;
 }
 
 namespace {
@@ -406,18 +419,17 @@ void Gameplay::UnloadWorld()
 
 void Gameplay::FocusGain()
 {
+    GameplayState::FocusGain();
     m_paused = false;
     m_hasFocus = true;
     if (!m_world)
         LoadWorld();
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
-    m_quitResult = kNone;
     m_armoryIdleTimer = -1;
     m_lobbySecondsShown = -1;
     m_touchResetFrames = 2;
     m_endOfMatchTimer = 0;
-    m_debriefingId = -1;
 }
 
 void Gameplay::FocusLost()
@@ -463,7 +475,13 @@ void Gameplay::PrepareRender()
         m_world->PrepareRender();
 }
 
-bool Gameplay::Draw3D(int)
+void Gameplay::Draw3D(int)
+{
+    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
+    // state adds nothing of its own.
+}
+
+bool Gameplay::ShowsScene() const
 {
     if (!m_hud)
         return false;
@@ -476,7 +494,12 @@ bool Gameplay::Draw3D(int)
     return true;
 }
 
-bool Gameplay::Draw2D(int)
+void Gameplay::Draw2D(int)
+{
+    DrawHud();
+}
+
+bool Gameplay::DrawHud()
 {
     if (!m_hud)
         return false;

@@ -1,6 +1,7 @@
 // The gameplay state's campaign table, its choice of the next world and quit result, and its
 // level frame: pause, cutscene skip and drawing.
 #include "LevelFolder.h"
+#include "support/GameplayStateHost.h"
 
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -16,7 +17,7 @@ TEST(Gameplay, ReadsTheCampaignAndForcesTheFirstKillChains)
 {
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     ASSERT_EQ(gameplay.Chapters().size(), 3u);
     EXPECT_EQ(gameplay.Chapters()[1].name, "Chapter 1");
     EXPECT_EQ(gameplay.Chapters()[0].worldIds, (std::vector<std::int32_t>{folder.DescriptorId(), 11}));
@@ -34,7 +35,7 @@ TEST(Gameplay, ReadsTheCampaignAndForcesTheFirstKillChains)
 TEST(Gameplay, MissingTablesLeaveAnEmptyCampaignAndTheFixedKillChains)
 {
     gametest::GameDataFolder folder;
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     EXPECT_TRUE(gameplay.Chapters().empty());
     EXPECT_EQ(gameplay.KillChains().size(), 6u);
     int chapter = 5, section = 5;
@@ -82,7 +83,7 @@ TEST_P(ChangeWorld, AdvancingInCampaignOrder)
     ChangeCase const& c = GetParam();
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     if (c.chapter >= 0)
         gameplay.SetWorldToLoadWithChapterSection(c.chapter, c.section, false);
     else
@@ -114,7 +115,7 @@ TEST(Gameplay, ChosenWorldRestartAndQuit)
 {
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     EXPECT_FALSE(gameplay.HasQuitResult());
     gameplay.ChangeWorld(12, false);
     EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kOtherWorld);
@@ -146,6 +147,9 @@ public:
 };
 
 class TestGameplay : public Gameplay {
+public:
+    TestGameplay() : Gameplay(gametest::Machine(), gametest::Record()) {}
+
 protected:
     std::unique_ptr<GameplayHud> CreateHud() override { return std::make_unique<SkipEndingHud>(); }
 };
@@ -198,7 +202,7 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
     EXPECT_EQ(world().m_time, time);
     EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
     EXPECT_EQ(hud().steps.size(), 1u);
-    EXPECT_FALSE(gameplay.Draw3D(0));
+    EXPECT_FALSE(gameplay.ShowsScene());
     // In a match the pause does not stop the world.
     world().m_isMultiplayer = true;
     gameplay.Update(33);
@@ -212,26 +216,26 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
     for (int frame = 0; frame < 5; ++frame)
         gameplay.Update(16);
     EXPECT_TRUE(gameplay.ShouldRender());
-    EXPECT_TRUE(gameplay.Draw3D(0));
-    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_TRUE(gameplay.ShowsScene());
+    EXPECT_TRUE(gameplay.DrawHud());
     EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
     // The in-game menu hides the HUD (in a match all but its always-visible part); the layout
     // editor shows it all.
     hud().SetInInGameMenu(true);
-    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_TRUE(gameplay.DrawHud());
     EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
     world().m_isMultiplayer = true;
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
     hud().m_customMode = true;
     gameplay.m_paused = true;
-    EXPECT_TRUE(gameplay.Draw3D(0));
+    EXPECT_TRUE(gameplay.ShowsScene());
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
     hud().m_customMode = false;
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
-    std::uint32_t colour = 7;
+    lumora::video::SColor colour;
     EXPECT_FALSE(gameplay.GetClearColor(colour));
 }
 
