@@ -2,6 +2,7 @@
 
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
+#include "Characters/LevelCharacterManagers.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
@@ -20,5 +21,6 @@ void GameStart::Install()
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
     PickableObject::RegisterObjectMaker();
+    LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

@@ -7,6 +7,7 @@
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 #include "World/LevelFile.h"
+#include "World/LevelManagers.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -88,7 +89,9 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
 
 World::~World()
 {
-    // Pool instances and cached lists go before the objects they point at.
+    // Pool instances, cached lists and the managers above the world go before the objects they
+    // point at.
+    m_levelManagers.reset();
     m_graphicalPool.reset();
     ClearMetatypeConditions();
     m_sunGlow.reset();
@@ -561,6 +564,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_awareness = std::make_unique<AwarenessManager>(*this);
+    m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
 }
 
@@ -603,6 +607,9 @@ void World::Update(int dt)
     Trace(m_trace, "objects");
     if (m_gameObjectManager)
         m_gameObjectManager->UpdateGameObjects(m_frameTime);
+    Trace(m_trace, "level managers");
+    if (m_levelManagers)
+        m_levelManagers->Update(m_frameTime);
     Trace(m_trace, "music");
     UpdateAmbientMusic();
     m_aiTimer1 -= dt;

@@ -27,6 +27,7 @@ class GameObjectManager;
 class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
+class LevelManagers;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
@@ -107,6 +108,8 @@ public:
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
     // Made with the level's managers; null before.
     AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
+    // Made with the level's managers when the game installed their maker; null before.
+    LevelManagers* GetLevelManagers() const { return m_levelManagers.get(); }
     // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
     void SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep);
     // The physical map's floor meshes when the scene layer has them; floor tests then fall back
@@ -263,6 +266,7 @@ private:
     bool m_loadFailed = false;
 
     std::unique_ptr<GameObjectManager> m_gameObjectManager;
+    std::unique_ptr<LevelManagers> m_levelManagers;
     std::unique_ptr<LevelSceneObject> m_mainScene;
     std::unique_ptr<LevelSceneObject> m_dynamicScene;
     std::unique_ptr<LevelSceneObject> m_lightScene;

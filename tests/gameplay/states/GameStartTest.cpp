@@ -3,10 +3,13 @@
 #include "support/GameplayStateHost.h"
 
 #include "App/GameplayState.h"
+#include "Characters/LevelCharacterManagers.h"
 #include "GameStart.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/Gameplay.h"
+#include "World/LevelManagers.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ namespace {
 TEST(GameStart, RegistersTheObjectClassesAndInstallsTheInGameState)
 {
     GameplayState::Factory const standIn = GameplayState::SetFactory(nullptr);
+    LevelManagers::Maker const noManagers = LevelManagers::SetMaker(nullptr);
     std::unique_ptr<GameplayState> before(GameplayState::Create(gametest::Machine(), gametest::Record()));
     EXPECT_EQ(dynamic_cast<Gameplay*>(before.get()), nullptr) << "the stand-in until the game starts";
     before.reset();
@@ -37,7 +41,22 @@ TEST(GameStart, RegistersTheObjectClassesAndInstallsTheInGameState)
     state.reset();
     EXPECT_EQ(GameplayState::s_instance, nullptr);
     EXPECT_EQ(Gameplay::s_instance, nullptr);
+
+    // Every level gets its characters' spawn budget, a match level the large one.
+    WorldScene scene;
+    World world(scene);
+    for (bool multiplayer : {false, true}) {
+        std::unique_ptr<LevelManagers> managers = LevelManagers::Make(world, multiplayer);
+        auto* characters = dynamic_cast<LevelCharacterManagers*>(managers.get());
+        ASSERT_NE(characters, nullptr);
+        EXPECT_EQ(characters->GetCharacterManager().m_world, &world);
+        EXPECT_EQ(characters->GetCharacterManager().m_maxCharacters,
+                  multiplayer ? CharacterManager::kLargeBudget : CharacterManager::kDefaultBudget);
+        managers->Update(33);
+    }
+
     GameplayState::SetFactory(standIn);
+    LevelManagers::SetMaker(noManagers);
 }
 
 } // namespace
