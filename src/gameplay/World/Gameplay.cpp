@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Level/WorldMusic.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
@@ -406,6 +407,17 @@ bool Gameplay::LoadWorld()
     return false;
 }
 
+void Gameplay::StartAmbientMusic()
+{
+    if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr)
+        music->StartAmbientMusic();
+}
+
+bool Gameplay::IsMultiplayerLevel() const
+{
+    return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
+}
+
 void Gameplay::UnloadWorld()
 {
     // A load left part-way goes too: nothing of the level outlives it.
@@ -446,6 +458,8 @@ void Gameplay::Update(int dt)
         return;
     bool const paused = m_world->m_isMultiplayer ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
+    if (WorldMusic* music = m_world->GetMusic())
+        music->m_paused = paused || pauseRequested;
     if (paused || pauseRequested) {
         m_hud->Update(dt);
         m_world->UpdateAmbientMusic();

@@ -111,6 +111,9 @@ public:
     std::string const& LoadError() const { return m_loadError; }
     int FailedWorldStage() const { return m_failedWorldStage; }
     bool IsShowingIntroScreen() const { return false; }
+    // The loaded level's ambient music.
+    void StartAmbientMusic() override;
+    bool IsMultiplayerLevel() const override;
 
     std::vector<Chapter> const& Chapters() const { return m_chapters; }
     std::vector<KillChain> const& KillChains() const { return m_killChains; }

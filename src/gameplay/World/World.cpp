@@ -2,6 +2,8 @@
 
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
+#include "Level/MusicEmitters.h"
+#include "Level/WorldMusic.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
@@ -84,7 +86,23 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
           *this, [this](int model) { return m_loadFailed ? nullptr : LoadSceneDatabase(model, "shared model"); }))
 {
     static_assert(std::size(kLoadStages) == 25);
+    SetMusicEmitters(std::make_unique<AudexMusicEmitters>());
     ++s_liveWorlds;
+}
+
+void World::SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters)
+{
+    m_music.reset();
+    m_musicEmitters = std::move(emitters);
+    if (m_musicEmitters)
+        m_music = std::make_unique<WorldMusic>(*this, *m_musicEmitters);
+}
+
+void World::UpdateAmbientMusic()
+{
+    ++m_ambientMusicUpdates;
+    if (m_music)
+        m_music->UpdateAmbientMusic();
 }
 
 World::~World()

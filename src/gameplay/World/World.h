@@ -28,6 +28,8 @@ class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
 class LevelManagers;
+class MusicEmitters;
+class WorldMusic;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
@@ -86,7 +88,11 @@ public:
         m_cutsceneId = id;
         m_cutsceneObject = starter;
     }
-    void UpdateAmbientMusic() { ++m_ambientMusicUpdates; }
+    // Each frame, paused or not: the level's music follows the fighting and ends one-shot pieces.
+    void UpdateAmbientMusic();
+    WorldMusic* GetMusic() const { return m_music.get(); }
+    // The voices the level's music plays through (the sound engine's unless a test gives others).
+    void SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters);
     void FailMission(bool failed, int textId);
     void SetFailTextId(int index) { m_failTextId = index; }
     // The text id of the current mission-failed reason, -1 for none.
@@ -267,6 +273,8 @@ private:
 
     std::unique_ptr<GameObjectManager> m_gameObjectManager;
     std::unique_ptr<LevelManagers> m_levelManagers;
+    std::unique_ptr<MusicEmitters> m_musicEmitters;
+    std::unique_ptr<WorldMusic> m_music;
     std::unique_ptr<LevelSceneObject> m_mainScene;
     std::unique_ptr<LevelSceneObject> m_dynamicScene;
     std::unique_ptr<LevelSceneObject> m_lightScene;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,21 @@ TEST_F(Music, ChangingTheMusicStopsTheTrackAndNoMusicPlaysNothing)
     music.RestoreDefaultMusic();
     EXPECT_EQ(emitters.log.back(), "state 0 low_action");
     EXPECT_EQ(emitters.log[1], "play 0 5300 loop");
+}
+
+TEST_F(Music, TheWorldsFrameDrivesItsOwnMusic)
+{
+    auto owned = std::make_unique<FakeEmitters>();
+    FakeEmitters& voices = *owned;
+    world.SetMusicEmitters(std::move(owned));
+    ASSERT_NE(world.GetMusic(), nullptr);
+    world.GetMusic()->StartAmbientMusic();
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"play 0 5300 loop", "state 0 low_action"}));
+    for (leveltest::TestCharacter* enemy : enemies)
+        enemy->awareness = 3;
+    world.Update(33);
+    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction);
+    EXPECT_EQ(voices.log.back(), "state 0 high_action");
 }
 
 } // namespace

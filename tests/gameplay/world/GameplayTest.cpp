@@ -3,6 +3,7 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "Level/WorldMusic.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
@@ -237,6 +238,24 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
     lumora::video::SColor colour;
     EXPECT_FALSE(gameplay.GetClearColor(colour));
+}
+
+TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
+{
+    EXPECT_FALSE(gameplay.IsMultiplayerLevel());
+    world().m_musicId = 7;
+    world().m_requestedMusicState = -1;
+    gameplay.StartAmbientMusic();
+    EXPECT_EQ(world().m_musicState, WorldMusic::kLowAction);
+    ASSERT_NE(world().GetMusic(), nullptr);
+    gameplay.m_paused = true;
+    gameplay.Update(33);
+    EXPECT_TRUE(world().GetMusic()->m_paused);
+    gameplay.m_paused = false;
+    gameplay.Update(33);
+    EXPECT_FALSE(world().GetMusic()->m_paused);
+    world().m_isMultiplayer = true;
+    EXPECT_TRUE(gameplay.IsMultiplayerLevel());
 }
 
 TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)
