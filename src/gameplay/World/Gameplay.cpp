@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Level/ObjectiveEngine.h"
 #include "Level/WorldMusic.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
@@ -35,6 +36,7 @@ Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std:
 
 Gameplay::~Gameplay()
 {
+    m_objectiveEngine.reset();
     m_world.reset();
     m_worldDescriptor.reset();
     m_hud.reset();
@@ -377,6 +379,11 @@ bool Gameplay::LoadWorld()
         break;
     case 1006:
         m_loadFromCheckpoint = false;
+        m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
+        // A level whose objectives do not load is played without them (the engine logged why).
+        if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
+            m_world->m_pendingObjectiveId >= 0)
+            m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
         break;
     case 1032:
         m_worldDescriptor.reset();
@@ -421,6 +428,7 @@ bool Gameplay::IsMultiplayerLevel() const
 void Gameplay::UnloadWorld()
 {
     // A load left part-way goes too: nothing of the level outlives it.
+    m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();
     if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class GameplayHud;
+class ObjectiveEngine;
 class WorldDescriptor;
 
 class Gameplay : public GameplayState {
@@ -119,6 +120,8 @@ public:
     std::vector<KillChain> const& KillChains() const { return m_killChains; }
     World* GetWorld() const { return m_world.get(); }
     GameplayHud* GetHud() const { return m_hud.get(); }
+    // The level's mission objectives, made with the level; null before and after it.
+    ObjectiveEngine* GetObjectiveEngine() const { return m_objectiveEngine.get(); }
     WorldScene& GetScene() const { return *m_scene; }
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }
@@ -157,6 +160,7 @@ private:
     int m_loadStep = 0;
     std::unique_ptr<WorldDescriptor> m_worldDescriptor;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<ObjectiveEngine> m_objectiveEngine;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

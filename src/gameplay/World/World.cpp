@@ -3,6 +3,7 @@
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
 #include "Level/MusicEmitters.h"
+#include "Level/ObjectiveEngine.h"
 #include "Level/WorldMusic.h"
 
 #include "App/Application.h"
@@ -615,6 +616,13 @@ void World::Update(int dt)
     m_frameTime = m_isMultiplayer && playerAlive ? dt : static_cast<int>(static_cast<float>(dt) * m_speedFactor);
 
     Trace(m_trace, "objectives");
+    if (ObjectiveEngine* objectives = m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr) {
+        if (objectives->GetRoot()) {
+            if (objectives->HasCurrentObjectiveChanged() && objectives->m_hud)
+                objectives->m_hud->SwitchObjective(objectives->GetObjective(-1));
+            objectives->Update(m_frameTime);
+        }
+    }
     if (!m_gameplay || !m_gameplay->IsShowingIntroScreen()) {
         Trace(m_trace, "controls");
         UpdateControls(m_frameTime);

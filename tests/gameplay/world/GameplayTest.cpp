@@ -3,10 +3,13 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "Level/ObjectiveEngine.h"
 #include "Level/WorldMusic.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/LevelDataReader.h"
 #include "World/World.h"
+#include "vntools/ObjectivesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,32 @@ TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
     EXPECT_FALSE(world().GetMusic()->m_paused);
     world().m_isMultiplayer = true;
     EXPECT_TRUE(gameplay.IsMultiplayerLevel());
+}
+
+TEST_F(LoadedLevel, TheWorldsFrameRunsTheLevelsObjectives)
+{
+    ObjectiveEngine* objectives = gameplay.GetObjectiveEngine();
+    ASSERT_NE(objectives, nullptr) << "made with the level";
+    EXPECT_EQ(&objectives->GetWorld(), &world());
+    EXPECT_EQ(objectives->GetRoot(), nullptr) << "the level names no objectives";
+    gameplay.Update(33);
+    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), 0) << "no tree, nothing runs";
+
+    gd::ObjectiveNode reach;
+    reach.completionType = 1;
+    reach.targetName = "nowhere";
+    std::string const bytes = gd::ObjectivesFile(reach);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(objectives->LoadObjectives(in, "test objectives"));
+    EXPECT_TRUE(objectives->HasCurrentObjectiveChanged());
+    gameplay.Update(33);
+    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), world().m_frameTime);
+    EXPECT_GT(world().m_frameTime, 0);
+    EXPECT_FALSE(objectives->HasCurrentObjectiveChanged());
+
+    gameplay.QuitToMenu();
+    gameplay.UnloadWorld();
+    EXPECT_EQ(gameplay.GetObjectiveEngine(), nullptr) << "gone with the level";
 }
 
 TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)
