@@ -3,7 +3,9 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
@@ -27,7 +29,8 @@ Gameplay* Gameplay::s_instance = nullptr;
 
 Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
                    WorldSettings const& settings)
-    : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>())
+    : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>()),
+      m_screenEffects(std::make_unique<ScreenEffects>(nullptr))
 {
     s_instance = this;
     ReadCampaign();
@@ -95,6 +98,27 @@ void Gameplay::ReadKillChains()
     for (int i = 0; i < kKillChainMinimum; ++i)
         chains[static_cast<std::size_t>(i)].kills = kKillChainThresholds[i];
     m_killChains = std::move(chains);
+}
+
+void Gameplay::SetPostEffects(PostEffects* stack)
+{
+    ScreenEffects::Options const options = m_screenEffects->m_options;
+    m_screenEffects = std::make_unique<ScreenEffects>(stack);
+    m_screenEffects->m_options = options;
+}
+
+void Gameplay::UpdateScreenEffects(int step)
+{
+    ScreenEffects::Inputs in;
+    in.hasWorld = m_world != nullptr;
+    if (m_world) {
+        in.speedFactor = m_world->m_speedFactor;
+        if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
+            in.health = player->GetHealth();
+            in.maxHealth = player->GetMaxHealth();
+        }
+    }
+    m_screenEffects->UpdatePostEffect(step, in);
 }
 
 std::unique_ptr<GameplayHud> Gameplay::CreateHud()
@@ -476,6 +500,7 @@ void Gameplay::Update(int dt)
             int const step = m_world->m_skippingCutscene ? kSkipStepMs : dt;
             m_world->Update(step);
             m_hud->Update(step);
+            UpdateScreenEffects(step);
             if (!m_world->m_skippingCutscene)
                 break;
             if (pass + 1 >= kMaxSkipPasses) {

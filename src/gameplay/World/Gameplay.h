@@ -19,6 +19,8 @@
 
 class GameplayHud;
 class ObjectiveEngine;
+class PostEffects;
+class ScreenEffects;
 class WorldDescriptor;
 
 class Gameplay : public GameplayState {
@@ -122,6 +124,10 @@ public:
     GameplayHud* GetHud() const { return m_hud.get(); }
     // The level's mission objectives, made with the level; null before and after it.
     ObjectiveEngine* GetObjectiveEngine() const { return m_objectiveEngine.get(); }
+    // The player's feedback on the post-effect stack, advanced once per world step; it does
+    // nothing until it is given a stack.
+    ScreenEffects& GetScreenEffects() const { return *m_screenEffects; }
+    void SetPostEffects(PostEffects* stack);
     WorldScene& GetScene() const { return *m_scene; }
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }
@@ -152,6 +158,7 @@ private:
     void FailLoad(std::string const& reason);
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
+    void UpdateScreenEffects(int step);
 
     std::unique_ptr<WorldScene> m_scene;
     std::vector<Chapter> m_chapters;
@@ -161,6 +168,7 @@ private:
     std::unique_ptr<WorldDescriptor> m_worldDescriptor;
     std::unique_ptr<World> m_world;
     std::unique_ptr<ObjectiveEngine> m_objectiveEngine;
+    std::unique_ptr<ScreenEffects> m_screenEffects;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;
