@@ -4,6 +4,7 @@
 #include "Level/GraphicalPool.h"
 #include "Level/MusicEmitters.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/WorldEnvironment.h"
 #include "Level/WorldMusic.h"
 
 #include "App/Application.h"
@@ -110,6 +111,7 @@ World::~World()
 {
     // Pool instances, cached lists and the managers above the world go before the objects they
     // point at.
+    m_environment.reset();
     m_levelManagers.reset();
     m_graphicalPool.reset();
     ClearMetatypeConditions();
@@ -741,7 +743,20 @@ GameObject* World::GetAvailableObject(int metatype) const
     return nullptr;
 }
 
-void World::PrepareRenderForCameraDependentObjects() {}
+void World::PrepareRenderForCameraDependentObjects()
+{
+    // The look follows the camera's room: without the game scene's rooms there is none to follow.
+    if (!m_roomScene)
+        return;
+    if (!m_environment || m_environmentScene != m_roomScene) {
+        m_environment = std::make_unique<WorldEnvironment>(*this, *m_roomScene);
+        m_environmentScene = m_roomScene;
+    }
+    m_environment->m_skyBox = m_skyBox.get();
+    m_environment->m_weatherBox = m_weatherBox.get();
+    m_environment->UpdateRoomDescriptor();
+    m_environment->UpdateSunGlow(m_frameTime);
+}
 
 void World::Start()
 {

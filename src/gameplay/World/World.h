@@ -29,6 +29,7 @@ class Gameplay;
 class IterationConditionMetatype;
 class LevelManagers;
 class MusicEmitters;
+class WorldEnvironment;
 class WorldMusic;
 class PathFinding;
 class PhysicalMap;
@@ -91,6 +92,9 @@ public:
     // Each frame, paused or not: the level's music follows the fighting and ends one-shot pieces.
     void UpdateAmbientMusic();
     WorldMusic* GetMusic() const { return m_music.get(); }
+    // The room look following the camera; made by the first camera-dependent preparation over
+    // the game scene's rooms (m_roomScene), null before.
+    WorldEnvironment* GetEnvironment() const { return m_environment.get(); }
     // The voices the level's music plays through (the sound engine's unless a test gives others).
     void SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters);
     void FailMission(bool failed, int textId);
@@ -275,6 +279,8 @@ private:
     std::unique_ptr<LevelManagers> m_levelManagers;
     std::unique_ptr<MusicEmitters> m_musicEmitters;
     std::unique_ptr<WorldMusic> m_music;
+    std::unique_ptr<WorldEnvironment> m_environment;
+    CustomSceneManager* m_environmentScene = nullptr;
     std::unique_ptr<LevelSceneObject> m_mainScene;
     std::unique_ptr<LevelSceneObject> m_dynamicScene;
     std::unique_ptr<LevelSceneObject> m_lightScene;
