@@ -3,7 +3,9 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "Effects/PostEffects.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -285,6 +287,28 @@ TEST_F(LoadedLevel, TheWorldsFrameRunsTheLevelsObjectives)
     gameplay.QuitToMenu();
     gameplay.UnloadWorld();
     EXPECT_EQ(gameplay.GetObjectiveEngine(), nullptr) << "gone with the level";
+}
+
+TEST_F(LoadedLevel, EachWorldStepAdvancesTheScreenEffects)
+{
+    gameplay.Update(500);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 0) << "no stack, nothing runs";
+
+    // A stack without a scene: only the effect clock is watched here.
+    PostEffects stack(nullptr);
+    gameplay.SetPostEffects(&stack);
+    gameplay.GetScreenEffects().m_options = {true, false, false};
+    gameplay.Update(500);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500);
+    // A skipped cutscene steps the effects with each of its steps; the pause stops them.
+    world().m_skippingCutscene = true;
+    hud().endAfter = 2;
+    gameplay.Update(16);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500 + 2 * Gameplay::kSkipStepMs);
+    gameplay.m_paused = true;
+    gameplay.Update(33);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500 + 2 * Gameplay::kSkipStepMs);
+    gameplay.SetPostEffects(nullptr);
 }
 
 TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)
