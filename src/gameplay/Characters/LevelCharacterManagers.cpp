@@ -1,9 +1,21 @@
 #include "Characters/LevelCharacterManagers.h"
 
-LevelCharacterManagers::LevelCharacterManagers(World& world, bool multiplayer) : m_characters(&world, multiplayer) {}
+#include "Scene/CustomSceneManager.h"
+#include "World/World.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
+
+LevelCharacterManagers::LevelCharacterManagers(World& world, bool multiplayer)
+    : m_world(world), m_characters(&world, multiplayer)
+{
+}
 
 void LevelCharacterManagers::Update(int dt)
 {
+    // The budget removes enemies the player cannot see: it needs this frame's camera.
+    if (CustomSceneManager* scene = m_world.m_roomScene)
+        if (lumora::scene::ICameraSceneNode* camera = scene->getActiveCamera().get())
+            m_characters.SetCamera(camera->getAbsolutePosition(), camera->getTarget());
     m_characters.Update(dt);
 }
 

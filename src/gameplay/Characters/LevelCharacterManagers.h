@@ -15,5 +15,6 @@ public:
     static std::unique_ptr<LevelManagers> Make(World& world, bool multiplayer);
 
 private:
+    World& m_world;
     CharacterManager m_characters;
 };
