@@ -1,5 +1,5 @@
 #pragma once
-// The characters' part of a level's managers: the spawn budget of the level's enemies, made per
+// The characters' share of a level's managers: the spawn budget of the level's enemies, made per
 // level (a match level gets the large budget) and updated every world frame.
 #include "Characters/CharacterManager.h"
 #include "World/LevelManagers.h"

@@ -89,7 +89,7 @@ public:
         m_cutsceneId = id;
         m_cutsceneObject = starter;
     }
-    // Each frame, paused or not: the level's music follows the fighting and ends one-shot pieces.
+    // Each frame, paused or not: the level's music follows the fighting and ends one-shot tracks.
     void UpdateAmbientMusic();
     WorldMusic* GetMusic() const { return m_music.get(); }
     // The room look following the camera; made by the first camera-dependent preparation over
