@@ -5,6 +5,7 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "World/Gameplay.h"
+#include "support/GameplayStateHost.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
 #include "vntools/LevelFile.h"
@@ -89,7 +90,7 @@ std::size_t ReadPass(Level& l)
 // The load, stage by stage; the longest stage in seconds goes to longest.
 int LoadPass(Level& l, double& longest)
 {
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(l.descriptorId, false);
     gameplay.StartLoadWorld();
     bool done = false;

@@ -145,6 +145,11 @@ void GameObjectManager::RegisterObjectMaker(int type, ObjectMaker maker)
         ObjectMakers()[type] = maker;
 }
 
+bool GameObjectManager::HasObjectMaker(int type)
+{
+    return type >= 0 && type < kMaxMakerTypes && ObjectMakers()[type] != nullptr;
+}
+
 GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged)
 {
     Application::LoadingRefreshCallback();

@@ -28,6 +28,7 @@ public:
     using ObjectMaker = GameObject* (*)(int type, GameObject* parent, World* world);
     static constexpr int kMaxMakerTypes = 64;
     static void RegisterObjectMaker(int type, ObjectMaker maker);
+    static bool HasObjectMaker(int type);
 
     explicit GameObjectManager(World* world);
     ~GameObjectManager() override;

@@ -3,6 +3,10 @@
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Level/LevelCharacter.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
+#include "Level/WorldMusic.h"
 #include "World/LevelFile.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
@@ -23,8 +27,10 @@ constexpr int kHudElements = 13;
 
 Gameplay* Gameplay::s_instance = nullptr;
 
-Gameplay::Gameplay(std::unique_ptr<WorldScene> scene, WorldSettings const& settings)
-    : m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>())
+Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
+                   WorldSettings const& settings)
+    : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>()),
+      m_screenEffects(std::make_unique<ScreenEffects>(nullptr))
 {
     s_instance = this;
     ReadCampaign();
@@ -33,11 +39,17 @@ Gameplay::Gameplay(std::unique_ptr<WorldScene> scene, WorldSettings const& setti
 
 Gameplay::~Gameplay()
 {
+    m_objectiveEngine.reset();
     m_world.reset();
     m_worldDescriptor.reset();
     m_hud.reset();
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)
+{
+    return new Gameplay(machine, record);
 }
 
 void Gameplay::ReadCampaign()
@@ -88,6 +100,27 @@ void Gameplay::ReadKillChains()
     m_killChains = std::move(chains);
 }
 
+void Gameplay::SetPostEffects(PostEffects* stack)
+{
+    ScreenEffects::Options const options = m_screenEffects->m_options;
+    m_screenEffects = std::make_unique<ScreenEffects>(stack);
+    m_screenEffects->m_options = options;
+}
+
+void Gameplay::UpdateScreenEffects(int step)
+{
+    ScreenEffects::Inputs in;
+    in.hasWorld = m_world != nullptr;
+    if (m_world) {
+        in.speedFactor = m_world->m_speedFactor;
+        if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
+            in.health = player->GetHealth();
+            in.maxHealth = player->GetMaxHealth();
+        }
+    }
+    m_screenEffects->UpdatePostEffect(step, in);
+}
+
 std::unique_ptr<GameplayHud> Gameplay::CreateHud()
 {
     return std::make_unique<GameplayHud>();
@@ -135,6 +168,13 @@ bool Gameplay::GetIndexesForWorld(int worldId, int& chapter, int& section) const
 bool Gameplay::GetIndexesForWorld(char const* name, int& chapter, int& section) const
 {
     return GetIndexesForWorld(level::IdOf(name ? name : ""), chapter, section);
+}
+
+int Gameplay::GetBriefingId(int chapter) const
+{
+    if (chapter < 0 || chapter >= static_cast<int>(m_chapters.size()))
+        return -1;
+    return m_chapters[static_cast<std::size_t>(chapter)].briefingId;
 }
 
 namespace {
@@ -363,6 +403,11 @@ bool Gameplay::LoadWorld()
         break;
     case 1006:
         m_loadFromCheckpoint = false;
+        m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
+        // A level whose objectives do not load is played without them (the engine logged why).
+        if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
+            m_world->m_pendingObjectiveId >= 0)
+            m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
         break;
     case 1032:
         m_worldDescriptor.reset();
@@ -393,9 +438,21 @@ bool Gameplay::LoadWorld()
     return false;
 }
 
+void Gameplay::StartAmbientMusic()
+{
+    if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr)
+        music->StartAmbientMusic();
+}
+
+bool Gameplay::IsMultiplayerLevel() const
+{
+    return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
+}
+
 void Gameplay::UnloadWorld()
 {
     // A load left part-way goes too: nothing of the level outlives it.
+    m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();
     if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
@@ -406,18 +463,17 @@ void Gameplay::UnloadWorld()
 
 void Gameplay::FocusGain()
 {
+    GameplayState::FocusGain();
     m_paused = false;
     m_hasFocus = true;
     if (!m_world)
         LoadWorld();
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
-    m_quitResult = kNone;
     m_armoryIdleTimer = -1;
     m_lobbySecondsShown = -1;
     m_touchResetFrames = 2;
     m_endOfMatchTimer = 0;
-    m_debriefingId = -1;
 }
 
 void Gameplay::FocusLost()
@@ -434,6 +490,8 @@ void Gameplay::Update(int dt)
         return;
     bool const paused = m_world->m_isMultiplayer ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
+    if (WorldMusic* music = m_world->GetMusic())
+        music->m_paused = paused || pauseRequested;
     if (paused || pauseRequested) {
         m_hud->Update(dt);
         m_world->UpdateAmbientMusic();
@@ -442,6 +500,7 @@ void Gameplay::Update(int dt)
             int const step = m_world->m_skippingCutscene ? kSkipStepMs : dt;
             m_world->Update(step);
             m_hud->Update(step);
+            UpdateScreenEffects(step);
             if (!m_world->m_skippingCutscene)
                 break;
             if (pass + 1 >= kMaxSkipPasses) {
@@ -463,7 +522,13 @@ void Gameplay::PrepareRender()
         m_world->PrepareRender();
 }
 
-bool Gameplay::Draw3D(int)
+void Gameplay::Draw3D(int)
+{
+    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
+    // state adds nothing of its own.
+}
+
+bool Gameplay::ShowsScene() const
 {
     if (!m_hud)
         return false;
@@ -476,7 +541,12 @@ bool Gameplay::Draw3D(int)
     return true;
 }
 
-bool Gameplay::Draw2D(int)
+void Gameplay::Draw2D(int)
+{
+    DrawHud();
+}
+
+bool Gameplay::DrawHud()
 {
     if (!m_hud)
         return false;

@@ -3,13 +3,13 @@
 // and the kill-chain table (resource 0), knows which world is loaded next and why the state is
 // to be left (the quit result), loads a level in stages (one per LoadWorld call, the world's own
 // load being one of them, repeated until it completes), runs the level frame and unloads it.
-// Exactly one exists (s_instance). It offers the operations of an application state (focus
-// gain and loss, update, render preparation, drawing, clear colour) so the state set can hold
-// it.
+// Exactly one exists (s_instance). It is the application's in-game state: the game's start-up
+// installs its factory, so the application's machine builds it.
 //
 // A level whose files are missing or damaged ends its load at once: the failure is logged
 // naming the file, everything made for the level is deleted, and the quit result becomes 0 so
 // that the state machine returns to the menus.
+#include "App/GameplayState.h"
 #include "World/World.h"
 
 #include <cstdint>
@@ -18,9 +18,12 @@
 #include <vector>
 
 class GameplayHud;
+class ObjectiveEngine;
+class PostEffects;
+class ScreenEffects;
 class WorldDescriptor;
 
-class Gameplay {
+class Gameplay : public GameplayState {
 public:
     static constexpr int kCampaignResource = 2;
     static constexpr int kKillChainResource = 0;
@@ -45,29 +48,38 @@ public:
         std::int32_t value = 0;
     };
 
-    explicit Gameplay(std::unique_ptr<WorldScene> scene = nullptr, WorldSettings const& settings = {});
-    virtual ~Gameplay();
+    Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene = nullptr,
+             WorldSettings const& settings = {});
+    ~Gameplay() override;
     Gameplay(Gameplay const&) = delete;
     Gameplay& operator=(Gameplay const&) = delete;
 
     static Gameplay* s_instance;
 
+    // The application's factory for its in-game state.
+    static GameplayState* CreateState(StateAutomat& machine, Structs::GameState const& record);
+
     // ---- application state ----
-    virtual void FocusGain();
-    virtual void FocusLost();
-    virtual void Update(int dt);
-    virtual void PrepareRender();
-    virtual bool Draw3D(int screen);
-    virtual bool Draw2D(int screen);
-    virtual bool GetClearColor(std::uint32_t&) { return false; }
-    virtual bool ShouldRender();
+    void FocusGain() override;
+    void FocusLost() override;
+    void Update(int dt) override;
+    void PrepareRender() override;
+    void Draw3D(int screen) override;
+    void Draw2D(int screen) override;
+    bool ShouldRender() override;
     bool HasFocus() const { return m_hasFocus; }
+    // Whether this frame shows the level's scene: not while paused (outside the layout
+    // editor), skipping a cutscene or without a level.
+    bool ShowsScene() const;
+    // Draws the HUD in the mode the frame calls for; false without a HUD.
+    bool DrawHud();
 
     // ---- which world, and why the state ends ----
     void SetWorldToLoad(int worldId, bool fromCheckpoint);
     void SetWorldToLoad(char const* name, bool fromCheckpoint);
     void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint);
-    bool GetIndexesForWorld(int worldId, int& chapter, int& section) const;
+    bool GetIndexesForWorld(int worldId, int& chapter, int& section) const override;
+    int GetBriefingId(int chapter) const override;
     bool GetIndexesForWorld(char const* name, int& chapter, int& section) const;
     // Text ids read from the chapter's (or section's) level descriptor; -1 when unknown.
     int GetNameOfChapter(int chapter) const;
@@ -92,26 +104,34 @@ public:
     int BriefingBackground() const { return m_briefingBackground; }
 
     // ---- loading ----
-    void StartLoadWorld() { m_loadStep = 0; }
+    void StartLoadWorld() override { m_loadStep = 0; }
     // One stage; true once the last stage ran, or the load failed (LoadFailed()).
-    bool LoadWorld();
-    void UnloadWorld();
+    bool LoadWorld() override;
+    void UnloadWorld() override;
     bool LoadFailed() const { return m_loadFailed; }
     // Why the last load failed, naming the file; and the world's stage it failed in (0 when it
     // failed before the world).
     std::string const& LoadError() const { return m_loadError; }
     int FailedWorldStage() const { return m_failedWorldStage; }
     bool IsShowingIntroScreen() const { return false; }
+    // The loaded level's ambient music.
+    void StartAmbientMusic() override;
+    bool IsMultiplayerLevel() const override;
 
     std::vector<Chapter> const& Chapters() const { return m_chapters; }
     std::vector<KillChain> const& KillChains() const { return m_killChains; }
     World* GetWorld() const { return m_world.get(); }
     GameplayHud* GetHud() const { return m_hud.get(); }
+    // The level's mission objectives, made with the level; null before and after it.
+    ObjectiveEngine* GetObjectiveEngine() const { return m_objectiveEngine.get(); }
+    // The player's feedback on the post-effect stack, advanced once per world step; it does
+    // nothing until it is given a stack.
+    ScreenEffects& GetScreenEffects() const { return *m_screenEffects; }
+    void SetPostEffects(PostEffects* stack);
     WorldScene& GetScene() const { return *m_scene; }
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }
 
-    bool m_loadFromCheckpoint = false;
     bool m_introActive = false;
     bool m_paused = false;
     int m_introDuration = 0;
@@ -122,11 +142,9 @@ public:
     int m_endOfMatchTimer = 0;
     int m_armoryIdleTimer = -1;
     int m_lobbySecondsShown = -1;
-    int m_debriefingId = -1;
     int m_pendingErrorCode = 0;
     bool m_errorBoxShown = false;
     bool m_briefingMusicStarted = false;
-    bool m_reloadCheckpointRequested = false;
     // This device is a client of a match: the host owns the spawn points.
     bool m_isMatchClient = false;
     WorldSettings m_settings;
@@ -140,16 +158,17 @@ private:
     void FailLoad(std::string const& reason);
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
+    void UpdateScreenEffects(int step);
 
     std::unique_ptr<WorldScene> m_scene;
     std::vector<Chapter> m_chapters;
     std::vector<KillChain> m_killChains;
     std::unique_ptr<GameplayHud> m_hud;
-    int m_quitResult = kNone;
     int m_loadStep = 0;
     std::unique_ptr<WorldDescriptor> m_worldDescriptor;
-    int m_worldToLoad = -1;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<ObjectiveEngine> m_objectiveEngine;
+    std::unique_ptr<ScreenEffects> m_screenEffects;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

@@ -2,11 +2,16 @@
 
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
+#include "Level/MusicEmitters.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/WorldEnvironment.h"
+#include "Level/WorldMusic.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 #include "World/LevelFile.h"
+#include "World/LevelManagers.h"
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -83,12 +88,31 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
           *this, [this](int model) { return m_loadFailed ? nullptr : LoadSceneDatabase(model, "shared model"); }))
 {
     static_assert(std::size(kLoadStages) == 25);
+    SetMusicEmitters(std::make_unique<AudexMusicEmitters>());
     ++s_liveWorlds;
+}
+
+void World::SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters)
+{
+    m_music.reset();
+    m_musicEmitters = std::move(emitters);
+    if (m_musicEmitters)
+        m_music = std::make_unique<WorldMusic>(*this, *m_musicEmitters);
+}
+
+void World::UpdateAmbientMusic()
+{
+    ++m_ambientMusicUpdates;
+    if (m_music)
+        m_music->UpdateAmbientMusic();
 }
 
 World::~World()
 {
-    // Pool instances and cached lists go before the objects they point at.
+    // Pool instances, cached lists and the managers above the world go before the objects they
+    // point at.
+    m_environment.reset();
+    m_levelManagers.reset();
     m_graphicalPool.reset();
     ClearMetatypeConditions();
     m_sunGlow.reset();
@@ -561,6 +585,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_awareness = std::make_unique<AwarenessManager>(*this);
+    m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
 }
 
@@ -593,6 +618,13 @@ void World::Update(int dt)
     m_frameTime = m_isMultiplayer && playerAlive ? dt : static_cast<int>(static_cast<float>(dt) * m_speedFactor);
 
     Trace(m_trace, "objectives");
+    if (ObjectiveEngine* objectives = m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr) {
+        if (objectives->GetRoot()) {
+            if (objectives->HasCurrentObjectiveChanged() && objectives->m_hud)
+                objectives->m_hud->SwitchObjective(objectives->GetObjective(-1));
+            objectives->Update(m_frameTime);
+        }
+    }
     if (!m_gameplay || !m_gameplay->IsShowingIntroScreen()) {
         Trace(m_trace, "controls");
         UpdateControls(m_frameTime);
@@ -603,6 +635,9 @@ void World::Update(int dt)
     Trace(m_trace, "objects");
     if (m_gameObjectManager)
         m_gameObjectManager->UpdateGameObjects(m_frameTime);
+    Trace(m_trace, "level managers");
+    if (m_levelManagers)
+        m_levelManagers->Update(m_frameTime);
     Trace(m_trace, "music");
     UpdateAmbientMusic();
     m_aiTimer1 -= dt;
@@ -708,7 +743,20 @@ GameObject* World::GetAvailableObject(int metatype) const
     return nullptr;
 }
 
-void World::PrepareRenderForCameraDependentObjects() {}
+void World::PrepareRenderForCameraDependentObjects()
+{
+    // The look follows the camera's room: without the game scene's rooms there is none to follow.
+    if (!m_roomScene)
+        return;
+    if (!m_environment || m_environmentScene != m_roomScene) {
+        m_environment = std::make_unique<WorldEnvironment>(*this, *m_roomScene);
+        m_environmentScene = m_roomScene;
+    }
+    m_environment->m_skyBox = m_skyBox.get();
+    m_environment->m_weatherBox = m_weatherBox.get();
+    m_environment->UpdateRoomDescriptor();
+    m_environment->UpdateSunGlow(m_frameTime);
+}
 
 void World::Start()
 {

@@ -27,6 +27,10 @@ class GameObjectManager;
 class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
+class LevelManagers;
+class MusicEmitters;
+class WorldEnvironment;
+class WorldMusic;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
@@ -85,7 +89,14 @@ public:
         m_cutsceneId = id;
         m_cutsceneObject = starter;
     }
-    void UpdateAmbientMusic() { ++m_ambientMusicUpdates; }
+    // Each frame, paused or not: the level's music follows the fighting and ends one-shot tracks.
+    void UpdateAmbientMusic();
+    WorldMusic* GetMusic() const { return m_music.get(); }
+    // The room look following the camera; made by the first camera-dependent preparation over
+    // the game scene's rooms (m_roomScene), null before.
+    WorldEnvironment* GetEnvironment() const { return m_environment.get(); }
+    // The voices the level's music plays through (the sound engine's unless a test gives others).
+    void SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters);
     void FailMission(bool failed, int textId);
     void SetFailTextId(int index) { m_failTextId = index; }
     // The text id of the current mission-failed reason, -1 for none.
@@ -107,6 +118,8 @@ public:
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
     // Made with the level's managers; null before.
     AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
+    // Made with the level's managers when the game installed their maker; null before.
+    LevelManagers* GetLevelManagers() const { return m_levelManagers.get(); }
     // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
     void SetPathFindingGrids(std::vector<std::unique_ptr<PathFindingGrid>> grids, int maxStep);
     // The physical map's floor meshes when the scene layer has them; floor tests then fall back
@@ -263,6 +276,11 @@ private:
     bool m_loadFailed = false;
 
     std::unique_ptr<GameObjectManager> m_gameObjectManager;
+    std::unique_ptr<LevelManagers> m_levelManagers;
+    std::unique_ptr<MusicEmitters> m_musicEmitters;
+    std::unique_ptr<WorldMusic> m_music;
+    std::unique_ptr<WorldEnvironment> m_environment;
+    CustomSceneManager* m_environmentScene = nullptr;
     std::unique_ptr<LevelSceneObject> m_mainScene;
     std::unique_ptr<LevelSceneObject> m_dynamicScene;
     std::unique_ptr<LevelSceneObject> m_lightScene;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,41 @@ TEST_F(RoomLookScene, TheCameraRoomsLookBlendsWithTheNextRoomNearThePortalBetwee
     for (int i = 0; i < 300; ++i)
         environment.UpdateExposure(33, 1.0f);
     EXPECT_FLOAT_EQ(SceneObject::c_sunFactor[0], 0.5f);
+    camera->remove();
+    std::copy(lightmap.begin(), lightmap.end(), SceneObject::c_lightmapFactor);
+    std::fill(std::begin(SceneObject::c_sunFactor), std::end(SceneObject::c_sunFactor), 0.0f);
+}
+
+TEST_F(RoomLookScene, TheWorldsCameraPreparationPutsTheCameraRoomsLookOnTheScreen)
+{
+    StartEngine();
+    // The scene's factors are process-wide: given back at the end.
+    std::array<float, 4> const lightmap = {SceneObject::c_lightmapFactor[0], SceneObject::c_lightmapFactor[1],
+                                           SceneObject::c_lightmapFactor[2], SceneObject::c_lightmapFactor[3]};
+    roomlevel::Builder level{*manager};
+    level.Room("r0", 0, 0);
+    manager->CreateRoomsAndPortalsToExport(level.root.get(), 100);
+    SceneRoom* r0 = manager->PickRoomByName("room_r0");
+    ASSERT_NE(r0, nullptr);
+    RoomDescriptor defaults = Look(0);
+    RoomDescriptor look = Look(0);
+    look.words[18] = 40;
+    r0->InitDescriptor(look, defaults, nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(0, lumora::core::vector3df(0, 100, 0), lumora::core::vector3df(1000, 100, 0)));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    manager->CollectVisibleRooms(r0);
+
+    WorldScene scene;
+    World world(scene);
+    world.PrepareRenderForCameraDependentObjects();
+    EXPECT_EQ(world.GetEnvironment(), nullptr) << "no rooms, no look";
+    world.m_roomScene = manager.get();
+    world.PrepareRenderForCameraDependentObjects();
+    ASSERT_NE(world.GetEnvironment(), nullptr);
+    ASSERT_NE(world.GetEnvironment()->Current(), nullptr);
+    EXPECT_EQ(world.GetEnvironment()->Applied().fogStart, 40.0f);
     camera->remove();
     std::copy(lightmap.begin(), lightmap.end(), SceneObject::c_lightmapFactor);
     std::fill(std::begin(SceneObject::c_sunFactor), std::end(SceneObject::c_sunFactor), 0.0f);
@@ -461,6 +497,21 @@ TEST_F(Music, ChangingTheMusicStopsTheTrackAndNoMusicPlaysNothing)
     music.RestoreDefaultMusic();
     EXPECT_EQ(emitters.log.back(), "state 0 low_action");
     EXPECT_EQ(emitters.log[1], "play 0 5300 loop");
+}
+
+TEST_F(Music, TheWorldsFrameDrivesItsOwnMusic)
+{
+    auto owned = std::make_unique<FakeEmitters>();
+    FakeEmitters& voices = *owned;
+    world.SetMusicEmitters(std::move(owned));
+    ASSERT_NE(world.GetMusic(), nullptr);
+    world.GetMusic()->StartAmbientMusic();
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"play 0 5300 loop", "state 0 low_action"}));
+    for (leveltest::TestCharacter* enemy : enemies)
+        enemy->awareness = 3;
+    world.Update(33);
+    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction);
+    EXPECT_EQ(voices.log.back(), "state 0 high_action");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "App/iZul.h"
 #include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
 
 #include "support/AllocationCounter.h"
 #include "vnf/app/Globals.h"
@@ -93,6 +94,7 @@ public:
 
 // The states of the application's machine, as the data writer makes it.
 enum { kPreloading, kMenu, kLoading, kBriefing, kPlay, kDebriefing };
+constexpr int kGameplayType = 2;
 
 class ApplicationStates : public testing::Test {
 protected:
@@ -104,7 +106,7 @@ protected:
         ASSERT_EQ(gd::kApplicationStateMachine, iZul::kStateMachineResource);
         ASSERT_TRUE(gd::WriteProgramData(mData.Path()));
         gLog.clear();
-        mOldFactory = GameplayState::SetFactory(&MakeGameplay);
+        mOldFactory = GameplayState::SetFactory(InGameFactory());
         mOldSleep = Application::SetSleepFunction(&NoSleep);
         Application::g_enableRender = true;
         Application::g_ResumeRenderSkip = 3;
@@ -117,6 +119,8 @@ protected:
         for (int i = 0; i < 9; ++i)
             mGame->Update();
     }
+    // The recording stand-in unless a case asks for the game's own in-game state.
+    virtual GameplayState::Factory InGameFactory() const { return &MakeGameplay; }
     void TearDown() override
     {
         delete mGame;
@@ -186,6 +190,21 @@ TEST_F(ApplicationStates, TheGameStartMakesTheServicesAndTheMachineWhichTheFirst
     EXPECT_TRUE(mGame->IsDrawMenus());
     EXPECT_EQ(Menu().GetMainMenuMovieId(), 4021);
     EXPECT_EQ(Menu().GetMultiplayerMovieId(), 4022);
+}
+
+class GameInGameState : public ApplicationStates {
+protected:
+    GameplayState::Factory InGameFactory() const override { return &::Gameplay::CreateState; }
+};
+
+TEST_F(GameInGameState, TheMachineBuildsTheWorldsGameplayAndRunsToTheMenu)
+{
+    auto* gameplay = dynamic_cast<::Gameplay*>(GameplayState::s_instance);
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_EQ(gameplay->GetType(), kGameplayType);
+    Frame();
+    EXPECT_EQ(Current(), kMenu);
+    EXPECT_EQ(gameplay->GetQuitResult(), ::Gameplay::kNone);
 }
 
 TEST_F(ApplicationStates, AWorldIsLoadedOneStageAFrameThenPlayedBriefedAndDebriefed)

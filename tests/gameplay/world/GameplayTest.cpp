@@ -1,10 +1,17 @@
 // The gameplay state's campaign table, its choice of the next world and quit result, and its
 // level frame: pause, cutscene skip and drawing.
 #include "LevelFolder.h"
+#include "support/GameplayStateHost.h"
 
+#include "Effects/PostEffects.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
+#include "Level/WorldMusic.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/LevelDataReader.h"
 #include "World/World.h"
+#include "vntools/ObjectivesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +23,7 @@ TEST(Gameplay, ReadsTheCampaignAndForcesTheFirstKillChains)
 {
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     ASSERT_EQ(gameplay.Chapters().size(), 3u);
     EXPECT_EQ(gameplay.Chapters()[1].name, "Chapter 1");
     EXPECT_EQ(gameplay.Chapters()[0].worldIds, (std::vector<std::int32_t>{folder.DescriptorId(), 11}));
@@ -34,7 +41,7 @@ TEST(Gameplay, ReadsTheCampaignAndForcesTheFirstKillChains)
 TEST(Gameplay, MissingTablesLeaveAnEmptyCampaignAndTheFixedKillChains)
 {
     gametest::GameDataFolder folder;
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     EXPECT_TRUE(gameplay.Chapters().empty());
     EXPECT_EQ(gameplay.KillChains().size(), 6u);
     int chapter = 5, section = 5;
@@ -82,7 +89,7 @@ TEST_P(ChangeWorld, AdvancingInCampaignOrder)
     ChangeCase const& c = GetParam();
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     if (c.chapter >= 0)
         gameplay.SetWorldToLoadWithChapterSection(c.chapter, c.section, false);
     else
@@ -114,7 +121,7 @@ TEST(Gameplay, ChosenWorldRestartAndQuit)
 {
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     EXPECT_FALSE(gameplay.HasQuitResult());
     gameplay.ChangeWorld(12, false);
     EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kOtherWorld);
@@ -146,6 +153,9 @@ public:
 };
 
 class TestGameplay : public Gameplay {
+public:
+    TestGameplay() : Gameplay(gametest::Machine(), gametest::Record()) {}
+
 protected:
     std::unique_ptr<GameplayHud> CreateHud() override { return std::make_unique<SkipEndingHud>(); }
 };
@@ -198,7 +208,7 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
     EXPECT_EQ(world().m_time, time);
     EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
     EXPECT_EQ(hud().steps.size(), 1u);
-    EXPECT_FALSE(gameplay.Draw3D(0));
+    EXPECT_FALSE(gameplay.ShowsScene());
     // In a match the pause does not stop the world.
     world().m_isMultiplayer = true;
     gameplay.Update(33);
@@ -212,27 +222,93 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
     for (int frame = 0; frame < 5; ++frame)
         gameplay.Update(16);
     EXPECT_TRUE(gameplay.ShouldRender());
-    EXPECT_TRUE(gameplay.Draw3D(0));
-    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_TRUE(gameplay.ShowsScene());
+    EXPECT_TRUE(gameplay.DrawHud());
     EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
     // The in-game menu hides the HUD (in a match all but its always-visible part); the layout
     // editor shows it all.
     hud().SetInInGameMenu(true);
-    EXPECT_TRUE(gameplay.Draw2D(0));
+    EXPECT_TRUE(gameplay.DrawHud());
     EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
     world().m_isMultiplayer = true;
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
     hud().m_customMode = true;
     gameplay.m_paused = true;
-    EXPECT_TRUE(gameplay.Draw3D(0));
+    EXPECT_TRUE(gameplay.ShowsScene());
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
     hud().m_customMode = false;
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
-    std::uint32_t colour = 7;
+    lumora::video::SColor colour;
     EXPECT_FALSE(gameplay.GetClearColor(colour));
+}
+
+TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
+{
+    EXPECT_FALSE(gameplay.IsMultiplayerLevel());
+    world().m_musicId = 7;
+    world().m_requestedMusicState = -1;
+    gameplay.StartAmbientMusic();
+    EXPECT_EQ(world().m_musicState, WorldMusic::kLowAction);
+    ASSERT_NE(world().GetMusic(), nullptr);
+    gameplay.m_paused = true;
+    gameplay.Update(33);
+    EXPECT_TRUE(world().GetMusic()->m_paused);
+    gameplay.m_paused = false;
+    gameplay.Update(33);
+    EXPECT_FALSE(world().GetMusic()->m_paused);
+    world().m_isMultiplayer = true;
+    EXPECT_TRUE(gameplay.IsMultiplayerLevel());
+}
+
+TEST_F(LoadedLevel, TheWorldsFrameRunsTheLevelsObjectives)
+{
+    ObjectiveEngine* objectives = gameplay.GetObjectiveEngine();
+    ASSERT_NE(objectives, nullptr) << "made with the level";
+    EXPECT_EQ(&objectives->GetWorld(), &world());
+    EXPECT_EQ(objectives->GetRoot(), nullptr) << "the level names no objectives";
+    gameplay.Update(33);
+    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), 0) << "no tree, nothing runs";
+
+    gd::ObjectiveNode reach;
+    reach.completionType = 1;
+    reach.targetName = "nowhere";
+    std::string const bytes = gd::ObjectivesFile(reach);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(objectives->LoadObjectives(in, "test objectives"));
+    EXPECT_TRUE(objectives->HasCurrentObjectiveChanged());
+    gameplay.Update(33);
+    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), world().m_frameTime);
+    EXPECT_GT(world().m_frameTime, 0);
+    EXPECT_FALSE(objectives->HasCurrentObjectiveChanged());
+
+    gameplay.QuitToMenu();
+    gameplay.UnloadWorld();
+    EXPECT_EQ(gameplay.GetObjectiveEngine(), nullptr) << "gone with the level";
+}
+
+TEST_F(LoadedLevel, EachWorldStepAdvancesTheScreenEffects)
+{
+    gameplay.Update(500);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 0) << "no stack, nothing runs";
+
+    // A stack without a scene: only the effect clock is watched here.
+    PostEffects stack(nullptr);
+    gameplay.SetPostEffects(&stack);
+    gameplay.GetScreenEffects().m_options = {true, false, false};
+    gameplay.Update(500);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500);
+    // A skipped cutscene steps the effects with each of its steps; the pause stops them.
+    world().m_skippingCutscene = true;
+    hud().endAfter = 2;
+    gameplay.Update(16);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500 + 2 * Gameplay::kSkipStepMs);
+    gameplay.m_paused = true;
+    gameplay.Update(33);
+    EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500 + 2 * Gameplay::kSkipStepMs);
+    gameplay.SetPostEffects(nullptr);
 }
 
 TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)

@@ -2,6 +2,7 @@
 // order, runs frames and unloads, leaving no object of the level alive; a level whose file is
 // missing or damaged fails at the stage that reads it, logs the file and leaves nothing behind.
 #include "LevelFolder.h"
+#include "support/GameplayStateHost.h"
 
 #include "World/GameObject.h"
 #include "World/GameObjectManager.h"
@@ -105,7 +106,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     options.objectMachines = true;
     gametest::LevelFolder folder(options);
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(folder.DescriptorId(), false);
     LoadLevel(gameplay);
     ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
@@ -140,7 +141,7 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
     ASSERT_TRUE(folder.Written());
     LiveCounts const before;
     {
-        Gameplay gameplay;
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
         EXPECT_EQ(Gameplay::s_instance, &gameplay);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadTrace const trace = LoadLevel(gameplay);
@@ -206,7 +207,7 @@ TEST(LevelLoad, WorldOfChapterTwoIsLoadedTwice)
     ASSERT_TRUE(folder.Written());
     LiveCounts const before;
     {
-        Gameplay gameplay;
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadTrace const trace = LoadLevel(gameplay);
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
@@ -222,7 +223,7 @@ TEST(LevelLoad, MatchClientLeavesNoSpawnPointInTheList)
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
     for (bool client : {false, true}) {
-        Gameplay gameplay;
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
         gameplay.m_isMatchClient = client;
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadLevel(gameplay);
@@ -241,7 +242,7 @@ TEST(LevelLoad, MoreGridsThanFloorsAreIgnoredWithALine)
     gametest::LevelFolder folder(options);
     ASSERT_TRUE(folder.Written());
     LogCapture log;
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(folder.DescriptorId(), false);
     LoadLevel(gameplay);
     ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
@@ -284,7 +285,7 @@ TEST_P(LevelLoadFailure, FailsAtItsStageNamingTheFileAndLeavesNothingAlive)
     LiveCounts const before;
     LogCapture log;
     {
-        Gameplay gameplay;
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadTrace const trace = LoadLevel(gameplay);
         EXPECT_TRUE(gameplay.LoadFailed());
@@ -349,7 +350,7 @@ TEST(LevelLoad, SceneLayerThatRefusesTheRoomsFailsTheLoad)
     ASSERT_TRUE(folder.Written());
     LiveCounts const before;
     {
-        Gameplay gameplay(std::make_unique<RefusingScene>());
+        Gameplay gameplay(gametest::Machine(), gametest::Record(), std::make_unique<RefusingScene>());
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadLevel(gameplay);
         EXPECT_TRUE(gameplay.LoadFailed());
@@ -366,7 +367,7 @@ TEST(LevelLoad, DrawingDriverBatchesTheSceneAndDropsTheMainDatabase)
         WorldSettings settings;
         settings.nullDriver = nullDriver;
         int const scenes = LevelSceneObject::LiveCount();
-        Gameplay gameplay(nullptr, settings);
+        Gameplay gameplay(gametest::Machine(), gametest::Record(), nullptr, settings);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         LoadLevel(gameplay);
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
@@ -383,7 +384,7 @@ TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
     ASSERT_TRUE(folder.Written());
     LiveCounts const before;
     for (int calls : {1, 2, 3, 10, 20, 30}) {
-        Gameplay gameplay;
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         gameplay.StartLoadWorld();
         for (int call = 0; call < calls; ++call)
@@ -398,7 +399,7 @@ TEST(LevelLoad, FailedLoadCanBeFollowedByAGoodOne)
 {
     gametest::LevelFolder folder;
     ASSERT_TRUE(folder.Written());
-    Gameplay gameplay;
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(folder.DescriptorId() + 1000000, false);
     LoadLevel(gameplay);
     EXPECT_TRUE(gameplay.LoadFailed());

@@ -1,0 +1,26 @@
+#include "GameStart.h"
+
+#include "App/GameplayState.h"
+#include "Characters/Character.h"
+#include "Characters/LevelCharacterManagers.h"
+#include "Weapons/PickableObject.h"
+#include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
+#include "Weapons/WeaponRack.h"
+#include "World/Gameplay.h"
+
+void GameStart::Install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // The level's object file names these classes by type; they must be known before it loads.
+    Character::RegisterObjectMaker();
+    Weapon::RegisterObjectMaker();
+    WeaponAttachment::RegisterObjectMaker();
+    WeaponRack::RegisterObjectMaker();
+    PickableObject::RegisterObjectMaker();
+    LevelManagers::SetMaker(&LevelCharacterManagers::Make);
+    GameplayState::SetFactory(&Gameplay::CreateState);
+}
