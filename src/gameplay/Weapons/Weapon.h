@@ -117,6 +117,9 @@ public:
     WeaponAttachment* GetAttachment(int slot) const;
     // In a match, for a weapon not held by the local player, the loadout marks count.
     bool HasSilencer(bool loadoutOnly) const;
+    // What the characters hear: the rule above with the loadout marks only where they count.
+    bool HasSilencer() const override { return HasSilencer(false); }
+    int AimTimeMs() const override { return m_aimTime; }
     bool HasFlashHider(bool loadoutOnly) const;
     bool HasInfra() const;
     float GetIronsightFOV() const;
