@@ -50,8 +50,9 @@ std::unique_ptr<IrradianceVolume> IrradianceVolume::FromDataStream(DataStream& s
     for (int axis = 0; axis < 3 && points <= kMostPoints; ++axis)
         points *= AxisCount(v[axis], v[axis + 3], spacing);
     const std::int64_t remaining = stream.Remaining();
-    if (points > kMostPoints ||
-        (remaining >= 0 && (points * k_pointBytes + (version >= 4 ? 4 : 0)) * setCount > remaining)) {
+    // Divided, not multiplied: sets times a large volume's bytes can pass 2^63.
+    const std::int64_t setBytes = points * k_pointBytes + (version >= 4 ? 4 : 0);
+    if (points > kMostPoints || (remaining >= 0 && setCount > remaining / setBytes)) {
         sys::println("irradiance: volume %d holds more points than the file", id);
         return nullptr;
     }

@@ -176,6 +176,11 @@ TEST(LevelIrradiance, DamagedFilesAreRefusedWhole)
     variant("tiny spacing", [](vt::LevelIrradianceFile& f) { f.volumes[0].spacing = 1e-30f; });
     variant("no set", [](vt::LevelIrradianceFile& f) { f.volumes[0].setCount = 0; });
     variant("more sets than bytes", [](vt::LevelIrradianceFile& f) { f.volumes[0].setCount = 1 << 20; });
+    variant("sets times points past 2^63", [](vt::LevelIrradianceFile& f) {
+        f.volumes[0].max[1] = 211191088.0f;
+        f.volumes[0].max[2] = 0.0f;
+        f.volumes[0].setCount = 1082130432;
+    });
     variant("second volume short", [](vt::LevelIrradianceFile& f) {
         f.volumes.push_back(f.volumes[0]);
         f.volumes[1].sets[0].points.pop_back();
