@@ -263,7 +263,10 @@ TEST_F(ServiceHttp, SocketOperations)
     EXPECT_GT(bound, 0);
     CIPhoneSocket second(nullptr, 0, nullptr);
     ASSERT_EQ(second.CreateTcpSocket(), 1);
-    EXPECT_EQ(second.Bind("127.0.0.1", static_cast<unsigned short>(bound)), bound + 1);
+    // The taken port is passed over for the next free one (another program may hold the one after).
+    int const next = second.Bind("127.0.0.1", static_cast<unsigned short>(bound));
+    EXPECT_GT(next, bound);
+    EXPECT_LT(next, bound + 64);
     (void)port;
 
     // Datagrams to the address the broadcast setting names (loopback here).
