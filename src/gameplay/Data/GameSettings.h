@@ -136,6 +136,8 @@ public:
     bool m_hints = true;
     bool m_gyroAiming = false;
     bool m_alpha01Server = false;
+    // Where the test-server slot joins: this machine unless the studio's network names its server.
+    std::string m_testServerAddress = "127.0.0.1";
     bool m_allLevels = false;
     bool m_statsX50 = false;
     bool m_askForReview = true;

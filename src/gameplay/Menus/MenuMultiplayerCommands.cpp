@@ -47,9 +47,6 @@ int IntOf(vecta::ASValue const& v)
     return vnf::SaturateCast<int>(v.toNumber());
 }
 
-// The address the test server's slot joins (a private network of the studio).
-constexpr char const* kTestServerAddress = "192.168.1.10";
-
 // The list slot a button names: its last two characters as a number, minus 1; -1 when they
 // are not two digits.
 int SlotIndexOf(char const* buttonName)
@@ -85,7 +82,7 @@ void WifiJoin(MenuBase& menu, char const* argument)
     GameSettings* settings = env.GetSettings();
     if (settings && settings->m_alpha01Server) {
         if (index == 0)
-            env.StartNetCommunication(false, kTestServerAddress);
+            env.StartNetCommunication(false, settings->m_testServerAddress.c_str());
         else
             --index;
     }
@@ -187,7 +184,7 @@ void LobbyJoin(MenuBase& menu, char const* argument)
     }
     GameSettings* settings = Env().GetSettings();
     if (settings && settings->m_alpha01Server && index == 0)
-        Env().StartNetCommunication(false, kTestServerAddress);
+        Env().StartNetCommunication(false, settings->m_testServerAddress.c_str());
     Env().LobbyJoin(index);
     PlayWaiting(menu, "ClientConnecting");
 }

@@ -351,7 +351,7 @@ TEST_F(LocalHostsTest, JoinMapsTheSlotToTheLinksDevice)
     std::vector<Case> const cases = {
         {false, "btn_server03", {"move 2", "connect 0"}},
         {true, "btn_server03", {"move 1", "connect 0"}},
-        {true, "btn_server01", {"client 192.168.1.10", "move 0", "connect 0"}},
+        {true, "btn_server01", {"client 127.0.0.1", "move 0", "connect 0"}},
         {false, "btn_serverX", {}},
     };
     for (Case const& c : cases) {
@@ -434,7 +434,11 @@ TEST_F(LocalHostsTest, OnlineRoomsJoinByTheirSlotAndACreationTimesOut)
     Command("MPVNLJoin", "btn_room01");
     Command("MPVNLJoin", "btn_room");
     EXPECT_EQ(env.lobbyCalls, (std::vector<std::string>{"join 2", "join 0"}));
-    EXPECT_EQ(env.linkCalls, (std::vector<std::string>{"client 192.168.1.10"}));
+    EXPECT_EQ(env.linkCalls, (std::vector<std::string>{"client 127.0.0.1"}));
+    // The test server's address is a setting.
+    settings->m_testServerAddress = "127.0.0.2";
+    Command("MPVNLJoin", "btn_room01");
+    EXPECT_EQ(env.linkCalls.back(), "client 127.0.0.2");
     env.waitingForLobby = true;
     env.lobbyRequestAt = 1000;
     env.now = 26000; // exactly 25 s: not yet
