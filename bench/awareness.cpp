@@ -5,8 +5,8 @@
 // "frame_share" is that fraction.
 #include "gameplay/world/awareness/Fighter.h"
 
-#include "World/AwarenessManager.h"
-#include "World/GameObjectManager.h"
+#include "World/Zones/AwarenessManager.h"
+#include "World/Objects/GameObjectManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // "frame_share" is the measured frame over 16.667 ms.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>

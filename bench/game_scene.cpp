@@ -3,9 +3,9 @@
 // most 0.1 times), and a frame of 50 animated scene objects with root motion (goal: under 10% of
 // a 60 Hz frame, 16.7 ms, in a Release build). Each Ratio benchmark reports the median ratio.
 #include "Data/FileManager.h"
-#include "Scene/CustomFileSystem.h"
-#include "Scene/CustomSceneManager.h"
-#include "Scene/SceneObject.h"
+#include "Scene/Engine/CustomFileSystem.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
 #include "vntools/GameData.h"

@@ -9,7 +9,7 @@
 // "GL draws/frame" counter of 2 should be at least 10 times below that of 1.
 #include "GLBenchContext.h"
 
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/os/Timer.h"

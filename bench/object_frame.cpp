@@ -4,8 +4,8 @@
 // Goal: the frame's object updates take under 10% of a 60 Hz frame (1.6 ms) in a Release build
 // and allocate nothing.
 #include "Data/FileManager.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"

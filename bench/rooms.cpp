@@ -6,8 +6,8 @@
 // triangles: goal at least 20 times faster ("speedup" counter).
 #include "gameplay/scene/RoomLevel.h"
 
-#include "Scene/CustomSceneManager.h"
-#include "Scene/SceneRoom.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -2,7 +2,7 @@
 // that reads can be advanced over every row and time without leaving its arrays.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "World/AnimScript.h"
+#include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 // without end or leave an object behind.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/GameObject.h"
-#include "World/LevelDataReader.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObject.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Collision-material maps over arbitrary bytes: a map either loads with every texel inside the
 // bytes or is refused, and looking up any texture coordinate stays inside the map.
 #include "Data/BufferStream.h"
-#include "Scene/CollisionMaterialTexture.h"
+#include "Scene/Rooms/CollisionMaterialTexture.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Custom HUD files and HUD layout lists over arbitrary bytes: either read whole or refused;
 // never a crash, an overread or a hang.
-#include "Hud/CustomHudFile.h"
-#include "Hud/HudLayoutList.h"
+#include "Hud/Layout/CustomHudFile.h"
+#include "Hud/Layout/HudLayoutList.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 // Path-finding grid files over arbitrary bytes: every grid either reads whole or is refused, and
 // the path finder built over what was read resolves its floor joints and searches within bounds.
-#include "World/LevelDataReader.h"
-#include "World/PathFinding.h"
-#include "World/PathFindingGrid.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Zones/PathFinding.h"
+#include "World/Zones/PathFindingGrid.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // updated, drawn and popped, or is refused; never a crash, an overread or a hang.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Hud/HUDEngine.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // bytes could hold.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "World/WorldDescriptor.h"
+#include "World/Level/WorldDescriptor.h"
 
 #include <cstdint>
 #include <cstdlib>

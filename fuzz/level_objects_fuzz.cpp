@@ -1,8 +1,8 @@
 // Level object files over arbitrary bytes: the reader makes objects from the records it can read,
 // resynchronises by each record's size, refuses damaged records, and never reads past the file.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelDataReader.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelDataReader.h"
 
 #include <cstdint>
 #include <cstdlib>

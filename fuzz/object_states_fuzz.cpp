@@ -4,8 +4,8 @@
 #include "App/StateAutomat.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "World/GameObject.h"
-#include "World/GameObjectState.h"
+#include "World/Objects/GameObject.h"
+#include "World/States/GameObjectState.h"
 
 #include <cstdint>
 #include <cstdlib>

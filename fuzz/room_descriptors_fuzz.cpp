@@ -2,7 +2,7 @@
 // bytes, or the resource is refused with no record.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Scene/RoomDescriptor.h"
+#include "Scene/Rooms/RoomDescriptor.h"
 
 #include <cstdint>
 #include <cstdlib>

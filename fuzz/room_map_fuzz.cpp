@@ -3,7 +3,7 @@
 // rooms the lists hold.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Scene/SceneRoomMap.h"
+#include "Scene/Rooms/SceneRoomMap.h"
 
 #include <cstdint>
 #include <cstdlib>

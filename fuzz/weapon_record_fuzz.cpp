@@ -6,9 +6,9 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"
-#include "World/GameObject.h"
-#include "World/LevelDataReader.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObject.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
-#include "Hud/TouchScreenWin32.h"
+#include "Hud/Input/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
 #include "Multiplayer/LobbyManager.h"
 #include "Multiplayer/QuorixManager.h"

@@ -4,8 +4,8 @@
 #include "Characters/CharacterLimbModel.h"
 #include "Characters/CharacterLimbs.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
-#include "World/AwarenessInfo.h"
-#include "World/GameObject.h"
+#include "World/Zones/AwarenessInfo.h"
+#include "World/Objects/GameObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "World/AwarenessManager.h"
-#include "World/GameObjectManager.h"
+#include "World/Zones/AwarenessManager.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <algorithm>

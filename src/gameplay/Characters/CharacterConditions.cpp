@@ -4,7 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
-#include "World/GameObjectState.h"
+#include "World/States/GameObjectState.h"
 #include "World/World.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterLimbModel.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <cmath>

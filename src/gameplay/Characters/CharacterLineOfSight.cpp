@@ -2,7 +2,7 @@
 // the choice of a target while firing on the move.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/IterationCondition.h"
+#include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // that block only this character's paths.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/PathFinding.h"
+#include "World/Zones/PathFinding.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // answer go to the game object's set unchanged.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/AwarenessManager.h"
+#include "World/Zones/AwarenessManager.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 
 #include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

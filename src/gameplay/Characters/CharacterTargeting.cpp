@@ -4,8 +4,8 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
-#include "World/LevelObjectRecords.h"
-#include "World/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <cmath>

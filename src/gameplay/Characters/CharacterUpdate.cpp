@@ -3,8 +3,8 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
-#include "World/GameObjectState.h"
-#include "World/MoveState.h"
+#include "World/States/GameObjectState.h"
+#include "World/States/MoveState.h"
 #include "World/World.h"
 
 #include <algorithm>

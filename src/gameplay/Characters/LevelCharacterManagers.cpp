@@ -1,6 +1,6 @@
 #include "Characters/LevelCharacterManagers.h"
 
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"

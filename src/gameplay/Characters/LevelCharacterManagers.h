@@ -2,7 +2,7 @@
 // The characters' share of a level's managers: the spawn budget of the level's enemies, made per
 // level (a match level gets the large budget) and updated every world frame.
 #include "Characters/CharacterManager.h"
-#include "World/LevelManagers.h"
+#include "World/Level/LevelManagers.h"
 
 class LevelCharacterManagers : public LevelManagers {
 public:

@@ -1,9 +1,9 @@
 #include "Effects/BulletTraceManager.h"
 
 #include "Effects/EffectStreams.h"
-#include "Scene/CustomColladaFactory.h"
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/SceneObject.h"
+#include "Scene/Engine/CustomColladaFactory.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Objects/SceneObject.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/culling/ICullingDataConsumer.h"

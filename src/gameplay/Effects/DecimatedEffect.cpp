@@ -1,7 +1,7 @@
 #include "Effects/DecimatedEffect.h"
 
 #include "Effects/PostEffects.h"
-#include "Scene/SceneSettings.h"
+#include "Scene/Manager/SceneSettings.h"
 
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/os/Timer.h"

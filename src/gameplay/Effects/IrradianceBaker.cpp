@@ -2,7 +2,7 @@
 
 #include "Effects/IrradianceManager.h"
 #include "Effects/IrradianceShaderHelper.h"
-#include "Scene/SceneObject.h"
+#include "Scene/Objects/SceneObject.h"
 
 #include "lumora/scene/node/IMeshSceneNode.h"
 #include "lumora/video/driver/CVertexStreams.h"

@@ -1,6 +1,6 @@
 #include "Effects/IrradianceShaderHelper.h"
 
-#include "Scene/CustomMaterialUserData.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 
 #include "lumora/video/material/CMaterial.h"
 

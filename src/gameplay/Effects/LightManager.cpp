@@ -1,8 +1,8 @@
 #include "Effects/LightManager.h"
 
 #include "Effects/IrradianceShaderHelper.h"
-#include "Scene/CustomMaterialUserData.h"
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/video/driver/IMultipleRenderTarget.h"

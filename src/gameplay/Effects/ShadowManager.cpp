@@ -1,8 +1,8 @@
 #include "Effects/ShadowManager.h"
 
 #include "Effects/EffectStreams.h"
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/SceneObject.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Objects/SceneObject.h"
 
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/manager/CSceneManager.h"

@@ -3,9 +3,9 @@
 // flags (ids 0 to 41) that the HUD consumes once a frame; the screen geometry maps the HUD's
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
-#include "Hud/HudClip.h"
-#include "Hud/HudElementTable.h"
-#include "Hud/HudLayoutList.h"
+#include "Hud/Layout/HudClip.h"
+#include "Hud/Layout/HudElementTable.h"
+#include "Hud/Layout/HudLayoutList.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"

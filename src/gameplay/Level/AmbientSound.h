@@ -4,7 +4,7 @@
 // is registered with the game's sound manager, which plays, repeats and prioritises the
 // registered sounds. It ignores script instructions and draws its rings for debugging.
 #include "Sound/IAmbientSound.h"
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include "lumora/video/image/SColor.h"
 

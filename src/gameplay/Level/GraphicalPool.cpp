@@ -1,7 +1,7 @@
 #include "Level/GraphicalPool.h"
 
 #include "Level/LevelCharacter.h"
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

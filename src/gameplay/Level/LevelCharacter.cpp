@@ -1,6 +1,6 @@
 #include "Level/LevelCharacter.h"
 
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 LevelCharacter* AsLevelCharacter(GameObject* object)
 {

@@ -2,9 +2,9 @@
 
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
-#include "World/GameObject.h"
-#include "World/GameObjectList.h"
-#include "World/LevelDataReader.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectList.h"
+#include "World/Level/LevelDataReader.h"
 
 Objective::Objective(ObjectiveEngine& engine, Objective* parent, int kind)
     : m_engine(engine), m_parent(parent), m_kind(kind)

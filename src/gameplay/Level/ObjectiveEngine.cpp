@@ -3,9 +3,9 @@
 #include "Core/Sys.h"
 #include "Level/ObjectiveList.h"
 #include "Profiles/PlayerProfileBase.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelDataReader.h"
-#include "World/LevelFile.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelFile.h"
 #include "World/World.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Level/RoomLook.h"
 
-#include "Scene/SceneRoom.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/core/vector2d.h"
 #include "lumora/scene/manager/CSceneManager.h"

@@ -3,7 +3,7 @@
 // light, the weather box's animation and the sky box's height. Near a portal into a room of
 // another look, the camera room's look is blended with the other's (half and half at the portal,
 // the camera room's alone 200 units away); a nuke flash pulls the fog toward white.
-#include "Scene/RoomDescriptor.h"
+#include "Scene/Rooms/RoomDescriptor.h"
 
 #include "lumora/video/image/SColor.h"
 #include "lumora/video/image/SColorf.h"

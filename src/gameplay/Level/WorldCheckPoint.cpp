@@ -12,7 +12,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "Profiles/PlayerProfileBase.h"
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 #include "World/World.h"
 
 #include "vnwebtools/SafeFile.h"

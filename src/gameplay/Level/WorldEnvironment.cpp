@@ -1,9 +1,9 @@
 #include "Level/WorldEnvironment.h"
 
-#include "Scene/CustomSceneManager.h"
-#include "Scene/SceneObject.h"
-#include "Scene/ScenePortal.h"
-#include "Scene/SceneRoom.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

@@ -1,8 +1,8 @@
 #include "Level/WorldMusic.h"
 
 #include "Level/LevelCharacter.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 namespace {

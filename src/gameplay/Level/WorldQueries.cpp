@@ -3,9 +3,9 @@
 #include "Core/Sys.h"
 #include "Level/LevelCharacter.h"
 #include "Sound/SoundManager.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/IterationCondition.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
 #include "audex/core/AudexEngine.h"

@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/Weapon.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "Characters/Character.h"
 #include "Weapons/CharacterInventory.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // A pick-up: a zone on the floor that gives ammunition to whoever walks into it. Each entry is a
 // kind (0-7 an ammunition type) and an amount.
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include <vector>
 

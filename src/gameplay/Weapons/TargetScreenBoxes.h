@@ -3,7 +3,7 @@
 // and its head circle, built from a few bones of its skeleton projected each time they are
 // asked, so they follow the pose. The skeleton and the camera are given as functions so the boxes
 // do not depend on how the scene finds bones or projects points.
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include <lumora/core/vector2d.h>
 

@@ -3,8 +3,8 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/WeaponAttachment.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // record that would make the weapon read past a table or use an impossible value is refused
 // (logged) and the weapon keeps its previous numbers.
 #include "Characters/CharacterWeaponInfo.h"
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include <lumora/core/vector2d.h>
 

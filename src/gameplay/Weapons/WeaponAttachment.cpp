@@ -1,7 +1,7 @@
 #include "Weapons/WeaponAttachment.h"
 
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 
 void WeaponAttachment::RegisterObjectMaker()
 {

@@ -2,7 +2,7 @@
 // A part mounted on a weapon (scope, silencer, flash hider, thermal sight, extended magazine):
 // the numbers it changes in the weapon it is mounted on. Values below their test ("when
 // positive", "when 0 or more") leave the weapon's own numbers.
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 class WeaponAttachment : public GameObject {
 public:

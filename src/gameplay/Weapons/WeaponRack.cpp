@@ -1,8 +1,8 @@
 #include "Weapons/WeaponRack.h"
 
 #include "Weapons/Weapon.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <algorithm>

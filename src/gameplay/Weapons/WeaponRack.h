@@ -3,7 +3,7 @@
 // (type 2), or a single weapon dropped on the ground (type 4). Each button has an icon frame, a
 // weapon id and the cartridges that come with its weapon; the next frame after a weapon's icon
 // is its empty variant.
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include <vector>
 

@@ -7,14 +7,14 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
-#include "World/LevelFile.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Level/LevelFile.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"
-#include "World/IterationCondition.h"
-#include "World/LevelDataReader.h"
-#include "World/LevelResource.h"
-#include "World/WorldDescriptor.h"
+#include "World/Objects/IterationCondition.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelResource.h"
+#include "World/Level/WorldDescriptor.h"
 
 #include <algorithm>
 

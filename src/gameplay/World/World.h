@@ -9,7 +9,7 @@
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
 #include "Level/LevelStats.h"
-#include "Scene/PhysicalMap.h"
+#include "Scene/Rooms/PhysicalMap.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>

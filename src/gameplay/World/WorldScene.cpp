@@ -1,6 +1,6 @@
 #include "World/WorldScene.h"
 
-#include "World/LevelResource.h"
+#include "World/Level/LevelResource.h"
 
 #include <algorithm>
 #include <cstdint>

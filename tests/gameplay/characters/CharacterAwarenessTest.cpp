@@ -1,7 +1,7 @@
 // Who is an enemy, and how a character learns of one: hits, sounds and witnesses.
 #include "CharacterFixture.h"
 
-#include "World/AwarenessManager.h"
+#include "World/Zones/AwarenessManager.h"
 
 namespace {
 

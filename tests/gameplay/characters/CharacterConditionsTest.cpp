@@ -2,7 +2,7 @@
 // decides it.
 #include "CharacterFixture.h"
 
-#include "World/GameObjectState.h"
+#include "World/States/GameObjectState.h"
 
 #include <functional>
 

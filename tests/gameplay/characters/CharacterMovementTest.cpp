@@ -1,7 +1,7 @@
 // Speeds by stance and mode, the sprint ramp and stamina, stances, jump-downs, warps and zones.
 #include "CharacterFixture.h"
 
-#include "World/MoveState.h"
+#include "World/States/MoveState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Script instructions of a character's states: one row per instruction, from the least state.
 #include "CharacterFixture.h"
 
-#include "World/GameObjectState.h"
+#include "World/States/GameObjectState.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 
 #include "Effects/IrradianceShaderHelper.h"
 #include "Effects/LightManager.h"
-#include "Scene/CustomMaterialUserData.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/scene/node/CEmptySceneNode.h"

@@ -1,6 +1,6 @@
-#include "Hud/HudGrenadeSlots.h"
-#include "Hud/HudKillChains.h"
-#include "Hud/HudQte.h"
+#include "Hud/Widgets/HudGrenadeSlots.h"
+#include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudQte.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Hud/HudAutoAim.h"
+#include "Hud/Aim/HudAutoAim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Hud/HudCamera.h"
-#include "Hud/HudSway.h"
+#include "Hud/Aim/HudCamera.h"
+#include "Hud/Aim/HudSway.h"
 
 #include <gtest/gtest.h>
 

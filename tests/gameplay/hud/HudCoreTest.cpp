@@ -1,8 +1,8 @@
-#include "Hud/AccelerometerBase.h"
-#include "Hud/CCustomControl.h"
-#include "Hud/GyroscopeBase.h"
+#include "Hud/Input/AccelerometerBase.h"
+#include "Hud/Controls/CCustomControl.h"
+#include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Hud.h"
-#include "Hud/Keyboard.h"
+#include "Hud/Input/Keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "HudTestSupport.h"
 
-#include "Hud/CustomHudFile.h"
-#include "Hud/HudCustomLayout.h"
-#include "Hud/HudElementTable.h"
-#include "Hud/HudLayoutList.h"
+#include "Hud/Layout/CustomHudFile.h"
+#include "Hud/Layout/HudCustomLayout.h"
+#include "Hud/Layout/HudElementTable.h"
+#include "Hud/Layout/HudLayoutList.h"
 
 #include "support/TempDir.h"
 #include "vntools/CustomHudFile.h"

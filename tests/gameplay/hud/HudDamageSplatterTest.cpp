@@ -1,4 +1,4 @@
-#include "Hud/HudDamageSplatter.h"
+#include "Hud/Widgets/HudDamageSplatter.h"
 
 #include <gtest/gtest.h>
 

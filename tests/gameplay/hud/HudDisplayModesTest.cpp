@@ -1,7 +1,7 @@
 #include "HudTestSupport.h"
 
-#include "Hud/HudDisplayModes.h"
-#include "Hud/HudElementTable.h"
+#include "Hud/Layout/HudDisplayModes.h"
+#include "Hud/Layout/HudElementTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "HudTestSupport.h"
 
-#include "Hud/ClickableObject.h"
-#include "Hud/DraggableSWF.h"
-#include "Hud/HUDControlSWF.h"
-#include "Hud/HUDControlState.h"
-#include "Hud/ReticleTargetter.h"
-#include "Hud/Thumbstick.h"
-#include "Hud/ThumbstickBase.h"
-#include "Hud/TouchPad.h"
+#include "Hud/Controls/ClickableObject.h"
+#include "Hud/Controls/DraggableSWF.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDControlState.h"
+#include "Hud/Aim/ReticleTargetter.h"
+#include "Hud/Input/Thumbstick.h"
+#include "Hud/Input/ThumbstickBase.h"
+#include "Hud/Input/TouchPad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the right draws it there (the stick reads about 0.78), and releasing it draws it back home.
 #include "HudTestSupport.h"
 
-#include "Hud/HudClipVecta.h"
-#include "Hud/Thumbstick.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "Hud/Input/Thumbstick.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/rendergl/FlashMesaFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Hud/HudRadar.h"
+#include "Hud/Widgets/HudRadar.h"
 
 #include <gtest/gtest.h>
 

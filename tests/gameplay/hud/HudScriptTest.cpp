@@ -3,7 +3,7 @@
 // clip, raises HUD events, posts button events and switches layouts at the next engine update.
 #include "HudTestSupport.h"
 
-#include "Hud/HUDControlState.h"
+#include "Hud/Controls/HUDControlState.h"
 #include "gameplay/data/GameDataFolder.h"
 #include "vntools/StateMachineFile.h"
 

@@ -1,5 +1,5 @@
-#include "Hud/HudLockTarget.h"
-#include "Hud/HudShotResolver.h"
+#include "Hud/Aim/HudLockTarget.h"
+#include "Hud/Aim/HudShotResolver.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // and a movie stand-in that records what the controls ask of their clips.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Hud/HUDEngine.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
-#include "Hud/TouchScreenBase.h"
+#include "Hud/Input/TouchScreenBase.h"
 #include "vntools/HudLayoutFile.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "Hud/HudTimer.h"
+#include "Hud/Widgets/HudTimer.h"
 
 #include <gtest/gtest.h>
 

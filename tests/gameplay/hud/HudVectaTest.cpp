@@ -4,8 +4,8 @@
 // alpha, visibility and position.
 #include "HudTestSupport.h"
 
-#include "Hud/HUDControlSWF.h"
-#include "Hud/HudClipVecta.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/script/ASValue.h"

@@ -1,4 +1,4 @@
-#include "Hud/ProgressBar.h"
+#include "Hud/Controls/ProgressBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Hud/TouchScreenBase.h"
+#include "Hud/Input/TouchScreenBase.h"
 
 #include "vnf/events/CoreEvent.h"
 

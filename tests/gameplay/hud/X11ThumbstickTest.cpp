@@ -5,7 +5,7 @@
 // or xdotool is missing. DISPLAY is set only inside this process; every wait is bounded.
 #include "HudTestSupport.h"
 
-#include "Hud/Thumbstick.h"
+#include "Hud/Input/Thumbstick.h"
 #include "platform/Events.h"
 #include "platform/Screen.h"
 #include "support/ScopedWindow.h"

@@ -4,9 +4,9 @@
 #include "Level/AmbientSound.h"
 
 #include "Sound/SoundManager.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelDataReader.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include "vntools/LevelFile.h"

@@ -6,10 +6,10 @@
 #include "Level/SunGlow.h"
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldQueries.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "World/WorldDescriptor.h"
+#include "World/Level/WorldDescriptor.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 #include "Level/RoomLook.h"
 #include "Level/SunGlow.h"
 #include "Level/WorldMusic.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "gameplay/scene/RoomLevel.h"
 #include "gameplay/scene/SceneTestWorld.h"
 
 #include "Level/WorldEnvironment.h"
-#include "Scene/SceneObject.h"
-#include "Scene/SceneRoom.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/core/vector2d.h"
 #include "lumora/scene/node/CEmptySceneNode.h"

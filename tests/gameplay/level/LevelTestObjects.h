@@ -5,7 +5,7 @@
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 
 #include <string>
 #include <vector>

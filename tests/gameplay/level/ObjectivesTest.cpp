@@ -5,8 +5,8 @@
 
 #include "Level/ObjectiveEngine.h"
 #include "Level/ObjectiveList.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelDataReader.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelDataReader.h"
 #include "World/World.h"
 
 #include "vntools/ObjectivesFile.h"

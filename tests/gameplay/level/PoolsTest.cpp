@@ -4,8 +4,8 @@
 
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

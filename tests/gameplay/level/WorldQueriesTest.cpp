@@ -6,9 +6,9 @@
 #include "gameplay/data/SettingsFixture.h"
 
 #include "Level/WorldQueries.h"
-#include "World/GameObjectManager.h"
-#include "World/IterationCondition.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the game's record on every material, and particle systems of at most 128 particles.
 #include "SceneTestWorld.h"
 
-#include "Scene/CustomMaterialUserData.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"

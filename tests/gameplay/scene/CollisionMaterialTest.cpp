@@ -3,8 +3,8 @@
 // world; a hit's texture coordinates always fall on a texel of the map.
 #include "SceneTestWorld.h"
 
-#include "Scene/CollisionMaterialTexture.h"
-#include "Scene/CustomMaterialUserData.h"
+#include "Scene/Rooms/CollisionMaterialTexture.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 
 #include "Data/BufferStream.h"
 

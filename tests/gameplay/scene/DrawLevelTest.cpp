@@ -4,12 +4,12 @@
 
 #include "gameplay/scene/NullScene.h"
 
-#include "Scene/BatchSegmentGroup.h"
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/LODSelector.h"
-#include "Scene/SceneNodeChildren.h"
-#include "Scene/SceneObject.h"
-#include "Scene/SceneSettings.h"
+#include "Scene/Manager/BatchSegmentGroup.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Objects/LODSelector.h"
+#include "Scene/Objects/SceneNodeChildren.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Manager/SceneSettings.h"
 
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/scene/animator/ISceneNodeAnimator.h"

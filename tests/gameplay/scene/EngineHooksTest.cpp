@@ -2,12 +2,12 @@
 // and file system; every loaded texture gets the game's filtering; the texture policy answers
 // by mipmap count and the full-texture switch; scene nodes carry a counted game-data record;
 // the scene manager's level life cycle.
-#include "Scene/CustomFileSystem.h"
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/CustomSceneManager.h"
-#include "Scene/CustomTexturePolicy.h"
-#include "Scene/SceneObjectUserData.h"
-#include "Scene/SceneSettings.h"
+#include "Scene/Engine/CustomFileSystem.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Engine/CustomTexturePolicy.h"
+#include "Scene/Objects/SceneObjectUserData.h"
+#include "Scene/Manager/SceneSettings.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"

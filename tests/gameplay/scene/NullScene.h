@@ -1,6 +1,6 @@
 #pragma once
 // The game's scene manager on the null driver, for the room tests.
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"

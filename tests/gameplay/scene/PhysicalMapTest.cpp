@@ -3,7 +3,7 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
-#include "Scene/PhysicalMap.h"
+#include "Scene/Rooms/PhysicalMap.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/video/driver/CNullDriver.h"

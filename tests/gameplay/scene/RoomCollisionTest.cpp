@@ -4,8 +4,8 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
-#include "Scene/CustomOctTreeTriangleSelector.h"
-#include "Scene/SceneRoom.h"
+#include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/scene/collision/ITriangleSelector.h"

@@ -2,7 +2,7 @@
 // Generated room levels: rooms as boxes on a grid (room node "room_<i>_<j>..." shows a cube the
 // size of the room; its first mesh child is a floor slab, the room's collision), and portals
 // ("portal_<a>_<b>", a thin box in the shared wall) between neighbours chosen by the test.
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/core/quaternion.h"
 #include "lumora/core/triangle3d.h"

@@ -1,7 +1,7 @@
 // The room map: tiles of points, floors stacked over a tile, neighbour search, the "_room"
 // layout written by the level tool and by the map itself, damaged files refused, and the
 // builder's floor slots, shared lists and quad-tree blocks.
-#include "Scene/SceneRoomMap.h"
+#include "Scene/Rooms/SceneRoomMap.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"

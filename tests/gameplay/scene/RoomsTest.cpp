@@ -5,11 +5,11 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
-#include "Scene/CustomSceneManager.h"
-#include "Scene/SceneRoom.h"
-#include "Scene/SceneRoomMap.h"
-#include "Scene/ScenePortal.h"
-#include "Scene/SceneSettings.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "Scene/Rooms/SceneRoomMap.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Manager/SceneSettings.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"

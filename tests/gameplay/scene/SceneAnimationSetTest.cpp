@@ -3,7 +3,7 @@
 // known once the set compiles (once), and one set per folder shared by its models.
 #include "SceneTestWorld.h"
 
-#include "Scene/SceneAnimationSet.h"
+#include "Scene/Objects/SceneAnimationSet.h"
 
 #include "lumora/collada/animation/CAnimationSet.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSnapShot.h"

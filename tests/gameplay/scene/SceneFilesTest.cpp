@@ -4,8 +4,8 @@
 #include "gameplay/data/GameDataFolder.h"
 
 #include "Data/FileManager.h"
-#include "Scene/CustomFileSystem.h"
-#include "Scene/CustomReadFile.h"
+#include "Scene/Engine/CustomFileSystem.h"
+#include "Scene/Engine/CustomReadFile.h"
 
 #include "vnf/io/Fs.h"
 

@@ -6,7 +6,7 @@
 
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/root/CRootSceneNode.h"
-#include "Scene/SceneNodeChildren.h"
+#include "Scene/Objects/SceneNodeChildren.h"
 
 using namespace lumora;
 using namespace scenetest;

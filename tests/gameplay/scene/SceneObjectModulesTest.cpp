@@ -65,7 +65,7 @@ TEST_F(SceneObjectModules, TheSameCodeIsAppliedOnce)
 
 } // namespace
 
-#include "Scene/CustomModularSkinnedMesh.h"
+#include "Scene/Engine/CustomModularSkinnedMesh.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the game's four-technique materials.
 #include "SceneTestWorld.h"
 
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/SceneNodeChildren.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Objects/SceneNodeChildren.h"
 
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/collada/root/CRootSceneNode.h"

@@ -212,8 +212,8 @@ TEST_F(SceneObjectPlayback, ACutsceneCopiesTheOtherModelsPoseAndLeavingItKeepsTh
 
 } // namespace
 
-#include "Scene/CustomAnimators.h"
-#include "Scene/CustomColladaFactory.h"
+#include "Scene/Objects/CustomAnimators.h"
+#include "Scene/Engine/CustomColladaFactory.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "support/MesaScene.h"
 
 #include "Data/FileManager.h"
-#include "Scene/CustomFileSystem.h"
-#include "Scene/CustomSceneManager.h"
-#include "Scene/SceneObject.h"
-#include "Scene/SceneSettings.h"
+#include "Scene/Engine/CustomFileSystem.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Manager/SceneSettings.h"
 
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/core/Init.h"

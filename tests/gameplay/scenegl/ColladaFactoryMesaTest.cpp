@@ -7,10 +7,10 @@
 #include "support/ImageFiles.h"
 #include "support/MesaPixels.h"
 
-#include "Scene/CollisionMaterialTexture.h"
-#include "Scene/CustomColladaFactory.h"
-#include "Scene/CustomMaterialUserData.h"
-#include "Scene/SceneNodeChildren.h"
+#include "Scene/Rooms/CollisionMaterialTexture.h"
+#include "Scene/Engine/CustomColladaFactory.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
+#include "Scene/Objects/SceneNodeChildren.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"

@@ -4,12 +4,12 @@
 // nothing and leaves no pixel.
 #include "gameplay/scenegl/LevelMesa.h"
 
-#include "Scene/CustomLumoraFactory.h"
-#include "Scene/CustomMaterialUserData.h"
-#include "Scene/ManualBatchSceneNode.h"
-#include "Scene/SceneObject.h"
-#include "Scene/ScenePortal.h"
-#include "Scene/SceneRoom.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
+#include "Scene/Manager/ManualBatchSceneNode.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/os/Timer.h"
 #include "lumora/video/mesh/CMesh.h"

@@ -9,7 +9,7 @@
 #include "support/MesaPixels.h"
 #include "support/MesaScene.h"
 
-#include "Scene/CustomSceneManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/core/Init.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"

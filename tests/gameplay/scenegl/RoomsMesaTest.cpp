@@ -3,8 +3,8 @@
 // in front still is; the scene manager's screen projection lands on what was drawn.
 #include "gameplay/scenegl/LevelMesa.h"
 
-#include "Scene/SceneRoom.h"
-#include "Scene/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "Scene/Rooms/ScenePortal.h"
 
 #include <set>
 

@@ -5,10 +5,10 @@
 #include "App/GameplayState.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "GameStart.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
-#include "World/LevelManagers.h"
+#include "World/Level/LevelManagers.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

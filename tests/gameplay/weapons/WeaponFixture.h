@@ -8,7 +8,7 @@
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
-#include "World/LevelDataReader.h"
+#include "World/Level/LevelDataReader.h"
 
 #include "vntools/WeaponRecordFile.h"
 

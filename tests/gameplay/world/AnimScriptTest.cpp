@@ -2,9 +2,9 @@
 // frames that jump over several and across the loop point; sheets are shared by resource and
 // freed with their last script; damaged sheets are refused; the sheet of a model is found by
 // its name.
-#include "World/AnimScript.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/States/AnimScript.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

@@ -1,8 +1,8 @@
 // The object list and its filters: order, removal, counting and filling, load order, caches as
 // snapshots, name and prefix look-ups, and every filter class.
-#include "World/GameObject.h"
-#include "World/GameObjectList.h"
-#include "World/IterationCondition.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectList.h"
+#include "World/Objects/IterationCondition.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // initialising objects after what they depend on.
 #include "LevelFolder.h"
 
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/LevelDataReader.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelDataReader.h"
 
 #include <gtest/gtest.h>
 

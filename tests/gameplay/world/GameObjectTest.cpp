@@ -1,7 +1,7 @@
 // A level object's model: what it takes from its record, its lifecycle (initialise, unspawn,
 // respawn), target names and keywords, trigger bits, following and timed warps.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Level/WorldMusic.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
-#include "World/LevelDataReader.h"
+#include "World/Level/LevelDataReader.h"
 #include "World/World.h"
 #include "vntools/ObjectivesFile.h"
 

@@ -4,13 +4,13 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
-#include "World/PathFindingGrid.h"
+#include "World/Zones/PathFindingGrid.h"
 #include "World/World.h"
-#include "World/WorldDescriptor.h"
+#include "World/Level/WorldDescriptor.h"
 #include "vnf/console/Console.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "support/GameplayStateHost.h"
 
 #include "World/Gameplay.h"
-#include "World/LevelManagers.h"
+#include "World/Level/LevelManagers.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // type; damaged and short records are refused without reading past them.
 #include "LevelFolder.h"
 
-#include "World/LevelDataReader.h"
-#include "World/LevelObjectRecords.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <gtest/gtest.h>
 

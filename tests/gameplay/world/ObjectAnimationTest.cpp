@@ -2,13 +2,13 @@
 // exclusion), idle poses and move directions, names resolved through the resource table into
 // the 3D object's animations, and a state's animation at focus gain with its loop and restart
 // rules.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/GameObjectState.h"
-#include "World/CharacterWeaponState.h"
-#include "World/IdleState.h"
-#include "World/InteractionState.h"
-#include "World/MoveState.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
+#include "World/Zones/CharacterWeaponState.h"
+#include "World/States/IdleState.h"
+#include "World/States/InteractionState.h"
+#include "World/States/MoveState.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

@@ -1,10 +1,10 @@
 // The object's answers to its state machine's condition leaves: the table holds exactly its ids,
 // ids outside it answer 0, absent objects give each condition's own answer, and the conditions
 // the object answers itself give their values, one row per id.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/GameObjectState.h"
-#include "World/ObjectConditionSet.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
+#include "World/Objects/ObjectConditionSet.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // with the object's fields, focus gain sets the state's target and runs its instruction (an
 // argument of 0 takes the object's), transitions ask the object's conditions, and a machine that
 // leaves unspawns its object.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/GameObjectState.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
 #include "World/World.h"
 
 #include "Data/BufferStream.h"

@@ -1,9 +1,9 @@
 // The level designers' instruction set: every opcode of the set runs on a fully furnished object
 // (and on a bare one) without harm, opcodes outside it are refused, and the instructions the
 // object answers itself have their effects, one row per opcode.
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/ScriptInstructionSet.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/ScriptInstructionSet.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // refused with an error naming its file.
 #include "LevelFolder.h"
 
-#include "World/WorldDescriptor.h"
+#include "World/Level/WorldDescriptor.h"
 
 #include <gtest/gtest.h>
 

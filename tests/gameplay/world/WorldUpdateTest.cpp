@@ -1,8 +1,8 @@
 // The world frame: its steps in order, game-speed easing, the clock, render preparation once
 // per world time step, the nuke flash curve and mission-failure texts.
-#include "World/GameObject.h"
+#include "World/Objects/GameObject.h"
 #include "World/World.h"
-#include "World/WorldDescriptor.h"
+#include "World/Level/WorldDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // engaged, the stalest owner giving its record up, forgetting, and group alarms.
 #include "Fighter.h"
 
-#include "World/AwarenessManager.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/SpawnPoint.h"
-#include "World/TriggerZone.h"
+#include "World/Zones/AwarenessManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Explosions, stuns and flashes: damage falloff over the outer half of the range, who is hit,
 // kill counting, and which characters a stun or flash reaches and for how long.
-#include "World/AreaEffectTarget.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/TriggerZone.h"
+#include "World/Zones/AreaEffectTarget.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

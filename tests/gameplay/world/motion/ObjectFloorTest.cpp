@@ -3,10 +3,10 @@
 // and steps refused where the ground ends.
 #include "../pathing/AsciiGrid.h"
 
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/PathFinding.h"
-#include "World/TriggerZone.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Zones/PathFinding.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

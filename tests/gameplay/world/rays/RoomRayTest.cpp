@@ -3,13 +3,13 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
-#include "Scene/ScenePortal.h"
-#include "Scene/SceneRoom.h"
-#include "World/GameObject.h"
-#include "World/GameObjectManager.h"
-#include "World/IterationCondition.h"
-#include "World/PathFindingGrid.h"
-#include "World/SpawnPoint.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
+#include "World/Zones/PathFindingGrid.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

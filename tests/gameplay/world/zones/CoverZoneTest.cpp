@@ -3,13 +3,13 @@
 // and jump-down zones marking their tiles and judging their characters' goals.
 #include "../pathing/AsciiGrid.h"
 
-#include "World/CoverZone.h"
-#include "World/GameObjectManager.h"
-#include "World/GameObjectState.h"
-#include "World/InteractionZone.h"
-#include "World/InteractionZoneJumpDown.h"
-#include "World/PathFinding.h"
-#include "World/SpawnPoint.h"
+#include "World/Zones/CoverZone.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
+#include "World/Zones/InteractionZone.h"
+#include "World/Zones/InteractionZoneJumpDown.h"
+#include "World/Zones/PathFinding.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

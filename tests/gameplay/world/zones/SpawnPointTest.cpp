@@ -3,10 +3,10 @@
 // their points. Random delays come from srand-seeded rand().
 #include "../pathing/AsciiGrid.h"
 
-#include "World/GameObjectManager.h"
-#include "World/GameObjectState.h"
-#include "World/SpawnPoint.h"
-#include "World/TriggerZone.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
+#include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Trigger zones: which bits entering and leaving objects raise (counted, fixed, all inside), who
 // else is triggered, strict box faces, flat zones across floors, turned zones, tile snapping and
 // extra boxes.
-#include "World/GameObjectManager.h"
-#include "World/TriggerZone.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,55 @@
+#include "Hud/Controls/CCustomControl.h"
+
+#include "Data/StringMgr.h"
+
+#include <cstring>
+
+bool CCustomControl::s_bIsEditMode = false;
+
+namespace {
+
+char const* ErrorString(int index)
+{
+    StringMgr const* strings = StringMgr::Get();
+    return strings ? strings->GetString(5, index) : "";
+}
+
+} // namespace
+
+char const* CCustomControl::GetInvalidTextErrorMsgTitle()
+{
+    return ErrorString(180);
+}
+
+char const* CCustomControl::GetInvalidTextErrorMsg()
+{
+    return ErrorString(179);
+}
+
+CCustomControl::CCustomControl(Type type, int x, int y, int width, int height, int a, int b, bool flagA, bool flagB)
+    : m_type(type), m_values{x, y, width, height, a, b}, m_flags{flagA, flagB}
+{
+}
+
+CCustomEditBox::CCustomEditBox(int x, int y, int width, int height, int a, int b, bool flagA, bool flagB)
+    : CCustomControl(kEditBox, x, y, width, height, a, b, flagA, flagB)
+{
+}
+
+void CCustomEditBox::SetValue(char const* value)
+{
+    // The value holds 256 characters and its terminator.
+    m_value.assign(value ? value : "", value ? strnlen(value, kValueSize - 1) : 0);
+    RefreshDisplay();
+}
+
+void CCustomEditBox::SetPassword(bool on)
+{
+    m_password = on;
+    RefreshDisplay();
+}
+
+void CCustomEditBox::RefreshDisplay()
+{
+    m_display = m_password ? std::string(m_value.size(), '*') : m_value;
+}

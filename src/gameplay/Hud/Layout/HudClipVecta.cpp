@@ -1,0 +1,76 @@
+#include "Hud/Layout/HudClipVecta.h"
+
+#include "vecta/front/ZirazuZI.h"
+#include "vecta/script/ASFunction.h"
+#include "vecta/script/ASValue.h"
+
+HudClipVecta::HudClipVecta(vecta::CharacterHandle const& clip, vecta::CharacterHandle const& screen)
+    : m_clip(clip), m_screen(screen)
+{
+}
+
+void HudClipVecta::SetMember(char const* name, double value)
+{
+    if (vecta::Character* c = m_clip.getCharacter())
+        c->setMember(vecta::String(name), vecta::ASValue(value));
+}
+
+void HudClipVecta::SetMember(char const* name, bool value)
+{
+    if (vecta::Character* c = m_clip.getCharacter())
+        c->setMember(vecta::String(name), vecta::ASValue(value));
+}
+
+void HudClipVecta::Call(char const* method, void const* value, bool text)
+{
+    vecta::Character* c = m_clip.getCharacter();
+    if (!c)
+        return;
+    vecta::ASEnvironment* env = c->getEnvironment();
+    // A clip without a timeline of its own runs its methods in its parent's environment.
+    for (vecta::CharacterHandle p = m_clip.getParent(); !env && p.isValid(); p = p.getParent())
+        env = p.getCharacter()->getEnvironment();
+    if (!env)
+        return;
+    vecta::ASValue const argument =
+        text ? vecta::ASValue(static_cast<char const*>(value)) : vecta::ASValue(*static_cast<double const*>(value));
+    vecta::call_method(env, c, method, &argument, 1);
+}
+
+void HudClipVecta::Invoke(char const* method, double argument)
+{
+    Call(method, &argument, false);
+}
+
+void HudClipVecta::Invoke(char const* method, char const* argument)
+{
+    Call(method, argument ? argument : "", true);
+}
+
+HudClip::Bounds HudClipVecta::GetBounds() const
+{
+    vecta::Rect r;
+    m_clip.getBound(&r);
+    vecta::Point const p = m_clip.getPosition();
+    return {r.x_min - p.x, r.y_min - p.y, r.x_max - p.x, r.y_max - p.y};
+}
+
+void HudClipVecta::GetParentWorldPosition(float& x, float& y) const
+{
+    vecta::Point const p = m_clip.getParent().getWorldPosition();
+    x = p.x;
+    y = p.y;
+}
+
+bool HudClipVecta::IsTopLevel() const
+{
+    return m_screen.isValid() && m_clip.getParent() == m_screen;
+}
+
+std::unique_ptr<HudClip> HudClipSourceVecta::FindClip(char const* path)
+{
+    vecta::CharacterHandle const clip = m_player.find(path, m_screen);
+    if (!clip.isValid())
+        return nullptr;
+    return std::make_unique<HudClipVecta>(clip, m_screen);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A control whose animations are numbered stages ("stage1", "stage2", ...).
+#include "Hud/Controls/HUDControlSWF.h"
+
+class HudRandomIconsSWF : public HUDControlSWF {
+public:
+    using HUDControlSWF::HUDControlSWF;
+    void LoadTypeFields(Structs::HUDControlTypeFields const& fields) override;
+    void SetAnim(int id, int param) override;
+
+private:
+    int m_values[2] = {};
+};

@@ -1,0 +1,104 @@
+#include "Hud/Widgets/HudRadar.h"
+
+#include "Hud/Aim/HudCamera.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kRadToDeg = 57.295776f;
+constexpr float kDegToRad = 0.017453292f;
+
+float IntoTurn(float degrees)
+{
+    // Bounded: the inputs are already within a turn or two.
+    if (degrees < 0.0f)
+        degrees += 360.0f;
+    if (degrees > 360.0f)
+        degrees -= 360.0f;
+    return degrees;
+}
+
+} // namespace
+
+float HudRadar::RelativeDegrees(float from, float to)
+{
+    return IntoTurn(HudCamera::WrapPi(to - from) * kRadToDeg);
+}
+
+float HudRadar::CameraHeading(float qx, float qy, float qz, float qw)
+{
+    return std::atan2(2.0f * qx * qz - 2.0f * qy * qw, -(1.0f - 2.0f * qy * qy - 2.0f * qz * qz));
+}
+
+float HudRadar::PointHeading(vec3 const& player, vec3 const& point)
+{
+    return std::atan2(point.Z - player.Z, point.X - player.X) - 1.5707964f;
+}
+
+float HudRadar::Elevation(vec3 const& from, vec3 const& to)
+{
+    float const dx = to.X - from.X, dz = to.Z - from.Z;
+    return std::atan2(to.Y - from.Y, std::sqrt(dx * dx + dz * dz));
+}
+
+bool HudRadar::Position(float distanceSq, float directionDeg, bool clampToEdge, float rangeSq, float& x, float& y)
+{
+    float const s = distanceSq / 10000.0f;
+    float const limit = rangeSq == -1.0f ? kRangeSq : rangeSq;
+    float r = 0.5f;
+    if (s <= limit)
+        r = std::sqrt(s) / 25.0f * 0.5f;
+    else if (!clampToEdge)
+        return false;
+    float const a = directionDeg * kDegToRad;
+    x = 0.5f + r * std::sin(a);
+    y = 0.5f - r * std::cos(a);
+    return true;
+}
+
+float HudRadar::Rotation(float objectYaw, float playerYaw)
+{
+    return IntoTurn((objectYaw - playerYaw) * kRadToDeg);
+}
+
+bool HudRadar::Add(GameObject const* object, Kind kind, float x, float y, float rotation)
+{
+    bool const vip = kind == kAllyVip || kind == kEnemyVip;
+    int const first = kind, last = vip ? kind : kind + 5;
+    Blip* free = nullptr;
+    for (int i = first; i <= last; ++i) {
+        Blip& b = m_blips[static_cast<std::size_t>(i)];
+        if (b.object == object && b.active) {
+            b.seen = true;
+            b.x = x;
+            b.y = y;
+            b.rotation = rotation;
+            // The VIP pulses once a second while its shown position waits for a refresh.
+            if (vip && b.vipTimer > 0)
+                b.life = static_cast<float>(std::abs((b.vipTimer % 1000) / 5 - 100));
+            return true;
+        }
+        if (!free && (vip || !b.active))
+            free = &b;
+    }
+    if (!free)
+        return false;
+    *free = Blip{};
+    free->object = object;
+    free->x = x;
+    free->y = y;
+    free->life = 100.0f;
+    free->rotation = rotation;
+    free->seen = true;
+    free->active = true;
+    if (vip)
+        free->vipTimer = 10000;
+    return true;
+}
+
+void HudRadar::Clear()
+{
+    m_blips.fill(Blip{});
+}

@@ -1,7 +1,0 @@
-#include "Scene/CustomUserData.h"
-
-void CustomUserData::drop()
-{
-    if (m_refCount-- == 1)
-        delete this;
-}

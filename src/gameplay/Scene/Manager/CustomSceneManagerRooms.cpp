@@ -1,0 +1,444 @@
+// The scene manager's rooms and portals: building them from the level's node names and "_room"
+// resource, finding the room of a point, and the per-frame portal walk.
+#include "Scene/Manager/CustomSceneManager.h"
+
+#include "Scene/Rooms/SceneRoom.h"
+#include "Scene/Objects/SceneNodeChildren.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Manager/SceneSettings.h"
+#include "Scene/Rooms/SceneRoomMap.h"
+#include "Scene/Rooms/ScenePortal.h"
+
+#include "Core/Sys.h"
+#include "Data/DataStream.h"
+#include "Data/FileStream.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using lumora::core::vector3df;
+using lumora::scene::ISceneNode;
+
+SPortalViewFrustum const* SPortalViewFrustumList::s_cameraFrustum = nullptr;
+std::deque<SPortalViewFrustum> SPortalViewFrustumList::s_frustumPool;
+
+namespace {
+
+bool StartsWith(char const* name, char const* prefix)
+{
+    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+std::vector<std::string> SplitName(char const* name)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char const* c = name; *c; ++c) {
+        if (*c == '_') {
+            tokens.push_back(token);
+            token.clear();
+        } else {
+            token.push_back(*c);
+        }
+    }
+    tokens.push_back(token);
+    return tokens;
+}
+
+// The rooms as the map builder sees them.
+class RoomsGeometry : public SceneRoomMap::RoomGeometry {
+public:
+    explicit RoomsGeometry(CustomSceneManager const& manager) : m_manager(manager) {}
+    int GetRoomCount() const override { return m_manager.GetRoomCount(); }
+    bool IsOrdinaryRoom(int room) const override { return m_manager.GetRoom(room)->GetType() == SceneRoom::k_room; }
+    bool CollideRay(int room, vector3df const& start, vector3df const& dir, float& distance) const override
+    {
+        return m_manager.GetRoom(room)->CollideRay(start, dir, distance);
+    }
+
+private:
+    CustomSceneManager const& m_manager;
+};
+
+} // namespace
+
+bool CustomSceneManager::IsRoom(ISceneNode const* node)
+{
+    return StartsWith(node->getName(), "room_") || StartsWith(node->getName(), "multi_");
+}
+
+bool CustomSceneManager::IsMultiRoomObject(ISceneNode const* node)
+{
+    return StartsWith(node->getName(), "multi_");
+}
+
+bool CustomSceneManager::IsPortal(ISceneNode const* node)
+{
+    return StartsWith(node->getName(), "portal_");
+}
+
+int CustomSceneManager::WalkRooms(ISceneNode* root, std::vector<ISceneNode*>* out)
+{
+    int count = 0;
+    for (auto const& child : ChildrenOf(root)) {
+        if (!IsRoom(child.get()))
+            continue;
+        ++count;
+        if (out)
+            out->push_back(child.get());
+    }
+    return count;
+}
+
+bool CustomSceneManager::CompareRooms(SceneRoom const* a, SceneRoom const* b)
+{
+    if (a->GetType() != b->GetType())
+        return a->GetType() < b->GetType();
+    return std::strcmp(a->GetName(), b->GetName()) < 0;
+}
+
+SceneRoom* CustomSceneManager::GetRoom(int i) const
+{
+    if (i < 0 || i >= GetRoomCount())
+        return nullptr;
+    return m_rooms[static_cast<std::size_t>(i)].get();
+}
+
+int CustomSceneManager::GetRoomIndex(SceneRoom const* room) const
+{
+    for (std::size_t i = 0; i < m_rooms.size(); ++i)
+        if (m_rooms[i].get() == room)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CustomSceneManager::FreeRooms()
+{
+    for (auto& room : m_rooms)
+        room->FreeSceneNode();
+    m_rooms.clear();
+    m_roomMap.reset();
+    m_cameraRoom = nullptr;
+    m_collectedRooms.clear();
+    SPortalViewFrustumList::s_frustumPool.clear();
+    SPortalViewFrustumList::s_cameraFrustum = nullptr;
+}
+
+void CustomSceneManager::CreateRooms(ISceneNode* root)
+{
+    std::vector<ISceneNode*> nodes;
+    nodes.reserve(static_cast<std::size_t>(WalkRooms(root, nullptr)));
+    WalkRooms(root, &nodes);
+    for (ISceneNode* node : nodes) {
+        std::unique_ptr<SceneRoom> room;
+        if (IsMultiRoomObject(node))
+            room = std::make_unique<MultiRoomObject>(node, this);
+        else
+            room = std::make_unique<SceneRoom>(node, this);
+        room->Init();
+        m_rooms.push_back(std::move(room));
+    }
+    std::stable_sort(m_rooms.begin(), m_rooms.end(),
+                     [](std::unique_ptr<SceneRoom> const& a, std::unique_ptr<SceneRoom> const& b) { return CompareRooms(a.get(), b.get()); });
+}
+
+SceneRoom* CustomSceneManager::PickRoomByName(char const* name) const
+{
+    std::size_t const length = std::strlen(name);
+    for (auto const& room : m_rooms)
+        if (std::strncmp(room->GetName(), name, length) == 0)
+            return room.get();
+    return nullptr;
+}
+
+void CustomSceneManager::CreatePortals(ISceneNode* root)
+{
+    std::vector<ISceneNode*> portalNodes;
+    for (auto const& child : ChildrenOf(root))
+        if (IsPortal(child.get()))
+            portalNodes.push_back(child.get());
+    for (ISceneNode* node : portalNodes) {
+        std::vector<std::string> const tokens = SplitName(node->getName());
+        SceneRoom* a = tokens.size() > 1 ? PickRoomByName(("room_" + tokens[1]).c_str()) : nullptr;
+        SceneRoom* b = tokens.size() > 2 ? PickRoomByName(("room_" + tokens[2]).c_str()) : nullptr;
+        if (!a || !b) {
+            lumora::core::aabbox3df const& box = node->getTransformedBoundingBox();
+            for (auto const& room : m_rooms) {
+                // The room already named is skipped: a portal never leads into its own room.
+                if (!room->GetBox().intersectsWithBox(box) || room.get() == a || room.get() == b)
+                    continue;
+                if (!a)
+                    a = room.get();
+                else if (!b)
+                    b = room.get();
+            }
+        }
+        if (!a || !b || a == b) {
+            sys::println("portal %s: joins no two rooms, left out", node->getName());
+            continue;
+        }
+        auto pa = std::make_unique<ScenePortal>(node, b, this);
+        auto pb = std::make_unique<ScenePortal>(node, a, this);
+        if (!ScenePortal::LinkPortals(*pa, *pb))
+            sys::println("portal %s: no room in front of it, left unlinked", node->getName());
+        a->AddPortal(std::move(pa));
+        b->AddPortal(std::move(pb));
+    }
+    for (auto const& room : m_rooms) {
+        std::vector<std::string> const tokens = SplitName(room->GetName());
+        std::size_t const skip = room->GetType() == SceneRoom::k_multiRoom ? 1 : 2;
+        for (std::size_t t = skip; t < tokens.size(); ++t)
+            if (SceneRoom* x = PickRoomByName(("room_" + tokens[t]).c_str()); x && x != room.get())
+                x->AddPortal(std::make_unique<ScenePortalBypass>(room.get(), this));
+    }
+}
+
+void CustomSceneManager::RemoveRoomAndPortalNodes()
+{
+    ISceneNode* root = getRootSceneNode();
+    auto move = [root](ISceneNode* node) {
+        if (!node || node->getParent() == root)
+            return;
+        boost::intrusive_ptr<ISceneNode> keep(node);
+        root->addChild(keep);
+        node->updateAbsolutePosition(false);
+    };
+    for (auto const& room : m_rooms) {
+        move(room->GetNode());
+        for (int i = 0; i < room->GetNumPortals(); ++i)
+            move(room->GetPortal(i)->GetNode());
+    }
+}
+
+bool CustomSceneManager::CreateRoomsAndPortalsFromFile(ISceneNode* root, DataStream& in)
+{
+    m_roomMap = std::make_unique<SceneRoomMap>();
+    bool const mapLoaded = m_roomMap->LoadFromFile(in);
+    if (!mapLoaded)
+        m_roomMap.reset();
+    CreateRooms(root);
+    if (m_roomMap) {
+        // Lists are read before the rooms exist: check their rooms now.
+        for (int l = 0; l < m_roomMap->GetRoomIndex().GetCount(); ++l)
+            for (auto const& e : m_roomMap->GetRoomIndex().GetIdList(l))
+                if (e.m_roomIndex >= GetRoomCount() && m_roomMap) {
+                    sys::println("room file: list %d names room %d of %d", l, e.m_roomIndex, GetRoomCount());
+                    m_roomMap.reset();
+                }
+    }
+    CreatePortals(root);
+    RemoveRoomAndPortalNodes();
+    if (!m_roomMap) {
+        sys::println("room file: damaged; rooms found by their boxes, every portal open to every other");
+        return false;
+    }
+    for (auto const& room : m_rooms)
+        room->LoadPortalToPortalMask(in);
+    if (in.Failed()) {
+        sys::println("room file: portal masks cut short; every portal open to every other");
+        for (auto const& room : m_rooms)
+            for (int i = 0; i < room->GetNumPortals(); ++i)
+                room->GetPortal(i)->SetPortalToPortalMask(0xFFFFFFFFu);
+        return false;
+    }
+    return true;
+}
+
+bool CustomSceneManager::CreateRoomsAndPortalsFromFile(ISceneNode* root, int roomResourceId)
+{
+    ResStream stream(roomResourceId);
+    DataStream in(stream, DataStream::kLittleEndian);
+    return CreateRoomsAndPortalsFromFile(root, in);
+}
+
+void CustomSceneManager::CreateRoomsAndPortalsToExport(ISceneNode* root, int tileSize)
+{
+    CreateRooms(root);
+    m_roomMap = std::make_unique<SceneRoomMap>();
+    m_roomMap->LoadFromRooms(tileSize, GetGlobalBox(), RoomsGeometry(*this));
+    CreatePortals(root);
+    for (auto const& room : m_rooms)
+        room->ComputePortalToPortalMask();
+}
+
+void CustomSceneManager::ExportRoomFile(DataStream& out) const
+{
+    if (m_roomMap)
+        m_roomMap->Export(out);
+    else
+        SceneRoomMap().Export(out);
+    for (auto const& room : m_rooms)
+        room->SavePortalToPortalMask(out);
+}
+
+void CustomSceneManager::CreateRoomsDynamic(ISceneNode* dynamicRoot)
+{
+    if (!dynamicRoot)
+        return;
+    for (auto const& child : ChildrenOf(dynamicRoot)) {
+        char const* rest = child->getName();
+        if (!StartsWith(rest, "dynamic_"))
+            continue;
+        rest += std::strlen("dynamic_");
+        if (StartsWith(rest, "HD_")) {
+            if (!SceneSettings::Get().highDetail)
+                continue;
+            rest += std::strlen("HD_");
+        }
+        if (StartsWith(rest, "wind_")) {
+            SceneObject::EnableWind(child.get(), true);
+            rest += std::strlen("wind_");
+        }
+        if (!*rest)
+            continue;
+        if (SceneRoom* room = PickRoomByName(("room_" + std::string(rest)).c_str()))
+            room->AddDynamicNode(child.get());
+    }
+}
+
+bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)
+{
+    std::vector<Structs::NamedRoomDescriptor> records;
+    bool const read = !wmap || Structs::ReadRoomDescriptors(*wmap, records);
+    for (auto const& record : records) {
+        SceneRoom* room = record.roomName.empty() ? nullptr : PickRoomByName(record.roomName.c_str());
+        if (!room) {
+            sys::println("room descriptors: no room \"%s\"", record.roomName.c_str());
+            continue;
+        }
+        room->InitDescriptor(record.descriptor, defaults, weatherBox);
+    }
+    for (auto const& room : m_rooms)
+        if (!room->GetDescriptor())
+            room->InitToDefaultDescriptor(&defaults);
+    return read;
+}
+
+bool CustomSceneManager::CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)
+{
+    if (wmapResourceId == -1)
+        return CreateRoomsDescriptors(static_cast<DataStream*>(nullptr), defaults, weatherBox);
+    ResStream stream(wmapResourceId);
+    DataStream in(stream, DataStream::kLittleEndian);
+    return CreateRoomsDescriptors(&in, defaults, weatherBox);
+}
+
+SceneRoom* CustomSceneManager::PickRoom(vector3df const& position, bool searchNeighbours) const
+{
+    if (m_roomMap)
+        return GetRoom(m_roomMap->PickRoomIndex(position, searchNeighbours));
+    for (auto const& room : m_rooms)
+        if (room->GetBox().isPointInside(position))
+            return room.get();
+    return nullptr;
+}
+
+SceneRoom* CustomSceneManager::UpdateRoom(vector3df const& position, SceneRoom* current) const
+{
+    SceneRoom* room = PickRoom(position, true);
+    return room ? room : current;
+}
+
+SceneRoom* CustomSceneManager::UpdateRoomByPortal(vector3df const& from, vector3df const& to, SceneRoom* current) const
+{
+    if (!current)
+        return UpdateRoom(to, nullptr);
+    for (int i = 0; i < current->GetNumPortals(); ++i) {
+        ScenePortal const* portal = current->GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_portal && portal->IsCrossingPortal(from, to))
+            return portal->GetRoom();
+    }
+    return current;
+}
+
+void CustomSceneManager::SnapBetweenRoomTiles(vector3df& position, vector3df const& direction) const
+{
+    if (!m_roomMap)
+        return;
+    if (std::fabs(direction.X) > 0.0f)
+        m_roomMap->SnapBetweenTilesX(position);
+    else if (std::fabs(direction.Z) > 0.0f)
+        m_roomMap->SnapBetweenTilesZ(position);
+}
+
+lumora::core::aabbox3df CustomSceneManager::GetGlobalBox() const
+{
+    if (m_rooms.empty())
+        return lumora::core::aabbox3df(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f);
+    lumora::core::aabbox3df box = m_rooms.front()->GetBox();
+    for (auto const& room : m_rooms)
+        box.addInternalBox(room->GetBox());
+    return box;
+}
+
+std::vector<SCollectedRoom> const& CustomSceneManager::CollectVisibleRooms(SceneRoom* cameraRoom)
+{
+    m_cameraRoom = cameraRoom;
+    m_collectedRooms.clear();
+    SPortalViewFrustumList::s_frustumPool.clear();
+    SPortalViewFrustumList::s_cameraFrustum = &m_cameraFrustum;
+    GetNewFrameId();
+    lumora::scene::ICameraSceneNode const* camera = getActiveCamera().get();
+    if (!cameraRoom || !camera)
+        return m_collectedRooms;
+    auto const& planes = camera->getViewFrustum().Planes;
+    m_cameraFrustum.planes = {planes[1], planes[2], planes[3]};
+    CollectSceneRoom(cameraRoom, m_cameraFrustum, 0xFFFFFFFFu, true);
+    return m_collectedRooms;
+}
+
+void CustomSceneManager::CollectSceneRoom(SceneRoom* room, SPortalViewFrustum const& frustum, std::uint32_t portalMask, bool recurse)
+{
+    int const frameId = m_frameId;
+    if (room->m_visitStamp != frameId) {
+        room->m_visitStamp = frameId;
+        room->m_visibilityIndex = static_cast<int>(m_collectedRooms.size());
+        m_collectedRooms.emplace_back();
+    }
+    SCollectedRoom& entry = m_collectedRooms[static_cast<std::size_t>(room->m_visibilityIndex)];
+    entry.room = room;
+    SPortalViewFrustumList& list = entry.frustums;
+    SPortalViewFrustum const* camera = SPortalViewFrustumList::s_cameraFrustum;
+    bool const onlyCamera = list.count == 1 && list.frustums[0] == camera;
+    if (!onlyCamera && list.count < SPortalViewFrustumList::k_max) {
+        if (&frustum == camera) {
+            list.frustums[0] = camera;
+            list.count = 1;
+        } else {
+            SPortalViewFrustumList::s_frustumPool.push_back(frustum);
+            list.frustums[static_cast<std::size_t>(list.count++)] = &SPortalViewFrustumList::s_frustumPool.back();
+        }
+    }
+    room->Activate(nullptr);
+    if (!recurse)
+        return;
+    for (int i = 0; i < room->GetNumPortals(); ++i) {
+        ScenePortal* portal = room->GetPortal(i);
+        if (portal->GetType() == ScenePortal::k_bypass) {
+            if (room == m_cameraRoom)
+                CollectScenePortal(portal, frustum, false);
+        } else if (i >= 32 || (portalMask >> i) & 1u) {
+            // A mask names 32 portals: later ones are taken as visible.
+            CollectScenePortal(portal, frustum, true);
+        }
+    }
+}
+
+void CustomSceneManager::CollectScenePortal(ScenePortal* portal, SPortalViewFrustum const& frustum, bool recurse)
+{
+    if (!portal->IsOpen() || portal->m_visiting || !portal->GetRoom())
+        return;
+    portal->m_visiting = true;
+    if (portal->GetType() == ScenePortal::k_bypass) {
+        CollectSceneRoom(portal->GetRoom(), frustum, portal->GetPortalToPortalMask(), recurse);
+    } else {
+        SPortalViewFrustum narrowed = frustum;
+        if (portal->IntersectViewFrustum(narrowed))
+            CollectSceneRoom(portal->GetRoom(), narrowed, portal->GetPortalToPortalMask(), recurse);
+    }
+    portal->m_visiting = false;
+}

@@ -1,0 +1,28 @@
+#include "World/Level/LevelFile.h"
+
+#include "Data/FileManager.h"
+#include "Data/FileStream.h"
+#include "World/Level/LevelResource.h"
+
+LevelFile::LevelFile(int resId, char const* what)
+    : m_name(level::ResourceName(resId))
+{
+    if (!FileManager::s_mgr || resId < 0 || resId >= FileManager::s_mgr->_GetNumMappings()) {
+        m_error = std::string(what) + " " + m_name + ": no such resource";
+        return;
+    }
+    ResStream res(resId);
+    if (!res.IsValid()) {
+        m_error = std::string(what) + " " + m_name + ": missing";
+        return;
+    }
+    int const size = res.Size();
+    if (size > 0) {
+        m_bytes.resize(static_cast<std::size_t>(size));
+        if (res.Read(m_bytes.data(), size) != size) {
+            m_error = std::string(what) + " " + m_name + ": cannot be read";
+            return;
+        }
+    }
+    m_valid = true;
+}

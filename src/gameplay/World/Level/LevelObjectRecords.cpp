@@ -1,0 +1,269 @@
+#include "World/Level/LevelObjectRecords.h"
+
+#include "Data/DataStream.h"
+#include "World/Level/LevelDataReader.h"
+
+namespace Structs {
+
+namespace {
+
+// The fields after the head, one letter per field in stream order: i int, f fixed, s string,
+// A int[], F fixed[], L int[][].
+constexpr char kCharacterLayout[] =
+    "iiiiiiiiAiLiiiiiiiiFiiisiiiiiiiiiiiiiiiiiiiiiAisiAiiiiiiAiiiiiA"
+    "iiiiiiiiiiiiiiiiiiiiiiiiiiisA";
+constexpr char kWeaponLayout[] =
+    "iiiiiiiAiiiiiiiisifiiiiiiiiiiiiiiFiiiiiiiiiiiiiiiiiAAAA"
+    "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiis";
+static_assert(sizeof kCharacterLayout - 1 == Character::kFields);
+static_assert(sizeof kWeaponLayout - 1 == Weapon::kFields);
+
+} // namespace
+
+bool GameObjectBasic::Read(DataStream& stream)
+{
+    LevelDataReader in(stream);
+    return Read(in);
+}
+
+bool GameObjectBasic::Read(LevelDataReader& in)
+{
+    ReadFrom(in);
+    return !in.Failed();
+}
+
+void GameObjectBasic::ReadFrom(LevelDataReader& in)
+{
+    type = in.Int();
+    metatype = in.Int();
+    name = in.String();
+    animPrefix = in.String();
+    attachNodeName = in.String();
+    stateMachineIds = in.IntArray();
+    scriptValue = in.Int();
+    baseAnim = in.String();
+    damage = in.Int();
+    scriptArg = in.Int();
+    flags = in.Int();
+    lodDistances = in.FixedArray();
+    targetListWraps = in.Int();
+    sizeHeight = in.Int();
+    sizeDepth = in.Int();
+    sizeWidth = in.Int();
+    meshId = in.Int();
+    moduleMask = in.Int();
+    collisionMeshName = in.String();
+    localObstructor = in.Int();
+    posX = in.Int();
+    posY = in.Int();
+    posZ = in.Int();
+    rotX = in.Int();
+    rotY = in.Int();
+    rotZ = in.Int();
+    scaleX = in.Int();
+    scaleZ = in.Int();
+    scaleY = in.Int();
+    stateMachineIdsMP = in.IntArray();
+    targetName = in.String();
+    movementType = in.Int();
+    publicValue = in.Int();
+}
+
+template <class Base, int N>
+void IntTail<Base, N>::ReadFrom(LevelDataReader& in)
+{
+    Base::ReadFrom(in);
+    in.Ints(values, N);
+}
+
+void TriggerZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    unusedInts = in.IntArray();
+    actionButtons = in.IntArray();
+    flat = in.Int();
+    snapToTiles = in.Int();
+    filters = in.StringArray();
+    in.Ints(unused, 2);
+    dynamic = in.Int();
+    needsFacing = in.Int();
+    propagate = in.Int();
+    triggerIndex = in.Int();
+    triggerEntering = in.Int();
+    allInside = in.Int();
+    triggers = in.StringArray();
+}
+
+void PickableObject::ReadFrom(LevelDataReader& in)
+{
+    TriggerZone::ReadFrom(in);
+    pickupValue = in.Int();
+    pickupLists[0] = in.IntArray();
+    pickupLists[1] = in.IntArray();
+    pickupFlag = in.Int();
+}
+
+void WeaponRackZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    rackValue = in.Int();
+    for (auto& list : rackLists)
+        list = in.IntArray();
+}
+
+void CoverZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    coverUnused = in.Int();
+    coverKind = in.Int();
+    sideMask = in.Int();
+    playerRestriction = in.Int();
+    triggerSwitched = in.Int();
+}
+
+void InteractionZone::ReadFrom(LevelDataReader& in)
+{
+    CoverZone::ReadFrom(in);
+    animFlag = in.Int();
+    zoneFlag = in.Int();
+    interactionAnim = in.String();
+    interactionName = in.String();
+    mustFace = in.Int();
+}
+
+void SpawnPoint::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    overrideParam5 = in.Int();
+    linkedObjectName = in.String();
+    attackOnSpawn = in.Int();
+    overrideParam36 = in.Int();
+    overrideParam43 = in.Int();
+    overrideParam44 = in.Int();
+    dropsGift = in.Int();
+    overrideParam45 = in.Int();
+    grenades = in.IntArray();
+    overrideParam47 = in.Int();
+    groupName = in.String();
+    overrideParam56 = in.Int();
+    maxConcurrent = in.Int();
+    maxObjects = in.Int();
+    totalLimit = in.Int();
+    spawnThreshold = in.Int();
+    requirePlayerFacing = in.Int();
+    spawnWeight = in.Int();
+    delayMax = in.Int();
+    delayMin = in.Int();
+    overrideParam82 = in.Int();
+    overrideParam83 = in.Int();
+    respawnCharacterFlags = in.Int();
+    spawnBaseAnim = in.String();
+    respawnFlags = in.Int();
+    metatypes = in.IntArray();
+    overrideParam87 = in.Int();
+    oneAtATime = in.Int();
+    spawnTargetName = in.String();
+    unlockedWeapon = in.Int();
+}
+
+void Character::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    for (int n = 1; n <= kFields; ++n) {
+        if (kCharacterLayout[n - 1] == 'i') {
+            params[n] = in.Int();
+            continue;
+        }
+        switch (n) {
+        case 9: slotValues = in.IntArray(); break;
+        case 11: weaponAttachments = in.IntLists(); break;
+        case 20: reals = in.FixedArray(); break;
+        case 24: characterName = in.String(); break;
+        case 46: kindValues = in.IntArray(); break;
+        case 48: text48 = in.String(); break;
+        case 50: healthByDifficulty = in.IntArray(); break;
+        case 57: slotValues2 = in.IntArray(); break;
+        case 63: availableWeapons = in.IntArray(); break;
+        case 91: text91 = in.String(); break;
+        case 92: weapons = in.IntArray(); break;
+        default: break;
+        }
+    }
+}
+
+void Weapon::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    for (int n = 1; n <= kFields; ++n) {
+        char const kind = kWeaponLayout[n - 1];
+        if (kind == 'i') {
+            params[n] = in.Int();
+            continue;
+        }
+        switch (n) {
+        case 8: slotValues = in.IntArray(); break;
+        case 17: linkedObjectPrefix = in.String(); break;
+        case 19:
+            params[n] = in.Int();
+            backDamageFactor = LevelDataReader::FromFixed(params[n]);
+            break;
+        case 34: reals = in.FixedArray(); break;
+        case 52:
+        case 53:
+        case 54:
+        case 55: storedStances[n - 52] = in.IntArray(); break;
+        case 88: animSuffix = in.String(); break;
+        default: break;
+        }
+    }
+}
+
+std::vector<std::int32_t> const& Weapon::StanceTable(int s) const
+{
+    static constexpr int kStoredIndex[4] = {0, 2, 1, 3};
+    return storedStances[kStoredIndex[s & 3]];
+}
+
+std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+{
+    switch (type) {
+    case 0: return std::make_unique<GameObjectBasic>();
+    case 1: return std::make_unique<TriggerZone>();
+    case 2:
+    case 4: return std::make_unique<WeaponRackZone>();
+    case 3: return std::make_unique<GrenadeRackZone>();
+    case 5: return std::make_unique<CoverZone>();
+    case 6: return std::make_unique<SpawnPoint>();
+    case 7: return std::make_unique<SpawnGroup>();
+    case 8: return std::make_unique<Character>();
+    case 9: return std::make_unique<Vehicle>();
+    case 10: return std::make_unique<FPArms>();
+    case 11: return std::make_unique<Weapon>();
+    case 12: return std::make_unique<Turret>();
+    case 13: return std::make_unique<Grenade>();
+    case 14: return std::make_unique<Rocket>();
+    case 15: return std::make_unique<SpawnPointMP>();
+    case 16: return std::make_unique<PickableObject>();
+    case 17:
+    case 18: return std::make_unique<InteractionZone>();
+    case 20: return std::make_unique<AmbientSound>();
+    case 21: return std::make_unique<WeaponAttachment>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
+{
+    LevelDataReader in(stream);
+    return ReadLevelObjectRecord(in);
+}
+
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in)
+{
+    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(in.PeekInt());
+    if (record && !record->Read(in))
+        record.reset();
+    return record;
+}
+
+} // namespace Structs

@@ -1,0 +1,1070 @@
+#include "World/Objects/GameObject.h"
+
+#include "Core/AngleFunctions.h"
+#include "Data/DataStream.h"
+#include "Data/FileManager.h"
+#include "World/States/AnimScript.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
+#include "World/States/IdleState.h"
+#include "World/States/MoveState.h"
+#include "World/Objects/IterationCondition.h"
+#include "World/Objects/ObjectConditionSet.h"
+#include "World/States/ScriptInstructionSet.h"
+#include "World/World.h"
+#include "World/WorldScene.h"
+
+#include <vnf/text/String.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+int s_liveObjects = 0;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+// Half size of the box of an object without model bounds, before its scale.
+constexpr float kDefaultHalfSize = 50.0f;
+// Metatypes that stay with neither their owner's unspawn nor its respawn, and those that are
+// not moved to their owner on respawn.
+constexpr int kDetachedMetatype = 1515;
+bool StaysInPlace(int metatype)
+{
+    return metatype == 48 || metatype == 49 || metatype == 224 || metatype == kDetachedMetatype;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int WorldTime(World const* world)
+{
+    return world ? world->m_time : 0;
+}
+
+GameObjectManager* Manager(World const* world)
+{
+    return world ? world->GetGameObjectManager() : nullptr;
+}
+
+} // namespace
+
+int GameObject::s_loadedObjectsCount = 0;
+
+GameObject::GameObject(int type, GameObject* owner, World* world)
+    : m_type(type), m_owner(owner), m_world(world)
+{
+    if (owner)
+        owner->m_status |= HAS_OWNED_OBJECTS;
+    ++s_liveObjects;
+}
+
+GameObject::~GameObject()
+{
+    // Followers never outlive what they follow: deletions send no notices, so the world's
+    // followers are looked at here.
+    if (m_world) {
+        for (GameObject* follower : m_world->m_followers)
+            if (follower && follower->m_followObject == this)
+                follower->SetFollowObject(nullptr, 0);
+        m_world->RemoveFollower(this);
+    }
+    m_stateMachine.reset();
+    --s_liveObjects;
+}
+
+int GameObject::LiveCount()
+{
+    return s_liveObjects;
+}
+
+int GameObject::GetCharacterFlags() const
+{
+    auto const* character = IsCharacter() ? dynamic_cast<Structs::Character const*>(m_record.get()) : nullptr;
+    return character ? character->CharacterFlags() : 0;
+}
+
+int GameObject::GetFaction() const
+{
+    auto const* character = IsCharacter() ? dynamic_cast<Structs::Character const*>(m_record.get()) : nullptr;
+    return character ? character->Faction() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    m_record = std::move(record);
+    if (!m_record)
+        return;
+    Structs::GameObjectBasic const& r = *m_record;
+    m_metatype = r.metatype;
+    m_name = r.name;
+    m_initialFlags = m_flags = static_cast<std::uint32_t>(r.flags);
+    m_triggers = 0;
+    m_position = m_initialPosition = vec3(static_cast<float>(r.posX), static_cast<float>(r.posY),
+                                          static_cast<float>(r.posZ));
+    m_scale = vec3(r.ScaleX(), r.ScaleY(), r.ScaleZ());
+    m_rotation = m_initialRotation = m_lastRotation =
+        vec3(static_cast<float>(r.rotX), static_cast<float>(r.rotY), static_cast<float>(r.rotZ)) * kDegToRad;
+    m_targetName = r.targetName;
+    m_loadIndex = s_loadedObjectsCount++;
+    if ((m_type == kTypeWeapon || m_type == kTypeTurret) && m_owner && m_owner->IsMainCharacter()) {
+        m_flags |= PLAYER_OWNED;
+        m_initialFlags |= PLAYER_OWNED;
+    }
+    m_moduleMask = r.moduleMask;
+    if (r.meshId != -1 && CreateAndAddMesh(r.meshId))
+        On3dObjectChanged();
+
+    // No model bounds here: a box of the default size, widened to hold its corners turned by the
+    // yaw; the height is not turned.
+    float const hx = kDefaultHalfSize * m_scale.X, hy = kDefaultHalfSize * m_scale.Y;
+    float const hz = kDefaultHalfSize * m_scale.Z;
+    m_localBox = box3(-hx, -hy, -hz, hx, hy, hz);
+    float const yaw = m_initialRotation.Y;
+    if (yaw != 0.0f) {
+        float const c = std::cos(yaw), s = std::sin(yaw);
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        float const xs[2] = {-hx, hx}, zs[2] = {-hz, hz};
+        bool first = true;
+        for (float x : xs) {
+            for (float z : zs) {
+                float const tx = x * c - z * s, tz = z * c + x * s;
+                minX = first ? tx : std::min(minX, tx);
+                maxX = first ? tx : std::max(maxX, tx);
+                minZ = first ? tz : std::min(minZ, tz);
+                maxZ = first ? tz : std::max(maxZ, tz);
+                first = false;
+            }
+        }
+        m_localBox = box3(minX, -hy, minZ, maxX, hy, maxZ);
+    }
+
+    m_animPrefix = Lowered(r.animPrefix);
+    m_baseAnim = Lowered(r.baseAnim);
+    m_scriptValue = r.scriptValue;
+    m_scriptArg = r.scriptArg;
+
+    auto const& ids = r.stateMachineIds;
+    if (!ids.empty()) {
+        m_stateMachine = std::make_unique<StateAutomat>(*this, nullptr);
+        if (!m_stateMachine->Load(ids.data(), static_cast<int>(ids.size()), m_animPrefix.c_str())) {
+            std::fprintf(stderr, "object %s: its state machine %d is refused\n", m_name.c_str(), ids[0]);
+            m_stateMachine.reset();
+        }
+    }
+
+    if (m_type != kTypeCharacter && m_type != kTypeVehicle && m_type != kTypeFPArms)
+        ResolveStateAnims();
+    if (!m_baseAnim.empty() && !m_stateMachine) {
+        GameObjectStateAnimId once;
+        once.ResolveAnims(m_baseAnim.c_str(), *this);
+    }
+
+    m_collisionMeshName = r.collisionMeshName;
+    // Obstruction is applied by Initialize, once the object's place is known.
+    m_flags &= ~static_cast<std::uint32_t>(OBSTRUCT);
+    m_damage = r.damage;
+    m_publicValue = r.publicValue;
+    m_targetListWraps = r.targetListWraps != 0;
+    m_attachNodeName = r.attachNodeName;
+    if (r.sizeWidth >= 0)
+        m_sizeWidth = r.sizeWidth;
+    if (r.sizeDepth >= 0)
+        m_sizeDepth = r.sizeDepth;
+    if (r.sizeHeight >= 0)
+        m_sizeHeight = r.sizeHeight;
+    m_movementType = r.movementType;
+    m_localObstructor = r.localObstructor != 0;
+    m_status |= DIRTY;
+}
+
+void GameObject::Initialize()
+{
+    m_flags = m_initialFlags;
+    m_status |= INITIALIZED;
+    SetTargetByName(m_targetName.c_str());
+    m_triggers = 0;
+    Validate3DObject();
+    InitAnimScripts();
+    if (!IsUnspawned())
+        InitFloor();
+    m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
+    m_lastUpdateTime = m_spawnTime;
+    if (m_3dObject)
+        Synchronize3dObject();
+    UpdateObstruction();
+    m_status |= DIRTY;
+    SnapOnFloor(false);
+}
+
+void GameObject::Activate(GameObject* user, bool on)
+{
+    if (on != ((m_flags & ACTIVE) != 0))
+        m_status |= DIRTY;
+    if (on)
+        m_flags |= ACTIVE;
+    else
+        m_flags &= ~static_cast<std::uint32_t>(ACTIVE);
+    SetUser(user);
+}
+
+void GameObject::Update(int dt)
+{
+    ++m_updateCount;
+    Validate3DObject();
+    m_lastRotation = m_rotation;
+    if ((m_status & RESPAWN_PENDING) && (!m_owner || m_owner->m_type != kTypeSpawnPoint)) {
+        m_status &= ~static_cast<std::uint32_t>(RESPAWN_PENDING);
+        Respawn();
+    }
+    if (m_warpElapsed >= 0)
+        UpdateWarpTo(dt);
+    if (!IsCharacter()) {
+        m_positionDelta = m_position - m_lastPosition;
+        m_lastPosition = m_position;
+    }
+    if (m_stateMachine) {
+        if (!m_stateMachine->IsEntered())
+            m_stateMachine->Enter();
+        m_stateUpdating = true;
+        m_stateMachine->Update(dt);
+        m_stateUpdating = false;
+        if (!m_stateMachine->IsEntered())
+            Unspawn(false);
+        if (m_followObject)
+            m_status |= DIRTY;
+    } else if (m_3dObject && m_currentAnim >= 0) {
+        AdvanceAnimScript(m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed)));
+        m_status |= DIRTY;
+    }
+    if (IsCharacter()) {
+        m_positionDelta = m_position - m_lastPosition;
+        m_lastPosition = m_position;
+    }
+    if (m_world && m_world->m_skippingCutscene)
+        UpdateFollower();
+    UpdateFloor(true);
+    UpdateObstruction();
+}
+
+void GameObject::Synchronize3dObject()
+{
+    if (Validate3DObject()) {
+        LevelSceneObject::Place place;
+        place.visible = (m_flags & VISIBLE) != 0;
+        for (int i = 0; i < 3; ++i) {
+            place.position[i] = (&m_position.X)[i];
+            place.rotation[i] = (&m_rotation.X)[i];
+            place.scale[i] = (&m_scale.X)[i];
+        }
+        m_3dObject->SetPlace(place);
+    }
+    m_status &= ~static_cast<std::uint32_t>(DIRTY);
+}
+
+LevelSceneObject* GameObject::CreateAndAddMesh(int meshId)
+{
+    m_meshId = meshId;
+    if (!m_world)
+        return nullptr;
+    if (!(m_flags & UNIQUE_MODEL))
+        m_3dObject = m_world->GetShared3DObject(meshId, this);
+    if (!m_3dObject) {
+        m_own3dObject = m_world->Add3DObject(meshId);
+        m_3dObject = m_own3dObject.get();
+        if (m_3dObject)
+            m_status |= OWNS_3D_OBJECT;
+    }
+    return m_3dObject;
+}
+
+int GameObject::ModuleWord(int resolved)
+{
+    auto const r = static_cast<std::uint32_t>(resolved);
+    std::uint32_t const low = (r >> 4) & 0xF, high = (r >> 8) & 0xF;
+    std::uint32_t const rebuilt = (low << 12) | (low << 16) | (high << 20) | (high << 24);
+    return static_cast<int>((r & ~0x0FFFF000u) | rebuilt);
+}
+
+void GameObject::On3dObjectChanged()
+{
+    if (!m_3dObject)
+        return;
+    m_3dObject->UpdateModules(ModuleWord(m_3dObject->ResolveModules(m_moduleMask)));
+    Synchronize3dObject();
+    m_status &= ~static_cast<std::uint32_t>(RENDERED);
+}
+
+void GameObject::Invalidate3DObject()
+{
+    if (m_3dObject && !(m_status & (OWNS_3D_OBJECT | MODEL_RELEASED)) && m_world) {
+        m_world->Release3DObject(m_meshId, this);
+        m_3dObject = nullptr;
+        m_status |= MODEL_RELEASED;
+    }
+}
+
+LevelSceneObject* GameObject::Validate3DObject()
+{
+    if ((m_status & MODEL_RELEASED) && m_world) {
+        m_3dObject = m_world->GetShared3DObject(m_meshId, this);
+        if (m_3dObject) {
+            m_status &= ~static_cast<std::uint32_t>(MODEL_RELEASED);
+            m_3dObject->SwitchAnim(-1, 0);
+            m_currentAnim = -1;
+            On3dObjectChanged();
+        }
+    }
+    return m_3dObject;
+}
+
+void GameObject::SwitchAnim(int animId, int blendMs)
+{
+    if (!m_3dObject)
+        return;
+    m_3dObject->SwitchAnim(animId, blendMs);
+    if (m_animScript)
+        m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), -1, false);
+}
+
+int GameObject::GetDopeFileId() const
+{
+    FileManager const* files = FileManager::s_mgr;
+    if (!m_3dObject || !files || m_3dObject->GetNumAnims() <= 0)
+        return -1;
+    std::string name;
+    if (m_3dObject->GetNumAnims() == 1) {
+        int const model = m_3dObject->ResId();
+        if (model < 0 || model >= files->_GetNumMappings())
+            return -1;
+        name = std::string(files->_GetName(model)) + "dope";
+    } else {
+        int const anim = m_3dObject->GetAnimResId(3);
+        if (anim < 0 || anim >= files->_GetNumMappings())
+            return -1;
+        std::string path = files->_GetDvdName(anim);
+        std::size_t cut = path.find("/animations/");
+        if (cut == std::string::npos)
+            cut = path.find("/Animations/");
+        if (cut == std::string::npos)
+            return -1;
+        path.resize(cut);
+        std::size_t const slash = path.rfind('/');
+        if (slash != std::string::npos)
+            path[slash] = '_';
+        std::size_t const last = path.rfind('/');
+        name = Lowered(last == std::string::npos ? path : path.substr(last + 1)) + "_animations_dope";
+    }
+    return files->_GetId(name.c_str());
+}
+
+void GameObject::InitAnimScripts()
+{
+    if (!m_3dObject)
+        return;
+    m_animScript.reset();
+    int const id = GetDopeFileId();
+    if (id != -1)
+        m_animScript = std::make_unique<AnimScript>(id, *this);
+}
+
+void GameObject::AdvanceAnimScript(bool looped)
+{
+    if (!m_animScript || !m_3dObject)
+        return;
+    int const length = m_3dObject->GetAnimLength(m_3dObject->GetCurrentAnim());
+    // Event times are in ms from the animation's start.
+    int const time = length > 0 ? m_3dObject->GetAnimTime() % length : -1;
+    m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), time, looped);
+}
+
+void GameObject::Unspawn(bool)
+{
+    m_status &= ~static_cast<std::uint32_t>(UNSPAWN_PENDING);
+    if (IsMainCharacter()) {
+        m_status |= RESPAWN_PENDING;
+        return;
+    }
+    m_flags = 0;
+    m_owner = nullptr;
+    m_instigator = nullptr;
+    m_status &= ~static_cast<std::uint32_t>(RENDERED);
+    m_status |= UNSPAWNED;
+    if ((m_status & OWNS_3D_OBJECT) && m_3dObject)
+        SwitchAnim(-1, 0);
+    // OBSTRUCT is clear now: the tiles are given back.
+    UpdateObstruction();
+    GameObjectManager* manager = Manager(m_world);
+    if ((m_status & HAS_OWNED_OBJECTS) && manager) {
+        IterationConditionOwner owned(this);
+        for (GameObject* o = manager->Head(); o; o = o->m_next)
+            if (o != this && !o->IsUnspawned() && owned.IsRespected(*o) && o->m_metatype != kDetachedMetatype)
+                o->Unspawn(false);
+    }
+    for (int i = 0; i < m_targetCount; ++i)
+        m_targetList[i] = nullptr;
+    m_targetCount = 0;
+    if ((m_initialFlags & ROOMLESS) && manager)
+        manager->SetUnroomedListStale();
+}
+
+void GameObject::MoveOwnedOnRespawn()
+{
+    GameObjectManager* manager = Manager(m_world);
+    if (!(m_status & HAS_OWNED_OBJECTS) || !manager)
+        return;
+    GameObject* owned[kMaxOwned];
+    int count = 0;
+    IterationConditionOwner filter(this);
+    manager->FillList(&filter, kMaxOwned, owned, count, true);
+    for (int i = 0; i < count; ++i) {
+        GameObject* o = owned[i];
+        if (o == this || o->m_metatype == kDetachedMetatype)
+            continue;
+        if (!StaysInPlace(o->m_metatype))
+            o->SetPosition(m_position);
+        o->Respawn();
+    }
+}
+
+void GameObject::Respawn()
+{
+    // Owned objects respawn with their owner; a chain of owners that closes on itself stops.
+    if (m_respawning)
+        return;
+    m_respawning = true;
+    m_spawnTime = m_lastUpdateTime = WorldTime(m_world);
+    Invalidate3DObject();
+    Validate3DObject();
+    MoveOwnedOnRespawn();
+    m_flags = m_initialFlags;
+    m_status &= ~static_cast<std::uint32_t>(UNSPAWNED | RESPAWN_PENDING);
+    m_target = nullptr;
+    SetTargetByName(m_targetName.c_str());
+    ClearTriggers();
+    if ((m_flags & (SNAP_TO_FLOOR | OBSTRUCT | CASTS_SHADOW)) != 0 || m_type == kTypeTriggerZone || m_type == kTypeWeaponRack ||
+        m_type == kTypePickable)
+        InitFloor();
+    m_status |= DIRTY;
+    // A respawned object's start is where it respawned.
+    m_initialPosition = m_lastPosition = m_position;
+    m_initialRotation = m_lastRotation = m_rotation;
+    if (m_followObject && !IsMainCharacter())
+        SetFollowObject(nullptr, 0);
+    if (m_stateMachine && m_stateMachine->IsEntered()) {
+        m_stateMachine->Exit();
+        if (m_stateUpdating)
+            m_stateMachine->Enter();
+    }
+    if ((m_initialFlags & ROOMLESS) && Manager(m_world))
+        Manager(m_world)->SetUnroomedListStale();
+    m_respawning = false;
+    SnapOnFloor(false);
+}
+
+void GameObject::PreDelete()
+{
+    Invalidate3DObject();
+    m_flags = 0;
+    m_owner = nullptr;
+    UpdateObstruction();
+    if (m_followObject)
+        SetFollowObject(nullptr, 0);
+}
+
+void GameObject::OnObjectDeleted(GameObject* object)
+{
+    if (object == m_target)
+        SetTarget(nullptr);
+}
+
+void GameObject::OnCharacterSpawned(GameObject* character)
+{
+    if (!character || IsUnspawned() || m_target || m_targetName.empty() || !character->GetName())
+        return;
+    if (vnf::Strnicmp(character->GetName(), m_targetName.c_str(), m_targetName.size()) == 0)
+        SetTarget(character);
+}
+
+// ---------------------------------------------------------------------------------------------
+// State machine answers
+
+Structs::SA_State* GameObject::SA_CreateStateData(int type, DataStream& stream)
+{
+    return GameObjectState::ReadRecord(type, stream);
+}
+
+StateAutomat::State* GameObject::SA_CreateState(StateAutomat&, Structs::SA_State const& record)
+{
+    auto const* data = dynamic_cast<Structs::GameObjectState const*>(&record);
+    if (!data)
+        return nullptr;
+    // Animations are resolved once the machine is loaded (ResolveStateAnims).
+    return GameObjectState::Create(*data);
+}
+
+void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State&) {}
+
+void GameObject::ResolveStateAnims()
+{
+    if (!m_stateMachine || !m_3dObject)
+        return;
+    for (int i = 0;; ++i) {
+        auto* state = static_cast<GameObjectState*>(m_stateMachine->GetState(i));
+        if (!state)
+            break;
+        state->ResolveAnims(*this);
+        if (state->m_record->subAutomat != -1) {
+            if (StateAutomat* sub = m_stateMachine->FindSubAutomat(state->m_record->subAutomat)) {
+                for (int j = 0; auto* s = static_cast<GameObjectState*>(sub->GetState(j)); ++j)
+                    s->ResolveAnims(*this);
+            }
+        }
+    }
+}
+
+void GameObject::PreloadBaseAnimations()
+{
+    if (m_baseAnim.empty() || !m_3dObject)
+        return;
+    GameObjectStateAnimId table;
+    GameObjectStateAnimId::AnimNames names;
+    if (table.ResolveAnimNames(m_baseAnim.c_str(), *this, names, true)) {
+        for (int i = 0; i < names.count; ++i)
+            if (names.ids[i] >= 0)
+                m_3dObject->FindAndLoadAnim(names.ids[i]);
+    }
+    std::string const name = m_animPrefix + m_baseAnim + "_lsdb";
+    int const id = FileManager::s_mgr ? FileManager::s_mgr->_GetId(name.c_str()) : -1;
+    m_baseAnimId = id >= 0 ? m_3dObject->FindAnim(id) : -1;
+}
+
+int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float& weight2)
+{
+    weight = weight2 = 1.0f;
+    // Stance and weapon flags come from characters; other objects stand, unarmed.
+    switch (state.Data().type) {
+    case GameObjectState::kIdle:
+        return static_cast<IdleState const&>(state).GetAnimId(false, false, false, false, false);
+    case GameObjectState::kMoveSidestep:
+    case GameObjectState::kMoveEvade: {
+        float speed = 1.0f;
+        vec3 dir(std::rand() % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
+        if (m_target) {
+            vec3 d = m_position - m_target->m_position;
+            d.Y = 0;
+            float const c = std::cos(-m_rotation.Y), s = std::sin(-m_rotation.Y);
+            float const x = d.X * c - d.Z * s;
+            dir = vec3(x > 0 ? -1.0f : 1.0f, 0.0f, 0.0f);
+        }
+        return static_cast<MoveState const&>(state).GetAnimFromDir(dir, false, speed, weight, weight2);
+    }
+    case GameObjectState::kCurrentAnim:
+        return state.GetAnimId(false, false, false, m_3dObject ? m_3dObject->GetCurrentAnim() : -1);
+    default:
+        return state.GetAnimId(false, false, false, -1);
+    }
+}
+
+bool GameObject::SA_OnEnterAnimCanLoop(StateAutomat::State& state)
+{
+    int* cursor = nullptr;
+    for (int t = 0; t < state.m_record->transitionCount; ++t) {
+        cursor = state.m_record->transitions[t];
+        if (StateAutomat::HasEndOfAnimConditions(state, cursor))
+            return false;
+    }
+    return true;
+}
+
+void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
+{
+    auto& state = static_cast<GameObjectState&>(base);
+    float const speed = static_cast<float>(state.Data().speed) * 0.01f;
+    if (!m_3dObject || !state.HasAnim())
+        return;
+    m_currentAnim = -1;
+    float weight = 1.0f, weight2 = 1.0f;
+    int id = GetStateAnim(state, weight, weight2);
+    if (id == 1)
+        id = GetBaseAnimId();
+    int current = m_3dObject->GetCurrentAnim();
+    if (m_3dObject->IsAnimFinished())
+        current = -1;
+    if (id == 2 && current == 2 && (!m_attachObject || m_target != m_attachObject))
+        current = -1;
+    if (id == -1)
+        return;
+    m_currentAnim = id;
+    if (id != current) {
+        SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
+        m_animSpeed = speed;
+        m_motionScale = 1.0f;
+        if (!SA_OnEnterAnimCanLoop(state))
+            SA_CheckCondition(state, 20);
+    }
+}
+
+GameObjectState* GameObject::GetCurrentState() const
+{
+    return m_stateMachine ? static_cast<GameObjectState*>(m_stateMachine->GetCurrentState()) : nullptr;
+}
+
+int GameObject::SA_CheckCondition(StateAutomat::State const& state, int condition)
+{
+    return ObjectConditionSet::Evaluate(*this, static_cast<GameObjectState const&>(state), condition);
+}
+
+void GameObject::SA_OnFocusGain(StateAutomat::State& state)
+{
+    auto const& data = static_cast<GameObjectState&>(state).Data();
+    if ((m_status & MODEL_RELEASED) && data.instruction == 54) {
+        SetVisible(true);
+        Validate3DObject();
+    }
+    SetTargetByName(data.stateTarget.c_str());
+    SA_AnimOnFocusGain(state);
+    if (data.instruction != -1)
+        ProcessScriptInstruction(data.instruction, data.instructionArg != 0 ? data.instructionArg : m_scriptArg);
+}
+
+void GameObject::SA_OnUpdate(StateAutomat::State& base, int dt)
+{
+    if (!m_3dObject)
+        return;
+    if (static_cast<GameObjectState&>(base).HasAnim()) {
+        bool const looped = m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        AdvanceAnimScript(looped);
+        m_status |= DIRTY;
+    }
+}
+
+bool GameObject::IsPlayingAnim() const
+{
+    if (m_stateMachine) {
+        GameObjectState const* state = GetCurrentState();
+        return state && state->HasAnim();
+    }
+    return m_currentAnim >= 0;
+}
+
+int GameObject::ProcessScriptInstruction(int opcode, int arg)
+{
+    return ScriptInstructionSet::Run(*this, opcode, arg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Place
+
+GameObject::vec3 GameObject::GetDirection() const
+{
+    return vec3(-std::sin(m_rotation.Y), 0.0f, std::cos(m_rotation.Y));
+}
+
+void GameObject::SetDirection(vec3 const& d, float pitchOffset)
+{
+    float const yaw = std::atan2(d.Z, d.X);
+    float const pitch = std::atan2(d.Y, std::sqrt(d.X * d.X + d.Z * d.Z)) + pitchOffset;
+    m_rotation.Y = yaw;
+    m_rotation.X = pitch * std::sin(yaw);
+    m_rotation.Z = -pitch * std::cos(yaw);
+}
+
+GameObject::vec3 GameObject::GetSize() const
+{
+    vec3 const extent = m_localBox.MaxEdge - m_localBox.MinEdge;
+    return vec3(extent.X * m_scale.X, extent.Y * m_scale.Y, extent.Z * m_scale.Z);
+}
+
+int GameObject::GetLifeTime() const
+{
+    return WorldTime(m_world) - m_spawnTime;
+}
+
+int GameObject::GetTimeSinceLastUpdate() const
+{
+    return WorldTime(m_world) - m_lastUpdateTime;
+}
+
+bool GameObject::WasUpdatedLastFrame() const
+{
+    return m_world && m_lastUpdateTime >= m_world->m_previousTime;
+}
+
+bool GameObject::IsOrIsOwnedByMainCharacter() const
+{
+    // Owner chains come from scripts: one this long has closed on itself.
+    constexpr int kMaxOwnerChain = 1024;
+    int steps = 0;
+    for (GameObject const* o = this; o && steps < kMaxOwnerChain; o = o->m_owner, ++steps)
+        if (o->IsMainCharacter())
+            return true;
+    return false;
+}
+
+bool GameObject::IsObjAt(GameObject const& object, float offset, float maxAngle) const
+{
+    float const a = std::atan2(object.m_position.Z - m_position.Z, object.m_position.X - m_position.X) - kPi / 2;
+    return std::fabs(GetAngleDeltaRad(m_rotation.Y + offset, a)) < maxAngle;
+}
+
+void GameObject::SetVisible(bool on)
+{
+    if (on)
+        m_flags |= VISIBLE;
+    else
+        m_flags &= ~static_cast<std::uint32_t>(VISIBLE);
+    m_status |= DIRTY;
+}
+
+void GameObject::SetObstruct(bool on)
+{
+    if (on)
+        m_flags |= OBSTRUCT;
+    else
+        m_flags &= ~static_cast<std::uint32_t>(OBSTRUCT);
+}
+
+GameObject* GameObject::SpawnObject(int metatype, vec3 const* position, vec3 const* rotation)
+{
+    GameObject* object = m_world ? m_world->GetAvailableObject(metatype) : nullptr;
+    if (!object)
+        return nullptr;
+    if (position)
+        object->SetPosition(*position);
+    if (rotation)
+        object->SetRotation(*rotation);
+    object->Respawn();
+    return object;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets and triggers
+
+void GameObject::SetTargetByName(char const* name)
+{
+    if (name && *name)
+        SetTarget(GetTargetByName(name));
+}
+
+GameObject* GameObject::GetTargetListObject(int i) const
+{
+    return i >= 0 && i < m_targetCount ? m_targetList[i] : nullptr;
+}
+
+GameObject* GameObject::GetFirstTarget() const
+{
+    return m_targetCount > 0 ? m_targetList[0] : m_target;
+}
+
+GameObject* GameObject::GetRandomTarget() const
+{
+    return m_targetCount > 0 ? m_targetList[std::rand() % m_targetCount] : m_target;
+}
+
+void GameObject::SetTargetListSize(int count)
+{
+    if (count > m_targetCapacity) {
+        m_targetList = std::make_unique<GameObject*[]>(static_cast<std::size_t>(count));
+        m_targetCapacity = count;
+    }
+    m_targetCount = count;
+}
+
+void GameObject::CopyTargetList(GameObject** objects, int count)
+{
+    count = std::max(count, 0);
+    SetTargetListSize(count);
+    for (int i = 0; i < count; ++i)
+        m_targetList[i] = objects[i];
+    SetTarget(count > 0 ? m_targetList[0] : nullptr);
+    m_targetIndex = 0;
+}
+
+void GameObject::SetUser(GameObject* user)
+{
+    m_user = user;
+    if (m_targetName == "user")
+        SetTargetByName(m_targetName.c_str());
+}
+
+GameObject* GameObject::ResolveWildcardTargets(char const* pattern)
+{
+    m_targetCount = 0;
+    m_targetIndex = 0;
+    GameObjectManager* manager = Manager(m_world);
+    if (!manager)
+        return nullptr;
+    GameObject* found[kMaxWildcardTargets];
+    int count = 0;
+    // The name up to its "*" is the prefix: compared whole, the star would match no name.
+    IterationConditionPrefix prefix(pattern, static_cast<int>(std::strcspn(pattern, "*")));
+    manager->FillList(&prefix, kMaxWildcardTargets, found, count, false);
+    SetTargetListSize(count);
+    for (int i = 0; i < count; ++i)
+        m_targetList[i] = found[i];
+    return count > 0 ? m_targetList[0] : nullptr;
+}
+
+GameObject* GameObject::ResolveNumberedTargets(char const* pattern)
+{
+    GameObjectManager* manager = Manager(m_world);
+    if (!manager)
+        return nullptr;
+    char name[kMaxTargetName + 1];
+    // The pattern is level data: only one or two integer conversions are honoured.
+    int conversions = 0;
+    for (char const* p = pattern; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("0123456789-+ #", *p))
+            ++p;
+        if (*p != 'd' && *p != 'i')
+            return nullptr;
+        ++conversions;
+    }
+    if (conversions < 1 || conversions > 2)
+        return nullptr;
+    auto format = [&](int i, int n) {
+        std::snprintf(name, sizeof name, pattern, i, n);
+        return manager->GetGameObjectByName(name);
+    };
+    int n = 0;
+    while (n < GameObjectList::kMaxFound && format(n, 0))
+        ++n;
+    if (n == m_targetCount && m_targetIndex >= 0 && m_targetIndex < n) {
+        bool same = true;
+        for (int i = 0; i < n && same; ++i)
+            same = m_targetList[i] == format(i, n);
+        if (same)
+            return m_targetList[m_targetIndex];
+    }
+    SetTargetListSize(n);
+    for (int i = 0; i < n; ++i)
+        m_targetList[i] = format(i, n);
+    m_targetIndex = 0;
+    return n > 0 ? m_targetList[0] : nullptr;
+}
+
+GameObject* GameObject::GetTargetByName(char const* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (name[0] == '0') {
+        m_targetCount = 0;
+        return nullptr;
+    }
+    std::string_view const key = name;
+    if (key == "owner")
+        return m_owner;
+    if (key == "user")
+        return m_user;
+    if (key == "triggerer")
+        return m_triggerer;
+    if (key == "CutsceneStarter")
+        return m_world ? m_world->m_cutsceneObject : nullptr;
+    if (key == "first") {
+        m_targetIndex = 0;
+        return m_targetCount > 0 ? m_targetList[0] : nullptr;
+    }
+    if (key == "last") {
+        m_targetIndex = m_targetCount - 1;
+        return m_targetCount > 0 ? m_targetList[m_targetIndex] : nullptr;
+    }
+    if (key == "previous") {
+        if (--m_targetIndex < 0)
+            m_targetIndex = m_targetCount - 1;
+        return m_targetCount > 0 ? m_targetList[m_targetIndex] : nullptr;
+    }
+    if (key == "current")
+        return GetTargetListObject(m_targetIndex);
+    if (key == "next") {
+        if (m_targetCount <= 0)
+            return nullptr;
+        if (++m_targetIndex >= m_targetCount) {
+            if (!m_targetListWraps) {
+                m_targetIndex = m_targetCount;
+                return nullptr;
+            }
+            m_targetIndex = 0;
+        }
+        return m_targetList[m_targetIndex];
+    }
+    if (key == "fromtarget")
+        return m_target ? m_target->GetRandomTarget() : nullptr;
+    if (key == "targetstarget")
+        return m_target ? m_target->GetFirstTarget() : nullptr;
+    if (key == "initial") {
+        if (m_targetName.empty()) {
+            if (m_owner && m_owner->m_type == kTypeSpawnPoint && !m_owner->m_targetName.empty() &&
+                m_owner->m_targetName != "initial")
+                return m_owner->GetTargetByName(m_owner->m_targetName.c_str());
+            return nullptr;
+        }
+        // "initial" naming itself would never end.
+        return m_targetName == "initial" ? nullptr : GetTargetByName(m_targetName.c_str());
+    }
+    if (key == "self")
+        return this;
+    if (key == "shoot" || key == "grenade" || key == "pinned")
+        return nullptr;  // answered by characters
+    if (key.size() > kMaxTargetName)
+        return nullptr;
+    if (key.find('*') != std::string_view::npos)
+        return ResolveWildcardTargets(name);
+    if (key.find('%') != std::string_view::npos)
+        return ResolveNumberedTargets(name);
+    GameObjectManager* manager = Manager(m_world);
+    return manager ? manager->GetRandomGameObjectByPrefix(name) : nullptr;
+}
+
+void GameObject::Trigger(GameObject* user, int bit, GameObject* triggerer)
+{
+    int const b = bit & 255;
+    if (b < 32)
+        m_triggers |= 1u << b;
+    SetUser(user);
+    if (triggerer)
+        m_triggerer = triggerer;
+}
+
+bool GameObject::TriggeredAny()
+{
+    bool const any = m_triggers != 0;
+    m_triggers = 0;
+    return any;
+}
+
+bool GameObject::Triggered(int bit)
+{
+    int const b = bit & 255;
+    if (b >= 32)
+        return false;
+    std::uint32_t const mask = 1u << b;
+    bool const set = (m_triggers & mask) != 0;
+    m_triggers &= ~mask;
+    return set;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Following and warps
+
+void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
+{
+    m_followYawRatio = static_cast<float>(100 - keepTurnPercent) / 100.0f;
+    m_followYawLag = m_followYawSpeed = 0.0f;
+    if (followed == m_followObject)
+        return;
+    if (m_world && m_followObject)
+        m_world->RemoveFollower(this);
+    m_followObject = followed;
+    if (followed) {
+        if (m_world)
+            m_world->AddFollower(this);
+        m_followWorldPosition = m_position;
+        m_followLocalPosition = followed->GetLocalPosition(m_position);
+        m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (followed->m_flags & FREE_ROOM);
+    } else {
+        m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (m_initialFlags & FREE_ROOM);
+    }
+}
+
+void GameObject::UpdateFollower()
+{
+    GameObject* followed = m_followObject;
+    if (!followed || m_attachObject)
+        return;
+    m_position = followed->GetAbsolutePosition(m_followLocalPosition);
+    float const d = followed->GetRotation().Y - followed->m_lastRotation.Y;
+    if (!followed->IsCharacter() || m_followYawRatio == 1.0f) {
+        m_rotation.Y += d;
+    } else if (m_smoothFollow) {
+        float const e = d * m_followYawRatio;
+        m_followYawSpeed += std::fabs(e);
+        if (std::fabs(e) < 0.05f)
+            m_followYawSpeed *= 0.95f;
+        m_followYawSpeed = std::clamp(m_followYawSpeed, -2.0f, 2.0f);
+        float const f = 0.05f * m_followYawLag + e * m_followYawSpeed;
+        m_rotation.Y += f;
+        m_followYawLag += e - f;
+    } else {
+        m_rotation.Y += d * m_followYawRatio;
+    }
+    m_status |= DIRTY;
+    m_followWorldPosition = m_position;
+    m_followLocalPosition = followed->GetLocalPosition(m_position);
+}
+
+GameObject::vec3 GameObject::GetAbsolutePosition(vec3 const& p) const
+{
+    float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
+    return m_position + vec3(p.X * c - p.Z * s, p.Y, p.Z * c + p.X * s);
+}
+
+GameObject::vec3 GameObject::GetLocalPosition(vec3 const& world) const
+{
+    vec3 const d = world - m_position;
+    float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
+    return vec3(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
+}
+
+void GameObject::WarpToObject(GameObject* object, int durationMs, bool withRotation)
+{
+    if (!object)
+        return;
+    if (durationMs != 0) {
+        m_warpFromPosition = m_position;
+        m_warpToPosition = object->m_position;
+        if (withRotation) {
+            m_warpFromRotation = m_rotation;
+            m_warpToRotation = object->GetRotation();
+            SetFollowObject(m_followObject, 0);
+        }
+        m_warpDuration = durationMs;
+        m_warpElapsed = 0;
+        m_warpRotates = withRotation;
+        return;
+    }
+    m_position = object->m_position;
+    if (withRotation) {
+        if (object->m_type == kTypeFPArms)
+            m_rotation.Y = object->GetRotation().Y;
+        else
+            m_rotation = object->GetRotation();
+    }
+    m_status |= DIRTY;
+}
+
+void GameObject::UpdateWarpTo(int dt)
+{
+    m_warpElapsed += dt;
+    if (m_warpDuration <= 0 || m_warpElapsed >= m_warpDuration) {
+        m_position = m_warpToPosition;
+        if (m_warpRotates)
+            m_rotation = m_warpToRotation;
+        m_warpElapsed = -1;
+        m_status |= DIRTY;
+        return;
+    }
+    float const t = static_cast<float>(m_warpElapsed) / static_cast<float>(m_warpDuration);
+    m_position = m_warpFromPosition + (m_warpToPosition - m_warpFromPosition) * t;
+    if (m_warpRotates)
+        m_rotation = InterpolateAngleRad(m_warpFromRotation, m_warpToRotation, t);
+    m_status |= DIRTY;
+}

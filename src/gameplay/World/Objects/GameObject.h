@@ -1,0 +1,391 @@
+#pragma once
+// The base of every level object. An object is built from its typed record (the record stays
+// with it), sits in at most one GameObjectList through its two links, carries its flags (m_flags,
+// with the initial copy) and status bits (m_status), and answers its own state machine: it reads
+// its state records, plays each state's animation and runs its instruction when the state gains
+// focus, and answers the conditions of the machine's transitions. Objects name each other by
+// target names and keywords, signal each other through 32 trigger bits, follow and warp to each
+// other, and draw through a 3D object borrowed from the world's pool (or their own). Subclasses
+// for the fighting classes, zones and spawns add their behaviour; a character here answers its
+// faction and character flags from its record.
+#include "App/StateAutomat.h"
+#include "Scene/Rooms/PhysicalMap.h"
+#include "World/Level/LevelObjectRecords.h"
+
+#include <lumora/core/aabbox3d.h>
+#include <lumora/core/vector3d.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SceneRoom;
+class World;
+class GameObjectState;
+class LevelSceneObject;
+class AnimScript;
+
+class GameObject : public StateAutomat::Interface {
+public:
+    using vec3 = lumora::core::vector3df;
+    using box3 = lumora::core::aabbox3df;
+
+    // Object flags (m_flags, m_initialFlags).
+    enum Flags : std::uint32_t {
+        ACTIVE = 0x1,
+        VISIBLE = 0x2,
+        OBSTRUCT = 0x4,
+        NO_LIGHTING = 0x8,
+        FACE_CAMERA = 0x10,
+        PLAYER_OWNED = 0x20,
+        SHINE = 0x40,
+        SHINE_MODE = 0x80,
+        ROOMLESS = 0x100,
+        SOUND_2D = 0x200,
+        FREE_ROOM = 0x400,
+        ACTIVATE_ROOMS = 0x800,
+        GAME_DATA_64 = 0x1000,
+        KILL_PARTICLES = 0x2000,
+        NO_FOG = 0x4000,
+        RAY_TRANSPARENT = 0x8000,
+        FLASHABLE = 0x10000,
+        ANIMATORS = 0x80000,
+        ANIMATORS_EXTRA = 0x100000,
+        FORCE_INTERPOLATION = 0x200000,
+        SNAP_TO_FLOOR = 0x800000,
+        CHARACTER_MOTION = 0x2000000,
+        CASTS_SHADOW = 0x4000000,
+        UNIQUE_MODEL = 0x8000000,
+        NETWORK_OBJECT = 0x10000000,
+        REMOTE_PLAYER = 0x20000000,
+    };
+    // Run-time status bits (m_status).
+    enum Status : std::uint32_t {
+        UNSPAWNED = 0x1,
+        INITIALIZED = 0x2,
+        OWNS_3D_OBJECT = 0x4,
+        MODEL_RELEASED = 0x8,
+        DIRTY = 0x10,
+        RESPAWN_PENDING = 0x20,
+        UNSPAWN_PENDING = 0x40,
+        FORCE_SYNC = 0x80,
+        NEW = 0x100,
+        POOLED = 0x200,
+        RENDERED = 0x400,
+        HAS_OWNED_OBJECTS = 0x800,
+    };
+    enum {
+        kTypeObject = 0,
+        kTypeTriggerZone = 1,
+        kTypeWeaponRack = 2,
+        kTypeSpawnPoint = 6,
+        kTypeSpawnGroup = 7,
+        kTypeCharacter = 8,
+        kTypeVehicle = 9,
+        kTypeFPArms = 10,
+        kTypeWeapon = 11,
+        kTypeTurret = 12,
+        kTypeGrenade = 13,
+        kTypeRocket = 14,
+        kTypePickable = 16,
+        kTypeWeaponAttachment = 21,
+    };
+    // Owned objects a respawn moves along; entries of a wildcard target list.
+    static constexpr int kMaxOwned = 32;
+    static constexpr int kMaxWildcardTargets = 128;
+    // Longest wildcard or numbered target name.
+    static constexpr int kMaxTargetName = 255;
+
+    GameObject(int type, GameObject* owner, World* world);
+    virtual ~GameObject();
+    GameObject(GameObject const&) = delete;
+    GameObject& operator=(GameObject const&) = delete;
+
+    // ---- state machine answers ----
+    Structs::SA_State* SA_CreateStateData(int type, DataStream& stream) override;
+    StateAutomat::State* SA_CreateState(StateAutomat& machine, Structs::SA_State const& record) override;
+    int SA_CheckCondition(StateAutomat::State const& state, int condition) override;
+    void SA_OnFocusGain(StateAutomat::State& state) override;
+    void SA_OnUpdate(StateAutomat::State& state, int dt) override;
+    void SA_RecycleState(StateAutomat& machine, StateAutomat::State& state) override;
+    // The state's animation at focus gain: chosen, switched unless it already plays unfinished,
+    // looping unless a transition waits for its end.
+    void SA_AnimOnFocusGain(StateAutomat::State& state);
+    bool SA_OnEnterAnimCanLoop(StateAutomat::State& state);
+    int GetStateAnim(GameObjectState const& state, float& weight, float& weight2);
+    // Every state's animations resolved for this object's 3D object.
+    virtual void ResolveStateAnims();
+    // The base animation's resources loaded into the 3D object, and its index found.
+    virtual void PreloadBaseAnimations();
+
+    // ---- lifecycle ----
+    // Takes the record's fields and keeps the record.
+    virtual void Load(std::unique_ptr<Structs::GameObjectBasic> record);
+    virtual void Initialize();
+    virtual void Update(int dt);
+    virtual void Synchronize3dObject();
+    virtual void Unspawn(bool keepState);
+    virtual void Respawn();
+    virtual void PreDelete();
+    // Objects that must be initialised before this one; count is in/out (room given, found).
+    virtual void GetDependencies(GameObject** out, int& count) { count = 0; (void)out; }
+    virtual void Activate(GameObject* user, bool on);
+    virtual void OnObjectCreated(GameObject*) {}
+    virtual void OnCharacterSpawned(GameObject* character);
+    virtual void OnObjectDeleted(GameObject* object);
+
+    // ---- 3D object ----
+    // A shared instance of the model when one is free, else the object's own; null when the
+    // model is missing.
+    LevelSceneObject* CreateAndAddMesh(int meshId);
+    LevelSceneObject* Validate3DObject();
+    void Invalidate3DObject();
+    LevelSceneObject* Get3DObject() const { return m_3dObject; }
+    // A new 3D object (made or borrowed again): its modules chosen, its place given.
+    virtual void On3dObjectChanged();
+    // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
+    // nibble of bits 8-11 twice.
+    static int ModuleWord(int resolved);
+    // -1 stops; the animation script follows the new animation.
+    void SwitchAnim(int animId, int blendMs);
+    // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,
+    // else named after the folder of its animations; -1 when there is none.
+    int GetDopeFileId() const;
+    void InitAnimScripts();
+    // Fires the script's events up to the animation's time (looped: it wrapped round).
+    void AdvanceAnimScript(bool looped);
+    AnimScript* GetAnimScript() const { return m_animScript.get(); }
+
+    // ---- script ----
+    // One instruction of the level designers' set; an opcode the set does not define is logged
+    // and does nothing. The result is not used.
+    virtual int ProcessScriptInstruction(int opcode, int arg);
+
+    // ---- targets and triggers ----
+    virtual void SetTarget(GameObject* target) { m_target = target; }
+    virtual void Trigger(GameObject* user, int bit, GameObject* triggerer);
+    void SetTargetByName(char const* name);
+    GameObject* GetTargetByName(char const* name);
+    GameObject* GetTargetListObject(int i) const;
+    GameObject* GetFirstTarget() const;
+    GameObject* GetRandomTarget() const;
+    void CopyTargetList(GameObject** objects, int count);
+    void SetUser(GameObject* user);
+    bool TriggeredAny();
+    bool Triggered(int bit);
+    void ClearTriggers() { m_triggers = 0; }
+
+    // ---- following and warps ----
+    void SetFollowObject(GameObject* followed, int keepTurnPercent);
+    void UpdateFollower();
+    // A point of this object's space in the world, and back (its place turned by its yaw).
+    vec3 GetAbsolutePosition(vec3 const& local) const;
+    vec3 GetLocalPosition(vec3 const& world) const;
+    virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
+    virtual void UpdateWarpTo(int dt);
+
+    // ---- place ----
+    virtual void SetPosition(vec3 const& position) { m_position = position; }
+    virtual void SetRotation(vec3 const& rotation) { m_rotation = rotation; }
+    virtual vec3 GetRotation() const { return m_rotation; }
+    virtual void SetScale(vec3 const& scale) { m_scale = scale; }
+    virtual char const* GetBaseAnim() const { return m_baseAnim.empty() ? nullptr : m_baseAnim.c_str(); }
+    virtual int GetBaseAnimId() const { return m_baseAnimId; }
+    vec3 const& GetPosition() const { return m_position; }
+    vec3 GetDirection() const;
+    void SetDirection(vec3 const& direction, float pitchOffset);
+    vec3 GetLastMovement() const { return m_position - m_lastPosition; }
+    // The local box's extent times the scale.
+    vec3 GetSize() const;
+    int GetLifeTime() const;
+    int GetTimeSinceLastUpdate() const;
+    bool WasUpdatedLastFrame() const;
+    void Rename(char const* name) { m_name = name ? name : ""; }
+    bool IsOrIsOwnedByMainCharacter() const;
+    // Whether the object lies within maxAngle (radians) of this one's front, right, left or back.
+    bool IsObjInFront(GameObject const& object, float maxAngle) const { return IsObjAt(object, 0.0f, maxAngle); }
+    bool IsObjRight(GameObject const& object, float maxAngle) const { return IsObjAt(object, kHalfPi, maxAngle); }
+    bool IsObjLeft(GameObject const& object, float maxAngle) const { return IsObjAt(object, -kHalfPi, maxAngle); }
+    bool IsObjBehind(GameObject const& object, float maxAngle) const { return IsObjAt(object, 2 * kHalfPi, maxAngle); }
+    void SetVisible(bool on);
+    void SetObstruct(bool on);
+    // A pooled object of the metatype placed and respawned; null when none is free.
+    GameObject* SpawnObject(int metatype, vec3 const* position, vec3 const* rotation);
+
+    // ---- floor, collision and motion (GameObjectFloor.cpp) ----
+    using CollisionResult = PhysicalMap::CollisionResult;
+    // The highest grid floor under p at or below it (floor -1: every floor), or the given
+    // floor's at any height; tileOut takes the tile found.
+    CollisionResult CollideGridFloor(vec3 const& p, std::uint32_t& tileOut, int floor) const;
+    // The floor meshes first (a previous hit retested while its height changes less than the
+    // step limit), the grids where the meshes miss.
+    CollisionResult CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor, bool meshFlag) const;
+    void InitFloor();
+    void UpdateFloor(bool follow);
+    bool SnapOnFloor(bool force);
+    // The part of a movement along one axis that stops 2 units short of the next tile edge.
+    float GetTileEdge(float coordinate, float delta) const;
+    static float TileEdge(int tileSize, float coordinate, float delta);
+    // The correction that keeps the object 25 units from unwalkable neighbour tiles.
+    vec3 GetSafeWallDist(vec3 const& newPosition, vec3 const& oldPosition) const;
+    // Marks (and frees) the path-finding tiles under the object's obstruct box.
+    void UpdateObstruction();
+    virtual void GetObstructBox(box3& box) const;
+    virtual void GetBoundingVolume(box3& box) const;
+    // The segment from "from" along direction against the bounding volume.
+    CollisionResult CollideSelf(vec3 const& from, vec3 const& direction) const;
+    // Whether a floor hit has floor within 40 units all round it (four short rays from above).
+    bool CanSpawnOnFloor(CollisionResult const& hit);
+    // The bounding volume's corners on the screen: valid with two or more projected corners.
+    struct ScreenRect {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool valid = false;
+    };
+    virtual ScreenRect CalculateScreenBoundingBox() const;
+    // One step of motion; false when the grids refuse it.
+    virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
+    // A motion applied, sliding along tile edges when refused.
+    void ApplyMotion(vec3 const& motion, int dt);
+
+    // ---- area effects (GameObjectAreaEffects.cpp) ----
+    static constexpr int kCanBeFlashed = 0x10000;
+    static constexpr int kCanBeStunned = 0x20000;
+    // Damage to every character in range, falling off linearly over the outer half of the range
+    // (a character's box widens the range); the main character last.
+    void DamageCharactersInRange(int damage, int radius);
+    void ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source);
+    // The damage a character at distance d takes where range is the radius plus its box: full
+    // inside half the range, none at or beyond it, at least 1 between.
+    static int RangeDamage(int damage, float range, float d);
+    // The damage type of the object's metatype.
+    int GetDamageType() const;
+    void StunCharactersInRange(int radius);
+    void FlashCharactersInRange(int radius);
+
+    CollisionResult m_floor;
+    // The room the object stands in (null: none); a room's objects follow each other in the
+    // object list from the room's first.
+    SceneRoom* m_room = nullptr;
+    bool m_obstructing = false;
+    box3 m_obstructBox{0, 0, 0, 0, 0, 0};
+    int m_obstructFloor = -1;
+    bool m_useModelBounds = true;
+    bool m_blockedByWall = false;
+
+    // ---- identity ----
+    bool IsCharacter() const { return m_type == kTypeCharacter || m_type == kTypeVehicle; }
+    bool IsZone() const
+    {
+        return m_type == kTypeTriggerZone || m_type == kTypeWeaponRack || m_type == kTypePickable;
+    }
+    bool IsUnspawned() const { return (m_status & UNSPAWNED) != 0; }
+    // A character whose character flags have bit 0.
+    bool IsMainCharacter() const { return IsCharacter() && (GetCharacterFlags() & 1) != 0; }
+    // Character answers (0 and false for other objects): a vehicle is a character that is not
+    // human.
+    int GetCharacterFlags() const;
+    int GetFaction() const;
+    bool IsHuman() const { return m_type == kTypeCharacter; }
+    GameObject* GetOwner() const { return m_owner; }
+    GameObject* GetTarget() const { return m_target; }
+    StateAutomat* GetStateMachine() const { return m_stateMachine.get(); }
+    GameObjectState* GetCurrentState() const;
+    bool IsPlayingAnim() const;
+    int TriggerBits() const { return static_cast<int>(m_triggers); }
+
+    Structs::GameObjectBasic const* Record() const { return m_record.get(); }
+    char const* GetName() const { return m_name.empty() ? nullptr : m_name.c_str(); }
+
+    // Objects alive now, and objects loaded since the count was last reset (the load index of
+    // the next object).
+    static int LiveCount();
+    static int s_loadedObjectsCount;
+
+    // ---- list links (GameObjectList) ----
+    GameObject* m_prev = nullptr;
+    GameObject* m_next = nullptr;
+
+    int m_type;
+    int m_metatype = -1;
+    std::string m_name;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_initialFlags = 0;
+    std::uint32_t m_status = NEW;
+    std::uint32_t m_triggers = 0;
+    std::string m_targetName;
+    std::string m_collisionMeshName;
+    box3 m_localBox{0, 0, 0, 0, 0, 0};
+    int m_loadIndex = -1;
+    int m_lastUpdateTime = -1;
+    int m_spawnTime = 0;
+    int m_updateCount = 0;  // updates since the object was made
+    GameObject* m_owner;
+    GameObject* m_instigator = nullptr;
+    GameObject* m_target = nullptr;
+    // The target list (m_targetCount entries; the storage may hold more).
+    std::unique_ptr<GameObject*[]> m_targetList;
+    int m_targetCapacity = 0;
+    int m_targetCount = 0;
+    int m_targetIndex = 0;
+    bool m_targetListWraps = false;
+    GameObject* m_user = nullptr;
+    GameObject* m_triggerer = nullptr;
+    World* m_world;
+
+    std::string m_animPrefix;
+    std::string m_baseAnim;
+    int m_baseAnimId = -1;
+    int m_moduleMask = 0;
+    std::string m_attachNodeName;
+    GameObject* m_attachObject = nullptr;
+    int m_scriptValue = 0;
+    int m_scriptArg = 0;
+    int m_damage = 0;
+    int m_publicValue = 0;
+    int m_currentAnim = -1;
+    float m_animSpeed = 1.0f;
+    float m_motionScale = 1.0f;
+    int m_sizeWidth = -1, m_sizeDepth = -1, m_sizeHeight = -1;
+    int m_movementType = 0;
+    bool m_localObstructor = false;
+    bool m_stateUpdating = false;
+
+    vec3 m_position;
+    vec3 m_initialPosition;
+    vec3 m_lastPosition;
+    vec3 m_positionDelta;
+    vec3 m_rotation;
+    vec3 m_initialRotation;
+    vec3 m_lastRotation;
+    vec3 m_scale;
+
+    GameObject* m_followObject = nullptr;
+    float m_followYawRatio = 100.0f;
+    float m_followYawSpeed = 0.0f;
+    float m_followYawLag = 0.0f;
+    bool m_smoothFollow = false;
+    vec3 m_followLocalPosition;
+    vec3 m_followWorldPosition;
+
+    vec3 m_warpFromPosition, m_warpFromRotation, m_warpToPosition, m_warpToRotation;
+    int m_warpElapsed = -1;
+    int m_warpDuration = 0;
+    bool m_warpRotates = false;
+
+private:
+    static constexpr float kHalfPi = 1.57079632679f;
+    bool IsObjAt(GameObject const& object, float offset, float maxAngle) const;
+    void MoveOwnedOnRespawn();
+    // Refills the target list from a numbered pattern; the entry at the cursor.
+    GameObject* ResolveNumberedTargets(char const* pattern);
+    GameObject* ResolveWildcardTargets(char const* pattern);
+    void SetTargetListSize(int count);
+
+    std::unique_ptr<Structs::GameObjectBasic> m_record;
+    std::unique_ptr<StateAutomat> m_stateMachine;
+    LevelSceneObject* m_3dObject = nullptr;
+    std::unique_ptr<LevelSceneObject> m_own3dObject;
+    std::unique_ptr<AnimScript> m_animScript;
+    int m_meshId = -1;
+    bool m_respawning = false;
+};

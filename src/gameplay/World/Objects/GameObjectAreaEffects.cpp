@@ -1,0 +1,157 @@
+// Explosions, flashes and stuns acting on the characters around an object. Characters answer
+// through AreaEffectTarget; objects that are not characters are never touched.
+#include "World/Objects/GameObject.h"
+
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/Zones/AreaEffectTarget.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "lumora/scene/node/ISceneNode.h"
+#include "vnf/base/Saturate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kEffectRaise = 70.0f;
+constexpr int kStunMs = 7500;
+constexpr int kFlashOthersMs = 6500;
+constexpr int kFlashPlayerMs = 4000;
+
+AreaEffectTarget* Target(GameObject* o)
+{
+    return dynamic_cast<AreaEffectTarget*>(o);
+}
+
+// Every character of the world's list.
+template <class F>
+void ForEachCharacter(World* world, F&& f)
+{
+    GameObjectManager* manager = world ? world->GetGameObjectManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    for (GameObject* o = manager->Head(); o != nullptr; o = o->m_next)
+        if (o->IsCharacter())
+            f(*o);
+}
+
+// The characters a stun or flash can reach: spawned, in play, human, flashable (or the main
+// character) and carrying the character flag for the effect.
+AreaEffectTarget* Reachable(GameObject& c, int characterFlag)
+{
+    AreaEffectTarget* target = Target(&c);
+    if (target == nullptr || (c.m_status & (GameObject::MODEL_RELEASED | GameObject::UNSPAWNED)) != 0 || !c.IsHuman())
+        return nullptr;
+    if ((c.m_flags & GameObject::FLASHABLE) == 0 && !c.IsMainCharacter())
+        return nullptr;
+    return (c.GetCharacterFlags() & characterFlag) != 0 ? target : nullptr;
+}
+
+} // namespace
+
+int GameObject::GetDamageType() const
+{
+    switch (m_metatype) {
+    case 215: return 4;
+    case 221: return 5;
+    case 222: return 6;
+    case 211: return 7;
+    case 217: return 8;
+    default: return 0;
+    }
+}
+
+int GameObject::RangeDamage(int damage, float range, float d)
+{
+    if (!(d < range))
+        return 0;
+    if (d / range >= 0.5f) {
+        float const half = range / 2.0f;
+        damage = vnf::SaturateCast<int>(static_cast<float>(damage) * (1.0f - (d - half) / half));
+        if (damage == 0)
+            damage = 1;
+    }
+    return damage < 0 ? 0 : damage;
+}
+
+void GameObject::ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source)
+{
+    AreaEffectTarget* target = Target(character);
+    if (target == nullptr)
+        return;
+    box3 box;
+    character->GetBoundingVolume(box);
+    vec3 const half = (box.MaxEdge - box.MinEdge) * 0.5f;
+    float const range = std::max({half.X, half.Y, half.Z}) + static_cast<float>(radius);
+    float const d = character->GetPosition().getDistanceFrom(m_position);
+    int const dealt = RangeDamage(damage, range, d);
+    if (dealt <= 0)
+        return;
+    if (target->DamageHealth(source, dealt, GetDamageType()) && character->IsHuman())
+        ++kills;
+}
+
+void GameObject::DamageCharactersInRange(int damage, int radius)
+{
+    int kills = 0;
+    GameObject* player = m_world ? m_world->m_player : nullptr;
+    ForEachCharacter(m_world, [&](GameObject& c) {
+        if (!c.IsUnspawned() && !c.IsMainCharacter() && &c != player)
+            ApplyRangeDamageToCharacter(kills, damage, radius, &c, this);
+    });
+    if (player != nullptr && !player->IsUnspawned())
+        ApplyRangeDamageToCharacter(kills, damage, radius, player, this);
+}
+
+void GameObject::StunCharactersInRange(int radius)
+{
+    vec3 const point = m_position + vec3(0.0f, kEffectRaise, 0.0f);
+    ForEachCharacter(m_world, [&](GameObject& c) {
+        AreaEffectTarget* target = Reachable(c, kCanBeStunned);
+        if (target == nullptr)
+            return;
+        float const d = target->GetHeadPosition().getDistanceFrom(point);
+        if (!(d < static_cast<float>(radius)))
+            return;
+        if (c.IsMainCharacter()) {
+            int const ms = vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kStunMs);
+            if (ms > 0)
+                target->Stun(this, ms);
+        } else {
+            target->Flash(this, kFlashOthersMs, true);
+            c.m_flags |= ACTIVATE_ROOMS;
+        }
+    });
+}
+
+void GameObject::FlashCharactersInRange(int radius)
+{
+    vec3 const point = m_position + vec3(0.0f, kEffectRaise, 0.0f);
+    ForEachCharacter(m_world, [&](GameObject& c) {
+        AreaEffectTarget* target = Reachable(c, kCanBeFlashed);
+        if (target == nullptr)
+            return;
+        vec3 const head = target->GetHeadPosition();
+        float const d = head.getDistanceFrom(point);
+        if (!(d < static_cast<float>(radius)))
+            return;
+        // Anything between the flash and the head spares the character.
+        if (m_world != nullptr && m_world->CollideRay(this, point, head - point, nullptr, nullptr, true).m_distance > 0.0f)
+            return;
+        int ms = kFlashOthersMs;
+        if (c.IsMainCharacter()) {
+            // Off screen, a single player's flash does nothing.
+            CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+            lumora::core::vector2d<int> screen;
+            if (scene != nullptr && !scene->GetScreenPosition(m_position, screen, false))
+                return;
+            ms = vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kFlashPlayerMs);
+            if (ms <= 0)
+                return;
+        }
+        target->Flash(this, ms, true);
+        c.m_flags |= ACTIVATE_ROOMS;
+    });
+}

@@ -1,0 +1,380 @@
+#include "World/Objects/GameObjectManager.h"
+
+#include "App/Application.h"
+#include "Level/AmbientSound.h"
+#include "World/Objects/GameObject.h"
+#include "World/Zones/InteractionZoneJumpDown.h"
+#include "World/Level/LevelFile.h"
+#include "World/Level/LevelResource.h"
+#include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kTriggerZoneType = 1;
+constexpr int kCoverZoneType = 5;
+constexpr int kInteractionZoneType = 17;
+constexpr int kJumpDownZoneType = 18;
+// Trigger-zone records of this metatype are zones of their own even when a zone of that name
+// exists.
+constexpr int kStandaloneZoneMetatype = 1642;
+constexpr int kMetatypeNameSize = 128;
+
+} // namespace
+
+GameObjectManager::GameObjectManager(World* world) : m_world(world) {}
+
+GameObjectManager::~GameObjectManager()
+{
+    Clear();
+}
+
+bool GameObjectManager::Fail(std::string message)
+{
+    m_error = std::move(message);
+    return false;
+}
+
+bool GameObjectManager::LoadMetatypes(int resId)
+{
+    m_metatypes.reset();
+    auto file = std::make_unique<LevelFile>(resId, "metatypes");
+    if (!file->Valid())
+        return Fail(file->Error());
+    // The index is kept when the same resource opens again (a checkpoint reload).
+    if (m_metatypesId != resId || m_metatypeOffsets.empty()) {
+        m_metatypeOffsets.clear();
+        LevelDataReader in = file->Reader();
+        int const count = in.Int();
+        if (in.Failed() || count < 0 || std::int64_t{count} * 4 > in.Remaining())
+            return Fail("metatypes " + level::ResourceName(resId) + ": damaged (count)");
+        m_metatypeOffsets.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            int const size = in.Int();
+            if (in.Failed() || size < 4 || size > in.Remaining()) {
+                m_metatypeOffsets.clear();
+                return Fail("metatypes " + level::ResourceName(resId) + ": damaged (entry " + std::to_string(i) + ")");
+            }
+            m_metatypeOffsets.push_back(in.Tell());
+            in.Seek(in.Tell() + size);
+        }
+        m_metatypesId = resId;
+    }
+    m_metatypes = std::move(file);
+    return true;
+}
+
+void GameObjectManager::UnloadMetatypes()
+{
+    m_metatypes.reset();
+}
+
+bool GameObjectManager::Load(int resId)
+{
+    LevelFile file(resId, "object file");
+    if (!file.Valid())
+        return Fail(file.Error());
+    LevelDataReader in = file.Reader();
+    return LoadFrom(in, file.Name());
+}
+
+GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
+{
+    if (m_zoneIndexActive) {
+        auto const found = m_zoneIndex.find(name);
+        return found == m_zoneIndex.end() ? nullptr : found->second;
+    }
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType && o->m_name == name)
+            return o;
+    return nullptr;
+}
+
+bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileName)
+{
+    m_zoneIndex.clear();
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType)
+            m_zoneIndex.emplace(o->m_name, o);
+    m_zoneIndexActive = true;
+    bool const loaded = LoadRecords(in, fileName);
+    m_zoneIndexActive = false;
+    m_zoneIndex.clear();
+    return loaded;
+}
+
+bool GameObjectManager::LoadRecords(LevelDataReader& in, std::string const& fileName)
+{
+    int const count = in.Int();
+    if (in.Failed() || std::int64_t{count} * 4 > in.Remaining())
+        return Fail("object file " + fileName + ": damaged (count)");
+    for (int i = 0; i < count; ++i) {
+        int const size = in.Int();
+        int const start = in.Tell();
+        if (in.Failed() || size < 4 || size > in.Remaining())
+            return Fail("object file " + fileName + ": damaged (record " + std::to_string(i) + ")");
+        bool damaged = false;
+        GameObject* object = LoadGameObject(in, nullptr, &damaged);
+        if (damaged)
+            return Fail("object file " + fileName + ": damaged (record " + std::to_string(i) + ")");
+        if (object)
+            Add(object, false);
+        if (in.Tell() != start + size)
+            in.Seek(start + size);
+    }
+    return true;
+}
+
+namespace {
+
+GameObjectManager::ObjectMaker* ObjectMakers()
+{
+    static GameObjectManager::ObjectMaker makers[GameObjectManager::kMaxMakerTypes] = {};
+    return makers;
+}
+
+}  // namespace
+
+void GameObjectManager::RegisterObjectMaker(int type, ObjectMaker maker)
+{
+    if (type >= 0 && type < kMaxMakerTypes)
+        ObjectMakers()[type] = maker;
+}
+
+bool GameObjectManager::HasObjectMaker(int type)
+{
+    return type >= 0 && type < kMaxMakerTypes && ObjectMakers()[type] != nullptr;
+}
+
+GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged)
+{
+    Application::LoadingRefreshCallback();
+    int const type = in.PeekInt();
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordOfType(type);
+    if (!record)
+        return nullptr;
+    if (!record->Read(in)) {
+        if (damaged)
+            *damaged = true;
+        return nullptr;
+    }
+    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype) {
+        if (GameObject* found = FindTriggerZone(record->name)) {
+            // Another box of that zone, centred on the record's place (its y and z stored swapped).
+            auto* zone = dynamic_cast<TriggerZone*>(found);
+            auto const* box = dynamic_cast<Structs::TriggerZone const*>(record.get());
+            if (zone && box) {
+                std::int64_t const h = box->scaleX / 2;
+                auto at = [h](std::int64_t v, std::int64_t side) { return static_cast<float>(v + side * h); };
+                std::int64_t const x = box->posX;
+                std::int64_t const y = box->posZ;
+                std::int64_t const z = -std::int64_t{box->posY};
+                zone->AddZone(GameObject::box3(GameObject::vec3(at(x, -1), at(y, -1), at(z, -1)),
+                                               GameObject::vec3(at(x, 1), at(y, 1), at(z, 1))),
+                              box->snapToTiles != 0);
+            }
+            return nullptr;
+        }
+    }
+    // Classes registered by higher layers (characters) come first.
+    ObjectMaker const maker = type >= 0 && type < kMaxMakerTypes ? ObjectMakers()[type] : nullptr;
+    GameObject* object = maker ? maker(type, parent, m_world) : NewObjectOfType(type, parent);
+    object->Load(std::move(record));
+    if (type == kTriggerZoneType && m_zoneIndexActive)
+        m_zoneIndex.emplace(object->m_name, object);
+    return object;
+}
+
+GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
+{
+    if (type == kTriggerZoneType)
+        return new TriggerZone(type, parent, m_world);
+    if (type == kCoverZoneType)
+        return new CoverZone(type, parent, m_world);
+    if (type == kInteractionZoneType)
+        return new InteractionZone(type, parent, m_world);
+    if (type == kJumpDownZoneType)
+        return new InteractionZoneJumpDown(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnPoint)
+        return new SpawnPoint(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnGroup)
+        return new SpawnGroup(type, parent, m_world);
+    if (type == AmbientSound::kType)
+        return new AmbientSound(type, parent, m_world);
+    return new GameObject(type, parent, m_world);
+}
+
+int GameObjectManager::FindMetatypeFromName(char const* name)
+{
+    if (!m_metatypes || !name)
+        return -1;
+    char const* underscore = std::strchr(name, '_');
+    std::size_t const k = underscore ? static_cast<std::size_t>(underscore - name) : std::strlen(name);
+    LevelDataReader in = m_metatypes->Reader();
+    for (std::int32_t offset : m_metatypeOffsets) {
+        in.Seek(offset);
+        if (in.Int() == -1)
+            continue;
+        int const metatype = in.Int();
+        std::string entry = in.String();
+        if (in.Failed())
+            return -1;
+        // Names are looked at through a buffer of 128 bytes.
+        if (entry.size() >= kMetatypeNameSize)
+            entry.resize(kMetatypeNameSize - 1);
+        if (std::strncmp(entry.c_str(), name, k) == 0)
+            return metatype;
+    }
+    return -1;
+}
+
+GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* parent)
+{
+    if (!m_metatypes) {
+        Fail("metatype " + std::to_string(id) + ": the metatypes are not loaded");
+        return nullptr;
+    }
+    if (id < 0 || id >= MetatypeCount()) {
+        Fail("metatypes " + level::ResourceName(m_metatypesId) + ": no metatype " + std::to_string(id));
+        return nullptr;
+    }
+    LevelDataReader in = m_metatypes->Reader();
+    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)]);
+    bool damaged = false;
+    GameObject* object = LoadGameObject(in, parent, &damaged);
+    if (!object)
+        Fail("metatypes " + level::ResourceName(m_metatypesId) + ": metatype " + std::to_string(id) +
+             (damaged ? " is damaged" : " makes no object"));
+    return object;
+}
+
+GameObject* GameObjectManager::SpawnGameObject(int id, GameObject* parent)
+{
+    GameObject* object = CreateGameObjectFromMetatype(id, parent);
+    if (!object)
+        return nullptr;
+    if (m_pooling)
+        object->m_status |= GameObject::POOLED;
+    Add(object, true);
+    OnObjectCreated(object);
+    return object;
+}
+
+GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
+{
+    m_pooling = true;
+    GameObject* object = SpawnGameObject(id, nullptr);
+    if (object)
+        object->Unspawn(false);
+    m_pooling = false;
+    return object;
+}
+
+void GameObjectManager::OnObjectCreated(GameObject* object)
+{
+    for (GameObject* o = Head(); o; o = o->m_next)
+        o->OnObjectCreated(object);
+}
+
+void GameObjectManager::OnCharacterSpawned(GameObject* character)
+{
+    for (GameObject* o = Head(); o; o = o->m_next)
+        o->OnCharacterSpawned(character);
+}
+
+void GameObjectManager::ObjectsDependsOn(GameObject* dependent, GameObject* dependency)
+{
+    if (!dependent || !dependency || dependent == dependency)
+        return;
+    auto const first = std::find(m_unroomed.begin(), m_unroomed.end(), dependent);
+    auto const second = std::find(m_unroomed.begin(), m_unroomed.end(), dependency);
+    if (first != m_unroomed.end() && second != m_unroomed.end() && first < second)
+        std::iter_swap(first, second);
+}
+
+void GameObjectManager::OnRestartCheckpoint(int)
+{
+    for (GameObject* object = Head(); object;) {
+        GameObject* next = object->m_next;
+        if (object->m_status & GameObject::POOLED) {
+            object->Unspawn(true);
+        } else {
+            object->PreDelete();
+            Remove(object);
+            delete object;
+        }
+        object = next;
+    }
+    m_unroomed.clear();
+}
+
+void GameObjectManager::CreateUnroomedObjectsList()
+{
+    m_unroomed.clear();
+    for (GameObject* o = Head(); o; o = o->m_next)
+        if (!o->IsUnspawned() && (o->m_flags & GameObject::ROOMLESS))
+            m_unroomed.push_back(o);
+    m_unroomedStale = false;
+}
+
+void GameObjectManager::InitializeGameObjectWithDependencies(GameObject& object)
+{
+    if (object.m_status & GameObject::INITIALIZED)
+        return;
+    GameObject* dependencies[kMaxDependencies] = {};
+    int count = kMaxDependencies;
+    object.GetDependencies(dependencies, count);
+    for (int i = 0; i < count && i < kMaxDependencies; ++i)
+        if (dependencies[i])
+            InitializeGameObjectWithDependencies(*dependencies[i]);
+    Application::LoadingRefreshCallback();
+    object.Initialize();
+}
+
+void GameObjectManager::InitializeGameObjects(bool all)
+{
+    for (GameObject* object = Head(); object; object = object->m_next) {
+        bool const pooled = (object->m_status & GameObject::POOLED) != 0;
+        if (!all && pooled && object->m_type != 1 && object->m_type != 2 && object->m_type != 16)
+            continue;
+        InitializeGameObjectWithDependencies(*object);
+    }
+    CreateUnroomedObjectsList();
+}
+
+void GameObjectManager::UpdateGameObjects(int dt)
+{
+    m_updatedCount = 0;
+    int const now = m_world ? m_world->m_time : 0;
+    for (GameObject* object = Head(); object;) {
+        GameObject* next = object->m_next;
+        if (object->m_status & GameObject::UNSPAWN_PENDING)
+            object->Unspawn(false);
+        if (!object->IsUnspawned() && object->m_lastUpdateTime < now) {
+            object->m_lastUpdateTime = now;
+            object->Update(dt);
+            ++m_updatedCount;
+        }
+        object = next;
+    }
+    if (m_unroomedStale)
+        CreateUnroomedObjectsList();
+}
+
+void GameObjectManager::Synchronize3dObjects()
+{
+    m_synchronizedCount = 0;
+    // Nothing is seen without a camera.
+    if (m_world && !m_world->GetScene().HasActiveCamera())
+        return;
+    for (GameObject* object = Head(); object; object = object->m_next) {
+        if (object->m_status & GameObject::DIRTY) {
+            object->Synchronize3dObject();
+            ++m_synchronizedCount;
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The level's objects: reads the level's object files (a record count, then per record its
+// size and the typed record) into one list, keeps an index of the metatypes resource (same
+// shape; a metatype is its position, type -1 an empty slot) to create objects on demand, and
+// initialises and updates them. A record whose reader consumed other than its size is
+// resynchronised by the size; a damaged record or file fails the load with an error naming the
+// file, and whatever it had made so far stays in the list, owned and deleted with it.
+#include "World/Objects/GameObjectList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class LevelDataReader;
+class GameObject;
+class LevelFile;
+class World;
+
+class GameObjectManager : public GameObjectList {
+public:
+    static constexpr int kMetatypesResource = 13697;
+    static constexpr int kMaxDependencies = 32;
+
+    // Makes the object of a record type; classes above the world (characters, weapons) register
+    // theirs, every other type makes a plain GameObject.
+    using ObjectMaker = GameObject* (*)(int type, GameObject* parent, World* world);
+    static constexpr int kMaxMakerTypes = 64;
+    static void RegisterObjectMaker(int type, ObjectMaker maker);
+    static bool HasObjectMaker(int type);
+
+    explicit GameObjectManager(World* world);
+    ~GameObjectManager() override;
+
+    // False (with Error()) when the metatypes resource is missing or damaged.
+    bool LoadMetatypes(int resId);
+    void UnloadMetatypes();
+    bool MetatypesLoaded() const { return m_metatypes != nullptr; }
+    int MetatypeCount() const { return static_cast<int>(m_metatypeOffsets.size()); }
+    // The object file's objects appended to the list; false (with Error()) when it is missing
+    // or damaged.
+    bool Load(int resId);
+    // The same over the file's bytes; fileName names it in the error.
+    bool LoadFrom(LevelDataReader& in, std::string const& fileName);
+    // One record at the stream's position: the object made, or null (a type that makes none,
+    // a merged trigger-zone box, or a damaged record: then *damaged is set).
+    GameObject* LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged = nullptr);
+    int FindMetatypeFromName(char const* name);
+    // Null (with Error()) when the metatypes are not loaded, the id has no record or the record
+    // makes no object.
+    GameObject* CreateGameObjectFromMetatype(int id, GameObject* parent);
+    GameObject* SpawnGameObject(int id, GameObject* parent);
+    GameObject* SpawnGameObjectForPooling(int id);
+    void InitializeGameObjects(bool all);
+    void InitializeGameObjectWithDependencies(GameObject& object);
+    // Every object of the list (the new one included) hears of the new object.
+    void OnObjectCreated(GameObject* object);
+    void OnCharacterSpawned(GameObject* character);
+    // Reorders two objects without rooms so that the dependency updates first.
+    void ObjectsDependsOn(GameObject* dependent, GameObject* dependency);
+    // Pooled objects are unspawned, all others deleted (without notices) for the reload.
+    void OnRestartCheckpoint(int);
+    // The live objects that belong to no room, rebuilt now; a stale list is rebuilt at the end of
+    // the next update.
+    void CreateUnroomedObjectsList();
+    void SetUnroomedListStale() { m_unroomedStale = true; }
+    std::vector<GameObject*> const& UnroomedObjects() const { return m_unroomed; }
+    // One pass over the live objects; each object updates at most once per world time.
+    void UpdateGameObjects(int dt);
+    void Synchronize3dObjects();
+
+    std::string const& Error() const { return m_error; }
+    int UpdatedCount() const { return m_updatedCount; }
+    int SynchronizedCount() const { return m_synchronizedCount; }
+
+private:
+    bool Fail(std::string message);
+
+    // The first live trigger zone of each name while a file loads: a record of a known name adds a
+    // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of
+    // the list would.
+    GameObject* FindTriggerZone(std::string const& name);
+    // The class of a record's type code.
+    GameObject* NewObjectOfType(int type, GameObject* parent);
+    bool LoadRecords(LevelDataReader& in, std::string const& fileName);
+
+    World* m_world;
+    std::unordered_map<std::string, GameObject*> m_zoneIndex;
+    bool m_zoneIndexActive = false;
+    std::unique_ptr<LevelFile> m_metatypes;
+    int m_metatypesId = -1;
+    std::vector<std::int32_t> m_metatypeOffsets;
+    bool m_pooling = false;
+    std::vector<GameObject*> m_unroomed;
+    bool m_unroomedStale = false;
+    int m_updatedCount = 0;
+    int m_synchronizedCount = 0;
+    std::string m_error;
+};

@@ -1,0 +1,168 @@
+#include "World/Objects/ObjectConditionSet.h"
+
+#include "World/Objects/GameObject.h"
+#include "World/States/GameObjectState.h"
+#include "World/World.h"
+#include "World/WorldScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+using G = GameObject;
+using S = GameObjectState;
+using Row = ObjectConditionSet::Row;
+
+constexpr int kWarpToTargetSmooth = 197;
+
+G* Player(G& self)
+{
+    return self.m_world ? self.m_world->m_player : nullptr;
+}
+
+// Distance in the horizontal plane, truncated.
+int FlatDistance(G const& a, G const& b)
+{
+    float const dx = a.m_position.X - b.m_position.X, dz = a.m_position.Z - b.m_position.Z;
+    return static_cast<int>(std::sqrt(dx * dx + dz * dz));
+}
+
+// Without a 3D object or a state animation every animation counts as finished. Asking switches
+// the looping off: the state waits for the end of one pass.
+int AnimFinished(G& self, S const& state, int)
+{
+    LevelSceneObject* model = self.Get3DObject();
+    if (!model || !state.HasAnim())
+        return 1;
+    model->SetAnimLoopEnabled(false);
+    return model->IsAnimFinished() ? 1 : 0;
+}
+
+int AnimBlendDone(G& self, S const& state, int)
+{
+    LevelSceneObject const* model = self.Get3DObject();
+    if (!model || !state.HasAnim())
+        return 1;
+    return model->GetAnimTime() >= model->GetBlendTime() || model->IsAnimFinished() ? 1 : 0;
+}
+
+int StateDone(G& self, S const& state, int)
+{
+    if (state.HasAnim())
+        return self.SA_CheckCondition(state, 20);
+    if (state.Data().instruction == kWarpToTargetSmooth)
+        return self.SA_CheckCondition(state, 22);
+    return 1;
+}
+
+// Rows in id order; null rows give the value for an absent object (characters, HUD and match
+// answer them through their own classes).
+Row const kRows[] = {
+    {-1, -1, "STATE_DONE", StateDone},
+    {11, 11, "SCRIPT_VALUE", [](G& s, S const&, int) { return s.m_scriptValue; }},
+    {20, 20, "ANIM_FINISHED", AnimFinished},
+    {21, 21, "ANIM_BLEND_DONE", AnimBlendDone},
+    {22, 22, "WARP_DONE", [](G& s, S const&, int) { return s.m_warpElapsed < 0 ? 1 : 0; }},
+    {23, 23, "PLAYER_WARP_DONE", [](G& s, S const&, int) { return Player(s) && Player(s)->m_warpElapsed < 0 ? 1 : 0; }},
+    {24, 24, "TARGET_ANIM_FINISHED",
+     [](G& s, S const&, int) { return s.m_target && s.m_target->Get3DObject() && s.m_target->Get3DObject()->IsAnimFinished() ? 1 : 0; }},
+    {26, 26, "TARGET_PLAYING_ANIM", [](G& s, S const&, int) { return s.m_target && s.m_target->IsPlayingAnim() ? 1 : 0; }},
+    {27, 27, "ALWAYS", [](G&, S const&, int) { return 1; }},
+    {28, 28, "ACTIVE", [](G& s, S const&, int) { return (s.m_flags & G::ACTIVE) ? 1 : 0; }},
+    {29, 30, "TARGET_GONE", nullptr},
+    {32, 42, "TARGET_RELOADING", nullptr},
+    {43, 44, "ROTATION_SPEED", [](G&, S const&, int) { return 0; }},
+    {45, 45, "TRIGGERED_ANY", [](G& s, S const&, int) { return s.TriggeredAny() ? 1 : 0; }},
+    {46, 61, "TRIGGERED", [](G& s, S const&, int id) { return s.Triggered(id - 46) ? 1 : 0; }},
+    {62, 62, "CUTSCENE_ID", [](G& s, S const&, int) { return s.m_world ? s.m_world->m_cutsceneId : 0; }},
+    {63, 63, "IN_MATCH", [](G& s, S const&, int) { return s.m_world && s.m_world->m_isMultiplayer ? 1 : 0; }},
+    {64, 64, "IN_ONLINE_MATCH", nullptr},
+    {65, 65, "PLAYER_MAY_SPAWN", nullptr},
+    {66, 66, "HAS_BASE_ANIM", [](G& s, S const&, int) { return s.GetBaseAnim() ? 1 : 0; }},
+    {67, 67, "TARGET_LIST_COUNT", [](G& s, S const&, int) { return s.m_targetCount; }},
+    // Outside a match this device is its own server.
+    {68, 68, "IS_SERVER", [](G&, S const&, int) { return 1; }},
+    {105, 107, "TARGET_WALKING", nullptr},
+    {117, 117, "HAS_TARGET", [](G& s, S const&, int) { return s.m_target ? 1 : 0; }},
+    {136, 138, "TARGET_HEALTH", nullptr},
+    {205, 207, "PLAYER_CROUCHED", nullptr},
+    {209, 213, "PLAYER_ON_TURRET", nullptr},
+    {232, 232, "USER_IS_OTHER_CHARACTER",
+     [](G& s, S const&, int) { return s.m_user && s.m_user->IsCharacter() && s.m_user != Player(s) ? 1 : 0; }},
+    {233, 233, "USER_IS_PLAYER", [](G& s, S const&, int) { return s.m_user && s.m_user == Player(s) ? 1 : 0; }},
+    {238, 238, "DISTANCE_TO_PLAYER", [](G& s, S const&, int) { return Player(s) ? FlatDistance(*Player(s), s) : 0; }},
+    {239, 239, "TARGET_DISTANCE_TO_PLAYER",
+     [](G& s, S const&, int) { return Player(s) && s.m_target ? FlatDistance(*Player(s), *s.m_target) : 0; }},
+    {240, 240, "TARGET_DISTANCE", [](G& s, S const&, int) { return s.m_target ? FlatDistance(s, *s.m_target) : 0; }},
+    {263, 263, "QTE_SUCCEEDED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteResult == 1 ? 1 : 0; }},
+    {264, 264, "QTE_SUCCEEDED_CONSUME",
+     [](G& s, S const&, int) {
+         if (!s.m_world || s.m_world->m_qteResult != 1)
+             return 0;
+         s.m_world->m_qteResult = -1;
+         return 1;
+     }},
+    {265, 265, "QTE_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteResult == 0 ? 1 : 0; }},
+    {266, 266, "NO_QTE_RUNNING", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteActive ? 0 : 1; }},
+    {281, 286, "TARGET_PICKING_WEAPON", nullptr},
+    {287, 287, "TARGET_PUBLIC_VALUE", [](G& s, S const&, int) { return s.m_target ? s.m_target->m_publicValue : 0; }},
+    {288, 289, "PLAYER_GENERIC_ACTION", nullptr},
+    {314, 314, "TARGET_WEAPON_KIND", nullptr},
+    {316, 316, "TARGET_WEAPON_VALUE", nullptr},
+    {324, 324, "MISSION_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_missionFailed ? 1 : 0; }},
+    {325, 328, "PLAYER_TOTAL_Y_ROTATION", nullptr},
+    {331, 331, "TARGET_AMMO", nullptr},
+    {333, 333, "HUD_TIMER", nullptr},
+    {372, 372, "TARGET_ACTIVE", [](G& s, S const&, int) { return s.m_target && (s.m_target->m_flags & G::ACTIVE) ? 1 : 0; }},
+    {373, 373, "TARGET_UNSPAWNED", [](G& s, S const&, int) { return s.m_target && s.m_target->IsUnspawned() ? 1 : 0; }},
+    {374, 374, "INSTIGATOR_UNSPAWNED",
+     [](G& s, S const&, int) { return s.m_instigator && s.m_instigator->IsUnspawned() ? 1 : 0; }},
+    {375, 375, "GRENADE_NEARBY", nullptr},
+    {379, 385, "TRIGGERER_TEAM_0", nullptr},
+    {386, 386, "OWNER_NOT_CHARACTER", [](G& s, S const&, int) { return s.m_owner && !s.m_owner->IsCharacter() ? 1 : 0; }},
+    {387, 391, "TRIGGERER_HOLDS_FLAG_0", nullptr},
+};
+
+} // namespace
+
+ObjectConditionSet::Row const* ObjectConditionSet::Rows(int& count)
+{
+    count = static_cast<int>(std::size(kRows));
+    return kRows;
+}
+
+ObjectConditionSet::Row const* ObjectConditionSet::Find(int condition)
+{
+    auto const it = std::lower_bound(std::begin(kRows), std::end(kRows), condition,
+                                     [](Row const& row, int id) { return row.last < id; });
+    return it != std::end(kRows) && it->first <= condition ? it : nullptr;
+}
+
+int ObjectConditionSet::Absent(int condition)
+{
+    switch (condition) {
+    case 20:
+    case 21:
+    case 27:
+        return 1;
+    case 314:
+    case 316:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+int ObjectConditionSet::Evaluate(GameObject& self, GameObjectState const& state, int condition)
+{
+    Row const* row = Find(condition);
+    if (!row) {
+        std::fprintf(stderr, "object %s: condition %d is not in the set, answered 0\n",
+                     self.GetName() ? self.GetName() : "(unnamed)", condition);
+        return 0;
+    }
+    return row->value ? row->value(self, state, condition) : Absent(condition);
+}

@@ -1,0 +1,336 @@
+#include "World/States/ScriptInstructionSet.h"
+
+#include "World/Objects/GameObject.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+using G = GameObject;
+using Row = ScriptInstructionSet::Row;
+
+constexpr float kFarWarpSq = 2250000.0f;
+constexpr int kDefaultWarpMs = 500;
+
+G* Player(G& self)
+{
+    return self.m_world ? self.m_world->m_player : nullptr;
+}
+
+void ActivateTargetList(G& self, bool on)
+{
+    for (int i = 0; i < self.m_targetCount; ++i)
+        if (G* o = self.m_targetList[i])
+            o->Activate(&self, on);
+}
+
+void SetFlags(G& self, int, int arg)
+{
+    self.m_flags |= static_cast<std::uint32_t>(arg);
+    self.m_status |= G::DIRTY;
+}
+
+void ClearFlags(G& self, int, int arg)
+{
+    self.m_flags &= ~static_cast<std::uint32_t>(arg);
+    self.m_status |= G::DIRTY;
+}
+
+void RestoreFlags(G& self, int, int arg)
+{
+    auto const bits = static_cast<std::uint32_t>(arg);
+    if ((self.m_initialFlags & bits) && !(self.m_flags & bits))
+        self.ProcessScriptInstruction(173, arg);
+    else if (!(self.m_initialFlags & bits) && (self.m_flags & bits))
+        self.ProcessScriptInstruction(174, arg);
+}
+
+void KillTarget(G& self, int, int)
+{
+    // Characters and spawn points answer their own kills; any other target leaves play.
+    if (G* t = self.m_target; t && !t->IsCharacter() && t->m_type != G::kTypeSpawnPoint)
+        t->Unspawn(false);
+    self.SetTarget(nullptr);
+}
+
+void TriggerTargetAndSave(G& self, int opcode, int arg)
+{
+    if (self.m_target)
+        self.m_target->Trigger(&self, opcode == 142 ? 0 : opcode - 143, nullptr);
+    (void)arg;  // argument 99 also saves the checkpoint: the save layer answers it
+}
+
+void TriggerTargetList(G& self, int, int arg)
+{
+    if (self.m_targetCount > 0) {
+        for (int i = 0; i < self.m_targetCount; ++i)
+            if (G* o = self.m_targetList[i])
+                o->Trigger(&self, arg, nullptr);
+    } else if (self.m_target) {
+        self.m_target->Trigger(&self, arg, nullptr);
+    }
+}
+
+void TriggerRandomInList(G& self, int, int arg)
+{
+    if (self.m_targetCount > 0)
+        if (G* o = self.m_targetList[std::rand() % self.m_targetCount])
+            o->Trigger(&self, arg, nullptr);
+}
+
+void WarpToTargetSmooth(G& self, int, int arg)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    G::vec3 const d = t->m_position - self.m_position;
+    if (d.X * d.X + d.Y * d.Y + d.Z * d.Z > kFarWarpSq || arg < 0)
+        self.WarpToObject(t, 0, true);
+    else
+        self.WarpToObject(t, arg == 0 ? kDefaultWarpMs : arg, true);
+    self.m_warpRotates = true;
+}
+
+void Spawn(G& self, int, int arg)
+{
+    G::vec3 const position = self.m_position, rotation = self.m_rotation;
+    self.SpawnObject(arg, &position, self.m_type == G::kTypeGrenade ? nullptr : &rotation);
+}
+
+void SpawnAsTarget(G& self, int, int arg)
+{
+    G::vec3 const position = self.m_position, rotation = self.m_rotation;
+    self.SetTarget(self.SpawnObject(arg, &position, &rotation));
+}
+
+void SpawnAtTarget(G& self, int opcode, int arg)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    G::vec3 const position = t->m_position, rotation = t->GetRotation();
+    G* spawned = self.SpawnObject(arg, &position, &rotation);
+    if (!spawned)
+        return;
+    if (opcode == 99) {
+        spawned->m_owner = &self;
+        self.m_status |= G::HAS_OWNED_OBJECTS;
+    } else {
+        spawned->SetFollowObject(t, 0);
+    }
+}
+
+void ScatterNearStart(G& self, int, int)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    float dx = static_cast<float>(std::rand() % 250), dz = static_cast<float>(std::rand() % 250);
+    if (t->m_initialPosition.X < t->m_position.X)
+        dx = -dx;
+    if (t->m_initialPosition.Z < t->m_position.Z)
+        dz = -dz;
+    if (std::rand() & 1) {
+        if (std::rand() & 1)
+            dx = -dx;
+        else
+            dz = -dz;
+    }
+    t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
+}
+
+// Argument 1 shows the opcode's HUD element, any other hides it.
+void HudElement(G&, int opcode, int arg)
+{
+    constexpr int kElements[] = {0, 1, 11, 3, 10, 4, 6, 7, 5};  // opcodes 317 to 325
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    int const element = kElements[opcode - 317];
+    if (arg == 1)
+        hud->ActivateElement(element);
+    else
+        hud->DesactivateElement(element);
+}
+
+// Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
+// scene layers.
+Row const kRows[] = {
+    {21, 21, "SHOW_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(true); }},
+    {22, 22, "HIDE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(false); }},
+    {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", nullptr},
+    {28, 28, "SHOW_OBJECTIVES", nullptr},
+    {29, 29, "HIDE_OBJECTIVES", nullptr},
+    {30, 30, "START_MELEE_VICTIM_BLOOD", nullptr},
+    {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},
+    {32, 32, "SET_FAIL_TEXT", [](G& s, int, int a) { if (s.m_world) s.m_world->SetFailTextId(a); }},
+    {52, 52, "ACTIVATE", [](G& s, int, int) { s.Activate(&s, true); }},
+    {53, 53, "DEACTIVATE", [](G& s, int, int) { s.Activate(&s, false); }},
+    {54, 54, "SHOW", [](G& s, int, int) { s.SetVisible(true); }},
+    {55, 55, "HIDE", [](G& s, int, int) { s.SetVisible(false); }},
+    {56, 56, "OBSTRUCT_ON", [](G& s, int, int) { s.SetObstruct(true); }},
+    {57, 57, "OBSTRUCT_OFF", [](G& s, int, int) { s.SetObstruct(false); }},
+    {58, 58, "ADD_LOCAL_OBSTRUCTOR_TO_TARGET", nullptr},
+    {59, 59, "REMOVE_LOCAL_OBSTRUCTOR_FROM_TARGET", nullptr},
+    {60, 60, "OPEN_PORTAL", nullptr},
+    {61, 61, "CLOSE_PORTAL", nullptr},
+    {62, 62, "ACTIVATE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Activate(&s, true); }},
+    {63, 63, "DEACTIVATE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Activate(&s, false); }},
+    {64, 64, "ACTIVATE_TARGET_LIST", [](G& s, int, int) { ActivateTargetList(s, true); }},
+    {65, 65, "DEACTIVATE_TARGET_LIST", [](G& s, int, int) { ActivateTargetList(s, false); }},
+    {66, 66, "DAMAGE_TARGET", nullptr},
+    {67, 67, "DAMAGE_TARGET_TYPE3", nullptr},
+    {68, 68, "DAMAGE_IN_RANGE", nullptr},
+    {69, 69, "SET_TARGET_DAMAGE",
+     [](G& s, int, int a) { if (s.m_target) s.m_target->m_damage = a < 0 ? s.m_damage : a; }},
+    {70, 70, "FLASH_IN_RANGE", nullptr},
+    {71, 71, "STUN_IN_RANGE", nullptr},
+    {72, 72, "FLASH_TARGET", nullptr},
+    {76, 76, "RESTORE_ALLY_HP", nullptr},
+    {88, 88, "KILL_TARGET", KillTarget},
+    {89, 89, "KILL_TARGET_COUNTED", KillTarget},
+    {91, 91, "KILL_ALL_ENEMIES", nullptr},
+    {92, 92, "UNSPAWN", [](G& s, int, int) { s.Unspawn(false); }},
+    {93, 93, "UNSPAWN_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Unspawn(false); }},
+    {94, 94, "UNSPAWN_ALL_ENEMIES", nullptr},
+    {95, 95, "UNSPAWN_AND_RESPAWN",
+     [](G& s, int, int) {
+         s.Unspawn(false);
+         s.m_status |= G::RESPAWN_PENDING;
+     }},
+    {96, 96, "SPAWN", Spawn},
+    {97, 97, "SPAWN_AS_TARGET", SpawnAsTarget},
+    {99, 100, "SPAWN_OWNED_AT_TARGET", SpawnAtTarget},
+    {101, 101, "PLAY_SOUND", nullptr},
+    {103, 111, "PLAY_SOUND_LOOP", nullptr},
+    {112, 112, "START_AMBIENT_MUSIC", nullptr},
+    {113, 113, "STOP_AMBIENT_MUSIC", nullptr},
+    {121, 122, "END_MISSION", nullptr},
+    {123, 123, "SAVE_CHECKPOINT", nullptr},
+    {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
+    {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},
+    {142, 158, "TRIGGER_TARGET", TriggerTargetAndSave},
+    {159, 159, "TRIGGER_TARGET_LIST", TriggerTargetList},
+    {160, 160, "TRIGGER_RANDOM_IN_TARGET_LIST", TriggerRandomInList},
+    {162, 162, "CLEAR_TRIGGERS", [](G& s, int, int) { s.ClearTriggers(); }},
+    {163, 163, "CLEAR_TARGET", [](G& s, int, int) { s.SetTarget(nullptr); }},
+    {164, 164, "CLEAR_TARGET_LIST", [](G& s, int, int) { s.m_targetCount = 0; }},
+    {172, 172, "AIM_SPAWNS_AT_USER_ENEMY", nullptr},
+    {173, 173, "SET_FLAGS", SetFlags},
+    {174, 174, "CLEAR_FLAGS", ClearFlags},
+    {175, 175, "RESTORE_FLAGS", RestoreFlags},
+    {176, 176, "SET_TARGET_FLAGS",
+     [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags |= static_cast<std::uint32_t>(a); }},
+    {177, 177, "CLEAR_TARGET_FLAGS",
+     [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags &= ~static_cast<std::uint32_t>(a); }},
+    {180, 181, "SET_TARGET_CHARACTER_FLAGS", nullptr},
+    {197, 197, "WARP_TO_TARGET_SMOOTH", WarpToTargetSmooth},
+    {198, 198, "WARP_TARGET_TO_ITS_TARGET",
+     [](G& s, int, int a) { if (s.m_target && s.m_target->m_target) s.m_target->WarpToObject(s.m_target->m_target, a, true); }},
+    {199, 201, "WARP_TO_TARGET_NODE", nullptr},
+    {202, 202, "WARP_TARGET_HERE", [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, true); }},
+    {203, 203, "WARP_TARGET_HERE_NO_ROTATION",
+     [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, false); }},
+    {204, 204, "WARP_TARGET_TO_OWNER",
+     [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(s.m_owner, a, true); }},
+    {205, 205, "SCATTER_TARGET_NEAR_ENEMY", nullptr},
+    {206, 206, "SCATTER_TARGET_NEAR_START", ScatterNearStart},
+    {207, 207, "RESET_TO_START",
+     [](G& s, int, int) {
+         s.SetPosition(s.m_initialPosition);
+         s.SetRotation(s.m_initialRotation);
+     }},
+    {208, 208, "TURN_LIKE_TARGET", [](G& s, int, int) { if (s.m_target) s.SetRotation(s.m_target->GetRotation()); }},
+    {210, 210, "START_CUTSCENE", [](G& s, int, int a) { if (a > 0 && s.m_world) s.m_world->SetCutscene(a, &s); }},
+    {212, 212, "END_CUTSCENE", [](G& s, int, int) { if (s.m_world) s.m_world->SetCutscene(0, nullptr); }},
+    {216, 221, "PLAYER_GRAB_TURRET", nullptr},
+    {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
+    {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
+    {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
+    {231, 231, "TARGET_FOLLOW_ITS_TARGET",
+     [](G& s, int, int) { if (s.m_target && s.m_target->m_target) s.m_target->SetFollowObject(s.m_target->m_target, 0); }},
+    {232, 232, "PLAYER_FOLLOW_TARGET",
+     [](G& s, int, int a) { if (Player(s) && s.m_target) Player(s)->SetFollowObject(s.m_target, a); }},
+    {233, 233, "PLAYER_SMOOTH_FOLLOW", [](G& s, int, int a) { if (Player(s)) Player(s)->m_smoothFollow = a != 0; }},
+    {234, 234, "PLAYER_STOP_FOLLOWING", [](G& s, int, int) { if (Player(s)) Player(s)->SetFollowObject(nullptr, 0); }},
+    {235, 235, "SNAP_TO_FLOOR_ON", [](G& s, int, int) { s.m_flags |= G::SNAP_TO_FLOOR; }},
+    {236, 238, "PLAYER_RECEIVE_WEAPON", nullptr},
+    {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", nullptr},
+    {253, 253, "PLAYER_HEALTH_REGEN", nullptr},
+    {255, 255, "FLASH_PLAYER", nullptr},
+    {257, 257, "HUD_JOYSTICK", nullptr},
+    {260, 261, "UNLOCK_TROPHY", nullptr},
+    {262, 262, "SET_WORLD_SPEED",
+     [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
+    {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->m_speedFactorTarget = 1.0f; }},
+    {268, 270, "ATTACH_TO_TARGET", nullptr},
+    {272, 273, "FINISH_ANIMATION", nullptr},
+    {274, 274, "MAKE_TARGET_FOLLOW_ME", [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(&s, 0); }},
+    {275, 275, "MAKE_TARGET_STOP_FOLLOWING",
+     [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(nullptr, 0); }},
+    {277, 277, "KILL_OPEN_SPAWN_POINTS", nullptr},
+    {279, 286, "DISMEMBER_TARGET", nullptr},
+    {289, 289, "TARGET_CHARACTER_FLAG_12", nullptr},
+    // The HUD's pause and the failure menu follow from the failed world.
+    {290, 290, "FAIL_MISSION",
+     [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
+    {291, 291, "RAISE_HIDDEN_FRAMES",
+     [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
+    {292, 292, "HUD_DETONATOR", nullptr},
+    {298, 310, "START_DIALOG", nullptr},
+    {311, 313, "FORCE_MUSIC_STATE", nullptr},
+    {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
+    {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
+    {316, 316, "HUD_AC130_DISPLAY", nullptr},
+    {317, 325, "HUD_ELEMENT", HudElement},
+    {328, 337, "BLINK_ELEMENT", nullptr},
+    {340, 374, "BLINK_ELEMENT_9", nullptr},
+    {379, 379, "RESIZE_ZONE", nullptr},
+    {383, 384, "DROP_BOMBS", nullptr},
+    {395, 395, "CLEAR_PLAYER_ALT_BONE", nullptr},
+    {428, 430, "PLAYER_SWAP_WEAPON", nullptr},
+    {433, 440, "PLAYER_STAND_LOCKED", nullptr},
+    {449, 449, "SAVE_ALLY_HP", nullptr},
+    {455, 455, "SHOW_PLAYER_WEAPON", nullptr},
+    {468, 471, "SHOW_PLAYER_KNIFE", nullptr},
+    {474, 483, "START_POST_EFFECT", nullptr},
+    {485, 485, "MP_REPLACE_TARGET", nullptr},
+    {494, 494, "CLEAR_OWNER", [](G& s, int, int) { s.m_owner = nullptr; }},
+    {495, 495, "RESERVED_495", nullptr},
+    {496, 496, "TAKE_TARGET_INSTIGATOR", [](G& s, int, int) { if (s.m_target) s.m_instigator = s.m_target->m_instigator; }},
+    {497, 504, "LIGHT_SWITCH_PARAM", nullptr},
+};
+
+} // namespace
+
+ScriptInstructionSet::Row const* ScriptInstructionSet::Rows(int& count)
+{
+    count = static_cast<int>(std::size(kRows));
+    return kRows;
+}
+
+ScriptInstructionSet::Row const* ScriptInstructionSet::Find(int opcode)
+{
+    auto const it = std::lower_bound(std::begin(kRows), std::end(kRows), opcode,
+                                     [](Row const& row, int op) { return row.last < op; });
+    return it != std::end(kRows) && it->first <= opcode ? it : nullptr;
+}
+
+int ScriptInstructionSet::Run(GameObject& self, int opcode, int arg)
+{
+    Row const* row = Find(opcode);
+    if (!row) {
+        std::fprintf(stderr, "object %s: instruction %d is not in the set, skipped\n",
+                     self.GetName() ? self.GetName() : "(unnamed)", opcode);
+        return -1;
+    }
+    if (row->run)
+        row->run(self, opcode, arg);
+    return 0;
+}

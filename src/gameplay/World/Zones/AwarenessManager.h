@@ -1,0 +1,45 @@
+#pragma once
+// Perception records for up to sixteen characters: record 0 always belongs to the player, 1 to
+// 15 to AI characters. Each frame the player's record is updated, and at most one AI record (the
+// lowest whose awareness timer ran out) makes a full update: awareness levels 0 calm, 1
+// suspicious, 2 alert and 3 engaged advance on randomised timers. Dead owners free their
+// records; with all fifteen taken, the owner longest without an update loses its record.
+#include "World/Zones/AwarenessInfo.h"
+
+#include <memory>
+
+class AwarenessManager {
+public:
+    static constexpr int kRecords = 16;
+
+    explicit AwarenessManager(World& world);
+    ~AwarenessManager();
+    AwarenessManager(AwarenessManager const&) = delete;
+    AwarenessManager& operator=(AwarenessManager const&) = delete;
+
+    void Update(int dt);
+    AwarenessInfo* GetAwarenessInfo(GameObject* character);
+    AwarenessInfo* GetAwarenessInfo(int index) const;
+    void ClearInfo(int index);
+    void ClearInfos();
+    void RemoveFromProximityLists(GameObject* character);
+    void UpdateGroupAwareness(GameObject* character, int level);
+    // An enemy of the player becomes the pinned enemy, anyone else the pinned ally; the next
+    // update picks one character of the other side to rush or throw a grenade at it.
+    void AddPinDownChar(GameObject* character);
+    void UpdatePinnedReactions();
+    void UpdatePinnedReactions(GameObject* pinned);
+    // One full update when the owner's timer ran out: 1 then, else 0.
+    int UpdateAwareness(AwarenessInfo* record);
+    // Records that made a full update since the manager was made (for the benchmark and tests).
+    int GetFullUpdates() const { return m_fullUpdates; }
+
+private:
+    bool IsPlayerEnemy(GameObject const* character) const;
+
+    World& m_world;
+    std::unique_ptr<AwarenessInfo> m_records[kRecords];
+    int m_fullUpdates = 0;
+    GameObject* m_pinnedAlly = nullptr;
+    GameObject* m_pinnedEnemy = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "World/Zones/InteractionZone.h"
+
+#include "Core/AngleFunctions.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace {
+
+// Side masks: 1 good characters, 2 bad ones, anything else every character.
+bool OnSide(int sideMask, GameObject const& character, GameObject const* player)
+{
+    if (sideMask != 1 && sideMask != 2)
+        return true;
+    // The player's faction is the good side.
+    int const good = player != nullptr ? player->GetFaction() : 0;
+    bool const isGood = character.GetFaction() == good;
+    return sideMask == 1 ? isGood : !isGood;
+}
+
+} // namespace
+
+InteractionZone::InteractionZone(int type, GameObject* owner, World* world) : CoverZone(type, owner, world)
+{
+    m_useModelBounds = false;
+}
+
+void InteractionZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    auto const* fields = dynamic_cast<Structs::InteractionZone const*>(record.get());
+    Structs::InteractionZone copy;
+    if (fields != nullptr)
+        copy = *fields;
+    CoverZone::Load(std::move(record));
+    m_mustFace = copy.mustFace != 0;
+    m_zoneFlag = copy.zoneFlag != 0;
+    // The names live in fixed text fields of 32 and 256 bytes.
+    m_animName = copy.interactionAnim.substr(0, kMaxAnimLength);
+    m_animFlag = copy.animFlag != 0;
+    m_interactionName = copy.interactionName.substr(0, kMaxNameLength);
+    GetBoundingVolume(m_box);
+}
+
+bool InteractionZone::TestInZone(vec3 const& p) const
+{
+    return m_box.MinEdge.X < p.X && p.X < m_box.MaxEdge.X && m_box.MinEdge.Z < p.Z && p.Z < m_box.MaxEdge.Z;
+}
+
+bool InteractionZone::TestFacing(GameObject const* object) const
+{
+    return std::fabs(GetAngleDeltaRad(m_rotation.Y, object->GetRotation().Y)) < kFacingAngle;
+}
+
+bool InteractionZone::TestInZone(GameObject* object) const
+{
+    return object != nullptr && !object->IsUnspawned() && TestInZone(object->GetPosition()) &&
+           (!m_mustFace || TestFacing(object)) && FloorIndex(object) == FloorIndex(this);
+}
+
+bool InteractionZone::CanInteract(GameObject*)
+{
+    return true;
+}
+
+int InteractionZone::SA_CheckCondition(StateAutomat::State const& state, int condition)
+{
+    if (condition == kConditionExecute) {
+        bool const fired = m_execute;
+        m_execute = false;
+        return fired ? 1 : 0;
+    }
+    return CoverZone::SA_CheckCondition(state, condition);
+}
+
+void InteractionZone::Update(int dt)
+{
+    CoverZone::Update(dt);
+    if ((m_flags & ACTIVE) == 0 || m_world == nullptr || m_world->GetGameObjectManager() == nullptr)
+        return;
+    GameObject* player = m_world->m_player;
+    auto consider = [&](GameObject* candidate) {
+        CoverZoneUser* user = User(candidate);
+        if (user == nullptr)
+            return;
+        if (m_playerExcluded && candidate == player)
+            return;
+        if (user->IsInInteractionState() || (candidate == player && !m_playerOnly))
+            return;
+        if (TestInZone(candidate) && CanInteract(candidate)) {
+            if (user->GetInteractionZone() != this)
+                m_execute = false;
+            user->SetInteractionZone(this);
+            GameObject* target = candidate->GetTarget();
+            if (target != nullptr && TestInZone(target->GetPosition()))
+                user->SetWPReached();
+        } else if (user->GetInteractionZone() == this) {
+            user->SetInteractionZone(nullptr);
+            m_execute = false;
+        }
+    };
+    if (m_playerOnly) {
+        if (player != nullptr)
+            consider(player);
+        return;
+    }
+    for (GameObject* o = m_world->GetGameObjectManager()->Head(); o != nullptr; o = o->m_next)
+        if (o->IsCharacter() && OnSide(m_sideMask, *o, player))
+            consider(o);
+}
+
+void InteractionZone::OnObjectDeleted(GameObject* object)
+{
+    if (object != nullptr && object->IsCharacter())
+        if (CoverZoneUser* user = User(object); user != nullptr && user->GetInteractionZone() == this)
+            user->SetInteractionZone(nullptr);
+    CoverZone::OnObjectDeleted(object);
+}
