@@ -204,4 +204,18 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
     EXPECT_EQ(context.m_trophies, std::vector<int>{13});
 }
 
+TEST_F(Melee, ScriptInstructionsStrikeKickAndSlide)
+{
+    Character* e = Enemy(0, 150);
+    attacker->m_meleeTarget = e;
+    float const health = e->GetHealthPoints();
+    attacker->ProcessScriptInstruction(400, 0);
+    float const afterMelee = e->GetHealthPoints();
+    EXPECT_LT(afterMelee, health);
+    attacker->ProcessScriptInstruction(401, 0);
+    EXPECT_LT(e->GetHealthPoints(), afterMelee);
+    attacker->ProcessScriptInstruction(410, 0);
+    EXPECT_TRUE(attacker->m_sliding);
+}
+
 } // namespace

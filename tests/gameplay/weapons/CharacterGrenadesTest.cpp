@@ -385,4 +385,26 @@ TEST_F(CharacterGrenades, DeathReleasesTheGrenadeInHand)
     EXPECT_EQ(c->m_heldGrenade, nullptr);
 }
 
+TEST_F(CharacterGrenades, ScriptInstructionsThrowReleaseAndEndTheGrenadeActions)
+{
+    Character* c = Soldier();
+    TestGrenade* flash = PooledGrenade(213);
+    c->ProcessScriptInstruction(391, 1);
+    EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
+    EXPECT_EQ(c->m_action, Character::ACTION_THROW_GRENADE);
+    ASSERT_EQ(c->m_heldGrenade, flash);
+    c->ProcessScriptInstruction(409, 0);
+    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_TRUE(flash->IsUnspawned());
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    c->m_action = Character::ACTION_THROW_GRENADE;
+    c->ProcessScriptInstruction(423, 0);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->m_grenadeCooldown, Character::kGrenadeCooldownMs);
+    c->StartAction_SwapGrenade(3);
+    c->ProcessScriptInstruction(421, 0);
+    EXPECT_EQ(c->m_swapGrenadeId, -1);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+}
+
 } // namespace
