@@ -132,7 +132,7 @@ bool Grenade::ThrownByNonPlayer() const
 
 GameObject::CollisionResult Grenade::CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition)
 {
-    return m_world ? m_world->CollideRay(this, start, ray, condition, nullptr, true) : CollisionResult{};
+    return ProjectileCastRay(*this, start, ray, condition);
 }
 
 void Grenade::Update(int dt)

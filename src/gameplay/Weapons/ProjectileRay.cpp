@@ -1,6 +1,8 @@
 #include "Weapons/ProjectileRay.h"
 
 #include "Characters/Character.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/World.h"
 
 ProjectileRayExclusion::ProjectileRayExclusion(GameObject* object)
     : m_object(object && (object->m_flags & kRayTarget) ? object : nullptr)
@@ -35,4 +37,19 @@ lumora::core::vector3df HitNormal(PhysicalMap::CollisionResult const& hit, lumor
     if (n.dotProduct(motion) > 0.0f)
         n = -n;
     return n.normalize();
+}
+
+PhysicalMap::CollisionResult ProjectileCastRay(GameObject& projectile, lumora::core::vector3df const& start,
+                                               lumora::core::vector3df const& ray, IterationCondition* condition)
+{
+    World* world = projectile.m_world;
+    if (!world)
+        return {};
+    if (projectile.m_room || !world->m_roomScene)
+        return world->CollideRay(&projectile, start, ray, condition, nullptr, true);
+    SceneRoom* room = world->m_roomScene->PickRoom(start, true);
+    if (!room)
+        return {};
+    ++world->m_rayId;
+    return world->CollideRayRooms(room, start, ray, condition, nullptr, true, true);
 }

@@ -21,6 +21,13 @@ private:
     GameObject* m_object;
 };
 
+class IterationCondition;
+
+// The world's ray from start along ray through the rooms, starting in the projectile's room, or,
+// for a projectile the rooms do not hold yet, in the room around the start.
+PhysicalMap::CollisionResult ProjectileCastRay(GameObject& projectile, lumora::core::vector3df const& start,
+                                               lumora::core::vector3df const& ray, IterationCondition* condition);
+
 // What stands for a thrower in a ray: a character's first-person arms when it has them.
 GameObject* ProjectileRayBody(GameObject* thrower);
 

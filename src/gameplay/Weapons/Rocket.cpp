@@ -88,7 +88,7 @@ void Rocket::Throw(GameObject* thrower, vec3 const& direction)
 
 GameObject::CollisionResult Rocket::CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition)
 {
-    return m_world ? m_world->CollideRay(this, start, ray, condition, nullptr, true) : CollisionResult{};
+    return ProjectileCastRay(*this, start, ray, condition);
 }
 
 void Rocket::Update(int dt)

@@ -1,5 +1,6 @@
 // A grenade dropped in a generated room (its collision the floor slab at y = 0, 6 units thick)
-// bounces on the room's floor through the world's rays and comes to rest on it.
+// bounces on the room's floor through the world's rays and comes to rest on it. The rooms do
+// not hold the grenade: its rays start in the room around them.
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
@@ -29,7 +30,6 @@ protected:
         world = std::make_unique<World>(scene);
         world->m_roomScene = manager.get();
         grenade = std::make_unique<Grenade>(GameObject::kTypeGrenade, nullptr, world.get(), &context);
-        grenade->m_room = room;
         grenade->m_radius = 10.0f;
         grenade->m_gravity = -1000.0f;
         grenade->m_stopSpeed = 60.0f;
