@@ -3,7 +3,10 @@
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
+#include "Weapons/Grenade.h"
+#include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
+#include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
 #include "Weapons/WeaponRack.h"
@@ -21,6 +24,9 @@ void GameStart::Install()
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
     PickableObject::RegisterObjectMaker();
+    Grenade::RegisterObjectMaker();
+    Rocket::RegisterObjectMaker();
+    GrenadeRack::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

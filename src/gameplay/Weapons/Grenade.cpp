@@ -8,6 +8,7 @@
 #include "World/World.h"
 #include "Weapons/ProjectileRay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -52,7 +53,8 @@ void Grenade::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     GameObject::Load(std::move(record));
     if (!r)
         return;
-    m_radius = static_cast<float>(r->values[0]) * 0.5f;
+    // A negative size would turn the flight's ray back on itself.
+    m_radius = std::max(0.0f, static_cast<float>(r->values[0]) * 0.5f);
     m_isSticky = r->values[1] != 0;
     m_defaultExplodeTime = m_explodeTime = r->values[2];
     m_gravity = static_cast<float>(r->values[3]);

@@ -29,6 +29,9 @@ TEST_F(Grenades, TheRecordGivesRadiusStickinessFuseGravityAndStopSpeed)
     EXPECT_FLOAT_EQ(g->GetGravity(), -980.0f);
     EXPECT_FLOAT_EQ(g->m_stopSpeed, 40.0f);
     EXPECT_EQ(g->m_metatype, 221);
+    // A negative size leaves no radius rather than one that points the ray backwards.
+    g->Load(ReadRecordAs<Structs::Grenade>(GrenadeRecordOf(215, -30, 0, 2500, -980, 40)));
+    EXPECT_FLOAT_EQ(g->m_radius, 0.0f);
 }
 
 TEST_F(Grenades, AFlightStepAddsGravityThenMovesByTheNewVelocity)
