@@ -77,6 +77,30 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     EXPECT_EQ(c->m_action, Character::ACTION_NONE);
 }
 
+TEST_F(CharacterGrenades, ThePlayersGrenadeIsHeldByHisArmsInTheFirstPersonView)
+{
+    Character* p = Player();
+    GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
+    p->m_fpArms = &arms;
+    context.m_cameraFocus = true;
+    TestGrenade* g = PooledGrenade(215);
+    p->StartAction_GrabGrenade(0);
+    p->PerformAction_GrabGrenade();
+    ASSERT_EQ(p->m_heldGrenade, g);
+    EXPECT_EQ(g->m_attachObject, &arms);
+    EXPECT_EQ(g->m_attachNodeName, "HandGunHoldLeft");
+    EXPECT_TRUE(g->m_firstPerson);
+    // Released through the HUD: the marker goes, the grenade leaves the first-person view.
+    context.m_markerShown = true;
+    p->StartAction_ReleaseGrenade();
+    EXPECT_EQ(p->m_action, Character::ACTION_RELEASE_GRENADE);
+    EXPECT_FALSE(context.m_markerShown);
+    p->PerformAction_ReleaseGrenade();
+    EXPECT_FALSE(g->m_firstPerson);
+    EXPECT_EQ(g->m_attachObject, nullptr);
+    p->m_fpArms = nullptr;
+}
+
 TEST_F(CharacterGrenades, EachTypeTakesItsMetatype)
 {
     int const player[] = {215, 213, 206, 211, 217, 221, 222};

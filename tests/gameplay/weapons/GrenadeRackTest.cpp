@@ -4,6 +4,7 @@
 
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 
 namespace {
@@ -123,6 +124,44 @@ TEST_F(GrenadeRacks, TheConditionAsksWhetherThePlayerHoldsTheRacksType)
     EXPECT_EQ(Ask(rack, 262), 1);
     p->m_currentGrenade = 0;
     EXPECT_EQ(Ask(rack, 262), 0);
+}
+
+TEST_F(GrenadeRacks, ALevelsObjectFileMakesGrenadesRocketsAndRacks)
+{
+    Grenade::RegisterObjectMaker();
+    Rocket::RegisterObjectMaker();
+    GrenadeRack::RegisterObjectMaker();
+    gd::ObjectRecord rocket;
+    rocket.head.type = GameObject::kTypeRocket;
+    rocket.head.name = "rocket";
+    rocket.ints = {{1, 0}, {2, 2500}};
+    gd::ObjectRecord rack;
+    rack.head.type = GrenadeRack::kTypeGrenadeRack;
+    rack.head.name = "rack";
+    rack.ints = {{1, 0}, {2, 1}, {3, -1}, {4, 6}};
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(GrenadeRecordOf(215, 16, 0, 3500, -900, 30)),
+                                             gd::ObjectRecordBytes(rocket), gd::ObjectRecordBytes(rack)});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    bool const loaded = manager.LoadFrom(in, "projectiles");
+    for (int type : {int(GameObject::kTypeGrenade), int(GameObject::kTypeRocket), int(GrenadeRack::kTypeGrenadeRack)})
+        GameObjectManager::RegisterObjectMaker(type, nullptr);
+    ASSERT_TRUE(loaded);
+    Grenade* g = nullptr;
+    Rocket* r = nullptr;
+    GrenadeRack* k = nullptr;
+    for (GameObject* o = manager.Head(); o; o = o->m_next) {
+        g = g ? g : dynamic_cast<Grenade*>(o);
+        r = r ? r : dynamic_cast<Rocket*>(o);
+        k = k ? k : dynamic_cast<GrenadeRack*>(o);
+    }
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(g->GetDefaultExplodeTime(), 3500);
+    EXPECT_FLOAT_EQ(g->m_radius, 8.0f);
+    EXPECT_FLOAT_EQ(r->m_speed, 2500.0f);
+    EXPECT_EQ(k->m_grenadeType, 1);
+    EXPECT_EQ(k->m_count, 6);
 }
 
 } // namespace
