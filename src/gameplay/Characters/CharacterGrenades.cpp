@@ -290,7 +290,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
     if (aimed && SolveGrenadeThrow(grenade->GetPosition(), aimPoint, info->GetGravity(), info->GetDefaultExplodeTime(),
                                    targetCharacter, solved)) {
         velocity = solved.velocity;
-        fuse = targetCharacter ? solved.fuseMs : info->GetDefaultExplodeTime();
+        fuse = solved.fuseMs;
         if (targetCharacter)
             targetCharacter->m_incomingGrenade = grenade;
     } else {
