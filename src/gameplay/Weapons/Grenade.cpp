@@ -5,17 +5,15 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
-#include "World/World.h"
 #include "Weapons/ProjectileRay.h"
+#include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
 
-using CollisionResult = PhysicalMap::CollisionResult;
 using vec3 = GameObject::vec3;
 
 constexpr char const* kElevatorNames[Grenade::kElevators] = {"M6ElevatorA_01", "M6ElevatorB_01", "M9ElevatorA_01"};

@@ -5,17 +5,10 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
-#include "World/World.h"
 #include "Weapons/ProjectileRay.h"
+#include "World/World.h"
 
 #include <utility>
-
-namespace {
-
-using CollisionResult = PhysicalMap::CollisionResult;
-using vec3 = GameObject::vec3;
-
-} // namespace
 
 Rocket::Rocket(int type, GameObject* owner, World* world, CharacterContext* context)
     : GameObject(type, owner, world), m_context(context)
