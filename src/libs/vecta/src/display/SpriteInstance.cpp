@@ -11,6 +11,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/Transform.h"
 #include "vecta/display/Root.h"
+#include "vecta/display/SceneNode.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASColorTransform.h"
@@ -904,7 +905,8 @@ void SpriteInstance::sortByCameraDistance(Transform const& placement, array<int>
 
 void SpriteInstance::display()
 {
-    if (!getVisible())
+    // A clip shown on a scene node is drawn by that node, into its texture.
+    if (!getVisible() || getSceneNode())
         return;
     if (!mAdvancedOnce)
         advance(1.0f);
@@ -1162,6 +1164,8 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
 {
     if (!getVisible())
         return nullptr;
+    if (SceneNode* node = getSceneNode())
+        node->getLocalMouse(this, x, y);
     Point local = parentToLocal(x, y);
     if (get3D().enabled) {
         // A turned or pushed-back clip is met by the eye's ray through the pointer, not by
