@@ -89,6 +89,7 @@ void Character::OnObjectDeleted(GameObject* object)
         if (w == object)
             w = nullptr;
     RemoveLocalObstructor(object);
+    ForgetDeletedCover(object);
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
 }
 

@@ -178,10 +178,22 @@ void Character::RefreshObjectivePosition()
     if (!m_target)
         return;
     m_pathHoldTimer = -1;
+    if (m_coverZone && m_coverZone != m_target)
+        ReleaseCover();
     int const type = m_target->m_movementType;
     if (type != 1 && !(type == 3 && m_shootTarget))
         SetMovementType(type);
-    m_objectivePos = m_target->m_position;
+    if (CoverZone* zone = AsCoverZone(m_target)) {
+        // A zone is gone to only while the character holds a spot in it.
+        if (!m_coverZone) {
+            StopGoTo();
+            SetTarget(nullptr);
+            return;
+        }
+        m_objectivePos = zone->GetBestCoverPosition(this);
+    } else {
+        m_objectivePos = m_target->m_position;
+    }
     m_objectiveFloor = FloorOf(*m_target);
 }
 

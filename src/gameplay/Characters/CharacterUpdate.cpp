@@ -209,6 +209,8 @@ void Character::Update(int dt)
     m_awarenessTimer -= dt;
 
     if (!IsMain()) {
+        if (m_coverSearchIndex != 0)
+            FindCover();
         m_coverStayTimer -= dt;
         m_coverSearchDelay -= dt;
     }
