@@ -465,6 +465,10 @@ public:
     bool HasEnemyInMelee() const { return m_meleeTarget != nullptr; }
     bool IsAimedByMC() const;
     vec3 GetEnemyPosModifier(Character const& other) const;
+    // The sum of the pushes that keep this character out of others' way (flat); may alert a
+    // soldier the player walks into.
+    vec3 GetEnemiesPosModifier();
+    bool m_dodgeSide = false;  // side-step the approaching player the other way
 
     // ---- death ----
     void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);

@@ -171,6 +171,18 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
 
     // ---- movement, going places and cover ----
+    case 185: {
+        GameObject const* enemy = m_shootTarget ? m_shootTarget : m_lostEnemy ? m_lostEnemy : m_detectedEnemy;
+        if (!enemy && !m_soundHeard)
+            return 0;
+        vec3 point = enemy ? enemy->GetPosition() : m_soundPos;
+        CollisionResult const floor = CollideSafeFloor(point, nullptr, -1, true);
+        if (floor.m_type == CollisionResult::k_floor)
+            point.Y = floor.m_position.Y;
+        SelectGoToPosition(point);
+        SetMovementType(0);
+        return 0;
+    }
     case 189:
         m_wantFrontCover = m_context->Percent() < m_frontCoverChance;
         FindCover();
