@@ -359,6 +359,9 @@ public:
     // The path status (2 complete, odd: ends short of the goal, 0 none); empty off the grids.
     int ComputePathTo(float x, float z, int floor, Path* path, bool useTileCost);
     void RefreshObjectivePosition();
+    // A lost enemy is chased in this character's room and up to m_roomChaseDepth rooms on.
+    bool ChasesLostEnemy() const;
+    int m_roomChaseDepth = 0;
     bool RefreshPathFinding();
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);

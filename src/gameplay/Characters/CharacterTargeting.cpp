@@ -48,6 +48,7 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestStanding = r.Param(86);
     m_interestVisible = r.Param(89);
     m_interestNamedTarget = r.Param(90);
+    m_roomChaseDepth = r.Param(64);
     LoadCoverRecord(r);
 }
 
