@@ -74,6 +74,15 @@ struct CoverLevel : CharacterWorld {
         Place(p, position);
         return p;
     }
+    // A seeker holding a spot in a zone, the zone its target.
+    Character* InCover(vec3 seekerAt, vec3 zoneAt)
+    {
+        Character* s = Seeker(seekerAt);
+        CoverZone* zone = Zone(zoneAt);
+        zone->TakeCoverSpot(s, false);
+        s->OccupyCover(zone);
+        return s;
+    }
     // Runs the search to its end: false when it never ends.
     bool Search(Character* s)
     {
@@ -335,10 +344,7 @@ TEST(CoverSearch, ArrivalDecisionsFollowTheirRollsAndDistances)
     };
     for (Row const& row : rows) {
         CoverLevel level;
-        Character* s = level.Seeker({1050, 0, 550});
-        CoverZone* zone = level.Zone({1050, 0, 850});
-        zone->TakeCoverSpot(s, false);
-        s->OccupyCover(zone);
+        Character* s = level.InCover({1050, 0, 550}, {1050, 0, 850});
         s->m_advanceFiringChance = row.advanceChance;
         s->m_advanceFiringMinDistSq = row.advanceMin * row.advanceMin;
         s->m_advanceFiringMaxDistSq = row.advanceMax * row.advanceMax;
@@ -367,11 +373,8 @@ TEST(CoverSearch, ABlindRunTakesTheEnemysSideAndEndsNearTheCover)
     };
     for (Row const& row : rows) {
         CoverLevel level;
-        Character* s = level.Seeker({1050, 0, 550});
+        Character* s = level.InCover({1050, 0, 550}, {1050, 0, 1250});
         Character* enemy = level.Enemy(row.enemy);
-        CoverZone* zone = level.Zone({1050, 0, 1250});
-        zone->TakeCoverSpot(s, false);
-        s->OccupyCover(zone);
         s->m_blindRun = true;
         s->m_detectedEnemy = enemy;
         EXPECT_EQ(s->ShouldRunBlindCover(), row.runs) << row.enemy.X;
@@ -379,10 +382,7 @@ TEST(CoverSearch, ABlindRunTakesTheEnemysSideAndEndsNearTheCover)
     }
     // Within 150 units of the cover nothing changes; once over (-2) it stays over.
     CoverLevel level;
-    Character* s = level.Seeker({1050, 0, 1150});
-    CoverZone* zone = level.Zone({1050, 0, 1250});
-    zone->TakeCoverSpot(s, false);
-    s->OccupyCover(zone);
+    Character* s = level.InCover({1050, 0, 1150}, {1050, 0, 1250});
     s->m_blindRun = true;
     s->m_blindRunSide = 1;
     EXPECT_FALSE(s->ShouldRunBlindCover());
@@ -435,11 +435,8 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
     };
     for (Row const& row : rows) {
         CoverLevel level;
-        Character* s = level.Seeker({1050, 0, 850});
-        CoverZone* zone = level.Zone({1050, 0, 850});
-        zone->TakeCoverSpot(s, false);
-        s->OccupyCover(zone);
-        row.setUp(level, s, zone);
+        Character* s = level.InCover({1050, 0, 850}, {1050, 0, 850});
+        row.setUp(level, s, s->GetCover());
         Structs::GameObjectState record;
         GameObjectState state{record};
         EXPECT_EQ(s->SA_CheckCondition(state, row.id), row.answer) << "condition " << row.id;
