@@ -393,6 +393,8 @@ public:
     bool SlideIntoCoverNow() const;
     bool IsExitingCover() const { return m_activeCommand == 6 || m_activeCommand == 7; }
     bool IsFacingCoverZone() const;
+    // Its cover zone is its target and it does not advance firing (it runs and faces its way).
+    bool GoesToOwnCover() const { return m_coverZone && m_target == m_coverZone && !m_advanceFiring; }
     bool IsNearFrontCoverZone() const;
     // The player's moves into and out of cover.
     void TakeCover();

@@ -205,7 +205,7 @@ bool DecideSlide(Character& c, bool sideSpotsExcluded)
     if (c.m_noSlide)
         return false;
     CoverZone const* zone = c.GetCover();
-    if (zone && c.GetTarget() == zone && !c.m_advanceFiring &&
+    if (zone && c.GoesToOwnCover() &&
         (!sideSpotsExcluded || (zone->GetCoverKind() != 2 && zone->GetCoverKind() != 3)))
         return true;
     return c.Context().Percent() > 80;
@@ -347,7 +347,7 @@ bool Character::ShouldRunCover() const
     Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
     if (IsAlly() && m_awarenessLevel <= 2 && player && player->IsRunning() && !player->IsCrouched())
         return false;
-    return m_coverZone && m_target == m_coverZone && !m_advanceFiring;
+    return GoesToOwnCover();
 }
 
 bool Character::ShouldRunBlindCover()
@@ -355,7 +355,7 @@ bool Character::ShouldRunBlindCover()
     bool const cutscene = m_context->cutscene || (m_world && m_world->m_cutsceneId != 0);
     if (HasFlag(CF_NO_RUN) || HasFlag(CF_CROUCH_WALK) || cutscene || m_blindRunSide == -2)
         return false;
-    if (!IsMain() && m_coverZone && m_target == m_coverZone && !m_advanceFiring && m_blindRun) {
+    if (!IsMain() && GoesToOwnCover() && m_blindRun) {
         if (m_position.getDistanceFromSQ(m_coverZone->GetPosition()) < kBlindRunMinDist * kBlindRunMinDist)
             return false;
         GameObject const* enemy = m_shootTarget ? m_shootTarget : m_detectedEnemy;
@@ -498,7 +498,7 @@ void Character::ForgetDeletedCover(GameObject const* object)
 
 bool Character::SlideIntoCoverNow() const
 {
-    if (!m_slideIntoCover || !HasFlag(CF_MAY_CROUCH) || !m_coverZone || m_target != m_coverZone || m_advanceFiring)
+    if (!m_slideIntoCover || !HasFlag(CF_MAY_CROUCH) || !GoesToOwnCover())
         return false;
     float const tile = static_cast<float>(m_context->gridTileSize);
     if (HorizontalDistanceSQ(m_target->GetPosition(), m_steerPoint) > tile * tile)

@@ -216,10 +216,17 @@ void Character::Update(int dt)
     }
 
     Trace(m_world, "character:facing");
-    if (m_turnRate > 0.0f)
+    if (m_turnRate > 0.0f) {
         UpdateTimedTurn(dt);
-    else if (IsHuman() && !IsMain() && HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
-        FaceObject(m_world->m_player, 0);
+    } else if (IsHuman() && !IsMain() && !m_attachObject && !GoesToOwnCover()) {
+        // A shooter faces its target, unless it holds its cover facing the zone.
+        if (m_shootTarget && IsPerformingAction_Shoot() && !m_faceCover && m_flinchType != FLINCH_LAST_STAND)
+            FaceObject(m_shootTarget, 0);
+        else if (HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
+            FaceObject(m_world->m_player, 0);
+    }
+    if (!IsMain() && !m_coverZone)
+        m_faceCover = false;
 
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;

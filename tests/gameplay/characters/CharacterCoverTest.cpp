@@ -16,6 +16,7 @@
 namespace {
 
 using vec3 = GameObject::vec3;
+constexpr float kPi = 3.14159265358979f;
 
 // An open floor of 100-unit tiles, 3000 units square, whose tile edges lie on multiples of 100.
 struct CoverLevel : CharacterWorld {
@@ -390,6 +391,28 @@ TEST(CoverSearch, ABlindRunTakesTheEnemysSideAndEndsNearTheCover)
     s->m_blindRunSide = -2;
     EXPECT_FALSE(s->ShouldRunBlindCover());
     EXPECT_EQ(s->m_blindRunSide, -2);
+}
+
+TEST(CoverSearch, AShooterFacesItsTargetExceptOnTheWayIntoItsCover)
+{
+    CoverLevel level;
+    Character* s = level.InCover({1050, 0, 550}, {1050, 0, 850});
+    Character* enemy = level.Enemy({1650, 0, 550});  // on the soldier's left
+    s->SetShootTarget(enemy);
+    s->StartAction_Shoot();
+    s->Update(16);
+    EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-5f) << "running into cover: its way decides";
+    s->m_advanceFiring = true;
+    s->Update(16);
+    EXPECT_NEAR(std::fabs(s->m_rotation.Y), kPi / 2, 1e-4f) << "advancing firing: faces the enemy";
+    // Facing the cover wins over the enemy; without a zone it is let go.
+    s->m_rotation.Y = 0.0f;
+    s->m_faceCover = true;
+    s->Update(16);
+    EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-5f);
+    s->ReleaseCover();
+    s->Update(16);
+    EXPECT_FALSE(s->m_faceCover);
 }
 
 TEST(CoverConditions, EachIdAnswersFromTheCoverState)
