@@ -307,6 +307,9 @@ public:
     GameObject* m_lostEnemy = nullptr;
     int m_rushRangeSq = 0;
     int m_seekCoverChance = 0, m_stayInCoverChance = 0;
+    int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
+    // Whether to react to the player's fire now (rolled at most every 3 s).
+    bool ReactsToPlayerFire();
     bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
 
     // ---- script instructions (CharacterScript.cpp) ----

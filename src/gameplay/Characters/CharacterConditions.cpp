@@ -83,6 +83,23 @@ bool Character::ShouldChangeCover()
     return false;
 }
 
+bool Character::ReactsToPlayerFire()
+{
+    bool const throwing = m_action >= ACTION_GRAB_GRENADE && m_action <= ACTION_THROW_GRENADE;
+    if (m_threatCooldown >= 1 || throwing)
+        return false;
+    m_threatCooldown = 3000;
+    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    if (!player)
+        return false;
+    bool const shotAt = player->m_shootTarget == this && player->IsPerformingAction_Shoot();
+    bool const reacts = (shotAt && m_context->Percent() < m_shotAtReactChance) ||
+                        (IsAimedByMC() && m_context->Percent() < m_aimedAtReactChance);
+    // In its cover a soldier sits the fire out.
+    CoverZone const* cover = GetCover();
+    return reacts && (!cover || !cover->TestInZone(this));
+}
+
 int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     if (IsObjectCondition(id))
@@ -259,6 +276,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
             m_changeCover = true;
         return 1;
     case 171: return m_changeCover;
+    case 172: return ReactsToPlayerFire();
     case 173: return IsTileFreeAside(150.0f);
     case 174: return IsTileFreeAside(-150.0f);
 

@@ -49,6 +49,8 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestVisible = r.Param(89);
     m_interestNamedTarget = r.Param(90);
     m_roomChaseDepth = r.Param(64);
+    m_aimedAtReactChance = r.Param(33);
+    m_shotAtReactChance = r.Param(34);
     LoadCoverRecord(r);
 }
 

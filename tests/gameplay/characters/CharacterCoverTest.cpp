@@ -415,6 +415,38 @@ TEST(CoverSearch, AShooterFacesItsTargetExceptOnTheWayIntoItsCover)
     EXPECT_FALSE(s->m_faceCover);
 }
 
+TEST(CoverConditions, ThePlayersFireIsAnsweredOnceEveryThreeSecondsAndNotInsideCover)
+{
+    struct Row {
+        bool shooting, aiming, inZone;
+        std::vector<int> rolls;
+        bool reacts;
+    } const rows[] = {
+        {true, false, false, {39}, true}, {true, false, false, {40}, false}, {false, true, false, {19}, true},
+        {false, true, false, {20}, false}, {true, false, true, {0}, false},  {false, false, false, {}, false},
+    };
+    for (Row const& row : rows) {
+        CoverLevel level;
+        Character* s = level.InCover({1050, 0, row.inZone ? 850.0f : 550.0f}, {1050, 0, 850});
+        Character* player = level.Enemy({1050, 0, 1850});
+        s->m_shotAtReactChance = 40;
+        s->m_aimedAtReactChance = 20;
+        if (row.shooting) {
+            player->SetShootTarget(s);
+            player->StartAction_Shoot();
+        }
+        s->m_isAimedByHud = row.aiming;
+        level.context.Script(row.rolls);
+        Structs::GameObjectState record;
+        GameObjectState state{record};
+        EXPECT_EQ(s->SA_CheckCondition(state, 172), row.reacts) << row.shooting << row.aiming << row.inZone;
+        EXPECT_EQ(s->m_threatCooldown, 3000);
+        EXPECT_FALSE(level.context.ScriptedLeft());
+        level.context.Script({0});
+        EXPECT_EQ(s->SA_CheckCondition(state, 172), 0) << "cooling down";
+    }
+}
+
 TEST(CoverConditions, EachIdAnswersFromTheCoverState)
 {
     struct Row {
