@@ -7,6 +7,7 @@
 
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CoverZone.h"
+#include "World/Zones/InteractionZone.h"
 #include "World/Zones/PathFinding.h"
 
 #include <cmath>
@@ -562,6 +563,21 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     s->RefreshObjectivePosition();
     EXPECT_EQ(s->GetCover(), nullptr);
     EXPECT_EQ(zone->GetUsedSpots(), 0);
+    // An interaction zone is gone to the same way: through a spot held in it.
+    Structs::InteractionZone r;
+    r.type = 17;
+    r.name = "lever";
+    r.posX = 1650;
+    r.posZ = 850;
+    auto* lever = new InteractionZone(17, nullptr, &level.world);
+    lever->Load(std::make_unique<Structs::InteractionZone>(r));
+    level.manager.Add(lever, false);
+    lever->Initialize();
+    ASSERT_TRUE(lever->TakeCoverSpot(s, false));
+    s->OccupyCover(lever);
+    s->RefreshObjectivePosition();
+    EXPECT_EQ(s->GetTarget(), lever);
+    EXPECT_EQ(s->m_objectivePos, lever->GetBestCoverPosition(s));
 }
 
 TEST(CoverPlayer, MovingAwayFromTileEdges)
