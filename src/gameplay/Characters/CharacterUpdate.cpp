@@ -184,6 +184,17 @@ void Character::Update(int dt)
     Trace(m_world, "character:movement");
     RefreshFloor();
     m_rotatedThisFrame = false;
+    // Out of the way of others (the animation's own motion is the model's); a blocked step
+    // tries the other side next time.
+    if (!m_inCutscene && HasFlag(CF_PUSHED_BY_ENEMIES) && IsAlive()) {
+        vec3 const push = GetEnemiesPosModifier();
+        if (push.X != 0.0f || push.Z != 0.0f) {
+            if (MoveFromAnimationMotion(push, dt))
+                m_rotatedThisFrame = true;
+            else
+                m_dodgeSide = !m_dodgeSide;
+        }
+    }
     if (m_jumpingDown && m_landingKind == 0) {
         // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
         float const s = static_cast<float>(dt) * 0.001f;

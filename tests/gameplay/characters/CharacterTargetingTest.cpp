@@ -258,4 +258,19 @@ TEST_F(Targeting, ThePlayerWalkingIntoASoldierPushesItAsideAndAlertsIt)
     }
 }
 
+TEST_F(Targeting, TheFrameUpdateMovesAPushedSoldierAside)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    s->m_position = s->m_lastPosition = {0, 0, 0};
+    p->m_lastPosition = {0, 0, 120};
+    p->m_position = {0, 0, 100};
+    s->Update(16);
+    EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0)) << "without the flag it stands";
+    s->m_characterFlags |= Character::CF_PUSHED_BY_ENEMIES;
+    s->Update(16);
+    EXPECT_NEAR(s->m_position.getLength(), 20.0f, 1e-3f);
+    EXPECT_EQ(s->m_position.Y, 0.0f);
+}
+
 } // namespace
