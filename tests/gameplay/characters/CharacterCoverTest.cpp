@@ -103,6 +103,7 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
     };
     vec3 const seekerAt(1050, 0, 550);
     std::vector<Row> const rows = {
+        {"a level without cover zones", [](CoverLevel&, Character*) { return nullptr; }},
         {"the nearer of two", [](CoverLevel& l, Character*) {
              l.Zone({1450, 0, 850});
              return l.Zone({1050, 0, 850});
