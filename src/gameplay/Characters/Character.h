@@ -440,7 +440,7 @@ public:
     int m_bestCoverPathLength = -1;
     int m_coverSearchIndex = 0;
     bool m_testingCurrentCover = false;
-    bool m_coverForcesAdvance = false;  // the last kept cover failed its test: advance firing
+    CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
     int m_frontCoverChance = 0;
     float m_coverMaxDistSq = 0.0f, m_allyCoverMaxDistSq = 0.0f, m_coverMinEnemyDistSq = 0.0f;
     float m_coverEnemyRangeSq = -1.0f, m_coverAllySpacingSq = 0.0f;

@@ -174,7 +174,7 @@ bool Character::CoverPositionValid(CoverZone* zone, bool inFront)
         return false;
     // Kept anyway: the character fights its way there.
     m_advanceFiring = true;
-    m_coverForcesAdvance = true;
+    m_coverKeptAgainstTest = zone;
     bool const forced = m_forceMoveShoot;
     m_forceMoveShoot = true;
     if (UpdateMoveAutoShoot(WorldTimeNow()))
@@ -222,8 +222,8 @@ void Character::DecideCoverArrival(bool direct)
         advance = zone && d >= static_cast<float>(m_advanceFiringMinDistSq) && d <= static_cast<float>(m_advanceFiringMaxDistSq);
     }
     // A cover kept against its test is approached firing whatever the roll says.
-    m_advanceFiring = advance || m_coverForcesAdvance;
-    m_coverForcesAdvance = false;
+    m_advanceFiring = advance || (m_coverKeptAgainstTest && m_coverKeptAgainstTest == GetCover());
+    m_coverKeptAgainstTest = nullptr;
     m_blindRun = m_context->Percent() < m_blindRunChance;
     m_slideIntoCover = DecideSlide(*this, direct);
 }
@@ -254,7 +254,7 @@ void Character::FindCover()
         candidate = preferred;
     if (candidate) {
         m_testingCurrentCover = true;
-        m_coverForcesAdvance = false;
+        m_coverKeptAgainstTest = nullptr;
         CoverPositionValid(candidate, false);
         if (candidate->TakeCoverSpot(this, true)) {
             OccupyCover(candidate);
@@ -269,6 +269,7 @@ void Character::FindCover()
 
     m_testingCurrentCover = false;
     if (m_coverSearchIndex == 0) {
+        m_coverKeptAgainstTest = nullptr;
         m_bestCover = nullptr;
         m_numFrontCovers = m_numSideCovers = 0;
         m_bestCoverPathLength = -1;
@@ -483,6 +484,8 @@ void Character::ForgetDeletedCover(GameObject const* object)
         return;
     if (m_leftCover == object)
         m_leftCover = nullptr;
+    if (m_coverKeptAgainstTest == object)
+        m_coverKeptAgainstTest = nullptr;
     bool listed = m_bestCover == object;
     for (int i = 0; i < m_numFrontCovers; ++i)
         listed = listed || m_frontCovers[i] == object;

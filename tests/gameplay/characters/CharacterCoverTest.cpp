@@ -535,6 +535,12 @@ TEST(CoverScript, InstructionsOfCover)
     s->ProcessScriptInstruction(84, 0);
     EXPECT_TRUE(s->m_faceCover);
     EXPECT_TRUE(s->IsFacingCoverZone());
+    // 15 units along the zone's facing is still inside it from the middle, not from its front.
+    level.Place(s, {1050, 0, 850});
+    EXPECT_FALSE(s->IsNearFrontCoverZone());
+    float const front = zone->GetZoneBox().MaxEdge.Z;
+    level.Place(s, {1050, 0, front - 10.0f});
+    EXPECT_TRUE(s->IsNearFrontCoverZone());
     s->m_blindRunSide = 1;
     s->ProcessScriptInstruction(85, 0);
     EXPECT_FALSE(s->m_faceCover);
