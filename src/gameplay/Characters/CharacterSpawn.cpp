@@ -309,7 +309,7 @@ void Character::Unspawn(bool alsoOwned)
     GameObject::Unspawn(false);
     m_rotation = m_lastRotation = m_initialRotation;
     ClearPathTiles();
-    m_coverZone = nullptr;
+    ReleaseCover();
     m_namedTarget = nullptr;
 }
 
