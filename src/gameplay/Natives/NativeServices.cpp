@@ -2,6 +2,9 @@
 
 #include "Natives/GameNativeServices.h"
 
+#include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -27,4 +30,10 @@ std::string NativeServices::FormatDecimal(float value)
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", cut);
     return text;
+}
+
+PlayerProfileBase* NativeServices::GetPlayerProfile(std::string const&)
+{
+    GameSettings* settings = GetSettings();
+    return settings ? settings->GetPlayerProfile() : nullptr;
 }

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "Data/GameSettings.h"
 #include "Natives/ArmorySave.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "vecta/script/ASObject.h"
@@ -14,11 +16,12 @@ namespace {
 
 constexpr int kXpNeededText = 131703;
 constexpr int kGraphRows = 10;
+// The profile parts the player card shows; the profile manager knows its answer by it.
+constexpr int kPlayerCardMask = 12317;
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
 }
 
 } // namespace
@@ -151,4 +154,51 @@ void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
     o->setMember("RankIconIndex", number(veteran > 0 ? 90 + veteran : p.rank));
     o->setMember("Country", number(country < 0 ? 0 : country));
     args.SetObject(o);
+}
+
+void NativeGetPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s");
+    if (args)
+        GetNativeServices().RequestPlayerProfile(args.Text(0), kPlayerCardMask);
+}
+
+void NativeCancelGetPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    if (args)
+        GetNativeServices().CancelPlayerProfileRequest();
+}
+
+void NativeIsVeteranAvailable(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    PlayerProfileBase* profile = NativeProfile();
+    if (args && profile)
+        args.SetBool(profile->IsVeteranAvailable());
+}
+
+// Taking a veteran rank starts the ranks again: the presets keep only what the new rank has.
+void NativeAcceptVeteran(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    if (!profile->IsVeteranAvailable()) {
+        args.Refuse("no veteran rank is available");
+        return;
+    }
+    profile->IncreaseVeteranRank();
+    int rank = RanksMP::GetRankForXp(profile->GetXp());
+    MultiplayerGameSettings& choices = profile->GetMultiplayerGameSettings();
+    for (int i = 0; i < MultiplayerGameSettings::kPresets; ++i) {
+        if (MultiplayerArmory* preset = choices.GetArmoryPreset(i))
+            preset->ValidateArmorySettings(rank);
+    }
+    NativeServices& services = GetNativeServices();
+    if (services.IsOnline())
+        services.SendProfilePart("pfil");
+    else if (GameSettings* settings = services.GetSettings())
+        settings->SaveSettings();
 }

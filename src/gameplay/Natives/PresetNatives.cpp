@@ -8,9 +8,11 @@
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "Profiles/DescriptionsMP.h"
 #include "Profiles/KillSignaturesMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Profiles/UnlockConditionsMP.h"
 #include "vecta/script/ASObject.h"
 
@@ -29,8 +31,7 @@ enum ItemState { kOwned = 0, kForSale = 1, kLocked = 2 };
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
 }
 
 // One row of a kill-signature table, as the lists show it.
@@ -250,4 +251,44 @@ void NativeSetOverallKillSignature(vecta::FunctionCall const& call)
     o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : rank)));
     o->setMember("SoundId", vecta::ASValue(static_cast<double>(soundId)));
     args.SetObject(o);
+}
+
+// The rows of what the last match unlocked, kind by kind in a fixed order.
+void NativeGetUnlockEarned(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "ooo");
+    NativeMatchUnlocks unlocks;
+    if (!args || !GetNativeServices().GetMatchUnlocks(unlocks))
+        return;
+    int row = 0;
+    auto put = [&](char const* kind, std::string const& text, int index) {
+        NativeArgs::Put(args.Object(0), row, vecta::ASValue(kind));
+        NativeArgs::Put(args.Object(1), row, vecta::ASValue(text.c_str()));
+        NativeArgs::Put(args.Object(2), row, vecta::ASValue(static_cast<double>(index)));
+        ++row;
+    };
+    auto walk = [&](std::uint64_t mask, int bits, auto&& each) {
+        for (int i = 0; i < bits; ++i) {
+            if (mask >> i & 1u)
+                each(i);
+        }
+    };
+    walk(unlocks.grenades, NativeMatchUnlocks::kGrenades, [&](int i) {
+        put("Grenade", FormatTableText(Text(131551).c_str(), {std::to_string(unlocks.grenadeCounts[i]), Text(DescriptionsMP::GetGrenadeName(i))}), i);
+    });
+    walk(unlocks.weapons, 32, [&](int i) { put("Weapon", FormatTableText(Text(131549).c_str(), {Text(DescriptionsMP::GetWeaponName(i))}), i); });
+    walk(unlocks.attachments, 32, [&](int i) {
+        put("Attachment", FormatTableText(Text(131550).c_str(), {Text(DescriptionsMP::GetAttachmentName(i))}), i);
+    });
+    walk(unlocks.skills, 16, [&](int i) { put("Peark", FormatTableText(Text(131552).c_str(), {Text(DescriptionsMP::GetPerkName(i))}), i); });
+    walk(unlocks.titles, KillSignaturesMP::kStrings, [&](int i) {
+        put("KillSignatureString", FormatTableText(Text(131554).c_str(), {Text(KillSignaturesMP::killSignaturesString[i].id)}), i);
+    });
+    walk(unlocks.backgrounds, KillSignaturesMP::kBackgrounds, [&](int i) { put("KillSignatureBackground", Text(131555), i); });
+    walk(unlocks.pictures, KillSignaturesMP::kPictures, [&](int i) { put("KillSignaturePicture", Text(131556), i); });
+    walk(unlocks.sounds, KillSignaturesMP::kSounds, [&](int i) { put("KillSignatureSound", Text(131557), i); });
+    if (unlocks.veteran) {
+        put("Veteran", FormatTableText(Text(131547).c_str(), {Text(RanksMP::GetVeteranTitle(unlocks.veteranRank))}),
+            unlocks.veteranRank);
+    }
 }
