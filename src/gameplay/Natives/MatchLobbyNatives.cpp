@@ -59,7 +59,8 @@ bool CanChangeTeam(WS::MatchResult const& r, MultiplayerMatchSettings const& s)
             own = TeamEntryOf(r, NativeEntryTeam(r.players[place]));
         if (!own)
             return false;
-        WS::TeamEntry const& other = own->team != 0 ? r.teams[0] : r.teams[1];
+        // The other team entry, whichever place the sort gave it.
+        WS::TeamEntry const& other = own == &r.teams[0] ? r.teams[1] : r.teams[0];
         return other.players < kTeamCapacity;
     }
     int mode = s.GetGameMode();

@@ -477,6 +477,14 @@ protected:
         return member("r");
     }
     std::string Result(vecta::ASValue const& v) { return v.isUndefined() ? "undefined" : text(v); }
+    // A member of an object result as text; "missing" when it has none.
+    std::string Field(vecta::ASValue const& o, char const* name)
+    {
+        vecta::ASValue v;
+        if (!o.isObject() || !o.toObject()->getMember(name, &v))
+            return "missing";
+        return Result(v);
+    }
     bool Saved() const { return std::filesystem::exists(settings->getDefaultSaveFile()); }
     void ForgetSave() { std::filesystem::remove(settings->getDefaultSaveFile()); }
 
