@@ -37,3 +37,17 @@ PlayerProfileBase* NativeServices::GetPlayerProfile(std::string const&)
     GameSettings* settings = GetSettings();
     return settings ? settings->GetPlayerProfile() : nullptr;
 }
+
+bool NativeServices::FindFriend(std::string const& name, bool& inGame)
+{
+    inGame = false;
+    int const count = HasFriendsList() ? GetFriendCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        NativeFriend f;
+        if (GetFriend(i, f) && f.name == name) {
+            inGame = f.state == 2 || f.state == 3;
+            return true;
+        }
+    }
+    return false;
+}

@@ -115,11 +115,8 @@ public:
     // Online: the own country index (-1 without a user component) and a friend's presence
     // (false when the name is no loaded friend; in game when its state is 2 or 3).
     virtual int GetOnlineCountryIndex() { return -1; }
-    virtual bool FindFriend(std::string const&, bool& inGame)
-    {
-        inGame = false;
-        return false;
-    }
+    // By default the loaded friends list, names compared letter case and all.
+    virtual bool FindFriend(std::string const& name, bool& inGame);
     virtual bool IsOnline() { return false; }
     // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
     virtual std::string GetOnlineUserName() { return {}; }

@@ -24,6 +24,13 @@ std::string Text(int id)
     return TableText(id);
 }
 
+// A name other than the logged-in player's, online.
+bool IsOtherPlayer(std::string const& name)
+{
+    NativeServices& services = GetNativeServices();
+    return !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+}
+
 } // namespace
 
 RankProgress GetRankProgress(int xp)
@@ -37,17 +44,16 @@ RankProgress GetRankProgress(int xp)
     return {rank, upper - xp, progress};
 }
 
-// The card of a player. Other players' downloaded profiles are not reachable here yet: every
-// card shows the own profile, as it does for a player whose profile was not downloaded.
+// The card of a player: another player's downloaded profile, else the own one.
 void NativeFillPlayerInfo(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
     NativeServices& services = GetNativeServices();
-    std::string name = args.Text(0);
-    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    std::string name = args ? args.Text(0) : std::string();
+    bool other = IsOtherPlayer(name);
+    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    if (!profile)
+        return;
     bool inGame = false;
     bool isFriend = other && services.FindFriend(name, inGame);
     RankProgress p = GetRankProgress(profile->GetXp());
@@ -70,7 +76,8 @@ void NativeFillPlayerInfo(vecta::FunctionCall const& call)
     o->setMember("Loses", amount(profile->GetTotalLoses()));
     o->setMember("Kills", amount(profile->GetTotalKills()));
     o->setMember("Deaths", amount(profile->GetDeaths()));
-    o->setMember("Country", number(services.IsOnline() && !other ? services.GetOnlineCountryIndex() : -1));
+    int country = other ? services.GetPlayerCountryIndex(name) : services.IsOnline() ? services.GetOnlineCountryIndex() : -1;
+    o->setMember("Country", number(country));
     o->setMember("KDRatio", vecta::ASValue(kd));
     args.SetObject(o);
     int values = profile->GetGraphValuesCount();
@@ -106,16 +113,16 @@ void NativeShouldAutoLogin(vecta::FunctionCall const& call)
         args.SetNumber(GetNativeServices().GetMultiplayerReturnMode());
 }
 
-// The statistics page; like the card it shows the own profile.
+// The statistics page, of the same profile as the card.
 void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
     NativeServices& services = GetNativeServices();
-    std::string name = args.Text(0);
-    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    std::string name = args ? args.Text(0) : std::string();
+    bool other = IsOtherPlayer(name);
+    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    if (!profile)
+        return;
     RankProgress p = GetRankProgress(profile->GetXp());
     int veteran = profile->GetVeteranRank();
     int next = p.rank < RanksMP::kRankCount ? p.rank + 1 : p.rank;
@@ -130,7 +137,7 @@ void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
     int wins = profile->GetTotalWins();
     int losses = profile->GetTotalLoses();
     std::string wl = losses > 0 ? services.FormatDecimal(static_cast<float>(wins) / static_cast<float>(losses) + 0.005f) : "-";
-    int country = services.IsOnline() && !other ? services.GetOnlineCountryIndex() : 0;
+    int country = other ? services.GetPlayerCountryIndex(name) : services.GetOnlineCountryIndex();
     auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
     auto number = [](double v) { return vecta::ASValue(v); };
     vecta::ASObject* o = args.NewObject();

@@ -384,6 +384,15 @@ public:
     std::vector<VNQuorixGravlinLeaderboard::Entry> leaderboard;
     std::string GetOnlineUserName() override { return onlineUser; }
     int GetOnlineCountryIndex() override { return country; }
+    // Other players' downloaded profiles, by name.
+    std::map<std::string, PlayerProfileBase*> profiles;
+    std::map<std::string, int> countries;
+    PlayerProfileBase* GetPlayerProfile(std::string const& name) override
+    {
+        auto it = profiles.find(name);
+        return it != profiles.end() ? it->second : NativeServices::GetPlayerProfile(name);
+    }
+    int GetPlayerCountryIndex(std::string const& name) override { return countries.count(name) ? countries[name] : -1; }
     void RequestPlayerProfile(std::string const& name, int mask) override
     {
         log.push_back("profile " + name + " " + std::to_string(mask));
