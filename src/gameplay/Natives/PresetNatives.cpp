@@ -26,6 +26,19 @@ constexpr int kTitleCategory = 7;
 constexpr int kPictureCategory = 8;
 constexpr int kBackgroundCategory = 9;
 constexpr int kSoundCategory = 10;
+// What a match unlocked, kind by kind.
+constexpr int kVeteranUnlockText = 131547;
+constexpr int kWeaponUnlockText = 131549;
+constexpr int kAttachmentUnlockText = 131550;
+constexpr int kGrenadeUnlockText = 131551;
+constexpr int kPerkUnlockText = 131552;
+constexpr int kTitleUnlockText = 131554;
+constexpr int kBackgroundUnlockText = 131555;
+constexpr int kPictureUnlockText = 131556;
+constexpr int kSoundUnlockText = 131557;
+constexpr int kWeaponBits = 32;
+constexpr int kAttachmentBits = 32;
+constexpr int kPerkBits = 16;
 
 enum ItemState { kOwned = 0, kForSale = 1, kLocked = 2 };
 
@@ -274,21 +287,21 @@ void NativeGetUnlockEarned(vecta::FunctionCall const& call)
         }
     };
     walk(unlocks.grenades, NativeMatchUnlocks::kGrenades, [&](int i) {
-        put("Grenade", FormatTableText(Text(131551).c_str(), {std::to_string(unlocks.grenadeCounts[i]), Text(DescriptionsMP::GetGrenadeName(i))}), i);
+        put("Grenade", FormatTableText(Text(kGrenadeUnlockText).c_str(), {std::to_string(unlocks.grenadeCounts[i]), Text(DescriptionsMP::GetGrenadeName(i))}), i);
     });
-    walk(unlocks.weapons, 32, [&](int i) { put("Weapon", FormatTableText(Text(131549).c_str(), {Text(DescriptionsMP::GetWeaponName(i))}), i); });
-    walk(unlocks.attachments, 32, [&](int i) {
-        put("Attachment", FormatTableText(Text(131550).c_str(), {Text(DescriptionsMP::GetAttachmentName(i))}), i);
+    walk(unlocks.weapons, kWeaponBits, [&](int i) { put("Weapon", FormatTableText(Text(kWeaponUnlockText).c_str(), {Text(DescriptionsMP::GetWeaponName(i))}), i); });
+    walk(unlocks.attachments, kAttachmentBits, [&](int i) {
+        put("Attachment", FormatTableText(Text(kAttachmentUnlockText).c_str(), {Text(DescriptionsMP::GetAttachmentName(i))}), i);
     });
-    walk(unlocks.skills, 16, [&](int i) { put("Peark", FormatTableText(Text(131552).c_str(), {Text(DescriptionsMP::GetPerkName(i))}), i); });
+    walk(unlocks.skills, kPerkBits, [&](int i) { put("Peark", FormatTableText(Text(kPerkUnlockText).c_str(), {Text(DescriptionsMP::GetPerkName(i))}), i); });
     walk(unlocks.titles, KillSignaturesMP::kStrings, [&](int i) {
-        put("KillSignatureString", FormatTableText(Text(131554).c_str(), {Text(KillSignaturesMP::killSignaturesString[i].id)}), i);
+        put("KillSignatureString", FormatTableText(Text(kTitleUnlockText).c_str(), {Text(KillSignaturesMP::killSignaturesString[i].id)}), i);
     });
-    walk(unlocks.backgrounds, KillSignaturesMP::kBackgrounds, [&](int i) { put("KillSignatureBackground", Text(131555), i); });
-    walk(unlocks.pictures, KillSignaturesMP::kPictures, [&](int i) { put("KillSignaturePicture", Text(131556), i); });
-    walk(unlocks.sounds, KillSignaturesMP::kSounds, [&](int i) { put("KillSignatureSound", Text(131557), i); });
+    walk(unlocks.backgrounds, KillSignaturesMP::kBackgrounds, [&](int i) { put("KillSignatureBackground", Text(kBackgroundUnlockText), i); });
+    walk(unlocks.pictures, KillSignaturesMP::kPictures, [&](int i) { put("KillSignaturePicture", Text(kPictureUnlockText), i); });
+    walk(unlocks.sounds, KillSignaturesMP::kSounds, [&](int i) { put("KillSignatureSound", Text(kSoundUnlockText), i); });
     if (unlocks.veteran) {
-        put("Veteran", FormatTableText(Text(131547).c_str(), {Text(RanksMP::GetVeteranTitle(unlocks.veteranRank))}),
+        put("Veteran", FormatTableText(Text(kVeteranUnlockText).c_str(), {Text(RanksMP::GetVeteranTitle(unlocks.veteranRank))}),
             unlocks.veteranRank);
     }
 }
