@@ -1,5 +1,6 @@
 #include "Natives/CareerNatives.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <strings.h>
@@ -37,11 +38,6 @@ std::string Number(int v)
     return std::to_string(v);
 }
 
-int Word(unsigned char const* p)
-{
-    return static_cast<int>(static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8 |
-                            static_cast<unsigned>(p[2]) << 16 | static_cast<unsigned>(p[3]) << 24);
-}
 
 int CategoryOfWord(std::string const& word)
 {
@@ -96,16 +92,15 @@ void NativeFillMatchHistoryHeaders(vecta::FunctionCall const& call)
         std::string title;
         std::string score;
         std::string result;
-        if (match && Word(match) != 0) {
-            int mode = match[13] >> 4;
-            int map = match[13] & 0xF;
+        NativeHistoryHeader h = match ? NativeReadHistoryHeader(match) : NativeHistoryHeader{};
+        if (h.date != 0) {
             title = FormatTableText(TableText(kHistoryTitleText).c_str(),
-                                    {services.GetGameModeName(mode), services.GetMapName(map)});
-            if (mode == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH || mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
-                score = FormatTableText(TableText(kPlayerScoreText).c_str(), {name, Number(Word(match + 4))});
+                                    {services.GetGameModeName(h.mode), services.GetMapName(h.map)});
+            if (h.mode == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH || h.mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
+                score = FormatTableText(TableText(kPlayerScoreText).c_str(), {name, Number(h.first)});
             else
-                score = FormatTableText(TableText(kTeamScoreText).c_str(), {Number(Word(match + 4)), Number(Word(match + 8))});
-            result = TableText(match[14] & 1 ? kWonText : kLostText);
+                score = FormatTableText(TableText(kTeamScoreText).c_str(), {Number(h.first), Number(h.second)});
+            result = TableText(h.won ? kWonText : kLostText);
         }
         NativeArgs::Put(args.Object(0), i, vecta::ASValue(title.c_str()));
         NativeArgs::Put(args.Object(1), i, vecta::ASValue(score.c_str()));

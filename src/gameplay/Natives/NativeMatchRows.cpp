@@ -5,6 +5,8 @@
 
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
+#include "Profiles/MatchHistoryMP.h"
+#include "vnf/base/ByteReader.h"
 
 namespace {
 
@@ -78,4 +80,19 @@ void NativeWalkMatchRows(WorldSynchronizer::MatchResult const& result, vecta::AS
         if (!written[r])
             NativeArgs::Put(names, r, vecta::ASValue(""));
     }
+}
+
+NativeHistoryHeader NativeReadHistoryHeader(unsigned char const* record)
+{
+    vnf::ByteReader r(record, MatchHistoryMP::kHeaderBytes);
+    NativeHistoryHeader h{};
+    h.date = r.u32();
+    h.first = r.i32();
+    h.second = r.i32();
+    r.u8(); // the team sizes
+    std::uint8_t modeAndMap = r.u8();
+    h.mode = modeAndMap >> 4;
+    h.map = modeAndMap & 0xF;
+    h.won = (r.u8() & 1) != 0;
+    return h;
 }

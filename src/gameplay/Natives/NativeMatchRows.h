@@ -1,7 +1,8 @@
 #pragma once
-// What the match-lobby and score-board natives share: the rank icon, the names of the loaded
-// friends (asking for the first page while none is loaded), and the walk over a match
-// result's players that gives each team its own six rows.
+// What the match-lobby, score-board and history natives share: the rank icon, the names of
+// the loaded friends (asking for the first page while none is loaded), the walk over a match
+// result's players that gives each team its own six rows, and a history match's header.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,3 +31,15 @@ void NativeWalkMatchRows(WorldSynchronizer::MatchResult const& result, vecta::AS
                          std::function<void(WorldSynchronizer::PlayerEntry const&, int row)> const& visit);
 // The team an entry plays for: its team entry's number, else its match record's (-1 none).
 int NativeEntryTeam(WorldSynchronizer::PlayerEntry const& entry);
+
+// The header of a match of the history: its date (0 for an empty slot), the two scores (the
+// player's or team 0's first), game mode and map, and whether the player won.
+struct NativeHistoryHeader {
+    std::uint32_t date;
+    int first;
+    int second;
+    int mode;
+    int map;
+    bool won;
+};
+NativeHistoryHeader NativeReadHistoryHeader(unsigned char const* record);

@@ -161,7 +161,7 @@ void NativeGetScoreBoard(vecta::FunctionCall const& call)
         }
         profile->WriteToMatchResult(stored, history);
         r = &stored.result;
-        mode = profile->GetMatch(history)[13] >> 4;
+        mode = NativeReadHistoryHeader(profile->GetMatch(history)).mode;
     }
     std::vector<std::string> friends = NativeLoadedFriendNames();
     bool const finished = !current || services.IsMatchFinished();
