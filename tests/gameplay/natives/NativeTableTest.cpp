@@ -3,6 +3,7 @@
 // (undefined result, one logged line, no effect).
 #include "NativeTestSupport.h"
 
+#include <map>
 #include <set>
 
 #include "Profiles/RanksMP.h"
@@ -247,6 +248,39 @@ TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
     EXPECT_TRUE(Saved());
     EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits + 100 - 30); // funds added, a kill streak bought
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(NativeTableTest, ObjectResultsListTheirMembersInTheContractsOrder)
+{
+    std::map<std::string, std::string> const orders = {
+        {"NativeGetRoomList", "IsMoreRoomAvailable,RoomIndex"},
+        {"NativeGetRoomDetail", "hostName,mode,map,mapIndex,numPlayers,maxPlayers,aimAssist,militarySupport"},
+        {"NativeGetMatchLobbyDetails", "Map,Mode,Goal,Time,AimAssist,MilitarySupport,ModeDescription"},
+        {"NativeGetMatchLobbyPlayers", "PlayerIndex,FirstTeam,CanChangTeam,IsHost,CanJoin,MaxPlayer"},
+        {"NativeGetCountDownValue", "Value,Percent"},
+        {"NativeGetScoreBoard", "ScoreTeam1,ScoreTeam2,IsFinished,PlayerIndex,FirstTeam"},
+        {"NativeSetMultiplayerHubInfos",
+         "NbPlayers,NbMails,NbCreditsLocal,NbCreditsOnline,RankNumber,RankIcon,CountryIndex,PlayerName"},
+        {"NativeFillPlayerInfo", "RankTitle,Rank,RankIcon,Exp,ExpPercent,XpToGo,IsFriend,IsInGame,Matches,Wins,Loses,"
+                                 "Kills,Deaths,Country,KDRatio"},
+        {"NativeGetPlayerStatistics", "RegisterDate,LastOnline,TimePlaying,Matches,Wins,Loses,Kills,Assists,Headshots,"
+                                      "LifetimeXp,Deaths,KDRatio,WLRatio,RankTitle,NextRankTitle,XpToNextRank,"
+                                      "RankNumber,RankIconIndex,Country"},
+        {"NativeGetPlayerReport", "RankTitle,Rank,RankIcon,XpNeeded,XpPercent,MoneyReceived,MoneyTotal"},
+    };
+    for (Case const& c : Cases()) {
+        auto expected = orders.find(c.name);
+        if (expected == orders.end())
+            continue;
+        vecta::ASValue r = CallScript(c.name, c.args);
+        ASSERT_TRUE(r.isObject()) << c.name;
+        auto* o = vecta::castTo<vecta::ASObject>(r.toObject());
+        ASSERT_NE(o, nullptr) << c.name;
+        std::string names;
+        for (int i = 0; i < o->getMemberCount(); ++i)
+            names += (i ? "," : "") + std::string(o->getMemberName(i).c_str());
+        EXPECT_EQ(names, expected->second) << c.name;
+    }
 }
 
 TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)
