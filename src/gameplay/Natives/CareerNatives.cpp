@@ -110,7 +110,7 @@ void NativeFillMatchHistoryHeaders(vecta::FunctionCall const& call)
 
 void NativeFillChallenges(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "ssooo");
+    NativeArgs args(call, "ss|ooo");
     if (!args)
         return;
     int category = CategoryOfWord(args.Text(0));
@@ -138,7 +138,7 @@ void NativeFillChallenges(vecta::FunctionCall const& call)
 
 void NativeGetChallengeDetail(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "nsoooo");
+    NativeArgs args(call, "ns|oooo");
     if (!args || !args.InRange(0, 0, ChallengesMP::kChallenges - 1))
         return;
     NativeServices& services = GetNativeServices();
@@ -186,7 +186,7 @@ void NativeRequestLeaderboard(vecta::FunctionCall const& call)
 
 void NativeFillLeaderboard(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "oooooooooooo");
+    NativeArgs args(call, "|oooooooooooo");
     if (!args)
         return;
     NativeServices& services = GetNativeServices();

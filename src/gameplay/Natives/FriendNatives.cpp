@@ -41,7 +41,7 @@ void PutFriend(NativeArgs const& args, int row, NativeFriend const& f, std::stri
 
 void NativeGetFriendsList(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "ooooo");
+    NativeArgs args(call, "|ooooo");
     NativeServices& services = GetNativeServices();
     if (!args || !services.IsOnline())
         return;

@@ -97,7 +97,7 @@ void NativeGetMatchLobbyDetails(vecta::FunctionCall const& call)
 
 void NativeGetMatchLobbyPlayers(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "oooo");
+    NativeArgs args(call, "|oooo");
     NativeServices& services = GetNativeServices();
     WS::MatchResult const* r = services.GetMatchResult();
     MultiplayerMatchSettings const* s = MatchSettings();

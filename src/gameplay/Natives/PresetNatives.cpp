@@ -269,7 +269,7 @@ void NativeSetOverallKillSignature(vecta::FunctionCall const& call)
 // The rows of what the last match unlocked, kind by kind in a fixed order.
 void NativeGetUnlockEarned(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "ooo");
+    NativeArgs args(call, "|ooo");
     NativeMatchUnlocks unlocks;
     if (!args || !GetNativeServices().GetMatchUnlocks(unlocks))
         return;

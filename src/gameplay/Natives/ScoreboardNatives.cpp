@@ -132,7 +132,7 @@ std::string ExpandHubTokens(std::string const& text, PlayerProfileBase& profile,
 
 void NativeGetScoreBoard(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "n*oooooooo");
+    NativeArgs args(call, "n*|oooooooo");
     if (!args)
         return;
     NativeServices& services = GetNativeServices();
@@ -203,7 +203,7 @@ void NativeGetScoreBoard(vecta::FunctionCall const& call)
 
 void NativeSetMultiplayerHubInfos(vecta::FunctionCall const& call)
 {
-    NativeArgs args(call, "o");
+    NativeArgs args(call, "|o");
     NativeServices& services = GetNativeServices();
     GameSettings* settings = services.GetSettings();
     if (!args || !settings || !settings->GetPlayerProfileLocal())

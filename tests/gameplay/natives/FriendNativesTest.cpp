@@ -30,6 +30,19 @@ TEST_F(FriendNativesTest, FriendsInAGameComeFirstEachGroupByName)
     EXPECT_EQ(texts(member("ranks")), "1|1|1");
 }
 
+TEST_F(FriendNativesTest, FewerArraysFillTheArraysPassed)
+{
+    services.friends = {{"bob", 0, "", 1, 1}, {"Alice", 2, "Dam", 1, 1}};
+    CallScript("NativeGetFriendsList", {V("names"), V("status")});
+    EXPECT_EQ(texts(member("names")), "Alice|bob");
+    EXPECT_EQ(texts(member("status")), "Playing Dam|Away");
+    // A non-array in an array's place refuses the call.
+    host.lines.clear();
+    CallScript("NativeGetFriendsList", {V("n2"), N(3)});
+    EXPECT_EQ(texts(member("n2")), "");
+    EXPECT_EQ(errors().size(), 1u);
+}
+
 TEST_F(FriendNativesTest, AStatusLongerThanTwentyTwoCharactersIsCut)
 {
     // "Playing " and 22 letters: 30 characters.
