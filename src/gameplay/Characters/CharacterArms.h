@@ -1,0 +1,27 @@
+#pragma once
+// What a character asks of its first-person arms rig: the camera effects its hits, shots, jumps
+// and sprints start and stop. The rig (a game object above the characters) implements this beside
+// its game object, so the character's rules reach it through m_fpArms without knowing its class.
+class CharacterArms {
+public:
+    virtual ~CharacterArms() = default;
+    // False while another shake runs; direction in degrees relative to the view.
+    virtual bool Shake(int type, float intensity) = 0;
+    virtual bool Shake(int type, float intensity, float directionDeg) = 0;
+    virtual void StopAllCameraShake() = 0;
+    virtual void StartShootingDamping(float yawMin, float yawMax, float tiltMin, float tiltMax, int time) = 0;
+    virtual void StopShootingDamping() = 0;
+    virtual bool IsShootingDampingActive() const = 0;
+    virtual void StartCameraRecoil() = 0;
+    virtual void StartJumpDownBounce() = 0;
+    virtual void StopJumpDownBounce() = 0;
+    virtual void StartSprintFOV() = 0;
+    virtual void StopSprintFOV() = 0;
+
+    // The rig of a character's m_fpArms, or null.
+    template <class Object>
+    static CharacterArms* Of(Object* fpArms)
+    {
+        return dynamic_cast<CharacterArms*>(fpArms);
+    }
+};
