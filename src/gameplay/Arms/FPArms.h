@@ -114,7 +114,7 @@ public:
     bool IsInCutscene() const;
 
     // ---- kill camera ----
-    void TryStartKillCam(Character* victim, bool eligible);
+    void TryStartKillCam(Character* victim, bool eligible) override;
     void StartKillCam(GameObject* target);
     void StopKillCam();
     bool IsKillCamRunning() const { return m_killCamTime > 0; }

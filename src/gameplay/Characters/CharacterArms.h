@@ -2,6 +2,8 @@
 // What a character asks of its first-person arms rig: the camera effects its hits, shots, jumps
 // and sprints start and stop. The rig (a game object above the characters) implements this beside
 // its game object, so the character's rules reach it through m_fpArms without knowing its class.
+class Character;
+
 class CharacterArms {
 public:
     virtual ~CharacterArms() = default;
@@ -17,6 +19,8 @@ public:
     virtual void StopJumpDownBounce() = 0;
     virtual void StartSprintFOV() = 0;
     virtual void StopSprintFOV() = 0;
+    // A kill by the owner's shot may be filmed; eligible for head shots.
+    virtual void TryStartKillCam(Character* victim, bool eligible) = 0;
 
     // The rig of a character's m_fpArms, or null.
     template <class Object>
