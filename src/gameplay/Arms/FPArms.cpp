@@ -196,9 +196,8 @@ bool FPArms::HasCameraFocus() const
 {
     if (!m_scene)
         return true;  // without a scene the rig is the only view there is
-    ICameraSceneNode const* active = m_scene->getActiveCamera().get();
-    // A weapon's own iron-sight camera keeps the first-person view too.
-    return active && (active == m_camera || active == m_weaponCamera);
+    Weapon const* weapon = GetCurrentWeapon();
+    return (weapon && weapon->HasCameraFocus()) || m_scene->getActiveCamera().get() == m_camera;
 }
 
 void FPArms::ResetCamera()

@@ -87,10 +87,11 @@ public:
     HudState& Hud() { return m_hud; }
 
     // ---- cameras ----
-    lumora::scene::ICameraSceneNode* GetCamera() const { return m_camera; }
-    lumora::scene::ICameraSceneNode* GetWeaponCamera() const { return m_weaponCamera; }
-    lumora::scene::ISceneNode* GetCameraUpNode() const { return m_cameraUpNode; }
-    bool HasCameraFocus() const;
+    lumora::scene::ISceneNode* GetModelNode() const override { return m_model; }
+    lumora::scene::ICameraSceneNode* GetCamera() const override { return m_camera; }
+    lumora::scene::ICameraSceneNode* GetWeaponCamera() const override { return m_weaponCamera; }
+    lumora::scene::ISceneNode* GetCameraUpNode() const override { return m_cameraUpNode; }
+    bool HasCameraFocus() const override;
     void ResetCamera();
     bool IsRightHandOnScreen() const;
     float GetFollowFloorY() const;

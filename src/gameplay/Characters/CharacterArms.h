@@ -4,6 +4,11 @@
 // its game object, so the character's rules reach it through m_fpArms without knowing its class.
 class Character;
 
+namespace lumora::scene {
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace lumora::scene
+
 class CharacterArms {
 public:
     virtual ~CharacterArms() = default;
@@ -21,6 +26,15 @@ public:
     virtual void StopSprintFOV() = 0;
     // A kill by the owner's shot may be filmed; eligible for head shots.
     virtual void TryStartKillCam(Character* victim, bool eligible) = 0;
+
+    // The rig's scene side (null before it is bound): its model, where weapons are attached;
+    // its first-person camera; the iron-sight camera of weapons without their own and its up
+    // node; whether the first-person view is the one drawn.
+    virtual lumora::scene::ISceneNode* GetModelNode() const = 0;
+    virtual lumora::scene::ICameraSceneNode* GetCamera() const = 0;
+    virtual lumora::scene::ICameraSceneNode* GetWeaponCamera() const = 0;
+    virtual lumora::scene::ISceneNode* GetCameraUpNode() const = 0;
+    virtual bool HasCameraFocus() const = 0;
 
     // The rig of a character's m_fpArms, or null.
     template <class Object>

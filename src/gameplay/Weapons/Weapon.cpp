@@ -191,6 +191,9 @@ void Weapon::Update(int ms)
     if (!owner)
         return;
     GameObject::Update(ms);
+    if (!m_attached && !m_attachNodeName.empty())
+        AttachToOwner(m_attachNodeName.c_str());
+    UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)
         m_muzzleFlashTime = std::max(0, m_muzzleFlashTime - ms);
     if (owner->GetLastMovement().getLengthSQ() > 0.01f)

@@ -39,6 +39,7 @@ struct ArmsModel {
         Add(root, "FPSCamCutscene_Dummy");
         cutscene = Add(root, "FPSCamCutscene");
         camera = Camera(cutscene, "FPSCam");
+        upVector = Add(root, "UpVector", {0, 100, 0});
         weapon = Add(root, "FPSCamWeapon");
         weaponCamera = Camera(weapon, "FPSCamWeaponCam");
         spine = Add(root, "Bip01_Spine", {0, 10, 0});
@@ -66,7 +67,7 @@ struct ArmsModel {
     }
 
     Node root{new lumora::scene::CEmptySceneNode()};
-    Node cutscene, weapon, spine, hands, secondHand, gunHold;
+    Node cutscene, upVector, weapon, spine, hands, secondHand, gunHold;
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera, weaponCamera;
 };
 
