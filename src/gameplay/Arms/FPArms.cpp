@@ -4,6 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Weapons/Weapon.h"
 #include "World/Level/LevelObjectRecords.h"
@@ -23,19 +24,6 @@ using lumora::scene::ICameraSceneNode;
 using lumora::scene::ISceneNode;
 
 namespace {
-
-// The first camera at or below node.
-ICameraSceneNode* FindCamera(ISceneNode* node)
-{
-    if (!node)
-        return nullptr;
-    if (auto* camera = dynamic_cast<ICameraSceneNode*>(node))
-        return camera;
-    for (ISceneNode const& child : node->getChildren())
-        if (ICameraSceneNode* found = FindCamera(const_cast<ISceneNode*>(&child)))
-            return found;
-    return nullptr;
-}
 
 ISceneNode* FindNode(ISceneNode* root, char const* name)
 {
@@ -127,7 +115,7 @@ void FPArms::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_scene = scene;
     m_cutsceneNode = FindNode(model, "FPSCamCutscene");
     m_cutsceneDummy = FindNode(model, "FPSCamCutscene_Dummy");
-    m_camera = FindCamera(m_cutsceneNode);
+    m_camera = FirstCameraIn(m_cutsceneNode);
     if (m_camera) {
         if (scene) {
             m_camera->setNearValue(scene->GetNearClip());
@@ -136,7 +124,7 @@ void FPArms::BindScene(ISceneNode* model, CustomSceneManager* scene)
         m_cameraBaseRotation = m_camera->getRotation();
     }
     m_cameraUpNode = FindNode(model, "UpVector");
-    m_weaponCamera = FindCamera(FindNode(model, "FPSCamWeapon"));
+    m_weaponCamera = FirstCameraIn(FindNode(model, "FPSCamWeapon"));
     if (m_weaponCamera && scene) {
         m_weaponCamera->setNearValue(scene->GetNearClip());
         m_weaponCamera->setFarValue(scene->GetFarClip());

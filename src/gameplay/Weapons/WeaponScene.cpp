@@ -5,6 +5,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -17,36 +18,6 @@
 
 using lumora::scene::ICameraSceneNode;
 using lumora::scene::ISceneNode;
-
-namespace {
-
-// The first node at or below node (pre-order) whose name begins with prefix.
-ISceneNode* FindByPrefix(ISceneNode* node, char const* prefix)
-{
-    if (!node)
-        return nullptr;
-    char const* name = node->getName();
-    if (name && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
-        return node;
-    for (ISceneNode const& child : node->getChildren())
-        if (ISceneNode* found = FindByPrefix(const_cast<ISceneNode*>(&child), prefix))
-            return found;
-    return nullptr;
-}
-
-ICameraSceneNode* FindCamera(ISceneNode* node)
-{
-    if (!node)
-        return nullptr;
-    if (auto* camera = dynamic_cast<ICameraSceneNode*>(node))
-        return camera;
-    for (ISceneNode const& child : node->getChildren())
-        if (ICameraSceneNode* found = FindCamera(const_cast<ISceneNode*>(&child)))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 CharacterArms* Weapon::OwnerArms() const
 {
@@ -62,7 +33,7 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_upNode = nullptr;
     Character* owner = GetOwnerCharacter();
     if (owner && owner->IsMain()) {
-        m_camera = FindCamera(model);
+        m_camera = FirstCameraIn(model);
         if (m_camera) {
             if (scene) {
                 m_camera->setNearValue(scene->GetNearClip());
@@ -74,12 +45,12 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
             m_upNode = arms->GetCameraUpNode();
         }
     }
-    m_muzzleNode = FindByPrefix(model, "muzzle_");
+    m_muzzleNode = FirstNodeWithPrefix(model, "muzzle_");
     if (m_muzzleNode) {
         m_muzzleBaseRotation = m_muzzleNode->getRotation();
         m_muzzleBaseScale = IsTurret() ? vec3(1.0f, 1.0f, 1.0f) : m_muzzleNode->getScale();
     }
-    m_muzzleLightNode = FindByPrefix(model, "muzzleLight_");
+    m_muzzleLightNode = FirstNodeWithPrefix(model, "muzzleLight_");
     m_attachTarget = nullptr;
     GameObjectManager* objects = m_world && !m_attachTargetName.empty() ? m_world->GetGameObjectManager() : nullptr;
     for (GameObject* o = objects ? objects->Head() : nullptr; o && !m_attachTarget; o = o->m_next)

@@ -10,7 +10,9 @@
 #include "World/World.h"
 #include "World/WorldScene.h"
 
+#include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/data/GameDataFolder.h"
+#include "gameplay/world/AnimatedModel.h"
 #include "vntools/StateMachineFile.h"
 
 #include <gtest/gtest.h>
@@ -22,33 +24,7 @@ namespace {
 
 namespace gd = vntools::gamedata;
 
-// A model whose animations are resources, each loaded as the next index from 10 (the low
-// indices stand for the model's own and cutscene animations).
-class ArmsModel : public LevelSceneObject {
-public:
-    explicit ArmsModel(int id) : LevelSceneObject(id) {}
-    int FindAndLoadAnim(int resId) override
-    {
-        auto const found = loaded.find(resId);
-        if (found != loaded.end())
-            return found->second;
-        int const index = 10 + static_cast<int>(loaded.size());
-        loaded[resId] = index;
-        return index;
-    }
-    int FindAnim(int resId) const override
-    {
-        auto const found = loaded.find(resId);
-        return found == loaded.end() ? -1 : found->second;
-    }
-    int GetAnimLength(int anim) const override { return anim >= 0 ? 1000 : 0; }
-    std::map<int, int> loaded;
-};
-
-class ArmsScene : public WorldScene {
-public:
-    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override { return std::make_unique<ArmsModel>(meshId); }
-};
+using ArmsModel = gametest::AnimatedModel;
 
 // The arms' states in the order of the machine.
 enum { kIdle, kWalk, kRun, kSprint, kShoot, kReload, kSwitch, kStates };
@@ -80,14 +56,9 @@ struct ArmsAnimation : ::testing::Test {
         ASSERT_TRUE(folder.WriteGameData(files));
         ASSERT_TRUE(FileManager::Init());
 
-        auto r = std::make_unique<Structs::Character>();
-        r->type = GameObject::kTypeCharacter;
-        r->name = "player";
-        r->params[23] = static_cast<std::int32_t>(Character::CF_MAIN);
-        r->params[49] = 100;
         player = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
         player->m_hasHeadBone = true;
-        player->Load(std::move(r));
+        player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
         manager.Add(player, false);
 
         auto arms = std::make_unique<Structs::FPArms>();
@@ -129,7 +100,7 @@ struct ArmsAnimation : ::testing::Test {
     }
 
     gametest::GameDataFolder folder;
-    ArmsScene scene;
+    gametest::AnimatedScene scene;
     World world{scene};
     GameObjectManager& manager = world.CreateGameObjectManager();
     CharacterContext context;

@@ -10,17 +10,6 @@
 
 namespace {
 
-using Hit = CharacterShot::Hit;
-
-CharacterShot::Roll Hits(std::vector<Hit> hits)
-{
-    return [hits](int, Hit* out, int capacity) {
-        int const n = std::min(static_cast<int>(hits.size()), capacity);
-        std::copy_n(hits.begin(), n, out);
-        return n;
-    };
-}
-
 struct Hooks : ArmsWorld {
     // A rifle in the player's hands drifting 0.01..0.03 degrees per ms in 100 ms kicks.
     Weapon* Armed()

@@ -1,6 +1,7 @@
 // The player's arms rig drawn on Mesa by the scene manager's frame through the rig's own camera:
 // the hands draw over the level in their own depth range (even where the level is nearer), are
 // gone when there is nothing to hold, and a camera shake turns the view the level is seen through.
+#include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/scenegl/LevelMesa.h"
 
 #include "Arms/FPArms.h"
@@ -53,16 +54,6 @@ protected:
         LevelMesa::TearDown();
     }
 
-    boost::intrusive_ptr<scene::ISceneNode> Node(scene::ISceneNode* parent, boost::intrusive_ptr<scene::IMesh> const& mesh,
-                                                 char const* name, vector3df const& at, vector3df const& scale)
-    {
-        boost::intrusive_ptr<scene::ISceneNode> node(new scene::CMeshSceneNode(mesh, -1, at, core::quaternion(), scale));
-        node->setName(name);
-        parent->addChild(node);
-        node->updateAbsolutePosition(true);
-        return node;
-    }
-
     // One room: a blue back wall across the view and a red marker standing in the line of sight.
     void BuildLevel()
     {
@@ -111,13 +102,8 @@ protected:
         SceneObject::EnableGameData(rigModel.get(), SceneObject::k_gameDataOverlay, true);
         manager->setActiveCamera(camera);
 
-        auto r = std::make_unique<Structs::Character>();
-        r->type = GameObject::kTypeCharacter;
-        r->name = "player";
-        r->params[23] = static_cast<std::int32_t>(Character::CF_MAIN);
-        r->params[49] = 100;
         player = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        player->Load(std::move(r));
+        player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
         objects.Add(player, false);
         rig = new FPArms(GameObject::kTypeFPArms, player, &world, &context);
         objects.Add(rig, false);
@@ -138,17 +124,6 @@ protected:
     {
         auto const xy = testsupport::ProjectToScreen(*camera, p);
         return vntest::ScreenPixelIs(xy[0], testsupport::kMesaScreenHeight - 1 - xy[1], want);
-    }
-
-    void DrawFrame()
-    {
-        os::Timer::tick();
-        driver->setClearColor(video::SColor(255, 0, 0, 0));
-        driver->beginScene();
-        driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
-        manager->update(16.0f, false);
-        manager->drawAll();
-        driver->endScene();
     }
 
     vector3df const eye{-400, 100, 0};

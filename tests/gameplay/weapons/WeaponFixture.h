@@ -5,6 +5,7 @@
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
+#include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
@@ -12,8 +13,10 @@
 
 #include "vntools/WeaponRecordFile.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gd = vntools::gamedata;
 
@@ -30,6 +33,16 @@ inline std::unique_ptr<Structs::Weapon> ReadWeaponRecord(gd::ObjectRecord const&
         return nullptr;
     record.release();
     return std::unique_ptr<Structs::Weapon>(weapon);
+}
+
+// A HUD roll that gives every pellet the same hits.
+inline CharacterShot::Roll Hits(std::vector<CharacterShot::Hit> hits)
+{
+    return [hits](int, CharacterShot::Hit* out, int capacity) {
+        int const n = std::min(static_cast<int>(hits.size()), capacity);
+        std::copy_n(hits.begin(), n, out);
+        return n;
+    };
 }
 
 struct WeaponWorld : CharacterWorld {
