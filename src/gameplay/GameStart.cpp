@@ -1,6 +1,7 @@
 #include "GameStart.h"
 
 #include "App/GameplayState.h"
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Weapons/PickableObject.h"
@@ -21,6 +22,7 @@ void GameStart::Install()
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
     PickableObject::RegisterObjectMaker();
+    FPArms::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

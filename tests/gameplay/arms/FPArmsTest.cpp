@@ -36,6 +36,20 @@ TEST_F(Arms, RecordValuesReachTheRig)
     EXPECT_EQ(rig->GetWeaponCamera(), model.weaponCamera.get());
 }
 
+TEST_F(Arms, TheLevelsObjectFileMakesArmsRigsOfItsTypeTenRecords)
+{
+    FPArms::RegisterObjectMaker();
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(ArmsRecord(25, 1, 2, 3, 4, 5))});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    ASSERT_TRUE(manager.LoadFrom(in, "arms"));
+    GameObjectManager::RegisterObjectMaker(GameObject::kTypeFPArms, nullptr);
+    auto* rig = dynamic_cast<FPArms*>(manager.Head());
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->m_stepInterval, 5);
+    ASSERT_TRUE(rig->Shake(0, 1.0f));
+    EXPECT_FLOAT_EQ(rig->Effects().ShakeAmplitude(), 75.0f);
+}
+
 TEST_F(Arms, RespawnRestoresViewPitchAndKillCameraClock)
 {
     FPArms* rig = Rig();
