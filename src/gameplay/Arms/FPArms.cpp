@@ -135,6 +135,9 @@ void FPArms::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_handsNode = FindNode(model, "fp_hands");
     m_secondHandNode = FindNode(model, "fp_hands_02");
     m_gunHoldNode = FindNode(model, "HandGunHold");
+    // Drawn over the level, unless a cutscene shows the arms in the world.
+    Character* owner = GetOwnerCharacter();
+    SetOverlay(!(owner && owner->m_inCutscene));
 }
 
 void FPArms::GetDependencies(GameObject** out, int& count)
@@ -203,6 +206,12 @@ bool FPArms::IsRightHandOnScreen() const
     if (!ScreenPoint(m_gunHoldNode->getAbsolutePosition(), x, y, w, h))
         return false;
     return x >= -0.1f * w && x <= 1.1f * w && y >= -0.1f * h && y <= 1.1f * h;
+}
+
+void FPArms::SetOverlay(bool on)
+{
+    if (m_model)
+        SceneObject::EnableGameData(m_model, SceneObject::k_gameDataOverlay, on);
 }
 
 float FPArms::GetFollowFloorY() const

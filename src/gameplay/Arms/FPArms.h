@@ -100,6 +100,12 @@ public:
     void SetFov(float fov);
 
     // ---- placement ----
+    void ResetPitchAndSnap() override
+    {
+        m_pitch = 0.0f;
+        SnapThisToOwner();
+    }
+    void SetOverlay(bool on) override;
     void SnapThisToOwner();
     void SnapOwnerToThis();
     void WarpToObject(GameObject* target, int ms, bool withRotation) override;

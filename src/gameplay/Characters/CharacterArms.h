@@ -24,6 +24,11 @@ public:
     virtual void StopJumpDownBounce() = 0;
     virtual void StartSprintFOV() = 0;
     virtual void StopSprintFOV() = 0;
+    // After the owner jumped or turned at once: level view, the rig at the owner again.
+    virtual void ResetPitchAndSnap() = 0;
+    // The rig's model drawn in the first-person overlay (off in cutscenes, where it is seen in
+    // the world).
+    virtual void SetOverlay(bool on) = 0;
     // A kill by the owner's shot may be filmed; eligible for head shots.
     virtual void TryStartKillCam(Character* victim, bool eligible) = 0;
 

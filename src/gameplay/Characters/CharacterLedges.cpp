@@ -60,6 +60,8 @@ void Character::WarpToPos(vec3 const& position, vec3 const& rotation, int durati
             weapon->SetPosition(position);
             weapon->m_rotation = rotation;
         }
+        if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+            arms->ResetPitchAndSnap();
         m_warpElapsed = -1;
         return;
     }

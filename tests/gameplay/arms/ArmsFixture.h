@@ -1,10 +1,12 @@
 #pragma once
 // The player's arms rig loaded from a record the game-data writer writes, owned by the player of
 // the characters' world, with a node tree named as the arms model names its nodes (cameras
-// under "FPSCamCutscene" and "FPSCamWeapon", the hands, the gun hold and the spine).
+// under "FPSCamCutscene" and "FPSCamWeapon", the hands, the gun hold and the spine), each
+// carrying the game's node data as the scene's factory gives it.
 #include "../weapons/WeaponFixture.h"
 
 #include "Arms/FPArms.h"
+#include "Scene/Engine/CustomLumoraFactory.h"
 
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
@@ -36,6 +38,7 @@ struct ArmsModel {
     ArmsModel()
     {
         root->setName("fp_arms_model");
+        SetupSceneNode(root.get());
         Add(root, "FPSCamCutscene_Dummy");
         cutscene = Add(root, "FPSCamCutscene");
         camera = Camera(cutscene, "FPSCam");
@@ -53,6 +56,7 @@ struct ArmsModel {
         Node node(new lumora::scene::CEmptySceneNode());
         node->setName(name);
         node->setPosition(at);
+        SetupSceneNode(node.get());
         parent->addChild(node);
         return node;
     }
@@ -62,6 +66,7 @@ struct ArmsModel {
             new lumora::scene::CCameraSceneNode(-1, lumora::core::vector3df(0, 0, 0), lumora::core::vector3df(0, 0, 100)));
         c->setName(name);
         c->setFOV(0.8f);
+        SetupSceneNode(c.get());
         parent->addChild(c);
         return c;
     }

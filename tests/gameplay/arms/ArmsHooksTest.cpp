@@ -121,6 +121,30 @@ TEST_F(Hooks, SprintingWidensTheViewAndStoppingBringsItBack)
     EXPECT_FALSE(rig->Effects().IsSprintFovActive());
 }
 
+TEST_F(Hooks, AnInstantTurnOrFarWarpLevelsTheViewAndBringsTheRigAlong)
+{
+    FPArms* rig = Rig();
+    rig->SetPitch(0.4f);
+    GameObject there(0, nullptr, &world);
+    there.SetPosition({0, 0, 500});
+    player->FaceObject(&there, 0);
+    EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
+    EXPECT_FLOAT_EQ(rig->GetRotation().Y, player->m_rotation.Y);
+    rig->SetPitch(0.4f);
+    player->WarpToPos({3000, 0, 0}, {0, 1.0f, 0}, 0, true, false);
+    EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
+    EXPECT_NEAR(rig->GetPosition().X, 3000.0f, 30.0f) << "at the character again";
+}
+
+TEST_F(Hooks, InACutsceneTheArmsLeaveTheOverlay)
+{
+    Rig();
+    player->SetInCutscene(true);
+    EXPECT_EQ(SceneObject::GetGameData(model.hands.get()) & SceneObject::k_gameDataOverlay, 0u);
+    player->SetInCutscene(false);
+    EXPECT_NE(SceneObject::GetGameData(model.hands.get()) & SceneObject::k_gameDataOverlay, 0u);
+}
+
 TEST_F(Hooks, ASecondFarHeadShotKillMayBeFilmed)
 {
     FPArms* rig = Rig();
