@@ -119,6 +119,18 @@ TEST_F(WeaponScene, ASoldiersFlashHiderHidesItsFlash)
     EXPECT_FALSE(w->IsMuzzleLightOn());
 }
 
+TEST_F(WeaponScene, AnimationsAreNamedAfterTheArmsThatHoldTheWeapon)
+{
+    Rig();
+    Weapon* mine = Rifle(player);
+    EXPECT_EQ(mine->m_animPrefix, "arms_" + mine->GetWeaponName());
+    Character* s = Soldier();
+    s->m_animPrefix = "grunt_";
+    Weapon* theirs = Rifle(s);
+    EXPECT_EQ(theirs->m_animPrefix, "grunt_" + theirs->GetWeaponName());
+    EXPECT_FALSE(theirs->GetWeaponName().empty());
+}
+
 TEST_F(WeaponScene, BulletsLeaveFromTheMuzzle)
 {
     GunModel gun(false);
