@@ -682,6 +682,32 @@ void FPArms::StopKillCam()
         m_scene->SetCameraAttached(true);
 }
 
+bool FPArms::DeathView()
+{
+    Character* owner = GetOwnerCharacter();
+    Character* killer = owner ? Character::Cast(owner->m_lastAttacker) : nullptr;
+    if (!killer || killer == owner || !m_killCamAllowed || (owner->m_lastHitKindMP != 0 && owner->m_lastHitKindMP != 1))
+        return false;
+    if (!killer->IsHuman() && killer->m_type != kTypeVehicle)
+        return false;
+    vec3 const head = killer->GetHeadPosition();
+    vec3 place = head;
+    if (!killer->GetSafeKillCamPosition(place))
+        return false;
+    vec3 const eye = owner->GetHeadPosition();
+    PhysicalMap::CollisionResult sight;
+    if (!owner->TestLineOfSight(killer, head - eye, eye, sight))
+        return false;
+    // The dead player looks back at the killer from beside it.
+    owner->WarpToPos(place, owner->m_rotation, 150, true, false);
+    owner->m_flags &= ~static_cast<std::uint32_t>(SNAP_TO_FLOOR);
+    m_flags &= ~static_cast<std::uint32_t>(SNAP_TO_FLOOR);
+    m_hud.viewOffset = lumora::core::vector2df(0.0f, 0.0f);
+    if (owner->IsSprinting())
+        owner->SwitchSprintMode(false);
+    return true;
+}
+
 // ---- camera effects ----
 
 bool FPArms::Shake(int type, float intensity)
@@ -807,6 +833,9 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
         }
         return 0;
     }
+    case 493:
+        DeathView();
+        return 0;
     case 487: m_killCamTiming = KillCamTiming(); return 0;
     case 488: m_killCamTiming.fov = static_cast<float>(arg) / 1000.0f; return 0;
     case 489: m_killCamTiming.zoomIn = arg; return 0;

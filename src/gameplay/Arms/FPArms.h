@@ -61,6 +61,7 @@ public:
         bool cutsceneHudFlag = false;
         int armourState = 0;              // set by the rig
         bool quickTimeTapped = false;     // set by the rig
+        lumora::core::vector2df viewOffset;  // cleared by the rig's death view
     };
 
     FPArms(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
@@ -124,6 +125,9 @@ public:
     void TryStartKillCam(Character* victim, bool eligible) override;
     void StartKillCam(GameObject* target);
     void StopKillCam();
+    // The dead player's view moved beside its killer when the killer's head is in sight; false
+    // (nothing done) otherwise.
+    bool DeathView();
     bool IsKillCamRunning() const { return m_killCamTime > 0; }
     int KillCamTime() const { return m_killCamTime; }
     int KillCamCooldown() const { return m_killCamCooldown; }

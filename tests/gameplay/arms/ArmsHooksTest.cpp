@@ -145,6 +145,47 @@ TEST_F(Hooks, InACutsceneTheArmsLeaveTheOverlay)
     EXPECT_NE(SceneObject::GetGameData(model.hands.get()) & SceneObject::k_gameDataOverlay, 0u);
 }
 
+// Path grids that are walkable everywhere.
+struct OpenFloorContext : CharacterContext {
+    bool ProbeGridFloor(lumora::core::vector3df const&, float& height, std::uint32_t& tile) const override
+    {
+        height = 0.0f;
+        tile = 1;
+        return open;
+    }
+    bool open = true;
+};
+
+TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
+{
+    FPArms* rig = Rig();
+    OpenFloorContext grids;
+    auto* killer = new Character(GameObject::kTypeCharacter, nullptr, &world, &grids);
+    killer->m_hasHeadBone = true;
+    killer->Load(CharacterRecord("killer", Character::CF_VULNERABLE, 100));
+    manager.Add(killer, false);
+    killer->SetPosition({0, 0, 1000});
+    player->m_lastAttacker = killer;
+    player->m_lastHitKindMP = 1;
+    player->m_flags |= GameObject::SNAP_TO_FLOOR;
+    rig->ProcessScriptInstruction(493, 0);
+    EXPECT_EQ(player->m_warpDuration, 150);
+    EXPECT_TRUE(player->m_warpToPosition.getDistanceFrom({0, 0, 1300}) < 1e-3f) << "300 units along the killer's yaw";
+    EXPECT_EQ(player->m_flags & GameObject::SNAP_TO_FLOOR, 0u);
+
+    for (auto refuse : {+[](Character* p, Character*, OpenFloorContext&) { p->m_lastHitKindMP = 2; },
+                        +[](Character*, Character*, OpenFloorContext& g) { g.open = false; },
+                        +[](Character* p, Character*, OpenFloorContext&) { p->m_lastAttacker = p; }}) {
+        player->m_warpDuration = 0;
+        player->m_lastAttacker = killer;
+        player->m_lastHitKindMP = 0;
+        grids.open = true;
+        refuse(player, killer, grids);
+        EXPECT_FALSE(rig->DeathView());
+        EXPECT_EQ(player->m_warpDuration, 0);
+    }
+}
+
 TEST_F(Hooks, ASecondFarHeadShotKillMayBeFilmed)
 {
     FPArms* rig = Rig();
