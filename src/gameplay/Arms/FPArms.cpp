@@ -652,8 +652,9 @@ void FPArms::UpdateKillCam(int ms)
 ICameraSceneNode* FPArms::ViewCamera() const
 {
     Character* owner = GetOwnerCharacter();
-    if (owner && owner->IsInIronSight() && GetCurrentWeapon() && m_weaponCamera)
-        return m_weaponCamera;
+    Weapon* weapon = GetCurrentWeapon();
+    if (owner && owner->IsInIronSight() && weapon && weapon->GetCamera())
+        return weapon->GetCamera();
     return m_camera;
 }
 
@@ -678,7 +679,8 @@ void FPArms::StopKillCam()
     if (!InMatch())
         EndCutscene(false);
     Character* owner = GetOwnerCharacter();
-    if (m_scene && owner && owner->IsInIronSight() && m_weaponCamera && ViewCamera() == m_weaponCamera)
+    Weapon* weapon = GetCurrentWeapon();
+    if (m_scene && owner && owner->IsInIronSight() && weapon && weapon->IsUsingFPArmWeaponCamera())
         m_scene->SetCameraAttached(true);
 }
 

@@ -174,6 +174,28 @@ TEST_F(Arms, DefaultKillCameraZoomsInHoldsAndReturnsWithItsSoundsOnce)
     EXPECT_EQ(world.m_levelStats.killCams, 1);
 }
 
+TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
+{
+    FPArms* rig = Rig();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = 0;
+    ArmsModel gun;  // a model without a camera: the arms' weapon camera serves
+    rifle->BindScene(gun.hands.get(), nullptr);
+    ASSERT_EQ(rifle->GetCamera(), model.weaponCamera.get());
+    rifle->m_ironSightFov = 0.5f;
+    player->m_inIronSight = true;
+    rig->Respawn();
+    rig->StartKillCam(Victim(1000));
+    for (int t = 0; t < 200; t += 10)
+        rig->Update(10);
+    EXPECT_FLOAT_EQ(model.weaponCamera->getFOV(), 0.115f);
+    EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.8f) << "the first-person camera is left alone";
+    for (int t = 200; t < 1200; t += 10)
+        rig->Update(10);
+    EXPECT_FALSE(rig->IsKillCamRunning());
+    EXPECT_FLOAT_EQ(model.weaponCamera->getFOV(), 0.5f) << "back to the weapon's sight view";
+}
+
 TEST_F(Arms, ScriptedKillCameraTakesTheCustomTiming)
 {
     FPArms* rig = Rig();
