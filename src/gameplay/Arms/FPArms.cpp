@@ -402,8 +402,10 @@ void FPArms::UpdatePlacement(int ms)
             SnapOwnerToThis();
             if (owner->m_activeCommand == 7) {
                 m_rotation.X = m_pitch;
+                // The spine follows the reticle as in play, without sway.
+                float const yawTurn = m_hud.reticle.X * 3e-4f, pitchTurn = m_hud.reticle.Y * -3e-4f;
                 if (m_spineNode)
-                    m_spineNode->setRotation(lumora::core::quaternion(0.0f, -m_hud.reticle.X * 3e-4f, 0.0f));
+                    m_spineNode->setRotation(lumora::core::quaternion(-pitchTurn, -yawTurn, 0.0f));
             }
         }
         return;
@@ -465,8 +467,9 @@ void FPArms::UpdateCameraRotation(int ms)
 void FPArms::Synchronize3dObject()
 {
     GameObject::Synchronize3dObject();
+    // The game's angles turn the other way round from the engine's.
     if (m_rotationApply && m_model)
-        m_model->setRotation(lumora::core::quaternion(-m_rotation.Z, -m_rotation.X, -m_rotation.Y));
+        m_model->setRotation(lumora::core::quaternion(-m_rotation.X, -m_rotation.Y, -m_rotation.Z));
 }
 
 // ---- placement ----

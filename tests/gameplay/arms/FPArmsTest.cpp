@@ -262,6 +262,17 @@ TEST_F(Arms, TheRigStandsAheadOfItsOwnerByItsPitchAndCrouchesWithIt)
     EXPECT_NEAR(rig->GetPosition().Y, -50.0f, 1e-4f);
 }
 
+TEST_F(Arms, TheModelTakesTheRigsPitchAndYawTurnedTheEnginesWay)
+{
+    FPArms* rig = Rig();
+    player->m_rotation.Y = 0.7f;
+    rig->SetPitch(-0.2f);
+    rig->Update(16);
+    rig->Synchronize3dObject();
+    lumora::core::quaternion const want(0.2f, -0.7f, 0.0f);
+    EXPECT_NEAR(std::fabs(model.root->getRotation().dotProduct(want)), 1.0f, 1e-5f);
+}
+
 struct DrawRow {
     char const* situation;
     bool weaponUnlocked, reloadKeepsArms, cutscene, knife;
