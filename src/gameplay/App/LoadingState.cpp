@@ -43,8 +43,15 @@ void LoadingState::OnFinished()
         gameplay->AllowStartNextLevel();
         return;
     }
+    StartLevel();
+}
+
+void LoadingState::StartLevel()
+{
+    if (!m_loaded || m_ready)
+        return;
     m_ready = true;
-    if (gameplay)
+    if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->StartAmbientMusic();
 }
 
