@@ -7,6 +7,8 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/GameWorldScene.h"
 #include "World/Level/LevelFile.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -49,7 +51,11 @@ Gameplay::~Gameplay()
 
 GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)
 {
-    return new Gameplay(machine, record);
+    // The game's scene layer once the device made the scene manager; the stand-in before.
+    std::unique_ptr<WorldScene> scene;
+    if (CustomSceneManager* manager = CustomSceneManager::Get())
+        scene = std::make_unique<GameWorldScene>(*manager);
+    return new Gameplay(machine, record, std::move(scene));
 }
 
 void Gameplay::ReadCampaign()
@@ -524,8 +530,8 @@ void Gameplay::PrepareRender()
 
 void Gameplay::Draw3D(int)
 {
-    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
-    // state adds nothing of its own.
+    if (ShowsScene())
+        m_scene->Draw();
 }
 
 bool Gameplay::ShowsScene() const

@@ -3,16 +3,14 @@
 // mission chosen from the campaign table, loaded through the loading state and played for
 // frames. The level's rooms, soldiers, pick-up, checkpoint and objective are there.
 #include "gameplay/data/GameDataFolder.h"
+#include "gameplay/sample/SampleGame.h"
 
-#include "App/GameplayState.h"
-#include "App/IMenuManager.h"
-#include "App/LoadingState.h"
-#include "App/iZul.h"
 #include "Characters/Character.h"
 #include "GameStart.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
-#include "World/Gameplay.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GameObjectManager.h"
 
 #include "vnf/app/Globals.h"
@@ -29,23 +27,7 @@ namespace sample = vntools::sample;
 
 void NoSleep(unsigned) {}
 
-// The front-end movies are not part of the sample yet: the menus load nothing.
-class NoMovies : public IMenuManager {
-public:
-    bool LoadSWF(int, bool, bool, bool) override { return true; }
-    void ForceTexturesToVRAM() override {}
-    void Update(int) override {}
-};
-
-class HeadlessGame : public iZul {
-public:
-    int32_t ReadDeviceTime() const override { return now; }
-    std::string ReadDeviceLanguageCode() const override { return "en_GB"; }
-    int32_t now = 1000;
-};
-
-// The application's states as the data writer makes its machine.
-enum { kMenu = 1, kLoading = 2, kPlay = 4 };
+using sampletest::SampleGame;
 
 class SampleMission : public testing::Test {
 protected:
@@ -62,7 +44,7 @@ protected:
         Application::g_ResumeRenderSkip = 3;
         IMenuManager::s_instance = &mMenus;
         vnf::init();
-        mGame = new HeadlessGame;
+        mGame = new SampleGame;
         mGame->GetCreationSettings().contextFlags = 0;  // the null driver
         for (int i = 0; i < 9; ++i)
             mGame->Update();
@@ -76,61 +58,46 @@ protected:
         if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << mOldCwd;
     }
-    void Frame()
-    {
-        mGame->now += 33;
-        mGame->Update();
-    }
-    bool In(int state) const
-    {
-        StateAutomat* machine = mGame->GetAutomat();
-        return machine && mGame->GetCurrentState() && machine->GetState(state) == mGame->GetCurrentState();
-    }
-    // Frames until the machine is in state; false when it is not after limit frames.
-    bool RunUntil(int state, int limit)
-    {
-        for (int i = 0; i < limit && !In(state); ++i)
-            Frame();
-        return In(state);
-    }
-    ::Gameplay* Game() const { return dynamic_cast<::Gameplay*>(GameplayState::s_instance); }
-
     gametest::GameDataFolder mData;
-    NoMovies mMenus;
-    HeadlessGame* mGame = nullptr;
+    sampletest::NoMovies mMenus;
+    SampleGame* mGame = nullptr;
     Application::SleepFunction mOldSleep = nullptr;
     std::string mOldCwd;
 };
 
 TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObjective)
 {
-    ::Gameplay* game = Game();
+    ::Gameplay* game = mGame->Game();
     ASSERT_NE(game, nullptr) << "the game's own in-game state";
-    ASSERT_TRUE(RunUntil(kMenu, 4));
+    ASSERT_TRUE(mGame->RunUntil(SampleGame::kMenu, 4));
     // The campaign table offers the mission as its first chapter's first section.
     ASSERT_EQ(game->Chapters().size(), 1u);
     sample::SampleData const data = sample::MakeSampleData();
     int const level = data.Id(sample::kDescriptorName);
     ASSERT_EQ(game->Chapters()[0].worldIds, std::vector<std::int32_t>{level});
-    game->SetWorldToLoadWithChapterSection(0, 0, false);
-    ASSERT_TRUE(RunUntil(kLoading, 4));
-    // A chapter's level waits, loaded, for the player to take its start.
-    auto& loading = static_cast<LoadingState&>(*mGame->GetAutomat()->GetState(kLoading));
-    for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
-        Frame();
-    ASSERT_TRUE(loading.IsLoaded()) << game->LoadError();
-    Frame();
-    EXPECT_TRUE(In(kLoading)) << "not started before the player takes it";
-    loading.StartLevel();
-    ASSERT_TRUE(RunUntil(kPlay, 4)) << game->LoadError();
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
     EXPECT_FALSE(game->LoadFailed()) << game->LoadError();
     World* world = game->GetWorld();
     ASSERT_NE(world, nullptr);
     for (int i = 0; i < 30; ++i)
-        Frame();
-    ASSERT_TRUE(In(kPlay)) << "the level plays on";
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(SampleGame::kPlay)) << "the level plays on";
     world = game->GetWorld();
     ASSERT_NE(world, nullptr);
+
+    // The main scene's three rooms, joined by the two portals, each room knowing its own.
+    CustomSceneManager* scene = CustomSceneManager::Get();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetRoomCount(), sample::kRoomCount);
+    int const portals[sample::kRoomCount] = {1, 2, 1};
+    for (int r = 0; r < sample::kRoomCount; ++r) {
+        SceneRoom* room = scene->PickRoomByName((std::string("room_") + sample::kRoomTokens[r]).c_str());
+        ASSERT_NE(room, nullptr) << sample::kRoomTokens[r];
+        EXPECT_EQ(room->GetNumPortals(), portals[r]) << sample::kRoomTokens[r];
+    }
+    EXPECT_EQ(scene->PickRoom({500, 100, 500}, false), scene->PickRoomByName("room_a"));
+    EXPECT_EQ(scene->PickRoom({2500, 100, 500}, false), scene->PickRoomByName("room_c"));
 
     // The player stands at the start; both soldiers carry the rifle and walk their patrols.
     ASSERT_NE(world->m_player, nullptr);

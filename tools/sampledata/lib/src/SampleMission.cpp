@@ -83,7 +83,7 @@ std::string CheckpointMachine()
 }
 
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
-// tiles of 100 units over the three rooms, and every portal mask open.
+// tiles of 100 units over the three rooms, and every portal open to every other.
 std::string RoomMap()
 {
     gd::RoomMapFile map;
@@ -96,7 +96,8 @@ std::string RoomMap()
     for (int z = 0; z < map.height; ++z)
         for (int x = 0; x < map.width; ++x)
             map.cells.push_back(static_cast<std::uint8_t>(x / perRoom));
-    map.masks.assign(kRoomCount, -1);
+    // One mask per portal of each room: the rooms at the ends have one, the others two.
+    map.masks.assign(2 * (kRoomCount - 1), -1);
     return gd::RoomMapBytes(map);
 }
 

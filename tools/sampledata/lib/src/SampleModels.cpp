@@ -96,12 +96,14 @@ void AddFlatMaterial(lsdb::Database& d, std::string const& name)
 {
     lsdb::Effect e;
     e.Id = name + "_fx";
+    // Renderers are shared by effect name: each colour needs its own.
+    e.Name = "sample_" + e.Id;
     lsdb::Pass pass;
     pass.VertexProgram = std::string("sample_flat.vert");
     pass.FragmentProgram = ShaderName(name);
     e.Profiles[1].Techniques.push_back(lsdb::Technique{"t0", {pass}});
     d.Effects.push_back(e);
-    d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), 0, {}});
+    d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
 }
 
 lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material)
