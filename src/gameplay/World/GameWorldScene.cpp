@@ -105,6 +105,20 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId,
     return floors;
 }
 
+std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
+{
+    std::unique_ptr<LevelSceneObject> model = WorldScene::Add3DObject(meshId);
+    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
+    if (!model || !always)
+        return model;
+    if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*model).Object().GetRootNode()) {
+        boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
+        root->remove();
+        always->addChild(keep);
+    }
+    return model;
+}
+
 void GameWorldScene::SetLongDistanceClipValues(bool on)
 {
     WorldScene::SetLongDistanceClipValues(on);
@@ -142,7 +156,10 @@ void GameWorldScene::PlaceCamera()
             if (size.Height > 0)
                 m_camera->setAspectRatio(static_cast<float>(size.Width) / static_cast<float>(size.Height));
         }
-    lumora::core::vector3df const eye = player->GetPosition() + lumora::core::vector3df(0, kEyeHeight, 0);
+    // Eye height above the floor the player stands on (the player's own place may already be
+    // raised to its eyes), else above its place.
+    lumora::core::vector3df eye = player->GetPosition();
+    eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
     m_camera->setPosition(eye);
     m_camera->setTarget(eye + player->GetDirection() * 100.0f);
     m_camera->updateAbsolutePosition(false);

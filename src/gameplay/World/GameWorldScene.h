@@ -3,7 +3,7 @@
 // objects hung under the manager's root, the main scene's rooms and portals become the
 // manager's rooms, and the level is drawn from the player's eyes. The player's view is a
 // camera of its own at the player's place and heading, eye height above the floor, until the
-// first-person camera takes it over.
+// first-person camera takes it over. Level objects' models are drawn whatever room they stand in.
 #include "World/WorldScene.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -43,6 +43,9 @@ public:
     void FreeRoomSceneNodes() override;
     // The floors' collision scene is loaded but never drawn.
     std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error) override;
+    // A level object's model hangs under the manager's always-drawn node: the rooms' walk does
+    // not register level objects yet.
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     void Draw() override;

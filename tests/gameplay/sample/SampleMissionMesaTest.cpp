@@ -1,7 +1,7 @@
 // On Mesa, what the player sees of the sample mission: the program started on the sample data
 // in its sandbox, the mission played from the campaign, and the frame read back before it is
 // presented shows the first room from the player's start (its walls in the room's colour, the
-// next rooms through the portal), not the clear colour.
+// next rooms and the soldier in room b through the portals), not the clear colour.
 #include "gameplay/sample/SampleGame.h"
 #include "support/TempDir.h"
 
@@ -122,22 +122,26 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
     ASSERT_TRUE(played) << why;
     ASSERT_EQ(probes.size(), 5u);
     // From the start in room a looking along +x: the ray through the screen's centre passes
-    // both portals and meets room c's far wall; room a's side walls at the edges, its floor
-    // below, its ceiling above.
+    // the first portal and meets soldier_b in room b (or, past it, room c's far wall); room
+    // a's side walls at the edges, its floor below, its ceiling above.
     Pixel const centre = probes[0], left = probes[1], right = probes[2], bottom = probes[3], top = probes[4];
-    EXPECT_TRUE(Near(centre, sample::WallColour(2))) << Text(centre);
+    EXPECT_TRUE(Near(centre, sample::kSoldierColour) || Near(centre, sample::WallColour(2))) << Text(centre);
     EXPECT_TRUE(Near(left, sample::WallColour(0))) << Text(left);
     EXPECT_TRUE(Near(right, sample::WallColour(0))) << Text(right);
     EXPECT_TRUE(Near(bottom, sample::kFloorColour)) << Text(bottom);
     EXPECT_TRUE(Near(top, sample::kCeilingColour)) << Text(top);
-    // Room b shows through the first portal; nothing is left in the clear colour.
-    int roomB = 0;
+    // Room b shows through the first portal, room c through both, the soldier stands in b;
+    // nothing is left in the clear colour.
+    int roomB = 0, roomC = 0, soldier = 0;
     for (auto const& [p, n] : colours) {
         EXPECT_NE(p, (Pixel{0, 0, 0})) << n << " samples of the clear colour";
-        if (Near(p, sample::WallColour(1)))
-            roomB += n;
+        roomB += Near(p, sample::WallColour(1)) ? n : 0;
+        roomC += Near(p, sample::WallColour(2)) ? n : 0;
+        soldier += Near(p, sample::kSoldierColour) ? n : 0;
     }
     EXPECT_GT(roomB, 0) << "room b through the portal";
+    EXPECT_GT(roomC, 0) << "room c through both portals";
+    EXPECT_GT(soldier, 0) << "soldier_b in room b";
 }
 
 } // namespace

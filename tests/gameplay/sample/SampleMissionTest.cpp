@@ -111,6 +111,10 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
         ASSERT_EQ(soldier->m_weapons.size(), 1u);
         ASSERT_NE(soldier->m_weapons[0], nullptr) << "the rifle";
         EXPECT_EQ(soldier->m_weapons[0]->m_metatype, sample::kRifleMetatype);
+        LevelSceneObject* model = soldier->Get3DObject();
+        ASSERT_NE(model, nullptr) << "the soldier's model";
+        EXPECT_EQ(model->GetPlace().position[0], soldier->GetPosition().X) << "the model stands where the soldier is";
+        EXPECT_TRUE(model->GetPlace().visible);
     }
     EXPECT_NE(objects.GetGameObjectByName(sample::kPickupName), nullptr);
     EXPECT_NE(objects.GetGameObjectByName(sample::kCheckpointName), nullptr);

@@ -20,6 +20,8 @@ constexpr int kKillChainId = 0;
 constexpr int kCampaignId = 2;
 constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
+// Object flags: active, visible, obstructing, kept on the floor.
+constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kSnapToFloor = 0x800000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -53,6 +55,7 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     gd::ObjectRecord r = Object(8, name, x, z);
     r.head.metatype = player ? 1 : 80;
     r.head.meshId = player ? -1 : model;
+    r.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
     r.ints[23] = player ? 1 : 0;   // character flags
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
@@ -181,6 +184,7 @@ SampleData MakeSampleData()
     soldierB.head.rotY = 90;  // facing the player's room
     first.push_back(gd::ObjectRecordBytes(soldierB));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
+    pickup.head.flags = kActive | kVisible;
     pickup.ints[15] = 1;
     pickup.intArrays[16] = {1};          // what it gives: ammunition of type 1,
     pickup.intArrays[17] = {30};         // 30 rounds
@@ -188,6 +192,7 @@ SampleData MakeSampleData()
     pickup.stringArrays[14] = {};
     first.push_back(gd::ObjectRecordBytes(pickup));
     gd::ObjectRecord checkpoint = Object(1, kCheckpointName, static_cast<std::int32_t>(2 * kRoomSize), 500);
+    checkpoint.head.flags = kActive;
     checkpoint.head.scaleX = 40;
     checkpoint.head.scaleZ = 400;
     checkpoint.head.scaleY = 200;
@@ -211,6 +216,7 @@ SampleData MakeSampleData()
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
     gd::ObjectRecord rifle = gd::WeaponRecord("rifle", 2, 3);
     rifle.head.meshId = id("rifle.lsdb");
+    rifle.head.flags = kVisible;
     metatype(rifle, kRifleMetatype);
     gd::ObjectRecord grenade;
     grenade.head.type = 13;

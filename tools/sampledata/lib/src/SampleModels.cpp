@@ -131,8 +131,6 @@ std::string FlatFragment(Colour c)
 }
 
 Colour const kPortalColour = {0, 0, 0};
-Colour const kSoldierColour = {110, 120, 70};
-Colour const kRifleColour = {30, 30, 30};
 
 } // namespace
 

@@ -35,6 +35,8 @@ using Colour = std::array<std::uint8_t, 3>;
 Colour WallColour(int room);
 inline constexpr Colour kFloorColour = {90, 90, 90};
 inline constexpr Colour kCeilingColour = {40, 40, 48};
+inline constexpr Colour kSoldierColour = {110, 120, 70};
+inline constexpr Colour kRifleColour = {30, 30, 30};
 
 // The player's start (world units) and heading in degrees about y (-90 faces +x).
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
