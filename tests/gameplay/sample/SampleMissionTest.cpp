@@ -10,9 +10,13 @@
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
+#include "World/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFile.h"
 #include "vnf/app/Globals.h"
 #include "vntools/SampleMission.h"
 
@@ -116,8 +120,38 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
         EXPECT_EQ(model->GetPlace().position[0], soldier->GetPosition().X) << "the model stands where the soldier is";
         EXPECT_TRUE(model->GetPlace().visible);
     }
+    // The soldier's model: a skinned body on the joints "hip" and "chest", with its clips; the
+    // rifle's model with each rifle.
+    auto* soldierModel = dynamic_cast<SceneLevelObject*>(objects.GetGameObjectByName(sample::kSoldierNames[0])->Get3DObject());
+    ASSERT_NE(soldierModel, nullptr) << "a model of the game's scene layer";
+    EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("hip"), nullptr);
+    EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("chest"), nullptr);
+    lumora::collada::CColladaDatabase const soldierFile(SceneObject::LoadSharedResFile(data.Id(sample::kSoldierModelName)));
+    lumora::collada::SController const* skin = soldierFile.getController("soldier_skin");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Kind, 0u) << "a skin";
+    struct Clip {
+        char const* name;
+        int start, end;
+    };
+    for (Clip const c : {Clip{"idle", 0, 1000}, Clip{"walk", 1000, 2000}}) {
+        lumora::collada::SAnimationClip const* clip = soldierFile.getAnimationClip(c.name);
+        ASSERT_NE(clip, nullptr) << c.name;
+        EXPECT_EQ(clip->Start, c.start);
+        EXPECT_EQ(clip->End, c.end);
+    }
+    auto* soldierB = dynamic_cast<Character*>(objects.GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(soldierB->m_weapons[0]->Get3DObject(), nullptr) << "the rifle's model";
+    EXPECT_EQ(soldierB->m_weapons[0]->Get3DObject()->ResId(), data.Id(sample::kRifleModelName));
+
     EXPECT_NE(objects.GetGameObjectByName(sample::kPickupName), nullptr);
-    EXPECT_NE(objects.GetGameObjectByName(sample::kCheckpointName), nullptr);
+    // The checkpoint zone in the portal between b and c, its machine waiting for the player.
+    GameObject* checkpoint = objects.GetGameObjectByName(sample::kCheckpointName);
+    ASSERT_NE(checkpoint, nullptr);
+    StateAutomat* machine = checkpoint->GetStateMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->IsLoaded());
+    EXPECT_EQ(machine->GetCurrentState(), machine->GetState(0));
     // The floor grid covers the three rooms.
     ASSERT_NE(world->GetPathFindingGrid(0), nullptr);
 
@@ -129,6 +163,12 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     EXPECT_EQ(objective->GetState(), Objective::kRunning);
     ASSERT_NE(objective->GetTarget(), nullptr);
     EXPECT_STREQ(objective->GetTarget()->GetName(), sample::kObjectiveTarget);
+
+    // The player steps into the checkpoint zone: it fires and its machine goes on to the save.
+    world->m_player->SetPosition({2 * sample::kRoomSize, 0, 500});
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_EQ(machine->GetCurrentState(), machine->GetState(1));
 }
 
 } // namespace

@@ -75,6 +75,19 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     return r;
 }
 
+// A zone's own fields: set off by objects whose names begin with one of filters, on the
+// floor's height, not only when facing its way, one bit per object inside, nothing passed on.
+void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
+{
+    r.intArrays[1] = {};
+    r.intArrays[2] = {};  // no action buttons
+    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
+        r.ints[field] = 0;  // flat, snap to tiles, unused, dynamic, facing, propagate, entering, all inside
+    r.ints[11] = -1;        // no fixed trigger bit
+    r.stringArrays[5] = std::move(filters);
+    r.stringArrays[14] = {};
+}
+
 // The checkpoint zone's machine: waits until something enters the zone, then saves the
 // checkpoint (instruction 123) once.
 std::string CheckpointMachine()
@@ -188,17 +201,17 @@ SampleData MakeSampleData()
     pickup.ints[15] = 1;
     pickup.intArrays[16] = {1};          // what it gives: ammunition of type 1,
     pickup.intArrays[17] = {30};         // 30 rounds
-    pickup.stringArrays[5] = {};         // no filters: anyone picks it up
-    pickup.stringArrays[14] = {};
+    ZoneFields(pickup, {"player"});
     first.push_back(gd::ObjectRecordBytes(pickup));
+    // The checkpoint zone fills the portal between b and c; only the player sets it off, on
+    // entering, whichever way it faces.
     gd::ObjectRecord checkpoint = Object(1, kCheckpointName, static_cast<std::int32_t>(2 * kRoomSize), 500);
     checkpoint.head.flags = kActive;
-    checkpoint.head.scaleX = 40;
-    checkpoint.head.scaleZ = 400;
-    checkpoint.head.scaleY = 200;
+    checkpoint.head.sizeWidth = 40;
+    checkpoint.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    checkpoint.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     checkpoint.head.stateMachineIds = {id("s1_checkpoint.sm")};
-    checkpoint.stringArrays[5] = {};
-    checkpoint.stringArrays[14] = {};
+    ZoneFields(checkpoint, {"player"});
     first.push_back(gd::ObjectRecordBytes(checkpoint));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
