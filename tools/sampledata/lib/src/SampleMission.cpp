@@ -201,6 +201,7 @@ SampleData MakeSampleData()
     pickup.ints[15] = 1;
     pickup.intArrays[16] = {1};          // what it gives: ammunition of type 1,
     pickup.intArrays[17] = {30};         // 30 rounds
+    pickup.ints[18] = 50;                // half as wide as a floor tile
     ZoneFields(pickup, {"player"});
     first.push_back(gd::ObjectRecordBytes(pickup));
     // The checkpoint zone fills the portal between b and c; only the player sets it off, on
