@@ -11,30 +11,12 @@ namespace vntools::sample {
 
 namespace {
 
-void PutFloats(std::string& out, std::initializer_list<float> values)
-{
-    for (float v : values) {
-        char bytes[4];
-        std::memcpy(bytes, &v, 4);
-        out.append(bytes, 4);
-    }
-}
-
-template <class T>
-std::string Bytes(std::vector<T> const& values)
-{
-    std::string out(values.size() * sizeof(T), '\0');
-    if (!values.empty())
-        std::memcpy(out.data(), values.data(), out.size());
-    return out;
-}
-
 struct Box {
     float x0, y0, z0, x1, y1, z1;
 };
 
 // Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
-// vertex), one primitive group; each vertex's skin joint is given by jointOf.
+// vertex), one primitive group, six faces of four vertices per box in the given order.
 lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes)
 {
     lsdb::Mesh m;
@@ -64,7 +46,7 @@ lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes)
                     p[axis] = (axis == 0 ? x : axis == 1 ? y : z)[side];
                     p[u] = (u == 0 ? x : u == 1 ? y : z)[cu];
                     p[v] = (v == 0 ? x : v == 1 ? y : z)[cv];
-                    PutFloats(m.VertexData, {p[0], p[1], p[2], normal[0], normal[1], normal[2], static_cast<float>(cu),
+                    lsdb::PutFloats(m.VertexData, {p[0], p[1], p[2], normal[0], normal[1], normal[2], static_cast<float>(cu),
                                              static_cast<float>(cv)});
                     for (int k = 0; k < 3; ++k) {
                         lo[k] = std::min(lo[k], p[k]);
@@ -221,7 +203,7 @@ lsdb::Database SoldierDatabase()
     for (std::uint32_t v = 0; v < mesh.VertexCount; ++v) {
         char const joints[4] = {static_cast<char>(v < 24 ? 0 : 1), 0, 0, 0};
         skin.Weights.append(joints, 4);
-        PutFloats(skin.Weights, {1.0f});
+        lsdb::PutFloats(skin.Weights, {1.0f});
     }
     skin.MaxInfluences = 1;
     lsdb::Controller controller;
@@ -264,8 +246,8 @@ lsdb::Database SoldierDatabase()
         a.KeyTimeArray = static_cast<std::int32_t>(segment.Arrays.size());
         a.ValueArray = a.KeyTimeArray + 1;
         a.KeyStride = 12;
-        segment.Arrays.push_back(Bytes(times));
-        segment.Arrays.push_back(Bytes(values));
+        segment.Arrays.push_back(lsdb::ArrayBytes(times));
+        segment.Arrays.push_back(lsdb::ArrayBytes(values));
         d.Animations.push_back(a);
     };
     track("chest_idle", "chest", {0, 500, 1000}, {0, 90, 0, 0, 92, 0, 0, 90, 0});
