@@ -6,6 +6,7 @@
 #include "gameplay/sample/SampleGame.h"
 
 #include "Characters/Character.h"
+#include "Data/StringMgr.h"
 #include "GameStart.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
@@ -79,6 +80,9 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     sample::SampleData const data = sample::MakeSampleData();
     int const level = data.Id(sample::kDescriptorName);
     ASSERT_EQ(game->Chapters()[0].worldIds, std::vector<std::int32_t>{level});
+    // Its title, in the device's language, as the mission select shows it.
+    ASSERT_NE(StringMgr::Get(), nullptr);
+    EXPECT_STREQ(StringMgr::Get()->GetString(game->GetNameOfSection(0, 0)), "Three Rooms");
     std::string why;
     ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
     EXPECT_FALSE(game->LoadFailed()) << game->LoadError();

@@ -75,6 +75,28 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     return r;
 }
 
+// The mission's texts in the string table after the start-up ones.
+gd::Table MissionTexts(std::string const& language)
+{
+    struct Row {
+        char const* name;
+        char const* en;
+        char const* fr;
+        char const* de;
+    };
+    static Row const kRows[kMissionTextCount] = {
+        {"title", "Three Rooms", "Trois salles", "Drei R\xc3\xa4ume"},
+        {"engagement", "Clear the outpost", "Nettoyer l'avant-poste", "R\xc3\xa4umt den Au\xc3\x9f" "enposten"},
+        {"objective", "Take out the guard in the second room", "\xc3\x89liminer le garde de la deuxi\xc3\xa8me salle",
+         "Schaltet den Wachposten im zweiten Raum aus"},
+        {"failed", "You were killed", "Vous avez \xc3\xa9t\xc3\xa9 tu\xc3\xa9", "Ihr wurdet get\xc3\xb6tet"},
+    };
+    gd::Table table{"mission", {}};
+    for (Row const& row : kRows)
+        table.texts.push_back({row.name, language == "fr" ? row.fr : language == "de" ? row.de : row.en});
+    return table;
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -165,6 +187,15 @@ SampleData MakeSampleData()
     for (auto const& [dvd, source] : shaders)
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
     std::vector<gd::File> startup = gd::DefaultGameData();
+    for (gd::File& f : startup) {
+        // "text_<code>_lang": the start-up tables and the mission's.
+        std::string const code = f.resource.shortName.substr(5, 2);
+        std::vector<gd::Table> tables = gd::DefaultStringTables(code);
+        if (tables.size() != kMissionTable)
+            return {};  // the mission's text ids would not land
+        tables.push_back(MissionTexts(code));
+        f.bytes = gd::StringTables(tables);
+    }
     for (gd::File const& f : startup)
         names.push_back(f.resource);
 
@@ -249,15 +280,17 @@ SampleData MakeSampleData()
     d.objectPools = {{2, kPoolMetatype}};
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
-    d.titleText = 0x50001;
-    d.engagementText = 0x50002;
-    d.missionObjectives = {0x50020};
+    d.titleText = MissionText(kTitle);
+    d.engagementText = MissionText(kEngagement);
+    d.missionObjectives = {MissionText(kObjective)};
+    d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
 
     gd::ObjectiveNode kill;
     kill.targetName = kObjectiveTarget;
     kill.completionType = 0;  // the target killed
     kill.missionObjectiveId = 1;
+    kill.titleTextId = MissionText(kObjective);
     gd::ObjectiveNode objectives;
     objectives.kind = 1;
     objectives.subObjectives = {kill};

@@ -46,6 +46,15 @@ inline constexpr std::int32_t kPlayerHeading = -90;
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
                       kMetatypeCount = 1700 };
 
+// The mission's texts (English, French and German): a string table after the start-up data's
+// tables; a text's id is its table's index times 65536 plus its own.
+enum MissionTextIndex { kTitle, kEngagement, kObjective, kFailed, kMissionTextCount };
+inline constexpr int kMissionTable = 2;
+constexpr std::int32_t MissionText(MissionTextIndex text)
+{
+    return kMissionTable * 65536 + text;
+}
+
 inline constexpr char const* kObjectiveTarget = "soldier_b";
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
 inline constexpr char const* kPickupName = "pickup_ammo";
@@ -60,6 +69,7 @@ struct SampleData {
 
 // The start-up data (string tables, the application's state machine) and the mission.
 SampleData MakeSampleData();
+// Empty when a fixed id or the mission's text table would not land where the game looks.
 // Writes it into folder (the program's data folder); false with error when a file cannot be.
 bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
 
