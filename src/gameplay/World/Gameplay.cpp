@@ -311,6 +311,8 @@ void Gameplay::FailLoad(std::string const& reason)
     m_loadFailed = true;
     m_loadError = reason;
     m_quitResult = kToMenu;
+    // Nothing is left to load: back in the menus the same level would be loaded again at once.
+    m_worldToLoad = -1;
     m_needsToReloadWorld = false;
     UnloadWorld();
 }
@@ -474,6 +476,10 @@ void Gameplay::FocusGain()
     m_hasFocus = true;
     if (!m_world)
         LoadWorld();
+    // A level that failed to load is left for the menus at once (entering play cleared the
+    // quit result its failure set).
+    if (!m_world && m_loadFailed)
+        m_quitResult = kToMenu;
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
     m_armoryIdleTimer = -1;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -173,6 +174,29 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     for (int i = 0; i < 5; ++i)
         mGame->Frame();
     EXPECT_EQ(machine->GetCurrentState(), machine->GetState(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleMission, AMainSceneThatIsNoSceneDatabaseFailsTheLoadNamingItAndTheGameGoesBackToTheMenus)
+{
+    // Files are outside input: the main scene's stored bytes cut to a few.
+    std::string const stored = mData.Stored("data/s1.lsdb", vntools::gamedata::Storage::SoftHashed);
+    ASSERT_TRUE(std::filesystem::exists(stored));
+    mData.Write(stored.substr(mData.Path().size() + 1), "lsdb");
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    EXPECT_FALSE(mGame->PlayFirstMission(why)) << "a level that failed to load offers no start";
+    EXPECT_TRUE(game->LoadFailed());
+    EXPECT_NE(game->LoadError().find("s1.lsdb"), std::string::npos) << game->LoadError();
+    EXPECT_EQ(game->GetWorld(), nullptr) << "nothing of the level is left";
+    EXPECT_TRUE(mGame->RunUntil(SampleGame::kMenu, 8)) << "back to the menus";
+    for (int i = 0; i < 8; ++i)
+        mGame->Frame();
+    EXPECT_TRUE(mGame->In(SampleGame::kMenu)) << "and there it stays: the level is not loaded again";
 }
 
 } // namespace
