@@ -18,6 +18,7 @@
 
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "vnf/app/Globals.h"
 #include "vntools/SampleMission.h"
 
@@ -131,6 +132,17 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     ASSERT_NE(soldierModel, nullptr) << "a model of the game's scene layer";
     EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("hip"), nullptr);
     EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("chest"), nullptr);
+    // It faces the way the soldier does: its +z (the model's front) turned by the soldier's heading.
+    {
+        lumora::core::vector3df origin(0, 0, 0), front(0, 0, 1);
+        auto const& m = soldierModel->Object().GetRootNode()->getAbsoluteTransformation();
+        m.transformVect(origin);
+        m.transformVect(front);
+        lumora::core::vector3df const facing = front - origin;
+        lumora::core::vector3df const wanted = objects.GetGameObjectByName(sample::kSoldierNames[0])->GetDirection();
+        EXPECT_NEAR(facing.X, wanted.X, 1e-3f);
+        EXPECT_NEAR(facing.Z, wanted.Z, 1e-3f);
+    }
     lumora::collada::CColladaDatabase const soldierFile(SceneObject::LoadSharedResFile(data.Id(sample::kSoldierModelName)));
     lumora::collada::SController const* skin = soldierFile.getController("soldier_skin");
     ASSERT_NE(skin, nullptr);
