@@ -4,6 +4,9 @@
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudCamera.h"
+#include "Hud/Aim/HudCharacterJudge.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Layout/CustomHudFile.h"
 #include "Hud/Controls/HUDEngine.h"
@@ -50,6 +53,8 @@ void Hud::ComputeScreenGeometry(Screen const& screen)
 {
     m_referenceWidth = screen.tabletResolution ? 1024 : 960;
     m_referenceHeight = screen.tabletResolution ? 768 : 640;
+    m_viewportWidth = std::max(1, screen.viewportWidth);
+    m_viewportHeight = std::max(1, screen.viewportHeight);
     m_displayScaleX = screen.displayScaleX;
     m_displayScaleY = screen.displayScaleY;
     float const sx = static_cast<float>(m_referenceWidth) / static_cast<float>(std::max(1, screen.viewportWidth)) *

@@ -3,9 +3,14 @@
 // flags (ids 0 to 41) that the HUD consumes once a frame; the screen geometry maps the HUD's
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
+#include "Hud/Aim/HudAutoAim.h"
+#include "Hud/Aim/HudShotResolver.h"
+#include "Hud/Aim/HudTriggerShot.h"
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudRadar.h"
+#include "Hud/Widgets/HudTimer.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -20,9 +25,15 @@
 class Character;
 class GameObject;
 class HUDEngine;
+class HudCharacterJudge;
+class HudTargetView;
+class MenuManager;
+class ObjectiveEngine;
+class ReticleWeapon;
 
 class Hud : public GameplayHud {
 public:
+    using Vec = HUDControl::Vec;
     static constexpr int kEventCount = 42;
     static constexpr int kDesignWidth = 1024;
     static constexpr int kDesignHeight = 600;
@@ -138,7 +149,68 @@ public:
     bool m_invertMoveZ = false;
     float m_previousMoveMagnitude = 0.0f;
 
+    // ---- level load stages and the frame ----
+    void QuickLoadBeforeWorld(bool multiplayer) override;
+    void LoadBeforeWorld(bool multiplayer) override;
+    void LoadAfterWorld(World& world) override;
+    void Update(int ms) override;
+    void Render() override;
+    bool IsInCutscene() const override;
+    // The overlay screens live in this manager's movies; null leaves the HUD without them.
+    void SetMenuManager(MenuManager* menus) { m_menus = menus; }
+    MenuManager* GetMenuManager() const { return m_menus; }
+    // The objectives whose protected target the target health bar follows.
+    void SetObjectiveEngine(ObjectiveEngine* objectives) { m_objectives = objectives; }
+    // The current objective's protected target, or null.
+    virtual GameObject* ObjectiveBarTarget() const;
+    bool m_multiplayer = false;
+    float m_cameraSpeedFactor = 0.13f;
+    int m_frameTime = 0;
+    int m_warningTimer = -1;
+    // 0 none, 1 out of ammunition, 2 low health, 3 timed warning.
+    int m_alertState = 0;
+    HudTimer m_timer;
+    HudRadar m_radar;
+    // Last values sent to the clips: a method runs only when its arguments change.
+    int m_lastObjectiveHealth = -1;
+    int m_lastMagazine = -1, m_lastReserve = -1;
+    int m_lastGrenades = -1, m_lastExtraGrenades = -1;
+
+    // ---- per-frame controls and the player's shots ----
+    // The engine over this frame's touches, the movement stick, then the pending events.
+    void UpdateControls(int ms, bool cutsceneControls);
+    // Pending HUD events become actions of the attached character (event 0 the trigger).
+    void UpdateActions(int ms);
+    bool m_fireNow = false;
+    bool m_fireLastFrame = false;
+    bool m_shotRequested = false;
+
+    // Where aiming sees targets; null: the scene's view of the world.
+    void SetTargetView(HudTargetView* view);
+    HudTargetView& GetTargetView() const;
+    // Enemies the player sees, as screen targets (the render pass runs it each frame).
+    void UpdateAutoAim(int ms);
+    void RefreshScreenTargets();
+    bool CreateLockTarget(GameObject* object, HudLockTarget& target) const;
+    HudAutoAim& GetAutoAim() { return m_autoAim; }
+    // One shot: the candidates under the targetter, then one roll per pellet.
+    void PrepareShoot();
+    int ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point);
+    bool IsInShootRange(GameObject* object, int part) const;
+    // The roll the attached character's shots use; pellet 0 prepares the shot.
+    CharacterShot::Roll ShotRoll();
+    // The random source of the rolls (the C library's by default).
+    void SetShotRandom(HudShotResolver::Random random);
+    int GetViewportWidth() const { return m_viewportWidth; }
+    int GetViewportHeight() const { return m_viewportHeight; }
+
 private:
+    HudBox TargetterRect() const;
+    Vec AimCentre() const;
+    void ShowAlert(int state, int textId);
+    void HideAlert(int state);
+    void RenderWeaponPanel();
+    void RenderDamageOverlays();
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
@@ -150,4 +222,16 @@ private:
 
     std::array<std::uint8_t, kEventCount> m_events{};
     HudClipSource* m_clipSource = nullptr;
+
+    MenuManager* m_menus = nullptr;
+    ObjectiveEngine* m_objectives = nullptr;
+    int m_viewportWidth = kDesignWidth;
+    int m_viewportHeight = kDesignHeight;
+    std::unique_ptr<HudTargetView> m_sceneView;
+    HudTargetView* m_targetView = nullptr;
+    std::unique_ptr<HudCharacterJudge> m_judge;
+    std::unique_ptr<HudShotResolver> m_shots;
+    std::unique_ptr<ReticleWeapon> m_reticleWeapon;
+    HudAutoAim m_autoAim;
+    HudTriggerShot m_trigger;
 };

@@ -1,0 +1,304 @@
+// The Hud around a level load and once a frame: the staged load, the per-frame update, the
+// control update that turns touches into the attached character's movement and actions, and
+// the aiming and shots of the player.
+#include "Hud/Hud.h"
+
+#include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/Aim/HudCharacterJudge.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Aim/ReticleTargetter.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "Menus/MenuManager.h"
+#include "Weapons/Weapon.h"
+#include "World/World.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHudMovie = 11219;
+constexpr int kInGameMovieMultiplayer = 11220;
+constexpr int kInGameMovieSinglePlayer = 11221;
+
+// The reticle's cone follows the weapon the attached character holds.
+class CharacterReticleWeapon : public ReticleWeapon {
+public:
+    explicit CharacterReticleWeapon(Hud const& hud) : m_hud(hud) {}
+    int GetConeRadius() const override
+    {
+        Character const* c = m_hud.GetAttachedCharacter();
+        auto const* weapon = c ? dynamic_cast<Weapon const*>(c->GetCurrentWeapon()) : nullptr;
+        return weapon ? static_cast<int>(weapon->GetConeRadius()) : 0;
+    }
+
+private:
+    Hud const& m_hud;
+};
+
+} // namespace
+
+// ---- level load ----
+
+void Hud::QuickLoadBeforeWorld(bool multiplayer)
+{
+    m_elements.Clear();
+    m_autoAim.ClearScreenTargets();
+    if (m_engine && !multiplayer) {
+        // A reload of a single-player level keeps its movies.
+        if (m_menus && m_inGameMenuMovieId >= 0)
+            m_menus->SetTopMenu(m_inGameMenuMovieId);
+        return;
+    }
+    m_multiplayer = multiplayer;
+    if (!m_menus)
+        return;
+    m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
+    m_menus->Update(0);
+    SetInInGameMenu(true);
+    if (m_inGameMenuMovieId >= 0)
+        m_menus->SetTopMenu(m_inGameMenuMovieId);
+}
+
+void Hud::LoadBeforeWorld(bool multiplayer)
+{
+    (void)multiplayer;
+    m_radar.Clear();
+    if (!m_menus)
+        return;
+    m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
+    if (m_hudMovieId >= 0)
+        m_menus->SetTouchEventEnable(false, m_hudMovieId);
+    m_menus->Update(0);
+}
+
+void Hud::LoadAfterWorld(World& world)
+{
+    GameplayHud::LoadAfterWorld(world);
+    m_cameraSpeedFactor = 0.13f;
+    GameSettings const* settings = GameSettings::GetInstance();
+    int const scheme = settings ? settings->m_controlScheme : 0;
+    bool const leftHanded = settings && settings->m_leftHanded;
+    int const index = m_layouts.IndexOf(scheme, leftHanded);
+    if (index >= 0)
+        m_currentLayout = index;
+    if (m_engine)
+        m_engine->InitAll();
+    else if (m_layouts.GetCount() > 0) {
+        m_engine = std::make_unique<HUDEngine>(*this);
+        m_engine->Push(CurrentResource(), 0);
+    }
+    InitHUDControls();
+    ClearEvents();
+    m_fireNow = m_fireLastFrame = m_shotRequested = false;
+    m_trigger.Reset();
+    GetTargetView().SetWorld(&world);
+    AttachCharacter(Character::Cast(world.m_player));
+    ActivateJoystick(true);
+    m_flashLogicalBox[0] = m_flashLogicalBox[1] = m_flashLogicalBox[2] = m_flashLogicalBox[3] = 0.0f;
+    if (m_menus && m_inGameMenuMovieId >= 0)
+        m_menus->SetTopMenu(m_inGameMenuMovieId);
+}
+
+bool Hud::IsInCutscene() const
+{
+    return m_character && m_character->m_inCutscene;
+}
+
+GameObject* Hud::ObjectiveBarTarget() const
+{
+    Objective* objective = m_objectives ? m_objectives->GetObjective(-1) : nullptr;
+    if (!objective)
+        return nullptr;
+    return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
+}
+
+// ---- the frame ----
+
+void Hud::Update(int ms)
+{
+    GameplayHud::Update(ms);
+    if (m_warningTimer > 0) {
+        m_warningTimer -= ms;
+        if (m_warningTimer <= 0) {
+            m_warningTimer = -1;
+            HideAlert(3);
+        }
+    }
+    if (m_menus)
+        m_menus->Update(ms);
+    m_timer.Update(ms, 0, m_multiplayer, false);
+    // In layout-editing mode the controls move under the finger even while the game stands.
+    if (IsCustomMode() && m_engine)
+        m_engine->Update(ms);
+}
+
+void Hud::UpdateControls(int ms, bool cutsceneControls)
+{
+    (void)cutsceneControls;
+    m_frameTime = ms;
+    if (m_engine && !IsCustomMode())
+        m_engine->Update(ms);
+    UpdateMovementControls(ms);
+    UpdateActions(ms);
+}
+
+void Hud::UpdateActions(int ms)
+{
+    Character* c = m_character;
+    if (!c)
+        return;
+    m_fireLastFrame = m_fireNow;
+    m_fireNow = DetectEvent(0, true);
+    c->ReleaseTrigger();
+    m_shotRequested = false;
+    if (m_fireNow) {
+        c->PressTrigger();
+        m_shotRequested = true;
+    }
+    m_trigger.Update(ms, *c, ShotRoll());
+}
+
+// ---- aiming and shots ----
+
+void Hud::SetTargetView(HudTargetView* view)
+{
+    m_targetView = view;
+    m_judge.reset();
+    m_shots.reset();
+}
+
+HudTargetView& Hud::GetTargetView() const
+{
+    if (m_targetView)
+        return *m_targetView;
+    auto& self = const_cast<Hud&>(*this);
+    if (!self.m_sceneView)
+        self.m_sceneView = std::make_unique<HudTargetView>();
+    return *self.m_sceneView;
+}
+
+void Hud::SetShotRandom(HudShotResolver::Random random)
+{
+    if (!m_judge)
+        m_judge = std::make_unique<HudCharacterJudge>(GetTargetView());
+    m_shots = std::make_unique<HudShotResolver>(*m_judge, std::move(random));
+}
+
+void Hud::UpdateAutoAim(int ms)
+{
+    m_autoAim.AdvanceLock(ms);
+    RefreshScreenTargets();
+}
+
+void Hud::RefreshScreenTargets()
+{
+    m_autoAim.ClearScreenTargets();
+    if (!m_character)
+        return;
+    for (GameObject* enemy : GetTargetView().VisibleEnemies(*m_character)) {
+        HudLockTarget target;
+        if (CreateLockTarget(enemy, target))
+            m_autoAim.AddScreenTarget(target);
+    }
+}
+
+bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const
+{
+    HudTargetView const& view = GetTargetView();
+    HudBox box;
+    if (!object || !view.ScreenBox(*object, box))
+        return false;
+    if (box.bottom <= 0 || box.top >= static_cast<float>(m_viewportHeight) || box.right <= 0 ||
+        box.left >= static_cast<float>(m_viewportWidth))
+        return false;
+    target = HudLockTarget{};
+    target.object = object;
+    target.rect = box;
+    Character const* c = Character::Cast(object);
+    if (!c) {
+        target.points[target.pointCount++] = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        return true;
+    }
+    Vec p;
+    if (view.ScreenPoint(c->GetTorsoPosition(), p))
+        target.points[target.pointCount++] = p;
+    if (c->IsHuman() && IsInShootRange(object, 3) && view.ScreenPoint(c->GetHeadPosition(), p))
+        target.points[target.pointCount++] = p;
+    return target.pointCount > 0;
+}
+
+bool Hud::IsInShootRange(GameObject* object, int part) const
+{
+    if (!m_judge) {
+        HudCharacterJudge judge(GetTargetView());
+        judge.SetAttacker(m_character);
+        return judge.IsInShootRange(object, part);
+    }
+    m_judge->SetAttacker(m_character);
+    return m_judge->IsInShootRange(object, part);
+}
+
+HudBox Hud::TargetterRect() const
+{
+    auto const* targetter = m_engine ? dynamic_cast<ReticleTargetter const*>(m_engine->FindControlByName("ReticleTargetter")) : nullptr;
+    if (targetter && targetter->GetWeapon())
+        return targetter->GetReticleTargetterRect();
+    // Without a targetter in the layout the shot aims at the middle of the reference screen.
+    float const r = static_cast<float>(m_reticleWeapon ? m_reticleWeapon->GetConeRadius() : 0);
+    float const cx = static_cast<float>(m_referenceWidth) / 2, cy = static_cast<float>(m_referenceHeight) / 2;
+    return {cx - r, cy - r, cx + r, cy + r};
+}
+
+Hud::Vec Hud::AimCentre() const
+{
+    float const vw = static_cast<float>(m_viewportWidth), vh = static_cast<float>(m_viewportHeight);
+    if (m_character && m_character->IsInIronSight())
+        return {vw / 2, vh / 2};
+    HudBox const r = TargetterRect();
+    return {(r.left + r.right) / 2 * vw / static_cast<float>(m_referenceWidth),
+            (r.top + r.bottom) / 2 * vh / static_cast<float>(m_referenceHeight)};
+}
+
+void Hud::PrepareShoot()
+{
+    if (!m_reticleWeapon)
+        m_reticleWeapon = std::make_unique<CharacterReticleWeapon>(*this);
+    if (auto* targetter = m_engine ? dynamic_cast<ReticleTargetter*>(m_engine->FindControlByName("ReticleTargetter")) : nullptr)
+        if (!targetter->GetWeapon())
+            targetter->AttachWeapon(m_reticleWeapon.get());
+    if (!m_shots)
+        SetShotRandom(nullptr);
+    m_judge->SetAttacker(m_character);
+    m_judge->ClearNearMisses();
+    HudBox r = TargetterRect();
+    float const sx = static_cast<float>(m_viewportWidth) / static_cast<float>(m_referenceWidth);
+    float const sy = static_cast<float>(m_viewportHeight) / static_cast<float>(m_referenceHeight);
+    r = {r.left * sx, r.top * sy, r.right * sx, r.bottom * sy};
+    m_shots->PrepareShoot(m_autoAim.GetScreenTargets(), r);
+}
+
+int Hud::ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point)
+{
+    if (!m_shots)
+        PrepareShoot();
+    auto const* weapon = m_character ? dynamic_cast<Weapon const*>(m_character->GetCurrentWeapon()) : nullptr;
+    float const cone = weapon ? weapon->GetConeRadius() : 0.0f;
+    return m_shots->ShootRoll(AimCentre(), cone, results, capacity, point);
+}
+
+CharacterShot::Roll Hud::ShotRoll()
+{
+    return [this](int pellet, CharacterShot::Hit* hits, int capacity) {
+        if (pellet == 0)
+            PrepareShoot();
+        HudShotResolver::Result results[CharacterShot::kMaxHits];
+        Vec point;
+        int const n = ShootRoll(results, std::min(capacity, CharacterShot::kMaxHits), point);
+        for (int i = 0; i < n; ++i)
+            hits[i] = {results[i].object, results[i].part};
+        return n;
+    };
+}

@@ -1,0 +1,174 @@
+// The HUD's draw pass: brings the controls up to date with the game (visibility, frames,
+// alerts), runs auto-aim and draws the control tree once. A clip's method runs only when what
+// it shows has changed.
+#include "Hud/Hud.h"
+
+#include "Characters/Character.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Widgets/HudDisplayRules.h"
+#include "Weapons/Weapon.h"
+
+namespace {
+
+constexpr char const* kDamageOverlays[] = {"damage_overlay1", "damage_overlay2", "splatter_0", "splatter_1",
+                                           "splatter_2",      "splatter_3",      "splatter_4", "splatter_5",
+                                           "splatter_6",      "splatter_7"};
+
+void Show(HUDControl* c, bool on)
+{
+    if (!c)
+        return;
+    c->SetVisible(on);
+    if (on && !c->IsActive())
+        c->Activate();
+    else if (!on && c->IsActive())
+        c->DeActivate();
+}
+
+void PlayAnim(HUDControl* c, int id, char const* label)
+{
+    if (auto* swf = dynamic_cast<HUDControlSWF*>(c))
+        swf->SetAnim(id, label, 0);
+    else if (c)
+        c->SetAnim(id, 0);
+}
+
+} // namespace
+
+void Hud::RenderDamageOverlays()
+{
+    for (char const* name : kDamageOverlays)
+        if (HUDControl* c = m_engine->FindControlByName(name))
+            c->Render();
+}
+
+void Hud::ShowAlert(int state, int textId)
+{
+    (void)textId;
+    m_alertState = state;
+    HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
+    if (!alert)
+        return;
+    alert->SetVisible(true);
+    PlayAnim(alert, 1, "show");
+}
+
+void Hud::HideAlert(int state)
+{
+    // Each showing path clears only its own alert.
+    if (m_alertState != state)
+        return;
+    m_alertState = 0;
+    HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
+    if (!alert)
+        return;
+    PlayAnim(alert, 0, "hide");
+    alert->SetVisible(false);
+}
+
+void Hud::RenderWeaponPanel()
+{
+    Character* c = m_character;
+    auto* weapon = c ? dynamic_cast<Weapon*>(c->GetCurrentWeapon()) : nullptr;
+    HUDControl* fire = m_engine->FindControlByName("Fire");
+    HUDControl* selector = m_engine->FindControlByName("weapon_selector");
+    if (weapon) {
+        if (fire && !fire->IsActive())
+            fire->Activate();
+        if (fire)
+            fire->SetVisible(fire->IsActive());
+        if (selector) {
+            if (!selector->IsActive())
+                selector->Activate();
+            selector->SetVisible(selector->IsActive());
+        }
+    } else {
+        if (fire && fire->IsVisible()) {
+            fire->DeActivate();
+            fire->SetVisible(false);
+        }
+        if (selector && selector->IsVisible())
+            selector->SetVisible(false);
+    }
+
+    int magazine = 0, size = 0, reserve = 0;
+    if (weapon && !weapon->IsTurret()) {
+        magazine = weapon->GetAmmo();
+        size = weapon->GetMaxAmmo();
+        int const type = weapon->GetAmmoType();
+        reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
+    }
+    if ((magazine != m_lastMagazine || reserve != m_lastReserve) && size >= 1) {
+        if (m_alertState == 0 && reserve == 0 && magazine <= 0)
+            ShowAlert(1, 333);
+        else
+            HideAlert(1);
+        if (selector)
+            if (auto* swf = dynamic_cast<HUDControlSWF*>(selector); swf && swf->GetClip())
+                swf->GetClip()->Invoke("setAmmoPercent", static_cast<double>(HudDisplayRules::MagazinePercent(magazine, size)));
+        m_lastMagazine = magazine;
+        m_lastReserve = reserve;
+    }
+    if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
+        crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
+    if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))
+        if (m_timer.GetAirStrikeRecovery() != 0)
+            airStrike->SetAnimFrame(HudDisplayRules::AirStrikeFrame(m_timer.GetAirStrikeRecovery()));
+}
+
+void Hud::Render()
+{
+    if (!m_engine)
+        return;
+    Character* c = m_character;
+
+    // The protected target's health.
+    if (HUDControl* bar = m_engine->FindControlByName("health_bar_target")) {
+        Character const* target = Character::Cast(ObjectiveBarTarget());
+        if (!target) {
+            Show(bar, false);
+        } else {
+            Show(bar, true);
+            int const value = static_cast<int>(target->GetHealthPoints());
+            int const maxHealth = target->GetMaxHealthPoints();
+            float const ratio = maxHealth > 0 ? target->GetHealthPoints() / static_cast<float>(maxHealth) : 0.0f;
+            if (value != m_lastObjectiveHealth) {
+                bar->SetAnimFrame(HudDisplayRules::HealthBarFrame(ratio));
+                m_lastObjectiveHealth = value;
+            }
+        }
+    }
+
+    HUDControl* reticle = m_engine->FindControlByName("Reticle");
+    bool const alive = c && c->GetHealthPoints() > 0.0f;
+    if (reticle)
+        reticle->SetVisible(alive && !c->m_weapons.empty());
+
+    if (IsInCutscene()) {
+        RenderDamageOverlays();
+        for (char const* name : {"ClickableQTE", "DraggableQTE"})
+            if (HUDControl* qte = m_engine->FindControlByName(name); qte && qte->IsActive())
+                qte->Render();
+        return;
+    }
+    if (!alive && !IsCustomMode()) {
+        RenderDamageOverlays();
+        if (HUDControl* stats = m_engine->FindControlByName("show_mp_stats"); stats && stats->IsActive())
+            stats->Render();
+        return;
+    }
+
+    if (reticle && !reticle->IsActive())
+        reticle->Activate();
+    UpdateAutoAim(m_frameTime);
+    if (reticle)
+        reticle->UpdateSelf(m_frameTime);
+
+    if (HUDControl* timer = m_engine->FindControlByName("Timer"))
+        timer->SetVisible(m_timer.GetValue() >= 0 && !m_timer.IsPaused());
+
+    RenderWeaponPanel();
+    m_engine->Render(1.0f);
+
+}
