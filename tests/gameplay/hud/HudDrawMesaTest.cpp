@@ -1,0 +1,187 @@
+// On Mesa, read back: the HUD's draw pass over a generated HUD movie. The protected target's
+// health bar (a green bar the movie scales by the frame it is sent) stands where the layout puts
+// it and is as long as the target's health; the reticle (a white square) is drawn at its layout
+// position while the player lives and is armed, and is gone once the player is dead.
+#include "HudTestSupport.h"
+
+#include "gameplay/characters/CharacterFixture.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "swfwriter/As2Assembler.h"
+#include "vecta/front/ZirazuZI.h"
+#include "vecta/rendergl/FlashMesaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace swfwriter;
+using vectatest::Rgb;
+using A = As2Assembler;
+namespace gd = vntools::gamedata;
+
+constexpr Rgb kGreen{30, 200, 40};
+constexpr Rgb kWhite{250, 250, 250};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr int kBarX = 100, kBarY = 60, kBarLength = 200;
+constexpr int kReticleX = 512, kReticleY = 300;
+
+// Characters of a world of their own, outside the fixture the Flash test stands on.
+struct Characters : CharacterWorld {
+    void TestBody() override {}
+};
+
+// A HUD whose objective protects the given character.
+class ProtectingHud : public Hud {
+public:
+    using Hud::Hud;
+    GameObject* ObjectiveBarTarget() const override { return target; }
+    Character* target = nullptr;
+};
+
+class HudDrawMesaTest : public vectatest::FlashMesaFixture {
+protected:
+    void SetUp() override
+    {
+        FlashMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // The bar's clip holds the bar itself, drawn rightwards from its origin; its "setFrame"
+        // scales it to 100 minus the frame, in percent.
+        PlaceObject2 barShape = place(1, 1);
+        PlaceObject2 bar = place(2, 1);
+        bar.name = "bar";
+        PlaceObject2 barClip = place(3, 1);
+        barClip.name = "health_bar_target";
+        PlaceObject2 reticleShape = place(4, 1);
+        PlaceObject2 reticle = place(5, 2);
+        reticle.name = "reticle";
+        PlaceObject2 screen = place(6, 1);
+        screen.name = "menu_newHUD";
+        A a;
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("health_bar_target").op(A::kGetMember);
+        a.pushString("setFrame");
+        a.defineFunction("", {"value"});
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("health_bar_target").op(A::kGetMember);
+        a.pushString("bar").op(A::kGetMember);
+        a.pushString("_xscale").pushNumber(100).pushString("value").op(A::kGetVariable).op(A::kSubtract);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+        MovieHeader h;
+        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
+        Bytes const file = swfwriter::movie(
+            h,
+            concat({rectShape(1, 0, -10, kBarLength, 10, {30, 200, 40, 255}),
+                    defineSprite(2, 1, concat({placeObject2(barShape), showFrame(), endTag()})),
+                    defineSprite(3, 1, concat({placeObject2(bar), showFrame(), endTag()})),
+                    rectShape(4, -12, -12, 12, 12, {250, 250, 250, 255}),
+                    defineSprite(5, 1, concat({placeObject2(reticleShape), showFrame(), endTag()})),
+                    defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), showFrame(), endTag()})),
+                    placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
+            false);
+        dir.Write("hud.swf", std::string(file.begin(), file.end()));
+        ASSERT_TRUE(front.load("hud.swf"));
+        front.update(0, false);
+        front.setViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
+        source = std::make_unique<HudClipSourceVecta>(front, front.find("menu_newHUD", front.getRootHandle()));
+
+        hud = std::make_unique<ProtectingHud>(hudtest::ReferenceScreen());
+        hud->SetClipSource(source.get());
+        hud->m_flashLogicalBox[2] = 1024;
+        hud->m_flashLogicalBox[3] = 640;
+        gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
+        gd::HudLayoutControl barControl = hudtest::Control(1, "health_bar_target", kBarX, kBarY, -1, -1);
+        barControl.clipPath = "health_bar_target";
+        gd::HudLayoutControl reticleControl = hudtest::Control(1, "Reticle", kReticleX, kReticleY, -1, -1);
+        reticleControl.clipPath = "reticle";
+        root.children = {barControl, reticleControl};
+        std::string bytes = gd::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        hud->SetEngine(std::move(engine));
+
+        player = chars.Player();
+        CharacterWorld::Arm(player, rifle);
+        hud->AttachCharacter(player);
+        hud->target = chars.Soldier("hostage", 100);
+        hud->target->m_maxHealth = 100;
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        source.reset();
+        front.unload();
+        FlashMesaFixture::TearDown();
+    }
+    // One drawn frame: the HUD's pass, then the movie.
+    void Draw()
+    {
+        hud->Render();
+        glViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        front.render();
+        glFinish();
+        pixels.assign(static_cast<std::size_t>(vectatest::kScreenW) * vectatest::kScreenH * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, vectatest::kScreenW, vectatest::kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    void Expect(int x, int y, Rgb colour, char const* what)
+    {
+        Rgb const p = at(x, y);
+        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
+    }
+    // Where the bar of a target with this much health out of 100 ends.
+    static int BarEnd(int health) { return kBarX + kBarLength * health / 100; }
+
+    vecta::ZirazuZI front;
+    std::unique_ptr<HudClipSourceVecta> source;
+    hudtest::Tracker tracker;
+    Characters chars;
+    TestRifle rifle;
+    std::unique_ptr<ProtectingHud> hud;
+    Character* player = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsThem)
+{
+    hud->target->m_health = 60.0f;
+    Draw();
+    Expect(kBarX + 4, kBarY, kGreen, "bar start");
+    Expect(BarEnd(60) - 4, kBarY, kGreen, "bar at 60");
+    Expect(BarEnd(60) + 4, kBarY, kBlack, "beyond 60");
+    Expect(kBarX - 4, kBarY, kBlack, "before the bar");
+    Expect(kReticleX, kReticleY, kWhite, "reticle");
+    Expect(kReticleX + 8, kReticleY - 8, kWhite, "reticle corner");
+    Expect(kReticleX + 16, kReticleY, kBlack, "beside the reticle");
+
+    // The target is hurt: the bar shortens to 25.
+    hud->target->m_health = 25.0f;
+    Draw();
+    Expect(BarEnd(25) - 4, kBarY, kGreen, "bar at 25");
+    Expect(BarEnd(25) + 4, kBarY, kBlack, "beyond 25");
+    Expect(BarEnd(60) - 4, kBarY, kBlack, "where 60 was");
+
+    // Without a protected target the bar goes; a dead player has no reticle.
+    hud->target = nullptr;
+    player->m_health = 0.0f;
+    Draw();
+    Expect(kBarX + 4, kBarY, kBlack, "no bar");
+    Expect(kReticleX, kReticleY, kBlack, "no reticle");
+}
+
+TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
+{
+    hud->target->m_health = 100.0f;
+    player->m_weapons.clear();
+    player->m_currentWeapon = -1;
+    Draw();
+    Expect(kReticleX, kReticleY, kBlack, "no reticle");
+    Expect(BarEnd(100) - 4, kBarY, kGreen, "full bar");
+}
