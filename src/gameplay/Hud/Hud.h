@@ -171,6 +171,11 @@ public:
     int m_alertState = 0;
     HudTimer m_timer;
     HudRadar m_radar;
+    // Off while the gunship display is up.
+    bool m_radarAllowed = true;
+    // Blip i's clip inside the radar's clip; twips per radar unit.
+    static std::string RadarClipName(int blip);
+    static constexpr float kRadarScale = 1600.0f;
     // Last values sent to the clips: a method runs only when its arguments change.
     int m_lastObjectiveHealth = -1;
     int m_lastMagazine = -1, m_lastReserve = -1;
@@ -211,6 +216,8 @@ private:
     void HideAlert(int state);
     void RenderWeaponPanel();
     void RenderDamageOverlays();
+    void RenderRadar();
+    void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
@@ -234,4 +241,6 @@ private:
     std::unique_ptr<ReticleWeapon> m_reticleWeapon;
     HudAutoAim m_autoAim;
     HudTriggerShot m_trigger;
+    std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
+    bool m_radarClipsResolved = false;
 };

@@ -4,10 +4,15 @@
 #include "Hud/Hud.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Weapons/Weapon.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -170,5 +175,85 @@ void Hud::Render()
 
     RenderWeaponPanel();
     m_engine->Render(1.0f);
+    RenderRadar();
 
+}
+
+void Hud::RenderRadar()
+{
+    HUDControl* radar = m_engine->FindControlByName("radar_control");
+    GameSettings const* settings = GameSettings::GetInstance();
+    bool const shown = radar && m_radarAllowed && (!settings || settings->m_radar);
+    if (radar)
+        radar->SetVisible(shown);
+    if (!shown || !m_character)
+        return;
+    Character const& player = *m_character;
+    HudTargetView const& view = GetTargetView();
+    m_radar.BeginFrame();
+    radar->SetAnimFrame(m_multiplayer ? 0 : 3);
+    ResolveRadarClips(*radar);
+
+    float const heading = view.CameraHeading(player);
+    auto place = [&](HudRadar::vec3 const& at, bool clampToEdge, float& x, float& y) {
+        float const s = (at - player.GetPosition()).getLengthSQ() / 10000.0f;
+        float r = 0.5f;
+        if (s <= HudRadar::kRangeSq)
+            r = std::sqrt(s) / 25.0f * 0.5f;
+        else if (!clampToEdge)
+            return false;
+        float const a =
+            HudRadar::RelativeDegrees(heading, HudRadar::PointHeading(player.GetPosition(), at)) * 0.017453292f;
+        x = 0.5f + r * std::sin(a);
+        y = 0.5f - r * std::cos(a);
+        return true;
+    };
+    for (Character* other : view.Characters()) {
+        if (other == &player || other->IsUnspawned() || !other->IsAlive() || !other->IsHuman())
+            continue;
+        bool const enemy = player.IsEnemyWith(*other);
+        float x = 0, y = 0;
+        if (!place(other->GetPosition(), enemy ? true : m_multiplayer, x, y))
+            continue;
+        float const rotation = enemy ? 0.0f : HudRadar::Rotation(other->GetRotation().Y, player.GetRotation().Y);
+        m_radar.Add(other, enemy ? HudRadar::kEnemy : HudRadar::kAlly, x, y, rotation);
+    }
+    m_radar.UpdateBlips(
+        m_frameTime, [](GameObject const* o) { return o->GetPosition(); },
+        [&](HudRadar::Blip& b) { place(b.lastKnown, false, b.x, b.y); });
+    for (int i = 0; i < HudRadar::kBlips; ++i) {
+        HudClip* blip = m_radarClips[static_cast<std::size_t>(i)].get();
+        if (!blip)
+            continue;
+        HudRadar::Blip const& b = m_radar.Get(i);
+        if (!b.active) {
+            blip->SetMember("_alpha", 0.0);
+            continue;
+        }
+        blip->SetPosition(b.x * kRadarScale, b.y * kRadarScale);
+        blip->SetMember("_alpha", static_cast<double>(b.life));
+        blip->SetMember("_rotation", static_cast<double>(b.rotation));
+    }
+}
+
+std::string Hud::RadarClipName(int blip)
+{
+    static constexpr char const* kGroups[] = {"allies_%d", "enemy_%d", "device_friendly_%d", "device_enemy_%d"};
+    char name[32];
+    if (blip == HudRadar::kAllyVip)
+        return "alliesVip_0";
+    if (blip == HudRadar::kEnemyVip)
+        return "enemyVip_0";
+    std::snprintf(name, sizeof name, kGroups[(blip / 6) % 4], blip % 6);
+    return name;
+}
+
+void Hud::ResolveRadarClips(HUDControl const& radar)
+{
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(&radar);
+    if (m_radarClipsResolved || !swf || !m_clipSource)
+        return;
+    for (int i = 0; i < HudRadar::kBlips; ++i)
+        m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
+    m_radarClipsResolved = true;
 }

@@ -5,6 +5,7 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/front/ZirazuZI.h"
@@ -24,12 +25,21 @@ namespace gd = vntools::gamedata;
 constexpr Rgb kGreen{30, 200, 40};
 constexpr Rgb kWhite{250, 250, 250};
 constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kRed{220, 30, 30};
 constexpr int kBarX = 100, kBarY = 60, kBarLength = 200;
 constexpr int kReticleX = 512, kReticleY = 300;
+// The radar's top left corner; a blip at radar (x, y) in [0, 1] lies 80 x, 80 y pixels from it.
+constexpr int kRadarX = 800, kRadarY = 100;
 
 // Characters of a world of their own, outside the fixture the Flash test stands on.
 struct Characters : CharacterWorld {
     void TestBody() override {}
+};
+
+// The level's characters as the radar sees them.
+struct Level : HudTargetView {
+    std::vector<Character*> characters;
+    std::vector<Character*> Characters() const override { return characters; }
 };
 
 // A HUD whose objective protects the given character.
@@ -57,6 +67,11 @@ protected:
         PlaceObject2 reticleShape = place(4, 1);
         PlaceObject2 reticle = place(5, 2);
         reticle.name = "reticle";
+        PlaceObject2 blipShape = place(7, 1);
+        PlaceObject2 blip = place(8, 1);
+        blip.name = "enemy_0";
+        PlaceObject2 radar = place(9, 3);
+        radar.name = "radar";
         PlaceObject2 screen = place(6, 1);
         screen.name = "menu_newHUD";
         A a;
@@ -78,7 +93,10 @@ protected:
                     defineSprite(3, 1, concat({placeObject2(bar), showFrame(), endTag()})),
                     rectShape(4, -12, -12, 12, 12, {250, 250, 250, 255}),
                     defineSprite(5, 1, concat({placeObject2(reticleShape), showFrame(), endTag()})),
-                    defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), showFrame(), endTag()})),
+                    rectShape(7, -5, -5, 5, 5, {220, 30, 30, 255}),
+                    defineSprite(8, 1, concat({placeObject2(blipShape), showFrame(), endTag()})),
+                    defineSprite(9, 1, concat({placeObject2(blip), showFrame(), endTag()})),
+                    defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar), showFrame(), endTag()})),
                     placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
             false);
         dir.Write("hud.swf", std::string(file.begin(), file.end()));
@@ -96,7 +114,9 @@ protected:
         barControl.clipPath = "health_bar_target";
         gd::HudLayoutControl reticleControl = hudtest::Control(1, "Reticle", kReticleX, kReticleY, -1, -1);
         reticleControl.clipPath = "reticle";
-        root.children = {barControl, reticleControl};
+        gd::HudLayoutControl radarControl = hudtest::Control(1, "radar_control", kRadarX, kRadarY, -1, -1);
+        radarControl.clipPath = "radar";
+        root.children = {barControl, reticleControl, radarControl};
         std::string bytes = gd::HudLayoutFile(root);
         BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
         DataStream stream(buffer, DataStream::kLittleEndian);
@@ -109,6 +129,7 @@ protected:
         hud->AttachCharacter(player);
         hud->target = chars.Soldier("hostage", 100);
         hud->target->m_maxHealth = 100;
+        hud->SetTargetView(&level);
     }
     void TearDown() override
     {
@@ -143,6 +164,7 @@ protected:
     hudtest::Tracker tracker;
     Characters chars;
     TestRifle rifle;
+    Level level;
     std::unique_ptr<ProtectingHud> hud;
     Character* player = nullptr;
 };
@@ -184,4 +206,31 @@ TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
     Draw();
     Expect(kReticleX, kReticleY, kBlack, "no reticle");
     Expect(BarEnd(100) - 4, kBarY, kGreen, "full bar");
+}
+
+TEST_F(HudDrawMesaTest, AnEnemyAheadIsABlipAboveTheRadarsCentreThatFadesWhereItWasLastSeen)
+{
+    // 1250 units straight ahead: half way to the rim (2500), so at (0.5, 0.25) of the radar.
+    Character* enemy = chars.Soldier("enemy", 100);
+    enemy->m_health = 100.0f;
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+    level.characters = {player, enemy};
+    int const x = kRadarX + 40, y = kRadarY + 20;
+    hud->m_frameTime = 33;
+    Draw();
+    Expect(x, y, kRed, "blip");
+    Expect(x, y + 10, kBlack, "below the blip");
+    Expect(kRadarX + 40, kRadarY + 40, kBlack, "the player's place");
+
+    // Dead, it is no longer reported: the blip stays, then fades out after 34 frames of 33 ms.
+    enemy->m_health = 0.0f;
+    hud->target = nullptr;
+    for (int i = 0; i < 33; ++i)
+        hud->Render();
+    EXPECT_TRUE(hud->m_radar.Get(HudRadar::kEnemy).active);
+    Draw();
+    Expect(x, y, kBlack, "faded");
+    EXPECT_FALSE(hud->m_radar.Get(HudRadar::kEnemy).active);
 }

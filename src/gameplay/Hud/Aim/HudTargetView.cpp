@@ -2,7 +2,10 @@
 
 #include "Characters/Character.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+
+#include <cmath>
 
 bool HudTargetView::ScreenBox(GameObject const& object, HudBox& box) const
 {
@@ -41,4 +44,28 @@ std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) 
             enemies.push_back(enemy);
     }
     return enemies;
+}
+
+std::vector<Character*> HudTargetView::Characters() const
+{
+    std::vector<Character*> out;
+    GameObjectManager* objects = m_world ? m_world->GetGameObjectManager() : nullptr;
+    if (!objects)
+        return out;
+    int count = 0;
+    objects->FillList(nullptr, -1, nullptr, count, false);
+    std::vector<GameObject*> all(static_cast<std::size_t>(count));
+    objects->FillList(nullptr, count, all.data(), count, false);
+    for (GameObject* o : all)
+        if (Character* c = Character::Cast(o))
+            out.push_back(c);
+    return out;
+}
+
+float HudTargetView::CameraHeading(Character const& player) const
+{
+    // The player looks along its direction: the heading of the view's x axis lies a quarter turn
+    // from it.
+    GameObject::vec3 const d = player.GetDirection();
+    return std::atan2(d.Z, d.X) - 1.5707964f;
 }

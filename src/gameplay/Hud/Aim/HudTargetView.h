@@ -32,6 +32,11 @@ public:
     virtual bool Bone(Character const& character, char const* bone, vec3& out) const;
     // The living enemies the player sees, in its perception's slot order.
     virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
+    // The characters of the level, in the level's order.
+    virtual std::vector<Character*> Characters() const;
+    // The camera's heading on the ground plane (radians, as the radar measures it); by default
+    // the player's.
+    virtual float CameraHeading(Character const& player) const;
 
 private:
     World* m_world = nullptr;
