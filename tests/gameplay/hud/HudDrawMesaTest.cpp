@@ -2,6 +2,7 @@
 // health bar (a green bar the movie scales by the frame it is sent) stands where the layout puts
 // it and is as long as the target's health; the reticle (a white square) is drawn at its layout
 // position while the player lives and is armed, and is gone once the player is dead.
+#include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
@@ -99,11 +100,8 @@ protected:
                     defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar), showFrame(), endTag()})),
                     placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
             false);
-        dir.Write("hud.swf", std::string(file.begin(), file.end()));
-        ASSERT_TRUE(front.load("hud.swf"));
-        front.update(0, false);
-        front.setViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
-        source = std::make_unique<HudClipSourceVecta>(front, front.find("menu_newHUD", front.getRootHandle()));
+        source = hudtest::LoadHudMovie(front, dir, file);
+        ASSERT_TRUE(source);
 
         hud = std::make_unique<ProtectingHud>(hudtest::ReferenceScreen());
         hud->SetClipSource(source.get());
@@ -142,14 +140,7 @@ protected:
     void Draw()
     {
         hud->Render();
-        glViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        front.render();
-        glFinish();
-        pixels.assign(static_cast<std::size_t>(vectatest::kScreenW) * vectatest::kScreenH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, vectatest::kScreenW, vectatest::kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        hudtest::DrawMovie(front, pixels);
     }
     void Expect(int x, int y, Rgb colour, char const* what)
     {

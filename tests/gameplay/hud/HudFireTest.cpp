@@ -19,8 +19,6 @@ namespace {
 using namespace hudtest;
 using vec3 = lumora::core::vector3df;
 
-constexpr int kHasTouch = 356;
-
 // A camera looking along +z: the player at the origin sees a point (x, y, z) at (480 + x, 460 - y)
 // of the 960 x 640 viewport; a soldier's skeleton stands on its position.
 struct CameraView : HudTargetView {
@@ -57,15 +55,7 @@ class HudFireTest : public WeaponWorld {
 protected:
     void SetUp() override
     {
-        // 0 idle -> 1 pressed (raises HUD event 0 while the finger stays).
-        gd::HudStateFields idle;
-        idle.enterAnim = 1;
-        gd::HudStateFields pressed;
-        pressed.enterAnim = 2;
-        pressed.enterInstruction = 1;
-        pressed.enterParam = 0;
-        std::string const machine = gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
-                                                          gd::HudControlState("pressed", {{gd::sm::Not, kHasTouch, 0}}, pressed)});
+        std::string const machine = FireButtonMachine();
         // Ids are given to the names first, then the layout can name the machine.
         std::vector<gd::File> files{{{"data/hud/fire_sm.bin", "fire_sm"}, machine}, {{"data/hud/layout.bin", "layout"}, ""}};
         ASSERT_TRUE(folder.WriteGameData(files));

@@ -23,11 +23,7 @@ std::string TimerText(int ms)
 
 std::string NukeTimerHtml(int msLeft)
 {
-    int const t = std::max(0, msLeft);
-    int const minutes = t / 60000;
-    char text[64];
-    std::snprintf(text, sizeof text, "<font color='#FF0000'>%d:%02d</font>", minutes, t / 1000 - minutes * 60);
-    return text;
+    return "<font color='#FF0000'>" + TimerText(msLeft) + "</font>";
 }
 
 int MagazinePercent(int magazine, int size)
