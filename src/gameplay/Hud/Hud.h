@@ -9,6 +9,9 @@
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudObjectiveChecklist.h"
+#include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
 #include "World/GameplayHud.h"
@@ -181,6 +184,16 @@ public:
     int m_lastMagazine = -1, m_lastReserve = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
 
+    // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.
+    void ShowWarningMessage(bool show, int textId, int durationMs);
+    // The mission's checklist (the in-game menu's labels, when it has them).
+    void SetMissionObjectives(std::vector<std::int32_t> const& ids) override;
+    HudObjectiveChecklist& GetChecklist() { return m_checklist; }
+    // A pickup shown by the ammunition overlay.
+    void ShowAmmos(int kind, int amount);
+    HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
+    HudKillChains& GetKillChains() { return m_killChains; }
+
     // ---- per-frame controls and the player's shots ----
     // The engine over this frame's touches, the movement stick, then the pending events.
     void UpdateControls(int ms, bool cutsceneControls);
@@ -241,6 +254,9 @@ private:
     std::unique_ptr<ReticleWeapon> m_reticleWeapon;
     HudAutoAim m_autoAim;
     HudTriggerShot m_trigger;
+    HudObjectiveChecklist m_checklist;
+    HudAmmoNotices m_ammoNotices;
+    HudKillChains m_killChains;
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
     bool m_radarClipsResolved = false;
 };

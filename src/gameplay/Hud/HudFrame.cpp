@@ -9,9 +9,11 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
+#include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
 #include "World/World.h"
 
@@ -115,6 +117,33 @@ GameObject* Hud::ObjectiveBarTarget() const
     return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
 }
 
+void Hud::SetMissionObjectives(std::vector<std::int32_t> const& ids)
+{
+    GameplayHud::SetMissionObjectives(ids);
+    m_checklist.SetMissionObjectives(std::vector<int>(ids.begin(), ids.end()), nullptr);
+}
+
+void Hud::ShowAmmos(int kind, int amount)
+{
+    Character* c = m_character;
+    // The character keeps no grenade maximum yet: a grenade pickup is never "full".
+    HudPickupNotice::Notice const n = HudPickupNotice::Of(
+        kind, amount, [c](int type) { return c && CharacterInventory(*c).IsFullOfAmmo(type); }, nullptr);
+    // The overlay's labels show nothing of a notice yet; they are always free.
+    if (n.shown)
+        m_ammoNotices.Start(n.kind, n.amount, true);
+}
+
+void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
+{
+    if (show) {
+        ShowAlert(3, textId);
+        m_warningTimer = durationMs;
+        return;
+    }
+    HideAlert(3);
+}
+
 // ---- the frame ----
 
 void Hud::Update(int ms)
@@ -129,6 +158,8 @@ void Hud::Update(int ms)
     }
     if (m_menus)
         m_menus->Update(ms);
+    HudAmmoNotices::Notice notice;
+    m_ammoNotices.Update(ms, true, notice);
     m_timer.Update(ms, 0, m_multiplayer, false);
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)

@@ -1,0 +1,110 @@
+// The Hud once a frame and around a level: the shared alert control (a timed warning, the
+// out-of-ammunition alert), the level's checklist, and the world's player attached after the
+// load.
+#include "HudTestSupport.h"
+
+#include "gameplay/weapons/WeaponFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace hudtest;
+
+namespace {
+
+struct HudFrameTest : WeaponWorld {
+    void SetUp() override
+    {
+        rig.movie.clips["alert"] = {200, 40};
+        vntools::gamedata::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+        vntools::gamedata::HudLayoutControl alert = Control(1, "alertMessage", 480, 100, -1, -1);
+        alert.clipPath = "alert";
+        alert.defaultAnim = 0;  // hidden ("hide") until an alert shows
+        root.children.push_back(alert);
+        std::string bytes = vntools::gamedata::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        auto engine = std::make_unique<HUDEngine>(rig.hud, &rig.tracker);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        rig.hud.SetEngine(std::move(engine));
+    }
+    // The HUD's controls log into the rig's movie, which goes first.
+    void TearDown() override { rig.hud.SetEngine(nullptr); }
+    int Count(char const* call) const
+    {
+        return static_cast<int>(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), call));
+    }
+    Rig rig;
+};
+
+} // namespace
+
+TEST_F(HudFrameTest, ATimedWarningHidesItselfAndLeavesOtherAlertsAlone)
+{
+    Hud& hud = rig.hud;
+    hud.ShowWarningMessage(true, 12, 1000);
+    EXPECT_EQ(hud.m_alertState, 3);
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+    hud.Update(600);
+    EXPECT_EQ(hud.m_alertState, 3);
+    hud.Update(400);
+    EXPECT_EQ(hud.m_alertState, 0) << "ran out";
+    EXPECT_EQ(hud.m_warningTimer, -1);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 1);
+
+    // An empty gun's alert is not the warning's to hide.
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    rifle->SetAmmo(0);
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 1);
+    hud.ShowWarningMessage(false, -1, -1);
+    EXPECT_EQ(hud.m_alertState, 1);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 1);
+    // Reloaded: the alert goes.
+    rifle->SetAmmo(30);
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 2);
+}
+
+TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    rifle->SetAmmo(0);
+    hud.Render();
+    hud.Render();
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+    // A reserve to reload from: no alert.
+    hud.Render();
+    rifle->SetAmmo(1);
+    hud.Render();
+    rifle->SetAmmo(0);
+    player->m_ammo[rifle->GetAmmoType()] = 30;
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+}
+
+TEST_F(HudFrameTest, AfterTheWorldLoadsThePlayerIsAttachedWithNoEventPending)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.SetEvent(0);
+    hud.SetEvent(31);
+    hud.SetMissionObjectives({100, 200});
+    hud.LoadAfterWorld(world);
+    EXPECT_EQ(hud.GetAttachedCharacter(), player);
+    EXPECT_FALSE(hud.DetectEvent(0, false));
+    EXPECT_FALSE(hud.DetectEvent(31, false));
+    EXPECT_EQ(hud.GetChecklist().GetIds(), (std::vector<int>{100, 200}));
+    EXPECT_FLOAT_EQ(hud.m_cameraSpeedFactor, 0.13f);
+    EXPECT_EQ(hud.m_world, &world);
+}
