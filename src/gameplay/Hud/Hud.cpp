@@ -11,6 +11,7 @@
 #include "Hud/Layout/CustomHudFile.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudCustomLayout.h"
+#include "Data/FileStream.h"
 #include "Data/StringMgr.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
@@ -40,7 +41,17 @@ Hud::Screen ApplicationScreen()
 
 } // namespace
 
-Hud::Hud() : Hud(ApplicationScreen()) {}
+Hud::Hud() : Hud(ApplicationScreen())
+{
+    // The layouts of the application's resolution; without the resource the HUD has none and
+    // builds no controls.
+    ResStream list(kLayoutListResource);
+    if (!list.IsValid())
+        return;
+    std::string bytes(static_cast<std::size_t>(std::max(0, list.Size())), '\0');
+    if (list.Read(bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size()))
+        m_layouts.Parse(bytes);
+}
 
 Hud::Hud(Screen const& screen)
 {

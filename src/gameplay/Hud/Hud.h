@@ -49,7 +49,12 @@ public:
         float displayScaleY = 1.0f;
     };
 
-    // The geometry of the application's current viewport and display scales.
+    // The layout list resource (the tablet list, 11206, belongs to a resolution the
+    // application does not report).
+    static constexpr int kLayoutListResource = 11205;
+
+    // The geometry of the application's current viewport and display scales, and the layout
+    // list resource.
     Hud();
     explicit Hud(Screen const& screen);
     ~Hud() override;
