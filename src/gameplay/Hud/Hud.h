@@ -172,6 +172,11 @@ public:
     // The current objective's protected target, or null.
     virtual GameObject* ObjectiveBarTarget() const;
     bool m_multiplayer = false;
+    // The level's intro screen shows; frames counted since it went.
+    bool m_introScreenShowing = false;
+    int m_framesSinceIntro = 0;
+    // The world skips its cutscene (event 31).
+    void RequestCutsceneSkip();
     float m_cameraSpeedFactor = 0.13f;
     int m_frameTime = 0;
     int m_warningTimer = -1;

@@ -134,6 +134,12 @@ void Hud::ShowAmmos(int kind, int amount)
         m_ammoNotices.Start(n.kind, n.amount, true);
 }
 
+void Hud::RequestCutsceneSkip()
+{
+    if (m_world)
+        m_world->m_skippingCutscene = true;
+}
+
 void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
 {
     if (show) {
@@ -156,7 +162,21 @@ void Hud::Update(int ms)
             HideAlert(3);
         }
     }
-    if (m_menus)
+    if (m_world && m_world->IsReallyStarted()) {
+        if (m_introScreenShowing) {
+            m_framesSinceIntro = 0;
+        } else {
+            // The first frame after the intro: a skip asked for on the intro counts, nothing
+            // else pressed on it does.
+            if (m_framesSinceIntro == 0) {
+                if (DetectEvent(31, true))
+                    RequestCutsceneSkip();
+                ClearEvents();
+            }
+            ++m_framesSinceIntro;
+        }
+    }
+    if (m_menus && !(m_world && m_world->m_skippingCutscene))
         m_menus->Update(ms);
     HudAmmoNotices::Notice notice;
     m_ammoNotices.Update(ms, true, notice);
