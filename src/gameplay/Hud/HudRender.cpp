@@ -31,6 +31,14 @@ void Show(HUDControl* c, bool on)
         c->DeActivate();
 }
 
+// The text of a control's clip (a control without a clip shows none).
+void SetText(HUDControl* c, std::string const& text, bool html)
+{
+    auto* swf = dynamic_cast<HUDControlSWF*>(c);
+    if (swf && swf->GetClip())
+        swf->GetClip()->SetText(text.c_str(), html);
+}
+
 void PlayAnim(HUDControl* c, int id, char const* label)
 {
     if (auto* swf = dynamic_cast<HUDControlSWF*>(c))
@@ -115,6 +123,13 @@ void Hud::RenderWeaponPanel()
         m_lastMagazine = magazine;
         m_lastReserve = reserve;
     }
+    int const grenades = c ? c->GetNumGrenades() : 0;
+    int const extraGrenades = 0;
+    if (grenades != m_lastGrenades || extraGrenades != m_lastExtraGrenades) {
+        SetText(m_engine->FindControlByName("num_grenades"), HudDisplayRules::GrenadeText(grenades, extraGrenades), false);
+        m_lastGrenades = grenades;
+        m_lastExtraGrenades = extraGrenades;
+    }
     if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
         crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
     if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))
@@ -170,8 +185,12 @@ void Hud::Render()
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
 
-    if (HUDControl* timer = m_engine->FindControlByName("Timer"))
-        timer->SetVisible(m_timer.GetValue() >= 0 && !m_timer.IsPaused());
+    if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
+        bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
+        timer->SetVisible(running);
+        if (running)
+            SetText(timer->GetChild(0), HudDisplayRules::TimerText(m_timer.GetValue()), false);
+    }
 
     RenderWeaponPanel();
     m_engine->Render(1.0f);

@@ -22,6 +22,18 @@ struct HudFrameTest : WeaponWorld {
         alert.clipPath = "alert";
         alert.defaultAnim = 0;  // hidden ("hide") until an alert shows
         root.children.push_back(alert);
+        rig.movie.clips["timer"] = {60, 20};
+        rig.movie.clips["timer.text"] = {60, 20};
+        rig.movie.clips["grenades"] = {20, 20};
+        vntools::gamedata::HudLayoutControl timer = Control(1, "Timer", 480, 20, -1, -1);
+        timer.clipPath = "timer";
+        vntools::gamedata::HudLayoutControl timerText = Control(1, "TimerText", 0, 0, -1, -1);
+        timerText.clipPath = "timer.text";
+        timer.children.push_back(timerText);
+        root.children.push_back(timer);
+        vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
+        grenades.clipPath = "grenades";
+        root.children.push_back(grenades);
         std::string bytes = vntools::gamedata::HudLayoutFile(root);
         BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
         DataStream stream(buffer, DataStream::kLittleEndian);
@@ -136,4 +148,24 @@ TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
     EXPECT_FALSE(world.m_skippingCutscene);
     EXPECT_TRUE(hud.DetectEvent(31, false));
     EXPECT_EQ(hud.m_framesSinceIntro, 2);
+}
+
+TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItChanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(Count("timer: visible 0"), 1) << "stopped";
+    EXPECT_EQ(Count("grenades: text 0"), 1);
+
+    hud.m_timer.Start(65000, 0);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 1:05"), 1);
+    hud.Update(5500);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 0:59"), 1);
+    EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
 }

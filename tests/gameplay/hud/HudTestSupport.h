@@ -47,6 +47,7 @@ public:
     void Invoke(char const* m, double a) override { Log(std::string(m) + "(" + Num(a) + ")"); }
     void Invoke(char const* m, char const* a) override { Log(std::string(m) + "(\"" + a + "\")"); }
     bool IsPlaying() const override { return playing; }
+    void SetText(char const* text, bool html) override { Log(std::string(html ? "html " : "text ") + text); }
     Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }
     void GetParentWorldPosition(float& x, float& y) const override { x = y = 0; }
     void SetPosition(float x, float y) override { Log("pos " + Num(x) + "," + Num(y)); }

@@ -19,6 +19,8 @@ public:
     virtual void Invoke(char const* method, double argument) = 0;
     virtual void Invoke(char const* method, char const* argument) = 0;
     virtual bool IsPlaying() const = 0;
+    // The text of a text field clip, plain or HTML.
+    virtual void SetText(char const* text, bool html) = 0;
     // Bounds relative to the clip's own position, twips.
     virtual Bounds GetBounds() const = 0;
     // The world position of the clip's parent, twips.

@@ -47,6 +47,14 @@ void HudClipVecta::Invoke(char const* method, char const* argument)
     Call(method, argument ? argument : "", true);
 }
 
+void HudClipVecta::SetText(char const* text, bool html)
+{
+    if (html)
+        m_clip.setHtml(text ? text : "");
+    else
+        m_clip.setText(text ? text : "");
+}
+
 HudClip::Bounds HudClipVecta::GetBounds() const
 {
     vecta::Rect r;

@@ -22,6 +22,7 @@ public:
     void Invoke(char const* method, double argument) override;
     void Invoke(char const* method, char const* argument) override;
     bool IsPlaying() const override { return m_clip.isPlaying(); }
+    void SetText(char const* text, bool html) override;
     Bounds GetBounds() const override;
     void GetParentWorldPosition(float& x, float& y) const override;
     void SetPosition(float x, float y) override { m_clip.setPosition(vecta::Point(x, y)); }
