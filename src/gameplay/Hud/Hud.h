@@ -192,6 +192,7 @@ public:
     // Last values sent to the clips: a method runs only when its arguments change.
     int m_lastObjectiveHealth = -1;
     int m_lastMagazine = -1, m_lastReserve = -1;
+    int m_lastWeapon = -1, m_lastNextWeapon = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
 
     // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.

@@ -209,6 +209,10 @@ void Hud::UpdateActions(int ms)
         c->PressTrigger();
         m_shotRequested = true;
     }
+    // A new press of the fire button ends a reload when the magazine still holds rounds.
+    auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
+    if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && weapon && weapon->GetAmmo() > 0)
+        c->EndAction_Reload();
     m_trigger.Update(ms, *c, ShotRoll());
 }
 

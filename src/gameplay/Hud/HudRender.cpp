@@ -6,6 +6,7 @@
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudTargetView.h"
+#include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Widgets/HudDisplayRules.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -37,6 +39,37 @@ void SetText(HUDControl* c, std::string const& text, bool html)
     auto* swf = dynamic_cast<HUDControlSWF*>(c);
     if (swf && swf->GetClip())
         swf->GetClip()->SetText(text.c_str(), html);
+}
+
+void Call(HUDControl* c, char const* method, std::initializer_list<double> arguments)
+{
+    auto* swf = dynamic_cast<HUDControlSWF*>(c);
+    if (swf && swf->GetClip())
+        swf->GetClip()->InvokeNumbers(method, arguments.begin(), static_cast<int>(arguments.size()));
+}
+
+// The weapon the swap strip offers next: one step along the strip's last drag (forwards for
+// direction 6), the first unlocked weapon after the current one, around the list once.
+int NextWeaponIndex(Character const& c, HUDControl const* strip)
+{
+    auto const* draggable = dynamic_cast<DraggableSWF const*>(strip);
+    int const step = draggable && draggable->GetDraggableDirection() == 6 ? 1 : -1;
+    int const n = static_cast<int>(c.m_weapons.size());
+    int index = c.m_currentWeapon;
+    for (int i = 0; i < n; ++i) {
+        index = ((index + step) % n + n) % n;
+        if (static_cast<std::size_t>(index) < c.m_unlockedWeapons.size() && c.m_unlockedWeapons[static_cast<std::size_t>(index)])
+            return index;
+    }
+    return c.m_currentWeapon;
+}
+
+int WeaponIdAt(Character const& c, int index)
+{
+    auto const* w = index >= 0 && index < static_cast<int>(c.m_weapons.size())
+                        ? dynamic_cast<Weapon const*>(c.m_weapons[static_cast<std::size_t>(index)])
+                        : nullptr;
+    return w ? w->GetWeaponId() : -1;
 }
 
 void PlayAnim(HUDControl* c, int id, char const* label)
@@ -86,7 +119,7 @@ void Hud::RenderWeaponPanel()
     auto* weapon = c ? dynamic_cast<Weapon*>(c->GetCurrentWeapon()) : nullptr;
     HUDControl* fire = m_engine->FindControlByName("Fire");
     HUDControl* selector = m_engine->FindControlByName("weapon_selector");
-    if (weapon) {
+    if (weapon && !c->m_weapons.empty()) {
         if (fire && !fire->IsActive())
             fire->Activate();
         if (fire)
@@ -96,6 +129,22 @@ void Hud::RenderWeaponPanel()
                 selector->Activate();
             selector->SetVisible(selector->IsActive());
         }
+        HUDControl* strip = m_engine->FindControlByName("mc_weapons");
+        int const current = WeaponIdAt(*c, c->m_currentWeapon);
+        int const next = WeaponIdAt(*c, NextWeaponIndex(*c, strip));
+        if (current != m_lastWeapon || next != m_lastNextWeapon) {
+            m_lastWeapon = current;
+            m_lastNextWeapon = next;
+            Call(strip, "setWeapons", {static_cast<double>(current), static_cast<double>(next)});
+        }
+    } else if (weapon) {
+        // A mounted weapon.
+        if (fire && !fire->IsVisible()) {
+            fire->Activate();
+            fire->SetVisible(true);
+        }
+        if (selector)
+            selector->SetVisible(weapon->IsTurret());
     } else {
         if (fire && fire->IsVisible()) {
             fire->DeActivate();
@@ -113,13 +162,16 @@ void Hud::RenderWeaponPanel()
         reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
     }
     if ((magazine != m_lastMagazine || reserve != m_lastReserve) && size >= 1) {
-        if (m_alertState == 0 && reserve == 0 && magazine <= 0)
+        GameSettings const* settings = GameSettings::GetInstance();
+        bool const hints = !settings || settings->m_hints;
+        if (m_alertState == 0 && reserve == 0 && magazine <= 0 && hints)
             ShowAlert(1, 333);
         else
             HideAlert(1);
-        if (selector)
-            if (auto* swf = dynamic_cast<HUDControlSWF*>(selector); swf && swf->GetClip())
-                swf->GetClip()->Invoke("setAmmoPercent", static_cast<double>(HudDisplayRules::MagazinePercent(magazine, size)));
+        // The player's power ammunition lives in the profile, which the HUD does not read yet.
+        Call(selector, "setAmmos",
+             {static_cast<double>(magazine), static_cast<double>(reserve),
+              static_cast<double>(HudDisplayRules::MagazinePercent(magazine, size)), 0.0});
         m_lastMagazine = magazine;
         m_lastReserve = reserve;
     }

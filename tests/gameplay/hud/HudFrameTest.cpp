@@ -31,6 +31,14 @@ struct HudFrameTest : WeaponWorld {
         timerText.clipPath = "timer.text";
         timer.children.push_back(timerText);
         root.children.push_back(timer);
+        rig.movie.clips["selector"] = {100, 40};
+        rig.movie.clips["strip"] = {100, 40};
+        vntools::gamedata::HudLayoutControl selector = Control(1, "weapon_selector", 800, 600, -1, -1);
+        selector.clipPath = "selector";
+        root.children.push_back(selector);
+        vntools::gamedata::HudLayoutControl strip = Control(1, "mc_weapons", 800, 560, -1, -1);
+        strip.clipPath = "strip";
+        root.children.push_back(strip);
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
@@ -168,4 +176,55 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     hud.Render();
     EXPECT_EQ(Count("timer.text: text 0:59"), 1);
     EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChange)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* m4 = Rifle(player);
+    Weapon* ak = Give(player, gd::WeaponRecord("AK", Weapon::CLASS_ASSAULT, 7));
+    player->m_currentWeapon = 1;
+    ak->SetAmmo(20);
+    m4->SetAmmo(30);
+    player->m_ammo[ak->GetAmmoType()] = 40;
+    hud.AttachCharacter(player);
+    hud.Render();
+    hud.Render();
+    EXPECT_EQ(Count("strip: setWeapons(7,3)"), 1) << "the current one and the one the strip offers next";
+    EXPECT_EQ(Count("selector: setAmmos(20,40,66,0)"), 1);
+
+    ak->SetAmmo(19);
+    hud.Render();
+    EXPECT_EQ(Count("selector: setAmmos(19,40,63,0)"), 1);
+
+    // The next weapon must be unlocked; with none other the strip offers the current one.
+    player->m_unlockedWeapons[0] = false;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setWeapons(7,7)"), 1);
+}
+
+TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    rifle->SetAmmo(5);
+    hud.AttachCharacter(player);
+    ASSERT_TRUE(player->StartAction_Reload());
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->IsPerformingAction_Reload());
+
+    // Held from the frame before, or with an empty magazine, the reload goes on.
+    ASSERT_TRUE(player->StartAction_Reload());
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsPerformingAction_Reload());
+    hud.UpdateActions(33);
+    rifle->SetAmmo(0);
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsPerformingAction_Reload());
 }

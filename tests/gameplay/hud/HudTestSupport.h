@@ -46,6 +46,13 @@ public:
     void SetMember(char const* name, bool v) override { Log(std::string(name) + "=" + (v ? "true" : "false")); }
     void Invoke(char const* m, double a) override { Log(std::string(m) + "(" + Num(a) + ")"); }
     void Invoke(char const* m, char const* a) override { Log(std::string(m) + "(\"" + a + "\")"); }
+    void InvokeNumbers(char const* m, double const* a, int n) override
+    {
+        std::string args;
+        for (int i = 0; i < n; ++i)
+            args += (i ? "," : "") + Num(a[i]);
+        Log(std::string(m) + "(" + args + ")");
+    }
     bool IsPlaying() const override { return playing; }
     void SetText(char const* text, bool html) override { Log(std::string(html ? "html " : "text ") + text); }
     Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }

@@ -18,6 +18,8 @@ public:
     virtual void SetMember(char const* name, bool value) = 0;
     virtual void Invoke(char const* method, double argument) = 0;
     virtual void Invoke(char const* method, char const* argument) = 0;
+    // A method of several numbers.
+    virtual void InvokeNumbers(char const* method, double const* arguments, int count) = 0;
     virtual bool IsPlaying() const = 0;
     // The text of a text field clip, plain or HTML.
     virtual void SetText(char const* text, bool html) = 0;
