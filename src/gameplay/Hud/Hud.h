@@ -9,6 +9,7 @@
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
 #include "Hud/Widgets/HudOverlayTimers.h"
@@ -66,9 +67,13 @@ public:
 
     // Grenades near the player (conditions of the control scripts); the HUD that tracks
     // grenades answers them.
-    virtual bool HasGrenadeInProximity() const { return false; }
-    virtual bool HasFragGrenadeInProximity() const { return false; }
-    virtual bool HasFlashGrenadeInProximity() const { return false; }
+    virtual bool HasGrenadeInProximity() const { return m_grenades.GetCount() > 0; }
+    virtual bool HasFragGrenadeInProximity() const;
+    virtual bool HasFlashGrenadeInProximity() const;
+    // A live grenade near the player (the grenade tells the HUD while it is in range).
+    void AddGrenadeInProximity(GameObject const* grenade) { m_grenades.Add(grenade); }
+    void RemoveGrenadeInProximity(GameObject const* grenade) { m_grenades.Remove(grenade); }
+    static constexpr int kFlashGrenadeMetatype = 213;
 
     // A world point on the logical screen (the scene's camera projection); false when the HUD
     // has no view yet.
@@ -157,6 +162,13 @@ public:
     bool m_invertMoveZ = false;
     float m_previousMoveMagnitude = 0.0f;
 
+    // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
+    // player, an empty radar, no perk icon, movement not inverted.
+    void ResetHud() override;
+    // Around a checkpoint reload: no blip, touch, event or lock survives it.
+    void StartReloadCheckpoint();
+    void EndReloadCheckpoint();
+
     // ---- level load stages and the frame ----
     void QuickLoadBeforeWorld(bool multiplayer) override;
     void LoadBeforeWorld(bool multiplayer) override;
@@ -241,6 +253,7 @@ private:
     void RenderWeaponPanel();
     void RenderDamageOverlays();
     void RenderRadar();
+    void RenderGrenadeWarnings();
     void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
@@ -265,6 +278,7 @@ private:
     std::unique_ptr<ReticleWeapon> m_reticleWeapon;
     HudAutoAim m_autoAim;
     HudTriggerShot m_trigger;
+    HudGrenadeSlots m_grenades;
     HudObjectiveChecklist m_checklist;
     HudAmmoNotices m_ammoNotices;
     HudKillChains m_killChains;

@@ -9,6 +9,7 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Input/TouchScreenBase.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
@@ -102,6 +103,63 @@ void Hud::LoadAfterWorld(World& world)
     m_flashLogicalBox[0] = m_flashLogicalBox[1] = m_flashLogicalBox[2] = m_flashLogicalBox[3] = 0.0f;
     if (m_menus && m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
+}
+
+void Hud::ResetHud()
+{
+    m_alertState = 0;
+    m_warningTimer = -1;
+    if (m_engine) {
+        if (HUDControl* alert = m_engine->FindControlByName("alertMessage")) {
+            alert->SetAnim(0, 0);
+            alert->SetVisible(false);
+        }
+        for (char const* name : {"DraggableQTE", "ClickableQTE"})
+            if (HUDControl* qte = m_engine->FindControlByName(name))
+                qte->DeActivate();
+        if (HUDControl* perk = m_engine->FindControlByName("perk"))
+            perk->SetVisible(false);
+    }
+    if (!m_multiplayer) {
+        m_timer.Stop();
+        if (HUDControl* timer = m_engine ? m_engine->FindControlByName("Timer") : nullptr)
+            timer->SetVisible(false);
+    }
+    m_radar.Clear();
+    m_invertMoveX = m_invertMoveZ = false;
+}
+
+void Hud::StartReloadCheckpoint()
+{
+    m_radar.Clear();
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    m_autoAim.ClearLock();
+}
+
+void Hud::EndReloadCheckpoint()
+{
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    m_flashLogicalBox[0] = m_flashLogicalBox[1] = m_flashLogicalBox[2] = m_flashLogicalBox[3] = 0.0f;
+}
+
+bool Hud::HasFragGrenadeInProximity() const
+{
+    for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype != kFlashGrenadeMetatype)
+            return true;
+    return false;
+}
+
+bool Hud::HasFlashGrenadeInProximity() const
+{
+    for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype == kFlashGrenadeMetatype)
+            return true;
+    return false;
 }
 
 bool Hud::IsInCutscene() const

@@ -246,6 +246,7 @@ void Hud::Render()
 
     RenderWeaponPanel();
     m_engine->Render(1.0f);
+    RenderGrenadeWarnings();
     RenderRadar();
 
 }
@@ -327,4 +328,38 @@ void Hud::ResolveRadarClips(HUDControl const& radar)
     for (int i = 0; i < HudRadar::kBlips; ++i)
         m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
     m_radarClipsResolved = true;
+}
+
+void Hud::RenderGrenadeWarnings()
+{
+    HUDControl* frag = m_engine->FindControlByName("grenade_direction");
+    HUDControl* flash = m_engine->FindControlByName("flash_grenade_direction");
+    bool fragShown = false, flashShown = false;
+    Character const* c = m_character;
+    HudTargetView const& view = GetTargetView();
+    for (int i = 0; c && i < HudGrenadeSlots::kSlots; ++i) {
+        GameObject const* g = m_grenades.GetSlot(i);
+        if (!g)
+            continue;
+        bool const isFlash = g->m_metatype == kFlashGrenadeMetatype;
+        bool& shown = isFlash ? flashShown : fragShown;
+        if (shown)
+            continue;
+        float const direction =
+            HudRadar::RelativeDegrees(view.CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), g->GetPosition()));
+        int const frame = HudDisplayRules::GrenadeWarningFrame(direction);
+        HUDControl* warning = isFlash ? flash : frag;
+        if (!warning)
+            continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", frame);
+        if (auto* swf = dynamic_cast<HUDControlSWF*>(warning))
+            swf->SetAnim(frame, label, 0);
+        warning->SetVisible(true);
+        shown = true;
+    }
+    if (frag && !fragShown)
+        frag->SetVisible(false);
+    if (flash && !flashShown)
+        flash->SetVisible(false);
 }

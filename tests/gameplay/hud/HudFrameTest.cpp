@@ -39,6 +39,12 @@ struct HudFrameTest : WeaponWorld {
         vntools::gamedata::HudLayoutControl strip = Control(1, "mc_weapons", 800, 560, -1, -1);
         strip.clipPath = "strip";
         root.children.push_back(strip);
+        for (char const* name : {"grenade_direction", "flash_grenade_direction"}) {
+            rig.movie.clips[name] = {40, 40};
+            vntools::gamedata::HudLayoutControl warning = Control(1, name, 480, 320, -1, -1);
+            warning.clipPath = name;
+            root.children.push_back(warning);
+        }
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
@@ -227,4 +233,66 @@ TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
     hud.SetEvent(0);
     hud.UpdateActions(33);
     EXPECT_TRUE(player->IsPerformingAction_Reload());
+}
+
+TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenadesGo)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    auto grenade = [&](int metatype, lumora::core::vector3df const& at) {
+        auto* g = new GameObject(0, nullptr, &world);
+        g->m_metatype = metatype;
+        g->SetPosition(at);
+        manager.Add(g, false);
+        return g;
+    };
+    GameObject* frag = grenade(7, ahead * 300.0f);
+    GameObject* flash = grenade(Hud::kFlashGrenadeMetatype, ahead * -300.0f);
+    hud.AddGrenadeInProximity(frag);
+    hud.AddGrenadeInProximity(flash);
+    EXPECT_TRUE(hud.HasFragGrenadeInProximity());
+    EXPECT_TRUE(hud.HasFlashGrenadeInProximity());
+    hud.Render();
+    // Ahead is the eighth 0, turned by a quarter: 90; behind is 4, so 270.
+    EXPECT_EQ(Count("grenade_direction: setAnim(\"90\")"), 1);
+    EXPECT_EQ(Count("flash_grenade_direction: setAnim(\"270\")"), 1);
+
+    hud.RemoveGrenadeInProximity(frag);
+    hud.RemoveGrenadeInProximity(flash);
+    EXPECT_FALSE(hud.HasGrenadeInProximity());
+    hud.Render();
+    EXPECT_EQ(Count("grenade_direction: visible 0"), 1);
+    EXPECT_EQ(Count("flash_grenade_direction: visible 0"), 1);
+}
+
+TEST_F(HudFrameTest, ResetAndCheckpointReloadLeaveNothingBehind)
+{
+    Hud& hud = rig.hud;
+    hud.ShowWarningMessage(true, 12, 5000);
+    hud.m_timer.Start(30000, 0);
+    hud.m_invertMoveX = hud.m_invertMoveZ = true;
+    static char storage[4];
+    hud.m_radar.Add(reinterpret_cast<GameObject const*>(storage), HudRadar::kEnemy, 0.5f, 0.5f, 0);
+    hud.ResetHud();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(hud.m_warningTimer, -1);
+    EXPECT_EQ(hud.m_timer.GetValue(), HudTimer::kStopped);
+    EXPECT_FALSE(hud.m_invertMoveX || hud.m_invertMoveZ);
+    EXPECT_FALSE(hud.m_radar.Get(HudRadar::kEnemy).active);
+    EXPECT_EQ(Count("timer: visible 0"), 1);
+
+    hud.SetEvent(4);
+    rig.tracker.touchBegan({10, 10}, 1);
+    hud.m_flashLogicalBox[2] = 1024;
+    hud.StartReloadCheckpoint();
+    EXPECT_FALSE(hud.DetectEvent(4, false));
+    hud.SetEvent(4);
+    hud.EndReloadCheckpoint();
+    EXPECT_FALSE(hud.DetectEvent(4, false));
+    EXPECT_EQ(hud.m_flashLogicalBox[2], 0.0f) << "measured again";
 }
