@@ -11,6 +11,8 @@
 #include "Hud/Layout/HudLayoutList.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudMessageClip.h"
+#include "Hud/Widgets/HudMessageQueues.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
@@ -217,6 +219,24 @@ public:
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
+    // ---- match messages ----
+    // A text of the string tables on the rewards line.
+    void StartMessage(int textId);
+    // An earned kill chain's announcement.
+    void StartMessageKillchain(int textId, int image, int soundEvent);
+    // The kill feed: the killer and victim in their colours, the icon of the death cause (the
+    // killer's weapon for other causes; nothing for a killer without one).
+    void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
+    // Kill chains earned by the streak, each announced.
+    void CheckNewKillchain(int streak, HudKillChains::Match const& match);
+    void ClearMessages() { m_messages.ClearMessages(); }
+    HudMessageQueues& GetMessages() { return m_messages; }
+    // A player's name colour (the match's colours come from the synchronizer, which the HUD does
+    // not reach yet).
+    virtual char const* PlayerNameColour(Character const& character) const;
+    // The text language (names are shortened in some).
+    int m_textLanguage = 0;
+
     // ---- per-frame controls and the player's shots ----
     // The engine over this frame's touches, the movement stick, then the pending events.
     void UpdateControls(int ms, bool cutsceneControls);
@@ -282,6 +302,9 @@ private:
     HudObjectiveChecklist m_checklist;
     HudAmmoNotices m_ammoNotices;
     HudKillChains m_killChains;
+    std::unique_ptr<HudClip> m_messageClipHandle;
+    HudMessageClip m_messageClip;
+    HudMessageQueues m_messages{m_messageClip};
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
     bool m_radarClipsResolved = false;
 };

@@ -238,6 +238,13 @@ void Hud::Update(int ms)
         m_menus->Update(ms);
     HudAmmoNotices::Notice notice;
     m_ammoNotices.Update(ms, true, notice);
+    if (m_multiplayer) {
+        if (!m_messageClipHandle && m_clipSource) {
+            m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
+            m_messageClip.SetClip(m_messageClipHandle.get());
+        }
+        m_messages.Update(ms);
+    }
     m_timer.Update(ms, 0, m_multiplayer, false);
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)

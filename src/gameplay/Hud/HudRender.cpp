@@ -41,11 +41,11 @@ void SetText(HUDControl* c, std::string const& text, bool html)
         swf->GetClip()->SetText(text.c_str(), html);
 }
 
-void Call(HUDControl* c, char const* method, std::initializer_list<double> arguments)
+void Call(HUDControl* c, char const* method, std::initializer_list<HudClip::Value> arguments)
 {
     auto* swf = dynamic_cast<HUDControlSWF*>(c);
     if (swf && swf->GetClip())
-        swf->GetClip()->InvokeNumbers(method, arguments.begin(), static_cast<int>(arguments.size()));
+        swf->GetClip()->InvokeValues(method, arguments.begin(), static_cast<int>(arguments.size()));
 }
 
 // The weapon the swap strip offers next: one step along the strip's last drag (forwards for
@@ -135,7 +135,7 @@ void Hud::RenderWeaponPanel()
         if (current != m_lastWeapon || next != m_lastNextWeapon) {
             m_lastWeapon = current;
             m_lastNextWeapon = next;
-            Call(strip, "setWeapons", {static_cast<double>(current), static_cast<double>(next)});
+            Call(strip, "setWeapons", {current, next});
         }
     } else if (weapon) {
         // A mounted weapon.
@@ -169,9 +169,7 @@ void Hud::RenderWeaponPanel()
         else
             HideAlert(1);
         // The player's power ammunition lives in the profile, which the HUD does not read yet.
-        Call(selector, "setAmmos",
-             {static_cast<double>(magazine), static_cast<double>(reserve),
-              static_cast<double>(HudDisplayRules::MagazinePercent(magazine, size)), 0.0});
+        Call(selector, "setAmmos", {magazine, reserve, HudDisplayRules::MagazinePercent(magazine, size), 0});
         m_lastMagazine = magazine;
         m_lastReserve = reserve;
     }

@@ -296,3 +296,45 @@ TEST_F(HudFrameTest, ResetAndCheckpointReloadLeaveNothingBehind)
     EXPECT_FALSE(hud.DetectEvent(4, false));
     EXPECT_EQ(hud.m_flashLogicalBox[2], 0.0f) << "measured again";
 }
+
+TEST_F(HudFrameTest, InAMatchKillsAndKillChainsReachTheMessageLines)
+{
+    Hud& hud = rig.hud;
+    rig.movie.clips["MultiMessages"] = {400, 100};
+    hud.m_multiplayer = true;
+    Character* killer = Soldier();
+    Character* victim = Soldier();
+    killer->SetCharacterName("Commander_42");
+    victim->SetCharacterName("bob");
+    Weapon* rifle = Rifle(killer);
+    killer->m_currentWeapon = static_cast<int>(killer->m_weapons.size()) - 1;
+    hud.StartKillMessage(*killer, *victim, 3);
+    hud.StartKillMessage(*killer, *victim, 6);
+    hud.m_textLanguage = 5;
+    hud.StartKillMessage(*killer, *victim, 15);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander_42</font>\",27,\"<font color='#FFFFFF'>bob</font>\")"), 1);
+    // One line: the next kill waits for it.
+    hud.GetMessages().SetMessageAvailable(0);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander_42</font>\",3,\"<font color='#FFFFFF'>bob</font>\")"), 1)
+        << "cause 6 shows the weapon " << rifle->GetWeaponId();
+    hud.GetMessages().SetMessageAvailable(0);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander...</font>\",40,\"<font color='#FFFFFF'>bob</font>\")"), 1);
+
+    HudKillChains::Match match;
+    match.enabled = true;
+    match.requirements = {3, 5, 7, 9, 11, 15};
+    hud.GetKillChains().Resize(6);
+    hud.CheckNewKillchain(5, match);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: rewardsEventMsg(2,0,\"\",\"\",\"\")"), 1) << "the first kind, on the rewards line";
+    hud.GetMessages().SetMessageAvailable(2);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: rewardsEventMsg(2,1,\"\",\"\",\"\")"), 1);
+    EXPECT_EQ(hud.GetKillChains().GetCount(1), 1);
+
+    hud.ClearMessages();
+    EXPECT_EQ(hud.GetMessages().Queued(0), 0u);
+}

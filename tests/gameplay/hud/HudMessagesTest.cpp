@@ -1,6 +1,7 @@
 // Match messages: the kill feed's icons and names, kill chains earned and announced, and the
 // three message queues with their lines.
 #include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudMessageClip.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,12 @@ TEST(HudMessageQueues, AnImmediateMessageIsShownAtOnceAndOneExpiryFreesTheLaterQ
     EXPECT_EQ(q.Queued(1), 0u);
     EXPECT_EQ(q.LinesInUse(1), 0);
     EXPECT_TRUE(q.IsReady(2));
+}
+
+TEST(HudMessageClip, TextsOfTheTablesAreNeverFormats)
+{
+    EXPECT_EQ(HudMessageClip::FormatText("%s joined", "bob"), "bob joined");
+    EXPECT_EQ(HudMessageClip::FormatText("100%% %s %s %d %n", "x"), "100% x %s %d %n");
+    EXPECT_EQ(HudMessageClip::FormatText(nullptr, "x"), "");
+    EXPECT_EQ(HudMessageClip::FormatText("trailing %", "x"), "trailing %");
 }

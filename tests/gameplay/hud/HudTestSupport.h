@@ -46,11 +46,15 @@ public:
     void SetMember(char const* name, bool v) override { Log(std::string(name) + "=" + (v ? "true" : "false")); }
     void Invoke(char const* m, double a) override { Log(std::string(m) + "(" + Num(a) + ")"); }
     void Invoke(char const* m, char const* a) override { Log(std::string(m) + "(\"" + a + "\")"); }
-    void InvokeNumbers(char const* m, double const* a, int n) override
+    void InvokeValues(char const* m, Value const* a, int n) override
     {
         std::string args;
-        for (int i = 0; i < n; ++i)
-            args += (i ? "," : "") + Num(a[i]);
+        for (int i = 0; i < n; ++i) {
+            std::string const v = a[i].kind == Value::kNumber ? Num(a[i].number)
+                                  : a[i].kind == Value::kText ? "\"" + a[i].text + "\""
+                                                              : (a[i].flag ? "true" : "false");
+            args += (i ? "," : "") + v;
+        }
         Log(std::string(m) + "(" + args + ")");
     }
     bool IsPlaying() const override { return playing; }

@@ -47,13 +47,19 @@ void HudClipVecta::Invoke(char const* method, char const* argument)
     Call(method, &value, 1);
 }
 
-void HudClipVecta::InvokeNumbers(char const* method, double const* arguments, int count)
+void HudClipVecta::InvokeValues(char const* method, Value const* arguments, int count)
 {
     constexpr int kMaxArguments = 8;
     vecta::ASValue values[kMaxArguments];
     int const n = count < 0 ? 0 : count > kMaxArguments ? kMaxArguments : count;
-    for (int i = 0; i < n; ++i)
-        values[i] = vecta::ASValue(arguments[i]);
+    for (int i = 0; i < n; ++i) {
+        Value const& v = arguments[i];
+        switch (v.kind) {
+        case Value::kNumber: values[i] = vecta::ASValue(v.number); break;
+        case Value::kText: values[i] = vecta::ASValue(v.text.c_str()); break;
+        case Value::kBool: values[i] = vecta::ASValue(v.flag); break;
+        }
+    }
     Call(method, values, n);
 }
 

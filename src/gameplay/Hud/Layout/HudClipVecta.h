@@ -21,7 +21,7 @@ public:
     void SetMember(char const* name, bool value) override;
     void Invoke(char const* method, double argument) override;
     void Invoke(char const* method, char const* argument) override;
-    void InvokeNumbers(char const* method, double const* arguments, int count) override;
+    void InvokeValues(char const* method, Value const* arguments, int count) override;
     bool IsPlaying() const override { return m_clip.isPlaying(); }
     void SetText(char const* text, bool html) override;
     Bounds GetBounds() const override;
