@@ -9,16 +9,12 @@
 #include "Characters/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Hud/Aim/HudTargetView.h"
-#include "Hud/Controls/HUDEngine.h"
-#include "Hud/Hud.h"
-#include "Hud/Input/TouchScreenBase.h"
+#include "gameplay/hud/HudTestSupport.h"
 #include "Weapons/Weapon.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "vntools/HudLayoutFile.h"
 #include "vntools/WeaponRecordFile.h"
 
 #include <benchmark/benchmark.h>
@@ -29,62 +25,13 @@
 #include <vector>
 
 namespace gd = vntools::gamedata;
+using hudtest::Control;
 
 namespace {
 
 constexpr int kSoldiers = 20;
 constexpr int kButtons = 24;
 constexpr int kFrameMs = 16;
-
-class Tracker : public TouchScreenBase {
-public:
-    void updateVnf() override {}
-
-protected:
-    void GetRenderTargetSize(int& w, int& h) const override
-    {
-        w = 960;
-        h = 640;
-    }
-    void GetLogicalScreenSize(int& w, int& h) const override
-    {
-        w = 960;
-        h = 640;
-    }
-};
-
-// A camera along +z: (x, y, z) at (480 + x, 460 - y); every soldier is seen.
-struct View : HudTargetView {
-    std::vector<Character*> soldiers;
-    bool ScreenPoint(vec3 const& p, Vec& out) const override
-    {
-        out = {480 + p.X, 460 - p.Y};
-        return true;
-    }
-    bool ScreenBox(GameObject const& o, HudBox& box) const override
-    {
-        vec3 const p = o.GetPosition();
-        box = {480 + p.X - 40, 460 - p.Y - 190, 480 + p.X + 40, 460 - p.Y};
-        return true;
-    }
-    std::vector<GameObject*> VisibleEnemies(Character const&) const override
-    {
-        return {soldiers.begin(), soldiers.end()};
-    }
-    std::vector<Character*> Characters() const override { return soldiers; }
-};
-
-gd::HudLayoutControl Control(int type, char const* name, int x, int y, int w, int h)
-{
-    gd::HudLayoutControl c;
-    c.type = type;
-    c.name = name;
-    c.x = x;
-    c.y = y;
-    c.boxWidth = w;
-    c.boxHeight = h;
-    return c;
-}
 
 std::unique_ptr<Structs::Character> Record(std::uint32_t flags)
 {
@@ -101,16 +48,7 @@ std::string Layout()
 {
     gd::HudLayoutControl root = Control(1, "HUD", 0, 0, -1, -1);
     root.autoTouchMapping = false;
-    gd::HudLayoutControl stick = Control(5, "Thumbstick_move", 0, 0, -1, -1);
-    gd::HudLayoutControl base = Control(6, "Base", 200, 400, 200, 200);
-    base.typeText = "Tip";
-    base.typeInts = {100, 10, 100, 0, 0, 0, 100, 0, 0, 0};
-    gd::HudLayoutControl tip = Control(7, "Tip", 0, 0, 40, 40);
-    tip.followTouch = true;
-    tip.returnHomeOnRelease = true;
-    base.children.push_back(tip);
-    stick.children.push_back(base);
-    root.children.push_back(stick);
+    root.children.push_back(hudtest::StickLayout("Thumbstick_move"));
     root.children.push_back(Control(1, "Fire", 800, 400, 120, 120));
     gd::HudLayoutControl targetter = Control(10, "ReticleTargetter", 480, 320, 60, 60);
     targetter.typeInts = {100};
@@ -152,18 +90,16 @@ void HudFrame(benchmark::State& state)
     player->m_weaponMetatypes.push_back(-1);
     player->m_currentWeapon = 0;
 
-    View view;
+    hudtest::CameraView view;
     for (int i = 0; i < kSoldiers; ++i) {
         Character* s = add(Character::CF_VULNERABLE);
         s->SetPosition({static_cast<float>(i % 10) * 80.0f - 400.0f, 0.0f, 600.0f + static_cast<float>(i / 10) * 300.0f});
-        view.soldiers.push_back(s);
+        view.seen.push_back(s);
+        view.characters.push_back(s);
     }
 
-    Hud::Screen screen;
-    screen.viewportWidth = 960;
-    screen.viewportHeight = 640;
-    Hud hud(screen);
-    Tracker tracker;
+    Hud hud(hudtest::ReferenceScreen());
+    hudtest::Tracker tracker;
     std::string layout = Layout();
     BufferStream buffer(1, static_cast<int>(layout.size()), reinterpret_cast<unsigned char*>(layout.data()));
     DataStream stream(buffer, DataStream::kLittleEndian);

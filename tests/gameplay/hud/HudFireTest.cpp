@@ -6,7 +6,6 @@
 
 #include "gameplay/data/GameDataFolder.h"
 #include "gameplay/weapons/WeaponFixture.h"
-#include "Hud/Aim/HudTargetView.h"
 #include "vntools/StateMachineFile.h"
 
 #include <gtest/gtest.h>
@@ -17,40 +16,6 @@
 namespace {
 
 using namespace hudtest;
-using vec3 = lumora::core::vector3df;
-
-// A camera looking along +z: the player at the origin sees a point (x, y, z) at (480 + x, 460 - y)
-// of the 960 x 640 viewport; a soldier's skeleton stands on its position.
-struct CameraView : HudTargetView {
-    std::map<std::string, vec3> bones = {
-        {"Bip01_Head", {0, 170, 0}},  {"Bip01_R_UpperArm", {20, 150, 0}}, {"Bip01_L_UpperArm", {-20, 150, 0}},
-        {"Bip01_Spine", {0, 110, 0}}, {"Bip01_R_Calf", {12, 50, 0}},      {"Bip01_L_Calf", {-12, 50, 0}},
-        {"Bip01_R_Foot", {14, 5, 0}}, {"Bip01_L_Foot", {-14, 5, 0}},
-    };
-    std::vector<GameObject*> seen;
-
-    bool ScreenPoint(vec3 const& p, Vec& out) const override
-    {
-        out = {480 + p.X, 460 - p.Y};
-        return true;
-    }
-    bool ScreenBox(GameObject const& o, HudBox& box) const override
-    {
-        vec3 const p = o.GetPosition();
-        box = {480 + p.X - 40, 460 - p.Y - 190, 480 + p.X + 40, 460 - p.Y};
-        return true;
-    }
-    bool Bone(Character const& c, char const* name, vec3& out) const override
-    {
-        auto const found = bones.find(name);
-        if (found == bones.end())
-            return false;
-        out = c.GetPosition() + found->second;
-        return true;
-    }
-    std::vector<GameObject*> VisibleEnemies(Character const&) const override { return seen; }
-};
-
 class HudFireTest : public WeaponWorld {
 protected:
     void SetUp() override
@@ -109,7 +74,7 @@ protected:
     gametest::GameDataFolder folder;
     Hud hud{ReferenceScreen()};
     Tracker tracker;
-    CameraView view;
+    hudtest::CameraView view;
     Character* player = nullptr;
     Weapon* rifle = nullptr;
     int now = 0;

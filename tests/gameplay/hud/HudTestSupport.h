@@ -4,6 +4,8 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Characters/Character.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenBase.h"
 #include "vntools/HudLayoutFile.h"
@@ -90,6 +92,41 @@ public:
             return nullptr;
         return std::make_unique<FakeClip>(log, path, it->second.first, it->second.second);
     }
+};
+
+// A camera looking along +z: the player at the origin sees a point (x, y, z) at (480 + x, 460 - y)
+// of the 960 x 640 viewport; a soldier's skeleton stands on its position.
+struct CameraView : HudTargetView {
+    using vec3 = lumora::core::vector3df;
+    std::map<std::string, vec3> bones = {
+        {"Bip01_Head", {0, 170, 0}},  {"Bip01_R_UpperArm", {20, 150, 0}}, {"Bip01_L_UpperArm", {-20, 150, 0}},
+        {"Bip01_Spine", {0, 110, 0}}, {"Bip01_R_Calf", {12, 50, 0}},      {"Bip01_L_Calf", {-12, 50, 0}},
+        {"Bip01_R_Foot", {14, 5, 0}}, {"Bip01_L_Foot", {-14, 5, 0}},
+    };
+    std::vector<GameObject*> seen;
+    std::vector<Character*> characters;
+
+    bool ScreenPoint(vec3 const& p, Vec& out) const override
+    {
+        out = {480 + p.X, 460 - p.Y};
+        return true;
+    }
+    bool ScreenBox(GameObject const& o, HudBox& box) const override
+    {
+        vec3 const p = o.GetPosition();
+        box = {480 + p.X - 40, 460 - p.Y - 190, 480 + p.X + 40, 460 - p.Y};
+        return true;
+    }
+    bool Bone(Character const& c, char const* name, vec3& out) const override
+    {
+        auto const found = bones.find(name);
+        if (found == bones.end())
+            return false;
+        out = c.GetPosition() + found->second;
+        return true;
+    }
+    std::vector<GameObject*> VisibleEnemies(Character const&) const override { return seen; }
+    std::vector<Character*> Characters() const override { return characters; }
 };
 
 inline Hud::Screen ReferenceScreen()
