@@ -125,6 +125,14 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (!m_engine->Switch(CurrentResource(), 0))
         return false;
     InitHUDControls();
+    // The new layout's kill-chain button offers what the player still holds.
+    if (m_killChains.GetSelected() > 0)
+        if (HUDControl* button = m_engine->FindControlByName("killchain")) {
+            button->Activate();
+            button->SetVisible(true);
+        }
+    // The new tree is measured against the movie's box again.
+    RefreshFlashLogicalBondingBox();
     return true;
 }
 

@@ -219,6 +219,19 @@ public:
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
+    // ---- the HUD movie's logical box ----
+    // Measures the screen in the HUD movie's logical coordinates while screen changes are
+    // counted down (or before the first measure) and, when it changed, resizes the control
+    // tree to keep the layout's proportions.
+    void UpdateFlashLogicalBondingBox();
+    // Forgets the box, then measures it again.
+    void RefreshFlashLogicalBondingBox();
+    // The screen's corners in the first-loaded movie's logical coordinates (left, top, right,
+    // bottom); false without a movie to ask.
+    virtual bool MeasureFlashLogicalBox(float box[4]) const;
+    // Frames during which the box is measured again after a screen change.
+    int m_screenChangeCountdown = 0;
+
     // ---- match messages ----
     // A text of the string tables on the rewards line.
     void StartMessage(int textId);

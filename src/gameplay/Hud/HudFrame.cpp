@@ -10,6 +10,7 @@
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Input/TouchScreenBase.h"
+#include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
@@ -100,9 +101,9 @@ void Hud::LoadAfterWorld(World& world)
     GetTargetView().SetWorld(&world);
     AttachCharacter(Character::Cast(world.m_player));
     ActivateJoystick(true);
-    m_flashLogicalBox[0] = m_flashLogicalBox[1] = m_flashLogicalBox[2] = m_flashLogicalBox[3] = 0.0f;
     if (m_menus && m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
+    RefreshFlashLogicalBondingBox();
 }
 
 void Hud::ResetHud()
@@ -143,7 +144,40 @@ void Hud::EndReloadCheckpoint()
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
-    m_flashLogicalBox[0] = m_flashLogicalBox[1] = m_flashLogicalBox[2] = m_flashLogicalBox[3] = 0.0f;
+    RefreshFlashLogicalBondingBox();
+}
+
+bool Hud::MeasureFlashLogicalBox(float box[4]) const
+{
+    (void)box;
+    return false;
+}
+
+void Hud::UpdateFlashLogicalBondingBox()
+{
+    if (!HudLogicalBox::ShouldMeasure(m_screenChangeCountdown, m_flashLogicalBox[2] - m_flashLogicalBox[0]))
+        return;
+    float box[4] = {0, 0, 0, 0};
+    if (MeasureFlashLogicalBox(box) && !std::equal(box, box + 4, m_flashLogicalBox)) {
+        m_displayScaledFactorX = m_scaleFactorX * m_displayScaleX;
+        m_displayScaledFactorY = m_scaleFactorY * m_displayScaleY;
+        if (HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr)
+            root->ResizeHUD(HudLogicalBox::ResizeFactors(m_displayScaleX, m_displayScaleY,
+                                                         static_cast<float>(m_referenceWidth),
+                                                         static_cast<float>(m_referenceHeight),
+                                                         static_cast<float>(m_viewportWidth),
+                                                         static_cast<float>(m_viewportHeight)),
+                            true);
+        std::copy(box, box + 4, m_flashLogicalBox);
+    }
+    if (m_screenChangeCountdown > 0)
+        --m_screenChangeCountdown;
+}
+
+void Hud::RefreshFlashLogicalBondingBox()
+{
+    std::fill(m_flashLogicalBox, m_flashLogicalBox + 4, 0.0f);
+    UpdateFlashLogicalBondingBox();
 }
 
 bool Hud::HasFragGrenadeInProximity() const
@@ -246,6 +280,7 @@ void Hud::Update(int ms)
         m_messages.Update(ms);
     }
     m_timer.Update(ms, 0, m_multiplayer, false);
+    UpdateFlashLogicalBondingBox();
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)
         m_engine->Update(ms);

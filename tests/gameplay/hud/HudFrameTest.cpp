@@ -4,6 +4,7 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Hud/Controls/HUDControlSWF.h"
 
 #include <gtest/gtest.h>
 
@@ -337,4 +338,61 @@ TEST_F(HudFrameTest, InAMatchKillsAndKillChainsReachTheMessageLines)
 
     hud.ClearMessages();
     EXPECT_EQ(hud.GetMessages().Queued(0), 0u);
+}
+
+namespace {
+
+// A HUD whose movie reports its logical box, counting the measures.
+class MeasuringHud : public Hud {
+public:
+    using Hud::Hud;
+    bool MeasureFlashLogicalBox(float box[4]) const override
+    {
+        ++measures;
+        std::copy(reported, reported + 4, box);
+        return true;
+    }
+    float reported[4] = {0, 0, 1024, 600};
+    mutable int measures = 0;
+};
+
+} // namespace
+
+TEST(HudLogicalBoxFrames, TheBoxIsMeasuredWhileScreenChangesAreCountedAndTheTreeKeepsItsProportions)
+{
+    Hud::Screen screen;
+    screen.viewportWidth = 1024;
+    screen.viewportHeight = 600;
+    MeasuringHud hud(screen);
+    Tracker tracker;
+    FakeMovie movie;
+    movie.clips["screen"] = {1024, 600};
+    hud.SetClipSource(&movie);
+    vntools::gamedata::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+    root.clipPath = "screen";
+    std::string bytes = vntools::gamedata::HudLayoutFile(root);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+    ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+    hud.SetEngine(std::move(engine));
+
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 1) << "never measured yet";
+    EXPECT_EQ(hud.m_flashLogicalBox[2], 1024.0f);
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(hud.GetEngine()->GetRoot());
+    ASSERT_NE(swf, nullptr);
+    // 960 x 640 on 1024 x 600: the tree is stretched across.
+    EXPECT_FLOAT_EQ(swf->GetHudResizeFactors().X, (640.0f / 600.0f) / (960.0f / 1024.0f));
+    EXPECT_FLOAT_EQ(swf->GetHudResizeFactors().Y, 1.0f);
+
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 1) << "measured, and no screen change counted";
+    hud.m_screenChangeCountdown = 2;
+    hud.Update(16);
+    hud.Update(16);
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 3);
+    EXPECT_EQ(hud.m_screenChangeCountdown, 0);
+    hud.SetEngine(nullptr);
 }
