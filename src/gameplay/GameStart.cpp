@@ -3,6 +3,7 @@
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
+#include "Hud/Hud.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
@@ -23,4 +24,5 @@ void GameStart::Install()
     PickableObject::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
+    Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> { return std::make_unique<Hud>(); });
 }
