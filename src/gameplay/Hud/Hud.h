@@ -255,6 +255,17 @@ public:
     void UpdateControls(int ms, bool cutsceneControls);
     // Pending HUD events become actions of the attached character (event 0 the trigger).
     void UpdateActions(int ms);
+    // The camera sticks' input for this frame (pitch, yaw), slowed on a target.
+    void UpdateCameraControls(int ms);
+    // This frame's input turns the view: the character's yaw, and the view's pitch within its
+    // limits (locked: level).
+    void UpdateCameraMovement(int ms, bool viewLocked);
+    // The view's pitch; the first-person arms take it when they are attached.
+    float m_cameraPitch = 0.0f;
+    // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
+    lumora::core::vector2df m_cameraInput{0, 0};
+    lumora::core::vector2df m_lastCameraInput{0, 0};
+    bool m_invertY = false;
     bool m_fireNow = false;
     bool m_fireLastFrame = false;
     bool m_shotRequested = false;

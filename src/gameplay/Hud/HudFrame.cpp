@@ -5,10 +5,12 @@
 
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudCharacterJudge.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Input/Thumbstick.h"
 #include "Hud/Input/TouchScreenBase.h"
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Widgets/HudPickupNotice.h"
@@ -288,12 +290,74 @@ void Hud::Update(int ms)
 
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
-    (void)cutsceneControls;
     m_frameTime = ms;
     if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
-    UpdateMovementControls(ms);
+    UpdateCameraControls(ms);
+    if (!cutsceneControls)
+        UpdateMovementControls(ms);
     UpdateActions(ms);
+    UpdateCameraMovement(ms, false);
+    m_lastCameraInput = m_cameraInput;
+    m_cameraInput = {0, 0};
+}
+
+void Hud::UpdateCameraControls(int ms)
+{
+    (void)ms;
+    if (!m_engine)
+        return;
+    auto stick = [this](char const* name) -> Thumbstick const* {
+        return dynamic_cast<Thumbstick const*>(m_engine->FindControlByName(name));
+    };
+    Thumbstick const* camera = stick("Thumbstick_camera");
+    Thumbstick const* sprint = stick("sprint");
+    if (!camera && !sprint)
+        return;
+    HudCamera::StickInput in;
+    if (sprint) {
+        in.sprint = sprint->Get_Thumbstick_AxisValues();
+        in.sprintTouched = sprint->HasTouch();
+    }
+    if (camera)
+        in.camera = camera->Get_Thumbstick_AxisValues();
+    if (Thumbstick const* s2 = stick("Thumbstick_camera2"))
+        in.camera2 = s2->Get_Thumbstick_AxisValues();
+    if (Thumbstick const* s3 = stick("Thumbstick_camera3"))
+        in.camera3 = s3->Get_Thumbstick_AxisValues();
+    in.invertY = m_invertY;
+    lumora::core::vector2df input = HudCamera::CameraInput(in);
+    if (input.X * input.X + input.Y * input.Y <= 0.0f)
+        return;
+    // Slower over a target, so the aim settles on it.
+    Vec const aim = AimCentre();
+    for (HudLockTarget const& t : m_autoAim.GetScreenTargets())
+        if (HudShotResolver::Contains(t.rect, aim)) {
+            input *= 0.5f;
+            break;
+        }
+    m_cameraInput += input;
+}
+
+void Hud::UpdateCameraMovement(int ms, bool viewLocked)
+{
+    (void)ms;
+    Character* c = m_character;
+    if (!c)
+        return;
+    float const k = m_cameraSpeedFactor;
+    float const lo = viewLocked ? 0.0f : -1.3962634f;
+    float const hi = viewLocked ? 0.0f : 1.2217305f;
+    float pitch = m_cameraPitch - m_cameraInput.X * k;
+    float yaw = c->GetRotation().Y + m_cameraInput.Y * k;
+    pitch = std::clamp(pitch, lo, hi);
+    yaw = HudCamera::WrapPi(yaw);
+    if (viewLocked)
+        return;
+    GameObject::vec3 rotation = c->GetRotation();
+    rotation.Y = yaw;
+    c->SetRotation(rotation);
+    m_cameraPitch = pitch;
 }
 
 void Hud::UpdateActions(int ms)
