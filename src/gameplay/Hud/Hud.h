@@ -266,6 +266,8 @@ public:
     lumora::core::vector2df m_cameraInput{0, 0};
     lumora::core::vector2df m_lastCameraInput{0, 0};
     bool m_invertY = false;
+    // Where the HUD drifts this frame with the view (HUD units).
+    Vec m_swayOffset{0, 0};
     bool m_fireNow = false;
     bool m_fireLastFrame = false;
     bool m_shotRequested = false;

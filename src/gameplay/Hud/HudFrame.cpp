@@ -7,6 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudCharacterJudge.h"
+#include "Hud/Aim/HudSway.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
@@ -282,6 +283,15 @@ void Hud::Update(int ms)
         m_messages.Update(ms);
     }
     m_timer.Update(ms, 0, m_multiplayer, false);
+    // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
+    // tell the HUD of them.
+    HudSway::Input sway;
+    sway.lastYawInput = m_lastCameraInput.Y;
+    sway.lastPitchInput = m_lastCameraInput.X;
+    sway.ms = ms;
+    m_swayOffset = HudSway::Offset(sway);
+    if (HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr)
+        root->updateShakeOffset(ms, m_swayOffset);
     UpdateFlashLogicalBondingBox();
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)

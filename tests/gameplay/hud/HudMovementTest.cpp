@@ -127,6 +127,8 @@ TEST_F(HudLooking, TheCameraStickTurnsThePlayerAndTiltsTheViewWithinItsLimits)
     Look();
     EXPECT_NEAR(player->GetRotation().Y, yaw + 0.5f * 0.13f, 1e-5f);
     EXPECT_NEAR(hud.m_lastCameraInput.Y, 0.5f, 1e-5f);
+    hud.Update(100);
+    EXPECT_NEAR(hud.m_swayOffset.X, -15.0f * 0.5f, 1e-4f) << "the HUD drifts against the look";
     // Down: the stick's y is taken away from the pitch, never past the limit.
     tracker.touchMoved({760, 500}, 1);
     for (int i = 0; i < 40; ++i)
