@@ -1,6 +1,7 @@
 // The overlays' rules: the objective checklist, pickups, the logical box, radio line times, the
 // trophy pop-up, ammunition notices and the placement of name tags.
 #include "Hud/Layout/HudLogicalBox.h"
+#include "Hud/Widgets/HudHintPanel.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudPickupNotice.h"
@@ -210,4 +211,53 @@ TEST(HudTagPlacement, AlphaMetresHeadingsAndLockOnMarkers)
     EXPECT_EQ(lock.Set(o(3)), -1) << "a fourth waits until one is cleared";
     lock.Clear();
     EXPECT_EQ(lock.Set(o(3)), 0);
+}
+
+TEST(HudHintPanel, AHintAskedForInACutsceneShowsForItsFullTimeAfterIt)
+{
+    HudHintPanel panel;
+    EXPECT_FALSE(panel.ShowHint(true, true));
+    EXPECT_TRUE(panel.IsDeferred());
+    EXPECT_FALSE(panel.Update(5000, true));
+    EXPECT_EQ(panel.GetState(), HudHintPanel::kNeverShown);
+    EXPECT_TRUE(panel.Update(33, false)) << "the cutscene ended";
+    EXPECT_EQ(panel.GetState(), HudHintPanel::kShown);
+    EXPECT_FALSE(panel.Update(9999, false));
+    EXPECT_TRUE(panel.Update(1, false));
+    EXPECT_EQ(panel.GetState(), HudHintPanel::kHidden);
+
+    // Hints off: nothing shows.
+    HudHintPanel off;
+    EXPECT_FALSE(off.ShowHint(false, false));
+    EXPECT_EQ(off.GetState(), HudHintPanel::kNeverShown);
+}
+
+TEST(HudHintPanel, TheSameObjectiveTextDoesNotReplayItsAnimation)
+{
+    HudHintPanel panel;
+    static char const text[] = "Reach the bridge";
+    panel.SetObjectiveText(text);
+    EXPECT_TRUE(panel.StartObjective());
+    panel.SetObjectiveText(text);
+    EXPECT_FALSE(panel.StartObjective());
+    panel.StopObjective();
+    panel.SetObjectiveText(text);
+    EXPECT_TRUE(panel.StartObjective()) << "stopped, the text counts as new";
+}
+
+TEST(HudDialogLine, LinesEndAfterTheirTimeAndACheckpointReloadKeepsThemHidden)
+{
+    HudDialogLine line;
+    line.Start(12, 80);
+    EXPECT_EQ(line.GetDuration(), 7000);
+    EXPECT_FALSE(line.Update(6999));
+    EXPECT_TRUE(line.Update(1));
+    EXPECT_FALSE(line.IsRunning());
+    EXPECT_TRUE(line.ShowsOnUnpause());
+    line.Suppress();
+    EXPECT_FALSE(line.ShowsOnUnpause());
+    line.Start(13, 5);
+    EXPECT_TRUE(line.ShowsOnUnpause()) << "a new line clears the reload's mark";
+    HudDialogLine none;
+    EXPECT_FALSE(none.ShowsOnUnpause());
 }

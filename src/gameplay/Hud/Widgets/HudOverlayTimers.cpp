@@ -14,6 +14,26 @@ int Duration(int textBytes)
 
 } // namespace HudDialogTiming
 
+void HudDialogLine::Start(int textId, int textBytes)
+{
+    m_textId = textId;
+    m_running = true;
+    m_suppressed = false;
+    m_timer = 0;
+    m_duration = HudDialogTiming::Duration(textBytes);
+}
+
+bool HudDialogLine::Update(int dt)
+{
+    if (!m_running)
+        return false;
+    m_timer += dt;
+    if (m_timer < m_duration)
+        return false;
+    Stop();
+    return true;
+}
+
 bool HudTrophyPopup::Start(int picture, bool clipVisible)
 {
     if (clipVisible) {

@@ -10,6 +10,28 @@ namespace HudDialogTiming {
 int Duration(int textBytes);
 }
 
+// A radio line: timed from its start for its length's time; a checkpoint reload keeps it from
+// coming back when the game resumes.
+class HudDialogLine {
+public:
+    void Start(int textId, int textBytes);
+    // One unpaused frame; true when the line ends in it.
+    bool Update(int dt);
+    void Stop() { m_running = false; }
+    void Suppress() { m_suppressed = true; }
+    // Whether the line shows again when the game resumes.
+    bool ShowsOnUnpause() const { return !m_suppressed && m_textId > 0; }
+    bool IsRunning() const { return m_running; }
+    int GetDuration() const { return m_duration; }
+
+private:
+    int m_textId = -1;
+    int m_timer = 0;
+    int m_duration = 0;
+    bool m_running = false;
+    bool m_suppressed = false;
+};
+
 class HudTrophyPopup {
 public:
     static constexpr int kDisplayTime = 2000;
