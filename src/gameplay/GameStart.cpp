@@ -4,6 +4,7 @@
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
+#include "Hud/Hud.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
@@ -31,4 +32,5 @@ void GameStart::Install()
     FPArms::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
+    Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> { return std::make_unique<Hud>(); });
 }

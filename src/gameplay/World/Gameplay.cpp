@@ -128,9 +128,18 @@ void Gameplay::UpdateScreenEffects(int step)
     m_screenEffects->UpdatePostEffect(step, in);
 }
 
+namespace {
+Gameplay::HudMaker gHudMaker = nullptr;
+} // namespace
+
+void Gameplay::SetHudMaker(HudMaker maker)
+{
+    gHudMaker = maker;
+}
+
 std::unique_ptr<GameplayHud> Gameplay::CreateHud()
 {
-    return std::make_unique<GameplayHud>();
+    return gHudMaker ? gHudMaker() : std::make_unique<GameplayHud>();
 }
 
 // ---- which world ----

@@ -58,6 +58,9 @@ public:
 
     // The application's factory for its in-game state.
     static GameplayState* CreateState(StateAutomat& machine, Structs::GameState const& record);
+    // The HUD a level load creates: the game installs its own; until then the plain one.
+    using HudMaker = std::unique_ptr<GameplayHud> (*)();
+    static void SetHudMaker(HudMaker maker);
 
     // ---- application state ----
     void FocusGain() override;
