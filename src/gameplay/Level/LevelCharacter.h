@@ -6,9 +6,9 @@ class GameObject;
 
 class LevelCharacter {
 public:
-    virtual float GetHealth() const = 0;
-    virtual float GetMaxHealth() const = 0;
-    virtual void SetHealth(float health) = 0;
+    virtual float GetCurrentHealth() const = 0;
+    virtual float GetFullHealth() const = 0;
+    virtual void SetCurrentHealth(float health) = 0;
     // World time of death, -1 while alive.
     virtual int GetDeathTime() const { return -1; }
     // -1 while alive or spawned, 0 or more for a dead body (higher: older).

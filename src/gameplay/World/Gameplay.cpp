@@ -2,6 +2,9 @@
 
 #include "App/Application.h"
 #include "Core/Sys.h"
+#include "Effects/PostEffects.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManager.h"
 #include "Data/DataStream.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
@@ -30,8 +33,12 @@ Gameplay* Gameplay::s_instance = nullptr;
 Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
                    WorldSettings const& settings)
     : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>()),
-      m_screenEffects(std::make_unique<ScreenEffects>(nullptr))
+      m_screenEffects(std::make_unique<ScreenEffects>(PostEffects::s_instance))
 {
+    if (Application::s_instance) {
+        DeviceProfile const& profile = Application::s_instance->GetDeviceProfile();
+        m_screenEffects->m_options = {profile.motionBlur, profile.sprintEffect, profile.lowHealthEffect};
+    }
     s_instance = this;
     ReadCampaign();
     ReadKillChains();
@@ -114,8 +121,8 @@ void Gameplay::UpdateScreenEffects(int step)
     if (m_world) {
         in.speedFactor = m_world->m_speedFactor;
         if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
-            in.health = player->GetHealth();
-            in.maxHealth = player->GetMaxHealth();
+            in.health = player->GetCurrentHealth();
+            in.maxHealth = player->GetFullHealth();
         }
     }
     m_screenEffects->UpdatePostEffect(step, in);
@@ -361,6 +368,12 @@ bool Gameplay::LoadWorld()
         bool const mp = m_worldDescriptor->multiplayer != 0;
         m_hud->QuickLoadBeforeWorld(mp);
         m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
+        if (!mp)
+            SetLocationInfos();
+        if (m_quitResult == kNextSection)
+            PushLoadingSectionScreen();
+        else
+            PushLoadingScreen();
         m_introDuration = m_worldDescriptor->locationInfoTime;
         if (Application::s_instance)
             Application::s_instance->ResetTiming();
@@ -431,6 +444,12 @@ bool Gameplay::LoadWorld()
         }
         break;
     case 1082:
+        // Play starts without the effects of the last level or of the menus.
+        if (PostEffects* stack = PostEffects::s_instance) {
+            stack->DesactivateAllEffects();
+            if (m_screenEffects->Current() != ScreenEffects::kNone)
+                m_screenEffects->StopPostEffect();
+        }
         return true;
     default:
         break;
@@ -449,8 +468,70 @@ bool Gameplay::IsMultiplayerLevel() const
     return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
 }
 
+void Gameplay::PushLoadingScreen()
+{
+    if (!m_hud || !m_worldDescriptor)
+        return;
+    WorldDescriptor const& d = *m_worldDescriptor;
+    GameplayHud::LoadingTexts texts = m_hud->m_loadingTexts;
+    texts.title = d.titleText;
+    texts.objectives = d.objectivesText;
+    texts.situation = d.situationText;
+    texts.engagement = d.engagementText;
+    m_hud->SetInInGameMenu(true);
+    m_hud->PushLoadingScreen(texts, d.multiplayer != 0);
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->StopAllSounds(-1, true, 0.5f);
+}
+
+void Gameplay::PushLoadingSectionScreen()
+{
+    if (m_hud)
+        m_hud->PushLoadingSectionScreen();
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->StopAllSounds(-1, true, 0.5f);
+}
+
+void Gameplay::SetLocationInfos()
+{
+    if (!m_hud || !m_worldDescriptor)
+        return;
+    WorldDescriptor const& d = *m_worldDescriptor;
+    GameplayHud::LoadingTexts texts = m_hud->m_loadingTexts;
+    texts.locationTitle = d.locationTitleText;
+    texts.locationPosition = d.locationPositionText;
+    texts.locationCharacter = d.locationCharacterText;
+    texts.locationTime = d.locationTimeText;
+    m_hud->SetLocationInfos(texts);
+    m_introDuration = d.locationInfoTime;
+}
+
+bool Gameplay::ReloadCheckpoint()
+{
+    m_reloadCheckpointRequested = false;
+    if (!m_world)
+        return false;
+    Application::LoadingRefreshCallback();
+    WorldDescriptor descriptor(m_worldToLoad);
+    bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
+    if (!restarted) {
+        FailLoad(descriptor.Valid() ? m_world->LoadError() : descriptor.Error());
+        return false;
+    }
+    if (m_objectiveEngine)
+        m_objectiveEngine->ReInit();
+    m_screenEffects->StopPostEffect();
+    if (m_hud) {
+        m_hud->LoadAfterWorld(*m_world);
+        m_hud->UnPause(true);
+    }
+    return true;
+}
+
 void Gameplay::UnloadWorld()
 {
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->StopAllSounds(-1, true, 0.5f);
     // A load left part-way goes too: nothing of the level outlives it.
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();
@@ -490,6 +571,8 @@ void Gameplay::Update(int dt)
         return;
     bool const paused = m_world->m_isMultiplayer ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
+    if (m_reloadCheckpointRequested && !ReloadCheckpoint())
+        return;
     if (WorldMusic* music = m_world->GetMusic())
         music->m_paused = paused || pauseRequested;
     if (paused || pauseRequested) {
@@ -524,8 +607,24 @@ void Gameplay::PrepareRender()
 
 void Gameplay::Draw3D(int)
 {
-    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
-    // state adds nothing of its own.
+    if (!ShowsScene())
+        return;
+    CustomSceneManager* scene = m_world->m_roomScene ? m_world->m_roomScene : CustomSceneManager::Get();
+    if (!scene || !scene->getActiveCamera())
+        return;
+    PostEffects* stack = PostEffects::s_instance;
+    // A partial-scene effect needs the scene drawn through the stack even with no full-scene
+    // effect: the null effect carries it for this frame.
+    bool const carrier = stack && !stack->HasNonPartialSceneEffect() && stack->HasPartialSceneEffect();
+    if (carrier)
+        stack->ActivateEffect(PostEffects::Null, 0);
+    if (stack)
+        stack->PreDraw(false);
+    scene->drawAll();
+    if (stack)
+        stack->PostDraw(false);
+    if (carrier)
+        stack->DesactivateEffect(PostEffects::Null);
 }
 
 bool Gameplay::ShowsScene() const

@@ -128,6 +128,15 @@ public:
     // nothing until it is given a stack.
     ScreenEffects& GetScreenEffects() const { return *m_screenEffects; }
     void SetPostEffects(PostEffects* stack);
+    // Restarts the level in place from its checkpoint (the in-game menu asks for it through
+    // m_reloadCheckpointRequested; the next update does it). False when the level could not be
+    // made again: the state then returns to the menus.
+    bool ReloadCheckpoint();
+    // The loading screen of the level being loaded, or the checkpoint screen when the player
+    // moves on to the next section; both stop the sounds with a short fade.
+    void PushLoadingScreen();
+    void PushLoadingSectionScreen();
+    void SetLocationInfos();
     WorldScene& GetScene() const { return *m_scene; }
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }

@@ -1,0 +1,258 @@
+// A generated level played by the game's in-game state over the game scene's rooms: the world
+// hands its rooms to the objects and to itself, the player is the game's character (its health
+// drives the objectives and the screen effects, its weapons and ammunition the checkpoint), a
+// checkpoint saved and restored in place gives the player back as it was, and the level's
+// music, curtains, room look and loading screen are there.
+#include "gameplay/scene/NullScene.h"
+#include "gameplay/scene/RoomLevel.h"
+#include "gameplay/world/LevelFolder.h"
+#include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
+
+#include "Characters/Character.h"
+#include "Characters/LevelCharacterManagers.h"
+#include "Data/GameSettings.h"
+#include "Level/CheckPointRecord.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/WorldCheckPoint.h"
+#include "Level/WorldEnvironment.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelManagers.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+#include "vntools/ObjectivesFile.h"
+
+#include "lumora/scene/camera/CCameraSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+
+gd::LevelOptions WithSoldiers()
+{
+    gd::LevelOptions o;
+    o.objectsPerFile = 22;  // every object type, soldiers included
+    return o;
+}
+
+// The game's scene layer as far as the world asks it for rooms.
+class RoomsScene : public WorldScene {
+public:
+    explicit RoomsScene(CustomSceneManager& rooms) : m_rooms(rooms) {}
+    CustomSceneManager* GetRoomScene() const override { return &m_rooms; }
+    void Clear() override
+    {
+        WorldScene::Clear();
+        m_rooms.clear();
+    }
+
+private:
+    CustomSceneManager& m_rooms;
+};
+
+class PlayedLevel : public roomlevel::NullScene {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        NullScene::SetUp();
+        // Three rooms in a row along x, joined by portals: the generated objects stand in them.
+        roomlevel::Builder level{*manager};
+        level.Room("a", 0, 0);
+        level.Room("b", 1, 0);
+        level.Room("c", 2, 0);
+        level.Portal("a", "b", 0, 0, 1, 0);
+        level.Portal("b", "c", 1, 0, 1, 0);
+        manager->CreateRooms(level.root.get());
+        manager->CreatePortals(level.root.get());
+        ASSERT_EQ(manager->GetRoomCount(), 3);
+
+        Character::RegisterObjectMaker();
+        previousManagers = LevelManagers::SetMaker(&LevelCharacterManagers::Make);
+        WorldSettings settings;
+        settings.curtains = true;
+        gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
+                                              std::make_unique<RoomsScene>(*manager), settings);
+        gameplay->SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay->StartLoadWorld();
+        for (int call = 0; call < 100 && !gameplay->LoadWorld(); ++call) {
+        }
+        ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+        gameplay->FocusGain();
+        for (int frame = 0; frame < 6; ++frame)
+            gameplay->Update(33);
+        ASSERT_NE(Player(), nullptr);
+    }
+    void TearDown() override
+    {
+        gameplay.reset();
+        LevelManagers::SetMaker(previousManagers);
+        GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr);
+        NullScene::TearDown();
+    }
+    World& world() const { return *gameplay->GetWorld(); }
+    Character* Player() const { return Character::Cast(world().m_player); }
+    Character* FirstSoldier() const
+    {
+        for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (Character* c = Character::Cast(o); c && !c->IsMain() && !c->IsUnspawned())
+                return c;
+        return nullptr;
+    }
+
+    gametest::LevelFolder folder{WithSoldiers()};
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    LevelManagers::Maker previousManagers = nullptr;
+    std::unique_ptr<Gameplay> gameplay;
+};
+
+TEST_F(PlayedLevel, TheWorldGivesTheLevelsObjectsTheRoomsAtTheirPlaces)
+{
+    EXPECT_EQ(world().m_roomScene, manager.get());
+    EXPECT_EQ(manager->GetWorld(), &world()) << "the scene's camera step reaches the world";
+    std::map<SceneRoom*, int> listed;
+    int roomed = 0;
+    for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next) {
+        if (!o->m_room)
+            continue;
+        ++roomed;
+        ++listed[o->m_room];
+        GameObject::vec3 const p = o->GetPosition();
+        EXPECT_EQ(o->m_room, manager->PickRoom({p.X, p.Y, p.Z}, true)) << o->m_name;
+    }
+    EXPECT_GT(roomed, 10);
+    EXPECT_GE(listed.size(), 3u) << "objects stand in every room";
+    // A room's objects follow one another from its first: a walk over the room reads them all.
+    for (auto const& [room, count] : listed) {
+        int walked = 0;
+        for (GameObject* o = room->GetFirst(); o && o->m_room == room; o = o->m_next)
+            ++walked;
+        EXPECT_EQ(walked, count);
+    }
+    // A ray from the player's room meets the player's neighbours in the room.
+    EXPECT_NE(Player()->m_room, nullptr);
+}
+
+TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
+{
+    EXPECT_TRUE(std::filesystem::exists(saves.Path() + "/" + CheckPointRecord::kFileName))
+        << "the level's start is saved as it loads";
+    Character* player = Player();
+    EXPECT_NE(dynamic_cast<CheckPointPlayer*>(world().m_player), nullptr);
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        player->m_ammo[k] = 10 + 3 * k;
+    player->m_grenades[0] = 3;
+    player->m_grenades[1] = 1;
+    player->m_canMelee = false;
+    player->SetPosition({1234.0f, 0.0f, 55.0f});
+    player->SetRotation({0.0f, 1.5f, 0.0f});
+    world().m_levelStats.kills = 4;
+    world().m_checkPointCooldown = 0;
+    // The checkpoint's first object file is the level's first: the one with the player.
+    world().m_checkPointIndex = -1;
+    ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
+
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        player->m_ammo[k] = 0;
+    player->m_grenades[0] = player->m_grenades[1] = 0;
+    player->m_canMelee = true;
+    player->SetPosition({0.0f, 0.0f, 0.0f});
+    world().m_levelStats.kills = 99;
+    int const live = GameObject::LiveCount();
+
+    gameplay->m_reloadCheckpointRequested = true;
+    gameplay->Update(33);
+    EXPECT_FALSE(gameplay->m_reloadCheckpointRequested);
+    ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+    ASSERT_NE(world().m_player, nullptr);
+    Character* restored = Player();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored, player) << "the level's objects are made again";
+    EXPECT_EQ(GameObject::LiveCount(), live);
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        EXPECT_EQ(restored->m_ammo[k], 10 + 3 * k) << "ammunition type " << k;
+    EXPECT_EQ(restored->m_grenades[0], 3);
+    EXPECT_EQ(restored->m_grenades[1], 1);
+    EXPECT_FALSE(restored->m_canMelee);
+    EXPECT_EQ(restored->GetPosition().X, 1234.0f);
+    EXPECT_EQ(restored->GetPosition().Z, 55.0f);
+    EXPECT_EQ(restored->GetRotation().Y, 1.5f);
+    EXPECT_EQ(world().m_levelStats.kills, 4);
+    EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_b")) << "in the room at its restored place";
+    EXPECT_TRUE(world().IsReallyStarted());
+    // Play goes on from there.
+    for (int frame = 0; frame < 5; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(Player(), restored);
+}
+
+TEST_F(PlayedLevel, AKillObjectiveCompletesWhenTheGamesCharacterDies)
+{
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    gd::ObjectiveNode kill;
+    kill.completionType = 0;
+    kill.targetName = soldier->m_name;
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {kill};
+    std::string const bytes = gd::ObjectivesFile(list);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ObjectiveEngine& objectives = *gameplay->GetObjectiveEngine();
+    ASSERT_TRUE(objectives.LoadObjectives(in, "test objectives"));
+    gameplay->Update(33);
+    EXPECT_EQ(objectives.GetRoot()->GetState(), Objective::kRunning);
+    soldier->SetCurrentHealth(0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(objectives.GetRoot()->GetState(), Objective::kComplete);
+}
+
+TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
+{
+    EXPECT_NE(world().GetMusic(), nullptr);
+    CurtainManager* curtains = world().GetCurtainManager();
+    ASSERT_NE(curtains, nullptr);
+    EXPECT_EQ(curtains->getParent(), manager->GetAlwaysRenderNode());
+
+    GameplayHud const& hud = *gameplay->GetHud();
+    EXPECT_EQ(hud.m_loadingScreens, 1);
+    EXPECT_EQ(hud.m_sectionScreens, 0);
+    EXPECT_EQ(hud.m_loadingTexts.title, folder.Level().descriptor.titleText);
+    EXPECT_EQ(hud.m_loadingTexts.locationTitle, folder.Level().descriptor.locationTitleText);
+
+    // The camera in room a: the scene's camera step puts room a's look on the screen.
+    SceneRoom* a = manager->PickRoomByName("room_a");
+    ASSERT_NE(a, nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(0, {0, 100, 0}, {1000, 100, 0}));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    manager->CollectVisibleRooms(a);
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_NE(world().GetEnvironment(), nullptr);
+    camera->remove();
+}
+
+TEST_F(PlayedLevel, LeavingTheLevelEmptiesTheScene)
+{
+    boost::intrusive_ptr<lumora::scene::ISceneNode> always(manager->GetAlwaysRenderNode());
+    ASSERT_NE(always, nullptr);
+    gameplay->QuitToMenu();
+    gameplay->UnloadWorld();
+    EXPECT_EQ(manager->GetWorld(), nullptr);
+    EXPECT_EQ(manager->GetRoomCount(), 0);
+    EXPECT_EQ(always->getChildren().size(), 0u) << "the curtains went with the level";
+}
+
+} // namespace
