@@ -555,6 +555,7 @@ public:
     int GetDeathTime() const override { return IsDead() ? m_deathStamp : -1; }
     int GetCorpseOrder() const override;
     int GetAwarenessState() const override { return m_awarenessLevel; }
+    int GetSprintTime() const override { return m_sprintMode ? m_sprintTime : 0; }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
     int GetLoadedRoundsAt(int weapon) const override;
     void SetLoadedRoundsAt(int weapon, int rounds) override;

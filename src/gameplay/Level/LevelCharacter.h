@@ -15,6 +15,8 @@ public:
     virtual int GetCorpseOrder() const { return -1; }
     // 3: fighting.
     virtual int GetAwarenessState() const { return 0; }
+    // How long the character has been sprinting (ms), 0 when not.
+    virtual int GetSprintTime() const { return 0; }
 
 protected:
     ~LevelCharacter() = default;

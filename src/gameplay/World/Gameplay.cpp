@@ -20,6 +20,7 @@
 #include "World/Level/WorldDescriptor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -123,6 +124,20 @@ void Gameplay::UpdateScreenEffects(int step)
         if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
             in.health = player->GetCurrentHealth();
             in.maxHealth = player->GetFullHealth();
+            in.sprintMs = player->GetSprintTime();
+        }
+        // The view's pitch and yaw this step and the step before: a fast turn blurs.
+        if (CustomSceneManager const* scene = m_world->m_roomScene) {
+            lumora::core::vector3df const d = scene->GetCameraDirection();
+            float const angles[2] = {std::atan2(-d.Y, std::sqrt(d.X * d.X + d.Z * d.Z)), std::atan2(d.X, d.Z)};
+            if (!m_hasViewAngles)
+                std::copy(std::begin(angles), std::end(angles), m_viewAngles);
+            in.previousAngleA = m_viewAngles[0];
+            in.previousAngleB = m_viewAngles[1];
+            in.angleA = angles[0];
+            in.angleB = angles[1];
+            std::copy(std::begin(angles), std::end(angles), m_viewAngles);
+            m_hasViewAngles = true;
         }
     }
     m_screenEffects->UpdatePostEffect(step, in);
@@ -536,6 +551,7 @@ void Gameplay::UnloadWorld()
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();
+    m_hasViewAngles = false;
     if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
         m_hud.reset();
 }

@@ -183,4 +183,7 @@ private:
     std::string m_loadError;
     int m_failedWorldStage = 0;
     bool m_needsToReloadWorld = false;
+    // The camera's pitch and yaw at the last effect step.
+    float m_viewAngles[2] = {};
+    bool m_hasViewAngles = false;
 };

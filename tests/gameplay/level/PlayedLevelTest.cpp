@@ -12,8 +12,10 @@
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
+#include "Effects/PostEffects.h"
 #include "Level/CheckPointRecord.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
 #include "Scene/Rooms/SceneRoom.h"
@@ -216,6 +218,23 @@ TEST_F(PlayedLevel, AKillObjectiveCompletesWhenTheGamesCharacterDies)
     for (int frame = 0; frame < 3; ++frame)
         gameplay->Update(33);
     EXPECT_EQ(objectives.GetRoot()->GetState(), Objective::kComplete);
+}
+
+TEST_F(PlayedLevel, ThePlayersSprintBlursTheScreen)
+{
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    gameplay->GetScreenEffects().m_options = {false, true, false};
+    Character* player = Player();
+    player->m_sprintMode = true;
+    player->m_sprintTime = 2000;
+    gameplay->Update(33);
+    EXPECT_GT(gameplay->GetScreenEffects().SprintLevel(), 1.0f);
+    EXPECT_TRUE(stack.IsEffectActive(PostEffects::RadialCircleBlur));
+    player->m_sprintMode = false;
+    gameplay->Update(33);
+    EXPECT_LT(gameplay->GetScreenEffects().SprintLevel(), 0.0f) << "fading back";
+    gameplay->SetPostEffects(nullptr);
 }
 
 TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
