@@ -46,19 +46,38 @@ gd::LevelOptions WithSoldiers()
     return o;
 }
 
-// The game's scene layer as far as the world asks it for rooms.
+// The game's scene layer as far as the world asks it for rooms: each level load makes three
+// rooms in a row along x, joined by portals, where the generated objects stand; leaving the
+// level empties the scene.
 class RoomsScene : public WorldScene {
 public:
     explicit RoomsScene(CustomSceneManager& rooms) : m_rooms(rooms) {}
+    bool CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, int roomId, std::string& error) override
+    {
+        if (!WorldScene::CreateRoomsAndPortalsFromFile(mainScene, roomId, error))
+            return false;
+        roomlevel::Builder level{m_rooms};
+        level.Room("a", 0, 0);
+        level.Room("b", 1, 0);
+        level.Room("c", 2, 0);
+        level.Portal("a", "b", 0, 0, 1, 0);
+        level.Portal("b", "c", 1, 0, 1, 0);
+        m_rooms.CreateRooms(level.root.get());
+        m_rooms.CreatePortals(level.root.get());
+        m_root = level.root;
+        return true;
+    }
     CustomSceneManager* GetRoomScene() const override { return &m_rooms; }
     void Clear() override
     {
         WorldScene::Clear();
         m_rooms.clear();
+        m_root.reset();
     }
 
 private:
     CustomSceneManager& m_rooms;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> m_root;
 };
 
 class PlayedLevel : public roomlevel::NullScene {
@@ -67,16 +86,6 @@ protected:
     {
         ASSERT_TRUE(folder.Written());
         NullScene::SetUp();
-        // Three rooms in a row along x, joined by portals: the generated objects stand in them.
-        roomlevel::Builder level{*manager};
-        level.Room("a", 0, 0);
-        level.Room("b", 1, 0);
-        level.Room("c", 2, 0);
-        level.Portal("a", "b", 0, 0, 1, 0);
-        level.Portal("b", "c", 1, 0, 1, 0);
-        manager->CreateRooms(level.root.get());
-        manager->CreatePortals(level.root.get());
-        ASSERT_EQ(manager->GetRoomCount(), 3);
 
         Character::RegisterObjectMaker();
         previousManagers = LevelManagers::SetMaker(&LevelCharacterManagers::Make);
@@ -93,6 +102,7 @@ protected:
         for (int frame = 0; frame < 6; ++frame)
             gameplay->Update(33);
         ASSERT_NE(Player(), nullptr);
+        ASSERT_EQ(manager->GetRoomCount(), 3);
     }
     void TearDown() override
     {
@@ -190,12 +200,44 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     EXPECT_EQ(restored->GetPosition().Z, 55.0f);
     EXPECT_EQ(restored->GetRotation().Y, 1.5f);
     EXPECT_EQ(world().m_levelStats.kills, 4);
+    ASSERT_NE(restored->m_room, nullptr);
     EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_b")) << "in the room at its restored place";
     EXPECT_TRUE(world().IsReallyStarted());
     // Play goes on from there.
     for (int frame = 0; frame < 5; ++frame)
         gameplay->Update(33);
     EXPECT_EQ(Player(), restored);
+}
+
+TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
+{
+    Character* player = Player();
+    player->m_ammo[2] = 41;
+    player->m_grenades[1] = 2;
+    player->SetPosition({2100.0f, 0.0f, 100.0f});
+    world().m_levelStats.headShots = 5;
+    world().m_checkPointCooldown = 0;
+    world().m_checkPointIndex = -1;
+    ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
+    gameplay->QuitToMenu();
+    gameplay->UnloadWorld();
+
+    // From the menu: the level again, continued from its checkpoint.
+    gameplay->SetWorldToLoad(folder.DescriptorId(), true);
+    gameplay->StartLoadWorld();
+    for (int call = 0; call < 100 && !gameplay->LoadWorld(); ++call) {
+    }
+    ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+    Character* restored = Player();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->m_ammo[2], 41);
+    EXPECT_EQ(restored->m_grenades[1], 2);
+    EXPECT_EQ(restored->GetPosition().X, 2100.0f);
+    ASSERT_EQ(manager->GetRoomCount(), 3) << "the scene made the rooms again";
+    EXPECT_NE(restored->m_room, nullptr);
+    EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_c"));
+    EXPECT_EQ(world().m_levelStats.headShots, 5);
+    EXPECT_EQ(world().m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates) << "read, not saved over";
 }
 
 TEST_F(PlayedLevel, AKillObjectiveCompletesWhenTheGamesCharacterDies)
