@@ -495,14 +495,18 @@ void Gameplay::PushLoadingScreen()
     texts.engagement = d.engagementText;
     m_hud->SetInInGameMenu(true);
     m_hud->PushLoadingScreen(texts, d.multiplayer != 0);
-    if (SoundManager* sound = SoundManager::s_instance)
-        sound->StopAllSounds(-1, true, 0.5f);
+    FadeOutSounds();
 }
 
 void Gameplay::PushLoadingSectionScreen()
 {
     if (m_hud)
         m_hud->PushLoadingSectionScreen();
+    FadeOutSounds();
+}
+
+void Gameplay::FadeOutSounds()
+{
     if (SoundManager* sound = SoundManager::s_instance)
         sound->StopAllSounds(-1, true, 0.5f);
 }
@@ -545,8 +549,7 @@ bool Gameplay::ReloadCheckpoint()
 
 void Gameplay::UnloadWorld()
 {
-    if (SoundManager* sound = SoundManager::s_instance)
-        sound->StopAllSounds(-1, true, 0.5f);
+    FadeOutSounds();
     // A load left part-way goes too: nothing of the level outlives it.
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();

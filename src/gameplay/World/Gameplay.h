@@ -168,6 +168,8 @@ private:
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
     void UpdateScreenEffects(int step);
+    // Every sound stops with a half-second fade.
+    static void FadeOutSounds();
 
     std::unique_ptr<WorldScene> m_scene;
     std::vector<Chapter> m_chapters;

@@ -6,6 +6,7 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 #include "gameplay/world/LevelFolder.h"
+#include "PlayedLevel.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
 
@@ -93,14 +94,7 @@ protected:
         settings.curtains = true;
         gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
                                               std::make_unique<RoomsScene>(*manager), settings);
-        gameplay->SetWorldToLoad(folder.DescriptorId(), false);
-        gameplay->StartLoadWorld();
-        for (int call = 0; call < 100 && !gameplay->LoadWorld(); ++call) {
-        }
-        ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
-        gameplay->FocusGain();
-        for (int frame = 0; frame < 6; ++frame)
-            gameplay->Update(33);
+        ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder.DescriptorId()));
         ASSERT_NE(Player(), nullptr);
         ASSERT_EQ(manager->GetRoomCount(), 3);
     }
@@ -223,11 +217,7 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     gameplay->UnloadWorld();
 
     // From the menu: the level again, continued from its checkpoint.
-    gameplay->SetWorldToLoad(folder.DescriptorId(), true);
-    gameplay->StartLoadWorld();
-    for (int call = 0; call < 100 && !gameplay->LoadWorld(); ++call) {
-    }
-    ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
     Character* restored = Player();
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->m_ammo[2], 41);

@@ -4,6 +4,7 @@
 #include "gameplay/effects/PostEffectsWorld.h"
 #include "gameplay/scene/RoomLevel.h"
 #include "gameplay/world/LevelFolder.h"
+#include "PlayedLevel.h"
 #include "support/GameplayStateHost.h"
 #include "support/GLSLRenderer.h"
 #include "support/GLTestContext.h"
@@ -61,14 +62,7 @@ protected:
         Character::RegisterObjectMaker();
         gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
                                               std::make_unique<ManagerScene>(*manager));
-        gameplay->SetWorldToLoad(folder->DescriptorId(), false);
-        gameplay->StartLoadWorld();
-        for (int call = 0; call < 100 && !gameplay->LoadWorld(); ++call) {
-        }
-        ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
-        gameplay->FocusGain();
-        for (int frame = 0; frame < 6; ++frame)
-            gameplay->Update(33);
+        ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder->DescriptorId()));
         ASSERT_NE(Character::Cast(gameplay->GetWorld()->m_player), nullptr);
 
         auto& gles = static_cast<video::COpenGLES2Driver&>(*driver);
