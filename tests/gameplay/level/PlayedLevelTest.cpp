@@ -83,9 +83,12 @@ private:
 
 class PlayedLevel : public roomlevel::NullScene {
 protected:
+    // What a case changes in the level's files before it loads.
+    virtual void PrepareData() {}
     void SetUp() override
     {
         ASSERT_TRUE(folder.Written());
+        PrepareData();
         NullScene::SetUp();
 
         Character::RegisterObjectMaker();
@@ -304,6 +307,52 @@ TEST_F(PlayedLevel, LeavingTheLevelEmptiesTheScene)
     EXPECT_EQ(manager->GetWorld(), nullptr);
     EXPECT_EQ(manager->GetRoomCount(), 0);
     EXPECT_EQ(always->getChildren().size(), 0u) << "the curtains went with the level";
+}
+
+// The level names camera-bound objects: a sky box, a weather box and a sun glow (all of the
+// level's main model, the one scene file it has).
+class PlayedLevelOutdoors : public PlayedLevel {
+protected:
+    void PrepareData() override
+    {
+        gd::LevelDescriptor d = folder.Level().descriptor;
+        d.skyBox = d.weatherBox = d.sunGlow = d.models.front();
+        d.skyBoxAngle = 90;
+        d.weatherBoxAngle = 180;
+        d.sunGlowAngle = 45;
+        folder.Replace("m1.lvl", gd::LevelDescriptorBytes(d));
+    }
+};
+
+TEST_F(PlayedLevelOutdoors, TheSkyWeatherAndSunObjectsAreMadeTurnedAndFollowTheCamera)
+{
+    constexpr float kPi = 3.14159265f;
+    LevelSceneObject* sky = world().GetSkyBox();
+    LevelSceneObject* weather = world().GetWeatherBox();
+    LevelSceneObject* sun = world().GetSunGlow();
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(weather, nullptr);
+    ASSERT_NE(sun, nullptr);
+    EXPECT_NEAR(sky->GetPlace().rotation[1], kPi / 2, 1e-5f);
+    EXPECT_NEAR(weather->GetPlace().rotation[1], kPi, 1e-5f);
+    EXPECT_NEAR(sun->GetPlace().rotation[1], kPi / 4, 1e-5f);
+    for (LevelSceneObject* box : {sky, weather, sun})
+        EXPECT_FALSE(box->m_lighting) << "lit by nothing of its own";
+    EXPECT_EQ(sky->GetCurrentAnim(), 0);
+    EXPECT_EQ(weather->GetCurrentAnim(), 0);
+
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera =
+        roomlevel::Camera(*manager, {120, 150, -40}, {1000, 150, -40});
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_EQ(weather->GetPlace().position[0], 120.0f);
+    EXPECT_EQ(weather->GetPlace().position[1], 150.0f);
+    EXPECT_EQ(weather->GetPlace().position[2], -40.0f);
+    // Without a room look to put it back at its height, the sky moves on by the camera's place.
+    EXPECT_EQ(sky->GetPlace().position[0], 120.0f);
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_EQ(sky->GetPlace().position[0], 240.0f);
+    EXPECT_EQ(weather->GetPlace().position[0], 120.0f);
+    camera->remove();
 }
 
 } // namespace
