@@ -1,11 +1,13 @@
 #include "Characters/CharacterContext.h"
 
+#include "Characters/GameCharacterContext.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 CharacterContext& CharacterContext::Default()
 {
-    static CharacterContext context;
+    static GameCharacterContext context;
     return context;
 }
 

@@ -272,6 +272,37 @@ TEST_F(PlayedLevel, ThePlayersSprintBlursTheScreen)
     gameplay->SetPostEffects(nullptr);
 }
 
+TEST_F(PlayedLevel, ThePlayersWoundsAndFlashBangsShowOnTheScreen)
+{
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    ScreenEffects& effects = gameplay->GetScreenEffects();
+    effects.m_options = {false, false, false};
+    Character* player = Player();
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->DamageHealth(soldier, player->GetFullHealth() * 0.2f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(effects.Current(), -1) << "above half health no wound shows";
+    player->DamageHealth(soldier, player->GetFullHealth() * 0.4f, Character::DAMAGE_BULLET);
+    ASSERT_LT(player->GetCurrentHealth(), player->GetFullHealth() / 2);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kHurt);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Photo) << "the hurt shake";
+    for (int frame = 0; frame < 20; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(effects.Current(), -1) << "half a second of shake";
+    player->DamageHealth(soldier, 1.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kHurt) << "the next wound shows again";
+
+    player->Flash(soldier, 3000, true);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kFlash);
+    EXPECT_EQ(effects.m_flashDuration, 5.0f);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Flash);
+    gameplay->SetPostEffects(nullptr);
+}
+
 TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
 {
     EXPECT_NE(world().GetMusic(), nullptr);
