@@ -875,6 +875,14 @@ void World::LinkCheckPoint()
     }
 }
 
+bool World::SaveCheckPoint(GameObject* at)
+{
+    if (!UsesCheckPointFile())
+        return false;
+    LinkCheckPoint();
+    return m_checkPoint->SaveCheckPointFile(false, at, false);
+}
+
 bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)
 {
     LinkCheckPoint();

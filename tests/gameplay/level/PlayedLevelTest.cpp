@@ -25,6 +25,8 @@
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelManagers.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/ScriptInstructionSet.h"
+#include "vnwebtools/SafeFile.h"
 #include "World/World.h"
 #include "vntools/ObjectivesFile.h"
 
@@ -300,6 +302,33 @@ TEST_F(PlayedLevel, ThePlayersWoundsAndFlashBangsShowOnTheScreen)
     EXPECT_EQ(effects.m_flashDuration, 5.0f);
     gameplay->Update(33);
     EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Flash);
+    gameplay->SetPostEffects(nullptr);
+}
+
+TEST_F(PlayedLevel, ScriptsSaveCheckpointsAndStartScreenEffects)
+{
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetPosition({1500.0f, 0.0f, 70.0f});
+    int const index = world().m_checkPointIndex;
+    EXPECT_EQ(ScriptInstructionSet::Run(*soldier, 123, 1), 0);
+    EXPECT_EQ(world().m_checkPointIndex, index + 1);
+    std::string bytes, why;
+    ASSERT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
+    CheckPointRecord record;
+    ASSERT_TRUE(CheckPointRecord::Read(bytes, record, why)) << why;
+    EXPECT_EQ(record.checkPointIndex, index + 1);
+    EXPECT_EQ(record.position[0], 1500) << "at the object that ran the instruction";
+    EXPECT_EQ(record.position[2], 70);
+
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    ScriptInstructionSet::Run(*soldier, 474, ScreenEffects::kWakeUp);
+    EXPECT_EQ(gameplay->GetScreenEffects().Current(), ScreenEffects::kWakeUp);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Blur);
+    ScriptInstructionSet::Run(*soldier, 475, 0);
+    EXPECT_EQ(gameplay->GetScreenEffects().Current(), ScreenEffects::kNone);
     gameplay->SetPostEffects(nullptr);
 }
 
