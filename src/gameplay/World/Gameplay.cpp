@@ -6,6 +6,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Sound/SoundManager.h"
 #include "Data/DataStream.h"
+#include "Data/GameSettings.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
@@ -280,11 +281,18 @@ void Gameplay::ChangeWorld(int worldId, bool keepProgress)
             }
         }
         if (!valid) {
+            if (GameSettings* settings = GameSettings::GetInstance())
+                settings->UpdateSavedContext(-1, -1);
             m_quitResult = kCampaignEnd;
             return;
         }
     }
     if (keepProgress) {
+        // The next section starts from the player's kit of this one.
+        if (GameSettings* settings = GameSettings::GetInstance())
+            settings->UpdateSavedContext(chapter, section);
+        if (m_world)
+            m_world->SaveCheckPoint(true, nullptr);
         m_quitResult = kNextSection;
     } else {
         m_quitResult = kOtherWorld;

@@ -875,12 +875,12 @@ void World::LinkCheckPoint()
     }
 }
 
-bool World::SaveCheckPoint(GameObject* at)
+bool World::SaveCheckPoint(bool levelStart, GameObject* at)
 {
     if (!UsesCheckPointFile())
         return false;
     LinkCheckPoint();
-    return m_checkPoint->SaveCheckPointFile(false, at, false);
+    return m_checkPoint->SaveCheckPointFile(levelStart, at, false);
 }
 
 bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)

@@ -103,9 +103,10 @@ public:
     // Restarts the level in place from its checkpoint; false (LoadError) when the objects could
     // not be made again.
     bool ReloadCheckpoint(WorldDescriptor const& descriptor);
-    // A checkpoint inside the level, at the object's place (null: the player's). Nothing is
-    // written while the cooldown holds or when the game keeps no settings (no saved game).
-    bool SaveCheckPoint(GameObject* at);
+    // A checkpoint inside the level at the object's place (null: the player's), or a level-start
+    // record that carries the player's kit into the next section. Nothing is written while the
+    // cooldown holds or when the game keeps no settings (no saved game).
+    bool SaveCheckPoint(bool levelStart, GameObject* at);
     // The camera-bound scene objects of the level, null when it has none.
     LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
     LevelSceneObject* GetWeatherBox() const { return m_weatherBox.get(); }

@@ -332,6 +332,27 @@ TEST_F(PlayedLevel, ScriptsSaveCheckpointsAndStartScreenEffects)
     gameplay->SetPostEffects(nullptr);
 }
 
+TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
+{
+    Character* player = Player();
+    player->m_ammo[3] = 77;
+    player->m_grenades[0] = 4;
+    world().m_checkPointCooldown = 0;
+    gameplay->ChangeWorld(0, false);
+    EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);
+    EXPECT_EQ(settings.m_savedLevel, 0);
+    EXPECT_EQ(settings.m_savedCheckpoint, 1) << "the saved context is the next section";
+    std::string bytes, why;
+    ASSERT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
+    CheckPointRecord record;
+    ASSERT_TRUE(CheckPointRecord::Read(bytes, record, why)) << why;
+    EXPECT_TRUE(record.IsLevelStart());
+    EXPECT_EQ(record.chapter, 0);
+    EXPECT_EQ(record.section, 1);
+    EXPECT_EQ(record.reserveAmmo[3], 77);
+    EXPECT_EQ(record.grenades[0], 4);
+}
+
 TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
 {
     EXPECT_NE(world().GetMusic(), nullptr);

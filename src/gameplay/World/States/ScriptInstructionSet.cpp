@@ -213,7 +213,7 @@ Row const kRows[] = {
     {112, 112, "START_AMBIENT_MUSIC", nullptr},
     {113, 113, "STOP_AMBIENT_MUSIC", nullptr},
     {121, 122, "END_MISSION", nullptr},
-    {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(arg ? &s : nullptr); }},
+    {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
     {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},
     {142, 158, "TRIGGER_TARGET", TriggerTargetAndSave},
