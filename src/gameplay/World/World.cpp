@@ -274,7 +274,7 @@ bool World::StageWeatherBox(WorldDescriptor const& d, bool)
         return true;
     m_weatherBox = LoadSceneDatabase(d.weatherBox, "weather box");
     if (m_weatherBox)
-        SetUpBox(*m_weatherBox, d.weatherBoxAngle);
+        SetUpBox(*m_weatherBox, d.weatherBoxAngle, true);
     return m_weatherBox != nullptr;
 }
 
@@ -568,7 +568,7 @@ bool World::StageSkyBox(WorldDescriptor const& d, bool)
         return true;
     m_skyBox = LoadSceneDatabase(d.skyBox, "sky box");
     if (m_skyBox)
-        SetUpBox(*m_skyBox, d.skyBoxAngle);
+        SetUpBox(*m_skyBox, d.skyBoxAngle, true);
     return m_skyBox != nullptr;
 }
 
@@ -578,11 +578,7 @@ bool World::StageSunGlow(WorldDescriptor const& d, bool)
         m_sunGlow = LoadSceneDatabase(d.sunGlow, "sun glow");
         if (!m_sunGlow)
             return false;
-        if (!m_sunGlow->m_batched)
-            m_sunGlow->m_lighting = false;
-        LevelSceneObject::Place place = m_sunGlow->GetPlace();
-        place.rotation[1] = static_cast<float>(d.sunGlowAngle) * std::numbers::pi_v<float> / 180.0f;
-        m_sunGlow->SetPlace(place);
+        SetUpBox(*m_sunGlow, d.sunGlowAngle, false);
     }
     if (m_isMultiplayer)
         m_slaveMetatypeMP = m_gameObjectManager->FindMetatypeFromName((m_prefix + "SlaveMP00").c_str());
@@ -818,11 +814,12 @@ void World::PrepareRenderForCameraDependentObjects()
     m_environment->UpdateSunGlow(m_frameTime);
 }
 
-void World::SetUpBox(LevelSceneObject& box, int angle)
+void World::SetUpBox(LevelSceneObject& box, int angle, bool animate)
 {
     if (!box.m_batched)
         box.m_lighting = false;
-    box.SwitchAnim(0, 0);
+    if (animate)
+        box.SwitchAnim(0, 0);
     LevelSceneObject::Place place = box.GetPlace();
     place.rotation[1] = static_cast<float>(angle) * std::numbers::pi_v<float> / 180.0f;
     box.SetPlace(place);

@@ -271,9 +271,9 @@ private:
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
     void EndNukeEffect();
 
-    // A box object made camera-bound: lit by nothing of its own, turned about the vertical axis,
-    // its first animation running.
-    void SetUpBox(LevelSceneObject& box, int angle);
+    // A camera-bound object (sky, weather, sun): lit by nothing of its own, turned about the
+    // vertical axis by angle degrees, its first animation running when animate.
+    void SetUpBox(LevelSceneObject& box, int angle, bool animate);
     bool UsesCheckPointFile() const;
     // Gives the checkpoint what it saves and resets besides the world.
     void LinkCheckPoint();
