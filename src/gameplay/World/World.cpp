@@ -14,6 +14,8 @@
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelManagers.h"
 #include "World/Objects/GameObject.h"
@@ -694,7 +696,17 @@ void World::Update(int dt)
     ++m_frameCount;
     if (m_hiddenFrames > 0)
         --m_hiddenFrames;
+    m_levelStats.playTime += static_cast<float>(m_frameTime) / 1000.0f;
     --m_checkPointCooldown;
+
+    // A skipped cutscene runs on in the rooms next to the camera's as well.
+    if (m_skippingCutscene && m_roomScene) {
+        Trace(m_trace, "rooms");
+        if (SceneRoom* room = m_roomScene->GetCameraRoom())
+            for (int i = 0; i < room->GetNumPortals(); ++i)
+                if (SceneRoom* next = room->GetPortal(i)->GetRoom())
+                    next->Activate(nullptr);
+    }
 
     if (m_settings.postEffects) {
         Trace(m_trace, "nuke");

@@ -353,6 +353,28 @@ TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
     EXPECT_EQ(record.grenades[0], 4);
 }
 
+TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
+{
+    float const played = world().m_levelStats.playTime;
+    world().m_speedFactor = world().m_speedFactorTarget = 0.5f;
+    gameplay->Update(100);
+    EXPECT_FLOAT_EQ(world().m_levelStats.playTime, played + 0.05f) << "world time, in seconds";
+
+    SceneRoom* a = manager->PickRoomByName("room_a");
+    SceneRoom* b = manager->PickRoomByName("room_b");
+    SceneRoom* c = manager->PickRoomByName("room_c");
+    for (SceneRoom* room : {a, b, c})
+        room->Desactivate();
+    manager->CollectVisibleRooms(a);
+    world().Update(33);
+    EXPECT_FALSE(b->IsActive()) << "only while a cutscene is skipped";
+    world().m_skippingCutscene = true;
+    world().Update(33);
+    world().m_skippingCutscene = false;
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive()) << "two rooms away";
+}
+
 TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
 {
     EXPECT_NE(world().GetMusic(), nullptr);
