@@ -184,7 +184,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (!IsMain()) {
         SelectDieDir(blamed);
     } else {
-        if (m_context->m_postEffect == 0 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
+        if (m_context->RunningPostEffect() == -1 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
             m_context->StartPostEffect(2);
         if ((m_context->godMode || m_inCutscene) && m_health <= 1.0f)
             m_health = 1.0f;
@@ -244,7 +244,7 @@ int Character::Flash(GameObject* attacker, int ms, bool strong)
     (void)attacker;
     m_flashTimer = ms;
     if (IsMain())
-        m_context->StartPostEffect(strong ? 5 : 2);
+        m_context->StartFlash(strong ? 5 : 2);
     return 1;
 }
 

@@ -127,6 +127,9 @@ public:
     // What the characters hear: the rule above with the loadout marks only where they count.
     bool HasSilencer() const override { return HasSilencer(false); }
     int AimTimeMs() const override { return m_aimTime; }
+    // ---- checkpoint ----
+    void SetMagazineAmmo(int rounds) override { m_ammo = rounds; }
+    bool IsLauncher() const override { return IsRPG() || IsGrenadeLauncher(); }
     bool HasFlashHider(bool loadoutOnly) const;
     bool HasInfra() const;
     float GetIronsightFOV() const;

@@ -70,6 +70,7 @@ bool GameWorldScene::CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, 
     m_manager.CreateRoomsAndPortalsFromFile(root, roomId);
     if (m_manager.GetRoomCount() == 0)
         sys::println("world scene: the main scene %s holds no rooms", level::ResourceName(mainScene.ResId()).c_str());
+    m_hasRooms = m_manager.GetRoomCount() > 0;
     return true;
 }
 
@@ -166,17 +167,19 @@ void GameWorldScene::PlaceCamera()
     m_camera->recalculateMatrices();
 }
 
-void GameWorldScene::Draw()
+bool GameWorldScene::Draw()
 {
     if (!m_activeCamera || !m_world)
-        return;
+        return true;
     PlaceCamera();
     m_manager.update();
     m_manager.drawAll();
+    return true;
 }
 
 void GameWorldScene::Clear()
 {
+    m_hasRooms = false;
     if (m_camera) {
         if (m_manager.getActiveCamera() == m_camera.get())
             m_manager.setActiveCamera(nullptr);

@@ -48,7 +48,9 @@ public:
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
-    void Draw() override;
+    bool Draw() override;
+    // The manager, once the main scene gave it rooms.
+    CustomSceneManager* GetRoomScene() const override { return m_hasRooms ? &m_manager : nullptr; }
     void Clear() override;
 
     CustomSceneManager& Manager() const { return m_manager; }
@@ -60,5 +62,6 @@ private:
 
     CustomSceneManager& m_manager;
     float m_lodFactor = 1.0f;
+    bool m_hasRooms = false;
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> m_camera;
 };
