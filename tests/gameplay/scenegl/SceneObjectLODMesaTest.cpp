@@ -1,6 +1,7 @@
 // A scene object compiled into a room batch on the OpenGL ES 2.0 driver: every level's buffer
 // is bound to the object's batch segment, and when the camera distance switches the level the
-// segment takes the new level's vertices and triangles (and back), once per change.
+// segment takes the new level's vertices and triangles (and back); glow and heat of the object
+// are those of the batch drawing it.
 #include "gameplay/scene/SceneTestWorld.h"
 #include "support/GLTestContext.h"
 
@@ -175,6 +176,21 @@ TEST_F(SceneObjectLODMesa, TheSegmentTakesTheGeometryOfTheLevelShown)
         EXPECT_EQ(info.IndexEnd - info.IndexStart, c.indices);
         EXPECT_GE(info.VertexStorageEnd - info.VertexStart, 8) << "the storage stays the biggest level's";
     }
+
+    // Glow and heat of a batched object are the bytes of the batch drawing its segment.
+    const std::uint32_t index = mesh.getHandle(segment)->Batch;
+    crate.EnableGlow(true, true);
+    crate.EnableHeat(true);
+    EXPECT_TRUE(batch->IsBatchGlow(index));
+    EXPECT_TRUE(batch->IsBatchHeat(index));
+    EXPECT_EQ(SceneObject::GetGameData(crate.GetRootNode()) & (SceneObject::k_gameDataGlow | SceneObject::k_gameDataHeat |
+                                                               SceneObject::k_gameDataEffectOnly),
+              0u)
+        << "not the nodes' flags";
+    crate.EnableGlow(false, false);
+    crate.EnableHeat(false);
+    EXPECT_FALSE(batch->IsBatchGlow(index));
+    EXPECT_FALSE(batch->IsBatchHeat(index));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace lumora::collada {
 class CResFile;
@@ -275,6 +276,9 @@ private:
     void MarkDistortion();
     // The mesh node skinning follows: the model's, else the current level's.
     lumora::scene::ISceneNode* SkinningNode() const;
+    // The batch (mesh buffer of the room batch) holding the first segment of this object's
+    // group; none when not batched or the group is empty.
+    std::optional<std::uint32_t> BatchOfFirstSegment() const;
 
     int m_moduleCode = -1;
     int m_resId;

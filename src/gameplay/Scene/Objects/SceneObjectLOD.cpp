@@ -157,10 +157,10 @@ void SceneObject::UpdateLOD()
     boost::intrusive_ptr<video::CMaterialVertexAttributeMap> const maps = mesh->getMaterialVertexAttributeMap(0);
     video::CVertexAttributeMap const* map = maps && material ? maps->get(material->getTechnique(), 0) : nullptr;
     batch->updateSegmentContent(segment, *buffer, k_segmentAttributeMask, true, material, map, m_driver);
-    // The segment's culling box follows its new content.
+    // The segment's culling corners follow its box.
     m_batchNode->ComputeSegmentBoundingBox(segment);
-    if (auto const* handle = batch->getHandle(segment))
-        m_batchNode->invalidateVisibleIndexCache(handle->Batch);
+    if (auto const index = BatchOfFirstSegment())
+        m_batchNode->invalidateVisibleIndexCache(*index);
 }
 
 void SceneObject::ResetLOD()
@@ -205,6 +205,16 @@ void SceneObject::InitBatch(ManualBatchSceneNode* batch, CustomSceneManager* man
 {
     m_batchNode = batch;
     m_driver = manager ? manager->getVideoDriver() : nullptr;
+}
+
+std::optional<std::uint32_t> SceneObject::BatchOfFirstSegment() const
+{
+    if (!m_batchNode || !m_segmentGroup || m_segmentGroup->GetSegments().empty())
+        return std::nullopt;
+    auto const* handle = m_batchNode->getBatchMesh()->getHandle(m_segmentGroup->GetSegments().front());
+    if (!handle)
+        return std::nullopt;
+    return handle->Batch;
 }
 
 void SceneObject::InitSegmentGroup()
