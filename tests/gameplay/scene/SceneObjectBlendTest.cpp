@@ -17,29 +17,13 @@ using namespace scenetest;
 
 namespace {
 
-// The exporter names node ids "<name>-node"; tracks target the ids.
-lsdb::Node Bone(std::string const& name, std::vector<lsdb::Node> children = {})
-{
-    lsdb::Node n = Node(name + "-node", std::move(children));
-    n.Name = name;
-    return n;
-}
-
-// Bip01 moved linearly from the origin over [0, 1000] ms.
-lsdb::Database Moving(std::vector<float> to)
-{
-    lsdb::Database d = Model({Bone("Bip01")});
-    AddTranslation(d, "Bip01-node", {0, 0, 0}, std::move(to), 1000);
-    return d;
-}
-
 class SceneObjectBlend : public SceneWorld {
 protected:
     // "run": Bip01 (0,0,0) -> (0,0,10) over 1000 ms; "walk": Bip01 (0,0,0) -> (20,0,0).
     void SetUp() override
     {
-        lsdb::Database run = Moving({0, 0, 10});
-        lsdb::Database walk = Moving({20, 0, 0});
+        lsdb::Database run = MovingBip01({0, 0, 10});
+        lsdb::Database walk = MovingBip01({20, 0, 0});
         lsdb::Database soldier = Model({Bone("Bip01", {MeshNode("body")})});
         WriteData({{"data/anims/soldier/run.lsdb", lsdb::WriteDatabase(run)},
                    {"data/anims/soldier/walk.lsdb", lsdb::WriteDatabase(walk)},

@@ -2,7 +2,7 @@
 // is bound to the object's batch segment, and when the camera distance switches the level the
 // segment takes the new level's vertices and triangles (and back); glow and heat of the object
 // are those of the batch drawing it.
-#include "gameplay/scene/SceneTestWorld.h"
+#include "FlatModels.h"
 #include "support/GLTestContext.h"
 
 #include "Scene/Manager/BatchSegmentGroup.h"
@@ -14,7 +14,6 @@
 #include "lumora/scene/batch/SBatchMeshCompiler.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/node/IMeshSceneNode.h"
-#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
 #include "lumora/video/mesh/IMesh.h"
 
@@ -22,25 +21,6 @@ using namespace lumora;
 using namespace scenetest;
 
 namespace {
-
-char const* const FlatVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-char const* const FlatFragment = R"(precision mediump float;
-void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }
-)";
-
-lsdb::Effect Flat()
-{
-    lsdb::Effect e;
-    e.Id = "Flat";
-    lsdb::Pass pass;
-    pass.VertexProgram = std::string("flat.vert");
-    pass.FragmentProgram = std::string("flat.frag");
-    e.Profiles[1].Techniques.push_back(lsdb::Technique{"t0", {pass}});
-    return e;
-}
 
 // Two quads in one buffer: 8 vertices, 4 triangles.
 lsdb::Mesh Pair()
@@ -61,23 +41,18 @@ lsdb::Node Level(std::string const& id, std::string const& geometry)
     return Node(id, {mesh});
 }
 
-boost::intrusive_ptr<video::IVideoDriver> MakeGL(IDevice* device)
-{
-    return video::createOpenGLES2Driver(device);
-}
-
 class SceneObjectLODMesa : public SceneWorld {
 protected:
     void SetUp() override
     {
         if (!context.Ready())
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-        lsdb::Database crate = Model({Level("l0_pair", "pair"), Level("l1_one", "quad")}, {Flat()});
+        lsdb::Database crate = Model({Level("l0_pair", "pair"), Level("l1_one", "quad")}, {flatmodels::Green()});
         crate.Geometries.push_back(lsdb::Geometry{"pair", 0, Pair()});
-        WriteData(WithDefaultEffects({{"data/shaders/flat.vert", FlatVertex},
-                                      {"data/shaders/flat.frag", FlatFragment},
-                                      {"data/models/crate.lsdb", lsdb::WriteDatabase(crate)}}));
-        StartEngine(&MakeGL);
+        auto files = flatmodels::Shaders();
+        files.push_back({"data/models/crate.lsdb", lsdb::WriteDatabase(crate)});
+        WriteData(WithDefaultEffects(files));
+        StartEngine(&flatmodels::MakeGL);
         camera = new scene::CCameraSceneNode(0, core::vector3df(0, 0, -10), core::vector3df(0, 0, 0));
         camera->setFOV(1.2f);
         manager->getRootSceneNode()->addChild(camera);
