@@ -3,7 +3,12 @@
 // the level shown and the biggest level for batching.
 #include "SceneTestWorld.h"
 
+#include "Scene/Manager/ManualBatchSceneNode.h"
 #include "Scene/Objects/LODSelector.h"
+
+#include "lumora/collada/mesh/CModularSkinnedMesh.h"
+#include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/batch/CBatchMesh.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
@@ -29,6 +34,26 @@ lsdb::Database Levels()
     return d;
 }
 
+// The modular character twice, as levels 0 and 1.
+lsdb::Database TwoLevelTrooper()
+{
+    lsdb::Database d = lsdb::ModularCharacterDatabase(2, 0);
+    auto& nodes = d.VisualScenes.front().Nodes;
+    lsdb::Node character = nodes.back();
+    nodes.pop_back();
+    lsdb::Node second = character;
+    second.Id = "character1";
+    nodes.push_back(Node("l0_a", {character}));
+    nodes.push_back(Node("l1_b", {second}));
+    return d;
+}
+
+collada::CModularSkinnedMesh* ModularMesh(scene::ISceneNode* node)
+{
+    auto* meshNode = dynamic_cast<collada::CMeshSceneNode*>(node);
+    return meshNode ? dynamic_cast<collada::CModularSkinnedMesh*>(meshNode->getMesh().get()) : nullptr;
+}
+
 class SceneObjectLOD : public SceneWorld {
 protected:
     void SetUp() override
@@ -36,6 +61,7 @@ protected:
         lsdb::Database twins = Model({Node("l0_a", {MeshNode("a")}), Node("l1_b", {MeshNode("b", 5)})});
         WriteData({{"data/models/crate.lsdb", lsdb::WriteDatabase(Levels())},
                    {"data/models/twins.lsdb", lsdb::WriteDatabase(twins)},
+                   {"data/models/trooper.lsdb", lsdb::WriteDatabase(TwoLevelTrooper())},
                    {"data/models/rock.lsdb", lsdb::WriteDatabase(Model({MeshNode("rock")}))}});
         StartEngine();
     }
@@ -161,6 +187,34 @@ TEST_F(SceneObjectLOD, TheBiggestLevelWinsAndEqualSumsKeepTheLowerLevel)
     twins.GetLODSelector()->SelectLevel(1);
     twins.SelectBiggestLOD();
     EXPECT_EQ(twins.GetCurrentLOD(), 0);
+}
+
+TEST_F(SceneObjectLOD, ModularLevelsAllTakeTheModules)
+{
+    SceneObject trooper(Id("trooper_lsdb"), false);
+    ASSERT_EQ(trooper.GetMeshNode(), nullptr) << "two mesh nodes: no single one";
+    EXPECT_EQ(trooper.ResolveModules(0), -1) << "no levels known yet";
+    trooper.InitLOD();
+    ASSERT_NE(trooper.GetLODSelector(), nullptr);
+    collada::CModularSkinnedMesh* first = ModularMesh(trooper.GetLODSelector()->GetMeshForLevel(0));
+    collada::CModularSkinnedMesh* second = ModularMesh(trooper.GetLODSelector()->GetMeshForLevel(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(trooper.ResolveModules(1 | (0 << 4)), 1) << "level 0's categories";
+    // Every level takes the modules.
+    trooper.UpdateModules(1 | (1 << 4));
+    for (auto* mesh : {first, second}) {
+        EXPECT_EQ(mesh->getCurrentModuleId(0), 1);
+        EXPECT_EQ(mesh->getCurrentModuleId(1), 1);
+    }
+
+    // Batched, a modular level switches through its own buffers: no segment to re-point.
+    boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
+    boost::intrusive_ptr<ManualBatchSceneNode> batch(new ManualBatchSceneNode(-1, manager->getVideoDriver(), mesh));
+    trooper.InitBatch(batch.get(), manager.get());
+    trooper.InitLOD(true, nullptr, 0);
+    CameraAt(10.0f);
+    trooper.UpdateLOD();
+    EXPECT_EQ(trooper.GetCurrentLOD(), 1);
 }
 
 } // namespace
