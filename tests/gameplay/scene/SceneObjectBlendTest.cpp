@@ -163,6 +163,7 @@ TEST_F(SceneObjectBlend, MixedRecordsBlendBothAnimationsAtTheSetWeights)
     AnimatorTreeSelector* trees = soldier->GetAnimatorTrees();
     soldier->SwitchAnim(mixed, 0, SceneObject::TB_RESET_TIME);
     EXPECT_TRUE(soldier->IsInMixedAnim());
+    EXPECT_EQ(soldier->GetCurrentMasterAnim(), run) << "the mixed record's first component";
     auto* blender = trees->SetBlender();
     ASSERT_NE(blender, nullptr);
     struct Case {
@@ -212,8 +213,12 @@ TEST_F(SceneObjectBlend, TheBackgroundAnimationPlaysUnderTheMainOne)
     EXPECT_EQ(soldier->GetCurrentBackgroundAnimFrame(), -1);
     soldier->InitBackgroundAnimators(false, false);
     ASSERT_NE(soldier->GetBackgroundAnimatorTrees(), nullptr);
+    EXPECT_EQ(soldier->GetCurrentBackgroundMasterAnim(), -1);
+    soldier->SwitchBackgroundAnim(soldier->FindMixedAnim(walk, run), 0);
+    EXPECT_EQ(soldier->GetCurrentBackgroundMasterAnim(), walk);
     soldier->SwitchBackgroundAnim(run, 0);
     EXPECT_EQ(soldier->GetCurrentBackgroundAnim(), run);
+    EXPECT_EQ(soldier->GetCurrentBackgroundMasterAnim(), run);
     EXPECT_FALSE(soldier->UpdateBackgroundAnim(900));
     EXPECT_TRUE(soldier->UpdateBackgroundAnim(200)) << "1100 crossed the length";
     EXPECT_FLOAT_EQ(soldier->GetBackgroundAnimTime(), 1100.0f);

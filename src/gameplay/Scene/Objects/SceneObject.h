@@ -139,6 +139,7 @@ public:
     void ResetToInitialState();
     // For a mixed record its first component, else the current index.
     int GetCurrentMasterAnim() const;
+    int GetCurrentBackgroundMasterAnim() const;
     // When both play from one animation set: the other's animation at the other's time.
     void SetAnimStateFrom(SceneObject const& other);
 
@@ -276,6 +277,8 @@ private:
     void MarkDistortion();
     // The mesh node skinning follows: the model's, else the current level's.
     lumora::scene::ISceneNode* SkinningNode() const;
+    // For a mixed record its first component, else the index itself.
+    int MasterAnimOf(int index) const;
     // The batch (mesh buffer of the room batch) holding the first segment of this object's
     // group; none when not batched or the group is empty.
     std::optional<std::uint32_t> BatchOfFirstSegment() const;

@@ -174,11 +174,20 @@ bool SceneObject::IsAnimFinished() const
     return !m_loop && m_animTime >= GetAnimLength() - 1.0f;
 }
 
+int SceneObject::MasterAnimOf(int index) const
+{
+    SceneAnimationSet::Anim const* anim = m_animationSet && index >= 3 ? m_animationSet->GetAnim(index) : nullptr;
+    return anim && anim->state == SceneAnimationSet::kMixed ? anim->componentA : index;
+}
+
 int SceneObject::GetCurrentMasterAnim() const
 {
-    SceneAnimationSet::Anim const* anim =
-        m_animationSet && m_currentAnim >= 3 ? m_animationSet->GetAnim(m_currentAnim) : nullptr;
-    return anim && anim->state == SceneAnimationSet::kMixed ? anim->componentA : m_currentAnim;
+    return MasterAnimOf(m_currentAnim);
+}
+
+int SceneObject::GetCurrentBackgroundMasterAnim() const
+{
+    return MasterAnimOf(m_currentBackgroundAnim);
 }
 
 void SceneObject::SetAnimStateFrom(SceneObject const& other)
