@@ -126,6 +126,12 @@ TEST_F(SceneObjectLOD, TheLevelFollowsTheCameraDistance)
     EXPECT_NEAR(crate.GetBoundingBox().getCenter().X, 20.0f, 1e-3f);
     crate.ResetLOD();
     EXPECT_EQ(crate.GetCurrentLOD(), -1);
+    // Back to the state after load: no level shown until the next update.
+    crate.UpdateLOD();
+    crate.ResetToInitialState();
+    EXPECT_EQ(crate.GetCurrentLOD(), -1);
+    for (scene::ISceneNode* node : nodes)
+        EXPECT_FALSE(node->isVisible());
 }
 
 TEST_F(SceneObjectLOD, WithoutACameraOrInACutsceneLevelZeroShows)
