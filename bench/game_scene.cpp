@@ -1,10 +1,13 @@
 // The game's scene objects on the null driver over game data written by the project's writers:
 // loading a model whose file the cache already holds against the first load of it (goal: at
 // most 0.1 times), and a frame of 50 animated scene objects with root motion (goal: under 10% of
-// a 60 Hz frame, 16.7 ms, in a Release build). Each Ratio benchmark reports the median ratio.
+// a 60 Hz frame, 16.7 ms, in a Release build), playing their own animation or two set
+// animations mixed through blend trees with transitions. Each Ratio benchmark reports the median
+// ratio.
 #include "Data/FileManager.h"
 #include "Scene/Engine/CustomFileSystem.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"
@@ -109,7 +112,10 @@ struct World {
         fs.SetDataDir(dir.c_str());
         std::vector<gd::File> files = {
             // Stored compressed, as the game's models are.
-            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 1000)), gd::Storage::Compressed}};
+            {{"data/models/soldier.lsdb", "soldier_lsdb"}, lsdb::WriteDatabase(Soldier(30, 1000)), gd::Storage::Compressed},
+            // Two animations of an animation set's folder.
+            {{"data/anims/soldier/run.lsdb", "run_lsdb"}, lsdb::WriteDatabase(Soldier(30, 1)), gd::Storage::Plain},
+            {{"data/anims/soldier/walk.lsdb", "walk_lsdb"}, lsdb::WriteDatabase(Soldier(30, 1)), gd::Storage::Plain}};
         if (!gd::WriteGameData(dir, files) || !FileManager::Init())
             std::abort();
         lumora::init();
@@ -122,6 +128,7 @@ struct World {
     }
     ~World()
     {
+        SceneAnimationSet::ClearAnimationSets();
         manager->clear();
         manager.reset();
         cache->unloadAll();
@@ -193,6 +200,54 @@ void BM_FrameOf50AnimatedObjects(benchmark::State& state)
     state.counters["frame_share"] = Median(shares);
 }
 BENCHMARK(BM_FrameOf50AnimatedObjects)->Unit(benchmark::kMicrosecond);
+
+// The same frame through blend trees: a mixed record of two set animations at equal weights,
+// and every object switches between it and a plain record with a 200 ms transition every half
+// second (staggered), so poses are captured and blended during the frames measured.
+void BM_FrameOf50BlendedObjects(benchmark::State& state)
+{
+    World& w = TheWorld();
+    const int runId = FileManager::s_mgr->_GetId("run_lsdb");
+    const int walkId = FileManager::s_mgr->_GetId("walk_lsdb");
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    int run = -1;
+    int walk = -1;
+    int mixed = -1;
+    for (int i = 0; i < 50; ++i) {
+        objects.push_back(std::make_unique<SceneObject>(w.soldier, false));
+        SceneObject& o = *objects.back();
+        run = o.FindAndLoadAnim(runId);
+        walk = o.FindAndLoadAnim(walkId);
+        mixed = o.FindMixedAnim(run, walk);
+    }
+    SceneAnimationSet::CompileAnimationSets();
+    for (int i = 0; i < 50; ++i) {
+        SceneObject& o = *objects[static_cast<std::size_t>(i)];
+        o.InitAnimators(true, true);
+        o.InitMotion("Bip01_0", true, 0.0f);
+        o.SwitchAnim(mixed, 0, SceneObject::TB_RESET_TIME);
+        o.SetMixedAnimWeight(0, 0.5f, 0.5f);
+        o.SetAnimTime(static_cast<float>(i * 20));
+    }
+    if (run < 3 || walk < 3 || mixed < 3)
+        state.SkipWithError("the animation set did not load");
+    std::vector<double> shares;
+    int frame = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            SceneObject& o = *objects[i];
+            if ((frame + static_cast<int>(i)) % 30 == 0)
+                o.SwitchAnim(o.GetCurrentAnim() == mixed ? walk : mixed, 200, SceneObject::TB_KEEP_TIME);
+            o.Update(16);
+            benchmark::DoNotOptimize(o.GetMotionDeltaPosition());
+        }
+        shares.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / (1000.0 / 60.0));
+        ++frame;
+    }
+    state.counters["frame_share"] = Median(shares);
+}
+BENCHMARK(BM_FrameOf50BlendedObjects)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -102,6 +102,22 @@ inline void AddTranslation(lsdb::Database& d, std::string const& target, std::ve
     d.Segments.push_back(segment);
 }
 
+// A bone as the exporter writes it: id "<name>-node" (tracks target ids), the name given.
+inline lsdb::Node Bone(std::string const& name, std::vector<lsdb::Node> children = {})
+{
+    lsdb::Node n = Node(name + "-node", std::move(children));
+    n.Name = name;
+    return n;
+}
+
+// An animation file moving bone Bip01 linearly from the origin to `to` over [0, 1000] ms.
+inline lsdb::Database MovingBip01(std::vector<float> to)
+{
+    lsdb::Database d = Model({Bone("Bip01")});
+    AddTranslation(d, "Bip01-node", {0, 0, 0}, std::move(to), 1000);
+    return d;
+}
+
 class SceneWorld : public ::testing::Test {
 protected:
     // Files: dvd name -> bytes, each a resource of the table.

@@ -1,6 +1,8 @@
 #include "Scene/Objects/SceneObject.h"
 
+#include "Scene/Objects/AnimatorTreeSelector.h"
 #include "Scene/Objects/CustomAnimators.h"
+#include "Scene/Objects/LODSelector.h"
 #include "Scene/Engine/CustomColladaFactory.h"
 #include "Scene/Engine/CustomLumoraFactory.h"
 #include "Scene/Engine/CustomReadFile.h"
@@ -155,6 +157,9 @@ SceneObject::SceneObject(int resId, bool withAnimation) : m_resId(resId), m_init
 
 SceneObject::~SceneObject()
 {
+    m_backgroundAnimatorTrees.reset();
+    m_lodSelector.reset();
+    m_animatorTrees.reset();
     if (m_rootNode) {
         m_rootNode->remove();
         if (m_ownAnimator)
@@ -394,91 +399,4 @@ void SceneObject::MakeCompatibleForSharing(SceneObject const* reference, int)
     if (!m_motionNode && reference->m_motionNode)
         InitMotion(reference->m_motionNode->getName(), reference->m_motionHeadingEnabled,
                    reference->m_motionHeadingOffset);
-}
-
-// ---- boxes, skinning and modules ----
-
-float SceneObject::GetDistanceSQForLOD() const
-{
-    CustomSceneManager* manager = CustomSceneManager::Get();
-    if (m_currentAnim == 2 || !m_rootNode || !manager || !scene::isEffectivelyVisible(m_rootNode->getFlags()))
-        return -1.0f;
-    return manager->GetDistanceSQForLOD(m_rootNode->getAbsoluteTransformation().getTranslation(), true);
-}
-
-core::aabbox3df SceneObject::GetBoundingBox() const
-{
-    if (m_meshNode)
-        return m_meshNode->getTransformedBoundingBox();
-    return m_rootNode ? m_rootNode->getTransformedBoundingBox() : EmptyBox();
-}
-
-namespace {
-
-collada::ISkinnedMesh* SkinOf(scene::ISceneNode* node)
-{
-    // Plain skinned meshes only: any other kind counts as always to be skinned.
-    if (!node || node->getType() != kSkinned)
-        return nullptr;
-    return dynamic_cast<collada::ISkinnedMesh*>(static_cast<collada::CSkinnedMeshSceneNode*>(node)->getMesh().get());
-}
-
-} // namespace
-
-bool SceneObject::IsSkinningDirty() const
-{
-    collada::ISkinnedMesh const* skin = SkinOf(m_meshNode);
-    return skin ? skin->isSkinningEnabled() : true;
-}
-
-void SceneObject::SetSkinningDirty(bool on)
-{
-    if (collada::ISkinnedMesh* skin = SkinOf(m_meshNode))
-        skin->setIsSkinningEnabled(on);
-}
-
-// ---- modules ----
-
-namespace {
-
-collada::CModularSkinnedMesh* ModularOf(scene::ISceneNode* node)
-{
-    if (!node || node->getType() != kModular)
-        return nullptr;
-    return dynamic_cast<collada::CModularSkinnedMesh*>(static_cast<collada::CMeshSceneNode*>(node)->getMesh().get());
-}
-
-} // namespace
-
-int SceneObject::ResolveModules(int code) const
-{
-    collada::CModularSkinnedMesh* mesh = ModularOf(m_meshNode);
-    if (!mesh)
-        return -1;
-    // Four bits a category: eight categories fit the code.
-    const int categories = std::min(mesh->getCategoryCount(), 8);
-    int resolved = 0;
-    for (int i = 0; i < categories; ++i) {
-        int v = (code >> (4 * i)) & 15;
-        if (v == 15) {
-            const int modules = mesh->getCategoryModuleCount(i);
-            // A category without modules keeps 0 rather than dividing by zero.
-            v = modules > 0 ? std::rand() % modules : 0;
-        }
-        resolved |= v << (4 * i);
-    }
-    return resolved;
-}
-
-void SceneObject::UpdateModules(int code)
-{
-    if (code == m_moduleCode)
-        return;
-    m_moduleCode = code;
-    collada::CModularSkinnedMesh* mesh = ModularOf(m_meshNode);
-    if (!mesh)
-        return;
-    const int categories = std::min(mesh->getCategoryCount(), 8);
-    for (int i = 0; i < categories; ++i)
-        mesh->setCategoryModule(i, (code >> (4 * i)) & 15, true);
 }

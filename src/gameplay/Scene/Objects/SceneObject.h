@@ -8,7 +8,9 @@
 // vertex colours, glow and heat overlays).
 //
 // Animation indices: -1 none, 0 the model file's own animation, 2 "cutscene" (the model copies
-// the transforms of a cutscene node's tree). Times are milliseconds: steps are int, stored times
+// the transforms of a cutscene node's tree), 1 and 3 up the animation set's records played by
+// the blend trees (a timed transition from the pose of the switch, mixed records of two
+// animations at caller-set weights), beside an independent background animation. Times are milliseconds: steps are int, stored times
 // float. Not copyable; deleted by its owner. Main thread only.
 #include "Scene/Objects/SceneObjectUserData.h"
 
@@ -22,18 +24,28 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace lumora::collada {
 class CResFile;
 class CRootSceneNode;
 class CSceneNodeAnimatorSet;
+class ISceneNodeAnimator;
 } // namespace lumora::collada
 namespace lumora::scene {
 class IMesh;
 class ISceneNode;
 } // namespace lumora::scene
+namespace lumora::video {
+class IVideoDriver;
+}
 
+class AnimatorTreeSelector;
+class BatchSegmentGroup;
 class CustomSceneManager;
+class LODSelector;
+class ManualBatchSceneNode;
 class SceneAnimationSet;
 
 class SceneObject {
@@ -114,10 +126,11 @@ public:
     // Applies the current pose to the nodes; false when nothing was animated.
     bool Animate();
     bool IsAnimFinished() const;
-    lumora::collada::CSceneNodeAnimatorSet* GetCurrentAnimator() const;
+    // The own animator for 0, the main trees' root animator for 1 and 3 up; null otherwise.
+    lumora::collada::ISceneNodeAnimator* GetCurrentAnimator() const;
     void SetAnimLoopEnabled(bool loop);
     void EnableAnimate(bool on) { m_animateEnabled = on; }
-    void ForceInterpolation(bool on) { m_forceInterpolation = on; }
+    void ForceInterpolation(bool on);
     void SetTransitionBlendingMaxDistance(float distance)
     {
         m_transitionBlendingMaxDistanceSQ = distance * distance;
@@ -126,8 +139,29 @@ public:
     void ResetToInitialState();
     // For a mixed record its first component, else the current index.
     int GetCurrentMasterAnim() const;
+    int GetCurrentBackgroundMasterAnim() const;
     // When both play from one animation set: the other's animation at the other's time.
     void SetAnimStateFrom(SceneObject const& other);
+
+    // The blend trees over the animation set (needs the set: an animation found first).
+    void InitAnimators(bool mixed, bool transition);
+    void InitBackgroundAnimators(bool mixed, bool transition);
+    // Only the named bones' tracks, while the motion filter is on.
+    void CompileFilter(char const* const* boneNames, int count);
+    // Weights of the two inputs of a mixed record (trees built mixed).
+    void SetMixedAnimWeight(int, float w0, float w1);
+    void SetBackgroundMixedAnimWeight(int, float w0, float w1);
+    // Background animation: own time and blend; played under the main animation.
+    void SwitchBackgroundAnim(int index, int blendMs);
+    // Advances the background time; true when it crossed a whole animation length.
+    bool UpdateBackgroundAnim(int dtMs);
+    int GetCurrentBackgroundAnimFrame() const;
+    int GetCurrentBackgroundAnim() const { return m_currentBackgroundAnim; }
+    float GetBackgroundAnimTime() const { return m_backgroundAnimTime; }
+    bool IsInMixedAnim() const;
+    AnimatorTreeSelector* GetAnimatorTrees() const { return m_animatorTrees.get(); }
+    AnimatorTreeSelector* GetBackgroundAnimatorTrees() const { return m_backgroundAnimatorTrees.get(); }
+    int GetTransitionTimeLeft() const { return m_transitionTimeLeft; }
 
     int GetCurrentAnim() const { return m_currentAnim; }
     float GetAnimTime() const { return m_animTime; }
@@ -144,7 +178,8 @@ public:
     void SetMotionNodePosition(lumora::core::vector3df const& p);
     float const& GetMotionNodeRotation() const { return m_motionLastHeading; }
     void SetMotionNodeRotation(float heading);
-    void SetMotionFilterEnabled(bool on) { m_motionFilterEnabled = on; }
+    void SetMotionFilterEnabled(bool on);
+    bool IsMotionFilterApplied() const { return m_motionFilterApplied; }
     lumora::scene::ISceneNode* GetMotionNode() const { return m_motionNode.get(); }
     // Movement of the motion node during the last update, in the object's frame when the heading
     // is extracted, and the heading change.
@@ -217,13 +252,36 @@ public:
     bool IsLoaded() const { return m_rootNode != nullptr; }
     lumora::collada::CRootSceneNode* GetRootNode() const { return m_rootNode.get(); }
     lumora::scene::ISceneNode* GetMeshNode() const { return m_meshNode; }
-    int GetCurrentLOD() const { return -1; }
+
+    // ---- detail levels and batching ----
+    // For batched objects: the selector's own distances, the detail factor applied.
+    void InitLOD();
+    // At load: the record's squared distances (count of them, may be null).
+    void InitLOD(bool applyLodFactor, float* distancesSQ, int count);
+    // Once a frame: the level by the camera distance; a batched object's segment follows.
+    void UpdateLOD();
+    void ResetLOD();
+    // The level with the most vertices (for compiling batches).
+    void SelectBiggestLOD();
+    int GetCurrentLOD() const;
+    LODSelector* GetLODSelector() const { return m_lodSelector.get(); }
+    void InitBatch(ManualBatchSceneNode* batch, CustomSceneManager* manager);
+    void InitSegmentGroup();
+    ManualBatchSceneNode* GetBatchNode() const { return m_batchNode; }
+    BatchSegmentGroup* GetSegmentGroup() const { return m_segmentGroup; }
 
 private:
     static void RecursivelyCopyTransformations(lumora::scene::ISceneNode* destination,
                                                lumora::scene::ISceneNode const* source,
                                                lumora::scene::ISceneNode const* skip);
     void MarkDistortion();
+    // The mesh node skinning follows: the model's, else the current level's.
+    lumora::scene::ISceneNode* SkinningNode() const;
+    // For a mixed record its first component, else the index itself.
+    int MasterAnimOf(int index) const;
+    // The batch (mesh buffer of the room batch) holding the first segment of this object's
+    // group; none when not batched or the group is empty.
+    std::optional<std::uint32_t> BatchOfFirstSegment() const;
 
     int m_moduleCode = -1;
     int m_resId;
@@ -257,4 +315,21 @@ private:
     bool m_animateEnabled = true;
     bool m_forceInterpolation = false;
     float m_transitionBlendingMaxDistanceSQ = -1.0f;
+
+    // blend trees
+    std::unique_ptr<AnimatorTreeSelector> m_animatorTrees;
+    std::unique_ptr<AnimatorTreeSelector> m_backgroundAnimatorTrees;
+    int m_transitionTime = 0;
+    int m_transitionTimeLeft = 0;
+    int m_currentBackgroundAnim = -1;
+    float m_backgroundAnimTime = 0.0f;
+    int m_backgroundTransitionTime = 0;
+    int m_backgroundTransitionTimeLeft = 0;
+
+    // detail levels and batching
+    std::unique_ptr<LODSelector> m_lodSelector;
+    bool m_lodApplyFactor = true;
+    ManualBatchSceneNode* m_batchNode = nullptr;
+    lumora::video::IVideoDriver* m_driver = nullptr;
+    BatchSegmentGroup* m_segmentGroup = nullptr;
 };

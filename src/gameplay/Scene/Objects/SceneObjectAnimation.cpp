@@ -1,6 +1,9 @@
-// Playback of a scene object: the model file's own animation, cutscene playback by copying
-// another model's transforms, and root motion.
+// Playback of a scene object: the model file's own animation, the blend trees over the
+// animation set (transitions, mixed records, the background animation), cutscene playback by
+// copying another model's transforms, and root motion.
 #include "Scene/Objects/SceneObject.h"
+
+#include "Scene/Objects/AnimatorTreeSelector.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
@@ -15,6 +18,7 @@
 #include "lumora/collada/root/CRootSceneNode.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 using namespace lumora;
@@ -39,6 +43,47 @@ core::quaternion YRotation(float angle)
 float Heading(core::quaternion const& q)
 {
     return std::atan2(2.0f * q.X * q.Z - 2.0f * q.Y * q.W, 1.0f - 2.0f * q.Y * q.Y - 2.0f * q.Z * q.Z);
+}
+
+bool HasTree(AnimatorTreeSelector const* trees)
+{
+    return trees && trees->Tree();
+}
+
+void SetWeights(CustomSceneNodeAnimatorBlender* blender, float w0, float w1)
+{
+    // The blender keeps its count of non-zero weights itself.
+    if (!blender)
+        return;
+    blender->setWeight(0, w0);
+    blender->setWeight(1, w1);
+}
+
+// Points the trees' players at a record's library animations.
+void PlayRecord(AnimatorTreeSelector& trees, SceneAnimationSet::Anim const& record, bool transition)
+{
+    trees.SelectTree(record.state > SceneAnimationSet::kLoaded, transition, false);
+    if (trees.FirstSet())
+        trees.FirstSet()->setCurrentAnimation(record.libraryIndex);
+    if (record.state == SceneAnimationSet::kMixed && trees.SecondSet())
+        trees.SecondSet()->setCurrentAnimation(record.secondLibraryIndex);
+}
+
+// One step of a running transition: the new animation (first input) fades in linearly over the
+// blend time; at the end the tree without transition is selected. False when none runs.
+bool StepTransition(AnimatorTreeSelector& trees, int& time, int& timeLeft, int step)
+{
+    if (!trees.IsTransition() || !trees.TransitionBlender() || timeLeft < 1)
+        return false;
+    timeLeft -= step;
+    if (timeLeft > 0) {
+        const float w = static_cast<float>(timeLeft) / static_cast<float>(time);
+        SetWeights(trees.TransitionBlender(), 1.0f - w, w);
+    } else {
+        time = timeLeft = 0;
+        trees.SelectTree(trees.SetBlender() && trees.IsMixed(), false, true);
+    }
+    return true;
 }
 
 } // namespace
@@ -104,14 +149,23 @@ char const* SceneObject::GetAnimName(int index) const
     }
 }
 
-collada::CSceneNodeAnimatorSet* SceneObject::GetCurrentAnimator() const
+collada::ISceneNodeAnimator* SceneObject::GetCurrentAnimator() const
 {
-    return m_currentAnim == 0 ? m_ownAnimator.get() : nullptr;
+    if (m_currentAnim == 0)
+        return m_ownAnimator.get();
+    if ((m_currentAnim == 1 || m_currentAnim >= 3) && HasTree(m_animatorTrees.get()))
+        return m_animatorTrees->Tree()->GetAnimator();
+    return nullptr;
+}
+
+bool SceneObject::IsInMixedAnim() const
+{
+    return m_animatorTrees && m_animatorTrees->SetBlender() && m_animatorTrees->IsMixed();
 }
 
 float SceneObject::GetAnimLength() const
 {
-    collada::CSceneNodeAnimatorSet const* animator = GetCurrentAnimator();
+    collada::ISceneNodeAnimator const* animator = GetCurrentAnimator();
     return animator ? animator->getLength() : 0.0f;
 }
 
@@ -120,11 +174,20 @@ bool SceneObject::IsAnimFinished() const
     return !m_loop && m_animTime >= GetAnimLength() - 1.0f;
 }
 
+int SceneObject::MasterAnimOf(int index) const
+{
+    SceneAnimationSet::Anim const* anim = m_animationSet && index >= 3 ? m_animationSet->GetAnim(index) : nullptr;
+    return anim && anim->state == SceneAnimationSet::kMixed ? anim->componentA : index;
+}
+
 int SceneObject::GetCurrentMasterAnim() const
 {
-    SceneAnimationSet::Anim const* anim =
-        m_animationSet && m_currentAnim >= 3 ? m_animationSet->GetAnim(m_currentAnim) : nullptr;
-    return anim && anim->state == SceneAnimationSet::kMixed ? anim->componentA : m_currentAnim;
+    return MasterAnimOf(m_currentAnim);
+}
+
+int SceneObject::GetCurrentBackgroundMasterAnim() const
+{
+    return MasterAnimOf(m_currentBackgroundAnim);
 }
 
 void SceneObject::SetAnimStateFrom(SceneObject const& other)
@@ -153,21 +216,118 @@ void SceneObject::SwitchAnim(int index, int blendMs, TimeBehavior behavior)
         }
         blendMs = 0;
     }
-    (void)blendMs; // blends need the blend trees, which only set animations have
+    m_transitionTime = m_transitionTimeLeft = 0;
+    if (m_animatorTrees && m_animatorTrees->TransitionBlender()) {
+        m_transitionTime = m_transitionTimeLeft = blendMs;
+        // Far objects never capture a pose; no camera (a negative distance) keeps the blend.
+        if (m_transitionBlendingMaxDistanceSQ > 0.0f && GetDistanceSQForLOD() > m_transitionBlendingMaxDistanceSQ)
+            m_transitionTime = m_transitionTimeLeft = 0;
+    }
     m_currentAnim = index;
     if (m_firstAnim == -1)
         m_firstAnim = index;
+    SceneAnimationSet::Anim const* record =
+        index >= 3 && m_animationSet && HasTree(m_animatorTrees.get()) ? m_animationSet->GetAnim(index) : nullptr;
+    if (record) {
+        PlayRecord(*m_animatorTrees, *record, m_transitionTimeLeft > 0);
+        if (m_transitionTimeLeft > 0 && m_animatorTrees->SnapShot()) {
+            // The blend starts from the pose as shown, with what the motion extraction removed.
+            if (m_motionNode) {
+                m_motionNode->setPosition(m_motionLastPosition);
+                m_motionNode->setRotation(m_motionLastRotation);
+            }
+            m_animatorTrees->SnapShot()->captureFrame();
+        }
+    }
     switch (behavior) {
     case TB_RESET_TIME:
-    case TB_BACKGROUND_TIME:
-        // Without a background animation its time stays 0.
         m_animTime = 0.0f;
+        m_loop = true;
+        break;
+    case TB_BACKGROUND_TIME:
+        m_animTime = m_backgroundAnimTime;
         m_loop = true;
         break;
     case TB_KEEP_TIME:
         break;
     }
     NeedsResetMotion();
+}
+
+void SceneObject::SwitchBackgroundAnim(int index, int blendMs)
+{
+    AnimatorTreeSelector* trees = m_backgroundAnimatorTrees.get();
+    m_backgroundTransitionTime = m_backgroundTransitionTimeLeft = blendMs;
+    if (blendMs > 0 && trees && trees->TransitionBlender() && m_transitionBlendingMaxDistanceSQ > 0.0f) {
+        const float distanceSQ = GetDistanceSQForLOD();
+        if (distanceSQ < 0.0f || distanceSQ > m_transitionBlendingMaxDistanceSQ)
+            m_backgroundTransitionTime = m_backgroundTransitionTimeLeft = 0;
+    }
+    m_currentBackgroundAnim = index;
+    SceneAnimationSet::Anim const* record =
+        index > 2 && m_animationSet && HasTree(trees) ? m_animationSet->GetAnim(index) : nullptr;
+    if (!record)
+        return;
+    PlayRecord(*trees, *record, m_backgroundTransitionTimeLeft > 0);
+    if (m_backgroundTransitionTimeLeft >= 1 && trees->SnapShot())
+        trees->SnapShot()->captureFrame();
+}
+
+void SceneObject::InitAnimators(bool mixed, bool transition)
+{
+    if (!m_animationSet || !m_rootNode)
+        return;
+    if (!m_animatorTrees)
+        m_animatorTrees = std::make_unique<AnimatorTreeSelector>();
+    AnimatorTreeNode* const before = m_animatorTrees->Tree();
+    m_animatorTrees->CreateTrees(m_rootNode.get(), m_animationSet->GetEngineSet(), mixed, transition);
+    // New trees lose the motion node's filter: compile it again.
+    if (m_motionNode && m_animatorTrees->Tree() != before) {
+        m_animatorTrees->CompileFilter(m_motionNode->getName());
+        m_animatorTrees->EnableFilter(m_motionFilterEnabled);
+    }
+}
+
+void SceneObject::InitBackgroundAnimators(bool mixed, bool transition)
+{
+    if (!m_animationSet || !m_rootNode || m_backgroundAnimatorTrees)
+        return;
+    m_backgroundAnimatorTrees = std::make_unique<AnimatorTreeSelector>();
+    m_backgroundAnimatorTrees->CreateTrees(m_rootNode.get(), m_animationSet->GetEngineSet(), mixed, transition);
+}
+
+void SceneObject::CompileFilter(char const* const* boneNames, int count)
+{
+    if (m_animatorTrees)
+        m_animatorTrees->CompileFilter(boneNames, count);
+}
+
+void SceneObject::ForceInterpolation(bool on)
+{
+    m_forceInterpolation = on;
+    if (m_animatorTrees)
+        m_animatorTrees->EnableInterpolation(on);
+}
+
+void SceneObject::SetMixedAnimWeight(int, float w0, float w1)
+{
+    if (m_animatorTrees)
+        SetWeights(m_animatorTrees->SetBlender(), w0, w1);
+    NeedsResetMotion();
+}
+
+void SceneObject::SetBackgroundMixedAnimWeight(int, float w0, float w1)
+{
+    if (m_backgroundAnimatorTrees)
+        SetWeights(m_backgroundAnimatorTrees->SetBlender(), w0, w1);
+}
+
+int SceneObject::GetCurrentBackgroundAnimFrame() const
+{
+    if (m_currentBackgroundAnim == -1 || !HasTree(m_backgroundAnimatorTrees.get()))
+        return -1;
+    const float length = m_backgroundAnimatorTrees->Tree()->GetAnimator()->getLength();
+    return static_cast<int>(std::fmod(m_backgroundAnimTime, length + 1.0f) / k_animExportDT);
 }
 
 void SceneObject::SwitchAnim(scene::ISceneNode* cutsceneNode)
@@ -223,6 +383,15 @@ void SceneObject::SetAnimLoopEnabled(bool loop)
 
 bool SceneObject::Update(int dtMs)
 {
+    if (HasTree(m_animatorTrees.get())) {
+        const int step = std::abs(dtMs);
+        // Steps of an exported frame or more (and a step of 0) sample keys as they are.
+        const float a = static_cast<float>(step);
+        m_animatorTrees->EnableInterpolation(m_forceInterpolation || IsInMixedAnim() ||
+                                             (a > 0.0f && a < k_animExportDT));
+        if (StepTransition(*m_animatorTrees, m_transitionTime, m_transitionTimeLeft, step))
+            NeedsResetMotion();
+    }
     if (m_motionNode && m_needsResetMotion) {
         ResetMotion();
         m_needsResetMotion = false;
@@ -249,6 +418,19 @@ bool SceneObject::Update(int dtMs)
     return looped;
 }
 
+bool SceneObject::UpdateBackgroundAnim(int dtMs)
+{
+    AnimatorTreeSelector* trees = m_backgroundAnimatorTrees.get();
+    if (trees)
+        StepTransition(*trees, m_backgroundTransitionTime, m_backgroundTransitionTimeLeft, dtMs);
+    const float old = m_backgroundAnimTime;
+    m_backgroundAnimTime += static_cast<float>(dtMs);
+    if (m_currentBackgroundAnim == -1 || !HasTree(trees))
+        return false;
+    const float length = trees->Tree()->GetAnimator()->getLength();
+    return length > 0.0f && static_cast<int>(m_backgroundAnimTime / length) > static_cast<int>(old / length);
+}
+
 bool SceneObject::Animate()
 {
     if (!m_animateEnabled || !m_rootNode)
@@ -264,9 +446,17 @@ bool SceneObject::Animate()
         m_motionNode->setPosition(m_motionRestPosition);
         m_motionNode->setRotation(m_motionRestRotation);
     }
-    collada::CSceneNodeAnimatorSet* animator = GetCurrentAnimator();
+    bool animated = false;
+    // The background first: the main animation's tracks win where both animate a node.
+    if (m_currentBackgroundAnim != -1 && HasTree(m_backgroundAnimatorTrees.get())) {
+        m_backgroundAnimatorTrees->Tree()->GetAnimator()->animateNode(m_rootNode.get(), m_backgroundAnimTime);
+        m_motionFilterApplied = m_motionFilterEnabled;
+        SetSkinningDirty(true);
+        animated = true;
+    }
+    collada::ISceneNodeAnimator* animator = GetCurrentAnimator();
     if (!animator)
-        return false;
+        return animated;
     SetSkinningDirty(true);
     float t = m_animTime;
     const float length = animator->getLength();
@@ -321,6 +511,7 @@ void SceneObject::ResetToInitialState()
     SwitchAnim(-1, 0, TB_RESET_TIME);
     if (m_motionNode)
         ResetMotion();
+    ResetLOD();
 }
 
 // ---- root motion ----
@@ -338,6 +529,9 @@ void SceneObject::InitMotion(char const* nodeName, bool extractHeading, float he
     m_motionRestPosition = m_motionNode->getPosition();
     m_motionRestRotation = m_motionNode->getRotation();
     UpdateMotion(false);
+    // Under the motion filter only this node's tracks are evaluated.
+    if (m_animatorTrees)
+        m_animatorTrees->CompileFilter(nodeName);
     ComputeBoundingBox();
 }
 
@@ -371,11 +565,24 @@ void SceneObject::UpdateMotion(bool accumulate)
         m_motionNode->setRotation(Hamilton(YRotation(h), q));
 }
 
+void SceneObject::SetMotionFilterEnabled(bool on)
+{
+    m_motionFilterEnabled = on;
+    if (m_animatorTrees)
+        m_animatorTrees->EnableFilter(on);
+}
+
 void SceneObject::ResetMotion()
 {
     if (!m_motionNode)
         return;
-    if (Animate()) {
+    // Only the motion node's tracks are needed to read the reference.
+    if (m_animatorTrees)
+        m_animatorTrees->EnableFilter(true);
+    const bool animated = Animate();
+    if (m_animatorTrees)
+        m_animatorTrees->EnableFilter(m_motionFilterEnabled);
+    if (animated) {
         UpdateMotion(false);
     } else {
         m_motionLastPosition = m_motionRestPosition;

@@ -3,6 +3,7 @@
 #include "Scene/Objects/SceneObject.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Manager/ManualBatchSceneNode.h"
 #include "Scene/Objects/SceneNodeChildren.h"
 #include "Scene/Objects/SceneNodeKinds.h"
 
@@ -387,12 +388,23 @@ void SceneObject::OverrideVertexColor(scene::ISceneNode* node, video::SColor con
 
 void SceneObject::EnableGlow(bool on, bool effectOnly)
 {
+    // A batched object glows through the batch that draws it (a whole batch at a time).
+    if (m_segmentGroup) {
+        if (auto const batch = BatchOfFirstSegment())
+            m_batchNode->SetBatchGlow(*batch, on);
+        return;
+    }
     if (m_rootNode)
         SetFlags(m_rootNode.get(), k_gameDataGlow, on, effectOnly);
 }
 
 void SceneObject::EnableHeat(bool on)
 {
+    if (m_segmentGroup) {
+        if (auto const batch = BatchOfFirstSegment())
+            m_batchNode->SetBatchHeat(*batch, on);
+        return;
+    }
     if (m_rootNode)
         SetFlags(m_rootNode.get(), k_gameDataHeat, on, false);
 }

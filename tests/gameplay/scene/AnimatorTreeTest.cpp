@@ -1,7 +1,7 @@
 // Animator trees over the engine's animators: the four shapes and their handles, rebuilding only
 // on a shape change, selecting a shape's first inputs, interpolation switching, bone filters
 // that enable exactly the tracks of the named bones, and the wrapping timeline.
-#include "World/States/AnimatorTreeSelector.h"
+#include "Scene/Objects/AnimatorTreeSelector.h"
 #include "Scene/Objects/CustomAnimators.h"
 
 #include "lumora/collada/animation/PlayerFixture.h"

@@ -1,4 +1,4 @@
-#include "World/States/AnimatorTreeNode.h"
+#include "Scene/Objects/AnimatorTreeNode.h"
 
 #include "Scene/Objects/CustomAnimators.h"
 

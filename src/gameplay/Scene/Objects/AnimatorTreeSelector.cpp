@@ -1,4 +1,4 @@
-#include "World/States/AnimatorTreeSelector.h"
+#include "Scene/Objects/AnimatorTreeSelector.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // It keeps handles to the players, blenders and pose inside so that the object can choose
 // animations and move weights, switches key interpolation, and compiles a bone filter that
 // limits the tree to the tracks of some bones.
-#include "World/States/AnimatorTreeNode.h"
+#include "Scene/Objects/AnimatorTreeNode.h"
 
 #include <lumora/collada/animation/CAnimationFilter.h>
 

@@ -1,0 +1,171 @@
+// A scene object compiled into a room batch on the OpenGL ES 2.0 driver: every level's buffer
+// is bound to the object's batch segment, and when the camera distance switches the level the
+// segment takes the new level's vertices and triangles (and back); glow and heat of the object
+// are those of the batch drawing it.
+#include "FlatModels.h"
+#include "support/GLTestContext.h"
+
+#include "Scene/Manager/BatchSegmentGroup.h"
+#include "Scene/Manager/ManualBatchSceneNode.h"
+#include "Scene/Objects/LODSelector.h"
+
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/scene/batch/CBatchMesh.h"
+#include "lumora/scene/batch/SBatchMeshCompiler.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/scene/node/IMeshSceneNode.h"
+#include "lumora/video/mesh/CMeshBuffer.h"
+#include "lumora/video/mesh/IMesh.h"
+
+using namespace lumora;
+using namespace scenetest;
+
+namespace {
+
+// Two quads in one buffer: 8 vertices, 4 triangles.
+lsdb::Mesh Pair()
+{
+    lsdb::Mesh m = lsdb::QuadsMesh(2);
+    lsdb::Group group = m.Groups.front();
+    group.MinVertex = 0;
+    group.MaxVertex = 7;
+    group.Indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    m.Groups = {group};
+    return m;
+}
+
+lsdb::Node Level(std::string const& id, std::string const& geometry)
+{
+    lsdb::Node mesh = MeshNode(id + "_mesh");
+    mesh.Instances = {lsdb::GeometryInstance("#" + geometry, {0})};
+    return Node(id, {mesh});
+}
+
+class SceneObjectLODMesa : public SceneWorld {
+protected:
+    void SetUp() override
+    {
+        if (!context.Ready())
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        lsdb::Database crate = Model({Level("l0_pair", "pair"), Level("l1_one", "quad")}, {flatmodels::Green()});
+        crate.Geometries.push_back(lsdb::Geometry{"pair", 0, Pair()});
+        auto files = flatmodels::Shaders();
+        files.push_back({"data/models/crate.lsdb", lsdb::WriteDatabase(crate)});
+        WriteData(WithDefaultEffects(files));
+        StartEngine(&flatmodels::MakeGL);
+        camera = new scene::CCameraSceneNode(0, core::vector3df(0, 0, -10), core::vector3df(0, 0, 0));
+        camera->setFOV(1.2f);
+        manager->getRootSceneNode()->addChild(camera);
+        manager->setActiveCamera(camera);
+    }
+
+    void TearDown() override
+    {
+        if (batch)
+            batch->remove();
+        batch.reset();
+        camera.reset();
+        SceneWorld::TearDown();
+    }
+
+    void CameraAt(float distance)
+    {
+        camera->setPosition(core::vector3df(0, 0, -distance));
+        manager->getRootSceneNode()->updateAbsolutePosition(true);
+    }
+
+    // Compiles the object's tree as it is shown into a batch node of the manager.
+    void Compile(SceneObject& object)
+    {
+        boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
+        batch = new ManualBatchSceneNode(-1, manager->getVideoDriver(), mesh);
+        {
+            ManualBatchCompileCallback callback(manager.get(), batch.get());
+            scene::SBatchMeshCompiler compiler(manager->getVideoDriver(), manager.get(), mesh.get(), 0x100000, 0x40000,
+                                               &callback);
+            scene::CSceneManager::NodeList nodes{object.GetRootNode()};
+            manager->compile(nodes, &compiler);
+        }
+        batch->setup();
+        manager->getRootSceneNode()->addChild(batch);
+        object.InitBatch(batch.get(), manager.get());
+        object.InitSegmentGroup();
+        batch->EndCompilation();
+    }
+
+    static std::uint32_t VertexCount(scene::ISceneNode* node)
+    {
+        auto const* meshNode = dynamic_cast<scene::IMeshSceneNode*>(node);
+        return meshNode->getMesh()->getMeshBuffer(0)->getVertexStreams()->getVertexCount();
+    }
+
+    vntest::GLTestContext context;
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera;
+    boost::intrusive_ptr<ManualBatchSceneNode> batch;
+};
+
+TEST_F(SceneObjectLODMesa, TheSegmentTakesTheGeometryOfTheLevelShown)
+{
+    SceneObject crate(Id("crate_lsdb"), false);
+    ASSERT_TRUE(crate.IsLoaded());
+    crate.InitLOD();
+    // Compiled at its biggest level: the segment's storage holds any level.
+    crate.SelectBiggestLOD();
+    ASSERT_EQ(crate.GetCurrentLOD(), 0);
+    Compile(crate);
+    ASSERT_NE(crate.GetSegmentGroup(), nullptr);
+    ASSERT_FALSE(crate.GetSegmentGroup()->GetSegments().empty());
+    const std::uint32_t segment = crate.GetSegmentGroup()->GetSegments().front();
+    scene::CBatchMesh const& mesh = *batch->getBatchMesh();
+
+    std::vector<float> thresholds = {0.0f, 20.0f};
+    crate.InitLOD(true, thresholds.data(), 2);
+    LODSelector const* lod = crate.GetLODSelector();
+    ASSERT_NE(lod, nullptr);
+    ASSERT_EQ(VertexCount(lod->GetMeshForLevel(0)), 8u);
+    ASSERT_EQ(VertexCount(lod->GetMeshForLevel(1)), 4u);
+    // Every level's first buffer draws into the object's segment.
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(level);
+        auto* node = dynamic_cast<scene::IMeshSceneNode*>(lod->GetMeshForLevel(level));
+        video::CDriverBinding const* binding = node->getMesh()->getMeshBuffer(0)->getDriverBinding();
+        ASSERT_NE(binding, nullptr);
+        EXPECT_EQ(binding->getSegmentedMesh(), batch->getBatchMesh().get());
+        EXPECT_EQ(binding->getSegmentId(), segment);
+    }
+
+    // Distance -> level -> the segment's vertex and index counts.
+    struct Case {
+        float distance;
+        int level;
+        std::uint32_t vertices, indices;
+    } const cases[] = {{10.0f, 0, 8, 12}, {30.0f, 1, 4, 6}, {25.0f, 1, 4, 6}, {15.0f, 0, 8, 12}, {40.0f, 1, 4, 6}};
+    scene::SSegmentInfo info;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.distance);
+        CameraAt(c.distance);
+        crate.UpdateLOD();
+        EXPECT_EQ(crate.GetCurrentLOD(), c.level);
+        ASSERT_TRUE(mesh.getSegmentInfo(segment, info));
+        EXPECT_EQ(info.VertexEnd - info.VertexStart, c.vertices);
+        EXPECT_EQ(info.IndexEnd - info.IndexStart, c.indices);
+        EXPECT_GE(info.VertexStorageEnd - info.VertexStart, 8) << "the storage stays the biggest level's";
+    }
+
+    // Glow and heat of a batched object are the bytes of the batch drawing its segment.
+    const std::uint32_t index = mesh.getHandle(segment)->Batch;
+    crate.EnableGlow(true, true);
+    crate.EnableHeat(true);
+    EXPECT_TRUE(batch->IsBatchGlow(index));
+    EXPECT_TRUE(batch->IsBatchHeat(index));
+    EXPECT_EQ(SceneObject::GetGameData(crate.GetRootNode()) & (SceneObject::k_gameDataGlow | SceneObject::k_gameDataHeat |
+                                                               SceneObject::k_gameDataEffectOnly),
+              0u)
+        << "not the nodes' flags";
+    crate.EnableGlow(false, false);
+    crate.EnableHeat(false);
+    EXPECT_FALSE(batch->IsBatchGlow(index));
+    EXPECT_FALSE(batch->IsBatchHeat(index));
+}
+
+} // namespace
