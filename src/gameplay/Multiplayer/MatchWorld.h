@@ -8,6 +8,33 @@ struct MatchPosition {
     float x = 0, y = 0, z = 0;
 };
 
+// A flag's (or the pickable bomb's) whereabouts as the host's match state carries them.
+struct MatchFlagRecord {
+    enum Kind : std::uint8_t { CARRIED = 0, AT_BASE = 1, PLANTED = 2, FREE = 3, NONE = 4 };
+    std::uint8_t kind = NONE;
+    std::uint8_t carrier = 255;   // CARRIED: the carrier's player id
+    std::uint8_t plantZone = 255; // PLANTED: the plant zone's index
+    MatchPosition at;             // FREE: where it lies
+};
+
+// One of the HUD's objective bars as the bomb records carry it.
+struct MatchProgressRecord {
+    bool running = false;
+    std::int32_t value = 0;
+    std::int32_t total = 0;
+    bool started = false;
+    bool visible = false;
+};
+
+struct MatchPickableBomb {
+    std::uint8_t ownerZone = 255; // the plant zone the bomb belongs to, 255 none
+    MatchFlagRecord state;
+    MatchProgressRecord bar; // PLANTED: the HUD's first objective bar
+};
+
+// The level objects of the game modes, found by metatype in the object list's order.
+enum class MatchObjectKind { Bomb, ConquestZone, KothZone, SabotageDevice, PlantZone, SensorZone, Perk };
+
 class MatchWorld {
 public:
     virtual ~MatchWorld() = default;
@@ -38,4 +65,18 @@ public:
     // A flag, bomb, zone or kill-streak event of the character with the network id, decided
     // by the host (arg -1 when the event has none).
     virtual void GameplayEvent(int messageId, int networkId, int arg) = 0;
+
+    // The game modes' objects. A level without them answers none.
+    virtual int ModeObjectCount(MatchObjectKind) const { return 0; }
+    // Flags of team 0 and 1, and the neutral flag as team -1.
+    virtual MatchFlagRecord FlagState(int) const { return {}; }
+    virtual void ApplyFlagState(int, MatchFlagRecord const&) {}
+    virtual MatchPickableBomb PickableBombState() const { return {}; }
+    virtual void ApplyPickableBombState(MatchPickableBomb const&) {}
+    // The host's world decided the zone changed owner.
+    virtual void CaptureZone(int, int) {}
+    // A sabotage device spawned with its health (and maximum health).
+    virtual void SpawnSabotageDevice(int, float) {}
+    virtual bool IsSabotageDeviceSpawned(int) const { return false; }
+    virtual void UnspawnSabotageDevices() {}
 };

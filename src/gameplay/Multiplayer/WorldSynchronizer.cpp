@@ -154,10 +154,16 @@ void WorldSynchronizer::RemovePlayer(int id)
     if (!IsSlotOccupied(id))
         return;
     m_world.RemoveCharacter(id);
+    bool const wasVip = IsVIP(id);
+    if (wasVip)
+        m_modes.SetVip(m_block.players[id].GetTeamSigned(), -1);
     m_slots[id] = Slot{};
     m_block.players[id].Reset();
     UpdateHighWater();
     m_playersChanged = true;
+    ScoresChanged();
+    if (wasVip)
+        SendVip();
 }
 
 // Settings -------------------------------------------------------------------------------------
@@ -301,6 +307,10 @@ void WorldSynchronizer::SendMatchState(unsigned char destination)
         .i32(m_revision)
         .bytes(block, kStateBlockSize)
         .u8(static_cast<std::uint8_t>(m_settings.GetGameMode()));
+    {
+        vnf::ByteWriter w(m_out);
+        m_modes.WriteRecords(w, m_settings.GetGameMode(), m_world);
+    }
     EncodePlayerInfos();
     Send(true, destination);
 }
@@ -375,7 +385,8 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     std::uint8_t bytes[kStateBlockSize];
     r.bytes(bytes, kStateBlockSize);
     int const mode = r.u8();
-    if (!r.ok() || mode != m_settings.GetGameMode()) {
+    MatchModeState::Received records;
+    if (!r.ok() || mode != m_settings.GetGameMode() || !MatchModeState::ReadRecords(r, mode, records)) {
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return;
     }
@@ -402,8 +413,15 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return;
     }
+    if (matchId != m_matchId)
+        m_joinedFinished = false;
     m_matchId = matchId;
     m_revision = revision;
+    m_modes.ApplyRecords(records, mode, m_world, m_world.ModeObjectCount(MatchObjectKind::Bomb));
+    ScoresChanged();
+    // A match already over when we arrived has no winner among us.
+    if (m_joinedState == 0 && m_block.phase != PHASE_RUNNING && m_block.phase != PHASE_LOBBY)
+        m_joinedFinished = true;
     if (m_block.phase == PHASE_RUNNING)
         m_joinedState = 3;
     else if (m_joinedState == 0)
@@ -558,33 +576,6 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
         CountKill(attacker < kMaxPlayers ? attacker : -1, victim, kind == 1);
 }
 
-void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
-{
-    if (!IsHostRole() || !IsSlotOccupied(victim) || IsMatchFinished())
-        return;
-    MatchState& dead = m_block.players[victim];
-    dead.SetDeaths(dead.GetDeaths() + 1);
-    int const limit = m_settings.GetScoreLimit();
-    bool reached = false;
-    if (IsSlotOccupied(killer) && killer != victim) {
-        MatchState& k = m_block.players[killer];
-        k.SetKills(k.GetKills() + 1);
-        if (headshot)
-            k.SetHeadshots(k.GetHeadshots() + 1);
-        int const team = k.GetTeamSigned();
-        if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH && team >= 0 &&
-            team != dead.GetTeamSigned()) {
-            ++m_block.teamScore[team];
-            reached = limit > 0 && m_block.teamScore[team] >= limit;
-        } else if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH) {
-            reached = limit > 0 && k.GetKills() >= limit;
-        }
-    }
-    if (reached)
-        m_block.phase = PHASE_COMPLETED;
-    SendMatchState();
-}
-
 // Respawn --------------------------------------------------------------------------------------
 
 int WorldSynchronizer::ReadOwnPlayer(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what)
@@ -626,6 +617,11 @@ void WorldSynchronizer::Respawn(int player)
     MatchPosition const at = m_world.SpawnPoint(m_nextSpawnPoint);
     m_world.PlaceCharacter(player, at, 0.0f);
     m_slots[player].stateReceived = player == m_localPlayer;
+    int const team = m_block.players[player].GetTeamSigned();
+    if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_VIP && team >= 0 && m_modes.GetVip(team) < 0) {
+        m_modes.SetVip(team, player);
+        SendVip();
+    }
     if (m_block.players[player].GetKills() & 0x200)
         m_block.players[player].SetKills(0);
     m_out.clear();
@@ -724,6 +720,7 @@ void WorldSynchronizer::Init(PlayerInfo const& localInfo)
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
     if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
         m_block.players[m_localPlayer].SetMatchXp(0);
+    ResetGameModeElements();
     if (IsClient()) {
         m_out.clear();
         EncodePlayerInfos();
@@ -748,6 +745,7 @@ void WorldSynchronizer::StartNextMatch()
     ++m_matchId;
     m_revision = 0;
     m_block.timeRemaining = 90000;
+    ResetGameModeElements();
     SendSettings();
     SendMatchState();
 }
@@ -761,6 +759,7 @@ void WorldSynchronizer::StartMatchFromLobby()
     ++m_matchId;
     m_revision = 0;
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
+    ResetGameModeElements();
     SendSettings();
     SendMatchState();
     for (int i = 0; i < m_highWater; ++i)
@@ -1032,6 +1031,21 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
     case MSG_UPDATE_PLAYER_RANK:
         OnUpdatePlayerRank(data, len, sender);
         break;
+    case MSG_CONFIRM_SCORE:
+        OnConfirmScore(data, len, sender);
+        break;
+    case MSG_INC_KOTH_SCORE:
+        OnIncKotHScore(data, len, sender);
+        break;
+    case MSG_INC_CONQUEST_SCORE:
+        OnIncConquestScore(data, len, sender);
+        break;
+    case MSG_CAPTURE_ZONE:
+        OnCaptureZone(data, len, sender);
+        break;
+    case MSG_VIP:
+        OnVip(data, len, sender);
+        break;
     default:
         if (IsGameplayEvent(int(id)))
             OnGameplayEvent(data, len, sender);
@@ -1043,11 +1057,9 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
 void WorldSynchronizer::Update(int dt)
 {
     m_inDispatch = true;
-    if (!m_comms)
-        return;
     m_playersChanged = false;
-    std::uint32_t const end = m_comms->QueueWriteIndex();
-    while (m_comms->QueueReadIndex() != end) {
+    std::uint32_t const end = m_comms ? m_comms->QueueWriteIndex() : 0;
+    while (m_comms && m_comms->QueueReadIndex() != end) {
         unsigned len = 0;
         unsigned char sender = 0;
         unsigned char* msg = m_comms->GetCustomMessageInQueue(len, sender);
@@ -1073,5 +1085,8 @@ void WorldSynchronizer::Update(int dt)
     // Stands in for the match timer until the HUD's own is there: only play counts down.
     if (m_block.phase == PHASE_RUNNING && m_settings.GetTimeLimit() > 0 && m_block.timeRemaining > 0)
         m_block.timeRemaining = m_block.timeRemaining > dt ? m_block.timeRemaining - dt : 0;
+    m_timeMs += dt;
+    if (IsHostRole() && m_block.phase == PHASE_RUNNING && CheckEndOfMatch())
+        SendMatchState();
     m_inDispatch = false;
 }
