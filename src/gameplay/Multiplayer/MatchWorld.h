@@ -44,6 +44,8 @@ public:
     // Gives the slot a character of the team; false when the level has no room for it.
     virtual bool SpawnCharacter(int slot, int team) = 0;
     virtual void RemoveCharacter(int slot) = 0;
+    // The host moved the slot's player to another team (-1 none).
+    virtual void SetCharacterTeam(int, int) {}
     virtual float Health(int slot) const = 0;
     virtual void ApplyDamage(int victim, int attacker, float damage, int kind) = 0;
     virtual void PlaceCharacter(int slot, MatchPosition const& at, float yaw) = 0;

@@ -293,8 +293,17 @@ void WorldSynchronizer::EncodePlayerInfos()
     }
 }
 
+void WorldSynchronizer::ApplyTeamsToWorld()
+{
+    for (int i = 0; i < m_highWater; ++i)
+        if (m_slots[i].occupied)
+            m_world.SetCharacterTeam(i, m_block.players[i].GetTeamSigned());
+}
+
 void WorldSynchronizer::SendMatchState(unsigned char destination)
 {
+    // Every change of the block is published: the characters take their teams here.
+    ApplyTeamsToWorld();
     if (!IsServer())
         return;
     std::uint8_t block[kStateBlockSize];
@@ -418,6 +427,7 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     m_matchId = matchId;
     m_revision = revision;
     m_modes.ApplyRecords(records, mode, m_world, m_world.ModeObjectCount(MatchObjectKind::Bomb));
+    ApplyTeamsToWorld();
     ScoresChanged();
     // A match already over when we arrived has no winner among us.
     if (m_joinedState == 0 && m_block.phase != PHASE_RUNNING && m_block.phase != PHASE_LOBBY)

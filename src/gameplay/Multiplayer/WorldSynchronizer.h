@@ -321,6 +321,7 @@ private:
     void OnCaptureZone(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnVip(std::uint8_t const* data, unsigned len, unsigned char sender);
     void CompleteMatch();
+    void ApplyTeamsToWorld();
     void AddTeamPoint(int team);
     // Messages 30 and 34: match id, revision, team, zone (and points for 30).
     struct ZoneMessage {
