@@ -53,6 +53,8 @@ public:
     // Spawn points of multiplayer characters; the host alone picks among them.
     virtual int SpawnPointCount() const = 0;
     virtual MatchPosition SpawnPoint(int index) const = 0;
+    // The host's choice of spawn point for the slot's player; -1 leaves it to the synchronizer.
+    virtual int ChooseSpawnPoint(int) { return -1; }
     virtual MatchPosition CharacterPosition(int slot) const = 0;
 
     // Network objects 0 to count - 1 (network ids 12 and up).

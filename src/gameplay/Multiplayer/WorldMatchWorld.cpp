@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
 
@@ -93,6 +94,17 @@ void WorldMatchWorld::CacheObjects()
         return std::strcmp(a->GetName() ? a->GetName() : "", b->GetName() ? b->GetName() : "") < 0;
     });
     m_deviceHealth.assign(devices.size(), 0.0f);
+    std::vector<SpawnPointChooserMP::Point> points;
+    for (GameObject const* o : m_spawnPoints) {
+        auto const* record = dynamic_cast<Structs::SpawnPointMP const*>(o->Record());
+        SpawnPointChooserMP::Point p;
+        p.at = ToMatch(o->GetPosition());
+        p.team = record ? record->Team() : -1;
+        p.modeMask = record ? static_cast<std::uint32_t>(record->GameModeMask()) : 0;
+        points.push_back(p);
+    }
+    m_spawnChooser.SetPoints(std::move(points));
+    std::fill(std::begin(m_lastSpawnPoint), std::end(m_lastSpawnPoint), -1);
     for (int team = 0; team < 2; ++team)
         if (m_flags[team + 1])
             m_flags[team + 1]->m_owner = m_flagBases[team];
@@ -217,6 +229,29 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
 MatchPosition WorldMatchWorld::SpawnPoint(int index) const
 {
     return index >= 0 && index < SpawnPointCount() ? ToMatch(m_spawnPoints[std::size_t(index)]->GetPosition()) : MatchPosition{};
+}
+
+int WorldMatchWorld::ChooseSpawnPoint(int slot)
+{
+    Character const* c = GetCharacter(slot);
+    if (!c || m_spawnChooser.PointCount() != SpawnPointCount())
+        return -1;
+    SpawnPointChooserMP::Request request;
+    request.gameMode = m_gameMode;
+    request.team = c->m_teamMP;
+    request.hidden = (c->m_flags & GameObject::VISIBLE) == 0;
+    request.lastOwnPoint = m_lastSpawnPoint[slot];
+    for (int i = 0; i < kSlots; ++i)
+        if (i != slot && m_slots[i] && !m_slots[i]->IsUnspawned())
+            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->m_teamMP});
+    // Enemy support objects and the objectives keep spawns away.
+    for (GameObject const* perk : m_modeObjects[int(MatchObjectKind::Perk)])
+        if (!perk->IsUnspawned() && perk->IsCharacter() && c->IsEnemyWith(perk))
+            request.threats.push_back(ToMatch(perk->GetPosition()));
+    for (GameObject const* objective : {m_pickableBomb, m_flags[0], m_flags[1], m_flags[2]})
+        if (objective && !objective->IsUnspawned())
+            request.threats.push_back(ToMatch(objective->GetPosition()));
+    return m_spawnChooser.ChooseSpawnPoint(request, false, &m_lastSpawnPoint[slot]);
 }
 
 MatchPosition WorldMatchWorld::CharacterPosition(int slot) const

@@ -5,6 +5,7 @@
 // object list's order. Every device builds the same lists from the same level, so indices on
 // the wire name the same objects everywhere.
 #include "Multiplayer/MatchWorld.h"
+#include "Multiplayer/SpawnPointChooserMP.h"
 
 #include <functional>
 #include <vector>
@@ -19,6 +20,9 @@ public:
     WorldMatchWorld(World& world, int localSlot);
 
     void SetLocalSlot(int slot) { m_localSlot = slot; }
+    // The match's game mode: spawn points serve some modes only.
+    void SetGameMode(int mode) { m_gameMode = mode; }
+    SpawnPointChooserMP& GetSpawnChooser() { return m_spawnChooser; }
     // Finds spawn points, network objects and the modes' objects; call once the level's objects
     // are loaded and again after they are made anew.
     void CacheObjects();
@@ -57,6 +61,7 @@ public:
     void PlaceCharacter(int slot, MatchPosition const& at, float yaw) override;
     int SpawnPointCount() const override { return static_cast<int>(m_spawnPoints.size()); }
     MatchPosition SpawnPoint(int index) const override;
+    int ChooseSpawnPoint(int slot) override;
     MatchPosition CharacterPosition(int slot) const override;
     int NetworkObjectCount() const override { return static_cast<int>(m_networkObjects.size()); }
     int SyncStateSize(int networkId) const override;
@@ -87,6 +92,9 @@ private:
     GameObject* m_bombHome = nullptr;
     GameObject* m_nuke = nullptr;
     std::vector<float> m_deviceHealth;
+    SpawnPointChooserMP m_spawnChooser;
+    int m_lastSpawnPoint[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int m_gameMode = 0;
     float m_minY = -1000.0f;
     float m_maxY = 1000.0f;
 };

@@ -623,7 +623,8 @@ void WorldSynchronizer::Respawn(int player)
     int const points = m_world.SpawnPointCount();
     if (points <= 0 || !IsSlotOccupied(player))
         return;
-    m_nextSpawnPoint = (m_nextSpawnPoint + 1) % points;
+    int const chosen = m_world.ChooseSpawnPoint(player);
+    m_nextSpawnPoint = chosen >= 0 && chosen < points ? chosen : (m_nextSpawnPoint + 1) % points;
     MatchPosition const at = m_world.SpawnPoint(m_nextSpawnPoint);
     m_world.PlaceCharacter(player, at, 0.0f);
     m_slots[player].stateReceived = player == m_localPlayer;
