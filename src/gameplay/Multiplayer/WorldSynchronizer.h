@@ -237,6 +237,7 @@ public:
 
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
+    MatchWorld& GetWorld() { return m_world; }
     MatchModeState const& GetModes() const { return m_modes; }
     // The world reports an objective event of a player (arg: zone, device or plant-zone index,
     // or -1): 1 apply it now, 0 wait for the host or nothing to do.

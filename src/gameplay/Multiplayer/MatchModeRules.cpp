@@ -1,0 +1,100 @@
+#include "Multiplayer/MatchModeRules.h"
+
+#include "Multiplayer/WorldSynchronizer.h"
+
+void MatchModeRules::Update(int dt)
+{
+    if (m_sync.IsMatchFinished())
+        return;
+    int const mode = m_sync.GetSettings().GetGameMode();
+    if (mode == MultiplayerMatchSettings::GAME_MODE_CONQUEST)
+        UpdateConquest();
+    else if (mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
+        UpdateKoth(dt);
+}
+
+void MatchModeRules::UpdateConquest()
+{
+    MatchModeState& modes = m_sync.GetModes();
+    std::int32_t const now = m_sync.GetTimeMs();
+    int const local = m_sync.GetLocalPlayerId();
+    m_progress = -1;
+    for (int i = 0; i < MatchModeState::kZones; ++i) {
+        int const a = modes.GetNumPlayerInConquestZone(0, i);
+        int const b = modes.GetNumPlayerInConquestZone(1, i);
+        int const owner = modes.GetConquestZoneTeam(i);
+        bool const held = owner >= 0 && (owner == 0 ? b : a) == 0;
+        if (held) {
+            modes.UpdateConquestZoneTime(i, 1.0f, now);
+            if (modes.GetConquestZoneTime(i) > kHoldPointMs - 1) {
+                if (!m_sync.IsClient())
+                    m_sync.IncConquestScore(i, owner, 1);
+                modes.SetConquestZoneTime(i, modes.GetConquestZoneTime(i) - kHoldPointMs);
+            }
+        } else if ((a > 0) != (b > 0)) {
+            modes.UpdateConquestZoneTime(i, 1.0f + 0.5f * float(a + b - 1), now);
+            if (modes.GetConquestZoneTime(i) > kCaptureMs - 1) {
+                if (!m_sync.IsClient())
+                    CaptureZone(a > 0 ? 0 : 1, i);
+                modes.ResetConquestZoneTime(i, now);
+            }
+            if (modes.IsInConquestZone(i, local))
+                m_progress = modes.GetConquestZoneTime(i) * 100 / kCaptureMs;
+        } else {
+            // Nobody, or both teams: the zone's time stands still, and the stamp follows so that
+            // the standstill is not counted later.
+            modes.UpdateConquestZoneTime(i, 0.0f, now);
+        }
+    }
+}
+
+void MatchModeRules::CaptureZone(int team, int zone)
+{
+    m_sync.GetModes().SetConquestZoneTeam(zone, team);
+    m_sync.SendCaptureZone(team, zone);
+}
+
+void MatchModeRules::UpdateKoth(int dt)
+{
+    m_kothTimer -= dt;
+    MatchFlagRecord const crown = m_sync.GetWorld().FlagState(-1);
+    if (crown.kind != MatchFlagRecord::CARRIED || m_kothTimer > 0)
+        return;
+    if (!m_sync.IsClient())
+        m_sync.IncKotHScore(crown.carrier, 1);
+    m_kothTimer = kKothPointMs;
+}
+
+void MatchModeRules::CrownTaken()
+{
+    if (!m_sync.IsClient())
+        m_kothTimer = kKothPointMs;
+}
+
+bool MatchModeRules::ZoneEventAllowed(int player) const
+{
+    return !m_sync.IsHostAlone() && m_sync.GetSettings().GetGameMode() == MultiplayerMatchSettings::GAME_MODE_CONQUEST &&
+           !m_sync.IsMatchFinished() && m_sync.IsSlotOccupied(player);
+}
+
+bool MatchModeRules::EnterConquestZone(int player, int zone)
+{
+    if (!ZoneEventAllowed(player) || m_sync.GetWorld().Health(player) <= 0)
+        return false;
+    if (m_sync.RequestGameplayMessage(player, 10, zone, true) == 0)
+        return false;
+    int const team = m_sync.GetMatchStateBlock().players[player].GetTeamSigned();
+    m_sync.GetModes().AddPlayerInConquestZone(zone, player, team, m_sync.GetTimeMs());
+    return true;
+}
+
+bool MatchModeRules::LeaveConquestZone(int player, int zone, bool request)
+{
+    if (!ZoneEventAllowed(player))
+        return false;
+    if (request && m_sync.RequestGameplayMessage(player, 11, zone, true) == 0)
+        return false;
+    int const team = m_sync.GetMatchStateBlock().players[player].GetTeamSigned();
+    m_sync.GetModes().RemovePlayerInConquestZone(zone, player, team, m_sync.GetTimeMs());
+    return true;
+}

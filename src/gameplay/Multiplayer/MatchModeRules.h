@@ -1,0 +1,41 @@
+#pragma once
+// The per-frame rules of the timed objective modes that every device runs alike: conquest zones
+// filling while one team stands in them, held zones scoring for their owner, and the hill's
+// crown scoring for its carrier. Scores and captures are the host's to give; the others follow
+// its messages. Entering and leaving a zone are requests that travel like any objective event.
+class WorldSynchronizer;
+
+class MatchModeRules {
+public:
+    static constexpr int kCaptureMs = 10000;
+    static constexpr int kHoldPointMs = 5000;
+    static constexpr int kKothPointMs = 5000;
+
+    explicit MatchModeRules(WorldSynchronizer& sync) : m_sync(sync) {}
+
+    // After the synchronizer's update of the frame.
+    void Update(int dt);
+    // The local player's capture progress in percent, -1 when he captures nothing.
+    int GetCaptureProgress() const { return m_progress; }
+
+    // A player entering or leaving a conquest zone: false when refused (or, on a client, until
+    // the host's answer brings it back).
+    bool EnterConquestZone(int player, int zone);
+    bool LeaveConquestZone(int player, int zone, bool request);
+    // The host's decision that a team took a zone; every device's world is told.
+    void CaptureZone(int team, int zone);
+
+    // King of the hill: the crown changes hands (carrier -1: dropped).
+    void CrownTaken();
+    void CrownDropped() { m_kothTimer = 0; }
+    int GetKothTimer() const { return m_kothTimer; }
+
+private:
+    void UpdateConquest();
+    void UpdateKoth(int dt);
+    bool ZoneEventAllowed(int player) const;
+
+    WorldSynchronizer& m_sync;
+    int m_progress = -1;
+    int m_kothTimer = kKothPointMs;
+};
