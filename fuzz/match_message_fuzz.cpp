@@ -61,7 +61,7 @@ public:
     int SyncStateSize(int id) const override { return Check(id >= 0 && id < 14), id < 12 ? 12 : 4; }
     void WriteSyncState(int id, std::uint8_t* out) override { std::memset(out, 0, std::size_t(SyncStateSize(id))); }
     bool ReadSyncState(int id, std::uint8_t const*) override { return Check(id >= 0 && id < 14), true; }
-    void GameplayEvent(int message, int id, int) override { Check(message >= 14 && message <= 48 && id >= 0 && id < 14); }
+    bool GameplayEvent(int message, int id, int) override { return Check(message >= 14 && message <= 48 && id >= 0 && id < 14), true; }
     int ModeObjectCount(MatchObjectKind kind) const override { return kind == MatchObjectKind::Perk ? 0 : 3; }
     static void CheckFlag(MatchFlagRecord const& f)
     {

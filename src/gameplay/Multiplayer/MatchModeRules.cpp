@@ -98,3 +98,101 @@ bool MatchModeRules::LeaveConquestZone(int player, int zone, bool request)
     m_sync.GetModes().RemovePlayerInConquestZone(zone, player, team, m_sync.GetTimeMs());
     return true;
 }
+
+// Flags ----------------------------------------------------------------------------------------
+
+int MatchModeRules::FlagTeam(int player, bool own) const
+{
+    int const mode = m_sync.GetSettings().GetGameMode();
+    if ((mode != MultiplayerMatchSettings::GAME_MODE_CTF && mode != MultiplayerMatchSettings::GAME_MODE_KOTH) ||
+        m_sync.IsMatchFinished() || !m_sync.IsSlotOccupied(player))
+        return -2;
+    if (mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
+        return -1;
+    int const team = m_sync.GetMatchStateBlock().players[player].GetTeamSigned();
+    if (team < 0)
+        return -2;
+    return own ? team : 1 - team;
+}
+
+bool MatchModeRules::CaptureFlag(int player)
+{
+    int const flag = FlagTeam(player, false);
+    if (flag == -2 || m_sync.IsHostAlone())
+        return false;
+    MatchWorld& world = m_sync.GetWorld();
+    MatchFlagRecord const state = world.FlagState(flag);
+    if (state.kind == MatchFlagRecord::NONE || state.kind == MatchFlagRecord::CARRIED || world.Health(player) <= 0)
+        return false;
+    if (m_sync.RequestGameplayMessage(player, flag == -1 ? 7 : 0, -1, true) == 0)
+        return false;
+    world.ApplyFlagState(flag, {MatchFlagRecord::CARRIED, static_cast<std::uint8_t>(player), 255, {}});
+    if (flag == -1)
+        CrownTaken();
+    return true;
+}
+
+bool MatchModeRules::RescueFlag(int player)
+{
+    int const flag = FlagTeam(player, true);
+    if (flag < 0 || m_sync.IsHostAlone())
+        return false;
+    MatchWorld& world = m_sync.GetWorld();
+    // Only a flag lying free: carried or at home it has an owner.
+    if (world.FlagState(flag).kind != MatchFlagRecord::FREE || world.Health(player) <= 0)
+        return false;
+    if (m_sync.RequestGameplayMessage(player, 1, -1, true) == 0)
+        return false;
+    world.ApplyFlagState(flag, {MatchFlagRecord::AT_BASE, 255, 255, {}});
+    return true;
+}
+
+bool MatchModeRules::ReturnFlagCompleted(int player)
+{
+    int const flag = FlagTeam(player, false);
+    if (flag == -2 || m_sync.IsHostAlone())
+        return false;
+    MatchWorld& world = m_sync.GetWorld();
+    MatchFlagRecord const state = world.FlagState(flag);
+    if (state.kind != MatchFlagRecord::CARRIED || state.carrier != player || world.Health(player) <= 0)
+        return false;
+    if (m_sync.RequestGameplayMessage(player, 4, -1, true) == 0)
+        return false;
+    world.ApplyFlagState(flag, {MatchFlagRecord::AT_BASE, 255, 255, {}});
+    m_sync.AddGameObjectivePoint(player);
+    return true;
+}
+
+bool MatchModeRules::DropFlag(int player)
+{
+    int const flag = FlagTeam(player, false);
+    if (flag == -2)
+        return false;
+    m_kothTimer = 0;
+    MatchWorld& world = m_sync.GetWorld();
+    MatchFlagRecord const state = world.FlagState(flag);
+    if (state.kind != MatchFlagRecord::CARRIED || state.carrier != player)
+        return false;
+    world.ApplyFlagState(flag, {MatchFlagRecord::FREE, 255, 255, world.CharacterPosition(player)});
+    return true;
+}
+
+bool MatchModeRules::ApplyEvent(int message, int player, int arg)
+{
+    switch (MatchModeState::ReceiverEvent(message)) {
+    case 0:
+        return CaptureFlag(player);
+    case 1:
+        return RescueFlag(player);
+    case 2:
+    case 4:
+        return ReturnFlagCompleted(player);
+    case 10:
+        return EnterConquestZone(player, arg);
+    case 11:
+        return LeaveConquestZone(player, arg, true);
+    default:
+        // The other modes' events are the world's to judge.
+        return true;
+    }
+}

@@ -30,10 +30,26 @@ public:
     void CrownDropped() { m_kothTimer = 0; }
     int GetKothTimer() const { return m_kothTimer; }
 
+    // Capture the flag (and the hill's crown): the player takes the opponents' flag (the crown),
+    // brings his own dropped flag home, or scores by bringing theirs to his base. Requests like
+    // any objective event; false when refused or, on a client, until the host's answer.
+    bool CaptureFlag(int player);
+    bool RescueFlag(int player);
+    bool ReturnFlagCompleted(int player);
+    // The carrier died or left: the flag lies where he stood. Every device runs it itself.
+    bool DropFlag(int player);
+
+    // An objective event that reached this device (the world's handler): on the host a client's
+    // request, checked as a local one would be; on a client the host's decision.
+    bool ApplyEvent(int message, int player, int arg);
+
 private:
     void UpdateConquest();
     void UpdateKoth(int dt);
     bool ZoneEventAllowed(int player) const;
+    // The flag a player's flag event is about: the opponents' (mode 2) or the crown (-1); -2
+    // when the mode has no flags, the match is over or the player has no place.
+    int FlagTeam(int player, bool own) const;
 
     WorldSynchronizer& m_sync;
     int m_progress = -1;

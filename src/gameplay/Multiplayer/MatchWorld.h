@@ -66,9 +66,10 @@ public:
     // False when the state is refused (it is then not applied).
     virtual bool ReadSyncState(int networkId, std::uint8_t const* in) = 0;
 
-    // A flag, bomb, zone or kill-streak event of the character with the network id, decided
-    // by the host (arg -1 when the event has none).
-    virtual void GameplayEvent(int messageId, int networkId, int arg) = 0;
+    // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
+    // the event has none). On the host a client's event is only passed on when the world's
+    // rules take it (true); on a client it is the host's decision.
+    virtual bool GameplayEvent(int messageId, int networkId, int arg) = 0;
 
     // The game modes' objects. A level without them answers none.
     virtual int ModeObjectCount(MatchObjectKind) const { return 0; }

@@ -288,10 +288,9 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
     return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
 }
 
-void WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
+bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
 {
-    if (onGameplayEvent)
-        onGameplayEvent(messageId, networkId, arg);
+    return !onGameplayEvent || onGameplayEvent(messageId, networkId, arg);
 }
 
 // Modes ----------------------------------------------------------------------------------------

@@ -49,7 +49,7 @@ public:
     }
 
     // Objective events the host decided reach the world's rules through this.
-    std::function<void(int message, int networkId, int arg)> onGameplayEvent;
+    std::function<bool(int message, int networkId, int arg)> onGameplayEvent;
 
     // MatchWorld
     bool HasCharacter(int slot) const override;
@@ -67,7 +67,7 @@ public:
     int SyncStateSize(int networkId) const override;
     void WriteSyncState(int networkId, std::uint8_t* out) override;
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
-    void GameplayEvent(int messageId, int networkId, int arg) override;
+    bool GameplayEvent(int messageId, int networkId, int arg) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;

@@ -945,6 +945,9 @@ int WorldSynchronizer::RequestMessage(int networkId, int messageId, int arg)
     if (IsMatchFinished() || !IsGameplayEvent(messageId))
         return 0;
     if (IsHostRole()) {
+        // The rules checking a client's event ask too: its broadcast follows their answer.
+        if (m_applyingClientEvent)
+            return 1;
         EncodeGameplayEvent(messageId, networkId, arg);
         Send(true, Comms::kAllSlots);
         return 1;
@@ -977,7 +980,14 @@ void WorldSynchronizer::OnGameplayEvent(std::uint8_t const* data, unsigned len, 
             Refuse("gameplay event", sender, who);
             return;
         }
-        m_world.GameplayEvent(id, who, arg);
+        // The host's rules decide: a refused event is not passed on, a taken one once.
+        m_applyingClientEvent = true;
+        bool const taken = m_world.GameplayEvent(id, who, arg);
+        m_applyingClientEvent = false;
+        if (!taken) {
+            Refuse("gameplay event the rules do not allow", sender, id);
+            return;
+        }
         EncodeGameplayEvent(id, who, arg);
         Send(true, Comms::kAllSlots);
         return;

@@ -348,6 +348,7 @@ private:
     int m_revision = 0;
     int m_joinedState = 0;
     bool m_inDispatch = false;
+    bool m_applyingClientEvent = false;
     int m_hostIdleTimer = -1;
     bool m_hostAlone = false;
     bool m_hostLeft = false;

@@ -19,8 +19,7 @@ int WorldSynchronizer::RequestGameplayMessage(int player, int worldEvent, int ar
     if (IsHostRole() && ((killStreak && hostOnly) || worldEvent == 27)) {
         if (IsMatchFinished())
             return 0;
-        m_world.GameplayEvent(route.message, player, sentArg);
-        return 1;
+        return m_world.GameplayEvent(route.message, player, sentArg) ? 1 : 0;
     }
     return RequestMessage(player, route.message, sentArg);
 }

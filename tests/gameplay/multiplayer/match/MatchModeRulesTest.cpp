@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using matchtest::FakeMatchWorld;
 using matchtest::HostFixture;
 using matchtest::LastPayload;
 using MMS = MultiplayerMatchSettings;
@@ -104,4 +105,48 @@ TEST(MatchModeRules, TheCrownScoresForItsCarrierEveryFiveSeconds)
     f.world.flags[0] = {MatchFlagRecord::CARRIED, 2, 255, {}};
     RunFrames(f, rules, 100, [] { return false; });
     EXPECT_EQ(f.sync->GetMatchStateBlock().players[2].GetObjectivePoints(), 1);
+}
+
+TEST(MatchModeRules, FlagsAreTakenDroppedRescuedAndScoredByTheHostsRules)
+{
+    HostFixture f(MMS::GAME_MODE_CTF);
+    MatchModeRules rules(*f.sync);
+    f.world.decide = [&](FakeMatchWorld::Event const& e) { return rules.ApplyEvent(e.message, e.id, e.arg); };
+    f.world.flags[1] = {MatchFlagRecord::AT_BASE, 255, 255, {}}; // team 0's
+    f.world.flags[2] = {MatchFlagRecord::AT_BASE, 255, 255, {}}; // team 1's
+    // The host's player (team 0) takes team 1's flag; everyone hears it.
+    ASSERT_TRUE(rules.CaptureFlag(0));
+    EXPECT_EQ(f.world.flags[2].kind, MatchFlagRecord::CARRIED);
+    EXPECT_EQ(f.world.flags[2].carrier, 0);
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{14, 0, 0xFF, 0xFF}));
+    // Alice (team 1, device 0) asks to take team 0's flag: checked, taken, passed on once.
+    std::size_t const sent = f.comms.sent.size();
+    f.Feed({14, 1, 0xFF, 0xFF}, 0);
+    EXPECT_EQ(f.world.flags[1].carrier, 1);
+    EXPECT_EQ(f.comms.sent.size(), sent + 2); // one broadcast: a datagram to each client
+    EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{14, 1, 0xFF, 0xFF}));
+    // Asking again for a flag she already carries is refused and not passed on.
+    unsigned const refused = f.sync->GetRefusedCount();
+    f.Feed({14, 1, 0xFF, 0xFF}, 0);
+    EXPECT_EQ(f.sync->GetRefusedCount(), refused + 1);
+    EXPECT_EQ(f.comms.sent.size(), sent + 2);
+    // Bob cannot bring home a flag he does not carry; the host's player scores with his.
+    f.Feed({18, 2, 0xFF, 0xFF}, 1);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().teamScore[0], 0);
+    ASSERT_TRUE(rules.ReturnFlagCompleted(0));
+    EXPECT_EQ(f.world.flags[2].kind, MatchFlagRecord::AT_BASE);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().teamScore[0], 1);
+    EXPECT_EQ(f.sync->GetMatchStateBlock().players[0].GetObjectivePoints(), 1);
+    // Alice falls: the flag lies where she stood, and Bob brings it home.
+    f.world.position[1] = {40, 0, -20};
+    ASSERT_TRUE(rules.DropFlag(1));
+    EXPECT_EQ(f.world.flags[1].kind, MatchFlagRecord::FREE);
+    EXPECT_EQ(f.world.flags[1].at.x, 40.0f);
+    EXPECT_FALSE(rules.RescueFlag(1)); // not her team's flag
+    f.Feed({15, 2, 0xFF, 0xFF}, 1);
+    EXPECT_EQ(f.world.flags[1].kind, MatchFlagRecord::AT_BASE);
+    // A dead player takes nothing.
+    f.world.health[1] = 0;
+    f.Feed({14, 1, 0xFF, 0xFF}, 0);
+    EXPECT_EQ(f.world.flags[1].kind, MatchFlagRecord::AT_BASE);
 }

@@ -73,11 +73,16 @@ public:
             std::memcpy(out, objectState[id - 12], 4);
         }
     }
-    void GameplayEvent(int message, int id, int arg) override
+    // Decides the event as the world's rules would (null: taken).
+    std::function<bool(Event const&)> decide;
+    bool GameplayEvent(int message, int id, int arg) override
     {
+        if (decide && !decide({message, id, arg}))
+            return false;
         events.push_back({message, id, arg});
         if (onEvent)
             onEvent(events.back());
+        return true;
     }
     // The game modes' objects.
     int modeObjects[7] = {};
