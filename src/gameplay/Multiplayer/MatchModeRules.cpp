@@ -11,6 +11,8 @@ void MatchModeRules::Update(int dt)
         UpdateConquest();
     else if (mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
         UpdateKoth(dt);
+    else
+        m_bomb.Update(dt);
 }
 
 void MatchModeRules::UpdateConquest()
@@ -191,8 +193,33 @@ bool MatchModeRules::ApplyEvent(int message, int player, int arg)
         return EnterConquestZone(player, arg);
     case 11:
         return LeaveConquestZone(player, arg, true);
+    case 5:
+        return m_bomb.StartDefuseBomb(player);
+    case 6:
+        return m_bomb.CancelDefuseBomb(player);
+    case 14:
+        return SabotageCompleted(player, arg);
+    case 15:
+        return m_bomb.PickBomb(player);
+    case 17:
+        return m_bomb.StartPlantBomb(player, arg);
+    case 18:
+        return m_bomb.BombPlanted(player, arg);
+    case 19:
+        return m_bomb.CancelPlantBomb(player);
     default:
         // The other modes' events are the world's to judge.
         return true;
     }
+}
+
+bool MatchModeRules::SabotageCompleted(int player, int device)
+{
+    if (m_sync.GetSettings().GetGameMode() != MultiplayerMatchSettings::GAME_MODE_SABOTAGE || m_sync.IsHostAlone() ||
+        device < 0 || device >= m_sync.GetWorld().ModeObjectCount(MatchObjectKind::SabotageDevice))
+        return false;
+    if (m_sync.RequestGameplayMessage(player, 14, device, true) == 0)
+        return false;
+    m_sync.SabotageCompleted(device);
+    return true;
 }

@@ -3,6 +3,8 @@
 // filling while one team stands in them, held zones scoring for their owner, and the hill's
 // crown scoring for its carrier. Scores and captures are the host's to give; the others follow
 // its messages. Entering and leaving a zone are requests that travel like any objective event.
+#include "Multiplayer/MatchBombRules.h"
+
 class WorldSynchronizer;
 
 class MatchModeRules {
@@ -11,7 +13,10 @@ public:
     static constexpr int kHoldPointMs = 5000;
     static constexpr int kKothPointMs = 5000;
 
-    explicit MatchModeRules(WorldSynchronizer& sync) : m_sync(sync) {}
+    explicit MatchModeRules(WorldSynchronizer& sync) : m_sync(sync), m_bomb(sync) {}
+    MatchBombRules& GetBombRules() { return m_bomb; }
+    // A sabotage device destroyed (by its last attacker): the host spawns the next.
+    bool SabotageCompleted(int player, int device);
 
     // After the synchronizer's update of the frame.
     void Update(int dt);
@@ -52,6 +57,7 @@ private:
     int FlagTeam(int player, bool own) const;
 
     WorldSynchronizer& m_sync;
+    MatchBombRules m_bomb;
     int m_progress = -1;
     int m_kothTimer = kKothPointMs;
 };

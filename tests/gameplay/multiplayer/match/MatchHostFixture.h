@@ -78,4 +78,17 @@ struct HostFixture {
     void Feed(std::vector<std::uint8_t> const& m, unsigned char sender) { sync->Dispatch(m.data(), unsigned(m.size()), sender); }
 };
 
+// Frames of 100 ms of the host and the rules, until done or the limit; the time it took.
+template <class Rules, class Done>
+int RunFrames(HostFixture& f, Rules& rules, int limitMs, Done const& done)
+{
+    int t = 0;
+    while (t < limitMs && !done()) {
+        f.sync->Update(100);
+        rules.Update(100);
+        t += 100;
+    }
+    return t;
+}
+
 } // namespace matchtest

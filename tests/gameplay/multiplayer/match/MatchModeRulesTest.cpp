@@ -11,22 +11,7 @@ using matchtest::LastPayload;
 using MMS = MultiplayerMatchSettings;
 using WS = WorldSynchronizer;
 
-namespace {
-
-// Frames of 100 ms on the host until done or the limit; the time it took.
-template <class Done>
-int RunFrames(HostFixture& f, MatchModeRules& rules, int limitMs, Done const& done)
-{
-    int t = 0;
-    while (t < limitMs && !done()) {
-        f.sync->Update(100);
-        rules.Update(100);
-        t += 100;
-    }
-    return t;
-}
-
-} // namespace
+using matchtest::RunFrames;
 
 TEST(MatchModeRules, TwoPlayersCaptureAZoneAtOneAndAHalfTimesTheRateThenItScores)
 {
