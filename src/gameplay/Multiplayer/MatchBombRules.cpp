@@ -191,6 +191,11 @@ void MatchBombRules::Update(int dt, int* sound)
         return;
     m_action.Advance(dt);
     m_timer.Advance(dt);
+    // In the timed mode the bomb's timer is the match clock.
+    if (timed && m_sync.GetSettings().GetTimeLimit() > 0 && !m_sync.IsInMatchLobby()) {
+        int const total = m_sync.GetSettings().GetTimeLimit() * 60000;
+        m_timer.Start(total, std::clamp(total - m_sync.GetTimeRemaining(), 0, total));
+    }
     bool const host = !m_sync.IsClient();
     bool const running = !m_sync.IsMatchFinished();
     bool const clockOut = m_sync.GetSettings().GetTimeLimit() > 0 && m_sync.GetTimeRemaining() <= 0;

@@ -139,3 +139,25 @@ TEST(MatchBombRules, ClientsEventsReachTheBombAndTheDevicesThroughTheHostsRules)
     s.Feed({32, 1, 9, 0}, 0); // no such device
     EXPECT_EQ(s.sync->GetRefusedCount(), refused + 1);
 }
+
+TEST(MatchBombRules, TheTimedBombBeepsOnTheMatchClockAndFailsWhenItRunsOut)
+{
+    BombMatch m(MMS::GAME_MODE_TIMED_DEFUSE, 2);
+    int timedBeeps = 0;
+    int t = 0;
+    // Two minutes of play after the ten seconds before the clock starts.
+    while (t < 140000 && m.Score(1) == 0) {
+        int sound = -1;
+        m.f.sync->Update(100);
+        m.rules.Update(100, &sound);
+        timedBeeps += sound == 80 ? 1 : 0;
+        if (t + 100 <= 10000 + 60000) {
+            EXPECT_EQ(sound, -1) << t;
+        }
+        t += 100;
+    }
+    EXPECT_EQ(m.Score(1), 1);
+    EXPECT_EQ(t, 130000);
+    EXPECT_GT(timedBeeps, 10);
+    EXPECT_EQ(m.rules.GetBombTimer().duration, 120000);
+}
