@@ -13,6 +13,7 @@
 #include "Multiplayer/MatchWorld.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -234,6 +235,9 @@ public:
     };
     std::vector<TopPlayer> const& GetTopPlayers() const { return m_topPlayers; }
     void CheckAllScoresReceived();
+    // Once per completed match, when every experience is known: the profile records the match
+    // in its history (map index, game mode).
+    std::function<void(MatchResult const&, int mapIndex, int gameMode)> onMatchRecorded;
 
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
@@ -367,6 +371,7 @@ private:
     int m_resultRecomputes = 0;
     MatchResult m_result;
     bool m_joinedFinished = false;
+    int m_recordedMatchId = -2;
     std::vector<TopPlayer> m_topPlayers;
     std::minstd_rand m_random{12345};
 };

@@ -415,6 +415,12 @@ void WorldSynchronizer::CheckAllScoresReceived()
     m_topPlayers.clear();
     for (std::size_t i = 0; i < players.size() && i < 3; ++i)
         m_topPlayers.push_back({m_slots[players[i]].info.name, m_block.players[players[i]].GetMatchXpSigned()});
+    // A stopped match leaves no record; a completed one exactly one.
+    if (m_block.phase != PHASE_COMPLETED || m_recordedMatchId == m_matchId || m_joinedFinished)
+        return;
+    m_recordedMatchId = m_matchId;
+    if (onMatchRecorded)
+        onMatchRecorded(GetMatchResult(), WorldIdToMapIndex(m_settings.GetWorldId()), m_settings.GetGameMode());
 }
 
 void WorldSynchronizer::OnIncKotHScore(std::uint8_t const* data, unsigned len, unsigned char sender)

@@ -2,6 +2,7 @@
 // the routes of the world's objective events, conquest zones, the modes' records in the match
 // state, zone captures, VIPs, the result's order and the end-of-match exchange.
 #include "MatchHostFixture.h"
+#include "Profiles/MatchHistoryMP.h"
 
 #include <gtest/gtest.h>
 #include <vnf/base/ByteReader.h>
@@ -595,4 +596,30 @@ TEST(MatchModes, TheTopPlayersWaitForEveryConfirmedScore)
     EXPECT_EQ(top[0].experience, 900);
     EXPECT_EQ(top[1].name, "alice");
     EXPECT_EQ(top[2].name, "host");
+}
+
+TEST(MatchModes, ACompletedMatchIsRecordedOnceInTheHistoryWhenEveryScoreIsIn)
+{
+    HostFixture f(MMS::GAME_MODE_DEATHMATCH, 2);
+    MatchHistoryMP history;
+    int recorded = 0;
+    f.sync->onMatchRecorded = [&](WS::MatchResult const& r, int map, int mode) {
+        ++recorded;
+        history.ReadFromMatchResult(r, map < 0 ? 0 : map, mode, 0, 1000);
+    };
+    f.sync->CountKill(2, 1, false);
+    f.sync->CountKill(2, 0, false);
+    ASSERT_EQ(f.sync->GetMatchStateBlock().phase, WS::PHASE_COMPLETED);
+    f.sync->SendConfirmScore(0);
+    std::vector<std::uint8_t> alice, bob;
+    vnf::ByteWriter(alice).u8(WS::MSG_CONFIRM_SCORE).i32(f.sync->GetMatchId()).i32(1).i32(100);
+    vnf::ByteWriter(bob).u8(WS::MSG_CONFIRM_SCORE).i32(f.sync->GetMatchId()).i32(2).i32(400);
+    f.Feed(alice, 0);
+    EXPECT_EQ(recorded, 0);
+    f.Feed(bob, 1);
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(history.GetMatchMode(0), MMS::GAME_MODE_DEATHMATCH);
+    // A late repeat records nothing more.
+    f.Feed(bob, 1);
+    EXPECT_EQ(recorded, 1);
 }
