@@ -1,5 +1,5 @@
-// Match messages from anyone: the first byte picks host or client (bit 0) and the sending
-// device (bits 1-2); then little-endian u16 lengths, each followed by one message for the
+// Match messages from anyone: the first byte picks host or client (bit 0), the sending device
+// (bits 1-2) and the game mode (bits 3-6, modulo the nine modes); then little-endian u16 lengths, each followed by one message for the
 // synchronizer of a running match with three players. Nothing may be read outside a message,
 // and no id, count or position may reach the world unchecked.
 #include "Multiplayer/Comms.h"
@@ -61,7 +61,23 @@ public:
     int SyncStateSize(int id) const override { return Check(id >= 0 && id < 14), id < 12 ? 12 : 4; }
     void WriteSyncState(int id, std::uint8_t* out) override { std::memset(out, 0, std::size_t(SyncStateSize(id))); }
     bool ReadSyncState(int id, std::uint8_t const*) override { return Check(id >= 0 && id < 14), true; }
-    void GameplayEvent(int message, int id, int) override { Check(message >= 14 && message <= 48 && id >= 0 && id < 14); }
+    bool GameplayEvent(int message, int id, int) override { return Check(message >= 14 && message <= 48 && id >= 0 && id < 14), true; }
+    int ModeObjectCount(MatchObjectKind kind) const override { return kind == MatchObjectKind::Perk ? 0 : 3; }
+    static void CheckFlag(MatchFlagRecord const& f)
+    {
+        Check(f.kind <= MatchFlagRecord::NONE && (f.kind != MatchFlagRecord::CARRIED || f.carrier < 12));
+        Check(std::isfinite(f.at.x) && std::isfinite(f.at.y) && std::isfinite(f.at.z));
+    }
+    void ApplyFlagState(int team, MatchFlagRecord const& f) override
+    {
+        Check(team >= -1 && team <= 1);
+        CheckFlag(f);
+    }
+    void ApplyPickableBombState(MatchPickableBomb const& b) override { CheckFlag(b.state); }
+    void CaptureZone(int team, int zone) override { Check(team >= 0 && team <= 1 && zone >= 0 && zone < 3); }
+    void SpawnSabotageDevice(int index, float health) override { Check(index >= 0 && index < 3 && std::isfinite(health)); }
+    bool IsSabotageDeviceSpawned(int index) const override { return Check(index >= 0 && index < 3), false; }
+    void SetCharacterTeam(int slot, int team) override { Check(slot >= 0 && slot < 12 && team >= -1 && team <= 1); }
 };
 
 } // namespace
@@ -89,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StrictWorld world;
     MultiplayerMatchSettings settings;
     settings.SetTimeLimit(0);
-    settings.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetGameMode((data[0] >> 3 & 0xF) % 9);
+    settings.SetMaxPlayers(12);
     WorldSynchronizer sync(world, &comms, settings);
     sync.Init(WorldSynchronizer::PlayerInfo{});
     if (host) {

@@ -594,6 +594,45 @@ bool MatchMessages(std::filesystem::path const& dir)
     vnf::ByteWriter(respawnMsg).i32(0).u8(1).f32(1).f32(2).f32(3).f32(0);
     framed(client, respawnMsg);
     ok &= Save(dir, "client_match.bin", client);
+
+    // Conquest (mode 4 in bits 3-6): the host's state with its zone records, then the mode's
+    // messages; and the same messages forged towards a host.
+    std::string conquest(1, static_cast<char>(4 << 3));
+    framed(conquest, message({1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 1})); // game mode 4 in bits 22-25
+    std::string zones = message({3});
+    vnf::ByteWriter(zones).i32(0).i32(1);
+    for (int i = 0; i < 12; ++i)
+        vnf::ByteWriter(zones).u32(i < 2 ? 1 : 0).u32(i < 2 ? std::uint32_t(i) << 12 | 0xFFFF8000u : 0xFFFFB000u);
+    vnf::ByteWriter(zones).i16(0).i16(0).i32(-1).u8(0).u8(4);
+    for (int z = 0; z < 10; ++z)
+        vnf::ByteWriter(zones).u16(z == 1 ? 2 : 0);
+    for (int z = 0; z < 5; ++z)
+        vnf::ByteWriter(zones).i8(static_cast<std::int8_t>(z == 2 ? 1 : -1));
+    for (int z = 0; z < 5; ++z)
+        vnf::ByteWriter(zones).i32(z * 100).i32(z * 1000);
+    vnf::ByteWriter(zones).u8(2);
+    for (int id = 0; id < 2; ++id)
+        vnf::ByteWriter(zones).u8(static_cast<std::uint8_t>(id)).bytes("player", 6).bytes(std::string(10, '\0')).u32(1u << 21);
+    framed(conquest, zones);
+    std::string capture = message({34});
+    vnf::ByteWriter(capture).i32(0).i32(1).u8(1).u8(2);
+    framed(conquest, capture);
+    std::string points = message({30});
+    vnf::ByteWriter(points).i32(0).i32(1).u8(0).u8(1).i8(3);
+    framed(conquest, points);
+    std::string hill = message({29});
+    vnf::ByteWriter(hill).i32(0).u8(1).i8(5);
+    framed(conquest, hill);
+    std::string vip = message({35});
+    vnf::ByteWriter(vip).i32(0).i32(1);
+    framed(conquest, vip);
+    std::string confirm = message({26});
+    vnf::ByteWriter(confirm).i32(0).i32(1).i32(250);
+    framed(conquest, confirm);
+    ok &= Save(dir, "client_conquest.bin", conquest);
+    std::string forged = conquest;
+    forged[0] = static_cast<char>(4 << 3 | 1);
+    ok &= Save(dir, "host_conquest_forged.bin", forged);
     return ok;
 }
 

@@ -8,6 +8,33 @@ struct MatchPosition {
     float x = 0, y = 0, z = 0;
 };
 
+// A flag's (or the pickable bomb's) whereabouts as the host's match state carries them.
+struct MatchFlagRecord {
+    enum Kind : std::uint8_t { CARRIED = 0, AT_BASE = 1, PLANTED = 2, FREE = 3, NONE = 4 };
+    std::uint8_t kind = NONE;
+    std::uint8_t carrier = 255;   // CARRIED: the carrier's player id
+    std::uint8_t plantZone = 255; // PLANTED: the plant zone's index
+    MatchPosition at;             // FREE: where it lies
+};
+
+// One of the HUD's objective bars as the bomb records carry it.
+struct MatchProgressRecord {
+    bool running = false;
+    std::int32_t value = 0;
+    std::int32_t total = 0;
+    bool started = false;
+    bool visible = false;
+};
+
+struct MatchPickableBomb {
+    std::uint8_t ownerZone = 255; // the plant zone the bomb belongs to, 255 none
+    MatchFlagRecord state;
+    MatchProgressRecord bar; // PLANTED: the HUD's first objective bar
+};
+
+// The level objects of the game modes, found by metatype in the object list's order.
+enum class MatchObjectKind { Bomb, ConquestZone, KothZone, SabotageDevice, PlantZone, SensorZone, Perk };
+
 class MatchWorld {
 public:
     virtual ~MatchWorld() = default;
@@ -17,6 +44,8 @@ public:
     // Gives the slot a character of the team; false when the level has no room for it.
     virtual bool SpawnCharacter(int slot, int team) = 0;
     virtual void RemoveCharacter(int slot) = 0;
+    // The host moved the slot's player to another team (-1 none).
+    virtual void SetCharacterTeam(int, int) {}
     virtual float Health(int slot) const = 0;
     virtual void ApplyDamage(int victim, int attacker, float damage, int kind) = 0;
     virtual void PlaceCharacter(int slot, MatchPosition const& at, float yaw) = 0;
@@ -24,6 +53,8 @@ public:
     // Spawn points of multiplayer characters; the host alone picks among them.
     virtual int SpawnPointCount() const = 0;
     virtual MatchPosition SpawnPoint(int index) const = 0;
+    // The host's choice of spawn point for the slot's player; -1 leaves it to the synchronizer.
+    virtual int ChooseSpawnPoint(int) { return -1; }
     virtual MatchPosition CharacterPosition(int slot) const = 0;
 
     // Network objects 0 to count - 1 (network ids 12 and up).
@@ -35,7 +66,22 @@ public:
     // False when the state is refused (it is then not applied).
     virtual bool ReadSyncState(int networkId, std::uint8_t const* in) = 0;
 
-    // A flag, bomb, zone or kill-streak event of the character with the network id, decided
-    // by the host (arg -1 when the event has none).
-    virtual void GameplayEvent(int messageId, int networkId, int arg) = 0;
+    // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
+    // the event has none). On the host a client's event is only passed on when the world's
+    // rules take it (true); on a client it is the host's decision.
+    virtual bool GameplayEvent(int messageId, int networkId, int arg) = 0;
+
+    // The game modes' objects. A level without them answers none.
+    virtual int ModeObjectCount(MatchObjectKind) const { return 0; }
+    // Flags of team 0 and 1, and the neutral flag as team -1.
+    virtual MatchFlagRecord FlagState(int) const { return {}; }
+    virtual void ApplyFlagState(int, MatchFlagRecord const&) {}
+    virtual MatchPickableBomb PickableBombState() const { return {}; }
+    virtual void ApplyPickableBombState(MatchPickableBomb const&) {}
+    // The host's world decided the zone changed owner.
+    virtual void CaptureZone(int, int) {}
+    // A sabotage device spawned with its health (and maximum health).
+    virtual void SpawnSabotageDevice(int, float) {}
+    virtual bool IsSabotageDeviceSpawned(int) const { return false; }
+    virtual void UnspawnSabotageDevices() {}
 };

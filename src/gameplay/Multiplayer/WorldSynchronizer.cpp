@@ -154,10 +154,16 @@ void WorldSynchronizer::RemovePlayer(int id)
     if (!IsSlotOccupied(id))
         return;
     m_world.RemoveCharacter(id);
+    bool const wasVip = IsVIP(id);
+    if (wasVip)
+        m_modes.SetVip(m_block.players[id].GetTeamSigned(), -1);
     m_slots[id] = Slot{};
     m_block.players[id].Reset();
     UpdateHighWater();
     m_playersChanged = true;
+    ScoresChanged();
+    if (wasVip)
+        SendVip();
 }
 
 // Settings -------------------------------------------------------------------------------------
@@ -287,8 +293,17 @@ void WorldSynchronizer::EncodePlayerInfos()
     }
 }
 
+void WorldSynchronizer::ApplyTeamsToWorld()
+{
+    for (int i = 0; i < m_highWater; ++i)
+        if (m_slots[i].occupied)
+            m_world.SetCharacterTeam(i, m_block.players[i].GetTeamSigned());
+}
+
 void WorldSynchronizer::SendMatchState(unsigned char destination)
 {
+    // Every change of the block is published: the characters take their teams here.
+    ApplyTeamsToWorld();
     if (!IsServer())
         return;
     std::uint8_t block[kStateBlockSize];
@@ -301,6 +316,10 @@ void WorldSynchronizer::SendMatchState(unsigned char destination)
         .i32(m_revision)
         .bytes(block, kStateBlockSize)
         .u8(static_cast<std::uint8_t>(m_settings.GetGameMode()));
+    {
+        vnf::ByteWriter w(m_out);
+        m_modes.WriteRecords(w, m_settings.GetGameMode(), m_world);
+    }
     EncodePlayerInfos();
     Send(true, destination);
 }
@@ -375,7 +394,8 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     std::uint8_t bytes[kStateBlockSize];
     r.bytes(bytes, kStateBlockSize);
     int const mode = r.u8();
-    if (!r.ok() || mode != m_settings.GetGameMode()) {
+    MatchModeState::Received records;
+    if (!r.ok() || mode != m_settings.GetGameMode() || !MatchModeState::ReadRecords(r, mode, records)) {
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return;
     }
@@ -402,8 +422,16 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return;
     }
+    if (matchId != m_matchId)
+        m_joinedFinished = false;
     m_matchId = matchId;
     m_revision = revision;
+    m_modes.ApplyRecords(records, mode, m_world, m_world.ModeObjectCount(MatchObjectKind::Bomb));
+    ApplyTeamsToWorld();
+    ScoresChanged();
+    // A match already over when we arrived has no winner among us.
+    if (m_joinedState == 0 && m_block.phase != PHASE_RUNNING && m_block.phase != PHASE_LOBBY)
+        m_joinedFinished = true;
     if (m_block.phase == PHASE_RUNNING)
         m_joinedState = 3;
     else if (m_joinedState == 0)
@@ -558,33 +586,6 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
         CountKill(attacker < kMaxPlayers ? attacker : -1, victim, kind == 1);
 }
 
-void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
-{
-    if (!IsHostRole() || !IsSlotOccupied(victim) || IsMatchFinished())
-        return;
-    MatchState& dead = m_block.players[victim];
-    dead.SetDeaths(dead.GetDeaths() + 1);
-    int const limit = m_settings.GetScoreLimit();
-    bool reached = false;
-    if (IsSlotOccupied(killer) && killer != victim) {
-        MatchState& k = m_block.players[killer];
-        k.SetKills(k.GetKills() + 1);
-        if (headshot)
-            k.SetHeadshots(k.GetHeadshots() + 1);
-        int const team = k.GetTeamSigned();
-        if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH && team >= 0 &&
-            team != dead.GetTeamSigned()) {
-            ++m_block.teamScore[team];
-            reached = limit > 0 && m_block.teamScore[team] >= limit;
-        } else if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH) {
-            reached = limit > 0 && k.GetKills() >= limit;
-        }
-    }
-    if (reached)
-        m_block.phase = PHASE_COMPLETED;
-    SendMatchState();
-}
-
 // Respawn --------------------------------------------------------------------------------------
 
 int WorldSynchronizer::ReadOwnPlayer(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what)
@@ -622,10 +623,16 @@ void WorldSynchronizer::Respawn(int player)
     int const points = m_world.SpawnPointCount();
     if (points <= 0 || !IsSlotOccupied(player))
         return;
-    m_nextSpawnPoint = (m_nextSpawnPoint + 1) % points;
+    int const chosen = m_world.ChooseSpawnPoint(player);
+    m_nextSpawnPoint = chosen >= 0 && chosen < points ? chosen : (m_nextSpawnPoint + 1) % points;
     MatchPosition const at = m_world.SpawnPoint(m_nextSpawnPoint);
     m_world.PlaceCharacter(player, at, 0.0f);
     m_slots[player].stateReceived = player == m_localPlayer;
+    int const team = m_block.players[player].GetTeamSigned();
+    if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_VIP && team >= 0 && m_modes.GetVip(team) < 0) {
+        m_modes.SetVip(team, player);
+        SendVip();
+    }
     if (m_block.players[player].GetKills() & 0x200)
         m_block.players[player].SetKills(0);
     m_out.clear();
@@ -724,6 +731,7 @@ void WorldSynchronizer::Init(PlayerInfo const& localInfo)
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
     if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
         m_block.players[m_localPlayer].SetMatchXp(0);
+    ResetGameModeElements();
     if (IsClient()) {
         m_out.clear();
         EncodePlayerInfos();
@@ -748,6 +756,7 @@ void WorldSynchronizer::StartNextMatch()
     ++m_matchId;
     m_revision = 0;
     m_block.timeRemaining = 90000;
+    ResetGameModeElements();
     SendSettings();
     SendMatchState();
 }
@@ -761,6 +770,7 @@ void WorldSynchronizer::StartMatchFromLobby()
     ++m_matchId;
     m_revision = 0;
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
+    ResetGameModeElements();
     SendSettings();
     SendMatchState();
     for (int i = 0; i < m_highWater; ++i)
@@ -935,6 +945,9 @@ int WorldSynchronizer::RequestMessage(int networkId, int messageId, int arg)
     if (IsMatchFinished() || !IsGameplayEvent(messageId))
         return 0;
     if (IsHostRole()) {
+        // The rules checking a client's event ask too: its broadcast follows their answer.
+        if (m_applyingClientEvent)
+            return 1;
         EncodeGameplayEvent(messageId, networkId, arg);
         Send(true, Comms::kAllSlots);
         return 1;
@@ -967,7 +980,14 @@ void WorldSynchronizer::OnGameplayEvent(std::uint8_t const* data, unsigned len, 
             Refuse("gameplay event", sender, who);
             return;
         }
-        m_world.GameplayEvent(id, who, arg);
+        // The host's rules decide: a refused event is not passed on, a taken one once.
+        m_applyingClientEvent = true;
+        bool const taken = m_world.GameplayEvent(id, who, arg);
+        m_applyingClientEvent = false;
+        if (!taken) {
+            Refuse("gameplay event the rules do not allow", sender, id);
+            return;
+        }
         EncodeGameplayEvent(id, who, arg);
         Send(true, Comms::kAllSlots);
         return;
@@ -1032,6 +1052,21 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
     case MSG_UPDATE_PLAYER_RANK:
         OnUpdatePlayerRank(data, len, sender);
         break;
+    case MSG_CONFIRM_SCORE:
+        OnConfirmScore(data, len, sender);
+        break;
+    case MSG_INC_KOTH_SCORE:
+        OnIncKotHScore(data, len, sender);
+        break;
+    case MSG_INC_CONQUEST_SCORE:
+        OnIncConquestScore(data, len, sender);
+        break;
+    case MSG_CAPTURE_ZONE:
+        OnCaptureZone(data, len, sender);
+        break;
+    case MSG_VIP:
+        OnVip(data, len, sender);
+        break;
     default:
         if (IsGameplayEvent(int(id)))
             OnGameplayEvent(data, len, sender);
@@ -1043,11 +1078,9 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
 void WorldSynchronizer::Update(int dt)
 {
     m_inDispatch = true;
-    if (!m_comms)
-        return;
     m_playersChanged = false;
-    std::uint32_t const end = m_comms->QueueWriteIndex();
-    while (m_comms->QueueReadIndex() != end) {
+    std::uint32_t const end = m_comms ? m_comms->QueueWriteIndex() : 0;
+    while (m_comms && m_comms->QueueReadIndex() != end) {
         unsigned len = 0;
         unsigned char sender = 0;
         unsigned char* msg = m_comms->GetCustomMessageInQueue(len, sender);
@@ -1073,5 +1106,8 @@ void WorldSynchronizer::Update(int dt)
     // Stands in for the match timer until the HUD's own is there: only play counts down.
     if (m_block.phase == PHASE_RUNNING && m_settings.GetTimeLimit() > 0 && m_block.timeRemaining > 0)
         m_block.timeRemaining = m_block.timeRemaining > dt ? m_block.timeRemaining - dt : 0;
+    m_timeMs += dt;
+    if (IsHostRole() && m_block.phase == PHASE_RUNNING && CheckEndOfMatch())
+        SendMatchState();
     m_inDispatch = false;
 }

@@ -9,9 +9,13 @@
 // make the host act outside the rules (for another player, from a dead player, a host-only
 // message) is refused and logged.
 #include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/MatchModeState.h"
 #include "Multiplayer/MatchWorld.h"
 
 #include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 class Comms;
@@ -47,11 +51,16 @@ public:
         // experience -1 while unknown.
         int GetTeamSigned() const { return GetTeam() == 3 ? -1 : GetTeam(); }
         int GetMatchXpSigned() const { return static_cast<std::int32_t>(b) >> 15; }
+        bool GetNuke() const { return (b >> 14 & 1) != 0; }
+        // Kills are ten bits whose top bit marks a count gone below zero.
+        int GetKillsClamped() const { return (GetKills() & 0x200) ? 0 : GetKills(); }
 
         void SetState(int v) { a = (a & ~0x3u) | (std::uint32_t(v) & 0x3); }
         void SetKills(int v) { a = (a & ~(0x3FFu << 2)) | (std::uint32_t(v) & 0x3FF) << 2; }
         void SetDeaths(int v) { a = (a & ~(0x3FFu << 12)) | (std::uint32_t(v) & 0x3FF) << 12; }
         void SetHeadshots(int v) { a = (a & ~(0x3FFu << 22)) | (std::uint32_t(v) & 0x3FF) << 22; }
+        void SetObjectivePoints(int v) { b = (b & ~0x7Fu) | (std::uint32_t(v) & 0x7F); }
+        void SetNuke(bool v) { b = (b & ~(1u << 14)) | (v ? 1u << 14 : 0u); }
         void SetTeam(int v) { b = (b & ~(0x3u << 12)) | (std::uint32_t(v) & 0x3) << 12; }
         void SetMatchXp(int v) { b = (b & 0x7FFFu) | std::uint32_t(v) << 15; }
         // Objective 0, model 0, team none, nuke clear, experience -1.
@@ -109,6 +118,11 @@ public:
         MSG_DISCONNECT = 11,
         MSG_REQUEST_STOP_MATCH = 24,
         MSG_REQUEST_MATCH_STATE = 25,
+        MSG_CONFIRM_SCORE = 26,
+        MSG_INC_KOTH_SCORE = 29,
+        MSG_INC_CONQUEST_SCORE = 30,
+        MSG_CAPTURE_ZONE = 34,
+        MSG_VIP = 35,
         MSG_REQUEST_CHANGE_TEAM = 50,
         MSG_START_MATCH = 51,
         MSG_UPDATE_PLAYER_RANK = 52,
@@ -189,9 +203,59 @@ public:
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
-    // Host: a player died by another's hand (killer -1 or the victim: no one scores). Counts
-    // kills, deaths and the team score, ends the match at the score limit and publishes it.
+    // A player died by another's hand (killer -1: no one scores; the victim himself or a team
+    // mate: the killer loses one). Counts kills, deaths and the team score while the match runs,
+    // ends it at the score limit; the host publishes the new state.
     void CountKill(int killer, int victim, bool headshot);
+
+    // Scores of the objectives (the world calls them; the host's decisions travel).
+    void AddGameObjectivePoint(int player);
+    void IncKotHScore(int player, int points);
+    void IncConquestScore(int zone, int team, int points);
+    void KilledVIP(int team);
+    void DefuseBombCompleted();
+    void DefuseBombFailed();
+    void SabotageCompleted(int device);
+    int GetLeaderScore();
+    bool IsTie();
+    bool IsSuddenDeath();
+    // Host: completes a running match whose time, score limit or objective says so; answers
+    // whether the match is over.
+    bool CheckEndOfMatch();
+    MatchResult const& GetMatchResult();
+    int GetResultRecomputes() const { return m_resultRecomputes; }
+    bool IsWinner(int player);
+    // Every device sends its own player's experience when the match ends.
+    void SendConfirmScore(int player);
+    // The three best of a finished match once every player's experience is known, best first
+    // (fewer when fewer played); empty while waiting.
+    struct TopPlayer {
+        std::string name;
+        int experience = 0;
+    };
+    std::vector<TopPlayer> const& GetTopPlayers() const { return m_topPlayers; }
+    void CheckAllScoresReceived();
+    // Once per completed match, when every experience is known: the profile records the match
+    // in its history (map index, game mode).
+    std::function<void(MatchResult const&, int mapIndex, int gameMode)> onMatchRecorded;
+
+    // Game modes and objectives.
+    MatchModeState& GetModes() { return m_modes; }
+    MatchWorld& GetWorld() { return m_world; }
+    MatchModeState const& GetModes() const { return m_modes; }
+    // The world reports an objective event of a player (arg: zone, device or plant-zone index,
+    // or -1): 1 apply it now, 0 wait for the host or nothing to do.
+    int RequestGameplayMessage(int player, int worldEvent, int arg, bool hostOnly);
+    // Host: puts every mode's objects back for a new match.
+    void ResetGameModeElements();
+    void SendCaptureZone(int team, int zone);
+    void SendVip();
+    bool IsVIP(int player) const;
+    void LaunchNuke(int player);
+    bool IsNukeLaunched() const;
+    int GetNukeTeam() const;
+    // The device timer the zones and the nuke are stamped with.
+    std::int32_t GetTimeMs() const { return m_timeMs; }
     // A gameplay event of a character: 1 apply it now, 0 the host's broadcast will bring it.
     int RequestMessage(int networkId, int messageId, int arg);
     static bool IsGameplayEvent(int messageId);
@@ -256,6 +320,23 @@ private:
     void OnStartMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnUpdatePlayerRank(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnGameplayEvent(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnConfirmScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnIncKotHScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnIncConquestScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnCaptureZone(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnVip(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void CompleteMatch();
+    void ApplyTeamsToWorld();
+    void AddTeamPoint(int team);
+    // Messages 30 and 34: match id, revision, team, zone (and points for 30).
+    struct ZoneMessage {
+        int matchId = 0, revision = 0, team = 0, zone = 0, points = 0;
+    };
+    bool ReadZoneMessage(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what, ZoneMessage& m);
+    void ChooseVip(int team);
+    void ScoresChanged();
+    float SabotageHealth() const;
+    bool PlayerOrderBefore(PlayerEntry const& a, PlayerEntry const& b) const;
     void EncodeGameplayEvent(int messageId, int networkId, int arg);
     void Respawn(int player);
 
@@ -271,6 +352,7 @@ private:
     int m_revision = 0;
     int m_joinedState = 0;
     bool m_inDispatch = false;
+    bool m_applyingClientEvent = false;
     int m_hostIdleTimer = -1;
     bool m_hostAlone = false;
     bool m_hostLeft = false;
@@ -281,4 +363,15 @@ private:
     // Reused by every outgoing message: built, handed to the transport, then built again.
     std::vector<std::uint8_t> m_out;
     std::vector<std::uint8_t> m_stateScratch;
+
+    // Game modes and results.
+    MatchModeState m_modes;
+    std::int32_t m_timeMs = 0;
+    bool m_resultDirty = true;
+    int m_resultRecomputes = 0;
+    MatchResult m_result;
+    bool m_joinedFinished = false;
+    int m_recordedMatchId = -2;
+    std::vector<TopPlayer> m_topPlayers;
+    std::minstd_rand m_random{12345};
 };

@@ -73,12 +73,43 @@ public:
             std::memcpy(out, objectState[id - 12], 4);
         }
     }
-    void GameplayEvent(int message, int id, int arg) override
+    // Decides the event as the world's rules would (null: taken).
+    std::function<bool(Event const&)> decide;
+    bool GameplayEvent(int message, int id, int arg) override
     {
+        if (decide && !decide({message, id, arg}))
+            return false;
         events.push_back({message, id, arg});
         if (onEvent)
             onEvent(events.back());
+        return true;
     }
+    // The game modes' objects.
+    int modeObjects[7] = {};
+    std::vector<float> sabotageHealth; // 0: not spawned
+    MatchFlagRecord flags[3];          // neutral flag, team 0, team 1
+    MatchPickableBomb pickable;
+    struct Capture {
+        int team, zone;
+    };
+    std::vector<Capture> captures;
+
+    void SetModeObjects(MatchObjectKind kind, int count)
+    {
+        modeObjects[int(kind)] = count;
+        if (kind == MatchObjectKind::SabotageDevice)
+            sabotageHealth.assign(std::size_t(count), 0.0f);
+    }
+    int ModeObjectCount(MatchObjectKind kind) const override { return modeObjects[int(kind)]; }
+    MatchFlagRecord FlagState(int t) const override { return flags[t + 1]; }
+    void ApplyFlagState(int t, MatchFlagRecord const& f) override { flags[t + 1] = f; }
+    MatchPickableBomb PickableBombState() const override { return pickable; }
+    void ApplyPickableBombState(MatchPickableBomb const& b) override { pickable = b; }
+    void CaptureZone(int t, int zone) override { captures.push_back({t, zone}); }
+    void SpawnSabotageDevice(int index, float h) override { sabotageHealth.at(std::size_t(index)) = h; }
+    bool IsSabotageDeviceSpawned(int index) const override { return sabotageHealth.at(std::size_t(index)) > 0; }
+    void UnspawnSabotageDevices() override { sabotageHealth.assign(sabotageHealth.size(), 0.0f); }
+
     bool ReadSyncState(int id, std::uint8_t const* in) override
     {
         if (id >= 12) {

@@ -1,6 +1,7 @@
 // The match synchronizer on a recording transport: wire formats, the host's rules against
 // forged client messages, ignored ids and the respawn that waits for its match.
 #include "../CommsTestSupport.h"
+#include "MatchHostFixture.h"
 #include "MatchTestSupport.h"
 #include "Multiplayer/WorldSynchronizer.h"
 
@@ -13,65 +14,14 @@
 
 using commstest::RecordingComms;
 using matchtest::FakeMatchWorld;
+using matchtest::HostFixture;
+using matchtest::Info;
+using matchtest::kMapIds;
+using matchtest::LastPayload;
+using matchtest::PlayerInfoMessage;
 using WS = WorldSynchronizer;
 
 namespace {
-
-std::array<int, 7> const kMapIds = {4372, 4388, 4408, 4428, 4449, 4467, 4486};
-
-WS::PlayerInfo Info(char const* name, int rank)
-{
-    WS::PlayerInfo info;
-    std::strncpy(info.name, name, 15);
-    info.bits = std::uint32_t(rank) << 21;
-    return info;
-}
-
-std::vector<std::uint8_t> PlayerInfoMessage(int id, char const* name)
-{
-    std::vector<std::uint8_t> m;
-    WS::PlayerInfo const info = Info(name, 5);
-    vnf::ByteWriter(m).u8(WS::MSG_SYNC_PLAYER_INFO).u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
-    return m;
-}
-
-// The last custom message the transport was asked to send, without its transport header.
-std::vector<std::uint8_t> LastPayload(RecordingComms& c)
-{
-    if (c.sent.empty())
-        return {};
-    auto const& b = c.sent.back().bytes;
-    return b.size() > Comms::kHeaderSize + 3 ? std::vector<std::uint8_t>(b.begin() + Comms::kHeaderSize + 3, b.end())
-                                              : std::vector<std::uint8_t>{};
-}
-
-// A host with its own player 0 and two clients (devices 0 and 1, players 1 and 2), all spawned
-// and confirmed in a running match without a time limit.
-struct HostFixture {
-    commstest::FakeClock clock;
-    RecordingComms comms;
-    FakeMatchWorld world;
-    MultiplayerMatchSettings settings;
-    std::unique_ptr<WS> sync;
-
-    HostFixture()
-    {
-        MultiplayerMatchSettings::SetMapWorldIds(kMapIds);
-        comms.m_host = true;
-        comms.Join(0);
-        comms.Join(1);
-        settings.SetTimeLimit(0);
-        settings.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
-        sync = std::make_unique<WS>(world, &comms, settings);
-        sync->Init(Info("host", 3));
-        Feed(PlayerInfoMessage(1, "alice"), 0);
-        Feed(PlayerInfoMessage(2, "bob"), 1);
-        sync->StartMatchFromLobby();
-        Feed({WS::MSG_CONFIRM_RESPAWN, 1}, 0);
-        Feed({WS::MSG_CONFIRM_RESPAWN, 2}, 1);
-    }
-    void Feed(std::vector<std::uint8_t> const& m, unsigned char sender) { sync->Dispatch(m.data(), unsigned(m.size()), sender); }
-};
 
 TEST(WorldSynchronizerFormat, ResetRecordAndBlockBytes)
 {

@@ -372,6 +372,10 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
     metatype(Character("reserve", 0, false), kReserveMetatype);
     metatype(Character("playerMP", 0, true), kPlayerMetatypeMP);
     metatype(Character(n + "SlaveMP00", 0, false), kSlaveMetatypeMP);
+    // A match level has a player model for each of the twelve slots, in slot order.
+    if (o.multiplayer)
+        for (int slot = 1; slot < 12; ++slot)
+            metatype(Character(n + "SlaveMP" + (slot < 10 ? "0" : "") + std::to_string(slot), 0, false), kSlaveMetatypeMP + slot);
     metatype(Plain(13, 0, "grenade"), kPooledMetatype);
     metatype(Plain(14, 0, "rocket"), kPoolMetatype);
 

@@ -1,0 +1,266 @@
+// The synchronizer over real worlds: a host and a client each load the same generated level,
+// take their players' characters from it (the world's player, the pooled slot models), spawn
+// them on the level's spawn points and move and hit them through the match messages on
+// 127.0.0.1. Also the objects' compact sync state and the modes' objects found by metatype.
+#include "MatchLoopbackHarness.h"
+
+#include "Characters/Character.h"
+#include "Multiplayer/WorldMatchWorld.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/SyncStateGameObject.h"
+#include "World/World.h"
+#include "gameplay/world/LevelFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+gd::LevelOptions MatchLevel()
+{
+    gd::LevelOptions o;
+    o.multiplayer = true;
+    o.objectsPerFile = 22; // every object type: characters and a spawn point of each team
+    return o;
+}
+
+struct LevelParts {
+    WorldScene scene;
+    World world{scene};
+};
+
+// A device's world: the generated level's objects, its player and the slot models.
+class LevelMatchWorld : private LevelParts, public WorldMatchWorld {
+public:
+    LevelMatchWorld() : WorldMatchWorld(LevelParts::world, -1) {}
+    World& GetWorld() { return LevelParts::world; }
+
+    bool Load(gametest::LevelFolder const& folder, int localSlot)
+    {
+        World& w = LevelParts::world;
+        GameObjectManager& manager = w.CreateGameObjectManager();
+        if (!manager.LoadMetatypes(GameObjectManager::kMetatypesResource))
+            return false;
+        for (char const* file : {"m1_objects0.obj", "m1_objects1.obj"})
+            if (!manager.Load(folder.Id(file)))
+                return false;
+        w.m_slaveMetatypeMP = manager.FindMetatypeFromName("m1SlaveMP00");
+        if (w.m_slaveMetatypeMP < 0)
+            return false;
+        for (int slot = 0; slot < 3; ++slot) {
+            GameObject* o = manager.SpawnGameObjectForPooling(w.m_slaveMetatypeMP + slot);
+            if (!o)
+                return false;
+            // The pool the level's descriptor makes at load; this manager's pooling call leaves
+            // the mark off.
+            o->m_status |= GameObject::POOLED;
+        }
+        // The generated records make characters nothing can hurt; match players can be.
+        for (GameObject* o = manager.Head(); o; o = o->m_next)
+            if (Character* c = Character::Cast(o)) {
+                c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
+                c->m_characterFlags |= Character::CF_VULNERABLE;
+            }
+        manager.InitializeGameObjects(true);
+        for (GameObject* o = manager.Head(); o; o = o->m_next)
+            if (Character* c = Character::Cast(o); c && c->IsMain())
+                w.m_player = c;
+        SetLocalSlot(localSlot);
+        CacheObjects();
+        return w.m_player != nullptr;
+    }
+};
+
+class WorldMatchLoopback : public matchtest::MatchLoopbackBase<LevelMatchWorld> {
+protected:
+    WorldMatchLoopback() { Character::RegisterObjectMaker(); }
+    ~WorldMatchLoopback() override { GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr); }
+
+    void SetUp() override
+    {
+        MatchLoopbackBase::SetUp();
+        ASSERT_TRUE(folder.Written());
+        ASSERT_TRUE(host.world.Load(folder, 0));
+        ASSERT_TRUE(client.world.Load(folder, 1));
+    }
+
+    gametest::LevelFolder folder{MatchLevel()};
+};
+
+bool OnASpawnPoint(WorldMatchWorld const& w, GameObject::vec3 const& p)
+{
+    for (int i = 0; i < w.SpawnPointCount(); ++i) {
+        MatchPosition const s = w.SpawnPoint(i);
+        if (s.x == p.X && s.z == p.Z)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
+{
+    ASSERT_EQ(host.world.SpawnPointCount(), 2);
+    StartMatch();
+    Character* hostPlayer = host.world.GetCharacter(0);
+    Character* hostCopyOfAlice = host.world.GetCharacter(1);
+    Character* alice = client.world.GetCharacter(1);
+    Character* clientCopyOfHost = client.world.GetCharacter(0);
+    ASSERT_NE(hostPlayer, nullptr);
+    ASSERT_NE(hostCopyOfAlice, nullptr);
+    ASSERT_NE(alice, nullptr);
+    ASSERT_NE(clientCopyOfHost, nullptr);
+    // Each device's own player is the world's player; the others are slot models.
+    EXPECT_EQ(hostPlayer, host.world.GetWorld().m_player);
+    EXPECT_EQ(alice, client.world.GetWorld().m_player);
+    EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().m_slaveMetatypeMP + 1);
+    EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().m_slaveMetatypeMP);
+    EXPECT_TRUE(hostCopyOfAlice->IsRemoteCopy());
+    EXPECT_FALSE(alice->IsRemoteCopy());
+    // Teams as the host spread them, on the characters too.
+    EXPECT_EQ(hostPlayer->m_teamMP, 0);
+    EXPECT_EQ(hostCopyOfAlice->m_teamMP, 1);
+    EXPECT_EQ(alice->m_teamMP, 1);
+
+    // Both players stand on the level's spawn points where the host put them.
+    EXPECT_TRUE(OnASpawnPoint(host.world, hostPlayer->GetPosition()));
+    EXPECT_TRUE(OnASpawnPoint(client.world, alice->GetPosition()));
+    EXPECT_EQ(alice->GetPosition().X, hostCopyOfAlice->GetPosition().X);
+    EXPECT_EQ(alice->GetPosition().Z, hostCopyOfAlice->GetPosition().Z);
+    EXPECT_FALSE(alice->IsUnspawned());
+    EXPECT_GT(alice->GetHealthPoints(), 0.0f);
+
+    // Each side moves its own character; the other side's copy follows.
+    alice->SetPosition({-250.0f, alice->GetPosition().Y, 730.0f});
+    hostPlayer->SetPosition({612.0f, hostPlayer->GetPosition().Y, -48.0f});
+    ASSERT_TRUE(RunUntil([&] {
+        return hostCopyOfAlice->GetPosition().Z == 730.0f && clientCopyOfHost->GetPosition().X == 612.0f;
+    }));
+    EXPECT_EQ(hostCopyOfAlice->GetPosition().X, -250.0f);
+    EXPECT_EQ(clientCopyOfHost->GetPosition().Z, -48.0f);
+    // The client never moves its own player from the wire.
+    EXPECT_EQ(alice->GetPosition().X, -250.0f);
+
+    // Alice's shot at the host's player hurts the real character on the host.
+    float const before = hostPlayer->GetHealthPoints();
+    EXPECT_EQ(client.sync->RequestHit(0, 1, 30.0f, 0), 0);
+    ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
+    EXPECT_NEAR(hostPlayer->GetHealthPoints(), before - 30.0f, 0.01f);
+    // A hit in the host's name from the client is refused.
+    float const after = hostPlayer->GetHealthPoints();
+    EXPECT_EQ(client.sync->RequestHit(1, 0, 30.0f, 0), 0);
+    ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > 0; }));
+    EXPECT_EQ(hostCopyOfAlice->GetHealthPoints(), alice->GetHealthPoints());
+    EXPECT_EQ(hostPlayer->GetHealthPoints(), after);
+}
+
+// Objects of the modes ---------------------------------------------------------------------------
+
+TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
+{
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    auto const add = [&](int metatype, char const* name, GameObject::vec3 at = {}) {
+        auto* o = new GameObject(0, nullptr, &world);
+        o->m_metatype = metatype;
+        o->Rename(name);
+        o->SetPosition(at);
+        manager.Add(o, false);
+        return o;
+    };
+    add(1561, "sab_c");
+    add(1561, "sab_a");
+    add(1561, "Sab_b"); // upper case sorts first, byte by byte
+    GameObject* base0 = add(190, "base0", {100, 0, 100});
+    GameObject* flag0 = add(192, "flag0", {5, 0, 5});
+    for (int i = 0; i < 7; ++i)
+        add(98, "zone"); // two past the five a level may have
+    add(66, "bomb");
+    WorldMatchWorld w(world, 0);
+    w.CacheObjects();
+    ASSERT_EQ(w.ModeObjectCount(MatchObjectKind::SabotageDevice), 3);
+    EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 0)->GetName(), "Sab_b");
+    EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 1)->GetName(), "sab_a");
+    EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 2)->GetName(), "sab_c");
+    EXPECT_EQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 3), nullptr);
+    EXPECT_EQ(w.ModeObjectCount(MatchObjectKind::ConquestZone), 5);
+    EXPECT_NE(w.GetPickableBomb(), nullptr);
+    EXPECT_EQ(w.GetFlag(1), nullptr);
+
+    // A flag starts at its base; dropped, it lies where it fell; the record puts it back.
+    EXPECT_EQ(flag0->GetOwner(), base0);
+    EXPECT_EQ(w.FlagState(0).kind, MatchFlagRecord::AT_BASE);
+    EXPECT_EQ(w.FlagState(1).kind, MatchFlagRecord::NONE);
+    w.ApplyFlagState(0, {MatchFlagRecord::FREE, 255, 255, {40, 2, -60}});
+    EXPECT_EQ(flag0->GetOwner(), nullptr);
+    MatchFlagRecord const free = w.FlagState(0);
+    EXPECT_EQ(free.kind, MatchFlagRecord::FREE);
+    EXPECT_EQ(free.at.z, -60.0f);
+    w.ApplyFlagState(0, {MatchFlagRecord::AT_BASE, 255, 255, {}});
+    EXPECT_EQ(flag0->GetPosition().X, 100.0f);
+
+    // Sabotage: all devices hidden, then one spawned with its health.
+    w.UnspawnSabotageDevices();
+    EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));
+    w.SpawnSabotageDevice(1, 4000.0f);
+    EXPECT_TRUE(w.IsSabotageDeviceSpawned(1));
+    EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));
+    EXPECT_EQ(w.GetSabotageDeviceHealth(1), 4000.0f);
+    w.SpawnSabotageDevice(9, 1.0f); // nobody's device
+}
+
+// The compact sync state ----------------------------------------------------------------------
+
+TEST(SyncStateGameObject, YawAndHeightCodesKeepTheirEdges)
+{
+    float const pi = std::numbers::pi_v<float>;
+    EXPECT_EQ(SyncStateGameObject::YawCode(pi), 31);
+    EXPECT_FLOAT_EQ(SyncStateGameObject::YawFromCode(31), pi);
+    EXPECT_EQ(SyncStateGameObject::YawCode(0.0f), 0);
+    EXPECT_NEAR(SyncStateGameObject::YawFromCode(0), pi / 63.0f, 1e-6f);
+    EXPECT_EQ(SyncStateGameObject::YawCode(-pi), 31); // -pi is pi
+    EXPECT_EQ(SyncStateGameObject::YawCode(std::nanf("")), 0);
+    EXPECT_EQ(SyncStateGameObject::HeightCode(-5000.0f, -100.0f, 900.0f), -512);
+    EXPECT_EQ(SyncStateGameObject::HeightCode(5000.0f, -100.0f, 900.0f), 511);
+    EXPECT_FLOAT_EQ(SyncStateGameObject::HeightFromCode(-512, -100.0f, 900.0f), -100.0f);
+    // A flat box has no height to code: everything is its bottom, never a division by zero.
+    EXPECT_EQ(SyncStateGameObject::HeightCode(50.0f, 10.0f, 10.0f), -512);
+    EXPECT_EQ(SyncStateGameObject::HeightFromCode(100, 10.0f, 10.0f), 10.0f);
+}
+
+TEST(SyncStateGameObject, APlainObjectTravelsInSixBytesAndACharacterInFour)
+{
+    WorldScene scene;
+    World world{scene};
+    GameObject box(0, nullptr, &world);
+    box.SetPosition({1234.9f, 450.0f, -70000.0f}); // z beyond 16 bits wraps
+    box.SetRotation({0.0f, std::numbers::pi_v<float>, 0.0f});
+    ASSERT_EQ(SyncStateGameObject::SizeFor(box), 6);
+    std::uint8_t bytes[6] = {};
+    SyncStateGameObject::Write(box, -100.0f, 900.0f, bytes);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 1234);
+    EXPECT_EQ(std::int16_t(bytes[2] | bytes[3] << 8), std::int16_t(-70000 & 0xFFFF));
+    EXPECT_EQ(bytes[4] & 0x3F, 31);
+
+    GameObject replica(0, nullptr, &world);
+    ASSERT_TRUE(SyncStateGameObject::Apply(replica, bytes, -100.0f, 900.0f));
+    EXPECT_EQ(replica.GetPosition().X, 1234.0f);
+    EXPECT_NEAR(replica.GetPosition().Y, 450.0f, 1.0f);
+    EXPECT_FLOAT_EQ(replica.GetRotation().Y, std::numbers::pi_v<float>);
+    EXPECT_NE(replica.m_status & GameObject::DIRTY, 0u);
+
+    // An air strike is never applied here.
+    GameObject strike(0, nullptr, &world);
+    strike.m_metatype = SyncStateGameObject::kAirstrikeMetatype;
+    EXPECT_FALSE(SyncStateGameObject::Apply(strike, bytes, -100.0f, 900.0f));
+    EXPECT_EQ(strike.GetPosition().X, 0.0f);
+
+    Character c(GameObject::kTypeCharacter, nullptr, &world);
+    EXPECT_EQ(SyncStateGameObject::SizeFor(c), 4);
+}
