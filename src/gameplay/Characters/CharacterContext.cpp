@@ -1,5 +1,7 @@
 #include "Characters/CharacterContext.h"
 
+#include "Characters/Character.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,4 +36,20 @@ void CharacterContext::StopSound(int id, int fadeMs)
 {
     m_sounds.push_back({SoundRequest::Stop, id, fadeMs});
     m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
+}
+
+void CharacterContext::RequestSpawnNetworkObject(GameObject* object, Character* owner)
+{
+    if (!object)
+        return;
+    object->m_owner = owner;
+    object->Respawn();
+    m_networkSpawns.push_back({object, owner});
+}
+
+bool CharacterContext::OwnsPerkObject(Character const* owner, int metatype) const
+{
+    return std::any_of(m_networkSpawns.begin(), m_networkSpawns.end(), [&](NetworkSpawn const& s) {
+        return s.owner == owner && s.object->m_metatype == metatype && !s.object->IsUnspawned();
+    });
 }

@@ -236,8 +236,10 @@ public:
     bool m_loadoutSilencer = false, m_loadoutFlashHider = false;
     bool m_extendedMagazine = false;
 
-private:
+protected:
     CharacterContext& Context() const;
+
+private:
     bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
     // The character whose reserve feeds the weapon: its owner, or the main character without one.
