@@ -2,6 +2,8 @@
 // soldiers behind the gun and the inventory while the turret weapon is out.
 #include "VehicleFixture.h"
 
+#include "World/States/GameObjectState.h"
+
 #include <cmath>
 
 namespace {
@@ -235,6 +237,77 @@ TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
     inventory.UpdateWeaponSpawn();
     EXPECT_FALSE(rifle->IsUnspawned());
     EXPECT_TRUE(gun->IsUnspawned());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
+{
+    Character* s = Soldier();
+    Gun(s);
+    GameObject* mount = Mount({0, 0, 0}, 0.0f);
+    ASSERT_TRUE(s->StartAction_GrabTurret(mount));
+    s->PerformAction_GrabTurret(0);
+    s->DamageAllHealth(nullptr);
+    EXPECT_FALSE(s->m_isUsingTurret);
+    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(mount->m_user, nullptr);
+
+    Character* p = Player();
+    Gun(p);
+    context.railMode = true;
+    GameObject* rail = Mount({0, 0, 0}, 0.0f);
+    ASSERT_TRUE(p->StartAction_GrabTurret(rail));
+    p->PerformAction_GrabTurret(0);
+    p->DamageAllHealth(nullptr);
+    EXPECT_TRUE(p->m_isUsingTurret);
+    EXPECT_EQ(p->m_turret, rail);
+}
+
+TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
+{
+    Character* s = Soldier();
+    Turret* gun = Gun(s);
+    s->ProcessScriptInstruction(224, 0);  // nothing in reach: nothing happens
+    EXPECT_EQ(s->m_turret, nullptr);
+    GameObject* mount = Mount({0, 0, 0}, 0.0f);
+    s->m_nearTurret = mount;
+    s->ProcessScriptInstruction(224, 0);
+    EXPECT_EQ(s->m_turret, mount);
+    EXPECT_TRUE(s->m_isUsingTurret);
+    EXPECT_TRUE(mount->Triggered(0));
+    EXPECT_EQ(s->GetCurrentWeapon(), gun);
+    s->ProcessScriptInstruction(225, 1);
+    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_FALSE(s->m_isUsingTurret);
+    EXPECT_EQ(s->m_nearTurret, nullptr);
+    EXPECT_EQ(s->m_action, Character::ACTION_NONE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharacterTurretTest, TurretConditions)
+{
+    Character* s = Soldier();
+    Structs::GameObjectState record;
+    record.type = GameObjectState::kPlain;
+    GameObjectState state{record};
+    EXPECT_EQ(s->SA_CheckCondition(state, 208), 0);
+    EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);
+    EXPECT_EQ(s->SA_CheckCondition(state, 217), 0);
+    GameObject* mount = Mount({0, 0, 0}, 0.0f);
+    s->m_nearTurret = mount;
+    EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);  // no turret weapon of its own
+    Gun(s);
+    EXPECT_EQ(s->SA_CheckCondition(state, 214), 1);
+    EXPECT_EQ(s->SA_CheckCondition(state, 217), 1);
+    s->ProcessScriptInstruction(224, 0);
+    EXPECT_EQ(s->SA_CheckCondition(state, 208), 1);
+    EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);  // grabbed: no longer free
 }
 
 } // namespace
