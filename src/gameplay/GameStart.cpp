@@ -3,6 +3,8 @@
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
+#include "Vehicles/Turret.h"
+#include "Vehicles/Vehicle.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
@@ -21,6 +23,8 @@ void GameStart::Install()
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
     PickableObject::RegisterObjectMaker();
+    Turret::RegisterObjectMaker();
+    Vehicle::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

@@ -28,7 +28,8 @@ TEST(GameStart, RegistersTheObjectClassesAndInstallsTheInGameState)
     GameStart::Install();
     GameStart::Install();
     for (int type : {GameObject::kTypeCharacter, GameObject::kTypeWeapon, GameObject::kTypeWeaponAttachment,
-                     GameObject::kTypeWeaponRack, GameObject::kTypePickable})
+                     GameObject::kTypeWeaponRack, GameObject::kTypePickable, GameObject::kTypeTurret,
+                     GameObject::kTypeVehicle})
         EXPECT_TRUE(GameObjectManager::HasObjectMaker(type)) << "type " << type;
     EXPECT_FALSE(GameObjectManager::HasObjectMaker(GameObject::kTypeSpawnPoint)) << "a plain object";
 
