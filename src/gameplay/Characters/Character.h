@@ -789,6 +789,10 @@ public:
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     bool m_turretExitRequested = false;
+    bool TurretExitRequested() const override { return m_turretExitRequested; }
+    bool IsUsingTurret() const override { return m_isUsingTurret; }
+    int CurrentAction() const override { return m_action; }
+    int MatchTeam() const override { return m_teamMP; }
 
     // ---- skills, gadgets and kill chains (CharacterSkills.cpp) ----
     // Kill-chain results the world turns into HUD warnings.

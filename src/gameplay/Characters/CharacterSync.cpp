@@ -24,7 +24,16 @@ constexpr std::uint32_t kCarriedByHolder = 1u << 29;
 // The character whose health travels as a percentage of its maximum.
 constexpr int kPercentHealthMetatype = 1561;
 
-enum Activity { kNone = 0, kSwitching = 1, kReloading = 2, kThrowing = 3, kShooting = 4, kMelee = 5, kSprinting = 6, kSliding = 7 };
+enum Activity {
+    kNone = 0,
+    kSwitching = 1,
+    kReloading = 2,
+    kThrowing = 3,
+    kShooting = 4,
+    kMelee = 5,
+    kSprinting = 6,
+    kSliding = 7,
+};
 
 void PutInt16(std::uint8_t* at, float v)
 {
@@ -94,7 +103,8 @@ void Character::SyncStateToMP(SyncStateGameObject& s) const
         unsigned h = 0, scale = 0;
         if (m_metatype == kPercentHealthMetatype) {
             int const max = GetMaxHealthPoints();
-            h = max > 0 ? static_cast<unsigned>(std::clamp(vnf::SaturateCast<int>(m_health * 100.0f / static_cast<float>(max)), 0, kHealthBits)) : 0;
+            int const percent = max > 0 ? vnf::SaturateCast<int>(m_health * 100.0f / static_cast<float>(max)) : 0;
+            h = static_cast<unsigned>(std::clamp(percent, 0, kHealthBits));
             if (h == 0 && m_health > 0.0f)
                 h = 1;
         } else {

@@ -37,6 +37,12 @@ GameObject::vec3 TurnByYaw(GameObject::vec3 const& v, float yaw)
     return {v.X * c - v.Z * s, v.Y, v.X * s + v.Z * c};
 }
 
+// from moved by step toward to, never past it.
+float MoveToward(float from, float to, float step)
+{
+    return std::fabs(to - from) <= step ? to : from + std::copysign(step, to - from);
+}
+
 float Horizontal(GameObject::vec3 const& d)
 {
     return std::sqrt(d.X * d.X + d.Z * d.Z);
@@ -129,11 +135,8 @@ void Vehicle::UpdateDrivingAI(int ms)
     float const wanted = GetAngleDeltaRad(m_rotation.Y, m_objectiveYaw);
     float const diff = wanted - m_steer;
     bool const towardCentre = m_steer != 0.0f && (diff > 0.0f) != (m_steer > 0.0f);
-    float const step = static_cast<float>(ms) / 1000.0f * (towardCentre ? m_steerReturnRate : m_steerOutRate);
-    if (std::fabs(diff) <= step)
-        m_steer = wanted;
-    else
-        m_steer += std::copysign(step, diff);
+    float const rate = towardCentre ? m_steerReturnRate : m_steerOutRate;
+    m_steer = MoveToward(m_steer, wanted, static_cast<float>(ms) / 1000.0f * rate);
 
     m_hardTurn = !m_braking && m_turnSpeedFactor > 0.0f && BaseSpeed() > 0.0f && m_maxSteer > 0.0f &&
                  std::fabs(m_steer) > 0.2f * m_maxSteer;
@@ -354,8 +357,7 @@ void Vehicle::UpdateSound(int ms)
                 }
             }
             float const wanted = std::clamp(ratio + 1.0f - std::fabs(2.0f * b), 1.0f, 2.0f);
-            float const step = 0.001f * static_cast<float>(ms);
-            m_enginePitch = std::fabs(wanted - m_enginePitch) <= step ? wanted : m_enginePitch + std::copysign(step, wanted - m_enginePitch);
+            m_enginePitch = MoveToward(m_enginePitch, wanted, 0.001f * static_cast<float>(ms));
             if (!m_enginePitchLocked)
                 m_engineEmitter.SetPitch(m_enginePitch);
             m_engineEmitter.SetPosition(m_position);

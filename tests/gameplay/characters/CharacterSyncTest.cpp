@@ -62,7 +62,8 @@ TEST(SyncAngles, YawAndPitchCodes)
     struct Row {
         float angle;
         int yaw;
-    } const yaws[] = {{kPi / 2, 63}, {0.0f, 0}, {-kPi + 0.001f, -127}, {-3.0f, -122}, {kPi, 127}, {kPi - 0.0001f, 126}, {2 * kPi + kPi / 2, 63}};
+    } const yaws[] = {{kPi / 2, 63},         {0.0f, 0},   {-kPi + 0.001f, -127},    {-3.0f, -122},
+                      {kPi, 127},            {kPi - 0.0001f, 126}, {2 * kPi + kPi / 2, 63}};
     for (Row const& r : yaws)
         EXPECT_EQ(Character::EncodeSyncYaw(r.angle), r.yaw) << r.angle;
     EXPECT_NEAR(Character::DecodeSyncYaw(63), 1.5647f, 1e-4f);

@@ -311,3 +311,39 @@ TEST_F(CharacterTurretTest, TurretConditions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
+{
+    Character* p = Player();
+    Gun(p);
+    GameObject* mount = Mount({0, 0, 0}, 0.0f);
+    Structs::GameObjectState record;
+    record.type = GameObjectState::kPlain;
+    GameObjectState state{record};
+    auto ask = [&](int id) { return mount->SA_CheckCondition(state, id); };
+    EXPECT_EQ(ask(209), 0);
+    EXPECT_EQ(ask(213), 1);  // nobody uses it
+    ASSERT_TRUE(p->StartAction_GrabTurret(mount));
+    EXPECT_EQ(ask(211), 1);
+    p->PerformAction_GrabTurret(0);
+    EXPECT_EQ(ask(209), 1);
+    EXPECT_EQ(ask(210), 0);
+    p->m_turretExitRequested = true;  // the HUD's exit button
+    EXPECT_EQ(ask(210), 1);
+    p->StartAction_ReleaseTurret(mount, true, false);
+    EXPECT_EQ(ask(212), 1);
+    EXPECT_EQ(ask(210), 0);  // the release clears the request
+
+    // Used by a soldier: friendly by its team.
+    Character* s = Soldier();
+    mount->SetUser(s);
+    s->m_teamMP = 1;
+    EXPECT_EQ(ask(210), 0);
+    EXPECT_EQ(ask(213), 0);
+    s->m_teamMP = 0;
+    EXPECT_EQ(ask(213), 1);
+}
+
+} // namespace

@@ -314,11 +314,14 @@ TEST_F(VehicleTest, ExplosionsEveryFourHundredMsWithinTheirBox)
     EXPECT_NEAR(blasts[0]->GetPosition().Y, 149.0f, 1e-3f);
     EXPECT_NEAR(blasts[0]->GetPosition().Z, 2000.0f + 24.0f, 1e-2f);
     EXPECT_FALSE(blasts[0]->IsUnspawned());
+    auto spawned = [&] {
+        return std::count_if(blasts.begin(), blasts.end(), [](GameObject* b) { return !b->IsUnspawned(); });
+    };
     std::vector<int> spawnFrames;
     for (int frame = 1; frame <= 8; ++frame) {
-        int const before = static_cast<int>(std::count_if(blasts.begin(), blasts.end(), [](GameObject* b) { return !b->IsUnspawned(); }));
+        auto const before = spawned();
         v->UpdateExplosion(100);
-        int const after = static_cast<int>(std::count_if(blasts.begin(), blasts.end(), [](GameObject* b) { return !b->IsUnspawned(); }));
+        auto const after = spawned();
         if (after > before)
             spawnFrames.push_back(frame);
     }
