@@ -183,6 +183,57 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_EQ(copy.m_unlockedWeapons, (std::vector<bool>{false, true}));
     EXPECT_EQ(copyContext.weaponSpawns, 1);
     EXPECT_TRUE(copy.m_flags & GameObject::VISIBLE);
+    // The 500 lost came as a hit of the attacker.
+    EXPECT_EQ(copy.GetNumAttackers(), 1);
+    EXPECT_EQ(copy.GetAttacker(0), &attacker);
+}
+
+TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
+{
+    constexpr std::uint32_t kCarried = 1u << 29;
+    sender.m_characterFlags |= kCarried;
+    sender.m_owner = &attacker;
+    context.byId[3] = &attacker;
+    sender.m_fpArms = &arms;
+    arms.m_rotation.X = 1.0f;
+    State s = {};
+    sender.SyncStateToMP(s);
+    EXPECT_EQ(s[9] >> 4, 3);
+
+    copy.m_characterFlags |= kCarried;
+    copy.m_slavePitchNibble = 5;
+    ASSERT_TRUE(copy.SyncStateFromMP(s));
+    EXPECT_EQ(copy.m_owner, &attacker);
+    EXPECT_EQ(copy.m_slavePitchNibble, 5);
+}
+
+TEST_F(Sync, WithoutArmsThePitchNibbleStaysAndTurretsSendTheirModelYaw)
+{
+    State s = {};
+    s[9] = 0xA0;
+    sender.SyncStateToMP(s);
+    EXPECT_EQ(s[9] >> 4, 0xA);
+    EXPECT_EQ(s[9] & 15, 5);
+
+    sender.m_metatype = 48;
+    sender.m_rotation.Y = 0.0f;
+    sender.m_modelYaw = kPi / 2;
+    sender.SyncStateToMP(s);
+    EXPECT_EQ(static_cast<std::int8_t>(s[8]), 63);
+}
+
+TEST_F(Sync, DeadVehicleCopyComesBackWithHealth)
+{
+    Character vehicle{GameObject::kTypeVehicle, nullptr, &world, &copyContext};
+    vehicle.m_flags |= GameObject::NETWORK_OBJECT;
+    vehicle.m_maxHealth = 400;
+    vehicle.m_health = 0.0f;
+    vehicle.m_status |= GameObject::UNSPAWNED;
+    State s = {};
+    s[4] = 44;
+    ASSERT_TRUE(vehicle.SyncStateFromMP(s));
+    EXPECT_FALSE(vehicle.IsUnspawned());
+    EXPECT_FLOAT_EQ(vehicle.m_health, 44.0f);
 }
 
 TEST_F(Sync, HealthScaleAndPercentRestoredByTheReceiver)

@@ -3,6 +3,7 @@
 #include "VehicleFixture.h"
 
 #include "Vehicles/Vehicle.h"
+#include "World/States/MoveState.h"
 
 #include <cmath>
 
@@ -454,6 +455,49 @@ TEST_F(VehicleTest, RespawnClearsTheRide)
     EXPECT_FLOAT_EQ(v->m_brakeThrottle, -0.5f);
     EXPECT_EQ(v->m_autoFireInterval, -1);
     EXPECT_FLOAT_EQ(v->m_pitchSpring.position, 0.0f);
+}
+
+TEST_F(VehicleTest, MoveStateDrivesOtherStatesStop)
+{
+    Vehicle* v = Make();
+    v->m_target = &target;
+    target.m_position = {0, 0, 10000};
+    Structs::GameObjectState record;
+    record.type = GameObjectState::kMove;
+    MoveState move{record};
+    for (int i = 0; i < 10; ++i)
+        v->SA_OnUpdate(move, 100);
+    EXPECT_TRUE(v->m_driving);
+    EXPECT_NEAR(v->m_speed, 0.5f, 1e-5f);
+    // The speed drives the animation unless the vehicle plays it at full speed.
+    EXPECT_FLOAT_EQ(v->m_animSpeed, v->m_speed);
+    v->m_characterFlags |= Vehicle::kAnimAtFullSpeed;
+    v->SA_OnUpdate(move, 100);
+    EXPECT_FLOAT_EQ(v->m_animSpeed, 1.0f);
+    // Nothing moved the vehicle: no distance, no actual speed.
+    EXPECT_FLOAT_EQ(v->m_actualSpeed, 0.0f);
+
+    record.type = GameObjectState::kPlain;
+    GameObjectState plain{record};
+    v->SA_OnUpdate(plain, 100);
+    EXPECT_FALSE(v->m_driving);
+}
+
+TEST_F(VehicleTest, AutoFireWithoutAVisibleEnemyStopsTheGun)
+{
+    Vehicle* v = Make();
+    v->m_metatype = Vehicle::kArmedMetatype;
+    v->ProcessScriptInstruction(117, 0);
+    v->m_action = Character::ACTION_SHOOT;
+    v->UpdateSound(33);
+    ASSERT_TRUE(v->m_gunEmitter.IsPlaying());
+    v->UpdateAutoFire(60);
+    EXPECT_EQ(v->m_autoFireTimer, 60);
+    EXPECT_TRUE(v->m_gunEmitter.IsPlaying());
+    v->UpdateAutoFire(60);
+    EXPECT_EQ(v->m_autoFireTimer, 0);
+    EXPECT_FALSE(v->m_gunEmitter.IsPlaying());
+    EXPECT_EQ(v->m_action, Character::ACTION_NONE);
 }
 
 } // namespace
