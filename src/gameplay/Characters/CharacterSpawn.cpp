@@ -291,7 +291,7 @@ void Character::ResetAll()
 
 void Character::Unspawn(bool alsoOwned)
 {
-    (void)alsoOwned;
+    DestroySyncStateMP();
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
     m_interactionZone = nullptr;
     m_deathType = DEATH_UNSPAWNED;
@@ -301,6 +301,10 @@ void Character::Unspawn(bool alsoOwned)
     GameObject::Unspawn(false);
     m_rotation = m_lastRotation = m_initialRotation;
     ClearPathTiles();
+    if (m_isUsingTurret) {
+        StartAction_ReleaseTurret(m_nearTurret, true, alsoOwned);
+        PerformAction_ReleaseTurret(0);
+    }
     m_coverZone = nullptr;
     m_namedTarget = nullptr;
 }

@@ -423,6 +423,7 @@ void Vehicle::Respawn()
     m_explosionTimer = 0;
     m_engineRestartTimer = 0;
     m_driving = false;
+    m_speed = m_throttle = m_steer = 0.0f;
     m_soundEnabled = true;
     m_brakeThrottle = m_initialBrakeThrottle;
     m_autoFireInterval = -1;

@@ -347,3 +347,29 @@ TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharacterTurretTest, UnspawnLetsGoOfTheTurretUnlessOwnedObjectsGoToo)
+{
+    auto mountAndUse = [&](Character* c) {
+        Gun(c);
+        GameObject* mount = Mount({0, 0, 0}, 0.0f);
+        EXPECT_TRUE(c->StartAction_GrabTurret(mount));
+        c->PerformAction_GrabTurret(0);
+        return mount;
+    };
+    Character* a = Soldier();
+    GameObject* first = mountAndUse(a);
+    a->Unspawn(false);
+    EXPECT_FALSE(a->m_isUsingTurret);
+    EXPECT_EQ(first->m_user, nullptr);
+    // With its owned objects the character keeps the turret reserved.
+    Character* b = Soldier();
+    GameObject* second = mountAndUse(b);
+    b->Unspawn(true);
+    EXPECT_FALSE(b->m_isUsingTurret);
+    EXPECT_EQ(second->m_user, b);
+}
+
+} // namespace
