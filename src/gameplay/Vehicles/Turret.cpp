@@ -68,8 +68,11 @@ void Turret::Shoot()
 
 void Turret::RotateTurret(vec3 const& delta)
 {
-    m_yaw = std::clamp(m_yaw + delta.Y, -m_yawLimit, m_yawLimit);
-    m_pitch = std::clamp(m_pitch + delta.X, -m_pitchDown, m_pitchUp);
+    // Limits come from level data: crossed ones pin the gun instead of giving an empty range.
+    float const yawLimit = std::max(0.0f, m_yawLimit);
+    float const lowest = -m_pitchDown;
+    m_yaw = std::clamp(m_yaw + delta.Y, -yawLimit, yawLimit);
+    m_pitch = std::clamp(m_pitch + delta.X, lowest, std::max(lowest, m_pitchUp));
 }
 
 void Turret::Return()

@@ -110,6 +110,16 @@ TEST_F(TurretTest, AimStopsAtItsLimits)
     EXPECT_EQ(t->m_yaw, 0.0f);
 }
 
+TEST_F(TurretTest, CrossedLimitsFromTheRecordPinTheGun)
+{
+    Turret* t = Gun(Player(), {-10, -30, -20, 0, 0, 0});
+    t->RotateTurret({1.0f, 1.0f, 0.0f});
+    EXPECT_FLOAT_EQ(t->m_yaw, 0.0f);
+    EXPECT_NEAR(t->m_pitch, 10 * kPi / 180, 1e-6f);
+    t->RotateTurret({-3.0f, -1.0f, 0.0f});
+    EXPECT_NEAR(t->m_pitch, 10 * kPi / 180, 1e-6f);
+}
+
 TEST_F(TurretTest, TwoHalfTurnsBringTheFirstHeadingBack)
 {
     Turret* t = Gun(Player());
