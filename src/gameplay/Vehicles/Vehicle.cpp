@@ -2,6 +2,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Sound/SoundManager.h"
 #include "Weapons/CharacterShot.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
@@ -70,6 +71,9 @@ void Vehicle::Spring::Update(int ms, bool stopped)
 Vehicle::Vehicle(int type, GameObject* owner, World* world, CharacterContext* context)
     : Character(type, owner, world, context)
 {
+    if (SoundManager::s_instance)
+        for (VehicleSoundEmitter* e : {&m_engineEmitter, &m_speedEmitter, &m_skidEmitter, &m_gunEmitter})
+            e->SetOutput(&m_soundOutput);
 }
 
 Vehicle::~Vehicle() = default;

@@ -10,6 +10,7 @@
 // is negative for a vehicle that drives backwards. Spring positions and targets stay within -1..1.
 #include "Characters/Character.h"
 #include "Vehicles/VehicleSoundEmitter.h"
+#include "Vehicles/VehicleSoundOutput.h"
 
 namespace Structs {
 struct Vehicle;
@@ -108,6 +109,9 @@ public:
     mutable bool m_braking = false;
     mutable vec3 m_brakeObjective;
     bool m_hardTurn = false;
+    // Heard through the game's sound manager when one runs at construction; otherwise the
+    // emitters only keep what they were told.
+    VehicleSoundOutput m_soundOutput;
     VehicleSoundEmitter m_engineEmitter, m_speedEmitter, m_skidEmitter, m_gunEmitter;
     int m_engineRestartTimer = 0;
     float m_enginePitch = 1.0f;

@@ -102,7 +102,6 @@ struct VehicleSound : TurretWorld {
     audex::CaptureSink sink;
     std::unique_ptr<GameSettings> settings;
     std::unique_ptr<SoundManagerAudex> sound;
-    VehicleSoundOutput output;
 };
 
 TEST_F(VehicleSound, EngineLoopClimbsAnOctaveAtTopSpeedAndFadesOut)
@@ -113,7 +112,7 @@ TEST_F(VehicleSound, EngineLoopClimbsAnOctaveAtTopSpeedAndFadesOut)
     v->m_soundRange = 50;
     v->m_moveSpeed = 1.0f;
     v->m_maxSpeedFactor = 1.0f;
-    v->m_engineEmitter.SetOutput(&output);
+    // Made while the game's sound manager runs: its emitters play through it.
 
     v->UpdateSound(33);
     ASSERT_TRUE(v->m_engineEmitter.IsPlaying());
