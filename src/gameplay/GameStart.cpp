@@ -5,7 +5,10 @@
 #include "Characters/LevelCharacterManagers.h"
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
+#include "Weapons/Grenade.h"
+#include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
+#include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
 #include "Weapons/WeaponRack.h"
@@ -23,6 +26,9 @@ void GameStart::Install()
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
     PickableObject::RegisterObjectMaker();
+    Grenade::RegisterObjectMaker();
+    Rocket::RegisterObjectMaker();
+    GrenadeRack::RegisterObjectMaker();
     Turret::RegisterObjectMaker();
     Vehicle::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);

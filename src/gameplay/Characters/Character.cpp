@@ -88,6 +88,10 @@ void Character::OnObjectDeleted(GameObject* object)
     for (GameObject*& w : m_weapons)
         if (w == object)
             w = nullptr;
+    // melee and projectiles
+    for (GameObject** p : {&m_lastMeleeTarget, &m_incomingGrenade, &m_rocket})
+        if (*p == object)
+            *p = nullptr;
     RemoveLocalObstructor(object);
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
 }

@@ -11,6 +11,7 @@
 #include "World/Objects/GameObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -544,6 +545,71 @@ public:
     int UnlockedWeaponCount() const;
     GameObject* GetCurrentWeapon() const;
     CharacterWeaponInfo const* CurrentWeaponInfo() const;
+
+    // ---- melee, kick and slide (CharacterMelee.cpp) ----
+    static constexpr int kMeleeCooldownMs = 2000;
+    static constexpr int kMeleeCandidates = 24;
+    // Chooses the enemy a melee or kick strikes (kept in m_meleeTarget): the last of the visible
+    // enemies in reach, in the angle asked and with a clear walk to it; none when none qualifies.
+    GameObject* CheckMelee(bool inFront, bool behind);
+    void PerformAction_Melee();
+    void PerformAction_Kick();
+    void PerformAction_Slide();
+    GameObject* m_lastMeleeTarget = nullptr;
+
+    // ---- grenades (CharacterGrenades.cpp) ----
+    static constexpr int kGrenadeCooldownMs = 5000;
+    static constexpr float kMaxThrowDistance = 1500.0f;
+    static constexpr float kLauncherSpeed = 3500.0f;
+    // The rack's side of a grenade swap: told the type given up, the type taken and the stock
+    // given up, it answers the grenades taken.
+    using GrenadeExchange = std::function<int(int oldType, int newType, int oldCount)>;
+    // The pooled metatype of a grenade type (any other type: 206), and the type a metatype's
+    // throw costs (-1: none; a thrown-back type 0 costs nothing).
+    static int GrenadeMetatype(int type, bool player);
+    static int GrenadeTypeOfMetatype(int metatype, bool throwBack);
+    int GetCurrentGrenadeId() const { return m_currentGrenade; }
+    int GetNumGrenades(int type) const;
+    void SetNumGrenades(int count, int type);
+    bool IsFullOfGrenade(int type) const;
+    bool AddGrenades(int count, int type);
+    int GetNextGrenadeId() const;
+    int SwitchGrenade();
+    void StartAction_GrabGrenade(int type);
+    void PerformAction_GrabGrenade();
+    void StartAction_ReleaseGrenade();
+    void PerformAction_ReleaseGrenade();
+    void ReleaseGrenade();
+    bool StartAction_ThrowGrenade(GameObject* grenade, int type);
+    void StartAction_ThrowGrenadeFromScreenPos();
+    void PerformAction_ThrowGrenade(int strength);
+    void EndAction_ThrowGrenade();
+    void TakeGrenade(int metatype);
+    void TakeGrenade(GameObject* grenade);
+    void RemoveGrenade();
+    // A grenade launcher's round; null when the pool has none free or the match refused it.
+    GameObject* ShootGrenade();
+    void StartAction_SwapGrenade(int type);
+    void PerformAction_SwapGrenade(GrenadeExchange const& rack);
+    void EndAction_SwapGrenade();
+    // A launched projectile (a launcher grenade or a rocket) made ready: owned by this character,
+    // placed at the origin and respawned, turned along the aim unless told not to; answers its
+    // direction: the first-person view, the shoot target's torso, or the facing.
+    vec3 PrepareLaunch(GameObject& projectile, vec3 const& origin, bool turn);
+    // The velocity that drops a grenade thrown from `from` onto `to` (gravity negative is down),
+    // and the fuse to pass on; false when the target is straight above or below (throw directly).
+    struct GrenadeThrow {
+        vec3 velocity;
+        int fuseMs = -1;
+    };
+    bool SolveGrenadeThrow(vec3 const& from, vec3 to, float gravity, int defaultFuseMs, Character* target,
+                           GrenadeThrow& out);
+    int m_currentGrenade = 0;
+    int m_grabbedGrenade = -1;
+    bool m_isThrowingBack = false;
+    GameObject* m_incomingGrenade = nullptr;
+    int m_swapGrenadeId = -1;
+    GameObject* m_rocket = nullptr;   // the rocket being fired
 
     // ================= members =================
     CharacterContext* m_context;

@@ -1,6 +1,7 @@
 #include "Characters/CharacterContext.h"
 
 #include "Characters/Character.h"
+#include "World/World.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,17 @@ CharacterContext& CharacterContext::Default()
 {
     static CharacterContext context;
     return context;
+}
+
+CharacterContext& CharacterContext::Of(CharacterContext* given, GameObject const* object)
+{
+    if (given)
+        return *given;
+    if (auto const* c = dynamic_cast<Character const*>(object))
+        return c->Context();
+    if (auto const* player = object && object->m_world ? dynamic_cast<Character const*>(object->m_world->m_player) : nullptr)
+        return player->Context();
+    return Default();
 }
 
 int CharacterContext::Rand()

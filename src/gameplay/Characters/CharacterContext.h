@@ -6,6 +6,7 @@
 // scripts them, so every chance rolled by a character can be replayed.
 #include <lumora/core/vector3d.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -27,6 +28,9 @@ public:
 
     // The context of characters that were given none.
     static CharacterContext& Default();
+    // The given one, else the context of the object when it is a character, else the world's
+    // player's, else the default: what a projectile or level object without its own asks.
+    static CharacterContext& Of(CharacterContext* given, GameObject const* object);
 
     // The next random number (0 .. RAND_MAX): a scripted one while any remain, else rand().
     int Rand();
@@ -121,6 +125,68 @@ public:
         Character* owner;
     };
     std::vector<NetworkSpawn> m_networkSpawns;
+
+    // ---- close combat and projectiles: the HUD, the first-person view and the match ----
+    // The player's arms shake and the HUD shows the hurt overlay (a melee or kick hit).
+    virtual void ShakeArms(int kind, float strength) { (void)strength, m_armShakes.push_back(kind); }
+    virtual void ShowDamageOverlay() { ++m_damageOverlays; }
+    virtual void IncStealthMeleeKills() { ++m_stealthMeleeKills; }
+    // The first-person camera's view direction; false without first-person camera focus.
+    virtual bool FirstPersonViewDirection(lumora::core::vector3df& direction) const
+    {
+        direction = m_viewDirection;
+        return m_cameraFocus;
+    }
+    // The HUD's grenade target marker: where the player placed it, false when it is not shown.
+    virtual bool GrenadeMarker(lumora::core::vector3df& position) const
+    {
+        position = m_markerPosition;
+        return m_markerShown;
+    }
+    virtual void HideGrenadeMarker() { m_markerShown = false; }
+    virtual void DeactivateHudButton(int button) { m_deactivatedButtons.push_back(button); }
+    // A landed grenade near the player; true when the HUD takes it as a new one.
+    virtual bool AddGrenadeInProximity(GameObject* grenade)
+    {
+        bool const added = std::find(m_proximity.begin(), m_proximity.end(), grenade) == m_proximity.end();
+        if (added)
+            m_proximity.push_back(grenade);
+        return added;
+    }
+    // The HUD's lock-on target of the rocket launcher, and its progress reset after a launch.
+    virtual GameObject* LockedOnTarget() const { return m_lockedOnTarget; }
+    virtual void ResetLockOn() { m_lockedOnTarget = nullptr; }
+    virtual void StopKillCam() {}
+    // The local profile's bought grenades, spent when the stock runs out (single player).
+    virtual int ExtraGrenades() const { return m_extraGrenades; }
+    virtual void RemoveExtraGrenade() { --m_extraGrenades; }
+    // A match's permission to throw or fire (the synchronizer's); a refused one is dropped.
+    virtual bool RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,
+                                     lumora::core::vector3df const& velocity, int fuseMs)
+    {
+        (void)metatype, (void)thrower, (void)position, (void)velocity, (void)fuseMs;
+        return m_acceptThrows;
+    }
+    virtual bool RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
+                                    lumora::core::vector3df const& direction)
+    {
+        (void)metatype, (void)shooter, (void)position, (void)direction;
+        return m_acceptThrows;
+    }
+    virtual void AttachStickyGrenade(GameObject* grenade, GameObject* target) { (void)grenade, (void)target; }
+    bool grenadeAutoAim = true;        // the game setting: the player's grenades fly where he looks
+    bool m_cameraFocus = false;
+    lumora::core::vector3df m_viewDirection{0.0f, 0.0f, 1.0f};
+    bool m_markerShown = false;
+    lumora::core::vector3df m_markerPosition;
+    GameObject* m_lockedOnTarget = nullptr;
+    int m_extraGrenades = 0;
+    bool m_acceptThrows = true;
+    std::vector<int> m_armShakes;
+    std::vector<int> m_deactivatedButtons;
+    std::vector<GameObject*> m_proximity;
+    int m_damageOverlays = 0;
+    int m_stealthMeleeKills = 0;
 
     // ---- options and level ----
     int difficulty = 1;                // 0 easy .. 3 insane

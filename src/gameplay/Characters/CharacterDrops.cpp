@@ -7,33 +7,13 @@
 
 #include <cmath>
 
-namespace {
-
-// The spawned object of a metatype that has been in play longest (pooled ones only).
-GameObject* OldestOf(World& world, int metatype)
-{
-    GameObjectManager* manager = world.GetGameObjectManager();
-    GameObject* oldest = nullptr;
-    for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
-        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned() &&
-            (!oldest || o->m_spawnTime < oldest->m_spawnTime))
-            oldest = o;
-    return oldest;
-}
-
-}  // namespace
-
 GameObject* Character::SpawnImpact(int metatype, vec3 const& hit, vec3 const& a, vec3 const& b, vec3 const& c)
 {
     if (!m_world)
         return nullptr;
-    GameObject* impact = m_world->GetAvailableObject(metatype);
-    if (!impact) {
-        impact = OldestOf(*m_world, metatype);
-        if (!impact)
-            return nullptr;
-        impact->Unspawn(false);
-    }
+    GameObject* impact = m_world->GetAvailableOrOldestObject(metatype);
+    if (!impact)
+        return nullptr;
     vec3 n = (b - a).crossProduct(c - a);
     float const len = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
     if (len > 0.0f)

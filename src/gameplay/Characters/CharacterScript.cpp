@@ -266,6 +266,29 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 412:
         EndAction_Kick();
         return 0;
+    // ---- melee and grenades ----
+    case 391:
+        m_currentGrenade = arg;
+        StartAction_ThrowGrenade(nullptr, -1);
+        return 0;
+    case 400:
+        PerformAction_Melee();
+        return 0;
+    case 401:
+        PerformAction_Kick();
+        return 0;
+    case 409:
+        PerformAction_ReleaseGrenade();
+        return 0;
+    case 410:
+        PerformAction_Slide();
+        return 0;
+    case 421:
+        EndAction_SwapGrenade();
+        return 0;
+    case 423:
+        EndAction_ThrowGrenade();
+        return 0;
     case 417:
         EndAction_Shoot();
         return 0;

@@ -282,6 +282,14 @@ void Character::ResetAll()
     m_stanceChangeTimer = 0;
     m_displayFaceObject = nullptr;
     m_displayYawOffset = 0.0f;
+    // grenades, rockets and melee
+    m_lastMeleeTarget = nullptr;
+    if (m_heldGrenade || m_grabbedGrenade >= 0)
+        ReleaseGrenade();
+    if (m_rocket) {
+        m_rocket->Unspawn(false);
+        m_rocket = nullptr;
+    }
     if (IsMain()) {
         m_context->StopSound(100, 1000);
         m_context->StopSound(94, 1000);

@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
 
 #include <algorithm>
@@ -62,6 +63,10 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
     // Launchers hand the round to their projectile.
     if (weapon && (weapon->IsRPG() || weapon->IsGrenadeLauncher())) {
         weapon->Shoot();
+        if (weapon->IsRPG())
+            RocketShot(m_c).ShootRocket(weapon->GetRocketType());
+        else
+            m_c.ShootGrenade();
         return result;
     }
 

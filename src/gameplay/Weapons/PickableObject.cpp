@@ -59,6 +59,9 @@ bool PickableObject::IsInZone(vec3 const& p) const
 
 bool PickableObject::Pick(Character& character, int kind, int amount)
 {
+    // Kinds 9, 10 and 11 are grenades of types 0, 1 and 3.
+    if (kind >= 9 && kind <= 11)
+        return character.AddGrenades(amount, kind == 9 ? 0 : kind == 10 ? 1 : 3);
     if (kind < 0 || kind >= Character::kAmmoTypes)
         return false;
     CharacterInventory(character).AddAmmo(kind, amount);

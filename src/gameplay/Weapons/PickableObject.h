@@ -1,6 +1,6 @@
 #pragma once
 // A pick-up: a zone on the floor that gives ammunition to whoever walks into it. Each entry is a
-// kind (0-7 an ammunition type) and an amount.
+// kind (0-7 an ammunition type, 9-11 grenades of types 0, 1 and 3) and an amount.
 #include "World/Objects/GameObject.h"
 
 #include <vector>

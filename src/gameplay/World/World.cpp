@@ -743,6 +743,20 @@ GameObject* World::GetAvailableObject(int metatype) const
     return nullptr;
 }
 
+GameObject* World::GetAvailableOrOldestObject(int metatype)
+{
+    if (GameObject* free = GetAvailableObject(metatype))
+        return free;
+    GameObject* oldest = nullptr;
+    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned() &&
+            (!oldest || o->m_spawnTime < oldest->m_spawnTime))
+            oldest = o;
+    if (oldest)
+        oldest->Unspawn(false);
+    return oldest;
+}
+
 void World::PrepareRenderForCameraDependentObjects()
 {
     // The look follows the camera's room: without the game scene's rooms there is none to follow.

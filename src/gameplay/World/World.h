@@ -84,6 +84,9 @@ public:
     void RemoveFollower(GameObject* follower);
     // An unspawned pooled object of the metatype, or null.
     GameObject* GetAvailableObject(int metatype) const;
+    // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
+    // reuse (decals and piles that may run out); null when the level has none.
+    GameObject* GetAvailableOrOldestObject(int metatype);
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;

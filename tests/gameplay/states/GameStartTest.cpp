@@ -5,6 +5,7 @@
 #include "App/GameplayState.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "GameStart.h"
+#include "Weapons/GrenadeRack.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -27,9 +28,12 @@ TEST(GameStart, RegistersTheObjectClassesAndInstallsTheInGameState)
 
     GameStart::Install();
     GameStart::Install();
-    for (int type : {GameObject::kTypeCharacter, GameObject::kTypeWeapon, GameObject::kTypeWeaponAttachment,
-                     GameObject::kTypeWeaponRack, GameObject::kTypePickable, GameObject::kTypeTurret,
-                     GameObject::kTypeVehicle})
+    std::initializer_list<int> const made = {GameObject::kTypeCharacter, GameObject::kTypeWeapon,
+                                             GameObject::kTypeWeaponAttachment, GameObject::kTypeWeaponRack,
+                                             GameObject::kTypePickable, GameObject::kTypeGrenade,
+                                             GameObject::kTypeRocket, GrenadeRack::kTypeGrenadeRack,
+                                             GameObject::kTypeTurret, GameObject::kTypeVehicle};
+    for (int type : made)
         EXPECT_TRUE(GameObjectManager::HasObjectMaker(type)) << "type " << type;
     EXPECT_FALSE(GameObjectManager::HasObjectMaker(GameObject::kTypeSpawnPoint)) << "a plain object";
 

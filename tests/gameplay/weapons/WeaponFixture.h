@@ -17,19 +17,25 @@
 
 namespace gd = vntools::gamedata;
 
-// The record as the level file holds it, read back by the game's reader.
-inline std::unique_ptr<Structs::Weapon> ReadWeaponRecord(gd::ObjectRecord const& r)
+// A record as the level file holds it, read back by the game's reader as its type's record.
+template <class Record>
+std::unique_ptr<Record> ReadRecordAs(gd::ObjectRecord const& r)
 {
     std::string const bytes = gd::ObjectRecordBytes(r);
     LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
     EXPECT_TRUE(record);
-    auto* weapon = dynamic_cast<Structs::Weapon*>(record.get());
-    EXPECT_TRUE(weapon);
-    if (!weapon)
+    auto* typed = dynamic_cast<Record*>(record.get());
+    EXPECT_TRUE(typed);
+    if (!typed)
         return nullptr;
     record.release();
-    return std::unique_ptr<Structs::Weapon>(weapon);
+    return std::unique_ptr<Record>(typed);
+}
+
+inline std::unique_ptr<Structs::Weapon> ReadWeaponRecord(gd::ObjectRecord const& r)
+{
+    return ReadRecordAs<Structs::Weapon>(r);
 }
 
 struct WeaponWorld : CharacterWorld {

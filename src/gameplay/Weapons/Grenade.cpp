@@ -1,0 +1,351 @@
+#include "Weapons/Grenade.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "World/Level/LevelObjectRecords.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
+#include "Weapons/ProjectileRay.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using vec3 = GameObject::vec3;
+
+constexpr char const* kElevatorNames[Grenade::kElevators] = {"M6ElevatorA_01", "M6ElevatorB_01", "M9ElevatorA_01"};
+constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;  // object flag bit 16
+
+// A new spin component of up to 0.5, turning the other way than before.
+float ReversedSpin(float old, int roll)
+{
+    float const magnitude = static_cast<float>(roll % 100) * 0.01f * 0.5f;
+    return old > 0.0f ? -magnitude : magnitude;
+}
+
+} // namespace
+
+Grenade::Grenade(int type, GameObject* owner, World* world, CharacterContext* context)
+    : GameObject(type, owner, world), m_context(context)
+{
+}
+
+void Grenade::RegisterObjectMaker()
+{
+    GameObjectManager::RegisterObjectMaker(kTypeGrenade, [](int type, GameObject* parent, World* world) -> GameObject* {
+        return new Grenade(type, parent, world);
+    });
+}
+
+CharacterContext& Grenade::Context() const
+{
+    return CharacterContext::Of(m_context, m_thrower ? m_thrower : m_owner);
+}
+
+void Grenade::Load(std::unique_ptr<Structs::GameObjectBasic> record)
+{
+    auto const* r = dynamic_cast<Structs::Grenade const*>(record.get());
+    GameObject::Load(std::move(record));
+    if (!r)
+        return;
+    // A negative size would turn the flight's ray back on itself.
+    m_radius = std::max(0.0f, static_cast<float>(r->values[0]) * 0.5f);
+    m_isSticky = r->values[1] != 0;
+    m_defaultExplodeTime = m_explodeTime = r->values[2];
+    m_gravity = static_cast<float>(r->values[3]);
+    m_stopSpeed = static_cast<float>(r->values[4]);
+}
+
+void Grenade::Initialize()
+{
+    GameObject::Initialize();
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    for (int i = 0; i < kElevators; ++i) {
+        m_elevators[i] = nullptr;
+        for (GameObject* o = manager ? manager->Head() : nullptr; o && !m_elevators[i]; o = o->m_next)
+            if (o->m_name == kElevatorNames[i])
+                m_elevators[i] = o;
+    }
+}
+
+void Grenade::OnObjectDeleted(GameObject* object)
+{
+    GameObject::OnObjectDeleted(object);
+    if (m_thrower == object)
+        m_thrower = nullptr;
+    for (GameObject*& e : m_elevators)
+        if (e == object)
+            e = nullptr;
+}
+
+void Grenade::Respawn()
+{
+    if (m_metatype == kStickyMetatype)
+        m_glow = false;
+    m_atRest = true;
+    m_landed = m_explodeNow = false;
+    m_travelled = 0.0f;
+    m_thrower = nullptr;
+    m_explodeTimer = 0;
+    m_explodeTime = m_defaultExplodeTime;
+    m_leftPlatform = false;
+    GameObject::Respawn();
+    // The base respawn restores the record's flags: the grenade waits deactivated for its thrower.
+    Activate(nullptr, false);
+    m_bounceSounds = 0;
+}
+
+void Grenade::Throw(GameObject* thrower, vec3 const& velocity, int fuseMs)
+{
+    m_owner = nullptr;
+    m_atRest = m_landed = m_bounced = false;
+    m_velocity = velocity;
+    m_wasRethrown = m_thrower != nullptr;
+    m_thrower = thrower;
+    m_travelled = 0.0f;
+    if (m_metatype == kImpactMetatype) {
+        m_rotation.X = m_rotation.Z = 0.0f;
+        m_spin = vec3(-0.25f * std::cos(m_rotation.Y), 0.0f, -0.25f * std::sin(m_rotation.Y));
+    } else {
+        CharacterContext& context = Context();
+        m_spin.X = 0.1f - 0.2f * static_cast<float>(context.Rand() % 100) / 100.0f;
+        m_spin.Z = 0.1f - 0.2f * static_cast<float>(context.Rand() % 100) / 100.0f;
+        m_spin.Y = 0.0f;
+    }
+    m_explodeTime = fuseMs > 0 ? fuseMs : m_defaultExplodeTime;
+    m_bounceSounds = 0;
+}
+
+bool Grenade::ThrownByPlayerCharacter() const
+{
+    return m_thrower && m_thrower->IsCharacter() &&
+           (m_thrower->IsMainCharacter() || (m_thrower->m_flags & REMOTE_PLAYER) != 0);
+}
+
+bool Grenade::ThrownByNonPlayer() const
+{
+    return m_thrower && m_thrower->IsCharacter() && !m_thrower->IsMainCharacter();
+}
+
+GameObject::CollisionResult Grenade::CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition)
+{
+    return ProjectileCastRay(*this, start, ray, condition);
+}
+
+void Grenade::Update(int dt)
+{
+    GameObject::Update(dt);
+    if (m_metatype != kStickyMetatype || (m_flags & ACTIVE))
+        m_explodeTimer += dt;
+
+    GameObject* player = m_world ? m_world->m_player : nullptr;
+    if (m_landed && m_metatype != kCarrierMetatype && player && m_position.getDistanceFrom(player->GetPosition()) < kProximityRange &&
+        Context().AddGrenadeInProximity(this))
+        Context().PlayCustomEvent(kProximityEvent);
+    if (m_atRest)
+        return;
+
+    float const s = static_cast<float>(dt) * 0.001f;
+    m_velocity.Y += s * m_gravity;
+    if (m_metatype != kImpactMetatype)
+        m_spin *= 0.95f;
+    vec3 const step = m_velocity * s;
+    vec3 const from = m_position;
+    m_position += step;
+    m_travelled += step.getLength();
+    m_rotation += m_spin;
+    m_status |= DIRTY;
+
+    // A soldier's grenade leaves its hand without meeting the soldier or the cover in front.
+    if (ThrownByNonPlayer() && m_travelled <= kGraceDistance)
+        return;
+    // Grenades that reach a moving lift explode inside it rather than ride along.
+    if (m_thrower && m_thrower->IsMainCharacter()) {
+        for (GameObject* elevator : m_elevators) {
+            if (!elevator)
+                continue;
+            box3 box;
+            elevator->GetBoundingVolume(box);
+            if (box.isPointInside(m_position)) {
+                m_position = box.getCenter();
+                m_explodeNow = true;
+                return;
+            }
+        }
+    }
+
+    float const length = step.getLength();
+    if (length <= 0.0f)
+        return;
+    vec3 const ray = step + step * (m_radius / length);
+    bool const hitsCharacters = m_metatype == kStickyMetatype || m_metatype == kImpactMetatype || m_isSticky;
+    IterationConditionFlag condition(hitsCharacters ? kRayTarget | kGrenadeTarget : kGrenadeTarget);
+    CollisionResult hit;
+    {
+        ProjectileRayExclusion const passThrower(hitsCharacters && !m_bounced ? ProjectileRayBody(m_thrower) : nullptr);
+        hit = CastRay(from, ray, &condition);
+    }
+    if (hit.m_distance > 0.0f) {
+        GameObject* object = hit.m_type == CollisionResult::k_object ? static_cast<GameObject*>(hit.m_owner) : nullptr;
+        Bounce(hit, object);
+    }
+}
+
+void Grenade::Bounce(CollisionResult const& hit, GameObject* object)
+{
+    CharacterContext& context = Context();
+    if (object && object->IsCharacter()) {
+        if (m_isSticky)
+            m_explodeNow = true;
+        if (object->m_flags & kGrenadeTarget) {
+            if (Character* c = Character::Cast(object))
+                c->DamageHealth(this, static_cast<float>(kCharacterDamage), Character::DAMAGE_BULLET);
+            return;
+        }
+    } else if (object) {
+        if (m_metatype == kImpactMetatype)
+            m_target = object;
+    }
+    if (!object) {
+        bool const audible = m_metatype != kLimbMetatype && (m_metatype != kCarrierMetatype || m_bounceSounds < 3);
+        if (audible) {
+            context.PlaySound(kBounceSound, false);
+            ++m_bounceSounds;
+        }
+        m_bounced = true;
+    }
+
+    vec3 n = object ? -m_velocity : HitNormal(hit, m_velocity);
+    n.normalize();
+    if (n.Y > kLandingSlope || object) {
+        m_landed = true;
+        if (m_metatype == 211 || m_metatype == 206)
+            SnapOnFloor(true);
+    }
+    if (!object)
+        m_position = hit.m_position + n * m_radius;
+
+    if (m_metatype == kStickyMetatype) {
+        AttachGrenade(object, false);
+        return;
+    }
+    vec3 const v = m_velocity;
+    m_velocity = (v - n * (2.0f * v.dotProduct(n))) * kBounceFactor;
+    m_spin.X = ReversedSpin(m_spin.X, context.Rand());
+    m_spin.Z = ReversedSpin(m_spin.Z, context.Rand());
+    if (m_velocity.getLength() < m_stopSpeed) {
+        m_velocity = vec3();
+        m_spin = vec3();
+        m_atRest = true;
+    }
+}
+
+void Grenade::AttachGrenade(GameObject* target, bool fromNetwork)
+{
+    CharacterContext& context = Context();
+    if (context.inMatch && !fromNetwork) {
+        // Only the local player's sticks are told to the others; theirs arrive by the network.
+        if (!m_thrower || !m_thrower->IsMainCharacter()) {
+            Unspawn(false);
+            return;
+        }
+        context.AttachStickyGrenade(this, target);
+    }
+    if (Character* c = Character::Cast(target); c && c->IsHuman()) {
+        if (c->IsMain()) {
+            SetVisible(false);
+            m_attachObject = c->m_fpArms ? c->m_fpArms : c;
+            m_attachNodeName.clear();
+        } else {
+            m_attachObject = c;
+            m_attachNodeName = "sticky_hold";
+        }
+    }
+    m_glow = true;
+    m_velocity = vec3();
+    m_atRest = true;
+}
+
+bool Grenade::ShouldExplode() const
+{
+    if (m_defaultExplodeTime < 0)
+        return m_landed;
+    if (ThrownByPlayerCharacter() && m_explodeNow)
+        return true;
+    return m_explodeTimer >= m_explodeTime;
+}
+
+bool Grenade::IsInCharacterRange(GameObject const*) const
+{
+    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    return player && m_position.getDistanceFrom(player->GetPosition()) < kProximityRange;
+}
+
+bool Grenade::IsInCharacterThrowBackRange(GameObject const*) const
+{
+    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    return !Context().inMatch && player && m_position.getDistanceFrom(player->GetPosition()) < kThrowBackRange;
+}
+
+void Grenade::MakeDetectableSound()
+{
+    Character* thrower = Character::Cast(m_thrower);
+    if (Context().inMatch || !thrower || !(thrower->m_flags & kRayVisible))
+        return;
+    AlertThrowerEnemies(*thrower, *this);
+}
+
+GameObject* Grenade::TrySpawnMark(int metatype)
+{
+    IterationConditionFlag condition(kRayTarget);
+    CollisionResult const hit = CastRay(m_position, vec3(0.0f, -kMarkRayLength, 0.0f), &condition);
+    if (hit.m_distance <= 0.0f || hit.m_type == CollisionResult::k_object || !CanSpawnOnFloor(hit))
+        return nullptr;
+    return SpawnMark(metatype, hit);
+}
+
+GameObject* Grenade::SpawnMark(int metatype, CollisionResult const& hit)
+{
+    GameObject* mark = m_world ? m_world->GetAvailableOrOldestObject(metatype) : nullptr;
+    if (!mark)
+        return nullptr;
+    vec3 const n = HitNormal(hit, vec3(0.0f, -1.0f, 0.0f));
+    mark->SetPosition(hit.m_position);
+    mark->SetDirection(n, 0.0f);
+    mark->Respawn();
+    mark->Trigger(this, 0, this);
+    return mark;
+}
+
+int Grenade::SA_CheckCondition(StateAutomat::State const& state, int id)
+{
+    switch (id) {
+    case 342: return m_explodeTime != 0;
+    case 343: return ShouldExplode();
+    case 344: return m_thrower != nullptr;
+    default: return GameObject::SA_CheckCondition(state, id);
+    }
+}
+
+int Grenade::ProcessScriptInstruction(int opcode, int arg)
+{
+    switch (opcode) {
+    case 245:
+        MakeDetectableSound();
+        return 0;
+    case 381:
+        TrySpawnMark(arg);
+        return 0;
+    case 382: {
+        CharacterContext& context = Context();
+        if (context.inMatch && !context.isServer && m_owner && m_owner->IsCharacter())
+            context.RequestThrowGrenade(m_metatype, m_owner, m_position, vec3(), 1);
+        return 0;
+    }
+    default:
+        return GameObject::ProcessScriptInstruction(opcode, arg);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The game object of every thrown or launched grenade (hand grenades of the seven types, sticky
+// and launcher grenades, and the level's other thrown carriers): it flies under its own gravity,
+// spins, bounces off floors and walls or sticks to what it hits, counts its fuse, warns the
+// player when it lands near him and tells its state machine when to explode. The explosion
+// itself belongs to the state machine and the objects its states spawn.
+//
+// Grenades are pooled: the world makes them from type 13 records and hands free ones out. A
+// grenade at rest (in a hand, stopped or stuck) does not move; its timer counts from respawn, so
+// a grenade thrown back keeps counting toward its fuse.
+#include "Characters/CharacterGrenadeInfo.h"
+#include "World/Objects/GameObject.h"
+
+class CharacterContext;
+class IterationCondition;
+
+class Grenade : public GameObject, public CharacterGrenadeInfo {
+public:
+    static constexpr float kProximityRange = 1000.0f;
+    static constexpr float kThrowBackRange = 500.0f;
+    static constexpr float kGraceDistance = 50.0f;
+    static constexpr float kMarkRayLength = 50.0f;
+    static constexpr float kBounceFactor = 0.4f;
+    static constexpr float kLandingSlope = 0.7f;   // normal y above it is a floor
+    static constexpr int kBounceSound = 97;
+    static constexpr int kProximityEvent = 6592;
+    static constexpr int kStickyMetatype = 221;
+    static constexpr int kImpactMetatype = 217;
+    static constexpr int kCarrierMetatype = 219;   // a tossed weapon's carrier: three bounce sounds
+    static constexpr int kLimbMetatype = 119;      // a cut limb's carrier: silent
+    static constexpr int kCharacterDamage = 10;
+    static constexpr int kElevators = 3;
+    // Object flag bits the flight's rays test.
+    static constexpr std::uint32_t kRayTarget = 1u << 17;
+    static constexpr std::uint32_t kGrenadeTarget = 1u << 30;
+
+    Grenade(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
+    // The world's object loader makes grenades of type 13 records.
+    static void RegisterObjectMaker();
+
+    void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
+    void Initialize() override;
+    void Respawn() override;
+    void Update(int dt) override;
+    void OnObjectDeleted(GameObject* object) override;
+    // 342 a fuse is set, 343 it should explode, 344 it has a thrower.
+    int SA_CheckCondition(StateAutomat::State const& state, int id) override;
+    // 245 alert enemies, 381 leave a mark, 382 ask the match server to detonate.
+    int ProcessScriptInstruction(int opcode, int arg) override;
+
+    // ---- the character's view ----
+    void Throw(GameObject* thrower, vec3 const& velocity, int fuseMs) override;
+    float GetGravity() const override { return m_gravity; }
+    int GetDefaultExplodeTime() const override { return m_defaultExplodeTime; }
+    int GetExplodeTime() const override { return m_explodeTime; }
+    int GetExplodeTimer() const override { return m_explodeTimer; }
+    void SetFirstPerson(bool on) override { m_firstPerson = on; }
+
+    // Sticks to the target (none: to the level's geometry) and stops.
+    void AttachGrenade(GameObject* target, bool fromNetwork);
+    bool ShouldExplode() const;
+    // The world's player within 1000 units (the character asked about is not used), and within
+    // 500 outside a match for a throw-back.
+    bool IsInCharacterRange(GameObject const* character) const;
+    bool IsInCharacterThrowBackRange(GameObject const* character) const;
+    // The thrower's enemies hear the explosion (single player).
+    void MakeDetectableSound();
+    // A decal of the metatype on the floor just below, where one may lie.
+    GameObject* TrySpawnMark(int metatype);
+    GameObject* SpawnMark(int metatype, CollisionResult const& hit);
+
+    // The ray the flight and the marks test (the world's rooms and objects).
+    virtual CollisionResult CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition);
+    CharacterContext& Context() const;
+
+    // ---- record ----
+    int m_defaultExplodeTime = 0;
+    bool m_isSticky = false;
+    float m_gravity = 0.0f, m_radius = 0.0f, m_stopSpeed = 0.0f;
+    // ---- flight ----
+    int m_explodeTime = 0;
+    int m_explodeTimer = 0;
+    float m_travelled = 0.0f;
+    bool m_atRest = true, m_landed = false, m_explodeNow = false, m_bounced = false;
+    vec3 m_velocity, m_spin;
+    GameObject* m_thrower = nullptr;
+    bool m_wasRethrown = false;
+    bool m_leftPlatform = false;
+    GameObject* m_elevators[kElevators] = {};
+    int m_bounceSounds = 0;
+    bool m_glow = false;          // a stuck sticky grenade glows
+    bool m_firstPerson = false;   // drawn with the player's first-person view
+
+private:
+    void Bounce(CollisionResult const& hit, GameObject* object);
+    bool ThrownByPlayerCharacter() const;
+    bool ThrownByNonPlayer() const;
+
+    CharacterContext* m_context;
+};

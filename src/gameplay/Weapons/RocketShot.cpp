@@ -1,0 +1,57 @@
+#include "Weapons/RocketShot.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Weapons/Rocket.h"
+#include "Weapons/Weapon.h"
+#include "World/World.h"
+
+int RocketShot::DefaultMetatype(bool player, bool onTurret, bool inMatch)
+{
+    if (player)
+        return onTurret ? 1552 : inMatch ? 1550 : 1551;
+    return inMatch ? 1545 : 1546;
+}
+
+Rocket* RocketShot::ShootRocket(int rocketType)
+{
+    if (m_c.m_rocket) {
+        m_c.m_rocket->Unspawn(false);
+        m_c.m_rocket = nullptr;
+    }
+    CharacterContext& context = m_c.Context();
+    bool const player = m_c.IsMain();
+    int const metatype = rocketType >= 0 ? rocketType : DefaultMetatype(player, m_onTurret, context.inMatch);
+    World* world = m_c.m_world;
+    auto* rocket = world ? dynamic_cast<Rocket*>(world->GetAvailableObject(metatype)) : nullptr;
+    if (!rocket)
+        return nullptr;
+    m_c.m_rocket = rocket;
+
+    // The muzzle is the scene's: off a turret the rocket leaves from the shooter's place.
+    Character::vec3 origin = m_c.GetPosition();
+    if (m_onTurret) {
+        origin.Y -= kTurretDrop;
+        ++world->m_levelStats.rocketShots;
+    }
+    Character::vec3 const direction = m_c.PrepareLaunch(*rocket, origin, !m_onTurret);
+
+    if (context.inMatch && !context.RequestThrowRocket(kMatchRequestMetatype, &m_c, rocket->GetPosition(), direction)) {
+        rocket->Unspawn(false);
+        m_c.m_rocket = nullptr;
+        return nullptr;
+    }
+    if (m_onTurret && (!player || !context.railMode))
+        context.PlaySound(kTurretSound, false);
+    if (player) {
+        rocket->SetTarget(context.LockedOnTarget());
+        context.ResetLockOn();
+    }
+    auto const* weapon = dynamic_cast<Weapon const*>(m_c.GetCurrentWeapon());
+    rocket->m_homingStrength = weapon ? static_cast<float>(weapon->m_rocketHoming) : 0.0f;
+    rocket->m_homingStartDistance = weapon ? weapon->m_rocketHoming2 : 0;
+    rocket->Throw(&m_c, direction);
+    rocket->Activate(&m_c, true);
+    m_c.m_rocket = nullptr;
+    return rocket;
+}
