@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Sound/SoundManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -51,6 +52,9 @@ void Turret::LoadTurret(Structs::Turret const& r)
     m_carryFriction = static_cast<float>(r.values[5]) / 100.0f;
     LevelSceneObject const* model = Get3DObject();
     m_hasMasterNode = model && model->HasNode("MasterTurret");
+    // The overheat hiss must be ready the moment the barrel reaches full heat.
+    if (SoundManager::s_instance)
+        SoundManager::s_instance->LoadSound(kOverheatSound, false);
 }
 
 void Turret::Initialize()
@@ -197,6 +201,7 @@ void Turret::Synchronize3dObject()
     }
     Validate3DObject();
     m_modelRootVisible = (m_flags & VISIBLE) != 0;
+    m_modelRootYaw = -m_turnOffset;
     m_status &= ~static_cast<std::uint32_t>(DIRTY);
 }
 

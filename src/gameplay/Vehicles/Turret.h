@@ -74,6 +74,7 @@ public:
     lumora::core::quaternion m_masterRotation;  // of the "MasterTurret" node
     bool m_hasMasterNode = false;
     bool m_modelRootVisible = true;
+    float m_modelRootYaw = 0.0f;                // the model root's turn on a carrier
 
 private:
     void ForgetSmoke();

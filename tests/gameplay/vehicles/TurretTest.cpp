@@ -151,7 +151,13 @@ TEST_F(TurretTest, CarriedTurretCounterTurns)
     float const release = 0.033f * 0.5f * 0.1f;
     EXPECT_NEAR(t->m_yaw, release - 0.1f, 1e-5f);
     EXPECT_NEAR(t->m_carried.Y, 0.1f - release, 1e-5f);
-    // The master node turns against the gun's yaw.
+    // On a carrier the model root shows the half-turn offset; the master node turns against
+    // the gun's yaw.
+    t->Return();
+    t->Update(33);
+    t->Synchronize3dObject();
+    EXPECT_FLOAT_EQ(t->m_modelRootYaw, -t->m_turnOffset);
+    EXPECT_LT(t->m_modelRootYaw, 0.0f);
     lumora::core::quaternion const expected(0.0f, -t->m_yaw, 0.0f);
     EXPECT_NEAR(std::fabs(t->m_masterRotation.dotProduct(expected)), 1.0f, 1e-5f);
 }
