@@ -39,14 +39,7 @@ struct SkillWorld {
         p.m_floor.m_distance = on ? 10.0f : -1.0f;
         p.m_floor.m_floor = 0;
     }
-    GameObject* Pooled(int metatype)
-    {
-        auto* o = new GameObject(0, nullptr, &world);
-        o->m_metatype = metatype;
-        o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
-        manager.Add(o, false);
-        return o;
-    }
+    GameObject* Pooled(int metatype) { return PooledObject(world, manager, metatype); }
     void Aircraft()
     {
         Pooled(12);

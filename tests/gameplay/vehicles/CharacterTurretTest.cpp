@@ -99,10 +99,7 @@ TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
 TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)
 {
     Character* p = Player();
-    Gun(p);
-    GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    ASSERT_TRUE(p->StartAction_GrabTurret(mount));
-    p->PerformAction_GrabTurret(0);
+    GameObject* mount = Seat(p);
     EXPECT_TRUE(p->StartAction_ReleaseTurret(mount, false, true));
     EXPECT_EQ(p->m_turret, mount);
     EXPECT_EQ(mount->m_user, p);
@@ -239,28 +236,18 @@ TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
     EXPECT_TRUE(gun->IsUnspawned());
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
 {
     Character* s = Soldier();
-    Gun(s);
-    GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    ASSERT_TRUE(s->StartAction_GrabTurret(mount));
-    s->PerformAction_GrabTurret(0);
+    GameObject* mount = Seat(s);
     s->DamageAllHealth(nullptr);
     EXPECT_FALSE(s->m_isUsingTurret);
     EXPECT_EQ(s->m_turret, nullptr);
     EXPECT_EQ(mount->m_user, nullptr);
 
     Character* p = Player();
-    Gun(p);
     context.railMode = true;
-    GameObject* rail = Mount({0, 0, 0}, 0.0f);
-    ASSERT_TRUE(p->StartAction_GrabTurret(rail));
-    p->PerformAction_GrabTurret(0);
+    GameObject* rail = Seat(p);
     p->DamageAllHealth(nullptr);
     EXPECT_TRUE(p->m_isUsingTurret);
     EXPECT_EQ(p->m_turret, rail);
@@ -286,10 +273,6 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     EXPECT_EQ(s->m_action, Character::ACTION_NONE);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CharacterTurretTest, TurretConditions)
 {
     Character* s = Soldier();
@@ -309,10 +292,6 @@ TEST_F(CharacterTurretTest, TurretConditions)
     EXPECT_EQ(s->SA_CheckCondition(state, 208), 1);
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);  // grabbed: no longer free
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
 {
@@ -346,27 +325,16 @@ TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
     EXPECT_EQ(ask(213), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CharacterTurretTest, UnspawnLetsGoOfTheTurretUnlessOwnedObjectsGoToo)
 {
-    auto mountAndUse = [&](Character* c) {
-        Gun(c);
-        GameObject* mount = Mount({0, 0, 0}, 0.0f);
-        EXPECT_TRUE(c->StartAction_GrabTurret(mount));
-        c->PerformAction_GrabTurret(0);
-        return mount;
-    };
     Character* a = Soldier();
-    GameObject* first = mountAndUse(a);
+    GameObject* first = Seat(a);
     a->Unspawn(false);
     EXPECT_FALSE(a->m_isUsingTurret);
     EXPECT_EQ(first->m_user, nullptr);
     // With its owned objects the character keeps the turret reserved.
     Character* b = Soldier();
-    GameObject* second = mountAndUse(b);
+    GameObject* second = Seat(b);
     b->Unspawn(true);
     EXPECT_FALSE(b->m_isUsingTurret);
     EXPECT_EQ(second->m_user, b);

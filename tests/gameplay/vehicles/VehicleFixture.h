@@ -47,4 +47,13 @@ struct TurretWorld : WeaponWorld {
         manager.Add(m, false);
         return m;
     }
+    // The character on a new mount at the origin with a turret weapon of its own.
+    GameObject* Seat(Character* c)
+    {
+        Gun(c);
+        GameObject* m = Mount({0, 0, 0}, 0.0f);
+        EXPECT_TRUE(c->StartAction_GrabTurret(m));
+        c->PerformAction_GrabTurret(0);
+        return m;
+    }
 };
