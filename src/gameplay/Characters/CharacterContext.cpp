@@ -1,6 +1,7 @@
 #include "Characters/CharacterContext.h"
 
 #include "Characters/Character.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -61,7 +62,11 @@ void CharacterContext::RequestSpawnNetworkObject(GameObject* object, Character* 
 
 bool CharacterContext::OwnsPerkObject(Character const* owner, int metatype) const
 {
-    return std::any_of(m_networkSpawns.begin(), m_networkSpawns.end(), [&](NetworkSpawn const& s) {
-        return s.owner == owner && s.object->m_metatype == metatype && !s.object->IsUnspawned();
-    });
+    // Asked of the owner's world, never of the remembered spawns: those may be gone with a
+    // level the shared default context outlived.
+    GameObjectManager const* manager = owner && owner->m_world ? owner->m_world->GetGameObjectManager() : nullptr;
+    for (GameObject const* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == metatype && o->m_owner == owner && !o->IsUnspawned())
+            return true;
+    return false;
 }

@@ -105,7 +105,8 @@ public:
     // Asks the match to spawn a pooled object for the character on every machine. The default
     // (no match) spawns it here and remembers it as the character's.
     virtual void RequestSpawnNetworkObject(GameObject* object, Character* owner);
-    // A perk object of the metatype that the match spawned for the character still stands.
+    // A perk object of the metatype that the match spawned for the character still stands (the
+    // default asks the character's world for one it owns).
     virtual bool OwnsPerkObject(Character const* owner, int metatype) const;
     // Network ids of the match: the object of an id (null when none) and the id of an object
     // (-1 when none); the holder code a carried character sends and its object.
@@ -120,6 +121,7 @@ public:
     bool turretDisplay = false;
     int turretOverheats = 0;
     int killChainCounter = 0;          // the local match record's kill-chain counter
+    // What the default spawned, in order (a record for tests; never dereferenced here).
     struct NetworkSpawn {
         GameObject* object;
         Character* owner;
