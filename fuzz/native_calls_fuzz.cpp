@@ -1,10 +1,12 @@
 // Calls every registered native of the menus with arbitrary argument lists: each input step
-// picks a native of the table and an argument count (0 to 7), then a kind and a value byte per
+// picks a native of the table and an argument count (0 to 12), then a kind and a value byte per
 // argument (numbers with NaN, infinities and huge values, switch names and long texts,
 // booleans, undefined, null, arrays and objects). The game behind the natives is a small
-// campaign of three chapters with settings saved in a temporary folder. Nothing may fault,
-// read out of range or write outside the arrays passed.
+// campaign of three chapters with settings saved in a temporary folder, a match of three
+// players in two teams, two hosts on the local network, online rooms, friends and a
+// leaderboard. Nothing may fault, read out of range or write outside the arrays passed.
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,10 +58,90 @@ public:
         char const* const names[] = {"a_lvl", "b_lvl", "c_lvl", "menu", "lvl", "x_lvl"};
         return id >= 0 && id < 6 ? names[id] : nullptr;
     }
+
+    // A match of three players, two teams.
+    WorldSynchronizer::MatchResult result;
+    WorldSynchronizer::PlayerInfo infos[3] = {};
+    WorldSynchronizer::MatchState states[3];
+    CampaignServices()
+    {
+        result.teamCount = 2;
+        result.teams[0] = {1, 2, 30};
+        result.teams[1] = {0, 1, 4};
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(infos[i].name, sizeof infos[i].name, "Player%d", i);
+            infos[i].bits = 0xFFFFFFFFu;
+            states[i].Reset();
+            states[i].a = 0xFFFFFFFFu;
+            states[i].SetTeam(i == 2 ? 0 : 1);
+            result.players[i] = {&infos[i], &states[i], &result.teams[i == 2 ? 1 : 0], static_cast<std::uint32_t>(i)};
+        }
+        result.playerCount = 3;
+        result.localPlace = 2;
+        leaderboard.resize(2);
+        leaderboard[0].name = std::string(40, 'n');
+        leaderboard[0].kills = -5;
+        leaderboard[0].lifetimeExperience = 2147483647;
+        leaderboard[0].veteranRank = 15;
+        leaderboard[1].country = "ZZZ";
+        leaderboard[1].deaths = -2147483647 - 1;
+    }
+    std::vector<VNQuorixGravlinLeaderboard::Entry> leaderboard;
+    WorldSynchronizer::MatchResult const* GetMatchResult() override { return &result; }
+    bool HasMatch() override { return true; }
+    bool IsMatchFinished() override { return true; }
+    bool IsOnline() override { return true; }
+    int GetMatchTimeRemaining() override { return 2147483647; }
+    int GetOpponentTeam() override { return 1; }
+    bool GetMatchUnlocks(NativeMatchUnlocks& u) override
+    {
+        u.grenades = u.weapons = u.attachments = u.skills = 0xFFFFFFFFu;
+        u.titles = u.backgrounds = u.pictures = u.sounds = ~std::uint64_t(0);
+        u.veteran = true;
+        u.veteranRank = 99;
+        return true;
+    }
+    bool HasLink() override { return true; }
+    int GetLinkDeviceCount() override { return 25; }
+    bool GetLinkDevice(int slot, NativeLinkDevice& d) override
+    {
+        if (slot % 3 == 1)
+            return false;
+        d.address = slot * 7919 - 100;
+        d.lastReceive = slot % 2 ? 0 : 50000;
+        d.name = std::string(static_cast<std::size_t>(slot), 'h');
+        d.settings.SetPlayerCount(slot % 16);
+        d.settings.SetGameMode(slot % 16);
+        return true;
+    }
+    unsigned NowMs() override { return 55000; }
+    bool HasLobbyList() override { return true; }
+    bool CanListLobbies() override { return true; }
+    bool GetLobby(int i, std::string& name, std::string& text) override
+    {
+        name = "Room" + std::to_string(i);
+        text = i % 2 ? "1|2|3|4|5|6|7|8|9|10|11|12" : "garbage|||";
+        return i != 3;
+    }
+    int GetLobbyIndex(std::string const& name) override { return name.empty() ? -1 : 2; }
+    bool HasFriendsList() override { return true; }
+    int GetFriendCount() override { return 3; }
+    bool GetFriend(int i, NativeFriend& f) override
+    {
+        f.name = i == 1 ? "player1" : std::string(static_cast<std::size_t>(i) * 30, 'f');
+        f.state = i + 1;
+        f.currentGame = std::string(300, '%');
+        return true;
+    }
+    bool SendFriendRequest(std::string const&) override { return true; }
+    std::vector<std::string> GetNewsItems() override { return {std::string(900, 'n'), "[KILLS]|[", std::string(200, '[')}; }
+    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
+    int GetCurrentLanguage() override { return 6; }
 };
 
 char const* const kTexts[] = {"",        "GodMode", "AllLevels", "UnlockAll", "BloomEffect", "godmode", "on",
-                              "toggle",  "off",     "DebugInfo", "StatsX50",  "vnlive",      "%v%r%v%r"};
+                              "toggle",  "off",     "DebugInfo", "StatsX50",  "vnlive",      "%v%r%v%r",
+                              "lan",     "alpha01", "Weapons",   "KilledEvent", "GameEventReady", "Perks"};
 
 struct Reader {
     uint8_t const* p;
@@ -126,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         for (int step = 0; r.more() && step < 64; ++step) {
             NativeEntry const& native = table[r.next() % count];
             settings.m_allLevels = (r.next() & 1) != 0;
-            int nargs = r.next() % 8;
+            int nargs = r.next() % 13;
             std::vector<vecta::ASValue> args;
             for (int i = 0; i < nargs; ++i)
                 args.push_back(makeArg(player.get_ptr(), r));

@@ -288,6 +288,17 @@ void nativeSeeds(std::string const& dir)
     save(dir + "/set_switch.bin", Bytes{10, 0, 2, 2, 2, 4, 1, 11, 0, 1, 2, 1});
     save(dir + "/missions.bin", Bytes{35, 1, 5, 6, 0, 6, 0, 6, 0, 7, 0, 6, 0, 36, 1, 1, 0, 4});
     save(dir + "/wrong_kinds.bin", Bytes{36, 0, 1, 1, 0, 35, 0, 2, 3, 200, 1, 2, 9, 0, 1, 2, 7});
+    // 88 lists rooms (online, then on the local network), 89 describes one.
+    save(dir + "/rooms.bin", Bytes{88, 0, 9, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 0, 1, 2, 0, 2, 11, 4, 1,
+                                   88, 0, 9, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 0, 2, 2, 0, 2, 13, 4, 0,
+                                   89, 0, 2, 2, 0, 2, 13, 89, 0, 2, 2, 11, 2, 11});
+    // 95 fills the lobby's players, 103 the score board of the match and of history slot 1.
+    save(dir + "/match.bin", Bytes{95, 0, 4, 6, 0, 6, 0, 6, 0, 6, 0,
+                                   103, 0, 10, 0, 0xFF, 2, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0,
+                                   103, 0, 10, 0, 1, 2, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0});
+    // 104 fills the hub, 121 a challenge's levels, 123 the leaderboard.
+    save(dir + "/career.bin", Bytes{104, 0, 1, 6, 0, 121, 0, 6, 0, 3, 2, 0, 6, 0, 6, 0, 6, 0, 6, 0,
+                                    123, 0, 12, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0, 6, 0});
 }
 
 int main(int argc, char** argv)

@@ -93,6 +93,7 @@ void Character::OnObjectDeleted(GameObject* object)
         if (*p == object)
             *p = nullptr;
     RemoveLocalObstructor(object);
+    ForgetDeletedCover(object);
     m_attackers.erase(std::remove(m_attackers.begin(), m_attackers.end(), object), m_attackers.end());
 }
 

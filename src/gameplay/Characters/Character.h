@@ -8,6 +8,7 @@
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
 #include "World/Zones/AwarenessInfo.h"
+#include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ namespace Structs {
 struct Character;
 }
 
-class Character : public GameObject, public AwarenessCharacter {
+class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -307,6 +308,9 @@ public:
     GameObject* m_lostEnemy = nullptr;
     int m_rushRangeSq = 0;
     int m_seekCoverChance = 0, m_stayInCoverChance = 0;
+    int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
+    // Whether to react to the player's fire now (rolled at most every 3 s).
+    bool ReactsToPlayerFire();
     bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
 
     // ---- script instructions (CharacterScript.cpp) ----
@@ -344,7 +348,7 @@ public:
     bool IsPositionInRange(vec3 const& pos, float range) const;
     int GetActiveCommand() const { return m_activeCommand; }
     // The waypoint reached: on along the target list.
-    void SetWPReached();
+    void SetWPReached() override;
     // False when the list is full.
     bool AddLocalObstructor(GameObject* object);
     void RemoveLocalObstructor(GameObject* object);
@@ -359,6 +363,9 @@ public:
     // The path status (2 complete, odd: ends short of the goal, 0 none); empty off the grids.
     int ComputePathTo(float x, float z, int floor, Path* path, bool useTileCost);
     void RefreshObjectivePosition();
+    // A lost enemy is chased in this character's room and up to m_roomChaseDepth rooms on.
+    bool ChasesLostEnemy() const;
+    int m_roomChaseDepth = 0;
     bool RefreshPathFinding();
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);
@@ -372,6 +379,82 @@ public:
     int m_followDistance = 0;
     GameObject* m_localObstructors[kMaxLocalObstructors] = {};
     int m_numLocalObstructors = 0;
+
+    // ---- cover search and use (CharacterCover.cpp) ----
+    static constexpr int kMaxCoverCandidates = 16;
+    void LoadCoverRecord(Structs::Character const& r);
+    // Starts or continues the search: one passing zone per call, the choice at the end.
+    void FindCover();
+    bool TestCoverPosition(CoverZone* zone, bool inFront);
+    // The position test, except that the forced or preferred cover under test is kept anyway
+    // (the character then advances firing).
+    bool CoverPositionValid(CoverZone* zone, bool inFront);
+    bool WallCoverValid(CoverZone* zone);
+    bool ShouldRunCover() const;
+    bool ShouldRunBlindCover();
+    bool ShouldUseAltPose() const;
+    // Time to slide into the spot: 350 to 380 units of path before a cover ahead.
+    bool SlideIntoCoverNow() const;
+    bool IsExitingCover() const { return m_activeCommand == 6 || m_activeCommand == 7; }
+    bool IsFacingCoverZone() const;
+    // Its cover zone is its target and it does not advance firing (it runs and faces its way).
+    bool GoesToOwnCover() const { return m_coverZone && m_target == m_coverZone && !m_advanceFiring; }
+    bool IsNearFrontCoverZone() const;
+    // The player's moves into and out of cover.
+    void TakeCover();
+    void EndTakeCover();
+    void ExitCover();
+    bool CanExitCoverFront() const;
+    void StartExitCoverFront();
+    void EndExitCover();
+    // At least 15 units from every path tile edge.
+    void MoveAwayFromEdge();
+    // Leaves the held zone's spot and forgets the zone.
+    void ReleaseCover();
+    // The zone becomes the held cover and the target (the spot of a zone left behind is freed).
+    void OccupyCover(CoverZone* zone);
+    void ResetCoverSearch();
+    // A deleted zone leaves no candidate, best or left cover behind.
+    void ForgetDeletedCover(GameObject const* object);
+    // Advance firing, blind run and slide, rolled when a spot is taken (direct: a forced or
+    // preferred cover, whose side spots are never slid into).
+    void DecideCoverArrival(bool direct);
+    CoverZone* GetCover() const { return AsCoverZone(m_coverZone); }
+    static CoverZone* AsCoverZone(GameObject* object);
+    // CoverZoneUser
+    CoverZone* GetCoverZone() const override { return GetCover(); }
+    void SetCoverZone(CoverZone* zone) override;
+    void SetForcedCover(CoverZone* zone) override { m_forcedCover = zone; }
+    bool IsInCoverSpot() const override { return m_inCoverSpot; }
+    void SetIsInCoverSpot(bool on) override;
+    bool HasJustEnteredCover() const override { return m_enteredCoverZone; }
+    void SetJustEnteredCover(bool on) override { m_enteredCoverZone = on; }
+    int GetCoverSide() const override { return m_faction; }
+    InteractionZone* GetUsedInteractionZone() const override;
+    void SetUsedInteractionZone(InteractionZone* zone) override;
+    bool m_inCoverSpot = false, m_wasInCoverSpot = false;
+    GameObject* m_leftCover = nullptr;
+    CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
+    CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
+    int m_numFrontCovers = 0, m_numSideCovers = 0;
+    CoverZone* m_bestCover = nullptr;
+    int m_bestCoverPathLength = -1;
+    int m_coverSearchIndex = 0;
+    bool m_testingCurrentCover = false;
+    CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
+    int m_frontCoverChance = 0;
+    float m_coverMaxDistSq = 0.0f, m_allyCoverMaxDistSq = 0.0f, m_coverMinEnemyDistSq = 0.0f;
+    float m_coverEnemyRangeSq = -1.0f, m_coverAllySpacingSq = 0.0f;
+    bool m_advanceFiring = false;
+    int m_advanceFiringChance = 0, m_advanceFiringMinDistSq = 0, m_advanceFiringMaxDistSq = 0;
+    bool m_blindRun = false;
+    int m_blindRunChance = 0;
+    bool m_slideIntoCover = false, m_noSlide = false;
+    float m_exitCoverAngle = 0.0f;
+    bool m_faceCover = false;
+    int m_playerCoverMoveState = 0;
+    int m_nearPlayerDistSq = 0;
+    bool m_coverButtonArmed = false;  // the HUD shows its take-cover button while set
 
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
@@ -391,6 +474,10 @@ public:
     bool HasEnemyInMelee() const { return m_meleeTarget != nullptr; }
     bool IsAimedByMC() const;
     vec3 GetEnemyPosModifier(Character const& other) const;
+    // The sum of the pushes that keep this character out of others' way (flat); may alert a
+    // soldier the player walks into.
+    vec3 GetEnemiesPosModifier();
+    bool m_dodgeSide = false;  // side-step the approaching player the other way
 
     // ---- death ----
     void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);
@@ -485,7 +572,7 @@ public:
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
-    bool IsInInteractionState() const;
+    bool IsInInteractionState() const override;
     bool ShouldInteractWithZone() const;
     // Another living character within range (world units).
     bool IsThereCharacterInRange(float range) const;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kQuarterTurn = kPi * 0.5f;
+constexpr int kTypeCoverZone = 5;
 
 // Ids inside the character's range that the game object answers.
 bool IsObjectCondition(int id)
@@ -82,6 +83,23 @@ bool Character::ShouldChangeCover()
     return false;
 }
 
+bool Character::ReactsToPlayerFire()
+{
+    bool const throwing = m_action >= ACTION_GRAB_GRENADE && m_action <= ACTION_THROW_GRENADE;
+    if (m_threatCooldown >= 1 || throwing)
+        return false;
+    m_threatCooldown = 3000;
+    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    if (!player)
+        return false;
+    bool const shotAt = player->m_shootTarget == this && player->IsPerformingAction_Shoot();
+    bool const reacts = (shotAt && m_context->Percent() < m_shotAtReactChance) ||
+                        (IsAimedByMC() && m_context->Percent() < m_aimedAtReactChance);
+    // In its cover a soldier sits the fire out.
+    CoverZone const* cover = GetCover();
+    return reacts && (!cover || !cover->TestInZone(this));
+}
+
 int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     if (IsObjectCondition(id))
@@ -93,6 +111,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     Character* const detected = Cast(m_detectedEnemy);
     Character* const player = m_world ? Cast(m_world->m_player) : nullptr;
     CharacterWeaponInfo const* const weapon = CurrentWeaponInfo();
+    CoverZone* const cover = GetCover();
     auto const enemyInRange = [this](Character const* c) {
         return c && IsEnemyWith(*c) &&
                GetPosition().getDistanceFrom(c->GetPosition()) <= GetAttackRange();
@@ -136,6 +155,15 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         return std::fabs(GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint))) < 0.0349066f;
     case 77:
         return m_target && m_faceObjective && GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint)) > 0.0f;
+    case 69: return m_activeCommand == 1 ? !IsObjectiveReachable() : IsObjectiveReached();
+    case 70: return IsObjectiveReachable();
+    case 74: {
+        if (!m_target || ShouldDoTransitionStop() || !IsHuman() || m_movementType == 3 || ShouldWalkCrouch())
+            return 0;
+        if (!ShouldRunBlindCover() && !ShouldRunCover() && !ShouldSprint() && !ShouldRun())
+            return 0;
+        return !m_advanceFiring || m_target->m_type != kTypeCoverZone;
+    }
     case 139: return m_activeCommand == 0;
     case 140: return m_activeCommand == 1;
     case 141: return consume(3);
@@ -147,6 +175,8 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         ExitIronSight(-1);
         return 1;
     case 145: return m_activeCommand == 6;
+    case 290:
+        return player && static_cast<float>(m_nearPlayerDistSq) >= GetPosition().getDistanceFromSQ(player->GetPosition());
 
     // ---- movement and stance ----
     case 83: return ShouldRun();
@@ -159,7 +189,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 94: return !IsMain() && m_movementType == 3;
     case 95: return m_behaviourVariant;
     case 96: return m_shouldJumpDown;
-    case 97: return m_altPose;
+    case 97: return ShouldUseAltPose();
     case 151:
         if (m_jumpingDown && m_landingKind == 0)
             return Land(30, false);
@@ -219,7 +249,16 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     // ---- cover ----
     case 119: return m_forcedCover != nullptr;
     case 152: return m_coverZone != nullptr;
+    case 153: return cover && CoverPositionValid(cover, false);
+    case 154: return cover && WallCoverValid(cover);
+    case 155: return cover && cover->TestInZone(this);
     case 156: return m_coverZone && m_coverZone == m_forcedCover;
+    case 157: return cover && cover->TestInZone(this) && cover->IsLowCover();
+    case 158: case 159: case 160: case 161: return cover && cover->GetCoverKind() == id - 158;
+    case 162: return m_coverSearchIndex == 0;
+    case 78: return SlideIntoCoverNow();
+    case 86: return ShouldRunCover();
+    case 87: return ShouldRunBlindCover();
     case 163: return m_enteredCoverZone;
     case 164: return m_warpedToCover;
     case 166:
@@ -237,6 +276,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
             m_changeCover = true;
         return 1;
     case 171: return m_changeCover;
+    case 172: return ReactsToPlayerFire();
     case 173: return IsTileFreeAside(150.0f);
     case 174: return IsTileFreeAside(-150.0f);
 

@@ -2,6 +2,7 @@
 // that block only this character's paths.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Zones/PathFinding.h"
 #include "World/World.h"
 
@@ -173,15 +174,42 @@ int Character::ComputePathTo(float x, float z, int floor, Path* path, bool useTi
     return status;
 }
 
+bool Character::ChasesLostEnemy() const
+{
+    // The chase reaches as many rooms beyond the next one as the record allows.
+    SceneRoom const* theirs = m_lostEnemy ? m_lostEnemy->m_room : nullptr;
+    if (!m_room || !theirs)
+        return false;
+    return m_room == theirs || (m_roomChaseDepth > 0 && m_room->IsAdjacent(theirs, m_roomChaseDepth - 1));
+}
+
 void Character::RefreshObjectivePosition()
 {
     if (!m_target)
         return;
     m_pathHoldTimer = -1;
+    if (m_coverZone && m_coverZone != m_target)
+        ReleaseCover();
+    if (m_lostEnemy && m_target == m_lostEnemy && !ChasesLostEnemy()) {
+        StopGoTo();
+        m_lostEnemy = nullptr;
+        SetTarget(nullptr);
+        return;
+    }
     int const type = m_target->m_movementType;
     if (type != 1 && !(type == 3 && m_shootTarget))
         SetMovementType(type);
-    m_objectivePos = m_target->m_position;
+    if (CoverZone* zone = AsCoverZone(m_target)) {
+        // A zone is gone to only while the character holds a spot in it.
+        if (!m_coverZone) {
+            StopGoTo();
+            SetTarget(nullptr);
+            return;
+        }
+        m_objectivePos = zone->GetBestCoverPosition(this);
+    } else {
+        m_objectivePos = m_target->m_position;
+    }
     m_objectiveFloor = FloorOf(*m_target);
 }
 

@@ -2,17 +2,28 @@
 // answer go to the game object's set unchanged.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "World/States/GameObjectState.h"
 #include "World/Zones/AwarenessManager.h"
 #include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+constexpr int kTypeCoverZone = 5;
+
+} // namespace
+
 void Character::SA_OnFocusGain(StateAutomat::State& state)
 {
     // Per-state switches are cleared before the new state's instruction runs.
     m_noFlinchThisState = false;
     m_forceMoveShoot = false;
+    // Interacting with the zone the character holds cover in gives the spot back.
+    bool const interaction = static_cast<GameObjectState const&>(state).Data().type == GameObjectState::kInteraction;
+    if (interaction && m_interactionZone && m_interactionZone == m_coverZone)
+        ReleaseCover();
     GameObject::SA_OnFocusGain(state);
 }
 
@@ -69,7 +80,15 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 82:
         m_displayFaceObject = m_target;
         return 0;
+    case 84:
+        if (m_coverZone) {
+            m_faceCover = true;
+            FaceObject(m_coverZone, 0);
+        }
+        return 0;
     case 85:
+        m_faceCover = false;
+        m_advanceFiring = true;
         m_blindRunSide = -1;
         return 0;
     case 86:
@@ -152,6 +171,22 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
 
     // ---- movement, going places and cover ----
+    case 185: {
+        GameObject const* enemy = m_shootTarget ? m_shootTarget : m_lostEnemy ? m_lostEnemy : m_detectedEnemy;
+        if (!enemy && !m_soundHeard)
+            return 0;
+        vec3 point = enemy ? enemy->GetPosition() : m_soundPos;
+        CollisionResult const floor = CollideSafeFloor(point, nullptr, -1, true);
+        if (floor.m_type == CollisionResult::k_floor)
+            point.Y = floor.m_position.Y;
+        SelectGoToPosition(point);
+        SetMovementType(0);
+        return 0;
+    }
+    case 189:
+        m_wantFrontCover = m_context->Percent() < m_frontCoverChance;
+        FindCover();
+        return 0;
     case 190:
         if (m_coverZone)
             SetTarget(m_coverZone);
@@ -215,6 +250,29 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
     case 452:
         Stand();
+        return 0;
+    case 251:
+        m_noSlide = arg > 0;
+        return 0;
+    case 458:
+        TakeCover();
+        return 0;
+    case 459:
+        if (IsMain()) {
+            ExitCover();
+        } else if (m_coverZone) {
+            m_leftCover = m_coverZone;
+            if (m_target == m_coverZone)
+                SetTarget(nullptr);
+            ReleaseCover();
+            m_warpedToCover = false;
+        }
+        return 0;
+    case 462:
+        EndExitCover();
+        return 0;
+    case 465:
+        m_preferredCover = m_target && m_target->m_type == kTypeCoverZone ? m_target : nullptr;
         return 0;
     case 464:
         if (m_forcedCover && m_coverZone == m_forcedCover)

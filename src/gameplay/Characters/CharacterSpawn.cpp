@@ -313,7 +313,7 @@ void Character::Unspawn(bool alsoOwned)
         StartAction_ReleaseTurret(m_nearTurret, true, alsoOwned);
         PerformAction_ReleaseTurret(0);
     }
-    m_coverZone = nullptr;
+    ReleaseCover();
     m_namedTarget = nullptr;
 }
 

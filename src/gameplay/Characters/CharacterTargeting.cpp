@@ -48,6 +48,10 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestStanding = r.Param(86);
     m_interestVisible = r.Param(89);
     m_interestNamedTarget = r.Param(90);
+    m_roomChaseDepth = r.Param(64);
+    m_aimedAtReactChance = r.Param(33);
+    m_shotAtReactChance = r.Param(34);
+    LoadCoverRecord(r);
 }
 
 float Character::GetAttackRange() const
@@ -216,4 +220,52 @@ Character::vec3 Character::GetEnemyPosModifier(Character const& other) const
     float const f = (kPi - a) / kPi;
     float const g = (radius - d) / radius;
     return away * (f * f * g * g);
+}
+
+Character::vec3 Character::GetEnemiesPosModifier()
+{
+    vec3 sum;
+    auto const pushFrom = [&](GameObject* o) {
+        if (Character const* c = Cast(o))
+            sum += GetEnemyPosModifier(*c);
+    };
+    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
+    auto const active = [](GameObject const* o) { return (o->m_flags & ACTIVE) != 0 && !o->IsUnspawned(); };
+    constexpr std::uint32_t kPushes = 1u << 2;
+    if (m_context->inMatch) {
+        if (IsRemoteCopy())
+            for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+                if (Character const* c = Cast(o); c && c->IsHuman() && active(o) && c->IsAlive())
+                    pushFrom(o);
+    } else if (m_type == kTypeVehicle) {
+        for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+            if (o->m_type == kTypeVehicle && active(o))
+                pushFrom(o);
+    } else if (IsMain()) {
+        if (m_awarenessInfo) {
+            for (int i = 0; i < AwarenessInfo::kSlots; ++i)
+                if (Character const* c = Cast(GetVisibleEnemy(i)); c && c->IsHuman() && (c->m_flags & kPushes) != 0)
+                    pushFrom(GetVisibleEnemy(i));
+            for (GameObject* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+                if (Character const* c = Cast(o); c && c != this && c->IsAlly() && active(o) && (o->m_flags & kPushes) != 0)
+                    pushFrom(o);
+        }
+    } else if (Character* player = m_world ? Cast(m_world->m_player) : nullptr; player && player != this) {
+        // The player walking into this character: step aside, and a calm enemy notices him.
+        vec3 const moved = player->GetLastMovement();
+        vec3 const before = player->GetPosition() - moved;
+        bool const nearing = GetPosition().getDistanceFromSQ(before) > GetPosition().getDistanceFromSQ(player->GetPosition());
+        if (moved.getLengthSQ() > 0.0f && GetPosition().getDistanceFromSQ(player->GetPosition()) < 150.0f * 150.0f && nearing) {
+            vec3 aside(moved.X, 0.0f, moved.Z);
+            aside.rotateXZBy(m_dodgeSide ? -60.0 : 60.0);
+            sum += aside;
+            if (IsEnemy() && m_awarenessLevel <= 2 && player->m_revealsOnAttack > 0) {
+                SetAwarenessLevel(3);
+                if (!m_detectedEnemy)
+                    m_detectedEnemy = player;
+            }
+        }
+    }
+    sum.Y = 0.0f;
+    return sum;
 }

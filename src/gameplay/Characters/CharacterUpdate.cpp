@@ -184,6 +184,17 @@ void Character::Update(int dt)
     Trace(m_world, "character:movement");
     RefreshFloor();
     m_rotatedThisFrame = false;
+    // Out of the way of others (the animation's own motion is the model's); a blocked step
+    // tries the other side next time.
+    if (!m_inCutscene && HasFlag(CF_PUSHED_BY_ENEMIES) && IsAlive()) {
+        vec3 const push = GetEnemiesPosModifier();
+        if (push.X != 0.0f || push.Z != 0.0f) {
+            if (MoveFromAnimationMotion(push, dt))
+                m_rotatedThisFrame = true;
+            else
+                m_dodgeSide = !m_dodgeSide;
+        }
+    }
     if (m_jumpingDown && m_landingKind == 0) {
         // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
         float const s = static_cast<float>(dt) * 0.001f;
@@ -209,15 +220,24 @@ void Character::Update(int dt)
     m_awarenessTimer -= dt;
 
     if (!IsMain()) {
+        if (m_coverSearchIndex != 0)
+            FindCover();
         m_coverStayTimer -= dt;
         m_coverSearchDelay -= dt;
     }
 
     Trace(m_world, "character:facing");
-    if (m_turnRate > 0.0f)
+    if (m_turnRate > 0.0f) {
         UpdateTimedTurn(dt);
-    else if (IsHuman() && !IsMain() && HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
-        FaceObject(m_world->m_player, 0);
+    } else if (IsHuman() && !IsMain() && !m_attachObject && !GoesToOwnCover()) {
+        // A shooter faces its target, unless it holds its cover facing the zone.
+        if (m_shootTarget && IsPerformingAction_Shoot() && !m_faceCover && m_flinchType != FLINCH_LAST_STAND)
+            FaceObject(m_shootTarget, 0);
+        else if (HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
+            FaceObject(m_world->m_player, 0);
+    }
+    if (!IsMain() && !m_coverZone)
+        m_faceCover = false;
 
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;

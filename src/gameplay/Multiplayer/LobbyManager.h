@@ -55,6 +55,9 @@ public:
     bool m_includePrivate = false;
     bool m_quickRefresh = false;
 
+    // The list's lock, for a reader that needs one consistent list across several calls.
+    vnf::Mutex& GetMutex() { return m_mutex; }
+
     bool IsActive() const { return m_active; }
     int RequestType() const { return m_requestType; }
     bool RequestPending() const { return m_requestPending; }

@@ -89,8 +89,7 @@ std::vector<RanksMP::UnlockRank> const& SortedWeapons(bool primary)
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
 }
 
 MultiplayerArmory* Preset(PlayerProfileBase& profile, NativeArgs const& args, int k)

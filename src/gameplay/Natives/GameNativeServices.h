@@ -1,9 +1,11 @@
 #pragma once
 // The natives' services as the running game answers them, from its own objects: the settings,
 // the sound manager, the string tables, the menu manager with its music screen and background,
-// and the front end. What the game has not handed over yet (the level and its HUD, the
-// campaign's chapter table, the store's price list, the online manager) keeps the inert
-// answers, so a native needing it does nothing. Used while no other services are installed.
+// the front end, the local match link as the menus' environment drives it, and the online
+// manager's lobby list. What the game has not handed over yet (the level and its HUD, the
+// campaign's chapter table, the store's price list, the match synchronizer, the online
+// friends, message, leaderboard and profile components) keeps the inert answers, so a native
+// needing it does nothing. Used while no other services are installed.
 #include "Natives/NativeServices.h"
 
 class GameNativeServices : public NativeServices {
@@ -18,4 +20,40 @@ public:
     void PopAllMenus() override;
     void HideMenuBackground() override;
     void GoToMultiplayerMenu() override;
+
+    std::string GetMapName(int map) override;
+    std::string GetGameModeName(int mode) override;
+    std::string GetGameModeDescription(int mode) override;
+    int GetCurrentLanguage() override;
+    std::string GetOnlineUserName() override;
+
+    // The local match link as the menus' environment drives it.
+    bool HasLink() override;
+    void StartLink(char const* address) override;
+    void LinkDiscoverServers() override;
+    int GetLinkDeviceCount() override;
+    void LinkUpdateServerDiscoveredList() override;
+    void LinkMoveDeviceToSlotZero(int slot) override;
+    void LinkConnect(int slot) override;
+    unsigned NowMs() override;
+    void ShowMessageMP(int code) override;
+    void ShowJoinWaitingScreen() override;
+
+    // The online manager's lobby list.
+    bool HasLobbyList() override;
+    void LockLobbyList(bool lock) override;
+    void LobbySetRequestType(int type) override;
+    void LobbyActivate(bool on) override;
+    void LobbyRefresh() override;
+    bool CanListLobbies() override;
+    bool GetLobby(int index, std::string& name, std::string& settings) override;
+    int GetLobbyIndex(std::string const& name) override;
+    bool LobbyIsMoreRoomsAvailable() override;
+    void LobbyGetMoreRooms() override;
+    void LobbyJoin(std::string const& name) override;
+    void SetRoomName(char const* name) override;
+    void SetOnlineSubState(int state) override;
+
+    void GoToMainMenu() override;
+    void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 };

@@ -2,6 +2,9 @@
 
 #include "Natives/GameNativeServices.h"
 
+#include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -27,4 +30,24 @@ std::string NativeServices::FormatDecimal(float value)
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", cut);
     return text;
+}
+
+PlayerProfileBase* NativeServices::GetPlayerProfile(std::string const&)
+{
+    GameSettings* settings = GetSettings();
+    return settings ? settings->GetPlayerProfile() : nullptr;
+}
+
+bool NativeServices::FindFriend(std::string const& name, bool& inGame)
+{
+    inGame = false;
+    int const count = HasFriendsList() ? GetFriendCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        NativeFriend f;
+        if (GetFriend(i, f) && f.name == name) {
+            inGame = f.state == 2 || f.state == 3;
+            return true;
+        }
+    }
+    return false;
 }

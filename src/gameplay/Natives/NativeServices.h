@@ -5,8 +5,15 @@
 // Every operation has an inert default, so a native called without a level, a HUD or a music
 // screen does nothing.
 #include <string>
+#include <vector>
+
+#include "Multiplayer/WorldSynchronizer.h"
+#include "Natives/NativeOnlineTypes.h"
+
+#include <online/service/VNQuorixGravlinLeaderboard.h>
 
 class GameSettings;
+class PlayerProfileBase;
 class SoundManager;
 
 class NativeServices {
@@ -108,11 +115,8 @@ public:
     // Online: the own country index (-1 without a user component) and a friend's presence
     // (false when the name is no loaded friend; in game when its state is 2 or 3).
     virtual int GetOnlineCountryIndex() { return -1; }
-    virtual bool FindFriend(std::string const&, bool& inGame)
-    {
-        inGame = false;
-        return false;
-    }
+    // By default the loaded friends list, names compared letter case and all.
+    virtual bool FindFriend(std::string const& name, bool& inGame);
     virtual bool IsOnline() { return false; }
     // Online: the logged-in user's name, and the armory (with the store) sent as profile parts.
     virtual std::string GetOnlineUserName() { return {}; }
@@ -138,6 +142,106 @@ public:
     virtual void SetWorldToLoadWithChapterSection(int, int, bool) {}
     virtual void SetWorldToLoad(int, bool) {}
     virtual void GoToMultiplayerMenu() {}
+
+    // Names of the multiplayer maps and game modes in the current language; the language.
+    virtual std::string GetMapName(int) { return {}; }
+    virtual std::string GetGameModeName(int) { return {}; }
+    virtual std::string GetGameModeDescription(int) { return {}; }
+    virtual int GetCurrentLanguage() { return 0; }
+
+    // The local match link: whether it exists, its start as a client (towards an address, or
+    // searching with null), its discovery, its device slots (false for an empty slot) and the
+    // application timer (ms) their receive times are on.
+    virtual bool HasLink() { return false; }
+    virtual void StartLink(char const*) {}
+    virtual void LinkDiscoverServers() {}
+    virtual int GetLinkDeviceCount() { return 0; }
+    virtual bool GetLinkDevice(int, NativeLinkDevice&) { return false; }
+    virtual void LinkRemoveDevice(int) {}
+    virtual void LinkUpdateServerDiscoveredList() {}
+    virtual void LinkMoveDeviceToSlotZero(int) {}
+    virtual void LinkConnect(int) {}
+    virtual unsigned NowMs() { return 0; }
+    // The multiplayer message box with a message code; the waiting screen of a joining client.
+    virtual void ShowMessageMP(int) {}
+    virtual void ShowJoinWaitingScreen() {}
+
+    // The online lobby list: whether the online manager has one, its recursive lock (held
+    // across several calls), its requests, and its rooms (name and settings text; false for a
+    // missing one). Rooms can be listed only with a lobby client and no pending error.
+    virtual bool HasLobbyList() { return false; }
+    virtual void LockLobbyList(bool) {}
+    virtual void LobbySetRequestType(int) {}
+    virtual void LobbyActivate(bool) {}
+    virtual void LobbyRefresh() {}
+    virtual bool CanListLobbies() { return false; }
+    virtual bool GetLobby(int, std::string&, std::string&) { return false; }
+    virtual int GetLobbyIndex(std::string const&) { return -1; }
+    virtual bool LobbyIsMoreRoomsAvailable() { return false; }
+    virtual void LobbyGetMoreRooms() {}
+    virtual void LobbyJoin(std::string const&) {}
+    virtual void SetRoomName(char const*) {}
+    virtual void SetOnlineSubState(int) {}
+
+    // The running match (null and inert answers without a world synchronizer): its sorted
+    // result, the roles of this device, its end, its pre-match clock (ms left, -1 without a
+    // time limit), and the local character's other team (-1 without one).
+    virtual WorldSynchronizer::MatchResult const* GetMatchResult() { return nullptr; }
+    virtual bool HasMatch() { return false; }
+    virtual bool IsMatchServer() { return false; }
+    virtual bool IsMatchHost() { return false; }
+    virtual bool HasLocalPlayerSlot() { return false; }
+    virtual bool IsMatchFinished() { return false; }
+    virtual bool IsHostAlone() { return false; }
+    virtual bool IsNukeLaunched() { return false; }
+    virtual bool WasMatchStartedAfterJoining() { return false; }
+    virtual int GetMatchTimeRemaining() { return -1; }
+    virtual int GetOpponentTeam() { return -1; }
+    virtual void RequestChangeTeam(int) {}
+    virtual void StartNextMatchFromLobby() {}
+    virtual void SendStartMatch() {}
+    virtual void ShowArmoryMP() {}
+    virtual void ClearMissionObjectiveDisplay() {}
+    virtual void SetIGMMessageAvailable(int) {}
+    virtual void SetIGMMessageReady(int) {}
+    virtual void GoToMainMenu() {}
+    // The match statistics' unlocks of the last match; false without them.
+    virtual bool GetMatchUnlocks(NativeMatchUnlocks&) { return false; }
+
+    // The online friends component: whether there is one, the loaded friends, the request of
+    // the first page, a friend request (false when it did not go out), a message to a player,
+    // and a command to a menu found by name.
+    virtual bool HasFriendsList() { return false; }
+    virtual int GetFriendCount() { return 0; }
+    virtual bool GetFriend(int, NativeFriend&) { return false; }
+    virtual void RequestFriends() {}
+    virtual bool SendFriendRequest(std::string const&) { return false; }
+    virtual void SendOnlineMessage(std::string const&, int) {}
+    virtual void SendMenuCommand(char const*, char const*, char const*) {}
+    // The avatar manager's lists (3: the friends list, 0: the player's own).
+    virtual void ClearAvatarsExcept(int, std::vector<std::string> const&) {}
+    virtual void ClearAvatarRequests(int) {}
+    virtual bool IsAvatarDownloaded(int, std::string const&) { return false; }
+    virtual void LoadAvatar(int, std::string const&) {}
+    virtual void AddAvatar(int, std::string const&, std::string const&) {}
+
+    // Profiles: another player's downloaded one (the own profile when none is held), the
+    // profile manager's requests, and the "pfil" part uploaded.
+    virtual PlayerProfileBase* GetPlayerProfile(std::string const& name);
+    virtual int GetPlayerCountryIndex(std::string const&) { return -1; }
+    virtual void RequestPlayerProfile(std::string const&, int) {}
+    virtual void CancelPlayerProfileRequest() {}
+    virtual void SendProfilePart(char const*) {}
+
+    // The hub: players online (-1 unknown), unread messages (-1 unknown), the news items'
+    // descriptions of every channel in order.
+    virtual int GetPlayersOnline() { return -1; }
+    virtual int GetMessageCount() { return -1; }
+    virtual std::vector<std::string> GetNewsItems() { return {}; }
+
+    // The leaderboard component: its requests and the entries of its last reply.
+    virtual void RequestLeaderboard(bool) {}
+    virtual std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() { return {}; }
 };
 
 // The services the natives use; the game's own objects while none is installed.

@@ -1,10 +1,15 @@
 #include "Natives/NativeTable.h"
 
 #include "Natives/ArmoryNatives.h"
+#include "Natives/CareerNatives.h"
+#include "Natives/FriendNatives.h"
+#include "Natives/MatchLobbyNatives.h"
 #include "Natives/MissionNatives.h"
 #include "Natives/OptionNatives.h"
 #include "Natives/PlayerInfoNatives.h"
 #include "Natives/PresetNatives.h"
+#include "Natives/RoomNatives.h"
+#include "Natives/ScoreboardNatives.h"
 #include "Natives/StoreNativesMP.h"
 #include "Natives/StoreNativesSP.h"
 
@@ -98,6 +103,43 @@ NativeEntry const kNatives[] = {
     {"NativeGetPlayerReport", NativeGetPlayerReport, kNativeSetMultiplayer},
     {"NativeGetPlayerStatistics", NativeGetPlayerStatistics, kNativeSetMultiplayer},
     {"NativeShouldAutoLogin", NativeShouldAutoLogin, kNativeSetMultiplayer},
+    {"NativeGetUnlockEarned", NativeGetUnlockEarned, kNativeSetMultiplayer},
+    {"NativeGetRoomList", NativeGetRoomList, kNativeSetMultiplayer},
+    {"NativeGetRoomDetail", NativeGetRoomDetail, kNativeSetMultiplayer},
+    {"NativeGetMoreRooms", NativeGetMoreRooms, kNativeSetMultiplayer},
+    {"NativeJoinRoom", NativeJoinRoom, kNativeSetMultiplayer},
+    {"NativeJoinRoomByName", NativeJoinRoomByName, kNativeSetMultiplayer},
+    {"NativeStopRefreshingRoomOnline", NativeStopRefreshingRoomOnline, kNativeSetMultiplayer},
+    {"NativeGetMatchLobbyDetails", NativeGetMatchLobbyDetails, kNativeSetMultiplayer},
+    {"NativeGetMatchLobbyPlayers", NativeGetMatchLobbyPlayers, kNativeSetMultiplayer},
+    {"NativeSetReadyState", NativeSetReadyState, kNativeSetMultiplayer},
+    {"NativeSetMsgAvailable", NativeSetMsgAvailable, kNativeSetMultiplayer},
+    {"NativeGetCountDownValue", NativeGetCountDownValue, kNativeSetMultiplayer},
+    {"NativeChangeTeam", NativeChangeTeam, kNativeSetMultiplayer},
+    {"NativeStartNow", NativeStartNow, kNativeSetMultiplayer},
+    {"NativeCanHostStartNewMatch", NativeCanHostStartNewMatch, kNativeSetMultiplayer},
+    {"NativeGoToMainMenu", NativeGoToMainMenu, kNativeSetMultiplayer},
+    {"NativeGetScoreBoard", NativeGetScoreBoard, kNativeSetMultiplayer},
+    {"NativeSetMultiplayerHubInfos", NativeSetMultiplayerHubInfos, kNativeSetMainMenu | kNativeSetSinglePlayer | kNativeSetMultiplayer},
+    {"NativeGetPlayerInfo", NativeGetPlayerInfo, kNativeSetMultiplayer},
+    {"NativeCancelGetPlayerInfo", NativeCancelGetPlayerInfo, kNativeSetMultiplayer},
+    {"NativeAcceptVeteran", NativeAcceptVeteran, kNativeSetMultiplayer},
+    {"NativeIsVeteranAvailable", NativeIsVeteranAvailable, kNativeSetMultiplayer},
+    {"NativeGetFriendsList", NativeGetFriendsList, kNativeSetMultiplayer},
+    {"DownloadAvatarsForFriends", DownloadAvatarsForFriends, kNativeSetMultiplayer},
+    {"NativeAddFriend", NativeAddFriend, kNativeSetMultiplayer},
+    {"NativeInviteFriend", NativeInviteFriend, kNativeSetMultiplayer},
+    {"NativeJoinFriend", NativeJoinFriend, kNativeSetMultiplayer},
+    {"NativeGetFriendIsJoinable", NativeGetFriendIsJoinable, kNativeSetMultiplayer},
+    {"NativeGetFriendRank", NativeGetFriendRank, kNativeSetMultiplayer},
+    {"NativeGetMatchHistoryHeaders", NativeGetMatchHistoryHeaders, kNativeSetMultiplayer},
+    {"NativeGetMatchHistoryDetails", NativeGetMatchHistoryDetails, kNativeSetMultiplayer},
+    {"NativeFillMatchHistoryHeaders", NativeFillMatchHistoryHeaders, kNativeSetMultiplayer},
+    {"NativeGetChallenges", NativeGetChallenges, kNativeSetMultiplayer},
+    {"NativeFillChallenges", NativeFillChallenges, kNativeSetMultiplayer},
+    {"NativeGetChallengeDetail", NativeGetChallengeDetail, kNativeSetMultiplayer},
+    {"NativeRequestLeaderboard", NativeRequestLeaderboard, kNativeSetMultiplayer},
+    {"NativeFillLeaderboard", NativeFillLeaderboard, kNativeSetMultiplayer},
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Natives/NativeServices.h"
+
 std::string FormatTableText(char const* format, std::initializer_list<std::string> values)
 {
     std::string out;
@@ -27,4 +29,17 @@ std::string FormatTableText(char const* format, std::initializer_list<std::strin
         p = q;
     }
     return out;
+}
+
+std::string TableText(int id)
+{
+    char const* text = GetNativeServices().GetText(id);
+    return text ? text : "";
+}
+
+std::string ShortText(std::string const& text, int limit)
+{
+    if (limit < 1 || static_cast<int>(text.size()) <= limit)
+        return text;
+    return text.substr(0, static_cast<std::size_t>(limit - 1)) + "...";
 }

@@ -7,3 +7,8 @@
 #include <string>
 
 std::string FormatTableText(char const* format, std::initializer_list<std::string> values);
+
+// The text of a string id of the string tables; empty when there is none.
+std::string TableText(int id);
+// A text of at most limit characters: a longer one keeps limit - 1 and "...".
+std::string ShortText(std::string const& text, int limit);

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "Data/GameSettings.h"
 #include "Natives/ArmorySave.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "vecta/script/ASObject.h"
@@ -14,11 +16,19 @@ namespace {
 
 constexpr int kXpNeededText = 131703;
 constexpr int kGraphRows = 10;
+// The profile parts the player card shows; the profile manager knows its answer by it.
+constexpr int kPlayerCardMask = 12317;
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
+}
+
+// A name other than the logged-in player's, online.
+bool IsOtherPlayer(std::string const& name)
+{
+    NativeServices& services = GetNativeServices();
+    return !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
 }
 
 } // namespace
@@ -34,17 +44,16 @@ RankProgress GetRankProgress(int xp)
     return {rank, upper - xp, progress};
 }
 
-// The card of a player. Other players' downloaded profiles are not reachable here yet: every
-// card shows the own profile, as it does for a player whose profile was not downloaded.
+// The card of a player: another player's downloaded profile, else the own one.
 void NativeFillPlayerInfo(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
     NativeServices& services = GetNativeServices();
-    std::string name = args.Text(0);
-    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    std::string name = args ? args.Text(0) : std::string();
+    bool other = IsOtherPlayer(name);
+    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    if (!profile)
+        return;
     bool inGame = false;
     bool isFriend = other && services.FindFriend(name, inGame);
     RankProgress p = GetRankProgress(profile->GetXp());
@@ -67,7 +76,8 @@ void NativeFillPlayerInfo(vecta::FunctionCall const& call)
     o->setMember("Loses", amount(profile->GetTotalLoses()));
     o->setMember("Kills", amount(profile->GetTotalKills()));
     o->setMember("Deaths", amount(profile->GetDeaths()));
-    o->setMember("Country", number(services.IsOnline() && !other ? services.GetOnlineCountryIndex() : -1));
+    int country = other ? services.GetPlayerCountryIndex(name) : services.IsOnline() ? services.GetOnlineCountryIndex() : -1;
+    o->setMember("Country", number(country));
     o->setMember("KDRatio", vecta::ASValue(kd));
     args.SetObject(o);
     int values = profile->GetGraphValuesCount();
@@ -103,16 +113,16 @@ void NativeShouldAutoLogin(vecta::FunctionCall const& call)
         args.SetNumber(GetNativeServices().GetMultiplayerReturnMode());
 }
 
-// The statistics page; like the card it shows the own profile.
+// The statistics page, of the same profile as the card.
 void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
     NativeServices& services = GetNativeServices();
-    std::string name = args.Text(0);
-    bool other = !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
+    std::string name = args ? args.Text(0) : std::string();
+    bool other = IsOtherPlayer(name);
+    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    if (!profile)
+        return;
     RankProgress p = GetRankProgress(profile->GetXp());
     int veteran = profile->GetVeteranRank();
     int next = p.rank < RanksMP::kRankCount ? p.rank + 1 : p.rank;
@@ -127,7 +137,7 @@ void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
     int wins = profile->GetTotalWins();
     int losses = profile->GetTotalLoses();
     std::string wl = losses > 0 ? services.FormatDecimal(static_cast<float>(wins) / static_cast<float>(losses) + 0.005f) : "-";
-    int country = services.IsOnline() && !other ? services.GetOnlineCountryIndex() : 0;
+    int country = other ? services.GetPlayerCountryIndex(name) : services.GetOnlineCountryIndex();
     auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
     auto number = [](double v) { return vecta::ASValue(v); };
     vecta::ASObject* o = args.NewObject();
@@ -151,4 +161,51 @@ void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
     o->setMember("RankIconIndex", number(veteran > 0 ? 90 + veteran : p.rank));
     o->setMember("Country", number(country < 0 ? 0 : country));
     args.SetObject(o);
+}
+
+void NativeGetPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "s");
+    if (args)
+        GetNativeServices().RequestPlayerProfile(args.Text(0), kPlayerCardMask);
+}
+
+void NativeCancelGetPlayerInfo(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    if (args)
+        GetNativeServices().CancelPlayerProfileRequest();
+}
+
+void NativeIsVeteranAvailable(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    PlayerProfileBase* profile = NativeProfile();
+    if (args && profile)
+        args.SetBool(profile->IsVeteranAvailable());
+}
+
+// Taking a veteran rank starts the ranks again: the presets keep only what the new rank has.
+void NativeAcceptVeteran(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "");
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return;
+    if (!profile->IsVeteranAvailable()) {
+        args.Refuse("no veteran rank is available");
+        return;
+    }
+    profile->IncreaseVeteranRank();
+    int rank = RanksMP::GetRankForXp(profile->GetXp());
+    MultiplayerGameSettings& choices = profile->GetMultiplayerGameSettings();
+    for (int i = 0; i < MultiplayerGameSettings::kPresets; ++i) {
+        if (MultiplayerArmory* preset = choices.GetArmoryPreset(i))
+            preset->ValidateArmorySettings(rank);
+    }
+    NativeServices& services = GetNativeServices();
+    if (services.IsOnline())
+        services.SendProfilePart("pfil");
+    else if (GameSettings* settings = services.GetSettings())
+        settings->SaveSettings();
 }

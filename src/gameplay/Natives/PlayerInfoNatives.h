@@ -7,6 +7,10 @@ void NativeFillPlayerInfo(vecta::FunctionCall const& call);
 void NativeGetPlayerReport(vecta::FunctionCall const& call);
 void NativeGetPlayerStatistics(vecta::FunctionCall const& call);
 void NativeShouldAutoLogin(vecta::FunctionCall const& call);
+void NativeGetPlayerInfo(vecta::FunctionCall const& call);
+void NativeCancelGetPlayerInfo(vecta::FunctionCall const& call);
+void NativeIsVeteranAvailable(vecta::FunctionCall const& call);
+void NativeAcceptVeteran(vecta::FunctionCall const& call);
 
 // Where an experience total stands: its rank, the experience still needed for the next rank
 // and the progress towards it (0 to 1; a full bar and nothing to go at rank 90).

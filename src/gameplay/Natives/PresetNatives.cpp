@@ -8,9 +8,11 @@
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "Profiles/DescriptionsMP.h"
 #include "Profiles/KillSignaturesMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Profiles/UnlockConditionsMP.h"
 #include "vecta/script/ASObject.h"
 
@@ -24,13 +26,25 @@ constexpr int kTitleCategory = 7;
 constexpr int kPictureCategory = 8;
 constexpr int kBackgroundCategory = 9;
 constexpr int kSoundCategory = 10;
+// What a match unlocked, kind by kind.
+constexpr int kVeteranUnlockText = 131547;
+constexpr int kWeaponUnlockText = 131549;
+constexpr int kAttachmentUnlockText = 131550;
+constexpr int kGrenadeUnlockText = 131551;
+constexpr int kPerkUnlockText = 131552;
+constexpr int kTitleUnlockText = 131554;
+constexpr int kBackgroundUnlockText = 131555;
+constexpr int kPictureUnlockText = 131556;
+constexpr int kSoundUnlockText = 131557;
+constexpr int kWeaponBits = 32;
+constexpr int kAttachmentBits = 32;
+constexpr int kPerkBits = 16;
 
 enum ItemState { kOwned = 0, kForSale = 1, kLocked = 2 };
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
 }
 
 // One row of a kill-signature table, as the lists show it.
@@ -250,4 +264,44 @@ void NativeSetOverallKillSignature(vecta::FunctionCall const& call)
     o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : rank)));
     o->setMember("SoundId", vecta::ASValue(static_cast<double>(soundId)));
     args.SetObject(o);
+}
+
+// The rows of what the last match unlocked, kind by kind in a fixed order.
+void NativeGetUnlockEarned(vecta::FunctionCall const& call)
+{
+    NativeArgs args(call, "|ooo");
+    NativeMatchUnlocks unlocks;
+    if (!args || !GetNativeServices().GetMatchUnlocks(unlocks))
+        return;
+    int row = 0;
+    auto put = [&](char const* kind, std::string const& text, int index) {
+        NativeArgs::Put(args.Object(0), row, vecta::ASValue(kind));
+        NativeArgs::Put(args.Object(1), row, vecta::ASValue(text.c_str()));
+        NativeArgs::Put(args.Object(2), row, vecta::ASValue(static_cast<double>(index)));
+        ++row;
+    };
+    auto walk = [&](std::uint64_t mask, int bits, auto&& each) {
+        for (int i = 0; i < bits; ++i) {
+            if (mask >> i & 1u)
+                each(i);
+        }
+    };
+    walk(unlocks.grenades, NativeMatchUnlocks::kGrenades, [&](int i) {
+        put("Grenade", FormatTableText(Text(kGrenadeUnlockText).c_str(), {std::to_string(unlocks.grenadeCounts[i]), Text(DescriptionsMP::GetGrenadeName(i))}), i);
+    });
+    walk(unlocks.weapons, kWeaponBits, [&](int i) { put("Weapon", FormatTableText(Text(kWeaponUnlockText).c_str(), {Text(DescriptionsMP::GetWeaponName(i))}), i); });
+    walk(unlocks.attachments, kAttachmentBits, [&](int i) {
+        put("Attachment", FormatTableText(Text(kAttachmentUnlockText).c_str(), {Text(DescriptionsMP::GetAttachmentName(i))}), i);
+    });
+    walk(unlocks.skills, kPerkBits, [&](int i) { put("Peark", FormatTableText(Text(kPerkUnlockText).c_str(), {Text(DescriptionsMP::GetPerkName(i))}), i); });
+    walk(unlocks.titles, KillSignaturesMP::kStrings, [&](int i) {
+        put("KillSignatureString", FormatTableText(Text(kTitleUnlockText).c_str(), {Text(KillSignaturesMP::killSignaturesString[i].id)}), i);
+    });
+    walk(unlocks.backgrounds, KillSignaturesMP::kBackgrounds, [&](int i) { put("KillSignatureBackground", Text(kBackgroundUnlockText), i); });
+    walk(unlocks.pictures, KillSignaturesMP::kPictures, [&](int i) { put("KillSignaturePicture", Text(kPictureUnlockText), i); });
+    walk(unlocks.sounds, KillSignaturesMP::kSounds, [&](int i) { put("KillSignatureSound", Text(kSoundUnlockText), i); });
+    if (unlocks.veteran) {
+        put("Veteran", FormatTableText(Text(kVeteranUnlockText).c_str(), {Text(RanksMP::GetVeteranTitle(unlocks.veteranRank))}),
+            unlocks.veteranRank);
+    }
 }

@@ -17,3 +17,4 @@ void NativeSetKillSignatureBackground(vecta::FunctionCall const& call);
 void NativeSetKillSignaturePicture(vecta::FunctionCall const& call);
 void NativeSetKillSignatureSound(vecta::FunctionCall const& call);
 void NativeSetOverallKillSignature(vecta::FunctionCall const& call);
+void NativeGetUnlockEarned(vecta::FunctionCall const& call);

@@ -54,8 +54,7 @@ int ItemCount(int category)
 
 std::string Text(int id)
 {
-    char const* text = GetNativeServices().GetText(id);
-    return text ? text : "";
+    return TableText(id);
 }
 
 std::string Amount(int amount)

@@ -7,6 +7,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Natives/NativeTable.h"
 #include "World/Level/LevelFile.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -359,6 +360,8 @@ bool Gameplay::LoadWorld()
         else
             m_hud = CreateHud();
         bool const mp = m_worldDescriptor->multiplayer != 0;
+        // The level's movies call the natives of its kind of play.
+        RegisterNatives(mp ? kNativeSetMultiplayer : kNativeSetSinglePlayer);
         m_hud->QuickLoadBeforeWorld(mp);
         m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
         m_introDuration = m_worldDescriptor->locationInfoTime;

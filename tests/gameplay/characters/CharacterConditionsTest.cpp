@@ -27,6 +27,11 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
     };
     using C = Character*;
     std::vector<Row> const rows = {
+        {69, [](C s, C) { s->m_activeCommand = 1; s->m_reachability = 0; }, 1},  // command 1: unreachable
+        {69, [](C s, C) { s->m_reachability = 2; s->m_pathLength = 0; s->m_hasSteerPoint = false; }, 1},
+        {69, [](C s, C) { s->m_objectiveFloor = -1; s->m_objectivePos = {100, 0, 0}; }, 0},
+        {70, [](C s, C) { s->m_reachability = 3; }, 1},
+        {70, [](C s, C) { s->m_reachability = 0; }, 0},
         {72, [](C s, C) { s->m_rotation.Y = 2.5f; }, 1},
         {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 100}; }, 1},
         {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, -100}; }, 0},

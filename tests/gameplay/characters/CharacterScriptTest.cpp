@@ -58,6 +58,14 @@ TEST_F(Script, EachInstructionChangesItsState)
         {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
         {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
         {452, 0, [](C s, C) { s->m_crouched = true; }, [](C s, C) { return !s->m_crouched; }},
+        {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
+         [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
+        {185, 0, [](C s, C) { s->m_soundHeard = true; s->m_soundPos = {-80, 0, 10}; },
+         [](C s, C) { return s->m_objectivePos == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
+        {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
+        {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
+        {462, 0, [](C s, C) { s->m_activeCommand = 7; s->SetInCutscene(true); },
+         [](C s, C) { return s->GetActiveCommand() == -1 && !s->m_inCutscene; }},
     };
     for (Row const& row : rows) {
         Character* p = Player();

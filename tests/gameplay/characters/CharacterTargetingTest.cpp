@@ -1,6 +1,8 @@
 // Choosing the shoot target by interest points, the aim countdown and the push between characters.
 #include "CharacterFixture.h"
 
+#include <cmath>
+
 namespace {
 
 struct Targeting : CharacterWorld {
@@ -214,6 +216,61 @@ TEST_F(Targeting, TheFrameUpdateRunsTheAimCountdown)
     EXPECT_EQ(s->m_aimCountdown, 20);
     s->Update(30);
     EXPECT_TRUE(s->HasEnemyInAim());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Targeting, ThePlayerWalkingIntoASoldierPushesItAsideAndAlertsIt)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    p->m_revealsOnAttack = 10;
+    s->m_position = {0, 0, 0};
+    struct Row {
+        GameObject::vec3 from, to;  // the player's last and current position
+        bool pushed;
+    } const rows[] = {
+        {{0, 0, 120}, {0, 0, 100}, true},    // nearing, within 150
+        {{0, 0, 100}, {0, 0, 120}, false},   // leaving
+        {{0, 0, 180}, {0, 0, 160}, false},   // too far
+        {{0, 0, 100}, {0, 0, 100}, false},   // standing
+    };
+    for (Row const& row : rows) {
+        s->m_awarenessLevel = 0;
+        s->m_detectedEnemy = nullptr;
+        p->m_lastPosition = row.from;
+        p->m_position = row.to;
+        GameObject::vec3 const push = s->GetEnemiesPosModifier();
+        EXPECT_EQ(push.getLengthSQ() > 0.0f, row.pushed) << row.to.Z;
+        EXPECT_EQ(push.Y, 0.0f);
+        EXPECT_EQ(s->m_awarenessLevel, row.pushed ? 3 : 0) << row.to.Z;
+        EXPECT_EQ(s->m_detectedEnemy, row.pushed ? p : nullptr);
+        if (row.pushed) {
+            // The player's step of 20 turned by 60 degrees, the other way with the dodge side.
+            EXPECT_NEAR(push.getLength(), 20.0f, 1e-3f);
+            EXPECT_NEAR(std::fabs(push.X), 20.0f * std::sin(60.0f * 3.14159265f / 180.0f), 1e-3f);
+            s->m_dodgeSide = true;
+            EXPECT_NEAR(s->GetEnemiesPosModifier().X, -push.X, 1e-3f);
+            s->m_dodgeSide = false;
+        }
+    }
+}
+
+TEST_F(Targeting, TheFrameUpdateMovesAPushedSoldierAside)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    s->m_position = s->m_lastPosition = {0, 0, 0};
+    p->m_lastPosition = {0, 0, 120};
+    p->m_position = {0, 0, 100};
+    s->Update(16);
+    EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0)) << "without the flag it stands";
+    s->m_characterFlags |= Character::CF_PUSHED_BY_ENEMIES;
+    s->Update(16);
+    EXPECT_NEAR(s->m_position.getLength(), 20.0f, 1e-3f);
+    EXPECT_EQ(s->m_position.Y, 0.0f);
 }
 
 } // namespace

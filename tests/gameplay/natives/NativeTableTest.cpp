@@ -3,8 +3,10 @@
 // (undefined result, one logged line, no effect).
 #include "NativeTestSupport.h"
 
+#include <map>
 #include <set>
 
+#include "Profiles/RanksMP.h"
 #include "vnwebtools/tracking/ItemsTrackingIds.h"
 
 using namespace nativetest;
@@ -111,6 +113,48 @@ std::vector<Case> const& Cases()
         {"NativeSetKillSignaturePicture", {N(63)}, "undefined", "", {{}, {N(64)}, {B(true)}}},
         {"NativeSetKillSignatureSound", {N(10)}, "undefined", "", {{}, {N(11)}, {N(-1)}}},
         {"NativeSetOverallKillSignature", {}, "[object Object]", "", {}},
+        {"NativeGetUnlockEarned", {V("a"), V("b"), V("c")}, "undefined", "", {{V("a"), S("b")}, {N(1), V("b"), V("c")}}},
+        {"NativeGetRoomList", {V("a"), V("b"), V("c"), V("d"), V("e"), N(0), S(""), S("lan"), B(false)}, "[object Object]",
+         "discover; update list", {{V("a")}, {V("a"), V("b"), V("c"), V("d"), V("e"), S("0"), S(""), S("lan")}}},
+        {"NativeGetRoomDetail", {S("1"), S("lan")}, "[object Object]", "", {{S("1")}, {N(1), S("lan")}}},
+        {"NativeGetMoreRooms", {N(0), S("lan")}, "0", "", {{N(0)}, {S("0"), S("lan")}}},
+        {"NativeJoinRoom", {S("alpha01"), S("lan")}, "undefined", "start link 127.0.0.1; waiting", {{S("alpha01")}, {N(1), S("lan")}}},
+        {"NativeJoinRoomByName", {S("Room")}, "undefined", "room name Room; request type 1; activate", {{}, {N(1)}}},
+        {"NativeStopRefreshingRoomOnline", {}, "undefined", "deactivate", {}},
+        {"NativeGetMatchLobbyDetails", {}, "[object Object]", "", {}},
+        {"NativeGetMatchLobbyPlayers", {V("a"), V("b"), V("c"), V("d")}, "[object Object]", "", {{V("a"), B(true)}, {N(1), V("b"), V("c"), V("d")}}},
+        {"NativeSetReadyState", {S("GameEventReady")}, "undefined", "ready 1", {{}, {N(1)}}},
+        {"NativeSetMsgAvailable", {S("TopScreenMessage")}, "undefined", "available 2", {{}, {B(true)}}},
+        {"NativeGetCountDownValue", {}, "[object Object]", "", {}},
+        {"NativeChangeTeam", {}, "undefined", "change team 1", {}},
+        {"NativeStartNow", {}, "undefined", "clear objectives; pop all; armory", {}},
+        {"NativeCanHostStartNewMatch", {}, "true", "", {}},
+        {"NativeGoToMainMenu", {}, "undefined", "main menu", {}},
+        {"NativeGetScoreBoard", {N(-1), S(""), V("a"), V("b"), V("c"), V("d"), V("e"), V("f"), V("g"), V("h")}, "[object Object]", "",
+         {{N(-1)}, {S("-1"), S(""), V("a"), V("b"), V("c"), V("d"), V("e"), V("f"), V("g"), V("h")},
+          {N(5), S(""), V("a"), V("b"), V("c"), V("d"), V("e"), V("f"), V("g"), V("h")}}},
+        {"NativeSetMultiplayerHubInfos", {V("a")}, "[object Object]", "", {{S("a")}, {N(1)}}},
+        {"NativeGetPlayerInfo", {S("Bob")}, "undefined", "profile Bob 12317", {{}, {N(1)}}},
+        {"NativeCancelGetPlayerInfo", {}, "undefined", "cancel profile", {}},
+        {"NativeIsVeteranAvailable", {}, "true", "", {}},
+        {"NativeAcceptVeteran", {}, "undefined", "", {}},
+        {"NativeGetFriendsList", {V("a"), V("b"), V("c"), V("d"), V("e")}, "undefined", "", {{V("a"), N(1)}, {N(1), V("b"), V("c"), V("d"), V("e")}}},
+        {"DownloadAvatarsForFriends", {V("a"), N(0)}, "undefined", "keep avatars 3; clear requests 3", {{V("a")}, {V("a"), S("1")}, {V("a"), N(1000)}}},
+        {"NativeAddFriend", {S("Bob")}, "undefined", "friend request Bob; alert [] Bob asked OK", {{}, {N(1)}}},
+        {"NativeInviteFriend", {S("Bob")}, "undefined", "message to Bob 8; alert [] Bob invited OK", {{}, {N(1)}}},
+        {"NativeJoinFriend", {S("Bob")}, "undefined", "room name Bob; request type 2; activate", {{}, {N(1)}}},
+        {"NativeGetFriendIsJoinable", {}, "undefined", "", {}},
+        {"NativeGetFriendRank", {}, "undefined", "", {}},
+        {"NativeGetMatchHistoryHeaders", {S("Bob")}, "undefined", "profile Bob 4032", {{}, {N(1)}}},
+        {"NativeGetMatchHistoryDetails", {S("Bob"), N(2)}, "undefined", "profile Bob 512", {{S("Bob")}, {N(1), N(2)}}},
+        {"NativeFillMatchHistoryHeaders", {V("a"), V("b"), V("c"), S("")}, "undefined", "", {{V("a")}, {V("a"), V("b"), V("c"), N(1)}}},
+        {"NativeGetChallenges", {S("Bob")}, "undefined", "profile Bob 28", {{}, {N(1)}}},
+        {"NativeFillChallenges", {S("Weapons"), S(""), V("a"), V("b"), V("c")}, "*", "", {{S("Weapons")}, {N(3), S(""), V("a"), V("b"), V("c")}}},
+        {"NativeGetChallengeDetail", {N(0), S(""), V("a"), V("b"), V("c"), V("d")}, "*", "",
+         {{N(0)}, {N(76), S(""), V("a"), V("b"), V("c"), V("d")}, {N(-1), S(""), V("a"), V("b"), V("c"), V("d")}}},
+        {"NativeRequestLeaderboard", {B(true)}, "undefined", "sub state 0; ranks around", {{}, {S("x")}}},
+        {"NativeFillLeaderboard", {V("a"), V("b"), V("c"), V("d"), V("e"), V("f"), V("g"), V("h"), V("i"), V("j"), V("k"), V("l")}, "-1", "",
+         {{V("a"), N(1)}}},
     };
     return cases;
 }
@@ -126,6 +170,15 @@ protected:
         services.chapters = {{2, "A", -1, -1}, {1, "B", -1, -1}, {1, "C", -1, -1}};
         settings->m_difficulty = 0;
         settings->m_progress[0] = 1;
+        services.texts[327789] = "%s asked";
+        services.texts[327783] = "%s invited";
+        services.match = true;
+        services.opponentTeam = 1;
+        services.AddPlayer("Me", 5, 0, -1);
+        services.AddPlayer("Bob", 7, 0, -1);
+        services.result.localPlace = 0;
+        // A veteran rank can be taken.
+        settings->GetPlayerProfile()->AddXp(RanksMP::GetVeteranXP() + 1);
     }
 };
 
@@ -195,6 +248,39 @@ TEST_F(NativeTableTest, ValidCallsFromAScriptReachTheGame)
     EXPECT_TRUE(Saved());
     EXPECT_EQ(settings->GetPlayerProfile()->GetTotalCredits(), credits + 100 - 30); // funds added, a kill streak bought
     EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(NativeTableTest, ObjectResultsListTheirMembersInTheContractsOrder)
+{
+    std::map<std::string, std::string> const orders = {
+        {"NativeGetRoomList", "IsMoreRoomAvailable,RoomIndex"},
+        {"NativeGetRoomDetail", "hostName,mode,map,mapIndex,numPlayers,maxPlayers,aimAssist,militarySupport"},
+        {"NativeGetMatchLobbyDetails", "Map,Mode,Goal,Time,AimAssist,MilitarySupport,ModeDescription"},
+        {"NativeGetMatchLobbyPlayers", "PlayerIndex,FirstTeam,CanChangTeam,IsHost,CanJoin,MaxPlayer"},
+        {"NativeGetCountDownValue", "Value,Percent"},
+        {"NativeGetScoreBoard", "ScoreTeam1,ScoreTeam2,IsFinished,PlayerIndex,FirstTeam"},
+        {"NativeSetMultiplayerHubInfos",
+         "NbPlayers,NbMails,NbCreditsLocal,NbCreditsOnline,RankNumber,RankIcon,CountryIndex,PlayerName"},
+        {"NativeFillPlayerInfo", "RankTitle,Rank,RankIcon,Exp,ExpPercent,XpToGo,IsFriend,IsInGame,Matches,Wins,Loses,"
+                                 "Kills,Deaths,Country,KDRatio"},
+        {"NativeGetPlayerStatistics", "RegisterDate,LastOnline,TimePlaying,Matches,Wins,Loses,Kills,Assists,Headshots,"
+                                      "LifetimeXp,Deaths,KDRatio,WLRatio,RankTitle,NextRankTitle,XpToNextRank,"
+                                      "RankNumber,RankIconIndex,Country"},
+        {"NativeGetPlayerReport", "RankTitle,Rank,RankIcon,XpNeeded,XpPercent,MoneyReceived,MoneyTotal"},
+    };
+    for (Case const& c : Cases()) {
+        auto expected = orders.find(c.name);
+        if (expected == orders.end())
+            continue;
+        vecta::ASValue r = CallScript(c.name, c.args);
+        ASSERT_TRUE(r.isObject()) << c.name;
+        auto* o = vecta::castTo<vecta::ASObject>(r.toObject());
+        ASSERT_NE(o, nullptr) << c.name;
+        std::string names;
+        for (int i = 0; i < o->getMemberCount(); ++i)
+            names += (i ? "," : "") + std::string(o->getMemberName(i).c_str());
+        EXPECT_EQ(names, expected->second) << c.name;
+    }
 }
 
 TEST_F(NativeTableTest, WrongCallsGetUndefinedALoggedLineAndDoNothing)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,218 @@ public:
     void SetWorldToLoad(int id, bool) override { log.push_back("load world " + std::to_string(id)); }
     void GoToMultiplayerMenu() override { log.push_back("multiplayer menus"); }
 
+    // Rooms, match, friends and career.
+    std::map<int, std::string> mapNames{{0, "Dam"}, {1, "Port"}, {2, "Base"}};
+    std::map<int, std::string> modeNames{{0, "DM"}, {1, "TDM"}, {2, "CTF"}, {3, "KOTH"}, {5, "SAB"}};
+    int language = 0;
+    std::string GetMapName(int map) override { return mapNames.count(map) ? mapNames[map] : ""; }
+    std::string GetGameModeName(int mode) override { return modeNames.count(mode) ? modeNames[mode] : ""; }
+    std::string GetGameModeDescription(int mode) override { return "about " + GetGameModeName(mode); }
+    int GetCurrentLanguage() override { return language; }
+
+    bool link = true;
+    std::vector<NativeLinkDevice> devices; // address 0: an empty slot
+    unsigned now = 20000;
+    bool HasLink() override { return link; }
+    void StartLink(char const* address) override
+    {
+        log.push_back(std::string("start link") + (address ? std::string(" ") + address : ""));
+    }
+    void LinkDiscoverServers() override { log.push_back("discover"); }
+    int GetLinkDeviceCount() override { return static_cast<int>(devices.size()); }
+    bool GetLinkDevice(int slot, NativeLinkDevice& device) override
+    {
+        if (slot < 0 || slot >= GetLinkDeviceCount() || devices[slot].address == 0)
+            return false;
+        device = devices[slot];
+        return true;
+    }
+    void LinkRemoveDevice(int slot) override
+    {
+        log.push_back("remove " + std::to_string(slot));
+        devices[slot].address = 0;
+    }
+    void LinkUpdateServerDiscoveredList() override { log.push_back("update list"); }
+    void LinkMoveDeviceToSlotZero(int slot) override
+    {
+        log.push_back("slot zero " + std::to_string(slot));
+        std::swap(devices[0], devices[slot]);
+    }
+    void LinkConnect(int slot) override { log.push_back("connect " + std::to_string(slot)); }
+    unsigned NowMs() override { return now; }
+    void ShowMessageMP(int code) override { log.push_back("message " + std::to_string(code)); }
+    void ShowJoinWaitingScreen() override { log.push_back("waiting"); }
+
+    bool lobbyList = true;
+    bool lobbiesListable = true;
+    std::map<int, std::pair<std::string, std::string>> lobbies; // index: name, settings text
+    bool moreLobbies = false;
+    int lockDepth = 0;
+    bool HasLobbyList() override { return lobbyList; }
+    void LockLobbyList(bool lock) override
+    {
+        lockDepth += lock ? 1 : -1;
+        log.push_back(lock ? "lock" : "unlock");
+    }
+    void LobbySetRequestType(int type) override { log.push_back("request type " + std::to_string(type)); }
+    void LobbyActivate(bool on) override { log.push_back(on ? "activate" : "deactivate"); }
+    void LobbyRefresh() override { log.push_back("refresh"); }
+    bool CanListLobbies() override { return lobbiesListable; }
+    bool GetLobby(int i, std::string& name, std::string& text) override
+    {
+        EXPECT_GT(lockDepth, 0) << "lobby read outside the lock";
+        auto it = lobbies.find(i);
+        if (it == lobbies.end())
+            return false;
+        name = it->second.first;
+        text = it->second.second;
+        return true;
+    }
+    int GetLobbyIndex(std::string const& name) override
+    {
+        for (auto const& l : lobbies)
+            if (l.second.first == name)
+                return l.first;
+        return -1;
+    }
+    bool LobbyIsMoreRoomsAvailable() override { return moreLobbies; }
+    void LobbyGetMoreRooms() override { log.push_back("more rooms"); }
+    void LobbyJoin(std::string const& name) override { log.push_back("join " + name); }
+    void SetRoomName(char const* name) override { log.push_back(std::string("room name ") + name); }
+    void SetOnlineSubState(int state) override { log.push_back("sub state " + std::to_string(state)); }
+
+    // The match: null result while there is none.
+    bool match = false;
+    WorldSynchronizer::MatchResult result;
+    WorldSynchronizer::PlayerInfo infos[12];
+    WorldSynchronizer::MatchState states[12];
+    bool server = false, matchHost = false, localSlot = true, finished = false, hostAlone = false, nuked = false,
+         startedAfterJoining = false;
+    int timeRemaining = -1;
+    int opponentTeam = -1;
+    bool unlocksKnown = false;
+    NativeMatchUnlocks unlocks;
+    WorldSynchronizer::MatchResult const* GetMatchResult() override { return match ? &result : nullptr; }
+    bool HasMatch() override { return match; }
+    bool IsMatchServer() override { return server; }
+    bool IsMatchHost() override { return matchHost; }
+    bool HasLocalPlayerSlot() override { return localSlot; }
+    bool IsMatchFinished() override { return finished; }
+    bool IsHostAlone() override { return hostAlone; }
+    bool IsNukeLaunched() override { return nuked; }
+    bool WasMatchStartedAfterJoining() override { return startedAfterJoining; }
+    int GetMatchTimeRemaining() override { return timeRemaining; }
+    int GetOpponentTeam() override { return opponentTeam; }
+    void RequestChangeTeam(int team) override { log.push_back("change team " + std::to_string(team)); }
+    void StartNextMatchFromLobby() override { log.push_back("next match"); }
+    void SendStartMatch() override { log.push_back("send start"); }
+    void ShowArmoryMP() override { log.push_back("armory"); }
+    void ClearMissionObjectiveDisplay() override { log.push_back("clear objectives"); }
+    void SetIGMMessageAvailable(int q) override { log.push_back("available " + std::to_string(q)); }
+    void SetIGMMessageReady(int q) override { log.push_back("ready " + std::to_string(q)); }
+    void GoToMainMenu() override { log.push_back("main menu"); }
+    bool GetMatchUnlocks(NativeMatchUnlocks& out) override
+    {
+        out = unlocks;
+        return unlocksKnown;
+    }
+    // Adds a player entry to the match result: its name, rank, veteran level, team (-1 none).
+    void AddPlayer(char const* name, int rank, int veteran, int team)
+    {
+        int i = result.playerCount++;
+        std::snprintf(infos[i].name, sizeof infos[i].name, "%s", name);
+        infos[i].bits = std::uint32_t(rank & 0x7F) << 21 | std::uint32_t(veteran & 0xF) << 28;
+        states[i].Reset();
+        states[i].SetTeam(team < 0 ? 3 : team);
+        states[i].SetMatchXp(0);
+        result.players[i].info = &infos[i];
+        result.players[i].state = &states[i];
+        result.players[i].slot = static_cast<std::uint32_t>(i);
+        result.players[i].team = nullptr;
+        for (int t = 0; t < result.teamCount; ++t)
+            if (result.teams[t].team == team)
+                result.players[i].team = &result.teams[t];
+    }
+
+    bool friendsComponent = true;
+    std::vector<NativeFriend> friends;
+    bool requestGoes = true;
+    std::set<std::string> avatars;
+    bool HasFriendsList() override { return friendsComponent; }
+    int GetFriendCount() override { return static_cast<int>(friends.size()); }
+    bool GetFriend(int i, NativeFriend& f) override
+    {
+        if (i < 0 || i >= GetFriendCount())
+            return false;
+        f = friends[i];
+        return true;
+    }
+    void RequestFriends() override { log.push_back("friends page"); }
+    bool SendFriendRequest(std::string const& name) override
+    {
+        log.push_back("friend request " + name);
+        return requestGoes;
+    }
+    void SendOnlineMessage(std::string const& to, int type) override
+    {
+        log.push_back("message to " + to + " " + std::to_string(type));
+    }
+    void SendMenuCommand(char const* menu, char const* command, char const* arg) override
+    {
+        log.push_back(std::string("command ") + menu + " " + command + " [" + arg + "]");
+    }
+    void ClearAvatarsExcept(int list, std::vector<std::string> const& names) override
+    {
+        std::string all;
+        for (auto const& n : names)
+            all += " " + n;
+        log.push_back("keep avatars " + std::to_string(list) + all);
+        std::set<std::string> kept;
+        for (auto const& n : names)
+            if (avatars.count(n))
+                kept.insert(n);
+        avatars = kept;
+    }
+    void ClearAvatarRequests(int list) override { log.push_back("clear requests " + std::to_string(list)); }
+    bool IsAvatarDownloaded(int, std::string const& name) override { return avatars.count(name) != 0; }
+    void LoadAvatar(int list, std::string const& name) override
+    {
+        log.push_back("load avatar " + std::to_string(list) + " " + name);
+    }
+    void AddAvatar(int list, std::string const& data, std::string const& name) override
+    {
+        log.push_back("add avatar " + std::to_string(list) + " " + data + " " + name);
+    }
+
+    std::string onlineUser;
+    int country = -1;
+    int playersOnline = -1;
+    int messages = -1;
+    std::vector<std::string> news;
+    std::vector<VNQuorixGravlinLeaderboard::Entry> leaderboard;
+    std::string GetOnlineUserName() override { return onlineUser; }
+    int GetOnlineCountryIndex() override { return country; }
+    // Other players' downloaded profiles, by name.
+    std::map<std::string, PlayerProfileBase*> profiles;
+    std::map<std::string, int> countries;
+    PlayerProfileBase* GetPlayerProfile(std::string const& name) override
+    {
+        auto it = profiles.find(name);
+        return it != profiles.end() ? it->second : NativeServices::GetPlayerProfile(name);
+    }
+    int GetPlayerCountryIndex(std::string const& name) override { return countries.count(name) ? countries[name] : -1; }
+    void RequestPlayerProfile(std::string const& name, int mask) override
+    {
+        log.push_back("profile " + name + " " + std::to_string(mask));
+    }
+    void CancelPlayerProfileRequest() override { log.push_back("cancel profile"); }
+    void SendProfilePart(char const* key) override { log.push_back(std::string("send ") + key); }
+    int GetPlayersOnline() override { return playersOnline; }
+    int GetMessageCount() override { return messages; }
+    std::vector<std::string> GetNewsItems() override { return news; }
+    void RequestLeaderboard(bool around) override { log.push_back(around ? "ranks around" : "ranks page"); }
+    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
+
     std::string Joined() const
     {
         std::string out;
@@ -273,6 +486,14 @@ protected:
         return member("r");
     }
     std::string Result(vecta::ASValue const& v) { return v.isUndefined() ? "undefined" : text(v); }
+    // A member of an object result as text; "missing" when it has none.
+    std::string Field(vecta::ASValue const& o, char const* name)
+    {
+        vecta::ASValue v;
+        if (!o.isObject() || !o.toObject()->getMember(name, &v))
+            return "missing";
+        return Result(v);
+    }
     bool Saved() const { return std::filesystem::exists(settings->getDefaultSaveFile()); }
     void ForgetSave() { std::filesystem::remove(settings->getDefaultSaveFile()); }
 

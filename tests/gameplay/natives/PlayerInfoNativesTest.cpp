@@ -90,4 +90,56 @@ TEST_F(PlayerInfoNativesTest, TheWinLossRatioNeedsALoss)
     EXPECT_EQ(v.toNumber(), 0);
 }
 
+TEST_F(PlayerInfoNativesTest, AnotherPlayersCardShowsHisDownloadedProfile)
+{
+    PlayerProfileLocal other;
+    for (int i = 0; i < 4; ++i)
+        other.AddWin(0, 1);
+    services.profiles["Rex"] = &other;
+    services.countries["Rex"] = 12;
+    services.friends = {{"rex", 2, "", 1, 1}, {"Rex", 3, "", 1, 1}};
+    // Offline every name is the own player's.
+    vecta::ASValue o = CallScript("NativeFillPlayerInfo", {S("Rex"), V("g")});
+    EXPECT_EQ(Field(o, "Wins"), "$0");
+    services.online = true;
+    services.onlineUser = "Me";
+    o = CallScript("NativeFillPlayerInfo", {S("Rex"), V("g")});
+    EXPECT_EQ(Field(o, "Wins"), "$4");
+    EXPECT_EQ(Field(o, "Country"), "12");
+    // The friend whose name matches letter case and all.
+    EXPECT_EQ(Field(o, "IsFriend"), "true");
+    EXPECT_EQ(Field(o, "IsInGame"), "true");
+    EXPECT_EQ(Field(CallScript("NativeGetPlayerStatistics", {S("Rex")}), "Wins"), "$4");
+    EXPECT_EQ(Field(CallScript("NativeGetPlayerStatistics", {S("Me")}), "Wins"), "$0");
+    // A player whose profile was not downloaded shows the own one, without a country.
+    o = CallScript("NativeFillPlayerInfo", {S("Zoe"), V("g")});
+    EXPECT_EQ(Field(o, "Country"), "-1");
+    EXPECT_EQ(Field(o, "IsFriend"), "false");
+}
+
+TEST_F(PlayerInfoNativesTest, AVeteranRankIsTakenOnlyWhenAvailable)
+{
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
+    services.log.clear();
+    host.lines.clear();
+    CallScript("NativeAcceptVeteran", {});
+    EXPECT_EQ(profile->GetVeteranRank(), 0);
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_FALSE(Saved());
+    profile->AddXp(RanksMP::GetVeteranXP() + 1);
+    EXPECT_EQ(Result(CallScript("NativeIsVeteranAvailable", {})), "true");
+    CallScript("NativeAcceptVeteran", {});
+    EXPECT_EQ(profile->GetVeteranRank(), 1);
+    EXPECT_EQ(profile->GetXp(), 0);
+    EXPECT_TRUE(Saved());
+    EXPECT_EQ(Result(CallScript("NativeIsVeteranAvailable", {})), "false");
+    // Online the profile part goes to the service instead.
+    services.online = true;
+    profile->AddXp(RanksMP::GetVeteranXP() + 1);
+    ForgetSave();
+    CallScript("NativeAcceptVeteran", {});
+    EXPECT_EQ(services.Joined(), "send pfil");
+    EXPECT_FALSE(Saved());
+}
+
 } // namespace

@@ -66,6 +66,18 @@ struct Builder {
                                                      : lumora::core::vector3df(kPortalWidth, kPortalHeight, 10.0f);
         return Box(root.get(), "portal_" + a + "_" + b, c, size).get();
     }
+
+    // Rooms "a", "b" and "c" in a row along x, joined a-b and b-c, made into the manager's rooms.
+    void RowOfThree()
+    {
+        Room("a", 0, 0);
+        Room("b", 1, 0);
+        Room("c", 2, 0);
+        Portal("a", "b", 0, 0, 1, 0);
+        Portal("b", "c", 1, 0, 1, 0);
+        manager.CreateRooms(root.get());
+        manager.CreatePortals(root.get());
+    }
 };
 
 // Brute force over every triangle: the nearest hit along start..start+dir as a fraction of the

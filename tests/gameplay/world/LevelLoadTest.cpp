@@ -11,6 +11,7 @@
 #include "World/Zones/PathFindingGrid.h"
 #include "World/World.h"
 #include "World/Level/WorldDescriptor.h"
+#include "vecta/script/ASMethodMap.h"
 #include "vnf/console/Console.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,29 @@ TEST(LevelLoad, FailedLoadCanBeFollowedByAGoodOne)
     LoadLevel(gameplay);
     EXPECT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
     EXPECT_NE(gameplay.GetWorld(), nullptr);
+}
+
+TEST(LevelLoad, ALevelRegistersTheNativesOfItsKindOfPlay)
+{
+    for (bool multiplayer : {false, true}) {
+        gd::LevelOptions options;
+        options.multiplayer = multiplayer;
+        gametest::LevelFolder folder(options);
+        ASSERT_TRUE(folder.Written());
+        vecta::clearStandardMethodMap();
+        vecta::standardMethodMapInit();
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        gameplay.LoadWorld();
+        EXPECT_EQ(vecta::get_builtin(vecta::kBuiltinObject, "NativeBuyItemSP", nullptr), !multiplayer) << multiplayer;
+        EXPECT_EQ(vecta::get_builtin(vecta::kBuiltinObject, "NativeGetScoreBoard", nullptr), multiplayer) << multiplayer;
+        EXPECT_TRUE(vecta::get_builtin(vecta::kBuiltinObject, "NativePlayOptionsMusic", nullptr)) << multiplayer;
+        gameplay.QuitToMenu();
+        gameplay.FocusLost();
+    }
+    vecta::clearStandardMethodMap();
+    vecta::standardMethodMapInit();
 }
 
 } // namespace

@@ -340,6 +340,47 @@ TEST_F(ClipTest, ThreeDPlacementMakesTheLocalTransform)
     EXPECT_FALSE(shape->get3D().enabled);
 }
 
+// A square that notes the clip it is drawn in.
+std::vector<Character*> g_drawnIn;
+class OrderSquare : public vectatest::SquareDef {
+public:
+    using SquareDef::SquareDef;
+    void display(Character* c) override { g_drawnIn.push_back(c->getParent()); }
+};
+
+TEST_F(ClipTest, CameraDistanceSortDrawsTheFarthestClipFirstAndKeepsTheDepthOrder)
+{
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(create<OrderSquare>())});
+    Bytes body = concat({placeObject2(named(1, 9, "shape")), showFrame(), endTag()});
+    play(concat({defineSprite(5, 1, body), placeObject2(named(1, 5, "a", 1000, 0)),
+                 placeObject2(named(2, 5, "b", 1200, 0)), showFrame(), endTag()}),
+         1);
+    root->advance(0.0f, false);
+    SpriteInstance* a = child("a"); // depth 1
+    SpriteInstance* b = child("b"); // depth 2
+    clip()->set3D(0, 0, 0);
+    a->set3D(-500.0f, 0, 0);
+    b->set3D(500.0f, 0, 0);
+    BlendRecorder recorder;
+    setRenderHandler(&recorder);
+    auto drawOrder = [&] {
+        g_drawnIn.clear();
+        root->display();
+        return g_drawnIn;
+    };
+    EXPECT_EQ(drawOrder(), (std::vector<Character*>{a, b})) << "without the flag, depth order";
+    clip()->setCameraDistanceSort(true);
+    EXPECT_EQ(drawOrder(), (std::vector<Character*>{b, a})) << "the farther clip first";
+    EXPECT_GT(b->get3D().cameraDistance, a->get3D().cameraDistance);
+    // The list itself stays in depth order, so look-ups by depth still answer right.
+    EXPECT_EQ(clip()->getDisplayList().get_character_at_depth(1), a);
+    EXPECT_EQ(clip()->getDisplayList().get(0), a);
+    // Nearer again: the order follows.
+    a->set3D(900.0f, 0, 0);
+    EXPECT_EQ(drawOrder(), (std::vector<Character*>{a, b}));
+    setRenderHandler(nullptr);
+}
+
 TEST_F(ClipTest, UnknownCharacterIdsAreReported)
 {
     play(concat({placeObject2(placeAt(1, 77)), showFrame(), endTag()}), 1);

@@ -225,7 +225,7 @@ void CoverZone::Update(int dt)
     CoverZoneUser* user = User(player);
     if (m_playerExcluded || user == nullptr)
         return;
-    if (m_sideMask != 3 && (m_sideMask & user->GetTeam()) == 0)
+    if (m_sideMask != 3 && (m_sideMask & user->GetCoverSide()) == 0)
         return;
     if (user->GetCoverZone() == this) {
         if (user->HasJustEnteredCover())

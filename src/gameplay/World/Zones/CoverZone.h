@@ -16,15 +16,17 @@ public:
     virtual ~CoverZoneUser() = default;
     virtual CoverZone* GetCoverZone() const = 0;
     virtual void SetCoverZone(CoverZone* zone) = 0;
+    // A zone the user must make for first (a spawn point's pick); it holds no spot yet.
+    virtual void SetForcedCover(CoverZone* zone) { (void)zone; }
     virtual bool IsInCoverSpot() const = 0;
     virtual void SetIsInCoverSpot(bool on) = 0;
     // Set when the player has just taken a zone; the zone clears it the next frame.
     virtual bool HasJustEnteredCover() const = 0;
     virtual void SetJustEnteredCover(bool on) = 0;
-    // 1 or 2 (0: none).
-    virtual int GetTeam() const = 0;
-    virtual InteractionZone* GetInteractionZone() const = 0;
-    virtual void SetInteractionZone(InteractionZone* zone) = 0;
+    // The side a zone's mask is tested against: 1 or 2 (0: none).
+    virtual int GetCoverSide() const = 0;
+    virtual InteractionZone* GetUsedInteractionZone() const = 0;
+    virtual void SetUsedInteractionZone(InteractionZone* zone) = 0;
     virtual bool IsInInteractionState() const = 0;
     virtual void SetWPReached() = 0;
 };
@@ -58,6 +60,10 @@ public:
     box3 const& GetZoneBox() const { return m_zoneBox; }
     bool IsLowCover() const { return m_lowCover; }
     bool IsEnabled() const { return !m_triggerControlled || m_enabledByTrigger; }
+    // 0 a plain wall, 1 a pillar, 2 and 3 one spot at the zone's right or left side.
+    int GetCoverKind() const { return m_coverKind; }
+    // The sides that may use the zone (3: both).
+    int GetSideMask() const { return m_sideMask; }
 
 protected:
     static CoverZoneUser* User(GameObject* object) { return dynamic_cast<CoverZoneUser*>(object); }

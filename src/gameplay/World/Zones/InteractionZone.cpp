@@ -88,14 +88,14 @@ void InteractionZone::Update(int dt)
         if (user->IsInInteractionState() || (candidate == player && !m_playerOnly))
             return;
         if (TestInZone(candidate) && CanInteract(candidate)) {
-            if (user->GetInteractionZone() != this)
+            if (user->GetUsedInteractionZone() != this)
                 m_execute = false;
-            user->SetInteractionZone(this);
+            user->SetUsedInteractionZone(this);
             GameObject* target = candidate->GetTarget();
             if (target != nullptr && TestInZone(target->GetPosition()))
                 user->SetWPReached();
-        } else if (user->GetInteractionZone() == this) {
-            user->SetInteractionZone(nullptr);
+        } else if (user->GetUsedInteractionZone() == this) {
+            user->SetUsedInteractionZone(nullptr);
             m_execute = false;
         }
     };
@@ -112,7 +112,7 @@ void InteractionZone::Update(int dt)
 void InteractionZone::OnObjectDeleted(GameObject* object)
 {
     if (object != nullptr && object->IsCharacter())
-        if (CoverZoneUser* user = User(object); user != nullptr && user->GetInteractionZone() == this)
-            user->SetInteractionZone(nullptr);
+        if (CoverZoneUser* user = User(object); user != nullptr && user->GetUsedInteractionZone() == this)
+            user->SetUsedInteractionZone(nullptr);
     CoverZone::OnObjectDeleted(object);
 }

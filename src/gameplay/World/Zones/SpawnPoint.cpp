@@ -220,7 +220,7 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
             if (chosen == nullptr)
                 chosen = dynamic_cast<CoverZone*>(m_coverZones[static_cast<std::size_t>(std::rand()) % count]);
             if (auto* user = dynamic_cast<CoverZoneUser*>(object))
-                user->SetCoverZone(chosen);
+                user->SetForcedCover(chosen);
         } else if (!m_patrolTargets.empty()) {
             object->CopyTargetList(m_patrolTargets.data(), static_cast<int>(m_patrolTargets.size()));
         }

@@ -28,13 +28,7 @@ protected:
     {
         NullScene::SetUp();
         Builder level{*manager};
-        level.Room("a", 0, 0);
-        level.Room("b", 1, 0);
-        level.Room("c", 2, 0);
-        level.Portal("a", "b", 0, 0, 1, 0);
-        level.Portal("b", "c", 1, 0, 1, 0);
-        manager->CreateRooms(level.root.get());
-        manager->CreatePortals(level.root.get());
+        level.RowOfThree();
         a = manager->PickRoomByName("room_a");
         b = manager->PickRoomByName("room_b");
         ASSERT_NE(a, nullptr);

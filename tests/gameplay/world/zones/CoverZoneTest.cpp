@@ -30,17 +30,19 @@ public:
     }
     CoverZone* GetCoverZone() const override { return m_cover; }
     void SetCoverZone(CoverZone* zone) override { m_cover = zone; }
+    void SetForcedCover(CoverZone* zone) override { m_forced = zone; }
     bool IsInCoverSpot() const override { return m_inSpot; }
     void SetIsInCoverSpot(bool on) override { m_inSpot = on; }
     bool HasJustEnteredCover() const override { return m_justEntered; }
     void SetJustEnteredCover(bool on) override { m_justEntered = on; }
-    int GetTeam() const override { return m_team; }
-    InteractionZone* GetInteractionZone() const override { return m_interaction; }
-    void SetInteractionZone(InteractionZone* zone) override { m_interaction = zone; }
+    int GetCoverSide() const override { return m_team; }
+    InteractionZone* GetUsedInteractionZone() const override { return m_interaction; }
+    void SetUsedInteractionZone(InteractionZone* zone) override { m_interaction = zone; }
     bool IsInInteractionState() const override { return false; }
     void SetWPReached() override { ++m_waypoints; }
 
     CoverZone* m_cover = nullptr;
+    CoverZone* m_forced = nullptr;
     bool m_inSpot = false;
     bool m_justEntered = false;
     int m_team;
@@ -195,7 +197,7 @@ TEST_F(Cover, TheInteractionFiresOncePerExecuteAndNeedsFacing)
     for (Case const& c : cases) {
         soldier->m_rotation = vec3(0, c.yawDegrees * kDegToRad, 0);
         zone->Update(16);
-        EXPECT_EQ(soldier->GetInteractionZone() == zone, c.theirs) << c.yawDegrees;
+        EXPECT_EQ(soldier->GetUsedInteractionZone() == zone, c.theirs) << c.yawDegrees;
     }
 }
 
@@ -248,7 +250,9 @@ TEST_F(Cover, ASpawnPointSendsItsCharactersToACoverZoneWithRoom)
         manager.Add(soldier, false);
         soldier->m_status |= GameObject::UNSPAWNED;
         point->IncSpawnedObjects(soldier);
-        EXPECT_EQ(soldier->GetCoverZone(), free);
+        // The zone is the one to make for; no spot is held in it yet.
+        EXPECT_EQ(soldier->m_forced, free);
+        EXPECT_EQ(soldier->GetCoverZone(), nullptr);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "vecta/display/Character.h"
 
+#include "lumora/scene/node/ISceneNode.h"
+#include "vecta/display/SceneNode.h"
+
 #include <cmath>
 #include <limits>
 
@@ -122,6 +125,8 @@ bool Character::mayMakeChild(char const* who, int childId) const
 
 Character::~Character()
 {
+    // A scene node must not keep drawing a character that is gone.
+    detachSceneNode();
     if (Player* player = getPlayer())
         player->characterGone();
     destroy(mOwnEffect);
@@ -407,6 +412,40 @@ void Character::getMouseState(int* x, int* y, int* buttons) const
         parent->getMouseState(x, y, buttons);
 }
 
+void Character::attachSceneNode(lumora::scene::ISceneNode* node, SceneNodeParameters const& parameters)
+{
+    if (!node)
+        return;
+    detachSceneNode();
+    boost::intrusive_ptr<lumora::scene::ISceneNode> found = node->getSceneNodeFromName(SCENE_NODE_NAME);
+    auto* sceneNode = dynamic_cast<SceneNode*>(found.get());
+    if (sceneNode) {
+        if (parameters.reset)
+            sceneNode->clearAttached();
+    } else {
+        boost::intrusive_ptr<SceneNode> made(new SceneNode(getPlayer(), node, parameters));
+        node->addChild(made);
+        sceneNode = made.get();
+    }
+    sceneNode->attach(this);
+}
+
+void Character::detachSceneNode()
+{
+    if (mSceneNode)
+        mSceneNode->detach(this);
+}
+
+void Character::applySceneMouse(int* x, int* y)
+{
+    for (Character* c = this; c; c = c->getParent()) {
+        if (SceneNode* node = c->getSceneNode()) {
+            node->getWorldMouse(*x, *y);
+            return;
+        }
+    }
+}
+
 void Character::doMouseDrag()
 {
     DragState drag;
@@ -416,6 +455,7 @@ void Character::doMouseDrag()
     int x = 0, y = 0, buttons = 0;
     if (Character* rootMovie = getRootMovie())
         rootMovie->getMouseState(&x, &y, &buttons);
+    applySceneMouse(&x, &y);
     Character* parent = getParent();
     Matrix inverse;
     inverse.setInverse(parent ? parent->getWorldMatrix() : Matrix::identity);

@@ -343,6 +343,18 @@ void CharacterHandle::setInputEventHandler()
         c->setInputHandler();
 }
 
+void CharacterHandle::attachSceneNode(lumora::scene::ISceneNode* node, SceneNodeParameters const& parameters)
+{
+    if (Character* c = getCharacter())
+        c->attachSceneNode(node, parameters);
+}
+
+void CharacterHandle::detachSceneNode()
+{
+    if (Character* c = getCharacter())
+        c->detachSceneNode();
+}
+
 void CharacterHandle::registerDisplayCallback(Character::DisplayCallback callback, void* userData)
 {
     if (Character* c = getCharacter())

@@ -316,13 +316,18 @@ void DisplayList::construct()
     forEachThroughStack([](Character* c, float, bool*) { c->construct(); }, 0.0f, nullptr);
 }
 
-void DisplayList::display(bool matrixChanged, bool cxformChanged)
+void DisplayList::display(bool matrixChanged, bool cxformChanged, array<int> const* order)
 {
     RenderHandler* handler = getRenderHandler();
     bool masking = false;
     int maskDepth = 0;
     int maskBlendMode = 0;
-    for (int i = 0; i < mEntries.size(); ++i) {
+    if (order && order->size() != mEntries.size())
+        order = nullptr;
+    for (int k = 0; k < mEntries.size(); ++k) {
+        int const i = order ? (*order)[k] : k;
+        if (i < 0 || i >= mEntries.size())
+            continue;
         Character* ch = mEntries[i].get_ptr();
         if (matrixChanged)
             ch->markWorldMatrixStale();

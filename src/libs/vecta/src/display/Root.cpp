@@ -175,6 +175,13 @@ void Root::display()
         return;
     if (!mFirstFrameDone)
         advance(1.0f, false);
+    beginDisplay();
+    mRootMovie->display();
+    endDisplay();
+}
+
+void Root::beginDisplay()
+{
     RenderHandler* handler = getRenderHandler();
     if (handler) {
         handler->setPixelScale(mPixelScale);
@@ -191,7 +198,11 @@ void Root::display()
         handler->beginDisplay(mBackground, mViewportX, mViewportY, mViewportW, mViewportH, topLeft.x * 20.0f,
                               bottomRight.x * 20.0f, topLeft.y * 20.0f, bottomRight.y * 20.0f);
     }
-    mRootMovie->display();
+}
+
+void Root::endDisplay()
+{
+    RenderHandler* handler = getRenderHandler();
     flushBufferedText();
     if (handler) {
         handler->endDisplay();

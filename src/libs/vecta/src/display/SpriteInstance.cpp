@@ -1,5 +1,6 @@
 #include "vecta/display/SpriteInstance.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/Transform.h"
 #include "vecta/display/Root.h"
+#include "vecta/display/SceneNode.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/script/ASColorTransform.h"
@@ -871,9 +873,40 @@ void SpriteInstance::updateWorldCxForm()
     mDisplayList.updateWorldCxForm();
 }
 
+void SpriteInstance::sortByCameraDistance(Transform const& placement, array<int>* order)
+{
+    int const n = mDisplayList.size();
+    order->resize(n);
+    for (int i = 0; i < n; ++i) {
+        (*order)[i] = i;
+        Character* ch = mDisplayList.get(i);
+        if (!ch->is(kClassId))
+            continue;
+        Transform c = placement;
+        Transform local;
+        ch->getTransform3D(local);
+        c.postMultiply(local);
+        // The child's bound in its own coordinates, its two corners placed in the 3-D space.
+        Rect bound;
+        ch->getBound(&bound);
+        Matrix inverse;
+        inverse.setInverse(ch->getMatrix());
+        inverse.transform(&bound);
+        vector3df corners[2] = {{bound.x_min, bound.y_min, 0}, {bound.x_max, bound.y_max, 0}};
+        c.transform(corners, 2);
+        float const d = (corners[0].z + corners[1].z) * 0.5f;
+        ch->setCameraDistance(std::isfinite(d) ? d : 0.0f);
+    }
+    // Farthest first; equal distances keep their depth order.
+    std::stable_sort(order->begin(), order->end(), [this](int a, int b) {
+        return mDisplayList.get(a)->get3D().cameraDistance > mDisplayList.get(b)->get3D().cameraDistance;
+    });
+}
+
 void SpriteInstance::display()
 {
-    if (!getVisible())
+    // A clip shown on a scene node is drawn by that node, into its texture.
+    if (!getVisible() || getSceneNode())
         return;
     if (!mAdvancedOnce)
         advance(1.0f);
@@ -902,6 +935,8 @@ void SpriteInstance::display()
         // A 3-D clip draws its children, whose positions arrive in world coordinates, through
         // its placement in the 3-D space of the clip it sits in.
         bool pushed3D = false;
+        bool sorted = false;
+        array<int> drawOrder;
         if (get3D().enabled && handler) {
             Transform t;
             Character* outer = handler->getCompositeTransform(t);
@@ -911,13 +946,17 @@ void SpriteInstance::display()
             Transform local;
             getTransform(local);
             t.postMultiply(local);
+            if (get3D().cameraDistanceSort && mDisplayList.size() >= 2) {
+                sortByCameraDistance(t, &drawOrder);
+                sorted = true;
+            }
             Matrix inverse;
             inverse.setInverse(getWorldMatrix());
             t.postMultiply(Transform(inverse));
             handler->pushTransform(t, this);
             pushed3D = true;
         }
-        mDisplayList.display(matrixChanged, cxformChanged);
+        mDisplayList.display(matrixChanged, cxformChanged, sorted ? &drawOrder : nullptr);
         if (pushed3D)
             handler->popTransform();
         if (effectPass && handler)
@@ -1125,6 +1164,8 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
 {
     if (!getVisible())
         return nullptr;
+    if (SceneNode* node = getSceneNode())
+        node->getLocalMouse(this, x, y);
     Point local = parentToLocal(x, y);
     if (get3D().enabled) {
         // A turned or pushed-back clip is met by the eye's ray through the pointer, not by

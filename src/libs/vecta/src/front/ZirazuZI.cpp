@@ -406,6 +406,8 @@ void ZirazuZI::updateCursor(Cursor& cursor, int controller)
     ctl.cursor = cursor;
     if (!mRoot)
         return;
+    mRoot->setLastPointer(cursor.x, cursor.y);
+    mRoot->setActiveController(controller);
     Point logical(cursor.x, cursor.y);
     mRoot->screenToLogical(logical);
     float lx = logical.x;

@@ -22,6 +22,7 @@ Point mouseOf(Character* c)
 {
     int x = 0, y = 0, buttons = 0;
     c->getMouseState(&x, &y, &buttons);
+    c->applySceneMouse(&x, &y);
     Point p{static_cast<float>(x) * kTwips, static_cast<float>(y) * kTwips};
     c->transformByInverse(p);
     return Point{p.x / kTwips, p.y / kTwips};

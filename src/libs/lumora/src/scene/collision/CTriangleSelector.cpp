@@ -2,6 +2,7 @@
 
 #include "lumora/scene/node/ISceneNode.h"
 #include "lumora/video/mesh/IMesh.h"
+#include "lumora/video/mesh/VertexReading.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,62 +16,10 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 const core::aabbox3df kEmptyBox(kFloatMax, kFloatMax, kFloatMax, -kFloatMax, -kFloatMax, -kFloatMax);
 
-// Reads vertex positions of one component type. Offsets and strides come from files, so every
-// vertex read is checked against the buffer's end.
-template <class T>
-class PositionReader {
-public:
-    PositionReader(const unsigned char* data, std::size_t size, const video::SVertexStream& stream)
-        : Data(data), Size(size), Offset(stream.Offset), Stride(stream.Stride), Components(stream.ComponentCount)
-    {
-    }
-
-    bool read(std::uint32_t vertex, core::vector3df& out) const
-    {
-        const std::size_t start = Offset + std::size_t(vertex) * Stride;
-        const std::size_t bytes = sizeof(T) * Components;
-        if (start > Size || bytes > Size - start)
-            return false;
-        T v[4] = {};
-        std::memcpy(v, Data + start, bytes);
-        out.set(static_cast<float>(v[0]), static_cast<float>(v[1]), Components >= 3 ? static_cast<float>(v[2]) : 0.0f);
-        return true;
-    }
-
-private:
-    const unsigned char* Data;
-    std::size_t Size;
-    std::size_t Offset;
-    std::size_t Stride;
-    unsigned Components;
-};
-
-// Index i of the run, or false past the mapped buffer's end.
-bool readIndex(const unsigned char* data, std::size_t size, std::size_t offset, video::E_INDEX_TYPE type,
-               std::uint32_t i, std::uint32_t& out)
-{
-    const std::size_t width = type == video::EIT_8BIT ? 1 : type == video::EIT_16BIT ? 2 : 4;
-    const std::size_t at = offset + std::size_t(i) * width;
-    if (at > size || width > size - at)
-        return false;
-    if (width == 1) {
-        out = data[at];
-    } else if (width == 2) {
-        std::uint16_t v;
-        std::memcpy(&v, data + at, 2);
-        out = v;
-    } else {
-        std::memcpy(&out, data + at, 4);
-    }
-    return true;
-}
-
-template <class T>
-void createTriangles(CTriangleSelector::TriangleArray& triangles, const unsigned char* vertices,
-                     std::size_t vertexBytes, const video::SVertexStream& stream, const unsigned char* indices,
+template <class Reader>
+void createTriangles(CTriangleSelector::TriangleArray& triangles, const Reader& reader, const unsigned char* indices,
                      std::size_t indexBytes, const video::CPrimitiveStream& primitives)
 {
-    const PositionReader<T> reader(vertices, vertexBytes, stream);
     const std::uint32_t count = primitives.IndexCount;
     core::triangle3df t;
     for (std::uint32_t i = 0; count >= 3 && i <= count - 3; i += 3) {
@@ -78,7 +27,7 @@ void createTriangles(CTriangleSelector::TriangleArray& triangles, const unsigned
         if (indices != nullptr) {
             bool ok = true;
             for (std::uint32_t& index : v)
-                ok = ok && readIndex(indices, indexBytes, primitives.Offset, primitives.IndexType, index, index);
+                ok = ok && video::readIndex(indices, indexBytes, primitives.Offset, primitives.IndexType, index, index);
             if (!ok)
                 break;
         }
@@ -153,31 +102,9 @@ void CTriangleSelector::readMesh(const IMesh& mesh)
         if (vertices != nullptr) {
             const std::size_t vbytes = vertexBuffer.getSize();
             const std::size_t ibytes = indexBuffer != nullptr ? indexBuffer->getSize() : 0;
-            switch (stream->ValueType) {
-            case video::EVAVT_BYTE:
-                createTriangles<std::int8_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_UBYTE:
-                createTriangles<std::uint8_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_SHORT:
-                createTriangles<std::int16_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_USHORT:
-                createTriangles<std::uint16_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_INT:
-                createTriangles<std::int32_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_UINT:
-                createTriangles<std::uint32_t>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            case video::EVAVT_FLOAT:
-                createTriangles<float>(Triangles, vertices, vbytes, *stream, indices, ibytes, primitives);
-                break;
-            default:
-                break;
-            }
+            video::withAttributeReader(vertices, vbytes, *stream, [&](const auto& reader) {
+                createTriangles(Triangles, reader, indices, ibytes, primitives);
+            });
             vertexBuffer.unmap();
         }
         if (indices != nullptr)

@@ -20,9 +20,15 @@
 #include "vecta/script/ASObject.h"
 #include "vecta/script/EventId.h"
 
+namespace lumora::scene {
+class ISceneNode;
+}
+
 namespace vecta {
 
 class ActionBuffer;
+class SceneNode;
+struct SceneNodeParameters;
 class CharacterDef;
 class ExecuteTag;
 class MovieDefinition;
@@ -166,6 +172,17 @@ public:
     // the drag locks the centre, clamped to the drag bounds.
     void doMouseDrag();
 
+    // Shows this character on a mesh of the 3-D scene instead of on the screen: the scene node
+    // under the mesh node (made by the first attachment) draws it each frame.
+    void attachSceneNode(lumora::scene::ISceneNode* node, SceneNodeParameters const& parameters);
+    // Leaves the scene node's list; the node stays in the scene.
+    void detachSceneNode();
+    SceneNode* getSceneNode() const { return mSceneNode; }
+    void setSceneNode(SceneNode* node) { mSceneNode = node; }
+    // The pointer position (movie pixels) as the first character from here up that is shown on
+    // a scene node maps it; unchanged when none is.
+    void applySceneMouse(int* x, int* y);
+
     // A null callback switches it off.
     void setDisplayCallback(DisplayCallback callback, void* userData);
     bool hasDisplayCallback() const { return mDisplayCallback != nullptr; }
@@ -231,6 +248,7 @@ private:
     Placement3D m3D;
     DisplayCallback mDisplayCallback = nullptr;
     void* mDisplayCallbackData = nullptr;
+    SceneNode* mSceneNode = nullptr;
     Matrix mWorldMatrix;
     CxForm mWorldCxForm;
     float mRatio = 0.0f;

@@ -77,6 +77,9 @@ public:
     void setEnabled(bool enabled);
     bool isEnabled() const;
     void setInputEventHandler();
+    // Shows the character on a mesh of the 3-D scene (see Character::attachSceneNode).
+    void attachSceneNode(lumora::scene::ISceneNode* node, SceneNodeParameters const& parameters);
+    void detachSceneNode();
     void registerDisplayCallback(Character::DisplayCallback callback, void* userData);
 
     // Script access. A method call runs in the clip's environment (a text field's or shape's

@@ -53,7 +53,9 @@ public:
     // order; whether one still needs advancing.
     bool advance(float delta);
     void construct();
-    void display(bool matrixChanged, bool cxformChanged);
+    // Draws the entries in list order, or in the given order of entry indices (a 3-D clip's
+    // camera-distance order, kept apart so the list stays in depth order for look-ups).
+    void display(bool matrixChanged, bool cxformChanged, array<int> const* order = nullptr);
     // Refreshes every child's world matrix or colour transform.
     void updateWorldMatrix();
     void updateWorldCxForm();

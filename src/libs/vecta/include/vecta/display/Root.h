@@ -64,6 +64,12 @@ public:
     // advanced by the elapsed time; with catch-up every whole interval, each by one interval.
     void advance(float seconds, bool catchUp);
     void display();
+    // The two halves of display around the drawing, for drawing one character by itself.
+    void beginDisplay();
+    void endDisplay();
+    // The last pointer sample in screen pixels.
+    Point const& getLastPointer() const { return mLastPointer; }
+    void setLastPointer(float x, float y) { mLastPointer = Point{x, y}; }
 
     void setDisplayViewport(int x, int y, int w, int h);
     void setDisplayBounds(int x, int y, int w, int h, ScaleMode mode);
@@ -146,6 +152,7 @@ private:
     LocalConnectionManager mConnections;
     Listener mAdvanceListeners;
     int mActiveController = 0;
+    Point mLastPointer{0.0f, 0.0f};
     float mFrameInterval = 1.0f;
     weak_ptr<Player> mPlayer;
 };

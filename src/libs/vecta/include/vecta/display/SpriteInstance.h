@@ -161,6 +161,9 @@ public:
 
     // The local 3-D transform: the 2-D matrix with z, then the rotation about y, then about x.
     void getTransform(Transform& out) const;
+    // Gives each child clip its camera distance under this clip's 3-D placement and writes the
+    // entry indices farthest first into order.
+    void sortByCameraDistance(Transform const& placement, array<int>* order);
     void getTransform3D(Transform& out) const override { getTransform(out); }
 
     void updateWorldMatrix() override;

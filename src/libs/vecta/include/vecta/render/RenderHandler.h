@@ -67,6 +67,10 @@ public:
     virtual void setContext(PlayerContext*) {}
     // Submits what is queued (before a native callback draws, or when the caller needs it).
     virtual void flush() {}
+    // Clears the frame buffer, and reads a rectangle of it back as 4 bytes per pixel. The
+    // engine's handler does neither: callers must not rely on read-back pixels.
+    virtual void clearFrameBuffer() {}
+    virtual void readFrameBuffer(int /*x*/, int /*y*/, int /*width*/, int /*height*/, unsigned char* /*out*/) {}
 
     // The current matrix (twips to movie twips) and colour transform of following geometry.
     virtual void setMatrix(Matrix const&) {}
