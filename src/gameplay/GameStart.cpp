@@ -2,9 +2,11 @@
 
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
+#include "Weapons/CharacterInventory.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
@@ -31,6 +33,8 @@ void GameStart::Install()
     GrenadeRack::RegisterObjectMaker();
     Turret::RegisterObjectMaker();
     Vehicle::RegisterObjectMaker();
+    // Characters put their weapons in and out of their hands through the inventory above them.
+    CharacterContext::SetWeaponSpawner([](Character& c) { CharacterInventory(c).UpdateWeaponSpawn(); });
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

@@ -51,6 +51,26 @@ void CharacterContext::StopSound(int id, int fadeMs)
     m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
 }
 
+namespace {
+
+CharacterContext::WeaponSpawner s_weaponSpawner = nullptr;
+
+} // namespace
+
+CharacterContext::WeaponSpawner CharacterContext::SetWeaponSpawner(WeaponSpawner spawner)
+{
+    WeaponSpawner const previous = s_weaponSpawner;
+    s_weaponSpawner = spawner;
+    return previous;
+}
+
+void CharacterContext::UpdateWeaponSpawn(Character& character)
+{
+    ++weaponSpawns;
+    if (s_weaponSpawner)
+        s_weaponSpawner(character);
+}
+
 void CharacterContext::RequestSpawnNetworkObject(GameObject* object, Character* owner)
 {
     if (!object)

@@ -115,8 +115,11 @@ public:
     virtual GameObject* DecodeGameObjectPointer(int code) const { (void)code; return nullptr; }
     virtual int EncodeGameObjectPointer(GameObject const* object) const { (void)object; return 0; }
     // The weapons' side of a changed held weapon or turret: the held one spawned on the
-    // character, the others put away (the game's context runs the inventory's).
-    virtual void UpdateWeaponSpawn(Character& character) { (void)character; ++weaponSpawns; }
+    // character, the others put away. The default runs what the game installed at start-up
+    // (the inventory's, which lives above the characters).
+    virtual void UpdateWeaponSpawn(Character& character);
+    using WeaponSpawner = void (*)(Character& character);
+    static WeaponSpawner SetWeaponSpawner(WeaponSpawner spawner);
     int weaponSpawns = 0;
     bool turretDisplay = false;
     int turretOverheats = 0;

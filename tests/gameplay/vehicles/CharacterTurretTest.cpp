@@ -340,4 +340,24 @@ TEST_F(CharacterTurretTest, UnspawnLetsGoOfTheTurretUnlessOwnedObjectsGoToo)
     EXPECT_EQ(second->m_user, b);
 }
 
+TEST_F(CharacterTurretTest, InstalledWeaponSpawnerSwapsTheHandWeaponForTheTurret)
+{
+    auto const previous =
+        CharacterContext::SetWeaponSpawner([](Character& c) { CharacterInventory(c).UpdateWeaponSpawn(); });
+    Character* p = Player();
+    Weapon* rifle = Rifle(p);
+    p->m_currentWeapon = 0;
+    CharacterInventory(*p).UpdateWeaponSpawn();
+    ASSERT_FALSE(rifle->IsUnspawned());
+    GameObject* mount = Seat(p);
+    GameObject* gun = p->m_turretWeapon;
+    EXPECT_TRUE(rifle->IsUnspawned());
+    EXPECT_FALSE(gun->IsUnspawned());
+    p->StartAction_ReleaseTurret(mount, false, false);
+    p->PerformAction_ReleaseTurret(0);
+    EXPECT_FALSE(rifle->IsUnspawned());
+    EXPECT_TRUE(gun->IsUnspawned());
+    CharacterContext::SetWeaponSpawner(previous);
+}
+
 } // namespace
