@@ -11,8 +11,10 @@
 #include "Data/ResourcePath.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "Effects/PostEffects.h"
 #include "Sound/SoundManagerAudex.h"
 
+#include "lumora/scene/manager/CSceneManager.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
 #include <unistd.h>
@@ -61,6 +63,7 @@ iZul::~iZul()
     if (m_automat)
         m_automat->Exit();
     m_automat.reset();
+    m_postEffects.reset();
     m_settings.reset();
     m_sound.reset();
 }
@@ -123,9 +126,22 @@ void iZul::_Update(int dt)
     if (!m_automat)
         return;
     // Entered at the first update, and again after the machine has ended itself.
-    if (!m_automat->IsEntered())
+    if (!m_automat->IsEntered()) {
+        EnterPostEffects();
         m_automat->Enter();
+    }
     m_automat->Update(dt);
+}
+
+void iZul::EnterPostEffects()
+{
+    DeviceProfile const& profile = GetDeviceProfile();
+    lumora::scene::CSceneManager* scene = GetDevice() ? GetDevice()->getSceneManager() : nullptr;
+    if (!profile.postEffects || PostEffects::s_instance || !scene)
+        return;
+    m_postEffects = std::make_unique<PostEffects>(scene);
+    if (profile.defaultPostEffect)
+        m_postEffects->ActivateEffect(PostEffects::Bloom, 2);
 }
 
 void iZul::_Draw(int dt)

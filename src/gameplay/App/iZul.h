@@ -11,6 +11,7 @@
 #include <memory>
 
 class GameSettings;
+class PostEffects;
 class SoundManager;
 
 class iZul : public Application, public StateAutomat::Interface {
@@ -50,9 +51,14 @@ protected:
     // Loads the application's machine from the resource; false (logged) when it is missing or
     // damaged, and the game then runs without states.
     bool LoadAutomat(int resource);
+    // The post-effect stack over the device's scene, when the device profile wants one and none
+    // exists yet.
+    void EnterPostEffects();
 
 private:
     std::unique_ptr<StateAutomat> m_automat;
     std::unique_ptr<GameSettings> m_settings;
     std::unique_ptr<SoundManager> m_sound;
+    // Made when the machine is entered and the device profile wants post effects.
+    std::unique_ptr<PostEffects> m_postEffects;
 };

@@ -7,6 +7,8 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
+#include "Level/CheckPointPlayer.h"
+#include "Level/LevelCharacter.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
@@ -29,7 +31,8 @@ namespace Structs {
 struct Character;
 }
 
-class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser {
+class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser, public LevelCharacter,
+                  public CheckPointPlayer {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -191,7 +194,8 @@ public:
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
     void ResolveStateAnims() override;
-    void SetInCutscene(bool on) { m_inCutscene = on; }
+    // The main character's arms leave the first-person overlay while a cutscene shows them.
+    void SetInCutscene(bool on);
     void SetRotation(vec3 const& rotation) override { m_rotation.Y = rotation.Y; }
     // The first unlocked slot from the chosen start (main character or a single weapon: 0, else
     // rand() % (count - 1)); -1 when no slot is unlocked.
@@ -697,6 +701,32 @@ public:
     GameObject* m_incomingGrenade = nullptr;
     int m_swapGrenadeId = -1;
     GameObject* m_rocket = nullptr;   // the rocket being fired
+    // ---- level services: health and death for the level's queries, the player's weapons and
+    // ammunition for its checkpoint (CharacterLevel.cpp) ----
+    float GetCurrentHealth() const override { return m_health; }
+    float GetFullHealth() const override { return static_cast<float>(GetMaxHealthPoints()); }
+    void SetCurrentHealth(float health) override { SetHealthPoints(health); }
+    int GetDeathTime() const override { return IsDead() ? m_deathStamp : -1; }
+    int GetCorpseOrder() const override;
+    int GetAwarenessState() const override { return m_awarenessLevel; }
+    int GetSprintTime() const override { return m_sprintMode ? m_sprintTime : 0; }
+    int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
+    int GetLoadedRoundsAt(int weapon) const override;
+    void SetLoadedRoundsAt(int weapon, int rounds) override;
+    bool IsLauncherAt(int weapon) const override;
+    int GetAmmoTypeAt(int weapon) const override;
+    int GetWeaponUnlockedAt(int weapon) const override;
+    void SetWeaponUnlockedAt(int weapon, int value) override;
+    int GetUnlockedWeaponTotal() const override { return UnlockedWeaponCount(); }
+    void SetUnlockedWeaponTotal(int count) override { m_unlockedWeaponCount = count; }
+    int GetCurrentWeaponIndex() const override { return m_currentWeapon; }
+    void SetCurrentWeaponIndex(int weapon) override;
+    int GetGrenadeCount(int kind) const override;
+    void SetGrenadeCount(int count, int kind) override;
+    int GetReserveAmmo(int type) const override;
+    void SetReserveAmmo(int type, int count) override;
+    bool CanUseMelee() const override { return m_canMelee; }
+    void SetCanUseMelee(bool on) override { m_canMelee = on; }
 
     // ================= members =================
     CharacterContext* m_context;

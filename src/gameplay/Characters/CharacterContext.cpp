@@ -1,6 +1,7 @@
 #include "Characters/CharacterContext.h"
 
 #include "Characters/Character.h"
+#include "Characters/GameCharacterContext.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
@@ -9,7 +10,7 @@
 
 CharacterContext& CharacterContext::Default()
 {
-    static CharacterContext context;
+    static GameCharacterContext context;
     return context;
 }
 

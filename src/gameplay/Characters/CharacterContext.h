@@ -48,9 +48,16 @@ public:
     // The local profile's extra health (absorbs the player's damage outside a match).
     virtual int GetExtraHP() const { return m_extraHP; }
     virtual void RemoveExtraHP(int amount) { m_extraHP -= amount; }
-    // The hurt (2) or flash (2, 5) post effect of the player.
+    // The player's screen effect: 1 flash, 2 hurt, 3 kill camera; -1 none running.
     virtual void StartPostEffect(int kind) { m_postEffect = kind; }
-    virtual void StopPostEffect() { m_postEffect = 0; }
+    virtual void StopPostEffect() { m_postEffect = -1; }
+    virtual int RunningPostEffect() const { return m_postEffect; }
+    // The flash post effect with its kind (its length in seconds: 5 strong, 2 weak).
+    virtual void StartFlash(int kind)
+    {
+        m_flashKind = kind;
+        StartPostEffect(1);
+    }
     // The first hit of the level geometry on the segment from..to; false when nothing is hit.
     virtual bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
                             lumora::core::vector3df& hit) const
@@ -222,7 +229,8 @@ public:
     std::vector<int> m_trophies;
     int m_credits = 0;
     int m_extraHP = 0;
-    int m_postEffect = 0;
+    int m_postEffect = -1;
+    int m_flashKind = 0;
 
 private:
     std::deque<int> m_scripted;

@@ -1,6 +1,7 @@
 // Every hit on a character: who is blamed, the player's protections, last stands, flinches, the
 // regeneration pause, and death when health runs out.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
@@ -183,7 +184,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (!IsMain()) {
         SelectDieDir(blamed);
     } else {
-        if (m_context->m_postEffect == 0 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
+        if (m_context->RunningPostEffect() == -1 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
             m_context->StartPostEffect(2);
         if ((m_context->godMode || m_inCutscene) && m_health <= 1.0f)
             m_health = 1.0f;
@@ -220,8 +221,12 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (blamedCharacter)
         ++blamedCharacter->m_hits;
 
-    if (static_cast<int>(m_health) >= 1)
+    if (static_cast<int>(m_health) >= 1) {
+        CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr;
+        if (arms && attacker && (attacker->m_type == kTypeGrenade || attacker->m_type == kTypeRocket))
+            arms->Shake(4, 1.0f);
         return 0;
+    }
     if (!m_context->inMatch) {
         if (attacker && attacker->IsCharacter() && Character::Cast(attacker)->m_flashTimer > 0)
             m_context->UnlockTrophy(15);
@@ -239,7 +244,7 @@ int Character::Flash(GameObject* attacker, int ms, bool strong)
     (void)attacker;
     m_flashTimer = ms;
     if (IsMain())
-        m_context->StartPostEffect(strong ? 5 : 2);
+        m_context->StartFlash(strong ? 5 : 2);
     return 1;
 }
 

@@ -17,4 +17,8 @@ public:
     virtual bool HasSilencer() const { return false; }
     // Time a soldier needs to aim it before it counts as aimed (ms).
     virtual int AimTimeMs() const { return 0; }
+    // ---- checkpoint: the loaded rounds written back, launchers told apart ----
+    virtual void SetMagazineAmmo(int rounds) { (void)rounds; }
+    // A rocket or grenade launcher.
+    virtual bool IsLauncher() const { return false; }
 };

@@ -1,5 +1,6 @@
 #include "Characters/LevelCharacterManagers.h"
 
+#include "Characters/Character.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
 
@@ -17,6 +18,13 @@ void LevelCharacterManagers::Update(int dt)
         if (lumora::scene::ICameraSceneNode* camera = scene->getActiveCamera().get())
             m_characters.SetCamera(camera->getAbsolutePosition(), camera->getTarget());
     m_characters.Update(dt);
+}
+
+void LevelCharacterManagers::OnRestartCheckpoint()
+{
+    if (Character* player = Character::Cast(m_world.m_player))
+        player->EndAction();
+    m_characters.OnRestartCheckpoint();
 }
 
 std::unique_ptr<LevelManagers> LevelCharacterManagers::Make(World& world, bool multiplayer)

@@ -9,6 +9,8 @@ public:
     LevelCharacterManagers(World& world, bool multiplayer);
 
     void Update(int dt) override;
+    // The spawn budget starts over and the player drops what it was doing.
+    void OnRestartCheckpoint() override;
     CharacterManager& GetCharacterManager() { return m_characters; }
 
     // The maker the game installs at start-up.

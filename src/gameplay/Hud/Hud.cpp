@@ -4,10 +4,14 @@
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudCamera.h"
+#include "Hud/Aim/HudCharacterJudge.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Layout/CustomHudFile.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudCustomLayout.h"
+#include "Data/FileStream.h"
 #include "Data/StringMgr.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
@@ -37,7 +41,17 @@ Hud::Screen ApplicationScreen()
 
 } // namespace
 
-Hud::Hud() : Hud(ApplicationScreen()) {}
+Hud::Hud() : Hud(ApplicationScreen())
+{
+    // The layouts of the application's resolution; without the resource the HUD has none and
+    // builds no controls.
+    ResStream list(kLayoutListResource);
+    if (!list.IsValid())
+        return;
+    std::string bytes(static_cast<std::size_t>(std::max(0, list.Size())), '\0');
+    if (list.Read(bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size()))
+        m_layouts.Parse(bytes);
+}
 
 Hud::Hud(Screen const& screen)
 {
@@ -50,6 +64,8 @@ void Hud::ComputeScreenGeometry(Screen const& screen)
 {
     m_referenceWidth = screen.tabletResolution ? 1024 : 960;
     m_referenceHeight = screen.tabletResolution ? 768 : 640;
+    m_viewportWidth = std::max(1, screen.viewportWidth);
+    m_viewportHeight = std::max(1, screen.viewportHeight);
     m_displayScaleX = screen.displayScaleX;
     m_displayScaleY = screen.displayScaleY;
     float const sx = static_cast<float>(m_referenceWidth) / static_cast<float>(std::max(1, screen.viewportWidth)) *
@@ -109,6 +125,14 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (!m_engine->Switch(CurrentResource(), 0))
         return false;
     InitHUDControls();
+    // The new layout's kill-chain button offers what the player still holds.
+    if (m_killChains.GetSelected() > 0)
+        if (HUDControl* button = m_engine->FindControlByName("killchain")) {
+            button->Activate();
+            button->SetVisible(true);
+        }
+    // The new tree is measured against the movie's box again.
+    RefreshFlashLogicalBondingBox();
     return true;
 }
 

@@ -3,9 +3,20 @@
 // flags (ids 0 to 41) that the HUD consumes once a frame; the screen geometry maps the HUD's
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
+#include "Hud/Aim/HudAutoAim.h"
+#include "Hud/Aim/HudShotResolver.h"
+#include "Hud/Aim/HudTriggerShot.h"
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudGrenadeSlots.h"
+#include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudMessageClip.h"
+#include "Hud/Widgets/HudMessageQueues.h"
+#include "Hud/Widgets/HudObjectiveChecklist.h"
+#include "Hud/Widgets/HudOverlayTimers.h"
+#include "Hud/Widgets/HudRadar.h"
+#include "Hud/Widgets/HudTimer.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -20,9 +31,15 @@
 class Character;
 class GameObject;
 class HUDEngine;
+class HudCharacterJudge;
+class HudTargetView;
+class MenuManager;
+class ObjectiveEngine;
+class ReticleWeapon;
 
 class Hud : public GameplayHud {
 public:
+    using Vec = HUDControl::Vec;
     static constexpr int kEventCount = 42;
     static constexpr int kDesignWidth = 1024;
     static constexpr int kDesignHeight = 600;
@@ -35,7 +52,12 @@ public:
         float displayScaleY = 1.0f;
     };
 
-    // The geometry of the application's current viewport and display scales.
+    // The layout list resource (the tablet list, 11206, belongs to a resolution the
+    // application does not report).
+    static constexpr int kLayoutListResource = 11205;
+
+    // The geometry of the application's current viewport and display scales, and the layout
+    // list resource.
     Hud();
     explicit Hud(Screen const& screen);
     ~Hud() override;
@@ -47,9 +69,13 @@ public:
 
     // Grenades near the player (conditions of the control scripts); the HUD that tracks
     // grenades answers them.
-    virtual bool HasGrenadeInProximity() const { return false; }
-    virtual bool HasFragGrenadeInProximity() const { return false; }
-    virtual bool HasFlashGrenadeInProximity() const { return false; }
+    virtual bool HasGrenadeInProximity() const { return m_grenades.GetCount() > 0; }
+    virtual bool HasFragGrenadeInProximity() const;
+    virtual bool HasFlashGrenadeInProximity() const;
+    // A live grenade near the player (the grenade tells the HUD while it is in range).
+    void AddGrenadeInProximity(GameObject const* grenade) { m_grenades.Add(grenade); }
+    void RemoveGrenadeInProximity(GameObject const* grenade) { m_grenades.Remove(grenade); }
+    static constexpr int kFlashGrenadeMetatype = 213;
 
     // A world point on the logical screen (the scene's camera projection); false when the HUD
     // has no view yet.
@@ -138,7 +164,143 @@ public:
     bool m_invertMoveZ = false;
     float m_previousMoveMagnitude = 0.0f;
 
+    // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
+    // player, an empty radar, no perk icon, movement not inverted.
+    void ResetHud() override;
+    // Around a checkpoint reload: no blip, touch, event or lock survives it.
+    void StartReloadCheckpoint();
+    void EndReloadCheckpoint();
+
+    // ---- level load stages and the frame ----
+    void QuickLoadBeforeWorld(bool multiplayer) override;
+    void LoadBeforeWorld(bool multiplayer) override;
+    void LoadAfterWorld(World& world) override;
+    void Update(int ms) override;
+    void Render() override;
+    bool IsInCutscene() const override;
+    // The overlay screens live in this manager's movies; null leaves the HUD without them.
+    void SetMenuManager(MenuManager* menus) { m_menus = menus; }
+    MenuManager* GetMenuManager() const { return m_menus; }
+    // The objectives whose protected target the target health bar follows.
+    void SetObjectiveEngine(ObjectiveEngine* objectives) { m_objectives = objectives; }
+    // The current objective's protected target, or null.
+    virtual GameObject* ObjectiveBarTarget() const;
+    bool m_multiplayer = false;
+    // The level's intro screen shows; frames counted since it went.
+    bool m_introScreenShowing = false;
+    int m_framesSinceIntro = 0;
+    // The world skips its cutscene (event 31).
+    void RequestCutsceneSkip();
+    float m_cameraSpeedFactor = 0.13f;
+    int m_frameTime = 0;
+    int m_warningTimer = -1;
+    // 0 none, 1 out of ammunition, 2 low health, 3 timed warning.
+    int m_alertState = 0;
+    HudTimer m_timer;
+    HudRadar m_radar;
+    // Off while the gunship display is up.
+    bool m_radarAllowed = true;
+    // Blip i's clip inside the radar's clip; twips per radar unit.
+    static std::string RadarClipName(int blip);
+    static constexpr float kRadarScale = 1600.0f;
+    // Last values sent to the clips: a method runs only when its arguments change.
+    int m_lastObjectiveHealth = -1;
+    int m_lastMagazine = -1, m_lastReserve = -1;
+    int m_lastWeapon = -1, m_lastNextWeapon = -1;
+    int m_lastGrenades = -1, m_lastExtraGrenades = -1;
+
+    // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.
+    void ShowWarningMessage(bool show, int textId, int durationMs);
+    // The mission's checklist (the in-game menu's labels, when it has them).
+    void SetMissionObjectives(std::vector<std::int32_t> const& ids) override;
+    HudObjectiveChecklist& GetChecklist() { return m_checklist; }
+    // A pickup shown by the ammunition overlay.
+    void ShowAmmos(int kind, int amount);
+    HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
+    HudKillChains& GetKillChains() { return m_killChains; }
+
+    // ---- the HUD movie's logical box ----
+    // Measures the screen in the HUD movie's logical coordinates while screen changes are
+    // counted down (or before the first measure) and, when it changed, resizes the control
+    // tree to keep the layout's proportions.
+    void UpdateFlashLogicalBondingBox();
+    // Forgets the box, then measures it again.
+    void RefreshFlashLogicalBondingBox();
+    // The screen's corners in the first-loaded movie's logical coordinates (left, top, right,
+    // bottom); false without a movie to ask.
+    virtual bool MeasureFlashLogicalBox(float box[4]) const;
+    // Frames during which the box is measured again after a screen change.
+    int m_screenChangeCountdown = 0;
+
+    // ---- match messages ----
+    // A text of the string tables on the rewards line.
+    void StartMessage(int textId);
+    // An earned kill chain's announcement.
+    void StartMessageKillchain(int textId, int image, int soundEvent);
+    // The kill feed: the killer and victim in their colours, the icon of the death cause (the
+    // killer's weapon for other causes; nothing for a killer without one).
+    void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
+    // Kill chains earned by the streak, each announced.
+    void CheckNewKillchain(int streak, HudKillChains::Match const& match);
+    void ClearMessages() { m_messages.ClearMessages(); }
+    HudMessageQueues& GetMessages() { return m_messages; }
+    // A player's name colour (the match's colours come from the synchronizer, which the HUD does
+    // not reach yet).
+    virtual char const* PlayerNameColour(Character const& character) const;
+    // The text language (names are shortened in some).
+    int m_textLanguage = 0;
+
+    // ---- per-frame controls and the player's shots ----
+    // The engine over this frame's touches, the movement stick, then the pending events.
+    void UpdateControls(int ms, bool cutsceneControls);
+    // Pending HUD events become actions of the attached character (event 0 the trigger).
+    void UpdateActions(int ms);
+    // The camera sticks' input for this frame (pitch, yaw), slowed on a target.
+    void UpdateCameraControls(int ms);
+    // This frame's input turns the view: the character's yaw, and the view's pitch within its
+    // limits (locked: level).
+    void UpdateCameraMovement(int ms, bool viewLocked);
+    // The view's pitch; the first-person arms take it when they are attached.
+    float m_cameraPitch = 0.0f;
+    // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
+    lumora::core::vector2df m_cameraInput{0, 0};
+    lumora::core::vector2df m_lastCameraInput{0, 0};
+    bool m_invertY = false;
+    // Where the HUD drifts this frame with the view (HUD units).
+    Vec m_swayOffset{0, 0};
+    bool m_fireNow = false;
+    bool m_fireLastFrame = false;
+    bool m_shotRequested = false;
+
+    // Where aiming sees targets; null: the scene's view of the world.
+    void SetTargetView(HudTargetView* view);
+    HudTargetView& GetTargetView() const;
+    // Enemies the player sees, as screen targets (the render pass runs it each frame).
+    void UpdateAutoAim(int ms);
+    void RefreshScreenTargets();
+    bool CreateLockTarget(GameObject* object, HudLockTarget& target) const;
+    HudAutoAim& GetAutoAim() { return m_autoAim; }
+    // One shot: the candidates under the targetter, then one roll per pellet.
+    void PrepareShoot();
+    int ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point);
+    bool IsInShootRange(GameObject* object, int part) const;
+    // The roll the attached character's shots use; pellet 0 prepares the shot.
+    CharacterShot::Roll ShotRoll();
+    // The random source of the rolls (the C library's by default).
+    void SetShotRandom(HudShotResolver::Random random);
+    int GetViewportWidth() const { return m_viewportWidth; }
+    int GetViewportHeight() const { return m_viewportHeight; }
+
 private:
+    HudBox TargetterRect() const;
+    Vec AimCentre() const;
+    void ShowAlert(int state, int textId);
+    void HideAlert(int state);
+    void RenderWeaponPanel();
+    void RenderDamageOverlays();
+    void RenderRadar();
+    void RenderGrenadeWarnings();
+    void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
@@ -150,4 +312,25 @@ private:
 
     std::array<std::uint8_t, kEventCount> m_events{};
     HudClipSource* m_clipSource = nullptr;
+
+    MenuManager* m_menus = nullptr;
+    ObjectiveEngine* m_objectives = nullptr;
+    int m_viewportWidth = kDesignWidth;
+    int m_viewportHeight = kDesignHeight;
+    std::unique_ptr<HudTargetView> m_sceneView;
+    HudTargetView* m_targetView = nullptr;
+    std::unique_ptr<HudCharacterJudge> m_judge;
+    std::unique_ptr<HudShotResolver> m_shots;
+    std::unique_ptr<ReticleWeapon> m_reticleWeapon;
+    HudAutoAim m_autoAim;
+    HudTriggerShot m_trigger;
+    HudGrenadeSlots m_grenades;
+    HudObjectiveChecklist m_checklist;
+    HudAmmoNotices m_ammoNotices;
+    HudKillChains m_killChains;
+    std::unique_ptr<HudClip> m_messageClipHandle;
+    HudMessageClip m_messageClip;
+    HudMessageQueues m_messages{m_messageClip};
+    std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
+    bool m_radarClipsResolved = false;
 };

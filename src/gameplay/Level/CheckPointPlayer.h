@@ -7,26 +7,26 @@ class CheckPointPlayer {
 public:
     static constexpr int kAmmoTypes = 8;
 
-    virtual int GetWeaponCount() const = 0;
-    virtual int GetWeaponAmmo(int weapon) const = 0;
-    virtual void SetWeaponAmmo(int weapon, int ammo) = 0;
+    virtual int GetCarriedWeaponCount() const = 0;
+    virtual int GetLoadedRoundsAt(int weapon) const = 0;
+    virtual void SetLoadedRoundsAt(int weapon, int ammo) = 0;
     // A rocket or grenade launcher: its loaded round is kept in the reserve.
-    virtual bool IsLauncher(int weapon) const = 0;
-    virtual int GetWeaponAmmoType(int weapon) const = 0;
-    virtual int GetUnlockedWeapons(int weapon) const = 0;
-    virtual void SetUnlockedWeapons(int weapon, int value) = 0;
-    virtual int GetUnlockedWeaponCount() const = 0;
-    virtual void SetUnlockedWeaponCount(int count) = 0;
-    virtual int GetCurrentWeapon() const = 0;
-    virtual void SetCurrentWeapon(int weapon) = 0;
-    virtual void UpdateWeaponSpawn() {}
-    virtual int GetNumGrenades(int kind) const = 0;
-    virtual void SetNumGrenades(int count, int kind) = 0;
+    virtual bool IsLauncherAt(int weapon) const = 0;
+    virtual int GetAmmoTypeAt(int weapon) const = 0;
+    virtual int GetWeaponUnlockedAt(int weapon) const = 0;
+    virtual void SetWeaponUnlockedAt(int weapon, int value) = 0;
+    virtual int GetUnlockedWeaponTotal() const = 0;
+    virtual void SetUnlockedWeaponTotal(int count) = 0;
+    virtual int GetCurrentWeaponIndex() const = 0;
+    virtual void SetCurrentWeaponIndex(int weapon) = 0;
+    virtual void RespawnCurrentWeapon() {}
+    virtual int GetGrenadeCount(int kind) const = 0;
+    virtual void SetGrenadeCount(int count, int kind) = 0;
     // The reserve of an ammunition type 0 to 7.
-    virtual int GetAmmo(int type) const = 0;
-    virtual void SetAmmo(int type, int count) = 0;
-    virtual bool IsMeleeAllowed() const = 0;
-    virtual void SetMeleeAllowed(bool on) = 0;
+    virtual int GetReserveAmmo(int type) const = 0;
+    virtual void SetReserveAmmo(int type, int count) = 0;
+    virtual bool CanUseMelee() const = 0;
+    virtual void SetCanUseMelee(bool on) = 0;
 
 protected:
     ~CheckPointPlayer() = default;

@@ -18,7 +18,7 @@ int CorpseOrder(GameObject const* object)
 bool IsDead(GameObject const* object)
 {
     LevelCharacter const* character = AsLevelCharacter(object);
-    return character && character->GetHealth() <= 0.0f;
+    return character && character->GetCurrentHealth() <= 0.0f;
 }
 
 } // namespace

@@ -6,15 +6,17 @@ class GameObject;
 
 class LevelCharacter {
 public:
-    virtual float GetHealth() const = 0;
-    virtual float GetMaxHealth() const = 0;
-    virtual void SetHealth(float health) = 0;
+    virtual float GetCurrentHealth() const = 0;
+    virtual float GetFullHealth() const = 0;
+    virtual void SetCurrentHealth(float health) = 0;
     // World time of death, -1 while alive.
     virtual int GetDeathTime() const { return -1; }
     // -1 while alive or spawned, 0 or more for a dead body (higher: older).
     virtual int GetCorpseOrder() const { return -1; }
     // 3: fighting.
     virtual int GetAwarenessState() const { return 0; }
+    // How long the character has been sprinting (ms), 0 when not.
+    virtual int GetSprintTime() const { return 0; }
 
 protected:
     ~LevelCharacter() = default;

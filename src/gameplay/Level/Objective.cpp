@@ -77,7 +77,7 @@ void Objective::Update(int)
         return;
     if (m_node.completionType == kKillTarget) {
         LevelCharacter const* character = AsLevelCharacter(m_target);
-        if (character && character->GetHealth() <= 0.0f)
+        if (character && character->GetCurrentHealth() <= 0.0f)
             OnObjectiveComplete();
     } else if (m_node.completionType == kTriggerTarget) {
         if (m_target && m_target->TriggeredAny())

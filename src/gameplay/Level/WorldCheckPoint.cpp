@@ -12,6 +12,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
 
@@ -54,16 +55,16 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
         r.matchCredits = m_links.profile->GetMatchCredits();
     r.checkPointIndex = levelStart ? -1 : m_world.m_checkPointIndex;
     if (CheckPointPlayer const* p = Player()) {
-        r.unlockedWeaponCount = p->GetUnlockedWeaponCount();
-        r.currentWeapon = p->GetCurrentWeapon();
-        r.grenades[0] = p->GetNumGrenades(0);
-        r.grenades[1] = p->GetNumGrenades(1);
-        int const count = std::clamp(p->GetWeaponCount(), 0, CheckPointRecord::kMaxWeapons);
+        r.unlockedWeaponCount = p->GetUnlockedWeaponTotal();
+        r.currentWeapon = p->GetCurrentWeaponIndex();
+        r.grenades[0] = p->GetGrenadeCount(0);
+        r.grenades[1] = p->GetGrenadeCount(1);
+        int const count = std::clamp(p->GetCarriedWeaponCount(), 0, CheckPointRecord::kMaxWeapons);
         for (int i = 0; i < count; ++i)
-            r.weapons.push_back({p->GetWeaponAmmo(i), p->GetUnlockedWeapons(i)});
+            r.weapons.push_back({p->GetLoadedRoundsAt(i), p->GetWeaponUnlockedAt(i)});
         for (int k = 0; k < CheckPointRecord::kAmmoTypes; ++k)
-            r.reserveAmmo[k] = p->GetAmmo(k);
-        r.meleeAllowed = p->IsMeleeAllowed();
+            r.reserveAmmo[k] = p->GetReserveAmmo(k);
+        r.meleeAllowed = p->CanUseMelee();
         r.unlockedWeaponCount = std::clamp(r.unlockedWeaponCount, 0, count);
         r.currentWeapon = std::clamp(r.currentWeapon, -1, count - 1);
     }
@@ -143,9 +144,9 @@ bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
     }
     // A record for another weapon list would write past the player's weapons.
     CheckPointPlayer const* player = Player();
-    if (player && static_cast<int>(record.weapons.size()) > player->GetWeaponCount()) {
+    if (player && static_cast<int>(record.weapons.size()) > player->GetCarriedWeaponCount()) {
         sys::println("checkpoint: \"%s\" holds %d weapons, the player carries %d; the level starts from its beginning",
-                     m_path.c_str(), static_cast<int>(record.weapons.size()), player->GetWeaponCount());
+                     m_path.c_str(), static_cast<int>(record.weapons.size()), player->GetCarriedWeaponCount());
         return false;
     }
     if (indexOnly) {
@@ -218,7 +219,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
 void WorldCheckPoint::SetAllyHealth(int health)
 {
     if (LevelCharacter* ally = AsLevelCharacter(m_world.m_ally))
-        ally->SetHealth(static_cast<float>(health));
+        ally->SetCurrentHealth(static_cast<float>(health));
 }
 
 void WorldCheckPoint::ResetObjectives()
@@ -240,20 +241,20 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
         return;
     }
     if (CheckPointPlayer* p = Player()) {
-        p->SetUnlockedWeaponCount(r.unlockedWeaponCount);
-        p->SetCurrentWeapon(r.currentWeapon);
+        p->SetUnlockedWeaponTotal(r.unlockedWeaponCount);
+        p->SetCurrentWeaponIndex(r.currentWeapon);
         if (r.currentWeapon >= 0 && r.unlockedWeaponCount > 0)
-            p->UpdateWeaponSpawn();
-        p->SetNumGrenades(r.grenades[0], 0);
-        p->SetNumGrenades(r.grenades[1], 1);
+            p->RespawnCurrentWeapon();
+        p->SetGrenadeCount(r.grenades[0], 0);
+        p->SetGrenadeCount(r.grenades[1], 1);
         for (std::size_t i = 0; i < r.weapons.size(); ++i) {
-            p->SetWeaponAmmo(static_cast<int>(i), r.weapons[i].ammo);
-            p->SetUnlockedWeapons(static_cast<int>(i), r.weapons[i].unlocked);
+            p->SetLoadedRoundsAt(static_cast<int>(i), r.weapons[i].ammo);
+            p->SetWeaponUnlockedAt(static_cast<int>(i), r.weapons[i].unlocked);
         }
-        p->SetUnlockedWeaponCount(r.unlockedWeaponCount);
+        p->SetUnlockedWeaponTotal(r.unlockedWeaponCount);
         for (int k = 0; k < CheckPointRecord::kAmmoTypes; ++k)
-            p->SetAmmo(k, r.reserveAmmo[k]);
-        p->SetMeleeAllowed(r.meleeAllowed);
+            p->SetReserveAmmo(k, r.reserveAmmo[k]);
+        p->SetCanUseMelee(r.meleeAllowed);
     }
     LevelStats& s = m_world.m_levelStats;
     s.kills = r.stats[0];
@@ -283,6 +284,10 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
                              static_cast<float>(r.position[2])});
         player->SetRotation({static_cast<float>(r.rotation[0]) / 100.0f, static_cast<float>(r.rotation[1]) / 100.0f,
                              static_cast<float>(r.rotation[2]) / 100.0f});
+        // The player stands in the room of its restored place; the camera finds its room again.
+        m_world.InitRoom(*player);
+        if (m_world.m_roomScene)
+            m_world.m_roomScene->ResetCameraRoom();
     }
     if (CheckPointHud* hud = m_links.hud) {
         for (int limit = 0; limit < 2; ++limit) {

@@ -86,7 +86,7 @@ int WorldMusic::CountFighters() const
     if (GameObjectManager* objects = m_world.GetGameObjectManager())
         for (GameObject* o = objects->Head(); o; o = o->m_next)
             if (LevelCharacter const* c = AsLevelCharacter(o))
-                if (!o->IsUnspawned() && c->GetHealth() > 0.0f && c->GetAwarenessState() == kFightingAwareness)
+                if (!o->IsUnspawned() && c->GetCurrentHealth() > 0.0f && c->GetAwarenessState() == kFightingAwareness)
                     ++count;
     return count;
 }

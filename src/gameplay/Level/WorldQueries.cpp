@@ -445,7 +445,7 @@ void WorldQueries::SetAllyHP(int hp)
 {
     m_world.m_allyHP = hp;
     if (LevelCharacter* ally = AsLevelCharacter(m_world.m_ally))
-        ally->SetHealth(static_cast<float>(hp));
+        ally->SetCurrentHealth(static_cast<float>(hp));
 }
 
 void WorldQueries::SaveAllyHP(World& world, GameObject* character)
@@ -455,18 +455,18 @@ void WorldQueries::SaveAllyHP(World& world, GameObject* character)
     LevelCharacter const* ally = AsLevelCharacter(world.m_ally);
     if (!ally)
         return;
-    float const h = ally->GetHealth();
+    float const h = ally->GetCurrentHealth();
     if (h > 0.0f && h < 1.0f) {
         world.m_allyHP = 1;
         return;
     }
     world.m_allyHP = static_cast<int>(std::clamp(h, -2.0e9f, 2.0e9f));
-    world.m_allyMaxHP = static_cast<int>(std::clamp(ally->GetMaxHealth(), -2.0e9f, 2.0e9f));
+    world.m_allyMaxHP = static_cast<int>(std::clamp(ally->GetFullHealth(), -2.0e9f, 2.0e9f));
 }
 
 void WorldQueries::SetSpeedFactor(float factor)
 {
     LevelCharacter const* player = AsLevelCharacter(m_world.m_player);
-    bool const playerAlive = player && player->GetHealth() > 0.0f;
+    bool const playerAlive = player && player->GetCurrentHealth() > 0.0f;
     m_world.m_speedFactorTarget = m_world.m_isMultiplayer && playerAlive ? 1.0f : factor;
 }

@@ -9,6 +9,7 @@
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/Objects/GameObject.h"
 
+#include <lumora/core/quaternion.h>
 #include <lumora/core/vector2d.h>
 
 #include <array>
@@ -17,13 +18,19 @@
 #include <vector>
 
 class Character;
+class CharacterArms;
 class CharacterContext;
+class CustomSceneManager;
 class DataStream;
 class WeaponAttachment;
 
 namespace Structs {
 struct Weapon;
 }
+namespace lumora::scene {
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace lumora::scene
 
 class Weapon : public GameObject, public CharacterWeaponInfo {
 public:
@@ -120,6 +127,9 @@ public:
     // What the characters hear: the rule above with the loadout marks only where they count.
     bool HasSilencer() const override { return HasSilencer(false); }
     int AimTimeMs() const override { return m_aimTime; }
+    // ---- checkpoint ----
+    void SetMagazineAmmo(int rounds) override { m_ammo = rounds; }
+    bool IsLauncher() const override { return IsRPG() || IsGrenadeLauncher(); }
     bool HasFlashHider(bool loadoutOnly) const;
     bool HasInfra() const;
     float GetIronsightFOV() const;
@@ -157,6 +167,30 @@ public:
     int GetMuzzleQuarter() const { return m_muzzleQuarter; }
     float GetMuzzleScale() const { return m_muzzleScale; }
     float GetMuzzleTurn() const { return m_muzzleTurn; }
+
+    // ---- scene side (WeaponScene.cpp) ----
+    // The weapon's model tree and the scene manager: finds the iron-sight camera (the model's
+    // own, else the owner's arms' weapon camera for the main character), its up node, the muzzle
+    // flash and light nodes, and switches the flash's lighting off. Either may be null.
+    void BindScene(lumora::scene::ISceneNode* model, CustomSceneManager* scene);
+    lumora::scene::ISceneNode* GetModelNode() const { return m_model; }
+    lumora::scene::ICameraSceneNode* GetCamera() const { return m_camera; }
+    lumora::scene::ISceneNode* GetMuzzleNode() const { return m_muzzleNode; }
+    // The active camera is the weapon's (iron sight).
+    bool HasCameraFocus() const;
+    bool IsUsingFPArmWeaponCamera() const;
+    // Points the arms' weapon camera along the arms' camera with the weapon's up node.
+    void UpdateAfterProcessedCamera();
+    // Where bullets leave: the muzzle node, else the weapon's place.
+    vec3 ComputeBulletOrigin() const;
+    // Hangs the model under the node of that name in its target's model: the attach target, else
+    // the owner's arms while they hold the view (weapons of other owners wait for their model).
+    bool AttachToOwner(char const* node);
+    bool IsAttached() const { return m_attached; }
+    // The muzzle flash shown while its time runs (turned and scaled as the last shot drew it),
+    // its light wanted; hidden on others' weapons with a flash hider.
+    void UpdateMuzzle();
+    bool IsMuzzleLightOn() const { return m_muzzleLightOn; }
 
     // ---- match weapon settings ----
     void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
@@ -240,10 +274,24 @@ protected:
     CharacterContext& Context() const;
 
 private:
+    CharacterArms* OwnerArms() const;
     bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
     // The character whose reserve feeds the weapon: its owner, or the main character without one.
     Character* AmmoHolder() const;
 
     CharacterContext* m_context;
+
+    // ---- scene side ----
+    lumora::scene::ISceneNode* m_model = nullptr;
+    CustomSceneManager* m_scene = nullptr;
+    lumora::scene::ICameraSceneNode* m_camera = nullptr;
+    lumora::scene::ISceneNode* m_upNode = nullptr;
+    lumora::scene::ISceneNode* m_muzzleNode = nullptr;
+    lumora::scene::ISceneNode* m_muzzleLightNode = nullptr;
+    lumora::core::quaternion m_muzzleBaseRotation;
+    vec3 m_muzzleBaseScale;
+    GameObject* m_attachTarget = nullptr;  // found by m_attachTargetName
+    bool m_attached = false;
+    bool m_muzzleLightOn = false;
 };

@@ -2,12 +2,18 @@
 
 #include "App/Application.h"
 #include "Core/Sys.h"
+#include "Effects/PostEffects.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManager.h"
 #include "Data/DataStream.h"
+#include "Data/GameSettings.h"
 #include "Level/LevelCharacter.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
 #include "Natives/NativeTable.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/GameWorldScene.h"
 #include "World/Level/LevelFile.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -18,6 +24,7 @@
 #include "World/Level/WorldDescriptor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,8 +38,12 @@ Gameplay* Gameplay::s_instance = nullptr;
 Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
                    WorldSettings const& settings)
     : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>()),
-      m_screenEffects(std::make_unique<ScreenEffects>(nullptr))
+      m_screenEffects(std::make_unique<ScreenEffects>(PostEffects::s_instance))
 {
+    if (Application::s_instance) {
+        DeviceProfile const& profile = Application::s_instance->GetDeviceProfile();
+        m_screenEffects->m_options = {profile.motionBlur, profile.sprintEffect, profile.lowHealthEffect};
+    }
     s_instance = this;
     ReadCampaign();
     ReadKillChains();
@@ -50,7 +61,11 @@ Gameplay::~Gameplay()
 
 GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)
 {
-    return new Gameplay(machine, record);
+    // The game's scene layer once the device made the scene manager; the stand-in before.
+    std::unique_ptr<WorldScene> scene;
+    if (CustomSceneManager* manager = CustomSceneManager::Get())
+        scene = std::make_unique<GameWorldScene>(*manager);
+    return new Gameplay(machine, record, std::move(scene));
 }
 
 void Gameplay::ReadCampaign()
@@ -115,16 +130,39 @@ void Gameplay::UpdateScreenEffects(int step)
     if (m_world) {
         in.speedFactor = m_world->m_speedFactor;
         if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
-            in.health = player->GetHealth();
-            in.maxHealth = player->GetMaxHealth();
+            in.health = player->GetCurrentHealth();
+            in.maxHealth = player->GetFullHealth();
+            in.sprintMs = player->GetSprintTime();
+        }
+        // The view's pitch and yaw this step and the step before: a fast turn blurs.
+        if (CustomSceneManager const* scene = m_world->m_roomScene) {
+            lumora::core::vector3df const d = scene->GetCameraDirection();
+            float const angles[2] = {std::atan2(-d.Y, std::sqrt(d.X * d.X + d.Z * d.Z)), std::atan2(d.X, d.Z)};
+            if (!m_hasViewAngles)
+                std::copy(std::begin(angles), std::end(angles), m_viewAngles);
+            in.previousAngleA = m_viewAngles[0];
+            in.previousAngleB = m_viewAngles[1];
+            in.angleA = angles[0];
+            in.angleB = angles[1];
+            std::copy(std::begin(angles), std::end(angles), m_viewAngles);
+            m_hasViewAngles = true;
         }
     }
     m_screenEffects->UpdatePostEffect(step, in);
 }
 
+namespace {
+Gameplay::HudMaker gHudMaker = nullptr;
+} // namespace
+
+void Gameplay::SetHudMaker(HudMaker maker)
+{
+    gHudMaker = maker;
+}
+
 std::unique_ptr<GameplayHud> Gameplay::CreateHud()
 {
-    return std::make_unique<GameplayHud>();
+    return gHudMaker ? gHudMaker() : std::make_unique<GameplayHud>();
 }
 
 // ---- which world ----
@@ -259,11 +297,18 @@ void Gameplay::ChangeWorld(int worldId, bool keepProgress)
             }
         }
         if (!valid) {
+            if (GameSettings* settings = GameSettings::GetInstance())
+                settings->UpdateSavedContext(-1, -1);
             m_quitResult = kCampaignEnd;
             return;
         }
     }
     if (keepProgress) {
+        // The next section starts from the player's kit of this one.
+        if (GameSettings* settings = GameSettings::GetInstance())
+            settings->UpdateSavedContext(chapter, section);
+        if (m_world)
+            m_world->SaveCheckPoint(true, nullptr);
         m_quitResult = kNextSection;
     } else {
         m_quitResult = kOtherWorld;
@@ -306,6 +351,8 @@ void Gameplay::FailLoad(std::string const& reason)
     m_loadFailed = true;
     m_loadError = reason;
     m_quitResult = kToMenu;
+    // Nothing is left to load: back in the menus the same level would be loaded again at once.
+    m_worldToLoad = -1;
     m_needsToReloadWorld = false;
     UnloadWorld();
 }
@@ -364,6 +411,12 @@ bool Gameplay::LoadWorld()
         RegisterNatives(mp ? kNativeSetMultiplayer : kNativeSetSinglePlayer);
         m_hud->QuickLoadBeforeWorld(mp);
         m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
+        if (!mp)
+            SetLocationInfos();
+        if (m_quitResult == kNextSection)
+            PushLoadingSectionScreen();
+        else
+            PushLoadingScreen();
         m_introDuration = m_worldDescriptor->locationInfoTime;
         if (Application::s_instance)
             Application::s_instance->ResetTiming();
@@ -434,6 +487,12 @@ bool Gameplay::LoadWorld()
         }
         break;
     case 1082:
+        // Play starts without the effects of the last level or of the menus.
+        if (PostEffects* stack = PostEffects::s_instance) {
+            stack->DesactivateAllEffects();
+            if (m_screenEffects->Current() != ScreenEffects::kNone)
+                m_screenEffects->StopPostEffect();
+        }
         return true;
     default:
         break;
@@ -452,12 +511,78 @@ bool Gameplay::IsMultiplayerLevel() const
     return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
 }
 
+void Gameplay::PushLoadingScreen()
+{
+    if (!m_hud || !m_worldDescriptor)
+        return;
+    WorldDescriptor const& d = *m_worldDescriptor;
+    GameplayHud::LoadingTexts texts = m_hud->m_loadingTexts;
+    texts.title = d.titleText;
+    texts.objectives = d.objectivesText;
+    texts.situation = d.situationText;
+    texts.engagement = d.engagementText;
+    m_hud->SetInInGameMenu(true);
+    m_hud->PushLoadingScreen(texts, d.multiplayer != 0);
+    FadeOutSounds();
+}
+
+void Gameplay::PushLoadingSectionScreen()
+{
+    if (m_hud)
+        m_hud->PushLoadingSectionScreen();
+    FadeOutSounds();
+}
+
+void Gameplay::FadeOutSounds()
+{
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->StopAllSounds(-1, true, 0.5f);
+}
+
+void Gameplay::SetLocationInfos()
+{
+    if (!m_hud || !m_worldDescriptor)
+        return;
+    WorldDescriptor const& d = *m_worldDescriptor;
+    GameplayHud::LoadingTexts texts = m_hud->m_loadingTexts;
+    texts.locationTitle = d.locationTitleText;
+    texts.locationPosition = d.locationPositionText;
+    texts.locationCharacter = d.locationCharacterText;
+    texts.locationTime = d.locationTimeText;
+    m_hud->SetLocationInfos(texts);
+    m_introDuration = d.locationInfoTime;
+}
+
+bool Gameplay::ReloadCheckpoint()
+{
+    m_reloadCheckpointRequested = false;
+    if (!m_world)
+        return false;
+    Application::LoadingRefreshCallback();
+    WorldDescriptor descriptor(m_worldToLoad);
+    bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
+    if (!restarted) {
+        FailLoad(descriptor.Valid() ? m_world->LoadError() : descriptor.Error());
+        return false;
+    }
+    if (m_objectiveEngine)
+        m_objectiveEngine->ReInit();
+    m_screenEffects->StopPostEffect();
+    if (m_hud) {
+        m_hud->LoadAfterWorld(*m_world);
+        m_hud->UnPause(true);
+    }
+    return true;
+}
+
 void Gameplay::UnloadWorld()
 {
+    FadeOutSounds();
     // A load left part-way goes too: nothing of the level outlives it.
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();
+    m_hasViewAngles = false;
     if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
         m_hud.reset();
 }
@@ -471,6 +596,10 @@ void Gameplay::FocusGain()
     m_hasFocus = true;
     if (!m_world)
         LoadWorld();
+    // A level that failed to load is left for the menus at once (entering play cleared the
+    // quit result its failure set).
+    if (!m_world && m_loadFailed)
+        m_quitResult = kToMenu;
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
     m_armoryIdleTimer = -1;
@@ -493,6 +622,8 @@ void Gameplay::Update(int dt)
         return;
     bool const paused = m_world->m_isMultiplayer ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
+    if (m_reloadCheckpointRequested && !ReloadCheckpoint())
+        return;
     if (WorldMusic* music = m_world->GetMusic())
         music->m_paused = paused || pauseRequested;
     if (paused || pauseRequested) {
@@ -527,8 +658,25 @@ void Gameplay::PrepareRender()
 
 void Gameplay::Draw3D(int)
 {
-    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
-    // state adds nothing of its own.
+    if (!ShowsScene())
+        return;
+    PostEffects* stack = PostEffects::s_instance;
+    // A partial-scene effect needs the scene drawn through the stack even with no full-scene
+    // effect: the null effect carries it for this frame.
+    bool const carrier = stack && !stack->HasNonPartialSceneEffect() && stack->HasPartialSceneEffect();
+    if (carrier)
+        stack->ActivateEffect(PostEffects::Null, 0);
+    if (stack)
+        stack->PreDraw(false);
+    if (!m_scene->Draw()) {
+        CustomSceneManager* scene = m_world->m_roomScene ? m_world->m_roomScene : CustomSceneManager::Get();
+        if (scene && scene->getActiveCamera())
+            scene->drawAll();
+    }
+    if (stack)
+        stack->PostDraw(false);
+    if (carrier)
+        stack->DesactivateEffect(PostEffects::Null);
 }
 
 bool Gameplay::ShowsScene() const

@@ -58,6 +58,9 @@ public:
 
     // The application's factory for its in-game state.
     static GameplayState* CreateState(StateAutomat& machine, Structs::GameState const& record);
+    // The HUD a level load creates: the game installs its own; until then the plain one.
+    using HudMaker = std::unique_ptr<GameplayHud> (*)();
+    static void SetHudMaker(HudMaker maker);
 
     // ---- application state ----
     void FocusGain() override;
@@ -108,7 +111,7 @@ public:
     // One stage; true once the last stage ran, or the load failed (LoadFailed()).
     bool LoadWorld() override;
     void UnloadWorld() override;
-    bool LoadFailed() const { return m_loadFailed; }
+    bool LoadFailed() const override { return m_loadFailed; }
     // Why the last load failed, naming the file; and the world's stage it failed in (0 when it
     // failed before the world).
     std::string const& LoadError() const { return m_loadError; }
@@ -128,6 +131,15 @@ public:
     // nothing until it is given a stack.
     ScreenEffects& GetScreenEffects() const { return *m_screenEffects; }
     void SetPostEffects(PostEffects* stack);
+    // Restarts the level in place from its checkpoint (the in-game menu asks for it through
+    // m_reloadCheckpointRequested; the next update does it). False when the level could not be
+    // made again: the state then returns to the menus.
+    bool ReloadCheckpoint();
+    // The loading screen of the level being loaded, or the checkpoint screen when the player
+    // moves on to the next section; both stop the sounds with a short fade.
+    void PushLoadingScreen();
+    void PushLoadingSectionScreen();
+    void SetLocationInfos();
     WorldScene& GetScene() const { return *m_scene; }
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }
@@ -159,6 +171,8 @@ private:
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
     void UpdateScreenEffects(int step);
+    // Every sound stops with a half-second fade.
+    static void FadeOutSounds();
 
     std::unique_ptr<WorldScene> m_scene;
     std::vector<Chapter> m_chapters;
@@ -174,4 +188,7 @@ private:
     std::string m_loadError;
     int m_failedWorldStage = 0;
     bool m_needsToReloadWorld = false;
+    // The camera's pitch and yaw at the last effect step.
+    float m_viewAngles[2] = {};
+    bool m_hasViewAngles = false;
 };

@@ -28,6 +28,26 @@ public:
     bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
     virtual void UnPause(bool) {}
+    // ---- loading screens ----
+    // The texts of the loading (briefing) screen and of the mission-start intro, as text ids
+    // (-1: empty).
+    struct LoadingTexts {
+        int title = -1, objectives = -1, situation = -1, engagement = -1;
+        int locationTitle = -1, locationPosition = -1, locationCharacter = -1, locationTime = -1;
+    };
+    // The loading screen pushed with the level's texts; the checkpoint screen when the player
+    // moves on to the next section; the intro's texts.
+    virtual void PushLoadingScreen(LoadingTexts const& texts, bool multiplayer)
+    {
+        (void)multiplayer;
+        m_loadingTexts = texts;
+        ++m_loadingScreens;
+    }
+    virtual void PushLoadingSectionScreen() { ++m_sectionScreens; }
+    virtual void SetLocationInfos(LoadingTexts const& texts) { m_loadingTexts = texts; }
+    LoadingTexts m_loadingTexts;
+    int m_loadingScreens = 0;
+    int m_sectionScreens = 0;
     virtual bool IsInCutscene() const { return false; }
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
     bool IsInInGameMenu() const { return m_inGameMenu; }

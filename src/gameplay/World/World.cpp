@@ -1,20 +1,27 @@
 #include "World/World.h"
 
+#include "Level/CurtainManager.h"
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
 #include "Level/MusicEmitters.h"
 #include "Level/ObjectiveEngine.h"
+#include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
 #include "Level/WorldMusic.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
+#include "Data/GameSettings.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelManagers.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Level/LevelResource.h"
@@ -23,9 +30,12 @@
 #include "World/Zones/PathFindingGrid.h"
 #include "World/Level/WorldDescriptor.h"
 
+#include "lumora/scene/camera/ICameraSceneNode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
@@ -89,6 +99,7 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
 {
     static_assert(std::size(kLoadStages) == 25);
     SetMusicEmitters(std::make_unique<AudexMusicEmitters>());
+    m_checkPoint = std::make_unique<WorldCheckPoint>(*this);
     ++s_liveWorlds;
 }
 
@@ -113,6 +124,14 @@ World::~World()
     // point at.
     m_environment.reset();
     m_levelManagers.reset();
+    // The rooms drop their hold on the objects; the scene layer's Clear below empties the scene
+    // manager of the level (rooms and its hold on the world).
+    ForgetRoomObjects();
+    if (m_curtainManager) {
+        m_curtainManager->remove();
+        m_curtainManager.reset();
+    }
+    m_floorMap = nullptr;
     m_graphicalPool.reset();
     ClearMetatypeConditions();
     m_sunGlow.reset();
@@ -217,6 +236,12 @@ bool World::StageRooms(WorldDescriptor const&, bool)
     if (!m_scene.InitWorld(*this, factor, error) ||
         !m_scene.CreateRoomsAndPortalsFromFile(*m_mainScene, DerivedId("_room"), error))
         return Fail(error);
+    // Rays, room looks and the objects' rooms walk the game scene's rooms when the layer has them.
+    m_roomScene = m_scene.GetRoomScene();
+    if (m_roomScene) {
+        m_lodFactor = factor;
+        m_roomScene->InitWorld(this, &m_lodFactor);
+    }
     return true;
 }
 
@@ -250,6 +275,8 @@ bool World::StageWeatherBox(WorldDescriptor const& d, bool)
     if (!m_settings.weather || d.weatherBox == -1)
         return true;
     m_weatherBox = LoadSceneDatabase(d.weatherBox, "weather box");
+    if (m_weatherBox)
+        SetUpBox(*m_weatherBox, d.weatherBoxAngle, true);
     return m_weatherBox != nullptr;
 }
 
@@ -323,6 +350,7 @@ bool World::StagePhysicalMap(WorldDescriptor const& d, bool)
     m_physicalMap = m_scene.CreatePhysicalMap(d.floors.front(), error);
     if (!m_physicalMap)
         return Fail(error);
+    SetFloorMap(m_scene.GetFloorMap(*m_physicalMap));
     return true;
 }
 
@@ -373,8 +401,10 @@ PathFindingGrid const* World::GetPathFindingGrid(int floor) const
     return m_pathFindingGrids[static_cast<std::size_t>(floor)].get();
 }
 
-bool World::StageCheckpointIndex(WorldDescriptor const& d, bool)
+bool World::StageCheckpointIndex(WorldDescriptor const& d, bool fromCheckpoint)
 {
+    if (fromCheckpoint && UsesCheckPointFile())
+        m_checkPoint->LoadCheckPointFile(true);
     if (m_gameplay)
         m_gameplay->m_introActive = m_checkPointIndex <= 0 && d.locationInfoTime > 0;
     return true;
@@ -492,6 +522,7 @@ bool World::StageInitialisation(WorldDescriptor const&, bool)
 {
     GameObjectManager& objects = *m_gameObjectManager;
     objects.InitializeGameObjects(true);
+    InitRooms();
     CacheMetatypeConditions();
 
     IterationConditionType cover(kCoverZoneType), interaction(kInteractionZoneType), jumpDown(kJumpDownZoneType);
@@ -538,6 +569,8 @@ bool World::StageSkyBox(WorldDescriptor const& d, bool)
     if (d.skyBox == -1)
         return true;
     m_skyBox = LoadSceneDatabase(d.skyBox, "sky box");
+    if (m_skyBox)
+        SetUpBox(*m_skyBox, d.skyBoxAngle, true);
     return m_skyBox != nullptr;
 }
 
@@ -547,6 +580,7 @@ bool World::StageSunGlow(WorldDescriptor const& d, bool)
         m_sunGlow = LoadSceneDatabase(d.sunGlow, "sun glow");
         if (!m_sunGlow)
             return false;
+        SetUpBox(*m_sunGlow, d.sunGlowAngle, false);
     }
     if (m_isMultiplayer)
         m_slaveMetatypeMP = m_gameObjectManager->FindMetatypeFromName((m_prefix + "SlaveMP00").c_str());
@@ -578,8 +612,21 @@ bool World::StageEffectSounds(WorldDescriptor const& d, bool)
     return true;
 }
 
-bool World::StageManagers(WorldDescriptor const& d, bool)
+bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
 {
+    // The portals' curtains draw from a node of the scene that always renders.
+    if (m_settings.curtains && m_roomScene && !m_curtainManager) {
+        m_curtainManager = new CurtainManager(m_roomScene);
+        if (lumora::scene::ISceneNode* always = m_roomScene->GetAlwaysRenderNode())
+            always->addChild(m_curtainManager);
+    }
+    if (!m_isMultiplayer && UsesCheckPointFile()) {
+        LinkCheckPoint();
+        if (fromCheckpoint)
+            m_checkPoint->LoadCheckPointFile(false);
+        else if (!skipCheckPointReset)
+            m_checkPoint->SaveCheckPointFile(true, nullptr, false);
+    }
     m_failTextCount = static_cast<int>(d.failTextIds.size());
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
@@ -649,7 +696,17 @@ void World::Update(int dt)
     ++m_frameCount;
     if (m_hiddenFrames > 0)
         --m_hiddenFrames;
+    m_levelStats.playTime += static_cast<float>(m_frameTime) / 1000.0f;
     --m_checkPointCooldown;
+
+    // A skipped cutscene runs on in the rooms next to the camera's as well.
+    if (m_skippingCutscene && m_roomScene) {
+        Trace(m_trace, "rooms");
+        if (SceneRoom* room = m_roomScene->GetCameraRoom())
+            for (int i = 0; i < room->GetNumPortals(); ++i)
+                if (SceneRoom* next = room->GetPortal(i)->GetRoom())
+                    next->Activate(nullptr);
+    }
 
     if (m_settings.postEffects) {
         Trace(m_trace, "nuke");
@@ -698,6 +755,7 @@ GameObjectManager& World::CreateGameObjectManager()
     m_perks.clear();
     m_startPoints[0].clear();
     m_startPoints[1].clear();
+    ForgetRoomObjects();
     m_gameObjectManager.reset();
     m_gameObjectManager = std::make_unique<GameObjectManager>(this);
     return *m_gameObjectManager;
@@ -765,16 +823,106 @@ void World::PrepareRenderForCameraDependentObjects()
     if (!m_environment || m_environmentScene != m_roomScene) {
         m_environment = std::make_unique<WorldEnvironment>(*this, *m_roomScene);
         m_environmentScene = m_roomScene;
+        // The sun hides behind whatever a ray from the camera meets first.
+        m_environment->m_castRay = [this](lumora::core::vector3df const& start, lumora::core::vector3df const& ray,
+                                          lumora::core::triangle3df& hit) {
+            PhysicalMap::CollisionResult const result = CollideRay(nullptr, start, ray, nullptr, nullptr, true);
+            if (result.m_distance <= 0.0f)
+                return false;
+            hit = result.m_triangle;
+            return true;
+        };
     }
     m_environment->m_skyBox = m_skyBox.get();
     m_environment->m_weatherBox = m_weatherBox.get();
     m_environment->UpdateRoomDescriptor();
+    UpdateBoxes(m_frameTime);
     m_environment->UpdateSunGlow(m_frameTime);
+}
+
+void World::SetUpBox(LevelSceneObject& box, int angle, bool animate)
+{
+    if (!box.m_batched)
+        box.m_lighting = false;
+    if (animate)
+        box.SwitchAnim(0, 0);
+    LevelSceneObject::Place place = box.GetPlace();
+    place.rotation[1] = static_cast<float>(angle) * std::numbers::pi_v<float> / 180.0f;
+    box.SetPlace(place);
+}
+
+void World::UpdateBoxes(int dt)
+{
+    lumora::scene::ICameraSceneNode const* camera = m_roomScene ? m_roomScene->getActiveCamera().get() : nullptr;
+    lumora::core::vector3df const eye = camera ? camera->getAbsolutePosition() : lumora::core::vector3df();
+    // The sky stands at the room's sky height above the camera (the look put it there); the
+    // weather surrounds the camera.
+    if (m_skyBox) {
+        m_skyBox->Update(dt);
+        LevelSceneObject::Place place = m_skyBox->GetPlace();
+        place.position[0] += eye.X;
+        place.position[1] += eye.Y;
+        place.position[2] += eye.Z;
+        m_skyBox->SetPlace(place);
+    }
+    if (m_weatherBox) {
+        m_weatherBox->Update(dt);
+        LevelSceneObject::Place place = m_weatherBox->GetPlace();
+        place.position[0] = eye.X;
+        place.position[1] = eye.Y;
+        place.position[2] = eye.Z;
+        m_weatherBox->SetPlace(place);
+    }
+}
+
+bool World::UsesCheckPointFile() const
+{
+    // The checkpoint belongs with the player's saved game: without the game's settings (a level
+    // loaded on its own) nothing is read or written.
+    return GameSettings::GetInstance() != nullptr;
+}
+
+void World::LinkCheckPoint()
+{
+    WorldCheckPoint::Links& links = m_checkPoint->m_links;
+    links.settings = GameSettings::GetInstance();
+    links.music = m_music.get();
+    links.sun = m_environment ? &m_environment->m_sun : nullptr;
+    links.gameplay = m_gameplay;
+    links.objectives = m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr;
+    links.screenEffects = m_gameplay ? &m_gameplay->GetScreenEffects() : nullptr;
+    int chapterIndex = -1, sectionIndex = -1;
+    if (m_gameplay && m_gameplay->GetIndexesForWorld(m_gameplay->WorldToLoad(), chapterIndex, sectionIndex)) {
+        m_checkPoint->m_chapter = chapterIndex;
+        m_checkPoint->m_section = sectionIndex;
+    }
+}
+
+bool World::SaveCheckPoint(bool levelStart, GameObject* at)
+{
+    if (!UsesCheckPointFile())
+        return false;
+    LinkCheckPoint();
+    return m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+}
+
+bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)
+{
+    LinkCheckPoint();
+    // The character side and the awareness records let go of the objects about to be made again.
+    if (m_levelManagers)
+        m_levelManagers->OnRestartCheckpoint();
+    if (m_awareness)
+        m_awareness->ClearInfos();
+    return m_checkPoint->ReloadCheckpoint(descriptor);
 }
 
 void World::Start()
 {
     m_scene.SetActiveCamera(true);
+    // The loading screen put the HUD behind a menu; a match keeps its lobby menu up.
+    if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr)
+        hud->SetInInGameMenu(m_isMultiplayer);
     m_hiddenFrames = std::max(m_hiddenFrames, 3);
 }
 

@@ -8,6 +8,7 @@
 // A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
+#include "Level/CurtainManager.h"
 #include "Level/LevelStats.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "World/WorldScene.h"
@@ -29,6 +30,7 @@ class Gameplay;
 class IterationConditionMetatype;
 class LevelManagers;
 class MusicEmitters;
+class WorldCheckPoint;
 class WorldEnvironment;
 class WorldMusic;
 class PathFinding;
@@ -98,6 +100,23 @@ public:
     // The room look following the camera; made by the first camera-dependent preparation over
     // the game scene's rooms (m_roomScene), null before.
     WorldEnvironment* GetEnvironment() const { return m_environment.get(); }
+    // The level's checkpoint file and restart in place (campaign levels read and write it during
+    // the load).
+    WorldCheckPoint& GetCheckPoint() const { return *m_checkPoint; }
+    // Restarts the level in place from its checkpoint; false (LoadError) when the objects could
+    // not be made again.
+    bool ReloadCheckpoint(WorldDescriptor const& descriptor);
+    // A checkpoint inside the level at the object's place (null: the player's), or a level-start
+    // record that carries the player's kit into the next section. Nothing is written while the
+    // cooldown holds or when the game keeps no settings (no saved game).
+    bool SaveCheckPoint(bool levelStart, GameObject* at);
+    // The camera-bound scene objects of the level, null when it has none.
+    LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
+    LevelSceneObject* GetWeatherBox() const { return m_weatherBox.get(); }
+    LevelSceneObject* GetSunGlow() const { return m_sunGlow.get(); }
+    // The portals' curtains, made with the level's managers when the curtain setting is on and
+    // the scene has rooms.
+    CurtainManager* GetCurtainManager() const { return m_curtainManager.get(); }
     // The voices the level's music plays through (the sound engine's unless a test gives others).
     void SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters);
     void FailMission(bool failed, int textId);
@@ -141,6 +160,16 @@ public:
     GraphicalPool& GetGraphicalPool() { return *m_graphicalPool; }
     // A level object's own 3D object of a model.
     std::unique_ptr<LevelSceneObject> Add3DObject(int model) { return m_scene.Add3DObject(model); }
+    // ---- rooms of the level's objects (WorldRooms.cpp) ----
+    // Puts every spawned object that keeps a room into the room at its place.
+    void InitRooms();
+    // The object joins the room at its place (a roomless object none).
+    void InitRoom(GameObject& object);
+    // Moves an object into a room (null or its own room: nothing). A room's objects stay
+    // together in the object list, from the room's first object on.
+    void ChangeRoom(GameObject& object, SceneRoom* room);
+    // The rooms forget their objects (before the objects go).
+    void ForgetRoomObjects();
     // The cached list of pooled objects of a metatype; null when none is cached.
     IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
     void CacheMetatypeConditions();
@@ -245,6 +274,13 @@ private:
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
     void EndNukeEffect();
 
+    // A camera-bound object (sky, weather, sun): lit by nothing of its own, turned about the
+    // vertical axis by angle degrees, its first animation running when animate.
+    void SetUpBox(LevelSceneObject& box, int angle, bool animate);
+    bool UsesCheckPointFile() const;
+    // Gives the checkpoint what it saves and resets besides the world.
+    void LinkCheckPoint();
+    void UpdateBoxes(int dt);
     bool StageStart(WorldDescriptor const& d, bool fromCheckpoint);
     bool StageMainScene(WorldDescriptor const& d, bool);
     bool StageRooms(WorldDescriptor const& d, bool);
@@ -283,6 +319,10 @@ private:
     std::unique_ptr<MusicEmitters> m_musicEmitters;
     std::unique_ptr<WorldMusic> m_music;
     std::unique_ptr<WorldEnvironment> m_environment;
+    std::unique_ptr<WorldCheckPoint> m_checkPoint;
+    boost::intrusive_ptr<CurtainManager> m_curtainManager;
+    // The scene manager keeps a pointer to the level-of-detail factor.
+    float m_lodFactor = 1.0f;
     CustomSceneManager* m_environmentScene = nullptr;
     std::unique_ptr<LevelSceneObject> m_mainScene;
     std::unique_ptr<LevelSceneObject> m_dynamicScene;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class CustomSceneManager;
+class PhysicalMap;
 class World;
 
 // A loaded scene database (or physical map) the world holds while the level lives; as a level
@@ -108,6 +110,18 @@ public:
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }
     virtual void UnregisterAllLights() {}
+    // Draws the level as the active camera sees it; false when this layer draws nothing (the
+    // stand-in), and the game scene's rooms are drawn from its active camera instead.
+    virtual bool Draw() { return false; }
+    // The game scene's rooms, portals and camera room once CreateRoomsAndPortalsFromFile made
+    // them; null when this layer keeps none (the level's objects then have no rooms).
+    virtual CustomSceneManager* GetRoomScene() const { return nullptr; }
+    // The floor meshes of a map CreatePhysicalMap loaded, when this layer reads them.
+    virtual PhysicalMap const* GetFloorMap(LevelSceneObject const& map) const
+    {
+        (void)map;
+        return nullptr;
+    }
     // Drops everything the level put into the scene.
     virtual void Clear();
 

@@ -1,6 +1,7 @@
 // On Mesa, read back: a generated HUD movie with a stick's base (grey) and tip (red) clips,
 // driven by the control tree. The tip is drawn on its base; a finger dragging it 80 pixels to
 // the right draws it there (the stick reads about 0.78), and releasing it draws it back home.
+#include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "Hud/Layout/HudClipVecta.h"
@@ -44,11 +45,8 @@ protected:
                     defineSprite(5, 1, concat({placeObject2(base), placeObject2(tip), showFrame(), endTag()})),
                     placeObject2(screen), showFrame(), endTag()}),
             false);
-        dir.Write("hud.swf", std::string(file.begin(), file.end()));
-        ASSERT_TRUE(front.load("hud.swf"));
-        front.update(0, false);
-        front.setViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
-        source = std::make_unique<HudClipSourceVecta>(front, front.find("menu_newHUD", front.getRootHandle()));
+        source = hudtest::LoadHudMovie(front, dir, file);
+        ASSERT_TRUE(source);
         rig = std::make_unique<hudtest::Rig>();
         rig->hud.SetClipSource(source.get());
     }
@@ -62,14 +60,7 @@ protected:
     void Show()
     {
         rig->engine.Render(0.0f);
-        glViewport(0, 0, vectatest::kScreenW, vectatest::kScreenH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        front.render();
-        glFinish();
-        pixels.assign(static_cast<std::size_t>(vectatest::kScreenW) * vectatest::kScreenH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, vectatest::kScreenW, vectatest::kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        hudtest::DrawMovie(front, pixels);
     }
 
     vecta::ZirazuZI front;

@@ -49,17 +49,7 @@ protected:
 TEST_F(HudScriptTest, ATouchOnFireRaisesTheFireEventThroughTheButtonsMachine)
 {
     // 0 idle ("Up") -> 1 pressed ("Down", raises HUD event 0; leaving posts button event 7).
-    gd::HudStateFields idle;
-    idle.enterAnim = 1;
-    gd::HudStateFields pressed;
-    pressed.enterAnim = 2;
-    pressed.enterInstruction = 1;
-    pressed.enterParam = 0;
-    pressed.exitInstruction = 0;
-    pressed.exitParam = 7;
-    std::string const machine = gd::StateMachineFile(
-        {gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
-         gd::HudControlState("pressed", {{gd::sm::Not, kHasTouch, 0}}, pressed)});
+    std::string const machine = FireButtonMachine(7);
     auto ids = Write({{"fire_sm", machine}, {"layout", ""}});
     gd::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
     root.autoTouchMapping = false;

@@ -4,9 +4,12 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Characters/Character.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenBase.h"
 #include "vntools/HudLayoutFile.h"
+#include "vntools/StateMachineFile.h"
 
 #include <map>
 #include <memory>
@@ -45,7 +48,19 @@ public:
     void SetMember(char const* name, bool v) override { Log(std::string(name) + "=" + (v ? "true" : "false")); }
     void Invoke(char const* m, double a) override { Log(std::string(m) + "(" + Num(a) + ")"); }
     void Invoke(char const* m, char const* a) override { Log(std::string(m) + "(\"" + a + "\")"); }
+    void InvokeValues(char const* m, Value const* a, int n) override
+    {
+        std::string args;
+        for (int i = 0; i < n; ++i) {
+            std::string const v = a[i].kind == Value::kNumber ? Num(a[i].number)
+                                  : a[i].kind == Value::kText ? "\"" + a[i].text + "\""
+                                                              : (a[i].flag ? "true" : "false");
+            args += (i ? "," : "") + v;
+        }
+        Log(std::string(m) + "(" + args + ")");
+    }
     bool IsPlaying() const override { return playing; }
+    void SetText(char const* text, bool html) override { Log(std::string(html ? "html " : "text ") + text); }
     Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }
     void GetParentWorldPosition(float& x, float& y) const override { x = y = 0; }
     void SetPosition(float x, float y) override { Log("pos " + Num(x) + "," + Num(y)); }
@@ -77,6 +92,41 @@ public:
             return nullptr;
         return std::make_unique<FakeClip>(log, path, it->second.first, it->second.second);
     }
+};
+
+// A camera looking along +z: the player at the origin sees a point (x, y, z) at (480 + x, 460 - y)
+// of the 960 x 640 viewport; a soldier's skeleton stands on its position.
+struct CameraView : HudTargetView {
+    using vec3 = lumora::core::vector3df;
+    std::map<std::string, vec3> bones = {
+        {"Bip01_Head", {0, 170, 0}},  {"Bip01_R_UpperArm", {20, 150, 0}}, {"Bip01_L_UpperArm", {-20, 150, 0}},
+        {"Bip01_Spine", {0, 110, 0}}, {"Bip01_R_Calf", {12, 50, 0}},      {"Bip01_L_Calf", {-12, 50, 0}},
+        {"Bip01_R_Foot", {14, 5, 0}}, {"Bip01_L_Foot", {-14, 5, 0}},
+    };
+    std::vector<GameObject*> seen;
+    std::vector<Character*> characters;
+
+    bool ScreenPoint(vec3 const& p, Vec& out) const override
+    {
+        out = {480 + p.X, 460 - p.Y};
+        return true;
+    }
+    bool ScreenBox(GameObject const& o, HudBox& box) const override
+    {
+        vec3 const p = o.GetPosition();
+        box = {480 + p.X - 40, 460 - p.Y - 190, 480 + p.X + 40, 460 - p.Y};
+        return true;
+    }
+    bool Bone(Character const& c, char const* name, vec3& out) const override
+    {
+        auto const found = bones.find(name);
+        if (found == bones.end())
+            return false;
+        out = c.GetPosition() + found->second;
+        return true;
+    }
+    std::vector<GameObject*> VisibleEnemies(Character const&) const override { return seen; }
+    std::vector<Character*> Characters() const override { return characters; }
 };
 
 inline Hud::Screen ReferenceScreen()
@@ -148,6 +198,26 @@ inline vntools::gamedata::HudLayoutControl StickLayout(char const* name)
     base.children.push_back(tip);
     stick.children.push_back(base);
     return stick;
+}
+
+// A button's machine: 0 idle ("Up") until touched, 1 pressed ("Down", raises HUD event 0 on
+// entering) until the finger leaves; leaving posts the button event when one is given.
+inline std::string FireButtonMachine(int exitButtonEvent = -1)
+{
+    namespace gd = vntools::gamedata;
+    constexpr int kHasTouch = 356;
+    gd::HudStateFields idle;
+    idle.enterAnim = 1;
+    gd::HudStateFields pressed;
+    pressed.enterAnim = 2;
+    pressed.enterInstruction = 1;
+    pressed.enterParam = 0;
+    if (exitButtonEvent >= 0) {
+        pressed.exitInstruction = 0;
+        pressed.exitParam = exitButtonEvent;
+    }
+    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+                                 gd::HudControlState("pressed", {{gd::sm::Not, kHasTouch, 0}}, pressed)});
 }
 
 } // namespace hudtest

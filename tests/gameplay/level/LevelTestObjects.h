@@ -19,9 +19,9 @@ public:
         if (name)
             m_name = name;
     }
-    float GetHealth() const override { return health; }
-    float GetMaxHealth() const override { return maxHealth; }
-    void SetHealth(float h) override { health = h; }
+    float GetCurrentHealth() const override { return health; }
+    float GetFullHealth() const override { return maxHealth; }
+    void SetCurrentHealth(float h) override { health = h; }
     int GetDeathTime() const override { return deathTime; }
     int GetCorpseOrder() const override { return corpseOrder; }
     int GetAwarenessState() const override { return awareness; }
@@ -43,24 +43,24 @@ public:
     };
     explicit TestPlayer(World* world) : TestCharacter(world, "player") {}
 
-    int GetWeaponCount() const override { return static_cast<int>(weapons.size()); }
-    int GetWeaponAmmo(int i) const override { return weapons.at(static_cast<std::size_t>(i)).ammo; }
-    void SetWeaponAmmo(int i, int a) override { weapons.at(static_cast<std::size_t>(i)).ammo = a; }
-    bool IsLauncher(int i) const override { return weapons.at(static_cast<std::size_t>(i)).launcher; }
-    int GetWeaponAmmoType(int i) const override { return weapons.at(static_cast<std::size_t>(i)).ammoType; }
-    int GetUnlockedWeapons(int i) const override { return weapons.at(static_cast<std::size_t>(i)).unlocked; }
-    void SetUnlockedWeapons(int i, int v) override { weapons.at(static_cast<std::size_t>(i)).unlocked = v; }
-    int GetUnlockedWeaponCount() const override { return unlockedCount; }
-    void SetUnlockedWeaponCount(int c) override { unlockedCount = c; }
-    int GetCurrentWeapon() const override { return currentWeapon; }
-    void SetCurrentWeapon(int w) override { currentWeapon = w; }
-    void UpdateWeaponSpawn() override { ++weaponSpawns; }
-    int GetNumGrenades(int k) const override { return grenades[k & 1]; }
-    void SetNumGrenades(int c, int k) override { grenades[k & 1] = c; }
-    int GetAmmo(int t) const override { return reserve[t & 7]; }
-    void SetAmmo(int t, int c) override { reserve[t & 7] = c; }
-    bool IsMeleeAllowed() const override { return melee; }
-    void SetMeleeAllowed(bool on) override { melee = on; }
+    int GetCarriedWeaponCount() const override { return static_cast<int>(weapons.size()); }
+    int GetLoadedRoundsAt(int i) const override { return weapons.at(static_cast<std::size_t>(i)).ammo; }
+    void SetLoadedRoundsAt(int i, int a) override { weapons.at(static_cast<std::size_t>(i)).ammo = a; }
+    bool IsLauncherAt(int i) const override { return weapons.at(static_cast<std::size_t>(i)).launcher; }
+    int GetAmmoTypeAt(int i) const override { return weapons.at(static_cast<std::size_t>(i)).ammoType; }
+    int GetWeaponUnlockedAt(int i) const override { return weapons.at(static_cast<std::size_t>(i)).unlocked; }
+    void SetWeaponUnlockedAt(int i, int v) override { weapons.at(static_cast<std::size_t>(i)).unlocked = v; }
+    int GetUnlockedWeaponTotal() const override { return unlockedCount; }
+    void SetUnlockedWeaponTotal(int c) override { unlockedCount = c; }
+    int GetCurrentWeaponIndex() const override { return currentWeapon; }
+    void SetCurrentWeaponIndex(int w) override { currentWeapon = w; }
+    void RespawnCurrentWeapon() override { ++weaponSpawns; }
+    int GetGrenadeCount(int k) const override { return grenades[k & 1]; }
+    void SetGrenadeCount(int c, int k) override { grenades[k & 1] = c; }
+    int GetReserveAmmo(int t) const override { return reserve[t & 7]; }
+    void SetReserveAmmo(int t, int c) override { reserve[t & 7] = c; }
+    bool CanUseMelee() const override { return melee; }
+    void SetCanUseMelee(bool on) override { melee = on; }
 
     int Total(int type) const
     {

@@ -9,6 +9,7 @@
 #include "App/IMenuManager.h"
 #include "App/LoadingState.h"
 #include "App/iZul.h"
+#include "Effects/PostEffects.h"
 #include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
@@ -124,6 +125,7 @@ protected:
     void TearDown() override
     {
         delete mGame;
+        mGame = nullptr;
         vnf::DestroyGlobals();
         IMenuManager::s_instance = nullptr;
         GameplayState::SetFactory(mOldFactory);
@@ -190,6 +192,20 @@ TEST_F(ApplicationStates, TheGameStartMakesTheServicesAndTheMachineWhichTheFirst
     EXPECT_TRUE(mGame->IsDrawMenus());
     EXPECT_EQ(Menu().GetMainMenuMovieId(), 4021);
     EXPECT_EQ(Menu().GetMultiplayerMovieId(), 4022);
+}
+
+TEST_F(ApplicationStates, EnteringTheMachineMakesThePostEffectStackTheApplicationOwns)
+{
+    EXPECT_EQ(PostEffects::s_instance, nullptr) << "none before the machine is entered";
+    Frame();
+    ASSERT_TRUE(mGame->GetAutomat()->IsEntered());
+    ASSERT_NE(PostEffects::s_instance, nullptr) << "the device profile asks for post effects";
+    PostEffects* const stack = PostEffects::s_instance;
+    Frame();
+    EXPECT_EQ(PostEffects::s_instance, stack) << "made once";
+    delete mGame;
+    mGame = nullptr;
+    EXPECT_EQ(PostEffects::s_instance, nullptr) << "gone with the application";
 }
 
 class GameInGameState : public ApplicationStates {

@@ -42,6 +42,11 @@ public:
     // The locked-on target once it has been held longer than 1.5 s.
     GameObject* GetLockedOnTarget() const { return m_lockDuration > kLockOnTime ? m_lockedOn : nullptr; }
     void ResetLockDuration() { m_lockDuration = 0; }
+    void ClearLock()
+    {
+        m_lockedOn = nullptr;
+        m_lockDuration = 0;
+    }
 
 private:
     std::vector<HudLockTarget> m_screenTargets;

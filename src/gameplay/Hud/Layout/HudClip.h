@@ -4,6 +4,7 @@
 // "setImageForm"), bounds and position in twips. The controls never hold the movie's objects
 // directly, so a clip that has gone answers neutral values and a control without a movie works.
 #include <memory>
+#include <string>
 
 class HudClip {
 public:
@@ -18,7 +19,23 @@ public:
     virtual void SetMember(char const* name, bool value) = 0;
     virtual void Invoke(char const* method, double argument) = 0;
     virtual void Invoke(char const* method, char const* argument) = 0;
+    // One argument of a method: a number, a text or a boolean.
+    struct Value {
+        enum Kind { kNumber, kText, kBool } kind = kNumber;
+        double number = 0;
+        std::string text;
+        bool flag = false;
+        Value(double n) : kind(kNumber), number(n) {}
+        Value(int n) : kind(kNumber), number(n) {}
+        Value(char const* t) : kind(kText), text(t ? t : "") {}
+        Value(std::string t) : kind(kText), text(std::move(t)) {}
+        Value(bool b) : kind(kBool), flag(b) {}
+    };
+    // A method of several arguments (eight at most reach the movie).
+    virtual void InvokeValues(char const* method, Value const* arguments, int count) = 0;
     virtual bool IsPlaying() const = 0;
+    // The text of a text field clip, plain or HTML.
+    virtual void SetText(char const* text, bool html) = 0;
     // Bounds relative to the clip's own position, twips.
     virtual Bounds GetBounds() const = 0;
     // The world position of the clip's parent, twips.

@@ -21,7 +21,7 @@ void HudClipVecta::SetMember(char const* name, bool value)
         c->setMember(vecta::String(name), vecta::ASValue(value));
 }
 
-void HudClipVecta::Call(char const* method, void const* value, bool text)
+void HudClipVecta::Call(char const* method, vecta::ASValue const* arguments, int count)
 {
     vecta::Character* c = m_clip.getCharacter();
     if (!c)
@@ -32,19 +32,43 @@ void HudClipVecta::Call(char const* method, void const* value, bool text)
         env = p.getCharacter()->getEnvironment();
     if (!env)
         return;
-    vecta::ASValue const argument =
-        text ? vecta::ASValue(static_cast<char const*>(value)) : vecta::ASValue(*static_cast<double const*>(value));
-    vecta::call_method(env, c, method, &argument, 1);
+    vecta::call_method(env, c, method, arguments, count);
 }
 
 void HudClipVecta::Invoke(char const* method, double argument)
 {
-    Call(method, &argument, false);
+    vecta::ASValue const value(argument);
+    Call(method, &value, 1);
 }
 
 void HudClipVecta::Invoke(char const* method, char const* argument)
 {
-    Call(method, argument ? argument : "", true);
+    vecta::ASValue const value(argument ? argument : "");
+    Call(method, &value, 1);
+}
+
+void HudClipVecta::InvokeValues(char const* method, Value const* arguments, int count)
+{
+    constexpr int kMaxArguments = 8;
+    vecta::ASValue values[kMaxArguments];
+    int const n = count < 0 ? 0 : count > kMaxArguments ? kMaxArguments : count;
+    for (int i = 0; i < n; ++i) {
+        Value const& v = arguments[i];
+        switch (v.kind) {
+        case Value::kNumber: values[i] = vecta::ASValue(v.number); break;
+        case Value::kText: values[i] = vecta::ASValue(v.text.c_str()); break;
+        case Value::kBool: values[i] = vecta::ASValue(v.flag); break;
+        }
+    }
+    Call(method, values, n);
+}
+
+void HudClipVecta::SetText(char const* text, bool html)
+{
+    if (html)
+        m_clip.setHtml(text ? text : "");
+    else
+        m_clip.setText(text ? text : "");
 }
 
 HudClip::Bounds HudClipVecta::GetBounds() const

@@ -21,7 +21,9 @@ public:
     void SetMember(char const* name, bool value) override;
     void Invoke(char const* method, double argument) override;
     void Invoke(char const* method, char const* argument) override;
+    void InvokeValues(char const* method, Value const* arguments, int count) override;
     bool IsPlaying() const override { return m_clip.isPlaying(); }
+    void SetText(char const* text, bool html) override;
     Bounds GetBounds() const override;
     void GetParentWorldPosition(float& x, float& y) const override;
     void SetPosition(float x, float y) override { m_clip.setPosition(vecta::Point(x, y)); }
@@ -29,7 +31,7 @@ public:
     vecta::CharacterHandle const& GetHandle() const { return m_clip; }
 
 private:
-    void Call(char const* method, void const* value, bool text);
+    void Call(char const* method, vecta::ASValue const* arguments, int count);
 
     vecta::CharacterHandle m_clip;
     vecta::CharacterHandle m_screen;

@@ -102,3 +102,38 @@ void HudRadar::Clear()
 {
     m_blips.fill(Blip{});
 }
+
+void HudRadar::BeginFrame()
+{
+    for (Blip& b : m_blips)
+        b.seen = false;
+}
+
+void HudRadar::UpdateBlips(int dt, std::function<vec3(GameObject const*)> const& positionOf,
+                           std::function<void(Blip&)> const& replace)
+{
+    for (std::size_t i = 0; i < m_blips.size(); ++i) {
+        Blip& b = m_blips[i];
+        if (!b.seen && b.object && !b.frozen) {
+            b.frozen = true;
+            if (positionOf)
+                b.lastKnown = positionOf(b.object);
+            b.object = nullptr;
+            b.vipTimer = 0;
+        }
+        if (b.active && !b.object) {
+            b.life -= static_cast<float>(static_cast<int>(static_cast<float>(dt) / 10.0f));
+            if (b.life <= 0.0f) {
+                b.active = false;
+                b.frozen = false;
+            }
+        }
+        if (b.active && b.frozen && replace)
+            replace(b);
+        bool const vip = i == static_cast<std::size_t>(kAllyVip) || i == static_cast<std::size_t>(kEnemyVip);
+        if (vip && b.object)
+            b.vipTimer = b.vipTimer <= 0 ? 10000 : b.vipTimer - dt;
+        else
+            b.vipTimer = 0;
+    }
+}

@@ -6,6 +6,7 @@
 #include "lumora/core/vector3d.h"
 
 #include <array>
+#include <functional>
 
 class GameObject;
 
@@ -43,8 +44,15 @@ public:
 
     // Adds or refreshes the object's blip in its kind's range; false when the range is full.
     bool Add(GameObject const* object, Kind kind, float x, float y, float rotation);
-    // Frees every blip (as a level start does).
+    // Frees every blip (as a level start, a checkpoint reload and the jammer do).
     void Clear();
+    // A new frame: no blip has been reported yet.
+    void BeginFrame();
+    // After this frame's reports: a blip no longer reported stays at its object's last position
+    // and fades by int(dt / 10) a frame until it goes; blips showing a last position are placed
+    // again from it (`replace`); a reported VIP's timer runs down from 10 s and restarts.
+    void UpdateBlips(int dt, std::function<vec3(GameObject const*)> const& positionOf,
+                     std::function<void(Blip&)> const& replace);
     Blip const& Get(int i) const { return m_blips[static_cast<std::size_t>(i)]; }
     Blip& Get(int i) { return m_blips[static_cast<std::size_t>(i)]; }
 

@@ -13,6 +13,8 @@ public:
 
     virtual ~LevelManagers() = default;
     virtual void Update(int dt) = 0;
+    // A restart in place, before the level's objects go.
+    virtual void OnRestartCheckpoint() {}
 
     // Installs the maker; null removes it. Answers the previous one.
     static Maker SetMaker(Maker maker);

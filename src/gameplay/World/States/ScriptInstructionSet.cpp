@@ -1,6 +1,7 @@
 #include "World/States/ScriptInstructionSet.h"
 
 #include "World/Objects/GameObject.h"
+#include "Level/ScreenEffects.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
@@ -212,7 +213,7 @@ Row const kRows[] = {
     {112, 112, "START_AMBIENT_MUSIC", nullptr},
     {113, 113, "STOP_AMBIENT_MUSIC", nullptr},
     {121, 122, "END_MISSION", nullptr},
-    {123, 123, "SAVE_CHECKPOINT", nullptr},
+    {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
     {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},
     {142, 158, "TRIGGER_TARGET", TriggerTargetAndSave},
@@ -299,7 +300,9 @@ Row const kRows[] = {
     {449, 449, "SAVE_ALLY_HP", nullptr},
     {455, 455, "SHOW_PLAYER_WEAPON", nullptr},
     {468, 471, "SHOW_PLAYER_KNIFE", nullptr},
-    {474, 483, "START_POST_EFFECT", nullptr},
+    {474, 474, "START_POST_EFFECT", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StartPostEffect(arg); }},
+    {475, 475, "STOP_POST_EFFECT", [](G&, int, int) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StopPostEffect(true); }},
+    {476, 483, "SOUND_GROUP_VOLUME_8", nullptr},
     {485, 485, "MP_REPLACE_TARGET", nullptr},
     {494, 494, "CLEAR_OWNER", [](G& s, int, int) { s.m_owner = nullptr; }},
     {495, 495, "RESERVED_495", nullptr},

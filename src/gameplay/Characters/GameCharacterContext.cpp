@@ -1,0 +1,37 @@
+#include "Characters/GameCharacterContext.h"
+
+#include "Level/ScreenEffects.h"
+#include "World/Gameplay.h"
+
+ScreenEffects* GameCharacterContext::Effects()
+{
+    return Gameplay::s_instance ? &Gameplay::s_instance->GetScreenEffects() : nullptr;
+}
+
+void GameCharacterContext::StartPostEffect(int kind)
+{
+    CharacterContext::StartPostEffect(kind);
+    if (ScreenEffects* effects = Effects())
+        effects->StartPostEffect(kind);
+}
+
+void GameCharacterContext::StopPostEffect()
+{
+    CharacterContext::StopPostEffect();
+    if (ScreenEffects* effects = Effects())
+        effects->StopPostEffect();
+}
+
+int GameCharacterContext::RunningPostEffect() const
+{
+    ScreenEffects const* effects = Effects();
+    return effects ? effects->Current() : CharacterContext::RunningPostEffect();
+}
+
+void GameCharacterContext::StartFlash(int kind)
+{
+    // The flash runs for as many seconds as its kind says.
+    if (ScreenEffects* effects = Effects())
+        effects->m_flashDuration = static_cast<float>(kind);
+    CharacterContext::StartFlash(kind);
+}

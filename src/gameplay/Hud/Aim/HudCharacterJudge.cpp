@@ -1,0 +1,83 @@
+#include "Hud/Aim/HudCharacterJudge.h"
+
+#include "Characters/Character.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Weapons/Weapon.h"
+#include "World/Zones/AwarenessInfo.h"
+
+HudCharacterJudge::HudCharacterJudge(HudTargetView const& view)
+    : m_view(view),
+      m_boxes([this](Character const& c, char const* bone, TargetScreenBoxes::vec3& out) { return m_view.Bone(c, bone, out); },
+              [this](TargetScreenBoxes::vec3 const& p) {
+                  Vec out(-1e9f, -1e9f);
+                  m_view.ScreenPoint(p, out);
+                  return TargetScreenBoxes::vec2(out.X, out.Y);
+              })
+{
+}
+
+HudBox HudCharacterJudge::Box(TargetScreenBoxes::ScreenRect const& r)
+{
+    if (!r.valid)
+        return {0, 0, -1, -1};
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+bool HudCharacterJudge::IsInShootRange(GameObject* target, int part) const
+{
+    Weapon const* weapon = m_attacker ? dynamic_cast<Weapon const*>(m_attacker->GetCurrentWeapon()) : nullptr;
+    if (!weapon || !target)
+        return false;
+    // The weapon records carry one range, which the head shares; a range of 0 or less reaches
+    // everywhere.
+    (void)part;
+    if (weapon->m_maxRange <= 0)
+        return true;
+    float const d = m_attacker->GetPosition().getDistanceFrom(target->GetPosition());
+    return d <= static_cast<float>(weapon->m_maxRange);
+}
+
+bool HudCharacterJudge::IsCharacter(GameObject* target) const
+{
+    return target && target->IsCharacter();
+}
+
+float HudCharacterJudge::DistanceSqFromAttacker(GameObject* target) const
+{
+    if (!m_attacker || !target)
+        return 0.0f;
+    return m_attacker->GetPosition().getDistanceFromSQ(target->GetPosition());
+}
+
+bool HudCharacterJudge::CheckHeadShotHit(GameObject* target, Vec const& point) const
+{
+    Character* c = Character::Cast(target);
+    return c && m_attacker && m_boxes.CheckHeadShotHit(*m_attacker, *c, TargetScreenBoxes::vec2(point.X, point.Y));
+}
+
+HudBox HudCharacterJudge::GetChestScreenRect(GameObject* target) const
+{
+    Character const* c = Character::Cast(target);
+    return c ? Box(m_boxes.GetChestScreenRect(*c)) : HudBox{0, 0, -1, -1};
+}
+
+HudBox HudCharacterJudge::GetLegsScreenRect(GameObject* target) const
+{
+    Character const* c = Character::Cast(target);
+    return c ? Box(m_boxes.GetLegsScreenRect(*c)) : HudBox{0, 0, -1, -1};
+}
+
+bool HudCharacterJudge::CanHitLegs(GameObject* target) const
+{
+    Character const* c = Character::Cast(target);
+    if (!c || !c->IsHuman() || !m_attacker)
+        return true;
+    AwarenessInfo const* seen = m_attacker->GetAwarenessRecord();
+    return !seen || seen->GetNumVisiblePoints(target) > 1;
+}
+
+void HudCharacterJudge::ReceivedCloseBullet(GameObject* target)
+{
+    if (Character* c = Character::Cast(target))
+        c->ReceivedCloseBullet(m_attacker);
+}

@@ -1,0 +1,71 @@
+#include "Hud/Aim/HudTargetView.h"
+
+#include "Characters/Character.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include <cmath>
+
+bool HudTargetView::ScreenBox(GameObject const& object, HudBox& box) const
+{
+    GameObject::ScreenRect const r = object.CalculateScreenBoundingBox();
+    if (!r.valid)
+        return false;
+    box = {r.minX, r.minY, r.maxX, r.maxY};
+    return true;
+}
+
+bool HudTargetView::ScreenPoint(vec3 const& world, Vec& out) const
+{
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    lumora::core::vector2d<int> p;
+    if (!scene || !scene->GetScreenPosition(world, p, false))
+        return false;
+    out = {static_cast<float>(p.X), static_cast<float>(p.Y)};
+    return true;
+}
+
+bool HudTargetView::Bone(Character const& character, char const* bone, vec3& out) const
+{
+    (void)character;
+    (void)bone;
+    (void)out;
+    return false;
+}
+
+std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) const
+{
+    std::vector<GameObject*> enemies;
+    for (int slot = 0; slot < kVisibleEnemySlots; ++slot) {
+        GameObject* enemy = player.GetVisibleEnemy(slot);
+        Character const* c = Character::Cast(enemy);
+        if (enemy && (!c || c->IsAlive()))
+            enemies.push_back(enemy);
+    }
+    return enemies;
+}
+
+std::vector<Character*> HudTargetView::Characters() const
+{
+    std::vector<Character*> out;
+    GameObjectManager* objects = m_world ? m_world->GetGameObjectManager() : nullptr;
+    if (!objects)
+        return out;
+    int count = 0;
+    objects->FillList(nullptr, -1, nullptr, count, false);
+    std::vector<GameObject*> all(static_cast<std::size_t>(count));
+    objects->FillList(nullptr, count, all.data(), count, false);
+    for (GameObject* o : all)
+        if (Character* c = Character::Cast(o))
+            out.push_back(c);
+    return out;
+}
+
+float HudTargetView::CameraHeading(Character const& player) const
+{
+    // The player looks along its direction: the heading of the view's x axis lies a quarter turn
+    // from it.
+    GameObject::vec3 const d = player.GetDirection();
+    return std::atan2(d.Z, d.X) - 1.5707964f;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// How the HUD sees the targets of aiming: their screen boxes and points in viewport pixels, the
+// skeleton points the shot boxes are built from, and which enemies the player sees. The default
+// asks the world's scene and the player's perception; a view of its own (a test's camera, a
+// second display) overrides what it needs.
+#include "Hud/Controls/HUDControl.h"
+
+#include "lumora/core/vector3d.h"
+
+#include <vector>
+
+class Character;
+class GameObject;
+class World;
+
+class HudTargetView {
+public:
+    using Vec = HUDControl::Vec;
+    using vec3 = lumora::core::vector3df;
+    static constexpr int kVisibleEnemySlots = 24;
+
+    virtual ~HudTargetView() = default;
+
+    void SetWorld(World* world) { m_world = world; }
+    World* GetWorld() const { return m_world; }
+
+    // The object's screen bounding box; false when it has none.
+    virtual bool ScreenBox(GameObject const& object, HudBox& box) const;
+    // A world point on the screen; false when it does not project.
+    virtual bool ScreenPoint(vec3 const& world, Vec& out) const;
+    // The absolute position of a named bone; false when the model has none.
+    virtual bool Bone(Character const& character, char const* bone, vec3& out) const;
+    // The living enemies the player sees, in its perception's slot order.
+    virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
+    // The characters of the level, in the level's order.
+    virtual std::vector<Character*> Characters() const;
+    // The camera's heading on the ground plane (radians, as the radar measures it); by default
+    // the player's.
+    virtual float CameraHeading(Character const& player) const;
+
+private:
+    World* m_world = nullptr;
+};

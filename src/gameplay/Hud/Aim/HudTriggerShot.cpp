@@ -1,0 +1,23 @@
+#include "Hud/Aim/HudTriggerShot.h"
+
+#include "Characters/Character.h"
+#include "Weapons/Weapon.h"
+
+#include <algorithm>
+
+bool HudTriggerShot::Update(int ms, Character& player, CharacterShot::Roll const& roll, CharacterShot::Result* fired)
+{
+    m_cooldown = std::max(0, m_cooldown - std::max(0, ms));
+    if (!player.IsPressingTrigger() || m_cooldown > 0 || player.IsDead())
+        return false;
+    auto* weapon = dynamic_cast<Weapon*>(player.GetCurrentWeapon());
+    if (!weapon || weapon->GetAmmo() <= 0 || !player.StartAction_Shoot())
+        return false;
+    CharacterShot::Result const result = CharacterShot(player).PerformAction_Shoot(roll);
+    player.EndAction_Shoot();
+    // At least one frame between shots, whatever the record says.
+    m_cooldown = std::max(1, weapon->GetShootAnimLength());
+    if (fired)
+        *fired = result;
+    return result.fired;
+}

@@ -1,0 +1,533 @@
+// The Hud around a level load and once a frame: the staged load, the per-frame update, the
+// control update that turns touches into the attached character's movement and actions, and
+// the aiming and shots of the player.
+#include "Hud/Hud.h"
+
+#include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/Aim/HudCamera.h"
+#include "Hud/Aim/HudCharacterJudge.h"
+#include "Hud/Aim/HudSway.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Aim/ReticleTargetter.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Input/Thumbstick.h"
+#include "Hud/Input/TouchScreenBase.h"
+#include "Hud/Layout/HudLogicalBox.h"
+#include "Hud/Widgets/HudPickupNotice.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "Menus/MenuManager.h"
+#include "Weapons/CharacterInventory.h"
+#include "Weapons/Weapon.h"
+#include "World/World.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHudMovie = 11219;
+constexpr int kInGameMovieMultiplayer = 11220;
+constexpr int kInGameMovieSinglePlayer = 11221;
+
+// The reticle's cone follows the weapon the attached character holds.
+class CharacterReticleWeapon : public ReticleWeapon {
+public:
+    explicit CharacterReticleWeapon(Hud const& hud) : m_hud(hud) {}
+    int GetConeRadius() const override
+    {
+        Character const* c = m_hud.GetAttachedCharacter();
+        auto const* weapon = c ? dynamic_cast<Weapon const*>(c->GetCurrentWeapon()) : nullptr;
+        return weapon ? static_cast<int>(weapon->GetConeRadius()) : 0;
+    }
+
+private:
+    Hud const& m_hud;
+};
+
+} // namespace
+
+// ---- level load ----
+
+void Hud::QuickLoadBeforeWorld(bool multiplayer)
+{
+    m_elements.Clear();
+    m_autoAim.ClearScreenTargets();
+    if (m_engine && !multiplayer) {
+        // A reload of a single-player level keeps its movies.
+        if (m_menus && m_inGameMenuMovieId >= 0)
+            m_menus->SetTopMenu(m_inGameMenuMovieId);
+        return;
+    }
+    m_multiplayer = multiplayer;
+    if (!m_menus)
+        return;
+    m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
+    m_menus->Update(0);
+    SetInInGameMenu(true);
+    if (m_inGameMenuMovieId >= 0)
+        m_menus->SetTopMenu(m_inGameMenuMovieId);
+}
+
+void Hud::LoadBeforeWorld(bool multiplayer)
+{
+    (void)multiplayer;
+    m_radar.Clear();
+    if (!m_menus)
+        return;
+    m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
+    if (m_hudMovieId >= 0)
+        m_menus->SetTouchEventEnable(false, m_hudMovieId);
+    m_menus->Update(0);
+}
+
+void Hud::LoadAfterWorld(World& world)
+{
+    GameplayHud::LoadAfterWorld(world);
+    m_cameraSpeedFactor = 0.13f;
+    GameSettings const* settings = GameSettings::GetInstance();
+    int const scheme = settings ? settings->m_controlScheme : 0;
+    bool const leftHanded = settings && settings->m_leftHanded;
+    int const index = m_layouts.IndexOf(scheme, leftHanded);
+    if (index >= 0)
+        m_currentLayout = index;
+    if (m_engine)
+        m_engine->InitAll();
+    else if (m_layouts.GetCount() > 0) {
+        m_engine = std::make_unique<HUDEngine>(*this);
+        m_engine->Push(CurrentResource(), 0);
+    }
+    InitHUDControls();
+    ClearEvents();
+    m_fireNow = m_fireLastFrame = m_shotRequested = false;
+    m_trigger.Reset();
+    GetTargetView().SetWorld(&world);
+    AttachCharacter(Character::Cast(world.m_player));
+    ActivateJoystick(true);
+    if (m_menus && m_inGameMenuMovieId >= 0)
+        m_menus->SetTopMenu(m_inGameMenuMovieId);
+    RefreshFlashLogicalBondingBox();
+}
+
+void Hud::ResetHud()
+{
+    m_alertState = 0;
+    m_warningTimer = -1;
+    if (m_engine) {
+        if (HUDControl* alert = m_engine->FindControlByName("alertMessage")) {
+            alert->SetAnim(0, 0);
+            alert->SetVisible(false);
+        }
+        for (char const* name : {"DraggableQTE", "ClickableQTE"})
+            if (HUDControl* qte = m_engine->FindControlByName(name))
+                qte->DeActivate();
+        if (HUDControl* perk = m_engine->FindControlByName("perk"))
+            perk->SetVisible(false);
+    }
+    if (!m_multiplayer) {
+        m_timer.Stop();
+        if (HUDControl* timer = m_engine ? m_engine->FindControlByName("Timer") : nullptr)
+            timer->SetVisible(false);
+    }
+    m_radar.Clear();
+    m_invertMoveX = m_invertMoveZ = false;
+}
+
+void Hud::StartReloadCheckpoint()
+{
+    m_radar.Clear();
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    m_autoAim.ClearLock();
+}
+
+void Hud::EndReloadCheckpoint()
+{
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    RefreshFlashLogicalBondingBox();
+}
+
+bool Hud::MeasureFlashLogicalBox(float box[4]) const
+{
+    (void)box;
+    return false;
+}
+
+void Hud::UpdateFlashLogicalBondingBox()
+{
+    if (!HudLogicalBox::ShouldMeasure(m_screenChangeCountdown, m_flashLogicalBox[2] - m_flashLogicalBox[0]))
+        return;
+    float box[4] = {0, 0, 0, 0};
+    if (MeasureFlashLogicalBox(box) && !std::equal(box, box + 4, m_flashLogicalBox)) {
+        m_displayScaledFactorX = m_scaleFactorX * m_displayScaleX;
+        m_displayScaledFactorY = m_scaleFactorY * m_displayScaleY;
+        if (HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr)
+            root->ResizeHUD(HudLogicalBox::ResizeFactors(m_displayScaleX, m_displayScaleY,
+                                                         static_cast<float>(m_referenceWidth),
+                                                         static_cast<float>(m_referenceHeight),
+                                                         static_cast<float>(m_viewportWidth),
+                                                         static_cast<float>(m_viewportHeight)),
+                            true);
+        std::copy(box, box + 4, m_flashLogicalBox);
+    }
+    if (m_screenChangeCountdown > 0)
+        --m_screenChangeCountdown;
+}
+
+void Hud::RefreshFlashLogicalBondingBox()
+{
+    std::fill(m_flashLogicalBox, m_flashLogicalBox + 4, 0.0f);
+    UpdateFlashLogicalBondingBox();
+}
+
+bool Hud::HasFragGrenadeInProximity() const
+{
+    for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype != kFlashGrenadeMetatype)
+            return true;
+    return false;
+}
+
+bool Hud::HasFlashGrenadeInProximity() const
+{
+    for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype == kFlashGrenadeMetatype)
+            return true;
+    return false;
+}
+
+bool Hud::IsInCutscene() const
+{
+    return m_character && m_character->m_inCutscene;
+}
+
+GameObject* Hud::ObjectiveBarTarget() const
+{
+    Objective* objective = m_objectives ? m_objectives->GetObjective(-1) : nullptr;
+    if (!objective)
+        return nullptr;
+    return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
+}
+
+void Hud::SetMissionObjectives(std::vector<std::int32_t> const& ids)
+{
+    GameplayHud::SetMissionObjectives(ids);
+    m_checklist.SetMissionObjectives(std::vector<int>(ids.begin(), ids.end()), nullptr);
+}
+
+void Hud::ShowAmmos(int kind, int amount)
+{
+    Character* c = m_character;
+    // The character keeps no grenade maximum yet: a grenade pickup is never "full".
+    HudPickupNotice::Notice const n = HudPickupNotice::Of(
+        kind, amount, [c](int type) { return c && CharacterInventory(*c).IsFullOfAmmo(type); }, nullptr);
+    // The overlay's labels show nothing of a notice yet; they are always free.
+    if (n.shown)
+        m_ammoNotices.Start(n.kind, n.amount, true);
+}
+
+void Hud::RequestCutsceneSkip()
+{
+    if (m_world)
+        m_world->m_skippingCutscene = true;
+}
+
+void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
+{
+    if (show) {
+        ShowAlert(3, textId);
+        m_warningTimer = durationMs;
+        return;
+    }
+    HideAlert(3);
+}
+
+// ---- the frame ----
+
+void Hud::Update(int ms)
+{
+    GameplayHud::Update(ms);
+    if (m_warningTimer > 0) {
+        m_warningTimer -= ms;
+        if (m_warningTimer <= 0) {
+            m_warningTimer = -1;
+            HideAlert(3);
+        }
+    }
+    if (m_world && m_world->IsReallyStarted()) {
+        if (m_introScreenShowing) {
+            m_framesSinceIntro = 0;
+        } else {
+            // The first frame after the intro: a skip asked for on the intro counts, nothing
+            // else pressed on it does.
+            if (m_framesSinceIntro == 0) {
+                if (DetectEvent(31, true))
+                    RequestCutsceneSkip();
+                ClearEvents();
+            }
+            ++m_framesSinceIntro;
+        }
+    }
+    if (m_menus && !(m_world && m_world->m_skippingCutscene))
+        m_menus->Update(ms);
+    HudAmmoNotices::Notice notice;
+    m_ammoNotices.Update(ms, true, notice);
+    if (m_multiplayer) {
+        if (!m_messageClipHandle && m_clipSource) {
+            m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
+            m_messageClip.SetClip(m_messageClipHandle.get());
+        }
+        m_messages.Update(ms);
+    }
+    m_timer.Update(ms, 0, m_multiplayer, false);
+    // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
+    // tell the HUD of them.
+    HudSway::Input sway;
+    sway.lastYawInput = m_lastCameraInput.Y;
+    sway.lastPitchInput = m_lastCameraInput.X;
+    sway.ms = ms;
+    m_swayOffset = HudSway::Offset(sway);
+    if (HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr)
+        root->updateShakeOffset(ms, m_swayOffset);
+    UpdateFlashLogicalBondingBox();
+    // In layout-editing mode the controls move under the finger even while the game stands.
+    if (IsCustomMode() && m_engine)
+        m_engine->Update(ms);
+}
+
+void Hud::UpdateControls(int ms, bool cutsceneControls)
+{
+    m_frameTime = ms;
+    if (m_engine && !IsCustomMode())
+        m_engine->Update(ms);
+    UpdateCameraControls(ms);
+    if (!cutsceneControls)
+        UpdateMovementControls(ms);
+    UpdateActions(ms);
+    UpdateCameraMovement(ms, false);
+    m_lastCameraInput = m_cameraInput;
+    m_cameraInput = {0, 0};
+}
+
+void Hud::UpdateCameraControls(int ms)
+{
+    (void)ms;
+    if (!m_engine)
+        return;
+    auto stick = [this](char const* name) -> Thumbstick const* {
+        return dynamic_cast<Thumbstick const*>(m_engine->FindControlByName(name));
+    };
+    Thumbstick const* camera = stick("Thumbstick_camera");
+    Thumbstick const* sprint = stick("sprint");
+    if (!camera && !sprint)
+        return;
+    HudCamera::StickInput in;
+    if (sprint) {
+        in.sprint = sprint->Get_Thumbstick_AxisValues();
+        in.sprintTouched = sprint->HasTouch();
+    }
+    if (camera)
+        in.camera = camera->Get_Thumbstick_AxisValues();
+    if (Thumbstick const* s2 = stick("Thumbstick_camera2"))
+        in.camera2 = s2->Get_Thumbstick_AxisValues();
+    if (Thumbstick const* s3 = stick("Thumbstick_camera3"))
+        in.camera3 = s3->Get_Thumbstick_AxisValues();
+    in.invertY = m_invertY;
+    lumora::core::vector2df input = HudCamera::CameraInput(in);
+    if (input.X * input.X + input.Y * input.Y <= 0.0f)
+        return;
+    // Slower over a target, so the aim settles on it.
+    Vec const aim = AimCentre();
+    for (HudLockTarget const& t : m_autoAim.GetScreenTargets())
+        if (HudShotResolver::Contains(t.rect, aim)) {
+            input *= 0.5f;
+            break;
+        }
+    m_cameraInput += input;
+}
+
+void Hud::UpdateCameraMovement(int ms, bool viewLocked)
+{
+    (void)ms;
+    Character* c = m_character;
+    if (!c)
+        return;
+    float const k = m_cameraSpeedFactor;
+    float const lo = viewLocked ? 0.0f : -1.3962634f;
+    float const hi = viewLocked ? 0.0f : 1.2217305f;
+    float pitch = m_cameraPitch - m_cameraInput.X * k;
+    float yaw = c->GetRotation().Y + m_cameraInput.Y * k;
+    pitch = std::clamp(pitch, lo, hi);
+    yaw = HudCamera::WrapPi(yaw);
+    if (viewLocked)
+        return;
+    GameObject::vec3 rotation = c->GetRotation();
+    rotation.Y = yaw;
+    c->SetRotation(rotation);
+    m_cameraPitch = pitch;
+}
+
+void Hud::UpdateActions(int ms)
+{
+    Character* c = m_character;
+    if (!c)
+        return;
+    m_fireLastFrame = m_fireNow;
+    m_fireNow = DetectEvent(0, true);
+    c->ReleaseTrigger();
+    m_shotRequested = false;
+    if (m_fireNow) {
+        c->PressTrigger();
+        m_shotRequested = true;
+    }
+    // A new press of the fire button ends a reload when the magazine still holds rounds.
+    auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
+    if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && weapon && weapon->GetAmmo() > 0)
+        c->EndAction_Reload();
+    m_trigger.Update(ms, *c, ShotRoll());
+}
+
+// ---- aiming and shots ----
+
+void Hud::SetTargetView(HudTargetView* view)
+{
+    m_targetView = view;
+    m_judge.reset();
+    m_shots.reset();
+}
+
+HudTargetView& Hud::GetTargetView() const
+{
+    if (m_targetView)
+        return *m_targetView;
+    auto& self = const_cast<Hud&>(*this);
+    if (!self.m_sceneView)
+        self.m_sceneView = std::make_unique<HudTargetView>();
+    return *self.m_sceneView;
+}
+
+void Hud::SetShotRandom(HudShotResolver::Random random)
+{
+    if (!m_judge)
+        m_judge = std::make_unique<HudCharacterJudge>(GetTargetView());
+    m_shots = std::make_unique<HudShotResolver>(*m_judge, std::move(random));
+}
+
+void Hud::UpdateAutoAim(int ms)
+{
+    m_autoAim.AdvanceLock(ms);
+    RefreshScreenTargets();
+}
+
+void Hud::RefreshScreenTargets()
+{
+    m_autoAim.ClearScreenTargets();
+    if (!m_character)
+        return;
+    for (GameObject* enemy : GetTargetView().VisibleEnemies(*m_character)) {
+        HudLockTarget target;
+        if (CreateLockTarget(enemy, target))
+            m_autoAim.AddScreenTarget(target);
+    }
+}
+
+bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const
+{
+    HudTargetView const& view = GetTargetView();
+    HudBox box;
+    if (!object || !view.ScreenBox(*object, box))
+        return false;
+    if (box.bottom <= 0 || box.top >= static_cast<float>(m_viewportHeight) || box.right <= 0 ||
+        box.left >= static_cast<float>(m_viewportWidth))
+        return false;
+    target = HudLockTarget{};
+    target.object = object;
+    target.rect = box;
+    Character const* c = Character::Cast(object);
+    if (!c) {
+        target.points[target.pointCount++] = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        return true;
+    }
+    Vec p;
+    if (view.ScreenPoint(c->GetTorsoPosition(), p))
+        target.points[target.pointCount++] = p;
+    if (c->IsHuman() && IsInShootRange(object, 3) && view.ScreenPoint(c->GetHeadPosition(), p))
+        target.points[target.pointCount++] = p;
+    return target.pointCount > 0;
+}
+
+bool Hud::IsInShootRange(GameObject* object, int part) const
+{
+    if (!m_judge) {
+        HudCharacterJudge judge(GetTargetView());
+        judge.SetAttacker(m_character);
+        return judge.IsInShootRange(object, part);
+    }
+    m_judge->SetAttacker(m_character);
+    return m_judge->IsInShootRange(object, part);
+}
+
+HudBox Hud::TargetterRect() const
+{
+    auto const* targetter = m_engine ? dynamic_cast<ReticleTargetter const*>(m_engine->FindControlByName("ReticleTargetter")) : nullptr;
+    if (targetter && targetter->GetWeapon())
+        return targetter->GetReticleTargetterRect();
+    // Without a targetter in the layout the shot aims at the middle of the reference screen.
+    float const r = static_cast<float>(m_reticleWeapon ? m_reticleWeapon->GetConeRadius() : 0);
+    float const cx = static_cast<float>(m_referenceWidth) / 2, cy = static_cast<float>(m_referenceHeight) / 2;
+    return {cx - r, cy - r, cx + r, cy + r};
+}
+
+Hud::Vec Hud::AimCentre() const
+{
+    float const vw = static_cast<float>(m_viewportWidth), vh = static_cast<float>(m_viewportHeight);
+    if (m_character && m_character->IsInIronSight())
+        return {vw / 2, vh / 2};
+    HudBox const r = TargetterRect();
+    return {(r.left + r.right) / 2 * vw / static_cast<float>(m_referenceWidth),
+            (r.top + r.bottom) / 2 * vh / static_cast<float>(m_referenceHeight)};
+}
+
+void Hud::PrepareShoot()
+{
+    if (!m_reticleWeapon)
+        m_reticleWeapon = std::make_unique<CharacterReticleWeapon>(*this);
+    if (auto* targetter = m_engine ? dynamic_cast<ReticleTargetter*>(m_engine->FindControlByName("ReticleTargetter")) : nullptr)
+        if (!targetter->GetWeapon())
+            targetter->AttachWeapon(m_reticleWeapon.get());
+    if (!m_shots)
+        SetShotRandom(nullptr);
+    m_judge->SetAttacker(m_character);
+    m_judge->ClearNearMisses();
+    HudBox r = TargetterRect();
+    float const sx = static_cast<float>(m_viewportWidth) / static_cast<float>(m_referenceWidth);
+    float const sy = static_cast<float>(m_viewportHeight) / static_cast<float>(m_referenceHeight);
+    r = {r.left * sx, r.top * sy, r.right * sx, r.bottom * sy};
+    m_shots->PrepareShoot(m_autoAim.GetScreenTargets(), r);
+}
+
+int Hud::ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point)
+{
+    if (!m_shots)
+        PrepareShoot();
+    auto const* weapon = m_character ? dynamic_cast<Weapon const*>(m_character->GetCurrentWeapon()) : nullptr;
+    float const cone = weapon ? weapon->GetConeRadius() : 0.0f;
+    return m_shots->ShootRoll(AimCentre(), cone, results, capacity, point);
+}
+
+CharacterShot::Roll Hud::ShotRoll()
+{
+    return [this](int pellet, CharacterShot::Hit* hits, int capacity) {
+        if (pellet == 0)
+            PrepareShoot();
+        HudShotResolver::Result results[CharacterShot::kMaxHits];
+        Vec point;
+        int const n = ShootRoll(results, std::min(capacity, CharacterShot::kMaxHits), point);
+        for (int i = 0; i < n; ++i)
+            hits[i] = {results[i].object, results[i].part};
+        return n;
+    };
+}

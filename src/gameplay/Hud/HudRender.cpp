@@ -1,0 +1,363 @@
+// The HUD's draw pass: brings the controls up to date with the game (visibility, frames,
+// alerts), runs auto-aim and draws the control tree once. A clip's method runs only when what
+// it shows has changed.
+#include "Hud/Hud.h"
+
+#include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Controls/DraggableSWF.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Widgets/HudDisplayRules.h"
+#include "Weapons/Weapon.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+constexpr char const* kDamageOverlays[] = {"damage_overlay1", "damage_overlay2", "splatter_0", "splatter_1",
+                                           "splatter_2",      "splatter_3",      "splatter_4", "splatter_5",
+                                           "splatter_6",      "splatter_7"};
+
+void Show(HUDControl* c, bool on)
+{
+    if (!c)
+        return;
+    c->SetVisible(on);
+    if (on && !c->IsActive())
+        c->Activate();
+    else if (!on && c->IsActive())
+        c->DeActivate();
+}
+
+// The text of a control's clip (a control without a clip shows none).
+void SetText(HUDControl* c, std::string const& text, bool html)
+{
+    auto* swf = dynamic_cast<HUDControlSWF*>(c);
+    if (swf && swf->GetClip())
+        swf->GetClip()->SetText(text.c_str(), html);
+}
+
+void Call(HUDControl* c, char const* method, std::initializer_list<HudClip::Value> arguments)
+{
+    auto* swf = dynamic_cast<HUDControlSWF*>(c);
+    if (swf && swf->GetClip())
+        swf->GetClip()->InvokeValues(method, arguments.begin(), static_cast<int>(arguments.size()));
+}
+
+// The weapon the swap strip offers next: one step along the strip's last drag (forwards for
+// direction 6), the first unlocked weapon after the current one, around the list once.
+int NextWeaponIndex(Character const& c, HUDControl const* strip)
+{
+    auto const* draggable = dynamic_cast<DraggableSWF const*>(strip);
+    int const step = draggable && draggable->GetDraggableDirection() == 6 ? 1 : -1;
+    int const n = static_cast<int>(c.m_weapons.size());
+    int index = c.m_currentWeapon;
+    for (int i = 0; i < n; ++i) {
+        index = ((index + step) % n + n) % n;
+        if (static_cast<std::size_t>(index) < c.m_unlockedWeapons.size() && c.m_unlockedWeapons[static_cast<std::size_t>(index)])
+            return index;
+    }
+    return c.m_currentWeapon;
+}
+
+int WeaponIdAt(Character const& c, int index)
+{
+    auto const* w = index >= 0 && index < static_cast<int>(c.m_weapons.size())
+                        ? dynamic_cast<Weapon const*>(c.m_weapons[static_cast<std::size_t>(index)])
+                        : nullptr;
+    return w ? w->GetWeaponId() : -1;
+}
+
+void PlayAnim(HUDControl* c, int id, char const* label)
+{
+    if (auto* swf = dynamic_cast<HUDControlSWF*>(c))
+        swf->SetAnim(id, label, 0);
+    else if (c)
+        c->SetAnim(id, 0);
+}
+
+} // namespace
+
+void Hud::RenderDamageOverlays()
+{
+    for (char const* name : kDamageOverlays)
+        if (HUDControl* c = m_engine->FindControlByName(name))
+            c->Render();
+}
+
+void Hud::ShowAlert(int state, int textId)
+{
+    (void)textId;
+    m_alertState = state;
+    HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
+    if (!alert)
+        return;
+    alert->SetVisible(true);
+    PlayAnim(alert, 1, "show");
+}
+
+void Hud::HideAlert(int state)
+{
+    // Each showing path clears only its own alert.
+    if (m_alertState != state)
+        return;
+    m_alertState = 0;
+    HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
+    if (!alert)
+        return;
+    PlayAnim(alert, 0, "hide");
+    alert->SetVisible(false);
+}
+
+void Hud::RenderWeaponPanel()
+{
+    Character* c = m_character;
+    auto* weapon = c ? dynamic_cast<Weapon*>(c->GetCurrentWeapon()) : nullptr;
+    HUDControl* fire = m_engine->FindControlByName("Fire");
+    HUDControl* selector = m_engine->FindControlByName("weapon_selector");
+    if (weapon && !c->m_weapons.empty()) {
+        if (fire && !fire->IsActive())
+            fire->Activate();
+        if (fire)
+            fire->SetVisible(fire->IsActive());
+        if (selector) {
+            if (!selector->IsActive())
+                selector->Activate();
+            selector->SetVisible(selector->IsActive());
+        }
+        HUDControl* strip = m_engine->FindControlByName("mc_weapons");
+        int const current = WeaponIdAt(*c, c->m_currentWeapon);
+        int const next = WeaponIdAt(*c, NextWeaponIndex(*c, strip));
+        if (current != m_lastWeapon || next != m_lastNextWeapon) {
+            m_lastWeapon = current;
+            m_lastNextWeapon = next;
+            Call(strip, "setWeapons", {current, next});
+        }
+    } else if (weapon) {
+        // A mounted weapon.
+        if (fire && !fire->IsVisible()) {
+            fire->Activate();
+            fire->SetVisible(true);
+        }
+        if (selector)
+            selector->SetVisible(weapon->IsTurret());
+    } else {
+        if (fire && fire->IsVisible()) {
+            fire->DeActivate();
+            fire->SetVisible(false);
+        }
+        if (selector && selector->IsVisible())
+            selector->SetVisible(false);
+    }
+
+    int magazine = 0, size = 0, reserve = 0;
+    if (weapon && !weapon->IsTurret()) {
+        magazine = weapon->GetAmmo();
+        size = weapon->GetMaxAmmo();
+        int const type = weapon->GetAmmoType();
+        reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
+    }
+    if ((magazine != m_lastMagazine || reserve != m_lastReserve) && size >= 1) {
+        GameSettings const* settings = GameSettings::GetInstance();
+        bool const hints = !settings || settings->m_hints;
+        if (m_alertState == 0 && reserve == 0 && magazine <= 0 && hints)
+            ShowAlert(1, 333);
+        else
+            HideAlert(1);
+        // The player's power ammunition lives in the profile, which the HUD does not read yet.
+        Call(selector, "setAmmos", {magazine, reserve, HudDisplayRules::MagazinePercent(magazine, size), 0});
+        m_lastMagazine = magazine;
+        m_lastReserve = reserve;
+    }
+    int const grenades = c ? c->GetNumGrenades() : 0;
+    int const extraGrenades = 0;
+    if (grenades != m_lastGrenades || extraGrenades != m_lastExtraGrenades) {
+        SetText(m_engine->FindControlByName("num_grenades"), HudDisplayRules::GrenadeText(grenades, extraGrenades), false);
+        m_lastGrenades = grenades;
+        m_lastExtraGrenades = extraGrenades;
+    }
+    if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
+        crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
+    if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))
+        if (m_timer.GetAirStrikeRecovery() != 0)
+            airStrike->SetAnimFrame(HudDisplayRules::AirStrikeFrame(m_timer.GetAirStrikeRecovery()));
+}
+
+void Hud::Render()
+{
+    if (!m_engine)
+        return;
+    Character* c = m_character;
+
+    // The protected target's health.
+    if (HUDControl* bar = m_engine->FindControlByName("health_bar_target")) {
+        Character const* target = Character::Cast(ObjectiveBarTarget());
+        if (!target) {
+            Show(bar, false);
+        } else {
+            Show(bar, true);
+            int const value = static_cast<int>(target->GetHealthPoints());
+            int const maxHealth = target->GetMaxHealthPoints();
+            float const ratio = maxHealth > 0 ? target->GetHealthPoints() / static_cast<float>(maxHealth) : 0.0f;
+            if (value != m_lastObjectiveHealth) {
+                bar->SetAnimFrame(HudDisplayRules::HealthBarFrame(ratio));
+                m_lastObjectiveHealth = value;
+            }
+        }
+    }
+
+    HUDControl* reticle = m_engine->FindControlByName("Reticle");
+    bool const alive = c && c->GetHealthPoints() > 0.0f;
+    if (reticle)
+        reticle->SetVisible(alive && !c->m_weapons.empty());
+
+    if (IsInCutscene()) {
+        RenderDamageOverlays();
+        for (char const* name : {"ClickableQTE", "DraggableQTE"})
+            if (HUDControl* qte = m_engine->FindControlByName(name); qte && qte->IsActive())
+                qte->Render();
+        return;
+    }
+    if (!alive && !IsCustomMode()) {
+        RenderDamageOverlays();
+        if (HUDControl* stats = m_engine->FindControlByName("show_mp_stats"); stats && stats->IsActive())
+            stats->Render();
+        return;
+    }
+
+    if (reticle && !reticle->IsActive())
+        reticle->Activate();
+    UpdateAutoAim(m_frameTime);
+    if (reticle)
+        reticle->UpdateSelf(m_frameTime);
+
+    if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
+        bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
+        timer->SetVisible(running);
+        if (running)
+            SetText(timer->GetChild(0), HudDisplayRules::TimerText(m_timer.GetValue()), false);
+    }
+
+    RenderWeaponPanel();
+    m_engine->Render(1.0f);
+    RenderGrenadeWarnings();
+    RenderRadar();
+
+}
+
+void Hud::RenderRadar()
+{
+    HUDControl* radar = m_engine->FindControlByName("radar_control");
+    GameSettings const* settings = GameSettings::GetInstance();
+    bool const shown = radar && m_radarAllowed && (!settings || settings->m_radar);
+    if (radar)
+        radar->SetVisible(shown);
+    if (!shown || !m_character)
+        return;
+    Character const& player = *m_character;
+    HudTargetView const& view = GetTargetView();
+    m_radar.BeginFrame();
+    radar->SetAnimFrame(m_multiplayer ? 0 : 3);
+    ResolveRadarClips(*radar);
+
+    float const heading = view.CameraHeading(player);
+    auto place = [&](HudRadar::vec3 const& at, bool clampToEdge, float& x, float& y) {
+        float const s = (at - player.GetPosition()).getLengthSQ() / 10000.0f;
+        float r = 0.5f;
+        if (s <= HudRadar::kRangeSq)
+            r = std::sqrt(s) / 25.0f * 0.5f;
+        else if (!clampToEdge)
+            return false;
+        float const a =
+            HudRadar::RelativeDegrees(heading, HudRadar::PointHeading(player.GetPosition(), at)) * 0.017453292f;
+        x = 0.5f + r * std::sin(a);
+        y = 0.5f - r * std::cos(a);
+        return true;
+    };
+    for (Character* other : view.Characters()) {
+        if (other == &player || other->IsUnspawned() || !other->IsAlive() || !other->IsHuman())
+            continue;
+        bool const enemy = player.IsEnemyWith(*other);
+        float x = 0, y = 0;
+        if (!place(other->GetPosition(), enemy ? true : m_multiplayer, x, y))
+            continue;
+        float const rotation = enemy ? 0.0f : HudRadar::Rotation(other->GetRotation().Y, player.GetRotation().Y);
+        m_radar.Add(other, enemy ? HudRadar::kEnemy : HudRadar::kAlly, x, y, rotation);
+    }
+    m_radar.UpdateBlips(
+        m_frameTime, [](GameObject const* o) { return o->GetPosition(); },
+        [&](HudRadar::Blip& b) { place(b.lastKnown, false, b.x, b.y); });
+    for (int i = 0; i < HudRadar::kBlips; ++i) {
+        HudClip* blip = m_radarClips[static_cast<std::size_t>(i)].get();
+        if (!blip)
+            continue;
+        HudRadar::Blip const& b = m_radar.Get(i);
+        if (!b.active) {
+            blip->SetMember("_alpha", 0.0);
+            continue;
+        }
+        blip->SetPosition(b.x * kRadarScale, b.y * kRadarScale);
+        blip->SetMember("_alpha", static_cast<double>(b.life));
+        blip->SetMember("_rotation", static_cast<double>(b.rotation));
+    }
+}
+
+std::string Hud::RadarClipName(int blip)
+{
+    static constexpr char const* kGroups[] = {"allies_%d", "enemy_%d", "device_friendly_%d", "device_enemy_%d"};
+    char name[32];
+    if (blip == HudRadar::kAllyVip)
+        return "alliesVip_0";
+    if (blip == HudRadar::kEnemyVip)
+        return "enemyVip_0";
+    std::snprintf(name, sizeof name, kGroups[(blip / 6) % 4], blip % 6);
+    return name;
+}
+
+void Hud::ResolveRadarClips(HUDControl const& radar)
+{
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(&radar);
+    if (m_radarClipsResolved || !swf || !m_clipSource)
+        return;
+    for (int i = 0; i < HudRadar::kBlips; ++i)
+        m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
+    m_radarClipsResolved = true;
+}
+
+void Hud::RenderGrenadeWarnings()
+{
+    HUDControl* frag = m_engine->FindControlByName("grenade_direction");
+    HUDControl* flash = m_engine->FindControlByName("flash_grenade_direction");
+    bool fragShown = false, flashShown = false;
+    Character const* c = m_character;
+    HudTargetView const& view = GetTargetView();
+    for (int i = 0; c && i < HudGrenadeSlots::kSlots; ++i) {
+        GameObject const* g = m_grenades.GetSlot(i);
+        if (!g)
+            continue;
+        bool const isFlash = g->m_metatype == kFlashGrenadeMetatype;
+        bool& shown = isFlash ? flashShown : fragShown;
+        if (shown)
+            continue;
+        float const direction =
+            HudRadar::RelativeDegrees(view.CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), g->GetPosition()));
+        int const frame = HudDisplayRules::GrenadeWarningFrame(direction);
+        HUDControl* warning = isFlash ? flash : frag;
+        if (!warning)
+            continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", frame);
+        if (auto* swf = dynamic_cast<HUDControlSWF*>(warning))
+            swf->SetAnim(frame, label, 0);
+        warning->SetVisible(true);
+        shown = true;
+    }
+    if (frag && !fragShown)
+        frag->SetVisible(false);
+    if (flash && !flashShown)
+        flash->SetVisible(false);
+}

@@ -1,0 +1,113 @@
+// The game's character as the level services see it: its weapons, rounds, reserves, grenades and
+// melee switch go through a checkpoint and come back as they were, launchers included; its
+// health and how long it has lain dead answer the level's queries.
+#include "CharacterFixture.h"
+
+#include "Level/LevelCharacter.h"
+#include "Level/WorldCheckPoint.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A carried weapon whose rounds the checkpoint writes back.
+struct CheckPointRifle : TestRifle {
+    void SetMagazineAmmo(int rounds) override { magazine = rounds; }
+    bool IsLauncher() const override { return launcher; }
+    bool launcher = false;
+};
+
+struct CharacterCheckPoint : CharacterWorld {
+    struct Kit {
+        int rifleRounds, launcherRounds, current;
+        std::vector<bool> unlocked;
+        int reserve[Character::kAmmoTypes];
+        int grenades[2];
+        bool melee;
+    };
+    void Equip(Character& c, Kit const& k)
+    {
+        rifle.magazine = k.rifleRounds;
+        launcher.magazine = k.launcherRounds;
+        c.m_currentWeapon = k.current;
+        c.m_unlockedWeapons = k.unlocked;
+        std::copy(std::begin(k.reserve), std::end(k.reserve), c.m_ammo);
+        c.m_grenades[0] = k.grenades[0];
+        c.m_grenades[1] = k.grenades[1];
+        c.m_canMelee = k.melee;
+    }
+    void ExpectKit(Character const& c, Kit const& k)
+    {
+        EXPECT_EQ(rifle.magazine, k.rifleRounds);
+        EXPECT_EQ(launcher.magazine, k.launcherRounds) << "the launcher's loaded round stays loaded";
+        EXPECT_EQ(c.m_currentWeapon, k.current);
+        EXPECT_EQ(c.m_unlockedWeapons, k.unlocked);
+        for (int t = 0; t < Character::kAmmoTypes; ++t)
+            EXPECT_EQ(c.m_ammo[t], k.reserve[t]) << "type " << t;
+        EXPECT_EQ(c.m_grenades[0], k.grenades[0]);
+        EXPECT_EQ(c.m_grenades[1], k.grenades[1]);
+        EXPECT_EQ(c.m_canMelee, k.melee);
+    }
+
+    CheckPointRifle rifle, launcher;
+    vntest::TempDir saves;
+};
+
+TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
+{
+    Character* c = Player();
+    rifle.ammoType = 1;
+    launcher.ammoType = 5;
+    launcher.launcher = true;
+    c->m_weapons = {&rifle, &launcher};
+    WorldCheckPoint checkpoint(world, saves.Path() + "/");
+    Kit const saved{17, 1, 1, {true, true}, {0, 60, 0, 0, 0, 3, 0, 9}, {2, 1}, false};
+    Equip(*c, saved);
+    world.m_checkPointCooldown = 0;
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
+
+    Equip(*c, Kit{0, 0, 0, {true, false}, {}, {0, 0}, true});
+    ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
+    ExpectKit(*c, saved);
+    // A second round trip changes nothing either.
+    world.m_checkPointCooldown = 0;
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
+    ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
+    ExpectKit(*c, saved);
+}
+
+TEST_F(CharacterCheckPoint, AWeaponIndexOutsideTheKitMeansNoWeapon)
+{
+    Character* c = Player();
+    c->m_weapons = {&rifle};
+    CheckPointPlayer& side = *c;
+    side.SetCurrentWeaponIndex(3);
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    side.SetLoadedRoundsAt(5, 9);
+    EXPECT_EQ(side.GetLoadedRoundsAt(5), 0);
+    EXPECT_FALSE(side.IsLauncherAt(-1));
+    EXPECT_EQ(side.GetAmmoTypeAt(2), -1);
+    side.SetReserveAmmo(8, 4);
+    EXPECT_EQ(side.GetReserveAmmo(8), 0);
+    side.SetGrenadeCount(-3, 0);
+    EXPECT_EQ(side.GetGrenadeCount(0), 0) << "never below none";
+}
+
+TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
+{
+    Character* s = Soldier();
+    LevelCharacter const& level = *s;
+    EXPECT_EQ(AsLevelCharacter(s), &level);
+    EXPECT_EQ(level.GetCurrentHealth(), s->GetHealthPoints());
+    EXPECT_EQ(level.GetFullHealth(), static_cast<float>(s->GetMaxHealthPoints()));
+    EXPECT_EQ(level.GetDeathTime(), -1);
+    EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
+    world.m_time = 500;
+    s->m_health = 0.0f;
+    s->m_deathStamp = 200;
+    EXPECT_EQ(level.GetDeathTime(), 200);
+    EXPECT_EQ(level.GetCorpseOrder(), 300);
+    world.m_time = 900;
+    EXPECT_EQ(level.GetCorpseOrder(), 700) << "older with time";
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// On Mesa, read back: the HUD's draw pass over a generated HUD movie. The protected target's
+// health bar (a green bar the movie scales by the frame it is sent) stands where the layout puts
+// it and is as long as the target's health; the reticle (a white square) is drawn at its layout
+// position while the player lives and is armed, and is gone once the player is dead.
+#include "HudMesaSupport.h"
+#include "HudTestSupport.h"
+
+#include "gameplay/characters/CharacterFixture.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "swfwriter/As2Assembler.h"
+#include "vecta/front/ZirazuZI.h"
+#include "vecta/rendergl/FlashMesaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace swfwriter;
+using vectatest::Rgb;
+using A = As2Assembler;
+namespace gd = vntools::gamedata;
+
+constexpr Rgb kGreen{30, 200, 40};
+constexpr Rgb kWhite{250, 250, 250};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kRed{220, 30, 30};
+constexpr int kBarX = 100, kBarY = 60, kBarLength = 200;
+constexpr int kReticleX = 512, kReticleY = 300;
+// The radar's top left corner; a blip at radar (x, y) in [0, 1] lies 80 x, 80 y pixels from it.
+constexpr int kRadarX = 800, kRadarY = 100;
+
+// Characters of a world of their own, outside the fixture the Flash test stands on.
+struct Characters : CharacterWorld {
+    void TestBody() override {}
+};
+
+// The level's characters as the radar sees them.
+struct Level : HudTargetView {
+    std::vector<Character*> characters;
+    std::vector<Character*> Characters() const override { return characters; }
+};
+
+// A HUD whose objective protects the given character.
+class ProtectingHud : public Hud {
+public:
+    using Hud::Hud;
+    GameObject* ObjectiveBarTarget() const override { return target; }
+    Character* target = nullptr;
+};
+
+class HudDrawMesaTest : public vectatest::FlashMesaFixture {
+protected:
+    void SetUp() override
+    {
+        FlashMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // The bar's clip holds the bar itself, drawn rightwards from its origin; its "setFrame"
+        // scales it to 100 minus the frame, in percent.
+        PlaceObject2 barShape = place(1, 1);
+        PlaceObject2 bar = place(2, 1);
+        bar.name = "bar";
+        PlaceObject2 barClip = place(3, 1);
+        barClip.name = "health_bar_target";
+        PlaceObject2 reticleShape = place(4, 1);
+        PlaceObject2 reticle = place(5, 2);
+        reticle.name = "reticle";
+        PlaceObject2 blipShape = place(7, 1);
+        PlaceObject2 blip = place(8, 1);
+        blip.name = "enemy_0";
+        PlaceObject2 radar = place(9, 3);
+        radar.name = "radar";
+        PlaceObject2 screen = place(6, 1);
+        screen.name = "menu_newHUD";
+        A a;
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("health_bar_target").op(A::kGetMember);
+        a.pushString("setFrame");
+        a.defineFunction("", {"value"});
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("health_bar_target").op(A::kGetMember);
+        a.pushString("bar").op(A::kGetMember);
+        a.pushString("_xscale").pushNumber(100).pushString("value").op(A::kGetVariable).op(A::kSubtract);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+        MovieHeader h;
+        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
+        Bytes const file = swfwriter::movie(
+            h,
+            concat({rectShape(1, 0, -10, kBarLength, 10, {30, 200, 40, 255}),
+                    defineSprite(2, 1, concat({placeObject2(barShape), showFrame(), endTag()})),
+                    defineSprite(3, 1, concat({placeObject2(bar), showFrame(), endTag()})),
+                    rectShape(4, -12, -12, 12, 12, {250, 250, 250, 255}),
+                    defineSprite(5, 1, concat({placeObject2(reticleShape), showFrame(), endTag()})),
+                    rectShape(7, -5, -5, 5, 5, {220, 30, 30, 255}),
+                    defineSprite(8, 1, concat({placeObject2(blipShape), showFrame(), endTag()})),
+                    defineSprite(9, 1, concat({placeObject2(blip), showFrame(), endTag()})),
+                    defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar), showFrame(), endTag()})),
+                    placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
+            false);
+        source = hudtest::LoadHudMovie(front, dir, file);
+        ASSERT_TRUE(source);
+
+        hud = std::make_unique<ProtectingHud>(hudtest::ReferenceScreen());
+        hud->SetClipSource(source.get());
+        hud->m_flashLogicalBox[2] = 1024;
+        hud->m_flashLogicalBox[3] = 640;
+        gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
+        gd::HudLayoutControl barControl = hudtest::Control(1, "health_bar_target", kBarX, kBarY, -1, -1);
+        barControl.clipPath = "health_bar_target";
+        gd::HudLayoutControl reticleControl = hudtest::Control(1, "Reticle", kReticleX, kReticleY, -1, -1);
+        reticleControl.clipPath = "reticle";
+        gd::HudLayoutControl radarControl = hudtest::Control(1, "radar_control", kRadarX, kRadarY, -1, -1);
+        radarControl.clipPath = "radar";
+        root.children = {barControl, reticleControl, radarControl};
+        std::string bytes = gd::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        hud->SetEngine(std::move(engine));
+
+        player = chars.Player();
+        CharacterWorld::Arm(player, rifle);
+        hud->AttachCharacter(player);
+        hud->target = chars.Soldier("hostage", 100);
+        hud->target->m_maxHealth = 100;
+        hud->SetTargetView(&level);
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        source.reset();
+        front.unload();
+        FlashMesaFixture::TearDown();
+    }
+    // One drawn frame: the HUD's pass, then the movie.
+    void Draw()
+    {
+        hud->Render();
+        hudtest::DrawMovie(front, pixels);
+    }
+    void Expect(int x, int y, Rgb colour, char const* what)
+    {
+        Rgb const p = at(x, y);
+        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
+    }
+    // Where the bar of a target with this much health out of 100 ends.
+    static int BarEnd(int health) { return kBarX + kBarLength * health / 100; }
+
+    vecta::ZirazuZI front;
+    std::unique_ptr<HudClipSourceVecta> source;
+    hudtest::Tracker tracker;
+    Characters chars;
+    TestRifle rifle;
+    Level level;
+    std::unique_ptr<ProtectingHud> hud;
+    Character* player = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsThem)
+{
+    hud->target->m_health = 60.0f;
+    Draw();
+    Expect(kBarX + 4, kBarY, kGreen, "bar start");
+    Expect(BarEnd(60) - 4, kBarY, kGreen, "bar at 60");
+    Expect(BarEnd(60) + 4, kBarY, kBlack, "beyond 60");
+    Expect(kBarX - 4, kBarY, kBlack, "before the bar");
+    Expect(kReticleX, kReticleY, kWhite, "reticle");
+    Expect(kReticleX + 8, kReticleY - 8, kWhite, "reticle corner");
+    Expect(kReticleX + 16, kReticleY, kBlack, "beside the reticle");
+
+    // The target is hurt: the bar shortens to 25.
+    hud->target->m_health = 25.0f;
+    Draw();
+    Expect(BarEnd(25) - 4, kBarY, kGreen, "bar at 25");
+    Expect(BarEnd(25) + 4, kBarY, kBlack, "beyond 25");
+    Expect(BarEnd(60) - 4, kBarY, kBlack, "where 60 was");
+
+    // Without a protected target the bar goes; a dead player has no reticle.
+    hud->target = nullptr;
+    player->m_health = 0.0f;
+    Draw();
+    Expect(kBarX + 4, kBarY, kBlack, "no bar");
+    Expect(kReticleX, kReticleY, kBlack, "no reticle");
+}
+
+TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
+{
+    hud->target->m_health = 100.0f;
+    player->m_weapons.clear();
+    player->m_currentWeapon = -1;
+    Draw();
+    Expect(kReticleX, kReticleY, kBlack, "no reticle");
+    Expect(BarEnd(100) - 4, kBarY, kGreen, "full bar");
+}
+
+TEST_F(HudDrawMesaTest, AnEnemyAheadIsABlipAboveTheRadarsCentreThatFadesWhereItWasLastSeen)
+{
+    // 1250 units straight ahead: half way to the rim (2500), so at (0.5, 0.25) of the radar.
+    Character* enemy = chars.Soldier("enemy", 100);
+    enemy->m_health = 100.0f;
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+    level.characters = {player, enemy};
+    int const x = kRadarX + 40, y = kRadarY + 20;
+    hud->m_frameTime = 33;
+    Draw();
+    Expect(x, y, kRed, "blip");
+    Expect(x, y + 10, kBlack, "below the blip");
+    Expect(kRadarX + 40, kRadarY + 40, kBlack, "the player's place");
+
+    // Dead, it is no longer reported: the blip stays, then fades out after 34 frames of 33 ms.
+    enemy->m_health = 0.0f;
+    hud->target = nullptr;
+    for (int i = 0; i < 33; ++i)
+        hud->Render();
+    EXPECT_TRUE(hud->m_radar.Get(HudRadar::kEnemy).active);
+    Draw();
+    Expect(x, y, kBlack, "faded");
+    EXPECT_FALSE(hud->m_radar.Get(HudRadar::kEnemy).active);
+}

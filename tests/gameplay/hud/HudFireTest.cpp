@@ -1,0 +1,133 @@
+// The touch-to-shot road: a finger on the layout's "Fire" button runs the button's state machine,
+// which raises the fire event; the HUD presses the player's trigger, the player's shot asks the
+// HUD to roll its pellet in the reticle, and the soldier under it is hit and killed. A soldier
+// beside the reticle is not.
+#include "HudTestSupport.h"
+
+#include "gameplay/data/GameDataFolder.h"
+#include "gameplay/weapons/WeaponFixture.h"
+#include "vntools/StateMachineFile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace hudtest;
+class HudFireTest : public WeaponWorld {
+protected:
+    void SetUp() override
+    {
+        std::string const machine = FireButtonMachine();
+        // Ids are given to the names first, then the layout can name the machine.
+        std::vector<gd::File> files{{{"data/hud/fire_sm.bin", "fire_sm"}, machine}, {{"data/hud/layout.bin", "layout"}, ""}};
+        ASSERT_TRUE(folder.WriteGameData(files));
+        ASSERT_TRUE(FileManager::Init());
+        gd::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+        root.autoTouchMapping = false;
+        gd::HudLayoutControl fire = Control(1, "Fire", 800, 400, 120, 120);
+        fire.stateMachine = FileManager::s_mgr->_GetId("fire_sm");
+        root.children.push_back(fire);
+        files[1].bytes = gd::HudLayoutFile(root);
+        ASSERT_TRUE(folder.WriteGameData(files));
+        ASSERT_TRUE(FileManager::Init());
+
+        auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+        ASSERT_TRUE(engine->Push(FileManager::s_mgr->_GetId("layout"), 0));
+        hud.SetEngine(std::move(engine));
+        hud.SetTargetView(&view);
+        // The pellet lands where the first roll says: radius 0 of the cone, angle 0.
+        hud.SetShotRandom([] { return 0; });
+
+        player = Player();
+        gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+        r.ints[56] = 500;  // damage
+        r.ints[21] = 1;    // penetration
+        r.ints[57] = -1;
+        r.ints[66] = 5000;  // range
+        rifle = Give(player, r);
+        rifle->SetAmmo(30);
+        rifle->SetConeRadius(12.0f);
+        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
+        hud.AttachCharacter(player);
+    }
+    // One frame of the game: touches, the controls, then the draw pass (which finds the targets).
+    void Frame()
+    {
+        now += 33;
+        tracker.update(now);
+        hud.UpdateControls(33, false);
+        hud.Render();
+    }
+    Character* Enemy(float x)
+    {
+        Character* s = Soldier("enemy", 100);
+        s->m_health = 100.0f;
+        s->SetPosition({x, 0.0f, 600.0f});
+        view.seen.push_back(s);
+        return s;
+    }
+
+    gametest::GameDataFolder folder;
+    Hud hud{ReferenceScreen()};
+    Tracker tracker;
+    hudtest::CameraView view;
+    Character* player = nullptr;
+    Weapon* rifle = nullptr;
+    int now = 0;
+};
+
+} // namespace
+
+TEST_F(HudFireTest, ATouchOnFireKillsTheSoldierUnderTheReticle)
+{
+    // Its chest (world 110 to 170 above its feet) is at 290 to 350 on the screen, around the
+    // reticle at (480, 320).
+    Character* soldier = Enemy(0.0f);
+    Frame();
+    ASSERT_EQ(hud.GetAutoAim().GetScreenTargets().size(), 1u);
+    EXPECT_TRUE(soldier->IsAlive());
+    EXPECT_EQ(rifle->GetAmmo(), 30) << "no shot without a finger";
+
+    tracker.touchBegan({800, 400}, 1);
+    for (int i = 0; i < 5 && soldier->IsAlive(); ++i)
+        Frame();
+    EXPECT_TRUE(soldier->IsDead());
+    EXPECT_EQ(rifle->GetAmmo(), 29) << "one round";
+
+    tracker.touchEnded({800, 400}, 1);
+    Frame();
+    Frame();
+    EXPECT_FALSE(player->IsPressingTrigger()) << "the trigger follows the finger";
+}
+
+TEST_F(HudFireTest, ASoldierBesideTheReticleIsMissedAndHearsTheBullet)
+{
+    // 60 pixels right of the aim point: under the targetter box (12 pixels) no more.
+    Character* aside = Enemy(60.0f);
+    Frame();
+    tracker.touchBegan({800, 400}, 1);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_LT(rifle->GetAmmo(), 30) << "the rifle fired";
+    EXPECT_TRUE(aside->IsAlive());
+    EXPECT_FLOAT_EQ(aside->m_health, 100.0f);
+}
+
+TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)
+{
+    Character* soldier = Enemy(0.0f);
+    hud.RefreshScreenTargets();
+    player->EnterIronSight(0);
+    hud.PrepareShoot();
+    HudShotResolver::Result results[5];
+    HUDControl::Vec point;
+    int const n = hud.ShootRoll(results, 5, point);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(point, HUDControl::Vec(480 + 12.0f * 0.0f, 320));
+    EXPECT_EQ(results[0].object, soldier);
+    EXPECT_EQ(results[0].part, HudShotResolver::kChest);
+}

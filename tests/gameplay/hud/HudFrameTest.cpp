@@ -1,0 +1,398 @@
+// The Hud once a frame and around a level: the shared alert control (a timed warning, the
+// out-of-ammunition alert), the level's checklist, and the world's player attached after the
+// load.
+#include "HudTestSupport.h"
+
+#include "gameplay/weapons/WeaponFixture.h"
+#include "Hud/Controls/HUDControlSWF.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace hudtest;
+
+namespace {
+
+struct HudFrameTest : WeaponWorld {
+    void SetUp() override
+    {
+        rig.movie.clips["alert"] = {200, 40};
+        vntools::gamedata::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+        vntools::gamedata::HudLayoutControl alert = Control(1, "alertMessage", 480, 100, -1, -1);
+        alert.clipPath = "alert";
+        alert.defaultAnim = 0;  // hidden ("hide") until an alert shows
+        root.children.push_back(alert);
+        rig.movie.clips["timer"] = {60, 20};
+        rig.movie.clips["timer.text"] = {60, 20};
+        rig.movie.clips["grenades"] = {20, 20};
+        vntools::gamedata::HudLayoutControl timer = Control(1, "Timer", 480, 20, -1, -1);
+        timer.clipPath = "timer";
+        vntools::gamedata::HudLayoutControl timerText = Control(1, "TimerText", 0, 0, -1, -1);
+        timerText.clipPath = "timer.text";
+        timer.children.push_back(timerText);
+        root.children.push_back(timer);
+        rig.movie.clips["selector"] = {100, 40};
+        rig.movie.clips["strip"] = {100, 40};
+        vntools::gamedata::HudLayoutControl selector = Control(1, "weapon_selector", 800, 600, -1, -1);
+        selector.clipPath = "selector";
+        root.children.push_back(selector);
+        vntools::gamedata::HudLayoutControl strip = Control(1, "mc_weapons", 800, 560, -1, -1);
+        strip.clipPath = "strip";
+        root.children.push_back(strip);
+        for (char const* name : {"grenade_direction", "flash_grenade_direction"}) {
+            rig.movie.clips[name] = {40, 40};
+            vntools::gamedata::HudLayoutControl warning = Control(1, name, 480, 320, -1, -1);
+            warning.clipPath = name;
+            root.children.push_back(warning);
+        }
+        vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
+        grenades.clipPath = "grenades";
+        root.children.push_back(grenades);
+        std::string bytes = vntools::gamedata::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        auto engine = std::make_unique<HUDEngine>(rig.hud, &rig.tracker);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        rig.hud.SetEngine(std::move(engine));
+    }
+    // The HUD's controls log into the rig's movie, which goes first.
+    void TearDown() override { rig.hud.SetEngine(nullptr); }
+    int Count(char const* call) const
+    {
+        return static_cast<int>(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), call));
+    }
+    Rig rig;
+};
+
+} // namespace
+
+TEST_F(HudFrameTest, ATimedWarningHidesItselfAndLeavesOtherAlertsAlone)
+{
+    Hud& hud = rig.hud;
+    hud.ShowWarningMessage(true, 12, 1000);
+    EXPECT_EQ(hud.m_alertState, 3);
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+    hud.Update(600);
+    EXPECT_EQ(hud.m_alertState, 3);
+    hud.Update(400);
+    EXPECT_EQ(hud.m_alertState, 0) << "ran out";
+    EXPECT_EQ(hud.m_warningTimer, -1);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 1);
+
+    // An empty gun's alert is not the warning's to hide.
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    rifle->SetAmmo(0);
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 1);
+    hud.ShowWarningMessage(false, -1, -1);
+    EXPECT_EQ(hud.m_alertState, 1);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 1);
+    // Reloaded: the alert goes.
+    rifle->SetAmmo(30);
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(Count("alert: setAnim(\"hide\")"), 2);
+}
+
+TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    rifle->SetAmmo(0);
+    hud.Render();
+    hud.Render();
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+    // A reserve to reload from: no alert.
+    hud.Render();
+    rifle->SetAmmo(1);
+    hud.Render();
+    rifle->SetAmmo(0);
+    player->m_ammo[rifle->GetAmmoType()] = 30;
+    hud.Render();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
+}
+
+TEST_F(HudFrameTest, AfterTheWorldLoadsThePlayerIsAttachedWithNoEventPending)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.SetEvent(0);
+    hud.SetEvent(31);
+    hud.SetMissionObjectives({100, 200});
+    hud.LoadAfterWorld(world);
+    EXPECT_EQ(hud.GetAttachedCharacter(), player);
+    EXPECT_FALSE(hud.DetectEvent(0, false));
+    EXPECT_FALSE(hud.DetectEvent(31, false));
+    EXPECT_EQ(hud.GetChecklist().GetIds(), (std::vector<int>{100, 200}));
+    EXPECT_FLOAT_EQ(hud.m_cameraSpeedFactor, 0.13f);
+    EXPECT_EQ(hud.m_world, &world);
+}
+
+TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
+{
+    Hud& hud = rig.hud;
+    Player();
+    hud.LoadAfterWorld(world);
+    scene.SetActiveCamera(true);
+    world.m_frameCount = 3;
+    hud.m_introScreenShowing = true;
+    hud.SetEvent(31);
+    hud.Update(33);
+    EXPECT_FALSE(world.m_skippingCutscene) << "not while the intro shows";
+    EXPECT_TRUE(hud.DetectEvent(31, false));
+
+    hud.m_introScreenShowing = false;
+    hud.SetEvent(0);
+    hud.Update(33);
+    EXPECT_TRUE(world.m_skippingCutscene);
+    EXPECT_FALSE(hud.DetectEvent(31, false));
+    EXPECT_FALSE(hud.DetectEvent(0, false)) << "the frame's other events are dropped";
+
+    // Later frames keep their events.
+    world.m_skippingCutscene = false;
+    hud.SetEvent(31);
+    hud.Update(33);
+    EXPECT_FALSE(world.m_skippingCutscene);
+    EXPECT_TRUE(hud.DetectEvent(31, false));
+    EXPECT_EQ(hud.m_framesSinceIntro, 2);
+}
+
+TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItChanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(Count("timer: visible 0"), 1) << "stopped";
+    EXPECT_EQ(Count("grenades: text 0"), 1);
+
+    hud.m_timer.Start(65000, 0);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 1:05"), 1);
+    hud.Update(5500);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 0:59"), 1);
+    EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChange)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* m4 = Rifle(player);
+    Weapon* ak = Give(player, gd::WeaponRecord("AK", Weapon::CLASS_ASSAULT, 7));
+    player->m_currentWeapon = 1;
+    ak->SetAmmo(20);
+    m4->SetAmmo(30);
+    player->m_ammo[ak->GetAmmoType()] = 40;
+    hud.AttachCharacter(player);
+    hud.Render();
+    hud.Render();
+    EXPECT_EQ(Count("strip: setWeapons(7,3)"), 1) << "the current one and the one the strip offers next";
+    EXPECT_EQ(Count("selector: setAmmos(20,40,66,0)"), 1);
+
+    ak->SetAmmo(19);
+    hud.Render();
+    EXPECT_EQ(Count("selector: setAmmos(19,40,63,0)"), 1);
+
+    // The next weapon must be unlocked; with none other the strip offers the current one.
+    player->m_unlockedWeapons[0] = false;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setWeapons(7,7)"), 1);
+}
+
+TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    rifle->SetAmmo(5);
+    hud.AttachCharacter(player);
+    ASSERT_TRUE(player->StartAction_Reload());
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->IsPerformingAction_Reload());
+
+    // Held from the frame before, or with an empty magazine, the reload goes on.
+    ASSERT_TRUE(player->StartAction_Reload());
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsPerformingAction_Reload());
+    hud.UpdateActions(33);
+    rifle->SetAmmo(0);
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsPerformingAction_Reload());
+}
+
+TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenadesGo)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    auto grenade = [&](int metatype, lumora::core::vector3df const& at) {
+        auto* g = new GameObject(0, nullptr, &world);
+        g->m_metatype = metatype;
+        g->SetPosition(at);
+        manager.Add(g, false);
+        return g;
+    };
+    GameObject* frag = grenade(7, ahead * 300.0f);
+    GameObject* flash = grenade(Hud::kFlashGrenadeMetatype, ahead * -300.0f);
+    hud.AddGrenadeInProximity(frag);
+    hud.AddGrenadeInProximity(flash);
+    EXPECT_TRUE(hud.HasFragGrenadeInProximity());
+    EXPECT_TRUE(hud.HasFlashGrenadeInProximity());
+    hud.Render();
+    // Ahead is the eighth 0, turned by a quarter: 90; behind is 4, so 270.
+    EXPECT_EQ(Count("grenade_direction: setAnim(\"90\")"), 1);
+    EXPECT_EQ(Count("flash_grenade_direction: setAnim(\"270\")"), 1);
+
+    hud.RemoveGrenadeInProximity(frag);
+    hud.RemoveGrenadeInProximity(flash);
+    EXPECT_FALSE(hud.HasGrenadeInProximity());
+    hud.Render();
+    EXPECT_EQ(Count("grenade_direction: visible 0"), 1);
+    EXPECT_EQ(Count("flash_grenade_direction: visible 0"), 1);
+}
+
+TEST_F(HudFrameTest, ResetAndCheckpointReloadLeaveNothingBehind)
+{
+    Hud& hud = rig.hud;
+    hud.ShowWarningMessage(true, 12, 5000);
+    hud.m_timer.Start(30000, 0);
+    hud.m_invertMoveX = hud.m_invertMoveZ = true;
+    static char storage[4];
+    hud.m_radar.Add(reinterpret_cast<GameObject const*>(storage), HudRadar::kEnemy, 0.5f, 0.5f, 0);
+    hud.ResetHud();
+    EXPECT_EQ(hud.m_alertState, 0);
+    EXPECT_EQ(hud.m_warningTimer, -1);
+    EXPECT_EQ(hud.m_timer.GetValue(), HudTimer::kStopped);
+    EXPECT_FALSE(hud.m_invertMoveX || hud.m_invertMoveZ);
+    EXPECT_FALSE(hud.m_radar.Get(HudRadar::kEnemy).active);
+    EXPECT_EQ(Count("timer: visible 0"), 1);
+
+    hud.SetEvent(4);
+    rig.tracker.touchBegan({10, 10}, 1);
+    hud.m_flashLogicalBox[2] = 1024;
+    hud.StartReloadCheckpoint();
+    EXPECT_FALSE(hud.DetectEvent(4, false));
+    hud.SetEvent(4);
+    hud.EndReloadCheckpoint();
+    EXPECT_FALSE(hud.DetectEvent(4, false));
+    EXPECT_EQ(hud.m_flashLogicalBox[2], 0.0f) << "measured again";
+}
+
+TEST_F(HudFrameTest, InAMatchKillsAndKillChainsReachTheMessageLines)
+{
+    Hud& hud = rig.hud;
+    rig.movie.clips["MultiMessages"] = {400, 100};
+    hud.m_multiplayer = true;
+    Character* killer = Soldier();
+    Character* victim = Soldier();
+    killer->SetCharacterName("Commander_42");
+    victim->SetCharacterName("bob");
+    Weapon* rifle = Rifle(killer);
+    killer->m_currentWeapon = static_cast<int>(killer->m_weapons.size()) - 1;
+    hud.StartKillMessage(*killer, *victim, 3);
+    hud.StartKillMessage(*killer, *victim, 6);
+    hud.m_textLanguage = 5;
+    hud.StartKillMessage(*killer, *victim, 15);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander_42</font>\",27,\"<font color='#FFFFFF'>bob</font>\")"), 1);
+    // One line: the next kill waits for it.
+    hud.GetMessages().SetMessageAvailable(0);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander_42</font>\",3,\"<font color='#FFFFFF'>bob</font>\")"), 1)
+        << "cause 6 shows the weapon " << rifle->GetWeaponId();
+    hud.GetMessages().SetMessageAvailable(0);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: showKilledLabel(\"<font color='#FFFFFF'>Commander...</font>\",40,\"<font color='#FFFFFF'>bob</font>\")"), 1);
+
+    HudKillChains::Match match;
+    match.enabled = true;
+    match.requirements = {3, 5, 7, 9, 11, 15};
+    hud.GetKillChains().Resize(6);
+    hud.CheckNewKillchain(5, match);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: rewardsEventMsg(2,0,\"\",\"\",\"\")"), 1) << "the first kind, on the rewards line";
+    hud.GetMessages().SetMessageAvailable(2);
+    hud.Update(33);
+    EXPECT_EQ(Count("MultiMessages: rewardsEventMsg(2,1,\"\",\"\",\"\")"), 1);
+    EXPECT_EQ(hud.GetKillChains().GetCount(1), 1);
+
+    hud.ClearMessages();
+    EXPECT_EQ(hud.GetMessages().Queued(0), 0u);
+}
+
+namespace {
+
+// A HUD whose movie reports its logical box, counting the measures.
+class MeasuringHud : public Hud {
+public:
+    using Hud::Hud;
+    bool MeasureFlashLogicalBox(float box[4]) const override
+    {
+        ++measures;
+        std::copy(reported, reported + 4, box);
+        return true;
+    }
+    float reported[4] = {0, 0, 1024, 600};
+    mutable int measures = 0;
+};
+
+} // namespace
+
+TEST(HudLogicalBoxFrames, TheBoxIsMeasuredWhileScreenChangesAreCountedAndTheTreeKeepsItsProportions)
+{
+    Hud::Screen screen;
+    screen.viewportWidth = 1024;
+    screen.viewportHeight = 600;
+    MeasuringHud hud(screen);
+    Tracker tracker;
+    FakeMovie movie;
+    movie.clips["screen"] = {1024, 600};
+    hud.SetClipSource(&movie);
+    vntools::gamedata::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+    root.clipPath = "screen";
+    std::string bytes = vntools::gamedata::HudLayoutFile(root);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+    ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+    hud.SetEngine(std::move(engine));
+
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 1) << "never measured yet";
+    EXPECT_EQ(hud.m_flashLogicalBox[2], 1024.0f);
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(hud.GetEngine()->GetRoot());
+    ASSERT_NE(swf, nullptr);
+    // 960 x 640 on 1024 x 600: the tree is stretched across.
+    EXPECT_FLOAT_EQ(swf->GetHudResizeFactors().X, (640.0f / 600.0f) / (960.0f / 1024.0f));
+    EXPECT_FLOAT_EQ(swf->GetHudResizeFactors().Y, 1.0f);
+
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 1) << "measured, and no screen change counted";
+    hud.m_screenChangeCountdown = 2;
+    hud.Update(16);
+    hud.Update(16);
+    hud.Update(16);
+    EXPECT_EQ(hud.measures, 3);
+    EXPECT_EQ(hud.m_screenChangeCountdown, 0);
+    hud.SetEngine(nullptr);
+}

@@ -1,0 +1,461 @@
+// A generated level played by the game's in-game state over the game scene's rooms: the world
+// hands its rooms to the objects and to itself, the player is the game's character (its health
+// drives the objectives and the screen effects, its weapons and ammunition the checkpoint), a
+// checkpoint saved and restored in place gives the player back as it was, and the level's
+// music, curtains, room look and loading screen are there.
+#include "gameplay/scene/NullScene.h"
+#include "gameplay/scene/RoomLevel.h"
+#include "gameplay/world/LevelFolder.h"
+#include "PlayedLevel.h"
+#include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
+
+#include "Characters/Character.h"
+#include "Characters/LevelCharacterManagers.h"
+#include "Data/GameSettings.h"
+#include "Effects/PostEffects.h"
+#include "Level/CheckPointRecord.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/ScreenEffects.h"
+#include "Level/WorldCheckPoint.h"
+#include "Level/WorldEnvironment.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelManagers.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/States/ScriptInstructionSet.h"
+#include "vnwebtools/SafeFile.h"
+#include "World/World.h"
+#include "vntools/ObjectivesFile.h"
+
+#include "lumora/scene/camera/CCameraSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace gd = vntools::gamedata;
+
+gd::LevelOptions WithSoldiers()
+{
+    gd::LevelOptions o;
+    o.objectsPerFile = 22;  // every object type, soldiers included
+    return o;
+}
+
+// The game's scene layer as far as the world asks it for rooms: each level load makes three
+// rooms in a row along x, joined by portals, where the generated objects stand; leaving the
+// level empties the scene.
+class RoomsScene : public WorldScene {
+public:
+    explicit RoomsScene(CustomSceneManager& rooms) : m_rooms(rooms) {}
+    bool CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, int roomId, std::string& error) override
+    {
+        if (!WorldScene::CreateRoomsAndPortalsFromFile(mainScene, roomId, error))
+            return false;
+        roomlevel::Builder level{m_rooms};
+        level.Room("a", 0, 0);
+        level.Room("b", 1, 0);
+        level.Room("c", 2, 0);
+        level.Portal("a", "b", 0, 0, 1, 0);
+        level.Portal("b", "c", 1, 0, 1, 0);
+        m_rooms.CreateRooms(level.root.get());
+        m_rooms.CreatePortals(level.root.get());
+        m_root = level.root;
+        return true;
+    }
+    CustomSceneManager* GetRoomScene() const override { return &m_rooms; }
+    void Clear() override
+    {
+        WorldScene::Clear();
+        m_rooms.clear();
+        m_root.reset();
+    }
+
+private:
+    CustomSceneManager& m_rooms;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> m_root;
+};
+
+class PlayedLevel : public roomlevel::NullScene {
+protected:
+    // What a case changes in the level's files before it loads.
+    virtual void PrepareData() {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        PrepareData();
+        NullScene::SetUp();
+
+        Character::RegisterObjectMaker();
+        previousManagers = LevelManagers::SetMaker(&LevelCharacterManagers::Make);
+        WorldSettings settings;
+        settings.curtains = true;
+        gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
+                                              std::make_unique<RoomsScene>(*manager), settings);
+        ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder.DescriptorId()));
+        ASSERT_NE(Player(), nullptr);
+        ASSERT_EQ(manager->GetRoomCount(), 3);
+    }
+    void TearDown() override
+    {
+        gameplay.reset();
+        LevelManagers::SetMaker(previousManagers);
+        GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr);
+        NullScene::TearDown();
+    }
+    World& world() const { return *gameplay->GetWorld(); }
+    Character* Player() const { return Character::Cast(world().m_player); }
+    Character* FirstSoldier() const
+    {
+        for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (Character* c = Character::Cast(o); c && !c->IsMain() && !c->IsUnspawned())
+                return c;
+        return nullptr;
+    }
+
+    gametest::LevelFolder folder{WithSoldiers()};
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    LevelManagers::Maker previousManagers = nullptr;
+    std::unique_ptr<Gameplay> gameplay;
+};
+
+TEST_F(PlayedLevel, TheWorldGivesTheLevelsObjectsTheRoomsAtTheirPlaces)
+{
+    EXPECT_EQ(world().m_roomScene, manager.get());
+    EXPECT_EQ(manager->GetWorld(), &world()) << "the scene's camera step reaches the world";
+    std::map<SceneRoom*, int> listed;
+    int roomed = 0;
+    for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next) {
+        if (!o->m_room)
+            continue;
+        ++roomed;
+        ++listed[o->m_room];
+        GameObject::vec3 const p = o->GetPosition();
+        EXPECT_EQ(o->m_room, manager->PickRoom({p.X, p.Y, p.Z}, true)) << o->m_name;
+    }
+    EXPECT_GT(roomed, 10);
+    EXPECT_GE(listed.size(), 3u) << "objects stand in every room";
+    // A room's objects follow one another from its first: a walk over the room reads them all.
+    for (auto const& [room, count] : listed) {
+        int walked = 0;
+        for (GameObject* o = room->GetFirst(); o && o->m_room == room; o = o->m_next)
+            ++walked;
+        EXPECT_EQ(walked, count);
+    }
+    // A ray from the player's room meets the player's neighbours in the room.
+    EXPECT_NE(Player()->m_room, nullptr);
+}
+
+TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
+{
+    EXPECT_TRUE(std::filesystem::exists(saves.Path() + "/" + CheckPointRecord::kFileName))
+        << "the level's start is saved as it loads";
+    Character* player = Player();
+    EXPECT_NE(dynamic_cast<CheckPointPlayer*>(world().m_player), nullptr);
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        player->m_ammo[k] = 10 + 3 * k;
+    player->m_grenades[0] = 3;
+    player->m_grenades[1] = 1;
+    player->m_canMelee = false;
+    player->SetPosition({1234.0f, 0.0f, 55.0f});
+    player->SetRotation({0.0f, 1.5f, 0.0f});
+    world().m_levelStats.kills = 4;
+    world().m_checkPointCooldown = 0;
+    // The checkpoint's first object file is the level's first: the one with the player.
+    world().m_checkPointIndex = -1;
+    ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
+
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        player->m_ammo[k] = 0;
+    player->m_grenades[0] = player->m_grenades[1] = 0;
+    player->m_canMelee = true;
+    player->SetPosition({0.0f, 0.0f, 0.0f});
+    world().m_levelStats.kills = 99;
+    int const live = GameObject::LiveCount();
+
+    gameplay->m_reloadCheckpointRequested = true;
+    gameplay->Update(33);
+    EXPECT_FALSE(gameplay->m_reloadCheckpointRequested);
+    ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+    ASSERT_NE(world().m_player, nullptr);
+    Character* restored = Player();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored, player) << "the level's objects are made again";
+    EXPECT_EQ(GameObject::LiveCount(), live);
+    for (int k = 0; k < Character::kAmmoTypes; ++k)
+        EXPECT_EQ(restored->m_ammo[k], 10 + 3 * k) << "ammunition type " << k;
+    EXPECT_EQ(restored->m_grenades[0], 3);
+    EXPECT_EQ(restored->m_grenades[1], 1);
+    EXPECT_FALSE(restored->m_canMelee);
+    EXPECT_EQ(restored->GetPosition().X, 1234.0f);
+    EXPECT_EQ(restored->GetPosition().Z, 55.0f);
+    EXPECT_EQ(restored->GetRotation().Y, 1.5f);
+    EXPECT_EQ(world().m_levelStats.kills, 4);
+    ASSERT_NE(restored->m_room, nullptr);
+    EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_b")) << "in the room at its restored place";
+    EXPECT_TRUE(world().IsReallyStarted());
+    // Play goes on from there.
+    for (int frame = 0; frame < 5; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(Player(), restored);
+}
+
+TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
+{
+    Character* player = Player();
+    player->m_ammo[2] = 41;
+    player->m_grenades[1] = 2;
+    player->SetPosition({2100.0f, 0.0f, 100.0f});
+    world().m_levelStats.headShots = 5;
+    world().m_checkPointCooldown = 0;
+    world().m_checkPointIndex = -1;
+    ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
+    gameplay->QuitToMenu();
+    gameplay->UnloadWorld();
+
+    // From the menu: the level again, continued from its checkpoint.
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
+    Character* restored = Player();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->m_ammo[2], 41);
+    EXPECT_EQ(restored->m_grenades[1], 2);
+    EXPECT_EQ(restored->GetPosition().X, 2100.0f);
+    ASSERT_EQ(manager->GetRoomCount(), 3) << "the scene made the rooms again";
+    EXPECT_NE(restored->m_room, nullptr);
+    EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_c"));
+    EXPECT_EQ(world().m_levelStats.headShots, 5);
+    EXPECT_EQ(world().m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates) << "read, not saved over";
+}
+
+TEST_F(PlayedLevel, AKillObjectiveCompletesWhenTheGamesCharacterDies)
+{
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    gd::ObjectiveNode kill;
+    kill.completionType = 0;
+    kill.targetName = soldier->m_name;
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {kill};
+    std::string const bytes = gd::ObjectivesFile(list);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ObjectiveEngine& objectives = *gameplay->GetObjectiveEngine();
+    ASSERT_TRUE(objectives.LoadObjectives(in, "test objectives"));
+    gameplay->Update(33);
+    EXPECT_EQ(objectives.GetRoot()->GetState(), Objective::kRunning);
+    soldier->SetCurrentHealth(0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(objectives.GetRoot()->GetState(), Objective::kComplete);
+}
+
+TEST_F(PlayedLevel, ThePlayersSprintBlursTheScreen)
+{
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    gameplay->GetScreenEffects().m_options = {false, true, false};
+    Character* player = Player();
+    player->m_sprintMode = true;
+    player->m_sprintTime = 2000;
+    gameplay->Update(33);
+    EXPECT_GT(gameplay->GetScreenEffects().SprintLevel(), 1.0f);
+    EXPECT_TRUE(stack.IsEffectActive(PostEffects::RadialCircleBlur));
+    player->m_sprintMode = false;
+    gameplay->Update(33);
+    EXPECT_LT(gameplay->GetScreenEffects().SprintLevel(), 0.0f) << "fading back";
+    gameplay->SetPostEffects(nullptr);
+}
+
+TEST_F(PlayedLevel, ThePlayersWoundsAndFlashBangsShowOnTheScreen)
+{
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    ScreenEffects& effects = gameplay->GetScreenEffects();
+    effects.m_options = {false, false, false};
+    Character* player = Player();
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->DamageHealth(soldier, player->GetFullHealth() * 0.2f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(effects.Current(), -1) << "above half health no wound shows";
+    player->DamageHealth(soldier, player->GetFullHealth() * 0.4f, Character::DAMAGE_BULLET);
+    ASSERT_LT(player->GetCurrentHealth(), player->GetFullHealth() / 2);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kHurt);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Photo) << "the hurt shake";
+    for (int frame = 0; frame < 20; ++frame)
+        gameplay->Update(33);
+    EXPECT_EQ(effects.Current(), -1) << "half a second of shake";
+    player->DamageHealth(soldier, 1.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kHurt) << "the next wound shows again";
+
+    player->Flash(soldier, 3000, true);
+    EXPECT_EQ(effects.Current(), ScreenEffects::kFlash);
+    EXPECT_EQ(effects.m_flashDuration, 5.0f);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Flash);
+    gameplay->SetPostEffects(nullptr);
+}
+
+TEST_F(PlayedLevel, ScriptsSaveCheckpointsAndStartScreenEffects)
+{
+    Character* soldier = FirstSoldier();
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetPosition({1500.0f, 0.0f, 70.0f});
+    int const index = world().m_checkPointIndex;
+    EXPECT_EQ(ScriptInstructionSet::Run(*soldier, 123, 1), 0);
+    EXPECT_EQ(world().m_checkPointIndex, index + 1);
+    std::string bytes, why;
+    ASSERT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
+    CheckPointRecord record;
+    ASSERT_TRUE(CheckPointRecord::Read(bytes, record, why)) << why;
+    EXPECT_EQ(record.checkPointIndex, index + 1);
+    EXPECT_EQ(record.position[0], 1500) << "at the object that ran the instruction";
+    EXPECT_EQ(record.position[2], 70);
+
+    PostEffects stack(manager.get());
+    gameplay->SetPostEffects(&stack);
+    ScriptInstructionSet::Run(*soldier, 474, ScreenEffects::kWakeUp);
+    EXPECT_EQ(gameplay->GetScreenEffects().Current(), ScreenEffects::kWakeUp);
+    gameplay->Update(33);
+    EXPECT_EQ(stack.GetDefaultEffect(), PostEffects::Blur);
+    ScriptInstructionSet::Run(*soldier, 475, 0);
+    EXPECT_EQ(gameplay->GetScreenEffects().Current(), ScreenEffects::kNone);
+    gameplay->SetPostEffects(nullptr);
+}
+
+TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
+{
+    Character* player = Player();
+    player->m_ammo[3] = 77;
+    player->m_grenades[0] = 4;
+    world().m_checkPointCooldown = 0;
+    gameplay->ChangeWorld(0, false);
+    EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);
+    EXPECT_EQ(settings.m_savedLevel, 0);
+    EXPECT_EQ(settings.m_savedCheckpoint, 1) << "the saved context is the next section";
+    std::string bytes, why;
+    ASSERT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
+    CheckPointRecord record;
+    ASSERT_TRUE(CheckPointRecord::Read(bytes, record, why)) << why;
+    EXPECT_TRUE(record.IsLevelStart());
+    EXPECT_EQ(record.chapter, 0);
+    EXPECT_EQ(record.section, 1);
+    EXPECT_EQ(record.reserveAmmo[3], 77);
+    EXPECT_EQ(record.grenades[0], 4);
+}
+
+TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
+{
+    float const played = world().m_levelStats.playTime;
+    world().m_speedFactor = world().m_speedFactorTarget = 0.5f;
+    gameplay->Update(100);
+    EXPECT_FLOAT_EQ(world().m_levelStats.playTime, played + 0.05f) << "world time, in seconds";
+
+    SceneRoom* a = manager->PickRoomByName("room_a");
+    SceneRoom* b = manager->PickRoomByName("room_b");
+    SceneRoom* c = manager->PickRoomByName("room_c");
+    for (SceneRoom* room : {a, b, c})
+        room->Desactivate();
+    manager->CollectVisibleRooms(a);
+    world().Update(33);
+    EXPECT_FALSE(b->IsActive()) << "only while a cutscene is skipped";
+    world().m_skippingCutscene = true;
+    world().Update(33);
+    world().m_skippingCutscene = false;
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive()) << "two rooms away";
+}
+
+TEST_F(PlayedLevel, TheLevelsMusicCurtainsLookAndLoadingScreenAreThere)
+{
+    EXPECT_NE(world().GetMusic(), nullptr);
+    CurtainManager* curtains = world().GetCurtainManager();
+    ASSERT_NE(curtains, nullptr);
+    EXPECT_EQ(curtains->getParent(), manager->GetAlwaysRenderNode());
+
+    GameplayHud const& hud = *gameplay->GetHud();
+    EXPECT_EQ(hud.m_loadingScreens, 1);
+    EXPECT_EQ(hud.m_sectionScreens, 0);
+    EXPECT_EQ(hud.m_loadingTexts.title, folder.Level().descriptor.titleText);
+    EXPECT_EQ(hud.m_loadingTexts.locationTitle, folder.Level().descriptor.locationTitleText);
+
+    // The camera in room a: the scene's camera step puts room a's look on the screen.
+    SceneRoom* a = manager->PickRoomByName("room_a");
+    ASSERT_NE(a, nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(0, {0, 100, 0}, {1000, 100, 0}));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    manager->CollectVisibleRooms(a);
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_NE(world().GetEnvironment(), nullptr);
+    camera->remove();
+}
+
+TEST_F(PlayedLevel, LeavingTheLevelEmptiesTheScene)
+{
+    boost::intrusive_ptr<lumora::scene::ISceneNode> always(manager->GetAlwaysRenderNode());
+    ASSERT_NE(always, nullptr);
+    gameplay->QuitToMenu();
+    gameplay->UnloadWorld();
+    EXPECT_EQ(manager->GetWorld(), nullptr);
+    EXPECT_EQ(manager->GetRoomCount(), 0);
+    EXPECT_EQ(always->getChildren().size(), 0u) << "the curtains went with the level";
+}
+
+// The level names camera-bound objects: a sky box, a weather box and a sun glow (all of the
+// level's main model, the one scene file it has).
+class PlayedLevelOutdoors : public PlayedLevel {
+protected:
+    void PrepareData() override
+    {
+        gd::LevelDescriptor d = folder.Level().descriptor;
+        d.skyBox = d.weatherBox = d.sunGlow = d.models.front();
+        d.skyBoxAngle = 90;
+        d.weatherBoxAngle = 180;
+        d.sunGlowAngle = 45;
+        folder.Replace("m1.lvl", gd::LevelDescriptorBytes(d));
+    }
+};
+
+TEST_F(PlayedLevelOutdoors, TheSkyWeatherAndSunObjectsAreMadeTurnedAndFollowTheCamera)
+{
+    constexpr float kPi = 3.14159265f;
+    LevelSceneObject* sky = world().GetSkyBox();
+    LevelSceneObject* weather = world().GetWeatherBox();
+    LevelSceneObject* sun = world().GetSunGlow();
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(weather, nullptr);
+    ASSERT_NE(sun, nullptr);
+    EXPECT_NEAR(sky->GetPlace().rotation[1], kPi / 2, 1e-5f);
+    EXPECT_NEAR(weather->GetPlace().rotation[1], kPi, 1e-5f);
+    EXPECT_NEAR(sun->GetPlace().rotation[1], kPi / 4, 1e-5f);
+    for (LevelSceneObject* box : {sky, weather, sun})
+        EXPECT_FALSE(box->m_lighting) << "lit by nothing of its own";
+    EXPECT_EQ(sky->GetCurrentAnim(), 0);
+    EXPECT_EQ(weather->GetCurrentAnim(), 0);
+
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera =
+        roomlevel::Camera(*manager, {120, 150, -40}, {1000, 150, -40});
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_EQ(weather->GetPlace().position[0], 120.0f);
+    EXPECT_EQ(weather->GetPlace().position[1], 150.0f);
+    EXPECT_EQ(weather->GetPlace().position[2], -40.0f);
+    // Without a room look to put it back at its height, the sky moves on by the camera's place.
+    EXPECT_EQ(sky->GetPlace().position[0], 120.0f);
+    world().PrepareRenderForCameraDependentObjects();
+    EXPECT_EQ(sky->GetPlace().position[0], 240.0f);
+    EXPECT_EQ(weather->GetPlace().position[0], 120.0f);
+    camera->remove();
+}
+
+} // namespace
