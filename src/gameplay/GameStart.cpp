@@ -3,8 +3,12 @@
 #include "App/GameplayState.h"
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Hud/Hud.h"
+#include "Vehicles/Turret.h"
+#include "Vehicles/Vehicle.h"
+#include "Weapons/CharacterInventory.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
@@ -30,6 +34,10 @@ void GameStart::Install()
     Rocket::RegisterObjectMaker();
     GrenadeRack::RegisterObjectMaker();
     FPArms::RegisterObjectMaker();
+    Turret::RegisterObjectMaker();
+    Vehicle::RegisterObjectMaker();
+    // Characters put their weapons in and out of their hands through the inventory above them.
+    CharacterContext::SetWeaponSpawner([](Character& c) { CharacterInventory(c).UpdateWeaponSpawn(); });
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
     Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> { return std::make_unique<Hud>(); });

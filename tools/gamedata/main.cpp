@@ -11,7 +11,7 @@
 //                                compressed_data, state_machine, level_descriptor,
 //                                level_objects, save_game, game_param, collision_map,
 //                                object_states, anim_events, room_map, room_descriptors,
-//                                character_record, weapon_record, hud_layout, checkpoint,
+//                                character_record, weapon_record, character_sync, hud_layout, checkpoint,
 //                                objectives, grid_file and custom_hud,
 //                                one sub-folder each
 #include "vntools/AnimEventsFile.h"
@@ -217,6 +217,11 @@ bool WriteSeeds(std::filesystem::path const& root)
     gd::ObjectRecord shortTable = gd::WeaponRecord("short", 1, 1);
     shortTable.intArrays[54] = {1, 2, 3};
     ok &= Seed(weapons, "short_table.rec", gd::ObjectRecordBytes(shortTable));
+    // Character match states after one setup byte (bit 0 a client, bit 1 a remote copy, bit 2
+    // the percent-health character, bits 3-4 the weapon count): a full state and every bit set.
+    std::filesystem::path const syncStates = root / "character_sync";
+    ok &= Seed(syncStates, "client_copy.bin", std::string("\x13\xd2\x04\xc9\xfd\x96\x4c\x29\x7d\x3f\x85", 11));
+    ok &= Seed(syncStates, "all_ones.bin", std::string(11, '\xff'));
     // A second box of the trigger zone "t1".
     everyType.push_back(everyType[1]);
     ok &= Seed(objects, "every_type.obj", gd::ObjectFile(everyType));

@@ -82,7 +82,7 @@ void Character::OnObjectDeleted(GameObject* object)
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
                            &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
                            &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR, &m_alarm,
-                           &m_pinnedTarget, &m_lostEnemy, &m_pathTarget})
+                           &m_pinnedTarget, &m_lostEnemy, &m_pathTarget, &m_turret, &m_lastTurret})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)
@@ -104,6 +104,9 @@ int Character::UnlockedWeaponCount() const
 
 GameObject* Character::GetCurrentWeapon() const
 {
+    // On a turret its weapon is the one in the hands.
+    if (m_isUsingTurret && m_turretWeapon)
+        return m_turretWeapon;
     if (m_currentWeapon < 0 || static_cast<std::size_t>(m_currentWeapon) >= m_weapons.size())
         return nullptr;
     return m_weapons[static_cast<std::size_t>(m_currentWeapon)];

@@ -952,6 +952,71 @@ public:
     int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;
     bool m_isAimedByHud = false;  // the HUD's lock target is this character
 
+    // ---- using turrets (CharacterTurret.cpp) ----
+    bool CanGrabTurret() const;
+    bool StartAction_GrabTurret(GameObject* turret);
+    void PerformAction_GrabTurret(int ms);
+    void EndAction_GrabTurret();
+    // Always true; nothing changes without a turret in use.
+    bool StartAction_ReleaseTurret(GameObject* turret, bool snapBack, bool keepUser);
+    void PerformAction_ReleaseTurret(int ms);
+    void EndAction_ReleaseTurret() { EndActionIf(ACTION_RELEASE_TURRET); }
+    void ResetTurret() { m_turret = nullptr; }
+    void ReturnTurret();
+    void SnapToFPArm(vec3 const& offset);
+    // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
+    // truncated toward zero (a cell of 0 counts as negative).
+    static float TurretExitCoordinate(float v);
+    GameObject* m_turret = nullptr;
+    bool m_isUsingTurret = false;
+    GameObject* m_lastTurret = nullptr;
+    vec3 m_turretExitPos;
+    bool m_turretExitRequested = false;
+    bool TurretExitRequested() const override { return m_turretExitRequested; }
+    bool IsUsingTurret() const override { return m_isUsingTurret; }
+    int CurrentAction() const override { return m_action; }
+    int MatchTeam() const override { return m_teamMP; }
+
+    // ---- skills, gadgets and kill chains (CharacterSkills.cpp) ----
+    // Kill-chain results the world turns into HUD warnings.
+    enum KillChainResult { KILLCHAIN_DONE = 0, KILLCHAIN_TURRET_STANDS = 1, KILLCHAIN_NO_OBJECT = 4, KILLCHAIN_NO_PLACE = 5 };
+    void SetSkill(int skill);
+    int GetSkillUpgradeLevel(int skill) const { return SkillLevel(skill); }
+    // Gadget skills 0-3 start their throw; true when it started (a use is then counted).
+    bool UseSkill(int skill);
+    bool PerformAction_ThrowClaymore();
+    bool PerformAction_ThrowExplosive();
+    bool PerformAction_ThrowSensor();
+    bool PerformAction_ThrowJammer();
+    void EndAction_ThrowClaymore();
+    void EndAction_ThrowExplosive();
+    void EndAction_ThrowSensor();
+    void EndAction_ThrowJammer();
+    void StartKillchainSatellite();
+    void EndKillchainSatellite() { m_satelliteTimer = 0; }
+    int PerformAction_CallAirstrike();
+    int PerformAction_ThrowTurret();
+    int PerformAction_CallHelico();
+    int PerformAction_CallBomber();
+    int PerformAction_CallNuke();
+    // The floor record names a path-finding floor.
+    bool IsStandingOnFloor() const;
+    int m_skillUses[2] = {-1, -1};  // uses left per skill category, -1 without a skill there
+
+    // ---- multiplayer sync state (CharacterSync.cpp) ----
+    static constexpr int kSyncStateSize = 10;
+    using SyncStateGameObject = std::uint8_t[kSyncStateSize];
+    void CreateSyncStateMP();
+    void DestroySyncStateMP() { m_hasSyncState = false; }
+    void SyncStateToMP(SyncStateGameObject& state) const;
+    // False for a state that was never filled (no health during the copy's first second).
+    bool SyncStateFromMP(SyncStateGameObject const& state);
+    // The signed yaw byte and the signed 4-bit arms pitch of the state, and back.
+    static int EncodeSyncYaw(float yaw);
+    static float DecodeSyncYaw(int b);
+    static int EncodeSyncPitch(float pitch);
+    float m_syncInterpolation = 0.0f;
+
 private:
     void EndActionIf(int action)
     {

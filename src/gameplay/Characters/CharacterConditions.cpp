@@ -380,6 +380,9 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 242: return UnlockedWeaponCount();
     case 258: return IsInInteractionZone();
     case 259: return ShouldInteractWithZone();
+    case 208: return m_isUsingTurret;
+    case 214: return m_nearTurret && m_turretWeapon && (m_nearTurret->m_flags & (1u << 24));
+    case 217: return CanGrabTurret();
 
     default:
         // Conditions over systems a character does not carry yet answer "no".

@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/GameCharacterContext.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -49,4 +50,44 @@ void CharacterContext::StopSound(int id, int fadeMs)
 {
     m_sounds.push_back({SoundRequest::Stop, id, fadeMs});
     m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
+}
+
+namespace {
+
+CharacterContext::WeaponSpawner s_weaponSpawner = nullptr;
+
+} // namespace
+
+CharacterContext::WeaponSpawner CharacterContext::SetWeaponSpawner(WeaponSpawner spawner)
+{
+    WeaponSpawner const previous = s_weaponSpawner;
+    s_weaponSpawner = spawner;
+    return previous;
+}
+
+void CharacterContext::UpdateWeaponSpawn(Character& character)
+{
+    ++weaponSpawns;
+    if (s_weaponSpawner)
+        s_weaponSpawner(character);
+}
+
+void CharacterContext::RequestSpawnNetworkObject(GameObject* object, Character* owner)
+{
+    if (!object)
+        return;
+    object->m_owner = owner;
+    object->Respawn();
+    m_networkSpawns.push_back({object, owner});
+}
+
+bool CharacterContext::OwnsPerkObject(Character const* owner, int metatype) const
+{
+    // Asked of the owner's world, never of the remembered spawns: those may be gone with a
+    // level the shared default context outlived.
+    GameObjectManager const* manager = owner && owner->m_world ? owner->m_world->GetGameObjectManager() : nullptr;
+    for (GameObject const* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == metatype && o->m_owner == owner && !o->IsUnspawned())
+            return true;
+    return false;
 }

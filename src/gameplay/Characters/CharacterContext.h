@@ -11,6 +11,7 @@
 #include <deque>
 #include <vector>
 
+class Character;
 class GameObject;
 
 class CharacterContext {
@@ -99,6 +100,43 @@ public:
     }
     // A match's permission for a hit and a respawn (always given by the default).
     virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
+
+    // ---- turrets, gadgets, kill chains and the match state (the world's and synchronizer's side) ----
+    // The HUD's turret display on or off, and the player's stance shown again after a turret.
+    virtual void ActivateTurretDisplay(bool on) { turretDisplay = on; }
+    virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
+    // The level statistics' overheated-turret mark.
+    virtual void MarkTurretOverheated() { ++turretOverheats; }
+    // The loadout slot (0 or 1) of a match skill.
+    virtual int SkillCategory(int skill) const { (void)skill; return 0; }
+    // Asks the match to spawn a pooled object for the character on every machine. The default
+    // (no match) spawns it here and remembers it as the character's.
+    virtual void RequestSpawnNetworkObject(GameObject* object, Character* owner);
+    // A perk object of the metatype that the match spawned for the character still stands (the
+    // default asks the character's world for one it owns).
+    virtual bool OwnsPerkObject(Character const* owner, int metatype) const;
+    // Network ids of the match: the object of an id (null when none) and the id of an object
+    // (-1 when none); the holder code a carried character sends and its object.
+    virtual GameObject* NetworkGameObject(int id) const { (void)id; return nullptr; }
+    virtual int NetworkIdOf(GameObject const* object) const { (void)object; return -1; }
+    virtual GameObject* DecodeGameObjectPointer(int code) const { (void)code; return nullptr; }
+    virtual int EncodeGameObjectPointer(GameObject const* object) const { (void)object; return 0; }
+    // The weapons' side of a changed held weapon or turret: the held one spawned on the
+    // character, the others put away. The default runs what the game installed at start-up
+    // (the inventory's, which lives above the characters).
+    virtual void UpdateWeaponSpawn(Character& character);
+    using WeaponSpawner = void (*)(Character& character);
+    static WeaponSpawner SetWeaponSpawner(WeaponSpawner spawner);
+    int weaponSpawns = 0;
+    bool turretDisplay = false;
+    int turretOverheats = 0;
+    int killChainCounter = 0;          // the local match record's kill-chain counter
+    // What the default spawned, in order (a record for tests; never dereferenced here).
+    struct NetworkSpawn {
+        GameObject* object;
+        Character* owner;
+    };
+    std::vector<NetworkSpawn> m_networkSpawns;
 
     // ---- close combat and projectiles: the HUD, the first-person view and the match ----
     // The player's arms shake and the HUD shows the hurt overlay (a melee or kick hit).

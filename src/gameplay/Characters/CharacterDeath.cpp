@@ -76,6 +76,11 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
     }
 
     m_action = ACTION_NONE;
+    // A gunner lets go of its turret; the player of a rail ride stays on his.
+    if (m_isUsingTurret && !(IsMain() && m_context->railMode)) {
+        StartAction_ReleaseTurret(m_turret, true, false);
+        PerformAction_ReleaseTurret(0);
+    }
     ResetAll();
 
     if (IsMain()) {

@@ -363,6 +363,49 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_canMelee = arg == 0;
         return 0;
 
+    // ---- turrets and gadgets ----
+    case 224:
+        // Only levels with a turret in reach run it; without one it does nothing.
+        if (m_nearTurret && StartAction_GrabTurret(m_nearTurret)) {
+            m_nearTurret->Trigger(this, 0, this);
+            PerformAction_GrabTurret(0);
+        }
+        return 0;
+    case 225:
+        StartAction_ReleaseTurret(m_turret, true, false);
+        PerformAction_ReleaseTurret(0);
+        EndAction_ReleaseTurret();
+        if (arg == 1)
+            m_nearTurret = nullptr;
+        return 0;
+    case 398:
+        StartAction_ReleaseTurret(m_target, true, false);
+        return 0;
+    case 407:
+        PerformAction_GrabTurret(arg);
+        return 0;
+    case 408:
+        PerformAction_ReleaseTurret(arg);
+        return 0;
+    case 413:
+        EndAction_ThrowJammer();
+        return 0;
+    case 414:
+        EndAction_ThrowClaymore();
+        return 0;
+    case 415:
+        EndAction_ThrowSensor();
+        return 0;
+    case 416:
+        EndAction_ThrowExplosive();
+        return 0;
+    case 424:
+        EndAction_ReleaseTurret();
+        return 0;
+    case 425:
+        EndAction_GrabTurret();
+        return 0;
+
     // ---- presentation and spawning ----
     case 209:
         SetInCutscene(on);

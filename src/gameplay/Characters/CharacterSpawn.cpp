@@ -307,7 +307,7 @@ void Character::ResetAll()
 
 void Character::Unspawn(bool alsoOwned)
 {
-    (void)alsoOwned;
+    DestroySyncStateMP();
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
     m_interactionZone = nullptr;
     m_deathType = DEATH_UNSPAWNED;
@@ -317,6 +317,10 @@ void Character::Unspawn(bool alsoOwned)
     GameObject::Unspawn(false);
     m_rotation = m_lastRotation = m_initialRotation;
     ClearPathTiles();
+    if (m_isUsingTurret) {
+        StartAction_ReleaseTurret(m_nearTurret, true, alsoOwned);
+        PerformAction_ReleaseTurret(0);
+    }
     ReleaseCover();
     m_namedTarget = nullptr;
 }

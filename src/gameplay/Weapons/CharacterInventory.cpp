@@ -39,6 +39,8 @@ bool CharacterInventory::IsIdWeaponUnlocked(int index) const
 
 Weapon* CharacterInventory::GetCurrentWeapon() const
 {
+    if (m_c.m_isUsingTurret && m_c.m_turretWeapon)
+        return dynamic_cast<Weapon*>(m_c.m_turretWeapon);
     if (m_c.m_unlockedWeaponCount <= 0 || !IsIdWeaponUnlocked(m_c.m_currentWeapon))
         return nullptr;
     return WeaponAt(m_c.m_currentWeapon);
@@ -230,7 +232,16 @@ void CharacterInventory::SwitchWeaponSlot()
 
 void CharacterInventory::UpdateWeaponSpawn()
 {
-    int const current = m_c.m_currentWeapon;
+    // On a turret the hand weapons are all put away and the turret weapon is out.
+    int const current = m_c.m_isUsingTurret && m_c.m_turretWeapon ? -1 : m_c.m_currentWeapon;
+    if (GameObject* turret = m_c.m_turretWeapon) {
+        if (m_c.m_isUsingTurret && turret->IsUnspawned()) {
+            turret->m_owner = &m_c;
+            turret->Respawn();
+        } else if (!m_c.m_isUsingTurret && !turret->IsUnspawned()) {
+            turret->Unspawn(false);
+        }
+    }
     for (int i = 0; i < WeaponCount(); ++i) {
         GameObject* o = m_c.m_weapons[static_cast<std::size_t>(i)];
         if (!o)

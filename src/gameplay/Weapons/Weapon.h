@@ -270,9 +270,11 @@ public:
     bool m_loadoutSilencer = false, m_loadoutFlashHider = false;
     bool m_extendedMagazine = false;
 
+protected:
+    CharacterContext& Context() const;
+
 private:
     CharacterArms* OwnerArms() const;
-    CharacterContext& Context() const;
     bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
     // The character whose reserve feeds the weapon: its owner, or the main character without one.

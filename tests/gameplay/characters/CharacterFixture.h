@@ -39,6 +39,16 @@ struct TestRifle : GameObject, CharacterWeaponInfo {
     int aimTime = 0;
 };
 
+// An unspawned pooled object of the metatype, free for the world to hand out.
+inline GameObject* PooledObject(World& world, GameObjectManager& manager, int metatype)
+{
+    auto* o = new GameObject(0, nullptr, &world);
+    o->m_metatype = metatype;
+    o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+    manager.Add(o, false);
+    return o;
+}
+
 struct CharacterWorld : ::testing::Test {
     // The rifle becomes the character's only and current weapon.
     static void Arm(Character* c, TestRifle& rifle)
@@ -66,15 +76,7 @@ struct CharacterWorld : ::testing::Test {
         return Make(CharacterRecord(name, Character::CF_VULNERABLE, health));
     }
 
-    // An unspawned pooled object of the metatype, free for the world to hand out.
-    GameObject* Pooled(int metatype)
-    {
-        auto* o = new GameObject(0, nullptr, &world);
-        o->m_metatype = metatype;
-        o->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
-        manager.Add(o, false);
-        return o;
-    }
+    GameObject* Pooled(int metatype) { return PooledObject(world, manager, metatype); }
 
     CharacterContext context;
     WorldScene scene;

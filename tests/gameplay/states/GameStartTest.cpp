@@ -3,6 +3,7 @@
 #include "support/GameplayStateHost.h"
 
 #include "App/GameplayState.h"
+#include "Characters/CharacterContext.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "GameStart.h"
 #include "Weapons/GrenadeRack.h"
@@ -31,10 +32,14 @@ TEST(GameStart, RegistersTheObjectClassesAndInstallsTheInGameState)
     std::initializer_list<int> const made = {GameObject::kTypeCharacter, GameObject::kTypeWeapon,
                                              GameObject::kTypeWeaponAttachment, GameObject::kTypeWeaponRack,
                                              GameObject::kTypePickable, GameObject::kTypeGrenade,
-                                             GameObject::kTypeRocket, GrenadeRack::kTypeGrenadeRack};
+                                             GameObject::kTypeRocket, GrenadeRack::kTypeGrenadeRack,
+                                             GameObject::kTypeTurret, GameObject::kTypeVehicle};
     for (int type : made)
         EXPECT_TRUE(GameObjectManager::HasObjectMaker(type)) << "type " << type;
     EXPECT_FALSE(GameObjectManager::HasObjectMaker(GameObject::kTypeSpawnPoint)) << "a plain object";
+    CharacterContext::WeaponSpawner const spawner = CharacterContext::SetWeaponSpawner(nullptr);
+    EXPECT_NE(spawner, nullptr) << "characters reach the inventory above them";
+    CharacterContext::SetWeaponSpawner(spawner);
 
     std::unique_ptr<GameplayState> state(GameplayState::Create(gametest::Machine(), gametest::Record()));
     auto* gameplay = dynamic_cast<Gameplay*>(state.get());

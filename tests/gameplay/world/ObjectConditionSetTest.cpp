@@ -55,7 +55,8 @@ TEST_F(Conditions, AbsentObjectsGiveEachConditionsOwnAnswer)
 {
     G bare(0, nullptr, nullptr);
     for (int id : kIds) {
-        int const expected = (id == -1 || id == 20 || id == 21 || id == 22 || id == 27 || id == 266 || id == 68)
+        int const expected = (id == -1 || id == 20 || id == 21 || id == 22 || id == 27 || id == 266 || id == 68 ||
+                              id == 213)
                                  ? 1
                                  : (id == 314 || id == 316) ? -1 : 0;
         EXPECT_EQ(Ask(bare, id), expected) << id;

@@ -284,6 +284,11 @@ public:
     // Character answers (0 and false for other objects): a vehicle is a character that is not
     // human.
     int GetCharacterFlags() const;
+    // A character's answers to the turret conditions of the objects it uses.
+    virtual bool IsUsingTurret() const { return false; }
+    virtual bool TurretExitRequested() const { return false; }
+    virtual int CurrentAction() const { return 0; }
+    virtual int MatchTeam() const { return -1; }
     int GetFaction() const;
     bool IsHuman() const { return m_type == kTypeCharacter; }
     GameObject* GetOwner() const { return m_owner; }

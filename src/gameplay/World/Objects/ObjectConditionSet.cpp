@@ -23,6 +23,15 @@ G* Player(G& self)
     return self.m_world ? self.m_world->m_player : nullptr;
 }
 
+constexpr int kGrabTurret = 28;
+constexpr int kReleaseTurret = 29;
+
+// A user that is no character, or the player, is friendly; another character by its team.
+int UserFriendly(G& self)
+{
+    return !self.m_user->IsCharacter() || self.m_user == Player(self) ? 1 : 1 - self.m_user->MatchTeam();
+}
+
 // Distance in the horizontal plane, truncated.
 int FlatDistance(G const& a, G const& b)
 {
@@ -89,7 +98,18 @@ Row const kRows[] = {
     {117, 117, "HAS_TARGET", [](G& s, S const&, int) { return s.m_target ? 1 : 0; }},
     {136, 138, "TARGET_HEALTH", nullptr},
     {205, 207, "PLAYER_CROUCHED", nullptr},
-    {209, 213, "PLAYER_ON_TURRET", nullptr},
+    {209, 209, "PLAYER_ON_TURRET", [](G& s, S const&, int) { return Player(s) && Player(s)->IsUsingTurret() ? 1 : 0; }},
+    {210, 210, "USER_FRIENDLY_OR_PLAYER_RELEASED",
+     [](G& s, S const&, int) {
+         if (!s.m_user || s.m_user == Player(s))
+             return Player(s) && Player(s)->TurretExitRequested() ? 1 : 0;
+         return UserFriendly(s);
+     }},
+    {211, 211, "PLAYER_GRABBING_TURRET",
+     [](G& s, S const&, int) { return Player(s) && Player(s)->CurrentAction() == kGrabTurret ? 1 : 0; }},
+    {212, 212, "PLAYER_RELEASING_TURRET",
+     [](G& s, S const&, int) { return Player(s) && Player(s)->CurrentAction() == kReleaseTurret ? 1 : 0; }},
+    {213, 213, "USER_FRIENDLY", [](G& s, S const&, int) { return s.m_user ? UserFriendly(s) : 1; }},
     {232, 232, "USER_IS_OTHER_CHARACTER",
      [](G& s, S const&, int) { return s.m_user && s.m_user->IsCharacter() && s.m_user != Player(s) ? 1 : 0; }},
     {233, 233, "USER_IS_PLAYER", [](G& s, S const&, int) { return s.m_user && s.m_user == Player(s) ? 1 : 0; }},

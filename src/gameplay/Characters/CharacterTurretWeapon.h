@@ -1,0 +1,14 @@
+#pragma once
+// What a character needs of the turret weapon it mounts: a turret implements this beside its
+// weapon so grabbing and releasing can cool it, straighten it and turn it round without knowing
+// the turret class.
+class CharacterTurretWeapon {
+public:
+    virtual ~CharacterTurretWeapon() = default;
+    // Heat 0..1 (a cold turret is 0).
+    virtual void SetHeat(float heat) = 0;
+    // Pitch, yaw and roll of the gun back to straight ahead.
+    virtual void ResetTurretRotation() = 0;
+    // A half turn of the gun, smoothed over the next frames.
+    virtual void Return() = 0;
+};
