@@ -1,6 +1,7 @@
 #include "GameStart.h"
 
 #include "App/GameplayState.h"
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Weapons/Grenade.h"
@@ -27,6 +28,7 @@ void GameStart::Install()
     Grenade::RegisterObjectMaker();
     Rocket::RegisterObjectMaker();
     GrenadeRack::RegisterObjectMaker();
+    FPArms::RegisterObjectMaker();
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

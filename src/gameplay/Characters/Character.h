@@ -191,7 +191,8 @@ public:
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
     void ResolveStateAnims() override;
-    void SetInCutscene(bool on) { m_inCutscene = on; }
+    // The main character's arms leave the first-person overlay while a cutscene shows them.
+    void SetInCutscene(bool on);
     void SetRotation(vec3 const& rotation) override { m_rotation.Y = rotation.Y; }
     // The first unlocked slot from the chosen start (main character or a single weapon: 0, else
     // rand() % (count - 1)); -1 when no slot is unlocked.

@@ -1,6 +1,7 @@
 // The action machine: one action at a time, started and refused by the rules of each action, the
 // trigger, and the iron sight.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
@@ -11,6 +12,8 @@ bool Character::StartAction_Shoot()
     if (IsPerformingAction())
         return false;
     m_action = ACTION_SHOOT;
+    if (CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr)
+        arms->StartCameraRecoil();
     if (!IsMain()) {
         m_burstLength = m_burstMin == m_burstMax || m_burstMax < m_burstMin
                             ? m_burstMin
@@ -22,6 +25,8 @@ bool Character::StartAction_Shoot()
 
 void Character::EndAction_Shoot()
 {
+    if (CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr)
+        arms->StopShootingDamping();
     EndActionIf(ACTION_SHOOT);
     m_traceScatter[0] = m_traceScatter[1] = 0.0f;
 }

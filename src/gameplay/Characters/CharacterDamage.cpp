@@ -1,6 +1,7 @@
 // Every hit on a character: who is blamed, the player's protections, last stands, flinches, the
 // regeneration pause, and death when health runs out.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
@@ -220,8 +221,12 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (blamedCharacter)
         ++blamedCharacter->m_hits;
 
-    if (static_cast<int>(m_health) >= 1)
+    if (static_cast<int>(m_health) >= 1) {
+        CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr;
+        if (arms && attacker && (attacker->m_type == kTypeGrenade || attacker->m_type == kTypeRocket))
+            arms->Shake(4, 1.0f);
         return 0;
+    }
     if (!m_context->inMatch) {
         if (attacker && attacker->IsCharacter() && Character::Cast(attacker)->m_flashTimer > 0)
             m_context->UnlockTrophy(15);

@@ -1,6 +1,7 @@
 // Turning: instant and timed turns toward objects, the display yaw that smooths the model's
 // turn, the dead player's turn toward its killer, and the upper body's pitch.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Core/AngleFunctions.h"
 #include "World/WorldScene.h"
@@ -28,8 +29,11 @@ void Character::FaceObject(GameObject* object, int degPerSecond)
         m_turnObject = object;
         return;
     }
-    if (object)
-        m_rotation.Y = YawTo(m_position, object->m_position);
+    if (!object)
+        return;
+    m_rotation.Y = YawTo(m_position, object->m_position);
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->ResetPitchAndSnap();
 }
 
 bool Character::IsFacingTarget() const

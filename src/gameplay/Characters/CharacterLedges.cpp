@@ -1,5 +1,7 @@
 // Jump-downs and landings, warps, and the counters of the zones a character stands in.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
+#include "Characters/CharacterContext.h"
 
 #include "World/World.h"
 
@@ -17,6 +19,8 @@ void Character::StartJumpDown(vec3 const& velocity)
     v.Y = 500.0f;
     m_jumpVelocity = v;
     m_landingKind = 0;
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->StartJumpDownBounce();
     m_jumpingDown = true;
     m_snapToFloor = false;
 }
@@ -39,6 +43,10 @@ bool Character::Land(int height, bool force)
     m_landingKind = -1;
     StopDeath();
     m_shouldJumpDown = m_jumpingDown = false;
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms)) {
+        arms->StopJumpDownBounce();
+        m_context->PlaySound(647, false);
+    }
     return true;
 }
 
@@ -52,6 +60,8 @@ void Character::WarpToPos(vec3 const& position, vec3 const& rotation, int durati
             weapon->SetPosition(position);
             weapon->m_rotation = rotation;
         }
+        if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+            arms->ResetPitchAndSnap();
         m_warpElapsed = -1;
         return;
     }

@@ -1,6 +1,7 @@
 // How fast a character moves: the speed table by stance and mode, the sprint with its ramp and
 // stamina, crouching, standing and sliding, and the walk/run/sprint predicates.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Characters/CharacterContext.h"
 #include "World/States/GameObjectState.h"
@@ -219,6 +220,8 @@ void Character::SwitchSprintMode(bool on)
         m_sprintDecay = m_sprintTime > m_sprintRampTime ? 500 : m_sprintTime * 500 / std::max(1, m_sprintRampTime);
         if (m_context->IsSoundPlaying(756))
             m_context->StopSound(756, 100);
+        if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+            arms->StopSprintFOV();
         m_sprintMode = false;
         return;
     }
@@ -238,6 +241,8 @@ void Character::SwitchSprintMode(bool on)
         ExitIronSight(-1);
     if (m_action == ACTION_RELOAD)
         EndAction_Reload();
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->StartSprintFOV();
     m_context->ironSightToggle = false;
     m_sprintMode = true;
 }

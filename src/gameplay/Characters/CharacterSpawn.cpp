@@ -1,6 +1,7 @@
 // Loading a character from its record, initialising it once the level exists, and taking it out
 // of and back into play.
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 
 #include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
@@ -209,6 +210,13 @@ void Character::Initialize()
         InitSlaveStances();
     if (!IsHuman())
         m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
+}
+
+void Character::SetInCutscene(bool on)
+{
+    m_inCutscene = on;
+    if (CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr)
+        arms->SetOverlay(!on);
 }
 
 void Character::ResolveStateAnims()

@@ -1,6 +1,7 @@
 #include "Weapons/CharacterShot.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
@@ -18,6 +19,16 @@ constexpr int kSkillHeadArmour = 5;
 Character* AsCharacter(GameObject* o)
 {
     return o && o->IsCharacter() ? static_cast<Character*>(o) : nullptr;
+}
+
+// Where the shooter stands seen from the target, degrees 0..360 from the target's facing.
+float DirectionFrom(Character const& target, GameObject const& shooter)
+{
+    GameObject::vec3 const d = shooter.GetPosition() - target.GetPosition();
+    float const yaw = std::atan2(d.Z, d.X) - kPi / 2.0f;
+    float deg = (yaw - target.m_rotation.Y) / kDegToRad;
+    deg = std::fmod(deg, 360.0f);
+    return deg < 0.0f ? deg + 360.0f : deg;
 }
 
 } // namespace
@@ -51,6 +62,14 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
     result.fired = true;
 
     if (player) {
+        // The burst drifts the view while the trigger is held.
+        CharacterArms* arms = CharacterArms::Of(m_c.m_fpArms);
+        if (arms && m_c.IsPerformingAction_Shoot() && !arms->IsShootingDampingActive()) {
+            float const yaw = m_c.IsInIronSight() ? weapon->m_dampIronSightYawScale : 1.0f;
+            float const tilt = m_c.IsInIronSight() ? weapon->m_dampIronSightTiltScale : 1.0f;
+            arms->StartShootingDamping(weapon->m_dampYawSpeedMin * yaw, weapon->m_dampYawSpeedMax * yaw,
+                                       weapon->m_dampTiltSpeedMin * tilt, weapon->m_dampTiltSpeedMax * tilt, weapon->m_dampTime);
+        }
         lumora::core::vector2df const kick = weapon->GetRecoil(m_c.IsCrouched());
         m_c.m_recoil[0] = kick.X;
         m_c.m_recoil[1] = kick.Y;
@@ -162,9 +181,14 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
         Character::DamageType const type = d.headShot && weapon && weapon->HeadshotDamageType()
                                                ? Character::DAMAGE_HEADSHOT
                                                : Character::DAMAGE_BULLET;
+        CharacterArms* hitArms = d.target->IsMain() && !d.target->m_inCutscene ? CharacterArms::Of(d.target->m_fpArms) : nullptr;
+        if (hitArms)
+            hitArms->Shake(0, 1.0f, DirectionFrom(*d.target, m_c));
         if (d.target->DamageHealth(&m_c, d.damage, type) == 1) {
             ++result.kills;
             m_c.m_shootTarget = nullptr;
+            if (CharacterArms* arms = player && !(weapon && weapon->IsTurret()) ? CharacterArms::Of(m_c.m_fpArms) : nullptr)
+                arms->TryStartKillCam(d.target, d.headShot);
         }
     }
     if (turnedAway)

@@ -173,6 +173,15 @@ bool Weapon::LoadData(Structs::Weapon const& r)
     m_name = r.animSuffix;
     std::transform(m_name.begin(), m_name.end(), m_name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Animations are named by the weapon's own prefix, its holder's (the arms' when the holder
+    // has them) and its name; built from the record's prefix so a reload does not repeat it.
+    std::string prefix = Record() ? Record()->animPrefix : std::string();
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    GameObject const* holder = m_owner;
+    if (Character const* c = GetOwnerCharacter(); c && c->m_fpArms)
+        holder = c->m_fpArms;
+    m_animPrefix = prefix + (holder ? holder->m_animPrefix : std::string()) + m_name;
 
     // Launchers are loaded by the owner before the first shot.
     m_ammo = IsRPG() || IsGrenadeLauncher() ? 0 : m_magazineSize;
@@ -191,6 +200,9 @@ void Weapon::Update(int ms)
     if (!owner)
         return;
     GameObject::Update(ms);
+    if (!m_attached && !m_attachNodeName.empty())
+        AttachToOwner(m_attachNodeName.c_str());
+    UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)
         m_muzzleFlashTime = std::max(0, m_muzzleFlashTime - ms);
     if (owner->GetLastMovement().getLengthSQ() > 0.01f)

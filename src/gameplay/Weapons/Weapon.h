@@ -9,6 +9,7 @@
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/Objects/GameObject.h"
 
+#include <lumora/core/quaternion.h>
 #include <lumora/core/vector2d.h>
 
 #include <array>
@@ -17,13 +18,19 @@
 #include <vector>
 
 class Character;
+class CharacterArms;
 class CharacterContext;
+class CustomSceneManager;
 class DataStream;
 class WeaponAttachment;
 
 namespace Structs {
 struct Weapon;
 }
+namespace lumora::scene {
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace lumora::scene
 
 class Weapon : public GameObject, public CharacterWeaponInfo {
 public:
@@ -158,6 +165,30 @@ public:
     float GetMuzzleScale() const { return m_muzzleScale; }
     float GetMuzzleTurn() const { return m_muzzleTurn; }
 
+    // ---- scene side (WeaponScene.cpp) ----
+    // The weapon's model tree and the scene manager: finds the iron-sight camera (the model's
+    // own, else the owner's arms' weapon camera for the main character), its up node, the muzzle
+    // flash and light nodes, and switches the flash's lighting off. Either may be null.
+    void BindScene(lumora::scene::ISceneNode* model, CustomSceneManager* scene);
+    lumora::scene::ISceneNode* GetModelNode() const { return m_model; }
+    lumora::scene::ICameraSceneNode* GetCamera() const { return m_camera; }
+    lumora::scene::ISceneNode* GetMuzzleNode() const { return m_muzzleNode; }
+    // The active camera is the weapon's (iron sight).
+    bool HasCameraFocus() const;
+    bool IsUsingFPArmWeaponCamera() const;
+    // Points the arms' weapon camera along the arms' camera with the weapon's up node.
+    void UpdateAfterProcessedCamera();
+    // Where bullets leave: the muzzle node, else the weapon's place.
+    vec3 ComputeBulletOrigin() const;
+    // Hangs the model under the node of that name in its target's model: the attach target, else
+    // the owner's arms while they hold the view (weapons of other owners wait for their model).
+    bool AttachToOwner(char const* node);
+    bool IsAttached() const { return m_attached; }
+    // The muzzle flash shown while its time runs (turned and scaled as the last shot drew it),
+    // its light wanted; hidden on others' weapons with a flash hider.
+    void UpdateMuzzle();
+    bool IsMuzzleLightOn() const { return m_muzzleLightOn; }
+
     // ---- match weapon settings ----
     void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
     // Reads the block after the weapon id and applies it. 0 when applied; kErrorSettingsMismatch
@@ -237,6 +268,7 @@ public:
     bool m_extendedMagazine = false;
 
 private:
+    CharacterArms* OwnerArms() const;
     CharacterContext& Context() const;
     bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
@@ -244,4 +276,17 @@ private:
     Character* AmmoHolder() const;
 
     CharacterContext* m_context;
+
+    // ---- scene side ----
+    lumora::scene::ISceneNode* m_model = nullptr;
+    CustomSceneManager* m_scene = nullptr;
+    lumora::scene::ICameraSceneNode* m_camera = nullptr;
+    lumora::scene::ISceneNode* m_upNode = nullptr;
+    lumora::scene::ISceneNode* m_muzzleNode = nullptr;
+    lumora::scene::ISceneNode* m_muzzleLightNode = nullptr;
+    lumora::core::quaternion m_muzzleBaseRotation;
+    vec3 m_muzzleBaseScale;
+    GameObject* m_attachTarget = nullptr;  // found by m_attachTargetName
+    bool m_attached = false;
+    bool m_muzzleLightOn = false;
 };

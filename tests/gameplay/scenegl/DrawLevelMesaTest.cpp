@@ -42,16 +42,6 @@ protected:
     // A unit cube in one colour.
     boost::intrusive_ptr<scene::IMesh> Cube(float r, float g, float b) { return TintedCube(1.0f, r, g, b); }
 
-    boost::intrusive_ptr<scene::ISceneNode> Node(scene::ISceneNode* parent, boost::intrusive_ptr<scene::IMesh> const& mesh,
-                                                 std::string const& name, vector3df const& at, vector3df const& scale)
-    {
-        boost::intrusive_ptr<scene::ISceneNode> node(new scene::CMeshSceneNode(mesh, -1, at, core::quaternion(), scale));
-        node->setName(name.c_str());
-        parent->addChild(node);
-        node->updateAbsolutePosition(true);
-        return node;
-    }
-
     // Room of tile i along x: a node with the room's box and no geometry of its own, a dark
     // floor (its collision) and a 100-unit marker of one colour standing at marker (world).
     void Room(std::string const& token, int i, vector3df const& marker, vector3df const& colour)
@@ -85,17 +75,6 @@ protected:
         Portal("r0", "r1", 0);
         Portal("r1", "r2", 1);
         manager->CreateRoomsAndPortalsToExport(root.get(), 100);
-    }
-
-    void DrawFrame()
-    {
-        os::Timer::tick();
-        driver->setClearColor(video::SColor(255, 0, 0, 0));
-        driver->beginScene();
-        driver->clearBuffers(video::COpenGLES2Driver::ECF_COLOR | video::COpenGLES2Driver::ECF_DEPTH);
-        manager->update(16.0f, false);
-        manager->drawAll();
-        driver->endScene();
     }
 
     ScenePortal* PortalBetween(SceneRoom* from, SceneRoom* to)

@@ -12,12 +12,16 @@
 #include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/core/Init.h"
+#include "lumora/os/Timer.h"
+#include "lumora/scene/node/CMeshSceneNode.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/mesh/IMesh.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace roomlevel {
 
@@ -67,6 +71,32 @@ void main() { gl_FragColor = vec4(tint.rgb, 1.0); }
         for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
             mesh->setMaterial(i, material, nullptr);
         return mesh;
+    }
+
+    // A node of the mesh under parent, placed and scaled.
+    boost::intrusive_ptr<lumora::scene::ISceneNode> Node(lumora::scene::ISceneNode* parent,
+                                                         boost::intrusive_ptr<lumora::scene::IMesh> const& mesh,
+                                                         std::string const& name, lumora::core::vector3df const& at,
+                                                         lumora::core::vector3df const& scale)
+    {
+        boost::intrusive_ptr<lumora::scene::ISceneNode> node(
+            new lumora::scene::CMeshSceneNode(mesh, -1, at, lumora::core::quaternion(), scale));
+        node->setName(name.c_str());
+        parent->addChild(node);
+        node->updateAbsolutePosition(true);
+        return node;
+    }
+
+    // One frame of the scene manager's own: update, then the whole draw pass.
+    void DrawFrame()
+    {
+        lumora::os::Timer::tick();
+        driver->setClearColor(lumora::video::SColor(255, 0, 0, 0));
+        driver->beginScene();
+        driver->clearBuffers(lumora::video::COpenGLES2Driver::ECF_COLOR | lumora::video::COpenGLES2Driver::ECF_DEPTH);
+        manager->update(16.0f, false);
+        manager->drawAll();
+        driver->endScene();
     }
 
     ::testing::AssertionResult PixelAt(lumora::core::vector3df const& p, vntest::Pixel want)

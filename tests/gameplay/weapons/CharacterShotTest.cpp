@@ -10,16 +10,6 @@ namespace {
 
 using Hit = CharacterShot::Hit;
 
-// A roll that gives every pellet the same hits.
-CharacterShot::Roll Hits(std::vector<Hit> hits)
-{
-    return [hits](int, Hit* out, int capacity) {
-        int const n = std::min(static_cast<int>(hits.size()), capacity);
-        std::copy_n(hits.begin(), n, out);
-        return n;
-    };
-}
-
 } // namespace
 
 struct ShotTest : WeaponWorld {

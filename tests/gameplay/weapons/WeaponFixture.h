@@ -5,6 +5,7 @@
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
+#include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
@@ -12,8 +13,10 @@
 
 #include "vntools/WeaponRecordFile.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gd = vntools::gamedata;
 
@@ -36,6 +39,16 @@ std::unique_ptr<Record> ReadRecordAs(gd::ObjectRecord const& r)
 inline std::unique_ptr<Structs::Weapon> ReadWeaponRecord(gd::ObjectRecord const& r)
 {
     return ReadRecordAs<Structs::Weapon>(r);
+}
+
+// A HUD roll that gives every pellet the same hits.
+inline CharacterShot::Roll Hits(std::vector<CharacterShot::Hit> hits)
+{
+    return [hits](int, CharacterShot::Hit* out, int capacity) {
+        int const n = std::min(static_cast<int>(hits.size()), capacity);
+        std::copy_n(hits.begin(), n, out);
+        return n;
+    };
 }
 
 struct WeaponWorld : CharacterWorld {

@@ -14,6 +14,7 @@
 
 #include "Data/FileManager.h"
 #include "gameplay/data/GameDataFolder.h"
+#include "gameplay/world/AnimatedModel.h"
 #include "vntools/StateMachineFile.h"
 
 #include <gtest/gtest.h>
@@ -27,39 +28,8 @@ namespace {
 namespace gd = vntools::gamedata;
 using G = GameObject;
 
-// A 3D object whose animations are resources: each loads as the next index, 1000 ms long.
-class FakeModel : public LevelSceneObject {
-public:
-    explicit FakeModel(int id) : LevelSceneObject(id) {}
-    int FindAndLoadAnim(int resId) override
-    {
-        auto const found = loaded.find(resId);
-        if (found != loaded.end())
-            return found->second;
-        int const index = 10 + static_cast<int>(loaded.size());
-        loaded[resId] = index;
-        return index;
-    }
-    int FindAnim(int resId) const override
-    {
-        auto const found = loaded.find(resId);
-        return found == loaded.end() ? -1 : found->second;
-    }
-    int FindMixedAnim(int a, int b) override { return 1000 * a + b; }
-    int GetAnimLength(int anim) const override { return anim >= 0 ? 1000 : 0; }
-    void SwitchAnim(int anim, int blendMs) override
-    {
-        ++switches;
-        LevelSceneObject::SwitchAnim(anim, blendMs);
-    }
-    std::map<int, int> loaded;
-    int switches = 0;
-};
-
-class FakeScene : public WorldScene {
-public:
-    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override { return std::make_unique<FakeModel>(meshId); }
-};
+using FakeModel = gametest::AnimatedModel;
+using FakeScene = gametest::AnimatedScene;
 
 TEST(AnimTable, PicksAlternativesVariantsAndExclusion)
 {

@@ -1,0 +1,50 @@
+#pragma once
+// What a character asks of its first-person arms rig: the camera effects its hits, shots, jumps
+// and sprints start and stop. The rig (a game object above the characters) implements this beside
+// its game object, so the character's rules reach it through m_fpArms without knowing its class.
+class Character;
+
+namespace lumora::scene {
+class ICameraSceneNode;
+class ISceneNode;
+} // namespace lumora::scene
+
+class CharacterArms {
+public:
+    virtual ~CharacterArms() = default;
+    // False while another shake runs; direction in degrees relative to the view.
+    virtual bool Shake(int type, float intensity) = 0;
+    virtual bool Shake(int type, float intensity, float directionDeg) = 0;
+    virtual void StopAllCameraShake() = 0;
+    virtual void StartShootingDamping(float yawMin, float yawMax, float tiltMin, float tiltMax, int time) = 0;
+    virtual void StopShootingDamping() = 0;
+    virtual bool IsShootingDampingActive() const = 0;
+    virtual void StartCameraRecoil() = 0;
+    virtual void StartJumpDownBounce() = 0;
+    virtual void StopJumpDownBounce() = 0;
+    virtual void StartSprintFOV() = 0;
+    virtual void StopSprintFOV() = 0;
+    // After the owner jumped or turned at once: level view, the rig at the owner again.
+    virtual void ResetPitchAndSnap() = 0;
+    // The rig's model drawn in the first-person overlay (off in cutscenes, where it is seen in
+    // the world).
+    virtual void SetOverlay(bool on) = 0;
+    // A kill by the owner's shot may be filmed; eligible for head shots.
+    virtual void TryStartKillCam(Character* victim, bool eligible) = 0;
+
+    // The rig's scene side (null before it is bound): its model, where weapons are attached;
+    // its first-person camera; the iron-sight camera of weapons without their own and its up
+    // node; whether the first-person view is the one drawn.
+    virtual lumora::scene::ISceneNode* GetModelNode() const = 0;
+    virtual lumora::scene::ICameraSceneNode* GetCamera() const = 0;
+    virtual lumora::scene::ICameraSceneNode* GetWeaponCamera() const = 0;
+    virtual lumora::scene::ISceneNode* GetCameraUpNode() const = 0;
+    virtual bool HasCameraFocus() const = 0;
+
+    // The rig of a character's m_fpArms, or null.
+    template <class Object>
+    static CharacterArms* Of(Object* fpArms)
+    {
+        return dynamic_cast<CharacterArms*>(fpArms);
+    }
+};

@@ -1,0 +1,143 @@
+// The weapon's scene side: the nodes of its model that the game moves and the cameras it looks
+// through in iron sight.
+#include "Weapons/Weapon.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneNodeSearch.h"
+#include "Scene/Objects/SceneObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "lumora/core/CMatrix4.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+
+#include <cstring>
+
+using lumora::scene::ICameraSceneNode;
+using lumora::scene::ISceneNode;
+
+CharacterArms* Weapon::OwnerArms() const
+{
+    Character* owner = GetOwnerCharacter();
+    return owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
+}
+
+void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
+{
+    m_model = model;
+    m_scene = scene;
+    m_camera = nullptr;
+    m_upNode = nullptr;
+    Character* owner = GetOwnerCharacter();
+    if (owner && owner->IsMain()) {
+        m_camera = FirstCameraIn(model);
+        if (m_camera) {
+            if (scene) {
+                m_camera->setNearValue(scene->GetNearClip());
+                m_camera->setFarValue(scene->GetFarClip());
+            }
+            m_upNode = SceneObject::FindNodeByNameInThisLSDBOnly(model, "UpVector");
+        } else if (CharacterArms* arms = OwnerArms()) {
+            m_camera = arms->GetWeaponCamera();
+            m_upNode = arms->GetCameraUpNode();
+        }
+    }
+    m_muzzleNode = FirstNodeWithPrefix(model, "muzzle_");
+    if (m_muzzleNode) {
+        m_muzzleBaseRotation = m_muzzleNode->getRotation();
+        m_muzzleBaseScale = IsTurret() ? vec3(1.0f, 1.0f, 1.0f) : m_muzzleNode->getScale();
+    }
+    m_muzzleLightNode = FirstNodeWithPrefix(model, "muzzleLight_");
+    m_attachTarget = nullptr;
+    GameObjectManager* objects = m_world && !m_attachTargetName.empty() ? m_world->GetGameObjectManager() : nullptr;
+    for (GameObject* o = objects ? objects->Head() : nullptr; o && !m_attachTarget; o = o->m_next)
+        if (o != this && o->m_name.compare(0, m_attachTargetName.size(), m_attachTargetName) == 0)
+            m_attachTarget = o;
+    // Flashes glow by themselves.
+    SceneObject::CallRecursively(
+        [](ISceneNode* n, void*) {
+            if (char const* name = n->getName(); name && std::strncmp(name, "muzzle_", 7) == 0)
+                SceneObject::DisableLighting(n);
+            return true;
+        },
+        nullptr, model);
+    m_attached = false;
+}
+
+bool Weapon::HasCameraFocus() const
+{
+    return m_camera && m_scene && m_scene->getActiveCamera().get() == m_camera;
+}
+
+bool Weapon::IsUsingFPArmWeaponCamera() const
+{
+    CharacterArms* arms = OwnerArms();
+    return arms && m_camera && m_camera == arms->GetWeaponCamera();
+}
+
+void Weapon::UpdateAfterProcessedCamera()
+{
+    CharacterArms* arms = OwnerArms();
+    if (!m_upNode || !m_camera || !IsUsingFPArmWeaponCamera() || !arms->GetCamera())
+        return;
+    m_upNode->updateAbsolutePosition(false);
+    m_camera->updateAbsolutePosition(false);
+    m_camera->setUpVector(m_upNode->getAbsolutePosition() - m_camera->getAbsolutePosition());
+    vec3 target(0.0f, -100.0f, 0.0f);
+    arms->GetCamera()->getAbsoluteTransformation().transformVect(target);
+    m_camera->setTarget(target);
+}
+
+GameObject::vec3 Weapon::ComputeBulletOrigin() const
+{
+    if (!m_muzzleNode)
+        return m_position;
+    SceneObject::ForceUpdateAbsoluteTransformation(m_muzzleNode);
+    return m_muzzleNode->getAbsolutePosition();
+}
+
+bool Weapon::AttachToOwner(char const* node)
+{
+    if (!m_model || !node)
+        return false;
+    ISceneNode* targetModel = nullptr;
+    if (m_attachTarget) {
+        if (auto const* weapon = dynamic_cast<Weapon const*>(m_attachTarget))
+            targetModel = weapon->GetModelNode();
+    } else {
+        Character* owner = GetOwnerCharacter();
+        if (!owner || (owner->m_status & MODEL_RELEASED))
+            return false;
+        CharacterArms* arms = OwnerArms();
+        if (arms && arms->HasCameraFocus())
+            targetModel = arms->GetModelNode();
+    }
+    ISceneNode* at = SceneObject::FindNodeByNameInThisLSDBOnly(targetModel, node);
+    if (!at)
+        return false;
+    SceneObject::AttachNodeTo(m_model, at);
+    m_model->setPosition(vec3(0.0f, 0.0f, 0.0f));
+    m_model->setRotation(lumora::core::quaternion());
+    m_model->updateAbsolutePosition(true);
+    m_attached = true;
+    return true;
+}
+
+void Weapon::UpdateMuzzle()
+{
+    Character* owner = GetOwnerCharacter();
+    bool const othersHidden = HasFlashHider(false) && !(owner && owner->IsMain());
+    m_muzzleLightOn = m_muzzleFlashTime > 0 && !othersHidden;
+    if (!m_muzzleNode)
+        return;
+    bool const shown = m_muzzleFlashTime >= 1 && !othersHidden;
+    m_muzzleNode->setVisible(shown);
+    if (!shown)
+        return;
+    // The base pose turned about the flash's own X axis, then scaled, as the shot drew them.
+    m_muzzleNode->setRotation(lumora::core::quaternion(m_muzzleTurn, 0.0f, 0.0f) * m_muzzleBaseRotation);
+    m_muzzleNode->setScale(m_muzzleBaseScale * m_muzzleScale);
+}

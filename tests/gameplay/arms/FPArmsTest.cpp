@@ -1,0 +1,467 @@
+// The player's first-person rig: its record, respawn, the kill camera's chance and phases,
+// warps, placement, what it draws, footsteps, conditions and cutscene instructions.
+#include "gameplay/arms/ArmsFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+bool Near(GameObject::vec3 const& a, GameObject::vec3 const& b, float eps = 1e-3f)
+{
+    return a.getDistanceFrom(b) <= eps;
+}
+
+int Count(CharacterContext const& context, int sound)
+{
+    return static_cast<int>(std::count_if(context.m_sounds.begin(), context.m_sounds.end(),
+                                          [&](CharacterContext::SoundRequest const& r) { return r.id == sound; }));
+}
+
+struct Arms : ArmsWorld {};
+
+TEST_F(Arms, RecordValuesReachTheRig)
+{
+    FPArms* rig = Rig(ArmsRecord(40, 140, 80, 200, 90, 1000));
+    EXPECT_EQ(rig->m_runStepDistance, 140);
+    EXPECT_EQ(rig->m_runStepVolume, 80);
+    EXPECT_EQ(rig->m_sprintStepDistance, 200);
+    EXPECT_EQ(rig->m_sprintStepVolume, 90);
+    EXPECT_EQ(rig->m_stepInterval, 1000);
+    ASSERT_TRUE(rig->Shake(0, 1.0f));
+    EXPECT_FLOAT_EQ(rig->Effects().ShakeAmplitude(), 60.0f) << "hit shakes reduced by 40 %";
+    EXPECT_EQ(rig->GetCamera(), model.camera.get());
+    EXPECT_EQ(rig->GetWeaponCamera(), model.weaponCamera.get());
+}
+
+TEST_F(Arms, TheLevelsObjectFileMakesArmsRigsOfItsTypeTenRecords)
+{
+    FPArms::RegisterObjectMaker();
+    std::string const file = gd::ObjectFile({gd::ObjectRecordBytes(ArmsRecord(25, 1, 2, 3, 4, 5))});
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(file.data()), static_cast<int>(file.size()));
+    ASSERT_TRUE(manager.LoadFrom(in, "arms"));
+    GameObjectManager::RegisterObjectMaker(GameObject::kTypeFPArms, nullptr);
+    auto* rig = dynamic_cast<FPArms*>(manager.Head());
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->m_stepInterval, 5);
+    ASSERT_TRUE(rig->Shake(0, 1.0f));
+    EXPECT_FLOAT_EQ(rig->Effects().ShakeAmplitude(), 75.0f);
+}
+
+TEST_F(Arms, RespawnRestoresViewPitchAndKillCameraClock)
+{
+    FPArms* rig = Rig();
+    rig->SetFov(0.5f);
+    rig->SetPitch(0.3f);
+    rig->SetKillCamCooldown(0);
+    rig->Respawn();
+    EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.8f);
+    EXPECT_FLOAT_EQ(rig->GetPitch(), -6.0f * kPi / 180.0f);
+    EXPECT_EQ(rig->KillCamCooldown(), 80000);
+    EXPECT_EQ(rig->KillCamStreak(), 0);
+    EXPECT_FALSE(rig->IsKillCamRunning());
+}
+
+struct ChanceRow {
+    int cooldown;
+    int roll;  // rand() % 100
+    bool starts;
+};
+
+TEST_F(Arms, KillCameraChanceFallsWithTheCooldown)
+{
+    for (ChanceRow row : {ChanceRow{0, 99, true}, ChanceRow{40000, 0, true}, ChanceRow{40000, 1, false},
+                          ChanceRow{20000, 50, true}, ChanceRow{20000, 51, false}, ChanceRow{80000, 0, false}}) {
+        FPArms* rig = Rig();
+        Character* victim = Victim(1000);
+        world.m_time = 10000;
+        rig->TryStartKillCam(victim, true);
+        EXPECT_FALSE(rig->IsKillCamRunning()) << "a first kill never starts it";
+        world.m_time = 12000;
+        rig->SetKillCamCooldown(row.cooldown);
+        context.Script({row.roll});
+        rig->TryStartKillCam(victim, true);
+        EXPECT_EQ(rig->IsKillCamRunning(), row.starts) << row.cooldown << " " << row.roll;
+        EXPECT_FALSE(context.ScriptedLeft());
+        if (rig->IsKillCamRunning())
+            rig->StopKillCam();
+    }
+}
+
+struct RefusalRow {
+    char const* why;
+    float distance;
+    bool eligible;
+    int secondKillAt;
+    bool sniper;
+    bool match;
+};
+
+TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatches)
+{
+    for (RefusalRow row : {RefusalRow{"near", 800, true, 12000, false, false}, RefusalRow{"body shot", 1000, false, 12000, false, false},
+                           RefusalRow{"6 s later", 1000, true, 16001, false, false},
+                           RefusalRow{"sniper", 1000, true, 12000, true, false},
+                           RefusalRow{"match", 1000, true, 12000, false, true}}) {
+        FPArms* rig = Rig();
+        if (row.sniper)
+            Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
+        player->m_currentWeapon = row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        context.inMatch = row.match;
+        Character* victim = Victim(row.distance);
+        world.m_time = 10000;
+        rig->TryStartKillCam(victim, true);
+        world.m_time = row.secondKillAt;
+        rig->SetKillCamCooldown(0);
+        context.Script({0});
+        rig->TryStartKillCam(victim, row.eligible);
+        EXPECT_FALSE(rig->IsKillCamRunning()) << row.why;
+        context = CharacterContext();
+    }
+}
+
+TEST_F(Arms, AStreakRestartedLongAfterTheLastKillCountsItsFirstKill)
+{
+    FPArms* rig = Rig();
+    Character* victim = Victim(1000);
+    world.m_time = 60000;
+    rig->TryStartKillCam(victim, true);
+    world.m_time = 70000;  // 10 s later: a new streak of one
+    rig->TryStartKillCam(victim, true);
+    EXPECT_EQ(rig->KillCamStreak(), 1);
+    world.m_time = 71000;
+    rig->SetKillCamCooldown(0);
+    context.Script({99});
+    rig->TryStartKillCam(victim, true);
+    EXPECT_TRUE(rig->IsKillCamRunning()) << "the kill that restarted the streak counts for the next";
+}
+
+TEST_F(Arms, DefaultKillCameraZoomsInHoldsAndReturnsWithItsSoundsOnce)
+{
+    FPArms* rig = Rig();
+    Character* victim = Victim(1000);
+    rig->Respawn();
+    rig->StartKillCam(victim);
+    EXPECT_EQ(Count(context, FPArms::kSoundKillCamStart), 1);
+    EXPECT_EQ(context.m_postEffect, FPArms::kPostEffectKillCam);
+    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 0.55f);
+    EXPECT_EQ(rig->KillCamTime(), 1200);
+    int t = 0;
+    for (; t < 200; t += 10) {
+        rig->Update(10);
+        EXPECT_NEAR(model.camera->getFOV(), 0.8f + (0.275f - 0.8f) * (t + 10) / 200.0f, 1e-5f) << t;
+    }
+    for (; t < 1140; t += 10) {
+        rig->Update(10);
+        EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.275f) << t;
+        EXPECT_FALSE(model.hands->isVisible()) << "the hands are hidden while it films";
+    }
+    EXPECT_EQ(Count(context, FPArms::kSoundKillCamEnd), 0);
+    for (; t < 1190; t += 10) {
+        rig->Update(10);
+        EXPECT_NEAR(model.camera->getFOV(), 0.8f + (0.275f - 0.8f) * (1190 - t) / 50.0f, 1e-5f) << t;
+    }
+    EXPECT_EQ(Count(context, FPArms::kSoundKillCamEnd), 1) << "once, on entering the return";
+    rig->Update(10);
+    EXPECT_FALSE(rig->IsKillCamRunning());
+    EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.8f);
+    EXPECT_EQ(Count(context, FPArms::kSoundKillCamEnd), 1);
+    EXPECT_EQ(rig->KillCamCooldown(), 80000);
+    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 1.0f);
+    EXPECT_TRUE(model.hands->isVisible());
+    EXPECT_EQ(world.m_levelStats.killCams, 1);
+}
+
+TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
+{
+    FPArms* rig = Rig();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = 0;
+    ArmsModel gun;  // a model without a camera: the arms' weapon camera serves
+    rifle->BindScene(gun.hands.get(), nullptr);
+    ASSERT_EQ(rifle->GetCamera(), model.weaponCamera.get());
+    rifle->m_ironSightFov = 0.5f;
+    player->m_inIronSight = true;
+    rig->Respawn();
+    rig->StartKillCam(Victim(1000));
+    for (int t = 0; t < 200; t += 10)
+        rig->Update(10);
+    EXPECT_FLOAT_EQ(model.weaponCamera->getFOV(), 0.115f);
+    EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.8f) << "the first-person camera is left alone";
+    for (int t = 200; t < 1200; t += 10)
+        rig->Update(10);
+    EXPECT_FALSE(rig->IsKillCamRunning());
+    EXPECT_FLOAT_EQ(model.weaponCamera->getFOV(), 0.5f) << "back to the weapon's sight view";
+}
+
+TEST_F(Arms, ScriptedKillCameraTakesTheCustomTiming)
+{
+    FPArms* rig = Rig();
+    Character* victim = Victim(1000);
+    rig->Respawn();
+    rig->ProcessScriptInstruction(488, 400);
+    rig->ProcessScriptInstruction(489, 100);
+    rig->ProcessScriptInstruction(490, 300);
+    rig->ProcessScriptInstruction(491, 100);
+    rig->ProcessScriptInstruction(492, 25);
+    rig->m_target = victim;
+    rig->ProcessScriptInstruction(486, 0);
+    ASSERT_TRUE(rig->IsKillCamRunning());
+    EXPECT_EQ(rig->KillCamTime(), 500);
+    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 0.25f);
+    rig->Update(100);
+    EXPECT_NEAR(model.camera->getFOV(), 0.4f, 1e-6f);
+    rig->ProcessScriptInstruction(487, 0);
+    EXPECT_FALSE(rig->KillCamSettings().custom) << "487 restores the default";
+    EXPECT_EQ(rig->KillCamSettings().hold, 950);
+}
+
+TEST_F(Arms, FarWarpsJumpAndNearOnesGlideForHalfASecond)
+{
+    FPArms* rig = Rig();
+    GameObject far(0, nullptr, &world);
+    far.SetPosition({2000, 0, 0});
+    far.SetRotation({0, 1.0f, 0});
+    rig->WarpToObject(&far, 0, true);
+    EXPECT_EQ(rig->GetPosition(), far.GetPosition());
+    EXPECT_EQ(rig->m_warpElapsed, -1) << "no timed warp";
+    EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
+    // Turned by the owner's yaw before it takes the rig's.
+    GameObject::vec3 const offset(4.7f, 0, FPArms::ForwardOffset(0));
+    EXPECT_TRUE(Near(player->GetPosition(), far.GetPosition() - offset)) << "the owner stands behind the rig";
+    EXPECT_FLOAT_EQ(player->m_rotation.Y, 1.0f);
+
+    GameObject near(0, nullptr, &world);
+    near.SetPosition(rig->GetPosition() + GameObject::vec3(500, 0, 0));
+    rig->WarpToObject(&near, 0, false);
+    EXPECT_EQ(rig->m_warpDuration, 500);
+    rig->UpdateWarpTo(250);
+    EXPECT_TRUE(Near(rig->GetPosition(), near.GetPosition() - GameObject::vec3(250, 0, 0)));
+    rig->UpdateWarpTo(250);
+    EXPECT_EQ(rig->GetPosition(), near.GetPosition());
+    EXPECT_EQ(rig->m_warpElapsed, -1);
+}
+
+TEST_F(Arms, TheRigStandsAheadOfItsOwnerByItsPitchAndCrouchesWithIt)
+{
+    FPArms* rig = Rig();
+    player->SetPosition({100, 0, 200});
+    player->m_rotation.Y = 0.5f;
+    rig->SetPitch(-0.2f);
+    rig->SnapThisToOwner();
+    float const f = 61.8f * std::sin(-0.2f) - 23.9f * std::cos(-0.2f);
+    GameObject::vec3 const want(100 + (-5 * std::cos(0.5f) - f * std::sin(0.5f)), 0, 200 + (-5 * std::sin(0.5f) + f * std::cos(0.5f)));
+    EXPECT_TRUE(Near(rig->GetPosition(), want));
+    EXPECT_FLOAT_EQ(rig->GetRotation().Y, 0.5f);
+    player->m_crouched = true;
+    for (int i = 0; i < 20; ++i)
+        rig->Update(16);
+    EXPECT_EQ(rig->Effects().CrouchOffset(), -50);
+    EXPECT_NEAR(rig->GetPosition().Y, -50.0f, 1e-4f);
+}
+
+TEST_F(Arms, TheModelTakesTheRigsPitchAndYawTurnedTheEnginesWay)
+{
+    FPArms* rig = Rig();
+    player->m_rotation.Y = 0.7f;
+    rig->SetPitch(-0.2f);
+    rig->Update(16);
+    rig->Synchronize3dObject();
+    lumora::core::quaternion const want(0.2f, -0.7f, 0.0f);
+    EXPECT_NEAR(std::fabs(model.root->getRotation().dotProduct(want)), 1.0f, 1e-5f);
+}
+
+struct DrawRow {
+    char const* situation;
+    bool weaponUnlocked, reloadKeepsArms, cutscene, knife;
+    bool drawn;
+};
+
+TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
+{
+    for (DrawRow row : {DrawRow{"weapon", true, false, false, false, true}, DrawRow{"empty handed", false, false, false, false, false},
+                        DrawRow{"reload keeps arms", false, true, false, false, true},
+                        DrawRow{"cutscene", false, false, true, false, true}, DrawRow{"knife", false, false, false, true, true}}) {
+        FPArms* rig = Rig();
+        Weapon* rifle = Rifle(player);
+        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
+        rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
+        player->m_action = row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE;
+        player->m_inCutscene = row.cutscene;
+        GameObject knife(0, nullptr, &world);
+        knife.SetVisible(row.knife);
+        player->m_knife = &knife;
+        rig->Update(16);
+        EXPECT_EQ((rig->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
+        EXPECT_EQ(model.hands->isVisible(), row.drawn) << row.situation;
+        EXPECT_EQ((rifle->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
+        EXPECT_EQ((player->m_flags & GameObject::VISIBLE) != 0, false) << "the owner's own model is never drawn";
+        player->m_knife = nullptr;
+        player->m_inCutscene = false;
+        player->m_weapons.clear();
+        player->m_unlockedWeapons.clear();
+    }
+}
+
+TEST_F(Arms, OnATurretNeitherArmsNorOwnerAreDrawn)
+{
+    FPArms* rig = Rig();
+    Weapon* turret = Rifle(player);
+    player->m_turretWeapon = turret;
+    player->m_currentWeapon = 0;
+    rig->Update(16);
+    EXPECT_EQ(rig->m_flags & GameObject::VISIBLE, 0u);
+    EXPECT_EQ(player->m_flags & GameObject::VISIBLE, 0u);
+}
+
+struct StepRow {
+    char const* how;
+    float speed;  // units per second
+    bool sprint, silent;
+    int minSteps, maxSteps;
+};
+
+TEST_F(Arms, FootstepsFollowTheIntervalOrTheDistanceWhicheverComesFirst)
+{
+    for (StepRow row : {StepRow{"slow run", 100, false, false, 4, 5}, StepRow{"fast run", 300, false, false, 10, 11},
+                        StepRow{"sprint", 500, true, false, 12, 13}, StepRow{"silent", 300, false, true, 0, 0}}) {
+        context = CharacterContext();
+        FPArms* rig = Rig(ArmsRecord(0, 140, 80, 200, 90, 1000));
+        rig->m_ownerSilent = row.silent;
+        context.moveStick = 0.8f;
+        player->m_moveDir = {1, 0, 0};
+        player->m_sprintMode = row.sprint;
+        player->SetPosition({0, 0, 0});
+        rig->m_lastStepPosition = player->GetPosition();
+        std::vector<float> stepsAt;
+        for (int t = 0; t < 5000; t += 16) {
+            player->SetPosition(player->GetPosition() + GameObject::vec3(row.speed * 0.016f, 0, 0));
+            std::size_t const before = context.m_sounds.size();
+            rig->Update(16);
+            if (context.m_sounds.size() > before)
+                stepsAt.push_back(player->GetPosition().X);
+        }
+        int const steps = static_cast<int>(stepsAt.size());
+        EXPECT_GE(steps, row.minSteps) << row.how;
+        EXPECT_LE(steps, row.maxSteps) << row.how;
+        EXPECT_EQ(Count(context, 6796), steps) << "no floor lookup: the generic step";
+        for (std::size_t i = 1; i < stepsAt.size(); ++i) {
+            float const gap = stepsAt[i] - stepsAt[i - 1];
+            float const want = row.speed == 100 ? 100.8f : (row.sprint ? 200.0f : 144.0f);
+            EXPECT_NEAR(gap, want, 9.0f) << row.how << ": a second apart, else the step distance";
+        }
+        if (steps > 0) {
+            EXPECT_FLOAT_EQ(rig->m_lastStepVolume, row.sprint ? 0.9f : 0.8f) << row.how;
+        }
+        player->m_sprintMode = false;
+    }
+}
+
+TEST_F(Arms, StepSoundsFollowTheFloorMaterial)
+{
+    FPArms* rig = Rig();
+    for (auto [material, sound] : {std::pair{1, 6790}, {3, 6791}, {2, 6793}, {6, 6794}, {5, 6795}, {4, 6796}, {-1, 6796}}) {
+        rig->m_floorMaterialProbe = [material = material](GameObject::vec3 const& from, GameObject::vec3 const& to) {
+            EXPECT_FLOAT_EQ(from.Y - to.Y, 100.0f);
+            return material;
+        };
+        context.m_sounds.clear();
+        rig->PlayMCStepSound(1.0f);
+        EXPECT_EQ(Count(context, sound), 1) << material;
+    }
+    rig->m_stepsMuted = true;
+    context.m_sounds.clear();
+    rig->PlayMCStepSound(1.0f);
+    EXPECT_TRUE(context.m_sounds.empty());
+}
+
+TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
+{
+    FPArms* rig = Rig();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = 0;
+    Structs::SA_State record;
+    StateAutomat::State state(record);
+    rifle->m_armsStateFlag = true;
+    EXPECT_TRUE(rig->SA_CheckCondition(state, 257));
+    rifle->m_armsStateFlag = false;
+    EXPECT_FALSE(rig->SA_CheckCondition(state, 257));
+    player->m_lockThirdWeaponPending = true;
+    EXPECT_TRUE(rig->SA_CheckCondition(state, 243));
+    player->m_action = Character::ACTION_RELOAD;
+    EXPECT_FALSE(rig->SA_CheckCondition(state, 243)) << "not while reloading";
+    EXPECT_TRUE(rig->SA_CheckCondition(state, 275)) << "the owner's reload condition";
+    EXPECT_FALSE(rig->SA_CheckCondition(state, 323));
+    rig->StartKillCam(Victim(1000));
+    EXPECT_TRUE(rig->SA_CheckCondition(state, 323));
+}
+
+TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
+{
+    FPArms* rig = Rig();
+    Rifle(player);
+    Rifle(player);
+    player->m_currentWeapon = 1;
+    player->m_inIronSight = true;
+    player->m_action = Character::ACTION_RELOAD;
+    rig->SetPitch(0.4f);
+    rig->ProcessScriptInstruction(210, 0);
+    EXPECT_TRUE(player->m_inCutscene);
+    EXPECT_TRUE(rig->Hud().cutsceneMode);
+    EXPECT_TRUE(rig->Hud().cutsceneHudFlag);
+    EXPECT_FALSE(player->IsInIronSight());
+    EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the reload is cancelled";
+    EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
+    EXPECT_TRUE(rig->IsInCutscene());
+    rig->ProcessScriptInstruction(212, 0);
+    EXPECT_FALSE(player->m_inCutscene);
+    EXPECT_FALSE(rig->Hud().cutsceneMode);
+    player->m_currentWeapon = 0;
+    rig->ProcessScriptInstruction(239, 0);
+    EXPECT_EQ(player->m_switchToWeapon, 1) << "back to the weapon held when the cutscene started";
+    rig->ProcessScriptInstruction(214, 1);
+    EXPECT_TRUE(rig->Hud().quickTimeTapped);
+    GameObject knife(0, nullptr, &world);
+    player->m_knife = &knife;
+    rig->ProcessScriptInstruction(468, 1);
+    EXPECT_NE(knife.m_flags & GameObject::VISIBLE, 0u);
+    rig->ProcessScriptInstruction(468, 0);
+    EXPECT_EQ(knife.m_flags & GameObject::VISIBLE, 0u);
+    player->m_knife = nullptr;
+}
+
+TEST_F(Arms, TheCameraTakesTheBaseRotationWithTheEffectsOnTop)
+{
+    FPArms* rig = Rig();
+    rig->Update(16);
+    EXPECT_NEAR(std::fabs(rig->CameraRotation().dotProduct(lumora::core::quaternion())), 1.0f, 1e-6f);
+    lumora::core::vector3df still = model.camera->getTarget() - model.camera->getAbsolutePosition();
+    ASSERT_TRUE(rig->Shake(2, 1.0f));
+    rig->Update(100);
+    // 400 ms left of 500: r = 0.8, a = 24 degrees, e = -0.1 s.
+    float const a = 0.8f * 30.0f * kPi / 180.0f;
+    lumora::core::quaternion const want(0.0f, a * std::sin(-1.6f), a * std::sin(-4.8f));
+    EXPECT_NEAR(std::fabs(rig->CameraRotation().dotProduct(want)), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(model.camera->getRotation().dotProduct(want)), 1.0f, 1e-5f);
+    lumora::core::vector3df shaken = model.camera->getTarget() - model.camera->getAbsolutePosition();
+    float const turn = std::acos(std::clamp(still.normalize().dotProduct(shaken.normalize()), -1.0f, 1.0f));
+    EXPECT_GT(turn, 0.3f) << "the camera looks elsewhere";
+}
+
+TEST_F(Arms, ShotsHitsAndJumpsReachTheRigThroughTheCharacter)
+{
+    FPArms* rig = Rig();
+    CharacterArms* arms = CharacterArms::Of(player->m_fpArms);
+    ASSERT_EQ(arms, rig);
+    arms->StartShootingDamping(100, 300, 0, 0, 200);
+    EXPECT_TRUE(rig->IsShootingDampingActive());
+    arms->StopShootingDamping();
+    EXPECT_FALSE(rig->IsShootingDampingActive());
+    EXPECT_TRUE(arms->Shake(4, 1.0f));
+    EXPECT_FALSE(arms->Shake(0, 1.0f, 90.0f));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The weapon's scene side: the iron-sight camera it looks through (its own or the arms'), the
+// muzzle flash shown for its time as the shot turned and scaled it, where bullets leave, and the
+// weapon hung in the arms' hand.
+#include "gameplay/arms/ArmsFixture.h"
+
+#include "Weapons/WeaponAttachment.h"
+
+#include "lumora/core/CMatrix4.h"
+
+#include <cmath>
+
+namespace {
+
+using Node = ArmsModel::Node;
+
+// A gun model: a muzzle flash (scaled 2, turned a quarter about Y), its light and, when asked,
+// a camera of its own with an up node.
+struct GunModel {
+    explicit GunModel(bool ownCamera)
+    {
+        root->setName("gun");
+        muzzle = model.Add(root, "muzzle_flash", {0, 5, 60});
+        muzzle->setScale({2, 2, 2});
+        muzzle->setRotation(lumora::core::quaternion(0.0f, 1.5707964f, 0.0f));
+        light = model.Add(root, "muzzleLight_0", {0, 5, 65});
+        if (ownCamera) {
+            camera = model.Camera(root, "WeaponCam");
+            up = model.Add(root, "UpVector", {0, 50, 0});
+        }
+        root->updateAbsolutePosition(true);
+    }
+    ArmsModel model;  // only its node makers
+    Node root{new lumora::scene::CEmptySceneNode()};
+    Node muzzle, light, up;
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera;
+};
+
+struct WeaponScene : ArmsWorld {
+    Weapon* Held(GunModel& gun)
+    {
+        if (!player)
+            Rig();
+        Weapon* w = Rifle(player);
+        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        w->BindScene(gun.root.get(), nullptr);
+        return w;
+    }
+};
+
+TEST_F(WeaponScene, IronSightCameraIsTheModelsOwnElseTheArmsWeaponCamera)
+{
+    GunModel plain(false);
+    Weapon* w = Held(plain);
+    EXPECT_EQ(w->GetCamera(), model.weaponCamera.get());
+    EXPECT_TRUE(w->IsUsingFPArmWeaponCamera());
+
+    GunModel sighted(true);
+    Weapon* own = Held(sighted);
+    EXPECT_EQ(own->GetCamera(), sighted.camera.get());
+    EXPECT_FALSE(own->IsUsingFPArmWeaponCamera());
+
+    GunModel soldiers(true);
+    Weapon* theirs = Rifle(Soldier());
+    theirs->BindScene(soldiers.root.get(), nullptr);
+    EXPECT_EQ(theirs->GetCamera(), nullptr) << "only the player looks through a weapon";
+}
+
+TEST_F(WeaponScene, TheArmsWeaponCameraLooksAlongTheArmsCameraWithTheUpNode)
+{
+    GunModel plain(false);
+    Weapon* w = Held(plain);
+    model.root->setPosition({100, 50, -20});
+    model.root->updateAbsolutePosition(true);
+    w->UpdateAfterProcessedCamera();
+    lumora::core::vector3df want(0, -100, 0);
+    model.camera->getAbsoluteTransformation().transformVect(want);
+    EXPECT_TRUE(model.weaponCamera->getTarget().getDistanceFrom(want) < 1e-3f);
+    lumora::core::vector3df const up = model.upVector->getAbsolutePosition() - model.weaponCamera->getAbsolutePosition();
+    EXPECT_TRUE(model.weaponCamera->getUpVector().getDistanceFrom(up) < 1e-3f);
+}
+
+TEST_F(WeaponScene, MuzzleFlashShowsForItsTimeTurnedAndScaledAsTheShotDrewIt)
+{
+    GunModel gun(false);
+    Weapon* w = Held(gun);
+    w->m_muzzleSpin = 1.0f;
+    w->m_ammo = 10;
+    w->Update(10);
+    EXPECT_FALSE(gun.muzzle->isVisible()) << "no shot, no flash";
+    context.Script({1, 16383, 32767});  // quarter +2, mid spin, largest scale
+    w->Shoot();
+    w->Update(10);
+    EXPECT_TRUE(gun.muzzle->isVisible());
+    EXPECT_TRUE(w->IsMuzzleLightOn());
+    float const turn = w->GetMuzzleTurn();
+    lumora::core::quaternion const want = lumora::core::quaternion(turn, 0.0f, 0.0f) * lumora::core::quaternion(0.0f, 1.5707964f, 0.0f);
+    EXPECT_NEAR(std::fabs(gun.muzzle->getRotation().dotProduct(want)), 1.0f, 1e-5f);
+    EXPECT_NEAR(gun.muzzle->getScale().X, 2.0f * w->GetMuzzleScale(), 1e-5f);
+    EXPECT_NEAR(w->GetMuzzleScale(), 1.2f, 1e-3f);
+    w->Update(30);  // 23 ms were left: shown this frame, then over
+    w->Update(10);
+    EXPECT_FALSE(gun.muzzle->isVisible());
+    EXPECT_FALSE(w->IsMuzzleLightOn());
+}
+
+TEST_F(WeaponScene, ASoldiersFlashHiderHidesItsFlash)
+{
+    GunModel gun(false);
+    Weapon* w = Rifle(Soldier());
+    w->GetOwnerCharacter()->m_currentWeapon = 0;
+    w->BindScene(gun.root.get(), nullptr);
+    WeaponAttachment* hider = Part();
+    hider->m_flashHider = true;
+    ASSERT_TRUE(w->AddAttachment(hider));
+    w->m_ammo = 10;
+    w->Shoot();
+    w->Update(10);
+    EXPECT_FALSE(gun.muzzle->isVisible());
+    EXPECT_FALSE(w->IsMuzzleLightOn());
+}
+
+TEST_F(WeaponScene, AnimationsAreNamedAfterTheArmsThatHoldTheWeapon)
+{
+    Rig();
+    Weapon* mine = Rifle(player);
+    EXPECT_EQ(mine->m_animPrefix, "arms_" + mine->GetWeaponName());
+    Character* s = Soldier();
+    s->m_animPrefix = "grunt_";
+    Weapon* theirs = Rifle(s);
+    EXPECT_EQ(theirs->m_animPrefix, "grunt_" + theirs->GetWeaponName());
+    EXPECT_FALSE(theirs->GetWeaponName().empty());
+}
+
+TEST_F(WeaponScene, BulletsLeaveFromTheMuzzle)
+{
+    GunModel gun(false);
+    Weapon* w = Held(gun);
+    gun.root->setPosition({10, 20, 30});
+    EXPECT_TRUE(w->ComputeBulletOrigin().getDistanceFrom({10, 25, 90}) < 1e-4f);
+    GunModel bare(false);
+    bare.muzzle->remove();
+    Weapon* plain = Held(bare);
+    plain->SetPosition({7, 8, 9});
+    EXPECT_EQ(plain->ComputeBulletOrigin(), GameObject::vec3(7, 8, 9));
+}
+
+TEST_F(WeaponScene, TheWeaponHangsInTheArmsHandWhileTheyHoldTheView)
+{
+    GunModel gun(false);
+    Weapon* w = Held(gun);
+    w->m_attachNodeName = "HandGunHold";
+    player->m_status |= GameObject::MODEL_RELEASED;
+    w->Update(16);
+    EXPECT_FALSE(w->IsAttached()) << "an owner without its model takes nothing";
+    player->m_status &= ~static_cast<std::uint32_t>(GameObject::MODEL_RELEASED);
+    w->Update(16);
+    ASSERT_TRUE(w->IsAttached());
+    EXPECT_EQ(gun.root->getParent(), model.gunHold.get());
+    model.root->setPosition({0, 0, 100});
+    model.root->updateAbsolutePosition(true);
+    EXPECT_TRUE(gun.root->getAbsolutePosition().getDistanceFrom(model.gunHold->getAbsolutePosition()) < 1e-4f)
+        << "the weapon moves with the hand";
+}
+
+} // namespace
