@@ -21,8 +21,9 @@ if [ -d data ]; then
 fi
 # The effects of the built-in material types, with their shaders, made by our own writer.
 build/release/tools/lsdb/vnlsdb defaults "$root/app/native/data"
-# The game's own data: the resource table and the string tables, from our own writer.
-build/release/tools/gamedata/vngamedata "$root/app/native/data"
+# The game's own data: the resource table, the string tables, the state machine and the sample
+# campaign mission with its models, from our own writer.
+build/release/tools/sampledata/vnsampledata "$root/app/native/data"
 
 export HOME="$root/data"
 exec "$PWD/build/release/src/gameplay/vexmoor" "$@"

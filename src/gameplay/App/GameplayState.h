@@ -33,6 +33,8 @@ public:
     virtual void StartLoadWorld() {}
     // One stage of the level load; true once the level is loaded.
     virtual bool LoadWorld() { return true; }
+    // The last load ended because a file of the level is missing or damaged.
+    virtual bool LoadFailed() const { return false; }
     virtual void UnloadWorld() {}
     // The HUD offers the start of the loaded level (the player then moves the machine on).
     virtual void AllowStartNextLevel() {}

@@ -39,12 +39,25 @@ void LoadingState::OnFinished()
     int section = -1;
     if (gameplay)
         gameplay->GetIndexesForWorld(gameplay->m_worldToLoad, chapter, section);
+    // A level that failed to load offers no start: the machine goes on at once and the quit
+    // result takes it back to the menus.
+    if (gameplay && gameplay->LoadFailed()) {
+        m_ready = true;
+        return;
+    }
     if (gameplay && chapter >= 0 && gameplay->m_quitResult != 2) {
         gameplay->AllowStartNextLevel();
         return;
     }
+    StartLevel();
+}
+
+void LoadingState::StartLevel()
+{
+    if (!m_loaded || m_ready)
+        return;
     m_ready = true;
-    if (gameplay)
+    if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->StartAmbientMusic();
 }
 

@@ -14,6 +14,9 @@ public:
     void FocusLost() override;
     void Update(int dt) override;
     void OnFinished();
+    // The player takes the level's start the HUD offered: ready from the next test on, once the
+    // level is loaded (before that it does nothing).
+    void StartLevel();
 
     bool IsLoaded() const { return m_loaded; }
     bool IsReady() const { return m_ready; }

@@ -8,6 +8,8 @@
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
 #include "Natives/NativeTable.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/GameWorldScene.h"
 #include "World/Level/LevelFile.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -50,7 +52,11 @@ Gameplay::~Gameplay()
 
 GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)
 {
-    return new Gameplay(machine, record);
+    // The game's scene layer once the device made the scene manager; the stand-in before.
+    std::unique_ptr<WorldScene> scene;
+    if (CustomSceneManager* manager = CustomSceneManager::Get())
+        scene = std::make_unique<GameWorldScene>(*manager);
+    return new Gameplay(machine, record, std::move(scene));
 }
 
 void Gameplay::ReadCampaign()
@@ -306,6 +312,8 @@ void Gameplay::FailLoad(std::string const& reason)
     m_loadFailed = true;
     m_loadError = reason;
     m_quitResult = kToMenu;
+    // Nothing is left to load: back in the menus the same level would be loaded again at once.
+    m_worldToLoad = -1;
     m_needsToReloadWorld = false;
     UnloadWorld();
 }
@@ -471,6 +479,10 @@ void Gameplay::FocusGain()
     m_hasFocus = true;
     if (!m_world)
         LoadWorld();
+    // A level that failed to load is left for the menus at once (entering play cleared the
+    // quit result its failure set).
+    if (!m_world && m_loadFailed)
+        m_quitResult = kToMenu;
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
     m_armoryIdleTimer = -1;
@@ -527,8 +539,8 @@ void Gameplay::PrepareRender()
 
 void Gameplay::Draw3D(int)
 {
-    // The level's scene is drawn by the scene manager from the frame PrepareRender set up; this
-    // state adds nothing of its own.
+    if (ShowsScene())
+        m_scene->Draw();
 }
 
 bool Gameplay::ShowsScene() const

@@ -108,7 +108,7 @@ public:
     // One stage; true once the last stage ran, or the load failed (LoadFailed()).
     bool LoadWorld() override;
     void UnloadWorld() override;
-    bool LoadFailed() const { return m_loadFailed; }
+    bool LoadFailed() const override { return m_loadFailed; }
     // Why the last load failed, naming the file; and the world's stage it failed in (0 when it
     // failed before the world).
     std::string const& LoadError() const { return m_loadError; }

@@ -108,6 +108,8 @@ public:
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }
     virtual void UnregisterAllLights() {}
+    // Draws the level as the active camera sees it (nothing in the stand-in).
+    virtual void Draw() {}
     // Drops everything the level put into the scene.
     virtual void Clear();
 

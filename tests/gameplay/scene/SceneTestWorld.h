@@ -42,10 +42,7 @@ inline std::uint32_t FloatBits(float f)
 template <class T>
 std::string Bytes(std::vector<T> const& values)
 {
-    std::string out(values.size() * sizeof(T), '\0');
-    if (!values.empty())
-        std::memcpy(out.data(), values.data(), out.size());
-    return out;
+    return lsdb::ArrayBytes(values);
 }
 
 inline lsdb::Node Node(std::string const& id, std::vector<lsdb::Node> children = {})

@@ -113,8 +113,10 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_name = r.name;
     m_initialFlags = m_flags = static_cast<std::uint32_t>(r.flags);
     m_triggers = 0;
-    m_position = m_initialPosition = vec3(static_cast<float>(r.posX), static_cast<float>(r.posY),
-                                          static_cast<float>(r.posZ));
+    // The last place too: a first update must not see the whole way from the origin as movement
+    // (a zone's boxes were moved by it a second time).
+    m_position = m_initialPosition = m_lastPosition =
+        vec3(static_cast<float>(r.posX), static_cast<float>(r.posY), static_cast<float>(r.posZ));
     m_scale = vec3(r.ScaleX(), r.ScaleY(), r.ScaleZ());
     m_rotation = m_initialRotation = m_lastRotation =
         vec3(static_cast<float>(r.rotX), static_cast<float>(r.rotY), static_cast<float>(r.rotZ)) * kDegToRad;

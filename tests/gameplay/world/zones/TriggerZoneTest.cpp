@@ -27,6 +27,7 @@ struct ZoneSetup {
     bool snap = false;
     int width = -1, depth = -1, height = -1;
     int yaw = 0;
+    int x = 0, z = 0;  // where the record places it
 };
 
 struct Zones : ::testing::Test {
@@ -60,6 +61,8 @@ struct Zones : ::testing::Test {
         r->sizeDepth = setup.depth;
         r->sizeHeight = setup.height;
         r->rotY = setup.yaw;
+        r->posX = setup.x;
+        r->posZ = setup.z;
         zone->Load(std::move(r));
         manager.Add(zone, false);
         return zone;
@@ -115,6 +118,22 @@ TEST_F(Zones, WithoutAnIndexTheKthObjectInsideRaisesBitK)
     b->Unspawn(false);
     zone->Update(16);
     EXPECT_EQ(Raised(zone), BitList{0});
+}
+
+TEST_F(Zones, AZoneLoadedAwayFromTheOriginKeepsItsBoxWhereTheRecordPutsIt)
+{
+    // Its first update once took the way from the origin to the zone's place for movement and
+    // moved the box as far again.
+    GameObject* guard = Add("guard", vec3(1000, 0, 500));
+    ZoneSetup setup;
+    setup.x = 1000;
+    setup.z = 500;
+    TriggerZone* zone = AddZone(setup);
+    Start(zone);
+    zone->Update(16);
+    zone->Update(16);
+    EXPECT_EQ(zone->GetBox(0).getCenter(), vec3(1000, 0, 500));
+    EXPECT_TRUE(zone->WasInZone(guard));
 }
 
 TEST_F(Zones, AnAllInsideZoneFiresWhenTheLastEntersAndTheFirstLeaves)

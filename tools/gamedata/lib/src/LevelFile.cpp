@@ -138,7 +138,12 @@ std::string ObjectRecordBytes(ObjectRecord const& r)
             w.Fixeds(given != r.fixedArrays.end() ? given->second : std::vector<double>{n + 0.5, n + 0.25});
             break;
         }
-        case 'S': w.Strings({"a" + std::to_string(n), "b" + std::to_string(n)}); break;
+        case 'S': {
+            auto const given = r.stringArrays.find(n);
+            w.Strings(given != r.stringArrays.end() ? given->second
+                                                    : std::vector<std::string>{"a" + std::to_string(n), "b" + std::to_string(n)});
+            break;
+        }
         case 'L': w.Int(2).Ints({n}).Ints({}); break;
         default: break;
         }

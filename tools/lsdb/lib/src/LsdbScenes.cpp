@@ -7,9 +7,7 @@
 
 namespace vntools::lsdb {
 
-namespace {
-
-void putFloats(std::string& out, std::initializer_list<float> values)
+void PutFloats(std::string& out, std::initializer_list<float> values)
 {
     for (float v : values) {
         char bytes[4];
@@ -17,8 +15,6 @@ void putFloats(std::string& out, std::initializer_list<float> values)
         out.append(bytes, 4);
     }
 }
-
-} // namespace
 
 Mesh QuadsMesh(int groups)
 {
@@ -30,7 +26,7 @@ Mesh QuadsMesh(int groups)
         const float x = 3.0f * static_cast<float>(g);
         const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
         for (const auto& c : corners)
-            putFloats(m.VertexData, {x + c[0], c[1], 0.0f, 0.0f, 0.0f, 1.0f, c[2], c[3]});
+            PutFloats(m.VertexData, {x + c[0], c[1], 0.0f, 0.0f, 0.0f, 1.0f, c[2], c[3]});
         Group group;
         group.Position = 0;
         group.Normal = 1;
@@ -53,7 +49,7 @@ Mesh ParticleQuadMesh()
     m.Sources = {Source{32, 0, 6, 3, {}}, Source{32, 12, 6, 2, {}}, Source{32, 20, 6, 3, {}}};
     const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
     for (const auto& c : corners)
-        putFloats(m.VertexData, {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f});
+        PutFloats(m.VertexData, {c[0], c[1], 0.0f, c[2], c[3], 0.0f, 0.0f, 1.0f});
     Group group;
     group.TexCoord[0] = 1;
     group.Normal = 2;
@@ -204,7 +200,7 @@ Mesh QuadRow(int n, float x)
         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int c = 0; c < 4; ++c) {
             const float px = x + static_cast<float>(q) + corners[c][0];
-            putFloats(m.VertexData, {px, corners[c][1], 0.0f, 0.0f, 0.0f, 1.0f, px, static_cast<float>(10 * q + c)});
+            PutFloats(m.VertexData, {px, corners[c][1], 0.0f, 0.0f, 0.0f, 1.0f, px, static_cast<float>(10 * q + c)});
         }
         const auto b = static_cast<std::uint32_t>(4 * q);
         group.Indices.insert(group.Indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
@@ -228,7 +224,7 @@ Controller RowSkin(const std::string& id, const std::string& geometry, int quads
     for (int v = 0; v < 4 * quads; ++v) {
         const char joints[4] = {static_cast<char>(v % 4 >= 2 ? 1 : 0), 0, 0, 0};
         skin.Weights.append(joints, 4);
-        putFloats(skin.Weights, {1.0f});
+        PutFloats(skin.Weights, {1.0f});
     }
     skin.MaxInfluences = 1;
     Controller c;
@@ -326,8 +322,8 @@ Database ParticleTracksDatabase()
     const auto [times, colours] = ColorKeyArrays({0, 500}, {{255, 0, 0, 255}, {0, 0, 255, 128}});
     const std::string floatTimes = ColorKeyArrays({0, 1000}, {}).first;
     std::string scales, transforms;
-    putFloats(scales, {1.0f, 3.0f});
-    putFloats(transforms, {0.0f, 0.5f});
+    PutFloats(scales, {1.0f, 3.0f});
+    PutFloats(transforms, {0.0f, 0.5f});
     Animation uv;
     uv.Id = "m0-uv";
     uv.KeyTimeArray = 2;
@@ -338,7 +334,7 @@ Database ParticleTracksDatabase()
     uv.ChannelKind = 115;
     uv.HasDefaults = true;
     uv.DefaultBytes.clear();
-    putFloats(uv.DefaultBytes, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f});
+    PutFloats(uv.DefaultBytes, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f});
     auto curve = [](const char* id) {
         Animation a;
         a.Id = id;

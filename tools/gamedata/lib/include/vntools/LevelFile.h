@@ -67,8 +67,8 @@ std::string const& BodyLayout(int type);
 
 // A record: the head, then the type's fields generated from their field numbers n (1-based):
 // int seed + n, fixed n + 0.5, string "f<n>", int[] {n, n + 1}, fixed[] {n + 0.5, n + 0.25},
-// string[] {"a<n>", "b<n>"}, int[][] {{n}, {}}; ints, strings and int or fixed arrays may be
-// given instead.
+// string[] {"a<n>", "b<n>"}, int[][] {{n}, {}}; ints, strings and int, fixed or string arrays
+// may be given instead.
 struct ObjectRecord {
     ObjectHead head;
     std::int32_t seed = 0;
@@ -76,6 +76,7 @@ struct ObjectRecord {
     std::map<int, std::string> strings;
     std::map<int, std::vector<std::int32_t>> intArrays;
     std::map<int, std::vector<double>> fixedArrays;
+    std::map<int, std::vector<std::string>> stringArrays;
 };
 // The value generated for int field n of the body.
 inline std::int32_t GeneratedInt(ObjectRecord const& r, int n)

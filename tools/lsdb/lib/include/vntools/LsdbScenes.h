@@ -5,11 +5,25 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vntools::lsdb {
+
+// Appends the floats' bytes (the machine's order, as the engine reads them).
+void PutFloats(std::string& out, std::initializer_list<float> values);
+// The bytes of an array of plain values: key data arrays.
+template <class T>
+std::string ArrayBytes(std::vector<T> const& values)
+{
+    std::string out(values.size() * sizeof(T), '\0');
+    if (!values.empty())
+        std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
 
 // `groups` quads of side 2 facing +Z, group g centred at x = 3g, each its own primitive group
 // (two triangles, 16-bit indices). Vertices interleave position, normal and texture

@@ -1,0 +1,188 @@
+#include "World/GameWorldScene.h"
+
+#include "Core/Sys.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/RoomDescriptor.h"
+#include "World/Level/LevelResource.h"
+#include "World/Objects/GameObject.h"
+#include "World/World.h"
+
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/core/quaternion.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/video/driver/IVideoDriver.h"
+#include "lumora/video/driver/IRenderTarget.h"
+
+SceneLevelObject::SceneLevelObject(int resId, std::unique_ptr<SceneObject> object)
+    : LevelSceneObject(resId), m_object(std::move(object))
+{
+}
+
+SceneLevelObject::~SceneLevelObject() = default;
+
+void SceneLevelObject::SetPlace(Place const& place)
+{
+    LevelSceneObject::SetPlace(place);
+    lumora::scene::ISceneNode* root = m_object->GetRootNode();
+    if (!root)
+        return;
+    root->setPosition(lumora::core::vector3df(place.position[0], place.position[1], place.position[2]));
+    // The level turns objects the other way round about y from the engine: a heading of h
+    // faces (-sin h, 0, cos h).
+    root->setRotation(lumora::core::quaternion(place.rotation[0], -place.rotation[1], place.rotation[2]));
+    root->setVisible(place.visible);
+    root->updateAbsolutePosition(true);
+}
+
+GameWorldScene::GameWorldScene(CustomSceneManager& manager) : m_manager(manager) {}
+
+// The manager may be gone when the game ends: only a level's end (Clear) touches it.
+GameWorldScene::~GameWorldScene() = default;
+
+std::unique_ptr<LevelSceneObject> GameWorldScene::LoadSceneObject(int resId, char const* what, std::string& error)
+{
+    if (!level::CheckResource(resId, what, error))
+        return nullptr;
+    auto object = std::make_unique<SceneObject>(resId, false);
+    if (!object->IsLoaded()) {
+        error = std::string(what) + " " + level::ResourceName(resId) + ": not a scene database";
+        return nullptr;
+    }
+    return std::make_unique<SceneLevelObject>(resId, std::move(object));
+}
+
+bool GameWorldScene::InitWorld(World& world, float lodFactor, std::string& error)
+{
+    if (!WorldScene::InitWorld(world, lodFactor, error))
+        return false;
+    m_lodFactor = lodFactor;
+    m_manager.InitWorld(&world, &m_lodFactor);
+    return true;
+}
+
+bool GameWorldScene::CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, int roomId, std::string& error)
+{
+    if (!WorldScene::CreateRoomsAndPortalsFromFile(mainScene, roomId, error))
+        return false;
+    lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(mainScene).Object().GetRootNode();
+    // A damaged room file still gives rooms (found by their boxes, logged): the level plays.
+    m_manager.CreateRoomsAndPortalsFromFile(root, roomId);
+    if (m_manager.GetRoomCount() == 0)
+        sys::println("world scene: the main scene %s holds no rooms", level::ResourceName(mainScene.ResId()).c_str());
+    return true;
+}
+
+bool GameWorldScene::CreateRoomsDescriptors(int wmapId, std::string& error)
+{
+    if (!WorldScene::CreateRoomsDescriptors(wmapId, error))
+        return false;
+    Structs::RoomDescriptor const defaults;
+    if (!m_manager.CreateRoomsDescriptors(wmapId, defaults, nullptr)) {
+        error = "room descriptor file " + level::ResourceName(wmapId) + ": damaged";
+        return false;
+    }
+    return true;
+}
+
+void GameWorldScene::CompileBatch()
+{
+    WorldScene::CompileBatch();
+    m_manager.CompileBatch(nullptr);
+}
+
+void GameWorldScene::FreeRoomSceneNodes()
+{
+    m_manager.FreeRoomSceneNodes();
+}
+
+std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId, std::string& error)
+{
+    std::unique_ptr<LevelSceneObject> floors = LoadSceneObject(floorId, "floor collision scene", error);
+    if (floors)
+        if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*floors).Object().GetRootNode())
+            root->setVisible(false);
+    return floors;
+}
+
+std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
+{
+    std::unique_ptr<LevelSceneObject> model = WorldScene::Add3DObject(meshId);
+    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
+    if (!model || !always)
+        return model;
+    if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*model).Object().GetRootNode()) {
+        boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
+        root->remove();
+        always->addChild(keep);
+    }
+    return model;
+}
+
+void GameWorldScene::SetLongDistanceClipValues(bool on)
+{
+    WorldScene::SetLongDistanceClipValues(on);
+    m_manager.SetLongDistanceClipValues(on);
+}
+
+void GameWorldScene::SetActiveCamera(bool on)
+{
+    WorldScene::SetActiveCamera(on);
+    if (!on) {
+        if (m_camera && m_manager.getActiveCamera() == m_camera.get())
+            m_manager.setActiveCamera(nullptr);
+        return;
+    }
+    if (!m_camera) {
+        m_camera = new lumora::scene::CCameraSceneNode(-1, lumora::core::vector3df(0, 0, 0),
+                                                        lumora::core::vector3df(0, 0, 1));
+        m_camera->setName("player_cam");
+        m_camera->setNearValue(m_manager.GetNearClip());
+        m_camera->setFarValue(m_manager.GetFarClip());
+        m_manager.getRootSceneNode()->addChild(m_camera);
+    }
+    PlaceCamera();
+    m_manager.setActiveCamera(m_camera);
+}
+
+void GameWorldScene::PlaceCamera()
+{
+    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    if (!m_camera || !player)
+        return;
+    if (lumora::video::IVideoDriver* driver = m_manager.getVideoDriver())
+        if (driver->getCurrentRenderTarget()) {
+            auto const size = driver->getCurrentRenderTarget()->getSize();
+            if (size.Height > 0)
+                m_camera->setAspectRatio(static_cast<float>(size.Width) / static_cast<float>(size.Height));
+        }
+    // Eye height above the floor the player stands on (the player's own place may already be
+    // raised to its eyes), else above its place.
+    lumora::core::vector3df eye = player->GetPosition();
+    eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
+    m_camera->setPosition(eye);
+    m_camera->setTarget(eye + player->GetDirection() * 100.0f);
+    m_camera->updateAbsolutePosition(false);
+    m_camera->recalculateMatrices();
+}
+
+void GameWorldScene::Draw()
+{
+    if (!m_activeCamera || !m_world)
+        return;
+    PlaceCamera();
+    m_manager.update();
+    m_manager.drawAll();
+}
+
+void GameWorldScene::Clear()
+{
+    if (m_camera) {
+        if (m_manager.getActiveCamera() == m_camera.get())
+            m_manager.setActiveCamera(nullptr);
+        m_camera->remove();
+        m_camera.reset();
+    }
+    m_manager.clear();
+    WorldScene::Clear();
+}

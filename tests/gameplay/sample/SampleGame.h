@@ -1,0 +1,86 @@
+#pragma once
+// The game as the sample tests start it: the program's own start-up, state machine and in-game
+// state on the sample data, with a clock the test advances and menus that load no movie (the
+// front-end movies are not part of the sample yet).
+#include "App/GameplayState.h"
+#include "App/IMenuManager.h"
+#include "App/LoadingState.h"
+#include "App/iZul.h"
+#include "World/Gameplay.h"
+
+#include <string>
+
+namespace sampletest {
+
+class NoMovies : public IMenuManager {
+public:
+    bool LoadSWF(int, bool, bool, bool) override { return true; }
+    void ForceTexturesToVRAM() override {}
+    void Update(int) override {}
+};
+
+class SampleGame : public iZul {
+public:
+    int32_t ReadDeviceTime() const override { return now; }
+    std::string ReadDeviceLanguageCode() const override { return "en_GB"; }
+
+    // The application's states as the data writer makes its machine.
+    enum { kMenu = 1, kLoading = 2, kPlay = 4 };
+
+    void Frame()
+    {
+        now += 33;
+        Update();
+    }
+    bool In(int state)
+    {
+        StateAutomat* machine = GetAutomat();
+        return machine && GetCurrentState() && machine->GetState(state) == GetCurrentState();
+    }
+    // Frames until the machine is in state; false when it is not after limit frames.
+    bool RunUntil(int state, int limit)
+    {
+        for (int i = 0; i < limit && !In(state); ++i)
+            Frame();
+        return In(state);
+    }
+    ::Gameplay* Game() const { return dynamic_cast<::Gameplay*>(GameplayState::s_instance); }
+    // From the menus: the campaign's first mission chosen, loaded, and its start taken as the
+    // player takes it; false (with why) when a step does not come.
+    bool PlayFirstMission(std::string& why)
+    {
+        ::Gameplay* game = Game();
+        if (!game || !RunUntil(kMenu, 4)) {
+            why = "no menu";
+            return false;
+        }
+        game->SetWorldToLoadWithChapterSection(0, 0, false);
+        if (!RunUntil(kLoading, 4)) {
+            why = "no loading";
+            return false;
+        }
+        auto& loading = static_cast<LoadingState&>(*GetAutomat()->GetState(kLoading));
+        for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+            Frame();
+        if (!loading.IsLoaded()) {
+            why = "not loaded: " + game->LoadError();
+            return false;
+        }
+        // A chapter's level waits, loaded, for the player.
+        Frame();
+        if (!In(kLoading)) {
+            why = "started before the player took it";
+            return false;
+        }
+        loading.StartLevel();
+        if (!RunUntil(kPlay, 4)) {
+            why = "not played: " + game->LoadError();
+            return false;
+        }
+        return true;
+    }
+
+    int32_t now = 1000;
+};
+
+} // namespace sampletest

@@ -1,0 +1,214 @@
+// The sample mission as the program plays it: the sample data written by its writer into a
+// sandbox, the game started on it (its own start-up, state machine and in-game state), the
+// mission chosen from the campaign table, loaded through the loading state and played for
+// frames. The level's rooms, soldiers, pick-up, checkpoint and objective are there.
+#include "gameplay/data/GameDataFolder.h"
+#include "gameplay/sample/SampleGame.h"
+
+#include "Characters/Character.h"
+#include "Data/StringMgr.h"
+#include "GameStart.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "World/GameWorldScene.h"
+#include "World/Objects/GameObjectManager.h"
+
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFile.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "vnf/app/Globals.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace sample = vntools::sample;
+
+void NoSleep(unsigned) {}
+
+using sampletest::SampleGame;
+
+class SampleMission : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            mOldCwd = cwd;
+        std::string error;
+        ASSERT_TRUE(sample::WriteSampleData(mData.Path(), &error)) << error;
+        GameStart::Install();
+        mOldSleep = Application::SetSleepFunction(&NoSleep);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        IMenuManager::s_instance = &mMenus;
+        vnf::init();
+        mGame = new SampleGame;
+        mGame->GetCreationSettings().contextFlags = 0;  // the null driver
+        for (int i = 0; i < 9; ++i)
+            mGame->Update();
+    }
+    void TearDown() override
+    {
+        delete mGame;
+        vnf::DestroyGlobals();
+        IMenuManager::s_instance = nullptr;
+        Application::SetSleepFunction(mOldSleep);
+        if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << mOldCwd;
+    }
+    gametest::GameDataFolder mData;
+    sampletest::NoMovies mMenus;
+    SampleGame* mGame = nullptr;
+    Application::SleepFunction mOldSleep = nullptr;
+    std::string mOldCwd;
+};
+
+TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObjective)
+{
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr) << "the game's own in-game state";
+    ASSERT_TRUE(mGame->RunUntil(SampleGame::kMenu, 4));
+    // The campaign table offers the mission as its first chapter's first section.
+    ASSERT_EQ(game->Chapters().size(), 1u);
+    sample::SampleData const data = sample::MakeSampleData();
+    int const level = data.Id(sample::kDescriptorName);
+    ASSERT_EQ(game->Chapters()[0].worldIds, std::vector<std::int32_t>{level});
+    // Its title, in the device's language, as the mission select shows it.
+    ASSERT_NE(StringMgr::Get(), nullptr);
+    EXPECT_STREQ(StringMgr::Get()->GetString(game->GetNameOfSection(0, 0)), "Three Rooms");
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    EXPECT_FALSE(game->LoadFailed()) << game->LoadError();
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 30; ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(SampleGame::kPlay)) << "the level plays on";
+    world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+
+    // The main scene's three rooms, joined by the two portals, each room knowing its own.
+    CustomSceneManager* scene = CustomSceneManager::Get();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetRoomCount(), sample::kRoomCount);
+    int const portals[sample::kRoomCount] = {1, 2, 1};
+    for (int r = 0; r < sample::kRoomCount; ++r) {
+        SceneRoom* room = scene->PickRoomByName((std::string("room_") + sample::kRoomTokens[r]).c_str());
+        ASSERT_NE(room, nullptr) << sample::kRoomTokens[r];
+        EXPECT_EQ(room->GetNumPortals(), portals[r]) << sample::kRoomTokens[r];
+    }
+    EXPECT_EQ(scene->PickRoom({500, 100, 500}, false), scene->PickRoomByName("room_a"));
+    EXPECT_EQ(scene->PickRoom({2500, 100, 500}, false), scene->PickRoomByName("room_c"));
+
+    // The player stands at the start; both soldiers carry the rifle and walk their patrols.
+    ASSERT_NE(world->m_player, nullptr);
+    EXPECT_STREQ(world->m_player->GetName(), "player");
+    GameObjectManager& objects = *world->GetGameObjectManager();
+    for (char const* name : sample::kSoldierNames) {
+        SCOPED_TRACE(name);
+        auto* soldier = dynamic_cast<Character*>(objects.GetGameObjectByName(name));
+        ASSERT_NE(soldier, nullptr);
+        EXPECT_GE(soldier->m_targetCount, 2) << "a patrol of waypoints";
+        ASSERT_EQ(soldier->m_weapons.size(), 1u);
+        ASSERT_NE(soldier->m_weapons[0], nullptr) << "the rifle";
+        EXPECT_EQ(soldier->m_weapons[0]->m_metatype, sample::kRifleMetatype);
+        LevelSceneObject* model = soldier->Get3DObject();
+        ASSERT_NE(model, nullptr) << "the soldier's model";
+        EXPECT_EQ(model->GetPlace().position[0], soldier->GetPosition().X) << "the model stands where the soldier is";
+        EXPECT_TRUE(model->GetPlace().visible);
+    }
+    // The soldier's model: a skinned body on the joints "hip" and "chest", with its clips; the
+    // rifle's model with each rifle.
+    auto* soldierModel = dynamic_cast<SceneLevelObject*>(objects.GetGameObjectByName(sample::kSoldierNames[0])->Get3DObject());
+    ASSERT_NE(soldierModel, nullptr) << "a model of the game's scene layer";
+    EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("hip"), nullptr);
+    EXPECT_NE(soldierModel->Object().FindNodeByNameInThisLSDBOnly("chest"), nullptr);
+    // It faces the way the soldier does: its +z (the model's front) turned by the soldier's heading.
+    {
+        lumora::core::vector3df origin(0, 0, 0), front(0, 0, 1);
+        auto const& m = soldierModel->Object().GetRootNode()->getAbsoluteTransformation();
+        m.transformVect(origin);
+        m.transformVect(front);
+        lumora::core::vector3df const facing = front - origin;
+        lumora::core::vector3df const wanted = objects.GetGameObjectByName(sample::kSoldierNames[0])->GetDirection();
+        EXPECT_NEAR(facing.X, wanted.X, 1e-3f);
+        EXPECT_NEAR(facing.Z, wanted.Z, 1e-3f);
+    }
+    lumora::collada::CColladaDatabase const soldierFile(SceneObject::LoadSharedResFile(data.Id(sample::kSoldierModelName)));
+    lumora::collada::SController const* skin = soldierFile.getController("soldier_skin");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Kind, 0u) << "a skin";
+    struct Clip {
+        char const* name;
+        int start, end;
+    };
+    for (Clip const c : {Clip{"idle", 0, 1000}, Clip{"walk", 1000, 2000}}) {
+        lumora::collada::SAnimationClip const* clip = soldierFile.getAnimationClip(c.name);
+        ASSERT_NE(clip, nullptr) << c.name;
+        EXPECT_EQ(clip->Start, c.start);
+        EXPECT_EQ(clip->End, c.end);
+    }
+    auto* soldierB = dynamic_cast<Character*>(objects.GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(soldierB->m_weapons[0]->Get3DObject(), nullptr) << "the rifle's model";
+    EXPECT_EQ(soldierB->m_weapons[0]->Get3DObject()->ResId(), data.Id(sample::kRifleModelName));
+
+    EXPECT_NE(objects.GetGameObjectByName(sample::kPickupName), nullptr);
+    // The checkpoint zone in the portal between b and c, its machine waiting for the player.
+    GameObject* checkpoint = objects.GetGameObjectByName(sample::kCheckpointName);
+    ASSERT_NE(checkpoint, nullptr);
+    StateAutomat* machine = checkpoint->GetStateMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_TRUE(machine->IsLoaded());
+    EXPECT_EQ(machine->GetCurrentState(), machine->GetState(0));
+    // The floor grid covers the three rooms.
+    ASSERT_NE(world->GetPathFindingGrid(0), nullptr);
+
+    // The objective: soldier_b killed, running.
+    ObjectiveEngine* objectives = game->GetObjectiveEngine();
+    ASSERT_NE(objectives, nullptr);
+    Objective* objective = objectives->GetObjective(0);
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->GetState(), Objective::kRunning);
+    ASSERT_NE(objective->GetTarget(), nullptr);
+    EXPECT_STREQ(objective->GetTarget()->GetName(), sample::kObjectiveTarget);
+
+    // The player steps into the checkpoint zone: it fires and its machine goes on to the save.
+    world->m_player->SetPosition({2 * sample::kRoomSize, 0, 500});
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_EQ(machine->GetCurrentState(), machine->GetState(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleMission, AMainSceneThatIsNoSceneDatabaseFailsTheLoadNamingItAndTheGameGoesBackToTheMenus)
+{
+    // Files are outside input: the main scene's stored bytes cut to a few.
+    std::string const stored = mData.Stored("data/s1.lsdb", vntools::gamedata::Storage::SoftHashed);
+    ASSERT_TRUE(std::filesystem::exists(stored));
+    mData.Write(stored.substr(mData.Path().size() + 1), "lsdb");
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    EXPECT_FALSE(mGame->PlayFirstMission(why)) << "a level that failed to load offers no start";
+    EXPECT_TRUE(game->LoadFailed());
+    EXPECT_NE(game->LoadError().find("s1.lsdb"), std::string::npos) << game->LoadError();
+    EXPECT_EQ(game->GetWorld(), nullptr) << "nothing of the level is left";
+    EXPECT_TRUE(mGame->RunUntil(SampleGame::kMenu, 8)) << "back to the menus";
+    for (int i = 0; i < 8; ++i)
+        mGame->Frame();
+    EXPECT_TRUE(mGame->In(SampleGame::kMenu)) << "and there it stays: the level is not loaded again";
+}
+
+} // namespace

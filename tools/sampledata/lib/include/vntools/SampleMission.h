@@ -1,0 +1,82 @@
+#pragma once
+// The sample game data: one campaign mission and what it needs, described here and written by
+// the game-data and scene-database writers. The mission "s1" is three rooms of 1000 x 1000
+// units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
+// 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
+// starts in room a facing +x; soldier "soldier_b" patrols room b and "soldier_c" room c, each
+// carrying the rifle; an ammunition pick-up lies in room a, the checkpoint zone stands in the
+// portal between b and c, and the objective is to kill soldier_b. The soldier (skinned, clips
+// "idle" and "walk") and the rifle are scene databases of their own.
+//
+// Resources the game asks for by fixed id land there: the kill-chain table 0, the campaign 2,
+// the application's state machine 10853, the metatypes 13697 (entries without files fill the
+// table in between).
+#include "vntools/GameData.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr float kRoomSize = 1000.0f;
+inline constexpr float kRoomHeight = 300.0f;
+inline constexpr float kPortalNear = 300.0f;   // z where the openings begin
+inline constexpr float kPortalFar = 700.0f;    // and end
+inline constexpr float kPortalHeight = 200.0f;
+inline constexpr float kWallThickness = 10.0f;
+inline constexpr int kRoomCount = 3;
+inline constexpr char const* kRoomTokens[kRoomCount] = {"a", "b", "c"};
+
+// The flat colours the mission is drawn in (red, green, blue).
+using Colour = std::array<std::uint8_t, 3>;
+Colour WallColour(int room);
+inline constexpr Colour kFloorColour = {90, 90, 90};
+inline constexpr Colour kCeilingColour = {40, 40, 48};
+inline constexpr Colour kSoldierColour = {110, 120, 70};
+inline constexpr Colour kRifleColour = {30, 30, 30};
+
+// The player's start (world units) and heading in degrees about y (-90 faces +x).
+inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
+inline constexpr std::int32_t kPlayerHeading = -90;
+
+// Metatype ids of the mission's objects.
+enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
+                      kMetatypeCount = 1700 };
+
+// The mission's texts (English, French and German): a string table after the start-up data's
+// tables; a text's id is its table's index times 65536 plus its own.
+enum MissionTextIndex { kTitle, kEngagement, kObjective, kFailed, kMissionTextCount };
+inline constexpr int kMissionTable = 2;
+constexpr std::int32_t MissionText(MissionTextIndex text)
+{
+    return kMissionTable * 65536 + text;
+}
+
+inline constexpr char const* kObjectiveTarget = "soldier_b";
+inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
+inline constexpr char const* kPickupName = "pickup_ammo";
+inline constexpr char const* kCheckpointName = "checkpoint_1";
+
+struct SampleData {
+    std::vector<gamedata::File> files;
+    std::vector<gamedata::Resource> tableOnly;  // entries without files that place the fixed ids
+    std::map<std::string, int> ids;             // short name -> resource id
+    int Id(std::string const& shortName) const;
+};
+
+// The start-up data (string tables, the application's state machine) and the mission.
+SampleData MakeSampleData();
+// Empty when a fixed id or the mission's text table would not land where the game looks.
+// Writes it into folder (the program's data folder); false with error when a file cannot be.
+bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
+
+// The short names of the mission's resources.
+inline constexpr char const* kDescriptorName = "s1_lvl";
+inline constexpr char const* kMainSceneName = "s1_lsdb";
+inline constexpr char const* kSoldierModelName = "soldier_lsdb";
+inline constexpr char const* kRifleModelName = "rifle_lsdb";
+
+} // namespace vntools::sample

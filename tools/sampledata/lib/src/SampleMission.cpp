@@ -1,0 +1,343 @@
+#include "vntools/SampleMission.h"
+
+#include "SampleModels.h"
+
+#include "vntools/LevelFile.h"
+#include "vntools/ObjectivesFile.h"
+#include "vntools/RoomFile.h"
+#include "vntools/StateMachineFile.h"
+#include "vntools/WeaponRecordFile.h"
+
+#include <cstdio>
+
+namespace vntools::sample {
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+constexpr int kKillChainId = 0;
+constexpr int kCampaignId = 2;
+constexpr int kMetatypesId = 13697;
+constexpr int kGridTile = 100;
+// Object flags: active, visible, obstructing, kept on the floor.
+constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kSnapToFloor = 0x800000;
+
+gd::Resource InData(std::string const& fileName)
+{
+    return {"data/" + fileName, gd::ShortName(fileName)};
+}
+
+// Table entries without files named "<prefix><n>.pad": count of them.
+void Pad(std::vector<gd::Resource>& out, char const* prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%05d.pad", prefix, i);
+        out.push_back(InData(name));
+    }
+}
+
+gd::ObjectRecord Object(std::int32_t type, std::string const& name, std::int32_t x, std::int32_t z)
+{
+    gd::ObjectRecord r;
+    r.head.type = type;
+    r.head.name = name;
+    r.head.posX = x;
+    r.head.posZ = z;
+    return r;
+}
+
+// A character of the mission: the player (flags bit 0, faction 0) or a soldier (faction 1)
+// with the rifle, health 100 and senses that reach across a room.
+gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x, std::int32_t z, std::int32_t model)
+{
+    gd::ObjectRecord r = Object(8, name, x, z);
+    r.head.metatype = player ? 1 : 80;
+    r.head.meshId = player ? -1 : model;
+    r.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
+    r.ints[23] = player ? 1 : 0;   // character flags
+    r.ints[35] = player ? 0 : 1;   // faction
+    r.ints[10] = -1;               // no first-person arms of its own
+    r.ints[49] = 100;              // health
+    r.ints[58] = 1500;             // armed attack range
+    r.ints[61] = 800;              // hearing range
+    r.ints[65] = 2000;             // alerted sight distance
+    r.ints[66] = 120;              // field of view, degrees
+    r.ints[67] = 1200;             // sight distance
+    r.ints[76] = -1;               // every weapon unlocked
+    r.ints[88] = -1;               // no turret
+    r.intArrays[9] = {0, 120, 0, 0, 0, 0, 0, 0};   // ammunition by type
+    r.intArrays[57] = {0, 240, 0, 0, 0, 0, 0, 0};  // most ammunition by type
+    r.intArrays[46] = {};
+    r.intArrays[63] = {};
+    r.intArrays[92] = {kRifleMetatype};
+    return r;
+}
+
+// The mission's texts in the string table after the start-up ones.
+gd::Table MissionTexts(std::string const& language)
+{
+    struct Row {
+        char const* name;
+        char const* en;
+        char const* fr;
+        char const* de;
+    };
+    static Row const kRows[kMissionTextCount] = {
+        {"title", "Three Rooms", "Trois salles", "Drei R\xc3\xa4ume"},
+        {"engagement", "Clear the outpost", "Nettoyer l'avant-poste", "R\xc3\xa4umt den Au\xc3\x9f" "enposten"},
+        {"objective", "Take out the guard in the second room", "\xc3\x89liminer le garde de la deuxi\xc3\xa8me salle",
+         "Schaltet den Wachposten im zweiten Raum aus"},
+        {"failed", "You were killed", "Vous avez \xc3\xa9t\xc3\xa9 tu\xc3\xa9", "Ihr wurdet get\xc3\xb6tet"},
+    };
+    gd::Table table{"mission", {}};
+    for (Row const& row : kRows)
+        table.texts.push_back({row.name, language == "fr" ? row.fr : language == "de" ? row.de : row.en});
+    return table;
+}
+
+// A zone's own fields: set off by objects whose names begin with one of filters, on the
+// floor's height, not only when facing its way, one bit per object inside, nothing passed on.
+void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
+{
+    r.intArrays[1] = {};
+    r.intArrays[2] = {};  // no action buttons
+    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
+        r.ints[field] = 0;  // flat, snap to tiles, unused, dynamic, facing, propagate, entering, all inside
+    r.ints[11] = -1;        // no fixed trigger bit
+    r.stringArrays[5] = std::move(filters);
+    r.stringArrays[14] = {};
+}
+
+// The checkpoint zone's machine: waits until something enters the zone, then saves the
+// checkpoint (instruction 123) once.
+std::string CheckpointMachine()
+{
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields save;
+    save.instruction = 123;
+    return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, save)});
+}
+
+// The room map: one tile list per room (room index in the game's sorted order, floor at 0),
+// tiles of 100 units over the three rooms, and every portal open to every other.
+std::string RoomMap()
+{
+    gd::RoomMapFile map;
+    for (int r = 0; r < kRoomCount; ++r)
+        map.lists.push_back({{r, 0}});
+    int const perRoom = static_cast<int>(kRoomSize) / kGridTile;
+    map.width = perRoom * kRoomCount;
+    map.height = perRoom;
+    map.tileSize = kGridTile;
+    for (int z = 0; z < map.height; ++z)
+        for (int x = 0; x < map.width; ++x)
+            map.cells.push_back(static_cast<std::uint8_t>(x / perRoom));
+    // One mask per portal of each room: the rooms at the ends have one, the others two.
+    map.masks.assign(2 * (kRoomCount - 1), -1);
+    return gd::RoomMapBytes(map);
+}
+
+// The path-finding grid over the three rooms: every tile walkable but those against the walls
+// between rooms outside the openings.
+std::string Grid()
+{
+    gd::GridRecord g;
+    int const perRoom = static_cast<int>(kRoomSize) / kGridTile;
+    g.columns = perRoom * kRoomCount;
+    g.rows = perRoom;
+    g.tileSize = kGridTile;
+    g.tiles.assign(static_cast<std::size_t>(g.columns * g.rows), 1u);
+    int const openFirst = static_cast<int>(kPortalNear) / kGridTile;
+    int const openLast = static_cast<int>(kPortalFar) / kGridTile - 1;
+    for (int wall = 1; wall < kRoomCount; ++wall)
+        for (int row = 0; row < g.rows; ++row)
+            if (row < openFirst || row > openLast)
+                for (int column : {wall * perRoom - 1, wall * perRoom})
+                    g.tiles[static_cast<std::size_t>(row * g.columns + column)] = 0u;
+    return gd::GridFile({g});
+}
+
+} // namespace
+
+int SampleData::Id(std::string const& shortName) const
+{
+    auto const found = ids.find(shortName);
+    return found == ids.end() ? -1 : found->second;
+}
+
+SampleData MakeSampleData()
+{
+    SampleData out;
+    // Names first: ids are positions in the sorted table. The files the game finds by fixed
+    // id sort first in "data/", with entries without files between them.
+    std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
+                                       InData("c.metatypes")};
+    out.tableOnly.push_back(InData("ab.pad"));
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
+    Pad(out.tableOnly, "bc", kMetatypesId - gd::kApplicationStateMachine - 1);
+    std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
+                                                 "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
+                                                 "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
+                                                 "soldier.lsdb",    "rifle.lsdb"};
+    for (std::string const& f : levelFiles)
+        names.push_back(InData(f));
+    std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
+    for (auto const& [dvd, source] : shaders)
+        names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
+    std::vector<gd::File> startup = gd::DefaultGameData();
+    for (gd::File& f : startup) {
+        // "text_<code>_lang": the start-up tables and the mission's.
+        std::string const code = f.resource.shortName.substr(5, 2);
+        std::vector<gd::Table> tables = gd::DefaultStringTables(code);
+        if (tables.size() != kMissionTable)
+            return {};  // the mission's text ids would not land
+        tables.push_back(MissionTexts(code));
+        f.bytes = gd::StringTables(tables);
+    }
+    for (gd::File const& f : startup)
+        names.push_back(f.resource);
+
+    std::vector<gd::Resource> all = names;
+    all.insert(all.end(), out.tableOnly.begin(), out.tableOnly.end());
+    all = gd::SortedForTable(all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        out.ids[all[i].shortName] = static_cast<int>(i);
+    if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
+        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId)
+        return {};  // the fixed ids did not land: nothing to write
+    auto const id = [&out](std::string const& file) { return out.Id(gd::ShortName(file)); };
+    int const soldierModel = id("soldier.lsdb");
+
+    // Objects before the checkpoint: the player, soldier_b and its patrol, the pick-up and the
+    // checkpoint zone; after it: soldier_c and its patrol.
+    std::vector<std::string> first, second;
+    gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], -1);
+    player.head.rotY = kPlayerHeading;
+    first.push_back(gd::ObjectRecordBytes(player));
+    auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
+                     std::vector<std::array<std::int32_t, 2>> const& points) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            file.push_back(gd::ObjectRecordBytes(Object(0, prefix + std::to_string(i), points[i][0], points[i][1])));
+    };
+    patrol(first, "patrol_b_", {{1300, 300}, {1700, 300}, {1700, 700}, {1300, 700}});
+    gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, 1500, 500, soldierModel);
+    soldierB.head.targetName = "patrol_b_*";
+    soldierB.head.targetListWraps = 1;
+    soldierB.head.rotY = 90;  // facing the player's room
+    first.push_back(gd::ObjectRecordBytes(soldierB));
+    gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
+    pickup.head.flags = kActive | kVisible;
+    pickup.ints[15] = 1;
+    pickup.intArrays[16] = {1};          // what it gives: ammunition of type 1,
+    pickup.intArrays[17] = {30};         // 30 rounds
+    pickup.ints[18] = 50;                // half as wide as a floor tile
+    ZoneFields(pickup, {"player"});
+    first.push_back(gd::ObjectRecordBytes(pickup));
+    // The checkpoint zone fills the portal between b and c; only the player sets it off, on
+    // entering, whichever way it faces.
+    gd::ObjectRecord checkpoint = Object(1, kCheckpointName, static_cast<std::int32_t>(2 * kRoomSize), 500);
+    checkpoint.head.flags = kActive;
+    checkpoint.head.sizeWidth = 40;
+    checkpoint.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    checkpoint.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    checkpoint.head.stateMachineIds = {id("s1_checkpoint.sm")};
+    ZoneFields(checkpoint, {"player"});
+    first.push_back(gd::ObjectRecordBytes(checkpoint));
+    patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
+    gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
+    soldierC.head.targetName = "patrol_c_*";
+    soldierC.head.targetListWraps = 1;
+    soldierC.head.rotY = 90;
+    second.push_back(gd::ObjectRecordBytes(soldierC));
+
+    // Metatypes: a slot per id, most of them empty.
+    std::vector<std::string> metatypes(kMetatypeCount, gd::EmptyMetatype());
+    auto metatype = [&metatypes](gd::ObjectRecord r, std::int32_t at) {
+        r.head.metatype = at;
+        metatypes[static_cast<std::size_t>(at)] = gd::ObjectRecordBytes(r);
+    };
+    metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
+    gd::ObjectRecord rifle = gd::WeaponRecord("rifle", 2, 3);
+    rifle.head.meshId = id("rifle.lsdb");
+    rifle.head.flags = kVisible;
+    metatype(rifle, kRifleMetatype);
+    gd::ObjectRecord grenade;
+    grenade.head.type = 13;
+    grenade.head.name = "grenade";
+    metatype(grenade, kPooledMetatype);
+    gd::ObjectRecord rocket;
+    rocket.head.type = 14;
+    rocket.head.name = "rocket";
+    metatype(rocket, kPoolMetatype);
+
+    gd::LevelDescriptor d;
+    d.models = {id("s1.lsdb")};
+    d.floors = {id("s1floor.lsdb")};
+    d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
+    d.checkPointObjectFiles = d.objectFiles;
+    d.objectPools = {{2, kPoolMetatype}};
+    d.pooledMetatype = kPooledMetatype;
+    d.objectives = id("s1_objectives.bin");
+    d.titleText = MissionText(kTitle);
+    d.engagementText = MissionText(kEngagement);
+    d.missionObjectives = {MissionText(kObjective)};
+    d.failTextIds = {MissionText(kFailed)};
+    d.names = {"sample"};
+
+    gd::ObjectiveNode kill;
+    kill.targetName = kObjectiveTarget;
+    kill.completionType = 0;  // the target killed
+    kill.missionObjectiveId = 1;
+    kill.titleTextId = MissionText(kObjective);
+    gd::ObjectiveNode objectives;
+    objectives.kind = 1;
+    objectives.subObjectives = {kill};
+
+    // The campaign: one chapter of one section, the mission.
+    gd::CampaignChapter chapter;
+    chapter.name = "Sample";
+    chapter.worldIds = {id("s1.lvl")};
+
+    auto database = [](lsdb::Database const& db) { return lsdb::WriteDatabase(db); };
+    std::map<std::string, std::string> bytes = {
+        {"aa.killchains", gd::KillChainTable({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}})},
+        {"ac.campaign", gd::CampaignTable({chapter})},
+        {"bb_app.sm", gd::ApplicationStateMachine()},
+        {"c.metatypes", gd::ObjectFile(metatypes)},
+        {"s1.lvl", gd::LevelDescriptorBytes(d)},
+        {"s1.lsdb", database(RoomsDatabase())},
+        {"s1.room", RoomMap()},
+        {"s1floor.lsdb", database(FloorDatabase())},
+        {"s1floor.pf", Grid()},
+        {"s1_objects0.obj", gd::ObjectFile(first)},
+        {"s1_objects1.obj", gd::ObjectFile(second)},
+        {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
+        {"s1_checkpoint.sm", CheckpointMachine()},
+        {"soldier.lsdb", database(SoldierDatabase())},
+        {"rifle.lsdb", database(RifleDatabase())},
+    };
+    for (auto const& [file, content] : bytes) {
+        gd::Resource const r = InData(file);
+        // Scene databases and the other kinds the game finds under hashed names are stored so.
+        out.files.push_back({r, content, gd::IsHashedKind(r.dvdName) ? gd::Storage::SoftHashed : gd::Storage::Plain});
+    }
+    for (auto const& [dvd, source] : shaders)
+        out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
+    out.files.insert(out.files.end(), startup.begin(), startup.end());
+    return out;
+}
+
+bool WriteSampleData(std::string const& folder, std::string* error)
+{
+    SampleData const data = MakeSampleData();
+    if (data.files.empty()) {
+        if (error)
+            *error = "the sample data's fixed resource ids did not land";
+        return false;
+    }
+    return gd::WriteGameData(folder, data.files, error, data.tableOnly);
+}
+
+} // namespace vntools::sample

@@ -1,0 +1,289 @@
+#include "SampleModels.h"
+
+#include "vntools/LsdbScenes.h"
+#include "vntools/SampleMission.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace vntools::sample {
+
+namespace {
+
+struct Box {
+    float x0, y0, z0, x1, y1, z1;
+};
+
+// Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
+// vertex), one primitive group, six faces of four vertices per box in the given order.
+lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes)
+{
+    lsdb::Mesh m;
+    m.Interleaved = 1;
+    m.Sources = {lsdb::Source{32, 0, 6, 3, {}}, lsdb::Source{32, 12, 6, 3, {}}, lsdb::Source{32, 24, 6, 2, {}}};
+    lsdb::Group group;
+    group.Position = 0;
+    group.Normal = 1;
+    group.TexCoord[0] = 2;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    std::uint32_t vertex = 0;
+    for (Box const& b : boxes) {
+        float const x[2] = {b.x0, b.x1}, y[2] = {b.y0, b.y1}, z[2] = {b.z0, b.z1};
+        // Each face: its axis, side, and the two other axes in counter-clockwise order seen
+        // from outside.
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int side = 0; side < 2; ++side) {
+                int const u = (axis + 1) % 3, v = (axis + 2) % 3;
+                float normal[3] = {0, 0, 0};
+                normal[axis] = side ? 1.0f : -1.0f;
+                int const corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                for (int c = 0; c < 4; ++c) {
+                    // Outward winding: swap u and v on the negative side.
+                    int const cu = side ? corners[c][0] : corners[c][1];
+                    int const cv = side ? corners[c][1] : corners[c][0];
+                    float p[3];
+                    p[axis] = (axis == 0 ? x : axis == 1 ? y : z)[side];
+                    p[u] = (u == 0 ? x : u == 1 ? y : z)[cu];
+                    p[v] = (v == 0 ? x : v == 1 ? y : z)[cv];
+                    lsdb::PutFloats(m.VertexData, {p[0], p[1], p[2], normal[0], normal[1], normal[2], static_cast<float>(cu),
+                                             static_cast<float>(cv)});
+                    for (int k = 0; k < 3; ++k) {
+                        lo[k] = std::min(lo[k], p[k]);
+                        hi[k] = std::max(hi[k], p[k]);
+                    }
+                }
+                group.Indices.insert(group.Indices.end(), {vertex, vertex + 1, vertex + 2, vertex, vertex + 2, vertex + 3});
+                vertex += 4;
+            }
+        }
+    }
+    m.VertexCount = vertex;
+    group.MinVertex = 0;
+    group.MaxVertex = vertex ? vertex - 1 : 0;
+    m.Groups = {group};
+    float const box[6] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    std::memcpy(m.Box, box, sizeof box);
+    return m;
+}
+
+std::string ShaderName(std::string const& material)
+{
+    return "sample_" + material + ".frag";
+}
+
+// A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
+// of the fragment shader "sample_<name>.frag".
+void AddFlatMaterial(lsdb::Database& d, std::string const& name)
+{
+    lsdb::Effect e;
+    e.Id = name + "_fx";
+    // Renderers are shared by effect name: each colour needs its own.
+    e.Name = "sample_" + e.Id;
+    lsdb::Pass pass;
+    pass.VertexProgram = std::string("sample_flat.vert");
+    pass.FragmentProgram = ShaderName(name);
+    e.Profiles[1].Techniques.push_back(lsdb::Technique{"t0", {pass}});
+    d.Effects.push_back(e);
+    d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
+}
+
+lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material)
+{
+    lsdb::Node n;
+    n.Id = id;
+    n.Name = id;
+    n.Instances = {lsdb::GeometryInstance("#" + geometry, {material})};
+    return n;
+}
+
+std::string const kFlatVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)";
+
+std::string FlatFragment(Colour c)
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "precision mediump float;\nvoid main() { gl_FragColor = vec4(%d.0 / 255.0, %d.0 / 255.0, %d.0 / 255.0, "
+                  "1.0); }\n",
+                  c[0], c[1], c[2]);
+    return text;
+}
+
+Colour const kPortalColour = {0, 0, 0};
+
+} // namespace
+
+Colour WallColour(int room)
+{
+    static Colour const colours[kRoomCount] = {{180, 60, 50}, {60, 160, 70}, {60, 80, 180}};
+    return colours[room % kRoomCount];
+}
+
+lsdb::Database RoomsDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "floor");
+    AddFlatMaterial(d, "ceiling");
+    for (char const* token : kRoomTokens)
+        AddFlatMaterial(d, std::string("wall_") + token);
+    lsdb::VisualScene scene;
+    scene.Id = "s1";
+    float const t = kWallThickness, h = kRoomHeight, s = kRoomSize;
+    for (int r = 0; r < kRoomCount; ++r) {
+        std::string const token = kRoomTokens[r];
+        float const x0 = s * static_cast<float>(r), x1 = x0 + s;
+        d.Geometries.push_back({"floor_" + token, 0, BoxesMesh({{x0, -t, 0, x1, 0, s}})});
+        d.Geometries.push_back({"ceiling_" + token, 0, BoxesMesh({{x0, h, 0, x1, h + t, s}})});
+        std::vector<Box> walls = {{x0, 0, 0, x1, h, t}, {x0, 0, s - t, x1, h, s}};
+        // The wall at each end: whole at the level's ends, else with the opening to the next room.
+        for (int end = 0; end < 2; ++end) {
+            bool const outer = (end == 0 && r == 0) || (end == 1 && r == kRoomCount - 1);
+            float const wx0 = end == 0 ? x0 : x1 - t, wx1 = end == 0 ? x0 + t : x1;
+            if (outer) {
+                walls.push_back({wx0, 0, t, wx1, h, s - t});
+            } else {
+                walls.push_back({wx0, 0, t, wx1, h, kPortalNear});
+                walls.push_back({wx0, 0, kPortalFar, wx1, h, s - t});
+                walls.push_back({wx0, kPortalHeight, kPortalNear, wx1, h, kPortalFar});
+            }
+        }
+        d.Geometries.push_back({"walls_" + token, 0, BoxesMesh(walls)});
+        lsdb::Node room;
+        room.Id = "room_" + token;
+        room.Name = room.Id;
+        room.Children = {MeshNode("floor_" + token, "floor_" + token, 0), MeshNode("ceiling_" + token, "ceiling_" + token, 0),
+                         MeshNode("walls_" + token, "walls_" + token, 0)};
+        // Materials by index of the database's list: floor 0, ceiling 1, walls 2 + room.
+        room.Children[1].Instances[0].Materials[0].Index = 1;
+        room.Children[2].Instances[0].Materials[0].Index = 2 + r;
+        scene.Nodes.push_back(room);
+    }
+    // Each portal fills its opening, as thick as the two walls.
+    for (int r = 0; r + 1 < kRoomCount; ++r) {
+        std::string const id = std::string("portal_") + kRoomTokens[r] + "_" + kRoomTokens[r + 1];
+        float const x = s * static_cast<float>(r + 1);
+        d.Geometries.push_back({id, 0, BoxesMesh({{x - t, 0, kPortalNear, x + t, kPortalHeight, kPortalFar}})});
+        scene.Nodes.push_back(MeshNode(id, id, 0));
+    }
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database FloorDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "floor");
+    d.Geometries.push_back({"floor_0", 0, BoxesMesh({{0, -kWallThickness, 0, kRoomSize * kRoomCount, 0, kRoomSize}})});
+    lsdb::VisualScene scene;
+    scene.Id = "s1floor";
+    scene.Nodes = {MeshNode("floor_0", "floor_0", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database SoldierDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "soldier");
+    // Legs (joint 0, the hip) and body (joint 1, the chest), 180 units tall, facing +z.
+    lsdb::Mesh mesh = BoxesMesh({{-20, 0, -12, 20, 90, 12}, {-25, 90, -15, 25, 180, 15}});
+    d.Geometries.push_back({"soldier_mesh", 0, mesh});
+    lsdb::Skin skin;
+    float const identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int j = 0; j < 2; ++j)
+        skin.InverseBindMatrices.insert(skin.InverseBindMatrices.end(), identity, identity + 16);
+    // The chest's inverse bind moves the body down to the chest's origin (90 up).
+    skin.InverseBindMatrices[16 + 13] = -90.0f;
+    skin.Source = std::string("#soldier_mesh");
+    skin.Joints = {"hip", "chest"};
+    skin.WeightVertexCount = mesh.VertexCount;
+    for (std::uint32_t v = 0; v < mesh.VertexCount; ++v) {
+        char const joints[4] = {static_cast<char>(v < 24 ? 0 : 1), 0, 0, 0};
+        skin.Weights.append(joints, 4);
+        lsdb::PutFloats(skin.Weights, {1.0f});
+    }
+    skin.MaxInfluences = 1;
+    lsdb::Controller controller;
+    controller.Kind = 0;
+    controller.Id = "soldier_skin";
+    controller.SkinData = skin;
+    d.Controllers = {controller};
+
+    lsdb::Node chest;
+    chest.Id = "chest";
+    chest.Name = chest.Id;
+    chest.ScopeId = chest.Id;
+    chest.Position[1] = 90.0f;
+    lsdb::Node hip;
+    hip.Id = "hip";
+    hip.Name = hip.Id;
+    hip.ScopeId = hip.Id;
+    hip.Children = {chest};
+    lsdb::Node body = MeshNode("soldier", "soldier_skin", 0);
+    body.Instances[0].Kind = 2;
+    lsdb::VisualScene scene;
+    scene.Id = "soldier";
+    scene.Nodes = {hip, body};
+    d.VisualScenes = {scene};
+
+    // Two tracks of translation keys (ms, linear) in one key data segment: the chest rises 2
+    // units and back while idle, the hip bobs 6 units twice a step cycle while walking.
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = 2001;
+    segment.Kind = 2;
+    auto track = [&d, &segment](std::string const& id, std::string const& target, std::vector<std::int32_t> const& times,
+                                std::vector<float> const& values) {
+        lsdb::Animation a;
+        a.Id = id;
+        a.Target = target;
+        a.ChannelKind = 1;
+        a.Components = 3;
+        a.KeyTimeEncoding = 4;
+        a.KeyTimeArray = static_cast<std::int32_t>(segment.Arrays.size());
+        a.ValueArray = a.KeyTimeArray + 1;
+        a.KeyStride = 12;
+        segment.Arrays.push_back(lsdb::ArrayBytes(times));
+        segment.Arrays.push_back(lsdb::ArrayBytes(values));
+        d.Animations.push_back(a);
+    };
+    track("chest_idle", "chest", {0, 500, 1000}, {0, 90, 0, 0, 92, 0, 0, 90, 0});
+    track("hip_walk", "hip", {1000, 1250, 1500, 1750, 2000}, {0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0});
+    d.Segments = {segment};
+    d.DefaultClip = {"all", 0, 2000};
+    d.Clips = {{"idle", 0, 1000}, {"walk", 1000, 2000}};
+    return d;
+}
+
+lsdb::Database RifleDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "rifle");
+    d.Geometries.push_back({"rifle_mesh", 0, BoxesMesh({{-2, -4, -60, 2, 4, 0}, {-2, -14, -20, 2, -4, -14}})});
+    lsdb::VisualScene scene;
+    scene.Id = "rifle";
+    scene.Nodes = {MeshNode("rifle", "rifle_mesh", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+std::vector<std::pair<std::string, std::string>> SampleShaders()
+{
+    std::vector<std::pair<std::string, std::string>> files = {{"data/shaders/sample_flat.vert", kFlatVertex}};
+    auto add = [&files](std::string const& material, Colour c) {
+        files.push_back({"data/shaders/" + ShaderName(material), FlatFragment(c)});
+    };
+    add("floor", kFloorColour);
+    add("ceiling", kCeilingColour);
+    for (int r = 0; r < kRoomCount; ++r)
+        add(std::string("wall_") + kRoomTokens[r], WallColour(r));
+    add("soldier", kSoldierColour);
+    add("rifle", kRifleColour);
+    (void)kPortalColour;
+    return files;
+}
+
+} // namespace vntools::sample

@@ -1,0 +1,24 @@
+#pragma once
+// The mission's scene databases and the shader sources their effects name.
+#include "vntools/LsdbWriter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntools::sample {
+
+// The rooms "room_a".."room_c" (floor, ceiling and walls with openings, each room's walls in
+// its own colour) and the portals "portal_a_b", "portal_b_c" filling the openings.
+lsdb::Database RoomsDatabase();
+// The floors the characters stand on, one slab under all three rooms: the collision scene.
+lsdb::Database FloorDatabase();
+// A soldier of two boxes skinned to the joints "hip" and "chest" (a child of the hip), with
+// the clips "idle" (0-1000 ms: the chest breathes) and "walk" (1000-2000 ms: the hip bobs).
+lsdb::Database SoldierDatabase();
+// A rifle: one box along -z in the rifle's colour.
+lsdb::Database RifleDatabase();
+// "data/shaders/<name>" -> source of the shaders the effects above name.
+std::vector<std::pair<std::string, std::string>> SampleShaders();
+
+} // namespace vntools::sample
