@@ -212,3 +212,45 @@ TEST_F(SampleMission, AMainSceneThatIsNoSceneDatabaseFailsTheLoadNamingItAndTheG
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
+{
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    Character* player = dynamic_cast<Character*>(world->m_player);
+    ASSERT_NE(player, nullptr);
+    GameObject* pickup = world->GetGameObjectManager()->GetGameObjectByName(sample::kPickupName);
+    ASSERT_NE(pickup, nullptr);
+    // Room for the rounds the pick-up gives (ammunition type 1).
+    player->m_maxAmmo[1] = 200;
+    player->m_ammo[1] = 10;
+    for (int i = 0; i < 3; ++i)
+        mGame->Frame();
+    EXPECT_EQ(player->m_ammo[1], 10) << "away from the pick-up nothing is given";
+
+    // The player walks from the start towards the pick-up, a step a frame.
+    GameObject::vec3 const to = pickup->GetPosition();
+    GameObject::vec3 at = player->GetPosition();
+    for (int i = 0; i < 200 && player->m_ammo[1] == 10; ++i) {
+        GameObject::vec3 step = to - at;
+        step.Y = 0;
+        if (step.getLength() > 20.0f)
+            step = step.normalize() * 20.0f;
+        at += step;
+        player->SetPosition(at);
+        mGame->Frame();
+    }
+    EXPECT_EQ(player->m_ammo[1], 40) << "30 rounds taken on entering";
+    // Standing in it gives nothing more; only a new entry would.
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_EQ(player->m_ammo[1], 40);
+}
+
+} // namespace
