@@ -460,6 +460,13 @@ bool Gameplay::IsMultiplayerLevel() const
     return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
 }
 
+// The HUD's loading screen offers the start; its button sends the start command.
+void Gameplay::AllowStartNextLevel()
+{
+    if (m_hud)
+        m_hud->AllowStartNextLevel();
+}
+
 void Gameplay::UnloadWorld()
 {
     // A load left part-way goes too: nothing of the level outlives it.
