@@ -1,6 +1,7 @@
 #include "Weapons/PickableObject.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
@@ -98,9 +99,13 @@ int PickableObject::Give(GameObject* object)
         return 0;
     auto& character = static_cast<Character&>(*object);
     int taken = 0;
-    for (std::size_t i = 0; i < m_kinds.size(); ++i)
-        if (Pick(character, m_kinds[i], m_amounts[i]))
-            ++taken;
+    for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+        if (!Pick(character, m_kinds[i], m_amounts[i]))
+            continue;
+        ++taken;
+        if (character.IsMain())
+            character.Context().ShowAmmos(m_kinds[i], m_amounts[i]);
+    }
     return taken;
 }
 

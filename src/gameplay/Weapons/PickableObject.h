@@ -31,7 +31,8 @@ public:
     // After the zone's own handling, everything the pick-up holds goes to the object that
     // entered.
     void OnObjectEnter(GameObject* object) override;
-    // Gives every entry to a character; answers how many it took (0 for anything else).
+    // Gives every entry to a character (the player's HUD shows each one taken); answers how many
+    // it took (0 for anything else).
     int Give(GameObject* object);
 
     std::vector<int> m_kinds, m_amounts;

@@ -6,6 +6,7 @@
 #include "gameplay/sample/SampleGame.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
 #include "GameStart.h"
 #include "Level/Objective.h"
@@ -248,6 +249,7 @@ TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
         mGame->Frame();
     }
     EXPECT_EQ(player->m_ammo[1], 40) << "30 rounds taken on entering";
+    EXPECT_EQ(player->Context().m_shownAmmos, (std::vector<std::pair<int, int>>{{1, 30}})) << "shown on the HUD";
     // Standing in it gives nothing more; only a new entry would.
     for (int i = 0; i < 5; ++i)
         mGame->Frame();
