@@ -2,6 +2,7 @@
 
 #include "App/Application.h"
 #include "App/GameplayState.h"
+#include "App/LoadingState.h"
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
@@ -205,6 +206,15 @@ void AppMenuEnvironment::RestartLevel()
 {
     if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->m_quitResult = 3;
+}
+
+// The loading screen's start button: the loading state, when it is the current one, takes the
+// start (and the new world's ambient music starts with it).
+void AppMenuEnvironment::StartLevel()
+{
+    Application* app = Application::s_instance;
+    if (auto* loading = app ? dynamic_cast<LoadingState*>(app->GetCurrentState()) : nullptr)
+        loading->StartLevel();
 }
 
 void AppMenuEnvironment::QuitToMenu()

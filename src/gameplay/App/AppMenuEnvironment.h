@@ -32,6 +32,7 @@ public:
     bool IsWifiEnabled() override;
     void RestartCheckPoint() override;
     void RestartLevel() override;
+    void StartLevel() override;
     void QuitToMenu() override;
 
     std::string GetOnlineUserName() override;

@@ -371,6 +371,10 @@ public:
     bool ChasesLostEnemy() const;
     int m_roomChaseDepth = 0;
     bool RefreshPathFinding();
+    // The move update's refresh: in full when the target is the one the path was made for,
+    // when forced, for the player, without a steer point or once the steer point is passed;
+    // otherwise only the yaw is re-aimed at it (true).
+    bool RefreshObjectivePositionAndPathfinding(bool force);
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);
     bool GoTo(vec3 const& pos, int floor, float speed);

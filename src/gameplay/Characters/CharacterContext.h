@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 class Character;
@@ -186,6 +187,9 @@ public:
         return m_acceptThrows;
     }
     virtual void AttachStickyGrenade(GameObject* grenade, GameObject* target) { (void)grenade, (void)target; }
+    // The HUD shows what a pick-up gave the player (kind and amount).
+    virtual void ShowAmmos(int kind, int amount) { m_shownAmmos.push_back({kind, amount}); }
+    std::vector<std::pair<int, int>> m_shownAmmos;
     bool grenadeAutoAim = true;        // the game setting: the player's grenades fly where he looks
     bool m_cameraFocus = false;
     lumora::core::vector3df m_viewDirection{0.0f, 0.0f, 1.0f};

@@ -321,6 +321,17 @@ void Character::UpdateStamina(int dt)
 
 void Character::UpdateMove(MoveState& state)
 {
+    // Where to: a last-stand flinch only re-aims at the objective itself.
+    if (m_flinchType == FLINCH_LAST_STAND) {
+        RefreshObjectivePosition();
+        vec3 const d = m_objectivePos - m_position;
+        if (d.X != 0.0f || d.Z != 0.0f)
+            m_objectiveYaw = std::atan2(d.Z, d.X) - 1.5707963f;
+    } else {
+        RefreshObjectivePositionAndPathfinding(false);
+    }
+    if (m_activeCommand == 0 && IsObjectiveReached())
+        m_activeCommand = -1;
     // Facing while moving: a soldier looks at its shoot target, else along its way.
     if (IsHuman() && !IsMain() && !HasFlag(CF_KEEP_STANDING)) {
         if (m_shootTarget)

@@ -276,6 +276,21 @@ bool Character::RefreshPathFinding()
     return IsObjectiveReachable();
 }
 
+bool Character::RefreshObjectivePositionAndPathfinding(bool force)
+{
+    // Without a steer point there is nothing to re-aim at: a character that never planned would
+    // head for the origin.
+    if (m_target == m_pathTarget || force || IsMain() || !m_hasSteerPoint ||
+        IsPositionInTrajectory(m_steerPoint, 5.0f)) {
+        RefreshObjectivePosition();
+        return RefreshPathFinding();
+    }
+    vec3 const d = m_steerPoint - m_position;
+    if (d.X != 0.0f || d.Z != 0.0f)
+        m_objectiveYaw = std::atan2(d.Z, d.X) - 1.5707963f;
+    return true;
+}
+
 bool Character::TestReachability(GameObject* object)
 {
     GameObject* const kept = m_target;

@@ -1,12 +1,22 @@
 #include "Weapons/PickableObject.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// Owners told when their pick-up is taken: grenade racks and dropped weapons.
+constexpr int kTypeGrenadeRack = 3;
+constexpr int kTypeDroppedWeapon = 4;
+constexpr int kTakenBit = 2;
+
+} // namespace
 
 void PickableObject::RegisterObjectMaker()
 {
@@ -18,28 +28,42 @@ void PickableObject::RegisterObjectMaker()
 void PickableObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     auto const* r = dynamic_cast<Structs::PickableObject const*>(record.get());
-    GameObject::Load(std::move(record));
+    std::vector<int> kinds, amounts;
+    int halfWidth = 0;
+    if (r) {
+        kinds = r->pickupLists[0];
+        amounts = r->pickupLists[1];
+        halfWidth = r->pickupFlag;
+    }
+    TriggerZone::Load(std::move(record));
     if (!r)
         return;
-    std::size_t const pairs = std::min(r->pickupLists[0].size(), r->pickupLists[1].size());
-    if (r->pickupLists[0].size() != r->pickupLists[1].size())
+    std::size_t const pairs = std::min(kinds.size(), amounts.size());
+    if (kinds.size() != amounts.size())
         std::fprintf(stderr, "pick-up %s: %zu kinds for %zu amounts, only the pairs are kept\n", m_name.c_str(),
-                     r->pickupLists[0].size(), r->pickupLists[1].size());
-    m_kinds.assign(r->pickupLists[0].begin(), r->pickupLists[0].begin() + static_cast<std::ptrdiff_t>(pairs));
-    m_amounts.assign(r->pickupLists[1].begin(), r->pickupLists[1].begin() + static_cast<std::ptrdiff_t>(pairs));
-    m_zoneHalfWidth = r->pickupFlag;
+                     kinds.size(), amounts.size());
+    m_kinds.assign(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(pairs));
+    m_amounts.assign(amounts.begin(), amounts.begin() + static_cast<std::ptrdiff_t>(pairs));
+    m_zoneHalfWidth = halfWidth;
 }
 
 void PickableObject::Initialize()
 {
-    GameObject::Initialize();
+    TriggerZone::Initialize();
     ComputeZone();
+}
+
+void PickableObject::Update(int dt)
+{
+    TriggerZone::Update(dt);
 }
 
 void PickableObject::Respawn()
 {
-    GameObject::Respawn();
+    TriggerZone::Respawn();
+    SnapOnFloor(true);
     ComputeZone();
+    m_status |= DIRTY;
 }
 
 void PickableObject::ComputeZone()
@@ -49,6 +73,7 @@ void PickableObject::ComputeZone()
     vec3 const half(w * m_scale.X, h * m_scale.Y, w * m_scale.Z);
     m_zoneMin = m_position - half;
     m_zoneMax = m_position + half;
+    SetShape(box3(m_zoneMin, m_zoneMax));
 }
 
 bool PickableObject::IsInZone(vec3 const& p) const
@@ -68,14 +93,26 @@ bool PickableObject::Pick(Character& character, int kind, int amount)
     return true;
 }
 
-int PickableObject::OnObjectEnter(GameObject* object)
+int PickableObject::Give(GameObject* object)
 {
     if (!object || !object->IsCharacter())
         return 0;
     auto& character = static_cast<Character&>(*object);
     int taken = 0;
-    for (std::size_t i = 0; i < m_kinds.size(); ++i)
-        if (Pick(character, m_kinds[i], m_amounts[i]))
-            ++taken;
+    for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+        if (!Pick(character, m_kinds[i], m_amounts[i]))
+            continue;
+        ++taken;
+        if (character.IsMain())
+            character.Context().ShowAmmos(m_kinds[i], m_amounts[i]);
+    }
     return taken;
+}
+
+void PickableObject::OnObjectEnter(GameObject* object)
+{
+    TriggerZone::OnObjectEnter(object);
+    Give(object);
+    if (m_owner && (m_owner->m_type == kTypeGrenadeRack || m_owner->m_type == kTypeDroppedWeapon))
+        m_owner->Trigger(object, kTakenBit, this);
 }

@@ -575,6 +575,13 @@ bool Gameplay::ReloadCheckpoint()
     return true;
 }
 
+// The HUD's loading screen offers the start; its button sends the start command.
+void Gameplay::AllowStartNextLevel()
+{
+    if (m_hud)
+        m_hud->AllowStartNextLevel();
+}
+
 void Gameplay::UnloadWorld()
 {
     FadeOutSounds();

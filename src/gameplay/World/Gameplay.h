@@ -119,6 +119,7 @@ public:
     bool IsShowingIntroScreen() const { return false; }
     // The loaded level's ambient music.
     void StartAmbientMusic() override;
+    void AllowStartNextLevel() override;
     bool IsMultiplayerLevel() const override;
 
     std::vector<Chapter> const& Chapters() const { return m_chapters; }

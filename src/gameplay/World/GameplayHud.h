@@ -19,6 +19,9 @@ public:
     virtual void LoadBeforeWorld(bool multiplayer) { (void)multiplayer; }
     virtual void LoadAfterWorld(World& world) { m_world = &world; }
     virtual void StopLoading() {}
+    // The loaded level waits for the player: the loading screen offers its start.
+    virtual void AllowStartNextLevel() { m_startOffered = true; }
+    bool IsStartOffered() const { return m_startOffered; }
     virtual void Update(int dt) { (void)dt; ++m_updates; }
     virtual void Render() {}
     virtual void ResetHud() {}
@@ -56,6 +59,7 @@ public:
 
     bool m_inGameMenu = false;
     bool m_customMode = false;
+    bool m_startOffered = false;
 
     std::vector<std::int32_t> m_missionObjectives;
     World* m_world = nullptr;

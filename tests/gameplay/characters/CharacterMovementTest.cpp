@@ -227,12 +227,14 @@ TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
     s->m_moveStateTime = 1000;
     s->m_modelYaw = 0.0f;
     s->m_objectiveYaw = 120.0f * 3.14159265f / 180.0f;
+    s->m_objectivePos = {-866.0f, 0.0f, -500.0f};  // the objective 1000 units away that way
     s->UpdateMove(state);
     EXPECT_NEAR(s->m_moveAnimSpeed, 0.695f * 0.8f, 1e-5f);
     EXPECT_FLOAT_EQ(s->m_rotation.Y, s->m_objectiveYaw);  // no shoot target: it looks along its way
     // Straight ahead from a standing start the ramp holds the speed at 0.45 at first.
     s->m_moveStateTime = 0;
     s->m_objectiveYaw = 0.0f;
+    s->m_objectivePos = {0.0f, 0.0f, 1000.0f};
     s->UpdateMove(state);
     EXPECT_NEAR(s->m_moveAnimSpeed, 0.9f * 0.8f, 1e-5f);
 }

@@ -1,6 +1,10 @@
 // Objectives: go-to positions, arrival, waypoint lists and local obstructors.
 #include "CharacterFixture.h"
 
+#include "World/States/MoveState.h"
+
+#include <cmath>
+
 namespace {
 
 struct Objective : CharacterWorld {
@@ -142,6 +146,74 @@ TEST_F(Objective, ReachabilityOfAnObjectLeavesTheTargetAsItWas)
     EXPECT_FALSE(s->TestReachability(there));
     EXPECT_EQ(s->GetTarget(), here);
     EXPECT_EQ(s->m_objectivePos.X, 500.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A vehicle reaches its objectives in a straight line, so the grid-free fixture shows the walk.
+TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
+{
+    auto* jeep = new Character(GameObject::kTypeVehicle, nullptr, &world, &context);
+    jeep->Load(CharacterRecord("jeep", 0, 500));
+    manager.Add(jeep, false);
+    GameObject* points[3] = {Waypoint(500), Waypoint(500), Waypoint(0)};
+    points[1]->m_position.Z = 500;
+    jeep->CopyTargetList(points, 3);
+    jeep->m_targetListWraps = true;
+    jeep->m_targetIndex = 0;
+    jeep->SetTarget(points[0]);
+    jeep->m_position = jeep->m_lastPosition = {1000, 0, 1000};
+    jeep->m_activeCommand = 0;
+    Structs::GameObjectState record;
+    record.speed = 100;
+    MoveState state(record);
+
+    // Never planned: the first update plans to waypoint 0 (not towards the origin).
+    jeep->UpdateMove(state);
+    EXPECT_EQ(jeep->m_objectivePos, points[0]->m_position);
+    EXPECT_EQ(jeep->m_steerPoint, points[0]->m_position);
+    EXPECT_EQ(jeep->GetActiveCommand(), 0);
+    // Arrived (swept onto it this frame): the command ends; the waypoint sends it on.
+    jeep->m_lastPosition = {520, 0, 0};
+    jeep->m_position = {502, 0, 0};
+    jeep->UpdateMove(state);
+    EXPECT_EQ(jeep->GetActiveCommand(), -1);
+    jeep->SetWPReached();
+    ASSERT_EQ(jeep->GetTarget(), points[1]);
+    jeep->m_activeCommand = 0;
+    // The steer point is passed, so the new waypoint is planned at once.
+    jeep->UpdateMove(state);
+    EXPECT_EQ(jeep->m_objectivePos, points[1]->m_position);
+    EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-2f);  // +z, straight ahead
+    // Half way there the same target re-plans every update.
+    jeep->m_lastPosition = jeep->m_position;
+    jeep->m_position = {500, 0, 250};
+    jeep->UpdateMove(state);
+    EXPECT_FLOAT_EQ(jeep->m_pathLength, 250.0f);
+    EXPECT_EQ(jeep->GetActiveCommand(), 0);
+}
+
+// A target changed away from a far steer point only re-aims until that point is passed.
+TEST_F(Objective, ANewTargetWaitsForTheSteerPointToBePassed)
+{
+    auto* jeep = new Character(GameObject::kTypeVehicle, nullptr, &world, &context);
+    jeep->Load(CharacterRecord("jeep", 0, 500));
+    manager.Add(jeep, false);
+    GameObject* far = Waypoint(1000);
+    GameObject* other = Waypoint(-1000);
+    jeep->m_position = jeep->m_lastPosition = {0, 0, 0};
+    jeep->SetTarget(far);
+    EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));
+    EXPECT_EQ(jeep->m_steerPoint, far->m_position);
+    jeep->SetTarget(other);
+    jeep->m_position = {0, 0, 100};
+    EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));
+    EXPECT_EQ(jeep->m_objectivePos, far->m_position) << "only re-aimed";
+    EXPECT_NEAR(jeep->m_objectiveYaw, std::atan2(-100.0f, 1000.0f) - 1.5707963f, 1e-5f);
+    EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(true));
+    EXPECT_EQ(jeep->m_objectivePos, other->m_position);
 }
 
 } // namespace

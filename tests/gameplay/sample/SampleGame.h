@@ -2,11 +2,13 @@
 // The game as the sample tests start it: the program's own start-up, state machine and in-game
 // state on the sample data, with a clock the test advances and menus that load no movie (the
 // front-end movies are not part of the sample yet).
+#include "App/AppMenuEnvironment.h"
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"
 #include "App/LoadingState.h"
 #include "App/iZul.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 #include <string>
 
@@ -45,8 +47,8 @@ public:
         return In(state);
     }
     ::Gameplay* Game() const { return dynamic_cast<::Gameplay*>(GameplayState::s_instance); }
-    // From the menus: the campaign's first mission chosen, loaded, and its start taken as the
-    // player takes it; false (with why) when a step does not come.
+    // From the menus: the campaign's first mission chosen, loaded, and the start the loading
+    // screen offers taken with its button's command; false (with why) when a step does not come.
     bool PlayFirstMission(std::string& why)
     {
         ::Gameplay* game = Game();
@@ -72,7 +74,13 @@ public:
             why = "started before the player took it";
             return false;
         }
-        loading.StartLevel();
+        if (!game->GetHud() || !game->GetHud()->IsStartOffered()) {
+            why = "the loading screen offers no start";
+            return false;
+        }
+        // The player presses the loading screen's start: the button's command reaches the
+        // game's menu environment as the movie sends it.
+        AppMenuEnvironment().StartLevel();
         if (!RunUntil(kPlay, 4)) {
             why = "not played: " + game->LoadError();
             return false;

@@ -6,6 +6,7 @@
 #include "gameplay/sample/SampleGame.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
 #include "GameStart.h"
 #include "Level/Objective.h"
@@ -15,6 +16,7 @@
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/MoveState.h"
 
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"
@@ -209,6 +211,96 @@ TEST_F(SampleMission, AMainSceneThatIsNoSceneDatabaseFailsTheLoadNamingItAndTheG
     for (int i = 0; i < 8; ++i)
         mGame->Frame();
     EXPECT_TRUE(mGame->In(SampleGame::kMenu)) << "and there it stays: the level is not loaded again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
+{
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    Character* player = dynamic_cast<Character*>(world->m_player);
+    ASSERT_NE(player, nullptr);
+    GameObject* pickup = world->GetGameObjectManager()->GetGameObjectByName(sample::kPickupName);
+    ASSERT_NE(pickup, nullptr);
+    // Room for the rounds the pick-up gives (ammunition type 1).
+    player->m_maxAmmo[1] = 200;
+    player->m_ammo[1] = 10;
+    for (int i = 0; i < 3; ++i)
+        mGame->Frame();
+    EXPECT_EQ(player->m_ammo[1], 10) << "away from the pick-up nothing is given";
+
+    // The player walks from the start towards the pick-up, a step a frame.
+    GameObject::vec3 const to = pickup->GetPosition();
+    GameObject::vec3 at = player->GetPosition();
+    for (int i = 0; i < 200 && player->m_ammo[1] == 10; ++i) {
+        GameObject::vec3 step = to - at;
+        step.Y = 0;
+        if (step.getLength() > 20.0f)
+            step = step.normalize() * 20.0f;
+        at += step;
+        player->SetPosition(at);
+        mGame->Frame();
+    }
+    EXPECT_EQ(player->m_ammo[1], 40) << "30 rounds taken on entering";
+    EXPECT_EQ(player->Context().m_shownAmmos, (std::vector<std::pair<int, int>>{{1, 30}})) << "shown on the HUD";
+    // Standing in it gives nothing more; only a new entry would.
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_EQ(player->m_ammo[1], 40);
+}
+
+} // namespace
+
+namespace {
+
+// What the soldier's move state does each update, on the level's own floor grid: it plans to
+// the patrol's waypoints in turn. (The level gives the soldier no move state yet, so the test
+// runs the update itself.)
+TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
+{
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    for (int i = 0; i < 3; ++i)
+        mGame->Frame();
+    GameObjectManager& objects = *world->GetGameObjectManager();
+    auto* soldier = dynamic_cast<Character*>(objects.GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->m_targetCount, 4);
+    ASSERT_GE(soldier->CurrentFloor(), 0) << "the soldier stands on the floor grid";
+    Structs::GameObjectState record;
+    record.speed = 100;
+    MoveState walk(record);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        GameObject* point = soldier->m_targetList[static_cast<std::size_t>(i)];
+        ASSERT_EQ(soldier->GetTarget(), point);
+        EXPECT_EQ(point->m_name, "patrol_b_" + std::to_string(i));
+        soldier->m_activeCommand = 0;
+        soldier->UpdateMove(walk);
+        EXPECT_FLOAT_EQ(soldier->m_objectivePos.X, point->GetPosition().X);
+        EXPECT_FLOAT_EQ(soldier->m_objectivePos.Z, point->GetPosition().Z);
+        EXPECT_TRUE(soldier->IsObjectiveReachable()) << "a straight walk across room b";
+        EXPECT_EQ(soldier->GetActiveCommand(), 0);
+        // It walks onto it (the last step passing it by 3 units) and the waypoint sends it on;
+        // with its steer point passed the next update plans to the next one.
+        soldier->m_lastPosition = soldier->m_position;
+        soldier->SetPosition({point->GetPosition().X - 3.0f, soldier->GetPosition().Y, point->GetPosition().Z});
+        soldier->UpdateMove(walk);
+        EXPECT_EQ(soldier->GetActiveCommand(), -1) << "arrived";
+        soldier->SetWPReached();
+    }
+    EXPECT_EQ(soldier->GetTarget(), soldier->m_targetList[0]) << "the patrol loops";
 }
 
 } // namespace

@@ -122,10 +122,11 @@ TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)
     p->m_ammo[2] = 5;
     p->m_maxGrenades[0] = 3;
     // Kind 9 is one grenade of type 0, the selected type.
-    EXPECT_EQ(pickup->OnObjectEnter(p), 2);
+    EXPECT_EQ(pickup->Give(p), 2);
     EXPECT_EQ(p->m_ammo[2], 35);
     EXPECT_EQ(p->m_grenades[0], 1);
-    EXPECT_EQ(pickup->OnObjectEnter(nullptr), 0);
+    EXPECT_EQ(p->Context().m_shownAmmos, (std::vector<std::pair<int, int>>{{2, 30}, {9, 1}})) << "the player's HUD";
+    EXPECT_EQ(pickup->Give(nullptr), 0);
     EXPECT_FALSE(PickableObject::Pick(*p, 8, 5));
     EXPECT_FALSE(PickableObject::Pick(*p, -1, 5));
 }

@@ -63,6 +63,14 @@ public:
     int GetTestedCount() const { return m_testedCount; }
     std::vector<GameObject*> const& GetTriggerList() const { return m_triggerList; }
 
+protected:
+    // A subclass that computes its own shape gives it as the one box.
+    void SetShape(box3 const& box)
+    {
+        m_boxes[0] = box;
+        m_boxCount = 1;
+    }
+
 private:
     bool ValidIndex() const { return m_triggerIndex >= 0 && m_triggerIndex <= 15; }
     static bool MatchesPrefix(std::vector<std::string> const& prefixes, GameObject const* object);
