@@ -1,6 +1,7 @@
 // Advancing a movie of 1,000 placed clips, each looping over two frames that move its shape,
 // one frame per iteration. The counter frame_share is the time of one frame as a share of a
-// 60 Hz game frame (the goal is below 0.05 in a Release build).
+// 60 Hz game frame (the goal is below 0.05 in a Release build); allocations_per_frame counts
+// the heap allocations a running frame makes (the goal is none).
 #include <benchmark/benchmark.h>
 
 #include "swfwriter/SwfWriter.h"
@@ -11,10 +12,26 @@
 #include "vecta/swf/File.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/TagLoaders.h"
+#include "vnf/memory/CustomAllocator.h"
 
 namespace {
 
 constexpr int kClips = 1000;
+
+// Counts the allocations of the thread it is pushed on and serves none of them.
+class CountingAllocator : public CustomAllocator {
+public:
+    ~CountingAllocator() override { Unregister(); }
+    void* Alloc(std::size_t) override
+    {
+        ++count;
+        return nullptr;
+    }
+    void Free(void*) override {}
+    bool Owns(void const*) const override { return false; }
+    void GetBounds(void const*& begin, void const*& end) const override { begin = end = nullptr; }
+    long long count = 0;
+};
 
 swfwriter::Bytes const& Movie()
 {
@@ -67,8 +84,14 @@ void BM_AdvanceThousandClips(benchmark::State& state)
             root->advance(interval, false);
         if (root->getRootClip()->getDisplayList().size() != kClips)
             state.SkipWithError("clips missing");
+        CountingAllocator counter;
+        PushCustomAllocator(&counter);
         for (auto _ : state)
             root->advance(interval, false);
+        PopCustomAllocator();
+        // Once running, a frame allocates nothing (the goal is 0).
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(counter.count) / static_cast<double>(state.iterations());
         state.counters["frame_share"] =
             benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
