@@ -160,7 +160,7 @@ public:
     // The "_room" layout of the current map and masks.
     void ExportRoomFile(DataStream& out) const;
     // Each "_wmap" record goes to the room it names (a record naming no room is skipped with a
-    // log line); rooms without a record take the defaults, which must outlive the rooms. A
+    // log line); rooms without a record take a copy of the defaults the manager keeps. A
     // damaged resource gives every room the defaults and false.
     bool CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
     bool CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
@@ -337,6 +337,8 @@ private:
     int m_alternativeWidth = 0;
     int m_alternativeHeight = 0;
     std::vector<std::unique_ptr<SceneRoom>> m_rooms;
+    // The defaults rooms without a record point at: a copy, since the caller's may not outlive them.
+    std::unique_ptr<Structs::RoomDescriptor> m_defaultDescriptor;
     std::unique_ptr<SceneRoomMap> m_roomMap;
     SceneRoom* m_cameraRoom = nullptr;
     std::vector<SCollectedRoom> m_collectedRooms;

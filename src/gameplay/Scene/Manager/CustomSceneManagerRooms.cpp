@@ -312,9 +312,10 @@ bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomD
         }
         room->InitDescriptor(record.descriptor, defaults, weatherBox);
     }
+    m_defaultDescriptor = std::make_unique<Structs::RoomDescriptor>(defaults);
     for (auto const& room : m_rooms)
         if (!room->GetDescriptor())
-            room->InitToDefaultDescriptor(&defaults);
+            room->InitToDefaultDescriptor(m_defaultDescriptor.get());
     return read;
 }
 
