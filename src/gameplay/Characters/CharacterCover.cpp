@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kTypeCoverZone = 5;
 constexpr int kTypeJumpDownZone = 18;
 constexpr int kNeutralFaction = 3;
 // An enemy this near the character (500 units) refuses covers that bring it nearer still.
