@@ -416,7 +416,8 @@ TEST_F(Rooms, RoomDescriptorsFillDefaultsAndRoomsWithoutARecordTakeTheLevels)
     EXPECT_EQ(h->words[21], Structs::RoomDescriptor::k_default);
     EXPECT_EQ(c->words[0], 5);
     EXPECT_EQ(c->words[21], 1021);
-    EXPECT_EQ(manager->PickRoomByName("room_attic")->GetDescriptor(), &defaults);
+    ASSERT_NE(manager->PickRoomByName("room_attic")->GetDescriptor(), nullptr);
+    EXPECT_EQ(manager->PickRoomByName("room_attic")->GetDescriptor()->words, defaults.words);
 
     Structs::RoomDescriptor out;
     out.words.fill(-3);
@@ -451,8 +452,26 @@ TEST_F(Rooms, ADamagedDescriptorResourceGivesEveryRoomTheDefaults)
         BufferStream stream(1, static_cast<int>(bytes.size()), bytes.data());
         DataStream in(stream, DataStream::kLittleEndian);
         EXPECT_FALSE(manager->CreateRoomsDescriptors(&in, defaults, nullptr));
-        EXPECT_EQ(manager->PickRoomByName("room_hall")->GetDescriptor(), &defaults);
+        ASSERT_NE(manager->PickRoomByName("room_hall")->GetDescriptor(), nullptr);
+        EXPECT_EQ(manager->PickRoomByName("room_hall")->GetDescriptor()->words, defaults.words);
     }
+}
+
+TEST_F(Rooms, TheDefaultsOutliveTheCallersCopy)
+{
+    Builder level{*manager};
+    level.Room("hall", 0, 0);
+    manager->CreateRooms(level.root.get());
+    {
+        Structs::RoomDescriptor defaults;
+        defaults.words.fill(42);
+        EXPECT_TRUE(manager->CreateRoomsDescriptors(static_cast<DataStream*>(nullptr), defaults, nullptr));
+    }
+    // The caller's defaults are gone; the room still reads the values it was given.
+    Structs::RoomDescriptor const* d = manager->PickRoomByName("room_hall")->GetDescriptor();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->words[0], 42);
+    EXPECT_EQ(d->words[21], 42);
 }
 
 SPortalViewFrustum CameraFrustum(CustomSceneManager& manager)

@@ -312,7 +312,11 @@ bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomD
         }
         room->InitDescriptor(record.descriptor, defaults, weatherBox);
     }
-    m_defaultDescriptor = std::make_unique<Structs::RoomDescriptor>(defaults);
+    // One copy for the manager's life: rooms given the defaults by an earlier call keep pointing at it.
+    if (m_defaultDescriptor)
+        *m_defaultDescriptor = defaults;
+    else
+        m_defaultDescriptor = std::make_unique<Structs::RoomDescriptor>(defaults);
     for (auto const& room : m_rooms)
         if (!room->GetDescriptor())
             room->InitToDefaultDescriptor(m_defaultDescriptor.get());
