@@ -1,5 +1,6 @@
 // The saved login, version texts, country codes and host look-up of the online manager.
 #include "Multiplayer/QuorixManager.h"
+#include "support/InterruptedWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,66 @@ TEST(SavedLogin, LostKeyOrTamperedFieldAsksForThePasswordAgain)
     QuorixManager q;
     EXPECT_STREQ(q.m_userName, "bob");
     EXPECT_STREQ(q.m_password, "");
+}
+
+TEST(SavedLogin, SurvivesARestartAndAWriterKilledMidSaveLeavesTheOldOrTheNewLogin)
+{
+    LoginFolders folders;
+    // Each save names its user and password after its number: a login read back must be one
+    // whole save, never a name of one save with the password of another.
+    auto const fill = [](QuorixManager& q, int i) {
+        std::snprintf(q.m_userName, sizeof q.m_userName, "user%d", i);
+        std::snprintf(q.m_password, sizeof q.m_password, "pass%d", i);
+        q.m_remember = 1;
+    };
+    {
+        QuorixManager first;
+        fill(first, 0);
+        ASSERT_TRUE(first.SaveProfile());
+    }
+    std::unique_ptr<QuorixManager> writer;
+    auto const save = [&](int i) {
+        if (!writer)
+            writer = std::make_unique<QuorixManager>();
+        fill(*writer, i);
+        return writer->SaveProfile();
+    };
+    auto const load = [](int) -> ::testing::AssertionResult {
+        QuorixManager check;
+        int user = -1;
+        int pass = -2;
+        if (std::sscanf(check.m_userName, "user%d", &user) != 1 || std::sscanf(check.m_password, "pass%d", &pass) != 1)
+            return ::testing::AssertionFailure() << "login \"" << check.m_userName << "\" lost its password";
+        if (user != pass)
+            return ::testing::AssertionFailure() << "user " << user << " with the password of save " << pass;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(vntest::KillWriterAtRandomPoints(200, 20261214, save, load));
+}
+
+TEST(SavedLogin, ADamagedKeyFileIsRefusedAndTheNextSaveReplacesIt)
+{
+    LoginFolders folders;
+    {
+        QuorixManager q;
+        std::strcpy(q.m_userName, "carol");
+        std::strcpy(q.m_password, "pw-carol");
+        q.m_remember = 1;
+        ASSERT_TRUE(q.SaveProfile());
+    }
+    std::string const key = FileBytes(QuorixManager::KeyPath());
+    for (std::string const& damaged : {key.substr(0, key.size() - 1), std::string("VNLX") + key.substr(4), key + "x"}) {
+        folders.dir.Write("config/vexmoor/login.key", damaged);
+        QuorixManager q;
+        EXPECT_STREQ(q.m_userName, "carol");
+        EXPECT_STREQ(q.m_password, "");
+    }
+    QuorixManager q;
+    std::strcpy(q.m_password, "pw-again");
+    q.m_remember = 1;
+    ASSERT_TRUE(q.SaveProfile());
+    QuorixManager back;
+    EXPECT_STREQ(back.m_password, "pw-again");
 }
 
 TEST(SavedLogin, ShortOrForeignFilesLeaveTheLoginEmpty)
