@@ -1,0 +1,147 @@
+// The online-service manager's login road against the project's player service and lobby server
+// on loopback: register, log in, the account reply saving the remembered login, the online count,
+// the message counts, the news feed, the lobby address and the lobby login; a refused password.
+#include "Multiplayer/QuorixManager.h"
+
+#include "online/LocalConfigFile.h"
+#include "support/TempDir.h"
+#include "vntools/LobbyServer.h"
+#include "vntools/PlayerService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct OnlineLogin : ::testing::Test {
+    vntest::TempDir dir;
+    std::unique_ptr<vntools::LobbyServer> lobby;
+    std::unique_ptr<vntools::PlayerService> service;
+    std::vector<std::pair<std::string, int>> boxes;
+    std::vector<std::pair<int, std::string>> identities;
+
+    void SetUp() override
+    {
+        QuorixManager::s_profileFolder = dir.Path();
+        QuorixManager::s_keyFolder = dir.Path() + "/keys";
+        // The shipped local configuration the lobby client reads.
+        online::LocalConfigPath() = dir.Write("oconf.bar", "GAME_PARAM_COUNT: 1\nGAME_PARAM_TYPE: 1\n");
+        lobby = std::make_unique<vntools::LobbyServer>(vntools::LobbyServer::Settings{});
+        ASSERT_TRUE(lobby->Listening());
+        vntools::PlayerService::Settings settings;
+        settings.databasePath = dir / "players.db";
+        settings.lobbyAddress = "127.0.0.1:" + std::to_string(lobby->Port());
+        service = std::make_unique<vntools::PlayerService>(settings);
+        ASSERT_TRUE(service->Listening());
+        service->Start();
+        VNQuorixHttp::SetServicePort(service->Port());
+        // The configuration as the configuration reply leaves it.
+        VNQuorixSereverConfig::Reset();
+        VNQuorixSereverConfig::s_urlMap = {
+            {"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}, {"type", "1"}, {"min", "1.0.2b"}};
+        VNQuorixSereverConfig::s_isLoadConfig = true;
+    }
+    void TearDown() override
+    {
+        service.reset();
+        lobby.reset();
+        VNQuorixHttp::SetServicePort(80);
+        VNQuorixSereverConfig::Reset();
+        QuorixManager::s_profileFolder.clear();
+        QuorixManager::s_keyFolder.clear();
+        online::LocalConfigPath().clear();
+    }
+    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password)
+    {
+        auto q = std::make_unique<QuorixManager>(42);
+        q->m_inactive = false;
+        q->m_loginRequested = true;
+        q->m_hooks.showBox = [this](char const* menu, int code) { boxes.emplace_back(menu, code); };
+        q->m_hooks.onlineIdentity = [this](int country, char const* n) { identities.emplace_back(country, n); };
+        std::strcpy(q->m_userName, name);
+        std::strcpy(q->m_password, password);
+        q->m_remember = 1;
+        return q;
+    }
+    // Frames of the manager and steps of the lobby server until done() holds; false after 20 s.
+    bool Pump(QuorixManager& q, std::function<bool()> const& done)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            lobby->Step(1);
+            q.Update(16);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+TEST_F(OnlineLogin, RegisterAndLogInReachTheLobbyAndTheRememberedLoginSurvivesARestart)
+{
+    {
+        auto q = Manager("ann", "ann-pw-7");
+        q->MakeSureConfigIsLoaded();
+        ASSERT_NE(q->LoginComponent(), nullptr);
+        EXPECT_EQ(q->m_onlineSubState, 1);
+        // Registering logs in at once.
+        q->LoginComponent()->sendRegister("ann", "ann-pw-7", "ann@example.invalid", "FR", false, nullptr, false, nullptr, true);
+        bool reached = Pump(*q, [&] { return q->LobbyClient() && q->m_onlineSubState == 0 && q->m_rankText[0] != 0; });
+        ASSERT_TRUE(reached)
+            << "sub-state " << q->m_onlineSubState << " error " << q->m_pendingError << " " << q->m_errorText
+            << " boxes " << boxes.size();
+        EXPECT_TRUE(q->IsLoggedIn());
+        EXPECT_FALSE(q->m_userId.empty());
+        EXPECT_STREQ(q->UserComponent()->GetUID(), q->m_userId.c_str());
+        ASSERT_NE(q->GetRSSChannel(0), nullptr);
+        EXPECT_EQ(q->GetRSSChannel(0)->m_title, "News");
+        EXPECT_EQ(q->GetRSSChannel(1), nullptr);
+        EXPECT_EQ(q->m_minGameVersion, "");
+        ASSERT_EQ(identities.size(), 1u);
+        EXPECT_EQ(identities[0], std::make_pair(QuorixManager::GetCountryIndex("FR"), std::string("ann")));
+        EXPECT_TRUE(boxes.empty());
+        // The friend list was asked for after the count.
+        EXPECT_GT(q->m_friendRefreshMs, 0);
+    }
+    // The account reply saved the login; the password never in the clear.
+    std::string const saved = vntest::ReadFile(QuorixManager::ProfilePath());
+    ASSERT_EQ(saved.size(), 64u);
+    EXPECT_EQ(saved.find("ann-pw-7"), std::string::npos);
+    EXPECT_EQ(vntest::ReadFile(QuorixManager::KeyPath()).find("ann-pw-7"), std::string::npos);
+
+    QuorixManager back(42);
+    EXPECT_STREQ(back.m_userName, "ann");
+    EXPECT_STREQ(back.m_password, "ann-pw-7");
+    back.m_inactive = false;
+    ASSERT_EQ(back.Login(), 1);
+    ASSERT_TRUE(Pump(back, [&] { return back.IsLoggedIn() && back.m_onlineSubState == 8; }));
+}
+
+TEST_F(OnlineLogin, ARefusedPasswordSavesNothingAndShowsNoBox)
+{
+    auto first = Manager("bea", "right-pw");
+    first->MakeSureConfigIsLoaded();
+    first->LoginComponent()->sendRegister("bea", "right-pw", "b@example.invalid", "US", false, nullptr, false, nullptr, true);
+    ASSERT_TRUE(Pump(*first, [&] { return first->IsLoggedIn(); }));
+    first.reset();
+    std::remove(QuorixManager::ProfilePath().c_str());
+
+    auto q = Manager("bea", "wrong-pw");
+    ASSERT_EQ(q->Login(), 1);
+    ASSERT_TRUE(Pump(*q, [&] { return q->m_onlineSubState == 15; }));
+    EXPECT_FALSE(q->IsLoggedIn());
+    // Error 41 is never shown.
+    EXPECT_EQ(q->m_pendingError, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(vntest::ReadFile(QuorixManager::ProfilePath()).empty());
+}
+
+} // namespace
