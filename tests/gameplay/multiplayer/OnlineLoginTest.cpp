@@ -3,6 +3,12 @@
 // the message counts, the news feed, the lobby address and the lobby login; a refused password.
 #include "Multiplayer/QuorixManager.h"
 
+#include "Data/GameSettings.h"
+#include "Multiplayer/OnlineServiceHosts.h"
+#include "Profiles/MultiplayerProfileManager.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
+
 #include "online/LocalConfigFile.h"
 #include "support/TempDir.h"
 #include "vntools/LobbyServer.h"
@@ -58,9 +64,10 @@ struct OnlineLogin : ::testing::Test {
         QuorixManager::s_keyFolder.clear();
         online::LocalConfigPath().clear();
     }
-    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password)
+    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password,
+                                           QuorixServiceHosts hosts = QuorixServiceHosts())
     {
-        auto q = std::make_unique<QuorixManager>(42);
+        auto q = std::make_unique<QuorixManager>(42, hosts);
         q->m_inactive = false;
         q->m_loginRequested = true;
         q->m_hooks.showBox = [this](char const* menu, int code) { boxes.emplace_back(menu, code); };
@@ -142,6 +149,74 @@ TEST_F(OnlineLogin, ARefusedPasswordSavesNothingAndShowsNoBox)
     EXPECT_EQ(q->m_pendingError, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(vntest::ReadFile(QuorixManager::ProfilePath()).empty());
+}
+
+// A player's settings with the game's hosts over them, logged in through the whole road.
+struct Account {
+    GameSettings settings;
+    OnlineServiceHosts hosts{settings};
+    std::unique_ptr<QuorixManager> q;
+    int completed = 0;
+    Account(OnlineLogin& test, std::string const& folder, char const* name)
+        : settings(folder), q(test.Manager(name, "pw-of-account", {nullptr, &hosts}))
+    {
+        q->m_hooks.loginCompleted = [this] { ++completed; };
+        q->MakeSureConfigIsLoaded();
+        q->LoginComponent()->sendRegister(name, "pw-of-account", "a@example.invalid", "DE", false, nullptr, false,
+                                          nullptr, true);
+    }
+};
+
+TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfileIsFetched)
+{
+    int const pfil = VNQuorixOnlineProfile::Key("pfil");
+    {
+        Account bob(*this, dir / "bob", "bob");
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), bob.settings.GetPlayerProfileLocal());
+        // A new account has no parts: each is repaired with its default and uploaded.
+        ASSERT_TRUE(Pump(*bob.q, [&] { return bob.completed == 1; })) << "sub-state " << bob.q->m_onlineSubState;
+        PlayerProfileOnline* online = bob.settings.GetPlayerProfileOnline();
+        EXPECT_TRUE(online->IsProfileValid());
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), online);
+        EXPECT_EQ(online->GetTotalCredits(), PlayerProfileOnline::kStartCredits);
+        online->AddXp(1500);
+        VNQuorixOnlineProfile& storage = *bob.q->OnlineProfileComponent();
+        ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
+        storage.SendProfileData(pfil);
+        ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
+    }
+    Account ann(*this, dir / "ann", "ann");
+    ASSERT_TRUE(Pump(*ann.q, [&] { return ann.completed == 1; }));
+    int const bobXp = [&] {
+        PlayerProfileOnline reference(nullptr);
+        reference.AddXp(1500);
+        return reference.GetXp();
+    }();
+    EXPECT_NE(ann.settings.GetPlayerProfile()->GetXp(), bobXp);
+
+    std::vector<std::string> menus;
+    ann.hosts.GetHooks().invokeMenu = [&](char const* menu, char const* method, char const*) {
+        menus.push_back(std::string(menu) + "." + method);
+    };
+    MultiplayerProfileManager viewer(ann.hosts);
+    viewer.RequestPlayerProfile("bob", int(MultiplayerProfileManager::kPfil) | MultiplayerProfileManager::kChallenges);
+    ASSERT_TRUE(Pump(*ann.q, [&] {
+        viewer.Update(16);
+        return viewer.IsRequestCompleted();
+    }));
+    EXPECT_EQ(viewer.GetProfile().GetXp(), bobXp);
+    EXPECT_TRUE(viewer.GetProfile().IsProfilePartValid(pfil));
+    // The player's own profile is answered at once, from the online profile.
+    viewer.RequestPlayerProfile("ann", MultiplayerProfileManager::kChallenges);
+    EXPECT_EQ(menus.back(), "menu_multiplayerChallenges.callbackFillChallenges");
+
+    // An unknown player fails with the menus told.
+    ann.hosts.GetHooks().getString = [](int) { return std::string("failed"); };
+    viewer.RequestPlayerProfile("nobody", MultiplayerProfileManager::kChallenges);
+    ASSERT_TRUE(Pump(*ann.q, [&] {
+        viewer.Update(16);
+        return menus.back() == "menu_multiplayerChallenges.GetPlayerInfoFailed";
+    }));
 }
 
 } // namespace
