@@ -11,6 +11,7 @@
 #include "Data/ResourcePath.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "Multiplayer/OnlineServices.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "vnwebtools/tracking/TrackingLog.h"
@@ -61,6 +62,7 @@ iZul::~iZul()
     if (m_automat)
         m_automat->Exit();
     m_automat.reset();
+    m_online.reset();
     m_settings.reset();
     m_sound.reset();
 }
@@ -89,6 +91,7 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
     SoundManager::s_instance = m_sound.get();
     m_settings = std::make_unique<GameSettings>();
     m_settings->LoadSettings();
+    m_online = std::make_unique<OnlineServices>(*m_settings);
     SetGyroscopeEnabled(true);
     LoadAutomat(kStateMachineResource);
     ParseArguments(0, nullptr);
@@ -110,6 +113,7 @@ bool iZul::LoadAutomat(int resource)
 void iZul::Quit()
 {
     Application::Quit();
+    m_online.reset();
 }
 
 GameState* iZul::GetCurrentState()
@@ -120,6 +124,10 @@ GameState* iZul::GetCurrentState()
 void iZul::_Update(int dt)
 {
     Application::_Update(dt);
+    if (m_online) {
+        m_online->Update(dt);
+        m_online->UpdateAvatars(dt);
+    }
     if (!m_automat)
         return;
     // Entered at the first update, and again after the machine has ended itself.

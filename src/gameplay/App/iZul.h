@@ -11,6 +11,7 @@
 #include <memory>
 
 class GameSettings;
+class OnlineServices;
 class SoundManager;
 
 class iZul : public Application, public StateAutomat::Interface {
@@ -55,4 +56,6 @@ private:
     std::unique_ptr<StateAutomat> m_automat;
     std::unique_ptr<GameSettings> m_settings;
     std::unique_ptr<SoundManager> m_sound;
+    // The online service (manager, hosts, avatars, profile requests); made after the settings.
+    std::unique_ptr<OnlineServices> m_online;
 };

@@ -197,6 +197,8 @@ QuorixManager::~QuorixManager()
     m_lobbyClient.reset();
     if (m_login && m_login->IsLoggedIn())
         m_login->SendLogout();
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
     m_onlineProfile.reset();
     m_leaderboard.reset();
     m_login.reset();
@@ -527,6 +529,8 @@ void QuorixManager::OnNetworkError()
     m_pendingError = -2;
     m_login = std::make_unique<VNQuorixLogin>();
     m_login->RegisterObserver(this);
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
     DisplayError(-2);
 }
 
@@ -816,8 +820,11 @@ void QuorixManager::OnMPDisconnectSuccess()
     m_sessionEnded = false;
     // The client allows being deleted here: this is the last thing it does in its step.
     m_lobbyClient.reset();
-    if (m_login && m_login->IsLoggedIn())
+    if (m_login && m_login->IsLoggedIn()) {
         m_login->SendLogout();
+        if (m_hooks.loggedOut)
+            m_hooks.loggedOut();
+    }
     if (m_onlineProfile)
         m_onlineProfile->Cancel();
     Update(0);

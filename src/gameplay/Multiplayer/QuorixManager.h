@@ -82,6 +82,8 @@ public:
         std::function<void()> scoreUploadFailed;
         // The online profile has loaded: the menus, store, avatar and leaderboard follow.
         std::function<void()> loginCompleted;
+        // The session with the player service has ended (logout, lost service, the manager gone).
+        std::function<void()> loggedOut;
     };
 
     using ServiceHosts = QuorixServiceHosts;

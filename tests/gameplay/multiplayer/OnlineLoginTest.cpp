@@ -5,6 +5,7 @@
 
 #include "Data/GameSettings.h"
 #include "Multiplayer/OnlineServiceHosts.h"
+#include "Multiplayer/OnlineServices.h"
 #include "Profiles/MultiplayerProfileManager.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/PlayerProfileOnline.h"
@@ -64,17 +65,21 @@ struct OnlineLogin : ::testing::Test {
         QuorixManager::s_keyFolder.clear();
         online::LocalConfigPath().clear();
     }
-    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password,
-                                           QuorixServiceHosts hosts = QuorixServiceHosts())
+    // A manager as the online menus leave it before the login: active, asked to log in.
+    void Prepare(QuorixManager& q, char const* name, char const* password)
     {
-        auto q = std::make_unique<QuorixManager>(42, hosts);
-        q->m_inactive = false;
-        q->m_loginRequested = true;
-        q->m_hooks.showBox = [this](char const* menu, int code) { boxes.emplace_back(menu, code); };
-        q->m_hooks.onlineIdentity = [this](int country, char const* n) { identities.emplace_back(country, n); };
-        std::strcpy(q->m_userName, name);
-        std::strcpy(q->m_password, password);
-        q->m_remember = 1;
+        q.m_inactive = false;
+        q.m_loginRequested = true;
+        q.m_hooks.showBox = [this](char const* menu, int code) { boxes.emplace_back(menu, code); };
+        q.m_hooks.onlineIdentity = [this](int country, char const* n) { identities.emplace_back(country, n); };
+        std::strcpy(q.m_userName, name);
+        std::strcpy(q.m_password, password);
+        q.m_remember = 1;
+    }
+    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password)
+    {
+        auto q = std::make_unique<QuorixManager>(42);
+        Prepare(*q, name, password);
         return q;
     }
     // Frames of the manager and steps of the lobby server until done() holds; false after 20 s.
@@ -151,15 +156,17 @@ TEST_F(OnlineLogin, ARefusedPasswordSavesNothingAndShowsNoBox)
     EXPECT_TRUE(vntest::ReadFile(QuorixManager::ProfilePath()).empty());
 }
 
-// A player's settings with the game's hosts over them, logged in through the whole road.
+// A player's settings with the application's online services over them, logged in through the
+// whole road.
 struct Account {
     GameSettings settings;
-    OnlineServiceHosts hosts{settings};
-    std::unique_ptr<QuorixManager> q;
+    std::unique_ptr<OnlineServices> online = std::make_unique<OnlineServices>(settings, 42);
+    QuorixManager* q = &online->Manager();
+    OnlineServiceHosts& hosts = online->Hosts();
     int completed = 0;
-    Account(OnlineLogin& test, std::string const& folder, char const* name)
-        : settings(folder), q(test.Manager(name, "pw-of-account", {nullptr, &hosts}))
+    Account(OnlineLogin& test, std::string const& folder, char const* name) : settings(folder)
     {
+        test.Prepare(*q, name, "pw-of-account");
         q->m_hooks.loginCompleted = [this] { ++completed; };
         q->MakeSureConfigIsLoaded();
         q->LoginComponent()->sendRegister(name, "pw-of-account", "a@example.invalid", "DE", false, nullptr, false,
@@ -184,6 +191,9 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
         ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
         storage.SendProfileData(pfil);
         ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
+        // The session ends with the services: the settings answer with the device's profile again.
+        bob.online.reset();
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), bob.settings.GetPlayerProfileLocal());
     }
     Account ann(*this, dir / "ann", "ann");
     ASSERT_TRUE(Pump(*ann.q, [&] { return ann.completed == 1; }));
@@ -198,12 +208,16 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     ann.hosts.GetHooks().invokeMenu = [&](char const* menu, char const* method, char const*) {
         menus.push_back(std::string(menu) + "." + method);
     };
-    MultiplayerProfileManager viewer(ann.hosts);
+    MultiplayerProfileManager& viewer = ann.online->ProfileRequests();
     viewer.RequestPlayerProfile("bob", int(MultiplayerProfileManager::kPfil) | MultiplayerProfileManager::kChallenges);
-    ASSERT_TRUE(Pump(*ann.q, [&] {
-        viewer.Update(16);
-        return viewer.IsRequestCompleted();
-    }));
+    // The services' update drives the profile requests.
+    auto const frames = [&](std::function<bool()> const& done) {
+        return Pump(*ann.q, [&] {
+            ann.online->ProfileRequests().Update(16);
+            return done();
+        });
+    };
+    ASSERT_TRUE(frames([&] { return viewer.IsRequestCompleted(); }));
     EXPECT_EQ(viewer.GetProfile().GetXp(), bobXp);
     EXPECT_TRUE(viewer.GetProfile().IsProfilePartValid(pfil));
     // The player's own profile is answered at once, from the online profile.
@@ -213,10 +227,7 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     // An unknown player fails with the menus told.
     ann.hosts.GetHooks().getString = [](int) { return std::string("failed"); };
     viewer.RequestPlayerProfile("nobody", MultiplayerProfileManager::kChallenges);
-    ASSERT_TRUE(Pump(*ann.q, [&] {
-        viewer.Update(16);
-        return menus.back() == "menu_multiplayerChallenges.GetPlayerInfoFailed";
-    }));
+    ASSERT_TRUE(frames([&] { return menus.back() == "menu_multiplayerChallenges.GetPlayerInfoFailed"; }));
 }
 
 } // namespace
