@@ -37,6 +37,16 @@ std::string FileBytes(std::string const& path)
     return vntest::ReadFile(path);
 }
 
+// A manager that types the login and saves it, as the account reply does.
+bool SaveLogin(char const* name, char const* password, bool remember)
+{
+    QuorixManager q;
+    std::strcpy(q.m_userName, name);
+    std::strcpy(q.m_password, password);
+    q.m_remember = remember ? 1 : 0;
+    return q.SaveProfile();
+}
+
 mode_t Mode(std::string const& path)
 {
     struct stat st{};
@@ -47,13 +57,7 @@ mode_t Mode(std::string const& path)
 TEST(SavedLogin, RoundTripKeepsNoPasswordInTheClearAndOnlyItsUserReadsIt)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "Player15chars__");
-        std::strcpy(q.m_password, "s3cret-pass");
-        q.m_remember = 1;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("Player15chars__", "s3cret-pass", true));
     std::string const bytes = FileBytes(QuorixManager::ProfilePath());
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes.substr(0, 31), std::string("_VNLive_Profile_Head_V_0.0.0.1\0", 31));
@@ -79,13 +83,7 @@ TEST(SavedLogin, RoundTripKeepsNoPasswordInTheClearAndOnlyItsUserReadsIt)
 TEST(SavedLogin, WithoutTheRememberFlagThePasswordComesBackEmpty)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "alice");
-        std::strcpy(q.m_password, "hunter2");
-        q.m_remember = 0;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("alice", "hunter2", false));
     std::string const bytes = FileBytes(QuorixManager::ProfilePath());
     EXPECT_EQ(bytes.substr(48), std::string(16, '\0'));
     QuorixManager back;
@@ -96,13 +94,7 @@ TEST(SavedLogin, WithoutTheRememberFlagThePasswordComesBackEmpty)
 TEST(SavedLogin, LostKeyOrTamperedFieldAsksForThePasswordAgain)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "bob");
-        std::strcpy(q.m_password, "pw");
-        q.m_remember = 1;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("bob", "pw", true));
     std::string bytes = FileBytes(QuorixManager::ProfilePath());
     bytes[50] = static_cast<char>(bytes[50] ^ 1);
     folders.dir.Write("save/profile.sav", bytes);
@@ -155,13 +147,7 @@ TEST(SavedLogin, SurvivesARestartAndAWriterKilledMidSaveLeavesTheOldOrTheNewLogi
 TEST(SavedLogin, ADamagedKeyFileIsRefusedAndTheNextSaveReplacesIt)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "carol");
-        std::strcpy(q.m_password, "pw-carol");
-        q.m_remember = 1;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("carol", "pw-carol", true));
     std::string const key = FileBytes(QuorixManager::KeyPath());
     for (std::string const& damaged : {key.substr(0, key.size() - 1), std::string("VNLX") + key.substr(4), key + "x"}) {
         folders.dir.Write("config/vexmoor/login.key", damaged);
