@@ -581,8 +581,14 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
     case 107:
     case 108: {
         std::string const address(data ? data : "", data ? strnlen(data, static_cast<size_t>(std::max(length, 0))) : 0);
-        // The address ends at the reply's first separator.
-        ConnectToLobby(address.substr(0, address.find('|')));
+        // The address ends at the reply's first separator; a reply without one starts nothing.
+        std::string const lobby = address.substr(0, address.find('|'));
+        if (lobby.empty()) {
+            sys::println("QuorixManager: the service named no lobby server");
+            SetOnlineSubState(15);
+            return;
+        }
+        ConnectToLobby(lobby);
         if (m_hooks.onlineIdentity)
             m_hooks.onlineIdentity(GetCountryIndex(m_user->getCountry()), m_userName);
         return;

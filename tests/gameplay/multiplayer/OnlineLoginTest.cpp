@@ -156,6 +156,53 @@ TEST_F(OnlineLogin, ARefusedPasswordSavesNothingAndShowsNoBox)
     EXPECT_TRUE(vntest::ReadFile(QuorixManager::ProfilePath()).empty());
 }
 
+TEST_F(OnlineLogin, ServiceFailuresReachTheSubStateTheErrorAndTheHooks)
+{
+    auto q = Manager("cid", "pw");
+    q->MakeSureConfigIsLoaded();
+    int scoreFailures = 0;
+    std::vector<std::pair<int, bool>> avatars;
+    q->m_hooks.scoreUploadFailed = [&] { ++scoreFailures; };
+    q->m_hooks.avatarReply = [&](int id, bool ok) { avatars.emplace_back(id, ok); };
+
+    // A lobby reply without an address starts no lobby client.
+    char empty[] = "";
+    q->OnRequestSuccess(107, empty, 0);
+    EXPECT_EQ(q->LobbyClient(), nullptr);
+    EXPECT_EQ(q->m_onlineSubState, 15);
+
+    // A time-out is never shown.
+    q->SetOnlineSubState(0);
+    q->OnRequestTimeout(81);
+    EXPECT_EQ(q->m_onlineSubState, 15);
+    EXPECT_TRUE(boxes.empty());
+
+    q->OnRequestFailure(21, 100);
+    EXPECT_EQ(scoreFailures, 1);
+    q->OnRequestFailure(101, 5);
+    q->OnRequestSuccess(70, empty, 0);
+    EXPECT_EQ(avatars, (std::vector<std::pair<int, bool>>{{101, false}, {70, true}}));
+
+    // Any other failure is shown once, in the error box.
+    q->OnRequestFailure(81, 102);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::make_pair(std::string("menu_multiplayererrormessagebox"), 102));
+    EXPECT_EQ(q->m_pendingError, 0);
+
+    // A banned account (52 with 67) ends the online session's activity.
+    q->m_errorBoxShown = false;
+    q->OnRequestFailure(52, 67);
+    EXPECT_TRUE(q->m_inactive);
+    q->OnRequestFailure(81, 103);
+    EXPECT_EQ(boxes.size(), 2u);
+
+    // The configuration reply stores the minimum version even while inactive.
+    int32_t minimum = 0;
+    q->m_hooks.minimumVersion = [&](int32_t n) { minimum = n; };
+    q->OnRequestSuccess(1, empty, 0);
+    EXPECT_EQ(minimum, QuorixManager::VersionStrToNumber("1.0.2b"));
+}
+
 // A player's settings with the application's online services over them, logged in through the
 // whole road.
 struct Account {
