@@ -31,6 +31,27 @@ VNQuorixOnlineProfile* OnlineServiceHosts::Storage()
     return Manager() ? Manager()->OnlineProfileComponent() : nullptr;
 }
 
+void OnlineServiceHosts::RefreshLeaderboardMenu()
+{
+    InvokeMenu("menu_multiplayerleaderboard", "CallbackLeaderboardRefresh", nullptr);
+}
+
+void OnlineServiceHosts::RefreshPlayerStats()
+{
+    MenuCommand("menu_multiplayerlocal", "MPRefreshPlayerStats", "vnlive");
+}
+
+bool OnlineServiceHosts::IsAvatarListSet(int list)
+{
+    return m_avatars && m_avatars->GetList(list) != nullptr;
+}
+
+void OnlineServiceHosts::InitAvatarsList(int list, int count)
+{
+    if (m_avatars)
+        m_avatars->InitAvatarsList(list, count);
+}
+
 std::unique_ptr<VNQuorixProfileParts> OnlineServiceHosts::CreateProfile()
 {
     return std::make_unique<OnlineProfileParts>();

@@ -1,6 +1,6 @@
 #pragma once
-// The game's side of the online profile storage, of fetching other players' profiles and of the
-// avatar lists, answered from the settings' profiles and the online-service manager (reached
+// The game's side of the online profile storage, of fetching other players' profiles, of the
+// leaderboard and of the avatar lists, answered from the settings' profiles and the online-service manager (reached
 // through its singleton, which is created after these hosts). What belongs to the menus, the
 // match, the store and the textures comes through hooks the application fills; an empty hook does
 // nothing.
@@ -8,6 +8,7 @@
 #include "Profiles/AvatarsHost.h"
 #include "Profiles/ProfileRequestHost.h"
 
+#include <online/service/VNQuorixGravlinLeaderboard.h>
 #include <online/service/VNQuorixOnlineProfile.h>
 #include <online/service/VNQuorixUser.h>
 
@@ -19,7 +20,10 @@ class AvatarsManager;
 class GameSettings;
 class QuorixManager;
 
-class OnlineServiceHosts : public VNQuorixOnlineProfileHost, public ProfileRequestHost, public AvatarsHost {
+class OnlineServiceHosts : public VNQuorixOnlineProfileHost,
+                           public ProfileRequestHost,
+                           public AvatarsHost,
+                           public VNQuorixGameLeaderboardHost {
 public:
     struct Hooks {
         std::function<bool()> hasWorldSynchronizer;
@@ -42,6 +46,14 @@ public:
     // The avatar lists the requests use; null until the application has them.
     void SetAvatars(AvatarsManager* avatars) { m_avatars = avatars; }
     Hooks& GetHooks() { return m_hooks; }
+
+    // The leaderboard (the score upload's success and the avatar lists are shared with the
+    // others).
+    void RefreshLeaderboardMenu() override;
+    void RefreshPlayerStats() override;
+    bool IsAvatarListSet(int list) override;
+    void InitAvatarsList(int list, int count) override;
+    int GetAvatarRequestCount() override { return AvatarQueueSize(); }
 
     // The online profile storage.
     VNQuorixProfileParts* GetOwnProfile() override { return &m_ownParts; }

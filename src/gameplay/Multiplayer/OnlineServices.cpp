@@ -9,7 +9,7 @@
 OnlineServices::OnlineServices(GameSettings& settings, unsigned gameId)
     : m_hosts(std::make_unique<OnlineServiceHosts>(settings))
 {
-    m_manager = std::make_unique<QuorixManager>(gameId, QuorixServiceHosts{nullptr, m_hosts.get()});
+    m_manager = std::make_unique<QuorixManager>(gameId, QuorixServiceHosts{m_hosts.get(), m_hosts.get()});
     m_avatars = std::make_unique<AvatarsManager>(*m_hosts);
     m_avatars->Init();
     m_hosts->SetAvatars(m_avatars.get());

@@ -6,6 +6,7 @@
 #include "Data/GameSettings.h"
 #include "Multiplayer/OnlineServiceHosts.h"
 #include "Multiplayer/OnlineServices.h"
+#include "Profiles/AvatarsManager.h"
 #include "Profiles/MultiplayerProfileManager.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/PlayerProfileOnline.h"
@@ -270,6 +271,25 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     // The player's own profile is answered at once, from the online profile.
     viewer.RequestPlayerProfile("ann", MultiplayerProfileManager::kChallenges);
     EXPECT_EQ(menus.back(), "menu_multiplayerChallenges.callbackFillChallenges");
+
+    // The leaderboard answers through the game's hosts: the menu refreshed, the avatars queued.
+    VNQuorixGravlinLeaderboard* board = ann.q->LeaderboardComponent();
+    ASSERT_NE(board, nullptr);
+    int uploads = 0;
+    ann.hosts.GetHooks().scoreUploadSuccess = [&] { ++uploads; };
+    VNQuorixGravlinLeaderboard::Entry entry;
+    entry.lifetimeExperience = 700;
+    board->customSendScore(entry);
+    ASSERT_TRUE(Pump(*ann.q, [&] { return uploads == 1; }));
+    board->customSendRankGet(10);
+    ASSERT_TRUE(frames([&] { return board->IsRankingReady() && !board->IsPending(); }));
+    EXPECT_EQ(menus.back(), "menu_multiplayerleaderboard.CallbackLeaderboardRefresh");
+    ASSERT_EQ(board->GetEntries().size(), 1u);
+    EXPECT_EQ(board->GetEntries()[0].name, "ann");
+    EXPECT_EQ(board->GetOwnEntry().rank, 1);
+    // The next frame queues the board's avatars.
+    ann.q->Update(16);
+    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
 
     // An unknown player fails with the menus told.
     ann.hosts.GetHooks().getString = [](int) { return std::string("failed"); };
