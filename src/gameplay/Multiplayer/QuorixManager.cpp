@@ -412,6 +412,11 @@ void QuorixManager::Update(int dt)
         m_config->Update();
     if (VNQuorixSereverConfig::s_isLoadConfig && !m_login)
         OnConfigLoaded();
+    if (m_renewLogin && m_login) {
+        m_renewLogin = false;
+        m_login = std::make_unique<VNQuorixLogin>();
+        m_login->RegisterObserver(this);
+    }
     if (m_login) {
         m_login->Update();
         if (m_user)
@@ -527,8 +532,9 @@ void QuorixManager::OnNetworkError()
     m_roomList->Activate(false);
     SetOnlineSubState(15);
     m_pendingError = -2;
-    m_login = std::make_unique<VNQuorixLogin>();
-    m_login->RegisterObserver(this);
+    // The report may come from inside the login component's own step: it is replaced at the
+    // start of the next frame, not under its feet.
+    m_renewLogin = true;
     if (m_hooks.loggedOut)
         m_hooks.loggedOut();
     DisplayError(-2);

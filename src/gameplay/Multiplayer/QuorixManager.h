@@ -223,6 +223,8 @@ public:
     int32_t m_friendRefreshMs = 0;
     int32_t m_messageTimers[kMessageTimers] = {};
     std::vector<channel> m_newsChannels;
+    // The service was lost: the next frame starts with a new login component.
+    bool m_renewLogin = false;
 
 private:
     // Reads one player record; false when the packet ends inside it.

@@ -190,12 +190,21 @@ TEST_F(OnlineLogin, ServiceFailuresReachTheSubStateTheErrorAndTheHooks)
     EXPECT_EQ(boxes[0], std::make_pair(std::string("menu_multiplayererrormessagebox"), 102));
     EXPECT_EQ(q->m_pendingError, 0);
 
+    // A lost service: shown, and the next frame has a fresh login component.
+    q->m_errorBoxShown = false;
+    q->OnNetworkError();
+    EXPECT_EQ(q->m_onlineSubState, 15);
+    EXPECT_EQ(boxes.back(), std::make_pair(std::string("menu_multiplayererrormessagebox"), -2));
+    q->Update(16);
+    ASSERT_NE(q->LoginComponent(), nullptr);
+    EXPECT_FALSE(q->IsLoggedIn());
+
     // A banned account (52 with 67) ends the online session's activity.
     q->m_errorBoxShown = false;
     q->OnRequestFailure(52, 67);
     EXPECT_TRUE(q->m_inactive);
     q->OnRequestFailure(81, 103);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 3u);
 
     // The configuration reply stores the minimum version even while inactive.
     int32_t minimum = 0;
