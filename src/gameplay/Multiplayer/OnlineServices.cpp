@@ -21,6 +21,12 @@ OnlineServices::OnlineServices(GameSettings& settings, unsigned gameId)
             m_avatars->OnRequestFailure();
     };
     m_manager->m_hooks.loggedOut = [&settings] { settings.SetOnlineProfileActive(false); };
+    // The account's profile is in: the player's own picture follows when it is not there yet.
+    m_manager->m_hooks.loginCompleted = [this] {
+        char const* name = m_manager->m_userName;
+        if (!m_avatars->IsAvatarDownloaded(AvatarsManager::kOwn, name))
+            m_avatars->LoadAvatar(AvatarsManager::kOwn, name);
+    };
 }
 
 OnlineServices::~OnlineServices()

@@ -224,7 +224,10 @@ struct Account {
     Account(OnlineLogin& test, std::string const& folder, char const* name) : settings(folder)
     {
         test.Prepare(*q, name, "pw-of-account");
-        q->m_hooks.loginCompleted = [this] { ++completed; };
+        q->m_hooks.loginCompleted = [this, services = q->m_hooks.loginCompleted] {
+            services();
+            ++completed;
+        };
         q->MakeSureConfigIsLoaded();
         q->LoginComponent()->sendRegister(name, "pw-of-account", "a@example.invalid", "DE", false, nullptr, false,
                                           nullptr, true);
@@ -254,6 +257,8 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     }
     Account ann(*this, dir / "ann", "ann");
     ASSERT_TRUE(Pump(*ann.q, [&] { return ann.completed == 1; }));
+    // The player's own picture was asked for with the login.
+    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
     int const bobXp = [&] {
         PlayerProfileOnline reference(nullptr);
         reference.AddXp(1500);
@@ -296,8 +301,9 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     ASSERT_EQ(board->GetEntries().size(), 1u);
     EXPECT_EQ(board->GetEntries()[0].name, "ann");
     EXPECT_EQ(board->GetOwnEntry().rank, 1);
-    // The next frame queues the board's avatars.
+    // The next frame queues the board's avatars; the one name on it is already asked for.
     ann.q->Update(16);
+    EXPECT_TRUE(board->IsAvatarDownloadDone());
     EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
 
     // An unknown player fails with the menus told.
