@@ -126,6 +126,14 @@ bool ServiceRequests(std::filesystem::path const& dir)
     ok &= Save(dir, "store.txt", "f|66|i|42|u|1|k|armory|d|1,2'); DROP TABLE users;--|");
     ok &= Save(dir, "part.txt", "g|114|i|42|u|1|k|pfil|v|AbCdEf");
     ok &= Save(dir, "part_get.txt", "g|115|i|42|u|1|id|1|k|pfil");
+    ok &= Save(dir, "friend_add.txt", "f|59|i|42|u|1|n|fz|m|hi|");
+    ok &= Save(dir, "friend_confirm.txt", "f|62|i|42|u|1|un|1|c|1|");
+    ok &= Save(dir, "friends.txt", "f|61|i|42|u|1|a|0|c|0|");
+    ok &= Save(dir, "score.txt", "g|101|i|42|u|1|l|0|sl|0|mp|3|kill|9|death|2|hs|1|point|400|vr|0|exp|200");
+    ok &= Save(dir, "top.txt", "g|112|i|42|u|1|p|10|c|1|l|0|sl|0|");
+    ok &= Save(dir, "around.txt", "g|113|i|42|u|1|p|5|c|1|l|0|sl|0|");
+    ok &= Save(dir, "trophies.txt", "f|85|i|42|u|1|t|1,2,3|");
+    ok &= Save(dir, "feed.txt", "f|204|i|42|y|2|nid|-1|l|en|u|1|");
     return ok;
 }
 

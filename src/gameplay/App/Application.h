@@ -97,7 +97,8 @@ public:
     static char const* GetIGPCode() { return "VMR3"; }
     static bool IsResolutionSupported(lumora::core::dimension2d<int> const& size) { return size.Height <= 720; }
     bool IsNetConnected() const { return false; }
-    bool IsOnline() const { return false; }
+    // Without a match link: logged in to the player service.
+    bool IsOnline() const;
     bool IsWifiEnabled(bool) const { return true; }
     void EndNetCommunication() {}
     // The address of the web portal in the current language, or empty when the language has

@@ -12,6 +12,7 @@
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Effects/PostEffects.h"
+#include "Multiplayer/OnlineServices.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "lumora/scene/manager/CSceneManager.h"
@@ -64,6 +65,7 @@ iZul::~iZul()
         m_automat->Exit();
     m_automat.reset();
     m_postEffects.reset();
+    m_online.reset();
     m_settings.reset();
     m_sound.reset();
 }
@@ -92,6 +94,7 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
     SoundManager::s_instance = m_sound.get();
     m_settings = std::make_unique<GameSettings>();
     m_settings->LoadSettings();
+    m_online = std::make_unique<OnlineServices>(*m_settings);
     SetGyroscopeEnabled(true);
     LoadAutomat(kStateMachineResource);
     ParseArguments(0, nullptr);
@@ -113,6 +116,7 @@ bool iZul::LoadAutomat(int resource)
 void iZul::Quit()
 {
     Application::Quit();
+    m_online.reset();
 }
 
 GameState* iZul::GetCurrentState()
@@ -123,6 +127,10 @@ GameState* iZul::GetCurrentState()
 void iZul::_Update(int dt)
 {
     Application::_Update(dt);
+    if (m_online) {
+        m_online->Update(dt);
+        m_online->UpdateAvatars(dt);
+    }
     if (!m_automat)
         return;
     // Entered at the first update, and again after the machine has ended itself.

@@ -12,6 +12,7 @@
 
 class GameSettings;
 class PostEffects;
+class OnlineServices;
 class SoundManager;
 
 class iZul : public Application, public StateAutomat::Interface {
@@ -61,4 +62,6 @@ private:
     std::unique_ptr<SoundManager> m_sound;
     // Made when the machine is entered and the device profile wants post effects.
     std::unique_ptr<PostEffects> m_postEffects;
+    // The online service (manager, hosts, avatars, profile requests); made after the settings.
+    std::unique_ptr<OnlineServices> m_online;
 };

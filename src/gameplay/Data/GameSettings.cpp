@@ -73,6 +73,13 @@ GameSettings::GameSettings(std::string saveFolder)
     m_saveFile = path;
 }
 
+PlayerProfileBase* GameSettings::GetPlayerProfile() const
+{
+    if (m_onlineProfileActive && m_profileOnline)
+        return m_profileOnline.get();
+    return m_profileLocal.get();
+}
+
 GameSettings::~GameSettings()
 {
     if (s_gameSettings == this)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class PlayerProfileBase;
 class PlayerProfileLocal;
 class PlayerProfileOnline;
 struct SavedGame;
@@ -91,8 +92,11 @@ public:
     PlayerProfileLocal* GetPlayerProfileLocal() const { return m_profileLocal.get(); }
     // The logged-in account's profile, filled part by part by the online profile storage.
     PlayerProfileOnline* GetPlayerProfileOnline() const { return m_profileOnline.get(); }
-    // No online profile exists on this platform yet: the local one answers.
-    PlayerProfileLocal* GetPlayerProfile() const { return m_profileLocal.get(); }
+    // The online profile while the player is online with it loaded, the local one otherwise.
+    PlayerProfileBase* GetPlayerProfile() const;
+    // Set by the online service once the account's profile has loaded, cleared when it goes.
+    void SetOnlineProfileActive(bool active) { m_onlineProfileActive = active; }
+    bool IsOnlineProfileActive() const { return m_onlineProfileActive; }
 
     bool LoadTrophiesData();
     std::string const& getDefaultSaveFile() const { return m_saveFile; }
@@ -152,6 +156,7 @@ public:
     MultiplayerMatchSettings m_matchSettings;
     std::unique_ptr<PlayerProfileLocal> m_profileLocal;
     std::unique_ptr<PlayerProfileOnline> m_profileOnline;
+    bool m_onlineProfileActive = false;
     bool m_fromOtherDevice = false;
     char m_deviceText[18] = {};
     // Seeds of the key of the store's saved catalogue copy. They lie in the saved game beside

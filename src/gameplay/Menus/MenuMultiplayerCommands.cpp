@@ -203,7 +203,7 @@ void CheckForError(MenuBase&, char const*)
 void RefreshIGMPlayerStats(MenuBase& menu, char const*)
 {
     GameSettings* settings = Env().GetSettings();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
     int matchXp = 0, kills = 0, deaths = 0;
     if (profile && Env().GetMatchStats(matchXp, kills, deaths))
         menu.RefreshIGMPlayerStats(profile->GetXp(), matchXp, kills, deaths);
@@ -285,7 +285,7 @@ void Host(MenuBase& menu, char const*)
     GameSettings* settings = env.GetSettings();
     if (env.HasOnlineError() || !settings)
         return;
-    PlayerProfileLocal* profile = settings->GetPlayerProfile();
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
     char player[16] = {};
     std::snprintf(player, sizeof player, "%d%d", settings->m_multiplayerModelId, profile ? profile->GetLifetimeXp() : 0);
     MultiplayerMatchSettings& m = settings->GetMatchSettings();
@@ -389,7 +389,7 @@ void MoreRooms(MenuBase& menu, char const*)
 void RefreshPlayerStats(MenuBase& menu, char const*)
 {
     GameSettings* settings = Env().GetSettings();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
     if (profile)
         menu.RefreshPlayerStats(profile->GetXp(), profile->GetTotalKills(), profile->GetDeaths(),
                                 profile->GetTotalMatchsPlayed());
@@ -478,7 +478,7 @@ void QuickMatch(MenuBase&, char const*)
     env.LobbySetRequestType(0);
     env.LobbyActivate(true);
     GameSettings* settings = env.GetSettings();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
     int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
     int const mode = settings ? settings->m_preferredGameMode : -1;
     if (settings && mode != -1)

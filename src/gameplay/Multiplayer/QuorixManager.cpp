@@ -6,6 +6,14 @@
 
 #include <online/CLobbyParameterAndQuery.h>
 #include <online/PacketFields.h>
+#include <online/net/CIPhoneSocket.h>
+#include <online/service/VNQuorixGravlinLeaderboard.h>
+#include <online/service/VNQuorixLogin.h>
+#include <online/service/VNQuorixMessage.h>
+#include <online/service/VNQuorixOnlineProfile.h>
+#include <online/service/VNQuorixSereverConfig.h>
+#include <online/service/VNQuorixUser.h>
+#include <online/service/VNQuorixUserFriend.h>
 
 #include <vnf/app/App.h>
 #include <vnf/base/ByteReader.h>
@@ -41,32 +49,44 @@ char const* const kCountries[QuorixManager::kCountryCount] = {
     "ES", "SI", "SE", "CH", "TW", "TH", "TR", "AE", "GB", "UY", "US", "VG", "VE", "KR",
 };
 
-// The key file: a tag, the per-user key, the nonce of the last save and the first half of an
-// HMAC-SHA256 over nonce and encrypted field.
+// The key file: a tag, the per-user key, then the nonce and the first half of an HMAC-SHA256
+// (over nonce and encrypted field) of the last save and of the one before it. The login file is
+// written after the key file: a save cut between the two leaves the older login, which the
+// second slot still opens.
 constexpr char kKeyTag[4] = {'V', 'N', 'L', 'K'};
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 16;
 constexpr size_t kMacSize = 16;
-constexpr size_t kKeyFileSize = sizeof kKeyTag + kKeySize + kNonceSize + kMacSize;
+constexpr size_t kSlotCount = 2;
+constexpr size_t kKeyFileSize = sizeof kKeyTag + kKeySize + kSlotCount * (kNonceSize + kMacSize);
+// A key file of one save only, as written before the second slot existed.
+constexpr size_t kOneSlotKeyFileSize = sizeof kKeyTag + kKeySize + kNonceSize + kMacSize;
+
+struct LoginSlot {
+    uint8_t nonce[kNonceSize] = {};
+    uint8_t mac[kMacSize] = {};
+};
 
 struct LoginKey {
     uint8_t key[kKeySize] = {};
-    uint8_t nonce[kNonceSize] = {};
-    uint8_t mac[kMacSize] = {};
+    LoginSlot slots[kSlotCount];
     ~LoginKey() { OPENSSL_cleanse(key, sizeof key); }
 };
 
 bool ReadKey(std::string const& path, LoginKey& k)
 {
     std::string bytes;
-    if (!vnwt::ReadWholeFile(path, bytes) || bytes.size() != kKeyFileSize ||
+    if (!vnwt::ReadWholeFile(path, bytes) || (bytes.size() != kKeyFileSize && bytes.size() != kOneSlotKeyFileSize) ||
         std::memcmp(bytes.data(), kKeyTag, sizeof kKeyTag) != 0)
         return false;
     vnf::ByteReader in(bytes);
     in.skip(sizeof kKeyTag);
     in.bytes(k.key, kKeySize);
-    in.bytes(k.nonce, kNonceSize);
-    in.bytes(k.mac, kMacSize);
+    size_t const slots = bytes.size() == kKeyFileSize ? kSlotCount : 1;
+    for (size_t i = 0; i < slots; ++i) {
+        in.bytes(k.slots[i].nonce, kNonceSize);
+        in.bytes(k.slots[i].mac, kMacSize);
+    }
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return in.ok();
 }
@@ -75,32 +95,34 @@ bool WriteKey(std::string const& path, LoginKey const& k)
 {
     std::string bytes(kKeyTag, sizeof kKeyTag);
     bytes.append(reinterpret_cast<char const*>(k.key), kKeySize);
-    bytes.append(reinterpret_cast<char const*>(k.nonce), kNonceSize);
-    bytes.append(reinterpret_cast<char const*>(k.mac), kMacSize);
+    for (LoginSlot const& slot : k.slots) {
+        bytes.append(reinterpret_cast<char const*>(slot.nonce), kNonceSize);
+        bytes.append(reinterpret_cast<char const*>(slot.mac), kMacSize);
+    }
     bool const ok = vnwt::WriteFileAtomically(path, bytes);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return ok;
 }
 
 // AES-256-CTR: the same call encrypts and decrypts.
-bool Crypt(LoginKey const& k, uint8_t const* in, uint8_t* out, size_t n)
+bool Crypt(LoginKey const& k, LoginSlot const& slot, uint8_t const* in, uint8_t* out, size_t n)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     if (ctx == nullptr)
         return false;
     int len = 0;
     int tail = 0;
-    bool const ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, k.key, k.nonce) == 1 &&
+    bool const ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, k.key, slot.nonce) == 1 &&
                     EVP_EncryptUpdate(ctx, out, &len, in, static_cast<int>(n)) == 1 &&
                     EVP_EncryptFinal_ex(ctx, out + len, &tail) == 1 && static_cast<size_t>(len + tail) == n;
     EVP_CIPHER_CTX_free(ctx);
     return ok;
 }
 
-void Mac(LoginKey const& k, uint8_t const* field, size_t n, uint8_t out[kMacSize])
+void Mac(LoginKey const& k, LoginSlot const& slot, uint8_t const* field, size_t n, uint8_t out[kMacSize])
 {
     uint8_t data[kNonceSize + QuorixManager::kNameSize];
-    std::memcpy(data, k.nonce, kNonceSize);
+    std::memcpy(data, slot.nonce, kNonceSize);
     std::memcpy(data + kNonceSize, field, n);
     uint8_t full[EVP_MAX_MD_SIZE];
     unsigned fullLen = 0;
@@ -155,9 +177,16 @@ bool HasChar(char const* text)
     return false;
 }
 
-QuorixManager::QuorixManager() : m_roomList(std::make_unique<LobbyManager>(*this))
+QuorixManager::QuorixManager(unsigned gameId, ServiceHosts hosts) : m_hosts(hosts)
 {
     Singleton = this;
+    CIPhoneSocket::Startup();
+    m_config = std::make_unique<VNQuorixSereverConfig>(Application::GetVersion(), gameId);
+    m_config->RegisterObserver(this);
+    int result = 0;
+    m_config->SendGetServerConfig(result);
+    ResetMessageTimers();
+    m_roomList = std::make_unique<LobbyManager>(*this);
     LoadProfile();
 }
 
@@ -166,6 +195,17 @@ QuorixManager::~QuorixManager()
     if (m_lobbyClient && m_lobbyClient->mpIsInSession())
         m_lobbyClient->mpSendLeaveLobby();
     m_lobbyClient.reset();
+    if (m_login && m_login->IsLoggedIn())
+        m_login->SendLogout();
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
+    m_onlineProfile.reset();
+    m_leaderboard.reset();
+    m_login.reset();
+    m_friends.reset();
+    m_message.reset();
+    m_user.reset();
+    m_config.reset();
     {
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         m_players.clear();
@@ -173,6 +213,7 @@ QuorixManager::~QuorixManager()
     }
     m_roomList.reset();
     OPENSSL_cleanse(m_password, sizeof m_password);
+    CIPhoneSocket::Clearup();
     if (Singleton == this)
         Singleton = nullptr;
 }
@@ -209,14 +250,21 @@ bool QuorixManager::LoadProfile()
     if (!m_remember)
         return true;
     LoginKey key;
-    uint8_t mac[kMacSize];
     if (!ReadKey(KeyPath(), key)) {
         sys::println("QuorixManager: no login key, the password is asked again");
         return true;
     }
-    Mac(key, field, kNameSize, mac);
     uint8_t plain[kNameSize] = {};
-    if (CRYPTO_memcmp(mac, key.mac, kMacSize) != 0 || !Crypt(key, field, plain, kNameSize)) {
+    bool opened = false;
+    for (LoginSlot const& slot : key.slots) {
+        uint8_t mac[kMacSize];
+        Mac(key, slot, field, kNameSize, mac);
+        if (CRYPTO_memcmp(mac, slot.mac, kMacSize) == 0 && Crypt(key, slot, field, plain, kNameSize)) {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened) {
         sys::println("QuorixManager: the saved password does not match its key, asked again");
         return true;
     }
@@ -237,14 +285,18 @@ bool QuorixManager::SaveProfile()
             haveKey = RAND_bytes(key.key, kKeySize) == 1;
         uint8_t plain[kNameSize] = {};
         std::memcpy(plain, m_password, strnlen(m_password, kNameSize - 1));
-        // A fresh nonce per save: the same key never encrypts two passwords with one stream.
-        bool const ok = haveKey && RAND_bytes(key.nonce, kNonceSize) == 1 && Crypt(key, plain, field, kNameSize);
+        // The previous save stays openable until the login file is replaced; a fresh nonce per
+        // save: the same key never encrypts two passwords with one stream.
+        if (haveKey)
+            key.slots[1] = key.slots[0];
+        LoginSlot& slot = key.slots[0];
+        bool const ok = haveKey && RAND_bytes(slot.nonce, kNonceSize) == 1 && Crypt(key, slot, plain, field, kNameSize);
         OPENSSL_cleanse(plain, sizeof plain);
         if (!ok) {
             sys::println("QuorixManager: the password could not be encrypted, the login is not saved");
             return false;
         }
-        Mac(key, field, kNameSize, key.mac);
+        Mac(key, slot, field, kNameSize, slot.mac);
         std::string const folder = keyPath.substr(0, keyPath.rfind('/'));
         if (!MakeFolders(folder) || !WriteKey(keyPath, key)) {
             sys::println("QuorixManager: could not write the login key \"%s\"", keyPath.c_str());
@@ -356,12 +408,263 @@ void QuorixManager::SetOnlineSubState(int state)
 
 void QuorixManager::Update(int dt)
 {
+    if (m_config)
+        m_config->Update();
+    if (VNQuorixSereverConfig::s_isLoadConfig && !m_login)
+        OnConfigLoaded();
+    if (m_renewLogin && m_login) {
+        m_renewLogin = false;
+        m_login = std::make_unique<VNQuorixLogin>();
+        m_login->RegisterObserver(this);
+    }
+    if (m_login) {
+        m_login->Update();
+        if (m_user)
+            m_user->Update();
+    }
+    if (m_login && m_login->IsLoggedIn()) {
+        m_friendRefreshMs -= dt;
+        // A refresh waits for the friend request under way (the count after the login).
+        if (m_friends && m_friendRefreshMs <= 0 && !m_friends->IsPending())
+            RefreshFriendList();
+        if (m_message)
+            m_message->Update();
+        if (m_onlineProfile)
+            m_onlineProfile->Update(dt);
+        if (m_leaderboard)
+            m_leaderboard->Update();
+        if (m_friends)
+            m_friends->Update();
+    }
     if (!m_lobbyClient)
         return;
     if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
         m_roomList->Update(dt);
     // The client may end itself in this step (the disconnect reply): nothing follows it.
     m_lobbyClient->Update();
+}
+
+void QuorixManager::OnConfigLoaded()
+{
+    m_user = std::make_unique<VNQuorixUser>();
+    m_login = std::make_unique<VNQuorixLogin>();
+    m_friends = std::make_unique<VNQuorixUserFriendXp>();
+    m_message = std::make_unique<VNQuorixMessage>();
+    if (m_hosts.leaderboard)
+        m_leaderboard = std::make_unique<VNQuorixGravlinLeaderboard>(*m_hosts.leaderboard);
+    if (m_hosts.profile)
+        m_onlineProfile = std::make_unique<VNQuorixOnlineProfile>(*m_hosts.profile);
+    for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+             m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(), m_onlineProfile.get()})
+        if (c)
+            c->RegisterObserver(this);
+    SetOnlineSubState(1);
+}
+
+void QuorixManager::MakeSureConfigIsLoaded()
+{
+    if (m_login)
+        return;
+    if (VNQuorixSereverConfig::s_isLoadConfig || (m_config && m_config->loadConfigFromLocal())) {
+        OnConfigLoaded();
+        return;
+    }
+    int result = 0;
+    if (m_config)
+        m_config->SendGetServerConfig(result);
+}
+
+void QuorixManager::CancelAll()
+{
+    m_lobbyClient.reset();
+    for (VNQuorixWebComponent* c : std::initializer_list<VNQuorixWebComponent*>{
+             m_config.get(), m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(),
+             m_onlineProfile.get()})
+        if (c)
+            c->Cancel();
+}
+
+void QuorixManager::RefreshFriendList()
+{
+    if (!m_friends)
+        return;
+    m_friends->sendGetUserFriends(0, 0);
+    SetOnlineSubState(8);
+    m_friendRefreshMs = kFriendRefreshMs;
+}
+
+void QuorixManager::ResetMessageTimers()
+{
+    std::fill(std::begin(m_messageTimers), std::end(m_messageTimers), -1);
+}
+
+bool QuorixManager::IsLoggedIn() const
+{
+    return m_login && m_login->IsLoggedIn();
+}
+
+channel const* QuorixManager::GetRSSChannel(int i) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= m_newsChannels.size())
+        return nullptr;
+    return &m_newsChannels[static_cast<size_t>(i)];
+}
+
+int QuorixManager::Login()
+{
+    MakeSureConfigIsLoaded();
+    if (!m_login)
+        return 0;
+    return m_login->SendLogin(m_userName, m_password, nullptr, 0, nullptr, "EN", true, nullptr);
+}
+
+void QuorixManager::CompleteLogin()
+{
+    m_sessionEnded = false;
+    if (m_hooks.loginCompleted)
+        m_hooks.loginCompleted();
+}
+
+void QuorixManager::OnNetworkError()
+{
+    if (m_inactive || !m_login)
+        return;
+    m_roomList->Activate(false);
+    SetOnlineSubState(15);
+    m_pendingError = -2;
+    // The report may come from inside the login component's own step: it is replaced at the
+    // start of the next frame, not under its feet.
+    m_renewLogin = true;
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
+    DisplayError(-2);
+}
+
+void QuorixManager::OnRequestTimeout(int)
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(15);
+    // Never shown.
+    m_pendingError = 41;
+}
+
+void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
+{
+    if (functionId == 1) {
+        char const* minimum = VNQuorixSereverConfig::GetGameMinVersion();
+        m_minGameVersion = minimum ? minimum : "";
+        if (m_hooks.minimumVersion)
+            m_hooks.minimumVersion(VersionStrToNumber(m_minGameVersion.c_str()));
+        return;
+    }
+    if (m_inactive)
+        return;
+    switch (functionId) {
+    case 11:
+        SetOnlineSubState(0);
+        Login();
+        return;
+    case 15: {
+        char const* uid = m_login->GetUID();
+        m_userId = uid ? uid : "";
+        m_gameId = static_cast<int32_t>(m_login->GetVGI());
+        for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+                 m_user.get(), m_leaderboard.get(), m_onlineProfile.get(), m_message.get(), m_friends.get()})
+            if (c)
+                c->SetUID(m_userId.c_str());
+        m_user->sendGetUserInfo(m_userName, false);
+        m_friends->sendGetUserFriendsCount();
+        // The first page follows the count: the component carries one request at a time.
+        m_friendRefreshMs = 0;
+        SetOnlineSubState(8);
+        return;
+    }
+    case 204:
+        m_newsChannels = m_user->getPromotionFeed().m_channels;
+        m_login->SendGetLobbyServer();
+        return;
+    case 107:
+    case 108: {
+        std::string const address(data ? data : "", data ? strnlen(data, static_cast<size_t>(std::max(length, 0))) : 0);
+        // The address ends at the reply's first separator; a reply without one starts nothing.
+        std::string const lobby = address.substr(0, address.find('|'));
+        if (lobby.empty()) {
+            sys::println("QuorixManager: the service named no lobby server");
+            SetOnlineSubState(15);
+            return;
+        }
+        ConnectToLobby(lobby);
+        if (m_hooks.onlineIdentity)
+            m_hooks.onlineIdentity(GetCountryIndex(m_user->getCountry()), m_userName);
+        return;
+    }
+    case 52:
+        if (m_hooks.showBox)
+            m_hooks.showBox("menu_multiplayererrormessagebox", 52);
+        m_inactive = true;
+        return;
+    case 70:
+    case 101:
+        if (m_hooks.avatarReply)
+            m_hooks.avatarReply(functionId, true);
+        return;
+    case 74:
+        m_user->sendGetPromoRss("1", 2, -1, "en");
+        return;
+    case 81:
+        SaveProfile();
+        m_user->sendGetOnlineUserCount();
+        return;
+    case 110:
+    case 111:
+        SetOnlineSubState(4);
+        return;
+    case 112:
+        SetOnlineSubState(5);
+        return;
+    case 116:
+        m_message->SendGetMessageCount(-1, 1);
+        return;
+    default:
+        return;
+    }
+}
+
+void QuorixManager::OnRequestFailure(int functionId, int errorCode)
+{
+    if (functionId == 1) {
+        if (errorCode == 101)
+            OnRequestSuccess(1, nullptr, 0);
+        return;
+    }
+    if (m_inactive)
+        return;
+    switch (functionId) {
+    case 52:
+        if (errorCode == 67) {
+            m_pendingError = 67;
+            DisplayError(-9999);
+            m_pendingError = 0;
+            m_inactive = true;
+        }
+        return;
+    case 21:
+        if (m_hooks.scoreUploadFailed)
+            m_hooks.scoreUploadFailed();
+        break;
+    case 70:
+    case 101:
+        if (m_hooks.avatarReply)
+            m_hooks.avatarReply(functionId, false);
+        break;
+    default:
+        SetOnlineSubState(15);
+        m_pendingError = errorCode;
+        break;
+    }
+    if (m_pendingError != 0)
+        DisplayError(m_pendingError);
 }
 
 void QuorixManager::ConnectToLobby(std::string const& address)
@@ -529,6 +832,14 @@ void QuorixManager::OnMPDisconnectSuccess()
     m_sessionEnded = false;
     // The client allows being deleted here: this is the last thing it does in its step.
     m_lobbyClient.reset();
+    if (m_login && m_login->IsLoggedIn()) {
+        m_login->SendLogout();
+        if (m_hooks.loggedOut)
+            m_hooks.loggedOut();
+    }
+    if (m_onlineProfile)
+        m_onlineProfile->Cancel();
+    Update(0);
 }
 
 void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
@@ -540,10 +851,18 @@ void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
     ReadText(packet, rank);
     std::memset(m_rankText, 0, sizeof m_rankText);
     std::memcpy(m_rankText, rank.data(), std::min(rank.size(), sizeof m_rankText - 1));
-    if (m_loginRequested)
+    if (m_loginRequested) {
         SetOnlineSubState(0);
-    else if (m_lobbyClient)
+        if (m_hooks.invalidateOnlineProfile)
+            m_hooks.invalidateOnlineProfile();
+        if (m_onlineProfile) {
+            if (m_onlineProfile->IsBusy())
+                m_onlineProfile->Cancel();
+            m_onlineProfile->GetMyProfileData();
+        }
+    } else if (m_lobbyClient) {
         m_lobbyClient->mpSendDisconnect();
+    }
 }
 
 void QuorixManager::OnMPCreateSessionSuccess(DataPacket* packet)

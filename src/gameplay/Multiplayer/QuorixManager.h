@@ -17,6 +17,14 @@
 
 #include <online/VNQuorixMPBaseObserver.h>
 #include <online/VNQuorixMPLobby.h>
+#include <online/feed/Rss.h>
+#include <online/service/VNQuorixGravlinLeaderboard.h>
+#include <online/service/VNQuorixLogin.h>
+#include <online/service/VNQuorixMessage.h>
+#include <online/service/VNQuorixOnlineProfile.h>
+#include <online/service/VNQuorixSereverConfig.h>
+#include <online/service/VNQuorixUser.h>
+#include <online/service/VNQuorixUserFriend.h>
 #include <vnf/thread/Mutex.h>
 
 #include <cstdint>
@@ -37,7 +45,14 @@ struct _PLAYER {
     std::string parameter;
 };
 
-class QuorixManager : public VNQuorixMPBaseObserver {
+// The game's sides of the leaderboard and of the profile storage; those two components exist
+// only when the game gives them.
+struct QuorixServiceHosts {
+    VNQuorixGameLeaderboardHost* leaderboard = nullptr;
+    VNQuorixOnlineProfileHost* profile = nullptr;
+};
+
+class QuorixManager : public VNQuorixMPBaseObserver, public VNQuorixObserver {
 public:
     // What the manager asks of the application and the menus; an empty hook does nothing.
     struct Hooks {
@@ -55,7 +70,23 @@ public:
         std::function<void(char const* address, int port)> startNetCommunication;
         // The match settings text for the room's game parameter.
         std::function<std::string()> matchSettingsText;
+        // The server's minimum game version as a number, for the update notice.
+        std::function<void(int32_t number)> minimumVersion;
+        // The avatar manager's reply (request 70 or 101) or failure.
+        std::function<void(int id, bool success)> avatarReply;
+        // The login's country index and name for the local profile.
+        std::function<void(int32_t countryIndex, char const* name)> onlineIdentity;
+        // The online player profile is to be downloaded again.
+        std::function<void()> invalidateOnlineProfile;
+        // The match's score upload failed.
+        std::function<void()> scoreUploadFailed;
+        // The online profile has loaded: the menus, store, avatar and leaderboard follow.
+        std::function<void()> loginCompleted;
+        // The session with the player service has ended (logout, lost service, the manager gone).
+        std::function<void()> loggedOut;
     };
+
+    using ServiceHosts = QuorixServiceHosts;
 
     static constexpr int kNameSize = 16;
     static constexpr size_t kProfileSize = 64;
@@ -65,6 +96,8 @@ public:
     static constexpr char const* kKeyFileName = "login.key";
     static constexpr int kCountryCount = 86;
     static constexpr size_t kMaxRoomPlayers = 12;
+    static constexpr int kFriendRefreshMs = 60000;
+    static constexpr int kMessageTimers = 12;
 
     static QuorixManager* Singleton;
     // Where "profile.sav" lives ("": the application's save folder) and where the key file
@@ -75,13 +108,39 @@ public:
     using Resolver = std::function<bool(char const* host, uint32_t& address)>;
     static Resolver s_resolve;
 
-    QuorixManager();
+    // gameId: the game's identifier on the player service (0: the shipped configuration's).
+    explicit QuorixManager(unsigned gameId = 0, ServiceHosts hosts = ServiceHosts());
     ~QuorixManager() override;
     QuorixManager(QuorixManager const&) = delete;
     QuorixManager& operator=(QuorixManager const&) = delete;
 
-    // Once per frame: the room list outside rooms and games, then the lobby client.
+    // Once per frame: the service components once the configuration is loaded, then the room
+    // list outside rooms and games and the lobby client.
     void Update(int dt);
+    // Logs in with the typed (or remembered) name and password.
+    int Login();
+    void OnConfigLoaded();
+    void MakeSureConfigIsLoaded();
+    void CancelAll();
+    void RefreshFriendList();
+    void ResetMessageTimers();
+    void CompleteLogin();
+    bool IsLoggedIn() const;
+    channel const* GetRSSChannel(int i) const;
+
+    VNQuorixSereverConfig* ConfigComponent() { return m_config.get(); }
+    VNQuorixLogin* LoginComponent() { return m_login.get(); }
+    VNQuorixUser* UserComponent() { return m_user.get(); }
+    VNQuorixMessage* MessageComponent() { return m_message.get(); }
+    VNQuorixUserFriendXp* FriendComponent() { return m_friends.get(); }
+    VNQuorixGravlinLeaderboard* LeaderboardComponent() { return m_leaderboard.get(); }
+    VNQuorixOnlineProfile* OnlineProfileComponent() { return m_onlineProfile.get(); }
+
+    // Web-request callbacks.
+    void OnNetworkError() override;
+    void OnRequestTimeout(int functionId) override;
+    void OnRequestSuccess(int functionId, char* data, int length) override;
+    void OnRequestFailure(int functionId, int errorCode) override;
     // Replaces the lobby client by one for "socket://" + address and starts its connection.
     void ConnectToLobby(std::string const& address);
     void SetOnlineSubState(int state);
@@ -161,6 +220,11 @@ public:
     bool m_loginRequested = false;
     bool m_stayInRoom = false;
     uint32_t m_joinTime = 0;
+    int32_t m_friendRefreshMs = 0;
+    int32_t m_messageTimers[kMessageTimers] = {};
+    std::vector<channel> m_newsChannels;
+    // The service was lost: the next frame starts with a new login component.
+    bool m_renewLogin = false;
 
 private:
     // Reads one player record; false when the packet ends inside it.
@@ -171,6 +235,14 @@ private:
     void AddOwnPlayer();
     std::string ReadyParameter() const;
 
+    ServiceHosts m_hosts;
+    std::unique_ptr<VNQuorixSereverConfig> m_config;
+    std::unique_ptr<VNQuorixUser> m_user;
+    std::unique_ptr<VNQuorixMessage> m_message;
+    std::unique_ptr<VNQuorixUserFriendXp> m_friends;
+    std::unique_ptr<VNQuorixLogin> m_login;
+    std::unique_ptr<VNQuorixGravlinLeaderboard> m_leaderboard;
+    std::unique_ptr<VNQuorixOnlineProfile> m_onlineProfile;
     std::unique_ptr<LobbyManager> m_roomList;
     std::unique_ptr<VNQuorixMPLobby> m_lobbyClient;
     std::vector<std::unique_ptr<_PLAYER>> m_players;

@@ -1,5 +1,6 @@
 // The saved login, version texts, country codes and host look-up of the online manager.
 #include "Multiplayer/QuorixManager.h"
+#include "support/InterruptedWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,16 @@ std::string FileBytes(std::string const& path)
     return vntest::ReadFile(path);
 }
 
+// A manager that types the login and saves it, as the account reply does.
+bool SaveLogin(char const* name, char const* password, bool remember)
+{
+    QuorixManager q;
+    std::strcpy(q.m_userName, name);
+    std::strcpy(q.m_password, password);
+    q.m_remember = remember ? 1 : 0;
+    return q.SaveProfile();
+}
+
 mode_t Mode(std::string const& path)
 {
     struct stat st{};
@@ -44,13 +57,7 @@ mode_t Mode(std::string const& path)
 TEST(SavedLogin, RoundTripKeepsNoPasswordInTheClearAndOnlyItsUserReadsIt)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "Player15chars__");
-        std::strcpy(q.m_password, "s3cret-pass");
-        q.m_remember = 1;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("Player15chars__", "s3cret-pass", true));
     std::string const bytes = FileBytes(QuorixManager::ProfilePath());
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes.substr(0, 31), std::string("_VNLive_Profile_Head_V_0.0.0.1\0", 31));
@@ -76,13 +83,7 @@ TEST(SavedLogin, RoundTripKeepsNoPasswordInTheClearAndOnlyItsUserReadsIt)
 TEST(SavedLogin, WithoutTheRememberFlagThePasswordComesBackEmpty)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "alice");
-        std::strcpy(q.m_password, "hunter2");
-        q.m_remember = 0;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("alice", "hunter2", false));
     std::string const bytes = FileBytes(QuorixManager::ProfilePath());
     EXPECT_EQ(bytes.substr(48), std::string(16, '\0'));
     QuorixManager back;
@@ -93,13 +94,7 @@ TEST(SavedLogin, WithoutTheRememberFlagThePasswordComesBackEmpty)
 TEST(SavedLogin, LostKeyOrTamperedFieldAsksForThePasswordAgain)
 {
     LoginFolders folders;
-    {
-        QuorixManager q;
-        std::strcpy(q.m_userName, "bob");
-        std::strcpy(q.m_password, "pw");
-        q.m_remember = 1;
-        ASSERT_TRUE(q.SaveProfile());
-    }
+    ASSERT_TRUE(SaveLogin("bob", "pw", true));
     std::string bytes = FileBytes(QuorixManager::ProfilePath());
     bytes[50] = static_cast<char>(bytes[50] ^ 1);
     folders.dir.Write("save/profile.sav", bytes);
@@ -112,6 +107,60 @@ TEST(SavedLogin, LostKeyOrTamperedFieldAsksForThePasswordAgain)
     QuorixManager q;
     EXPECT_STREQ(q.m_userName, "bob");
     EXPECT_STREQ(q.m_password, "");
+}
+
+TEST(SavedLogin, SurvivesARestartAndAWriterKilledMidSaveLeavesTheOldOrTheNewLogin)
+{
+    LoginFolders folders;
+    // Each save names its user and password after its number: a login read back must be one
+    // whole save, never a name of one save with the password of another.
+    auto const fill = [](QuorixManager& q, int i) {
+        std::snprintf(q.m_userName, sizeof q.m_userName, "user%d", i);
+        std::snprintf(q.m_password, sizeof q.m_password, "pass%d", i);
+        q.m_remember = 1;
+    };
+    {
+        QuorixManager first;
+        fill(first, 0);
+        ASSERT_TRUE(first.SaveProfile());
+    }
+    std::unique_ptr<QuorixManager> writer;
+    auto const save = [&](int i) {
+        if (!writer)
+            writer = std::make_unique<QuorixManager>();
+        fill(*writer, i);
+        return writer->SaveProfile();
+    };
+    auto const load = [](int) -> ::testing::AssertionResult {
+        QuorixManager check;
+        int user = -1;
+        int pass = -2;
+        if (std::sscanf(check.m_userName, "user%d", &user) != 1 || std::sscanf(check.m_password, "pass%d", &pass) != 1)
+            return ::testing::AssertionFailure() << "login \"" << check.m_userName << "\" lost its password";
+        if (user != pass)
+            return ::testing::AssertionFailure() << "user " << user << " with the password of save " << pass;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(vntest::KillWriterAtRandomPoints(200, 20261214, save, load));
+}
+
+TEST(SavedLogin, ADamagedKeyFileIsRefusedAndTheNextSaveReplacesIt)
+{
+    LoginFolders folders;
+    ASSERT_TRUE(SaveLogin("carol", "pw-carol", true));
+    std::string const key = FileBytes(QuorixManager::KeyPath());
+    for (std::string const& damaged : {key.substr(0, key.size() - 1), std::string("VNLX") + key.substr(4), key + "x"}) {
+        folders.dir.Write("config/vexmoor/login.key", damaged);
+        QuorixManager q;
+        EXPECT_STREQ(q.m_userName, "carol");
+        EXPECT_STREQ(q.m_password, "");
+    }
+    QuorixManager q;
+    std::strcpy(q.m_password, "pw-again");
+    q.m_remember = 1;
+    ASSERT_TRUE(q.SaveProfile());
+    QuorixManager back;
+    EXPECT_STREQ(back.m_password, "pw-again");
 }
 
 TEST(SavedLogin, ShortOrForeignFilesLeaveTheLoginEmpty)

@@ -14,27 +14,7 @@
 
 namespace {
 
-struct Host : VNQuorixGameLeaderboardHost {
-    int menuRefreshes = 0;
-    int statsRefreshes = 0;
-    int scoreUploads = 0;
-    bool listSet = false;
-    int clears = 0;
-    int queued = 0;
-    std::vector<std::string> loaded;
-    void RefreshLeaderboardMenu() override { ++menuRefreshes; }
-    void RefreshPlayerStats() override { ++statsRefreshes; }
-    void ScoreUploadSuccess() override { ++scoreUploads; }
-    bool IsAvatarListSet(int) override { return listSet; }
-    void InitAvatarsList(int, int) override { listSet = true; }
-    void ClearAvatarList(int) override { ++clears; }
-    int GetAvatarRequestCount() override { return queued; }
-    void LoadAvatar(int, char const* name) override
-    {
-        loaded.push_back(name);
-        ++queued;
-    }
-};
+using Host = servicetest::LeaderboardHost;
 
 // count entries of 12 fields, ranks from firstRank, each named p<rank>.
 std::string Entries(int count, int firstRank)

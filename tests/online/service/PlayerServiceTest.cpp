@@ -9,6 +9,7 @@
 #include "online/service/VNQuorixMessage.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixUser.h"
+#include "online/service/VNQuorixUserFriend.h"
 #include "ServiceTestKit.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
@@ -462,6 +463,178 @@ TEST_F(PlayerServiceRoundTrip, AnHttpsServiceTakesTheLoginOverTlsAndAnUntrustedO
     VNQuorixSereverConfig::s_urlMap["QuorixURL"] = "http://players.example.invalid/q.php";
     VNQuorixLogin plain;
     EXPECT_FALSE(plain.CanCarrySecrets());
+}
+
+} // namespace
+
+namespace {
+
+// A player logged in on the service, with the components the tests below use.
+struct Player {
+    VNQuorixLogin login;
+    VNQuorixUserFriend friends;
+    VNQuorixUser user;
+    servicetest::LeaderboardHost host;
+    VNQuorixGravlinLeaderboard board{host};
+    Recorder r;
+    explicit Player(char const* name)
+    {
+        PlayerServiceRoundTrip::LogIn(login, r, name, "pw-for-test");
+        for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{&friends, &user, &board}) {
+            c->RegisterObserver(&r);
+            c->SetUID(login.GetUID());
+        }
+    }
+    std::string Do(VNQuorixWebComponent& c)
+    {
+        PlayerServiceRoundTrip::Finish(c);
+        return r.Last();
+    }
+};
+
+TEST_F(PlayerServiceRoundTrip, FriendsAreAskedConfirmedListedAndRemoved)
+{
+    StartService();
+    Player amy("amy"), bob("bob"), cat("cat");
+    amy.friends.sendAddUserFriend("bob", "hello", false);
+    EXPECT_EQ(amy.Do(amy.friends), "success 59 []");
+    // Not friends before bob says yes.
+    amy.friends.sendGetUserFriendsCount();
+    EXPECT_EQ(amy.Do(amy.friends), "success 73 [0|]");
+    EXPECT_EQ(amy.friends.GetFriendsCount(), 0);
+    bob.friends.sendConfirmUserFriend("amy", true, false);
+    EXPECT_EQ(bob.Do(bob.friends), "success 62 []");
+    bob.friends.sendConfirmUserFriend("amy", true, false);
+    EXPECT_EQ(bob.Do(bob.friends), "failure 62 103");
+
+    amy.friends.sendGetUserFriends(0, 0);
+    amy.Do(amy.friends);
+    ASSERT_EQ(amy.friends.GetFriendsCount(), 1);
+    EXPECT_STREQ(amy.friends.GetName(0), "bob");
+    EXPECT_STREQ(amy.friends.GetUserNumber(0), bob.login.GetUID());
+    EXPECT_STREQ(amy.friends.GetCountry(0), "FR");
+    EXPECT_EQ(amy.friends.GetState(0), 1); // bob is logged in
+    EXPECT_EQ(amy.friends.GetName(1), nullptr);
+
+    // A refused request leaves no friend; asking back someone who asked first is a yes.
+    cat.friends.sendAddUserFriend("amy", nullptr, false);
+    cat.Do(cat.friends);
+    amy.friends.sendConfirmUserFriend("cat", false, false);
+    EXPECT_EQ(amy.Do(amy.friends), "success 62 []");
+    cat.friends.sendAddUserFriend("bob", nullptr, false);
+    cat.Do(cat.friends);
+    bob.friends.sendAddUserFriend("cat", nullptr, false);
+    bob.Do(bob.friends);
+    bob.friends.sendGetUserFriendsCount();
+    EXPECT_EQ(bob.Do(bob.friends), "success 73 [2|]");
+
+    for (char const* who : {"zed", "amy"}) {
+        amy.friends.sendAddUserFriend(who, nullptr, false);
+        EXPECT_EQ(amy.Do(amy.friends), "failure 59 102") << who;
+    }
+    amy.friends.sendDelUserFriend("bob", false);
+    EXPECT_EQ(amy.Do(amy.friends), "success 60 []");
+    amy.friends.sendDelUserFriend("bob", false);
+    EXPECT_EQ(amy.Do(amy.friends), "failure 60 103");
+    bob.friends.sendGetUserFriends(0, 0);
+    bob.Do(bob.friends);
+    ASSERT_EQ(bob.friends.GetFriendsCount(), 1);
+    EXPECT_STREQ(bob.friends.GetName(0), "cat");
+}
+
+TEST_F(PlayerServiceRoundTrip, LeaderboardWritesAndReadsInOrderAndKeepsThemAcrossARestart)
+{
+    StartService();
+    auto score = [](int point, int kills) {
+        VNQuorixGravlinLeaderboard::Entry e;
+        e.matchesPlayed = 4;
+        e.kills = kills;
+        e.deaths = 2;
+        e.headshots = 1;
+        e.lifetimeExperience = point;
+        e.veteranRank = 0;
+        e.experience = point / 2;
+        return e;
+    };
+    {
+        Player amy("amy"), bob("bob"), cat("cat"), dan("dan");
+        for (auto [p, points] : {std::pair<Player*, int>{&amy, 300}, {&bob, 500}, {&cat, 100}}) {
+            p->board.customSendScore(score(points, points / 10));
+            p->Do(p->board);
+            EXPECT_EQ(p->host.scoreUploads, 1);
+        }
+        amy.board.customSendRankGet(10);
+        amy.Do(amy.board);
+        ASSERT_TRUE(amy.board.IsRankingReady());
+        auto const& top = amy.board.GetEntries();
+        ASSERT_EQ(top.size(), 3u);
+        EXPECT_EQ(top[0].name, "bob");
+        EXPECT_EQ(top[1].name, "amy");
+        EXPECT_EQ(top[2].name, "cat");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(top[static_cast<std::size_t>(i)].rank, i + 1);
+        EXPECT_EQ(top[0].lifetimeExperience, 500);
+        EXPECT_EQ(top[0].kills, 50);
+        EXPECT_EQ(top[0].experience, 250);
+        EXPECT_EQ(top[0].country, "FR");
+        EXPECT_EQ(amy.board.GetOwnEntry().rank, 2);
+        EXPECT_EQ(amy.board.GetOwnEntry().lifetimeExperience, 300);
+        EXPECT_EQ(amy.board.GetOwnEntry().kills, 30);
+
+        // Around a player near the top: the short list gives way to the top ten.
+        cat.board.customSendRankGetAroundPlayer(5);
+        cat.Do(cat.board);
+        EXPECT_EQ(cat.host.statsRefreshes, 0);
+        EXPECT_TRUE(cat.board.IsRankingReady());
+        EXPECT_EQ(cat.board.GetEntries().size(), 3u);
+        EXPECT_EQ(cat.board.GetOwnEntry().rank, 3);
+
+        // Without a score of its own the player reads the board with an empty own line.
+        dan.board.customSendRankGet(2);
+        dan.Do(dan.board);
+        EXPECT_EQ(dan.board.GetOwnEntry().rank, 0);
+        ASSERT_EQ(dan.board.GetEntries().size(), 2u);
+        EXPECT_EQ(dan.board.GetEntries()[1].name, "amy");
+        dan.board.customSendRankGetAroundPlayer(5);
+        dan.Do(dan.board);
+        EXPECT_TRUE(dan.board.GetEntries().empty());
+
+        // A new upload replaces the player's line.
+        cat.board.customSendScore(score(900, 1));
+        cat.Do(cat.board);
+    }
+    StartService();
+    Player amy("amy");
+    amy.board.customSendRankGet(10);
+    amy.Do(amy.board);
+    ASSERT_EQ(amy.board.GetEntries().size(), 3u);
+    EXPECT_EQ(amy.board.GetEntries()[0].name, "cat");
+    EXPECT_EQ(amy.board.GetOwnEntry().rank, 3);
+}
+
+TEST_F(PlayerServiceRoundTrip, TrophiesAreAwardedOnceAndTheNewsFeedReads)
+{
+    StartService();
+    Player amy("amy"), bob("bob");
+    int const first[] = {3, 12};
+    amy.user.sendAwardTrophy(first, 2);
+    EXPECT_EQ(amy.Do(amy.user), "success 85 []");
+    int const again[] = {12};
+    amy.user.sendAwardTrophy(again, 1);
+    EXPECT_EQ(amy.Do(amy.user), "success 85 []");
+    bob.user.sendGetUserGameTrophyList(-1, "amy", false);
+    EXPECT_EQ(bob.Do(bob.user), "success 87 [n|amy|3,12|]");
+    amy.user.sendGetGameTrophyList(-1);
+    EXPECT_EQ(amy.Do(amy.user), "success 86 [3,12|]");
+    bob.user.sendGetUserGameTrophyList(-1, "nobody", false);
+    EXPECT_EQ(bob.Do(bob.user), "failure 87 102");
+
+    amy.user.sendGetPromoRss("1", 2, -1, "en");
+    amy.Do(amy.user);
+    auto const& channels = amy.user.getPromotionFeed().m_channels;
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].m_title, "News");
+    ASSERT_EQ(channels[0].m_items.size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // configuration of a service on 127.0.0.1, polling a component until its request is over, and
 // starting the project's player service.
 #include "online/net/CIPhoneSocket.h"
+#include "online/service/VNQuorixGravlinLeaderboard.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixWebComponent.h"
 #include "vntools/PlayerService.h"
@@ -30,6 +31,29 @@ struct Recorder : VNQuorixObserver {
         calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
     }
     std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
+};
+
+// The menus and avatar queue around the game's leaderboard, counting what is asked of them.
+struct LeaderboardHost : VNQuorixGameLeaderboardHost {
+    int menuRefreshes = 0;
+    int statsRefreshes = 0;
+    int scoreUploads = 0;
+    bool listSet = false;
+    int clears = 0;
+    int queued = 0;
+    std::vector<std::string> loaded;
+    void RefreshLeaderboardMenu() override { ++menuRefreshes; }
+    void RefreshPlayerStats() override { ++statsRefreshes; }
+    void ScoreUploadSuccess() override { ++scoreUploads; }
+    bool IsAvatarListSet(int) override { return listSet; }
+    void InitAvatarsList(int, int) override { listSet = true; }
+    void ClearAvatarList(int) override { ++clears; }
+    int GetAvatarRequestCount() override { return queued; }
+    void LoadAvatar(int, char const* name) override
+    {
+        loaded.push_back(name);
+        ++queued;
+    }
 };
 
 // A service at http://127.0.0.1/q.php, game id 42, game version 1.2.3.

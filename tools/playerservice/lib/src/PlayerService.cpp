@@ -186,7 +186,12 @@ bool PlayerService::OpenDatabase()
         "CREATE TABLE IF NOT EXISTS messages(id INTEGER PRIMARY KEY, sender INTEGER, recipient INTEGER, type INTEGER,"
         " title TEXT, body TEXT, created INTEGER, unread INTEGER DEFAULT 1, inbox INTEGER DEFAULT 1,"
         " outbox INTEGER DEFAULT 1);"
-        "CREATE TABLE IF NOT EXISTS parts(uid INTEGER, k TEXT, v TEXT, PRIMARY KEY(uid, k));";
+        "CREATE TABLE IF NOT EXISTS parts(uid INTEGER, k TEXT, v TEXT, PRIMARY KEY(uid, k));"
+        // state 0: asked by uid, not yet confirmed by fid; 1: friends (one row each way).
+        "CREATE TABLE IF NOT EXISTS friends(uid INTEGER, fid INTEGER, state INTEGER, PRIMARY KEY(uid, fid));"
+        "CREATE TABLE IF NOT EXISTS scores(uid INTEGER PRIMARY KEY, mp INTEGER, kills INTEGER, deaths INTEGER,"
+        " hs INTEGER, point INTEGER, vr INTEGER, exp INTEGER);"
+        "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));";
     return sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -298,6 +303,83 @@ void PlayerService::Serve(int fd)
     }
 }
 
+bool PlayerService::MakeFriends(long long a, long long b)
+{
+    Statement s(m_db, "INSERT OR REPLACE INTO friends(uid, fid, state) VALUES(?, ?, 1), (?, ?, 1)");
+    s.Bind(1, a).Bind(2, b).Bind(3, b).Bind(4, a);
+    return s.Done();
+}
+
+long long PlayerService::TrophyCount(long long uid)
+{
+    Statement s(m_db, "SELECT COUNT(*) FROM trophies WHERE uid = ?");
+    s.Bind(1, uid);
+    return s.Row() ? s.Int(0) : 0;
+}
+
+std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std::string, std::string> const& values)
+{
+    auto get = [&values](char const* key) {
+        auto const found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    std::string const head = "g|" + std::to_string(fn) + "|r|";
+    // Errors carry one token before their code.
+    auto error = [&head](int code) { return head + "e|0|" + std::to_string(code) + "|"; };
+    if (fn == 101) {
+        Statement s(m_db, "INSERT OR REPLACE INTO scores(uid, mp, kills, deaths, hs, point, vr, exp)"
+                          " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(1, uid).Bind(2, Number(get("mp"))).Bind(3, Number(get("kill"))).Bind(4, Number(get("death")));
+        s.Bind(5, Number(get("hs"))).Bind(6, Number(get("point"))).Bind(7, Number(get("vr"))).Bind(8, Number(get("exp")));
+        return s.Done() ? head + "s|" : error(100);
+    }
+    long long const p = Number(get("p"));
+    if (p <= 0 || p > 100)
+        return error(100);
+    // The board in order: most lifetime experience first, the earlier account on a tie.
+    char const* const board = "SELECT scores.uid, users.name, mp, kills, deaths, hs, vr, exp, point, users.country"
+                              " FROM scores JOIN users ON users.id = scores.uid ORDER BY point DESC, scores.uid";
+    struct Line {
+        long long uid;
+        std::string text;
+        std::string values;
+        std::string country;
+    };
+    std::vector<Line> lines;
+    Statement s(m_db, board);
+    while (s.Row()) {
+        long long const rank = static_cast<long long>(lines.size()) + 1;
+        // Within an entry: matches, kills, deaths, headshots, veteran rank, experience, an extra
+        // value, lifetime experience and a second extra value.
+        std::string const values = std::to_string(s.Int(2)) + "|" + std::to_string(s.Int(3)) + "|" +
+                                   std::to_string(s.Int(4)) + "|" + std::to_string(s.Int(5)) + "|" +
+                                   std::to_string(s.Int(6)) + "|" + std::to_string(s.Int(7)) + "|0|" +
+                                   std::to_string(s.Int(8)) + "|0|";
+        lines.push_back({s.Int(0), std::to_string(rank) + "|" + s.Text(1) + "|" + values + s.Text(9) + "|", values,
+                         s.Text(9)});
+    }
+    long long own = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].uid == uid)
+            own = static_cast<long long>(i);
+    std::string payload;
+    if (fn == 112) {
+        payload = own < 0 ? std::string("y|-1|")
+                          : "y|" + std::to_string(own + 1) + "|0|" + lines[static_cast<std::size_t>(own)].values +
+                                lines[static_cast<std::size_t>(own)].country + "|";
+        for (std::size_t i = 0; i < lines.size() && static_cast<long long>(i) < p; ++i)
+            payload += lines[i].text;
+    } else {
+        if (own < 0)
+            return head + "s|";
+        long long const first = std::max(0LL, own - p);
+        long long const last = std::min(static_cast<long long>(lines.size()) - 1, own + p);
+        for (long long i = first; i <= last; ++i)
+            payload += lines[static_cast<std::size_t>(i)].text;
+    }
+    return head + "s|" + payload;
+}
+
 std::string PlayerService::Answer(std::string const& requestText)
 {
     std::vector<std::string> const fields = Split(requestText, '|');
@@ -395,6 +477,12 @@ std::string PlayerService::Answer(std::string const& requestText)
     }
     if (fields[0] == "f" && fn == 116)
         return ok(std::to_string(m_sessions->open.size()) + "|");
+    // The news feeds are public: one channel of one item.
+    if (fields[0] == "f" && (fn == 88 || fn == 204))
+        return ok(std::string("<rss version=\"2.0\"><channel><title>") + (fn == 88 ? "Adverts" : "News") +
+                  "</title><link>http://127.0.0.1/</link><description>The player service</description><item><title>"
+                  "Welcome</title><link>http://127.0.0.1/welcome</link><description>Online play is open"
+                  "</description></item></channel></rss>");
 
     // Everything else needs an open session.
     auto const session = m_sessions->open.find(uid);
@@ -419,6 +507,8 @@ std::string PlayerService::Answer(std::string const& requestText)
                 return error(914, "u|" + owner + "|k|" + get("k") + "|");
             return ok("u|" + owner + "|k|" + get("k") + "|v|" + s.Text(0) + "|");
         }
+        if (fn == 101 || fn == 112 || fn == 113)
+            return Leaderboard(fn, uid, values);
         return error(100);
     }
     switch (fn) {
@@ -529,6 +619,87 @@ std::string PlayerService::Answer(std::string const& requestText)
                                    : "UPDATE messages SET outbox = 0 WHERE id = ? AND sender = ?");
         s.Bind(1, Number(get("m"))).Bind(2, uid);
         return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
+    }
+    case 59: {
+        long long const to = other();
+        if (to < 0 || to == uid)
+            return error(102);
+        // Asking someone who asked first makes both friends at once.
+        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ?");
+        asked.Bind(1, to).Bind(2, uid);
+        if (asked.Row())
+            return MakeFriends(uid, to) ? ok("") : error(100);
+        Statement s(m_db, "INSERT OR IGNORE INTO friends(uid, fid, state) VALUES(?, ?, 0)");
+        s.Bind(1, uid).Bind(2, to);
+        return s.Done() ? ok("") : error(100);
+    }
+    case 60: {
+        long long const them = other();
+        if (them < 0)
+            return error(102);
+        Statement s(m_db, "DELETE FROM friends WHERE (uid = ? AND fid = ?) OR (uid = ? AND fid = ?)");
+        s.Bind(1, uid).Bind(2, them).Bind(3, them).Bind(4, uid);
+        return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
+    }
+    case 62: {
+        long long const from = other();
+        if (from < 0)
+            return error(102);
+        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ? AND state = 0");
+        asked.Bind(1, from).Bind(2, uid);
+        if (!asked.Row())
+            return error(103);
+        if (get("c") == "1")
+            return MakeFriends(uid, from) ? ok("") : error(100);
+        Statement s(m_db, "DELETE FROM friends WHERE uid = ? AND fid = ?");
+        s.Bind(1, from).Bind(2, uid);
+        return s.Done() ? ok("") : error(100);
+    }
+    case 73: {
+        Statement s(m_db, "SELECT COUNT(*) FROM friends WHERE uid = ? AND state = 1");
+        s.Bind(1, uid);
+        s.Row();
+        return ok(std::to_string(s.Int(0)) + "|");
+    }
+    case 61: {
+        long long const skip = get("a").empty() ? 0 : Number(get("a"));
+        long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
+        Statement s(m_db, "SELECT users.id, users.name, users.country FROM friends JOIN users ON users.id = friends.fid"
+                          " WHERE friends.uid = ? AND friends.state = 1 ORDER BY users.name LIMIT ? OFFSET ?");
+        s.Bind(1, uid).Bind(2, take).Bind(3, skip < 0 ? 0 : skip);
+        std::string groups;
+        int count = 0;
+        while (s.Row()) {
+            ++count;
+            bool const online = m_sessions->open.count(s.Int(0)) != 0;
+            groups += std::to_string(s.Int(0)) + "^" + s.Text(1) + "^" + s.Text(2) + "^0,0,0^" +
+                      std::to_string(TrophyCount(s.Int(0))) + "^" + (online ? "1" : "0") + "^^0^en^^|";
+        }
+        return ok("x|" + std::to_string(count) + "|y|" + groups);
+    }
+    case 85: {
+        // Trophy ids joined by commas; each is kept once.
+        for (std::string const& id : Split(get("t"), ',')) {
+            if (id.empty() || Number(id) <= 0)
+                return error(100);
+            Statement s(m_db, "INSERT OR IGNORE INTO trophies(uid, t) VALUES(?, ?)");
+            s.Bind(1, uid).Bind(2, Number(id));
+            if (!s.Done())
+                return error(100);
+        }
+        return ok("");
+    }
+    case 86:
+    case 87: {
+        long long const who = fn == 87 && named ? other() : uid;
+        if (who < 0)
+            return error(102);
+        Statement s(m_db, "SELECT t FROM trophies WHERE uid = ? ORDER BY t");
+        s.Bind(1, who);
+        std::string list;
+        while (s.Row())
+            list += (list.empty() ? "" : ",") + std::to_string(s.Int(0));
+        return ok((fn == 87 && named ? "n|" + userName(who) + "|" : std::string()) + list + "|");
     }
     case 91: {
         Statement s(m_db, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");

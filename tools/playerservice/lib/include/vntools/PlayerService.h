@@ -1,12 +1,13 @@
 #pragma once
 // A player service of the project's own: login and session (keep-alive, logout, lobby address),
-// account information, user data, user ids by name, the online user count, messages, and profile
-// parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
+// account information, user data, user ids by name, the online user count, messages, friends,
+// the leaderboard, trophies, the news feeds and profile parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
 // reads; passwords are kept as salted PBKDF2 digests. With a certificate it speaks TLS. It listens on a loopback address, serves from
 // one thread of its own and stops by itself when its time is up. A test mode misbehaves.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,6 +60,10 @@ private:
     struct Session;
     void Serve(int fd);
     bool OpenDatabase();
+    bool MakeFriends(long long a, long long b);
+    long long TrophyCount(long long uid);
+    // The score upload (101), the top (112) and the lines around the player (113).
+    std::string Leaderboard(long long fn, long long uid, std::map<std::string, std::string> const& values);
 
     Settings m_settings;
     int m_listenFd = -1;

@@ -1,0 +1,36 @@
+#pragma once
+// What the application keeps of the online service for the whole run: the game's hosts over its
+// settings, the online-service manager (and its singleton), the avatar lists and the profile
+// requests of the menus. Made at start-up, updated each frame, gone before the settings.
+#include <memory>
+
+class AvatarsManager;
+class GameSettings;
+class MultiplayerProfileManager;
+class OnlineServiceHosts;
+class QuorixManager;
+
+class OnlineServices {
+public:
+    // gameId: the game's identifier on the player service (0: the shipped configuration's).
+    explicit OnlineServices(GameSettings& settings, unsigned gameId = 0);
+    ~OnlineServices();
+    OnlineServices(OnlineServices const&) = delete;
+    OnlineServices& operator=(OnlineServices const&) = delete;
+
+    // Before the state machine: the manager, then the profile requests.
+    void Update(int dt);
+    // After drawing.
+    void UpdateAvatars(int dt);
+
+    OnlineServiceHosts& Hosts() { return *m_hosts; }
+    QuorixManager& Manager() { return *m_manager; }
+    AvatarsManager& Avatars() { return *m_avatars; }
+    MultiplayerProfileManager& ProfileRequests() { return *m_profiles; }
+
+private:
+    std::unique_ptr<OnlineServiceHosts> m_hosts;
+    std::unique_ptr<QuorixManager> m_manager;
+    std::unique_ptr<AvatarsManager> m_avatars;
+    std::unique_ptr<MultiplayerProfileManager> m_profiles;
+};

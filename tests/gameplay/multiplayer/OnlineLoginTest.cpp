@@ -1,0 +1,315 @@
+// The online-service manager's login road against the project's player service and lobby server
+// on loopback: register, log in, the account reply saving the remembered login, the online count,
+// the message counts, the news feed, the lobby address and the lobby login; a refused password.
+#include "Multiplayer/QuorixManager.h"
+
+#include "Data/GameSettings.h"
+#include "Multiplayer/OnlineServiceHosts.h"
+#include "Multiplayer/OnlineServices.h"
+#include "Profiles/AvatarsManager.h"
+#include "Profiles/MultiplayerProfileManager.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
+
+#include "online/LocalConfigFile.h"
+#include "support/TempDir.h"
+#include "vntools/LobbyServer.h"
+#include "vntools/PlayerService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct OnlineLogin : ::testing::Test {
+    vntest::TempDir dir;
+    std::unique_ptr<vntools::LobbyServer> lobby;
+    std::unique_ptr<vntools::PlayerService> service;
+    std::vector<std::pair<std::string, int>> boxes;
+    std::vector<std::pair<int, std::string>> identities;
+
+    void SetUp() override
+    {
+        QuorixManager::s_profileFolder = dir.Path();
+        QuorixManager::s_keyFolder = dir.Path() + "/keys";
+        // The shipped local configuration the lobby client reads.
+        online::LocalConfigPath() = dir.Write("oconf.bar", "GAME_PARAM_COUNT: 1\nGAME_PARAM_TYPE: 1\n");
+        lobby = std::make_unique<vntools::LobbyServer>(vntools::LobbyServer::Settings{});
+        ASSERT_TRUE(lobby->Listening());
+        vntools::PlayerService::Settings settings;
+        settings.databasePath = dir / "players.db";
+        settings.lobbyAddress = "127.0.0.1:" + std::to_string(lobby->Port());
+        service = std::make_unique<vntools::PlayerService>(settings);
+        ASSERT_TRUE(service->Listening());
+        service->Start();
+        VNQuorixHttp::SetServicePort(service->Port());
+        // The configuration as the configuration reply leaves it.
+        VNQuorixSereverConfig::Reset();
+        VNQuorixSereverConfig::s_urlMap = {
+            {"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}, {"type", "1"}, {"min", "1.0.2b"}};
+        VNQuorixSereverConfig::s_isLoadConfig = true;
+    }
+    void TearDown() override
+    {
+        service.reset();
+        lobby.reset();
+        VNQuorixHttp::SetServicePort(80);
+        VNQuorixSereverConfig::Reset();
+        QuorixManager::s_profileFolder.clear();
+        QuorixManager::s_keyFolder.clear();
+        online::LocalConfigPath().clear();
+    }
+    // A manager as the online menus leave it before the login: active, asked to log in.
+    void Prepare(QuorixManager& q, char const* name, char const* password)
+    {
+        q.m_inactive = false;
+        q.m_loginRequested = true;
+        q.m_hooks.showBox = [this](char const* menu, int code) { boxes.emplace_back(menu, code); };
+        q.m_hooks.onlineIdentity = [this](int country, char const* n) { identities.emplace_back(country, n); };
+        std::strcpy(q.m_userName, name);
+        std::strcpy(q.m_password, password);
+        q.m_remember = 1;
+    }
+    std::unique_ptr<QuorixManager> Manager(char const* name, char const* password)
+    {
+        auto q = std::make_unique<QuorixManager>(42);
+        Prepare(*q, name, password);
+        return q;
+    }
+    // Frames of the manager and steps of the lobby server until done() holds; false after 20 s.
+    bool Pump(QuorixManager& q, std::function<bool()> const& done)
+    {
+        auto const start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            lobby->Step(1);
+            q.Update(16);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+TEST_F(OnlineLogin, RegisterAndLogInReachTheLobbyAndTheRememberedLoginSurvivesARestart)
+{
+    {
+        auto q = Manager("ann", "ann-pw-7");
+        q->MakeSureConfigIsLoaded();
+        ASSERT_NE(q->LoginComponent(), nullptr);
+        EXPECT_EQ(q->m_onlineSubState, 1);
+        // Registering logs in at once.
+        q->LoginComponent()->sendRegister("ann", "ann-pw-7", "ann@example.invalid", "FR", false, nullptr, false, nullptr, true);
+        bool reached = Pump(*q, [&] { return q->LobbyClient() && q->m_onlineSubState == 0 && q->m_rankText[0] != 0; });
+        ASSERT_TRUE(reached)
+            << "sub-state " << q->m_onlineSubState << " error " << q->m_pendingError << " " << q->m_errorText
+            << " boxes " << boxes.size();
+        EXPECT_TRUE(q->IsLoggedIn());
+        EXPECT_FALSE(q->m_userId.empty());
+        EXPECT_STREQ(q->UserComponent()->GetUID(), q->m_userId.c_str());
+        ASSERT_NE(q->GetRSSChannel(0), nullptr);
+        EXPECT_EQ(q->GetRSSChannel(0)->m_title, "News");
+        EXPECT_EQ(q->GetRSSChannel(1), nullptr);
+        EXPECT_EQ(q->m_minGameVersion, "");
+        ASSERT_EQ(identities.size(), 1u);
+        EXPECT_EQ(identities[0], std::make_pair(QuorixManager::GetCountryIndex("FR"), std::string("ann")));
+        EXPECT_TRUE(boxes.empty());
+        // The friend list was asked for after the count.
+        EXPECT_GT(q->m_friendRefreshMs, 0);
+    }
+    // The account reply saved the login; the password never in the clear.
+    std::string const saved = vntest::ReadFile(QuorixManager::ProfilePath());
+    ASSERT_EQ(saved.size(), 64u);
+    EXPECT_EQ(saved.find("ann-pw-7"), std::string::npos);
+    EXPECT_EQ(vntest::ReadFile(QuorixManager::KeyPath()).find("ann-pw-7"), std::string::npos);
+
+    QuorixManager back(42);
+    EXPECT_STREQ(back.m_userName, "ann");
+    EXPECT_STREQ(back.m_password, "ann-pw-7");
+    back.m_inactive = false;
+    ASSERT_EQ(back.Login(), 1);
+    ASSERT_TRUE(Pump(back, [&] { return back.IsLoggedIn() && back.m_onlineSubState == 8; }));
+}
+
+TEST_F(OnlineLogin, ARefusedPasswordSavesNothingAndShowsNoBox)
+{
+    auto first = Manager("bea", "right-pw");
+    first->MakeSureConfigIsLoaded();
+    first->LoginComponent()->sendRegister("bea", "right-pw", "b@example.invalid", "US", false, nullptr, false, nullptr, true);
+    ASSERT_TRUE(Pump(*first, [&] { return first->IsLoggedIn(); }));
+    first.reset();
+    std::remove(QuorixManager::ProfilePath().c_str());
+
+    auto q = Manager("bea", "wrong-pw");
+    ASSERT_EQ(q->Login(), 1);
+    ASSERT_TRUE(Pump(*q, [&] { return q->m_onlineSubState == 15; }));
+    EXPECT_FALSE(q->IsLoggedIn());
+    // Error 41 is never shown.
+    EXPECT_EQ(q->m_pendingError, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(vntest::ReadFile(QuorixManager::ProfilePath()).empty());
+}
+
+TEST_F(OnlineLogin, ServiceFailuresReachTheSubStateTheErrorAndTheHooks)
+{
+    auto q = Manager("cid", "pw");
+    q->MakeSureConfigIsLoaded();
+    int scoreFailures = 0;
+    std::vector<std::pair<int, bool>> avatars;
+    q->m_hooks.scoreUploadFailed = [&] { ++scoreFailures; };
+    q->m_hooks.avatarReply = [&](int id, bool ok) { avatars.emplace_back(id, ok); };
+
+    // A lobby reply without an address starts no lobby client.
+    char empty[] = "";
+    q->OnRequestSuccess(107, empty, 0);
+    EXPECT_EQ(q->LobbyClient(), nullptr);
+    EXPECT_EQ(q->m_onlineSubState, 15);
+
+    // A time-out is never shown.
+    q->SetOnlineSubState(0);
+    q->OnRequestTimeout(81);
+    EXPECT_EQ(q->m_onlineSubState, 15);
+    EXPECT_TRUE(boxes.empty());
+
+    q->OnRequestFailure(21, 100);
+    EXPECT_EQ(scoreFailures, 1);
+    q->OnRequestFailure(101, 5);
+    q->OnRequestSuccess(70, empty, 0);
+    EXPECT_EQ(avatars, (std::vector<std::pair<int, bool>>{{101, false}, {70, true}}));
+
+    // Any other failure is shown once, in the error box.
+    q->OnRequestFailure(81, 102);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::make_pair(std::string("menu_multiplayererrormessagebox"), 102));
+    EXPECT_EQ(q->m_pendingError, 0);
+
+    // A lost service: shown, and the next frame has a fresh login component.
+    q->m_errorBoxShown = false;
+    q->OnNetworkError();
+    EXPECT_EQ(q->m_onlineSubState, 15);
+    EXPECT_EQ(boxes.back(), std::make_pair(std::string("menu_multiplayererrormessagebox"), -2));
+    q->Update(16);
+    ASSERT_NE(q->LoginComponent(), nullptr);
+    EXPECT_FALSE(q->IsLoggedIn());
+
+    // A banned account (52 with 67) ends the online session's activity.
+    q->m_errorBoxShown = false;
+    q->OnRequestFailure(52, 67);
+    EXPECT_TRUE(q->m_inactive);
+    q->OnRequestFailure(81, 103);
+    EXPECT_EQ(boxes.size(), 3u);
+
+    // The configuration reply stores the minimum version even while inactive.
+    int32_t minimum = 0;
+    q->m_hooks.minimumVersion = [&](int32_t n) { minimum = n; };
+    q->OnRequestSuccess(1, empty, 0);
+    EXPECT_EQ(minimum, QuorixManager::VersionStrToNumber("1.0.2b"));
+}
+
+// A player's settings with the application's online services over them, logged in through the
+// whole road.
+struct Account {
+    GameSettings settings;
+    std::unique_ptr<OnlineServices> online = std::make_unique<OnlineServices>(settings, 42);
+    QuorixManager* q = &online->Manager();
+    OnlineServiceHosts& hosts = online->Hosts();
+    int completed = 0;
+    Account(OnlineLogin& test, std::string const& folder, char const* name) : settings(folder)
+    {
+        test.Prepare(*q, name, "pw-of-account");
+        q->m_hooks.loginCompleted = [this, services = q->m_hooks.loginCompleted] {
+            services();
+            ++completed;
+        };
+        q->MakeSureConfigIsLoaded();
+        q->LoginComponent()->sendRegister(name, "pw-of-account", "a@example.invalid", "DE", false, nullptr, false,
+                                          nullptr, true);
+    }
+};
+
+TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfileIsFetched)
+{
+    int const pfil = VNQuorixOnlineProfile::Key("pfil");
+    {
+        Account bob(*this, dir / "bob", "bob");
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), bob.settings.GetPlayerProfileLocal());
+        // A new account has no parts: each is repaired with its default and uploaded.
+        ASSERT_TRUE(Pump(*bob.q, [&] { return bob.completed == 1; })) << "sub-state " << bob.q->m_onlineSubState;
+        PlayerProfileOnline* online = bob.settings.GetPlayerProfileOnline();
+        EXPECT_TRUE(online->IsProfileValid());
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), online);
+        EXPECT_EQ(online->GetTotalCredits(), PlayerProfileOnline::kStartCredits);
+        online->AddXp(1500);
+        VNQuorixOnlineProfile& storage = *bob.q->OnlineProfileComponent();
+        ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
+        storage.SendProfileData(pfil);
+        ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
+        // The session ends with the services: the settings answer with the device's profile again.
+        bob.online.reset();
+        EXPECT_EQ(bob.settings.GetPlayerProfile(), bob.settings.GetPlayerProfileLocal());
+    }
+    Account ann(*this, dir / "ann", "ann");
+    ASSERT_TRUE(Pump(*ann.q, [&] { return ann.completed == 1; }));
+    // The player's own picture was asked for with the login.
+    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
+    int const bobXp = [&] {
+        PlayerProfileOnline reference(nullptr);
+        reference.AddXp(1500);
+        return reference.GetXp();
+    }();
+    EXPECT_NE(ann.settings.GetPlayerProfile()->GetXp(), bobXp);
+
+    std::vector<std::string> menus;
+    ann.hosts.GetHooks().invokeMenu = [&](char const* menu, char const* method, char const*) {
+        menus.push_back(std::string(menu) + "." + method);
+    };
+    MultiplayerProfileManager& viewer = ann.online->ProfileRequests();
+    viewer.RequestPlayerProfile("bob", int(MultiplayerProfileManager::kPfil) | MultiplayerProfileManager::kChallenges);
+    // The services' update drives the profile requests.
+    auto const frames = [&](std::function<bool()> const& done) {
+        return Pump(*ann.q, [&] {
+            ann.online->ProfileRequests().Update(16);
+            return done();
+        });
+    };
+    ASSERT_TRUE(frames([&] { return viewer.IsRequestCompleted(); }));
+    EXPECT_EQ(viewer.GetProfile().GetXp(), bobXp);
+    EXPECT_TRUE(viewer.GetProfile().IsProfilePartValid(pfil));
+    // The player's own profile is answered at once, from the online profile.
+    viewer.RequestPlayerProfile("ann", MultiplayerProfileManager::kChallenges);
+    EXPECT_EQ(menus.back(), "menu_multiplayerChallenges.callbackFillChallenges");
+
+    // The leaderboard answers through the game's hosts: the menu refreshed, the avatars queued.
+    VNQuorixGravlinLeaderboard* board = ann.q->LeaderboardComponent();
+    ASSERT_NE(board, nullptr);
+    int uploads = 0;
+    ann.hosts.GetHooks().scoreUploadSuccess = [&] { ++uploads; };
+    VNQuorixGravlinLeaderboard::Entry entry;
+    entry.lifetimeExperience = 700;
+    board->customSendScore(entry);
+    ASSERT_TRUE(Pump(*ann.q, [&] { return uploads == 1; }));
+    board->customSendRankGet(10);
+    ASSERT_TRUE(frames([&] { return board->IsRankingReady() && !board->IsPending(); }));
+    EXPECT_EQ(menus.back(), "menu_multiplayerleaderboard.CallbackLeaderboardRefresh");
+    ASSERT_EQ(board->GetEntries().size(), 1u);
+    EXPECT_EQ(board->GetEntries()[0].name, "ann");
+    EXPECT_EQ(board->GetOwnEntry().rank, 1);
+    // The next frame queues the board's avatars; the one name on it is already asked for.
+    ann.q->Update(16);
+    EXPECT_TRUE(board->IsAvatarDownloadDone());
+    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
+
+    // An unknown player fails with the menus told.
+    ann.hosts.GetHooks().getString = [](int) { return std::string("failed"); };
+    viewer.RequestPlayerProfile("nobody", MultiplayerProfileManager::kChallenges);
+    ASSERT_TRUE(frames([&] { return menus.back() == "menu_multiplayerChallenges.GetPlayerInfoFailed"; }));
+}
+
+} // namespace
