@@ -3,6 +3,7 @@
 #include "App/GameplayState.h"
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
+#include "Weapons/CharacterAnimEvents.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/PickableObject.h"
@@ -11,6 +12,7 @@
 #include "Weapons/WeaponAttachment.h"
 #include "Weapons/WeaponRack.h"
 #include "World/Gameplay.h"
+#include "World/States/AnimScript.h"
 
 void GameStart::Install()
 {
@@ -27,6 +29,7 @@ void GameStart::Install()
     Grenade::RegisterObjectMaker();
     Rocket::RegisterObjectMaker();
     GrenadeRack::RegisterObjectMaker();
+    AnimScript::SetActions(&CharacterAnimEvents::Instance());
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
 }

@@ -17,4 +17,7 @@ public:
     virtual bool HasSilencer() const { return false; }
     // Time a soldier needs to aim it before it counts as aimed (ms).
     virtual int AimTimeMs() const { return 0; }
+    // The shoot animation played by a shot's animation event (a weapon without one has none).
+    virtual bool IsInShootAnim() const { return false; }
+    virtual void SwitchToShootAnim() {}
 };
