@@ -4,8 +4,13 @@
 // active camera and the per-frame lights. This base class is the least such layer: it checks
 // that each named resource is there and readable and keeps a handle for it, so a level's files
 // are proven before the real layer draws them. The game's scene layer derives from it.
+#include <lumora/core/CMatrix4.h>
+#include <lumora/core/vector3d.h>
+
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class World;
 
@@ -72,7 +77,20 @@ public:
     int GetModules() const { return m_modules; }
     Place const& GetPlace() const { return m_place; }
 
+    // ---- dummies: named nodes of the model ----
+    using matrix4 = lumora::core::CMatrix4<float>;
+    static constexpr int kRootNode = 0;
+    // A dummy by name (the root for a null or empty name); -1 when the model has none of it.
+    virtual int FindNode(char const* name) const;
+    // A node's transform in the world: the root's place (its position, turned by its yaw so that
+    // yaw 0 faces +z) times the node's transform relative to the root.
+    virtual matrix4 GetNodeAbsolute(int node) const;
+    // Adds a dummy, or moves the one of that name, relative to the root (an animation moves its
+    // dummies this way).
+    void SetNode(char const* name, matrix4 const& local);
+
 private:
+    std::vector<std::pair<std::string, matrix4>> m_nodes;
     int m_resId;
     int m_currentAnim = -1;
     int m_animTime = 0;
@@ -107,6 +125,12 @@ public:
     virtual void SetLongDistanceClipValues(bool on) { m_longDistanceClip = on; }
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }
+    // The active camera's place in the world; false without one.
+    virtual bool GetActiveCameraPosition(lumora::core::vector3df& position) const
+    {
+        position = m_cameraPosition;
+        return m_activeCamera;
+    }
     virtual void UnregisterAllLights() {}
     // Drops everything the level put into the scene.
     virtual void Clear();
@@ -114,5 +138,6 @@ public:
     bool m_longDistanceClip = false;
     bool m_batchCompiled = false;
     bool m_activeCamera = false;
+    lumora::core::vector3df m_cameraPosition;
     World* m_world = nullptr;
 };

@@ -79,6 +79,11 @@ GameObject::~GameObject()
                 follower->SetFollowObject(nullptr, 0);
         m_world->RemoveFollower(this);
     }
+    // Objects attached to this one let go; while the manager itself goes, they go too.
+    if (GameObjectManager* manager = m_hasAttachments ? Manager(m_world) : nullptr)
+        for (GameObject* o = manager->Head(); o; o = o->m_next)
+            if (o != this && o->m_attachObject == this && o->m_attachNode >= 0)
+                o->Detach();
     m_stateMachine.reset();
     --s_liveObjects;
 }
@@ -254,8 +259,12 @@ void GameObject::Update(int dt)
         m_positionDelta = m_position - m_lastPosition;
         m_lastPosition = m_position;
     }
-    if (m_world && m_world->m_skippingCutscene)
+    if (IsAttached())
+        UpdateAttachment();
+    else if (m_world && m_world->m_skippingCutscene)
         UpdateFollower();
+    if (m_flags & FACE_CAMERA)
+        FaceCamera();
     UpdateFloor(true);
     UpdateObstruction();
 }
@@ -303,6 +312,7 @@ void GameObject::On3dObjectChanged()
 {
     if (!m_3dObject)
         return;
+    Detach();
     m_3dObject->UpdateModules(ModuleWord(m_3dObject->ResolveModules(m_moduleMask)));
     Synchronize3dObject();
     m_status &= ~static_cast<std::uint32_t>(RENDERED);
@@ -405,6 +415,7 @@ void GameObject::Unspawn(bool)
     m_status |= UNSPAWNED;
     if ((m_status & OWNS_3D_OBJECT) && m_3dObject)
         SwitchAnim(-1, 0);
+    Detach();
     // OBSTRUCT is clear now: the tiles are given back.
     UpdateObstruction();
     GameObjectManager* manager = Manager(m_world);

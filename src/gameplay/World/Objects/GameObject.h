@@ -156,6 +156,31 @@ public:
     void AdvanceAnimScript(bool looped);
     AnimScript* GetAnimScript() const { return m_animScript.get(); }
 
+    // ---- attachment and dummies (GameObjectAttachment.cpp) ----
+    // A dummy of the object's 3D model (LevelSceneObject::kRootNode for no name); -1: none.
+    int FindDummy(char const* name) const;
+    // Follows a node of another object's 3D model (detached first; -1 only detaches).
+    virtual void AttachToNode(GameObject* object, int node);
+    // The object updates after the one it is attached to. By name: its dummy, or its root
+    // without a name; false when there is no such dummy.
+    bool AttachToObject(GameObject* object, int node);
+    bool AttachToObject(GameObject* object, char const* dummyName);
+    void Detach();
+    // Every object owned by this one lets go of whatever it is attached to.
+    void DetachOwnedObjects();
+    virtual void On3dObjectLost();
+    bool IsAttached() const { return m_attachNode >= 0 && m_attachObject; }
+    // (pitch, yaw, 0) of the forward axis of the node attached to.
+    vec3 ComputeAttachmentRotation() const;
+    // The place of the node attached to taken each update: its position, its yaw, and (for
+    // objects other than characters) its pitch spread over x and z by the yaw.
+    void UpdateAttachment();
+    // FACE_CAMERA: the yaw turned toward the active camera.
+    void FaceCamera();
+    int m_attachNode = -1;
+    // Some object was attached to this one: its deletion lets them go.
+    bool m_hasAttachments = false;
+
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
     // and does nothing. The result is not used.
