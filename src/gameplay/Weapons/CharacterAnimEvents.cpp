@@ -30,34 +30,6 @@ CharacterAnimEvents& CharacterAnimEvents::Instance()
     return instance;
 }
 
-void CharacterAnimEvents::PlaySound(GameObject& object, int soundId, bool loop, bool, float)
-{
-    if (object.m_world && object.m_world->m_skippingCutscene)
-        return;
-    ContextOf(object).PlaySound(soundId, loop);
-}
-
-void CharacterAnimEvents::StopSound(GameObject& object, int soundId)
-{
-    ContextOf(object).StopSound(soundId, 0);
-}
-
-bool CharacterAnimEvents::IsSoundPlaying(GameObject& object, int soundId)
-{
-    return ContextOf(object).IsSoundPlaying(soundId);
-}
-
-void CharacterAnimEvents::PlayStepSound(GameObject& object)
-{
-    // Only a remote human player's steps are heard from its animation; the local player's come
-    // from its own movement.
-    Character* c = AsCharacter(object);
-    if (!c || !c->IsHuman() || (c->m_initialFlags & GameObject::NETWORK_OBJECT) ||
-        !(c->m_flags & GameObject::REMOTE_PLAYER) || !c->m_world || !c->m_world->m_player)
-        return;
-    PlaySound(object, kStepSound, false, false, 1.0f);
-}
-
 bool CharacterAnimEvents::IsNetworkSlave(GameObject& object)
 {
     CharacterContext const& context = ContextOf(object);
@@ -111,8 +83,9 @@ void CharacterAnimEvents::Shoot(GameObject& character, int soundId, bool loop)
     Character* c = AsCharacter(character);
     if (!c)
         return;
+    // The fire sound is the character's, as its other action sounds.
     if (soundId >= 0)
-        PlaySound(character, soundId, loop, false, 1.0f);
+        c->Context().PlaySound(soundId, loop);
     CharacterShot(*c).PerformAction_Shoot();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The game's answer to animation events: sounds through the object's character context, and the
-// characters' shots, reloads, melee, kicks and grenades performed by the fighting classes.
+// The game's answer to animation events: the characters' shots, reloads, melee, kicks and grenades performed by the fighting classes.
 #include "World/States/AnimEventActions.h"
 
 #include <string>
@@ -12,11 +11,6 @@ public:
     // The instance the game registers with the animation scripts.
     static CharacterAnimEvents& Instance();
 
-    void PlaySound(GameObject& object, int soundId, bool loop, bool topPriority, float volume) override;
-    void StopSound(GameObject& object, int soundId) override;
-    bool IsSoundPlaying(GameObject& object, int soundId) override;
-    float SoundVolume(GameObject&) override { return 1.0f; }
-    void PlayStepSound(GameObject& object) override;
     bool IsNetworkSlave(GameObject& object) override;
 
     bool IsHuman(GameObject& character) override;
@@ -37,9 +31,6 @@ public:
     void HudReferenceSize(int& width, int& height) override;
     void StartQTE(GameObject& object, char const* dummy, float x, float y, int param) override;
     void EndQTE(GameObject& object) override;
-
-    // The third-person step sound of a remote player.
-    static constexpr int kStepSound = 6789;
 
     // The HUD's reference screen (the game sets the HUD's).
     int m_hudWidth = 960, m_hudHeight = 640;

@@ -4,6 +4,7 @@
 // network copy leaves out; quick-time events land on the HUD's reference screen.
 #include "WeaponFixture.h"
 
+#include "Sound/SoundManager.h"
 #include "Weapons/CharacterAnimEvents.h"
 #include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
@@ -58,13 +59,9 @@ struct AnimRifle : TestRifle {
     int shootAnims = 0;
 };
 
-// Every call the world makes, by name and the object's name.
+// Every call the world makes, by name and the object's name; the sounds the objects play
+// through the game's sound manager join the same list.
 struct RecordedActions : AnimEventActions {
-    void PlaySound(GameObject& o, int id, bool, bool, float) override { Note("sound", o, id); }
-    void StopSound(GameObject& o, int id) override { Note("stop", o, id); }
-    bool IsSoundPlaying(GameObject&, int id) override { return id == playing; }
-    float SoundVolume(GameObject&) override { return 0.5f; }
-    void PlayStepSound(GameObject& o) override { Note("step", o); }
     bool IsNetworkSlave(GameObject&) override { return slave; }
     bool IsHuman(GameObject&) override { return human; }
     float Health(GameObject&) override { return health; }
@@ -91,9 +88,26 @@ struct RecordedActions : AnimEventActions {
         calls.push_back(what + (id >= 0 ? " " + std::to_string(id) : "") + " " + o.m_name);
     }
     std::vector<std::string> calls;
-    int playing = -1;
     bool slave = false, human = false, ammo = true, silenced = false, reloading = true;
     float health = 100.0f;
+};
+
+struct RecordedSounds : SoundManager {
+    explicit RecordedSounds(std::vector<std::string>& calls) : calls(calls) { s_instance = this; }
+    ~RecordedSounds() override { s_instance = nullptr; }
+    int PlayEx(int id, vector3d const* at, bool loop, float, float, int, bool, void*, int, float, float last) override
+    {
+        std::string where = at ? " at " + std::to_string(int(at->X)) + "," + std::to_string(int(at->Y)) : "";
+        calls.push_back("sound " + std::to_string(id) + (loop ? " loop" : "") + where +
+                        (last > 0.0f ? " range " + std::to_string(int(last)) : ""));
+        return 1;
+    }
+    void Stop(int id, int) override { calls.push_back("stop " + std::to_string(id)); }
+    bool IsPlaying(int id, bool) override { return id == playing; }
+    void LoadSound(int id, bool) override { loaded.push_back(id); }
+    std::vector<std::string>& calls;
+    std::vector<int> loaded;
+    int playing = -1;
 };
 
 D Event(int type, std::vector<int> values = {}, std::string text = "")
@@ -184,10 +198,13 @@ struct AnimEvents : ::testing::Test {
 TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
 {
     AnimScript::SetActions(&CharacterAnimEvents::Instance());
+    std::vector<std::string> soundCalls;
+    RecordedSounds sounds(soundCalls);
     Character* gunner = Make("gunner", false, FileManager::s_mgr->_GetId("gunner"));
     ASSERT_NE(gunner->Get3DObject(), nullptr);
     gunner->InitAnimScripts();
     ASSERT_NE(gunner->GetAnimScript(), nullptr) << "the sheet is found as <model>dope";
+    EXPECT_EQ(sounds.loaded, (std::vector<int>{501, 502})) << "the shot's sounds load with the sheet";
     Weapon* gun = Hold(gunner);
     gun->SetAmmo(1);
     gunner->m_ammo[gun->GetAmmoType()] = 40;
@@ -263,6 +280,14 @@ TEST_F(AnimEvents, TheCharacterAnEventActsOnIsChosenByTheObjectsKind)
     GameObject* turret = Plain("turret", GameObject::kTypeTurret, owner);
     GameObject* prop = Plain("prop", GameObject::kTypeObject, nullptr);
     GameObject* lostArms = Plain("lostarms", GameObject::kTypeFPArms, nullptr);
+    prop->SetPosition({40.0f, 0.0f, 0.0f});
+    GameObject* flat = Plain("flat", GameObject::kTypeObject, nullptr);
+    flat->m_flags |= GameObject::SOUND_2D;
+    Character* remote = Make("remote", true);
+    remote->m_flags |= GameObject::REMOTE_PLAYER;
+    remote->SetPosition({40.0f, 0.0f, 0.0f});
+    world.m_player = owner;
+    RecordedSounds sounds(actions.calls);
 
     struct Row {
         GameObject* object;
@@ -292,27 +317,34 @@ TEST_F(AnimEvents, TheCharacterAnEventActsOnIsChosenByTheObjectsKind)
         {arms, Event(D::kShot, {501, 502, 0}), "", {"shootanim owner"}},
         {arms, Event(D::kShot, {501, 502, 0}), "dead", {}},
         {prop, Event(D::kShot, {501, 502, 0}), "", {}},
-        {prop, Event(D::kStepSound), "", {"step prop"}},
+        {prop, Event(D::kStepSound), "", {}},
+        {remote, Event(D::kStepSound), "", {"sound 6789 at 40,-9 range 15"}},
+        {remote, Event(D::kStepSound), "slave", {}},
         {prop, Event(D::kNamedPair), "", {}},
-        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "", {"sound 7 prop"}},
-        {prop, Event(D::kSound, {7, 0, 0, 0, 0, 0}), "", {"stop 7 prop"}},
+        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "", {"sound 7 at 40,0"}},
+        {prop, Event(D::kSound, {7, 1, 1, 0, 0, 0}), "", {"sound 7 loop at 40,0"}},
+        {owner, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "", {"sound 7 at 0,0"}},
+        {flat, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "", {"sound 7"}},
+        {prop, Event(D::kSound, {7, 0, 0, 0, 0, 0}), "", {"stop 7"}},
         {prop, Event(D::kSound, {7, 0, 1, 0, 0, 1}), "playing", {}},
-        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "slave", {"sound 7 prop"}},
+        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 1}), "", {"sound 7 at 40,0"}},
+        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "slave", {"sound 7 at 40,0"}},
+        {prop, Event(D::kSound, {7, 0, 1, 0, 0, 0}), "skipping", {}},
         {owner, Event(D::kMelee), "slave", {}},
-        {prop, Event(D::kStepSound), "slave", {}},
         {prop, Event(D::kQte, {50, 25, 3, 1}), "", {"qte 480,160 prop"}},
         {prop, Event(D::kQte, {50, 25, 3, 1}, "Bip01_Hand"), "", {"qte Bip01_Hand prop"}},
         {prop, Event(D::kQte, {50, 25, 3, 0}, "Bip01_Hand"), "", {"endqte prop"}},
     };
     for (Row const& row : rows) {
-        actions = {};
+        actions.calls.clear();
         actions.reloading = row.setting != "not reloading";
         actions.health = row.setting == "dead" ? 0.0f : 100.0f;
         actions.silenced = row.setting == "silenced";
         actions.ammo = row.setting != "no ammo";
         actions.human = row.setting != "vehicle";
         actions.slave = row.setting == "slave";
-        actions.playing = row.setting == "playing" ? 7 : -1;
+        sounds.playing = row.setting == "playing" ? 7 : -1;
+        world.m_skippingCutscene = row.setting == "skipping";
         AnimScript script(-1, *row.object);
         script.Execute(0, row.event);
         EXPECT_EQ(actions.calls, row.calls) << row.object->m_name << " event " << row.event.type << " " << row.setting;

@@ -524,10 +524,18 @@ StateAutomat::State* GameObject::SA_CreateState(StateAutomat&, Structs::SA_State
     if (!data)
         return nullptr;
     // Animations are resolved once the machine is loaded (ResolveStateAnims).
-    return GameObjectState::Create(*data);
+    GameObjectState* state = GameObjectState::Create(*data);
+    if (state)
+        state->ResolveSounds(*this);
+    return state;
 }
 
-void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State&) {}
+void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State& state)
+{
+    // A shared state adopted by this object plays its sounds for it.
+    if (auto* own = dynamic_cast<GameObjectState*>(&state))
+        own->ResolveSounds(*this);
+}
 
 void GameObject::ResolveStateAnims()
 {

@@ -181,6 +181,24 @@ public:
     // Some object was attached to this one: its deletion lets them go.
     bool m_hasAttachments = false;
 
+    // ---- sounds (GameObjectSounds.cpp) ----
+    // Through the game's sound manager; nothing plays while a cutscene is skipped. 2-D objects
+    // and the main character's own play without position, others at the object.
+    static constexpr int kTPStepSound = 6789;
+    void PlaySound(int soundId, bool loop, bool topPriority, int fadeInMs, float pitch);
+    // At an offset scaled by the object's scale and turned by its yaw.
+    void PlaySoundOffset(int soundId, vec3 const& offset, bool loop, bool topPriority, int fadeInMs, float pitch);
+    void StopSound(int soundId, int fadeOutMs);
+    // A remote human player's step, heard from its animation.
+    void PlayTPStepSound();
+    // A character that makes no noise (its steps are not heard).
+    virtual bool IsSilent() const { return false; }
+    // A human character of another device in a match (not a network object).
+    bool IsNetworkPlayerSlaveMP() const
+    {
+        return IsHuman() && !(m_initialFlags & NETWORK_OBJECT) && (m_flags & REMOTE_PLAYER);
+    }
+
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
     // and does nothing. The result is not used.

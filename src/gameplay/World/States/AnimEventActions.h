@@ -1,6 +1,6 @@
 #pragma once
-// What an animation event asks of the layers above the world: sounds, the fighting classes'
-// actions and quick-time events. The world decides which object an event acts on (a character,
+// What an animation event asks of the layers above the world: the fighting classes' actions,
+// the match's network roles and quick-time events (sounds are the object's own). The world decides which object an event acts on (a character,
 // the owner of arms or of a weapon) and whether it fires at all; the game registers one
 // implementation (AnimScript::SetActions). Without one, these events do nothing.
 class GameObject;
@@ -9,13 +9,6 @@ class AnimEventActions {
 public:
     virtual ~AnimEventActions() = default;
 
-    // ---- sounds of the object ----
-    virtual void PlaySound(GameObject& object, int soundId, bool loop, bool topPriority, float volume) = 0;
-    virtual void StopSound(GameObject& object, int soundId) = 0;
-    virtual bool IsSoundPlaying(GameObject& object, int soundId) = 0;
-    // The object's sound volume factor (1 when it has none).
-    virtual float SoundVolume(GameObject& object) = 0;
-    virtual void PlayStepSound(GameObject& object) = 0;
     // The object is a network copy of another device's object in a match.
     virtual bool IsNetworkSlave(GameObject& object) = 0;
 

@@ -4,6 +4,7 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "World/Objects/GameObject.h"
+#include "Sound/SoundManager.h"
 #include "World/States/AnimEventActions.h"
 #include "World/WorldScene.h"
 
@@ -94,8 +95,22 @@ AnimScript::AnimDopeSheetSet::AnimDopeSheetSet(DataStream& stream, LevelSceneObj
         return true;
     };
     m_valid = readAll();
-    if (!m_valid)
+    if (!m_valid) {
         m_rows.clear();
+        return;
+    }
+    // The sounds of sound and shot events are loaded now, not when they fire.
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        for (Row const& row : m_rows) {
+            for (Structs::AnimDope const& event : row.events) {
+                if (event.type == Structs::AnimDope::kSound)
+                    sounds->LoadSound(event.values[0], false);
+                for (int i = 0; event.type == Structs::AnimDope::kShot && i < 2; ++i)
+                    if (event.values[i] >= 0)
+                        sounds->LoadSound(event.values[i], false);
+            }
+        }
+    }
 }
 
 AnimScript::Row const* AnimScript::AnimDopeSheetSet::GetRow(int row) const
@@ -220,28 +235,30 @@ void AnimScript::Execute(int, Structs::AnimDope const& event)
             m_object.SetTarget(remembered);
         return;
     }
-    AnimEventActions* const actions = s_actions;
-    if (!actions)
-        return;
     if (event.type == D::kSound) {
         int const sound = event.values[0];
         if (event.values[2] == 0) {
-            actions->StopSound(m_object, sound);
+            m_object.StopSound(sound, 0);
             return;
         }
-        if (event.values[5] != 0 && actions->IsSoundPlaying(m_object, sound))
+        if (event.values[5] != 0 && SoundManager::s_instance && SoundManager::s_instance->IsPlaying(sound, false))
             return;
-        float const volume = event.values[3] != 0 ? actions->SoundVolume(m_object) : 1.0f;
-        actions->PlaySound(m_object, sound, event.values[1] != 0, event.values[4] != 0, volume);
+        // Objects have no volume of their own: the factor is 1 either way, passed where the
+        // sound's pitch goes.
+        m_object.PlaySound(sound, event.values[1] != 0, event.values[4] != 0, 0, 1.0f);
         return;
     }
+    AnimEventActions* const actions = s_actions;
     // A network copy plays its sounds; its actions come from the device that owns it.
-    if (actions->IsNetworkSlave(m_object))
+    if (actions && actions->IsNetworkSlave(m_object))
+        return;
+    if (event.type == D::kStepSound) {
+        m_object.PlayTPStepSound();
+        return;
+    }
+    if (!actions)
         return;
     switch (event.type) {
-    case D::kStepSound:
-        actions->PlayStepSound(m_object);
-        return;
     case D::kShot:
         ExecuteShot(event, *actions);
         return;
