@@ -77,6 +77,47 @@ public:
     int GetModules() const { return m_modules; }
     Place const& GetPlace() const { return m_place; }
 
+    // ---- what a level object sets on its model (the stand-in keeps it in m_setup) ----
+    struct Setup {
+        bool lodEnabled = false;
+        std::vector<float> lodDistances;
+        int lodUpdates = 0;
+        int gameData = 0;  // game data bits enabled on the root node
+        bool glow = false, glowEffectOnly = false;
+        std::string collisionMesh;
+        bool animators = false, animatorsExtra = false;
+        float transitionBlendingMaxDistance = 0.0f;
+        bool forceInterpolation = false;
+        std::string motionNode;  // empty: no motion
+        bool motionExtractsHeading = false;
+        float motionHeadingOffset = 0.0f;
+    };
+    // A model merged from segments keeps its own lighting and fog.
+    virtual bool HasSegmentGroup() const { return false; }
+    virtual void SetLighting(bool on) { m_lighting = on; }
+    virtual void SetFog(bool on) { m_fog = on; }
+    virtual void EnableGameData(int bits) { m_setup.gameData |= bits; }
+    virtual void EnableGlow(bool on, bool effectOnly) { m_setup.glow = on, m_setup.glowEffectOnly = effectOnly; }
+    virtual void InitCollisionMesh(char const* node) { m_setup.collisionMesh = node ? node : ""; }
+    // Detail levels chosen by distance; without distances the levels' defaults.
+    virtual void InitLOD(bool enabled, std::vector<float> const& distances)
+    {
+        m_setup.lodEnabled = enabled;
+        m_setup.lodDistances = distances;
+    }
+    virtual void UpdateLOD() { ++m_setup.lodUpdates; }
+    virtual void InitAnimators(bool on, bool extra) { m_setup.animators = on, m_setup.animatorsExtra = extra; }
+    virtual void SetTransitionBlendingMaxDistance(float d) { m_setup.transitionBlendingMaxDistance = d; }
+    virtual void ForceInterpolation(bool on) { m_setup.forceInterpolation = on; }
+    // Root motion taken from a node: its heading extracted or not, turned by the offset.
+    virtual void InitMotion(char const* node, bool extractHeading, float headingOffset)
+    {
+        m_setup.motionNode = node ? node : "";
+        m_setup.motionExtractsHeading = extractHeading;
+        m_setup.motionHeadingOffset = headingOffset;
+    }
+    Setup const& GetSetup() const { return m_setup; }
+
     // ---- dummies: named nodes of the model ----
     using matrix4 = lumora::core::CMatrix4<float>;
     static constexpr int kRootNode = 0;
@@ -90,6 +131,7 @@ public:
     void SetNode(char const* name, matrix4 const& local);
 
 private:
+    Setup m_setup;
     std::vector<std::pair<std::string, matrix4>> m_nodes;
     int m_resId;
     int m_currentAnim = -1;

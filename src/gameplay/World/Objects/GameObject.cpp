@@ -130,8 +130,10 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_initialFlags |= PLAYER_OWNED;
     }
     m_moduleMask = r.moduleMask;
-    if (r.meshId != -1 && CreateAndAddMesh(r.meshId))
+    if (r.meshId != -1 && CreateAndAddMesh(r.meshId)) {
+        SetUpModel(r);
         On3dObjectChanged();
+    }
 
     // No model bounds here: a box of the default size, widened to hold its corners turned by the
     // yaw; the height is not turned.
@@ -196,6 +198,53 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_status |= DIRTY;
 }
 
+bool GameObject::IsOwnedByMain() const
+{
+    return m_owner && m_owner->IsMainCharacter();
+}
+
+void GameObject::SetUpModel(Structs::GameObjectBasic const& r)
+{
+    LevelSceneObject& model = *m_3dObject;
+    bool const playerOwned = (m_type == kTypeWeapon || m_type == kTypeTurret) && IsOwnedByMain();
+    bool const noDistances = (m_type == kTypeWeapon && IsOwnedByMain()) || m_type == kTypeWeaponAttachment;
+    model.InitLOD(!playerOwned, noDistances ? std::vector<float>{} : r.lodDistances);
+    if ((m_flags & NO_LIGHTING) && !model.HasSegmentGroup())
+        model.SetLighting(false);
+    if (m_flags & GAME_DATA_64)
+        model.EnableGameData(64);
+    if (!model.HasSegmentGroup())
+        model.SetFog(!(m_flags & NO_FOG));
+    if (m_flags & PLAYER_OWNED)
+        model.EnableGameData(16);
+    if (m_flags & SHINE)
+        model.EnableGlow(true, (m_flags & SHINE_MODE) != 0);
+    if (!r.collisionMeshName.empty())
+        model.InitCollisionMesh(r.collisionMeshName.c_str());
+}
+
+void GameObject::InitModelMotion()
+{
+    LevelSceneObject& model = *m_3dObject;
+    if (m_initialFlags & ANIMATORS) {
+        model.InitAnimators(true, (m_initialFlags & ANIMATORS_EXTRA) != 0);
+        if (m_type != kTypeFPArms)
+            model.SetTransitionBlendingMaxDistance(10000.0f);
+    } else {
+        model.InitAnimators(false, false);
+    }
+    if (m_initialFlags & FORCE_INTERPOLATION)
+        model.ForceInterpolation(true);
+    if (m_collisionMeshName.empty())
+        return;
+    // Characters and arms turn with their motion a quarter turn off; other objects take the
+    // heading the motion node gives them.
+    if ((m_initialFlags & CHARACTER_MOTION) || m_type == kTypeCharacter || m_type == kTypeFPArms)
+        model.InitMotion(m_collisionMeshName.c_str(), false, kPi / 2);
+    else
+        model.InitMotion(m_collisionMeshName.c_str(), true, 0.0f);
+}
+
 void GameObject::Initialize()
 {
     m_flags = m_initialFlags;
@@ -203,6 +252,8 @@ void GameObject::Initialize()
     SetTargetByName(m_targetName.c_str());
     m_triggers = 0;
     Validate3DObject();
+    if (m_3dObject)
+        InitModelMotion();
     InitAnimScripts();
     if (!IsUnspawned())
         InitFloor();
@@ -235,6 +286,9 @@ void GameObject::Update(int dt)
         m_status &= ~static_cast<std::uint32_t>(RESPAWN_PENDING);
         Respawn();
     }
+    // The player's weapons and their parts are always seen close.
+    if (m_3dObject && !(m_type == kTypeWeaponAttachment || (m_type == kTypeWeapon && IsOwnedByMain())))
+        m_3dObject->UpdateLOD();
     if (m_warpElapsed >= 0)
         UpdateWarpTo(dt);
     if (!IsCharacter()) {

@@ -417,6 +417,12 @@ public:
 
 private:
     static constexpr float kHalfPi = 1.57079632679f;
+    bool IsOwnedByMain() const;
+    // The record's detail levels and the flags' lighting, fog, game data, glow and collision
+    // mesh set on a new model.
+    void SetUpModel(Structs::GameObjectBasic const& r);
+    // Animators, interpolation and root motion of the model at initialisation.
+    void InitModelMotion();
     bool IsObjAt(GameObject const& object, float offset, float maxAngle) const;
     void MoveOwnedOnRespawn();
     // Refills the target list from a numbered pattern; the entry at the cursor.
