@@ -53,6 +53,15 @@ public:
     virtual int GetAnimLength(int anim) const { (void)anim; return 0; }
     // Switches to an animation (-1 stops), looping until told otherwise.
     virtual void SwitchAnim(int anim, int blendMs);
+    // Animation 2 plays the animation of a node of a cutscene object's model.
+    static constexpr int kCutsceneAnim = 2;
+    virtual void SwitchAnimToNode(LevelSceneObject const* model, int node)
+    {
+        (void)model, (void)node;
+        SwitchAnim(kCutsceneAnim, 0);
+    }
+    // The heading the root motion has turned the model by (radians).
+    virtual float GetMotionNodeRotation() const { return 0.0f; }
     // Advances the animation by dt ms; true when it wrapped round.
     virtual bool Update(int dt);
     int GetCurrentAnim() const { return m_currentAnim; }

@@ -188,3 +188,39 @@ TEST_F(Attachment, AnObjectFacingTheCameraTurnsItsFrontToIt)
     sign->Update(16);
     EXPECT_EQ(sign->m_rotation.Y, yaw) << "without an active camera nothing turns";
 }
+
+TEST_F(Attachment, ACutsceneAnimationFollowsTheTargetsNodeAndLeavingItKeepsItsPlace)
+{
+    G* rig = Add("rig", mesh);
+    G* actor = Add("actor", mesh);
+    actor->m_attachNodeName = "hand";
+    actor->m_target = rig;
+    actor->SwitchAnim(LevelSceneObject::kCutsceneAnim, 0);
+    EXPECT_EQ(actor->Get3DObject()->GetCurrentAnim(), LevelSceneObject::kCutsceneAnim);
+    EXPECT_TRUE(actor->IsAttached()) << "it plays the node of the rig";
+    Move(rig, {200, 0, 0}, 1.0f);
+    actor->Update(16);
+    ExpectNear(actor->GetPosition(), Hand({200, 0, 0}, 1.0f), "the node's place");
+
+    actor->SwitchAnim(0, 0);
+    EXPECT_FALSE(actor->IsAttached()) << "leaving the cutscene animation";
+    EXPECT_EQ(actor->Get3DObject()->GetCurrentAnim(), 0);
+    Move(rig, {0, 0, 0}, 0.0f);
+    actor->Update(16);
+    ExpectNear(actor->GetPosition(), Hand({200, 0, 0}, 1.0f), "where the cutscene left it");
+    EXPECT_NEAR(actor->m_rotation.Y, 1.0f, 1e-4f) << "facing where the cutscene left it";
+}
+
+TEST_F(Attachment, ASkeletonOfTheHidingMetatypeHidesTheSceneForThreeFrames)
+{
+    G* actor = Add("actor", mesh);
+    actor->m_metatype = 106;
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 0) << "without a skeleton";
+    actor->Get3DObject()->SetNode("Bip01", DummyScene::Translation({0, 0, 0}));
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 3);
+    world.m_hiddenFrames = 5;
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 5) << "raised, never lowered";
+}

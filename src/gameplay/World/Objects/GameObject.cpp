@@ -35,6 +35,8 @@ constexpr float kDefaultHalfSize = 50.0f;
 // Metatypes that stay with neither their owner's unspawn nor its respawn, and those that are
 // not moved to their owner on respawn.
 constexpr int kDetachedMetatype = 1515;
+// Objects of this metatype with a skeleton hide the scene for a few frames when they switch.
+constexpr int kHidingMetatype = 106;
 bool StaysInPlace(int metatype)
 {
     return metatype == 48 || metatype == 49 || metatype == 224 || metatype == kDetachedMetatype;
@@ -399,9 +401,48 @@ void GameObject::SwitchAnim(int animId, int blendMs)
 {
     if (!m_3dObject)
         return;
+    if (animId == LevelSceneObject::kCutsceneAnim) {
+        SwitchAnimToCutsceneObject(m_target, GetCutsceneNodeName());
+        return;
+    }
+    bool const leavingCutscene = m_3dObject->GetCurrentAnim() == LevelSceneObject::kCutsceneAnim;
+    if (leavingCutscene) {
+        m_attachNode = -1;
+        m_attachObject = nullptr;
+    }
     m_3dObject->SwitchAnim(animId, blendMs);
     if (m_animScript)
         m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), -1, false);
+    if (m_metatype == kHidingMetatype && m_world && m_3dObject->FindNode("Bip01") > LevelSceneObject::kRootNode)
+        m_world->m_hiddenFrames = std::max(m_world->m_hiddenFrames, 3);
+    if (leavingCutscene) {
+        // It faces where the cutscene left it: the motion's turn is taken off its yaw.
+        vec3 rotation = GetRotation();
+        rotation.Y -= m_3dObject->GetMotionNodeRotation();
+        SetRotation(rotation);
+        m_3dObject->SwitchAnim(-1, 0);
+        m_3dObject->SwitchAnim(animId, blendMs);
+    }
+}
+
+char const* GameObject::GetCutsceneNodeName() const
+{
+    if (m_type == kTypeFPArms)
+        return "Bip01";
+    return m_attachNodeName.c_str();
+}
+
+void GameObject::SwitchAnimToCutsceneObject(GameObject* object, char const* nodeName)
+{
+    LevelSceneObject const* model = object ? object->Get3DObject() : nullptr;
+    int const node = model ? model->FindNode(nodeName) : -1;
+    m_attachObject = object;
+    m_attachNode = node;
+    m_3dObject->SwitchAnimToNode(model, node);
+    if (object && m_world && m_world->GetGameObjectManager())
+        m_world->GetGameObjectManager()->ObjectsDependsOn(this, object);
+    if (object)
+        object->m_hasAttachments = true;
 }
 
 int GameObject::GetDopeFileId() const

@@ -146,8 +146,13 @@ public:
     // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
     // nibble of bits 8-11 twice.
     static int ModuleWord(int resolved);
-    // -1 stops; the animation script follows the new animation.
+    // -1 stops; the animation script follows the new animation. Animation 2 plays the node of
+    // the target's model named by GetCutsceneNodeName (the object follows that node); leaving it
+    // keeps the place and facing the cutscene left.
     void SwitchAnim(int animId, int blendMs);
+    void SwitchAnimToCutsceneObject(GameObject* object, char const* nodeName);
+    // Arms play "Bip01"; a character with the alternate bones overrides it with "Bip02".
+    virtual char const* GetCutsceneNodeName() const;
     // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,
     // else named after the folder of its animations; -1 when there is none.
     int GetDopeFileId() const;
