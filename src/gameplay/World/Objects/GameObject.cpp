@@ -673,8 +673,11 @@ int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float&
     switch (state.Data().type) {
     case GameObjectState::kIdle:
         return static_cast<IdleState const&>(state).GetAnimId(false, false, false, false, false);
-    case GameObjectState::kMoveSidestep:
     case GameObjectState::kMoveEvade: {
+        float speed = 1.0f;
+        return static_cast<MoveState const&>(state).GetAnimFromDir(GetEvadeDirection(), false, speed, weight, weight2);
+    }
+    case GameObjectState::kMoveSidestep: {
         float speed = 1.0f;
         vec3 dir(std::rand() % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
         if (m_target) {

@@ -204,6 +204,19 @@ public:
         return IsHuman() && !(m_initialFlags & NETWORK_OBJECT) && (m_flags & REMOTE_PLAYER);
     }
 
+    // ---- evading (characters answer) ----
+    // The way the last attacker's hit travelled; false without a last attacker.
+    virtual bool GetLastHitDirection(vec3& direction) const
+    {
+        (void)direction;
+        return false;
+    }
+    // The character's local obstructors marked on the path grid (on) or taken off again.
+    virtual void SetEvadeObstructors(bool on) { (void)on; }
+    // The evade state's direction in the object's own frame (x to the side, z ahead): away
+    // along the last hit, turned by quarter turns to walkable floor; without a hit, ahead.
+    vec3 GetEvadeDirection();
+
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
     // and does nothing. The result is not used.
