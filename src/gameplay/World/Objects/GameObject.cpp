@@ -3,6 +3,7 @@
 #include "Core/AngleFunctions.h"
 #include "Data/DataStream.h"
 #include "Data/FileManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/States/AnimScript.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
@@ -323,6 +324,14 @@ void GameObject::Update(int dt)
         FaceCamera();
     UpdateFloor(true);
     UpdateObstruction();
+    // Its room stays awake, and those of what it follows or hangs on.
+    if ((m_flags & ACTIVATE_ROOMS) && m_room) {
+        m_room->Activate(this);
+        if (m_followObject && m_followObject->m_room)
+            m_followObject->m_room->Activate(this);
+        if (IsAttached() && m_attachObject->m_room)
+            m_attachObject->m_room->Activate(this);
+    }
 }
 
 void GameObject::Synchronize3dObject()
