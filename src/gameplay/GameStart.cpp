@@ -8,6 +8,7 @@
 #include "Hud/Hud.h"
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
+#include "Weapons/CharacterAnimEvents.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/GrenadeRack.h"
@@ -17,6 +18,7 @@
 #include "Weapons/WeaponAttachment.h"
 #include "Weapons/WeaponRack.h"
 #include "World/Gameplay.h"
+#include "World/States/AnimScript.h"
 
 void GameStart::Install()
 {
@@ -38,6 +40,7 @@ void GameStart::Install()
     Vehicle::RegisterObjectMaker();
     // Characters put their weapons in and out of their hands through the inventory above them.
     CharacterContext::SetWeaponSpawner([](Character& c) { CharacterInventory(c).UpdateWeaponSpawn(); });
+    AnimScript::SetActions(&CharacterAnimEvents::Instance());
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
     Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> { return std::make_unique<Hud>(); });

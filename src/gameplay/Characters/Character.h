@@ -360,6 +360,9 @@ public:
     void ApplyLocalObstructors();
     void UnApplyLocalObstructors();
     void SetLocalObstructors(bool on);
+    // Evading (CharacterEvade.cpp): away along the last attacker's hit, obstructors marked.
+    bool GetLastHitDirection(vec3& direction) const override;
+    void SetEvadeObstructors(bool on) override;
     bool m_obstructsNormally = false;
     // The path grid floor the character stands on, -1 off the floors.
     int CurrentFloor() const { return FloorOf(*this); }

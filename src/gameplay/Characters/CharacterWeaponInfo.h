@@ -21,4 +21,7 @@ public:
     virtual void SetMagazineAmmo(int rounds) { (void)rounds; }
     // A rocket or grenade launcher.
     virtual bool IsLauncher() const { return false; }
+    // The shoot animation played by a shot's animation event (a weapon without one has none).
+    virtual bool IsInShootAnim() const { return false; }
+    virtual void SwitchToShootAnim() {}
 };

@@ -3,6 +3,7 @@
 #include "World/Level/LevelResource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -49,6 +50,39 @@ bool LevelSceneObject::Update(int dt)
     }
     m_animTime = static_cast<int>(time % length);
     return time >= length;
+}
+
+int LevelSceneObject::FindNode(char const* name) const
+{
+    if (!name || !*name)
+        return kRootNode;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i].first == name)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
+LevelSceneObject::matrix4 LevelSceneObject::GetNodeAbsolute(int node) const
+{
+    matrix4 root;
+    float const c = std::cos(m_place.rotation[1]), s = std::sin(m_place.rotation[1]);
+    root[0] = c;
+    root[2] = s;
+    root[8] = -s;
+    root[10] = c;
+    root.setTranslation({m_place.position[0], m_place.position[1], m_place.position[2]});
+    if (node <= kRootNode || node > static_cast<int>(m_nodes.size()))
+        return root;
+    return root * m_nodes[static_cast<std::size_t>(node) - 1].second;
+}
+
+void LevelSceneObject::SetNode(char const* name, matrix4 const& local)
+{
+    int const found = FindNode(name);
+    if (found > kRootNode)
+        m_nodes[static_cast<std::size_t>(found) - 1].second = local;
+    else if (name && *name)
+        m_nodes.emplace_back(name, local);
 }
 
 bool LevelSceneObject::IsAnimFinished() const

@@ -4,8 +4,13 @@
 // active camera and the per-frame lights. This base class is the least such layer: it checks
 // that each named resource is there and readable and keeps a handle for it, so a level's files
 // are proven before the real layer draws them. The game's scene layer derives from it.
+#include <lumora/core/CMatrix4.h>
+#include <lumora/core/vector3d.h>
+
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CustomSceneManager;
 class PhysicalMap;
@@ -50,6 +55,15 @@ public:
     virtual int GetAnimLength(int anim) const { (void)anim; return 0; }
     // Switches to an animation (-1 stops), looping until told otherwise.
     virtual void SwitchAnim(int anim, int blendMs);
+    // Animation 2 plays the animation of a node of a cutscene object's model.
+    static constexpr int kCutsceneAnim = 2;
+    virtual void SwitchAnimToNode(LevelSceneObject const* model, int node)
+    {
+        (void)model, (void)node;
+        SwitchAnim(kCutsceneAnim, 0);
+    }
+    // The heading the root motion has turned the model by (radians).
+    virtual float GetMotionNodeRotation() const { return 0.0f; }
     // Advances the animation by dt ms; true when it wrapped round.
     virtual bool Update(int dt);
     int GetCurrentAnim() const { return m_currentAnim; }
@@ -74,7 +88,62 @@ public:
     int GetModules() const { return m_modules; }
     Place const& GetPlace() const { return m_place; }
 
+    // ---- what a level object sets on its model (the stand-in keeps it in m_setup) ----
+    struct Setup {
+        bool lodEnabled = false;
+        std::vector<float> lodDistances;
+        int lodUpdates = 0;
+        int gameData = 0;  // game data bits enabled on the root node
+        bool glow = false, glowEffectOnly = false;
+        std::string collisionMesh;
+        bool animators = false, animatorsExtra = false;
+        float transitionBlendingMaxDistance = 0.0f;
+        bool forceInterpolation = false;
+        std::string motionNode;  // empty: no motion
+        bool motionExtractsHeading = false;
+        float motionHeadingOffset = 0.0f;
+    };
+    // A model merged from segments keeps its own lighting and fog.
+    virtual bool HasSegmentGroup() const { return false; }
+    virtual void SetLighting(bool on) { m_lighting = on; }
+    virtual void SetFog(bool on) { m_fog = on; }
+    virtual void EnableGameData(int bits) { m_setup.gameData |= bits; }
+    virtual void EnableGlow(bool on, bool effectOnly) { m_setup.glow = on, m_setup.glowEffectOnly = effectOnly; }
+    virtual void InitCollisionMesh(char const* node) { m_setup.collisionMesh = node ? node : ""; }
+    // Detail levels chosen by distance; without distances the levels' defaults.
+    virtual void InitLOD(bool enabled, std::vector<float> const& distances)
+    {
+        m_setup.lodEnabled = enabled;
+        m_setup.lodDistances = distances;
+    }
+    virtual void UpdateLOD() { ++m_setup.lodUpdates; }
+    virtual void InitAnimators(bool on, bool extra) { m_setup.animators = on, m_setup.animatorsExtra = extra; }
+    virtual void SetTransitionBlendingMaxDistance(float d) { m_setup.transitionBlendingMaxDistance = d; }
+    virtual void ForceInterpolation(bool on) { m_setup.forceInterpolation = on; }
+    // Root motion taken from a node: its heading extracted or not, turned by the offset.
+    virtual void InitMotion(char const* node, bool extractHeading, float headingOffset)
+    {
+        m_setup.motionNode = node ? node : "";
+        m_setup.motionExtractsHeading = extractHeading;
+        m_setup.motionHeadingOffset = headingOffset;
+    }
+    Setup const& GetSetup() const { return m_setup; }
+
+    // ---- dummies: named nodes of the model ----
+    using matrix4 = lumora::core::CMatrix4<float>;
+    static constexpr int kRootNode = 0;
+    // A dummy by name (the root for a null or empty name); -1 when the model has none of it.
+    virtual int FindNode(char const* name) const;
+    // A node's transform in the world: the root's place (its position, turned by its yaw so that
+    // yaw 0 faces +z) times the node's transform relative to the root.
+    virtual matrix4 GetNodeAbsolute(int node) const;
+    // Adds a dummy, or moves the one of that name, relative to the root (an animation moves its
+    // dummies this way).
+    void SetNode(char const* name, matrix4 const& local);
+
 private:
+    Setup m_setup;
+    std::vector<std::pair<std::string, matrix4>> m_nodes;
     int m_resId;
     int m_currentAnim = -1;
     int m_animTime = 0;
@@ -109,6 +178,12 @@ public:
     virtual void SetLongDistanceClipValues(bool on) { m_longDistanceClip = on; }
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }
+    // The active camera's place in the world; false without one.
+    virtual bool GetActiveCameraPosition(lumora::core::vector3df& position) const
+    {
+        position = m_cameraPosition;
+        return m_activeCamera;
+    }
     virtual void UnregisterAllLights() {}
     // Draws the level as the active camera sees it; false when this layer draws nothing (the
     // stand-in), and the game scene's rooms are drawn from its active camera instead.
@@ -128,5 +203,6 @@ public:
     bool m_longDistanceClip = false;
     bool m_batchCompiled = false;
     bool m_activeCamera = false;
+    lumora::core::vector3df m_cameraPosition;
     World* m_world = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "Data/FileManager.h"
 #include "gameplay/data/GameDataFolder.h"
 #include "vntools/AnimEventsFile.h"
+#include "gameplay/world/SheetScene.h"
 
 #include <gtest/gtest.h>
 
@@ -27,36 +28,8 @@ using G = GameObject;
 
 constexpr int kTriggerSelfBit0 = 126;
 
-// A model holding the animations it is given, in order.
-class SheetModel : public LevelSceneObject {
-public:
-    SheetModel(int id, std::vector<int> anims) : LevelSceneObject(id), m_anims(std::move(anims)) {}
-    int FindAnim(int resId) const override
-    {
-        for (std::size_t i = 0; i < m_anims.size(); ++i)
-            if (m_anims[i] == resId)
-                return static_cast<int>(i);
-        return -1;
-    }
-    int GetNumAnims() const override { return static_cast<int>(m_anims.size()); }
-    int GetAnimResId(int anim) const override
-    {
-        return anim >= 0 && anim < GetNumAnims() ? m_anims[static_cast<std::size_t>(anim)] : -1;
-    }
-    int GetAnimLength(int) const override { return 1000; }
-
-private:
-    std::vector<int> m_anims;
-};
-
-class SheetScene : public WorldScene {
-public:
-    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
-    {
-        return std::make_unique<SheetModel>(meshId, anims);
-    }
-    std::vector<int> anims;
-};
+using gametest::SheetModel;
+using gametest::SheetScene;
 
 struct Sheets : ::testing::Test {
     void SetUp() override

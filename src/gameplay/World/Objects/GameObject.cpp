@@ -3,6 +3,7 @@
 #include "Core/AngleFunctions.h"
 #include "Data/DataStream.h"
 #include "Data/FileManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/States/AnimScript.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
@@ -35,6 +36,8 @@ constexpr float kDefaultHalfSize = 50.0f;
 // Metatypes that stay with neither their owner's unspawn nor its respawn, and those that are
 // not moved to their owner on respawn.
 constexpr int kDetachedMetatype = 1515;
+// Objects of this metatype with a skeleton hide the scene for a few frames when they switch.
+constexpr int kHidingMetatype = 106;
 bool StaysInPlace(int metatype)
 {
     return metatype == 48 || metatype == 49 || metatype == 224 || metatype == kDetachedMetatype;
@@ -79,6 +82,11 @@ GameObject::~GameObject()
                 follower->SetFollowObject(nullptr, 0);
         m_world->RemoveFollower(this);
     }
+    // Objects attached to this one let go; while the manager itself goes, they go too.
+    if (GameObjectManager* manager = m_hasAttachments ? Manager(m_world) : nullptr)
+        for (GameObject* o = manager->Head(); o; o = o->m_next)
+            if (o != this && o->m_attachObject == this && o->m_attachNode >= 0)
+                o->Detach();
     m_stateMachine.reset();
     --s_liveObjects;
 }
@@ -127,8 +135,10 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_initialFlags |= PLAYER_OWNED;
     }
     m_moduleMask = r.moduleMask;
-    if (r.meshId != -1 && CreateAndAddMesh(r.meshId))
+    if (r.meshId != -1 && CreateAndAddMesh(r.meshId)) {
+        SetUpModel(r);
         On3dObjectChanged();
+    }
 
     // No model bounds here: a box of the default size, widened to hold its corners turned by the
     // yaw; the height is not turned.
@@ -193,6 +203,53 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_status |= DIRTY;
 }
 
+bool GameObject::IsOwnedByMain() const
+{
+    return m_owner && m_owner->IsMainCharacter();
+}
+
+void GameObject::SetUpModel(Structs::GameObjectBasic const& r)
+{
+    LevelSceneObject& model = *m_3dObject;
+    bool const playerOwned = (m_type == kTypeWeapon || m_type == kTypeTurret) && IsOwnedByMain();
+    bool const noDistances = (m_type == kTypeWeapon && IsOwnedByMain()) || m_type == kTypeWeaponAttachment;
+    model.InitLOD(!playerOwned, noDistances ? std::vector<float>{} : r.lodDistances);
+    if ((m_flags & NO_LIGHTING) && !model.HasSegmentGroup())
+        model.SetLighting(false);
+    if (m_flags & GAME_DATA_64)
+        model.EnableGameData(64);
+    if (!model.HasSegmentGroup())
+        model.SetFog(!(m_flags & NO_FOG));
+    if (m_flags & PLAYER_OWNED)
+        model.EnableGameData(16);
+    if (m_flags & SHINE)
+        model.EnableGlow(true, (m_flags & SHINE_MODE) != 0);
+    if (!r.collisionMeshName.empty())
+        model.InitCollisionMesh(r.collisionMeshName.c_str());
+}
+
+void GameObject::InitModelMotion()
+{
+    LevelSceneObject& model = *m_3dObject;
+    if (m_initialFlags & ANIMATORS) {
+        model.InitAnimators(true, (m_initialFlags & ANIMATORS_EXTRA) != 0);
+        if (m_type != kTypeFPArms)
+            model.SetTransitionBlendingMaxDistance(10000.0f);
+    } else {
+        model.InitAnimators(false, false);
+    }
+    if (m_initialFlags & FORCE_INTERPOLATION)
+        model.ForceInterpolation(true);
+    if (m_collisionMeshName.empty())
+        return;
+    // Characters and arms turn with their motion a quarter turn off; other objects take the
+    // heading the motion node gives them.
+    if ((m_initialFlags & CHARACTER_MOTION) || m_type == kTypeCharacter || m_type == kTypeFPArms)
+        model.InitMotion(m_collisionMeshName.c_str(), false, kPi / 2);
+    else
+        model.InitMotion(m_collisionMeshName.c_str(), true, 0.0f);
+}
+
 void GameObject::Initialize()
 {
     m_flags = m_initialFlags;
@@ -200,6 +257,8 @@ void GameObject::Initialize()
     SetTargetByName(m_targetName.c_str());
     m_triggers = 0;
     Validate3DObject();
+    if (m_3dObject)
+        InitModelMotion();
     InitAnimScripts();
     if (!IsUnspawned())
         InitFloor();
@@ -232,6 +291,9 @@ void GameObject::Update(int dt)
         m_status &= ~static_cast<std::uint32_t>(RESPAWN_PENDING);
         Respawn();
     }
+    // The player's weapons and their parts are always seen close.
+    if (m_3dObject && !(m_type == kTypeWeaponAttachment || (m_type == kTypeWeapon && IsOwnedByMain())))
+        m_3dObject->UpdateLOD();
     if (m_warpElapsed >= 0)
         UpdateWarpTo(dt);
     if (!IsCharacter()) {
@@ -256,10 +318,22 @@ void GameObject::Update(int dt)
         m_positionDelta = m_position - m_lastPosition;
         m_lastPosition = m_position;
     }
-    if (m_world && m_world->m_skippingCutscene)
+    if (IsAttached())
+        UpdateAttachment();
+    else if (m_world && m_world->m_skippingCutscene)
         UpdateFollower();
+    if (m_flags & FACE_CAMERA)
+        FaceCamera();
     UpdateFloor(true);
     UpdateObstruction();
+    // Its room stays awake, and those of what it follows or hangs on.
+    if ((m_flags & ACTIVATE_ROOMS) && m_room) {
+        m_room->Activate(this);
+        if (m_followObject && m_followObject->m_room)
+            m_followObject->m_room->Activate(this);
+        if (IsAttached() && m_attachObject->m_room)
+            m_attachObject->m_room->Activate(this);
+    }
 }
 
 void GameObject::Synchronize3dObject()
@@ -305,6 +379,7 @@ void GameObject::On3dObjectChanged()
 {
     if (!m_3dObject)
         return;
+    Detach();
     m_3dObject->UpdateModules(ModuleWord(m_3dObject->ResolveModules(m_moduleMask)));
     Synchronize3dObject();
     m_status &= ~static_cast<std::uint32_t>(RENDERED);
@@ -337,9 +412,48 @@ void GameObject::SwitchAnim(int animId, int blendMs)
 {
     if (!m_3dObject)
         return;
+    if (animId == LevelSceneObject::kCutsceneAnim) {
+        SwitchAnimToCutsceneObject(m_target, GetCutsceneNodeName());
+        return;
+    }
+    bool const leavingCutscene = m_3dObject->GetCurrentAnim() == LevelSceneObject::kCutsceneAnim;
+    if (leavingCutscene) {
+        m_attachNode = -1;
+        m_attachObject = nullptr;
+    }
     m_3dObject->SwitchAnim(animId, blendMs);
     if (m_animScript)
         m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), -1, false);
+    if (m_metatype == kHidingMetatype && m_world && m_3dObject->FindNode("Bip01") > LevelSceneObject::kRootNode)
+        m_world->m_hiddenFrames = std::max(m_world->m_hiddenFrames, 3);
+    if (leavingCutscene) {
+        // It faces where the cutscene left it: the motion's turn is taken off its yaw.
+        vec3 rotation = GetRotation();
+        rotation.Y -= m_3dObject->GetMotionNodeRotation();
+        SetRotation(rotation);
+        m_3dObject->SwitchAnim(-1, 0);
+        m_3dObject->SwitchAnim(animId, blendMs);
+    }
+}
+
+char const* GameObject::GetCutsceneNodeName() const
+{
+    if (m_type == kTypeFPArms)
+        return "Bip01";
+    return m_attachNodeName.c_str();
+}
+
+void GameObject::SwitchAnimToCutsceneObject(GameObject* object, char const* nodeName)
+{
+    LevelSceneObject const* model = object ? object->Get3DObject() : nullptr;
+    int const node = model ? model->FindNode(nodeName) : -1;
+    m_attachObject = object;
+    m_attachNode = node;
+    m_3dObject->SwitchAnimToNode(model, node);
+    if (object && m_world && m_world->GetGameObjectManager())
+        m_world->GetGameObjectManager()->ObjectsDependsOn(this, object);
+    if (object)
+        object->m_hasAttachments = true;
 }
 
 int GameObject::GetDopeFileId() const
@@ -407,6 +521,7 @@ void GameObject::Unspawn(bool)
     m_status |= UNSPAWNED;
     if ((m_status & OWNS_3D_OBJECT) && m_3dObject)
         SwitchAnim(-1, 0);
+    Detach();
     // OBSTRUCT is clear now: the tiles are given back.
     UpdateObstruction();
     GameObjectManager* manager = Manager(m_world);
@@ -515,10 +630,18 @@ StateAutomat::State* GameObject::SA_CreateState(StateAutomat&, Structs::SA_State
     if (!data)
         return nullptr;
     // Animations are resolved once the machine is loaded (ResolveStateAnims).
-    return GameObjectState::Create(*data);
+    GameObjectState* state = GameObjectState::Create(*data);
+    if (state)
+        state->ResolveSounds(*this);
+    return state;
 }
 
-void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State&) {}
+void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State& state)
+{
+    // A shared state adopted by this object plays its sounds for it.
+    if (auto* own = dynamic_cast<GameObjectState*>(&state))
+        own->ResolveSounds(*this);
+}
 
 void GameObject::ResolveStateAnims()
 {
@@ -561,8 +684,11 @@ int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float&
     switch (state.Data().type) {
     case GameObjectState::kIdle:
         return static_cast<IdleState const&>(state).GetAnimId(false, false, false, false, false);
-    case GameObjectState::kMoveSidestep:
     case GameObjectState::kMoveEvade: {
+        float speed = 1.0f;
+        return static_cast<MoveState const&>(state).GetAnimFromDir(GetEvadeDirection(), false, speed, weight, weight2);
+    }
+    case GameObjectState::kMoveSidestep: {
         float speed = 1.0f;
         vec3 dir(std::rand() % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
         if (m_target) {

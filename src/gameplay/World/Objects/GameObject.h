@@ -146,8 +146,13 @@ public:
     // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
     // nibble of bits 8-11 twice.
     static int ModuleWord(int resolved);
-    // -1 stops; the animation script follows the new animation.
+    // -1 stops; the animation script follows the new animation. Animation 2 plays the node of
+    // the target's model named by GetCutsceneNodeName (the object follows that node); leaving it
+    // keeps the place and facing the cutscene left.
     void SwitchAnim(int animId, int blendMs);
+    void SwitchAnimToCutsceneObject(GameObject* object, char const* nodeName);
+    // Arms play "Bip01"; a character with the alternate bones overrides it with "Bip02".
+    virtual char const* GetCutsceneNodeName() const;
     // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,
     // else named after the folder of its animations; -1 when there is none.
     int GetDopeFileId() const;
@@ -155,6 +160,62 @@ public:
     // Fires the script's events up to the animation's time (looped: it wrapped round).
     void AdvanceAnimScript(bool looped);
     AnimScript* GetAnimScript() const { return m_animScript.get(); }
+
+    // ---- attachment and dummies (GameObjectAttachment.cpp) ----
+    // A dummy of the object's 3D model (LevelSceneObject::kRootNode for no name); -1: none.
+    int FindDummy(char const* name) const;
+    // Follows a node of another object's 3D model (detached first; -1 only detaches).
+    virtual void AttachToNode(GameObject* object, int node);
+    // The object updates after the one it is attached to. By name: its dummy, or its root
+    // without a name; false when there is no such dummy.
+    bool AttachToObject(GameObject* object, int node);
+    bool AttachToObject(GameObject* object, char const* dummyName);
+    void Detach();
+    // Every object owned by this one lets go of whatever it is attached to.
+    void DetachOwnedObjects();
+    virtual void On3dObjectLost();
+    bool IsAttached() const { return m_attachNode >= 0 && m_attachObject; }
+    // (pitch, yaw, 0) of the forward axis of the node attached to.
+    vec3 ComputeAttachmentRotation() const;
+    // The place of the node attached to taken each update: its position, its yaw, and (for
+    // objects other than characters) its pitch spread over x and z by the yaw.
+    void UpdateAttachment();
+    // FACE_CAMERA: the yaw turned toward the active camera.
+    void FaceCamera();
+    int m_attachNode = -1;
+    // Some object was attached to this one: its deletion lets them go.
+    bool m_hasAttachments = false;
+
+    // ---- sounds (GameObjectSounds.cpp) ----
+    // Through the game's sound manager; nothing plays while a cutscene is skipped. 2-D objects
+    // and the main character's own play without position, others at the object.
+    static constexpr int kTPStepSound = 6789;
+    void PlaySound(int soundId, bool loop, bool topPriority, int fadeInMs, float pitch);
+    // At an offset scaled by the object's scale and turned by its yaw.
+    void PlaySoundOffset(int soundId, vec3 const& offset, bool loop, bool topPriority, int fadeInMs, float pitch);
+    void StopSound(int soundId, int fadeOutMs);
+    // A remote human player's step, heard from its animation.
+    void PlayTPStepSound();
+    // A character that makes no noise (its steps are not heard).
+    virtual bool IsSilent() const { return false; }
+    // A human character of another device in a match (not a network object).
+    bool IsNetworkPlayerSlaveMP() const
+    {
+        return IsHuman() && !(m_initialFlags & NETWORK_OBJECT) && (m_flags & REMOTE_PLAYER);
+    }
+
+    // ---- evading (characters answer) ----
+    // The way the last attacker's hit travelled; false without a last attacker.
+    virtual bool GetLastHitDirection(vec3& direction) const
+    {
+        (void)direction;
+        return false;
+    }
+    // The character's local obstructors marked on the path grid (on) or taken off again.
+    virtual void SetEvadeObstructors(bool on) { (void)on; }
+    // The evade state's direction in the object's own frame (x to the side, z ahead): away
+    // along the last hit, turned by quarter turns to walkable floor; without a hit, ahead.
+    vec3 GetEvadeDirection();
 
     // ---- script ----
     // One instruction of the level designers' set; an opcode the set does not define is logged
@@ -379,6 +440,12 @@ public:
 
 private:
     static constexpr float kHalfPi = 1.57079632679f;
+    bool IsOwnedByMain() const;
+    // The record's detail levels and the flags' lighting, fog, game data, glow and collision
+    // mesh set on a new model.
+    void SetUpModel(Structs::GameObjectBasic const& r);
+    // Animators, interpolation and root motion of the model at initialisation.
+    void InitModelMotion();
     bool IsObjAt(GameObject const& object, float offset, float maxAngle) const;
     void MoveOwnedOnRespawn();
     // Refills the target list from a numbered pattern; the entry at the cursor.

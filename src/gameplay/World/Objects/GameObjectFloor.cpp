@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -419,3 +420,47 @@ GameObject::ScreenRect GameObject::CalculateScreenBoundingBox() const
     return rect;
 }
 
+
+GameObject::vec3 GameObject::GetEvadeDirection()
+{
+    SetEvadeObstructors(true);
+    vec3 d;
+    if (GetLastHitDirection(d)) {
+        PathFinding* finder = m_world ? m_world->GetPathFinding() : nullptr;
+        d.normalize();
+        d *= static_cast<float>(finder ? finder->GetTileSize() : 100);
+        auto walkable = [&](vec3 const& step) {
+            std::uint32_t tile = 0;
+            CollisionResult const grid = CollideGridFloor(m_position + step, tile, -1);
+            return IsHit(grid) && Grid::IsWalkable(tile) && std::fabs(grid.m_position.Y - m_position.Y) <= 150.0f;
+        };
+        if (!walkable(d)) {
+            // A random quarter turn first, then a further quarter turn per try (a half turn where
+            // the next would come round to the start).
+            auto turn = [](vec3 const& v, int quarters) {
+                float const a = static_cast<float>(quarters) * 1.57079632679f;
+                float const c = std::cos(a), s = std::sin(a);
+                return vec3(v.X * c - v.Z * s, v.Y, v.Z * c + v.X * s);
+            };
+            int quarters = std::rand() % 4;
+            vec3 chosen = d;
+            for (int i = 0; i < 4; ++i) {
+                vec3 const tried = turn(d, quarters);
+                if (walkable(tried)) {
+                    chosen = tried;
+                    break;
+                }
+                quarters += (quarters + 1) % 4 == 0 ? 2 : 1;
+            }
+            d = chosen;
+        }
+    } else {
+        d = GetDirection();
+    }
+    SetEvadeObstructors(false);
+    d.Y = 0.0f;
+    d.normalize();
+    float const h = -m_rotation.Y;
+    float const c = std::cos(h), s = std::sin(h);
+    return vec3(-(d.X * c - d.Z * s), 0.0f, d.Z * c + d.X * s);
+}

@@ -4,6 +4,8 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "World/Objects/GameObject.h"
+#include "Sound/SoundManager.h"
+#include "World/States/AnimEventActions.h"
 #include "World/WorldScene.h"
 
 #include <cctype>
@@ -93,8 +95,22 @@ AnimScript::AnimDopeSheetSet::AnimDopeSheetSet(DataStream& stream, LevelSceneObj
         return true;
     };
     m_valid = readAll();
-    if (!m_valid)
+    if (!m_valid) {
         m_rows.clear();
+        return;
+    }
+    // The sounds of sound and shot events are loaded now, not when they fire.
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        for (Row const& row : m_rows) {
+            for (Structs::AnimDope const& event : row.events) {
+                if (event.type == Structs::AnimDope::kSound)
+                    sounds->LoadSound(event.values[0], false);
+                for (int i = 0; event.type == Structs::AnimDope::kShot && i < 2; ++i)
+                    if (event.values[i] >= 0)
+                        sounds->LoadSound(event.values[i], false);
+            }
+        }
+    }
 }
 
 AnimScript::Row const* AnimScript::AnimDopeSheetSet::GetRow(int row) const
@@ -179,17 +195,142 @@ void AnimScript::AdvanceTo(int row, int time, bool looped)
     m_lastTime = time;
 }
 
+AnimEventActions* AnimScript::s_actions = nullptr;
+
+namespace {
+
+// A character itself, or the owner of first-person arms.
+GameObject* CharacterOf(GameObject* o)
+{
+    if (!o)
+        return nullptr;
+    if (o->IsCharacter())
+        return o;
+    if (o->m_type == GameObject::kTypeFPArms && o->GetOwner() && o->GetOwner()->IsCharacter())
+        return o->GetOwner();
+    return nullptr;
+}
+
+} // namespace
+
+GameObject* AnimScript::EventCharacter(GameObject& object, bool reload)
+{
+    if (object.IsCharacter() || object.m_type == GameObject::kTypeFPArms)
+        return CharacterOf(&object);
+    if (reload && object.m_type == GameObject::kTypeWeapon)
+        return CharacterOf(object.GetOwner());
+    return nullptr;
+}
+
 void AnimScript::Execute(int, Structs::AnimDope const& event)
 {
-    // Sounds, steps, shots and the characters' actions are answered by the sound layer and the
-    // fighting classes; script instructions run here.
-    if (event.type != Structs::AnimDope::kScript)
+    using D = Structs::AnimDope;
+    if (event.type == D::kScript) {
+        GameObject* const remembered = m_object.m_target;
+        bool const named = !event.text[0].empty();
+        if (named)
+            m_object.SetTargetByName(event.text[0].c_str());
+        m_object.ProcessScriptInstruction(event.values[0], event.values[1]);
+        if (named)
+            m_object.SetTarget(remembered);
         return;
-    GameObject* const remembered = m_object.m_target;
-    bool const named = !event.text[0].empty();
-    if (named)
-        m_object.SetTargetByName(event.text[0].c_str());
-    m_object.ProcessScriptInstruction(event.values[0], event.values[1]);
-    if (named)
-        m_object.SetTarget(remembered);
+    }
+    if (event.type == D::kSound) {
+        int const sound = event.values[0];
+        if (event.values[2] == 0) {
+            m_object.StopSound(sound, 0);
+            return;
+        }
+        if (event.values[5] != 0 && SoundManager::s_instance && SoundManager::s_instance->IsPlaying(sound, false))
+            return;
+        // Objects have no volume of their own: the factor is 1 either way, passed where the
+        // sound's pitch goes.
+        m_object.PlaySound(sound, event.values[1] != 0, event.values[4] != 0, 0, 1.0f);
+        return;
+    }
+    AnimEventActions* const actions = s_actions;
+    // A network copy plays its sounds; its actions come from the device that owns it.
+    if (actions && actions->IsNetworkSlave(m_object))
+        return;
+    if (event.type == D::kStepSound) {
+        m_object.PlayTPStepSound();
+        return;
+    }
+    if (!actions)
+        return;
+    switch (event.type) {
+    case D::kShot:
+        ExecuteShot(event, *actions);
+        return;
+    case D::kQte:
+        ExecuteQte(event, *actions);
+        return;
+    default:
+        break;
+    }
+    GameObject* const character = EventCharacter(m_object, event.type == D::kReload);
+    if (!character)
+        return;
+    switch (event.type) {
+    case D::kReload:
+        // The event completes the reload the character is performing.
+        if (actions->IsReloading(*character))
+            actions->Reload(*character);
+        break;
+    case D::kMelee:
+        actions->Melee(*character);
+        break;
+    case D::kKick:
+        actions->Kick(*character);
+        break;
+    case D::kThrowGrenade:
+        if (m_object.m_type != GameObject::kTypeFPArms || actions->Health(*character) > 0.0f)
+            actions->ThrowGrenade(*character);
+        break;
+    case D::kGrabGrenade:
+        actions->GrabGrenade(*character);
+        break;
+    default:
+        break;
+    }
+}
+
+void AnimScript::ExecuteShot(Structs::AnimDope const& event, AnimEventActions& actions)
+{
+    bool const loop = event.values[2] != 0;
+    if (m_object.m_type == GameObject::kTypeWeapon || m_object.m_type == GameObject::kTypeTurret) {
+        GameObject* const owner = CharacterOf(m_object.GetOwner());
+        if (owner && actions.HasWeaponAmmo(*owner))
+            actions.Shoot(*owner, actions.HasSilencer(*owner) ? event.values[1] : event.values[0], loop);
+        return;
+    }
+    GameObject* const character = EventCharacter(m_object, false);
+    if (!character)
+        return;
+    if (m_object.IsCharacter() && !actions.IsHuman(*character)) {
+        actions.Shoot(*character, event.values[0], loop);
+        return;
+    }
+    // A human's shot comes from the controls; the event only plays the weapon's shoot animation.
+    if (actions.MayFire(*character) && actions.HasWeaponAmmo(*character))
+        actions.WeaponShootAnim(*character);
+}
+
+void AnimScript::ExecuteQte(Structs::AnimDope const& event, AnimEventActions& actions)
+{
+    if (event.values[3] == 0) {
+        actions.EndQTE(m_object);
+        return;
+    }
+    int const param = event.values[2];
+    if (!event.text[0].empty()) {
+        actions.StartQTE(m_object, event.text[0].c_str(), 0.0f, 0.0f, param);
+        return;
+    }
+    int width = 0, height = 0;
+    actions.HudReferenceSize(width, height);
+    // Percentages of the HUD's reference screen, in whole units as the layouts use.
+    std::int64_t const x = std::int64_t{event.values[0]} * width / 100;
+    std::int64_t const y = std::int64_t{event.values[1]} * height / 100;
+    actions.StartQTE(m_object, nullptr, static_cast<float>(x), static_cast<float>(y), param);
 }

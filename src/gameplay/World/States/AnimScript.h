@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class AnimEventActions;
 class DataStream;
 class GameObject;
 class LevelSceneObject;
@@ -79,12 +80,22 @@ public:
     static bool ReadAnimDope(DataStream& stream, Structs::AnimDope& out);
     // Sets alive now (each shared by its scripts).
     static int SetCount();
+    // The game's answer to the events acting beyond the world (null: they do nothing).
+    static void SetActions(AnimEventActions* actions) { s_actions = actions; }
+    static AnimEventActions* Actions() { return s_actions; }
+    // The character an event acts on: a character or vehicle itself, the owner of first-person
+    // arms; for a reload also a weapon's owner, or the owner of the arms holding it. Null: none.
+    static GameObject* EventCharacter(GameObject& object, bool reload);
 
     int Row_() const { return m_row; }
     int LastTime() const { return m_lastTime; }
     AnimDopeSheetSet const* Set() const { return m_set; }
 
 private:
+    void ExecuteShot(Structs::AnimDope const& event, AnimEventActions& actions);
+    void ExecuteQte(Structs::AnimDope const& event, AnimEventActions& actions);
+
+    static AnimEventActions* s_actions;
     GameObject& m_object;
     int m_resId;
     int m_row = -1;

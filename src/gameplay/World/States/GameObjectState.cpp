@@ -1,6 +1,8 @@
 #include "World/States/GameObjectState.h"
 
 #include "Data/DataStream.h"
+#include "Sound/SoundManager.h"
+#include "World/Objects/GameObject.h"
 #include "World/Zones/CharacterWeaponState.h"
 #include "World/States/IdleState.h"
 #include "World/States/InteractionState.h"
@@ -82,4 +84,14 @@ void GameObjectState::ResolveAnims(GameObject& object)
 {
     m_main.ResolveAnims(m_data.anim.c_str(), object);
     m_secondary.ResolveAnims(m_data.secondaryAnim.c_str(), object);
+}
+
+int GameObjectState::ResolveSounds(GameObject const& object) const
+{
+    if (!IsSoundInstruction(m_data.instruction))
+        return -1;
+    int const id = m_data.instructionArg != 0 ? m_data.instructionArg : object.m_scriptArg;
+    if (SoundManager::s_instance)
+        SoundManager::s_instance->LoadSound(id, false);
+    return id;
 }

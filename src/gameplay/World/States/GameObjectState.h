@@ -68,6 +68,11 @@ public:
     int GetSecAnimId(bool oneHand) const { return m_secondary.GetAnimId(oneHand, false, false, -1); }
     // The main and crouched tables from the record's names; kinds add theirs.
     virtual void ResolveAnims(GameObject& object);
+    // The sound a sound instruction of the state plays (its argument, else the object's script
+    // argument) loaded now, so that it plays without delay; -1 when the state plays none.
+    int ResolveSounds(GameObject const& object) const;
+    // The instructions that play a sound.
+    static bool IsSoundInstruction(int opcode) { return opcode == 101 || (opcode >= 103 && opcode <= 109); }
 
     GameObjectStateAnimId m_main;
     GameObjectStateAnimId m_secondary;

@@ -44,4 +44,25 @@ AnimEvent ScriptEvent(std::int32_t time, std::string target, std::int32_t opcode
     return {time, 9, {std::move(target)}, {opcode, arg}};
 }
 
+AnimEvent PlainEvent(std::int32_t time, std::int32_t type)
+{
+    return {time, type, {}, {}};
+}
+
+AnimEvent SoundEvent(std::int32_t time, std::int32_t sound, bool loop, bool play, bool onlyIfSilent)
+{
+    return {time, 0, {}, {sound, loop ? 1 : 0, play ? 1 : 0, 0, 0, onlyIfSilent ? 1 : 0}};
+}
+
+AnimEvent ShotEvent(std::int32_t time, std::int32_t sound, std::int32_t silencedSound, bool loop)
+{
+    return {time, 3, {}, {sound, silencedSound, loop ? 1 : 0}};
+}
+
+AnimEvent QteEvent(std::int32_t time, std::string name, std::int32_t x, std::int32_t y, std::int32_t param,
+                   bool start)
+{
+    return {time, 10, {std::move(name)}, {x, y, param, start ? 1 : 0}};
+}
+
 } // namespace vntools::gamedata

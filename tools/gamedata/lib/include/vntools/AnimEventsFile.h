@@ -24,5 +24,12 @@ std::string AnimEventsFile(std::vector<AnimEventBlock> const& blocks);
 
 // A script-instruction event.
 AnimEvent ScriptEvent(std::int32_t time, std::string target, std::int32_t opcode, std::int32_t arg);
+// An event without fields (step, reload, melee, kick, grenade throw and grab).
+AnimEvent PlainEvent(std::int32_t time, std::int32_t type);
+AnimEvent SoundEvent(std::int32_t time, std::int32_t sound, bool loop, bool play, bool onlyIfSilent);
+AnimEvent ShotEvent(std::int32_t time, std::int32_t sound, std::int32_t silencedSound, bool loop);
+// A quick-time event at a dummy (name) or at a screen point in percent; start 0 ends it.
+AnimEvent QteEvent(std::int32_t time, std::string name, std::int32_t x, std::int32_t y, std::int32_t param,
+                   bool start);
 
 } // namespace vntools::gamedata

@@ -1,0 +1,226 @@
+// Objects attached to a dummy of another object's model follow it as it moves and as its
+// animation moves the dummy; they let go when detached, unspawned or when the other object goes.
+// Objects flagged to face the camera turn toward it each update.
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+#include "World/WorldScene.h"
+
+#include "Data/FileManager.h"
+#include "gameplay/data/GameDataFolder.h"
+#include "vntools/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using G = GameObject;
+using vec3 = G::vec3;
+using matrix4 = LevelSceneObject::matrix4;
+
+constexpr float kHalfPi = 1.57079632679f;
+
+// Every model has a "hand" dummy 10 units to the side of its root and 50 up.
+class DummyScene : public WorldScene {
+public:
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
+    {
+        auto model = std::make_unique<LevelSceneObject>(meshId);
+        model->SetNode("hand", Translation({10.0f, 50.0f, 0.0f}));
+        return model;
+    }
+    static matrix4 Translation(vec3 const& t)
+    {
+        matrix4 m;
+        m.setTranslation(t);
+        return m;
+    }
+};
+
+struct Attachment : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.WriteGameData({{{"data/props/truck.bin", "truck"}, "m"}}));
+        ASSERT_TRUE(FileManager::Init());
+        mesh = FileManager::s_mgr->_GetId("truck");
+    }
+    G* Add(char const* name, int meshId)
+    {
+        auto r = std::make_unique<Structs::GameObjectBasic>();
+        r->name = name;
+        r->meshId = meshId;
+        r->flags = G::ACTIVE | G::VISIBLE;
+        auto* o = new G(G::kTypeObject, nullptr, &world);
+        o->Load(std::move(r));
+        manager.Add(o, false);
+        return o;
+    }
+    // The parent moved and its model placed there.
+    static void Move(G* o, vec3 const& position, float yaw)
+    {
+        o->SetPosition(position);
+        o->m_rotation.Y = yaw;
+        o->Synchronize3dObject();
+    }
+    // Where the hand of a model at position turned by yaw lies (yaw 0 faces +z, x to the side).
+    static vec3 Hand(vec3 const& position, float yaw, vec3 const& local = {10.0f, 50.0f, 0.0f})
+    {
+        float const c = std::cos(yaw), s = std::sin(yaw);
+        return position + vec3(local.X * c - local.Z * s, local.Y, local.X * s + local.Z * c);
+    }
+    static void ExpectNear(vec3 const& a, vec3 const& b, char const* what)
+    {
+        EXPECT_NEAR(a.X, b.X, 1e-3f) << what;
+        EXPECT_NEAR(a.Y, b.Y, 1e-3f) << what;
+        EXPECT_NEAR(a.Z, b.Z, 1e-3f) << what;
+    }
+
+    gametest::GameDataFolder folder;
+    DummyScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    int mesh = -1;
+};
+
+} // namespace
+
+TEST_F(Attachment, AnAttachedObjectFollowsTheDummyOfAMovingParent)
+{
+    G* truck = Add("truck", mesh);
+    G* crate = Add("crate", -1);
+    ASSERT_NE(truck->Get3DObject(), nullptr);
+    EXPECT_FALSE(crate->AttachToObject(truck, "nope")) << "a missing dummy";
+    EXPECT_FALSE(crate->IsAttached());
+    ASSERT_TRUE(crate->AttachToObject(truck, "hand"));
+    EXPECT_TRUE(crate->IsAttached());
+
+    struct Step {
+        vec3 position;
+        float yaw;
+    };
+    for (Step const step : {Step{{0, 0, 0}, 0.0f}, Step{{100, 0, 200}, 0.5f}, Step{{-40, 12, 7}, -2.0f},
+                            Step{{300, 0, -300}, 3.0f}}) {
+        Move(truck, step.position, step.yaw);
+        crate->Update(16);
+        ExpectNear(crate->GetPosition(), Hand(step.position, step.yaw), "the hand's place");
+        EXPECT_NEAR(crate->m_rotation.Y, step.yaw, 1e-4f);
+        EXPECT_NEAR(crate->m_rotation.X, 0.0f, 1e-4f) << "a level dummy does not tilt it";
+    }
+
+    // The animation tilts the hand up by 0.3 about z (its x axis rises) and moves it.
+    float const p = 0.3f;
+    matrix4 tilted = DummyScene::Translation({0.0f, 80.0f, 20.0f});
+    tilted[0] = std::cos(p);
+    tilted[1] = std::sin(p);
+    tilted[4] = -std::sin(p);
+    tilted[5] = std::cos(p);
+    truck->Get3DObject()->SetNode("hand", tilted);
+    Move(truck, {50, 0, 50}, 0.0f);
+    crate->Update(16);
+    ExpectNear(crate->GetPosition(), Hand({50, 0, 50}, 0.0f, {0.0f, 80.0f, 20.0f}), "the moved hand");
+    EXPECT_NEAR(crate->m_rotation.X, p, 1e-4f) << "pitch spread over x and z by the yaw (0)";
+    EXPECT_NEAR(crate->m_rotation.Z, 0.0f, 1e-4f);
+}
+
+TEST_F(Attachment, DetachingUnspawningAndDeletingTheParentLetGo)
+{
+    G* truck = Add("truck", mesh);
+    G* crate = Add("crate", -1);
+    ASSERT_TRUE(crate->AttachToObject(truck, nullptr)) << "no name: the root";
+    Move(truck, {10, 0, 10}, 0.0f);
+    crate->Update(16);
+    ExpectNear(crate->GetPosition(), {10, 0, 10}, "at the root");
+
+    crate->AttachToNode(nullptr, 0);
+    EXPECT_FALSE(crate->IsAttached()) << "attaching to nothing only detaches";
+    Move(truck, {90, 0, 90}, 0.0f);
+    crate->Update(16);
+    ExpectNear(crate->GetPosition(), {10, 0, 10}, "a detached object stays");
+
+    ASSERT_TRUE(crate->AttachToObject(truck, "hand"));
+    ASSERT_TRUE(crate->AttachToObject(truck, "hand")) << "again: detached, then attached";
+    EXPECT_TRUE(crate->IsAttached());
+    crate->Unspawn(false);
+    EXPECT_FALSE(crate->IsAttached());
+
+    ASSERT_TRUE(crate->AttachToObject(truck, "hand"));
+    manager.Remove(truck);
+    delete truck;
+    EXPECT_FALSE(crate->IsAttached()) << "the parent's going lets go of it";
+    crate->Update(16);
+}
+
+TEST_F(Attachment, TheAttachmentRotationIsTheDummysForwardAxis)
+{
+    G* truck = Add("truck", mesh);
+    G* gun = Add("gun", -1);
+    ASSERT_TRUE(gun->AttachToObject(truck, "hand"));
+    Move(truck, {0, 0, 0}, 0.5f);
+    vec3 const r = gun->ComputeAttachmentRotation();
+    // The forward axis (0, 0, -1) of a dummy turned by 0.5 points at (sin 0.5, 0, -cos 0.5).
+    EXPECT_NEAR(r.Y, std::atan2(-std::cos(0.5f), std::sin(0.5f)), 1e-4f);
+    EXPECT_NEAR(r.X, 0.0f, 1e-4f);
+    EXPECT_NEAR(r.Z, 0.0f, 1e-4f);
+}
+
+TEST_F(Attachment, AnObjectFacingTheCameraTurnsItsFrontToIt)
+{
+    G* sign = Add("sign", -1);
+    sign->m_flags |= G::FACE_CAMERA;
+    sign->SetPosition({100, 0, 100});
+    scene.SetActiveCamera(true);
+    for (vec3 const camera : {vec3(100, 0, 500), vec3(500, 0, 100), vec3(100, 0, -300), vec3(-300, 30, 100),
+                              vec3(200, 0, 200)}) {
+        scene.m_cameraPosition = camera;
+        sign->Update(16);
+        vec3 toCamera = camera - sign->GetPosition();
+        toCamera.Y = 0;
+        toCamera.normalize();
+        vec3 const front = sign->GetDirection();
+        EXPECT_NEAR(front.dotProduct(toCamera), 1.0f, 1e-4f) << camera.X << "," << camera.Z;
+    }
+    scene.SetActiveCamera(false);
+    float const yaw = sign->m_rotation.Y;
+    scene.m_cameraPosition = {0, 0, 0};
+    sign->Update(16);
+    EXPECT_EQ(sign->m_rotation.Y, yaw) << "without an active camera nothing turns";
+}
+
+TEST_F(Attachment, ACutsceneAnimationFollowsTheTargetsNodeAndLeavingItKeepsItsPlace)
+{
+    G* rig = Add("rig", mesh);
+    G* actor = Add("actor", mesh);
+    actor->m_attachNodeName = "hand";
+    actor->m_target = rig;
+    actor->SwitchAnim(LevelSceneObject::kCutsceneAnim, 0);
+    EXPECT_EQ(actor->Get3DObject()->GetCurrentAnim(), LevelSceneObject::kCutsceneAnim);
+    EXPECT_TRUE(actor->IsAttached()) << "it plays the node of the rig";
+    Move(rig, {200, 0, 0}, 1.0f);
+    actor->Update(16);
+    ExpectNear(actor->GetPosition(), Hand({200, 0, 0}, 1.0f), "the node's place");
+
+    actor->SwitchAnim(0, 0);
+    EXPECT_FALSE(actor->IsAttached()) << "leaving the cutscene animation";
+    EXPECT_EQ(actor->Get3DObject()->GetCurrentAnim(), 0);
+    Move(rig, {0, 0, 0}, 0.0f);
+    actor->Update(16);
+    ExpectNear(actor->GetPosition(), Hand({200, 0, 0}, 1.0f), "where the cutscene left it");
+    EXPECT_NEAR(actor->m_rotation.Y, 1.0f, 1e-4f) << "facing where the cutscene left it";
+}
+
+TEST_F(Attachment, ASkeletonOfTheHidingMetatypeHidesTheSceneForThreeFrames)
+{
+    G* actor = Add("actor", mesh);
+    actor->m_metatype = 106;
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 0) << "without a skeleton";
+    actor->Get3DObject()->SetNode("Bip01", DummyScene::Translation({0, 0, 0}));
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 3);
+    world.m_hiddenFrames = 5;
+    actor->SwitchAnim(0, 0);
+    EXPECT_EQ(world.m_hiddenFrames, 5) << "raised, never lowered";
+}
