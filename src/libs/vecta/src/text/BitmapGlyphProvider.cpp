@@ -51,6 +51,17 @@ bitmap_font_entity::~bitmap_font_entity()
     mGlyphs.clear();
 }
 
+void bitmap_font_entity::copy_argb(std::uint8_t const* source, int x, int y, int sourcePitch,
+                                   std::uint8_t* destination, int rowBytes, int rows)
+{
+    if (!source || !destination || rowBytes <= 0 || rows <= 0)
+        return;
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(destination + static_cast<std::ptrdiff_t>(row) * rowBytes,
+                    source + static_cast<std::ptrdiff_t>(y + row) * sourcePitch + static_cast<std::ptrdiff_t>(x) * 4,
+                    static_cast<std::size_t>(rowBytes));
+}
+
 BitmapInfo* bitmap_font_entity::getCharImage(std::uint16_t code, int size, Rect* bounds, float* advance)
 {
     if (size <= 0 || size > 0xFFFF)

@@ -10,10 +10,12 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include "vecta/core/Allocator.h"
 #include "vecta/core/HostInterface.h"
 #include "vecta/core/Log.h"
+#include "vecta/render/Canvas.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/text/GlyphTextureCache.h"
 #include "vecta/swf/File.h"
@@ -281,6 +283,75 @@ BitmapInfo* GlyphProvider::getCharImage(std::uint16_t code, String const& name, 
 GlyphProvider* getGlyphProvider(PlayerContext* context)
 {
     return context ? static_cast<GlyphProvider*>(context->getGlyphProviderObject()) : nullptr;
+}
+
+
+ShapeCharacterDef* GlyphProvider::getCharDef(std::uint16_t, String const&, bool, bool, int, Rect*, float*)
+{
+    return nullptr;
+}
+
+namespace {
+
+OutlineTarget* outlineTarget(void* user)
+{
+    auto* target = static_cast<OutlineTarget*>(user);
+    return target && target->canvas ? target : nullptr;
+}
+
+float outlineX(OutlineTarget const& t, FT_Vector const* v)
+{
+    return static_cast<float>(v->x) * t.scale;
+}
+
+float outlineY(OutlineTarget const& t, FT_Vector const* v)
+{
+    return -static_cast<float>(v->y) * t.scale;
+}
+
+} // namespace
+
+int moveToCallback(FT_Vector const* to, void* user)
+{
+    if (OutlineTarget* t = outlineTarget(user))
+        t->canvas->move_to(outlineX(*t, to), outlineY(*t, to));
+    return 0;
+}
+
+int lineToCallback(FT_Vector const* to, void* user)
+{
+    if (OutlineTarget* t = outlineTarget(user))
+        t->canvas->line_to(outlineX(*t, to), outlineY(*t, to));
+    return 0;
+}
+
+int conicToCallback(FT_Vector const* control, FT_Vector const* to, void* user)
+{
+    if (OutlineTarget* t = outlineTarget(user))
+        t->canvas->curve_to(outlineX(*t, control), outlineY(*t, control), outlineX(*t, to), outlineY(*t, to));
+    return 0;
+}
+
+int cubicToCallback(FT_Vector const* control1, FT_Vector const* control2, FT_Vector const* to, void* user)
+{
+    if (OutlineTarget* t = outlineTarget(user)) {
+        float const cx = (outlineX(*t, control1) + outlineX(*t, control2)) * 0.5f;
+        float const cy = (outlineY(*t, control1) + outlineY(*t, control2)) * 0.5f;
+        t->canvas->curve_to(cx, cy, outlineX(*t, to), outlineY(*t, to));
+    }
+    return 0;
+}
+
+bool get_fontfile(String const&, String* path, bool bold, bool italic)
+{
+    if (!path)
+        return false;
+    char const* file = bold ? (italic ? "DejaVuSans-BoldOblique.ttf" : "DejaVuSans-Bold.ttf")
+                            : (italic ? "DejaVuSans-Oblique.ttf" : "DejaVuSans.ttf");
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "/usr/share/fonts/truetype/dejavu/%s", file);
+    *path = String(buffer);
+    return true;
 }
 
 } // namespace vecta

@@ -50,6 +50,11 @@ public:
     // The bitmap-glyph texture with the glyph's bounds (cell fractions) and advance, or null.
     BitmapInfo* getCharImage(std::uint16_t code, int size, Rect* bounds, float* advance);
 
+    // Copies rows of rowBytes bytes from the source, starting at pixel column x (4 bytes a
+    // pixel) and row y, into a packed destination. Nothing calls it.
+    static void copy_argb(std::uint8_t const* source, int x, int y, int sourcePitch, std::uint8_t* destination,
+                          int rowBytes, int rows);
+
     String const& getPath() const { return mPath; }
     // 51.2 for a well-formed file (one em is 20 times this); 1 until a header is read.
     float getHeight() const { return mHeight; }

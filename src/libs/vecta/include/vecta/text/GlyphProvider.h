@@ -19,10 +19,13 @@
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 struct FT_MemoryRec_;
+struct FT_Vector_;
 
 namespace vecta {
 
+class Canvas;
 class PlayerContext;
+class ShapeCharacterDef;
 class glyph_texture_cache;
 
 struct glyph_entity {
@@ -64,6 +67,10 @@ public:
     BitmapInfo* getCharImage(std::uint16_t code, String const& name, bool bold, bool italic, int size,
                              Rect* bounds, float* advance);
 
+    // Outline glyphs are never made: always null, so text draws from glyph images.
+    ShapeCharacterDef* getCharDef(std::uint16_t code, String const& name, bool bold, bool italic, int size,
+                                  Rect* bounds, float* advance);
+
     float getScale() const { return mScale; }
     // Null when glyphs have textures of their own.
     glyph_texture_cache* getTextureCache() const { return mCache; }
@@ -85,6 +92,22 @@ bool askHostForFont(String const& name, bool bold, bool italic, FontInfos* infos
 
 // The table key of a font: the name, then "B" when bold and "I" when italic.
 String fontKey(String const& name, bool bold, bool italic);
+
+// FreeType outline decomposition into a drawing canvas: coordinates times the scale, y turned
+// up; a cubic segment becomes one quadratic curve through the midpoint of its two controls.
+// `user` is an OutlineTarget. Nothing installs them.
+struct OutlineTarget {
+    Canvas* canvas = nullptr;
+    float scale = 1.0f;
+};
+int moveToCallback(FT_Vector_ const* to, void* user);
+int lineToCallback(FT_Vector_ const* to, void* user);
+int conicToCallback(FT_Vector_ const* control, FT_Vector_ const* to, void* user);
+int cubicToCallback(FT_Vector_ const* control1, FT_Vector_ const* control2, FT_Vector_ const* to, void* user);
+
+// The platform's file of a font: every name maps to the DejaVu Sans file of its style (the
+// fonts the system ships); font paths otherwise come from the host. Nothing calls it.
+bool get_fontfile(String const& name, String* path, bool bold, bool italic);
 
 // The FreeType provider of a context, or null.
 GlyphProvider* getGlyphProvider(PlayerContext* context);
