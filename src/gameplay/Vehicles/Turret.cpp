@@ -129,7 +129,14 @@ void Turret::UpdateHeat(int ms)
     m_timeSinceShot = static_cast<int>(std::min<long long>(kLongAgo, static_cast<long long>(t) + std::max(ms, 0)));
 }
 
-void Turret::AttachToNode(GameObject* carrier, vec3 const& attachmentRotation)
+void Turret::AttachToNode(GameObject* object, int node)
+{
+    Weapon::AttachToNode(object, node);
+    m_carrier = IsAttached() ? object : nullptr;
+    m_carrierNow = m_carrierRotation = ComputeAttachmentRotation();
+}
+
+void Turret::AttachToCarrier(GameObject* carrier, vec3 const& attachmentRotation)
 {
     m_carrier = carrier;
     m_attachObject = carrier;

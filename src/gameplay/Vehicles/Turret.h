@@ -49,11 +49,18 @@ public:
     void SetHeat(float heat) override { m_heat = heat; }
     float GetHeat() const { return m_heat; }
 
+    // The game object's attachment, then the node's angles now become the carrier's previous
+    // ones.
+    void AttachToNode(GameObject* object, int node) override;
     // The carrier (a vehicle's node) the turret hangs on and its attachment angles now; the
     // game object's attachment keeps the place, the turret only needs the angles each frame.
-    void AttachToNode(GameObject* carrier, vec3 const& attachmentRotation);
+    void AttachToCarrier(GameObject* carrier, vec3 const& attachmentRotation);
     void SetCarrierRotation(vec3 const& attachmentRotation) { m_carrierNow = attachmentRotation; }
-    void Detach() { m_carrier = nullptr; }
+    void Detach()
+    {
+        GameObject::Detach();
+        m_carrier = nullptr;
+    }
 
     // ---- values of the record ----
     float m_pitchDown = 0.0f, m_yawLimit = 0.0f, m_pitchUp = 0.0f;

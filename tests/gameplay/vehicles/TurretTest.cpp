@@ -141,7 +141,7 @@ TEST_F(TurretTest, CarriedTurretCounterTurns)
     Character* p = Player();
     Turret* t = Gun(p, {30, 90, 20, 50, 100, 100});
     GameObject carrier(0, nullptr, &world);
-    t->AttachToNode(&carrier, {0, 0, 0});
+    t->AttachToCarrier(&carrier, {0, 0, 0});
     t->Update(33);  // first frame: only remembers
     EXPECT_FLOAT_EQ(t->m_yaw, 0.0f);
     t->SetCarrierRotation({0.0f, 0.1f, 0.0f});
