@@ -31,12 +31,13 @@ ALLOWED=(
 )
 
 # What a library may include of the engine (areas of LEVELS, or "none"), and which other
-# libraries it may include at all.
+# libraries it may include at all. The Flash player draws through the driver and shows a movie
+# on a mesh of the 3-D scene through a scene node of its own.
 #   library  engine areas up to  other libraries
 LIBRARY_RULES=(
   "vnf      none     platform"
   "audex    none     vnf platform"
-  "vecta    video    vnf audex platform"
+  "vecta    scene    vnf audex platform"
   "lumora   device   vnf platform"
   "vnwebtools none   vnf platform"
   "online   none     vnf vnwebtools platform"
