@@ -2,9 +2,9 @@
 // state of its eleven clients and sends its own at the replication's rate. Goal: the host's
 // frame under 5% of a 60 Hz frame (counter FrameShare). Reported: the bytes per second the
 // host sends each client (counter BytesPerClientPerSecond), transport headers included.
-#include "Multiplayer/Comms.h"
-#include "Multiplayer/DeviceDetails.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Net/Comms.h"
+#include "Multiplayer/Net/DeviceDetails.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <vnf/base/ByteWriter.h>
 

@@ -4,7 +4,7 @@
 // UDP (Burst items/s), and the transport's added latency per message under 1 ms (Echo time
 // of the reliable run minus that of plain UDP, halved for one way).
 #include "Core/SystemTime.h"
-#include "Multiplayer/CWlanIPhone.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Match-transport datagrams from anyone: the first byte picks the role and scrambling of the
 // receiving transport, the rest is handed over as one datagram. Nothing may be read outside
 // it, and nothing queued may be longer than the largest game payload.
-#include "Multiplayer/Comms.h"
+#include "Multiplayer/Net/Comms.h"
 
 #include <cstdint>
 #include <cstdlib>

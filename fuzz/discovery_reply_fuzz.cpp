@@ -1,6 +1,6 @@
 // Discovery replies from anyone: the first four bytes are the token the reader expects, the
 // rest is the reply. What is kept may never be longer than the reply itself.
-#include "Multiplayer/CWlanIPhone.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 
 #include <cstdint>
 #include <cstdlib>

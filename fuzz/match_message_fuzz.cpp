@@ -2,8 +2,8 @@
 // (bits 1-2) and the game mode (bits 3-6, modulo the nine modes); then little-endian u16 lengths, each followed by one message for the
 // synchronizer of a running match with three players. Nothing may be read outside a message,
 // and no id, count or position may reach the world unchecked.
-#include "Multiplayer/Comms.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Net/Comms.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Network message buffers given bytes from anyone: the first byte says how many script bytes
 // follow; each script byte picks the next field to read, and the rest is the message. Nothing
 // may be read outside it, and no text handed out may claim more than the message held.
-#include "Multiplayer/CLobbyMessage.h"
+#include "Multiplayer/Net/CLobbyMessage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // them: the first byte picks the reply or push, the rest is its packet after the result. The
 // player list and the room lists must stay within their bounds, and no host name from the
 // packet is ever looked up on the network.
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 
 #include "online/DataPacketLobby.h"
 

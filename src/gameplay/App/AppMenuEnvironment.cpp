@@ -8,8 +8,8 @@
 #include "Data/GameSettings.h"
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
-#include "Multiplayer/LobbyManager.h"
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Lobby/LobbyManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "Core/Sys.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 
 #include "vnf/app/App.h"
 

@@ -12,7 +12,7 @@
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Effects/PostEffects.h"
-#include "Multiplayer/OnlineServices.h"
+#include "Multiplayer/Online/OnlineServices.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "lumora/scene/manager/CSceneManager.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <strings.h>
 
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"

@@ -8,8 +8,8 @@
 #include "Menus/MenuEnvironment.h"
 #include "Menus/MenuManager.h"
 #include "Menus/MenuSounds.h"
-#include "Multiplayer/LobbyManager.h"
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Lobby/LobbyManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 class NativeArgs;
 

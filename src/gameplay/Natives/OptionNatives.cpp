@@ -5,7 +5,7 @@
 
 #include "Data/GameSettings.h"
 #include "Menus/MenuManager.h"
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Sound/SoundManager.h"

@@ -3,7 +3,7 @@
 // both teams' scores, and for up to twelve players name, ranks, team and counters. Records are
 // stored and uploaded byte for byte as laid out (little-endian bit fields): the headers of all
 // five form the "hhds" part, each record's player block one of "hdt1" to "hdt5".
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <cstdint>
 

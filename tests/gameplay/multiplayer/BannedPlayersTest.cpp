@@ -1,6 +1,6 @@
 // Banned names: read word by word, at most 15 characters, compared without case; a missing
 // file bans nobody and is not looked for again.
-#include "Multiplayer/BannedPlayers.h"
+#include "Multiplayer/Net/BannedPlayers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A transport whose datagrams are recorded instead of sent, and a fake clock.
 #include "Core/SystemTime.h"
-#include "Multiplayer/Comms.h"
+#include "Multiplayer/Net/Comms.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 // The message buffers: big-endian fields behind a two-byte length, growth by doubling up to
 // 10240 bytes, reads bounded by the message length, and the lobby header.
-#include "Multiplayer/CDefaultMessage.h"
-#include "Multiplayer/CLobbyMessage.h"
-#include "Multiplayer/NetworkThread.h"
+#include "Multiplayer/Net/CDefaultMessage.h"
+#include "Multiplayer/Net/CLobbyMessage.h"
+#include "Multiplayer/Net/NetworkThread.h"
 
 #include <gtest/gtest.h>
 

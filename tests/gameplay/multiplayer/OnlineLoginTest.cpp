@@ -1,11 +1,11 @@
 // The online-service manager's login road against the project's player service and lobby server
 // on loopback: register, log in, the account reply saving the remembered login, the online count,
 // the message counts, the news feed, the lobby address and the lobby login; a refused password.
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 
 #include "Data/GameSettings.h"
-#include "Multiplayer/OnlineServiceHosts.h"
-#include "Multiplayer/OnlineServices.h"
+#include "Multiplayer/Online/OnlineServiceHosts.h"
+#include "Multiplayer/Online/OnlineServices.h"
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/MultiplayerProfileManager.h"
 #include "Profiles/PlayerProfileLocal.h"

@@ -2,7 +2,7 @@
 // filtering and matchmaking rules; the sub-states and error routing of the callbacks; and two
 // managers meeting in a room on the project's lobby server, down to the match-host push that
 // starts the transport.
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 
 #include "App/Application.h"
 #include "online/DataPacketLobby.h"

@@ -1,5 +1,5 @@
 // The saved login, version texts, country codes and host look-up of the online manager.
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "support/InterruptedWriter.h"
 #include "support/TempDir.h"
 

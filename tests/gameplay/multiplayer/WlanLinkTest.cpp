@@ -3,7 +3,7 @@
 // discovery reply. Transport time is a fake clock advanced per round; every wait is bounded by
 // rounds and by a generous real time.
 #include "CommsTestSupport.h"
-#include "Multiplayer/CWlanIPhone.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // a slow machine slows the test down instead of timing out the peers.
 #include "Core/SystemTime.h"
 #include "LossyRelay.h"
-#include "Multiplayer/CWlanIPhone.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 
 #include <gtest/gtest.h>
 

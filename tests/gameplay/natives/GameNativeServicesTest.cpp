@@ -3,8 +3,8 @@
 #include "NativeTestSupport.h"
 
 #include "App/Application.h"
-#include "Multiplayer/LobbyManager.h"
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Lobby/LobbyManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "online/DataPacketLobby.h"
 
 using namespace nativetest;

@@ -2,7 +2,7 @@
 // markers, gyroscope angles, the update notice, sounds and effects.
 #include "NativeTestSupport.h"
 
-#include "Multiplayer/QuorixManager.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "Natives/OptionNatives.h"
 
 #include <cmath>

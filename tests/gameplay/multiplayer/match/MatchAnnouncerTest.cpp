@@ -1,5 +1,5 @@
 // The announcements of match events, starts and errors, by their tables.
-#include "Multiplayer/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchAnnouncer.h"
 
 #include <gtest/gtest.h>
 

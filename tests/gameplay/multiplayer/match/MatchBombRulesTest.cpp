@@ -2,8 +2,8 @@
 // match in the timed mode, where a pause keeps the progress), the explosion after 120 s, and
 // the beeps of the last minute.
 #include "MatchHostFixture.h"
-#include "Multiplayer/MatchBombRules.h"
-#include "Multiplayer/MatchModeRules.h"
+#include "Multiplayer/Match/MatchBombRules.h"
+#include "Multiplayer/Match/MatchModeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // recording transport, and the message helpers the match tests share.
 #include "../CommsTestSupport.h"
 #include "MatchTestSupport.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <vnf/base/ByteWriter.h>
 

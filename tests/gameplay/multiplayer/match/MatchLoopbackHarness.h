@@ -3,7 +3,7 @@
 // over worlds of the test's kind. One thread drives both sides; loops end on progress or a
 // generous wall-clock limit.
 #include "../UdpLoopback.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // sides; loops end on progress or a generous wall-clock limit.
 #include "MatchLoopbackHarness.h"
 #include "MatchTestSupport.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The timed objective rules on the host: conquest zones filling, captured and scoring while
 // held, contested zones standing still, and the hill's crown scoring for its carrier.
 #include "MatchHostFixture.h"
-#include "Multiplayer/MatchModeRules.h"
+#include "Multiplayer/Match/MatchModeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // clock, and both sides agree on the zone's owner and the team scores it earns.
 #include "MatchLoopbackHarness.h"
 #include "MatchTestSupport.h"
-#include "Multiplayer/MatchModeRules.h"
+#include "Multiplayer/Match/MatchModeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A scripted level for the match synchronizer: characters with health and positions, a few
 // spawn points and network objects, and a record of everything the synchronizer made it do.
-#include "Multiplayer/MatchWorld.h"
+#include "Multiplayer/Match/MatchWorld.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Spawn choice of match players: game-mode masks, enemies and objectives keeping spawns away,
 // team mates drawing them near, the last point never reused, and the start points of a team.
-#include "Multiplayer/SpawnPointChooserMP.h"
+#include "Multiplayer/Match/SpawnPointChooserMP.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "MatchLoopbackHarness.h"
 
 #include "Characters/Character.h"
-#include "Multiplayer/WorldMatchWorld.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"

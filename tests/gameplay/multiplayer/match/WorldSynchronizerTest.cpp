@@ -3,7 +3,7 @@
 #include "../CommsTestSupport.h"
 #include "MatchHostFixture.h"
 #include "MatchTestSupport.h"
-#include "Multiplayer/WorldSynchronizer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <gtest/gtest.h>
 #include <vnf/base/ByteWriter.h>

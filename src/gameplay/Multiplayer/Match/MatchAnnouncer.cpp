@@ -1,0 +1,95 @@
+#include "Multiplayer/Match/MatchAnnouncer.h"
+
+namespace {
+
+struct EventEntry {
+    int event;
+    int own, other;
+};
+
+constexpr EventEntry kSounds[] = {
+    {0, 5679, 5723}, {1, 5756, 5712}, {4, 5701, 5745}, {5, 5778, -1},   {6, 5767, 5767},   {7, 6273, 6262},
+    {8, 5690, 5734}, {9, 6284, 6284}, {12, 5899, -1},  {15, 5800, 5855}, {16, 5789, -1},  {18, 5811, 5844},
+    {20, 6163, 6119}, {21, 6031, 6064}, {22, 6174, 6130}, {23, 6141, 6097}, {24, 6042, 6075}, {25, 6152, 6108},
+};
+
+constexpr EventEntry kTexts[] = {
+    {0, 131160, 131156}, {1, 131158, 131162}, {4, 131159, 131163}, {5, 131174, 131174}, {6, 131175, 131175},
+    {7, 131213, 131215}, {8, 131161, 131157}, {9, 131214, 131214}, {15, 131170, 131170}, {16, 131171, 131171},
+    {17, 131173, 131173}, {18, 131172, 131172}, {20, 131867, 131867}, {21, 131868, 131868}, {22, 131869, 131869},
+    {23, 131870, 131870}, {24, 131872, 131872}, {25, 131873, 131873},
+};
+
+template <unsigned N>
+int Lookup(EventEntry const (&table)[N], int event, bool own)
+{
+    for (EventEntry const& e : table)
+        if (e.event == event)
+            return own ? e.own : e.other;
+    return -1;
+}
+
+} // namespace
+
+int MatchAnnouncer::EventSound(int event, bool own, bool hostAlone, bool finished)
+{
+    if (hostAlone || (event == 4 && finished))
+        return -1;
+    return Lookup(kSounds, event, own);
+}
+
+int MatchAnnouncer::EventText(int event, bool own)
+{
+    return Lookup(kTexts, event, own);
+}
+
+int MatchAnnouncer::StartSound(int gameMode, int team, bool vip, bool hostAlone)
+{
+    if (hostAlone)
+        return -1;
+    switch (gameMode) {
+    case 0:
+        return 6383;
+    case 1:
+        return 6394;
+    case 2:
+        return 5525;
+    case 3:
+        return 5492;
+    case 4:
+        return 5602;
+    case 5:
+        return team != 0 ? 5943 : 5888;
+    case 6:
+        return team != 0 ? 5822 : 5833;
+    case 7:
+        return vip ? 6372 : 6328;
+    case 8:
+        return team != 0 ? 5866 : 5833;
+    default:
+        return -1;
+    }
+}
+
+int MatchAnnouncer::ErrorText(int code)
+{
+    switch (code) {
+    case 16464:
+        return 327807;
+    case -995:
+        return 327856;
+    case -993:
+        return 328292;
+    case -992:
+        return 328293;
+    case -981:
+    case 911:
+    case 912:
+    case 913:
+    case 914:
+    case 10000:
+        return 327794;
+    default:
+        return 327841;
+    }
+}

@@ -1,0 +1,369 @@
+#include "Multiplayer/Match/WorldMatchWorld.h"
+
+#include "Characters/Character.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Level/LevelObjectRecords.h"
+#include "World/Objects/SyncStateGameObject.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kSpawnPointMPType = 15;
+constexpr int kFirstObjectId = 12;
+constexpr int kMaxNetworkObjects = 255 - kFirstObjectId;
+
+// The modes' objects: metatypes and how many of each a level may have.
+struct ModeObjectKind {
+    MatchObjectKind kind;
+    int metatypes[6];
+    int max;
+};
+constexpr ModeObjectKind kModeObjects[] = {
+    {MatchObjectKind::Bomb, {68, -1, -1, -1, -1, -1}, 5},
+    {MatchObjectKind::ConquestZone, {98, -1, -1, -1, -1, -1}, 5},
+    {MatchObjectKind::KothZone, {239, -1, -1, -1, -1, -1}, 5},
+    {MatchObjectKind::SabotageDevice, {1561, -1, -1, -1, -1, -1}, 4},
+    {MatchObjectKind::PlantZone, {67, -1, -1, -1, -1, -1}, 3},
+    {MatchObjectKind::SensorZone, {1565, -1, -1, -1, -1, -1}, 12},
+    {MatchObjectKind::Perk, {95, 87, 233, 48, 49, 1564}, 64},
+};
+constexpr int kFlagBaseMetatype[2] = {190, 191};
+constexpr int kFlagMetatype[2] = {192, 193};
+constexpr int kNeutralFlagMetatype = 238;
+constexpr int kPickableBombMetatype = 66;
+constexpr int kBombHomeMetatype = 65;
+constexpr int kNukeMetatype = 1515;
+
+MatchPosition ToMatch(GameObject::vec3 const& p)
+{
+    return {p.X, p.Y, p.Z};
+}
+
+GameObject::vec3 ToWorld(MatchPosition const& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+} // namespace
+
+WorldMatchWorld::WorldMatchWorld(World& world, int localSlot) : m_world(world), m_localSlot(localSlot) {}
+
+void WorldMatchWorld::CacheObjects()
+{
+    m_spawnPoints.clear();
+    m_networkObjects.clear();
+    for (auto& list : m_modeObjects)
+        list.clear();
+    std::fill(std::begin(m_flags), std::end(m_flags), nullptr);
+    std::fill(std::begin(m_flagBases), std::end(m_flagBases), nullptr);
+    m_pickableBomb = m_bombHome = m_nuke = nullptr;
+    GameObjectManager* objects = m_world.GetGameObjectManager();
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next) {
+        if (o->m_type == kSpawnPointMPType)
+            m_spawnPoints.push_back(o);
+        if ((o->m_initialFlags & GameObject::NETWORK_OBJECT) && int(m_networkObjects.size()) < kMaxNetworkObjects)
+            m_networkObjects.push_back(o);
+        int const mt = o->m_metatype;
+        for (ModeObjectKind const& k : kModeObjects) {
+            auto& list = m_modeObjects[int(k.kind)];
+            if (std::find(std::begin(k.metatypes), std::end(k.metatypes), mt) != std::end(k.metatypes) && int(list.size()) < k.max)
+                list.push_back(o);
+        }
+        for (int team = 0; team < 2; ++team) {
+            if (mt == kFlagBaseMetatype[team] && !m_flagBases[team])
+                m_flagBases[team] = o;
+            if (mt == kFlagMetatype[team] && !m_flags[team + 1])
+                m_flags[team + 1] = o;
+        }
+        if (mt == kNeutralFlagMetatype && !m_flags[0])
+            m_flags[0] = o;
+        if (mt == kPickableBombMetatype && !m_pickableBomb)
+            m_pickableBomb = o;
+        if (mt == kBombHomeMetatype && !m_bombHome)
+            m_bombHome = o;
+        if (mt == kNukeMetatype && !m_nuke)
+            m_nuke = o;
+    }
+    // Every device numbers the devices alike: by name, byte by byte.
+    auto& devices = m_modeObjects[int(MatchObjectKind::SabotageDevice)];
+    std::stable_sort(devices.begin(), devices.end(), [](GameObject const* a, GameObject const* b) {
+        return std::strcmp(a->GetName() ? a->GetName() : "", b->GetName() ? b->GetName() : "") < 0;
+    });
+    m_deviceHealth.assign(devices.size(), 0.0f);
+    std::vector<SpawnPointChooserMP::Point> points;
+    for (GameObject const* o : m_spawnPoints) {
+        auto const* record = dynamic_cast<Structs::SpawnPointMP const*>(o->Record());
+        SpawnPointChooserMP::Point p;
+        p.at = ToMatch(o->GetPosition());
+        p.team = record ? record->Team() : -1;
+        p.modeMask = record ? static_cast<std::uint32_t>(record->GameModeMask()) : 0;
+        points.push_back(p);
+    }
+    m_spawnChooser.SetPoints(std::move(points));
+    std::fill(std::begin(m_lastSpawnPoint), std::end(m_lastSpawnPoint), -1);
+    for (int team = 0; team < 2; ++team)
+        if (m_flags[team + 1])
+            m_flags[team + 1]->m_owner = m_flagBases[team];
+}
+
+Character* WorldMatchWorld::GetCharacter(int slot) const
+{
+    return slot >= 0 && slot < kSlots ? m_slots[slot] : nullptr;
+}
+
+int WorldMatchWorld::SlotOf(GameObject const* object) const
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (object && m_slots[i] == object)
+            return i;
+    return -1;
+}
+
+GameObject* WorldMatchWorld::GetModeObject(MatchObjectKind kind, int index) const
+{
+    auto const& list = m_modeObjects[int(kind)];
+    return index >= 0 && index < int(list.size()) ? list[std::size_t(index)] : nullptr;
+}
+
+GameObject* WorldMatchWorld::GetFlag(int team) const
+{
+    return team >= -1 && team <= 1 ? m_flags[team + 1] : nullptr;
+}
+
+GameObject* WorldMatchWorld::GetFlagBase(int team) const
+{
+    return team == 0 || team == 1 ? m_flagBases[team] : nullptr;
+}
+
+GameObject* WorldMatchWorld::GetNetworkObject(int index) const
+{
+    return index >= 0 && index < NetworkObjectCount() ? m_networkObjects[std::size_t(index)] : nullptr;
+}
+
+GameObject* WorldMatchWorld::ObjectOfId(int networkId) const
+{
+    if (networkId >= 0 && networkId < kSlots)
+        return m_slots[networkId];
+    return GetNetworkObject(networkId - kFirstObjectId);
+}
+
+// Players --------------------------------------------------------------------------------------
+
+bool WorldMatchWorld::HasCharacter(int slot) const
+{
+    return GetCharacter(slot) != nullptr;
+}
+
+bool WorldMatchWorld::SpawnCharacter(int slot, int team)
+{
+    if (slot < 0 || slot >= kSlots)
+        return false;
+    Character* c = m_slots[slot];
+    if (!c) {
+        bool const local = slot == m_localSlot;
+        c = Character::Cast(local ? m_world.m_player : m_world.GetAvailableObject(m_world.m_slaveMetatypeMP + slot));
+        if (!c || SlotOf(c) >= 0)
+            return false;
+        m_slots[slot] = c;
+    }
+    c->m_teamMP = team;
+    c->FirstSpawnMP();
+    // Set after the spawn, which takes the flags from the record again.
+    if (slot != m_localSlot) {
+        c->m_initialFlags |= GameObject::REMOTE_PLAYER;
+        c->m_flags |= GameObject::REMOTE_PLAYER;
+    }
+    return true;
+}
+
+void WorldMatchWorld::SetCharacterTeam(int slot, int team)
+{
+    if (Character* c = GetCharacter(slot))
+        c->m_teamMP = team;
+}
+
+void WorldMatchWorld::RemoveCharacter(int slot)
+{
+    Character* c = GetCharacter(slot);
+    if (!c)
+        return;
+    m_slots[slot] = nullptr;
+    if (slot == m_localSlot)
+        return;
+    c->m_initialFlags &= ~std::uint32_t(GameObject::REMOTE_PLAYER);
+    c->Unspawn(false);
+}
+
+float WorldMatchWorld::Health(int slot) const
+{
+    Character const* c = GetCharacter(slot);
+    return c && !c->IsUnspawned() ? c->GetHealthPoints() : 0.0f;
+}
+
+void WorldMatchWorld::ApplyDamage(int victim, int attacker, float damage, int kind)
+{
+    Character* c = GetCharacter(victim);
+    if (!c)
+        return;
+    auto const type = static_cast<Character::DamageType>(Character::kHitKindToDamageType[kind & 15]);
+    c->DamageHealth(ObjectOfId(attacker), damage, type);
+}
+
+void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float yaw)
+{
+    Character* c = GetCharacter(slot);
+    if (!c)
+        return;
+    if (c->IsUnspawned())
+        c->Respawn();
+    c->ResetHP();
+    c->SetPosition(ToWorld(at));
+    c->SetRotation({0.0f, yaw, 0.0f});
+    c->SetVisible(true);
+}
+
+MatchPosition WorldMatchWorld::SpawnPoint(int index) const
+{
+    return index >= 0 && index < SpawnPointCount() ? ToMatch(m_spawnPoints[std::size_t(index)]->GetPosition()) : MatchPosition{};
+}
+
+int WorldMatchWorld::ChooseSpawnPoint(int slot)
+{
+    Character const* c = GetCharacter(slot);
+    if (!c || m_spawnChooser.PointCount() != SpawnPointCount())
+        return -1;
+    SpawnPointChooserMP::Request request;
+    request.gameMode = m_gameMode;
+    request.team = c->m_teamMP;
+    request.hidden = (c->m_flags & GameObject::VISIBLE) == 0;
+    request.lastOwnPoint = m_lastSpawnPoint[slot];
+    for (int i = 0; i < kSlots; ++i)
+        if (i != slot && m_slots[i] && !m_slots[i]->IsUnspawned())
+            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->m_teamMP});
+    // Enemy support objects and the objectives keep spawns away.
+    for (GameObject const* perk : m_modeObjects[int(MatchObjectKind::Perk)])
+        if (!perk->IsUnspawned() && perk->IsCharacter() && c->IsEnemyWith(perk))
+            request.threats.push_back(ToMatch(perk->GetPosition()));
+    for (GameObject const* objective : {m_pickableBomb, m_flags[0], m_flags[1], m_flags[2]})
+        if (objective && !objective->IsUnspawned())
+            request.threats.push_back(ToMatch(objective->GetPosition()));
+    return m_spawnChooser.ChooseSpawnPoint(request, false, &m_lastSpawnPoint[slot]);
+}
+
+MatchPosition WorldMatchWorld::CharacterPosition(int slot) const
+{
+    Character const* c = GetCharacter(slot);
+    return c ? ToMatch(c->GetPosition()) : MatchPosition{};
+}
+
+// Sync states ----------------------------------------------------------------------------------
+
+int WorldMatchWorld::SyncStateSize(int networkId) const
+{
+    // A slot's size must not depend on whether this device has its character yet.
+    if (networkId >= 0 && networkId < kSlots)
+        return SyncStateGameObject::kCharacterSize;
+    GameObject const* o = ObjectOfId(networkId);
+    return o ? SyncStateGameObject::SizeFor(*o) : 0;
+}
+
+void WorldMatchWorld::WriteSyncState(int networkId, std::uint8_t* out)
+{
+    int const size = SyncStateSize(networkId);
+    std::memset(out, 0, std::size_t(size));
+    if (GameObject const* o = ObjectOfId(networkId))
+        SyncStateGameObject::Write(*o, m_minY, m_maxY, out);
+}
+
+bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
+{
+    GameObject* o = ObjectOfId(networkId);
+    // Only replicas follow the wire: our own player is ours to move.
+    if (!o || (networkId < kSlots && networkId == m_localSlot))
+        return false;
+    return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
+}
+
+bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
+{
+    return !onGameplayEvent || onGameplayEvent(messageId, networkId, arg);
+}
+
+// Modes ----------------------------------------------------------------------------------------
+
+int WorldMatchWorld::ModeObjectCount(MatchObjectKind kind) const
+{
+    return static_cast<int>(m_modeObjects[int(kind)].size());
+}
+
+MatchFlagRecord WorldMatchWorld::FlagState(int team) const
+{
+    MatchFlagRecord r;
+    GameObject const* flag = GetFlag(team);
+    if (!flag)
+        return r;
+    GameObject const* owner = flag->GetOwner();
+    int const carrier = SlotOf(owner);
+    if (carrier >= 0) {
+        r.kind = MatchFlagRecord::CARRIED;
+        r.carrier = static_cast<std::uint8_t>(carrier);
+    } else if (owner && owner == GetFlagBase(team)) {
+        r.kind = MatchFlagRecord::AT_BASE;
+    } else {
+        r.kind = MatchFlagRecord::FREE;
+        r.at = ToMatch(flag->GetPosition());
+    }
+    return r;
+}
+
+void WorldMatchWorld::ApplyFlagState(int team, MatchFlagRecord const& record)
+{
+    GameObject* flag = GetFlag(team);
+    if (!flag)
+        return;
+    switch (record.kind) {
+    case MatchFlagRecord::AT_BASE:
+        if (GameObject* base = GetFlagBase(team)) {
+            flag->m_owner = base;
+            flag->SetPosition(base->GetPosition());
+        }
+        break;
+    case MatchFlagRecord::FREE:
+        flag->m_owner = nullptr;
+        flag->SetPosition(ToWorld(record.at));
+        break;
+    case MatchFlagRecord::CARRIED:
+        if (Character* c = GetCharacter(record.carrier))
+            flag->m_owner = c;
+        break;
+    default:
+        break;
+    }
+}
+
+void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
+{
+    GameObject* device = GetModeObject(MatchObjectKind::SabotageDevice, index);
+    if (!device)
+        return;
+    device->Respawn();
+    m_deviceHealth[std::size_t(index)] = health;
+}
+
+bool WorldMatchWorld::IsSabotageDeviceSpawned(int index) const
+{
+    GameObject const* device = GetModeObject(MatchObjectKind::SabotageDevice, index);
+    return device && !device->IsUnspawned();
+}
+
+void WorldMatchWorld::UnspawnSabotageDevices()
+{
+    for (GameObject* device : m_modeObjects[int(MatchObjectKind::SabotageDevice)])
+        if (!device->IsUnspawned())
+            device->Unspawn(false);
+    std::fill(m_deviceHealth.begin(), m_deviceHealth.end(), 0.0f);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The match synchronizer's view of a loaded level: player slots are the world's characters (the
+// local slot the world's player, the others the pooled multiplayer models), the spawn points
+// and network objects are the level's, and the game modes' objects are found by metatype in the
+// object list's order. Every device builds the same lists from the same level, so indices on
+// the wire name the same objects everywhere.
+#include "Multiplayer/Match/MatchWorld.h"
+#include "Multiplayer/Match/SpawnPointChooserMP.h"
+
+#include <functional>
+#include <vector>
+
+class Character;
+class GameObject;
+class World;
+
+class WorldMatchWorld : public MatchWorld {
+public:
+    // localSlot: the slot the world's player takes (-1 for a host without a player).
+    WorldMatchWorld(World& world, int localSlot);
+
+    void SetLocalSlot(int slot) { m_localSlot = slot; }
+    // The match's game mode: spawn points serve some modes only.
+    void SetGameMode(int mode) { m_gameMode = mode; }
+    SpawnPointChooserMP& GetSpawnChooser() { return m_spawnChooser; }
+    // Finds spawn points, network objects and the modes' objects; call once the level's objects
+    // are loaded and again after they are made anew.
+    void CacheObjects();
+    // The scene's global height range for the objects' height codes.
+    void SetHeightRange(float minY, float maxY)
+    {
+        m_minY = minY;
+        m_maxY = maxY;
+    }
+
+    Character* GetCharacter(int slot) const;
+    // The slot of a character, -1 for none.
+    int SlotOf(GameObject const* object) const;
+    GameObject* GetModeObject(MatchObjectKind kind, int index) const;
+    // Flags: team 0, 1 or -1 for the hill's; bases of team 0 and 1.
+    GameObject* GetFlag(int team) const;
+    GameObject* GetFlagBase(int team) const;
+    GameObject* GetPickableBomb() const { return m_pickableBomb; }
+    GameObject* GetNetworkObject(int index) const;
+    // The health a sabotage device was spawned with (level objects keep none of their own).
+    float GetSabotageDeviceHealth(int index) const
+    {
+        return index >= 0 && index < int(m_deviceHealth.size()) ? m_deviceHealth[std::size_t(index)] : 0.0f;
+    }
+
+    // Objective events the host decided reach the world's rules through this.
+    std::function<bool(int message, int networkId, int arg)> onGameplayEvent;
+
+    // MatchWorld
+    bool HasCharacter(int slot) const override;
+    bool SpawnCharacter(int slot, int team) override;
+    void RemoveCharacter(int slot) override;
+    void SetCharacterTeam(int slot, int team) override;
+    float Health(int slot) const override;
+    void ApplyDamage(int victim, int attacker, float damage, int kind) override;
+    void PlaceCharacter(int slot, MatchPosition const& at, float yaw) override;
+    int SpawnPointCount() const override { return static_cast<int>(m_spawnPoints.size()); }
+    MatchPosition SpawnPoint(int index) const override;
+    int ChooseSpawnPoint(int slot) override;
+    MatchPosition CharacterPosition(int slot) const override;
+    int NetworkObjectCount() const override { return static_cast<int>(m_networkObjects.size()); }
+    int SyncStateSize(int networkId) const override;
+    void WriteSyncState(int networkId, std::uint8_t* out) override;
+    bool ReadSyncState(int networkId, std::uint8_t const* in) override;
+    bool GameplayEvent(int messageId, int networkId, int arg) override;
+    int ModeObjectCount(MatchObjectKind kind) const override;
+    MatchFlagRecord FlagState(int team) const override;
+    void ApplyFlagState(int team, MatchFlagRecord const& record) override;
+    void SpawnSabotageDevice(int index, float health) override;
+    bool IsSabotageDeviceSpawned(int index) const override;
+    void UnspawnSabotageDevices() override;
+
+private:
+    static constexpr int kSlots = 12;
+    // Network id to object: players 0 to 11, then the network objects.
+    GameObject* ObjectOfId(int networkId) const;
+
+    World& m_world;
+    int m_localSlot;
+    Character* m_slots[kSlots] = {};
+    std::vector<GameObject*> m_spawnPoints;
+    std::vector<GameObject*> m_networkObjects;
+    std::vector<GameObject*> m_modeObjects[7];
+    GameObject* m_flags[3] = {}; // hill's, team 0, team 1
+    GameObject* m_flagBases[2] = {};
+    GameObject* m_pickableBomb = nullptr;
+    GameObject* m_bombHome = nullptr;
+    GameObject* m_nuke = nullptr;
+    std::vector<float> m_deviceHealth;
+    SpawnPointChooserMP m_spawnChooser;
+    int m_lastSpawnPoint[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int m_gameMode = 0;
+    float m_minY = -1000.0f;
+    float m_maxY = 1000.0f;
+};

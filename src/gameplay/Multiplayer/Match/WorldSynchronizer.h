@@ -1,0 +1,377 @@
+#pragma once
+// The match's shared records as the synchronizer keeps them: each player's information and
+// score record, and the sorted match result the score boards and the match history read.
+//
+// The synchronizer replicates one match between the devices of the transport. The host
+// decides hits, respawns, teams and scores and broadcasts them; a client sends requests and
+// its own player's state and applies what the host sends. Every received message is outside
+// input: ids, counts and positions are checked before use, and a client's message that would
+// make the host act outside the rules (for another player, from a dead player, a host-only
+// message) is refused and logged.
+#include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/Match/MatchModeState.h"
+#include "Multiplayer/Match/MatchWorld.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+class Comms;
+namespace vnf {
+class ByteReader;
+}
+
+class WorldSynchronizer {
+public:
+    static constexpr int kMaxPlayers = 12;
+    static constexpr int kFirstObjectId = 12;
+    static constexpr std::uint8_t kNoId = 255;
+    static constexpr unsigned kMessageCapacity = 1010;
+    static constexpr int kStateBlockSize = 105;
+    static constexpr int kWorldStateIntervalMs = 50;
+    static constexpr int kHostIdleQuitMs = 120000;
+
+    // A player's scores: two little-endian words as sent in the match state.
+    struct MatchState {
+        std::uint32_t a = 0; // bits 0-1 state, 2-11 kills, 12-21 deaths, 22-31 headshots
+        std::uint32_t b = 0; // bits 0-6 objective points, 7-11 model, 12-13 team, 14 nuke,
+                             // 15-31 match experience
+
+        int GetState() const { return int(a & 0x3); }
+        int GetKills() const { return int(a >> 2 & 0x3FF); }
+        int GetDeaths() const { return int(a >> 12 & 0x3FF); }
+        int GetHeadshots() const { return int(a >> 22 & 0x3FF); }
+        int GetObjectivePoints() const { return int(b & 0x7F); }
+        int GetModel() const { return int(b >> 7 & 0x1F); }
+        int GetTeam() const { return int(b >> 12 & 0x3); }
+        int GetMatchXp() const { return int(b >> 15); }
+        // The same fields read as the signed values they are: team 0, 1 or -1 for none,
+        // experience -1 while unknown.
+        int GetTeamSigned() const { return GetTeam() == 3 ? -1 : GetTeam(); }
+        int GetMatchXpSigned() const { return static_cast<std::int32_t>(b) >> 15; }
+        bool GetNuke() const { return (b >> 14 & 1) != 0; }
+        // Kills are ten bits whose top bit marks a count gone below zero.
+        int GetKillsClamped() const { return (GetKills() & 0x200) ? 0 : GetKills(); }
+
+        void SetState(int v) { a = (a & ~0x3u) | (std::uint32_t(v) & 0x3); }
+        void SetKills(int v) { a = (a & ~(0x3FFu << 2)) | (std::uint32_t(v) & 0x3FF) << 2; }
+        void SetDeaths(int v) { a = (a & ~(0x3FFu << 12)) | (std::uint32_t(v) & 0x3FF) << 12; }
+        void SetHeadshots(int v) { a = (a & ~(0x3FFu << 22)) | (std::uint32_t(v) & 0x3FF) << 22; }
+        void SetObjectivePoints(int v) { b = (b & ~0x7Fu) | (std::uint32_t(v) & 0x7F); }
+        void SetNuke(bool v) { b = (b & ~(1u << 14)) | (v ? 1u << 14 : 0u); }
+        void SetTeam(int v) { b = (b & ~(0x3u << 12)) | (std::uint32_t(v) & 0x3) << 12; }
+        void SetMatchXp(int v) { b = (b & 0x7FFFu) | std::uint32_t(v) << 15; }
+        // Objective 0, model 0, team none, nuke clear, experience -1.
+        void Reset()
+        {
+            a = 0;
+            b = 0xFFFFB000u;
+        }
+    };
+    static_assert(sizeof(MatchState) == 8);
+
+    // Sent byte for byte: the name, then the kill-signature choices, rank and veteran level.
+    struct PlayerInfo {
+        char name[16] = {};
+        std::uint32_t bits = 0; // 0-5 text, 6-11 picture, 12-16 background, 17-20 sound,
+                                // 21-27 rank, 28-31 veteran level
+
+        int GetRank() const { return int(bits >> 21 & 0x7F); }
+        int GetVeteranRank() const { return int(bits >> 28 & 0xF); }
+    };
+    static_assert(sizeof(PlayerInfo) == 20);
+
+    struct TeamEntry {
+        std::int8_t team = 0;
+        std::int8_t players = 0;
+        std::int16_t score = 0;
+    };
+
+    struct PlayerEntry {
+        PlayerInfo* info = nullptr;
+        MatchState* state = nullptr;
+        TeamEntry* team = nullptr;
+        std::uint32_t slot = 0;
+    };
+
+    // Players best first; teams winner first.
+    struct MatchResult {
+        PlayerEntry players[kMaxPlayers];
+        std::uint8_t playerCount = 0;
+        std::int8_t localPlace = -1;
+        TeamEntry teams[2];
+        std::uint8_t teamCount = 0;
+    };
+
+    enum EMessageType : std::uint8_t {
+        MSG_REQUEST_SETTINGS = 0,
+        MSG_SYNC_SETTINGS = 1,
+        MSG_SYNC_PLAYER_INFO = 2,
+        MSG_SYNC_MATCH_STATE = 3,
+        MSG_SYNC_WORLD_STATE = 4,
+        MSG_HIT = 5,
+        MSG_REQUEST_RESPAWN = 6,
+        MSG_RESPAWN = 7,
+        MSG_CONFIRM_RESPAWN = 8,
+        MSG_DISCONNECT = 11,
+        MSG_REQUEST_STOP_MATCH = 24,
+        MSG_REQUEST_MATCH_STATE = 25,
+        MSG_CONFIRM_SCORE = 26,
+        MSG_INC_KOTH_SCORE = 29,
+        MSG_INC_CONQUEST_SCORE = 30,
+        MSG_CAPTURE_ZONE = 34,
+        MSG_VIP = 35,
+        MSG_REQUEST_CHANGE_TEAM = 50,
+        MSG_START_MATCH = 51,
+        MSG_UPDATE_PLAYER_RANK = 52,
+        MSG_LAST = 53,
+    };
+
+    enum EPhase : std::uint8_t {
+        PHASE_RUNNING = 0,
+        PHASE_COMPLETED = 1,
+        PHASE_STOPPED = 2,
+        PHASE_NUKED = 3,
+        PHASE_LOBBY = 4,
+    };
+
+    // The 105-byte block of message 3.
+    struct MatchStateBlock {
+        MatchState players[kMaxPlayers];
+        std::int16_t teamScore[2] = {0, 0};
+        std::int32_t timeRemaining = -1;
+        std::uint8_t phase = PHASE_LOBBY;
+
+        void Reset();
+    };
+
+    // comms may be null (no match link: everything applies locally, nothing is sent).
+    WorldSynchronizer(MatchWorld& world, Comms* comms, MultiplayerMatchSettings const& settings);
+    virtual ~WorldSynchronizer();
+    WorldSynchronizer(WorldSynchronizer const&) = delete;
+    WorldSynchronizer& operator=(WorldSynchronizer const&) = delete;
+
+    // Frees the slots, spawns the local player and, on a client, sends its player info.
+    void Init(PlayerInfo const& localInfo);
+    // Handles what arrived since the last frame.
+    void Update(int dt);
+    // At the end of the frame: the world state, at most every 50 ms.
+    void SendWorldState(int dt);
+
+    // One received match message from a device slot of the transport.
+    void Dispatch(std::uint8_t const* data, unsigned len, unsigned char sender);
+
+    bool IsServer() const;
+    bool IsClient() const;
+    bool IsHostAlone() const;
+    int GetLocalPlayerId() const { return m_localPlayer; }
+    int GetPlayerCount() const;
+    int GetSlotHighWater() const { return m_highWater; }
+    bool IsSlotOccupied(int id) const { return id >= 0 && id < kMaxPlayers && m_slots[id].occupied; }
+    bool IsStateReceived(int id) const { return IsSlotOccupied(id) && m_slots[id].stateReceived; }
+    PlayerInfo const* GetPlayerInfo(int id) const { return IsSlotOccupied(id) ? &m_slots[id].info : nullptr; }
+    MatchStateBlock const& GetMatchStateBlock() const { return m_block; }
+    MultiplayerMatchSettings const& GetSettings() const { return m_settings; }
+    int GetMatchId() const { return m_matchId; }
+    int GetRevision() const { return m_revision; }
+    int GetTimeRemaining() const { return m_settings.GetTimeLimit() > 0 ? m_block.timeRemaining : -1; }
+    bool IsMatchFinished() const { return m_block.phase != PHASE_RUNNING; }
+    bool IsInMatchLobby() const { return m_block.phase == PHASE_LOBBY; }
+    bool IsHostLeft() const { return m_hostLeft; }
+    int GetJoinedState() const { return m_joinedState; }
+    // A host without a local player that nobody joined for two minutes should quit.
+    bool IsIdleQuitDue() const { return m_localPlayer < 0 && m_hostIdleTimer >= kHostIdleQuitMs; }
+    // Client messages the host refused because they broke the rules.
+    unsigned GetRefusedCount() const { return m_refused; }
+    // Received messages that were cut short or named nothing.
+    unsigned GetMalformedCount() const { return m_malformed; }
+
+    // Host: begins play (phase running, time limit plus ten seconds, a new match id).
+    void StartMatchFromLobby();
+    // Host: the match id advances by one and play returns to the lobby.
+    void StartNextMatch();
+    void FinishMatch();
+    void RequestStopMatch();
+    void RequestMatchState();
+    void RequestChangeTeam(int team);
+    void SendUpdatePlayerRank(int rank);
+    void SendDisconnect(bool reliable);
+
+    // Game code asks; 1 means apply now, 0 wait for the host.
+    int RequestHit(int victim, int attacker, float damage, int kind);
+    int RequestRespawn(int player);
+    bool ValidateHit(int victim, int source, float damage, int kind) const;
+    // A player died by another's hand (killer -1: no one scores; the victim himself or a team
+    // mate: the killer loses one). Counts kills, deaths and the team score while the match runs,
+    // ends it at the score limit; the host publishes the new state.
+    void CountKill(int killer, int victim, bool headshot);
+
+    // Scores of the objectives (the world calls them; the host's decisions travel).
+    void AddGameObjectivePoint(int player);
+    void IncKotHScore(int player, int points);
+    void IncConquestScore(int zone, int team, int points);
+    void KilledVIP(int team);
+    void DefuseBombCompleted();
+    void DefuseBombFailed();
+    void SabotageCompleted(int device);
+    int GetLeaderScore();
+    bool IsTie();
+    bool IsSuddenDeath();
+    // Host: completes a running match whose time, score limit or objective says so; answers
+    // whether the match is over.
+    bool CheckEndOfMatch();
+    MatchResult const& GetMatchResult();
+    int GetResultRecomputes() const { return m_resultRecomputes; }
+    bool IsWinner(int player);
+    // Every device sends its own player's experience when the match ends.
+    void SendConfirmScore(int player);
+    // The three best of a finished match once every player's experience is known, best first
+    // (fewer when fewer played); empty while waiting.
+    struct TopPlayer {
+        std::string name;
+        int experience = 0;
+    };
+    std::vector<TopPlayer> const& GetTopPlayers() const { return m_topPlayers; }
+    void CheckAllScoresReceived();
+    // Once per completed match, when every experience is known: the profile records the match
+    // in its history (map index, game mode).
+    std::function<void(MatchResult const&, int mapIndex, int gameMode)> onMatchRecorded;
+
+    // Game modes and objectives.
+    MatchModeState& GetModes() { return m_modes; }
+    MatchWorld& GetWorld() { return m_world; }
+    MatchModeState const& GetModes() const { return m_modes; }
+    // The world reports an objective event of a player (arg: zone, device or plant-zone index,
+    // or -1): 1 apply it now, 0 wait for the host or nothing to do.
+    int RequestGameplayMessage(int player, int worldEvent, int arg, bool hostOnly);
+    // Host: puts every mode's objects back for a new match.
+    void ResetGameModeElements();
+    void SendCaptureZone(int team, int zone);
+    void SendVip();
+    bool IsVIP(int player) const;
+    void LaunchNuke(int player);
+    bool IsNukeLaunched() const;
+    int GetNukeTeam() const;
+    // The device timer the zones and the nuke are stamped with.
+    std::int32_t GetTimeMs() const { return m_timeMs; }
+    // A gameplay event of a character: 1 apply it now, 0 the host's broadcast will bring it.
+    int RequestMessage(int networkId, int messageId, int arg);
+    static bool IsGameplayEvent(int messageId);
+
+    void SendSettings(unsigned char destination = 255);
+    void SendMatchState(unsigned char destination = 255);
+    void RequestSettings();
+
+    // Map index on the wire, world id in memory.
+    static int MapIndexToWorldId(int index) { return MultiplayerMatchSettings::MapIndexToWorldId(index); }
+    static int WorldIdToMapIndex(int worldId) { return MultiplayerMatchSettings::WorldIdToMapIndex(worldId); }
+
+    // The settings' 12 wire bytes (level as map index) and back; false when the level is
+    // neither none nor one of the seven maps.
+    static void EncodeSettings(int matchId, int revision, MultiplayerMatchSettings const& s, std::uint8_t out[12]);
+    static bool DecodeSettings(std::uint8_t const in[12], int& matchId, int& revision, MultiplayerMatchSettings& s);
+    static void EncodeBlock(MatchStateBlock const& block, std::uint8_t out[kStateBlockSize]);
+    static void DecodeBlock(std::uint8_t const in[kStateBlockSize], MatchStateBlock& block);
+
+private:
+    struct Slot {
+        bool occupied = false;
+        bool stateReceived = false;
+        bool avatarRequested = false;
+        PlayerInfo info;
+    };
+
+    // The player id of the device that sent a message: on the host device k is player k + 1.
+    int SenderPlayer(unsigned char sender) const;
+    bool IsHostRole() const;
+    void Send(bool reliable, unsigned char destination);
+    void SendToHostOrAll(bool reliable);
+    void Refuse(char const* what, unsigned char sender, int detail);
+    // On the host: the player id a request names, when it is the sender's own player; else -1
+    // (the message is logged as refused or malformed).
+    int ReadOwnPlayer(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what);
+    // On the host: the match id a request carries; false when it is cut short.
+    bool ReadMatchId(std::uint8_t const* data, unsigned len, unsigned char sender, int& matchId);
+    void Malformed(int id, unsigned char sender);
+    void UpdateHighWater();
+    bool SpawnPlayer(int id, int team);
+    void RemovePlayer(int id);
+    int DistributeNextTeam() const;
+    bool IsTeamMode() const;
+
+    void EncodePlayerInfos();
+    bool DecodePlayerInfos(vnf::ByteReader& r, unsigned char sender, bool fromHost);
+
+    void OnRequestSettings(unsigned char sender);
+    void OnSyncSettings(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnSyncPlayerInfo(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnSyncMatchState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnSyncWorldState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnHit(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnRequestRespawn(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // False: the message belongs to a later match or a slot not yet there, keep it queued.
+    bool OnRespawn(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnConfirmRespawn(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnDisconnect(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnRequestStopMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnRequestChangeTeam(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnStartMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnUpdatePlayerRank(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnGameplayEvent(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnConfirmScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnIncKotHScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnIncConquestScore(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnCaptureZone(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnVip(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void CompleteMatch();
+    void ApplyTeamsToWorld();
+    void AddTeamPoint(int team);
+    // Messages 30 and 34: match id, revision, team, zone (and points for 30).
+    struct ZoneMessage {
+        int matchId = 0, revision = 0, team = 0, zone = 0, points = 0;
+    };
+    bool ReadZoneMessage(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what, ZoneMessage& m);
+    void ChooseVip(int team);
+    void ScoresChanged();
+    float SabotageHealth() const;
+    bool PlayerOrderBefore(PlayerEntry const& a, PlayerEntry const& b) const;
+    void EncodeGameplayEvent(int messageId, int networkId, int arg);
+    void Respawn(int player);
+
+    MatchWorld& m_world;
+    Comms* m_comms;
+    MultiplayerMatchSettings m_settings;
+    int m_localPlayer = -1;
+    int m_worldStateTimer = 0;
+    Slot m_slots[kMaxPlayers];
+    int m_highWater = 0;
+    MatchStateBlock m_block;
+    int m_matchId = -1;
+    int m_revision = 0;
+    int m_joinedState = 0;
+    bool m_inDispatch = false;
+    bool m_applyingClientEvent = false;
+    int m_hostIdleTimer = -1;
+    bool m_hostAlone = false;
+    bool m_hostLeft = false;
+    bool m_playersChanged = false;
+    int m_nextSpawnPoint = 0;
+    unsigned m_refused = 0;
+    unsigned m_malformed = 0;
+    // Reused by every outgoing message: built, handed to the transport, then built again.
+    std::vector<std::uint8_t> m_out;
+    std::vector<std::uint8_t> m_stateScratch;
+
+    // Game modes and results.
+    MatchModeState m_modes;
+    std::int32_t m_timeMs = 0;
+    bool m_resultDirty = true;
+    int m_resultRecomputes = 0;
+    MatchResult m_result;
+    bool m_joinedFinished = false;
+    int m_recordedMatchId = -2;
+    std::vector<TopPlayer> m_topPlayers;
+    std::minstd_rand m_random{12345};
+};

@@ -1,0 +1,650 @@
+#include "Multiplayer/Net/CWlanIPhone.h"
+
+#include "Core/Sys.h"
+
+#include <vnf/base/ByteReader.h>
+#include <vnf/base/ByteWriter.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+std::string CWlanIPhone::s_discoveryAddress = "127.0.0.1";
+std::string CWlanIPhone::s_bindAddress;
+
+namespace {
+
+// Sent to the chosen host when connecting; the host does not read it. Neither the discovery
+// token nor 14 bytes long, so it is never taken for a request.
+constexpr char kGreeting[] = "VNHELLO";
+
+bool SameSender(sockaddr_in const& a, sockaddr_in const& b)
+{
+    return a.sin_family == b.sin_family && a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+uint32_t ReadToken(uint8_t const* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The leading decimal number of a settings text (its map index); -1 when there is none.
+int32_t LeadingNumber(std::string const& text)
+{
+    int32_t v = 0;
+    size_t i = 0;
+    for (; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + (text[i] - '0');
+    return i == 0 ? -1 : v;
+}
+
+} // namespace
+
+CWlanIPhone::CWlanIPhone(bool online) : m_buffer(new uint8_t[kBufferSize]())
+{
+    m_port = kDefaultPort;
+    m_connectionMode = online ? 2 : 0;
+    m_hostAddress[0] = 0;
+    m_wifiCheckTime = Now();
+}
+
+CWlanIPhone::~CWlanIPhone()
+{
+    // The send thread stops before the socket it sends on is closed.
+    m_running.store(false);
+    if (m_sendThread)
+        m_sendThread->Join();
+    CleanUp();
+}
+
+void CWlanIPhone::ShowMessage(int id)
+{
+    sys::println("CWlanIPhone: message %d", id);
+    if (m_hooks.showMessage)
+        m_hooks.showMessage(id);
+}
+
+// --- socket ---
+
+bool CWlanIPhone::InitSocket(bool server)
+{
+    if (m_socket >= 0)
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    std::string const service = server ? std::to_string(m_port) : "0";
+    char const* node = server && !s_bindAddress.empty() ? s_bindAddress.c_str() : nullptr;
+    if (node)
+        hints.ai_flags |= AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(node, service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        CleanUp();
+        return false;
+    }
+    int const fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
+        m_socket = fd;
+    }
+    if (m_socket < 0) {
+        freeaddrinfo(found);
+        CleanUp();
+        return false;
+    }
+    bool ok = true;
+    if (server) {
+        if (m_connectionMode == 2) {
+            int const on = 1;
+            setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            // The port may still be held by the previous match for a moment.
+            int attempt = 0;
+            while (bind(m_socket, found->ai_addr, found->ai_addrlen) != 0) {
+                if (errno != EADDRINUSE || ++attempt >= kBindAttempts) {
+                    sys::println("CWlanIPhone: bind to port %u failed (%s)", m_port, std::strerror(errno));
+                    ok = false;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            sockaddr_in bound{};
+            socklen_t len = sizeof bound;
+            if (ok && getsockname(m_socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
+                m_port = ntohs(bound.sin_port);
+        } else {
+            ok = bind(m_socket, found->ai_addr, found->ai_addrlen) == 0;
+        }
+    }
+    freeaddrinfo(found);
+    int const on = 1;
+    if (ok)
+        ok = setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+    if (!ok) {
+        CleanUp();
+        return false;
+    }
+    return true;
+}
+
+void CWlanIPhone::CloseSocket()
+{
+    // Not while the send thread is sending on it: the number could name another file by then.
+    vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
+    {
+        vnf::LockGuard<vnf::Mutex> queue(m_sendMutex);
+        m_sendQueue.clear();
+    }
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+}
+
+void CWlanIPhone::CleanUp()
+{
+    CloseSocket();
+    for (unsigned s = 0; s < kMaxDevices; ++s)
+        RemoveDevice(s);
+    m_deviceCount = 0;
+    // A slot without a device is no longer a connection: nothing may be resent to it.
+    std::memset(m_connectedSlot, 0, sizeof m_connectedSlot);
+    m_connectedCount = 0;
+    m_connected = false;
+    m_linkState = kIdle;
+}
+
+bool CWlanIPhone::ResolveTarget(sockaddr_in& out) const
+{
+    out = sockaddr_in{};
+    out.sin_family = AF_INET;
+    out.sin_port = htons(m_port);
+    char const* text = m_hostAddress[0] ? m_hostAddress : s_discoveryAddress.c_str();
+    return inet_pton(AF_INET, text, &out.sin_addr) == 1;
+}
+
+// --- roles ---
+
+bool CWlanIPhone::StartServer(bool openSocket)
+{
+    m_host = true;
+    if (openSocket && !InitSocket(true)) {
+        ShowMessage(kMsgSocketFailed);
+        m_linkState = kIdle;
+        return false;
+    }
+    m_linkState = kActive;
+    return true;
+}
+
+bool CWlanIPhone::StartClient()
+{
+    m_host = false;
+    return true;
+}
+
+bool CWlanIPhone::DiscoverServers()
+{
+    m_lastDiscoveryTime = Now();
+    if (!InitSocket(false)) {
+        ShowMessage(kMsgSocketFailed);
+        m_linkState = kIdle;
+        return false;
+    }
+    sockaddr_in to;
+    uint8_t request[4];
+    for (int i = 0; i < 4; ++i)
+        request[i] = static_cast<uint8_t>(m_discoveryToken >> (8 * i));
+    if (!ResolveTarget(to) ||
+        AddSendToCommand(m_socket, request, sizeof request, 0, to, static_cast<int>(sizeof to)) < 0) {
+        CleanUp();
+        return false;
+    }
+    m_linkState = kDiscovering;
+    return true;
+}
+
+bool CWlanIPhone::Connect(int slot)
+{
+    if (m_linkState != kDiscovering || m_host || slot < 0 || static_cast<unsigned>(slot) >= kMaxDevices)
+        return false;
+    DeviceDetails* device = Device(static_cast<unsigned>(slot));
+    m_connecting = true;
+    if (!device || !device->address ||
+        AddSendToCommand(m_socket, reinterpret_cast<unsigned char const*>(kGreeting), sizeof kGreeting - 1, 0,
+                         *device->address, static_cast<int>(sizeof(sockaddr_in))) < 0) {
+        m_connecting = false;
+        CleanUp();
+        return false;
+    }
+    Connected(0);
+    uint32_t const now = Now();
+    m_connectionStart[0] = now;
+    m_lastReceiveTime[0] = now;
+    m_linkState = kActive;
+    return true;
+}
+
+void CWlanIPhone::Disconnect(int)
+{
+    for (unsigned s = 0; s < m_deviceCount && s < kMaxDevices; ++s)
+        Comms::Disconnect(static_cast<int>(s));
+    CleanUp();
+}
+
+void CWlanIPhone::RemoveDevice(unsigned slot)
+{
+    if (DeviceDetails* d = Device(slot))
+        d->address.reset();
+    Comms::RemoveDevice(slot);
+}
+
+void CWlanIPhone::ResetAllConnectionTime()
+{
+    uint32_t const now = Now();
+    for (auto& t : m_connectionStart)
+        t = now;
+}
+
+char* CWlanIPhone::GetLocalDeviceName()
+{
+    char* name = Comms::GetLocalDeviceName();
+    if (name[0] == 0) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0) {
+            size_t n = 0;
+            while (n < static_cast<size_t>(kMaxNameLength) && host[n] && host[n] != '.')
+                ++n;
+            std::memcpy(name, host, n);
+            name[n] = 0;
+        }
+    }
+    return name;
+}
+
+void CWlanIPhone::SetLocalDeviceName(char* name)
+{
+    char* own = Comms::GetLocalDeviceName();
+    size_t n = name ? strnlen(name, kMaxNameLength) : 0;
+    std::memcpy(own, name ? name : "", n);
+    own[n] = 0;
+}
+
+// --- sending ---
+
+bool CWlanIPhone::SendData(unsigned char* data, unsigned len, unsigned char slot, bool reliable)
+{
+    if (slot == kAllSlots) {
+        bool ok = true;
+        for (unsigned s = 0; s < kMaxDevices; ++s)
+            ok = SendData(data, len, static_cast<unsigned char>(s), reliable) && ok;
+        return ok;
+    }
+    if (m_socket < 0) {
+        m_linkState = kIdle;
+        ShowMessage(kMsgSocketClosed);
+        return false;
+    }
+    DeviceDetails* device = Device(slot);
+    if (slot >= kMaxDevices || !m_connectedSlot[slot] || !device || !device->address)
+        return false;
+    int const addressLength = static_cast<int>(sizeof(sockaddr_in));
+    long sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+    // A full socket buffer: wait until the socket is writable, bounded so that a socket that
+    // never becomes writable fails the send instead of hanging the frame.
+    if (sent == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{m_socket, POLLOUT, 0};
+        if (poll(&p, 1, kWritableWaitMs) <= 0)
+            return false;
+        sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+    }
+    if (sent == -1) {
+        m_connected = false;
+        m_linkState = kIdle;
+        return false;
+    }
+    return true;
+}
+
+long CWlanIPhone::AddSendToCommand(int socket, unsigned char const* data, unsigned len, int flags,
+                                   sockaddr_in const& address, int addressLength)
+{
+    if (!m_queuedSending.load())
+        return sendto(socket, data, len, flags, reinterpret_cast<sockaddr const*>(&address),
+                      static_cast<socklen_t>(addressLength));
+    QueuedSendToData q;
+    q.socket = socket;
+    q.bytes.assign(data, data + len);
+    q.flags = flags;
+    q.address = address;
+    q.addressLength = addressLength;
+    vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
+    m_sendQueue.push_back(std::move(q));
+    return 0;
+}
+
+bool CWlanIPhone::EnableQueuedSending()
+{
+    if (m_sendThread)
+        return true;
+    m_running.store(true);
+    m_sendThread = std::make_unique<vnf::Thread>(4096);
+    if (!m_sendThread->Start(*this)) {
+        m_sendThread.reset();
+        m_running.store(false);
+        return false;
+    }
+    m_queuedSending.store(true);
+    return true;
+}
+
+void CWlanIPhone::Run()
+{
+    while (m_running.load()) {
+        std::deque<QueuedSendToData> local;
+        {
+            vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
+            local.swap(m_sendQueue);
+        }
+        {
+            vnf::LockGuard<vnf::Mutex> socket(m_socketMutex);
+            for (auto const& q : local) {
+                // Datagrams of a socket closed since they were queued are dropped.
+                if (q.socket != m_socket)
+                    continue;
+                if (sendto(q.socket, q.bytes.data(), q.bytes.size(), q.flags,
+                           reinterpret_cast<sockaddr const*>(&q.address), static_cast<socklen_t>(q.addressLength)) < 0) {
+                    int const error = errno;
+                    vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
+                    m_failures.push_back({-1, error});
+                    break;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool CWlanIPhone::FailuresReported()
+{
+    vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
+    for (auto const& f : m_failures) {
+        if (f.marker == -1) {
+            m_failures.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWlanIPhone::SendRefusal(sockaddr_in const& to)
+{
+    uint8_t refusal[kRefusalSize] = {};
+    refusal[kHeaderSize] = MP_MSG_REFUSED;
+    return AddSendToCommand(m_socket, refusal, sizeof refusal, 0, to, static_cast<int>(sizeof to)) >= 0;
+}
+
+// --- per frame ---
+
+bool CWlanIPhone::update()
+{
+    if (m_queuedSending.load() && FailuresReported()) {
+        m_connected = false;
+        m_linkState = kIdle;
+        return false;
+    }
+    Comms::update();
+    uint32_t const now = Now();
+    DropSilentPeers(now);
+    CheckWifi(now);
+    if (m_host && now - m_lastPingTime > kPingMs)
+        SendPings();
+    if (m_linkState == kDiscovering)
+        return ReadDiscovering(now);
+    if (m_linkState == kActive)
+        return ReadActive(now);
+    return true;
+}
+
+void CWlanIPhone::DropSilentPeers(uint32_t now)
+{
+    for (unsigned s = 0; s < kMaxDevices; ++s) {
+        if (!m_connectedSlot[s])
+            continue;
+        uint32_t const silent = now - m_lastReceiveTime[s];
+        bool const awaitingId = !m_host && m_connected && m_connectionId == -1;
+        if (silent <= kSilenceMs || !(awaitingId || now - m_connectionStart[s] > kGraceMs || silent > kGraceMs))
+            continue;
+        sys::println("CWlanIPhone: slot %u silent for %u ms, dropped", s, silent);
+        DropPeer(s);
+    }
+}
+
+void CWlanIPhone::DropPeer(unsigned slot)
+{
+    ConnectionClosedWith(slot);
+    RemoveDevice(slot);
+    // A client that lost its host before it was given an id searches again.
+    if (!m_host && !m_connectedSlot[0] && m_connectionId == -1) {
+        ShowMessage(kMsgHostLost);
+        Disconnect(0);
+        UpdateServerDiscoveredList();
+        StartClient();
+        DiscoverServers();
+    }
+}
+
+void CWlanIPhone::CheckWifi(uint32_t now)
+{
+    if (now - m_wifiCheckTime <= kWifiCheckMs)
+        return;
+    bool const on = !m_hooks.wifiEnabled || m_hooks.wifiEnabled();
+    if (!on) {
+        if (++m_wifiFailures >= kWifiFailuresLost)
+            m_wifiLost = 1;
+    } else {
+        m_wifiFailures = 0;
+    }
+    m_wifiCheckTime = now;
+}
+
+bool CWlanIPhone::ReadDiscovering(uint32_t now)
+{
+    if (m_socket < 0) {
+        m_linkState = kIdle;
+        m_connected = false;
+        ShowMessage(kMsgSocketClosed);
+        return false;
+    }
+    pollfd p{m_socket, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+        return true;
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) {
+        CleanUp();
+        return false;
+    }
+    unsigned const len = static_cast<unsigned>(n);
+    // A discovery reply is not a transport packet; the others go to the transport only when
+    // they come from the device in slot 0, so that no stranger speaks for the host.
+    if (len >= 4 && ReadToken(m_buffer.get()) == m_discoveryToken) {
+        OnDiscoveryReply(len, from, now);
+        return true;
+    }
+    DeviceDetails const* host = Device(0);
+    if (host == nullptr || !host->address || !SameSender(*host->address, from))
+        return true;
+    return OnDataRecv(m_buffer.get(), len, 0);
+}
+
+bool CWlanIPhone::ParseDiscoveryReply(uint8_t const* data, size_t len, uint32_t token, DiscoveryReply& out)
+{
+    vnf::ByteReader in(data, len);
+    if (in.u32() != token || !in.ok())
+        return false;
+    in.bytes(out.extraBytes, 2);
+    int32_t const n = in.i32();
+    // The settings length is checked against what the reply holds before anything is kept.
+    if (!in.ok() || n < 0 || static_cast<size_t>(n) > in.remaining())
+        return false;
+    out.matchSettings = in.str(static_cast<size_t>(n));
+    out.name = in.str(in.remaining() > 255 ? 255 : in.remaining());
+    return in.ok();
+}
+
+void CWlanIPhone::OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32_t now)
+{
+    DiscoveryReply reply;
+    if (!ParseDiscoveryReply(m_buffer.get(), len, m_discoveryToken, reply)) {
+        sys::println("CWlanIPhone: discovery reply of %u bytes with a bad settings length, ignored", len);
+        return;
+    }
+    int slot = FindDevice(from);
+    if (slot < 0) {
+        auto* details = new DeviceDetails;
+        details->address = std::make_unique<sockaddr_in>(from);
+        if (!AddDevice(details, -1, false, false)) {
+            delete details;
+            return;
+        }
+        slot = FindDevice(from);
+        if (slot < 0)
+            return;
+    }
+    DeviceDetails& d = *Device(static_cast<unsigned>(slot));
+    std::memcpy(d.extraBytes, reply.extraBytes, sizeof reply.extraBytes);
+    d.matchSettings = reply.matchSettings;
+    d.mapIndex = reply.matchSettings.empty() ? -1 : LeadingNumber(reply.matchSettings);
+    std::memset(d.name, 0, sizeof d.name);
+    std::memcpy(d.name, reply.name.data(), reply.name.size());
+    m_replied[slot] = 1;
+    m_lastReceiveTime[slot] = now;
+}
+
+int CWlanIPhone::FindDevice(sockaddr_in const& address) const
+{
+    for (unsigned s = 0; s < m_deviceCount && s < kMaxDevices; ++s) {
+        DeviceDetails const* d = Device(s);
+        if (d && d->address && std::memcmp(d->address.get(), &address, sizeof address) == 0)
+            return static_cast<int>(s);
+    }
+    return -1;
+}
+
+bool CWlanIPhone::ReadActive(uint32_t now)
+{
+    if (m_socket < 0) {
+        m_linkState = kIdle;
+        ShowMessage(kMsgSocketClosed);
+        return false;
+    }
+    if (m_hooks.loading && m_hooks.loading())
+        return true;
+    // Every read is non-blocking: an empty socket ends the loop, and so does the frame's
+    // share, so that a flooding peer cannot hold the frame for ever.
+    for (unsigned read = 0; read < kMaxDatagramsPerUpdate; ++read) {
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == ENOTCONN || errno == ENOENT) {
+                int const selector = m_connectionMode == 2 ? 1 : 3;
+                Disconnect(0);
+                CleanUp();
+                if (m_hooks.quitToMenu)
+                    m_hooks.quitToMenu(selector);
+                return false;
+            }
+            // Anything else (a port-unreachable echo, say) costs one datagram, not the link.
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return true;
+            continue;
+        }
+        unsigned const len = static_cast<unsigned>(n);
+        int known = -1;
+        for (unsigned s = 0; s < kMaxDevices && known < 0; ++s) {
+            DeviceDetails const* d = Device(s);
+            if (m_connectedSlot[s] && d && d->address && SameSender(*d->address, from))
+                known = static_cast<int>(s);
+        }
+        if (known >= 0) {
+            m_lastReceiveTime[known] = now;
+            bool const accepted = OnDataRecv(m_buffer.get(), len, static_cast<unsigned>(known));
+            if (MalformedCount(static_cast<unsigned>(known)) > kMaxMalformed) {
+                sys::println("CWlanIPhone: slot %d sends garbage, dropped", known);
+                DropPeer(static_cast<unsigned>(known));
+                return false;
+            }
+            if (!accepted)
+                return false;
+            continue;
+        }
+        if (!m_host) {
+            if (CountNumDevices() == 0)
+                SendRefusal(from);
+            continue;
+        }
+        // Garbage from strangers costs a read, not the rest of the frame.
+        if (!Admit(len, from, now))
+            return false;
+    }
+    return true;
+}
+
+bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
+{
+    int const maxPlayers = m_hooks.maxPlayers ? m_hooks.maxPlayers() : 12;
+    if (static_cast<int>(CountNumDevices()) >= maxPlayers - 1) {
+        SendRefusal(from);
+        return false;
+    }
+    if (len >= 4 && ReadToken(m_buffer.get()) == m_discoveryToken) {
+        // The reply is built over the request: the token stays in place.
+        std::string const settings = m_hooks.matchSettingsText ? m_hooks.matchSettingsText() : std::string();
+        std::string const name = m_hooks.playerName ? m_hooks.playerName() : std::string(GetLocalDeviceName());
+        std::string reply(reinterpret_cast<char const*>(m_buffer.get()), 4);
+        vnf::ByteWriter(reply)
+            .bytes(m_reserved, 2)
+            .i32(static_cast<int32_t>(settings.size()))
+            .bytes(settings.data(), settings.size())
+            .bytes(name.data(), name.size());
+        if (reply.size() > kBufferSize)
+            reply.resize(kBufferSize);
+        std::memcpy(m_buffer.get(), reply.data(), reply.size());
+        if (AddSendToCommand(m_socket, m_buffer.get(), static_cast<unsigned>(reply.size()), 0, from,
+                             static_cast<int>(sizeof from)) < 0)
+            CleanUp();
+        return false;
+    }
+    if (len != kRefusalSize || m_buffer[kHeaderSize] != MP_MSG_CONNECT_REQUEST)
+        return true;
+    // A slot that still holds a device (connected or not) is not free: adding over it would
+    // make the transport drop every device.
+    int slot = -1;
+    for (unsigned s = 0; s < kMaxDevices && slot < 0; ++s)
+        if (!m_connectedSlot[s] && !Device(s))
+            slot = static_cast<int>(s);
+    auto* details = new DeviceDetails;
+    details->address = std::make_unique<sockaddr_in>(from);
+    if (slot < 0 || !AddDevice(details, slot, false, false)) {
+        delete details;
+        SendRefusal(from);
+        return false;
+    }
+    Connected(static_cast<unsigned>(slot));
+    m_connectionStart[slot] = now;
+    m_lastReceiveTime[slot] = now;
+    return false;
+}

@@ -1,0 +1,1112 @@
+#include "Multiplayer/Online/QuorixManager.h"
+
+#include "App/Application.h"
+#include "Core/Sys.h"
+#include "Core/SystemTime.h"
+
+#include <online/CLobbyParameterAndQuery.h>
+#include <online/PacketFields.h>
+#include <online/net/CIPhoneSocket.h>
+#include <online/service/VNQuorixGravlinLeaderboard.h>
+#include <online/service/VNQuorixLogin.h>
+#include <online/service/VNQuorixMessage.h>
+#include <online/service/VNQuorixOnlineProfile.h>
+#include <online/service/VNQuorixSereverConfig.h>
+#include <online/service/VNQuorixUser.h>
+#include <online/service/VNQuorixUserFriend.h>
+
+#include <vnf/app/App.h>
+#include <vnf/base/ByteReader.h>
+#include <vnwebtools/SafeFile.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+QuorixManager* QuorixManager::Singleton = nullptr;
+std::string QuorixManager::s_profileFolder;
+std::string QuorixManager::s_keyFolder;
+
+namespace {
+
+char const* const kCountries[QuorixManager::kCountryCount] = {
+    "AR", "AU", "AT", "BE", "BW", "ZH", "BR", "CF", "BG", "CM", "CA", "CL", "CO", "HR", "CZ", "DK", "DO", "FI",
+    "FR", "EC", "EG", "SV", "EE", "DE", "GR", "GT", "GN", "HN", "HK", "HU", "IN", "ID", "IE", "IT", "CI", "JM",
+    "JP", "JO", "KE", "LV", "LI", "LT", "LU", "MO", "MK", "MG", "MY", "ML", "MT", "MU", "MX", "MD", "ME", "NL",
+    "NZ", "NI", "NE", "NO", "PA", "PY", "PE", "PH", "PL", "PT", "PR", " ",  "RO", "RU", "AS", "SN", "SG", "ZA",
+    "ES", "SI", "SE", "CH", "TW", "TH", "TR", "AE", "GB", "UY", "US", "VG", "VE", "KR",
+};
+
+// The key file: a tag, the per-user key, then the nonce and the first half of an HMAC-SHA256
+// (over nonce and encrypted field) of the last save and of the one before it. The login file is
+// written after the key file: a save cut between the two leaves the older login, which the
+// second slot still opens.
+constexpr char kKeyTag[4] = {'V', 'N', 'L', 'K'};
+constexpr size_t kKeySize = 32;
+constexpr size_t kNonceSize = 16;
+constexpr size_t kMacSize = 16;
+constexpr size_t kSlotCount = 2;
+constexpr size_t kKeyFileSize = sizeof kKeyTag + kKeySize + kSlotCount * (kNonceSize + kMacSize);
+// A key file of one save only, as written before the second slot existed.
+constexpr size_t kOneSlotKeyFileSize = sizeof kKeyTag + kKeySize + kNonceSize + kMacSize;
+
+struct LoginSlot {
+    uint8_t nonce[kNonceSize] = {};
+    uint8_t mac[kMacSize] = {};
+};
+
+struct LoginKey {
+    uint8_t key[kKeySize] = {};
+    LoginSlot slots[kSlotCount];
+    ~LoginKey() { OPENSSL_cleanse(key, sizeof key); }
+};
+
+bool ReadKey(std::string const& path, LoginKey& k)
+{
+    std::string bytes;
+    if (!vnwt::ReadWholeFile(path, bytes) || (bytes.size() != kKeyFileSize && bytes.size() != kOneSlotKeyFileSize) ||
+        std::memcmp(bytes.data(), kKeyTag, sizeof kKeyTag) != 0)
+        return false;
+    vnf::ByteReader in(bytes);
+    in.skip(sizeof kKeyTag);
+    in.bytes(k.key, kKeySize);
+    size_t const slots = bytes.size() == kKeyFileSize ? kSlotCount : 1;
+    for (size_t i = 0; i < slots; ++i) {
+        in.bytes(k.slots[i].nonce, kNonceSize);
+        in.bytes(k.slots[i].mac, kMacSize);
+    }
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return in.ok();
+}
+
+bool WriteKey(std::string const& path, LoginKey const& k)
+{
+    std::string bytes(kKeyTag, sizeof kKeyTag);
+    bytes.append(reinterpret_cast<char const*>(k.key), kKeySize);
+    for (LoginSlot const& slot : k.slots) {
+        bytes.append(reinterpret_cast<char const*>(slot.nonce), kNonceSize);
+        bytes.append(reinterpret_cast<char const*>(slot.mac), kMacSize);
+    }
+    bool const ok = vnwt::WriteFileAtomically(path, bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return ok;
+}
+
+// AES-256-CTR: the same call encrypts and decrypts.
+bool Crypt(LoginKey const& k, LoginSlot const& slot, uint8_t const* in, uint8_t* out, size_t n)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (ctx == nullptr)
+        return false;
+    int len = 0;
+    int tail = 0;
+    bool const ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ctr(), nullptr, k.key, slot.nonce) == 1 &&
+                    EVP_EncryptUpdate(ctx, out, &len, in, static_cast<int>(n)) == 1 &&
+                    EVP_EncryptFinal_ex(ctx, out + len, &tail) == 1 && static_cast<size_t>(len + tail) == n;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok;
+}
+
+void Mac(LoginKey const& k, LoginSlot const& slot, uint8_t const* field, size_t n, uint8_t out[kMacSize])
+{
+    uint8_t data[kNonceSize + QuorixManager::kNameSize];
+    std::memcpy(data, slot.nonce, kNonceSize);
+    std::memcpy(data + kNonceSize, field, n);
+    uint8_t full[EVP_MAX_MD_SIZE];
+    unsigned fullLen = 0;
+    HMAC(EVP_sha256(), k.key, static_cast<int>(kKeySize), data, kNonceSize + n, full, &fullLen);
+    std::memcpy(out, full, kMacSize);
+}
+
+std::string DefaultKeyFolder()
+{
+    if (char const* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/vexmoor";
+    char const* home = nullptr;
+    if (passwd const* pw = getpwuid(getuid()))
+        home = pw->pw_dir;
+    if (home == nullptr || *home != '/')
+        home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.config/vexmoor";
+}
+
+bool MakeFolders(std::string const& folder)
+{
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
+            continue;
+        std::string const part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    address = reinterpret_cast<sockaddr_in const*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return true;
+};
+
+bool HasChar(char const* text)
+{
+    if (text == nullptr)
+        return false;
+    for (; *text; ++text)
+        if (std::isalpha(static_cast<unsigned char>(*text)))
+            return true;
+    return false;
+}
+
+QuorixManager::QuorixManager(unsigned gameId, ServiceHosts hosts) : m_hosts(hosts)
+{
+    Singleton = this;
+    CIPhoneSocket::Startup();
+    m_config = std::make_unique<VNQuorixSereverConfig>(Application::GetVersion(), gameId);
+    m_config->RegisterObserver(this);
+    int result = 0;
+    m_config->SendGetServerConfig(result);
+    ResetMessageTimers();
+    m_roomList = std::make_unique<LobbyManager>(*this);
+    LoadProfile();
+}
+
+QuorixManager::~QuorixManager()
+{
+    if (m_lobbyClient && m_lobbyClient->mpIsInSession())
+        m_lobbyClient->mpSendLeaveLobby();
+    m_lobbyClient.reset();
+    if (m_login && m_login->IsLoggedIn())
+        m_login->SendLogout();
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
+    m_onlineProfile.reset();
+    m_leaderboard.reset();
+    m_login.reset();
+    m_friends.reset();
+    m_message.reset();
+    m_user.reset();
+    m_config.reset();
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+    }
+    m_roomList.reset();
+    OPENSSL_cleanse(m_password, sizeof m_password);
+    CIPhoneSocket::Clearup();
+    if (Singleton == this)
+        Singleton = nullptr;
+}
+
+std::string QuorixManager::ProfilePath()
+{
+    std::string const folder = s_profileFolder.empty() ? std::string(vnf::m_savePath) : s_profileFolder;
+    return folder.empty() ? std::string(kProfileName) : folder + "/" + kProfileName;
+}
+
+std::string QuorixManager::KeyPath()
+{
+    return (s_keyFolder.empty() ? DefaultKeyFolder() : s_keyFolder) + "/" + kKeyFileName;
+}
+
+bool QuorixManager::LoadProfile()
+{
+    std::memset(m_userName, 0, sizeof m_userName);
+    OPENSSL_cleanse(m_password, sizeof m_password);
+    m_remember = 0;
+    std::string bytes;
+    if (!vnwt::ReadWholeFile(ProfilePath(), bytes) || bytes.size() <= kProfileHeaderSize ||
+        std::memcmp(bytes.data(), kProfileHeader, kProfileHeaderSize) != 0)
+        return false;
+    // Fields the file is too short for stay empty.
+    bytes.resize(kProfileSize, '\0');
+    vnf::ByteReader in(bytes);
+    in.skip(kProfileHeaderSize);
+    m_remember = in.u8() == 1 ? 1 : 0;
+    in.bytes(m_userName, kNameSize);
+    m_userName[kNameSize - 1] = 0;
+    uint8_t field[kNameSize] = {};
+    in.bytes(field, kNameSize);
+    if (!m_remember)
+        return true;
+    LoginKey key;
+    if (!ReadKey(KeyPath(), key)) {
+        sys::println("QuorixManager: no login key, the password is asked again");
+        return true;
+    }
+    uint8_t plain[kNameSize] = {};
+    bool opened = false;
+    for (LoginSlot const& slot : key.slots) {
+        uint8_t mac[kMacSize];
+        Mac(key, slot, field, kNameSize, mac);
+        if (CRYPTO_memcmp(mac, slot.mac, kMacSize) == 0 && Crypt(key, slot, field, plain, kNameSize)) {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened) {
+        sys::println("QuorixManager: the saved password does not match its key, asked again");
+        return true;
+    }
+    std::memcpy(m_password, plain, kNameSize);
+    m_password[kNameSize - 1] = 0;
+    OPENSSL_cleanse(plain, sizeof plain);
+    return true;
+}
+
+bool QuorixManager::SaveProfile()
+{
+    uint8_t field[kNameSize] = {};
+    if (m_remember) {
+        std::string const keyPath = KeyPath();
+        LoginKey key;
+        bool haveKey = ReadKey(keyPath, key);
+        if (!haveKey)
+            haveKey = RAND_bytes(key.key, kKeySize) == 1;
+        uint8_t plain[kNameSize] = {};
+        std::memcpy(plain, m_password, strnlen(m_password, kNameSize - 1));
+        // The previous save stays openable until the login file is replaced; a fresh nonce per
+        // save: the same key never encrypts two passwords with one stream.
+        if (haveKey)
+            key.slots[1] = key.slots[0];
+        LoginSlot& slot = key.slots[0];
+        bool const ok = haveKey && RAND_bytes(slot.nonce, kNonceSize) == 1 && Crypt(key, slot, plain, field, kNameSize);
+        OPENSSL_cleanse(plain, sizeof plain);
+        if (!ok) {
+            sys::println("QuorixManager: the password could not be encrypted, the login is not saved");
+            return false;
+        }
+        Mac(key, slot, field, kNameSize, slot.mac);
+        std::string const folder = keyPath.substr(0, keyPath.rfind('/'));
+        if (!MakeFolders(folder) || !WriteKey(keyPath, key)) {
+            sys::println("QuorixManager: could not write the login key \"%s\"", keyPath.c_str());
+            return false;
+        }
+    }
+    std::string bytes(kProfileHeader, kProfileHeaderSize);
+    bytes.push_back(static_cast<char>(m_remember ? 1 : 0));
+    char name[kNameSize] = {};
+    std::memcpy(name, m_userName, strnlen(m_userName, kNameSize - 1));
+    bytes.append(name, kNameSize);
+    bytes.append(reinterpret_cast<char const*>(field), kNameSize);
+    if (!vnwt::WriteFileAtomically(ProfilePath(), bytes)) {
+        sys::println("QuorixManager: could not save \"%s\"", ProfilePath().c_str());
+        return false;
+    }
+    return true;
+}
+
+int32_t QuorixManager::VersionStrToNumber(char const* text)
+{
+    if (text == nullptr)
+        return 0;
+    std::string const copy(text, strnlen(text, 19));
+    int32_t weight = 65536;
+    int32_t sum = 0;
+    size_t start = 0;
+    while (start <= copy.size()) {
+        size_t end = copy.find('.', start);
+        if (end == std::string::npos)
+            end = copy.size();
+        std::string const part = copy.substr(start, end - start);
+        if (HasChar(part.c_str())) {
+            char const c = part.back();
+            sum += weight * (c >= 'A' && c <= 'Z' ? c - 39 : c - 97);
+        } else {
+            int32_t value = 0;
+            for (size_t i = 0; i < part.size() && i < 9 && std::isdigit(static_cast<unsigned char>(part[i])); ++i)
+                value = value * 10 + (part[i] - '0');
+            sum += weight * value;
+        }
+        weight /= 256;
+        if (end == copy.size())
+            break;
+        start = end + 1;
+    }
+    return sum;
+}
+
+bool QuorixManager::IsVersionUpToDate() const
+{
+    return VersionStrToNumber(m_gameVersion.c_str()) >= VersionStrToNumber(m_minGameVersion.c_str());
+}
+
+int32_t QuorixManager::GetCountryIndex(char const* code)
+{
+    if (code == nullptr || *code == 0)
+        return -1;
+    for (int i = 0; i < kCountryCount; ++i)
+        if (strcasecmp(kCountries[i], code) == 0)
+            return i;
+    return -1;
+}
+
+void QuorixManager::TransToIp(char*& host)
+{
+    uint32_t address = 0;
+    bool const found = host != nullptr && s_resolve && s_resolve(host, address);
+    delete[] host;
+    host = nullptr;
+    if (!found)
+        return;
+    host = new char[128]();
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, host, 128);
+}
+
+// --- session ---
+
+uint32_t QuorixManager::Now()
+{
+    return static_cast<uint32_t>(GetSystemTime());
+}
+
+std::vector<std::string> QuorixManager::FriendNames() const
+{
+    return m_hooks.friendNames ? m_hooks.friendNames() : std::vector<std::string>();
+}
+
+void QuorixManager::ShowMessageMP(int id)
+{
+    if (m_hooks.showMessageMP)
+        m_hooks.showMessageMP(id);
+}
+
+void QuorixManager::MenuCommand(char const* command)
+{
+    if (m_hooks.menuCommand)
+        m_hooks.menuCommand(command);
+}
+
+void QuorixManager::SetOnlineSubState(int state)
+{
+    if (m_onlineSubState != 0 && m_onlineSubState != 8 && m_onlineSubState != 14 && m_onlineSubState != 15)
+        m_previousSubState = m_onlineSubState;
+    m_onlineSubState = state;
+}
+
+void QuorixManager::Update(int dt)
+{
+    if (m_config)
+        m_config->Update();
+    if (VNQuorixSereverConfig::s_isLoadConfig && !m_login)
+        OnConfigLoaded();
+    if (m_renewLogin && m_login) {
+        m_renewLogin = false;
+        m_login = std::make_unique<VNQuorixLogin>();
+        m_login->RegisterObserver(this);
+    }
+    if (m_login) {
+        m_login->Update();
+        if (m_user)
+            m_user->Update();
+    }
+    if (m_login && m_login->IsLoggedIn()) {
+        m_friendRefreshMs -= dt;
+        // A refresh waits for the friend request under way (the count after the login).
+        if (m_friends && m_friendRefreshMs <= 0 && !m_friends->IsPending())
+            RefreshFriendList();
+        if (m_message)
+            m_message->Update();
+        if (m_onlineProfile)
+            m_onlineProfile->Update(dt);
+        if (m_leaderboard)
+            m_leaderboard->Update();
+        if (m_friends)
+            m_friends->Update();
+    }
+    if (!m_lobbyClient)
+        return;
+    if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
+        m_roomList->Update(dt);
+    // The client may end itself in this step (the disconnect reply): nothing follows it.
+    m_lobbyClient->Update();
+}
+
+void QuorixManager::OnConfigLoaded()
+{
+    m_user = std::make_unique<VNQuorixUser>();
+    m_login = std::make_unique<VNQuorixLogin>();
+    m_friends = std::make_unique<VNQuorixUserFriendXp>();
+    m_message = std::make_unique<VNQuorixMessage>();
+    if (m_hosts.leaderboard)
+        m_leaderboard = std::make_unique<VNQuorixGravlinLeaderboard>(*m_hosts.leaderboard);
+    if (m_hosts.profile)
+        m_onlineProfile = std::make_unique<VNQuorixOnlineProfile>(*m_hosts.profile);
+    for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+             m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(), m_onlineProfile.get()})
+        if (c)
+            c->RegisterObserver(this);
+    SetOnlineSubState(1);
+}
+
+void QuorixManager::MakeSureConfigIsLoaded()
+{
+    if (m_login)
+        return;
+    if (VNQuorixSereverConfig::s_isLoadConfig || (m_config && m_config->loadConfigFromLocal())) {
+        OnConfigLoaded();
+        return;
+    }
+    int result = 0;
+    if (m_config)
+        m_config->SendGetServerConfig(result);
+}
+
+void QuorixManager::CancelAll()
+{
+    m_lobbyClient.reset();
+    for (VNQuorixWebComponent* c : std::initializer_list<VNQuorixWebComponent*>{
+             m_config.get(), m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(),
+             m_onlineProfile.get()})
+        if (c)
+            c->Cancel();
+}
+
+void QuorixManager::RefreshFriendList()
+{
+    if (!m_friends)
+        return;
+    m_friends->sendGetUserFriends(0, 0);
+    SetOnlineSubState(8);
+    m_friendRefreshMs = kFriendRefreshMs;
+}
+
+void QuorixManager::ResetMessageTimers()
+{
+    std::fill(std::begin(m_messageTimers), std::end(m_messageTimers), -1);
+}
+
+bool QuorixManager::IsLoggedIn() const
+{
+    return m_login && m_login->IsLoggedIn();
+}
+
+channel const* QuorixManager::GetRSSChannel(int i) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= m_newsChannels.size())
+        return nullptr;
+    return &m_newsChannels[static_cast<size_t>(i)];
+}
+
+int QuorixManager::Login()
+{
+    MakeSureConfigIsLoaded();
+    if (!m_login)
+        return 0;
+    return m_login->SendLogin(m_userName, m_password, nullptr, 0, nullptr, "EN", true, nullptr);
+}
+
+void QuorixManager::CompleteLogin()
+{
+    m_sessionEnded = false;
+    if (m_hooks.loginCompleted)
+        m_hooks.loginCompleted();
+}
+
+void QuorixManager::OnNetworkError()
+{
+    if (m_inactive || !m_login)
+        return;
+    m_roomList->Activate(false);
+    SetOnlineSubState(15);
+    m_pendingError = -2;
+    // The report may come from inside the login component's own step: it is replaced at the
+    // start of the next frame, not under its feet.
+    m_renewLogin = true;
+    if (m_hooks.loggedOut)
+        m_hooks.loggedOut();
+    DisplayError(-2);
+}
+
+void QuorixManager::OnRequestTimeout(int)
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(15);
+    // Never shown.
+    m_pendingError = 41;
+}
+
+void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
+{
+    if (functionId == 1) {
+        char const* minimum = VNQuorixSereverConfig::GetGameMinVersion();
+        m_minGameVersion = minimum ? minimum : "";
+        if (m_hooks.minimumVersion)
+            m_hooks.minimumVersion(VersionStrToNumber(m_minGameVersion.c_str()));
+        return;
+    }
+    if (m_inactive)
+        return;
+    switch (functionId) {
+    case 11:
+        SetOnlineSubState(0);
+        Login();
+        return;
+    case 15: {
+        char const* uid = m_login->GetUID();
+        m_userId = uid ? uid : "";
+        m_gameId = static_cast<int32_t>(m_login->GetVGI());
+        for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+                 m_user.get(), m_leaderboard.get(), m_onlineProfile.get(), m_message.get(), m_friends.get()})
+            if (c)
+                c->SetUID(m_userId.c_str());
+        m_user->sendGetUserInfo(m_userName, false);
+        m_friends->sendGetUserFriendsCount();
+        // The first page follows the count: the component carries one request at a time.
+        m_friendRefreshMs = 0;
+        SetOnlineSubState(8);
+        return;
+    }
+    case 204:
+        m_newsChannels = m_user->getPromotionFeed().m_channels;
+        m_login->SendGetLobbyServer();
+        return;
+    case 107:
+    case 108: {
+        std::string const address(data ? data : "", data ? strnlen(data, static_cast<size_t>(std::max(length, 0))) : 0);
+        // The address ends at the reply's first separator; a reply without one starts nothing.
+        std::string const lobby = address.substr(0, address.find('|'));
+        if (lobby.empty()) {
+            sys::println("QuorixManager: the service named no lobby server");
+            SetOnlineSubState(15);
+            return;
+        }
+        ConnectToLobby(lobby);
+        if (m_hooks.onlineIdentity)
+            m_hooks.onlineIdentity(GetCountryIndex(m_user->getCountry()), m_userName);
+        return;
+    }
+    case 52:
+        if (m_hooks.showBox)
+            m_hooks.showBox("menu_multiplayererrormessagebox", 52);
+        m_inactive = true;
+        return;
+    case 70:
+    case 101:
+        if (m_hooks.avatarReply)
+            m_hooks.avatarReply(functionId, true);
+        return;
+    case 74:
+        m_user->sendGetPromoRss("1", 2, -1, "en");
+        return;
+    case 81:
+        SaveProfile();
+        m_user->sendGetOnlineUserCount();
+        return;
+    case 110:
+    case 111:
+        SetOnlineSubState(4);
+        return;
+    case 112:
+        SetOnlineSubState(5);
+        return;
+    case 116:
+        m_message->SendGetMessageCount(-1, 1);
+        return;
+    default:
+        return;
+    }
+}
+
+void QuorixManager::OnRequestFailure(int functionId, int errorCode)
+{
+    if (functionId == 1) {
+        if (errorCode == 101)
+            OnRequestSuccess(1, nullptr, 0);
+        return;
+    }
+    if (m_inactive)
+        return;
+    switch (functionId) {
+    case 52:
+        if (errorCode == 67) {
+            m_pendingError = 67;
+            DisplayError(-9999);
+            m_pendingError = 0;
+            m_inactive = true;
+        }
+        return;
+    case 21:
+        if (m_hooks.scoreUploadFailed)
+            m_hooks.scoreUploadFailed();
+        break;
+    case 70:
+    case 101:
+        if (m_hooks.avatarReply)
+            m_hooks.avatarReply(functionId, false);
+        break;
+    default:
+        SetOnlineSubState(15);
+        m_pendingError = errorCode;
+        break;
+    }
+    if (m_pendingError != 0)
+        DisplayError(m_pendingError);
+}
+
+void QuorixManager::ConnectToLobby(std::string const& address)
+{
+    std::string url = "socket://" + address;
+    m_lobbyClient = std::make_unique<VNQuorixMPLobby>(this, url.data());
+    std::memcpy(m_lobbyClient->m_name, m_userName, strnlen(m_userName, kNameSize - 1));
+    std::memcpy(m_lobbyClient->m_country, m_country, strnlen(m_country, sizeof m_lobbyClient->m_country - 1));
+    SetOnlineSubState(8);
+    m_lobbyClient->mpSendEstablishConnection();
+}
+
+void QuorixManager::DisplayError(int code)
+{
+    if (m_inactive)
+        return;
+    if (m_pendingError == 41 || m_pendingError == 914 || m_pendingError == 16385) {
+        m_pendingError = 0;
+        return;
+    }
+    if (m_errorBoxShown && m_pendingError == -1)
+        return;
+    bool const matchRunning = m_hooks.matchRunning && m_hooks.matchRunning();
+    if (!matchRunning && !m_errorBoxShown) {
+        bool const message = code == 16399 || code == 504 || code == 16398 || code == 63 || code == -996;
+        if (m_hooks.showBox)
+            m_hooks.showBox(message ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox", code);
+        m_errorBoxShown = true;
+        m_pendingError = 0;
+        return;
+    }
+    if (matchRunning && !m_errorBoxShown) {
+        static int const kept[] = {-984, -983, -982, -981, 911, 912, 913, 914, 16464};
+        for (int k : kept)
+            if (code == k) {
+                // The gameplay's error check shows it once the match can.
+                m_pendingError = code;
+                return;
+            }
+    }
+    if (!(m_hooks.hostWithClients && m_hooks.hostWithClients()))
+        m_pendingError = 0;
+}
+
+void QuorixManager::SendLobbyParameters()
+{
+    if (!m_lobbyClient)
+        return;
+    char text[128] = {};
+    std::string const settings = m_hooks.matchSettingsText ? m_hooks.matchSettingsText() : std::string();
+    std::memcpy(text, settings.data(), std::min(settings.size(), sizeof text - 1));
+    CLobbyParameterAndQuery parameters;
+    parameters.SetParameterValue(0, text);
+    m_lobbyClient->mpSendSetGameParameter(text, static_cast<int>(std::strlen(text)), &parameters);
+}
+
+std::vector<_PLAYER> QuorixManager::Players()
+{
+    vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+    std::vector<_PLAYER> out;
+    for (auto const& p : m_players)
+        out.push_back(*p);
+    return out;
+}
+
+std::string QuorixManager::ReadyParameter() const
+{
+    return std::to_string(m_ready ? 0 : 1);
+}
+
+using online::ReadBlob;
+using online::ReadText;
+
+bool QuorixManager::ReadPlayer(DataPacket* p, _PLAYER& player)
+{
+    bool ok = ReadText(p, player.name);
+    ok = ReadText(p, player.rank) && ok;
+    player.rank = player.rank.substr(0, 7);
+    ok = p->getByte(player.status) != 0 && ok;
+    ok = ReadText(p, player.parameter) && ok;
+    return ok;
+}
+
+_PLAYER* QuorixManager::FindPlayer(std::string const& name)
+{
+    for (auto const& p : m_players)
+        if (p->name == name)
+            return p.get();
+    return nullptr;
+}
+
+void QuorixManager::ReadPlayers(DataPacket* packet, bool ignoreCase)
+{
+    int count = 0;
+    packet->getInt(count);
+    // No room holds more than a match: a larger count is read no further than that.
+    for (int i = 0; i < count && static_cast<size_t>(i) < kMaxRoomPlayers; ++i) {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            break;
+        bool const own = ignoreCase ? strcasecmp(player->name.c_str(), m_userName) == 0
+                                    : std::strcmp(player->name.c_str(), m_userName) == 0;
+        if (own)
+            m_ownPlayer = player.get();
+        m_players.push_back(std::move(player));
+    }
+    if (count > 0 && m_joinedRoom) {
+        m_currentLobbyId = m_joinedRoom->id;
+        std::memset(m_roomMasterName, 0, sizeof m_roomMasterName);
+        std::memcpy(m_roomMasterName, m_joinedRoom->name.data(), std::min(m_joinedRoom->name.size(), sizeof m_roomMasterName - 1));
+    }
+}
+
+void QuorixManager::AddOwnPlayer()
+{
+    auto own = std::make_unique<_PLAYER>();
+    own->name = m_userName;
+    own->rank = m_rankText;
+    own->status = 2;
+    own->parameter = ReadyParameter();
+    m_ownPlayer = own.get();
+    m_players.push_back(std::move(own));
+}
+
+void QuorixManager::OnMPNetworkError(int code)
+{
+    if (m_inactive)
+        return;
+    int const s = m_onlineSubState;
+    if (s == 0 || s == 8 || s == 14 || s == 15) {
+        SetOnlineSubState(14);
+        m_pendingError = code;
+        DisplayError(code);
+        return;
+    }
+    m_pendingError = code;
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendEstablishConnection();
+    DisplayError(code);
+}
+
+void QuorixManager::OnMPFunctionError(char* text, int code)
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(14);
+    m_pendingError = code;
+    m_errorText = text ? text : "";
+    DisplayError(code);
+}
+
+void QuorixManager::OnMPEstablishConnectionSuccess()
+{
+    if (m_inactive || !m_lobbyClient)
+        return;
+    std::vector<char> userId(m_userId.begin(), m_userId.end());
+    userId.push_back(0);
+    m_lobbyClient->mpSendLobbyLogin(m_gameId, userId.data(), static_cast<int>(m_userId.size()), 0,
+                                    m_gameVersion.empty() ? std::string(Application::GetVersion()) : m_gameVersion);
+    SetOnlineSubState(8);
+}
+
+void QuorixManager::OnMPDisconnectSuccess()
+{
+    m_sessionEnded = false;
+    // The client allows being deleted here: this is the last thing it does in its step.
+    m_lobbyClient.reset();
+    if (m_login && m_login->IsLoggedIn()) {
+        m_login->SendLogout();
+        if (m_hooks.loggedOut)
+            m_hooks.loggedOut();
+    }
+    if (m_onlineProfile)
+        m_onlineProfile->Cancel();
+    Update(0);
+}
+
+void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    std::string dropped, rank;
+    ReadText(packet, dropped);
+    ReadText(packet, rank);
+    std::memset(m_rankText, 0, sizeof m_rankText);
+    std::memcpy(m_rankText, rank.data(), std::min(rank.size(), sizeof m_rankText - 1));
+    if (m_loginRequested) {
+        SetOnlineSubState(0);
+        if (m_hooks.invalidateOnlineProfile)
+            m_hooks.invalidateOnlineProfile();
+        if (m_onlineProfile) {
+            if (m_onlineProfile->IsBusy())
+                m_onlineProfile->Cancel();
+            m_onlineProfile->GetMyProfileData();
+        }
+    } else if (m_lobbyClient) {
+        m_lobbyClient->mpSendDisconnect();
+    }
+}
+
+void QuorixManager::OnMPCreateSessionSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+        AddOwnPlayer();
+    }
+    std::memcpy(m_roomMasterName, m_userName, sizeof m_roomMasterName);
+    packet->getInt(m_currentLobbyId);
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendSetPlayerStatus(3);
+    SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPListSessionSuccess(DataPacket* packet, LobbyVersion)
+{
+    if (m_inactive)
+        return;
+    m_roomList->OnMPListSessionSuccess(packet);
+    SetOnlineSubState(10);
+}
+
+void QuorixManager::OnMPJoinSessionSuccess(DataPacket* packet)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_ownPlayer = nullptr;
+        m_players.clear();
+        ReadPlayers(packet, true);
+    }
+    if (!m_players.empty() && m_joinedRoom)
+        Application::SetLastLobby(m_joinedRoom->id);
+    if (m_lobbyClient)
+        m_lobbyClient->mpSendSetPlayerStatus(3);
+    SetOnlineSubState(9);
+    if (!m_stayInRoom && m_lobbyClient)
+        m_lobbyClient->mpSendLeaveLobby();
+}
+
+void QuorixManager::OnMPLeaveSessionSuccess()
+{
+    SetOnlineSubState(17);
+}
+
+void QuorixManager::OnMPKickOutPlayerSuccess()
+{
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (m_ownPlayer != nullptr) {
+            std::string const own = m_ownPlayer->name;
+            m_players.erase(std::remove_if(m_players.begin(), m_players.end(),
+                                           [&](auto const& p) { return p->name == own; }),
+                            m_players.end());
+            m_ownPlayer = nullptr;
+        }
+    }
+    SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPStartGameSuccess(DataPacket*)
+{
+    if (m_inactive)
+        return;
+    m_roomList->Activate(false);
+    SetOnlineSubState(11);
+}
+
+void QuorixManager::OnMPSetParamSuccess(int param)
+{
+    vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+    if (m_ownPlayer == nullptr)
+        return;
+    if (param == 37) {
+        m_ownPlayer->parameter.clear();
+    } else if (param == 40) {
+        if (m_ownPlayer->status == 2) {
+            m_ownPlayer->status = 3;
+            if (m_lobbyClient && m_lobbyClient->mpIsMaster())
+                m_lobbyClient->mpSendLaunchLobbyGame();
+        } else if (m_ownPlayer->status == 3) {
+            m_ownPlayer->status = 2;
+        }
+    }
+}
+
+void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
+{
+    if (packet == nullptr)
+        return;
+    switch (id) {
+    case 17:
+    case 18: {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            return;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        // A room holds a match's players at most: a server that announces more is not followed.
+        if (m_players.size() < kMaxRoomPlayers)
+            m_players.push_back(std::move(player));
+        return;
+    }
+    case 21:
+    case 32: {
+        std::string master, leaving;
+        ReadText(packet, master);
+        ReadText(packet, leaving);
+        std::memset(m_roomMasterName, 0, sizeof m_roomMasterName);
+        std::memcpy(m_roomMasterName, master.data(), std::min(master.size(), sizeof m_roomMasterName - 1));
+        if (m_lobbyClient && !m_lobbyClient->mpIsMaster() && master == m_userName)
+            m_lobbyClient->m_master = true;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (leaving == m_userName) {
+            m_players.clear();
+            m_ownPlayer = nullptr;
+            SetOnlineSubState(17);
+            if (m_lobbyClient)
+                m_lobbyClient->m_state = VNQuorixMPLobby::kLoggedIn;
+            return;
+        }
+        m_players.erase(std::remove_if(m_players.begin(), m_players.end(),
+                                       [&](auto const& p) { return p->name == leaving; }),
+                        m_players.end());
+        return;
+    }
+    case 35: {
+        std::string const blob = ReadBlob(packet);
+        m_parameterChanged = true;
+        std::snprintf(m_statusText, sizeof m_statusText, "change Game Param to %s", blob.c_str());
+        return;
+    }
+    case 38:
+    case 41: {
+        std::string name, dropped;
+        ReadText(packet, name);
+        ReadText(packet, dropped);
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        _PLAYER* player = FindPlayer(name);
+        if (id == 38) {
+            std::string const blob = ReadBlob(packet);
+            if (player)
+                player->parameter = blob;
+        } else {
+            unsigned char status = 0;
+            if (packet->getByte(status) && player)
+                player->status = status;
+        }
+        return;
+    }
+    case 44:
+        SetOnlineSubState(11);
+        return;
+    case 47: {
+        auto player = std::make_unique<_PLAYER>();
+        if (!ReadPlayer(packet, *player))
+            return;
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        if (_PLAYER* known = FindPlayer(player->name))
+            *known = *player;
+        else if (m_players.size() < kMaxRoomPlayers)
+            m_players.push_back(std::move(player));
+        return;
+    }
+    case 50: {
+        if (m_onlineSubState != 11)
+            return;
+        SetOnlineSubState(12);
+        std::string host;
+        ReadText(packet, host);
+        short ignored = 0, port = 0;
+        packet->getShort(ignored);
+        packet->getShort(port);
+        int lobbyId = 0;
+        packet->getInt(lobbyId);
+        char* address = new char[host.size() + 1];
+        std::memcpy(address, host.c_str(), host.size() + 1);
+        TransToIp(address);
+        if (address != nullptr && lobbyId == m_currentLobbyId && m_hooks.startNetCommunication)
+            m_hooks.startNetCommunication(address, static_cast<unsigned short>(port));
+        delete[] address;
+        return;
+    }
+    case 76: {
+        packet->getInt(m_currentLobbyId);
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        AddOwnPlayer();
+        return;
+    }
+    case 80: {
+        std::string text;
+        ReadText(packet, text);
+        m_sessionEnded = true;
+        OnMPFunctionError(text.data(), 16464);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void QuorixManager::OnMPRejoinLobbySuccess(DataPacket* packet, bool enter)
+{
+    if (m_inactive || packet == nullptr)
+        return;
+    m_roomList->Activate(false);
+    {
+        vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
+        m_players.clear();
+        m_ownPlayer = nullptr;
+        ReadPlayers(packet, false);
+    }
+    if (enter)
+        SetOnlineSubState(9);
+}
+
+void QuorixManager::OnMPStartGameFailed(int code)
+{
+    if (m_inactive)
+        return;
+    m_roomList->Activate(false);
+    if (code == 16416)
+        SetOnlineSubState(20);
+}
+
+void QuorixManager::OnMPAutoMatchRequeset(int code)
+{
+    if (m_inactive)
+        return;
+    if (code == 0 || code == 16433)
+        SetOnlineSubState(0);
+}
+
+void QuorixManager::OnMPAutoMatchRequesetCancel()
+{
+    if (m_inactive)
+        return;
+    SetOnlineSubState(17);
+}
