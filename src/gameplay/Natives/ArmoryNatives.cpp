@@ -99,6 +99,21 @@ MultiplayerArmory* Preset(PlayerProfileBase& profile, NativeArgs const& args, in
     return profile.GetMultiplayerGameSettings().GetArmoryPreset(args.Int(k));
 }
 
+// The player's profile and the preset argument k names; the preset is null unless the arguments
+// read, there is a profile and the preset exists.
+struct PresetCall {
+    PlayerProfileBase* profile;
+    MultiplayerArmory* preset;
+};
+
+PresetCall OpenPreset(NativeArgs const& args, int k)
+{
+    PlayerProfileBase* profile = NativeProfile();
+    if (!args || !profile)
+        return {profile, nullptr};
+    return {profile, Preset(*profile, args, k)};
+}
+
 // One listed item: its arrays by position (ids, states, prices, rank texts and promotions;
 // either may be null).
 struct ListArrays {
@@ -201,10 +216,7 @@ void EquipWeapon(vecta::FunctionCall const& call, bool primary)
 void NativeGetArmoryItemListWeapon(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "oooonn|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
-    MultiplayerArmory* preset = Preset(*profile, args, 5);
+    auto [profile, preset] = OpenPreset(args, 5);
     if (!preset)
         return;
     bool primary = args.Int(4) == 0;
@@ -221,10 +233,7 @@ void NativeGetArmoryItemListWeapon(vecta::FunctionCall const& call)
 void NativeGetArmoryItemListPerk(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "oooonn|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
-    MultiplayerArmory* preset = Preset(*profile, args, 5);
+    auto [profile, preset] = OpenPreset(args, 5);
     if (!preset)
         return;
     int category = args.Int(4);
@@ -248,10 +257,7 @@ void NativeGetArmoryItemListPerk(vecta::FunctionCall const& call)
 void NativeGetArmoryItemListGrenade(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "oooon|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
-    MultiplayerArmory* preset = Preset(*profile, args, 4);
+    auto [profile, preset] = OpenPreset(args, 4);
     if (!preset)
         return;
     int rank = NativePlayerRank();
@@ -269,10 +275,7 @@ void NativeGetArmoryItemListGrenade(vecta::FunctionCall const& call)
 void NativeGetArmoryItemListAttachmentCurrent(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "ooonb|o");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
-        return;
-    MultiplayerArmory* preset = Preset(*profile, args, 3);
+    auto [profile, preset] = OpenPreset(args, 3);
     if (!preset)
         return;
     bool secondary = args.Bool(4);
