@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a GUI file to an environment over a null driver: elements of the
 // types the default factory makes, their attribute blocks, the skin's block, unknown types and
 // tags and deep nesting. Each input loads into an emptied tree.
-#include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/environment/CGUIEnvironment.h"
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"

@@ -12,7 +12,7 @@
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/Init.h"
 #include "lumora/device/VOdeZorazoz.h"
-#include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/environment/CGUIEnvironment.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/os/Timer.h"
 #include "lumora/scene/manager/CMeshCache.h"

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIButton.h"
-#include "lumora/gui/IGUIElementFactory.h"
+#include "lumora/gui/controls/CGUIButton.h"
+#include "lumora/gui/environment/IGUIElementFactory.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUICheckBox.h"
+#include "lumora/gui/controls/CGUICheckBox.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIColorSelectDialog.h"
+#include "lumora/gui/windows/CGUIColorSelectDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIComboBox.h"
-#include "lumora/gui/CGUIListBox.h"
+#include "lumora/gui/controls/CGUIComboBox.h"
+#include "lumora/gui/controls/CGUIListBox.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIEditBox.h"
+#include "lumora/gui/controls/CGUIEditBox.h"
 
 #include <gtest/gtest.h>
 

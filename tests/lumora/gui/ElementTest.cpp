@@ -1,4 +1,4 @@
-#include "lumora/gui/IGUIElement.h"
+#include "lumora/gui/environment/IGUIElement.h"
 #include "lumora/io/CAttributes.h"
 
 #include <gtest/gtest.h>

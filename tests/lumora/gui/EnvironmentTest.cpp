@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIFont.h"
-#include "lumora/gui/IGUIStaticText.h"
+#include "lumora/gui/skin/CGUIFont.h"
+#include "lumora/gui/controls/IGUIStaticText.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
 #include "lumora/core/stringConversions.h"
-#include "lumora/gui/CGUIFileOpenDialog.h"
+#include "lumora/gui/windows/CGUIFileOpenDialog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIFont.h"
-#include "lumora/gui/CGUITTFont.h"
-#include "lumora/gui/GUIUTF8.h"
+#include "lumora/gui/skin/CGUIFont.h"
+#include "lumora/gui/skin/CGUITTFont.h"
+#include "lumora/gui/environment/GUIUTF8.h"
 #include "lumora/io/IReadFile.h"
 #include "lumora/os/Printer.h"
 

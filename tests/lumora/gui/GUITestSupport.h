@@ -3,8 +3,8 @@
 // clipboard of its own, an environment over both with a data folder behind its file system,
 // and builders of framework input events.
 #include "lumora/core/IOSOperator.h"
-#include "lumora/gui/CGUIEnvironment.h"
-#include "lumora/gui/IGUIElement.h"
+#include "lumora/gui/environment/CGUIEnvironment.h"
+#include "lumora/gui/environment/IGUIElement.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/os/Timer.h"

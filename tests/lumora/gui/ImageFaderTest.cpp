@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIImage.h"
-#include "lumora/gui/CGUIInOutFader.h"
+#include "lumora/gui/controls/CGUIImage.h"
+#include "lumora/gui/controls/CGUIInOutFader.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIListBox.h"
+#include "lumora/gui/controls/CGUIListBox.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIContextMenu.h"
-#include "lumora/gui/CGUIMenu.h"
+#include "lumora/gui/menus/CGUIContextMenu.h"
+#include "lumora/gui/menus/CGUIMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIMeshViewer.h"
+#include "lumora/gui/controls/CGUIMeshViewer.h"
 #include "lumora/video/mesh/GeometryCreator.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIMessageBox.h"
-#include "lumora/gui/CGUIModalScreen.h"
+#include "lumora/gui/windows/CGUIMessageBox.h"
+#include "lumora/gui/windows/CGUIModalScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIModalScreen.h"
-#include "lumora/gui/IGUIWindow.h"
+#include "lumora/gui/windows/CGUIModalScreen.h"
+#include "lumora/gui/windows/IGUIWindow.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

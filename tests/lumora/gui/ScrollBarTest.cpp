@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIScrollBar.h"
+#include "lumora/gui/controls/CGUIScrollBar.h"
 #include "lumora/os/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUISkin.h"
+#include "lumora/gui/skin/CGUISkin.h"
 #include "lumora/io/CAttributes.h"
 
 #include <gtest/gtest.h>

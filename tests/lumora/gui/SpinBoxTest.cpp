@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUISpinBox.h"
+#include "lumora/gui/controls/CGUISpinBox.h"
 
 #include <gtest/gtest.h>
 

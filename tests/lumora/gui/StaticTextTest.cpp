@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIStaticText.h"
+#include "lumora/gui/controls/CGUIStaticText.h"
 
 #include <gtest/gtest.h>
 

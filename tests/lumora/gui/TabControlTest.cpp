@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUITabControl.h"
+#include "lumora/gui/controls/CGUITabControl.h"
 
 #include <gtest/gtest.h>
 

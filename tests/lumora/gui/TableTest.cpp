@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUITable.h"
+#include "lumora/gui/controls/CGUITable.h"
 
 #include <gtest/gtest.h>
 

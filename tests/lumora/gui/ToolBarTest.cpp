@@ -1,7 +1,7 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIToolBar.h"
-#include "lumora/gui/IGUIContextMenu.h"
+#include "lumora/gui/menus/CGUIToolBar.h"
+#include "lumora/gui/menus/IGUIContextMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GUITestSupport.h"
 
-#include "lumora/gui/CGUIWindow.h"
+#include "lumora/gui/windows/CGUIWindow.h"
 
 #include <gtest/gtest.h>
 

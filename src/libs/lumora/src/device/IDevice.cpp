@@ -5,7 +5,7 @@
 #include "lumora/core/CTimer.h"
 #include "lumora/core/Init.h"
 #include "lumora/device/VOdeZorazoz.h"
-#include "lumora/gui/IGUIEnvironment.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/os/Printer.h"
 #include "lumora/os/Timer.h"
 #include "lumora/scene/manager/CSceneManager.h"

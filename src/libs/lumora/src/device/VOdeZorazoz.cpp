@@ -1,7 +1,7 @@
 #include "lumora/device/VOdeZorazoz.h"
 
 #include "lumora/collada/file/CResFileManager.h"
-#include "lumora/gui/CGUIEnvironment.h"
+#include "lumora/gui/environment/CGUIEnvironment.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/memory/Memory.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"

@@ -4,7 +4,7 @@
 // the driver the settings' context flags ask for, then the GUI environment and scene manager,
 // and checks the window size every frame.
 #include "lumora/device/IDevice.h"
-#include "lumora/gui/ICursorControl.h"
+#include "lumora/gui/environment/ICursorControl.h"
 
 #include <boost/intrusive_ptr.hpp>
 

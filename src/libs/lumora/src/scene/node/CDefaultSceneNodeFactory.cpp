@@ -1,8 +1,8 @@
 #include "lumora/scene/node/CDefaultSceneNodeFactory.h"
 
 #include "lumora/memory/Memory.h"
-#include "lumora/gui/IGUIEnvironment.h"
-#include "lumora/gui/IGUIFont.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
+#include "lumora/gui/skin/IGUIFont.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/node/CEmptySceneNode.h"

@@ -11,8 +11,8 @@
 // Emptying a list keeps its storage, so a steady frame allocates nothing.
 #include "lumora/core/IObject.h"
 #include "lumora/core/vector3d.h"
-#include "lumora/gui/ICursorControl.h"
-#include "lumora/gui/IGUIEnvironment.h"
+#include "lumora/gui/environment/ICursorControl.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/io/IAttributes.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/scene/node/ESceneNodeRenderPass.h"

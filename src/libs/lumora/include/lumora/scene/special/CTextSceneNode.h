@@ -4,7 +4,7 @@
 // whatever the distance. Its box is empty, so box culling and picking never find it.
 //
 // The node holds its font but not the collision manager it projects with: that must outlive it.
-#include "lumora/gui/IGUIFont.h"
+#include "lumora/gui/skin/IGUIFont.h"
 #include "lumora/scene/collision/ISceneCollisionManager.h"
 #include "lumora/scene/special/ITextSceneNode.h"
 
