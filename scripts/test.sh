@@ -74,7 +74,7 @@ else
   status=1
 fi
 
-if [ -n "$(ls fuzz/*_fuzz.cpp 2>/dev/null)" ]; then
+if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
   echo "== Fuzz targets (bounded runs: ${FUZZ_RUNS:-20000} inputs each)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVN_SANITIZE=address \
         -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON -DVN_WERROR=ON \
