@@ -103,4 +103,62 @@ TEST_F(Floors, MoreThanEightFloorsKeepTheFirstEight)
     EXPECT_EQ(map.CollideFloor(vector3df(0, 5000, 0), -1).m_floor, 7);
 }
 
+
+// Tiles of size 10 whose bit 0 is set where x >= 10 or x <= -10 (and, on the z axis, z >= 10).
+struct StripTiles final : PhysicalMap::TileGrid {
+    int GetTileSize() const override { return 10; }
+    std::uint32_t GetTile(int grid, float x, float z) override
+    {
+        lastGrid = grid;
+        return (x >= 10.0f || x <= -10.0f || z >= 10.0f) ? 1u : 0u;
+    }
+    int lastGrid = -1;
+};
+
+TEST(FloorProbes, AProbeNearAnEdgeBetweenTilesMovesTwoUnitsIntoTheTileWithBitZero)
+{
+    struct Case {
+        float x, z;
+        float wantX, wantZ;
+    } const cases[] = {
+        {8.5f, 5.0f, 12.0f, 5.0f},     // near the far edge, own tile clear: into the set tile
+        {10.5f, 5.0f, 12.0f, 5.0f},    // near the near edge, own tile set: stays 2 inside it
+        {11.9f, 5.0f, 12.0f, 5.0f},
+        {5.0f, 5.0f, 5.0f, 5.0f},      // mid-tile: untouched
+        {9.5f, 5.0f, 9.5f, 5.0f},      // own tile read 1 unit out is already the set one
+        {-8.5f, 5.0f, -12.0f, 5.0f},   // the negative side mirrors
+        {-10.5f, 5.0f, -12.0f, 5.0f},
+        {5.0f, 8.5f, 5.0f, 12.0f},     // the z axis
+        {19.5f, 5.0f, 19.5f, 5.0f},    // both sides of the edge set: no move
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.z);
+        StripTiles tiles;
+        vector3df p(c.x, 7.0f, c.z);
+        PhysicalMap::OffsetGridEdge(p, 2, tiles);
+        EXPECT_FLOAT_EQ(p.X, c.wantX);
+        EXPECT_FLOAT_EQ(p.Z, c.wantZ);
+        EXPECT_FLOAT_EQ(p.Y, 7.0f);
+        EXPECT_EQ(tiles.lastGrid, 2);
+    }
+}
+
+TEST_F(Floors, FloorProbesWithTilesReportTheOffsetPointAndRetestsToo)
+{
+    roomlevel::Builder level{*manager};
+    level.Box(level.root.get(), "ground", vector3df(0, 0, 0), vector3df(2000, 10, 2000));
+    PhysicalMap map(level.root.get(), manager.get());
+    StripTiles tiles;
+    PhysicalMap::CollisionResult const plain = map.CollideFloor(vector3df(8.5f, 50, 5), -1);
+    EXPECT_NEAR(plain.m_position.X, 8.5f, 0.01f);
+    PhysicalMap::CollisionResult const kept = map.CollideFloor(vector3df(8.5f, 50, 5), -1, &tiles);
+    ASSERT_EQ(kept.m_type, PhysicalMap::CollisionResult::k_floor);
+    EXPECT_NEAR(kept.m_position.X, 12.0f, 0.01f);
+    EXPECT_NEAR(kept.m_position.Y, 5.0f, 0.01f);
+    EXPECT_NEAR(map.CollideFloor(vector3df(8.5f, 50, 5), 0, &tiles).m_position.X, 12.0f, 0.01f);
+    PhysicalMap::CollisionResult const again = map.RetestFloor(vector3df(-8.5f, 50, 5), kept, &tiles);
+    EXPECT_NEAR(again.m_position.X, -12.0f, 0.01f);
+    EXPECT_NEAR(again.m_position.Y, 5.0f, 0.01f);
+}
+
 } // namespace

@@ -111,10 +111,11 @@ void PhysicalMap::GetBoundingBox(lumora::core::aabbox3df& out) const
     }
 }
 
-PhysicalMap::CollisionResult PhysicalMap::CollideFloor(vector3df const& position, int floor) const
+PhysicalMap::CollisionResult PhysicalMap::CollideFloor(vector3df const& position, int floor, TileGrid* tiles) const
 {
     CollisionResult result;
     vector3df probe = position;
+    vector3df winner = position;
     int first = 0;
     int last = m_numFloors - 1;
     if (floor >= 0) {
@@ -124,6 +125,11 @@ PhysicalMap::CollisionResult PhysicalMap::CollideFloor(vector3df const& position
         first = last = floor;
     }
     for (int i = first; i <= last; ++i) {
+        if (tiles != nullptr) {
+            probe.X = position.X;
+            probe.Z = position.Z;
+            OffsetGridEdge(probe, i, *tiles);
+        }
         float d = 0.0f;
         triangle3df t;
         if (!GetFloor(i)->Collide(probe, d, t, false))
@@ -133,10 +139,11 @@ PhysicalMap::CollisionResult PhysicalMap::CollideFloor(vector3df const& position
             result.m_type = CollisionResult::k_floor;
             result.m_floor = i;
             result.m_triangle = t;
+            winner = probe;
         }
     }
     if (result.m_type != CollisionResult::k_none)
-        result.m_position = vector3df(probe.X, probe.Y - result.m_distance, probe.Z);
+        result.m_position = vector3df(winner.X, probe.Y - result.m_distance, winner.Z);
     return result;
 }
 
@@ -150,22 +157,68 @@ PhysicalMap::CollisionResult PhysicalMap::CollideHighestFloor(vector3df const& p
     return CollideFloor(vector3df(position.X, top + 10.0f, position.Z), -1);
 }
 
-PhysicalMap::CollisionResult PhysicalMap::RetestFloor(vector3df const& position, CollisionResult const& previous) const
+PhysicalMap::CollisionResult PhysicalMap::RetestFloor(vector3df const& position, CollisionResult const& previous,
+                                                      TileGrid* tiles) const
 {
     CollisionResult result = previous;
     if (previous.m_type != CollisionResult::k_floor || previous.m_floor < 0 || previous.m_floor >= m_numFloors)
-        return CollideFloor(position, -1);
+        return CollideFloor(position, -1, tiles);
+    vector3df probe = position;
+    if (tiles != nullptr)
+        OffsetGridEdge(probe, previous.m_floor, *tiles);
     float along = 0.0f;
-    if (VerticalHit(previous.m_triangle, position, vector3df(0.0f, -1.0f, 0.0f), along)) {
-        result.m_position = vector3df(position.X, position.Y - along, position.Z);
+    if (VerticalHit(previous.m_triangle, probe, vector3df(0.0f, -1.0f, 0.0f), along)) {
+        result.m_position = vector3df(probe.X, probe.Y - along, probe.Z);
         result.m_distance = std::fabs(along);
         return result;
     }
-    if (GetFloor(previous.m_floor)->Collide(position, result.m_distance, result.m_triangle, false)) {
-        result.m_position = vector3df(position.X, position.Y - result.m_distance, position.Z);
+    if (GetFloor(previous.m_floor)->Collide(probe, result.m_distance, result.m_triangle, false)) {
+        result.m_position = vector3df(probe.X, probe.Y - result.m_distance, probe.Z);
     } else {
         result.m_type = CollisionResult::k_none;
         result.m_distance = -1.0f;
     }
     return result;
+}
+
+namespace {
+
+// One axis of OffsetGridEdge: c is the coordinate, along reads the tile at c moved by a step.
+template <class ReadAt>
+void OffsetAxis(float& c, float tileSize, std::uint32_t own, ReadAt readAt)
+{
+    float const g = std::fabs(std::fmod(c, tileSize));
+    float m = 0.0f;
+    float edge = 0.0f;
+    if (g < 2.0f) {
+        m = c > 0.0f ? -1.0f : 1.0f;
+        edge = tileSize * std::trunc(c / tileSize);
+    } else if (tileSize - g < 2.0f) {
+        m = c > 0.0f ? 1.0f : -1.0f;
+        edge = tileSize * (std::trunc(c / tileSize) + m);
+    } else {
+        return;
+    }
+    std::uint32_t const neighbour = readAt(2.0f * m);
+    if (((own ^ neighbour) & 1u) == 0)
+        return;
+    float const h = (own & 1u) != 0 ? -1.0f : 1.0f;
+    c = edge + 2.0f * m * h;
+}
+
+float AwayFromZero(float c)
+{
+    return c > 0.0f ? c + 1.0f : c - 1.0f;
+}
+
+} // namespace
+
+void PhysicalMap::OffsetGridEdge(vector3df& position, int floor, TileGrid& tiles)
+{
+    float const size = static_cast<float>(tiles.GetTileSize());
+    if (!(size > 0.0f))
+        return;
+    std::uint32_t const own = tiles.GetTile(floor, AwayFromZero(position.X), AwayFromZero(position.Z));
+    OffsetAxis(position.X, size, own, [&](float step) { return tiles.GetTile(floor, position.X + step, position.Z); });
+    OffsetAxis(position.Z, size, own, [&](float step) { return tiles.GetTile(floor, position.X, position.Z + step); });
 }

@@ -10,6 +10,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace lumora::scene {
@@ -51,6 +52,17 @@ public:
         lumora::scene::CSceneManager* m_sceneManager;
     };
 
+    // The path-finding tiles over the floors. Probes of moving objects are kept off the edges
+    // between tiles whose bit 0 differs, so a foot on a border does not flicker between floors.
+    class TileGrid {
+    public:
+        virtual int GetTileSize() const = 0;
+        virtual std::uint32_t GetTile(int grid, float x, float z) = 0;
+
+    protected:
+        ~TileGrid() = default;
+    };
+
     // The floors of the scene under root.
     PhysicalMap(lumora::scene::ISceneNode* root, lumora::scene::CSceneManager* sceneManager);
     // The floors of a floor scene resource.
@@ -60,11 +72,16 @@ public:
     int GetNumFloors() const { return m_numFloors; }
     Floor* GetFloor(int i) const { return m_floors[static_cast<std::size_t>(i)].get(); }
     void GetBoundingBox(lumora::core::aabbox3df& out) const;
-    // The floor under position on floor (-1: on every floor below the point).
-    CollisionResult CollideFloor(lumora::core::vector3df const& position, int floor) const;
+    // The floor under position on floor (-1: on every floor below the point); with tiles, each
+    // floor's probe is first moved off the tile edges of that floor.
+    CollisionResult CollideFloor(lumora::core::vector3df const& position, int floor, TileGrid* tiles = nullptr) const;
     CollisionResult CollideHighestFloor(lumora::core::vector3df const& position) const;
     // The previous hit's triangle first, then its floor's full test.
-    CollisionResult RetestFloor(lumora::core::vector3df const& position, CollisionResult const& previous) const;
+    CollisionResult RetestFloor(lumora::core::vector3df const& position, CollisionResult const& previous,
+                                TileGrid* tiles = nullptr) const;
+    // Moves a probe 2 units into the tile with bit 0 set when it is within 2 units of an edge
+    // between a tile with and one without, on each axis.
+    static void OffsetGridEdge(lumora::core::vector3df& position, int floor, TileGrid& tiles);
 
 private:
     void AddFloors(lumora::scene::ISceneNode* root);

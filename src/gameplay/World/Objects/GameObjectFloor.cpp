@@ -73,9 +73,11 @@ CollisionResult GameObject::CollideGridFloor(vec3 const& p, std::uint32_t& tileO
     return result;
 }
 
-CollisionResult GameObject::CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor, bool) const
+CollisionResult GameObject::CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor,
+                                             bool offsetGridEdge) const
 {
     PhysicalMap const* map = m_world ? m_world->GetFloorMap() : nullptr;
+    PhysicalMap::TileGrid* tiles = offsetGridEdge && m_world ? m_world->GetPathFinding() : nullptr;
     float const stepLimit = m_world ? static_cast<float>(m_world->m_stepHeight) : 0.0f;
     bool const previousValid = previous != nullptr && IsHit(*previous);
     if (map != nullptr && previousValid) {
@@ -92,7 +94,7 @@ CollisionResult GameObject::CollideSafeFloor(vec3 const& p, CollisionResult cons
     }
     CollisionResult hit;
     if (map != nullptr)
-        hit = map->CollideFloor(p, floor);
+        hit = map->CollideFloor(p, floor, tiles);
     std::uint32_t tile = 0;
     if (!IsHit(hit)) {
         CollisionResult const grid = CollideGridFloor(p, tile, floor);

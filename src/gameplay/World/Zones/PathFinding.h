@@ -8,6 +8,8 @@
 // generation, so the nodes and the path of one search stay readable only until the next. Costs are tenths of a tile step, kept in
 // 32 bits so long costly paths cannot wrap. Grids are not owned; a null grid is an absent floor.
 // Every grid is taken to have grid 0's tile size. Main thread only.
+#include "Scene/Rooms/PhysicalMap.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +36,7 @@ struct Path {
     PathNode** nodes = nullptr;
 };
 
-class PathFinding {
+class PathFinding : public PhysicalMap::TileGrid {
 public:
     enum Result { k_noPath = 0, k_partial = 1, k_reached = 2, k_substitute = 3 };
     static constexpr int k_maxNodes = 10240;
@@ -59,7 +61,7 @@ public:
     bool IsPathClearNextFloor(float ax, float az, int aGrid, float bx, float bz, int& grid);
     bool IsHole(float x, float z, int grid, int n);
     // 0 (not walkable) on an absent grid.
-    std::uint32_t GetTile(int grid, float x, float z);
+    std::uint32_t GetTile(int grid, float x, float z) override;
     std::uint32_t GetRealTile(int grid, float x, float z);
     float GetTileY(int grid, float x, float z);
     bool IsInBounds(int grid, float x, float z) const;
@@ -75,7 +77,7 @@ public:
     int GetGridCount() const { return static_cast<int>(m_grids.size()); }
     PathFindingGrid* GetGrid(int grid) const;
     int GetMaxStep() const { return m_maxStep; }
-    int GetTileSize() const { return m_tileSize; }
+    int GetTileSize() const override { return m_tileSize; }
     int GetNodeCapacity() const { return m_capacity; }
     int GetExpansions() const { return m_expansions; }
     std::uint16_t GetGeneration() const { return m_generation; }
