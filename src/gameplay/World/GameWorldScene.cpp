@@ -74,6 +74,12 @@ bool GameWorldScene::CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, 
     return true;
 }
 
+void GameWorldScene::CreateRoomsDynamic(LevelSceneObject& dynamicModel)
+{
+    if (auto* model = dynamic_cast<SceneLevelObject*>(&dynamicModel))
+        m_manager.CreateRoomsDynamic(model->Object());
+}
+
 bool GameWorldScene::CreateRoomsDescriptors(int wmapId, std::string& error)
 {
     if (!WorldScene::CreateRoomsDescriptors(wmapId, error))

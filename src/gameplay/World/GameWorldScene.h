@@ -38,6 +38,8 @@ public:
     std::unique_ptr<LevelSceneObject> LoadSceneObject(int resId, char const* what, std::string& error) override;
     bool InitWorld(World& world, float lodFactor, std::string& error) override;
     bool CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, int roomId, std::string& error) override;
+    // The dynamic model's "dynamic_" nodes join their rooms, which play their tracks when drawn.
+    void CreateRoomsDynamic(LevelSceneObject& dynamicModel) override;
     bool CreateRoomsDescriptors(int wmapId, std::string& error) override;
     void CompileBatch() override;
     void FreeRoomSceneNodes() override;

@@ -7,6 +7,7 @@
 #include "Effects/WaterManager.h"
 #include "Scene/Manager/SceneSettings.h"
 
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Scene/Rooms/SceneRoomMap.h"
@@ -99,6 +100,10 @@ void CustomSceneManager::clear()
     m_interpolationFrom = nullptr;
     m_interpolationCamera = nullptr;
     m_alwaysRenderNode = nullptr;
+    if (m_dynamicAnimator && m_dynamicRootNode)
+        m_dynamicAnimator->onUnbind(m_dynamicRootNode.get());
+    m_dynamicAnimator = nullptr;
+    m_dynamicRootNode = nullptr;
     m_cameraAttached = false;
     m_cameraAttachNode = nullptr;
     m_cameraAttachOffsetCaptured = false;

@@ -54,6 +54,9 @@ class ITexture;
 namespace lumora::ps {
 class IParticleSystemSceneNode;
 }
+namespace lumora::collada {
+class CSceneNodeAnimatorSet;
+}
 
 class CustomSceneManager : public lumora::scene::CSceneManager {
 public:
@@ -165,8 +168,14 @@ public:
     bool CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
     bool CreateRoomsDescriptors(int wmapResourceId, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox);
     // The "dynamic_[HD_][wind_]<room>" children of the dynamic model's root join their rooms
-    // ("HD_" ones only on high-detail devices; "wind_" ones sway).
+    // ("HD_" ones only on high-detail devices; "wind_" ones sway). An animator of positive
+    // length is bound to the root on the scene's timeline and given to every room, which plays
+    // its own tracks of it when drawn.
+    void CreateRoomsDynamic(lumora::scene::ISceneNode* dynamicRoot,
+                            boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> const& animator);
     void CreateRoomsDynamic(lumora::scene::ISceneNode* dynamicRoot);
+    // The same for a loaded dynamic model, with the animator its database builds.
+    void CreateRoomsDynamic(SceneObject& dynamicModel);
     void CreateRooms(lumora::scene::ISceneNode* root);
     void CreatePortals(lumora::scene::ISceneNode* root);
     void RemoveRoomAndPortalNodes();
@@ -310,6 +319,8 @@ private:
     World* m_world = nullptr;
     float const* m_lodFactor = &s_defaultLODFactor;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_alwaysRenderNode;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> m_dynamicRootNode;
+    boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_dynamicAnimator;
     int m_frameId = 0;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> m_interpolationCamera;
     lumora::scene::ICameraSceneNode* m_interpolationFrom = nullptr;

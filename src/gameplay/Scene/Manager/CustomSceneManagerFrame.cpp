@@ -368,6 +368,7 @@ template <class Frustums>
 void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask)
 {
     ++m_registeredRooms;
+    room->AnimateDynamicNode(m_dynamicRootNode.get(), getTotalTime());
     for (ISceneNode* node : room->GetDynamicNodes())
         ManuallyRegisterSceneNode(node, frustums, mask, 0);
     if (m_batchingEnabled && room->GetSegmentGroup())

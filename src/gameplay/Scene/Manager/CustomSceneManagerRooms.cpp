@@ -2,6 +2,8 @@
 // resource, finding the room of a point, and the per-frame portal walk.
 #include "Scene/Manager/CustomSceneManager.h"
 
+#include "Scene/Engine/CustomColladaFactory.h"
+#include "Scene/Objects/CustomAnimators.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Scene/Objects/SceneNodeChildren.h"
 #include "Scene/Objects/SceneObject.h"
@@ -13,6 +15,10 @@
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
 
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
+#include "lumora/collada/file/CColladaDatabase.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
@@ -277,6 +283,16 @@ void CustomSceneManager::ExportRoomFile(DataStream& out) const
 
 void CustomSceneManager::CreateRoomsDynamic(ISceneNode* dynamicRoot)
 {
+    CreateRoomsDynamic(dynamicRoot, nullptr);
+}
+
+void CustomSceneManager::CreateRoomsDynamic(ISceneNode* dynamicRoot,
+                                            boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> const& animator)
+{
+    if (m_dynamicAnimator && m_dynamicRootNode)
+        m_dynamicAnimator->onUnbind(m_dynamicRootNode.get());
+    m_dynamicAnimator = nullptr;
+    m_dynamicRootNode = dynamicRoot;
     if (!dynamicRoot)
         return;
     for (auto const& child : ChildrenOf(dynamicRoot)) {
@@ -298,6 +314,23 @@ void CustomSceneManager::CreateRoomsDynamic(ISceneNode* dynamicRoot)
         if (SceneRoom* room = PickRoomByName(("room_" + std::string(rest)).c_str()))
             room->AddDynamicNode(child.get());
     }
+    if (!animator || !(animator->getLength() > 0.0f))
+        return;
+    animator->setTimelineCtrl(new CustomTimelineController());
+    animator->onBind(dynamicRoot);
+    m_dynamicAnimator = animator;
+    for (auto const& room : m_rooms)
+        room->InitDynamicNodeAnimator(animator);
+}
+
+void CustomSceneManager::CreateRoomsDynamic(SceneObject& dynamicModel)
+{
+    boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> animator;
+    if (boost::intrusive_ptr<lumora::collada::CResFile> file = SceneObject::LoadSharedResFile(dynamicModel.GetLoadedResId())) {
+        lumora::collada::CColladaDatabase database(file, &CustomColladaFactory::factory);
+        animator = database.constructAnimator();
+    }
+    CreateRoomsDynamic(dynamicModel.GetRootNode(), animator);
 }
 
 bool CustomSceneManager::CreateRoomsDescriptors(DataStream* wmap, Structs::RoomDescriptor const& defaults, SceneObject* weatherBox)

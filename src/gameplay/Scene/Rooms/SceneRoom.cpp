@@ -14,6 +14,8 @@
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 
+#include "lumora/collada/animation/CAnimationFilter.h"
+#include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/core/line3d.h"
 #include "lumora/scene/collision/CMetaTriangleSelector.h"
 #include "lumora/scene/collision/ISceneCollisionManager.h"

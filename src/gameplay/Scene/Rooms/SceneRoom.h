@@ -21,6 +21,10 @@ class ScenePortal;
 namespace lumora::scene {
 class ISceneNode;
 }
+namespace lumora::collada {
+class CAnimationFilter;
+class CSceneNodeAnimatorSet;
+} // namespace lumora::collada
 
 class SceneRoom : public BoxedNode {
 public:
@@ -56,6 +60,14 @@ public:
     // A "dynamic_" node of the level's dynamic model that belongs to this room (not owned).
     void AddDynamicNode(lumora::scene::ISceneNode* node) { m_dynamicNodes.push_back(node); }
     std::vector<lumora::scene::ISceneNode*> const& GetDynamicNodes() const { return m_dynamicNodes; }
+    // The level's dynamic-model animator, one for every room: the room drives only the tracks
+    // whose target names hold its tag, "_" and the second "_" piece of its node's name
+    // ("room_K" drives the targets with "_K").
+    void InitDynamicNodeAnimator(boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> const& animator);
+    // Animates the dynamic model at timeMs with this room's tracks only; nothing when the room
+    // has no animator or no track of its own.
+    void AnimateDynamicNode(lumora::scene::ISceneNode* node, float timeMs);
+    bool HasDynamicTracks() const { return m_dynamicAnimFilter != nullptr; }
 
     // False (and a log line) when the room already holds k_maxPortals.
     bool AddPortal(std::unique_ptr<ScenePortal> portal);
@@ -100,6 +112,8 @@ protected:
     std::array<std::unique_ptr<ScenePortal>, k_maxPortals> m_portals;
     int m_numPortals = 0;
     std::vector<lumora::scene::ISceneNode*> m_dynamicNodes;
+    boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_dynamicAnimator;
+    boost::intrusive_ptr<lumora::collada::CAnimationFilter> m_dynamicAnimFilter;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_collisionNode;
     bool m_active = false;
     Structs::RoomDescriptor const* m_descriptor = nullptr;
