@@ -49,6 +49,9 @@ char* Application::s_roomName = nullptr;
 bool Application::s_autoStartGame = false;
 bool Application::s_autoStartGameHost = false;
 int Application::s_lastLobby = 0;
+bool Application::s_gotoOnlineIAP = false;
+int Application::s_pid = 0;
+int Application::s_vgi = 0;
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Menus/MenuTextKeyboard.h"
+#include "lumora/video/texture/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 class MultiplayerMatchSettings;
 class StringMgr;
@@ -37,6 +40,10 @@ public:
     virtual bool ReadResource(int, std::vector<char>&) { return false; }
 
     virtual lumora::video::IVideoDriver* GetVideoDriver() { return nullptr; }
+    // A player's picture the movies name "avatar_<list>_<player>.<extension>": the avatar
+    // lists' texture, their default one, or null without avatar lists.
+    using Texture = boost::intrusive_ptr<lumora::video::ITexture>;
+    virtual Texture GetAvatarTexture(char const*) { return nullptr; }
     virtual bool IsNullDriver() { return GetVideoDriver() == nullptr; }
     // The driver's screen and its current viewport, in pixels.
     virtual int GetDriverScreenWidth() { return 1024; }
