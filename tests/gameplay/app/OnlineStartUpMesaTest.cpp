@@ -5,8 +5,10 @@
 #include "support/ImageFiles.h"
 #include "support/TempDir.h"
 
+#include "App/AppOnlineServices.h"
 #include "App/Application.h"
 #include "App/iZul.h"
+#include "Data/GameSettings.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Online/OnlineServices.h"
 #include "Multiplayer/Online/QuorixManager.h"
@@ -163,6 +165,35 @@ TEST(OnlineStartUpMesa, ADownloadedPictureIsDrawnWithItsColoursAndANewOneReplace
     });
     if (!ran)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+}
+
+TEST(AppOnlineServices, TheCompletedLoginsStatusForTheLoginScreenUsesUpTheAutomaticStartAndTheStoresWay)
+{
+    vntest::TempDir saves;
+    QuorixManager::s_profileFolder = saves.Path();
+    QuorixManager::s_keyFolder = saves.Path() + "/keys";
+    {
+        GameSettings settings(saves.Path() + "/");
+        OnlineServices online(settings, 42);
+        struct Case {
+            bool autoStart, host, store;
+            int status;
+        };
+        for (Case c : {Case{true, true, false, 3}, Case{true, false, true, 2}, Case{false, false, true, 4},
+                       Case{false, false, false, 1}}) {
+            Application::s_autoStartGame = c.autoStart;
+            Application::s_autoStartGameHost = c.host;
+            Application::s_gotoOnlineIAP = c.store;
+            EXPECT_EQ(AppOnlineServices::LoginMenuStep(online), c.status);
+            EXPECT_FALSE(Application::s_autoStartGame) << c.status;
+            // The store's way waits while a match starts by itself.
+            EXPECT_EQ(Application::s_gotoOnlineIAP, c.store && c.autoStart) << c.status;
+        }
+    }
+    Application::s_gotoOnlineIAP = false;
+    Application::s_autoStartGameHost = false;
+    QuorixManager::s_profileFolder.clear();
+    QuorixManager::s_keyFolder.clear();
 }
 
 } // namespace
