@@ -156,6 +156,19 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         if (PlayerProfileLocal* local = settings.GetPlayerProfileLocal())
             local->SetOnlineName(name);
     };
+    manager.friendNames = [&online] {
+        std::vector<std::string> names;
+        if (VNQuorixUserFriendXp* friends = online.Manager().FriendComponent())
+            for (int i = 0; i < friends->GetFriendsCount(); ++i)
+                if (char const* name = friends->GetName(i))
+                    names.emplace_back(name);
+        return names;
+    };
+    manager.matchSettingsText = [&settings] {
+        char text[64] = {};
+        settings.GetMatchSettings().WriteToGameParam(text, sizeof text);
+        return std::string(text);
+    };
     manager.matchRunning = [] { return GameplayState::s_instance && GameplayState::s_instance->HasWorldSynchronizer(); };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();

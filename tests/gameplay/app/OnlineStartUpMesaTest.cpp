@@ -10,9 +10,11 @@
 #include "App/iZul.h"
 #include "Data/GameSettings.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Online/OnlineServiceHosts.h"
 #include "Multiplayer/Online/OnlineServices.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Profiles/AvatarsManager.h"
+#include "Profiles/PlayerProfileLocal.h"
 
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -126,6 +128,14 @@ TEST(OnlineStartUp, TheGameStartMakesTheUsageLogTheStoreAndTheOnlineServices)
         EXPECT_NE(QuorixManager::Singleton, nullptr);
         EXPECT_EQ(game.GetLocalStore()->GetPrice(ItemsTrackingIds::eItemCategories(0), 0), -1)
             << "no price before the catalogue";
+        // Coming back to the game is a resume entry, once it takes effect.
+        int const before = log->GetCount();
+        handleTabletEvent(1);
+        handleTabletEvent(0);
+        EXPECT_EQ(log->GetCount(), before) << "re-posted, not yet taken";
+        game.Update();
+        ASSERT_EQ(log->GetCount(), before + 1);
+        EXPECT_EQ(log->GetEvent(before)->GetType(), tracking::TYPE_RESUME);
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(TrackingLog::GetInstance(), nullptr) << "gone with the game that made it";
@@ -192,6 +202,42 @@ TEST(AppOnlineServices, TheCompletedLoginsStatusForTheLoginScreenUsesUpTheAutoma
     }
     Application::s_gotoOnlineIAP = false;
     Application::s_autoStartGameHost = false;
+    QuorixManager::s_profileFolder.clear();
+    QuorixManager::s_keyFolder.clear();
+}
+
+TEST(AppOnlineServices, TheHooksAnswerFromTheSettingsAndStayQuietWithoutMenus)
+{
+    vntest::TempDir saves;
+    QuorixManager::s_profileFolder = saves.Path();
+    QuorixManager::s_keyFolder = saves.Path() + "/keys";
+    {
+        GameSettings settings(saves.Path() + "/");
+        OnlineServices online(settings, 42);
+        AppOnlineServices::Connect(online, settings, nullptr);
+        QuorixManager::Hooks& hooks = online.Manager().m_hooks;
+        char expected[64] = {};
+        settings.GetMatchSettings().WriteToGameParam(expected, sizeof expected);
+        ASSERT_TRUE(hooks.matchSettingsText);
+        EXPECT_EQ(hooks.matchSettingsText(), expected);
+        EXPECT_TRUE(online.Manager().FriendNames().empty()) << "no friends component before a login";
+        // The player's own picture is remembered in the device's profile, and forgotten.
+        OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
+        hosts.setCachedAvatar("Xabc");
+        EXPECT_STREQ(settings.GetPlayerProfileLocal()->GetOnlineAvatarData(), "Xabc");
+        hosts.setCachedAvatar(nullptr);
+        EXPECT_EQ(settings.GetPlayerProfileLocal()->GetOnlineAvatarData(), nullptr);
+        hooks.onlineIdentity(3, "kim");
+        EXPECT_STREQ(settings.GetPlayerProfileLocal()->GetOnlineName(), "kim");
+        // No menus, no driver: nothing to show, nothing made.
+        hooks.showBox("menu_multiplayererrormessagebox", 46);
+        hooks.menuCommand("MPRefreshPlayerStats");
+        hosts.invokeMenu("menu_multiplayerleaderboard", "CallbackLeaderboardRefresh", nullptr);
+        hosts.notifyMenu("top_hub", "avatarTopHubLoaded", "kim");
+        hosts.unlockFreeItems();
+        EXPECT_FALSE(hosts.defaultTexture());
+        EXPECT_FALSE(hosts.loadTexture("avatar_mc_kim", reinterpret_cast<unsigned char const*>("x"), 1, nullptr));
+    }
     QuorixManager::s_profileFolder.clear();
     QuorixManager::s_keyFolder.clear();
 }
