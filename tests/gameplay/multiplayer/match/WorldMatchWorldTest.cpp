@@ -7,7 +7,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
-#include "Multiplayer/Match/MatchStatsWorldHost.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerProfileBase.h"
@@ -278,7 +278,8 @@ TEST_F(WorldMatchLoopback, TheMatchStatisticsReadTheRunningMatchAndAwardThroughT
     StartMatch();
     vntest::TempDir saves;
     GameSettings settings(saves.Path());
-    MatchStatsWorldHost statsHost(host.world, *host.sync, settings);
+    MatchStatistics match(host.world, *host.sync, settings);
+    MatchStatsWorldHost& statsHost = match.Host();
     std::vector<int> shown;
     int earned = 0;
     statsHost.m_hooks.xpMessage = [&](int, int xp, int) { shown.push_back(xp); };
@@ -320,9 +321,9 @@ TEST_F(WorldMatchLoopback, TheMatchStatisticsReadTheRunningMatchAndAwardThroughT
     EXPECT_EQ(statsHost.LocalResultDeaths(), 0);
 
     // The statistics over it: an award reaches the profile, the HUD's message and the score line.
-    MultiplayerStatsManager stats(statsHost);
-    stats.Init();
-    stats.PlayerConnected(me);
+    // Made with the match: the local player holds the first slot.
+    MultiplayerStatsManager& stats = match.Stats();
+    EXPECT_EQ(stats.GetPlayerId(me), 0);
     int const before = settings.GetPlayerProfile()->GetXp();
     stats.EarnXP(me, 0);
     EXPECT_GT(settings.GetPlayerProfile()->GetXp(), before);
