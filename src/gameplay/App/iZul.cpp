@@ -20,6 +20,7 @@
 #include "lumora/scene/manager/CSceneManager.h"
 #include "vnf/app/App.h"
 #include "vnwebtools/store/LocalStoreMP.h"
+#include "vnwebtools/store/VantacorExchange.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
 #include <cstring>
@@ -88,7 +89,12 @@ iZul::~iZul()
     m_online.reset();
     m_settings.reset();
     m_sound.reset();
-    m_store.reset();
+    // The store's exchange is the process's; it goes with the game that used it, its web
+    // tools' update thread with it.
+    if (m_store) {
+        m_store.reset();
+        vnex::VantacorExchange::DestroyInstance();
+    }
     if (m_ownsTracking)
         TrackingLog::DestroyInstance();
 }
