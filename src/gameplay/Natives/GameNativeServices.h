@@ -87,5 +87,7 @@ public:
     bool IsStorePromo(int category, int item) override;
     bool IsStoreSourceTrusted() override;
     void SetGotoOnlineStore(bool on) override;
+    // A purchase in the usage log, marked online while a session is open.
+    void TrackItemPurchase(int trackingId, int price) override;
     void GoToOnlineLogin() override;
 };

@@ -15,6 +15,7 @@
 
 #include "online/service/VNQuorixOnlineProfile.h"
 #include "vnwebtools/store/LocalStoreMP.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 #include <strings.h>
 
@@ -251,6 +252,12 @@ bool GameNativeServices::IsStorePromo(int category, int item)
 bool GameNativeServices::IsStoreSourceTrusted()
 {
     return Store() && Store()->IsSourceTrusted();
+}
+
+void GameNativeServices::TrackItemPurchase(int trackingId, int price)
+{
+    if (TrackingLog* log = TrackingLog::GetInstance())
+        log->AddEntryItemPurchase(trackingId, price, IsOnline());
 }
 
 void GameNativeServices::SetGotoOnlineStore(bool on)

@@ -10,6 +10,7 @@
 #include "Natives/GameNativeServices.h"
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/MultiplayerProfileManager.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 using namespace nativetest;
 
@@ -88,6 +89,21 @@ TEST_F(GameNativeServicesOnline, OfflineTheServicesListsAnswerAndAnotherPlayersN
     online.reset();
     EXPECT_EQ(OnlineServices::s_instance, nullptr);
     game.LoadAvatar(AvatarsManager::kFriends, "kim");
+}
+
+TEST_F(GameNativeServicesOnline, APurchaseIsAUsageLogEntryMarkedOfflineWithoutASession)
+{
+    game.TrackItemPurchase(11265, 40);
+    TrackingLog::Config config;
+    config.saveFolder = dir.Path() + "/";
+    config.postUrl = "http://127.0.0.1:1/";
+    TrackingLog::CreateInstance(config);
+    TrackingLog* log = TrackingLog::GetInstance();
+    int const before = log->GetCount();
+    game.TrackItemPurchase(11265, 40);
+    ASSERT_EQ(log->GetCount(), before + 1);
+    EXPECT_EQ(log->GetEvent(before)->GetType(), tracking::TYPE_BUY_ITEM);
+    TrackingLog::DestroyInstance();
 }
 
 TEST_F(GameNativeServicesOnline, BuyingCreditsOnlineRaisesTheStoresWayToTheLoginAndCancellingDropsIt)
