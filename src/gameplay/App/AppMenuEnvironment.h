@@ -74,4 +74,6 @@ public:
     void RetrievePassword(char const* user) override;
     void SendOnlineMessage(char const* to, int type, char const* title, char const* body) override;
     Texture GetAvatarTexture(char const* name) override;
+    bool IsGotoOnlineStore() override;
+    void SetGotoOnlineStore(bool on) override;
 };

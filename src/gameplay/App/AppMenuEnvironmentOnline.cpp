@@ -2,6 +2,7 @@
 // manager and the avatar lists the application keeps.
 #include "App/AppMenuEnvironment.h"
 
+#include "App/Application.h"
 #include "Multiplayer/Online/OnlineServices.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Profiles/AvatarsManager.h"
@@ -87,4 +88,14 @@ MenuEnvironment::Texture AppMenuEnvironment::GetAvatarTexture(char const* name)
 {
     OnlineServices* online = OnlineServices::s_instance;
     return online ? online->Avatars().GetTexture(name) : nullptr;
+}
+
+bool AppMenuEnvironment::IsGotoOnlineStore()
+{
+    return Application::s_gotoOnlineIAP;
+}
+
+void AppMenuEnvironment::SetGotoOnlineStore(bool on)
+{
+    Application::s_gotoOnlineIAP = on;
 }

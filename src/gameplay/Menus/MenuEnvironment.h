@@ -87,6 +87,10 @@ public:
     // whether the campaign has just ended without a next level, the chosen language (10: none).
     virtual int GetMultiplayerReturnMode() { return 0; }
     virtual void SetMultiplayerReturnMode(int) {}
+    // The online login was asked for on the way to buying credits (the login's completion uses
+    // it up; switching to another movie drops it).
+    virtual bool IsGotoOnlineStore() { return false; }
+    virtual void SetGotoOnlineStore(bool) {}
     virtual bool IsAutoStartGame() { return false; }
     virtual bool IsCampaignFinished() { return false; }
     virtual void ClearPendingWorld() {}
