@@ -307,6 +307,7 @@ void AppMenuEnvironment::DisconnectOnline()
 {
     if (QuorixManager* online = Online()) {
         online->m_loginRequested = false;
+        online->m_loginCancelled = true;
         if (LobbyManager* lobby = online->RoomList()) {
             lobby->Clear();
             lobby->Activate(false);
@@ -355,8 +356,13 @@ void AppMenuEnvironment::StopAutoStartGame()
 
 void AppMenuEnvironment::CancelLogin()
 {
-    if (Online())
-        Online()->m_loginRequested = false;
+    QuorixManager* online = Online();
+    if (!online)
+        return;
+    online->m_loginRequested = false;
+    online->m_loginCancelled = true;
+    if (VNQuorixOnlineProfile* storage = online->OnlineProfileComponent())
+        storage->Cancel();
 }
 
 void AppMenuEnvironment::OpenWebPortal()

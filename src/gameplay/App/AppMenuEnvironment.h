@@ -59,4 +59,21 @@ public:
     void StopAutoStartGame() override;
     void CancelLogin() override;
     void OpenWebPortal() override;
+
+    // The online login and what the menus ask of the online service besides
+    // (AppMenuEnvironmentOnline.cpp).
+    bool IsOnline() override;
+    bool HasOnlineManager() override;
+    bool HasOnlineError() override;
+    void ClearOnlineErrorCode() override;
+    bool IsLobbyConnected() override;
+    void GetPendingOnlineAccount(std::string& user, std::string& password) override;
+    LoginStart StartOnlineLogin() override;
+    bool IsOnlineVersionUpToDate() override;
+    void SendOnlineLogin(char const* user, char const* password) override;
+    void RetrievePassword(char const* user) override;
+    void SendOnlineMessage(char const* to, int type, char const* title, char const* body) override;
+    Texture GetAvatarTexture(char const* name) override;
+    bool IsGotoOnlineStore() override;
+    void SetGotoOnlineStore(bool on) override;
 };

@@ -30,6 +30,7 @@
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 #include "platform/Screen.h"
 #include "platform/Services.h"
@@ -49,6 +50,9 @@ char* Application::s_roomName = nullptr;
 bool Application::s_autoStartGame = false;
 bool Application::s_autoStartGameHost = false;
 int Application::s_lastLobby = 0;
+bool Application::s_gotoOnlineIAP = false;
+int Application::s_pid = 0;
+int Application::s_vgi = 0;
 
 namespace {
 
@@ -511,7 +515,11 @@ bool Application::OnEventSystem(int kind)
         return true;
     case kSystemQuit: Quit(); return true;
     case kSystemNativePause: NativePause(); return true;
-    case kSystemNativeResume: NativeResume(); return true;
+    case kSystemNativeResume:
+        if (NativeResume())
+            if (TrackingLog* tracking = TrackingLog::GetInstance())
+                tracking->AddEntryResume();
+        return true;
     case kSystemLowMemory: return true;
     default: return false;
     }

@@ -147,6 +147,11 @@ public:
     static bool s_autoStartGame;
     static bool s_autoStartGameHost;
     static int s_lastLobby;
+    // The online login was opened on the way to buying credits; its completion goes on there.
+    static bool s_gotoOnlineIAP;
+    // The product's numbers on the online services (store and usage log); a release sets them.
+    static int s_pid;
+    static int s_vgi;
 
     // Test seams: the start-up's pause between steps, and a look at each frame just before
     // its buffer swap (flags as given to the swap: 7 for start-up bars, 0 for frames).

@@ -1,5 +1,6 @@
 #include "App/iZul.h"
 
+#include "App/AppOnlineServices.h"
 #include "App/BriefingState.h"
 #include "App/FlashMenu.h"
 #include "App/GameplayState.h"
@@ -9,6 +10,7 @@
 #include "App/WaitConnection.h"
 #include "Core/Sys.h"
 #include "Data/ResourcePath.h"
+#include "Data/FileStream.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Effects/PostEffects.h"
@@ -16,8 +18,13 @@
 #include "Sound/SoundManagerAudex.h"
 
 #include "lumora/scene/manager/CSceneManager.h"
+#include "vnf/app/App.h"
+#include "vnwebtools/store/LocalStoreMP.h"
+#include "vnwebtools/store/VantacorExchange.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +55,21 @@ bool MatchSettingsMovedOn()
     return GameplayState::s_instance && GameplayState::s_instance->UpdateMultiplayerMatchSettings();
 }
 
+// The save folder with its closing "/".
+std::string SaveFolder()
+{
+    std::string folder = vnf::m_savePath;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+constexpr int kShippedCatalogResource = 13695;
+
 } // namespace
+
+char const* iZul::s_trackingUrl = "http://127.0.0.1:8090/";
+char const* iZul::s_storeDiscovery = "127.0.0.1:20000";
 
 iZul* iZul::CreateInstance()
 {
@@ -68,6 +89,14 @@ iZul::~iZul()
     m_online.reset();
     m_settings.reset();
     m_sound.reset();
+    // The store's exchange is the process's; it goes with the game that used it, its web
+    // tools' update thread with it.
+    if (m_store) {
+        m_store.reset();
+        vnex::VantacorExchange::DestroyInstance();
+    }
+    if (m_ownsTracking)
+        TrackingLog::DestroyInstance();
 }
 
 std::unique_ptr<SoundManager> iZul::CreateSoundManager()
@@ -92,13 +121,51 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
     }
     m_sound = CreateSoundManager();
     SoundManager::s_instance = m_sound.get();
+    InitTracking();
     m_settings = std::make_unique<GameSettings>();
     m_settings->LoadSettings();
-    m_online = std::make_unique<OnlineServices>(*m_settings);
     SetGyroscopeEnabled(true);
     LoadAutomat(kStateMachineResource);
+    m_store = std::make_unique<LocalStoreMP>();
+    m_online = std::make_unique<OnlineServices>(*m_settings);
+    AppOnlineServices::Connect(*m_online, *m_settings, m_store.get());
+    InitStore();
     ParseArguments(0, nullptr);
     return true;
+}
+
+void iZul::InitTracking()
+{
+    if (TrackingLog::GetInstance())
+        return;
+    TrackingLog::Config config;
+    config.saveFolder = SaveFolder();
+    config.vgi = s_vgi;
+    config.version = GetVersion();
+    config.postUrl = s_trackingUrl;
+    TrackingLog::CreateInstance(config);
+    m_ownsTracking = true;
+    TrackingLog::GetInstance()->AddEntryLaunch();
+}
+
+void iZul::InitStore()
+{
+    LocalStoreMP::Config config;
+    // The saved copy takes the hashed name of the shipped catalogue, in the save folder.
+    std::string name = FileStream::GetSoftObfuscatedFileName("data/store/VM3Store.json");
+    name = name.substr(name.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.')) + ".obfs";
+    config.savedCatalogPath = SaveFolder() + name;
+    char const* shipped = resources::GetResourcePath(kShippedCatalogResource);
+    config.shippedCatalogPath = shipped ? shipped : "";
+    config.keySeedA = m_settings->m_storeSeedA;
+    config.keySeedB = m_settings->m_storeSeedB;
+    config.pid = s_pid;
+    config.vgi = s_vgi;
+    config.version = GetVersion();
+    config.orreryUrl = s_storeDiscovery;
+    if (!m_store->Initialize(config))
+        sys::println("store: no catalogue to start from; prices stay unknown");
 }
 
 bool iZul::LoadAutomat(int resource)
@@ -127,18 +194,20 @@ GameState* iZul::GetCurrentState()
 void iZul::_Update(int dt)
 {
     Application::_Update(dt);
-    if (m_online) {
+    if (m_online)
         m_online->Update(dt);
+    if (m_automat) {
+        // Entered at the first update, and again after the machine has ended itself.
+        if (!m_automat->IsEntered()) {
+            EnterPostEffects();
+            m_automat->Enter();
+        }
+        m_automat->Update(dt);
+    }
+    if (m_store)
+        m_store->Update();
+    if (m_online)
         m_online->UpdateAvatars(dt);
-    }
-    if (!m_automat)
-        return;
-    // Entered at the first update, and again after the machine has ended itself.
-    if (!m_automat->IsEntered()) {
-        EnterPostEffects();
-        m_automat->Enter();
-    }
-    m_automat->Update(dt);
 }
 
 void iZul::EnterPostEffects()

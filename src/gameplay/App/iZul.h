@@ -11,6 +11,7 @@
 #include <memory>
 
 class GameSettings;
+class LocalStoreMP;
 class PostEffects;
 class OnlineServices;
 class SoundManager;
@@ -45,6 +46,14 @@ public:
     virtual void ParseArguments(int, char**) {}
 
     StateAutomat* GetAutomat() const { return m_automat.get(); }
+    // The store's prices; null before the game start.
+    LocalStoreMP* GetLocalStore() const { return m_store.get(); }
+
+    // Where the usage events are posted and where the store's discovery service answers
+    // ("host:port"). Both are settings of the build; the defaults are this machine, so a
+    // development run or a test never reaches out.
+    static char const* s_trackingUrl;
+    static char const* s_storeDiscovery;
 
 protected:
     // The game's sound manager (made at the game start). The base is silent.
@@ -55,6 +64,9 @@ protected:
     // The post-effect stack over the device's scene, when the device profile wants one and none
     // exists yet.
     void EnterPostEffects();
+    // The usage log (a launch entry) and the store's catalogue, at the game start.
+    void InitTracking();
+    void InitStore();
 
 private:
     std::unique_ptr<StateAutomat> m_automat;
@@ -64,4 +76,7 @@ private:
     std::unique_ptr<PostEffects> m_postEffects;
     // The online service (manager, hosts, avatars, profile requests); made after the settings.
     std::unique_ptr<OnlineServices> m_online;
+    std::unique_ptr<LocalStoreMP> m_store;
+    // This application made the usage log and removes it with itself.
+    bool m_ownsTracking = false;
 };

@@ -183,8 +183,22 @@ void FrontEndMenus::Update(int ms)
     if (!mm)
         return;
     MenuEnvironment& env = mm->GetEnvironment();
-    if (m_wantedMovie != m_shownMovie)
+    if (m_wantedMovie != m_shownMovie) {
         SwitchMenu();
+        // On the way to buying credits the player lands on the online login, the start screen
+        // under it; the login's completion uses the request up, any other switch drops it.
+        if (env.IsGotoOnlineStore() && m_shownMovie == kMultiplayerMovie) {
+            LoadMultiplayerSettings();
+            mm->SetGlobalVariable("_typeConnection", vecta::ASValue("online"), MenuManager::kCurrentMovie);
+            mm->SetGlobalVariable("_typeCommunication", vecta::ASValue("vnlive"), MenuManager::kCurrentMovie);
+            if (MenuBase* bottom = mm->GetMenuStackTop(MenuManager::kCurrentMovie))
+                bottom->Hide();
+            StackUnder("menu_multiplayerstart");
+            PushByName("menu_multiplayeronlinelogin");
+        } else {
+            env.SetGotoOnlineStore(false);
+        }
+    }
     if (mm->HasVisibleMenu(MenuManager::kAllMovies)) {
         mm->Update(ms);
         env.PlayMenuMusic();

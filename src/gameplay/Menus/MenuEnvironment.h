@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Menus/MenuTextKeyboard.h"
+#include "lumora/video/texture/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 class MultiplayerMatchSettings;
 class StringMgr;
@@ -37,6 +40,10 @@ public:
     virtual bool ReadResource(int, std::vector<char>&) { return false; }
 
     virtual lumora::video::IVideoDriver* GetVideoDriver() { return nullptr; }
+    // A player's picture the movies name "avatar_<list>_<player>.<extension>": the avatar
+    // lists' texture, their default one, or null without avatar lists.
+    using Texture = boost::intrusive_ptr<lumora::video::ITexture>;
+    virtual Texture GetAvatarTexture(char const*) { return nullptr; }
     virtual bool IsNullDriver() { return GetVideoDriver() == nullptr; }
     // The driver's screen and its current viewport, in pixels.
     virtual int GetDriverScreenWidth() { return 1024; }
@@ -80,6 +87,10 @@ public:
     // whether the campaign has just ended without a next level, the chosen language (10: none).
     virtual int GetMultiplayerReturnMode() { return 0; }
     virtual void SetMultiplayerReturnMode(int) {}
+    // The online login was asked for on the way to buying credits (the login's completion uses
+    // it up; switching to another movie drops it).
+    virtual bool IsGotoOnlineStore() { return false; }
+    virtual void SetGotoOnlineStore(bool) {}
     virtual bool IsAutoStartGame() { return false; }
     virtual bool IsCampaignFinished() { return false; }
     virtual void ClearPendingWorld() {}

@@ -427,8 +427,12 @@ vecta::smart_ptr<vecta::HostTexture> MenuManager::getTexture(char const* name, v
     lumora::video::IVideoDriver* driver = m_environment->GetVideoDriver();
     if (!name || !driver || !driver->getTextureManager())
         return {};
-    if (MenuAssetNames::IsAvatar(name))
-        return {};
+    if (MenuAssetNames::IsAvatar(name)) {
+        MenuEnvironment::Texture avatar = m_environment->GetAvatarTexture(name);
+        if (!avatar)
+            return {};
+        return vecta::smart_ptr<vecta::HostTexture>(vecta::create<vecta::EngineTexture>(avatar));
+    }
     std::string const textureName =
         MenuAssetNames::TextureName(name, m_environment->GetDriverScreenWidth() < 512);
     if (textureName.empty())

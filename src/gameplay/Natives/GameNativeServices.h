@@ -56,4 +56,38 @@ public:
 
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
+
+    // The online service (GameNativeServicesOnline.cpp).
+    bool IsOnline() override;
+    int GetRequiredVersion() override;
+    void SendArmoryParts(bool withStore) override;
+    void SendProfilePart(char const* part) override;
+    int GetOnlineCountryIndex() override;
+    bool HasFriendsList() override;
+    int GetFriendCount() override;
+    bool GetFriend(int index, NativeFriend& out) override;
+    void RequestFriends() override;
+    bool SendFriendRequest(std::string const& name) override;
+    void SendOnlineMessage(std::string const& name, int type) override;
+    void ClearAvatarsExcept(int list, std::vector<std::string> const& names) override;
+    void ClearAvatarRequests(int list) override;
+    bool IsAvatarDownloaded(int list, std::string const& name) override;
+    void LoadAvatar(int list, std::string const& name) override;
+    void AddAvatar(int list, std::string const& data, std::string const& name) override;
+    PlayerProfileBase* GetPlayerProfile(std::string const& name) override;
+    void RequestPlayerProfile(std::string const& name, int mask) override;
+    void CancelPlayerProfileRequest() override;
+    int GetPlayersOnline() override;
+    int GetMessageCount() override;
+    std::vector<std::string> GetNewsItems() override;
+    void RequestLeaderboard(bool aroundPlayer) override;
+    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override;
+    // The store's prices (negative while unknown) and the way to the online login for credits.
+    int GetStorePrice(int category, int item) override;
+    bool IsStorePromo(int category, int item) override;
+    bool IsStoreSourceTrusted() override;
+    void SetGotoOnlineStore(bool on) override;
+    // A purchase in the usage log, marked online while a session is open.
+    void TrackItemPurchase(int trackingId, int price) override;
+    void GoToOnlineLogin() override;
 };

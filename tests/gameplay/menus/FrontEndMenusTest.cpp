@@ -149,6 +149,27 @@ TEST_F(FrontEndMenusTest, AMovieSwitchHappensAtTheNextUpdate)
     EXPECT_EQ(Top(), "menu_StartMenu"); // not the first focus any more
 }
 
+TEST_F(FrontEndMenusTest, OnTheWayToBuyCreditsTheSwitchLandsOnTheOnlineLoginAndAnyOtherSwitchDropsIt)
+{
+    front->FocusGain();
+    env.gotoStore = true;
+    front->GoToMPMenu();
+    front->Update(16);
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(StackSize(), 3) << "the movie's bottom screen, the start screen, the login";
+    EXPECT_FALSE(manager->GetMenuByName("menu_multiplayerstart", -2)->IsVisible());
+    EXPECT_STREQ(manager->GetGlobalVariable("_typeConnection", -1).toCStr(), "online");
+    EXPECT_STREQ(manager->GetGlobalVariable("_typeCommunication", -1).toCStr(), "vnlive");
+    EXPECT_TRUE(env.gotoStore) << "the login's completion uses it up";
+    // Back to the main menu: the way is dropped.
+    front->GoToMainMenu();
+    front->Update(16);
+    EXPECT_FALSE(env.gotoStore);
+    front->GoToMPMenu();
+    front->Update(16);
+    EXPECT_EQ(Top(), "menu_multiplayerstart");
+}
+
 TEST_F(FrontEndMenusTest, KoreanSwitchesTextEffectsOffAndSetsTheMovieFlag)
 {
     Language(LANGUAGE_KO);

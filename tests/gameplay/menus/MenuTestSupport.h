@@ -86,6 +86,9 @@ public:
     int GetMultiplayerReturnMode() override { return returnMode; }
     void SetMultiplayerReturnMode(int mode) override { returnMode = mode; }
     bool IsAutoStartGame() override { return autoStart; }
+    bool gotoStore = false;
+    bool IsGotoOnlineStore() override { return gotoStore; }
+    void SetGotoOnlineStore(bool on) override { gotoStore = on; }
     bool IsWifiEnabled() override { return wifi; }
     void PlayMenuMusic() override { ++musicStarts; }
     // The level and the match, as the in-game menus see them.

@@ -289,6 +289,8 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     // The leaderboard answers through the game's hosts: the menu refreshed, the avatars queued.
     VNQuorixGravlinLeaderboard* board = ann.q->LeaderboardComponent();
     ASSERT_NE(board, nullptr);
+    // The login's own entry is in first.
+    ASSERT_TRUE(Pump(*ann.q, [&] { return !board->IsPending(); }));
     int uploads = 0;
     ann.hosts.GetHooks().scoreUploadSuccess = [&] { ++uploads; };
     VNQuorixGravlinLeaderboard::Entry entry;
@@ -298,18 +300,79 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     board->customSendRankGet(10);
     ASSERT_TRUE(frames([&] { return board->IsRankingReady() && !board->IsPending(); }));
     EXPECT_EQ(menus.back(), "menu_multiplayerleaderboard.CallbackLeaderboardRefresh");
-    ASSERT_EQ(board->GetEntries().size(), 1u);
+    // Each login sent the player's entry; ann's upload since leads.
+    ASSERT_EQ(board->GetEntries().size(), 2u);
     EXPECT_EQ(board->GetEntries()[0].name, "ann");
+    EXPECT_EQ(board->GetEntries()[1].name, "bob");
     EXPECT_EQ(board->GetOwnEntry().rank, 1);
-    // The next frame queues the board's avatars; the one name on it is already asked for.
+    // The next frame queues the board's avatars: ann's is already asked for, bob's joins.
     ann.q->Update(16);
     EXPECT_TRUE(board->IsAvatarDownloadDone());
-    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 1);
+    EXPECT_EQ(ann.online->Avatars().GetQueueSize(), 2);
 
     // An unknown player fails with the menus told.
     ann.hosts.GetHooks().getString = [](int) { return std::string("failed"); };
     viewer.RequestPlayerProfile("nobody", MultiplayerProfileManager::kChallenges);
     ASSERT_TRUE(frames([&] { return menus.back() == "menu_multiplayerChallenges.GetPlayerInfoFailed"; }));
+}
+
+TEST_F(OnlineLogin, TheLoginScreensLoginCompletesWithTheMenusThePictureAndTheLeaderboardEntry)
+{
+    {
+        Account first(*this, dir / "dan", "dan");
+        ASSERT_TRUE(Pump(*first.q, [&] { return first.completed == 1; }));
+        first.settings.GetPlayerProfileOnline()->AddXp(2500);
+        VNQuorixOnlineProfile& storage = *first.q->OnlineProfileComponent();
+        ASSERT_TRUE(Pump(*first.q, [&] { return !storage.IsBusy(); }));
+        storage.SendProfileData(VNQuorixOnlineProfile::Key("pfil"));
+        ASSERT_TRUE(Pump(*first.q, [&] { return !storage.IsBusy(); }));
+    }
+    GameSettings settings(dir / "dan");
+    OnlineServices online(settings, 42);
+    QuorixManager& q = online.Manager();
+    q.m_inactive = false;
+    int menuSteps = 0;
+    online.m_loginMenuStep = [&] { ++menuSteps; };
+    int completed = 0;
+    q.m_hooks.loginCompleted = [&, services = q.m_hooks.loginCompleted] {
+        services();
+        ++completed;
+    };
+    // The screen's start: the configuration is at hand, so the login component exists at once.
+    ASSERT_EQ(q.StartMenuLogin(), QuorixManager::kLoginReady);
+    EXPECT_TRUE(q.m_loginRequested);
+    ASSERT_TRUE(q.CheckVersionForLogin());
+    ASSERT_EQ(q.SendMenuLogin("dan", "pw-of-account"), 1);
+    std::strcpy(q.m_userName, "dan");
+    ASSERT_TRUE(Pump(q, [&] { return completed == 1; })) << "sub-state " << q.m_onlineSubState;
+    EXPECT_EQ(menuSteps, 1);
+    EXPECT_EQ(q.m_pendingUser, "dan");
+    // The player's picture is asked for, and the entry reached the leaderboard.
+    EXPECT_EQ(online.Avatars().GetQueueSize(), 1);
+    VNQuorixGravlinLeaderboard& board = *q.LeaderboardComponent();
+    ASSERT_TRUE(Pump(q, [&] { return !board.IsPending(); }));
+    board.customSendRankGet(10);
+    ASSERT_TRUE(Pump(q, [&] { return board.IsRankingReady() && !board.IsPending(); }));
+    ASSERT_EQ(board.GetEntries().size(), 1u);
+    EXPECT_EQ(board.GetEntries()[0].name, "dan");
+    EXPECT_EQ(board.GetEntries()[0].lifetimeExperience, settings.GetPlayerProfileOnline()->GetLifetimeXp());
+    EXPECT_GT(board.GetEntries()[0].lifetimeExperience, 0);
+}
+
+TEST_F(OnlineLogin, WithoutAConfigurationTheLoginScreenGetsErrorMinus985AfterABoundedWait)
+{
+    // No configuration cached and the service gone: the fetch fails.
+    service.reset();
+    VNQuorixSereverConfig::Reset();
+    QuorixManager q(42);
+    q.m_inactive = false;
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(q.StartMenuLogin(), QuorixManager::kLoginUnavailable);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(q.m_onlineSubState, 14);
+    EXPECT_EQ(q.m_pendingError, -985);
+    EXPECT_EQ(q.SendMenuLogin("dan", "pw"), -100) << "nothing to send with";
+    EXPECT_TRUE(q.m_pendingUser.empty());
 }
 
 } // namespace

@@ -192,6 +192,7 @@ QuorixManager::QuorixManager(unsigned gameId, ServiceHosts hosts) : m_hosts(host
 
 QuorixManager::~QuorixManager()
 {
+    OPENSSL_cleanse(m_pendingPassword.data(), m_pendingPassword.size());
     if (m_lobbyClient && m_lobbyClient->mpIsInSession())
         m_lobbyClient->mpSendLeaveLobby();
     m_lobbyClient.reset();
@@ -516,6 +517,48 @@ int QuorixManager::Login()
     if (!m_login)
         return 0;
     return m_login->SendLogin(m_userName, m_password, nullptr, 0, nullptr, "EN", true, nullptr);
+}
+
+QuorixManager::LoginStart QuorixManager::StartMenuLogin()
+{
+    m_pendingError = 0;
+    m_loginRequested = true;
+    m_loginCancelled = false;
+    SetOnlineSubState(0);
+    for (int round = 0; round < 1000 && !m_login; ++round) {
+        usleep(1000);
+        Update(0);
+    }
+    if (m_login)
+        return kLoginReady;
+    MakeSureConfigIsLoaded();
+    if (m_login)
+        return kLoginRetry;
+    SetOnlineSubState(14);
+    m_pendingError = -985;
+    MakeSureConfigIsLoaded();
+    return kLoginUnavailable;
+}
+
+bool QuorixManager::CheckVersionForLogin()
+{
+    if (IsVersionUpToDate())
+        return true;
+    SetOnlineSubState(14);
+    m_pendingError = -997;
+    return false;
+}
+
+int QuorixManager::SendMenuLogin(char const* user, char const* password)
+{
+    if (!m_login || !user || !password)
+        return -100;
+    m_pendingUser = user;
+    m_pendingPassword = password;
+    CancelAll();
+    if (m_hooks.invalidateOnlineProfile)
+        m_hooks.invalidateOnlineProfile();
+    return m_login->SendLogin(user, password, nullptr, 1, nullptr, "EN", true, nullptr);
 }
 
 void QuorixManager::CompleteLogin()

@@ -119,6 +119,17 @@ public:
     void Update(int dt);
     // Logs in with the typed (or remembered) name and password.
     int Login();
+    // The login screen's start of a login: the flags of a new login, then a bounded wait (at
+    // most 1000 rounds of 1 ms and an update) for the login component. kLoginRetry: the
+    // configuration was at hand and the component exists now, the screen asks again;
+    // kLoginUnavailable: no configuration (sub-state 14, error -985, a fetch started).
+    enum LoginStart { kLoginReady = 0, kLoginRetry = 1, kLoginUnavailable = 2 };
+    LoginStart StartMenuLogin();
+    // The game is older than the service's minimum: sub-state 14, error -997.
+    bool CheckVersionForLogin();
+    // Sends the login for the account and keeps it as the pending one (the way back from an
+    // online match logs in with it again). In memory only.
+    int SendMenuLogin(char const* user, char const* password);
     void OnConfigLoaded();
     void MakeSureConfigIsLoaded();
     void CancelAll();
@@ -218,6 +229,10 @@ public:
     bool m_inactive = true;
     char m_statusText[256] = {};
     bool m_loginRequested = false;
+    bool m_loginCancelled = false;
+    // The account of the last login started; wiped with the manager.
+    std::string m_pendingUser;
+    std::string m_pendingPassword;
     bool m_stayInRoom = false;
     uint32_t m_joinTime = 0;
     int32_t m_friendRefreshMs = 0;

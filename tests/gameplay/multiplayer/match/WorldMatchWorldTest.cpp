@@ -5,7 +5,13 @@
 #include "MatchLoopbackHarness.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Profiles/MultiplayerStatsManager.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "support/TempDir.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
@@ -263,4 +269,72 @@ TEST(SyncStateGameObject, APlainObjectTravelsInSixBytesAndACharacterInFour)
 
     Character c(GameObject::kTypeCharacter, nullptr, &world);
     EXPECT_EQ(SyncStateGameObject::SizeFor(c), 4);
+}
+
+// The match statistics over the running match ---------------------------------------------------
+
+TEST_F(WorldMatchLoopback, TheMatchStatisticsReadTheRunningMatchAndAwardThroughTheirHooks)
+{
+    StartMatch();
+    vntest::TempDir saves;
+    GameSettings settings(saves.Path());
+    MatchStatistics match(host.world, *host.sync, settings);
+    MatchStatsWorldHost& statsHost = match.Host();
+    std::vector<int> shown;
+    int earned = 0;
+    statsHost.m_hooks.xpMessage = [&](int, int xp, int) { shown.push_back(xp); };
+    statsHost.m_hooks.playerEarnXP = [&](Character*, int xp) { earned += xp; };
+    Character* me = host.world.GetCharacter(0);
+    Character* alice = host.world.GetCharacter(1);
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(alice, nullptr);
+    // As the game's match state marks its characters.
+    me->Context().inMatch = true;
+    alice->Context().inMatch = true;
+
+    EXPECT_EQ(statsHost.LocalPlayer(), me);
+    EXPECT_TRUE(statsHost.IsLocalPlayer(me));
+    EXPECT_FALSE(statsHost.IsLocalPlayer(alice));
+    EXPECT_EQ(statsHost.NetworkId(alice), 1);
+    EXPECT_EQ(statsHost.Team(me), 0);
+    EXPECT_EQ(statsHost.Team(alice), 1);
+    EXPECT_EQ(statsHost.AsCharacter(me), me);
+    GameObject* plain = nullptr;
+    for (GameObject* o = host.world.GetWorld().GetGameObjectManager()->Head(); o && !plain; o = o->m_next)
+        if (!o->IsCharacter())
+            plain = o;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(statsHost.AsCharacter(plain), nullptr);
+    EXPECT_EQ(statsHost.GameMode(), int(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH));
+    EXPECT_EQ(statsHost.TimeRemaining(), -1);
+    EXPECT_FALSE(statsHost.IsMatchCompleted());
+    EXPECT_FALSE(statsHost.IsVIP(alice));
+    EXPECT_FALSE(statsHost.IsSabotageDevice(alice));
+    EXPECT_FLOAT_EQ(statsHost.MaxHealth(me), float(me->GetMaxHealthPoints()));
+
+    // The host counts its player's kill of alice: deaths by slot and the local result line.
+    host.sync->CountKill(0, 1, false);
+    EXPECT_EQ(statsHost.PlayerDeaths(1), 1);
+    EXPECT_EQ(statsHost.PlayerDeaths(0), 0);
+    EXPECT_EQ(statsHost.PlayerDeaths(7), 0) << "an empty slot";
+    EXPECT_EQ(statsHost.LocalResultKills(), 1);
+    EXPECT_EQ(statsHost.LocalResultDeaths(), 0);
+
+    // The statistics over it: an award reaches the profile, the HUD's message and the score line.
+    // Made with the match: the local player holds the first slot.
+    MultiplayerStatsManager& stats = match.Stats();
+    EXPECT_EQ(stats.GetPlayerId(me), 0);
+    int const before = settings.GetPlayerProfile()->GetXp();
+    stats.EarnXP(me, 0);
+    EXPECT_GT(settings.GetPlayerProfile()->GetXp(), before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(earned, shown[0]);
+    // Another player's award goes to his score line only.
+    stats.EarnXP(alice, 0);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(earned, 2 * shown[0]);
+    // A hit on a human player gives both their statistics.
+    stats.IncHit(me, alice, 30.0f);
+    EXPECT_NE(stats.GetStatsForPlayer(alice), nullptr);
+    EXPECT_EQ(stats.GetPlayerId(alice), 1) << "slots in the order players first needed one";
 }
