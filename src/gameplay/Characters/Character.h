@@ -265,6 +265,7 @@ public:
     GameObject* GetSightedTarget() const override { return m_detectedEnemy; }
     void SetSightedTarget(GameObject* target) override { m_detectedEnemy = target; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
+    bool HasArmsCameraFocus() const override;
     float GetCloseShootDistance() const override { return m_closeShootDistance; }
     SpawnGroup* GetSpawnGroup() const override { return m_spawnGroup; }
     void ClearAttackers() override { m_attackers.clear(); }

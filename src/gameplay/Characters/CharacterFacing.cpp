@@ -185,3 +185,9 @@ int Character::GetSlaveMoveAnim(vec3 const& d, float& wFwd, float& wSide, int& s
         return d.X > 0.0f ? set.fwdA : set.fwdB;
     return d.X > 0.0f ? set.backA : set.backB;
 }
+
+bool Character::HasArmsCameraFocus() const
+{
+    CharacterArms const* arms = CharacterArms::Of(m_fpArms);
+    return arms && arms->HasCameraFocus();
+}

@@ -380,6 +380,13 @@ WeaponAttachment* Weapon::GetAttachment(int slot) const
     return slot >= 0 && slot < kMaxAttachments ? m_attachments[static_cast<std::size_t>(slot)] : nullptr;
 }
 
+void Weapon::UpdateRoomAttachments()
+{
+    for (WeaponAttachment* attachment : m_attachments)
+        if (attachment)
+            attachment->ChangeRoom(m_room);
+}
+
 bool Weapon::UsesLoadout(bool loadoutOnly) const
 {
     Character const* owner = GetOwnerCharacter();

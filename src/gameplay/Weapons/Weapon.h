@@ -122,6 +122,8 @@ public:
     void RemoveAttachment(WeaponAttachment* attachment);
     void RemoveAllAttachments();
     WeaponAttachment* GetAttachment(int slot) const;
+    // The attachments stand in the weapon's room.
+    void UpdateRoomAttachments() override;
     // In a match, for a weapon not held by the local player, the loadout marks count.
     bool HasSilencer(bool loadoutOnly) const;
     // What the characters hear: the rule above with the loadout marks only where they count.

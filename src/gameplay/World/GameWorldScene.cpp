@@ -4,6 +4,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/RoomDescriptor.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelResource.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
@@ -38,7 +39,10 @@ void SceneLevelObject::SetPlace(Place const& place)
 GameWorldScene::GameWorldScene(CustomSceneManager& manager) : m_manager(manager) {}
 
 // The manager may be gone when the game ends: only a level's end (Clear) touches it.
-GameWorldScene::~GameWorldScene() = default;
+GameWorldScene::~GameWorldScene()
+{
+    m_manager.SetRoomObjects(nullptr);
+}
 
 std::unique_ptr<LevelSceneObject> GameWorldScene::LoadSceneObject(int resId, char const* what, std::string& error)
 {
@@ -58,6 +62,7 @@ bool GameWorldScene::InitWorld(World& world, float lodFactor, std::string& error
         return false;
     m_lodFactor = lodFactor;
     m_manager.InitWorld(&world, &m_lodFactor);
+    m_manager.SetRoomObjects(this);
     return true;
 }
 
@@ -116,7 +121,7 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
 {
     std::unique_ptr<LevelSceneObject> model = WorldScene::Add3DObject(meshId);
     lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
-    if (!model || !always)
+    if (!model || !always || m_hasRooms)
         return model;
     if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*model).Object().GetRootNode()) {
         boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
@@ -124,6 +129,19 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
         always->addChild(keep);
     }
     return model;
+}
+
+void GameWorldScene::RegisterRoomObjects(SceneRoom& room, Sink& sink)
+{
+    for (GameObject* o = room.GetFirst(); o != nullptr && o->m_room == &room; o = o->m_next) {
+        auto* model = dynamic_cast<SceneLevelObject*>(o->Get3DObject());
+        if (!model || o->IsUnspawned())
+            continue;
+        if (o->IsAttached() && !model->Object().GetSegmentGroup())
+            continue;
+        if (sink.Register(model->Object()))
+            o->OnRegisteredForRendering();
+    }
 }
 
 void GameWorldScene::SetLongDistanceClipValues(bool on)
@@ -186,6 +204,7 @@ bool GameWorldScene::Draw()
 void GameWorldScene::Clear()
 {
     m_hasRooms = false;
+    m_manager.SetRoomObjects(nullptr);
     if (m_camera) {
         if (m_manager.getActiveCamera() == m_camera.get())
             m_manager.setActiveCamera(nullptr);

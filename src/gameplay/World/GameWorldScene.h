@@ -4,6 +4,7 @@
 // manager's rooms, and the level is drawn from the player's eyes. The player's view is a
 // camera of its own at the player's place and heading, eye height above the floor, until the
 // first-person camera takes it over. Level objects' models are drawn whatever room they stand in.
+#include "Scene/Manager/RoomObjects.h"
 #include "World/WorldScene.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -28,7 +29,7 @@ private:
     std::unique_ptr<SceneObject> m_object;
 };
 
-class GameWorldScene : public WorldScene {
+class GameWorldScene : public WorldScene, public RoomObjects {
 public:
     static constexpr float kEyeHeight = 160.0f;
 
@@ -45,9 +46,11 @@ public:
     void FreeRoomSceneNodes() override;
     // The floors' collision scene is loaded but never drawn.
     std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error) override;
-    // A level object's model hangs under the manager's always-drawn node: the rooms' walk does
-    // not register level objects yet.
+    // With rooms, a level object's model is drawn by the walk of the room the object stands in;
+    // without, it hangs under the manager's always-drawn node.
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
+    // The spawned objects of a room, each not attached or batched, with a model of this layer.
+    void RegisterRoomObjects(SceneRoom& room, Sink& sink) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     bool Draw() override;

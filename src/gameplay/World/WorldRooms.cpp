@@ -4,6 +4,7 @@
 #include "World/World.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -28,7 +29,19 @@ void World::InitRoom(GameObject& object)
     if (!m_roomScene || (object.m_flags & GameObject::ROOMLESS))
         return;
     GameObject::vec3 const p = object.GetPosition();
-    ChangeRoom(object, m_roomScene->PickRoom(lumora::core::vector3df(p.X, p.Y, p.Z), true));
+    SceneRoom* room = m_roomScene->PickRoom(p, true);
+    ChangeRoom(object, room);
+    // A door or zone placed in a doorway borders both rooms until it first spawns.
+    bool const doorway = (object.m_type == GameObject::kTypeObject || object.m_type == GameObject::kTypeTriggerZone) &&
+                         object.m_spawnTime == 0 && !(object.m_flags & GameObject::FREE_ROOM);
+    if (!room || !doorway)
+        return;
+    ScenePortal* portal = room->PickPortal(p);
+    if (portal && portal != object.m_portal) {
+        object.LeavePortal();
+        if (portal->AddObject(&object))
+            object.m_portal = portal;
+    }
 }
 
 void World::ChangeRoom(GameObject& object, SceneRoom* room)
@@ -56,6 +69,8 @@ void World::ForgetRoomObjects()
         if (SceneRoom* room = m_roomScene->GetRoom(i))
             room->SetFirst(nullptr);
     if (m_gameObjectManager)
-        for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
+        for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next) {
+            o->LeavePortal();
             o->m_room = nullptr;
+        }
 }

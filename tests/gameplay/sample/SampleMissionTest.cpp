@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -304,3 +306,64 @@ TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
 }
 
 } // namespace
+
+namespace {
+
+// The objects of a room, as the draw and the rays walk them.
+std::vector<GameObject*> RoomRun(SceneRoom* room)
+{
+    std::vector<GameObject*> run;
+    for (GameObject* o = room ? room->GetFirst() : nullptr; o && o->m_room == room; o = o->m_next)
+        run.push_back(o);
+    return run;
+}
+
+bool Holds(std::vector<GameObject*> const& run, GameObject* o)
+{
+    return std::find(run.begin(), run.end(), o) != run.end();
+}
+
+} // namespace
+
+// A soldier carried into the next room stands in it from the next frame on: it leaves the old
+// room's run of the object list and joins the new one, which the draw and the rays walk.
+TEST_F(SampleMission, ASoldierMovedIntoAnotherRoomJoinsItsRunOfTheObjectList)
+{
+    ::Gameplay* game = mGame->Game();
+    ASSERT_NE(game, nullptr);
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    for (int i = 0; i < 3; ++i)
+        mGame->Frame();
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    CustomSceneManager* scene = CustomSceneManager::Get();
+    ASSERT_NE(scene, nullptr);
+    auto* soldier = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(soldier, nullptr);
+    SceneRoom* from = soldier->m_room;
+    ASSERT_NE(from, nullptr) << "the soldier stands in a room";
+    EXPECT_TRUE(Holds(RoomRun(from), soldier));
+    SceneRoom* to = nullptr;
+    float x = 0.0f;
+    for (int r = 0; r < sample::kRoomCount && !to; ++r) {
+        float const centre = (static_cast<float>(r) + 0.5f) * sample::kRoomSize;
+        SceneRoom* room = scene->PickRoom({centre, 100, 500}, false);
+        if (room && room != from) {
+            to = room;
+            x = centre;
+        }
+    }
+    ASSERT_NE(to, nullptr);
+    soldier->SetPosition({x, soldier->GetPosition().Y, 500});
+    mGame->Frame();
+    EXPECT_EQ(soldier->m_room, to);
+    EXPECT_TRUE(Holds(RoomRun(to), soldier));
+    EXPECT_FALSE(Holds(RoomRun(from), soldier));
+    // Every object of the level is still in the list once.
+    std::vector<GameObject*> seen;
+    for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next) {
+        EXPECT_FALSE(Holds(seen, o));
+        seen.push_back(o);
+    }
+}

@@ -32,6 +32,7 @@ class WaterManager;
 class ManualBatchSceneNode;
 class SceneObject;
 class SceneRoom;
+class RoomObjects;
 namespace Structs {
 struct RoomDescriptor;
 }
@@ -238,6 +239,11 @@ public:
     bool ManuallyRegisterSceneNode(lumora::scene::ISceneNode* node, Frustums const& frustums, int mask, int depth);
     template <class Frustums>
     void ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask);
+    // A game object's model: its root node, then, batched, its own segments of the batch.
+    template <class Frustums>
+    bool ManuallyRegisterGameObject(SceneObject& model, Frustums const& frustums, int mask);
+    // Who answers for the objects standing in rooms (null: rooms draw no objects).
+    void SetRoomObjects(RoomObjects* objects) { m_roomObjects = objects; }
     template <class Frustums>
     void ManuallyRegisterSegmentGroup(BatchSegmentGroup* group, Frustums const& frustums, int mask, int depth);
     // Particle systems that outlived their owner: they emit nothing more, show their last
@@ -320,6 +326,7 @@ private:
     float const* m_lodFactor = &s_defaultLODFactor;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_alwaysRenderNode;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_dynamicRootNode;
+    RoomObjects* m_roomObjects = nullptr;
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_dynamicAnimator;
     int m_frameId = 0;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> m_interpolationCamera;

@@ -1,6 +1,7 @@
 // The scene manager's frame: the clock and camera blends, the camera's room, the portal walk and
 // the registration of what the walk found, room by room.
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Manager/RoomObjects.h"
 
 #include "Scene/Manager/BatchSegmentGroup.h"
 #include "Scene/Manager/ManualBatchSceneNode.h"
@@ -368,6 +369,16 @@ template <class Frustums>
 void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom* room, Frustums const& frustums, int mask)
 {
     ++m_registeredRooms;
+    if (m_roomObjects) {
+        struct Sink final : RoomObjects::Sink {
+            CustomSceneManager& manager;
+            Frustums const& frustums;
+            int mask;
+            Sink(CustomSceneManager& m, Frustums const& f, int k) : manager(m), frustums(f), mask(k) {}
+            bool Register(SceneObject& model) override { return manager.ManuallyRegisterGameObject(model, frustums, mask); }
+        } sink(*this, frustums, mask);
+        m_roomObjects->RegisterRoomObjects(*room, sink);
+    }
     room->AnimateDynamicNode(m_dynamicRootNode.get(), getTotalTime());
     for (ISceneNode* node : room->GetDynamicNodes())
         ManuallyRegisterSceneNode(node, frustums, mask, 0);
@@ -375,6 +386,20 @@ void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom* room, Frustums con
         ManuallyRegisterSegmentGroup(room->GetSegmentGroup(), frustums, mask, 0);
     else
         ManuallyRegisterSceneNode(room->GetNode(), frustums, mask, 0);
+}
+
+template <class Frustums>
+bool CustomSceneManager::ManuallyRegisterGameObject(SceneObject& model, Frustums const& frustums, int mask)
+{
+    if (!model.GetRootNode() || !ManuallyRegisterSceneNode(model.GetRootNode(), frustums, mask, 0))
+        return false;
+    BatchSegmentGroup* group = m_batchingEnabled && m_batchNode ? model.GetSegmentGroup() : nullptr;
+    if (group) {
+        BatchSegmentGroup::SegmentIterator s = group->SegmentsBegin();
+        for (BatchSegmentGroup::SegmentIterator const end = group->SegmentsEnd(); s != end; ++s)
+            m_batchNode->onRegisterSceneNode(reinterpret_cast<void const*>(static_cast<std::uintptr_t>(*s)));
+    }
+    return true;
 }
 
 template <class Frustums>
@@ -394,6 +419,8 @@ template bool CustomSceneManager::ManuallyRegisterSceneNode(ISceneNode*, SPortal
 template bool CustomSceneManager::ManuallyRegisterSceneNode(ISceneNode*, SPortalViewFrustumList const&, int, int);
 template void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom*, SPortalViewFrustum const&, int);
 template void CustomSceneManager::ManuallyRegisterSceneRoom(SceneRoom*, SPortalViewFrustumList const&, int);
+template bool CustomSceneManager::ManuallyRegisterGameObject(SceneObject&, SPortalViewFrustum const&, int);
+template bool CustomSceneManager::ManuallyRegisterGameObject(SceneObject&, SPortalViewFrustumList const&, int);
 template void CustomSceneManager::ManuallyRegisterSegmentGroup(BatchSegmentGroup*, SPortalViewFrustum const&, int, int);
 template void CustomSceneManager::ManuallyRegisterSegmentGroup(BatchSegmentGroup*, SPortalViewFrustumList const&, int,
                                                                int);

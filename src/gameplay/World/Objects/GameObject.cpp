@@ -74,6 +74,7 @@ GameObject::GameObject(int type, GameObject* owner, World* world)
 
 GameObject::~GameObject()
 {
+    LeavePortal();
     // Followers never outlive what they follow: deletions send no notices, so the world's
     // followers are looked at here.
     if (m_world) {
@@ -260,8 +261,13 @@ void GameObject::Initialize()
     if (m_3dObject)
         InitModelMotion();
     InitAnimScripts();
-    if (!IsUnspawned())
+    if (!IsUnspawned()) {
         InitFloor();
+        // During the load the world places every object in one pass once all are initialised,
+        // so the list keeps the file's order while targets are looked up by name.
+        if (m_world && m_world->IsStarted())
+            InitRoom();
+    }
     m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
     m_lastUpdateTime = m_spawnTime;
     if (m_3dObject)
@@ -326,6 +332,7 @@ void GameObject::Update(int dt)
         FaceCamera();
     UpdateFloor(true);
     UpdateObstruction();
+    UpdateRoom(false);
     // Its room stays awake, and those of what it follows or hangs on.
     if ((m_flags & ACTIVATE_ROOMS) && m_room) {
         m_room->Activate(this);
@@ -575,6 +582,7 @@ void GameObject::Respawn()
     if ((m_flags & (SNAP_TO_FLOOR | OBSTRUCT | CASTS_SHADOW)) != 0 || m_type == kTypeTriggerZone || m_type == kTypeWeaponRack ||
         m_type == kTypePickable)
         InitFloor();
+    InitRoom();
     m_status |= DIRTY;
     // A respawned object's start is where it respawned.
     m_initialPosition = m_lastPosition = m_position;

@@ -20,6 +20,7 @@
 #include <string>
 
 class SceneRoom;
+class ScenePortal;
 class World;
 class GameObjectState;
 class LevelSceneObject;
@@ -283,6 +284,23 @@ public:
     CollisionResult CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor, bool meshFlag) const;
     void InitFloor();
     void UpdateFloor(bool follow);
+    // ---- rooms (GameObjectRooms.cpp) ----
+    // Joins the room at its place (a roomless object none).
+    void InitRoom();
+    // The room of the object after it moved: characters and free-room objects find it from their
+    // place, objects standing in a portal take the room the camera sees them from, arms, weapons,
+    // turrets and attachments (and every object when ownerOnly) their owner's.
+    void UpdateRoom(bool ownerOnly);
+    // Moves the object into room (null or its own: nothing).
+    void ChangeRoom(SceneRoom* room);
+    // Out of its doorway portal and that portal's counterpart.
+    void LeavePortal();
+    // The draw registered the object's model (the first time since it changed).
+    void OnRegisteredForRendering();
+    // Characters whose first-person arms hold the camera stand in the camera's room.
+    virtual bool HasArmsCameraFocus() const { return false; }
+    // A weapon's attachments follow it into its room.
+    virtual void UpdateRoomAttachments() {}
     bool SnapOnFloor(bool force);
     // The part of a movement along one axis that stops 2 units short of the next tile edge.
     float GetTileEdge(float coordinate, float delta) const;
@@ -327,6 +345,8 @@ public:
     // The room the object stands in (null: none); a room's objects follow each other in the
     // object list from the room's first.
     SceneRoom* m_room = nullptr;
+    // The portal an object placed in a doorway stands in (null: none).
+    ScenePortal* m_portal = nullptr;
     bool m_obstructing = false;
     box3 m_obstructBox{0, 0, 0, 0, 0, 0};
     int m_obstructFloor = -1;

@@ -335,13 +335,25 @@ void GameObjectManager::InitializeGameObjectWithDependencies(GameObject& object)
     object.Initialize();
 }
 
+std::vector<GameObject*> const& GameObjectManager::Snapshot()
+{
+    m_walk.clear();
+    for (GameObject* o = Head(); o; o = o->m_next)
+        m_walk.push_back(o);
+    return m_walk;
+}
+
 void GameObjectManager::InitializeGameObjects(bool all)
 {
-    for (GameObject* object = Head(); object; object = object->m_next) {
-        bool const pooled = (object->m_status & GameObject::POOLED) != 0;
-        if (!all && pooled && object->m_type != 1 && object->m_type != 2 && object->m_type != 16)
-            continue;
-        InitializeGameObjectWithDependencies(*object);
+    // An object joining its room moves in the list: the walk goes over the list as it was, then
+    // over what initialisation added.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (GameObject* object : std::vector<GameObject*>(Snapshot())) {
+            bool const pooled = (object->m_status & GameObject::POOLED) != 0;
+            if (!all && pooled && object->m_type != 1 && object->m_type != 2 && object->m_type != 16)
+                continue;
+            InitializeGameObjectWithDependencies(*object);
+        }
     }
     CreateUnroomedObjectsList();
 }
@@ -350,8 +362,11 @@ void GameObjectManager::UpdateGameObjects(int dt)
 {
     m_updatedCount = 0;
     int const now = m_world ? m_world->m_time : 0;
-    for (GameObject* object = Head(); object;) {
-        GameObject* next = object->m_next;
+    // Objects change rooms (and places in the list) as they update: the walk is over the list
+    // as the frame began; an object is updated once a frame wherever it moved.
+    Snapshot();
+    for (std::size_t i = 0; i < m_walk.size(); ++i) {
+        GameObject* object = m_walk[i];
         if (object->m_status & GameObject::UNSPAWN_PENDING)
             object->Unspawn(false);
         if (!object->IsUnspawned() && object->m_lastUpdateTime < now) {
@@ -359,7 +374,6 @@ void GameObjectManager::UpdateGameObjects(int dt)
             object->Update(dt);
             ++m_updatedCount;
         }
-        object = next;
     }
     if (m_unroomedStale)
         CreateUnroomedObjectsList();

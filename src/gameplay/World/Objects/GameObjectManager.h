@@ -75,6 +75,8 @@ public:
     int SynchronizedCount() const { return m_synchronizedCount; }
 
 private:
+    // The list as it is now, in m_walk.
+    std::vector<GameObject*> const& Snapshot();
     bool Fail(std::string message);
 
     // The first live trigger zone of each name while a file loads: a record of a known name adds a
@@ -93,6 +95,8 @@ private:
     std::vector<std::int32_t> m_metatypeOffsets;
     bool m_pooling = false;
     std::vector<GameObject*> m_unroomed;
+    // The list as a walk began (reused: no allocation once grown).
+    std::vector<GameObject*> m_walk;
     bool m_unroomedStale = false;
     int m_updatedCount = 0;
     int m_synchronizedCount = 0;
