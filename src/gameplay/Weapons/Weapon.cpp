@@ -64,8 +64,8 @@ void Weapon::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     auto const* weapon = dynamic_cast<Structs::Weapon const*>(record.get());
     GameObject::Load(std::move(record));
-    if (weapon)
-        LoadData(*weapon);
+    if (weapon && LoadData(*weapon))
+        ResolveWeaponAnims();
 }
 
 bool Weapon::LoadData(Structs::Weapon const& r)
