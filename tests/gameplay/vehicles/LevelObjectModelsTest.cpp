@@ -203,6 +203,30 @@ TEST_F(LevelObjectModels, AModelsOwnAnimationPlaysOnItsNodes)
     EXPECT_NEAR(board->getPosition().X, 10.0f, 0.05f) << "held at its end";
 }
 
+TEST_F(LevelObjectModels, ACutsceneNodeCarriesTheModelWhilePlayingAndLetsGoWhereItLeftIt)
+{
+    // The sign's own animation moves its "sign" node 10 units along x: the cutscene node.
+    std::unique_ptr<LevelSceneObject> cutscene = scene->Add3DObject(Id("sign_lsdb"));
+    std::unique_ptr<LevelSceneObject> actor = scene->Add3DObject(Id("gun_lsdb"));
+    ASSERT_TRUE(cutscene && actor);
+    int const node = cutscene->FindNode("sign");
+    ASSERT_GT(node, LevelSceneObject::kRootNode);
+    cutscene->SwitchAnim(0, 0);
+    actor->SwitchAnimToNode(cutscene.get(), node);
+    EXPECT_EQ(actor->GetCurrentAnim(), LevelSceneObject::kCutsceneAnim);
+    auto& cutsceneModel = static_cast<SceneLevelObject&>(*cutscene);
+    EXPECT_EQ(actor->GetSceneNode()->getParent(), cutsceneModel.NodeOf(node)) << "hung under the cutscene node";
+    for (int i = 0; i < 25; ++i) {
+        cutscene->Update(20);
+        actor->Update(20);
+    }
+    int const muzzle = actor->FindNode("muzzle_flash");
+    EXPECT_TRUE(Near(actor->GetNodeAbsolute(muzzle).getTranslation(), {5, 0, 50}, 0.1f)) << "carried halfway";
+    actor->SwitchAnim(-1, 0);
+    EXPECT_NE(actor->GetSceneNode()->getParent(), cutsceneModel.NodeOf(node)) << "let go";
+    EXPECT_TRUE(Near(actor->GetNodeAbsolute(muzzle).getTranslation(), {5, 0, 50}, 0.1f)) << "where the cutscene left it";
+}
+
 TEST_F(LevelObjectModels, SetUpReachesTheNodes)
 {
     std::unique_ptr<LevelSceneObject> gun = scene->Add3DObject(Id("gun_lsdb"));
