@@ -2,6 +2,7 @@
 // 3D objects, whose dummies, transforms, animations and set-up reach the engine's nodes. A
 // weapon binds its muzzle and plays its shoot animation on its real model, a turret's body turns
 // by its master node, a vehicle reads its wheel dummies and tilts its body node.
+#include "../arms/ArmsFixture.h"
 #include "../scene/RoomLevel.h"
 #include "../scene/SceneTestWorld.h"
 #include "VehicleFixture.h"
@@ -71,6 +72,9 @@ protected:
         lsdb::Database truck = Model({scenetest::Node(
             "truck", {Dummy("DummyBody", 0, 50, 0, {MeshNode("cab")}), Dummy("Dummy_Wheel_FP", -40, -10, 120),
                       Dummy("Dummy_Wheel_FD", 40, -10, 120)})});
+        // The first-person arms: the camera's up node, the spine and the hand holding the gun.
+        lsdb::Database arms = Model({scenetest::Node(
+            "arms", {Dummy("UpVector", 0, 100, 0), Dummy("Bip01_Spine", 0, 50, 0, {Dummy("HandGunHold", 10, 0, 30)})})});
         // A swinging sign with an animation of its own.
         lsdb::Database sign = Model({scenetest::Node("sign", {MeshNode("board")})});
         scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
@@ -79,7 +83,8 @@ protected:
                    {"data/anims/m4/m4idle.lsdb", lsdb::WriteDatabase(idle)},
                    {"data/models/turret.lsdb", lsdb::WriteDatabase(turret)},
                    {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
-                   {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)}});
+                   {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
+                   {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)}});
         StartEngine();
         scene = std::make_unique<GameWorldScene>(*manager);
         world = std::make_unique<World>(*scene);
@@ -293,6 +298,35 @@ TEST_F(LevelObjectModels, AHumansShotEventPlaysTheShootAnimationOnTheRealWeapon)
     rifle->SwitchToDefaultAnim();
     EXPECT_FALSE(rifle->IsInShootAnim());
     EXPECT_GE(model.GetCurrentAnim(), 3) << "a record of the set: m4idle";
+}
+
+TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    gd::ObjectRecord record = ArmsRecord(40, 140, 80, 200, 90, 1000);
+    record.head.meshId = Id("arms_lsdb");
+    auto* rig = new FPArms(GameObject::kTypeFPArms, player, world.get(), &context);
+    rig->Load(ReadRecord(record));
+    objects->Add(rig, false);
+    player->m_fpArms = rig;
+    rig->Initialize();
+    SceneLevelObject& model = Real(*rig);
+    ASSERT_EQ(rig->GetModelNode(), model.GetSceneNode());
+    ASSERT_NE(rig->GetCameraUpNode(), nullptr);
+    EXPECT_STREQ(rig->GetCameraUpNode()->getName(), "UpVector");
+
+    // Without a camera of their own the arms hold the view: the rifle hangs in their hand.
+    rifle->Initialize();
+    ASSERT_TRUE(rifle->AttachToOwner("HandGunHold"));
+    EXPECT_STREQ(rifle->GetModelNode()->getParent()->getName(), "HandGunHold");
+    rig->SetPosition({100, 0, 0});
+    rig->Synchronize3dObject();
+    rifle->Synchronize3dObject();
+    int const hand = model.FindNode("HandGunHold");
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(),
+                     model.GetNodeAbsolute(hand).getTranslation() + vector3df(0, 0, 50)))
+        << "the muzzle 50 units ahead of the hand";
 }
 
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
