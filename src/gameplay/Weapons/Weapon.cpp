@@ -200,6 +200,7 @@ void Weapon::Update(int ms)
     if (!owner)
         return;
     GameObject::Update(ms);
+    KeepModelBinding();
     if (!m_attached && !m_attachNodeName.empty())
         AttachToOwner(m_attachNodeName.c_str());
     UpdateMuzzle();

@@ -190,6 +190,10 @@ public:
     void Initialize() override;
     void On3dObjectChanged() override;
     void On3dObjectLost() override;
+    // A shared model taken back by the pool leaves no binding to a tree that now serves another
+    // object: the weapon binds the model it has now, or none.
+    void KeepModelBinding();
+    void UnbindModel();
     // Hung in its owner's hand, the model follows the hand: only its visibility is the object's.
     void Synchronize3dObject() override;
     lumora::scene::ISceneNode* GetModelNode() const { return m_model; }

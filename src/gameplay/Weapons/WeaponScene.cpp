@@ -95,12 +95,26 @@ void Weapon::On3dObjectLost()
 {
     GameObject::On3dObjectLost();
     // The tree is someone else's now: nothing of it may be driven from here.
-    if (m_boundToModel) {
-        if (m_attached && m_model && m_model->getParent())
-            SceneObject::DetachNodeFrom(m_model, m_model->getParent());
-        BindScene(nullptr, m_scene);
-        m_boundToModel = false;
-    }
+    UnbindModel();
+}
+
+void Weapon::UnbindModel()
+{
+    if (!m_boundToModel)
+        return;
+    if (m_attached && m_model && m_model->getParent())
+        SceneObject::DetachNodeFrom(m_model, m_model->getParent());
+    BindScene(nullptr, m_scene);
+    m_boundToModel = false;
+}
+
+void Weapon::KeepModelBinding()
+{
+    LevelSceneObject* model = Get3DObject();
+    if (!m_boundToModel || (model && model->GetSceneNode() == m_model))
+        return;
+    UnbindModel();
+    BindToModel();
 }
 
 void Weapon::Synchronize3dObject()

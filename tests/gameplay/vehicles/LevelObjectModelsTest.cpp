@@ -266,6 +266,15 @@ TEST_F(LevelObjectModels, TheWeaponBindsItsMuzzleAndShootsFromItsRealNode)
     vector3df const want = Placed({300, 40, -20}, kPi / 2, {0, 0, 50});
     EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), want));
     EXPECT_TRUE(Near(model.GetNodeAbsolute(model.FindNode("muzzle_flash")).getTranslation(), want));
+
+    // A lost model is driven no more; the model given back is bound again.
+    rifle->On3dObjectLost();
+    EXPECT_EQ(rifle->GetModelNode(), nullptr);
+    EXPECT_EQ(rifle->GetMuzzleNode(), nullptr);
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), {300, 40, -20})) << "bullets leave from the weapon's place";
+    rifle->On3dObjectChanged();
+    EXPECT_EQ(rifle->GetModelNode(), model.GetSceneNode());
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), want));
 }
 
 TEST_F(LevelObjectModels, AHumansShotEventPlaysTheShootAnimationOnTheRealWeapon)
