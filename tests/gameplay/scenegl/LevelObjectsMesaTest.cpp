@@ -7,8 +7,7 @@
 #include "support/MesaPixels.h"
 
 #include "Scene/Objects/SceneAnimationSet.h"
-#include "World/GameWorldScene.h"
-#include "World/World.h"
+#include "gameplay/scene/GameSceneWorld.h"
 
 #include "lumora/scene/camera/CCameraSceneNode.h"
 
@@ -42,18 +41,15 @@ protected:
         camera->setAspectRatio(float(testsupport::kMesaScreenWidth) / float(testsupport::kMesaScreenHeight));
         manager->getRootSceneNode()->addChild(camera);
         manager->setActiveCamera(camera);
-        scene = std::make_unique<GameWorldScene>(*manager);
-        world = std::make_unique<World>(*scene);
-        objects = &world->CreateGameObjectManager();
+        game.Start(*manager);
+        scene = game.scene.get();
+        world = game.world.get();
+        objects = game.objects;
     }
     void TearDown() override
     {
-        world.reset();
-        if (scene)
-            scene->Clear();
-        scene.reset();
+        game.Stop();
         camera.reset();
-        SceneAnimationSet::ClearAnimationSets();
         SceneWorld::TearDown();
     }
 
@@ -79,18 +75,19 @@ protected:
     vntest::GLTestContext context;
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera;
     CharacterContext characters;
-    std::unique_ptr<GameWorldScene> scene;
-    std::unique_ptr<World> world;
+    scenetest::GameSceneWorld game;
+    GameWorldScene* scene = nullptr;
+    World* world = nullptr;
     GameObjectManager* objects = nullptr;
 };
 
 TEST_F(LevelObjectsMesa, TheTurretsBarrelIsDrawnWhereItsAimTurnedTheMasterNode)
 {
-    auto* player = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &characters);
+    auto* player = new Character(GameObject::kTypeCharacter, nullptr, world, &characters);
     player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
     objects->Add(player, false);
     world->m_player = player;
-    auto* gun = new Turret(GameObject::kTypeTurret, player, world.get(), &characters);
+    auto* gun = new Turret(GameObject::kTypeTurret, player, world, &characters);
     gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
     objects->Add(gun, false);
     ASSERT_TRUE(gun->m_hasMasterNode);

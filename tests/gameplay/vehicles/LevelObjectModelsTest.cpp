@@ -10,8 +10,7 @@
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "Weapons/CharacterAnimEvents.h"
-#include "World/GameWorldScene.h"
-#include "World/World.h"
+#include "gameplay/scene/GameSceneWorld.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 
@@ -86,23 +85,20 @@ protected:
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)}});
         StartEngine();
-        scene = std::make_unique<GameWorldScene>(*manager);
-        world = std::make_unique<World>(*scene);
-        objects = &world->CreateGameObjectManager();
+        game.Start(*manager);
+        scene = game.scene.get();
+        world = game.world.get();
+        objects = game.objects;
     }
     void TearDown() override
     {
-        world.reset();
-        if (scene)
-            scene->Clear();
-        scene.reset();
-        SceneAnimationSet::ClearAnimationSets();
+        game.Stop();
         SceneWorld::TearDown();
     }
 
     Character* Player()
     {
-        auto* c = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, world, &context);
         c->Load(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100));
         objects->Add(c, false);
         world->m_player = c;
@@ -114,7 +110,7 @@ protected:
         gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
         r.head.meshId = Id("gun_lsdb");
         r.head.flags |= static_cast<std::int32_t>(kAnimators | GameObject::VISIBLE);
-        auto* w = new Weapon(GameObject::kTypeWeapon, owner, world.get(), &context);
+        auto* w = new Weapon(GameObject::kTypeWeapon, owner, world, &context);
         w->Load(ReadWeaponRecord(r));
         objects->Add(w, false);
         owner->m_weapons = {w};
@@ -131,8 +127,9 @@ protected:
     }
 
     CharacterContext context;
-    std::unique_ptr<GameWorldScene> scene;
-    std::unique_ptr<World> world;
+    scenetest::GameSceneWorld game;
+    GameWorldScene* scene = nullptr;
+    World* world = nullptr;
     GameObjectManager* objects = nullptr;
 };
 
@@ -315,7 +312,7 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
     Weapon* rifle = Rifle(player);
     gd::ObjectRecord record = ArmsRecord(40, 140, 80, 200, 90, 1000);
     record.head.meshId = Id("arms_lsdb");
-    auto* rig = new FPArms(GameObject::kTypeFPArms, player, world.get(), &context);
+    auto* rig = new FPArms(GameObject::kTypeFPArms, player, world, &context);
     rig->Load(ReadRecord(record));
     objects->Add(rig, false);
     player->m_fpArms = rig;
@@ -341,7 +338,7 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
 {
     Character* player = Player();
-    auto* gun = new Turret(GameObject::kTypeTurret, player, world.get(), &context);
+    auto* gun = new Turret(GameObject::kTypeTurret, player, world, &context);
     gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
     objects->Add(gun, false);
     ASSERT_TRUE(gun->m_hasMasterNode);
@@ -368,7 +365,7 @@ TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
 
 TEST_F(LevelObjectModels, TheVehicleReadsItsWheelsAndTiltsItsBodyNode)
 {
-    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world.get(), &context);
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world, &context);
     truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {20, 10}, {25, 100}}, Id("truck_lsdb")));
     objects->Add(truck, false);
     ASSERT_TRUE(truck->m_hasWheels);
@@ -407,7 +404,7 @@ TEST_F(LevelObjectModels, TheTruckFollowsTheFloorUnderTheMiddleOfItsRealWheels)
     level.Box(level.root.get(), "slab", {0, 30, 500}, {2000, 50, 800});
     PhysicalMap map(level.root.get(), manager.get());
     world->SetFloorMap(&map);
-    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world.get(), &context);
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world, &context);
     truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {25, 100}}, Id("truck_lsdb")));
     objects->Add(truck, false);
     truck->m_flags |= GameObject::SNAP_TO_FLOOR;
