@@ -42,9 +42,6 @@ protected:
         manager->getRootSceneNode()->addChild(camera);
         manager->setActiveCamera(camera);
         game.Start(*manager);
-        scene = game.scene.get();
-        world = game.world.get();
-        objects = game.objects;
     }
     void TearDown() override
     {
@@ -76,20 +73,17 @@ protected:
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera;
     CharacterContext characters;
     scenetest::GameSceneWorld game;
-    GameWorldScene* scene = nullptr;
-    World* world = nullptr;
-    GameObjectManager* objects = nullptr;
 };
 
 TEST_F(LevelObjectsMesa, TheTurretsBarrelIsDrawnWhereItsAimTurnedTheMasterNode)
 {
-    auto* player = new Character(GameObject::kTypeCharacter, nullptr, world, &characters);
+    auto* player = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &characters);
     player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
-    objects->Add(player, false);
-    world->m_player = player;
-    auto* gun = new Turret(GameObject::kTypeTurret, player, world, &characters);
+    game.objects->Add(player, false);
+    game.world->m_player = player;
+    auto* gun = new Turret(GameObject::kTypeTurret, player, game.world.get(), &characters);
     gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
-    objects->Add(gun, false);
+    game.objects->Add(gun, false);
     ASSERT_TRUE(gun->m_hasMasterNode);
     gun->SetPosition({0, 0, 0});
     gun->SetVisible(true);

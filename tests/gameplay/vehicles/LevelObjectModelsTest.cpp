@@ -86,9 +86,6 @@ protected:
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)}});
         StartEngine();
         game.Start(*manager);
-        scene = game.scene.get();
-        world = game.world.get();
-        objects = game.objects;
     }
     void TearDown() override
     {
@@ -98,10 +95,10 @@ protected:
 
     Character* Player()
     {
-        auto* c = new Character(GameObject::kTypeCharacter, nullptr, world, &context);
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
         c->Load(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100));
-        objects->Add(c, false);
-        world->m_player = c;
+        game.objects->Add(c, false);
+        game.world->m_player = c;
         return c;
     }
     // The player's rifle on the gun model, with animators so that its set's records play.
@@ -110,9 +107,9 @@ protected:
         gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
         r.head.meshId = Id("gun_lsdb");
         r.head.flags |= static_cast<std::int32_t>(kAnimators | GameObject::VISIBLE);
-        auto* w = new Weapon(GameObject::kTypeWeapon, owner, world, &context);
+        auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
         w->Load(ReadWeaponRecord(r));
-        objects->Add(w, false);
+        game.objects->Add(w, false);
         owner->m_weapons = {w};
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
@@ -128,14 +125,11 @@ protected:
 
     CharacterContext context;
     scenetest::GameSceneWorld game;
-    GameWorldScene* scene = nullptr;
-    World* world = nullptr;
-    GameObjectManager* objects = nullptr;
 };
 
 TEST_F(LevelObjectModels, DummiesAnswerAsTheStandInWouldOverTheRealNodes)
 {
-    std::unique_ptr<LevelSceneObject> real = scene->Add3DObject(Id("gun_lsdb"));
+    std::unique_ptr<LevelSceneObject> real = game.scene->Add3DObject(Id("gun_lsdb"));
     ASSERT_TRUE(real);
     ASSERT_NE(real->GetSceneNode(), nullptr);
     LevelSceneObject standIn(Id("gun_lsdb"));
@@ -186,7 +180,7 @@ TEST_F(LevelObjectModels, DummiesAnswerAsTheStandInWouldOverTheRealNodes)
 
 TEST_F(LevelObjectModels, AModelsOwnAnimationPlaysOnItsNodes)
 {
-    std::unique_ptr<LevelSceneObject> sign = scene->Add3DObject(Id("sign_lsdb"));
+    std::unique_ptr<LevelSceneObject> sign = game.scene->Add3DObject(Id("sign_lsdb"));
     ASSERT_TRUE(sign);
     ASSERT_EQ(sign->GetNumAnims(), 1);
     EXPECT_EQ(sign->GetAnimResId(0), Id("sign_lsdb"));
@@ -208,8 +202,8 @@ TEST_F(LevelObjectModels, AModelsOwnAnimationPlaysOnItsNodes)
 TEST_F(LevelObjectModels, ACutsceneNodeCarriesTheModelWhilePlayingAndLetsGoWhereItLeftIt)
 {
     // The sign's own animation moves its "sign" node 10 units along x: the cutscene node.
-    std::unique_ptr<LevelSceneObject> cutscene = scene->Add3DObject(Id("sign_lsdb"));
-    std::unique_ptr<LevelSceneObject> actor = scene->Add3DObject(Id("gun_lsdb"));
+    std::unique_ptr<LevelSceneObject> cutscene = game.scene->Add3DObject(Id("sign_lsdb"));
+    std::unique_ptr<LevelSceneObject> actor = game.scene->Add3DObject(Id("gun_lsdb"));
     ASSERT_TRUE(cutscene && actor);
     int const node = cutscene->FindNode("sign");
     ASSERT_GT(node, LevelSceneObject::kRootNode);
@@ -231,7 +225,7 @@ TEST_F(LevelObjectModels, ACutsceneNodeCarriesTheModelWhilePlayingAndLetsGoWhere
 
 TEST_F(LevelObjectModels, SetUpReachesTheNodes)
 {
-    std::unique_ptr<LevelSceneObject> gun = scene->Add3DObject(Id("gun_lsdb"));
+    std::unique_ptr<LevelSceneObject> gun = game.scene->Add3DObject(Id("gun_lsdb"));
     ASSERT_TRUE(gun);
     auto* root = gun->GetSceneNode();
     gun->EnableGlow(true, false);
@@ -312,9 +306,9 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
     Weapon* rifle = Rifle(player);
     gd::ObjectRecord record = ArmsRecord(40, 140, 80, 200, 90, 1000);
     record.head.meshId = Id("arms_lsdb");
-    auto* rig = new FPArms(GameObject::kTypeFPArms, player, world, &context);
+    auto* rig = new FPArms(GameObject::kTypeFPArms, player, game.world.get(), &context);
     rig->Load(ReadRecord(record));
-    objects->Add(rig, false);
+    game.objects->Add(rig, false);
     player->m_fpArms = rig;
     rig->Initialize();
     SceneLevelObject& model = Real(*rig);
@@ -338,9 +332,9 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
 {
     Character* player = Player();
-    auto* gun = new Turret(GameObject::kTypeTurret, player, world, &context);
+    auto* gun = new Turret(GameObject::kTypeTurret, player, game.world.get(), &context);
     gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
-    objects->Add(gun, false);
+    game.objects->Add(gun, false);
     ASSERT_TRUE(gun->m_hasMasterNode);
     SceneLevelObject& model = Real(*gun);
     int const tip = model.FindNode("barrel_tip");
@@ -365,9 +359,9 @@ TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
 
 TEST_F(LevelObjectModels, TheVehicleReadsItsWheelsAndTiltsItsBodyNode)
 {
-    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world, &context);
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, game.world.get(), &context);
     truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {20, 10}, {25, 100}}, Id("truck_lsdb")));
-    objects->Add(truck, false);
+    game.objects->Add(truck, false);
     ASSERT_TRUE(truck->m_hasWheels);
     EXPECT_TRUE(Near(truck->m_wheelA, {-40, -10, 120}));
     EXPECT_TRUE(Near(truck->m_wheelB, {40, -10, 120}));
@@ -403,10 +397,10 @@ TEST_F(LevelObjectModels, TheTruckFollowsTheFloorUnderTheMiddleOfItsRealWheels)
     level.Box(level.root.get(), "ground", {0, 0, 0}, {2000, 10, 2000});
     level.Box(level.root.get(), "slab", {0, 30, 500}, {2000, 50, 800});
     PhysicalMap map(level.root.get(), manager.get());
-    world->SetFloorMap(&map);
-    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, world, &context);
+    game.world->SetFloorMap(&map);
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, game.world.get(), &context);
     truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {25, 100}}, Id("truck_lsdb")));
-    objects->Add(truck, false);
+    game.objects->Add(truck, false);
     truck->m_flags |= GameObject::SNAP_TO_FLOOR;
 
     struct Case {
@@ -427,7 +421,7 @@ TEST_F(LevelObjectModels, TheTruckFollowsTheFloorUnderTheMiddleOfItsRealWheels)
         EXPECT_NEAR(truck->GetRotation().X, c.pitch * std::cos(c.yaw), 1e-3f);
         EXPECT_NEAR(truck->GetRotation().Z, c.pitch * std::sin(c.yaw), 1e-3f);
     }
-    world->SetFloorMap(nullptr);
+    game.world->SetFloorMap(nullptr);
 }
 
 } // namespace
