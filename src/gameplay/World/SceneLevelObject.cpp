@@ -123,11 +123,9 @@ void SceneLevelObject::InitCollisionMesh(char const* node)
 void SceneLevelObject::InitLOD(bool enabled, std::vector<float> const& distances)
 {
     LevelSceneObject::InitLOD(enabled, distances);
-    // The record gives distances; the detail levels compare squared ones.
-    std::vector<float> squared(distances);
-    for (float& d : squared)
-        d *= d;
-    m_object->InitLOD(enabled, squared.empty() ? nullptr : squared.data(), static_cast<int>(squared.size()));
+    // The record's distances as they are: the detail levels square them themselves.
+    std::vector<float> copy(distances);
+    m_object->InitLOD(enabled, copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()));
 }
 
 void SceneLevelObject::UpdateLOD()

@@ -7,12 +7,14 @@
 #include "../scene/SceneTestWorld.h"
 #include "VehicleFixture.h"
 
+#include "Scene/Objects/LODSelector.h"
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "Weapons/CharacterAnimEvents.h"
 #include "gameplay/scene/GameSceneWorld.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
 
 #include <cmath>
 
@@ -83,7 +85,9 @@ protected:
                    {"data/models/turret.lsdb", lsdb::WriteDatabase(turret)},
                    {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
-                   {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)}});
+                   {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
+                   {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
+                                                                          scenetest::Node("l1_coarse", {MeshNode("coarse")})}))}});
         StartEngine();
         game.Start(*manager);
     }
@@ -238,6 +242,38 @@ TEST_F(LevelObjectModels, SetUpReachesTheNodes)
     gun->UpdateLOD();
     EXPECT_EQ(gun->GetSetup().lodUpdates, 1);
     EXPECT_FALSE(gun->HasSegmentGroup());
+}
+
+TEST_F(LevelObjectModels, TheRecordsDetailDistancesChooseTheLevelShown)
+{
+    gd::ObjectRecord r;
+    r.head.name = "crate";
+    r.head.meshId = Id("crate_lsdb");
+    r.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    r.head.lodDistances = {0.0, 200.0};
+    auto* crate = new GameObject(0, nullptr, game.world.get());
+    crate->Load(ReadRecordAs<Structs::GameObjectBasic>(r));
+    game.objects->Add(crate, false);
+    SceneObject const& model = Real(*crate).Object();
+    ASSERT_NE(model.GetLODSelector(), nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -150), vector3df(0, 0, 0), false));
+    camera->setFOV(1.2f);  // wide enough for the field-of-view factor to be 1
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    struct Case {
+        float distance;
+        int level;
+    } const cases[] = {{150.0f, 0}, {199.0f, 0}, {201.0f, 1}, {1000.0f, 1}, {20.0f, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.distance);
+        camera->setPosition({0, 0, -c.distance});
+        manager->getRootSceneNode()->updateAbsolutePosition(true);
+        crate->Update(16);
+        EXPECT_EQ(model.GetCurrentLOD(), c.level);
+    }
+    manager->setActiveCamera(nullptr);
+    camera->remove();
 }
 
 TEST_F(LevelObjectModels, TheWeaponBindsItsMuzzleAndShootsFromItsRealNode)
