@@ -48,6 +48,7 @@ bool Application::g_mustClearScreen = true;
 char* Application::s_roomName = nullptr;
 bool Application::s_autoStartGame = false;
 bool Application::s_autoStartGameHost = false;
+bool Application::s_gotoOnlineIAP = false;
 int Application::s_lastLobby = 0;
 
 namespace {

@@ -147,6 +147,8 @@ public:
     static bool s_autoStartGame;
     static bool s_autoStartGameHost;
     static int s_lastLobby;
+    // Buying funds online leads through the online login (set by the store's native).
+    static bool s_gotoOnlineIAP;
 
     // Test seams: the start-up's pause between steps, and a look at each frame just before
     // its buffer swap (flags as given to the swap: 7 for start-up bars, 0 for frames).

@@ -26,6 +26,9 @@ public:
     bool HavePopped() const;
     void GoToMPMenu() { m_wantedMovie = kMultiplayerMovie; }
     void GoToMainMenu() { m_wantedMovie = kMainMovie; }
+    // The player asked to buy funds online: the online login over the multiplayer start
+    // screen, reached through a switch to the multiplayer menus when they are not shown.
+    void GoToOnlineStore();
     void SwitchMenu();
     void OnLanguageChanged();
     void Set3DEnabled(bool on) { m_3DEnabled = on; }
@@ -42,6 +45,8 @@ private:
     // a transition, as if the player had come through it.
     void StackUnder(char const* name);
     void LoadMultiplayerSettings();
+    // Under the online login, the multiplayer start screen as if the player had come through it.
+    void LeadToOnlineLogin();
     void PushByName(char const* name);
     // The screens the movies leave to the game (keyboard, and music player in the main
     // menu), then one update so they start from their first frame.
@@ -50,6 +55,7 @@ private:
     int m_mainMovieId;
     int m_multiplayerMovieId;
     bool m_firstFocus = true;
+    bool m_gyroReferenceTaken = false;
     int m_shownMovie = kMainMovie;
     int m_wantedMovie = kMainMovie;
     bool m_hasFocus = false;

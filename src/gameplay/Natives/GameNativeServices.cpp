@@ -90,6 +90,24 @@ void GameNativeServices::GoToMultiplayerMenu()
         frontEnd->GoToMPMenu();
 }
 
+void GameNativeServices::SetGotoOnlineStore(bool on)
+{
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->GetEnvironment().SetGotoOnlineStore(on);
+}
+
+void GameNativeServices::SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint)
+{
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->GetEnvironment().SetWorldToLoad(chapter, section, fromCheckpoint);
+}
+
+void GameNativeServices::GoToOnlineLogin()
+{
+    if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)
+        frontEnd->GoToOnlineStore();
+}
+
 namespace {
 
 QuorixManager* Online()

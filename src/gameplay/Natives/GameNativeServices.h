@@ -20,6 +20,9 @@ public:
     void PopAllMenus() override;
     void HideMenuBackground() override;
     void GoToMultiplayerMenu() override;
+    void SetGotoOnlineStore(bool on) override;
+    void GoToOnlineLogin() override;
+    void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
 
     std::string GetMapName(int map) override;
     std::string GetGameModeName(int mode) override;
