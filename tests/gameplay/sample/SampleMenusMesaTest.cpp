@@ -75,8 +75,22 @@ struct Seen {
     // Inside the logo's button away from its label, the stage's corner, and the start menu's
     // campaign button.
     Pixel logoButton{}, logoCorner{}, campaignButton{}, startPanel{};
+    // White label pixels inside the campaign button and in the stage's top-left corner.
+    int campaignLabel = 0, cornerLabel = 0;
     bool reachedLoading = false;
 };
+
+// Pixels of the label colour (white) within a stage rectangle.
+int LabelPixels(int x0, int y0, int x1, int y1)
+{
+    ScreenPoint const a = OnScreen(static_cast<float>(x0), static_cast<float>(y0));
+    ScreenPoint const b = OnScreen(static_cast<float>(x1), static_cast<float>(y1));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += Near(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+    return n;
+}
 
 std::string TopScreen()
 {
@@ -141,6 +155,8 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     sample::MenuButton const& campaign = *sample::FindButton(start, "btn_campaign");
     seen.campaignButton = At(OnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
     seen.startPanel = At(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
+    seen.campaignLabel = LabelPixels(campaign.x0, campaign.y0, campaign.x1, campaign.y1);
+    seen.cornerLabel = LabelPixels(0, 0, 240, 80);
 
     player.Tap(campaign);
     seen.tops.push_back(TopScreen());
@@ -164,6 +180,9 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
     EXPECT_EQ(seen.tops[1], "menu_StartMenu");
     EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << Text(seen.campaignButton);
     EXPECT_TRUE(Near(seen.startPanel, sample::kMenuPanelColour)) << Text(seen.startPanel);
+    // "Campaign" in DejaVu Sans inside its button, nothing astray at the stage's origin.
+    EXPECT_GT(seen.campaignLabel, 100);
+    EXPECT_EQ(seen.cornerLabel, 0);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
 }

@@ -48,12 +48,13 @@ sw::PlaceObject2 Place(int depth, int id, std::string const& name = {})
     return p;
 }
 
-// A centred, white, read-only line in the sample's font across x0..x1 from y.
-sw::Bytes Label(std::uint16_t id, int x0, int x1, int y, int height, std::string const& text)
+// A centred, white, read-only line in the sample's font, width pixels wide; placed with
+// LabelAt.
+sw::Bytes Label(std::uint16_t id, int width, int height, std::string const& text)
 {
     sw::EditText e;
     e.id = id;
-    e.bounds = {x0 * 20, x1 * 20, y * 20, (y + height + 8) * 20};
+    e.bounds = {0, width * 20, 0, (height + 8) * 20};
     e.readOnly = true;
     e.noSelect = true;
     e.fontId = kFontId;
@@ -65,6 +66,15 @@ sw::Bytes Label(std::uint16_t id, int x0, int x1, int y, int height, std::string
     e.hasText = true;
     e.text = text;
     return sw::defineEditText(e);
+}
+
+sw::PlaceObject2 LabelAt(int depth, std::uint16_t id, int x, int y, std::string const& name = {})
+{
+    sw::PlaceObject2 p = Place(depth, id, name);
+    p.hasMatrix = true;
+    p.matrix.translateX = x * 20;
+    p.matrix.translateY = y * 20;
+    return p;
 }
 
 sw::Bytes Stop()
@@ -89,7 +99,7 @@ public:
         Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(kMenuButtonColour)));
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
-        Add(Label(label, b.x0, b.x1, middle, kLabelHeight, b.label));
+        Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
         sw::As2Assembler a;
         a.defineFunction("onRelease", {});
         a.getUrl("FSCommand:" + b.command, b.argument);
@@ -97,7 +107,8 @@ public:
         a.op(0x07); // stop
         std::uint16_t const clip = NextId();
         Add(sw::defineSprite(clip, 1,
-                             sw::concat({sw::placeObject2(Place(1, shape)), sw::placeObject2(Place(2, label)),
+                             sw::concat({sw::placeObject2(Place(1, shape)),
+                                         sw::placeObject2(LabelAt(2, label, b.x0, middle)),
                                          sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
         return clip;
     }
@@ -108,14 +119,21 @@ public:
     {
         int const x1 = s.x1 > 0 ? s.x1 : kMenuStageWidth;
         int const y1 = s.x1 > 0 ? s.y1 : kMenuStageHeight;
+        std::vector<sw::Bytes> content;
+        int depth = 1;
+        // A panel stands on the menus' background.
+        if (s.x1 > 0) {
+            std::uint16_t const backdrop = NextId();
+            Add(Rectangle(backdrop, 0, 0, kMenuStageWidth, kMenuStageHeight, Rgba(kMenuBackgroundColour)));
+            content.push_back(sw::placeObject2(Place(depth++, backdrop)));
+        }
         std::uint16_t const panel = NextId();
         Add(Rectangle(panel, s.x0, s.y0, x1, y1, Rgba(s.colour)));
-        std::vector<sw::Bytes> content = {sw::placeObject2(Place(1, panel))};
-        int depth = 2;
+        content.push_back(sw::placeObject2(Place(depth++, panel)));
         if (!s.title.empty()) {
             std::uint16_t const title = NextId();
-            Add(Label(title, s.x0, x1, s.y0 + 24, kTitleHeight, s.title));
-            content.push_back(sw::placeObject2(Place(depth++, title, "title")));
+            Add(Label(title, x1 - s.x0, kTitleHeight, s.title));
+            content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, "title")));
         }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
