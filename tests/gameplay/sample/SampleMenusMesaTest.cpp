@@ -1,7 +1,8 @@
 // On Mesa, the sample's front end as a player meets it: the program started on the sample data
 // shows the main menu movie's first screen with its button where the movie puts it (the 960 x
 // 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
-// go from the logo to the start menu, the mission list and the mission's loading.
+// go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
+// mission list and the mission's loading.
 #include "gameplay/sample/SampleProgram.h"
 
 #include "Menus/MenuBase.h"
@@ -77,6 +78,9 @@ struct Seen {
     Pixel logoButton{}, logoCorner{}, campaignButton{}, startPanel{};
     // White label pixels inside the campaign button and in the stage's top-left corner.
     int campaignLabel = 0, cornerLabel = 0;
+    // The 3-D scene the logo's button turned on, around the start menu's panel: its far wall
+    // above the horizon (also in the window's margin, outside the stage) and its ground below.
+    Pixel sky{}, margin{}, ground{};
     bool reachedLoading = false;
 };
 
@@ -157,6 +161,9 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     seen.startPanel = At(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
     seen.campaignLabel = LabelPixels(campaign.x0, campaign.y0, campaign.x1, campaign.y1);
     seen.cornerLabel = LabelPixels(0, 0, 240, 80);
+    seen.sky = At(OnScreen(100.0f, 100.0f));
+    seen.margin = At({10, 100});
+    seen.ground = At(OnScreen(100.0f, 600.0f));
 
     player.Tap(campaign);
     seen.tops.push_back(TopScreen());
@@ -183,6 +190,9 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
     // "Campaign" in DejaVu Sans inside its button, nothing astray at the stage's origin.
     EXPECT_GT(seen.campaignLabel, 100);
     EXPECT_EQ(seen.cornerLabel, 0);
+    EXPECT_TRUE(Near(seen.sky, sample::kMenuSkyColour)) << Text(seen.sky);
+    EXPECT_TRUE(Near(seen.margin, sample::kMenuSkyColour)) << Text(seen.margin);
+    EXPECT_TRUE(Near(seen.ground, sample::kMenuGroundColour)) << Text(seen.ground);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
 }

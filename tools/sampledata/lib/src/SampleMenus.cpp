@@ -22,7 +22,7 @@ constexpr int kLabelHeight = 24;
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})
 {
-    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument)};
+    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}};
 }
 
 sw::RGBA Rgba(std::array<std::uint8_t, 3> const& c)
@@ -102,6 +102,8 @@ public:
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
         sw::As2Assembler a;
         a.defineFunction("onRelease", {});
+        if (!b.firstCommand.empty())
+            a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
         a.getUrl("FSCommand:" + b.command, b.argument);
         a.endFunction();
         a.op(0x07); // stop
@@ -121,12 +123,6 @@ public:
         int const y1 = s.x1 > 0 ? s.y1 : kMenuStageHeight;
         std::vector<sw::Bytes> content;
         int depth = 1;
-        // A panel stands on the menus' background.
-        if (s.x1 > 0) {
-            std::uint16_t const backdrop = NextId();
-            Add(Rectangle(backdrop, 0, 0, kMenuStageWidth, kMenuStageHeight, Rgba(kMenuBackgroundColour)));
-            content.push_back(sw::placeObject2(Place(depth++, backdrop)));
-        }
         std::uint16_t const panel = NextId();
         Add(Rectangle(panel, s.x0, s.y0, x1, y1, Rgba(s.colour)));
         content.push_back(sw::placeObject2(Place(depth++, panel)));
@@ -175,6 +171,8 @@ std::vector<MenuScreen> MainMenuScreens()
     MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}};
     MenuScreen logo{"menu_Logo", kMenuBackgroundColour, 0, 0, 0, 0, "VEXMOOR", {}};
     logo.buttons = {Button("btn_start", 330, 420, 630, 500, "Tap to start", "SwitchMenu", "menu_StartMenu")};
+    logo.buttons[0].firstCommand = "Enable3D";
+    logo.buttons[0].firstArgument = "1";
     MenuScreen start{"menu_StartMenu", kMenuPanelColour, 280, 110, 680, 560, "Main menu", {}};
     start.buttons = {Button("btn_campaign", 330, 220, 630, 290, "Campaign", "PushMenu", "menu_MissionSelect"),
                      Button("btn_options", 330, 320, 630, 390, "Options", "PushMenu", "menu_Options")};

@@ -196,7 +196,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
-                                                 "soldier.lsdb",    "rifle.lsdb"};
+                                                 "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
@@ -336,6 +336,7 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
+        {"menu_act1.lsdb", database(MenuSceneDatabase())},
     };
     for (FixedIdFile const& f : menus)
         bytes[FixedIdFileName("bc", fixedFirst, f)] = f.bytes;

@@ -6,8 +6,8 @@
 // "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
 // game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
 //
-// Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose full-stage
-// button goes on to "menu_StartMenu"; the start menu's "Campaign" and "Options"; the mission
+// Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose button turns
+// the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene); the start menu's "Campaign" and "Options"; the mission
 // select's "Mission 1" (LoadLevel 1: the campaign's first chapter) and "Back"; the options'
 // difficulty and language buttons and "Back".
 #include "vntools/GameData.h"
@@ -30,6 +30,8 @@ struct MenuButton {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::string label;
     std::string command, argument;
+    // A command sent before it (none when empty).
+    std::string firstCommand, firstArgument;
 };
 
 struct MenuScreen {
@@ -45,6 +47,10 @@ struct MenuScreen {
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
 inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
 inline constexpr std::array<std::uint8_t, 3> kMenuButtonColour = {200, 120, 30};
+// The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
+inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
+inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
+inline constexpr std::array<std::uint8_t, 3> kMenuSkyColour = {90, 120, 160};
 
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> InGameScreens();
