@@ -94,6 +94,12 @@ TEST_F(HandlerSlotsMesa, AMovieDrawnIntoABitmapShowsUprightWhereTheBitmapIsDrawn
     begin(256, 256);
     rect(0, 0, 256, 128, vecta::Color(255, 0, 0, 255));
     rect(0, 128, 256, 256, vecta::Color(0, 0, 255, 255));
+    // A mask in the bitmap: green only inside 200..240 x 20..60.
+    handler->beginSubmitMask();
+    rect(200, 20, 240, 60, vecta::Color(255, 255, 255, 255));
+    handler->endSubmitMask();
+    rect(150, 0, 256, 100, vecta::Color(0, 255, 0, 255));
+    handler->disableMask();
     handler->endDisplay();
     handler->setTarget(nullptr);
     EXPECT_EQ(handler->getTargetDepth(), 0);
@@ -112,6 +118,8 @@ TEST_F(HandlerSlotsMesa, AMovieDrawnIntoABitmapShowsUprightWhereTheBitmapIsDrawn
     EXPECT_TRUE(near(at(428, 320), {0, 0, 255}, 2)) << "bottom half blue";
     EXPECT_TRUE(near(at(310, 110), {255, 0, 0}, 2));
     EXPECT_TRUE(near(at(545, 345), {0, 0, 255}, 2));
+    EXPECT_TRUE(near(at(520, 140), {0, 255, 0}, 2)) << "inside the bitmap's mask";
+    EXPECT_TRUE(near(at(470, 140), {255, 0, 0}, 2)) << "outside the mask, the red below stays";
     EXPECT_TRUE(near(at(200, 200), {0, 0, 0}, 0)) << "nothing outside the bitmap";
     EXPECT_TRUE(near(at(600, 200), {0, 0, 0}, 0));
 }

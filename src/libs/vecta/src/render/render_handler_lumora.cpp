@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumora/video/driver/IMultipleRenderTarget.h"
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
@@ -188,7 +189,7 @@ void render_handler_lumora::setTarget(BitmapInfo* bitmap)
         auto* host = dynamic_cast<EngineTexture*>(bitmap->getTexture());
         if (host && mDriver && host->getTexture()) {
             if (!host->getRenderTarget())
-                host->setRenderTarget(mDriver->createRenderTarget(host->getTexturePtr(), 0, lumora::video::EAAS_NONE));
+                host->setRenderTarget(makeBitmapTarget(host->getTexturePtr()));
             if (host->getRenderTarget()) {
                 mDriver->pushRenderTarget(host->getRenderTarget());
                 pushed = true;
@@ -200,6 +201,20 @@ void render_handler_lumora::setTarget(BitmapInfo* bitmap)
         mTargets.push_back(pushed);
     }
     computeProjection();
+}
+
+boost::intrusive_ptr<lumora::video::IRenderTarget> render_handler_lumora::makeBitmapTarget(
+    boost::intrusive_ptr<lumora::video::ITexture> const& texture)
+{
+    using lumora::video::IRenderTarget;
+    boost::intrusive_ptr<lumora::video::IMultipleRenderTarget> target =
+        mDriver->createMultipleRenderTarget(lumora::video::EAAS_NONE);
+    if (!target || !target->addTarget(IRenderTarget::EAT_COLOR, texture, lumora::video::ETCMF_POSITIVE_X, 0))
+        return nullptr;
+    // Masks of a movie drawn into the bitmap need a stencil of their own.
+    if (auto stencil = mDriver->createRenderBuffer(texture->getSize(), lumora::video::EPF_STENCIL8))
+        target->addTarget(IRenderTarget::EAT_STENCIL, stencil);
+    return target;
 }
 
 void render_handler_lumora::setBufferCapacity(int mode, int vertexCapacity)

@@ -16,6 +16,8 @@
 
 namespace lumora::video {
 class COpenGLES2Driver;
+class IRenderTarget;
+class ITexture;
 struct SGLDispatch;
 } // namespace lumora::video
 
@@ -102,6 +104,9 @@ private:
     // A quad over the whole frame, drawn at once with the current blend mode.
     void drawFrameQuad(float umax, float vmax);
     void computeProjection();
+    // A render target over the texture with a stencil for masks; null when it cannot be made.
+    boost::intrusive_ptr<lumora::video::IRenderTarget> makeBitmapTarget(
+        boost::intrusive_ptr<lumora::video::ITexture> const& texture);
     // Drawing into a bitmap's texture: its rows are kept top down, so that the bitmap shows
     // upright where it is drawn.
     bool drawingIntoBitmap() const { return !mTargets.empty() && mTargets.back(); }
