@@ -31,7 +31,7 @@ void FlashMenu::Update(int ms)
         m_frontEnd->Update(ms);
     // Turned off, the scene stays loaded (not animated, not drawn) until the menus go.
     if (m_frontEnd->Is3DEnabled()) {
-        m_background.Load();
+        m_background.Load(m_frontEnd->IsPostEffectEnabled());
         m_background.Update(ms);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Data/FileManager.h"
 #include "Effects/LightManager.h"
+#include "Effects/PostEffects.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeKinds.h"
 #include "Scene/Objects/SceneObject.h"
@@ -16,7 +17,7 @@ MenuBackground::~MenuBackground()
     Unload();
 }
 
-bool MenuBackground::Load()
+bool MenuBackground::Load(bool postEffect)
 {
     if (m_object)
         return true;
@@ -51,6 +52,11 @@ bool MenuBackground::Load()
         camera->setFarValue(kFar);
         scene->setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(camera));
     }
+    if (PostEffects* stack = PostEffects::s_instance) {
+        stack->DesactivateAllEffects();
+        if (postEffect)
+            stack->ActivateEffect(PostEffects::MenuBackground, 0);
+    }
     m_sceneManager = scene;
     m_object = std::move(object);
     m_failed = false;
@@ -67,7 +73,20 @@ bool MenuBackground::Draw()
 {
     if (!m_object || !m_sceneManager)
         return false;
+    // The overlay layers come after the post effects, everything else before them.
+    constexpr int kOverlayLayers = 0x10 | 0x20;
+    int const mask = CustomSceneManager::s_drawMask;
+    PostEffects* stack = PostEffects::s_instance;
+    if (stack)
+        stack->PreDraw(false);
+    CustomSceneManager::s_drawMask = mask & ~kOverlayLayers;
     m_sceneManager->drawAll();
+    CustomSceneManager::s_drawMask = mask;
+    if (stack)
+        stack->PostDraw(false);
+    CustomSceneManager::s_drawMask = mask & kOverlayLayers;
+    m_sceneManager->drawAll();
+    CustomSceneManager::s_drawMask = mask;
     return true;
 }
 

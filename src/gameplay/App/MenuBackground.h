@@ -22,12 +22,14 @@ public:
     MenuBackground& operator=(MenuBackground const&) = delete;
 
     // False (nothing loaded) without a scene manager or when the data lacks the scene; a
-    // failed load is not tried again until the next Unload.
-    bool Load();
+    // failed load is not tried again until the next Unload. The post-effect stack keeps only
+    // the menu-background effect, and that only when postEffect is set.
+    bool Load(bool postEffect);
     bool IsLoaded() const { return m_object != nullptr; }
     bool HasFailed() const { return m_failed; }
     void Update(int ms);
-    // Draws the scene through its camera; false when nothing is loaded.
+    // Draws the scene through its camera, its overlay layers after the post effects; false
+    // when nothing is loaded.
     bool Draw();
     void Unload();
 

@@ -164,6 +164,7 @@ void FrontEndMenus::FocusGain()
         PushByName("menu_credit");
     }
     m_3DEnabled = false;
+    m_postEffectEnabled = false;
     m_hasFocus = true;
     env.ClearPendingWorld();
 }
@@ -260,6 +261,7 @@ void FrontEndMenus::FocusLost()
         mm->UnloadSWF();
     m_shownMovie = m_wantedMovie = kMainMovie;
     m_3DEnabled = false;
+    m_postEffectEnabled = false;
     m_hasFocus = false;
 }
 

@@ -33,6 +33,9 @@ public:
     void OnLanguageChanged();
     void Set3DEnabled(bool on) { m_3DEnabled = on; }
     bool Is3DEnabled() const { return m_3DEnabled; }
+    // The menu-background post effect with the 3-D scene (the movie's choice).
+    void SetPostEffectEnabled(bool on) { m_postEffectEnabled = on; }
+    bool IsPostEffectEnabled() const { return m_postEffectEnabled; }
     int GetShownMovie() const { return m_shownMovie; }
 
     // Replaces the first occurrence of each two-character token in the texts of the screen's
@@ -60,5 +63,6 @@ private:
     int m_wantedMovie = kMainMovie;
     bool m_hasFocus = false;
     bool m_3DEnabled = false;
+    bool m_postEffectEnabled = false;
     int m_wifiCheckTimer = 0;
 };
