@@ -412,6 +412,13 @@ void AppMenuEnvironment::RetrievePassword(char const* user)
         account->sendRetrievalPassword(user, 0, nullptr);
 }
 
+void AppMenuEnvironment::SendOnlineMessage(char const* recipient, int type, char const* title, char const* body)
+{
+    VNQuorixMessage* messages = Online() ? Online()->MessageComponent() : nullptr;
+    if (messages && recipient && *recipient && title && body)
+        messages->SendOnlineMessage(recipient, type, title, body, -1, false);
+}
+
 void AppMenuEnvironment::CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player)
 {
     VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;

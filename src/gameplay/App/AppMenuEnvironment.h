@@ -70,6 +70,7 @@ public:
     // The online service's password mail and room creation; a creation waits for the lobby
     // server until the lobby client is in the new room.
     void RetrievePassword(char const* user) override;
+    void SendOnlineMessage(char const* recipient, int type, char const* title, char const* body) override;
     void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;
     bool IsWaitingForLobby(unsigned& sentAt) override;
     unsigned NowMs() override;

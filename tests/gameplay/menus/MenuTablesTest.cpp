@@ -352,6 +352,7 @@ TEST(AppMenuEnvironment, TheMenuMusicStartsOnceAndTheOnlineStoreFlagIsTheApplica
 
     // Without the online service the account and room requests go nowhere and nothing waits.
     env.RetrievePassword("ann");
+    env.SendOnlineMessage("bob", 8, "title", "body");
     env.CreateLobby("ann", 8, "settings", "player");
     unsigned sentAt = 1;
     EXPECT_FALSE(env.IsWaitingForLobby(sentAt));
