@@ -2,18 +2,14 @@
 // in-game movie registers, and a tap on each button (where the movie draws it, in the
 // 1,024 x 600 window) sends the command the screen needs: navigation, difficulty, language,
 // the mission's load, the level's start, the pause menu's choices and the debriefing's return.
-#include "MenuTestSupport.h"
+#include "MenuMesaFixture.h"
 
 #include "Menus/MenuBase.h"
-#include "Menus/MenuManager.h"
 
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "support/GLTestContext.h"
 #include "vntools/SampleMenus.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,28 +23,23 @@ namespace sample = vntools::sample;
 
 namespace {
 
-constexpr int kW = 1024;
-constexpr int kH = 600;
 // The stage kept in its aspect: 600 / 640 of its size, centred across the width.
 constexpr float kScale = 600.0f / 640.0f;
 constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
 
-class SampleMoviesMesa : public ::testing::Test {
+class SampleMoviesMesa : public MenuMesaFixture {
 public:
     void SetUp() override
     {
-        if (!context.Ready())
-            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-        driver = lumora::video::createOpenGLES2Driver(context.Device());
-        ASSERT_TRUE(driver);
-        env.driver = driver.get();
+        MenuMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
         settings = std::make_unique<GameSettings>(dir.Path() + "/");
         env.settings = settings.get();
-        manager = std::make_unique<MenuManager>(&env);
     }
     void TearDown() override
     {
-        manager.reset();
+        MenuMesaFixture::TearDown();
         settings.reset();
     }
 
@@ -57,14 +48,6 @@ public:
         env.paths[id] = dir.Write("movie" + std::to_string(id) + ".swf", bytes);
         ASSERT_EQ(manager->LoadSWF(id, true, true, true), id);
         manager->Update(33);
-    }
-    void Frame()
-    {
-        glViewport(0, 0, kW, kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->Draw(0, 0, kW, kH, false);
-        glFinish();
     }
     // The screen alone on its movie's stack, shown.
     void ShowAlone(MenuBase* screen)
@@ -95,12 +78,7 @@ public:
         return top ? top->getName().c_str() : "";
     }
 
-    vntest::GLTestContext context;
-    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
-    vntest::TempDir dir;
-    FakeEnvironment env;
     std::unique_ptr<GameSettings> settings;
-    std::unique_ptr<MenuManager> manager;
 };
 
 struct Case {
