@@ -6,8 +6,12 @@
 
 #include "Menus/MenuBase.h"
 
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
+#include "Data/StringMgr.h"
+#include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace menutest;
@@ -136,6 +141,32 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         Tap(*sample::FindButton(*sample::FindScreen(screens, above), "btn_back"));
         EXPECT_EQ(Top(), "menu_StartMenu") << above;
     }
+}
+
+TEST_F(SampleMoviesMesa, LabelsWithAKeyTakeTheTextOfTheChosenLanguage)
+{
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(sample::MainMenuScreens()));
+    StringMgr strings;
+    env.strings = &strings;
+    auto text = [this](char const* path) { return std::string(manager->GetRoot(-1)->find(path, vecta::CharacterHandle()).getText().c_str()); };
+    for (auto const& [language, code, play, options] :
+         {std::tuple{LANGUAGE_FR, "fr", "Jouer", "Options"}, std::tuple{LANGUAGE_DE, "de", "Spielen", "Optionen"},
+          std::tuple{LANGUAGE_EN, "en", "Play", "Options"}}) {
+        std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables(code));
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(buffer, DataStream::kLittleEndian);
+        ASSERT_TRUE(strings.LoadTables(language, in));
+        settings->m_language = language;
+        manager->ProcessLocalization();
+        // The menus put the text in as HTML at the field's own size.
+        auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+        EXPECT_EQ(text("menu_StartMenu.content.btn_campaign.label"), html(play)) << code;
+        EXPECT_EQ(text("menu_StartMenu.content.btn_options.label"), html(options)) << code;
+        EXPECT_EQ(text("menu_Logo.content.title"), html("Vexmoor 3")) << code;
+        // Labels without a key keep their own text.
+        EXPECT_EQ(text("menu_MissionSelect.content.btn_mission1.label"), "Three Rooms") << code;
+    }
+    env.strings = nullptr;
 }
 
 TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)

@@ -82,6 +82,8 @@ struct Seen {
     // above the horizon (also in the window's margin, outside the stage) and its ground below.
     Pixel sky{}, margin{}, ground{};
     bool reachedLoading = false;
+    // The level loaded from the menus' choice.
+    bool loaded = false;
 };
 
 // Pixels of the label colour (white) within a stage rectangle.
@@ -169,8 +171,14 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     seen.tops.push_back(TopScreen());
     player.Tap(*sample::FindButton(missions, "btn_mission1"));
     seen.reachedLoading = game.RunUntil(sampletest::SampleGame::kLoading, 10);
-    if (!seen.reachedLoading)
+    if (!seen.reachedLoading) {
         seen.why = "the mission's button did not start its loading";
+        return;
+    }
+    auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(sampletest::SampleGame::kLoading));
+    for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+        game.Frame();
+    seen.loaded = loading.IsLoaded();
 }
 
 TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
@@ -187,7 +195,7 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
     EXPECT_EQ(seen.tops[1], "menu_StartMenu");
     EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << Text(seen.campaignButton);
     EXPECT_TRUE(Near(seen.startPanel, sample::kMenuPanelColour)) << Text(seen.startPanel);
-    // "Campaign" in DejaVu Sans inside its button, nothing astray at the stage's origin.
+    // "Play" in DejaVu Sans inside its button, nothing astray at the stage's origin.
     EXPECT_GT(seen.campaignLabel, 100);
     EXPECT_EQ(seen.cornerLabel, 0);
     EXPECT_TRUE(Near(seen.sky, sample::kMenuSkyColour)) << Text(seen.sky);
@@ -195,6 +203,7 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
     EXPECT_TRUE(Near(seen.ground, sample::kMenuGroundColour)) << Text(seen.ground);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
+    EXPECT_TRUE(seen.loaded);
 }
 
 } // namespace

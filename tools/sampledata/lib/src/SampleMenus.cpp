@@ -22,7 +22,7 @@ constexpr int kLabelHeight = 24;
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})
 {
-    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}};
+    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}};
 }
 
 sw::RGBA Rgba(std::array<std::uint8_t, 3> const& c)
@@ -63,6 +63,8 @@ sw::Bytes Label(std::uint16_t id, int width, int height, std::string const& text
     e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
     e.hasLayout = true;
     e.align = 2;
+    // HTML, as the menus put localised texts in as HTML.
+    e.html = true;
     e.hasText = true;
     e.text = text;
     return sw::defineEditText(e);
@@ -75,6 +77,16 @@ sw::PlaceObject2 LabelAt(int depth, std::uint16_t id, int x, int y, std::string 
     p.matrix.translateX = x * 20;
     p.matrix.translateY = y * 20;
     return p;
+}
+
+// The frame action "<field>.ID = <key>;", which lets the menus localise the field.
+void SetTextId(sw::As2Assembler& a, std::string const& field, std::string const& key)
+{
+    a.pushString(field);
+    a.op(0x1C); // GetVariable
+    a.pushString("ID");
+    a.pushString(key);
+    a.op(0x4F); // SetMember
 }
 
 sw::Bytes Stop()
@@ -101,6 +113,8 @@ public:
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
         sw::As2Assembler a;
+        if (!b.textId.empty())
+            SetTextId(a, "label", b.textId);
         a.defineFunction("onRelease", {});
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
@@ -110,7 +124,7 @@ public:
         std::uint16_t const clip = NextId();
         Add(sw::defineSprite(clip, 1,
                              sw::concat({sw::placeObject2(Place(1, shape)),
-                                         sw::placeObject2(LabelAt(2, label, b.x0, middle)),
+                                         sw::placeObject2(LabelAt(2, label, b.x0, middle, "label")),
                                          sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
         return clip;
     }
@@ -133,6 +147,11 @@ public:
         }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
+        if (!s.titleId.empty()) {
+            sw::As2Assembler a;
+            SetTextId(a, "title", s.titleId);
+            content.push_back(sw::doAction(a.finish()));
+        }
         content.push_back(sw::showFrame());
         content.push_back(sw::endTag());
         std::uint16_t const inner = NextId();
@@ -168,18 +187,21 @@ private:
 
 std::vector<MenuScreen> MainMenuScreens()
 {
-    MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}};
-    MenuScreen logo{"menu_Logo", kMenuBackgroundColour, 0, 0, 0, 0, "VEXMOOR", {}};
+    MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
+    MenuScreen logo{"menu_Logo", kMenuBackgroundColour, 0, 0, 0, 0, "VEXMOOR", {}, {}};
     logo.buttons = {Button("btn_start", 330, 420, 630, 500, "Tap to start", "SwitchMenu", "menu_StartMenu")};
+    logo.titleId = "title";
     logo.buttons[0].firstCommand = "Enable3D";
     logo.buttons[0].firstArgument = "1";
-    MenuScreen start{"menu_StartMenu", kMenuPanelColour, 280, 110, 680, 560, "Main menu", {}};
-    start.buttons = {Button("btn_campaign", 330, 220, 630, 290, "Campaign", "PushMenu", "menu_MissionSelect"),
+    MenuScreen start{"menu_StartMenu", kMenuPanelColour, 280, 110, 680, 560, "Main menu", {}, {}};
+    start.buttons = {Button("btn_campaign", 330, 220, 630, 290, "Play", "PushMenu", "menu_MissionSelect"),
                      Button("btn_options", 330, 320, 630, 390, "Options", "PushMenu", "menu_Options")};
-    MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}};
+    start.buttons[0].textId = "play";
+    start.buttons[1].textId = "options";
+    MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
                         Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
-    MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}};
+    MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
     options.buttons = {Button("btn_easy", 230, 190, 370, 250, "Easy", "SetDifficulty", "Easy"),
                        Button("btn_normal", 410, 190, 550, 250, "Normal", "SetDifficulty", "Normal"),
                        Button("btn_hard", 590, 190, 730, 250, "Hard", "SetDifficulty", "Hard"),
@@ -192,17 +214,19 @@ std::vector<MenuScreen> MainMenuScreens()
 
 std::vector<MenuScreen> InGameScreens()
 {
-    MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, 0, 0, 0, 0, "Three Rooms", {}};
+    MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, 0, 0, 0, 0, "Three Rooms", {}, {}};
     loading.buttons = {Button("btn_start", 330, 440, 630, 520, "Start", "StartLevel")};
-    MenuScreen briefing{"menu_Briefing", kMenuPanelColour, 160, 120, 800, 520, "Eliminate soldier B", {}};
+    loading.titleId = "loading";
+    MenuScreen briefing{"menu_Briefing", kMenuPanelColour, 160, 120, 800, 520, "Eliminate soldier B", {}, {}};
     briefing.buttons = {Button("btn_start", 330, 400, 630, 470, "Start", "StartLevel")};
-    MenuScreen pause{"menu_IGM", kMenuPanelColour, 280, 110, 680, 560, "Paused", {}};
+    MenuScreen pause{"menu_IGM", kMenuPanelColour, 280, 110, 680, 560, "Paused", {}, {}};
     pause.buttons = {Button("btn_resume", 330, 200, 630, 270, "Resume", "GoBackToGame"),
                      Button("btn_restart", 330, 300, 630, 370, "Restart", "RestartLevel"),
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
-    MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}};
+    pause.buttons[2].textId = "quit";
+    MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
-    MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}};
+    MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     return {loading, briefing, pause, debriefing, ending};
 }

@@ -7,9 +7,10 @@
 // game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
 //
 // Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose button turns
-// the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene); the start menu's "Campaign" and "Options"; the mission
-// select's "Mission 1" (LoadLevel 1: the campaign's first chapter) and "Back"; the options'
-// difficulty and language buttons and "Back".
+// the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
+// the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
+// campaign's first chapter) and "Back"; the options' difficulty and language buttons and
+// "Back". Labels with a key of the string table "menu" change with the language.
 #include "vntools/GameData.h"
 
 #include <array>
@@ -32,6 +33,9 @@ struct MenuButton {
     std::string command, argument;
     // A command sent before it (none when empty).
     std::string firstCommand, firstArgument;
+    // The label's key in the string table "menu" (its "ID"): the menus put the text of the
+    // current language there. Empty: the label keeps its text.
+    std::string textId;
 };
 
 struct MenuScreen {
@@ -41,6 +45,7 @@ struct MenuScreen {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::string title;
     std::vector<MenuButton> buttons;
+    std::string titleId;  // as MenuButton::textId, for the title
 };
 
 // The colours of the movies: panels and buttons.
