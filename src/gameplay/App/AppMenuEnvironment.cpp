@@ -9,7 +9,14 @@
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
 #include "Multiplayer/Lobby/LobbyManager.h"
+#include "Hud/Input/GyroscopeBase.h"
 #include "Multiplayer/Online/QuorixManager.h"
+#include "Sound/SoundManager.h"
+
+#include <online/CLobbyParameterAndQuery.h>
+#include <online/OnlineClock.h>
+#include <online/VNQuorixMPLobby.h>
+#include <online/service/VNQuorixSereverConfig.h>
 
 #include <cstring>
 
@@ -178,6 +185,12 @@ void AppMenuEnvironment::EndNetCommunication()
 {
     if (App())
         App()->EndNetCommunication();
+}
+
+void AppMenuEnvironment::SetWorldToLoad(int chapter, int section, bool fromCheckpoint)
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->SetWorldToLoadWithChapterSection(chapter, section, fromCheckpoint);
 }
 
 void AppMenuEnvironment::Set3DEnabled(bool on)
@@ -369,4 +382,58 @@ void AppMenuEnvironment::OpenWebPortal()
 {
     if (App())
         App()->GoToVNLive();
+}
+
+void AppMenuEnvironment::TakeGyroscopeReference()
+{
+    GyroscopeBase* gyroscope = App() ? App()->GetGyroscope() : nullptr;
+    if (!gyroscope)
+        return;
+    gyroscope->m_referenceRoll = gyroscope->m_roll;
+    gyroscope->m_referencePitch = gyroscope->m_pitch;
+    gyroscope->m_referenceYaw = gyroscope->m_yaw;
+}
+
+void AppMenuEnvironment::PlayMenuMusic()
+{
+    SoundManager* sounds = SoundManager::s_instance;
+    if (sounds && !sounds->IsPlaying(kMenuMusic, false))
+        sounds->PlayEx(kMenuMusic, nullptr, true, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+}
+
+void AppMenuEnvironment::CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player)
+{
+    VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
+    if (!lobby || !user || !settings || !player)
+        return;
+    // The lobby client takes writable fixed-size blocks: the settings in 64 bytes, the
+    // player's text in 16.
+    char name[QuorixManager::kNameSize] = {};
+    std::strncpy(name, user, sizeof name - 1);
+    char settingsBlock[64] = {};
+    std::strncpy(settingsBlock, settings, sizeof settingsBlock - 1);
+    char playerBlock[16] = {};
+    std::strncpy(playerBlock, player, sizeof playerBlock - 1);
+    CLobbyParameterAndQuery query;
+    query.SetParameterValue(0, settingsBlock);
+    m_waitingForLobby = true;
+    m_lobbyRequestTime = NowMs();
+    lobby->mpSendCreateLobby(name, 1, 0, maxPlayers, settingsBlock, sizeof settingsBlock, playerBlock,
+                             sizeof playerBlock, &query, VNQuorixSereverConfig::GetGameVersion());
+    Online()->SetOnlineSubState(8);
+}
+
+bool AppMenuEnvironment::IsWaitingForLobby(unsigned& sentAt)
+{
+    VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
+    // In the room (or without an online service) there is nothing to wait for any more.
+    if (m_waitingForLobby && (!lobby || lobby->mpIsInSession()))
+        m_waitingForLobby = false;
+    sentAt = m_lobbyRequestTime;
+    return m_waitingForLobby;
+}
+
+unsigned AppMenuEnvironment::NowMs()
+{
+    return static_cast<unsigned>(online::NowMs());
 }

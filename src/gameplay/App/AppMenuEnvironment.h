@@ -6,6 +6,9 @@
 
 class AppMenuEnvironment : public MenuEnvironment {
 public:
+    // The menus' music in the game's sound bank.
+    static constexpr int kMenuMusic = 5292;
+
     char const* GetResourcePath(int id) override;
     int GetResourceId(char const* name) override;
     char const* GetResourceName(int id) override;
@@ -28,6 +31,7 @@ public:
     void OnLanguageChanged() override;
     void EndNetCommunication() override;
     void Set3DEnabled(bool on) override;
+    void SetWorldToLoad(int chapter, int section, bool fromCheckpoint) override;
     bool IsAutoStartGame() override;
     bool IsWifiEnabled() override;
     void RestartCheckPoint() override;
@@ -76,4 +80,14 @@ public:
     Texture GetAvatarTexture(char const* name) override;
     bool IsGotoOnlineStore() override;
     void SetGotoOnlineStore(bool on) override;
+    void TakeGyroscopeReference() override;
+    void PlayMenuMusic() override;
+    // Room creation waits for the lobby server until the lobby client is in the new room.
+    void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;
+    bool IsWaitingForLobby(unsigned& sentAt) override;
+    unsigned NowMs() override;
+
+private:
+    bool m_waitingForLobby = false;
+    unsigned m_lobbyRequestTime = 0;
 };

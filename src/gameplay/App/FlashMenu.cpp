@@ -22,12 +22,36 @@ void FlashMenu::FocusLost()
 {
     if (MenuManager::s_instance)
         m_frontEnd->FocusLost();
+    m_background.Unload();
 }
 
 void FlashMenu::Update(int ms)
 {
     if (MenuManager::s_instance)
         m_frontEnd->Update(ms);
+    // Turned off, the scene stays loaded (not animated, not drawn) until the menus go.
+    if (m_frontEnd->Is3DEnabled()) {
+        m_background.Load(m_frontEnd->IsPostEffectEnabled());
+        m_background.Update(ms);
+    }
+}
+
+void FlashMenu::Draw3D(int)
+{
+    if (m_frontEnd->Is3DEnabled())
+        m_background.Draw();
+}
+
+bool FlashMenu::GetClearColor(lumora::video::SColor& colour)
+{
+    colour = lumora::video::SColor(0);
+    return true;
+}
+
+bool FlashMenu::ShouldRender()
+{
+    // Data without the scene would otherwise leave the screen undrawn for good.
+    return !m_frontEnd->Is3DEnabled() || m_background.IsLoaded() || m_background.HasFailed();
 }
 
 bool FlashMenu::HavePopped() const

@@ -30,6 +30,8 @@ public:
     virtual bool GetIndexesForWorld(int world, int& chapter, int& section) const;
     // The briefing of a chapter, -1 for none.
     virtual int GetBriefingId(int chapter) const;
+    // The world of a chapter's section is the next to load (the menus' mission choice).
+    virtual void SetWorldToLoadWithChapterSection(int, int, bool) {}
     virtual void StartLoadWorld() {}
     // One stage of the level load; true once the level is loaded.
     virtual bool LoadWorld() { return true; }

@@ -63,6 +63,47 @@ void FrontEndMenus::LoadMultiplayerSettings()
         start->onFSCommand("MPLoadSettings", "");
 }
 
+void FrontEndMenus::LeadToOnlineLogin()
+{
+    MenuManager& mm = *Manager();
+    LoadMultiplayerSettings();
+    mm.SetGlobalVariable("_typeConnection", vecta::ASValue("online"), MenuManager::kCurrentMovie);
+    mm.SetGlobalVariable("_typeCommunication", vecta::ASValue("vnlive"), MenuManager::kCurrentMovie);
+    if (MenuBase* bottom = mm.GetMenuStackTop(MenuManager::kCurrentMovie))
+        bottom->Hide();
+    StackUnder("menu_multiplayerstart");
+    PushByName("menu_multiplayeronlinelogin");
+}
+
+void FrontEndMenus::GoToOnlineStore()
+{
+    MenuManager* mm = Manager();
+    if (!mm)
+        return;
+    MenuEnvironment& env = mm->GetEnvironment();
+    env.SetGotoOnlineStore(true);
+    if (m_shownMovie != kMultiplayerMovie || m_wantedMovie != kMultiplayerMovie) {
+        // The switch at the next update completes the way.
+        GoToMPMenu();
+        return;
+    }
+    if (env.IsOnline())
+        return;
+    vecta::RuzoDA* player = mm->GetRoot(MenuManager::kCurrentMovie);
+    if (!player)
+        return;
+    MenuBase* start = mm->GetMenuByName("menu_multiplayerstart", MenuManager::kAllMovies);
+    while (player->getStackSize() > 0 && !(player->getStackSize() == 1 && player->getCurrentState() == start)) {
+        if (auto* top = dynamic_cast<MenuBase*>(player->getCurrentState()))
+            top->SetVisible(false);
+        player->unstackState();
+    }
+    if (MenuBase* bottom = mm->GetMenuStackTop(MenuManager::kCurrentMovie))
+        bottom->Hide();
+    StackUnder("menu_multiplayerstart");
+    PushByName("menu_multiplayeronlinelogin");
+}
+
 void FrontEndMenus::StackUnder(char const* name)
 {
     MenuManager& mm = *Manager();
@@ -89,8 +130,9 @@ void FrontEndMenus::FocusGain()
     else
         GoToMainMenu();
     SwitchMenu();
-    mm->SetGlobalVariable("isGyroAvailable", vecta::ASValue(false), MenuManager::kCurrentMovie);
+    mm->SetGlobalVariable("isGyroAvailable", vecta::ASValue(env.HasGyroscope()), MenuManager::kCurrentMovie);
     m_firstFocus = false;
+    m_gyroReferenceTaken = false;
 
     // The multiplayer movie was just loaded: its one screen is the bottom of the stack.
     auto hideBottom = [&] {
@@ -122,6 +164,7 @@ void FrontEndMenus::FocusGain()
         PushByName("menu_credit");
     }
     m_3DEnabled = false;
+    m_postEffectEnabled = false;
     m_hasFocus = true;
     env.ClearPendingWorld();
 }
@@ -187,21 +230,18 @@ void FrontEndMenus::Update(int ms)
         SwitchMenu();
         // On the way to buying credits the player lands on the online login, the start screen
         // under it; the login's completion uses the request up, any other switch drops it.
-        if (env.IsGotoOnlineStore() && m_shownMovie == kMultiplayerMovie) {
-            LoadMultiplayerSettings();
-            mm->SetGlobalVariable("_typeConnection", vecta::ASValue("online"), MenuManager::kCurrentMovie);
-            mm->SetGlobalVariable("_typeCommunication", vecta::ASValue("vnlive"), MenuManager::kCurrentMovie);
-            if (MenuBase* bottom = mm->GetMenuStackTop(MenuManager::kCurrentMovie))
-                bottom->Hide();
-            StackUnder("menu_multiplayerstart");
-            PushByName("menu_multiplayeronlinelogin");
-        } else {
+        if (env.IsGotoOnlineStore() && m_shownMovie == kMultiplayerMovie)
+            LeadToOnlineLogin();
+        else
             env.SetGotoOnlineStore(false);
-        }
     }
     if (mm->HasVisibleMenu(MenuManager::kAllMovies)) {
         mm->Update(ms);
         env.PlayMenuMusic();
+    }
+    if (!m_gyroReferenceTaken && env.HasGyroscope()) {
+        env.TakeGyroscopeReference();
+        m_gyroReferenceTaken = true;
     }
     vecta::RuzoDA* player = mm->GetRoot(MenuManager::kCurrentMovie);
     if (m_shownMovie == kMultiplayerMovie && player && player->getStackSize() > 1) {
@@ -223,6 +263,7 @@ void FrontEndMenus::FocusLost()
         mm->UnloadSWF();
     m_shownMovie = m_wantedMovie = kMainMovie;
     m_3DEnabled = false;
+    m_postEffectEnabled = false;
     m_hasFocus = false;
 }
 

@@ -26,10 +26,16 @@ public:
     bool HavePopped() const;
     void GoToMPMenu() { m_wantedMovie = kMultiplayerMovie; }
     void GoToMainMenu() { m_wantedMovie = kMainMovie; }
+    // The player asked to buy funds online: the online login over the multiplayer start
+    // screen, reached through a switch to the multiplayer menus when they are not shown.
+    void GoToOnlineStore();
     void SwitchMenu();
     void OnLanguageChanged();
     void Set3DEnabled(bool on) { m_3DEnabled = on; }
     bool Is3DEnabled() const { return m_3DEnabled; }
+    // The menu-background post effect with the 3-D scene (the movie's choice).
+    void SetPostEffectEnabled(bool on) { m_postEffectEnabled = on; }
+    bool IsPostEffectEnabled() const { return m_postEffectEnabled; }
     int GetShownMovie() const { return m_shownMovie; }
 
     // Replaces the first occurrence of each two-character token in the texts of the screen's
@@ -42,6 +48,8 @@ private:
     // a transition, as if the player had come through it.
     void StackUnder(char const* name);
     void LoadMultiplayerSettings();
+    // Under the online login, the multiplayer start screen as if the player had come through it.
+    void LeadToOnlineLogin();
     void PushByName(char const* name);
     // The screens the movies leave to the game (keyboard, and music player in the main
     // menu), then one update so they start from their first frame.
@@ -50,9 +58,11 @@ private:
     int m_mainMovieId;
     int m_multiplayerMovieId;
     bool m_firstFocus = true;
+    bool m_gyroReferenceTaken = false;
     int m_shownMovie = kMainMovie;
     int m_wantedMovie = kMainMovie;
     bool m_hasFocus = false;
     bool m_3DEnabled = false;
+    bool m_postEffectEnabled = false;
     int m_wifiCheckTimer = 0;
 };

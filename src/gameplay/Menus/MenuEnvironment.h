@@ -203,13 +203,21 @@ public:
     virtual void SendOnlineLogin(char const*, char const*) {}
     virtual void ClearRoomData() {}
 
-    // The HUD's layout editor and the device's gyroscope (none on this platform).
+    // The HUD's layout editor and the device's gyroscope (none on this platform); the
+    // gyroscope's present angles become the reference its aiming is measured from.
     virtual bool HasGyroscope() { return false; }
+    virtual void TakeGyroscopeReference() {}
     // Toggles the HUD's layout-editing mode: the in-game menu hides while the editor runs.
     virtual void ToggleHudCustomMode() {}
     virtual void ResetHudPositions() {}
     virtual void SaveHudPositions() {}
+    // Starts the menus' music unless it is playing.
     virtual void PlayMenuMusic() {}
+    // The way to the online store: set when the player asks to buy funds online, it leads the
+    // multiplayer menus to the online login; the login's completion or a switch elsewhere
+    // clears it.
+    virtual bool IsGotoOnlineStore() { return false; }
+    virtual void SetGotoOnlineStore(bool) {}
 
     // The text keyboard, made on first use; removing it makes the next use start afresh.
     virtual MenuTextKeyboard& GetKeyboard()

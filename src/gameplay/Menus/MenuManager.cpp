@@ -547,6 +547,8 @@ void MenuManager::Draw(int x, int y, int w, int h, bool tvOut)
                     ClipMember::Set(info->m_anchoredElements[i], "_x", vecta::ASValue(g_expectedPositions[i]));
             }
         }
+        // Menus are drawn as the movie lays them out, whatever way the device is held.
+        player.setOrientation(0);
         if (!tvOut) {
             info->m_viewportWidth = w;
             info->m_viewportHeight = h;
@@ -573,7 +575,7 @@ void MenuManager::Draw(int x, int y, int w, int h, bool tvOut)
             info->m_boundsHeight = b.height;
         }
         player.setBounds(b.x, b.y, b.width, b.height, ScaleModeOf(b.mode));
-        player.render();
+        player.render(0);
     }
 }
 

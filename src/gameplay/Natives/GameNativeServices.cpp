@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "Effects/PostEffects.h"
 #include "Menus/FrontEndMenus.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuEnvironment.h"
@@ -88,6 +89,74 @@ void GameNativeServices::GoToMultiplayerMenu()
 {
     if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)
         frontEnd->GoToMPMenu();
+}
+
+void GameNativeServices::SetGotoOnlineStore(bool on)
+{
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->GetEnvironment().SetGotoOnlineStore(on);
+}
+
+void GameNativeServices::SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint)
+{
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->GetEnvironment().SetWorldToLoad(chapter, section, fromCheckpoint);
+}
+
+bool GameNativeServices::HasPostEffectCapability()
+{
+    return Application::s_instance && Application::s_instance->GetDeviceProfile().postEffects;
+}
+
+void GameNativeServices::SetMenuPostEffect(bool on)
+{
+    if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)
+        frontEnd->SetPostEffectEnabled(on);
+}
+
+bool GameNativeServices::HasPostEffects()
+{
+    return PostEffects::s_instance != nullptr;
+}
+
+namespace {
+
+// An effect number of the stack's list, or None.
+PostEffects::EPostEffects EffectOf(int id)
+{
+    return id >= 0 && id < PostEffects::Count ? static_cast<PostEffects::EPostEffects>(id) : PostEffects::None;
+}
+
+} // namespace
+
+bool GameNativeServices::IsEffectActive(int id)
+{
+    return PostEffects::s_instance && EffectOf(id) != PostEffects::None &&
+           PostEffects::s_instance->IsEffectActive(EffectOf(id));
+}
+
+void GameNativeServices::ActivateEffect(int id, int value)
+{
+    if (PostEffects::s_instance && EffectOf(id) != PostEffects::None)
+        PostEffects::s_instance->ActivateEffect(EffectOf(id), value);
+}
+
+void GameNativeServices::DesactivateEffect(int id)
+{
+    if (PostEffects::s_instance && EffectOf(id) != PostEffects::None)
+        PostEffects::s_instance->DesactivateEffect(EffectOf(id));
+}
+
+void GameNativeServices::DesactivateAllEffects()
+{
+    if (PostEffects::s_instance)
+        PostEffects::s_instance->DesactivateAllEffects();
+}
+
+void GameNativeServices::GoToOnlineLogin()
+{
+    if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)
+        frontEnd->GoToOnlineStore();
 }
 
 namespace {

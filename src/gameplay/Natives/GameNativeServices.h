@@ -20,6 +20,16 @@ public:
     void PopAllMenus() override;
     void HideMenuBackground() override;
     void GoToMultiplayerMenu() override;
+    void SetGotoOnlineStore(bool on) override;
+    void GoToOnlineLogin() override;
+    bool HasPostEffectCapability() override;
+    void SetMenuPostEffect(bool on) override;
+    bool HasPostEffects() override;
+    bool IsEffectActive(int id) override;
+    void ActivateEffect(int id, int value) override;
+    void DesactivateEffect(int id) override;
+    void DesactivateAllEffects() override;
+    void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
 
     std::string GetMapName(int map) override;
     std::string GetGameModeName(int mode) override;

@@ -80,7 +80,7 @@ public:
     // ---- which world, and why the state ends ----
     void SetWorldToLoad(int worldId, bool fromCheckpoint);
     void SetWorldToLoad(char const* name, bool fromCheckpoint);
-    void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint);
+    void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
     bool GetIndexesForWorld(int worldId, int& chapter, int& section) const override;
     int GetBriefingId(int chapter) const override;
     bool GetIndexesForWorld(char const* name, int& chapter, int& section) const;

@@ -152,7 +152,7 @@ TEST_F(FrontEndMenusTest, AMovieSwitchHappensAtTheNextUpdate)
 TEST_F(FrontEndMenusTest, OnTheWayToBuyCreditsTheSwitchLandsOnTheOnlineLoginAndAnyOtherSwitchDropsIt)
 {
     front->FocusGain();
-    env.gotoStore = true;
+    env.gotoOnlineStore = true;
     front->GoToMPMenu();
     front->Update(16);
     EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
@@ -160,14 +160,76 @@ TEST_F(FrontEndMenusTest, OnTheWayToBuyCreditsTheSwitchLandsOnTheOnlineLoginAndA
     EXPECT_FALSE(manager->GetMenuByName("menu_multiplayerstart", -2)->IsVisible());
     EXPECT_STREQ(manager->GetGlobalVariable("_typeConnection", -1).toCStr(), "online");
     EXPECT_STREQ(manager->GetGlobalVariable("_typeCommunication", -1).toCStr(), "vnlive");
-    EXPECT_TRUE(env.gotoStore) << "the login's completion uses it up";
+    EXPECT_TRUE(env.gotoOnlineStore) << "the login's completion uses it up";
     // Back to the main menu: the way is dropped.
     front->GoToMainMenu();
     front->Update(16);
-    EXPECT_FALSE(env.gotoStore);
+    EXPECT_FALSE(env.gotoOnlineStore);
     front->GoToMPMenu();
     front->Update(16);
     EXPECT_EQ(Top(), "menu_multiplayerstart");
+}
+
+TEST_F(FrontEndMenusTest, TheGyroscopeReferenceIsTakenOncePerFocus)
+{
+    front->FocusGain();
+    front->Update(16);
+    EXPECT_EQ(env.gyroReferences, 0) << "no gyroscope, no reference";
+    EXPECT_FALSE(Variable("isGyroAvailable"));
+    front->FocusLost();
+
+    env.gyroscope = true;
+    front->FocusGain();
+    EXPECT_TRUE(Variable("isGyroAvailable"));
+    front->Update(16);
+    front->Update(16);
+    EXPECT_EQ(env.gyroReferences, 1);
+    front->FocusLost();
+    front->FocusGain();
+    front->Update(16);
+    EXPECT_EQ(env.gyroReferences, 2);
+}
+
+TEST_F(FrontEndMenusTest, BuyingFundsOnlineLeadsThroughTheOnlineLogin)
+{
+    // From the main menu: the switch to the multiplayer menus completes the way.
+    front->FocusGain();
+    front->GoToOnlineStore();
+    EXPECT_TRUE(env.gotoOnlineStore);
+    front->Update(16);
+    EXPECT_EQ(front->GetShownMovie(), FrontEndMenus::kMultiplayerMovie);
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(StackSize(), 3);
+    EXPECT_STREQ(manager->GetGlobalVariable("_typeConnection", -1).toCStr(), "online");
+    EXPECT_STREQ(manager->GetGlobalVariable("_typeCommunication", -1).toCStr(), "vnlive");
+    EXPECT_FALSE(manager->GetMenuByName("menu_multiplayerstart", -2)->IsVisible());
+    EXPECT_TRUE(env.gotoOnlineStore) << "the login's completion clears it";
+
+    // Switching elsewhere clears it.
+    front->GoToMainMenu();
+    front->Update(16);
+    EXPECT_FALSE(env.gotoOnlineStore);
+
+    // Already in the multiplayer menus, deeper in: back to the start screen, then the login.
+    front->GoToMPMenu();
+    front->Update(16);
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayerlocal", -2), -2);
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayerJoin", -2), -2);
+    EXPECT_EQ(StackSize(), 3);
+    front->GoToOnlineStore();
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(StackSize(), 3);
+    EXPECT_FALSE(manager->IsMenuInStack(manager->GetMenuByName("menu_multiplayerJoin", -2), -1));
+
+    // Online already: nothing moves.
+    front->GoToMainMenu();
+    front->Update(16);
+    front->GoToMPMenu();
+    front->Update(16);
+    env.online = true;
+    front->GoToOnlineStore();
+    EXPECT_EQ(Top(), "menu_multiplayerstart");
+    EXPECT_EQ(StackSize(), 1);
 }
 
 TEST_F(FrontEndMenusTest, KoreanSwitchesTextEffectsOffAndSetsTheMovieFlag)

@@ -309,3 +309,54 @@ TEST(AppMenuEnvironment, WithoutARunningApplicationItAnswersTheInertValues)
 }
 
 } // namespace
+
+#include "App/Application.h"
+#include "Sound/SoundManager.h"
+
+namespace {
+
+// The menus' music: started looping unless it already plays.
+class MusicSounds : public SoundManager {
+public:
+    std::vector<std::string> log;
+    bool playing = false;
+    bool IsPlaying(int id, bool) override { return playing && id == AppMenuEnvironment::kMenuMusic; }
+    int PlayEx(int id, vector3d const* at, bool loop, float gain, float pitch, int fadeMs, bool, void*, int, float,
+               float) override
+    {
+        log.push_back(std::to_string(id) + (loop ? " loop" : "") + (at ? " placed" : "") + " " + std::to_string(gain) +
+                      " " + std::to_string(pitch) + " " + std::to_string(fadeMs));
+        playing = true;
+        return 1;
+    }
+};
+
+TEST(AppMenuEnvironment, TheMenuMusicStartsOnceAndTheOnlineStoreFlagIsTheApplications)
+{
+    AppMenuEnvironment env;
+    env.PlayMenuMusic(); // no sound manager: nothing
+    MusicSounds sounds;
+    SoundManager::s_instance = &sounds;
+    env.PlayMenuMusic();
+    env.PlayMenuMusic();
+    SoundManager::s_instance = nullptr;
+    ASSERT_EQ(sounds.log.size(), 1u);
+    EXPECT_EQ(sounds.log[0], "5292 loop 1.000000 1.000000 0");
+
+    EXPECT_FALSE(env.IsGotoOnlineStore());
+    env.SetGotoOnlineStore(true);
+    EXPECT_TRUE(Application::s_gotoOnlineIAP);
+    EXPECT_TRUE(env.IsGotoOnlineStore());
+    env.SetGotoOnlineStore(false);
+    EXPECT_FALSE(Application::s_gotoOnlineIAP);
+
+    // Without the online service the account and room requests go nowhere and nothing waits.
+    env.RetrievePassword("ann");
+    env.SendOnlineMessage("bob", 8, "title", "body");
+    env.CreateLobby("ann", 8, "settings", "player");
+    unsigned sentAt = 1;
+    EXPECT_FALSE(env.IsWaitingForLobby(sentAt));
+    env.SetWorldToLoad(0, 0, false); // no in-game state: nothing
+}
+
+} // namespace

@@ -86,11 +86,15 @@ public:
     int GetMultiplayerReturnMode() override { return returnMode; }
     void SetMultiplayerReturnMode(int mode) override { returnMode = mode; }
     bool IsAutoStartGame() override { return autoStart; }
-    bool gotoStore = false;
-    bool IsGotoOnlineStore() override { return gotoStore; }
-    void SetGotoOnlineStore(bool on) override { gotoStore = on; }
     bool IsWifiEnabled() override { return wifi; }
     void PlayMenuMusic() override { ++musicStarts; }
+    bool gyroscope = false;
+    int gyroReferences = 0;
+    bool gotoOnlineStore = false;
+    bool HasGyroscope() override { return gyroscope; }
+    void TakeGyroscopeReference() override { ++gyroReferences; }
+    bool IsGotoOnlineStore() override { return gotoOnlineStore; }
+    void SetGotoOnlineStore(bool on) override { gotoOnlineStore = on; }
     // The level and the match, as the in-game menus see them.
     std::vector<std::string> gameCalls;
     bool match = false;
@@ -295,13 +299,7 @@ inline swfwriter::PlaceObject2 Place(int depth, int id, std::string const& name 
 // The alpha of the screen's content at one frame of its timeline (8.8 multiplier).
 inline Bytes ContentAlpha(int alpha)
 {
-    swfwriter::PlaceObject2 p;
-    p.move = true;
-    p.depth = 1;
-    p.hasCxForm = true;
-    p.cxform.hasMult = true;
-    p.cxform.mult[3] = alpha;
-    return swfwriter::placeObject2(p);
+    return swfwriter::moveAlpha(1, alpha);
 }
 
 // A screen clip's timeline: 0 idle; "show" at half alpha, then full and stop; "hide" at half

@@ -92,3 +92,34 @@ TEST_F(GameNativeServicesTest, TheOnlineRoomListAnswersTheRoomBrowser)
 }
 
 } // namespace
+
+#include "Menus/FrontEndMenus.h"
+#include "Natives/GameNativeServices.h"
+
+namespace {
+
+TEST_F(GameNativeServicesTest, TheMenuPostEffectFlagIsTheFrontEndsAndEffectsNeedTheirStack)
+{
+    GameNativeServices services;
+    services.SetMenuPostEffect(true); // no front end: nothing
+    FrontEndMenus front(60, 61);
+    services.SetMenuPostEffect(true);
+    EXPECT_TRUE(front.IsPostEffectEnabled());
+    services.SetMenuPostEffect(false);
+    EXPECT_FALSE(front.IsPostEffectEnabled());
+    // Without a post-effect stack (and for numbers past the list) nothing is active or changes.
+    EXPECT_FALSE(services.HasPostEffects());
+    services.ActivateEffect(13, 0);
+    services.ActivateEffect(99, 0);
+    services.ActivateEffect(-1, 0);
+    EXPECT_FALSE(services.IsEffectActive(13));
+    services.DesactivateEffect(13);
+    services.DesactivateAllEffects();
+    EXPECT_FALSE(services.HasPostEffectCapability()) << "no application running";
+    // Without menus the store's way and the world choice go nowhere.
+    services.SetGotoOnlineStore(true);
+    services.GoToOnlineLogin();
+    services.SetWorldToLoadWithChapterSection(0, 0, false);
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The game as the sample tests start it: the program's own start-up, state machine and in-game
-// state on the sample data, with a clock the test advances and menus that load no movie (the
-// front-end movies are not part of the sample yet).
+// state on the sample data, with a clock the test advances; NoMovies stands in for the menus
+// where a test plays the mission without going through the front-end movies.
 #include "App/AppMenuEnvironment.h"
 #include "App/GameplayState.h"
 #include "App/IMenuManager.h"

@@ -2,24 +2,15 @@
 // in its sandbox, the mission played from the campaign, and the frame read back before it is
 // presented shows the first room from the player's start (its walls in the room's colour, the
 // next rooms and the soldier in room b through the portals), not the clear colour.
-#include "gameplay/sample/SampleGame.h"
-#include "support/TempDir.h"
-
-#include "GameStart.h"
-
-#include "vnf/app/Globals.h"
-#include "vntools/LsdbDefaultEffects.h"
-#include "vntools/SampleMission.h"
+#include "gameplay/sample/SampleProgram.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,45 +51,18 @@ std::string Text(Pixel p)
     return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
 }
 
-void NoSleep(unsigned) {}
-
 TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
 {
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    // Read back from the pbuffer: a window's front buffer is not ours to read.
-    unsetenv("DISPLAY");
     std::string why;
-    bool ready = false;
     bool played = false;
     std::map<Pixel, int> colours;
     std::vector<Pixel> probes;
-    {
-        vntest::ScopedSandboxHome home;
-        std::string error;
-        ASSERT_TRUE(sample::WriteSampleData(home.DataFolder(), &error)) << error;
-        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        GameStart::Install();
-        sampletest::NoMovies menus;
-        IMenuManager::s_instance = &menus;
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::SwapObserver const oldObserver = Application::SetSwapObserver(&Capture);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
-        auto* game = new sampletest::SampleGame;
-        ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 9; ++i)
-                game->Update();
-            played = game->PlayFirstMission(why);
-            // The world hides its first frames while it settles.
-            for (int i = 0; played && i < 12; ++i)
-                game->Frame();
-            played = played && game->In(sampletest::SampleGame::kPlay);
-        }
+    bool const ready = sampletest::RunSampleProgram(false, &Capture, [&](sampletest::SampleGame& game) {
+        played = game.PlayFirstMission(why);
+        // The world hides its first frames while it settles.
+        for (int i = 0; played && i < 12; ++i)
+            game.Frame();
+        played = played && game.In(sampletest::SampleGame::kPlay);
         if (played && gFrame.size() == static_cast<std::size_t>(kWidth * kHeight * 4)) {
             for (int y = 0; y < kHeight; y += 8)
                 for (int x = 0; x < kWidth; x += 8)
@@ -106,17 +70,7 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
             probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
                       At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
         }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        IMenuManager::s_instance = nullptr;
-        Application::SetSwapObserver(oldObserver);
-        Application::SetSleepFunction(oldSleep);
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    }
+    });
     if (!ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(played) << why;

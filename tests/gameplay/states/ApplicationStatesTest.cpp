@@ -10,6 +10,7 @@
 #include "App/LoadingState.h"
 #include "App/iZul.h"
 #include "Effects/PostEffects.h"
+#include "Menus/FrontEndMenus.h"
 #include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
@@ -192,6 +193,22 @@ TEST_F(ApplicationStates, TheGameStartMakesTheServicesAndTheMachineWhichTheFirst
     EXPECT_TRUE(mGame->IsDrawMenus());
     EXPECT_EQ(Menu().GetMainMenuMovieId(), 4021);
     EXPECT_EQ(Menu().GetMultiplayerMovieId(), 4022);
+}
+
+TEST_F(ApplicationStates, TheMenusAskingForTheirSceneInDataWithoutItStillDraw)
+{
+    Frame();
+    ASSERT_EQ(Current(), kMenu);
+    lumora::video::SColor colour(0xFFFFFFFF);
+    EXPECT_TRUE(Menu().GetClearColor(colour));
+    EXPECT_EQ(colour.color, 0u);
+    EXPECT_TRUE(Menu().ShouldRender());
+    Menu().GetFrontEnd()->Set3DEnabled(true);
+    EXPECT_FALSE(Menu().ShouldRender()) << "not before the scene's load is tried";
+    Frame();
+    EXPECT_FALSE(Menu().GetBackground().IsLoaded());
+    EXPECT_TRUE(Menu().GetBackground().HasFailed());
+    EXPECT_TRUE(Menu().ShouldRender()) << "the data has no menu scene: the menus draw without it";
 }
 
 TEST_F(ApplicationStates, EnteringTheMachineMakesThePostEffectStackTheApplicationOwns)

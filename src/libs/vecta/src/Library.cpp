@@ -27,8 +27,10 @@ void initialize(InitializationParameters const& parameters)
     setHostInterface(parameters.hostInterface);
     initMemoryAllocator();
     s_ownHandler = createRenderHandler(parameters);
-    if (s_ownHandler)
+    if (s_ownHandler) {
+        s_ownHandler->open();
         setRenderHandler(s_ownHandler);
+    }
     setDefaultContext(createContext(parameters));
     standardMethodMapInit();
 }
@@ -74,6 +76,12 @@ RenderHandler* createRenderHandler(InitializationParameters const& parameters)
 {
     auto* driver = dynamic_cast<lumora::video::COpenGLES2Driver*>(parameters.videoDriver);
     return driver ? create<render_handler_lumora>(driver) : nullptr;
+}
+
+void setRenderMode(int mode)
+{
+    if (RenderHandler* handler = getRenderHandler())
+        handler->setRenderMode(mode);
 }
 
 void destroyContext(PlayerContext* context)

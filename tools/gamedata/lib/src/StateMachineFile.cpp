@@ -35,7 +35,7 @@ std::string StateMachineFile(std::vector<MachineState> const& states)
     return out;
 }
 
-std::string ApplicationStateMachine()
+std::string ApplicationStateMachine(std::int32_t mainMenuMovie, std::int32_t multiplayerMovie)
 {
     enum { kPreloading, kMenu, kLoading, kBriefing, kPlay, kDebriefing };
     // Conditions of the application: 346 quit to the menus or campaign end, 347 another world or
@@ -43,7 +43,7 @@ std::string ApplicationStateMachine()
     // 353 a debriefing is due; -1 the state is finished.
     return StateMachineFile({
         {5, -1, "preloading", {{-1, kMenu}}},
-        {3, -1, "menu", {{351, kLoading}, {-1, -1}}, {4021, 4022}},
+        {3, -1, "menu", {{351, kLoading}, {-1, -1}}, {mainMenuMovie, multiplayerMovie}},
         {4, -1, "loading", {{sm::And, -1, 352, kBriefing}, {-1, kPlay}}},
         {7, -1, "briefing", {{-1, kPlay}}},
         {2, -1, "play", {{353, kDebriefing}, {347, kLoading}, {348, kLoading}, {346, kMenu}}},

@@ -2,6 +2,8 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleMenus.h"
+
 #include "vntools/LevelFile.h"
 #include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
@@ -28,10 +30,17 @@ gd::Resource InData(std::string const& fileName)
     return {"data/" + fileName, gd::ShortName(fileName)};
 }
 
-// Table entries without files named "<prefix><n>.pad": count of them.
-void Pad(std::vector<gd::Resource>& out, char const* prefix, int count)
+// Table entries without files named "<prefix><n>.pad": count of them, but for those whose place
+// a file loaded by a fixed id takes (the range starts at firstId).
+void Pad(std::vector<gd::Resource>& out, char const* prefix, int count, int firstId = 0,
+         std::vector<FixedIdFile> const& fixed = {})
 {
     for (int i = 0; i < count; ++i) {
+        bool taken = false;
+        for (FixedIdFile const& f : fixed)
+            taken = taken || f.id == firstId + i;
+        if (taken)
+            continue;
         char name[32];
         std::snprintf(name, sizeof name, "%s%05d.pad", prefix, i);
         out.push_back(InData(name));
@@ -176,11 +185,18 @@ SampleData MakeSampleData()
                                        InData("c.metatypes")};
     out.tableOnly.push_back(InData("ab.pad"));
     Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
-    Pad(out.tableOnly, "bc", kMetatypesId - gd::kApplicationStateMachine - 1);
+    std::vector<FixedIdFile> const menus = SampleMenuFiles();
+    int const fixedFirst = gd::kApplicationStateMachine + 1;
+    Pad(out.tableOnly, "bc", kMetatypesId - fixedFirst, fixedFirst, menus);
+    for (FixedIdFile const& f : menus)
+        names.push_back(InData(FixedIdFileName("bc", fixedFirst, f)));
+    std::string const font = SampleFontBytes();
+    if (!font.empty())
+        names.push_back(InData(kSampleFontFile));
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
-                                                 "soldier.lsdb",    "rifle.lsdb"};
+                                                 "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
@@ -207,6 +223,9 @@ SampleData MakeSampleData()
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId)
         return {};  // the fixed ids did not land: nothing to write
+    for (FixedIdFile const& f : menus)
+        if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
+            return {};
     auto const id = [&out](std::string const& file) { return out.Id(gd::ShortName(file)); };
     int const soldierModel = id("soldier.lsdb");
 
@@ -304,7 +323,7 @@ SampleData MakeSampleData()
     std::map<std::string, std::string> bytes = {
         {"aa.killchains", gd::KillChainTable({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}})},
         {"ac.campaign", gd::CampaignTable({chapter})},
-        {"bb_app.sm", gd::ApplicationStateMachine()},
+        {"bb_app.sm", gd::ApplicationStateMachine(kMainMenuMovieId)},
         {"c.metatypes", gd::ObjectFile(metatypes)},
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
@@ -317,7 +336,12 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
+        {"menu_act1.lsdb", database(MenuSceneDatabase())},
     };
+    for (FixedIdFile const& f : menus)
+        bytes[FixedIdFileName("bc", fixedFirst, f)] = f.bytes;
+    if (!font.empty())
+        bytes[kSampleFontFile] = font;
     for (auto const& [file, content] : bytes) {
         gd::Resource const r = InData(file);
         // Scene databases and the other kinds the game finds under hashed names are stored so.

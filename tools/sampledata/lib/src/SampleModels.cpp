@@ -1,6 +1,7 @@
 #include "SampleModels.h"
 
 #include "vntools/LsdbScenes.h"
+#include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include <algorithm>
@@ -270,6 +271,33 @@ lsdb::Database RifleDatabase()
     return d;
 }
 
+lsdb::Database MenuSceneDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "menu_ground");
+    AddFlatMaterial(d, "menu_pillar");
+    AddFlatMaterial(d, "menu_sky");
+    d.Geometries.push_back({"ground", 0, BoxesMesh({{-4000, -10, -3000, 4000, 0, 1000}})});
+    d.Geometries.push_back({"pillar", 0, BoxesMesh({{-1100, 0, -400, -800, 500, -200}})});
+    d.Geometries.push_back({"sky", 0, BoxesMesh({{-6000, 0, -3200, 6000, 4000, -3000}})});
+    d.Cameras = {lsdb::Camera{"menu_camera"}};
+    d.Cameras[0].Far = 80000;
+    lsdb::VisualScene scene;
+    scene.Id = "menu_act1";
+    lsdb::Node camera;
+    camera.Id = "camera";
+    camera.Name = std::string("camera");
+    camera.Position[1] = 200;
+    camera.Position[2] = 800;
+    lsdb::Instance view;
+    view.Kind = 1;
+    view.Url = std::string("#menu_camera");
+    camera.Instances = {view};
+    scene.Nodes = {MeshNode("ground", "ground", 0), MeshNode("pillar", "pillar", 1), MeshNode("sky", "sky", 2), camera};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 std::vector<std::pair<std::string, std::string>> SampleShaders()
 {
     std::vector<std::pair<std::string, std::string>> files = {{"data/shaders/sample_flat.vert", kFlatVertex}};
@@ -282,6 +310,9 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
+    add("menu_ground", kMenuGroundColour);
+    add("menu_pillar", kMenuPillarColour);
+    add("menu_sky", kMenuSkyColour);
     (void)kPortalColour;
     return files;
 }

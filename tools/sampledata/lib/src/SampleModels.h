@@ -18,6 +18,9 @@ lsdb::Database FloorDatabase();
 lsdb::Database SoldierDatabase();
 // A rifle: one box along -z in the rifle's colour.
 lsdb::Database RifleDatabase();
+// The front end's 3-D background "menu_act1": ground, a pillar on the left and a far wall in flat colours,
+// seen from its camera 200 units up and 800 back, looking along -z.
+lsdb::Database MenuSceneDatabase();
 // "data/shaders/<name>" -> source of the shaders the effects above name.
 std::vector<std::pair<std::string, std::string>> SampleShaders();
 

@@ -334,6 +334,17 @@ Bytes removeObject2(std::uint16_t depth)
     return tag(kRemoveObject2, w.data());
 }
 
+Bytes moveAlpha(std::uint16_t depth, int alpha)
+{
+    PlaceObject2 p;
+    p.move = true;
+    p.depth = depth;
+    p.hasCxForm = true;
+    p.cxform.hasMult = true;
+    p.cxform.mult[3] = alpha;
+    return placeObject2(p);
+}
+
 Bytes placeObject2(PlaceObject2 const& p)
 {
     BitWriter w;

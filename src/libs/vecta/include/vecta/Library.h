@@ -31,6 +31,8 @@ bool isInitialized();
 PlayerContext* createContext(InitializationParameters const& parameters);
 // The render handler over the parameters' driver (initialize installs it), or null.
 RenderHandler* createRenderHandler(InitializationParameters const& parameters);
+// Debug drawing of the installed handler (RenderHandler::RenderMode); 0 draws normally.
+void setRenderMode(int mode);
 // Null is allowed.
 void destroyContext(PlayerContext* context);
 

@@ -7,6 +7,7 @@
 
 #include "vecta/core/Log.h"
 #include "vecta/display/SpriteInstance.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieLibrary.h"
 #include "vecta/text/Font.h"
@@ -46,6 +47,8 @@ bool ZirazuZI::load(char const* path, PlayerContext* context)
 
 void ZirazuZI::unload()
 {
+    if (RenderHandler* handler = getRenderHandler())
+        handler->reset();
     for (Controller& c : mControllers) {
         c.focus = nullptr;
         c.hovered = nullptr;
@@ -76,10 +79,22 @@ void ZirazuZI::update(int ms, bool catchUp)
     }
 }
 
-void ZirazuZI::render()
+void ZirazuZI::render(int screen)
 {
-    if (mRoot)
-        mRoot->display();
+    smart_ptr<Root> keep(mRoot);
+    RenderHandler* handler = getRenderHandler();
+    if (handler)
+        handler->mCurrentScreen = screen;
+    if (keep)
+        keep->display();
+    if (handler)
+        handler->mCurrentScreen = 0;
+}
+
+void ZirazuZI::setOrientation(int orientation)
+{
+    if (RenderHandler* handler = getRenderHandler())
+        handler->setOrientation(orientation);
 }
 
 void ZirazuZI::setViewport(int x, int y, int width, int height)

@@ -61,6 +61,15 @@ BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* dat
     return info;
 }
 
+BitmapInfo* createBitmapInfoTexture(BitmapInfo::Params const& params)
+{
+    bool const usable = params.format == 4 && params.texture;
+    BitmapInfo* info = createBitmapInfoEmpty(usable ? params.width : 0, usable ? params.height : 0);
+    if (usable)
+        info->setTexture(params.texture.get_ptr());
+    return info;
+}
+
 namespace render {
 namespace {
 

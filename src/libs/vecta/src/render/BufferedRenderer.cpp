@@ -236,6 +236,7 @@ BufferedRenderer::Program const& BufferedRenderer::programFor(int blendMode) con
 void BufferedRenderer::reset()
 {
     mBatch.vertexStart = mBatch.indexStart = mBatch.vertexCount = mBatch.indexCount = 0;
+    mBatchIndex = 0;
     if (mHasAdditive) {
         flush();
         mHasAdditive = false;
@@ -255,11 +256,7 @@ void BufferedRenderer::queueIndexedTriangles(Vertex const* vertices, int n, unsi
 {
     if (n <= 0 || m <= 0)
         return;
-    if (mBatch.vertexStart + mBatch.vertexCount + n >= mCapacity ||
-        mCapacity < mBatch.indexStart + mBatch.indexCount + m || mBatch.primitive != kTriangles) {
-        flush();
-        mBatch.primitive = kTriangles;
-    }
+    makeRoom(kTriangles, n, m);
     int const need = std::max(mBatch.vertexStart + mBatch.vertexCount + n, mBatch.indexStart + mBatch.indexCount + m);
     // 16-bit indices reach 65535 vertices at most.
     if (need > 65535) {
@@ -284,11 +281,7 @@ void BufferedRenderer::queueStrip(Vertex const* vertices, int n)
 {
     if (n <= 0)
         return;
-    int const total = mBatch.vertexStart + mBatch.vertexCount + n + 2;
-    if (total >= mCapacity || mBatch.primitive != kTriangleStrip) {
-        flush();
-        mBatch.primitive = kTriangleStrip;
-    }
+    makeRoom(kTriangleStrip, n + 2, n + 2);
     if (n + 2 > 65535) {
         logError("render: %d vertices do not fit one draw\n", n);
         return;
@@ -310,6 +303,19 @@ void BufferedRenderer::queueStrip(Vertex const* vertices, int n)
     put(vertices[n - 1]);
     mBatch.vertexCount = k - mBatch.vertexStart;
     mBatch.indexCount = i - mBatch.indexStart;
+}
+
+void BufferedRenderer::makeRoom(int primitive, int n, int m)
+{
+    bool const full = mBatch.vertexStart + mBatch.vertexCount + n >= mCapacity ||
+                      mCapacity < mBatch.indexStart + mBatch.indexCount + m;
+    if (full || mBatch.primitive != primitive) {
+        flush();
+        mBatch.primitive = primitive;
+    }
+    if (mBufferMode == RenderHandler::kBufferAppend && mBatch.vertexCount == 0 &&
+        (mBatch.vertexStart + n >= mCapacity || mCapacity < mBatch.indexStart + m))
+        mBatch.vertexStart = mBatch.indexStart = 0;
 }
 
 void BufferedRenderer::drawLineStrip(Vertex const* vertices, int n, float width)
@@ -468,17 +474,33 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
     mGL->Disable(GL_CULL_FACE);
     mGL->Disable(GL_SCISSOR_TEST);
     mGL->DepthMask(GL_FALSE);
-    applyBlendState(mBlendMode);
-    applyStencil();
+    bool const debug = mRenderMode != RenderHandler::kRenderNormal;
+    unsigned const texture = debug ? mWhiteTexture : mTexture;
+    bool const alphaTexture = debug ? true : mAlphaTexture;
+    if (debug) {
+        // Every batch shows, masks and blend modes aside.
+        mGL->Disable(GL_STENCIL_TEST);
+        mGL->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mGL->LineWidth(1.0f);
+        if (mRenderMode == RenderHandler::kRenderFlat) {
+            mGL->Enable(GL_BLEND);
+            mGL->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            mGL->Disable(GL_BLEND);
+        }
+    } else {
+        applyBlendState(mBlendMode);
+        applyStencil();
+    }
     mGL->ActiveTexture(GL_TEXTURE0);
-    mGL->BindTexture(GL_TEXTURE_2D, mTexture);
+    mGL->BindTexture(GL_TEXTURE_2D, texture);
     if (p.texture >= 0)
         mGL->Uniform1i(p.texture, 0);
     if (p.mvp >= 0)
         mGL->UniformMatrix4fv(p.mvp, 1, GL_FALSE, mProjection);
     if (p.diffuse >= 0) {
-        float const diffuse[4] = {mAlphaTexture ? 1.0f : 0.0f, mAlphaTexture ? 1.0f : 0.0f,
-                                  mAlphaTexture ? 1.0f : 0.0f, 0.0f};
+        float const diffuse[4] = {alphaTexture ? 1.0f : 0.0f, alphaTexture ? 1.0f : 0.0f,
+                                  alphaTexture ? 1.0f : 0.0f, 0.0f};
         mGL->Uniform4fv(p.diffuse, 1, diffuse);
     }
     if (p.additive >= 0) {
@@ -514,7 +536,10 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
                                  base + offsetof(Vertex, color));
     }
     GLenum const mode = primitive == kTriangles ? GL_TRIANGLES : primitive == kLineStrip ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
-    if (indices)
+    // OpenGL ES draws no polygon outlines: the edge mode draws each triangle's edges as lines.
+    if (debug && mRenderMode != RenderHandler::kRenderFlat && indices && primitive != kLineStrip)
+        drawEdges(primitive, vertices, indices, indexCount);
+    else if (indices)
         mGL->DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
     else
         mGL->DrawArrays(mode, 0, vertexCount);
@@ -522,6 +547,27 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
         if (a >= 0)
             mGL->DisableVertexAttribArray(static_cast<GLuint>(a));
     }
+}
+
+void BufferedRenderer::drawEdges(int primitive, Vertex const*, unsigned short const* indices, int indexCount)
+{
+    mEdgeIndices.clear();
+    auto triangle = [this](unsigned short a, unsigned short b, unsigned short c) {
+        // The joins between strips are degenerate triangles: no edges of their own.
+        if (a == b || b == c || a == c)
+            return;
+        for (unsigned short i : {a, b, b, c, c, a})
+            mEdgeIndices.push_back(i);
+    };
+    if (primitive == kTriangles) {
+        for (int i = 0; i + 2 < indexCount; i += 3)
+            triangle(indices[i], indices[i + 1], indices[i + 2]);
+    } else {
+        for (int i = 0; i + 2 < indexCount; ++i)
+            triangle(indices[i], indices[i + 1], indices[i + 2]);
+    }
+    if (mEdgeIndices.size() > 0)
+        mGL->DrawElements(GL_LINES, mEdgeIndices.size(), GL_UNSIGNED_SHORT, mEdgeIndices.data());
 }
 
 void BufferedRenderer::setViewport(int x, int y, int width, int height)
@@ -573,8 +619,16 @@ void BufferedRenderer::flush()
         BitmapInfoImpl::layout(mTextureSource.get_ptr(), mGL);
     if (mGL)
         draw(mBatch.primitive, mVertices.data(), mIndices.data() + mBatch.indexStart, mBatch.indexCount,
-             mBatch.vertexCount);
-    mBatch.vertexStart = mBatch.indexStart = mBatch.vertexCount = mBatch.indexCount = 0;
+             mBatch.vertexStart + mBatch.vertexCount);
+    if (mBufferMode == RenderHandler::kBufferAppend) {
+        mBatch.vertexStart += mBatch.vertexCount;
+        mBatch.indexStart += mBatch.indexCount;
+        ++mBatchIndex;
+    } else {
+        mBatch.vertexStart = mBatch.indexStart = 0;
+        mBatchIndex = 0;
+    }
+    mBatch.vertexCount = mBatch.indexCount = 0;
 }
 
 } // namespace vecta

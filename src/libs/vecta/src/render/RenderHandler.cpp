@@ -14,6 +14,11 @@ BitmapInfo* RenderHandler::createBitmapInfo(int, int, int, Image* image)
     return createBitmapInfoImage(image);
 }
 
+BitmapInfo::Params RenderHandler::createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const&)
+{
+    return BitmapInfo::Params();
+}
+
 float RenderHandler::cameraDistance(float fieldOfView, int width)
 {
     double const half = static_cast<double>(fieldOfView) * 3.14159265358979323846 * 0.5 / 180.0;

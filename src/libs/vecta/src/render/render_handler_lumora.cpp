@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumora/video/driver/IMultipleRenderTarget.h"
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
@@ -69,10 +70,11 @@ void render_handler_lumora::computeProjection()
     float const cy = mFrameY0 + h / 2;
     // Projection x view: the frame centre on the axis, d in front of the eye, y down the screen.
     float m[16] = {};
+    float const ySign = drawingIntoBitmap() ? 1.0f : -1.0f;
     m[0] = 2 * d / w;
     m[12] = -2 * d / w * cx;
-    m[5] = -2 * d / h;
-    m[13] = 2 * d / h * cy;
+    m[5] = ySign * 2 * d / h;
+    m[13] = -ySign * 2 * d / h * cy;
     m[10] = -a;
     m[14] = -a * d + b;
     m[11] = 1;
@@ -97,7 +99,7 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
     if (mDriver && mDriver->getCurrentRenderTarget())
         mFramebufferHeight = mDriver->getCurrentRenderTarget()->getSize().Height;
     mViewport[0] = vx;
-    mViewport[1] = mFramebufferHeight - (vy + vh);
+    mViewport[1] = drawingIntoBitmap() ? vy : mFramebufferHeight - (vy + vh);
     mViewport[2] = vw;
     mViewport[3] = vh;
     mRenderer.flush();
@@ -106,6 +108,10 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
         mDriver->flush();
     applyViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
+    if (mGL) {
+        BitmapInfoImpl* white = BitmapInfoImpl::layout(mWhite.get_ptr(), mGL);
+        mRenderer.setWhiteTexture(white ? white->getName() : 0);
+    }
     mMaskLevel = 0;
     mEffectDepth = 0;
     mDepth = 0;
@@ -142,6 +148,82 @@ void render_handler_lumora::endDisplay()
         }
         mDriver->restoreShadowState();
     }
+}
+
+BitmapInfo::Params render_handler_lumora::createBitmapInfoParams(
+    boost::intrusive_ptr<lumora::video::ITexture> const& texture)
+{
+    BitmapInfo::Params params;
+    if (!texture)
+        return params;
+    params.format = 4;
+    params.width = texture->getSize().Width;
+    params.height = texture->getSize().Height;
+    params.texture = create<EngineTexture>(texture);
+    return params;
+}
+
+void render_handler_lumora::reset()
+{
+    mRenderer.flush();
+    // The unloaded movie's bitmaps may go: nothing here keeps their textures.
+    mRenderer.setTexture(0, false);
+    for (Style* style : {&mFill[0], &mFill[1], &mLine})
+        style->bitmap = nullptr;
+    if (mGL)
+        mGL->BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void render_handler_lumora::setTarget(BitmapInfo* bitmap)
+{
+    mRenderer.flush();
+    if (!bitmap) {
+        if (mTargets.empty())
+            return;
+        bool const pushed = mTargets.back();
+        mTargets.pop_back();
+        if (pushed && mDriver)
+            mDriver->popRenderTarget();
+    } else {
+        bool pushed = false;
+        auto* host = dynamic_cast<EngineTexture*>(bitmap->getTexture());
+        if (host && mDriver && host->getTexture()) {
+            if (!host->getRenderTarget())
+                host->setRenderTarget(makeBitmapTarget(host->getTexturePtr()));
+            if (host->getRenderTarget()) {
+                mDriver->pushRenderTarget(host->getRenderTarget());
+                pushed = true;
+            }
+        }
+        // A refused target still takes its place, so that its setTarget(null) leaves nothing else.
+        if (!pushed)
+            logError("render: a bitmap without a texture that can be drawn into cannot be a target\n");
+        mTargets.push_back(pushed);
+    }
+    computeProjection();
+}
+
+boost::intrusive_ptr<lumora::video::IRenderTarget> render_handler_lumora::makeBitmapTarget(
+    boost::intrusive_ptr<lumora::video::ITexture> const& texture)
+{
+    using lumora::video::IRenderTarget;
+    boost::intrusive_ptr<lumora::video::IMultipleRenderTarget> target =
+        mDriver->createMultipleRenderTarget(lumora::video::EAAS_NONE);
+    if (!target || !target->addTarget(IRenderTarget::EAT_COLOR, texture, lumora::video::ETCMF_POSITIVE_X, 0))
+        return nullptr;
+    // Masks of a movie drawn into the bitmap need a stencil of their own.
+    if (auto stencil = mDriver->createRenderBuffer(texture->getSize(), lumora::video::EPF_STENCIL8))
+        target->addTarget(IRenderTarget::EAT_STENCIL, stencil);
+    return target;
+}
+
+void render_handler_lumora::setBufferCapacity(int mode, int vertexCapacity)
+{
+    mRenderer.setBufferMode(mode);
+    // Indices are 16 bits: a bigger buffer could not be drawn from.
+    int const capacity = std::clamp(vertexCapacity, 0, 65536);
+    if (capacity > mRenderer.getCapacity())
+        mRenderer.ensureBufferCapacity(capacity, false);
 }
 
 void render_handler_lumora::endDisplayCallback()
@@ -550,11 +632,12 @@ void render_handler_lumora::drawFrameQuad(float umax, float vmax)
     // Targets hold their rows bottom up: the frame's top is the texture's upper edge.
     float const us[4] = {0, umax, 0, umax};
     float const vs[4] = {vmax, vmax, 0, 0};
+    bool const flip = drawingIntoBitmap();
     for (int i = 0; i < 4; ++i) {
         q[i].x = xs[i];
         q[i].y = ys[i];
         q[i].u = us[i];
-        q[i].v = vs[i];
+        q[i].v = flip ? vmax - vs[i] : vs[i];
     }
     unsigned short const indices[6] = {0, 1, 2, 1, 2, 3};
     mRenderer.queueIndexedTriangles(q, 4, indices, 6);

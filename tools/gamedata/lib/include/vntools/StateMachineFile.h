@@ -59,6 +59,6 @@ std::string StateMachineFile(std::vector<MachineState> const& states);
 // when the chapter has one, else to play), 3 briefing, 4 play (to the debriefing, loading or
 // the menus by the quit result), 5 debriefing. The menus' two movie ids follow their record.
 constexpr std::int32_t kApplicationStateMachine = 10853;
-std::string ApplicationStateMachine();
+std::string ApplicationStateMachine(std::int32_t mainMenuMovie = 4021, std::int32_t multiplayerMovie = 4022);
 
 } // namespace vntools::gamedata

@@ -145,6 +145,8 @@ struct PlaceObject2 {
     bool eventFlags32 = true;
 };
 Bytes placeObject2(PlaceObject2 const& p);
+// Moves the object at depth to an alpha multiplier (8.8: 256 is opaque), nothing else changed.
+Bytes moveAlpha(std::uint16_t depth, int alpha);
 // PlaceObject (code 4): always a matrix, a colour transform without alpha when given.
 Bytes placeObject(std::uint16_t id, std::uint16_t depth, Matrix const& m, CxForm const* cxform);
 Bytes removeObject(std::uint16_t id, std::uint16_t depth);

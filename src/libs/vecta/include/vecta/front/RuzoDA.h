@@ -68,6 +68,12 @@ public:
     void popAll();
     // Puts a registered state on the stack as it is: no callbacks, labels or focus change.
     void stackState(State* state) { mStack.push_back(state); }
+    // Takes the top state off the stack as it is: no animation, no notification.
+    void unstackState()
+    {
+        if (mStack.size() > 0)
+            mStack.remove(mStack.size() - 1);
+    }
     virtual void setFocusDefault();
     virtual void forceFlashInputBehavior(bool force);
 

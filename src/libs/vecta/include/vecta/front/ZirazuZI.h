@@ -86,7 +86,10 @@ public:
     virtual bool load(char const* path, PlayerContext* context = nullptr);
     virtual void unload();
     virtual void update(int ms, bool catchUp);
-    void render();
+    // Draws the movie for one screen (the render handler's current screen while it draws).
+    void render(int screen = 0);
+    // The device orientation, for the render handler.
+    void setOrientation(int orientation);
 
     void setViewport(int x, int y, int width, int height);
     void setBounds(int x, int y, int width, int height, Root::ScaleMode mode);

@@ -26,6 +26,15 @@ class BitmapInfo : public RefCounted {
 public:
     enum Kind { kEmpty = 0, kRGB = 1, kRGBA = 2, kNative = 3, kAlpha = 4 };
 
+    // What a bitmap over a host's texture is made from: format 4 with the texture and its size;
+    // format 0 (all zero) for none.
+    struct Params {
+        int format = 0;
+        int width = 0;
+        int height = 0;
+        smart_ptr<HostTexture> texture;
+    };
+
     Kind getKind() const { return mKind; }
     int getWidth() const { return mWidth; }
     int getHeight() const { return mHeight; }
@@ -77,6 +86,8 @@ BitmapInfo* createBitmapInfoEmpty(int width, int height);
 BitmapInfo* createBitmapInfoImage(Image* image);
 // Takes the buffer (made with vecta::create).
 BitmapInfo* createBitmapInfoNative(int width, int height, MemBuf* data);
+// A bitmap of the parameters' size showing their texture (an empty one for format 0).
+BitmapInfo* createBitmapInfoTexture(BitmapInfo::Params const& params);
 // A writable alpha bitmap of width x height bytes copied from data (zeros when data is null).
 BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
 

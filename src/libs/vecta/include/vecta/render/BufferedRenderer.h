@@ -75,6 +75,16 @@ public:
     void setViewport(int x, int y, int width, int height);
     void flush();
 
+    // RenderHandler::RenderMode: debug drawing with the white texture (an alpha texture).
+    void setRenderMode(int mode) { mRenderMode = mode; }
+    int getRenderMode() const { return mRenderMode; }
+    void setWhiteTexture(unsigned texture) { mWhiteTexture = texture; }
+    // RenderHandler::BufferMode.
+    void setBufferMode(int mode) { mBufferMode = mode; }
+    int getBufferMode() const { return mBufferMode; }
+    // The number of the current batch in this frame (buffer mode 1 counts up; mode 0 stays 0).
+    int getBatchIndex() const { return mBatchIndex; }
+
     int getCapacity() const { return mCapacity; }
     Batch const& getBatch() const { return mBatch; }
     Stats const& getStats() const { return mStats; }
@@ -94,6 +104,12 @@ private:
     void applyStencil();
     // Copies the pixels under the viewport into the backdrop texture (unit 1).
     bool copyBackdrop();
+    // Flushes when the batch cannot take n more vertices and m more indices of the primitive;
+    // in buffer mode 1 a batch that does not fit after the previous one starts at the beginning
+    // again (the earlier batches have been drawn).
+    void makeRoom(int primitive, int n, int m);
+    // The triangles of the batch as a list of their edges, for the edge debug mode.
+    void drawEdges(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount);
     void draw(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount,
               int vertexCount);
 
@@ -103,6 +119,11 @@ private:
     array<unsigned short> mIndices;
     int mCapacity = 0;
     Batch mBatch;
+    int mBatchIndex = 0;
+    int mBufferMode = 0;
+    int mRenderMode = 0;
+    unsigned mWhiteTexture = 0;
+    array<unsigned short> mEdgeIndices;
     unsigned mTexture = 0;
     bool mAlphaTexture = false;
     smart_ptr<BitmapInfo> mTextureSource;

@@ -10,6 +10,8 @@
 // what they apply to; endDisplay and setContext(null).
 #include <cstdint>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "vecta/core/Array.h"
 #include "vecta/core/Color.h"
 #include "vecta/core/CxForm.h"
@@ -18,6 +20,11 @@
 #include "vecta/core/Point.h"
 #include "vecta/core/Rect.h"
 #include "vecta/core/Transform.h"
+#include "vecta/render/BitmapInfo.h"
+
+namespace lumora::video {
+class ITexture;
+}
 
 namespace vecta {
 
@@ -52,11 +59,34 @@ class RenderHandler {
 public:
     enum BitmapKind { kBitmapRGB = 1, kBitmapRGBA = 3 };
     enum BitmapWrapMode { kWrapRepeat = 0, kWrapClamp = 1 };
+    // Debug drawing: 0 draws normally; 1 draws every batch untextured in its vertex colours,
+    // blended; any other value draws the edges of every triangle, unblended.
+    enum RenderMode { kRenderNormal = 0, kRenderFlat = 1, kRenderEdges = 2 };
+    // 0: every flush starts the next batch at the start of the buffers; 1: after the previous one.
+    enum BufferMode { kBufferRestart = 0, kBufferAppend = 1 };
 
     virtual ~RenderHandler() = default;
 
     // A bitmap of the image (its pixels are taken); the default keeps them in memory.
     virtual BitmapInfo* createBitmapInfo(int kind, int width, int height, Image* image);
+
+    // The parameters of a bitmap that shows an engine texture (format 4), all zero without one.
+    virtual BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture);
+    // Once, when the library installs the handler.
+    virtual void open() {}
+    // The movie is unloaded: what is queued is drawn and no texture of it stays held.
+    virtual void reset() {}
+    // Draws into the bitmap's texture until the matching setTarget(null), which goes back to
+    // what was drawn into before. Targets nest.
+    virtual void setTarget(BitmapInfo* /*bitmap*/) {}
+    virtual void setRenderMode(int /*mode*/) {}
+    virtual void setBufferCapacity(int /*mode*/, int /*vertexCapacity*/) {}
+    // Screens, cursors and the device orientation are the host's: the engine handler ignores
+    // them and the projection never depends on the orientation.
+    virtual void renderScreen(int /*screen*/) {}
+    virtual void setCursor(int /*cursor*/) {}
+    virtual void setOrientation(int /*orientation*/) {}
+    virtual int getOrientation() const { return 0; }
 
     // Frame: the viewport in screen pixels and the movie rectangle (twips) shown in it.
     virtual void beginDisplay(Color /*background*/, int /*viewportX*/, int /*viewportY*/, int /*viewportWidth*/,
@@ -140,6 +170,8 @@ public:
     float getTwipsPerPixel() const { return mTwipsPerPixel; }
 
     bool mPixelAlignment = true;
+    // The screen being drawn (set by the movie front end around its draw; 0 otherwise).
+    int mCurrentScreen = 0;
     float mCameraDistance = 1000.0f;
     float mFieldOfView = 90.0f;
     float mNearValue = 1.0f;

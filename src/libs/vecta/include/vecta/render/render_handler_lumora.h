@@ -16,6 +16,8 @@
 
 namespace lumora::video {
 class COpenGLES2Driver;
+class IRenderTarget;
+class ITexture;
 struct SGLDispatch;
 } // namespace lumora::video
 
@@ -29,6 +31,11 @@ public:
     explicit render_handler_lumora(lumora::video::COpenGLES2Driver* driver);
     ~render_handler_lumora() override;
 
+    BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture) override;
+    void reset() override;
+    void setTarget(BitmapInfo* bitmap) override;
+    void setRenderMode(int mode) override { mRenderer.setRenderMode(mode); }
+    void setBufferCapacity(int mode, int vertexCapacity) override;
     void beginDisplay(Color background, int viewportX, int viewportY, int viewportWidth, int viewportHeight, float x0,
                       float x1, float y0, float y1) override;
     void endDisplay() override;
@@ -61,6 +68,8 @@ public:
     BufferedRenderer& getRenderer() { return mRenderer; }
     int getMaskLevel() const { return mMaskLevel; }
     int getEffectDepth() const { return mEffectDepth; }
+    // Targets set by setTarget and not yet left (refused ones included).
+    int getTargetDepth() const { return static_cast<int>(mTargets.size()); }
 
 private:
     enum StyleMode { kStyleOff = 0, kStyleColor = 1, kStyleBitmapRepeat = 2, kStyleBitmapClamp = 3 };
@@ -95,6 +104,12 @@ private:
     // A quad over the whole frame, drawn at once with the current blend mode.
     void drawFrameQuad(float umax, float vmax);
     void computeProjection();
+    // A render target over the texture with a stencil for masks; null when it cannot be made.
+    boost::intrusive_ptr<lumora::video::IRenderTarget> makeBitmapTarget(
+        boost::intrusive_ptr<lumora::video::ITexture> const& texture);
+    // Drawing into a bitmap's texture: its rows are kept top down, so that the bitmap shows
+    // upright where it is drawn.
+    bool drawingIntoBitmap() const { return !mTargets.empty() && mTargets.back(); }
 
     lumora::video::COpenGLES2Driver* mDriver;
     lumora::video::SGLDispatch const* mGL = nullptr;
@@ -118,6 +133,8 @@ private:
     int mSavedMaskLevel = 0;
     float mDepth = 0;
     std::vector<Vertex> mScratch;
+    // One entry per setTarget of a bitmap: whether its render target was pushed.
+    std::vector<bool> mTargets;
     smart_ptr<BitmapInfo> mWhite;
 };
 

@@ -1,0 +1,194 @@
+// The sample data's menu movies in the menus, on Mesa: every screen of the main menu and of the
+// in-game movie registers, and a tap on each button (where the movie draws it, in the
+// 1,024 x 600 window) sends the command the screen needs: navigation, difficulty, language,
+// the mission's load, the level's start, the pause menu's choices and the debriefing's return.
+#include "MenuMesaFixture.h"
+
+#include "Menus/MenuBase.h"
+
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
+#include "Data/GameSettings.h"
+#include "Data/Language.h"
+#include "Data/StringMgr.h"
+#include "vntools/GameData.h"
+#include "vntools/SampleMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace menutest;
+namespace sample = vntools::sample;
+
+namespace {
+
+// The stage kept in its aspect: 600 / 640 of its size, centred across the width.
+constexpr float kScale = 600.0f / 640.0f;
+constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
+
+class SampleMoviesMesa : public MenuMesaFixture {
+public:
+    void SetUp() override
+    {
+        MenuMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        settings = std::make_unique<GameSettings>(dir.Path() + "/");
+        env.settings = settings.get();
+    }
+    void TearDown() override
+    {
+        MenuMesaFixture::TearDown();
+        settings.reset();
+    }
+
+    void Load(int id, std::string const& bytes)
+    {
+        env.paths[id] = dir.Write("movie" + std::to_string(id) + ".swf", bytes);
+        ASSERT_EQ(manager->LoadSWF(id, true, true, true), id);
+        manager->Update(33);
+    }
+    // The screen alone on its movie's stack, shown.
+    void ShowAlone(MenuBase* screen)
+    {
+        manager->PopAllMenu(-1);
+        for (int i = 0; i < 4; ++i)
+            manager->Update(33);
+        manager->PushMenu(screen, -1);
+        for (int i = 0; i < 4; ++i) {
+            manager->Update(33);
+            Frame();
+        }
+    }
+    void Tap(sample::MenuButton const& b)
+    {
+        float const x = kLeft + static_cast<float>(b.x0 + b.x1) / 2.0f * kScale;
+        float const y = (static_cast<float>(b.y0) + 8.0f) * kScale;
+        for (bool pressed : {true, false}) {
+            env.touches = {{x, y, pressed}};
+            manager->Update(0);
+        }
+        env.touches.clear();
+        manager->Update(33);
+    }
+    std::string Top() const
+    {
+        MenuBase* top = manager->GetMenuStackTop(-1);
+        return top ? top->getName().c_str() : "";
+    }
+
+    std::unique_ptr<GameSettings> settings;
+};
+
+struct Case {
+    char const* screen;
+    char const* button;
+    std::function<std::string(SampleMoviesMesa&)> effect;
+    std::string expected;
+};
+
+std::string Last(std::vector<std::string> const& list)
+{
+    return list.empty() ? "" : list.back();
+}
+
+TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    for (sample::MenuScreen const& s : screens)
+        EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
+    auto top = [](SampleMoviesMesa& t) { return t.Top(); };
+    auto difficulty = [](SampleMoviesMesa& t) { return std::to_string(t.settings->m_difficulty); };
+    auto language = [](SampleMoviesMesa& t) {
+        return t.env.languagesLoaded.empty() ? std::string() : std::to_string(t.env.languagesLoaded.back());
+    };
+    Case const cases[] = {
+        {"menu_Logo", "btn_start", [](SampleMoviesMesa& t) { return t.Top() + (t.env.enable3D == std::vector<bool>{true} ? " 3D" : ""); },
+         "menu_StartMenu 3D"},
+        {"menu_StartMenu", "btn_campaign", top, "menu_MissionSelect"},
+        {"menu_StartMenu", "btn_options", top, "menu_Options"},
+        {"menu_MissionSelect", "btn_mission1", [](SampleMoviesMesa& t) { return Last(t.env.worlds); }, "0,0,0"},
+        {"menu_Options", "btn_easy", difficulty, "0"},
+        {"menu_Options", "btn_hard", difficulty, "2"},
+        {"menu_Options", "btn_normal", difficulty, "1"},
+        {"menu_Options", "btn_french", language, std::to_string(LANGUAGE_FR)},
+        {"menu_Options", "btn_german", language, std::to_string(LANGUAGE_DE)},
+        {"menu_Options", "btn_english", language, std::to_string(LANGUAGE_EN)},
+    };
+    for (Case const& c : cases) {
+        sample::MenuScreen const& screen = *sample::FindScreen(screens, c.screen);
+        ShowAlone(manager->GetMenuByName(c.screen, -2));
+        ASSERT_EQ(Top(), c.screen);
+        Tap(*sample::FindButton(screen, c.button));
+        EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
+    }
+    // "Back" leaves the options and the mission list for the screen below.
+    for (char const* above : {"menu_Options", "menu_MissionSelect"}) {
+        ShowAlone(manager->GetMenuByName("menu_StartMenu", -2));
+        manager->PushMenu(manager->GetMenuByName(above, -2), -1);
+        for (int i = 0; i < 4; ++i) {
+            manager->Update(33);
+            Frame();
+        }
+        ASSERT_EQ(Top(), above);
+        Tap(*sample::FindButton(*sample::FindScreen(screens, above), "btn_back"));
+        EXPECT_EQ(Top(), "menu_StartMenu") << above;
+    }
+}
+
+TEST_F(SampleMoviesMesa, LabelsWithAKeyTakeTheTextOfTheChosenLanguage)
+{
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(sample::MainMenuScreens()));
+    StringMgr strings;
+    env.strings = &strings;
+    auto text = [this](char const* path) { return std::string(manager->GetRoot(-1)->find(path, vecta::CharacterHandle()).getText().c_str()); };
+    for (auto const& [language, code, play, options] :
+         {std::tuple{LANGUAGE_FR, "fr", "Jouer", "Options"}, std::tuple{LANGUAGE_DE, "de", "Spielen", "Optionen"},
+          std::tuple{LANGUAGE_EN, "en", "Play", "Options"}}) {
+        std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables(code));
+        BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+        DataStream in(buffer, DataStream::kLittleEndian);
+        ASSERT_TRUE(strings.LoadTables(language, in));
+        settings->m_language = language;
+        manager->ProcessLocalization();
+        // The menus put the text in as HTML at the field's own size.
+        auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+        EXPECT_EQ(text("menu_StartMenu.content.btn_campaign.label"), html(play)) << code;
+        EXPECT_EQ(text("menu_StartMenu.content.btn_options.label"), html(options)) << code;
+        EXPECT_EQ(text("menu_Logo.content.title"), html("Vexmoor 3")) << code;
+        // Labels without a key keep their own text.
+        EXPECT_EQ(text("menu_MissionSelect.content.btn_mission1.label"), "Three Rooms") << code;
+    }
+    env.strings = nullptr;
+}
+
+TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)
+{
+    std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+    Load(sample::kInGameMovieId, sample::MenuMovie(screens));
+    for (sample::MenuScreen const& s : screens)
+        EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
+    auto game = [](SampleMoviesMesa& t) { return Last(t.env.gameCalls); };
+    Case const cases[] = {
+        {"menu_LOADING", "btn_start", game, "start"},      {"menu_Briefing", "btn_start", game, "start"},
+        {"menu_IGM", "btn_resume", game, "resume"},        {"menu_IGM", "btn_restart", game, "restart"},
+        {"menu_IGM", "btn_quit", game, "quit"},            {"menu_DEBRIEFING", "btn_continue", game, "quit"},
+        {"menu_Ending", "btn_continue", game, "quit"},
+    };
+    for (Case const& c : cases) {
+        env.gameCalls.clear();
+        ShowAlone(manager->GetMenuByName(c.screen, -2));
+        ASSERT_EQ(Top(), c.screen);
+        Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
+        EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
+    }
+}
+
+} // namespace

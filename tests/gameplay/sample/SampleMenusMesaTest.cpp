@@ -1,0 +1,209 @@
+// On Mesa, the sample's front end as a player meets it: the program started on the sample data
+// shows the main menu movie's first screen with its button where the movie puts it (the 960 x
+// 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
+// go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
+// mission list and the mission's loading.
+#include "gameplay/sample/SampleProgram.h"
+
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "vnf/events/CoreEvent.h"
+#include "vntools/SampleMenus.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using Pixel = std::array<int, 3>;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+// The stage kept in its aspect: 600 / 640 of its size, centred across the width.
+constexpr float kScale = 600.0f / 640.0f;
+constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
+
+std::vector<unsigned char> gFrame;
+
+void Capture(int)
+{
+    gFrame.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
+}
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+
+ScreenPoint OnScreen(float stageX, float stageY)
+{
+    return {static_cast<int>(std::lround(kLeft + stageX * kScale)), static_cast<int>(std::lround(stageY * kScale))};
+}
+
+Pixel At(ScreenPoint p)
+{
+    if (gFrame.size() != static_cast<std::size_t>(kWidth * kHeight * 4))
+        return {-1, -1, -1};
+    std::size_t const i = (static_cast<std::size_t>(kHeight - 1 - p.y) * kWidth + static_cast<std::size_t>(p.x)) * 4;
+    return {gFrame[i], gFrame[i + 1], gFrame[i + 2]};
+}
+
+bool Near(Pixel p, std::array<std::uint8_t, 3> c, int tolerance = 8)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(p[i] - c[i]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Text(Pixel p)
+{
+    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+
+// What the test saw, kept for the checks after the program is gone.
+struct Seen {
+    bool ready = false;
+    std::string why;
+    std::vector<std::string> tops;  // the main movie's top screen after each step
+    // Inside the logo's button away from its label, the stage's corner, and the start menu's
+    // campaign button.
+    Pixel logoButton{}, logoCorner{}, campaignButton{}, startPanel{};
+    // White label pixels inside the campaign button and in the stage's top-left corner.
+    int campaignLabel = 0, cornerLabel = 0;
+    // The 3-D scene the logo's button turned on, around the start menu's panel: its far wall
+    // above the horizon (also in the window's margin, outside the stage) and its ground below.
+    Pixel sky{}, margin{}, ground{};
+    bool reachedLoading = false;
+    // The level loaded from the menus' choice.
+    bool loaded = false;
+};
+
+// Pixels of the label colour (white) within a stage rectangle.
+int LabelPixels(int x0, int y0, int x1, int y1)
+{
+    ScreenPoint const a = OnScreen(static_cast<float>(x0), static_cast<float>(y0));
+    ScreenPoint const b = OnScreen(static_cast<float>(x1), static_cast<float>(y1));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += Near(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+    return n;
+}
+
+std::string TopScreen()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kCurrentMovie) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+class Player {
+public:
+    explicit Player(sampletest::SampleGame& game) : m_game(game) {}
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_game.Frame();
+    }
+
+    // A finger down and up on the stage point, through the framework's event path.
+    void Tap(sample::MenuButton const& button)
+    {
+        float const x = static_cast<float>(button.x0 + button.x1) / 2.0f;
+        // Above the label, inside the button.
+        float const y = static_cast<float>(button.y0) + 8.0f;
+        ScreenPoint const p = OnScreen(x, y);
+        vnf::TouchPadEvent touch;
+        touch.touchId = static_cast<std::uint32_t>(++m_touchId);
+        touch.position = {static_cast<short>(p.x), static_cast<short>(p.y)};
+        touch.type = vnf::IET_TOUCHPAD_BEGAN;
+        m_game.OnEvent(touch);
+        Frames(3);
+        touch.type = vnf::IET_TOUCHPAD_ENDED;
+        m_game.OnEvent(touch);
+        Frames(8);
+    }
+
+private:
+    sampletest::SampleGame& m_game;
+    int m_touchId = 0;
+};
+
+void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    sample::MenuScreen const& logo = *sample::FindScreen(screens, "menu_Logo");
+    sample::MenuScreen const& start = *sample::FindScreen(screens, "menu_StartMenu");
+    sample::MenuScreen const& missions = *sample::FindScreen(screens, "menu_MissionSelect");
+    Player player(game);
+    if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+        seen.why = "no menu state";
+        return;
+    }
+    // The logo's "show" plays out.
+    player.Frames(6);
+    seen.tops.push_back(TopScreen());
+    sample::MenuButton const& startButton = *sample::FindButton(logo, "btn_start");
+    seen.logoButton = At(OnScreen(static_cast<float>(startButton.x0) + 10.0f, static_cast<float>(startButton.y0) + 6.0f));
+    seen.logoCorner = At(OnScreen(20.0f, 20.0f));
+
+    player.Tap(startButton);
+    seen.tops.push_back(TopScreen());
+    sample::MenuButton const& campaign = *sample::FindButton(start, "btn_campaign");
+    seen.campaignButton = At(OnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
+    seen.startPanel = At(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
+    seen.campaignLabel = LabelPixels(campaign.x0, campaign.y0, campaign.x1, campaign.y1);
+    seen.cornerLabel = LabelPixels(0, 0, 240, 80);
+    seen.sky = At(OnScreen(100.0f, 100.0f));
+    seen.margin = At({10, 100});
+    seen.ground = At(OnScreen(100.0f, 600.0f));
+
+    player.Tap(campaign);
+    seen.tops.push_back(TopScreen());
+    player.Tap(*sample::FindButton(missions, "btn_mission1"));
+    seen.reachedLoading = game.RunUntil(sampletest::SampleGame::kLoading, 10);
+    if (!seen.reachedLoading) {
+        seen.why = "the mission's button did not start its loading";
+        return;
+    }
+    auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(sampletest::SampleGame::kLoading));
+    for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+        game.Frame();
+    seen.loaded = loading.IsLoaded();
+}
+
+TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
+{
+    Seen seen;
+    seen.ready = sampletest::RunSampleProgram(true, &Capture,
+                                              [&seen](sampletest::SampleGame& game) { PlayThroughTheMenus(game, seen); });
+    if (!seen.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.tops.size(), 3u) << seen.why;
+    EXPECT_EQ(seen.tops[0], "menu_Logo");
+    EXPECT_TRUE(Near(seen.logoButton, sample::kMenuButtonColour)) << Text(seen.logoButton);
+    EXPECT_TRUE(Near(seen.logoCorner, sample::kMenuBackgroundColour)) << Text(seen.logoCorner);
+    EXPECT_EQ(seen.tops[1], "menu_StartMenu");
+    EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << Text(seen.campaignButton);
+    EXPECT_TRUE(Near(seen.startPanel, sample::kMenuPanelColour)) << Text(seen.startPanel);
+    // "Play" in DejaVu Sans inside its button, nothing astray at the stage's origin.
+    EXPECT_GT(seen.campaignLabel, 100);
+    EXPECT_EQ(seen.cornerLabel, 0);
+    EXPECT_TRUE(Near(seen.sky, sample::kMenuSkyColour)) << Text(seen.sky);
+    EXPECT_TRUE(Near(seen.margin, sample::kMenuSkyColour)) << Text(seen.margin);
+    EXPECT_TRUE(Near(seen.ground, sample::kMenuGroundColour)) << Text(seen.ground);
+    EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
+    EXPECT_TRUE(seen.reachedLoading) << seen.why;
+    EXPECT_TRUE(seen.loaded);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The sample's front-end movies, written by the SWF writer and the ActionScript assembler:
+// the main menu (resource 11223, which the game loads at start-up and the front-end state
+// shows) and the single-player in-game movie (resource 11221: loading, briefing, pause and
+// debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
+// "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
+// game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
+//
+// Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose button turns
+// the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
+// the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
+// campaign's first chapter) and "Back"; the options' difficulty and language buttons and
+// "Back". Labels with a key of the string table "menu" change with the language.
+#include "vntools/GameData.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr int kMainMenuMovieId = 11223;
+inline constexpr int kInGameMovieId = 11221;
+inline constexpr int kMenuStageWidth = 960;
+inline constexpr int kMenuStageHeight = 640;
+
+// A button of a screen, in stage pixels, and the command its release sends.
+struct MenuButton {
+    std::string name;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string label;
+    std::string command, argument;
+    // A command sent before it (none when empty).
+    std::string firstCommand, firstArgument;
+    // The label's key in the string table "menu" (its "ID"): the menus put the text of the
+    // current language there. Empty: the label keeps its text.
+    std::string textId;
+};
+
+struct MenuScreen {
+    std::string name;
+    std::array<std::uint8_t, 3> colour{0, 0, 0};
+    // The panel the screen draws (stage pixels); the whole stage when x1 is 0.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string title;
+    std::vector<MenuButton> buttons;
+    std::string titleId;  // as MenuButton::textId, for the title
+};
+
+// The colours of the movies: panels and buttons.
+inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
+inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
+inline constexpr std::array<std::uint8_t, 3> kMenuButtonColour = {200, 120, 30};
+// The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
+inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
+inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
+inline constexpr std::array<std::uint8_t, 3> kMenuSkyColour = {90, 120, 160};
+
+std::vector<MenuScreen> MainMenuScreens();
+std::vector<MenuScreen> InGameScreens();
+// A screen and a button of a list by name (null when there is none).
+MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name);
+MenuButton const* FindButton(MenuScreen const& screen, std::string const& name);
+
+// The movie of the screens (the first one placed lowest).
+std::string MenuMovie(std::vector<MenuScreen> const& screens);
+
+// A file the game loads by a fixed id, and the file name that puts it there among the sample's
+// table entries without files named prefix + five digits (the entry at id gives way to it).
+struct FixedIdFile {
+    int id = 0;
+    std::string name;
+    std::string bytes;
+};
+std::vector<FixedIdFile> SampleMenuFiles();
+std::string FixedIdFileName(char const* prefix, int firstId, FixedIdFile const& file);
+// The sample's label font (DejaVu Sans from the system's fonts), empty when it is not there.
+std::string SampleFontBytes();
+inline constexpr char const* kSampleFontFile = "sans.ttf";
+
+} // namespace vntools::sample
