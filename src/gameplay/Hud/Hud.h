@@ -9,6 +9,7 @@
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudDamageDirections.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
 #include "Hud/Widgets/HudMessageClip.h"
@@ -179,9 +180,13 @@ public:
     void Render() override;
     bool IsInCutscene() const override;
     // The overlay screens live in this manager's movies; null leaves the HUD without them.
+    // Without a clip source of its own the HUD's controls take their clips from the HUD
+    // movie's screen "menu_newHUD", which shows while no in-game menu is up.
     void SetMenuManager(MenuManager* menus) { m_menus = menus; }
+    void SetInInGameMenu(bool on) override;
     MenuManager* GetMenuManager() const { return m_menus; }
-    // The objectives whose protected target the target health bar follows.
+    // The objectives whose protected target the target health bar follows (null: the level's
+    // gameplay state's).
     void SetObjectiveEngine(ObjectiveEngine* objectives) { m_objectives = objectives; }
     // The current objective's protected target, or null.
     virtual GameObject* ObjectiveBarTarget() const;
@@ -251,12 +256,19 @@ public:
     int m_textLanguage = 0;
 
     // ---- per-frame controls and the player's shots ----
+    // The world's control update: the player's controls while it lives, once the HUD has
+    // counted more than kControlsSettleFrames frames since the intro.
+    void UpdatePlayerControls(int ms, bool multiplayer) override;
+    static constexpr int kControlsSettleFrames = 5;
     // The engine over this frame's touches, the movement stick, then the pending events.
     void UpdateControls(int ms, bool cutsceneControls);
     // Pending HUD events become actions of the attached character (event 0 the trigger).
     void UpdateActions(int ms);
     // The camera sticks' input for this frame (pitch, yaw), slowed on a target.
     void UpdateCameraControls(int ms);
+    // The player's current attackers point their arrows again; every arrow fades by ms.
+    void RefreshDamageDirection(int ms);
+    HudDamageDirections& GetDamageDirections() { return m_damageDirections; }
     // This frame's input turns the view: the character's yaw, and the view's pitch within its
     // limits (locked: level).
     void UpdateCameraMovement(int ms, bool viewLocked);
@@ -298,13 +310,17 @@ private:
     void HideAlert(int state);
     void RenderWeaponPanel();
     void RenderDamageOverlays();
+    void RenderDamageDirections();
     void RenderRadar();
     void RenderGrenadeWarnings();
     void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
+    void ShowHudScreen(bool show);
+
     std::unique_ptr<HUDEngine> m_engine;
+    std::unique_ptr<HudClipSource> m_movieClips;
     HudLayoutList m_layouts;
     HudElementTable m_elements;
     int m_currentLayout = 0;
@@ -325,6 +341,7 @@ private:
     HudAutoAim m_autoAim;
     HudTriggerShot m_trigger;
     HudGrenadeSlots m_grenades;
+    HudDamageDirections m_damageDirections;
     HudObjectiveChecklist m_checklist;
     HudAmmoNotices m_ammoNotices;
     HudKillChains m_killChains;

@@ -13,6 +13,7 @@
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Input/TouchScreenBase.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
@@ -20,7 +21,9 @@
 #include "Menus/MenuManager.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
+#include "World/Gameplay.h"
 #include "World/World.h"
+#include "vecta/display/Root.h"
 
 #include <algorithm>
 
@@ -29,6 +32,13 @@ namespace {
 constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
+constexpr char const* kHudScreen = "menu_newHUD";
+
+vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
+{
+    vecta::RuzoDA* movie = menus && id >= 0 ? menus->GetRoot(id) : nullptr;
+    return movie && movie->getRoot() ? movie : nullptr;
+}
 
 // The reticle's cone follows the weapon the attached character holds.
 class CharacterReticleWeapon : public ReticleWeapon {
@@ -78,7 +88,33 @@ void Hud::LoadBeforeWorld(bool multiplayer)
     m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
     if (m_hudMovieId >= 0)
         m_menus->SetTouchEventEnable(false, m_hudMovieId);
+    // The controls' clips are the HUD screen's; the screen waits hidden for the level to start.
+    if (vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId)) {
+        vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
+        if (screen.isValid() && !m_movieClips) {
+            m_movieClips = std::make_unique<HudClipSourceVecta>(*movie, screen);
+            if (!m_clipSource)
+                m_clipSource = m_movieClips.get();
+        }
+        ShowHudScreen(false);
+    }
     m_menus->Update(0);
+}
+
+void Hud::ShowHudScreen(bool show)
+{
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
+    if (!movie)
+        return;
+    vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
+    if (screen.isValid())
+        screen.setVisible(show);
+}
+
+void Hud::SetInInGameMenu(bool on)
+{
+    GameplayHud::SetInInGameMenu(on);
+    ShowHudScreen(!on);
 }
 
 void Hud::LoadAfterWorld(World& world)
@@ -97,6 +133,7 @@ void Hud::LoadAfterWorld(World& world)
         m_engine = std::make_unique<HUDEngine>(*this);
         m_engine->Push(CurrentResource(), 0);
     }
+    m_damageDirections.RemoveAll();
     InitHUDControls();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
@@ -152,8 +189,28 @@ void Hud::EndReloadCheckpoint()
 
 bool Hud::MeasureFlashLogicalBox(float box[4]) const
 {
-    (void)box;
-    return false;
+    // The first-loaded movie's logical coordinates: the in-game menu's, or the HUD's own when
+    // the level has no in-game menu movie.
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_inGameMenuMovieId);
+    if (!movie)
+        movie = LoadedMovie(m_menus, m_hudMovieId);
+    if (!movie)
+        return false;
+    vecta::Root const& root = *movie->getRoot();
+    int x = 0, y = 0, w = 0, h = 0;
+    root.getDisplayBounds(&x, &y, &w, &h);
+    // Not drawn yet: no bounds to measure against.
+    if (w <= 0 || h <= 0)
+        return false;
+    vecta::Point topLeft(0.0f, 0.0f);
+    vecta::Point bottomRight(static_cast<float>(m_viewportWidth), static_cast<float>(m_viewportHeight));
+    root.screenToLogical(topLeft);
+    root.screenToLogical(bottomRight);
+    box[0] = topLeft.x;
+    box[1] = topLeft.y;
+    box[2] = bottomRight.x;
+    box[3] = bottomRight.y;
+    return true;
 }
 
 void Hud::UpdateFlashLogicalBondingBox()
@@ -206,7 +263,11 @@ bool Hud::IsInCutscene() const
 
 GameObject* Hud::ObjectiveBarTarget() const
 {
-    Objective* objective = m_objectives ? m_objectives->GetObjective(-1) : nullptr;
+    // The gameplay state makes its objectives after the HUD's load: they are asked for here.
+    ObjectiveEngine* objectives = m_objectives;
+    if (!objectives && m_world && m_world->GetGameplay())
+        objectives = m_world->GetGameplay()->GetObjectiveEngine();
+    Objective* objective = objectives ? objectives->GetObjective(-1) : nullptr;
     if (!objective)
         return nullptr;
     return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
@@ -304,12 +365,34 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
     UpdateCameraControls(ms);
+    RefreshDamageDirection(ms);
     if (!cutsceneControls)
         UpdateMovementControls(ms);
     UpdateActions(ms);
     UpdateCameraMovement(ms, false);
     m_lastCameraInput = m_cameraInput;
     m_cameraInput = {0, 0};
+}
+
+void Hud::RefreshDamageDirection(int ms)
+{
+    if (Character const* c = m_character)
+        for (int i = 0; i < c->GetNumAttackers(); ++i)
+            if (GameObject const* attacker = c->GetAttacker(i))
+                m_damageDirections.Add(attacker);
+    m_damageDirections.Age(ms);
+}
+
+void Hud::UpdatePlayerControls(int ms, bool multiplayer)
+{
+    (void)multiplayer;
+    GameplayHud::UpdatePlayerControls(ms, multiplayer);
+    Character* c = m_character;
+    // A dead player's controls wait for the respawn; the first frames after the intro let
+    // the touches that ended it go.
+    if (!c || c->IsDead() || m_framesSinceIntro <= kControlsSettleFrames)
+        return;
+    UpdateControls(ms, c->m_inCutscene);
 }
 
 void Hud::UpdateCameraControls(int ms)

@@ -3,6 +3,7 @@
 // it shows has changed.
 #include "Hud/Hud.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudTargetView.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -235,6 +237,19 @@ void Hud::Render()
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
 
+    // The frame-rate counter, while the settings ask for it.
+    if (HUDControl* fps = m_engine->FindControlByName("Debug")) {
+        GameSettings const* settings = GameSettings::GetInstance();
+        bool const on = settings && settings->IsShowFPS();
+        fps->SetVisible(on);
+        if (on && !fps->IsActive())
+            fps->Activate();
+        else if (!on && fps->IsActive())
+            fps->DeActivate();
+        if (on)
+            SetText(fps->GetChild(0), std::to_string(Application::s_instance ? Application::s_instance->GetFps() : 0), false);
+    }
+
     if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
         bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
         timer->SetVisible(running);
@@ -244,9 +259,34 @@ void Hud::Render()
 
     RenderWeaponPanel();
     m_engine->Render(1.0f);
+    RenderDamageDirections();
     RenderGrenadeWarnings();
     RenderRadar();
 
+}
+
+void Hud::RenderDamageDirections()
+{
+    HUDControl* arrows = m_engine->FindControlByName("damage_direction");
+    if (!arrows)
+        return;
+    arrows->SetVisible(true);
+    Character const* c = m_character;
+    HudTargetView const& view = GetTargetView();
+    for (int k = 0; k < HudDamageDirections::kSlots && k < arrows->GetChildCount(); ++k) {
+        HUDControl* arrow = arrows->GetChild(k);
+        HudDamageDirections::Slot const& slot = m_damageDirections.Get(k);
+        if (!arrow)
+            continue;
+        if (!slot.source || !c) {
+            arrow->SetAlpha(0);
+            continue;
+        }
+        arrow->SetAlpha(HudDamageDirections::Alpha(slot.time));
+        float const direction = HudRadar::RelativeDegrees(view.CameraHeading(*c),
+                                                          HudRadar::PointHeading(c->GetPosition(), slot.source->GetPosition()));
+        arrow->SetAnimFrame(HudDamageDirections::Frame(direction));
+    }
 }
 
 void Hud::RenderRadar()

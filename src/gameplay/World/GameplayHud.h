@@ -24,6 +24,16 @@ public:
     bool IsStartOffered() const { return m_startOffered; }
     virtual void Update(int dt) { (void)dt; ++m_updates; }
     virtual void Render() {}
+    // The world's control update, once it is really started: the HUD turns this frame's input
+    // into its player's movement and actions (the HUD knows whether the player is alive or in
+    // a cutscene).
+    virtual void UpdatePlayerControls(int dt, bool multiplayer)
+    {
+        (void)dt;
+        (void)multiplayer;
+        ++m_playerControlUpdates;
+    }
+    int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }

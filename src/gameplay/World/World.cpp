@@ -728,9 +728,12 @@ void World::EndNukeEffect()
     m_nukeEffectRate = 0;
 }
 
-void World::UpdateControls(int)
+void World::UpdateControls(int dt)
 {
     ++m_controlUpdates;
+    GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr;
+    if (hud && IsReallyStarted())
+        hud->UpdatePlayerControls(dt, m_isMultiplayer);
 }
 
 void World::PrepareRender()

@@ -4,7 +4,9 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,14 @@ struct HudFrameTest : WeaponWorld {
             warning.clipPath = name;
             root.children.push_back(warning);
         }
+        rig.movie.clips["fps"] = {60, 20};
+        rig.movie.clips["fps.text"] = {60, 20};
+        vntools::gamedata::HudLayoutControl fps = Control(1, "Debug", 40, 20, -1, -1);
+        fps.clipPath = "fps";
+        vntools::gamedata::HudLayoutControl fpsText = Control(1, "DebugText", 0, 0, -1, -1);
+        fpsText.clipPath = "fps.text";
+        fps.children.push_back(fpsText);
+        root.children.push_back(fps);
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
@@ -136,6 +146,29 @@ TEST_F(HudFrameTest, AfterTheWorldLoadsThePlayerIsAttachedWithNoEventPending)
     EXPECT_EQ(hud.m_world, &world);
 }
 
+TEST_F(HudFrameTest, TheWorldsControlUpdateDrivesALivingPlayerOnceTheHudHasSettled)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.LoadAfterWorld(world);
+    hud.m_framesSinceIntro = Hud::kControlsSettleFrames;
+    hud.SetEvent(0);
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_FALSE(hud.m_fireNow);
+    EXPECT_TRUE(hud.DetectEvent(0, false)) << "the touches that ended the intro are not yet read";
+
+    hud.m_framesSinceIntro = Hud::kControlsSettleFrames + 1;
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_TRUE(hud.m_fireNow);
+    EXPECT_FALSE(hud.DetectEvent(0, false));
+
+    player->m_health = 0.0f;
+    hud.SetEvent(0);
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_TRUE(hud.DetectEvent(0, false)) << "a dead player's controls wait";
+    EXPECT_EQ(hud.m_playerControlUpdates, 3);
+}
+
 TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
 {
     Hud& hud = rig.hud;
@@ -183,6 +216,35 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     hud.Render();
     EXPECT_EQ(Count("timer.text: text 0:59"), 1);
     EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+TEST_F(HudFrameTest, TheFrameRateShowsOnlyWhileTheSettingsAskForIt)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    // The counter's clip as the last frame left it.
+    auto shown = [this] {
+        std::string last;
+        for (std::string const& call : rig.movie.log.calls)
+            if (call.rfind("fps: visible", 0) == 0)
+                last = call;
+        return last == "fps: visible 1";
+    };
+    hud.Render();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(Count("fps.text: text 0"), 0);
+    settings.m_showFps = true;
+    hud.Render();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(Count("fps.text: text 0"), 1) << "no application: no frames measured";
+    settings.m_showFps = false;
+    hud.Render();
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChange)

@@ -2,48 +2,29 @@
 // in its sandbox, the mission played from the campaign, and the frame read back before it is
 // presented shows the first room from the player's start (its walls in the room's colour, the
 // next rooms and the soldier in room b through the portals), not the clear colour.
-#include "gameplay/sample/SampleGame.h"
-#include "support/TempDir.h"
+#include "gameplay/sample/SampleMesaRun.h"
 
-#include "GameStart.h"
-
-#include "vnf/app/Globals.h"
-#include "vntools/LsdbDefaultEffects.h"
 #include "vntools/SampleMission.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
-#include <cmath>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace sample = vntools::sample;
-using Pixel = std::array<int, 3>;
+using sampletest::Pixel;
+using sampletest::PixelText;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-
-// The frame presented last, read back before its swap (rows from the top of the screen).
-std::vector<unsigned char> gFrame;
-
-void Capture(int)
-{
-    gFrame.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
-}
+constexpr int kWidth = sampletest::kMesaWidth;
+constexpr int kHeight = sampletest::kMesaHeight;
 
 Pixel At(int x, int y)
 {
-    std::size_t const i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return {gFrame[i], gFrame[i + 1], gFrame[i + 2]};
+    return sampletest::MesaPixel(x, y);
 }
 
 // The shaders' colours come back within a few steps (medium float precision).
@@ -57,66 +38,24 @@ bool Near(Pixel p, sample::Colour c)
 
 std::string Text(Pixel p)
 {
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    return PixelText(p);
 }
-
-void NoSleep(unsigned) {}
 
 TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
 {
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    // Read back from the pbuffer: a window's front buffer is not ours to read.
-    unsetenv("DISPLAY");
-    std::string why;
-    bool ready = false;
-    bool played = false;
     std::map<Pixel, int> colours;
     std::vector<Pixel> probes;
-    {
-        vntest::ScopedSandboxHome home;
-        std::string error;
-        ASSERT_TRUE(sample::WriteSampleData(home.DataFolder(), &error)) << error;
-        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        GameStart::Install();
-        sampletest::NoMovies menus;
-        IMenuManager::s_instance = &menus;
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::SwapObserver const oldObserver = Application::SetSwapObserver(&Capture);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
-        auto* game = new sampletest::SampleGame;
-        ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 9; ++i)
-                game->Update();
-            played = game->PlayFirstMission(why);
-            // The world hides its first frames while it settles.
-            for (int i = 0; played && i < 12; ++i)
-                game->Frame();
-            played = played && game->In(sampletest::SampleGame::kPlay);
-        }
-        if (played && gFrame.size() == static_cast<std::size_t>(kWidth * kHeight * 4)) {
-            for (int y = 0; y < kHeight; y += 8)
-                for (int x = 0; x < kWidth; x += 8)
-                    ++colours[At(x, y)];
-            probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
-                      At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
-        }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        IMenuManager::s_instance = nullptr;
-        Application::SetSwapObserver(oldObserver);
-        Application::SetSleepFunction(oldSleep);
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    }
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame&) {
+        if (!sampletest::HasMesaFrame())
+            return;
+        for (int y = 0; y < kHeight; y += 8)
+            for (int x = 0; x < kWidth; x += 8)
+                ++colours[At(x, y)];
+        probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
+                  At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
+    });
+    bool const ready = run.ready, played = run.played;
+    std::string const why = run.why;
     if (!ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(played) << why;

@@ -2,6 +2,8 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleHud.h"
+
 #include "vntools/LevelFile.h"
 #include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
@@ -173,10 +175,13 @@ SampleData MakeSampleData()
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
-                                       InData("c.metatypes")};
+                                       InData(kHudLayoutListFile), InData(kHudMovieFile), InData("c.metatypes"),
+                                       InData(kHudLayoutFile), InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
-    Pad(out.tableOnly, "bc", kMetatypesId - gd::kApplicationStateMachine - 1);
+    Pad(out.tableOnly, "bc", kHudLayoutListId - gd::kApplicationStateMachine - 1);
+    Pad(out.tableOnly, "be", kHudMovieId - kHudLayoutListId - 1);
+    Pad(out.tableOnly, "bg", kMetatypesId - kHudMovieId - 1);
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
@@ -205,7 +210,8 @@ SampleData MakeSampleData()
     for (std::size_t i = 0; i < all.size(); ++i)
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
-        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId)
+        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
+        out.Id(gd::ShortName(kHudLayoutListFile)) != kHudLayoutListId || out.Id(gd::ShortName(kHudMovieFile)) != kHudMovieId)
         return {};  // the fixed ids did not land: nothing to write
     auto const id = [&out](std::string const& file) { return out.Id(gd::ShortName(file)); };
     int const soldierModel = id("soldier.lsdb");
@@ -318,6 +324,8 @@ SampleData MakeSampleData()
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
     };
+    for (auto& [file, content] : SampleHudFiles(id))
+        bytes[file] = std::move(content);
     for (auto const& [file, content] : bytes) {
         gd::Resource const r = InData(file);
         // Scene databases and the other kinds the game finds under hashed names are stored so.
