@@ -33,6 +33,7 @@ class Character;
 class GameObject;
 class HUDEngine;
 class HudCharacterJudge;
+class HudDisplayModes;
 class HudTargetView;
 class MenuManager;
 class ObjectiveEngine;
@@ -128,8 +129,12 @@ public:
     HUDEngine* GetEngine() const { return m_engine.get(); }
     int GetCurrentLayoutIndex() const { return m_currentLayout; }
     // Switches to the scheme's layout of the hand, keeping element states and the player's
-    // arrangement of that layout; false without an engine or a layout list.
+    // arrangement of that layout, and puts the situation's display on it again (a turret's heat
+    // gauge, the gunship's or a vehicle's display, a grenade held ready); false without an
+    // engine or a layout list.
     bool ChangeHUD(int layout, bool leftHanded);
+    // The situations' switches over the live layout; null without an engine.
+    HudDisplayModes* GetDisplayModes();
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
     void RemoveHUD();
@@ -320,6 +325,7 @@ private:
     void ShowHudScreen(bool show);
 
     std::unique_ptr<HUDEngine> m_engine;
+    std::unique_ptr<HudDisplayModes> m_displayModes;
     std::unique_ptr<HudClipSource> m_movieClips;
     HudLayoutList m_layouts;
     HudElementTable m_elements;

@@ -130,7 +130,7 @@ void Hud::LoadAfterWorld(World& world)
     if (m_engine)
         m_engine->InitAll();
     else if (m_layouts.GetCount() > 0) {
-        m_engine = std::make_unique<HUDEngine>(*this);
+        SetEngine(std::make_unique<HUDEngine>(*this));
         m_engine->Push(CurrentResource(), 0);
     }
     m_damageDirections.RemoveAll();

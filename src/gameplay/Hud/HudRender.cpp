@@ -10,6 +10,7 @@
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Weapons/Weapon.h"
 
@@ -293,7 +294,9 @@ void Hud::RenderRadar()
 {
     HUDControl* radar = m_engine->FindControlByName("radar_control");
     GameSettings const* settings = GameSettings::GetInstance();
-    bool const shown = radar && m_radarAllowed && (!settings || settings->m_radar);
+    // The gunship's display takes the radar away too.
+    bool const allowed = m_radarAllowed && (!m_displayModes || m_displayModes->m_radarAllowed);
+    bool const shown = radar && allowed && (!settings || settings->m_radar);
     if (radar)
         radar->SetVisible(shown);
     if (!shown || !m_character)

@@ -1,7 +1,7 @@
 #include "vntools/SampleHud.h"
 
+#include "vntools/CustomHudFile.h"
 #include "vntools/HudLayoutFile.h"
-#include "vntools/LevelFile.h"
 #include "vntools/StateMachineFile.h"
 
 #include "swfwriter/As2Assembler.h"
@@ -175,17 +175,12 @@ std::string Layout(int fireMachine)
     return gd::HudLayoutFile(root);
 }
 
-// One layout, the same for both hands: the right-handed ids, then the left-handed ones.
-std::string LayoutList(int layout)
-{
-    return gd::LevelWriter().Ints({layout}).Ints({layout}).Data();
-}
-
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id)
 {
-    return {{kHudLayoutListFile, LayoutList(id(kHudLayoutFile))},
+    return {// One layout, the same for both hands.
+            {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLayoutFile)})},
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile))},
             // The fire button raises the fire event (0) while pressed.
