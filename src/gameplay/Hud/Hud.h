@@ -4,6 +4,7 @@
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
 #include "Hud/Aim/HudAutoAim.h"
+#include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudShotResolver.h"
 #include "Hud/Aim/HudTriggerShot.h"
 #include "Hud/Layout/HudClip.h"
@@ -18,6 +19,7 @@
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
+#include "Level/CheckPointPlayer.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -39,7 +41,7 @@ class MenuManager;
 class ObjectiveEngine;
 class ReticleWeapon;
 
-class Hud : public GameplayHud {
+class Hud : public GameplayHud, public CheckPointHud {
 public:
     using Vec = HUDControl::Vec;
     static constexpr int kEventCount = 42;
@@ -144,8 +146,8 @@ public:
     void DesactivateElement(int id) override;
     void StartBlink(int id, bool optional) { m_elements.StartBlink(id, optional); }
     void StopBlink(int id) { m_elements.StopBlink(id); }
-    void SetHudElementState(int id, int state);
-    int GetHudElementState(int id) const { return m_elements.GetState(id); }
+    void SetHudElementState(int id, int state) override;
+    int GetHudElementState(int id) const override { return m_elements.GetState(id); }
     HudElementTable& GetElements() { return m_elements; }
 
     // The player's arrangement of the live layout, in the save folder (ending with a separator;
@@ -213,6 +215,8 @@ public:
     // Blip i's clip inside the radar's clip; twips per radar unit.
     static std::string RadarClipName(int blip);
     static constexpr float kRadarScale = 1600.0f;
+    // The compass ring's frame for the player's heading (radians): whole degrees in 0 to 360.
+    static int CompassFrame(float heading);
     // Last values sent to the clips: a method runs only when its arguments change.
     int m_lastObjectiveHealth = -1;
     int m_lastMagazine = -1, m_lastReserve = -1;
@@ -279,6 +283,21 @@ public:
     void UpdateCameraMovement(int ms, bool viewLocked);
     // The view's pitch; the first-person arms take it when they are attached.
     float m_cameraPitch = 0.0f;
+    // The ranges level scripts confine the view to: look limit 0 the pitch, 1 the yaw (a
+    // negative half-range: free). A limit's centre is relative to what the player rides on.
+    HudCamera::Constraint m_lookLimits[2];
+    float GetLookLimitRange(int limit) const override;
+    float GetLookLimitCentre(int limit) const override;
+    void SetLookLimitRange(int limit, float halfRange) override;
+    void SetLookLimitCentre(int limit, float centre) override;
+    // Stops turning the view to the limit's centre; a blend time of 0 or more becomes the next
+    // recentring's.
+    void ClearLookLimitRecentre(int limit, int blendMs) override;
+    // The checkpoint's side of the HUD: a restart in place leaves no touch, event or arrow.
+    void OnRestart() override;
+    // The in-game menu's checklist after a checkpoint (the labels live in the in-game movie,
+    // which the HUD does not reach yet: nothing is shown).
+    void InitMissionObjectiveDisplay(int done) override;
     // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
     lumora::core::vector2df m_cameraInput{0, 0};
     lumora::core::vector2df m_lastCameraInput{0, 0};
@@ -355,5 +374,6 @@ private:
     HudMessageClip m_messageClip;
     HudMessageQueues m_messages{m_messageClip};
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
+    std::unique_ptr<HudClip> m_compassClip;
     bool m_radarClipsResolved = false;
 };

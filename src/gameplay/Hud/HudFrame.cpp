@@ -26,6 +26,7 @@
 #include "vecta/display/Root.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -434,15 +435,22 @@ void Hud::UpdateCameraControls(int ms)
 
 void Hud::UpdateCameraMovement(int ms, bool viewLocked)
 {
-    (void)ms;
     Character* c = m_character;
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
-    float const lo = viewLocked ? 0.0f : -1.3962634f;
-    float const hi = viewLocked ? 0.0f : 1.2217305f;
-    float pitch = m_cameraPitch - m_cameraInput.X * k;
-    float yaw = c->GetRotation().Y + m_cameraInput.Y * k;
+    float lo = viewLocked ? 0.0f : -1.3962634f;
+    float hi = viewLocked ? 0.0f : 1.2217305f;
+    // The look limits widen the pitch's limits and hold the view within their ranges.
+    Thumbstick const* stick =
+        m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_camera")) : nullptr;
+    bool const touched = stick && stick->HasTouch();
+    GameObject const* ridden = c->m_followObject;
+    GameObject::vec3 const base = ridden ? ridden->GetRotation() : GameObject::vec3(0, 0, 0);
+    float pitch = HudCamera::Constrain(m_cameraPitch, -m_cameraInput.X * k, m_lookLimits[0], base.X, touched, ms, lo, hi);
+    float yawLo = 0.0f, yawHi = 0.0f;
+    float yaw =
+        HudCamera::Constrain(c->GetRotation().Y, m_cameraInput.Y * k, m_lookLimits[1], base.Y, touched, ms, yawLo, yawHi);
     pitch = std::clamp(pitch, lo, hi);
     yaw = HudCamera::WrapPi(yaw);
     if (viewLocked)
@@ -451,6 +459,52 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
+}
+
+float Hud::GetLookLimitRange(int limit) const
+{
+    return limit == 0 || limit == 1 ? m_lookLimits[limit].halfRange : -1.0f;
+}
+
+float Hud::GetLookLimitCentre(int limit) const
+{
+    return limit == 0 || limit == 1 ? m_lookLimits[limit].centre : 0.0f;
+}
+
+void Hud::SetLookLimitRange(int limit, float halfRange)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    // Any negative or non-finite range frees the view.
+    m_lookLimits[limit].halfRange = std::isfinite(halfRange) && halfRange >= 0.0f ? halfRange : -1.0f;
+}
+
+void Hud::SetLookLimitCentre(int limit, float centre)
+{
+    if (limit == 0 || limit == 1)
+        m_lookLimits[limit].centre = std::isfinite(centre) ? HudCamera::WrapPi(centre) : 0.0f;
+}
+
+void Hud::ClearLookLimitRecentre(int limit, int blendMs)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    m_lookLimits[limit].recentring = false;
+    if (blendMs >= 0)
+        m_lookLimits[limit].blendTime = blendMs;
+}
+
+void Hud::OnRestart()
+{
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    m_damageDirections.RemoveAll();
+}
+
+void Hud::InitMissionObjectiveDisplay(int done)
+{
+    (void)done;
 }
 
 void Hud::UpdateActions(int ms)

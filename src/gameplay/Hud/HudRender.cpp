@@ -347,6 +347,22 @@ void Hud::RenderRadar()
         blip->SetMember("_alpha", static_cast<double>(b.life));
         blip->SetMember("_rotation", static_cast<double>(b.rotation));
     }
+    if (m_compassClip)
+        m_compassClip->GotoFrame(CompassFrame(player.GetRotation().Y));
+}
+
+int Hud::CompassFrame(float heading)
+{
+    // A broken heading shows north; one of many turns is first brought within two.
+    float degrees = std::isfinite(heading) ? heading * 57.295776f : 0.0f;
+    if (std::fabs(degrees) > 720.0f)
+        degrees = std::fmod(degrees, 360.0f);
+    int frame = static_cast<int>(degrees);
+    while (frame < 0)
+        frame += 360;
+    while (frame > 360)
+        frame -= 360;
+    return frame;
 }
 
 std::string Hud::RadarClipName(int blip)
@@ -368,6 +384,7 @@ void Hud::ResolveRadarClips(HUDControl const& radar)
         return;
     for (int i = 0; i < HudRadar::kBlips; ++i)
         m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
+    m_compassClip = m_clipSource->FindClip((swf->GetClipPath() + ".contour").c_str());
     m_radarClipsResolved = true;
 }
 

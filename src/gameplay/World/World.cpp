@@ -1,5 +1,6 @@
 #include "World/World.h"
 
+#include "Level/CheckPointPlayer.h"
 #include "Level/CurtainManager.h"
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
@@ -892,6 +893,8 @@ void World::LinkCheckPoint()
     links.music = m_music.get();
     links.sun = m_environment ? &m_environment->m_sun : nullptr;
     links.gameplay = m_gameplay;
+    // The game's HUD keeps the view's look limits and its element states in the checkpoint.
+    links.hud = m_gameplay ? dynamic_cast<CheckPointHud*>(m_gameplay->GetHud()) : nullptr;
     links.objectives = m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr;
     links.screenEffects = m_gameplay ? &m_gameplay->GetScreenEffects() : nullptr;
     int chapterIndex = -1, sectionIndex = -1;

@@ -60,6 +60,7 @@ public:
         Log(std::string(m) + "(" + args + ")");
     }
     bool IsPlaying() const override { return playing; }
+    void GotoFrame(int frame) override { Log("goto " + Num(frame)); }
     void SetText(char const* text, bool html) override { Log(std::string(html ? "html " : "text ") + text); }
     Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }
     void GetParentWorldPosition(float& x, float& y) const override { x = y = 0; }
