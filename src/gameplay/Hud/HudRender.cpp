@@ -259,7 +259,14 @@ void Hud::Render()
     }
 
     RenderWeaponPanel();
+    // While the player shoots, the camera's recoil lifts the targetter for this draw only.
+    HUDControl* targetter = m_engine->FindControlByName("ReticleTargetter");
+    float const recoil = targetter && c->IsPerformingAction_Shoot() ? GetTargetView().RecoilOffset(*c) : 0.0f;
+    if (recoil != 0.0f)
+        targetter->SetAbsolutePosition(targetter->GetAbsolutePosition() - Vec(0.0f, recoil));
     m_engine->Render(1.0f);
+    if (recoil != 0.0f)
+        targetter->SetAbsolutePosition(targetter->GetAbsolutePosition() + Vec(0.0f, recoil));
     RenderDamageDirections();
     RenderGrenadeWarnings();
     RenderRadar();

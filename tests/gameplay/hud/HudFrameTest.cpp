@@ -57,6 +57,10 @@ struct HudFrameTest : WeaponWorld {
         fpsText.clipPath = "fps.text";
         fps.children.push_back(fpsText);
         root.children.push_back(fps);
+        rig.movie.clips["targetter"] = {40, 40};
+        vntools::gamedata::HudLayoutControl targetter = Control(1, "ReticleTargetter", 480, 320, -1, -1);
+        targetter.clipPath = "targetter";
+        root.children.push_back(targetter);
         rig.movie.clips["radar"] = {80, 80};
         rig.movie.clips["radar.contour"] = {80, 80};
         vntools::gamedata::HudLayoutControl radar = Control(1, "radar_control", 40, 40, -1, -1);
@@ -325,6 +329,29 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
     for (Case const& c : cases)
         EXPECT_EQ(Hud::CompassFrame(c.degrees / 57.295776f), c.frame) << c.degrees;
     EXPECT_EQ(Hud::CompassFrame(std::nanf("")), 0);
+}
+
+TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
+{
+    struct RecoilView : CameraView {
+        float RecoilOffset(Character const&) const override { return 10.0f; }
+    } view;
+    Hud& hud = rig.hud;
+    hud.SetTargetView(&view);
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    HUDControl* targetter = hud.GetEngine()->FindControlByName("ReticleTargetter");
+    HUDControl::Vec const home = targetter->GetAbsolutePosition();
+    hud.Render();
+    EXPECT_EQ(Count("targetter: pos 9600,6200"), 0) << "not shooting: drawn where it stands";
+
+    player->m_action = Character::ACTION_SHOOT;
+    hud.Render();
+    EXPECT_EQ(Count("targetter: pos 9600,6200"), 1) << "drawn 10 units up";
+    EXPECT_EQ(targetter->GetAbsolutePosition(), home) << "and back after the draw";
+    hud.SetTargetView(nullptr);
 }
 
 TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChange)
