@@ -37,7 +37,9 @@ class HUDEngine;
 class HudCharacterJudge;
 class HudDisplayModes;
 class HudTargetView;
+class MenuAmmos;
 class MenuManager;
+class MenuTrophy;
 class ObjectiveEngine;
 class ReticleWeapon;
 
@@ -230,6 +232,11 @@ public:
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
     // A pickup shown by the ammunition overlay.
     void ShowAmmos(int kind, int amount);
+    // An unlocked trophy's pop-up (its picture and text).
+    void ShowTrophy(int picture, int textId);
+    // The in-game movie's overlay screens; null without them.
+    MenuTrophy* GetTrophyOverlay() const;
+    MenuAmmos* GetAmmoOverlay() const;
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 

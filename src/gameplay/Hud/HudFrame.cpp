@@ -15,6 +15,8 @@
 #include "Hud/Input/TouchScreenBase.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Layout/HudLogicalBox.h"
+#include "Hud/Overlays/MenuAmmos.h"
+#include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
@@ -75,6 +77,22 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
         return;
     m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
     m_menus->Update(0);
+    // The trophy pop-up and the ammunition notices are screens of the in-game movie; a movie
+    // without their clips keeps none (the manager owns what it registered).
+    auto overlay = [this](MenuBase* screen) {
+        m_menus->RegisterMenu(screen, MenuManager::kAllMovies);
+        if (screen->IsRegistered())
+            return true;
+        delete screen;
+        return false;
+    };
+    if (!GetTrophyOverlay())
+        overlay(new MenuTrophy);
+    if (!GetAmmoOverlay()) {
+        auto* ammos = new MenuAmmos;
+        if (overlay(ammos))
+            ammos->Init();
+    }
     SetInInGameMenu(true);
     if (m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
@@ -286,9 +304,28 @@ void Hud::ShowAmmos(int kind, int amount)
     // The character keeps no grenade maximum yet: a grenade pickup is never "full".
     HudPickupNotice::Notice const n = HudPickupNotice::Of(
         kind, amount, [c](int type) { return c && CharacterInventory(*c).IsFullOfAmmo(type); }, nullptr);
-    // The overlay's labels show nothing of a notice yet; they are always free.
-    if (n.shown)
+    if (!n.shown)
+        return;
+    if (MenuAmmos* ammos = GetAmmoOverlay())
+        ammos->StartAmmoDisplay(n.kind, n.amount);
+    else
         m_ammoNotices.Start(n.kind, n.amount, true);
+}
+
+void Hud::ShowTrophy(int picture, int textId)
+{
+    if (MenuTrophy* trophies = GetTrophyOverlay())
+        trophies->StartTrophyDisplay(picture, textId);
+}
+
+MenuTrophy* Hud::GetTrophyOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuTrophy*>(m_menus->GetMenuByName("ACHIEVEMENTS", MenuManager::kAllMovies)) : nullptr;
+}
+
+MenuAmmos* Hud::GetAmmoOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuAmmos*>(m_menus->GetMenuByName("AMMO", MenuManager::kAllMovies)) : nullptr;
 }
 
 void Hud::RequestCutsceneSkip()
@@ -335,8 +372,14 @@ void Hud::Update(int ms)
     }
     if (m_menus && !(m_world && m_world->m_skippingCutscene))
         m_menus->Update(ms);
-    HudAmmoNotices::Notice notice;
-    m_ammoNotices.Update(ms, true, notice);
+    if (MenuTrophy* trophies = GetTrophyOverlay())
+        trophies->Update(ms);
+    if (MenuAmmos* ammos = GetAmmoOverlay()) {
+        ammos->Update(ms);
+    } else {
+        HudAmmoNotices::Notice notice;
+        m_ammoNotices.Update(ms, true, notice);
+    }
     if (m_multiplayer) {
         if (!m_messageClipHandle && m_clipSource) {
             m_messageClipHandle = m_clipSource->FindClip("MultiMessages");

@@ -1,0 +1,106 @@
+// The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
+// the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
+// and text for 2 s while a second one waits; a pickup's notice goes to a free label.
+#include "HudTestSupport.h"
+
+#include "gameplay/menus/MenuTestSupport.h"
+#include "Hud/Overlays/MenuAmmos.h"
+#include "Hud/Overlays/MenuTrophy.h"
+#include "Menus/ClipMember.h"
+#include "Menus/MenuManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kInGameMovie = 11221;
+
+class HudOverlayScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager = std::make_unique<MenuManager>(&env);
+        menutest::Screen trophies{"ACHIEVEMENTS", {0, 0, 255, 255}};
+        // function setAchievement(p, t) { this.picture = p; this.text = t; }
+        swfwriter::As2Assembler a;
+        a.defineFunction("setAchievement", {"p", "t"});
+        a.pushString("this").op(0x1C).pushString("picture").pushString("p").op(0x1C).op(0x4F);
+        a.pushString("this").op(0x1C).pushString("text").pushString("t").op(0x1C).op(0x4F);
+        a.endFunction();
+        trophies.script = a.finish();
+        menutest::Screen ammos{"AMMO", {0, 255, 0, 255}};
+        env.paths[kInGameMovie] = dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos})));
+        hud.SetMenuManager(manager.get());
+    }
+    void TearDown() override
+    {
+        hud.SetMenuManager(nullptr);
+        manager.reset();
+    }
+    double Member(char const* name)
+    {
+        double v = -1;
+        ClipMember::GetNumber(manager->GetRoot(kInGameMovie)->find("ACHIEVEMENTS", vecta::CharacterHandle()), name, v);
+        return v;
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> manager;
+    Hud hud{hudtest::ReferenceScreen()};
+};
+
+} // namespace
+
+TEST_F(HudOverlayScreensTest, ATrophyShowsForTwoSecondsWhileTheNextWaits)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuTrophy* trophies = hud.GetTrophyOverlay();
+    ASSERT_NE(trophies, nullptr);
+    EXPECT_FALSE(trophies->IsVisible());
+
+    hud.ShowTrophy(3, 77);
+    EXPECT_TRUE(trophies->IsVisible());
+    EXPECT_EQ(Member("picture"), 3);
+    EXPECT_EQ(trophies->GetTextId(), 77);
+    // A second trophy while the first is up waits its turn.
+    hud.ShowTrophy(5, 78);
+    EXPECT_EQ(Member("picture"), 3);
+    EXPECT_EQ(trophies->GetPopup().Queued(), 1u);
+
+    hud.Update(1900);
+    EXPECT_EQ(trophies->GetPopup().GetState(), HudTrophyPopup::kShown);
+    hud.Update(100);
+    EXPECT_EQ(trophies->GetPopup().GetState(), HudTrophyPopup::kHiding);
+    EXPECT_EQ(trophies->getStatus(), MenuBase::kHiding) << "the screen plays its hiding";
+}
+
+TEST_F(HudOverlayScreensTest, APickupsNoticeGoesToAFreeLabelAndALoadRegistersEachScreenOnce)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuAmmos* ammos = hud.GetAmmoOverlay();
+    ASSERT_NE(ammos, nullptr);
+    EXPECT_TRUE(ammos->IsVisible()) << "the notices' screen stays up";
+    hud.ShowAmmos(1, 30);
+    EXPECT_EQ(ammos->GetDisplayed(), 1);
+    hud.ShowAmmos(8, 1);
+    EXPECT_EQ(ammos->GetDisplayed(), 1) << "kind 8 shows nothing";
+
+    // A second load of the same movie keeps the screens it has.
+    hud.QuickLoadBeforeWorld(false);
+    EXPECT_EQ(hud.GetAmmoOverlay(), ammos);
+    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 2u);
+}
+
+TEST_F(HudOverlayScreensTest, AMovieWithoutTheClipsHasNoOverlays)
+{
+    env.paths[kInGameMovie] = dir.Write("plain.swf", menutest::Text(menutest::ScreensMovie({{"menu_IGM", {9, 9, 9, 255}}})));
+    hud.QuickLoadBeforeWorld(false);
+    EXPECT_EQ(hud.GetTrophyOverlay(), nullptr);
+    EXPECT_EQ(hud.GetAmmoOverlay(), nullptr);
+    hud.ShowTrophy(1, 1);
+    hud.ShowAmmos(1, 30);
+    hud.Update(33);
+}
