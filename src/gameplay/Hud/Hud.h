@@ -38,6 +38,7 @@ class HudCharacterJudge;
 class HudDisplayModes;
 class HudTargetView;
 class MenuAmmos;
+class MenuDialog;
 class MenuManager;
 class MenuTrophy;
 class ObjectiveEngine;
@@ -237,6 +238,11 @@ public:
     // The in-game movie's overlay screens; null without them.
     MenuTrophy* GetTrophyOverlay() const;
     MenuAmmos* GetAmmoOverlay() const;
+    MenuDialog* GetDialogOverlay() const;
+    // Radio dialog from level scripts (single player).
+    void SetDialogFace(int face);
+    void StartDialog(int textId);
+    void StopDialog();
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
@@ -349,6 +355,8 @@ private:
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
     void ShowHudScreen(bool show);
+    // Registers the overlay screens the loaded movies have and the HUD lacks.
+    void RegisterOverlays();
 
     std::unique_ptr<HUDEngine> m_engine;
     std::unique_ptr<HudDisplayModes> m_displayModes;

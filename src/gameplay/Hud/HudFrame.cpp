@@ -16,6 +16,7 @@
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Overlays/MenuAmmos.h"
+#include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
@@ -77,22 +78,7 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
         return;
     m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
     m_menus->Update(0);
-    // The trophy pop-up and the ammunition notices are screens of the in-game movie; a movie
-    // without their clips keeps none (the manager owns what it registered).
-    auto overlay = [this](MenuBase* screen) {
-        m_menus->RegisterMenu(screen, MenuManager::kAllMovies);
-        if (screen->IsRegistered())
-            return true;
-        delete screen;
-        return false;
-    };
-    if (!GetTrophyOverlay())
-        overlay(new MenuTrophy);
-    if (!GetAmmoOverlay()) {
-        auto* ammos = new MenuAmmos;
-        if (overlay(ammos))
-            ammos->Init();
-    }
+    RegisterOverlays();
     SetInInGameMenu(true);
     if (m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
@@ -117,7 +103,31 @@ void Hud::LoadBeforeWorld(bool multiplayer)
         }
         ShowHudScreen(false);
     }
+    RegisterOverlays();
     m_menus->Update(0);
+}
+
+void Hud::RegisterOverlays()
+{
+    if (!m_menus)
+        return;
+    // A movie without an overlay's clip keeps none (the manager owns what it registered).
+    auto overlay = [this](MenuBase* screen) {
+        m_menus->RegisterMenu(screen, MenuManager::kAllMovies);
+        if (screen->IsRegistered())
+            return true;
+        delete screen;
+        return false;
+    };
+    if (!GetTrophyOverlay())
+        overlay(new MenuTrophy);
+    if (!GetAmmoOverlay()) {
+        auto* ammos = new MenuAmmos;
+        if (overlay(ammos))
+            ammos->Init();
+    }
+    if (!m_multiplayer && !GetDialogOverlay())
+        overlay(new MenuDialog([this] { return IsInCutscene(); }));
 }
 
 void Hud::ShowHudScreen(bool show)
@@ -192,6 +202,8 @@ void Hud::ResetHud()
 void Hud::StartReloadCheckpoint()
 {
     m_radar.Clear();
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->Suppress();
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
@@ -323,6 +335,29 @@ MenuTrophy* Hud::GetTrophyOverlay() const
     return m_menus ? dynamic_cast<MenuTrophy*>(m_menus->GetMenuByName("ACHIEVEMENTS", MenuManager::kAllMovies)) : nullptr;
 }
 
+MenuDialog* Hud::GetDialogOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuDialog*>(m_menus->GetMenuByName("DIALOG", MenuManager::kAllMovies)) : nullptr;
+}
+
+void Hud::SetDialogFace(int face)
+{
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->SetDialogFace(face);
+}
+
+void Hud::StartDialog(int textId)
+{
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->StartDialog(textId);
+}
+
+void Hud::StopDialog()
+{
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->StopDialog();
+}
+
 MenuAmmos* Hud::GetAmmoOverlay() const
 {
     return m_menus ? dynamic_cast<MenuAmmos*>(m_menus->GetMenuByName("AMMO", MenuManager::kAllMovies)) : nullptr;
@@ -374,6 +409,8 @@ void Hud::Update(int ms)
         m_menus->Update(ms);
     if (MenuTrophy* trophies = GetTrophyOverlay())
         trophies->Update(ms);
+    if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
+        dialog->Update(ms);
     if (MenuAmmos* ammos = GetAmmoOverlay()) {
         ammos->Update(ms);
     } else {

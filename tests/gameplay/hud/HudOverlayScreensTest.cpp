@@ -1,10 +1,12 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
-// and text for 2 s while a second one waits; a pickup's notice goes to a free label.
+// and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
+// line stays for the time its length gives.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
 #include "Hud/Overlays/MenuAmmos.h"
+#include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuManager.h"
@@ -31,7 +33,9 @@ protected:
         a.endFunction();
         trophies.script = a.finish();
         menutest::Screen ammos{"AMMO", {0, 255, 0, 255}};
-        env.paths[kInGameMovie] = dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos})));
+        menutest::Screen dialog{"DIALOG", {255, 0, 0, 255}};
+        dialog.widgets = {{"mc_dialog", "text_dialog", {}}};
+        env.paths[kInGameMovie] = dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos, dialog})));
         hud.SetMenuManager(manager.get());
     }
     void TearDown() override
@@ -91,7 +95,7 @@ TEST_F(HudOverlayScreensTest, APickupsNoticeGoesToAFreeLabelAndALoadRegistersEac
     // A second load of the same movie keeps the screens it has.
     hud.QuickLoadBeforeWorld(false);
     EXPECT_EQ(hud.GetAmmoOverlay(), ammos);
-    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 2u);
+    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 3u);
 }
 
 TEST_F(HudOverlayScreensTest, AMovieWithoutTheClipsHasNoOverlays)
@@ -103,4 +107,44 @@ TEST_F(HudOverlayScreensTest, AMovieWithoutTheClipsHasNoOverlays)
     hud.ShowTrophy(1, 1);
     hud.ShowAmmos(1, 30);
     hud.Update(33);
+}
+
+TEST_F(HudOverlayScreensTest, ARadioLineStaysForItsTimeAndACheckpointReloadKeepsItAway)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuDialog* dialog = hud.GetDialogOverlay();
+    ASSERT_NE(dialog, nullptr);
+    hud.StartDialog(12);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(dialog->getStatus(), MenuBase::kShown);
+    EXPECT_TRUE(dialog->GetLine().IsRunning());
+    EXPECT_EQ(dialog->GetLine().GetDuration(), 3000) << "a short line";
+    // The movie's own stop is the HUD's to decide.
+    dialog->OnFSCommand("StopDialog", "");
+    hud.Update(2999);
+    EXPECT_TRUE(dialog->GetLine().IsRunning());
+    hud.Update(1);
+    EXPECT_FALSE(dialog->GetLine().IsRunning());
+    EXPECT_EQ(dialog->getStatus(), MenuBase::kHiding);
+
+    // A line cut by a checkpoint reload does not come back when the game resumes.
+    hud.StartDialog(12);
+    dialog->Pause();
+    EXPECT_FALSE(dialog->IsVisible());
+    hud.StartReloadCheckpoint();
+    dialog->Unpause();
+    EXPECT_FALSE(dialog->IsVisible());
+    hud.StartDialog(12);
+    dialog->Pause();
+    dialog->Unpause();
+    EXPECT_TRUE(dialog->IsVisible());
+}
+
+TEST_F(HudOverlayScreensTest, AMatchHasNoRadioDialog)
+{
+    env.paths[11220] = env.paths[kInGameMovie];
+    hud.QuickLoadBeforeWorld(true);
+    EXPECT_EQ(hud.GetDialogOverlay(), nullptr);
+    EXPECT_NE(hud.GetTrophyOverlay(), nullptr);
+    hud.StartDialog(12);
 }
