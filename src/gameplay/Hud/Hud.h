@@ -39,6 +39,7 @@ class HudDisplayModes;
 class HudTargetView;
 class MenuAmmos;
 class MenuDialog;
+class MenuHUD;
 class MenuManager;
 class MenuTrophy;
 class ObjectiveEngine;
@@ -239,6 +240,12 @@ public:
     MenuTrophy* GetTrophyOverlay() const;
     MenuAmmos* GetAmmoOverlay() const;
     MenuDialog* GetDialogOverlay() const;
+    MenuHUD* GetHintOverlay() const;
+    // Tutorial hints and the checkpoint notice (single player).
+    void ShowHint(int stringId);
+    void HideHint();
+    void ShowCheckPtHint() override;
+    void HideCheckPtHint();
     // Radio dialog from level scripts (single player).
     void SetDialogFace(int face);
     void StartDialog(int textId);

@@ -17,6 +17,7 @@
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Overlays/MenuAmmos.h"
 #include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuHUD.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
@@ -128,6 +129,20 @@ void Hud::RegisterOverlays()
     }
     if (!m_multiplayer && !GetDialogOverlay())
         overlay(new MenuDialog([this] { return IsInCutscene(); }));
+    if (!m_multiplayer && !GetHintOverlay()) {
+        MenuHUD::Hooks hooks;
+        hooks.inCutscene = [this] { return IsInCutscene(); };
+        hooks.skipButton = [this](bool on) {
+            if (HUDControl* skip = m_engine ? m_engine->FindControlByName("skip_hints") : nullptr) {
+                if (on)
+                    skip->Activate();
+                else
+                    skip->DeActivate();
+                skip->SetVisible(on);
+            }
+        };
+        overlay(new MenuHUD(std::move(hooks)));
+    }
 }
 
 void Hud::ShowHudScreen(bool show)
@@ -340,6 +355,35 @@ MenuDialog* Hud::GetDialogOverlay() const
     return m_menus ? dynamic_cast<MenuDialog*>(m_menus->GetMenuByName("DIALOG", MenuManager::kAllMovies)) : nullptr;
 }
 
+MenuHUD* Hud::GetHintOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuHUD*>(m_menus->GetMenuByName("HUD", MenuManager::kAllMovies)) : nullptr;
+}
+
+void Hud::ShowHint(int stringId)
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->ShowHint(stringId);
+}
+
+void Hud::HideHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->HideHint();
+}
+
+void Hud::ShowCheckPtHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->ShowCheckPtHint();
+}
+
+void Hud::HideCheckPtHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->HideCheckPtHint();
+}
+
 void Hud::SetDialogFace(int face)
 {
     if (MenuDialog* dialog = GetDialogOverlay())
@@ -348,6 +392,10 @@ void Hud::SetDialogFace(int face)
 
 void Hud::StartDialog(int textId)
 {
+    // A hint on screen keeps the radio quiet.
+    MenuHUD const* hints = GetHintOverlay();
+    if (hints && hints->GetPanel().GetState() == HudHintPanel::kShown)
+        return;
     if (MenuDialog* dialog = GetDialogOverlay())
         dialog->StartDialog(textId);
 }
@@ -411,6 +459,8 @@ void Hud::Update(int ms)
         trophies->Update(ms);
     if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
         dialog->Update(ms);
+    if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
+        hints->Update(ms);
     if (MenuAmmos* ammos = GetAmmoOverlay()) {
         ammos->Update(ms);
     } else {

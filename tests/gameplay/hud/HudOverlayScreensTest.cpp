@@ -1,13 +1,15 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
-// line stays for the time its length gives.
+// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
 #include "Hud/Overlays/MenuAmmos.h"
 #include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuHUD.h"
 #include "Hud/Overlays/MenuTrophy.h"
+#include "Data/GameSettings.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuManager.h"
 
@@ -35,7 +37,10 @@ protected:
         menutest::Screen ammos{"AMMO", {0, 255, 0, 255}};
         menutest::Screen dialog{"DIALOG", {255, 0, 0, 255}};
         dialog.widgets = {{"mc_dialog", "text_dialog", {}}};
-        env.paths[kInGameMovie] = dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos, dialog})));
+        menutest::Screen hints{"HUD", {255, 255, 0, 255}};
+        hints.widgets = {{"mc_hint", "text_hint", {}}, {"mc_objective", "mark", {}}, {"mc_checkpointSaved", "mark", {}}};
+        env.paths[kInGameMovie] =
+            dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos, dialog, hints})));
         hud.SetMenuManager(manager.get());
     }
     void TearDown() override
@@ -95,7 +100,7 @@ TEST_F(HudOverlayScreensTest, APickupsNoticeGoesToAFreeLabelAndALoadRegistersEac
     // A second load of the same movie keeps the screens it has.
     hud.QuickLoadBeforeWorld(false);
     EXPECT_EQ(hud.GetAmmoOverlay(), ammos);
-    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 3u);
+    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 4u);
 }
 
 TEST_F(HudOverlayScreensTest, AMovieWithoutTheClipsHasNoOverlays)
@@ -147,4 +152,37 @@ TEST_F(HudOverlayScreensTest, AMatchHasNoRadioDialog)
     EXPECT_EQ(hud.GetDialogOverlay(), nullptr);
     EXPECT_NE(hud.GetTrophyOverlay(), nullptr);
     hud.StartDialog(12);
+}
+
+TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuHUD* hints = hud.GetHintOverlay();
+    MenuDialog* dialog = hud.GetDialogOverlay();
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetVisible(true);
+    hud.ShowHint(5);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kShown);
+    EXPECT_FALSE(dialog->IsVisible()) << "the hint takes the dialog's place";
+    hud.StartDialog(12);
+    EXPECT_FALSE(dialog->GetLine().IsRunning()) << "no radio over a hint";
+
+    hud.Update(9999);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    hud.Update(1);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    EXPECT_TRUE(dialog->IsVisible());
+    hud.StartDialog(12);
+    EXPECT_TRUE(dialog->GetLine().IsRunning());
+
+    // The hints setting off: none shows.
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    settings.m_hints = false;
+    hud.ShowHint(6);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    hud.ShowCheckPtHint();
+    hud.HideCheckPtHint();
 }
