@@ -20,6 +20,7 @@
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
 #include "Level/CheckPointPlayer.h"
+#include "Level/ObjectiveEngine.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -45,7 +46,7 @@ class MenuTrophy;
 class ObjectiveEngine;
 class ReticleWeapon;
 
-class Hud : public GameplayHud, public CheckPointHud {
+class Hud : public GameplayHud, public CheckPointHud, public ObjectiveHud {
 public:
     using Vec = HUDControl::Vec;
     static constexpr int kEventCount = 42;
@@ -246,6 +247,12 @@ public:
     void HideHint();
     void ShowCheckPtHint() override;
     void HideCheckPtHint();
+    // The new current objective: its title and description on the hint overlay, its
+    // animation replayed when its text changed.
+    void SwitchObjective(Objective* current) override;
+    // The objective's marker tag belongs to the name-tag overlay, which the HUD lacks yet.
+    void UpdateObjectiveIndicator() override {}
+    Objective* GetCurrentObjective() const { return m_currentObjective; }
     // Radio dialog from level scripts (single player).
     void SetDialogFace(int face);
     void StartDialog(int textId);
@@ -377,6 +384,7 @@ private:
     HudClipSource* m_clipSource = nullptr;
 
     MenuManager* m_menus = nullptr;
+    Objective* m_currentObjective = nullptr;
     ObjectiveEngine* m_objectives = nullptr;
     int m_viewportWidth = kDesignWidth;
     int m_viewportHeight = kDesignHeight;

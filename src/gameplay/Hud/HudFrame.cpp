@@ -384,6 +384,16 @@ void Hud::HideCheckPtHint()
         hints->HideCheckPtHint();
 }
 
+void Hud::SwitchObjective(Objective* current)
+{
+    m_currentObjective = current;
+    MenuHUD* hints = GetHintOverlay();
+    if (!current || !hints)
+        return;
+    hints->SetObjectiveText(current->Node().titleTextId, current->Node().descriptionTextId);
+    hints->StartObjective();
+}
+
 void Hud::SetDialogFace(int face)
 {
     if (MenuDialog* dialog = GetDialogOverlay())

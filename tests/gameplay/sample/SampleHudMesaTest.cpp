@@ -103,6 +103,7 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
     int roundsBefore = -1, roundsAfter = -1;
     float healthBefore = -1, healthAfter = -1, maxHealth = -1;
     std::string missing;
+    bool hudFollowsObjective = false;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         ::Gameplay* gameplay = game.Game();
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
@@ -110,8 +111,10 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
         Character* player = world ? Character::Cast(world->m_player) : nullptr;
         Character* target = nullptr;
         if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
-            if (Objective* o = objectives->GetObjective(-1))
+            if (Objective* o = objectives->GetObjective(-1)) {
                 target = Character::Cast(o->GetTarget());
+                hudFollowsObjective = hud && hud->GetCurrentObjective() == o;
+            }
         if (!hud || !player || !target || !sampletest::HasMesaFrame()) {
             missing = !hud ? "no HUD" : !player ? "no player" : !target ? "no objective target" : "no frame";
             return;
@@ -153,6 +156,7 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(played) << why;
     ASSERT_TRUE(seen && seenAfter) << missing;
+    EXPECT_TRUE(hudFollowsObjective) << "the objectives tell the HUD of the current one";
 
     // soldier_b unhurt: the bar runs its whole length, the fire button, reticle and radar stand
     // where the layout puts them, soldier_b's blip is ahead.
