@@ -196,6 +196,9 @@ public:
     // movie's screen "menu_newHUD", which shows while no in-game menu is up.
     void SetMenuManager(MenuManager* menus) { m_menus = menus; }
     void SetInInGameMenu(bool on) override;
+    // The overlays' glyphs rasterised before play: their glyph fields show their glyph sets for
+    // the preload and get their texts back afterwards, as does the ammunition count.
+    void PreloadGameplayGlyphs() override;
     MenuManager* GetMenuManager() const { return m_menus; }
     // The objectives whose protected target the target health bar follows (null: the level's
     // gameplay state's).

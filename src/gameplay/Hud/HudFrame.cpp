@@ -5,6 +5,7 @@
 
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudCharacterJudge.h"
 #include "Hud/Aim/HudSway.h"
@@ -23,6 +24,7 @@
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
+#include "Menus/SavedTextBuffer.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
@@ -31,6 +33,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +157,47 @@ void Hud::ShowHudScreen(bool show)
     vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
     if (screen.isValid())
         screen.setVisible(show);
+}
+
+void Hud::PreloadGameplayGlyphs()
+{
+    if (!m_menus || m_menus->GetEnvironment().IsNullDriver())
+        return;
+    std::vector<MenuBase*> screens;
+    auto add = [&screens](MenuBase* screen) {
+        if (screen)
+            screens.push_back(screen);
+    };
+    add(GetHintOverlay());
+    add(m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
+    if (m_multiplayer) {
+        for (char const* name : {"menu_deathInterface", "menu_weaponsSelector", "menu_matchLobby"})
+            add(m_menus->GetMenuByName(name, MenuManager::kAllMovies));
+    } else {
+        add(GetDialogOverlay());
+    }
+    SavedTextBuffer buffer;
+    for (MenuBase* screen : screens)
+        screen->InitDynamicText(buffer, true);
+    // The ammunition count shows its heading and every digit for the preload.
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
+    vecta::CharacterHandle ammo = movie ? movie->find("text_ammo", movie->getRootHandle()) : vecta::CharacterHandle();
+    std::string ammoText;
+    if (ammo.isValid()) {
+        ammoText = ammo.getText().c_str();
+        StringMgr const* strings = StringMgr::Get();
+        char const* heading = strings ? strings->GetString(4) : nullptr;
+        ammo.setText((std::string(heading ? heading : "") + "1234567890+").c_str());
+    }
+    for (MenuBase* screen : screens)
+        screen->PreloadGlyphs();
+    if (ammo.isValid())
+        movie->preloadGlyphs(ammo);
+    buffer.Rewind();
+    for (MenuBase* screen : screens)
+        screen->InitDynamicText(buffer, false);
+    if (ammo.isValid())
+        ammo.setText(ammoText.c_str());
 }
 
 void Hud::SetInInGameMenu(bool on)

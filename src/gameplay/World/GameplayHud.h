@@ -63,6 +63,8 @@ public:
     int m_sectionScreens = 0;
     virtual bool IsInCutscene() const { return false; }
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
+    // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
+    virtual void PreloadGameplayGlyphs() {}
     bool IsInInGameMenu() const { return m_inGameMenu; }
     // The layout-editing mode: the HUD shows even over the pause.
     bool IsCustomMode() const { return m_customMode; }

@@ -927,8 +927,11 @@ void World::Start()
 {
     m_scene.SetActiveCamera(true);
     // The loading screen put the HUD behind a menu; a match keeps its lobby menu up.
-    if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr)
+    if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr) {
         hud->SetInInGameMenu(m_isMultiplayer);
+        if (!m_isMultiplayer)
+            hud->PreloadGameplayGlyphs();
+    }
     m_hiddenFrames = std::max(m_hiddenFrames, 3);
 }
 
