@@ -10,6 +10,7 @@
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Layout/CustomHudFile.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Controls/ProgressBarSWF.h"
 #include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Layout/HudCustomLayout.h"
 #include "Data/FileStream.h"

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ class HudCharacterJudge;
 class HudDisplayModes;
 class HudTargetView;
 class MenuAmmos;
+class ProgressBarSWF;
 class MenuDialog;
 class MenuHUD;
 class MenuManager;
@@ -256,6 +258,19 @@ public:
     // The objective's marker tag belongs to the name-tag overlay, which the HUD lacks yet.
     void UpdateObjectiveIndicator() override {}
     Objective* GetCurrentObjective() const { return m_currentObjective; }
+
+    // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
+    // Level scripts time a task with it; a caption of the string tables goes with it.
+    void StartProgressBar(int durationMs);
+    void SetProgressBarInfo(int textId);
+    void ShowProgressBar(bool show);
+    void StopProgressBar();
+    void PauseProgressBar(bool pause);
+    // Its percentage; 0 without the bar.
+    float GetProgressBar() const;
+    ProgressBarSWF* GetProgressBarSWF() const { return m_progressBar.get(); }
+    // The clock the bar reads (the engine timer's by default); set before the level loads.
+    void SetProgressClock(std::function<std::uint32_t()> clock) { m_progressClock = std::move(clock); }
     // Radio dialog from level scripts (single player).
     void SetDialogFace(int face);
     void StartDialog(int textId);
@@ -388,6 +403,8 @@ private:
 
     MenuManager* m_menus = nullptr;
     Objective* m_currentObjective = nullptr;
+    std::unique_ptr<ProgressBarSWF> m_progressBar;
+    std::function<std::uint32_t()> m_progressClock;
     ObjectiveEngine* m_objectives = nullptr;
     int m_viewportWidth = kDesignWidth;
     int m_viewportHeight = kDesignHeight;

@@ -12,6 +12,7 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Controls/ProgressBarSWF.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Input/TouchScreenBase.h"
 #include "Hud/Layout/HudClipVecta.h"
@@ -42,6 +43,7 @@ constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
 constexpr char const* kHudScreen = "menu_newHUD";
+constexpr char const* kProgressScreen = "menu_ProgressBar";
 
 vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
 {
@@ -133,6 +135,20 @@ void Hud::RegisterOverlays()
     }
     if (!m_multiplayer && !GetDialogOverlay())
         overlay(new MenuDialog([this] { return IsInCutscene(); }));
+    // The single-player bar, over the in-game movie's progress screen, waits hidden.
+    MenuBase* progress = m_multiplayer ? nullptr : m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies);
+    if (progress && !m_progressBar && progress->getOwner()) {
+        vecta::RuzoDA& movie = *progress->getOwner();
+        vecta::CharacterHandle const bar = movie.find("topHealthBar", progress->getCharacter());
+        m_progressBar = std::make_unique<ProgressBarSWF>(bar, movie.find("Text", bar), m_progressClock);
+        for (char const* label : {"Text.lbl", "Text.lbl_shadow"})
+            if (vecta::CharacterHandle text = movie.find(label, bar); text.isValid())
+                text.setVisible(true);
+        for (char const* hidden : {"topProgressBar", "RankPop"})
+            if (vecta::CharacterHandle clip = movie.find(hidden, progress->getCharacter()); clip.isValid())
+                clip.setVisible(false);
+        progress->SetVisible(false);
+    }
     if (!m_multiplayer && !GetHintOverlay()) {
         MenuHUD::Hooks hooks;
         hooks.inCutscene = [this] { return IsInCutscene(); };
@@ -264,6 +280,7 @@ void Hud::StartReloadCheckpoint()
     m_radar.Clear();
     if (MenuDialog* dialog = GetDialogOverlay())
         dialog->Suppress();
+    StopProgressBar();
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
@@ -439,6 +456,64 @@ void Hud::SwitchObjective(Objective* current)
     hints->StartObjective();
 }
 
+void Hud::StartProgressBar(int durationMs)
+{
+    if (!m_progressBar)
+        return;
+    ShowProgressBar(true);
+    m_progressBar->Start(static_cast<std::uint32_t>(std::max(0, durationMs)), 0, false);
+}
+
+void Hud::SetProgressBarInfo(int textId)
+{
+    MenuBase* screen = m_menus ? m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies) : nullptr;
+    vecta::RuzoDA* movie = screen ? screen->getOwner() : nullptr;
+    if (!movie)
+        return;
+    StringMgr const* strings = StringMgr::Get();
+    char const* text = strings && textId >= 0 ? strings->GetString(textId) : nullptr;
+    vecta::String const caption = MenuManager::FormatUnicodeText(text ? text : "");
+    for (char const* label : {"topHealthBar.Text.lbl", "topHealthBar.Text.lbl_shadow"})
+        if (vecta::CharacterHandle field = movie->find(label, screen->getCharacter()); field.isValid())
+            field.setHtml(caption.c_str());
+}
+
+void Hud::ShowProgressBar(bool show)
+{
+    MenuBase* screen = m_menus ? m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies) : nullptr;
+    if (screen)
+        screen->SetVisible(show);
+    if (m_progressBar) {
+        if (show)
+            m_progressBar->Show(ProgressBar::kBoth);
+        else
+            m_progressBar->Hide(ProgressBar::kBoth);
+    }
+    if (vecta::RuzoDA* movie = screen ? screen->getOwner() : nullptr)
+        if (vecta::CharacterHandle shadow = movie->find("topHealthBar.lbl_shadow", screen->getCharacter()); shadow.isValid())
+            shadow.setVisible(show);
+}
+
+void Hud::StopProgressBar()
+{
+    if (m_multiplayer)
+        return;
+    ShowProgressBar(false);
+    if (m_progressBar)
+        m_progressBar->Stop();
+}
+
+void Hud::PauseProgressBar(bool pause)
+{
+    if (m_progressBar && m_progressBar->IsVisible(ProgressBar::kBar))
+        m_progressBar->Pause(pause);
+}
+
+float Hud::GetProgressBar() const
+{
+    return m_progressBar ? m_progressBar->GetPercent() : 0.0f;
+}
+
 void Hud::SetDialogFace(int face)
 {
     if (MenuDialog* dialog = GetDialogOverlay())
@@ -516,6 +591,8 @@ void Hud::Update(int ms)
         dialog->Update(ms);
     if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
         hints->Update(ms);
+    if (m_progressBar && m_progressBar->IsRunning())
+        m_progressBar->Update(ms, true);
     if (MenuAmmos* ammos = GetAmmoOverlay()) {
         ammos->Update(ms);
     } else {

@@ -1,10 +1,12 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
-// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet.
+// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; a
+// level script's timed bar fills its clip by the clock.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
+#include "Hud/Controls/ProgressBarSWF.h"
 #include "Hud/Overlays/MenuAmmos.h"
 #include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuHUD.h"
@@ -39,8 +41,10 @@ protected:
         dialog.widgets = {{"mc_dialog", "text_dialog", {}}};
         menutest::Screen hints{"HUD", {255, 255, 0, 255}};
         hints.widgets = {{"mc_hint", "text_hint", {}}, {"mc_objective", "mark", {}}, {"mc_checkpointSaved", "mark", {}}};
+        menutest::Screen progress{"menu_ProgressBar", {0, 255, 255, 255}};
+        progress.widgets = {{"topHealthBar", "Text", {}}, {"RankPop", "mark", {}}};
         env.paths[kInGameMovie] =
-            dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos, dialog, hints})));
+            dir.Write("igm.swf", menutest::Text(menutest::ScreensMovie({trophies, ammos, dialog, hints, progress})));
         hud.SetMenuManager(manager.get());
     }
     void TearDown() override
@@ -100,7 +104,7 @@ TEST_F(HudOverlayScreensTest, APickupsNoticeGoesToAFreeLabelAndALoadRegistersEac
     // A second load of the same movie keeps the screens it has.
     hud.QuickLoadBeforeWorld(false);
     EXPECT_EQ(hud.GetAmmoOverlay(), ammos);
-    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 4u);
+    EXPECT_EQ(manager->GetMenuInfo(kInGameMovie)->m_menus.size(), 5u) << "four overlays and the progress screen";
 }
 
 TEST_F(HudOverlayScreensTest, AMovieWithoutTheClipsHasNoOverlays)
@@ -185,4 +189,54 @@ TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
     EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
     hud.ShowCheckPtHint();
     hud.HideCheckPtHint();
+}
+
+TEST_F(HudOverlayScreensTest, ATimedBarFillsItsClipByTheClockAndGoesAtACheckpointReload)
+{
+    std::uint32_t now = 1000;
+    hud.SetProgressClock([&now] { return now; });
+    hud.QuickLoadBeforeWorld(false);
+    ProgressBarSWF* bar = hud.GetProgressBarSWF();
+    ASSERT_NE(bar, nullptr);
+    vecta::RuzoDA* movie = manager->GetRoot(kInGameMovie);
+    vecta::CharacterHandle screen = movie->find("menu_ProgressBar", vecta::CharacterHandle());
+    vecta::CharacterHandle clip = movie->find("topHealthBar", screen);
+    EXPECT_FALSE(screen.isVisible()) << "hidden until a script starts it";
+    EXPECT_FALSE(movie->find("RankPop", screen).isVisible());
+    // The movie's bar keeps its fill in "TimeBarValue".
+    ClipMember::Set(clip, "TimeBarValue", vecta::ASValue(0.0));
+    auto fill = [&clip] {
+        double v = -1;
+        ClipMember::GetNumber(clip, "TimeBarValue", v);
+        return v;
+    };
+
+    hud.StartProgressBar(4000);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(bar->IsVisible(ProgressBar::kBoth));
+    now += 1000;
+    hud.Update(33);
+    EXPECT_NEAR(fill(), 25.0, 0.01);
+    EXPECT_NEAR(hud.GetProgressBar(), 25.0f, 0.01f);
+    // Paused, it holds; frame times do not add up, the clock counts.
+    hud.PauseProgressBar(true);
+    now += 1000;
+    hud.Update(33);
+    EXPECT_NEAR(fill(), 25.0, 0.01);
+    hud.PauseProgressBar(false);
+    now += 5000;
+    hud.Update(33);
+    EXPECT_NEAR(fill(), 100.0, 0.01) << "never past full";
+
+    hud.StartReloadCheckpoint();
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_FALSE(bar->IsRunning());
+    EXPECT_NEAR(fill(), 0.0, 0.01);
+    // A reversed bar (a match's) shows what is left; a clip holding no number is left alone.
+    bar->Start(1000, 300, true);
+    EXPECT_NEAR(fill(), 70.0, 0.01);
+    ClipMember::Set(clip, "TimeBarValue", vecta::ASValue("full"));
+    bar->SetValue(500);
+    double v = -1;
+    EXPECT_FALSE(ClipMember::GetNumber(clip, "TimeBarValue", v) && v == 50.0);
 }
