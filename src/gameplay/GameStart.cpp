@@ -6,6 +6,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Hud/Hud.h"
+#include "Menus/MenuManager.h"
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
 #include "Weapons/CharacterAnimEvents.h"
@@ -43,5 +44,9 @@ void GameStart::Install()
     AnimScript::SetActions(&CharacterAnimEvents::Instance());
     LevelManagers::SetMaker(&LevelCharacterManagers::Make);
     GameplayState::SetFactory(&Gameplay::CreateState);
-    Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> { return std::make_unique<Hud>(); });
+    Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> {
+        auto hud = std::make_unique<Hud>();
+        hud->SetMenuManager(MenuManager::s_instance);
+        return hud;
+    });
 }

@@ -10,6 +10,8 @@
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Layout/CustomHudFile.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Controls/ProgressBarSWF.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Layout/HudCustomLayout.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
@@ -113,7 +115,17 @@ bool Hud::FindMenuString(char const* name, std::string& out) const
 
 void Hud::SetEngine(std::unique_ptr<HUDEngine> engine)
 {
+    m_displayModes.reset();
     m_engine = std::move(engine);
+}
+
+HudDisplayModes* Hud::GetDisplayModes()
+{
+    if (!m_engine)
+        return nullptr;
+    if (!m_displayModes)
+        m_displayModes = std::make_unique<HudDisplayModes>(*m_engine, m_elements);
+    return m_displayModes.get();
 }
 
 bool Hud::ChangeHUD(int layout, bool leftHanded)
@@ -131,6 +143,26 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
             button->Activate();
             button->SetVisible(true);
         }
+    // The situation's display on the new tree: a turret's gauge and exit, the gunship's or a
+    // vehicle's display, a grenade held ready to throw.
+    HudDisplayModes& modes = *GetDisplayModes();
+    Character const* c = m_character;
+    GameObject const* weapon = c ? c->GetCurrentWeapon() : nullptr;
+    if (!weapon || weapon->m_type != GameObject::kTypeTurret) {
+        modes.DeactivateHeatDisplay();
+    } else {
+        modes.ActivateTurretDisplay(false);
+        if (HUDControl* exit = m_engine->FindControlByName("ExitTurret")) {
+            exit->Activate();
+            exit->SetVisible(true);
+        }
+    }
+    if (modes.m_ac130)
+        modes.ActivateAC130Display();
+    else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
+        modes.ActivateVehicleDisplay(false);
+    if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
+        grenade->SetVisible(c && c->m_action == Character::ACTION_GRAB_GRENADE);
     // The new tree is measured against the movie's box again.
     RefreshFlashLogicalBondingBox();
     return true;

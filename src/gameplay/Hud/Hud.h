@@ -4,11 +4,13 @@
 // reference screen (1024 x 768 at tablet resolution, else 960 x 640) onto the viewport; the
 // Flash logical box is where the screen's corners lie in the HUD movie.
 #include "Hud/Aim/HudAutoAim.h"
+#include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudShotResolver.h"
 #include "Hud/Aim/HudTriggerShot.h"
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
+#include "Hud/Widgets/HudDamageDirections.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
 #include "Hud/Widgets/HudMessageClip.h"
@@ -17,6 +19,8 @@
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
+#include "Level/CheckPointPlayer.h"
+#include "Level/ObjectiveEngine.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/core/vector2d.h"
@@ -24,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,12 +37,18 @@ class Character;
 class GameObject;
 class HUDEngine;
 class HudCharacterJudge;
+class HudDisplayModes;
 class HudTargetView;
+class MenuAmmos;
+class ProgressBarSWF;
+class MenuDialog;
+class MenuHUD;
 class MenuManager;
+class MenuTrophy;
 class ObjectiveEngine;
 class ReticleWeapon;
 
-class Hud : public GameplayHud {
+class Hud : public GameplayHud, public CheckPointHud, public ObjectiveHud {
 public:
     using Vec = HUDControl::Vec;
     static constexpr int kEventCount = 42;
@@ -127,8 +138,12 @@ public:
     HUDEngine* GetEngine() const { return m_engine.get(); }
     int GetCurrentLayoutIndex() const { return m_currentLayout; }
     // Switches to the scheme's layout of the hand, keeping element states and the player's
-    // arrangement of that layout; false without an engine or a layout list.
+    // arrangement of that layout, and puts the situation's display on it again (a turret's heat
+    // gauge, the gunship's or a vehicle's display, a grenade held ready); false without an
+    // engine or a layout list.
     bool ChangeHUD(int layout, bool leftHanded);
+    // The situations' switches over the live layout; null without an engine.
+    HudDisplayModes* GetDisplayModes();
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
     void RemoveHUD();
@@ -138,8 +153,8 @@ public:
     void DesactivateElement(int id) override;
     void StartBlink(int id, bool optional) { m_elements.StartBlink(id, optional); }
     void StopBlink(int id) { m_elements.StopBlink(id); }
-    void SetHudElementState(int id, int state);
-    int GetHudElementState(int id) const { return m_elements.GetState(id); }
+    void SetHudElementState(int id, int state) override;
+    int GetHudElementState(int id) const override { return m_elements.GetState(id); }
     HudElementTable& GetElements() { return m_elements; }
 
     // The player's arrangement of the live layout, in the save folder (ending with a separator;
@@ -179,9 +194,16 @@ public:
     void Render() override;
     bool IsInCutscene() const override;
     // The overlay screens live in this manager's movies; null leaves the HUD without them.
+    // Without a clip source of its own the HUD's controls take their clips from the HUD
+    // movie's screen "menu_newHUD", which shows while no in-game menu is up.
     void SetMenuManager(MenuManager* menus) { m_menus = menus; }
+    void SetInInGameMenu(bool on) override;
+    // The overlays' glyphs rasterised before play: their glyph fields show their glyph sets for
+    // the preload and get their texts back afterwards, as does the ammunition count.
+    void PreloadGameplayGlyphs() override;
     MenuManager* GetMenuManager() const { return m_menus; }
-    // The objectives whose protected target the target health bar follows.
+    // The objectives whose protected target the target health bar follows (null: the level's
+    // gameplay state's).
     void SetObjectiveEngine(ObjectiveEngine* objectives) { m_objectives = objectives; }
     // The current objective's protected target, or null.
     virtual GameObject* ObjectiveBarTarget() const;
@@ -203,6 +225,8 @@ public:
     // Blip i's clip inside the radar's clip; twips per radar unit.
     static std::string RadarClipName(int blip);
     static constexpr float kRadarScale = 1600.0f;
+    // The compass ring's frame for the player's heading (radians): whole degrees in 0 to 360.
+    static int CompassFrame(float heading);
     // Last values sent to the clips: a method runs only when its arguments change.
     int m_lastObjectiveHealth = -1;
     int m_lastMagazine = -1, m_lastReserve = -1;
@@ -216,6 +240,41 @@ public:
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
     // A pickup shown by the ammunition overlay.
     void ShowAmmos(int kind, int amount);
+    // An unlocked trophy's pop-up (its picture and text).
+    void ShowTrophy(int picture, int textId);
+    // The in-game movie's overlay screens; null without them.
+    MenuTrophy* GetTrophyOverlay() const;
+    MenuAmmos* GetAmmoOverlay() const;
+    MenuDialog* GetDialogOverlay() const;
+    MenuHUD* GetHintOverlay() const;
+    // Tutorial hints and the checkpoint notice (single player).
+    void ShowHint(int stringId);
+    void HideHint();
+    void ShowCheckPtHint() override;
+    void HideCheckPtHint();
+    // The new current objective: its title and description on the hint overlay, its
+    // animation replayed when its text changed.
+    void SwitchObjective(Objective* current) override;
+    // The objective's marker tag belongs to the name-tag overlay, which the HUD lacks yet.
+    void UpdateObjectiveIndicator() override {}
+    Objective* GetCurrentObjective() const { return m_currentObjective; }
+
+    // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
+    // Level scripts time a task with it; a caption of the string tables goes with it.
+    void StartProgressBar(int durationMs);
+    void SetProgressBarInfo(int textId);
+    void ShowProgressBar(bool show);
+    void StopProgressBar();
+    void PauseProgressBar(bool pause);
+    // Its percentage; 0 without the bar.
+    float GetProgressBar() const;
+    ProgressBarSWF* GetProgressBarSWF() const { return m_progressBar.get(); }
+    // The clock the bar reads (the engine timer's by default); set before the level loads.
+    void SetProgressClock(std::function<std::uint32_t()> clock) { m_progressClock = std::move(clock); }
+    // Radio dialog from level scripts (single player).
+    void SetDialogFace(int face);
+    void StartDialog(int textId);
+    void StopDialog();
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
@@ -251,17 +310,39 @@ public:
     int m_textLanguage = 0;
 
     // ---- per-frame controls and the player's shots ----
+    // The world's control update: the player's controls while it lives, once the HUD has
+    // counted more than kControlsSettleFrames frames since the intro.
+    void UpdatePlayerControls(int ms, bool multiplayer) override;
+    static constexpr int kControlsSettleFrames = 5;
     // The engine over this frame's touches, the movement stick, then the pending events.
     void UpdateControls(int ms, bool cutsceneControls);
     // Pending HUD events become actions of the attached character (event 0 the trigger).
     void UpdateActions(int ms);
     // The camera sticks' input for this frame (pitch, yaw), slowed on a target.
     void UpdateCameraControls(int ms);
+    // The player's current attackers point their arrows again; every arrow fades by ms.
+    void RefreshDamageDirection(int ms);
+    HudDamageDirections& GetDamageDirections() { return m_damageDirections; }
     // This frame's input turns the view: the character's yaw, and the view's pitch within its
     // limits (locked: level).
     void UpdateCameraMovement(int ms, bool viewLocked);
     // The view's pitch; the first-person arms take it when they are attached.
     float m_cameraPitch = 0.0f;
+    // The ranges level scripts confine the view to: look limit 0 the pitch, 1 the yaw (a
+    // negative half-range: free). A limit's centre is relative to what the player rides on.
+    HudCamera::Constraint m_lookLimits[2];
+    float GetLookLimitRange(int limit) const override;
+    float GetLookLimitCentre(int limit) const override;
+    void SetLookLimitRange(int limit, float halfRange) override;
+    void SetLookLimitCentre(int limit, float centre) override;
+    // Stops turning the view to the limit's centre; a blend time of 0 or more becomes the next
+    // recentring's.
+    void ClearLookLimitRecentre(int limit, int blendMs) override;
+    // The checkpoint's side of the HUD: a restart in place leaves no touch, event or arrow.
+    void OnRestart() override;
+    // The in-game menu's checklist after a checkpoint (the labels live in the in-game movie,
+    // which the HUD does not reach yet: nothing is shown).
+    void InitMissionObjectiveDisplay(int done) override;
     // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
     lumora::core::vector2df m_cameraInput{0, 0};
     lumora::core::vector2df m_lastCameraInput{0, 0};
@@ -298,13 +379,20 @@ private:
     void HideAlert(int state);
     void RenderWeaponPanel();
     void RenderDamageOverlays();
+    void RenderDamageDirections();
     void RenderRadar();
     void RenderGrenadeWarnings();
     void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
+    void ShowHudScreen(bool show);
+    // Registers the overlay screens the loaded movies have and the HUD lacks.
+    void RegisterOverlays();
+
     std::unique_ptr<HUDEngine> m_engine;
+    std::unique_ptr<HudDisplayModes> m_displayModes;
+    std::unique_ptr<HudClipSource> m_movieClips;
     HudLayoutList m_layouts;
     HudElementTable m_elements;
     int m_currentLayout = 0;
@@ -314,6 +402,9 @@ private:
     HudClipSource* m_clipSource = nullptr;
 
     MenuManager* m_menus = nullptr;
+    Objective* m_currentObjective = nullptr;
+    std::unique_ptr<ProgressBarSWF> m_progressBar;
+    std::function<std::uint32_t()> m_progressClock;
     ObjectiveEngine* m_objectives = nullptr;
     int m_viewportWidth = kDesignWidth;
     int m_viewportHeight = kDesignHeight;
@@ -325,6 +416,7 @@ private:
     HudAutoAim m_autoAim;
     HudTriggerShot m_trigger;
     HudGrenadeSlots m_grenades;
+    HudDamageDirections m_damageDirections;
     HudObjectiveChecklist m_checklist;
     HudAmmoNotices m_ammoNotices;
     HudKillChains m_killChains;
@@ -332,5 +424,6 @@ private:
     HudMessageClip m_messageClip;
     HudMessageQueues m_messages{m_messageClip};
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
+    std::unique_ptr<HudClip> m_compassClip;
     bool m_radarClipsResolved = false;
 };

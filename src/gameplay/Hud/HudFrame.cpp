@@ -5,30 +5,51 @@
 
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudCharacterJudge.h"
 #include "Hud/Aim/HudSway.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Aim/ReticleTargetter.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Controls/ProgressBarSWF.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Input/TouchScreenBase.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Layout/HudLogicalBox.h"
+#include "Hud/Overlays/MenuAmmos.h"
+#include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuHUD.h"
+#include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
+#include "Menus/SavedTextBuffer.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
+#include "World/Gameplay.h"
 #include "World/World.h"
+#include "vecta/display/Root.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
+constexpr char const* kHudScreen = "menu_newHUD";
+constexpr char const* kProgressScreen = "menu_ProgressBar";
+
+vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
+{
+    vecta::RuzoDA* movie = menus && id >= 0 ? menus->GetRoot(id) : nullptr;
+    return movie && movie->getRoot() ? movie : nullptr;
+}
 
 // The reticle's cone follows the weapon the attached character holds.
 class CharacterReticleWeapon : public ReticleWeapon {
@@ -64,6 +85,7 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
         return;
     m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
     m_menus->Update(0);
+    RegisterOverlays();
     SetInInGameMenu(true);
     if (m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
@@ -78,7 +100,126 @@ void Hud::LoadBeforeWorld(bool multiplayer)
     m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
     if (m_hudMovieId >= 0)
         m_menus->SetTouchEventEnable(false, m_hudMovieId);
+    // The controls' clips are the HUD screen's; the screen waits hidden for the level to start.
+    if (vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId)) {
+        vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
+        if (screen.isValid() && !m_movieClips) {
+            m_movieClips = std::make_unique<HudClipSourceVecta>(*movie, screen);
+            if (!m_clipSource)
+                m_clipSource = m_movieClips.get();
+        }
+        ShowHudScreen(false);
+    }
+    RegisterOverlays();
     m_menus->Update(0);
+}
+
+void Hud::RegisterOverlays()
+{
+    if (!m_menus)
+        return;
+    // A movie without an overlay's clip keeps none (the manager owns what it registered).
+    auto overlay = [this](MenuBase* screen) {
+        m_menus->RegisterMenu(screen, MenuManager::kAllMovies);
+        if (screen->IsRegistered())
+            return true;
+        delete screen;
+        return false;
+    };
+    if (!GetTrophyOverlay())
+        overlay(new MenuTrophy);
+    if (!GetAmmoOverlay()) {
+        auto* ammos = new MenuAmmos;
+        if (overlay(ammos))
+            ammos->Init();
+    }
+    if (!m_multiplayer && !GetDialogOverlay())
+        overlay(new MenuDialog([this] { return IsInCutscene(); }));
+    // The single-player bar, over the in-game movie's progress screen, waits hidden.
+    MenuBase* progress = m_multiplayer ? nullptr : m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies);
+    if (progress && !m_progressBar && progress->getOwner()) {
+        vecta::RuzoDA& movie = *progress->getOwner();
+        vecta::CharacterHandle const bar = movie.find("topHealthBar", progress->getCharacter());
+        m_progressBar = std::make_unique<ProgressBarSWF>(bar, movie.find("Text", bar), m_progressClock);
+        for (char const* label : {"Text.lbl", "Text.lbl_shadow"})
+            if (vecta::CharacterHandle text = movie.find(label, bar); text.isValid())
+                text.setVisible(true);
+        for (char const* hidden : {"topProgressBar", "RankPop"})
+            if (vecta::CharacterHandle clip = movie.find(hidden, progress->getCharacter()); clip.isValid())
+                clip.setVisible(false);
+        progress->SetVisible(false);
+    }
+    if (!m_multiplayer && !GetHintOverlay()) {
+        MenuHUD::Hooks hooks;
+        hooks.inCutscene = [this] { return IsInCutscene(); };
+        hooks.skipButton = [this](bool on) {
+            if (HUDControl* skip = m_engine ? m_engine->FindControlByName("skip_hints") : nullptr) {
+                if (on)
+                    skip->Activate();
+                else
+                    skip->DeActivate();
+                skip->SetVisible(on);
+            }
+        };
+        overlay(new MenuHUD(std::move(hooks)));
+    }
+}
+
+void Hud::ShowHudScreen(bool show)
+{
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
+    if (!movie)
+        return;
+    vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
+    if (screen.isValid())
+        screen.setVisible(show);
+}
+
+void Hud::PreloadGameplayGlyphs()
+{
+    if (!m_menus || m_menus->GetEnvironment().IsNullDriver())
+        return;
+    std::vector<MenuBase*> screens;
+    auto add = [&screens](MenuBase* screen) {
+        if (screen)
+            screens.push_back(screen);
+    };
+    add(GetHintOverlay());
+    add(m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
+    if (m_multiplayer) {
+        for (char const* name : {"menu_deathInterface", "menu_weaponsSelector", "menu_matchLobby"})
+            add(m_menus->GetMenuByName(name, MenuManager::kAllMovies));
+    } else {
+        add(GetDialogOverlay());
+    }
+    SavedTextBuffer buffer;
+    for (MenuBase* screen : screens)
+        screen->InitDynamicText(buffer, true);
+    // The ammunition count shows its heading and every digit for the preload.
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
+    vecta::CharacterHandle ammo = movie ? movie->find("text_ammo", movie->getRootHandle()) : vecta::CharacterHandle();
+    std::string ammoText;
+    if (ammo.isValid()) {
+        ammoText = ammo.getText().c_str();
+        StringMgr const* strings = StringMgr::Get();
+        char const* heading = strings ? strings->GetString(4) : nullptr;
+        ammo.setText((std::string(heading ? heading : "") + "1234567890+").c_str());
+    }
+    for (MenuBase* screen : screens)
+        screen->PreloadGlyphs();
+    if (ammo.isValid())
+        movie->preloadGlyphs(ammo);
+    buffer.Rewind();
+    for (MenuBase* screen : screens)
+        screen->InitDynamicText(buffer, false);
+    if (ammo.isValid())
+        ammo.setText(ammoText.c_str());
+}
+
+void Hud::SetInInGameMenu(bool on)
+{
+    GameplayHud::SetInInGameMenu(on);
+    ShowHudScreen(!on);
 }
 
 void Hud::LoadAfterWorld(World& world)
@@ -94,9 +235,10 @@ void Hud::LoadAfterWorld(World& world)
     if (m_engine)
         m_engine->InitAll();
     else if (m_layouts.GetCount() > 0) {
-        m_engine = std::make_unique<HUDEngine>(*this);
+        SetEngine(std::make_unique<HUDEngine>(*this));
         m_engine->Push(CurrentResource(), 0);
     }
+    m_damageDirections.RemoveAll();
     InitHUDControls();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
@@ -136,6 +278,9 @@ void Hud::ResetHud()
 void Hud::StartReloadCheckpoint()
 {
     m_radar.Clear();
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->Suppress();
+    StopProgressBar();
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
@@ -152,8 +297,28 @@ void Hud::EndReloadCheckpoint()
 
 bool Hud::MeasureFlashLogicalBox(float box[4]) const
 {
-    (void)box;
-    return false;
+    // The first-loaded movie's logical coordinates: the in-game menu's, or the HUD's own when
+    // the level has no in-game menu movie.
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_inGameMenuMovieId);
+    if (!movie)
+        movie = LoadedMovie(m_menus, m_hudMovieId);
+    if (!movie)
+        return false;
+    vecta::Root const& root = *movie->getRoot();
+    int x = 0, y = 0, w = 0, h = 0;
+    root.getDisplayBounds(&x, &y, &w, &h);
+    // Not drawn yet: no bounds to measure against.
+    if (w <= 0 || h <= 0)
+        return false;
+    vecta::Point topLeft(0.0f, 0.0f);
+    vecta::Point bottomRight(static_cast<float>(m_viewportWidth), static_cast<float>(m_viewportHeight));
+    root.screenToLogical(topLeft);
+    root.screenToLogical(bottomRight);
+    box[0] = topLeft.x;
+    box[1] = topLeft.y;
+    box[2] = bottomRight.x;
+    box[3] = bottomRight.y;
+    return true;
 }
 
 void Hud::UpdateFlashLogicalBondingBox()
@@ -206,7 +371,11 @@ bool Hud::IsInCutscene() const
 
 GameObject* Hud::ObjectiveBarTarget() const
 {
-    Objective* objective = m_objectives ? m_objectives->GetObjective(-1) : nullptr;
+    // The gameplay state makes its objectives after the HUD's load: they are asked for here.
+    ObjectiveEngine* objectives = m_objectives;
+    if (!objectives && m_world && m_world->GetGameplay())
+        objectives = m_world->GetGameplay()->GetObjectiveEngine();
+    Objective* objective = objectives ? objectives->GetObjective(-1) : nullptr;
     if (!objective)
         return nullptr;
     return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
@@ -224,9 +393,152 @@ void Hud::ShowAmmos(int kind, int amount)
     // The character keeps no grenade maximum yet: a grenade pickup is never "full".
     HudPickupNotice::Notice const n = HudPickupNotice::Of(
         kind, amount, [c](int type) { return c && CharacterInventory(*c).IsFullOfAmmo(type); }, nullptr);
-    // The overlay's labels show nothing of a notice yet; they are always free.
-    if (n.shown)
+    if (!n.shown)
+        return;
+    if (MenuAmmos* ammos = GetAmmoOverlay())
+        ammos->StartAmmoDisplay(n.kind, n.amount);
+    else
         m_ammoNotices.Start(n.kind, n.amount, true);
+}
+
+void Hud::ShowTrophy(int picture, int textId)
+{
+    if (MenuTrophy* trophies = GetTrophyOverlay())
+        trophies->StartTrophyDisplay(picture, textId);
+}
+
+MenuTrophy* Hud::GetTrophyOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuTrophy*>(m_menus->GetMenuByName("ACHIEVEMENTS", MenuManager::kAllMovies)) : nullptr;
+}
+
+MenuDialog* Hud::GetDialogOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuDialog*>(m_menus->GetMenuByName("DIALOG", MenuManager::kAllMovies)) : nullptr;
+}
+
+MenuHUD* Hud::GetHintOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuHUD*>(m_menus->GetMenuByName("HUD", MenuManager::kAllMovies)) : nullptr;
+}
+
+void Hud::ShowHint(int stringId)
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->ShowHint(stringId);
+}
+
+void Hud::HideHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->HideHint();
+}
+
+void Hud::ShowCheckPtHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->ShowCheckPtHint();
+}
+
+void Hud::HideCheckPtHint()
+{
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->HideCheckPtHint();
+}
+
+void Hud::SwitchObjective(Objective* current)
+{
+    m_currentObjective = current;
+    MenuHUD* hints = GetHintOverlay();
+    if (!current || !hints)
+        return;
+    hints->SetObjectiveText(current->Node().titleTextId, current->Node().descriptionTextId);
+    hints->StartObjective();
+}
+
+void Hud::StartProgressBar(int durationMs)
+{
+    if (!m_progressBar)
+        return;
+    ShowProgressBar(true);
+    m_progressBar->Start(static_cast<std::uint32_t>(std::max(0, durationMs)), 0, false);
+}
+
+void Hud::SetProgressBarInfo(int textId)
+{
+    MenuBase* screen = m_menus ? m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies) : nullptr;
+    vecta::RuzoDA* movie = screen ? screen->getOwner() : nullptr;
+    if (!movie)
+        return;
+    StringMgr const* strings = StringMgr::Get();
+    char const* text = strings && textId >= 0 ? strings->GetString(textId) : nullptr;
+    vecta::String const caption = MenuManager::FormatUnicodeText(text ? text : "");
+    for (char const* label : {"topHealthBar.Text.lbl", "topHealthBar.Text.lbl_shadow"})
+        if (vecta::CharacterHandle field = movie->find(label, screen->getCharacter()); field.isValid())
+            field.setHtml(caption.c_str());
+}
+
+void Hud::ShowProgressBar(bool show)
+{
+    MenuBase* screen = m_menus ? m_menus->GetMenuByName(kProgressScreen, MenuManager::kAllMovies) : nullptr;
+    if (screen)
+        screen->SetVisible(show);
+    if (m_progressBar) {
+        if (show)
+            m_progressBar->Show(ProgressBar::kBoth);
+        else
+            m_progressBar->Hide(ProgressBar::kBoth);
+    }
+    if (vecta::RuzoDA* movie = screen ? screen->getOwner() : nullptr)
+        if (vecta::CharacterHandle shadow = movie->find("topHealthBar.lbl_shadow", screen->getCharacter()); shadow.isValid())
+            shadow.setVisible(show);
+}
+
+void Hud::StopProgressBar()
+{
+    if (m_multiplayer)
+        return;
+    ShowProgressBar(false);
+    if (m_progressBar)
+        m_progressBar->Stop();
+}
+
+void Hud::PauseProgressBar(bool pause)
+{
+    if (m_progressBar && m_progressBar->IsVisible(ProgressBar::kBar))
+        m_progressBar->Pause(pause);
+}
+
+float Hud::GetProgressBar() const
+{
+    return m_progressBar ? m_progressBar->GetPercent() : 0.0f;
+}
+
+void Hud::SetDialogFace(int face)
+{
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->SetDialogFace(face);
+}
+
+void Hud::StartDialog(int textId)
+{
+    // A hint on screen keeps the radio quiet.
+    MenuHUD const* hints = GetHintOverlay();
+    if (hints && hints->GetPanel().GetState() == HudHintPanel::kShown)
+        return;
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->StartDialog(textId);
+}
+
+void Hud::StopDialog()
+{
+    if (MenuDialog* dialog = GetDialogOverlay())
+        dialog->StopDialog();
+}
+
+MenuAmmos* Hud::GetAmmoOverlay() const
+{
+    return m_menus ? dynamic_cast<MenuAmmos*>(m_menus->GetMenuByName("AMMO", MenuManager::kAllMovies)) : nullptr;
 }
 
 void Hud::RequestCutsceneSkip()
@@ -273,8 +585,20 @@ void Hud::Update(int ms)
     }
     if (m_menus && !(m_world && m_world->m_skippingCutscene))
         m_menus->Update(ms);
-    HudAmmoNotices::Notice notice;
-    m_ammoNotices.Update(ms, true, notice);
+    if (MenuTrophy* trophies = GetTrophyOverlay())
+        trophies->Update(ms);
+    if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
+        dialog->Update(ms);
+    if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
+        hints->Update(ms);
+    if (m_progressBar && m_progressBar->IsRunning())
+        m_progressBar->Update(ms, true);
+    if (MenuAmmos* ammos = GetAmmoOverlay()) {
+        ammos->Update(ms);
+    } else {
+        HudAmmoNotices::Notice notice;
+        m_ammoNotices.Update(ms, true, notice);
+    }
     if (m_multiplayer) {
         if (!m_messageClipHandle && m_clipSource) {
             m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
@@ -304,12 +628,34 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
     UpdateCameraControls(ms);
+    RefreshDamageDirection(ms);
     if (!cutsceneControls)
         UpdateMovementControls(ms);
     UpdateActions(ms);
     UpdateCameraMovement(ms, false);
     m_lastCameraInput = m_cameraInput;
     m_cameraInput = {0, 0};
+}
+
+void Hud::RefreshDamageDirection(int ms)
+{
+    if (Character const* c = m_character)
+        for (int i = 0; i < c->GetNumAttackers(); ++i)
+            if (GameObject const* attacker = c->GetAttacker(i))
+                m_damageDirections.Add(attacker);
+    m_damageDirections.Age(ms);
+}
+
+void Hud::UpdatePlayerControls(int ms, bool multiplayer)
+{
+    (void)multiplayer;
+    GameplayHud::UpdatePlayerControls(ms, multiplayer);
+    Character* c = m_character;
+    // A dead player's controls wait for the respawn; the first frames after the intro let
+    // the touches that ended it go.
+    if (!c || c->IsDead() || m_framesSinceIntro <= kControlsSettleFrames)
+        return;
+    UpdateControls(ms, c->m_inCutscene);
 }
 
 void Hud::UpdateCameraControls(int ms)
@@ -351,15 +697,22 @@ void Hud::UpdateCameraControls(int ms)
 
 void Hud::UpdateCameraMovement(int ms, bool viewLocked)
 {
-    (void)ms;
     Character* c = m_character;
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
-    float const lo = viewLocked ? 0.0f : -1.3962634f;
-    float const hi = viewLocked ? 0.0f : 1.2217305f;
-    float pitch = m_cameraPitch - m_cameraInput.X * k;
-    float yaw = c->GetRotation().Y + m_cameraInput.Y * k;
+    float lo = viewLocked ? 0.0f : -1.3962634f;
+    float hi = viewLocked ? 0.0f : 1.2217305f;
+    // The look limits widen the pitch's limits and hold the view within their ranges.
+    Thumbstick const* stick =
+        m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_camera")) : nullptr;
+    bool const touched = stick && stick->HasTouch();
+    GameObject const* ridden = c->m_followObject;
+    GameObject::vec3 const base = ridden ? ridden->GetRotation() : GameObject::vec3(0, 0, 0);
+    float pitch = HudCamera::Constrain(m_cameraPitch, -m_cameraInput.X * k, m_lookLimits[0], base.X, touched, ms, lo, hi);
+    float yawLo = 0.0f, yawHi = 0.0f;
+    float yaw =
+        HudCamera::Constrain(c->GetRotation().Y, m_cameraInput.Y * k, m_lookLimits[1], base.Y, touched, ms, yawLo, yawHi);
     pitch = std::clamp(pitch, lo, hi);
     yaw = HudCamera::WrapPi(yaw);
     if (viewLocked)
@@ -368,6 +721,52 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
+}
+
+float Hud::GetLookLimitRange(int limit) const
+{
+    return limit == 0 || limit == 1 ? m_lookLimits[limit].halfRange : -1.0f;
+}
+
+float Hud::GetLookLimitCentre(int limit) const
+{
+    return limit == 0 || limit == 1 ? m_lookLimits[limit].centre : 0.0f;
+}
+
+void Hud::SetLookLimitRange(int limit, float halfRange)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    // Any negative or non-finite range frees the view.
+    m_lookLimits[limit].halfRange = std::isfinite(halfRange) && halfRange >= 0.0f ? halfRange : -1.0f;
+}
+
+void Hud::SetLookLimitCentre(int limit, float centre)
+{
+    if (limit == 0 || limit == 1)
+        m_lookLimits[limit].centre = std::isfinite(centre) ? HudCamera::WrapPi(centre) : 0.0f;
+}
+
+void Hud::ClearLookLimitRecentre(int limit, int blendMs)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    m_lookLimits[limit].recentring = false;
+    if (blendMs >= 0)
+        m_lookLimits[limit].blendTime = blendMs;
+}
+
+void Hud::OnRestart()
+{
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
+    ClearEvents();
+    m_damageDirections.RemoveAll();
+}
+
+void Hud::InitMissionObjectiveDisplay(int done)
+{
+    (void)done;
 }
 
 void Hud::UpdateActions(int ms)

@@ -3,18 +3,21 @@
 // it shows has changed.
 #include "Hud/Hud.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Weapons/Weapon.h"
 
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -235,6 +238,19 @@ void Hud::Render()
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
 
+    // The frame-rate counter, while the settings ask for it.
+    if (HUDControl* fps = m_engine->FindControlByName("Debug")) {
+        GameSettings const* settings = GameSettings::GetInstance();
+        bool const on = settings && settings->IsShowFPS();
+        fps->SetVisible(on);
+        if (on && !fps->IsActive())
+            fps->Activate();
+        else if (!on && fps->IsActive())
+            fps->DeActivate();
+        if (on)
+            SetText(fps->GetChild(0), std::to_string(Application::s_instance ? Application::s_instance->GetFps() : 0), false);
+    }
+
     if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
         bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
         timer->SetVisible(running);
@@ -243,17 +259,51 @@ void Hud::Render()
     }
 
     RenderWeaponPanel();
+    // While the player shoots, the camera's recoil lifts the targetter for this draw only.
+    HUDControl* targetter = m_engine->FindControlByName("ReticleTargetter");
+    float const recoil = targetter && c->IsPerformingAction_Shoot() ? GetTargetView().RecoilOffset(*c) : 0.0f;
+    if (recoil != 0.0f)
+        targetter->SetAbsolutePosition(targetter->GetAbsolutePosition() - Vec(0.0f, recoil));
     m_engine->Render(1.0f);
+    if (recoil != 0.0f)
+        targetter->SetAbsolutePosition(targetter->GetAbsolutePosition() + Vec(0.0f, recoil));
+    RenderDamageDirections();
     RenderGrenadeWarnings();
     RenderRadar();
 
+}
+
+void Hud::RenderDamageDirections()
+{
+    HUDControl* arrows = m_engine->FindControlByName("damage_direction");
+    if (!arrows)
+        return;
+    arrows->SetVisible(true);
+    Character const* c = m_character;
+    HudTargetView const& view = GetTargetView();
+    for (int k = 0; k < HudDamageDirections::kSlots && k < arrows->GetChildCount(); ++k) {
+        HUDControl* arrow = arrows->GetChild(k);
+        HudDamageDirections::Slot const& slot = m_damageDirections.Get(k);
+        if (!arrow)
+            continue;
+        if (!slot.source || !c) {
+            arrow->SetAlpha(0);
+            continue;
+        }
+        arrow->SetAlpha(HudDamageDirections::Alpha(slot.time));
+        float const direction = HudRadar::RelativeDegrees(view.CameraHeading(*c),
+                                                          HudRadar::PointHeading(c->GetPosition(), slot.source->GetPosition()));
+        arrow->SetAnimFrame(HudDamageDirections::Frame(direction));
+    }
 }
 
 void Hud::RenderRadar()
 {
     HUDControl* radar = m_engine->FindControlByName("radar_control");
     GameSettings const* settings = GameSettings::GetInstance();
-    bool const shown = radar && m_radarAllowed && (!settings || settings->m_radar);
+    // The gunship's display takes the radar away too.
+    bool const allowed = m_radarAllowed && (!m_displayModes || m_displayModes->m_radarAllowed);
+    bool const shown = radar && allowed && (!settings || settings->m_radar);
     if (radar)
         radar->SetVisible(shown);
     if (!shown || !m_character)
@@ -304,6 +354,22 @@ void Hud::RenderRadar()
         blip->SetMember("_alpha", static_cast<double>(b.life));
         blip->SetMember("_rotation", static_cast<double>(b.rotation));
     }
+    if (m_compassClip)
+        m_compassClip->GotoFrame(CompassFrame(player.GetRotation().Y));
+}
+
+int Hud::CompassFrame(float heading)
+{
+    // A broken heading shows north; one of many turns is first brought within two.
+    float degrees = std::isfinite(heading) ? heading * 57.295776f : 0.0f;
+    if (std::fabs(degrees) > 720.0f)
+        degrees = std::fmod(degrees, 360.0f);
+    int frame = static_cast<int>(degrees);
+    while (frame < 0)
+        frame += 360;
+    while (frame > 360)
+        frame -= 360;
+    return frame;
 }
 
 std::string Hud::RadarClipName(int blip)
@@ -325,6 +391,7 @@ void Hud::ResolveRadarClips(HUDControl const& radar)
         return;
     for (int i = 0; i < HudRadar::kBlips; ++i)
         m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
+    m_compassClip = m_clipSource->FindClip((swf->GetClipPath() + ".contour").c_str());
     m_radarClipsResolved = true;
 }
 

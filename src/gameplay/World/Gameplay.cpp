@@ -460,6 +460,8 @@ bool Gameplay::LoadWorld()
     case 1006:
         m_loadFromCheckpoint = false;
         m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
+        // The game's HUD shows the objectives as they change.
+        m_objectiveEngine->m_hud = dynamic_cast<ObjectiveHud*>(m_hud.get());
         // A level whose objectives do not load is played without them (the engine logged why).
         if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
             m_world->m_pendingObjectiveId >= 0)

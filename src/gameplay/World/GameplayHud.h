@@ -24,6 +24,16 @@ public:
     bool IsStartOffered() const { return m_startOffered; }
     virtual void Update(int dt) { (void)dt; ++m_updates; }
     virtual void Render() {}
+    // The world's control update, once it is really started: the HUD turns this frame's input
+    // into its player's movement and actions (the HUD knows whether the player is alive or in
+    // a cutscene).
+    virtual void UpdatePlayerControls(int dt, bool multiplayer)
+    {
+        (void)dt;
+        (void)multiplayer;
+        ++m_playerControlUpdates;
+    }
+    int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
@@ -53,6 +63,8 @@ public:
     int m_sectionScreens = 0;
     virtual bool IsInCutscene() const { return false; }
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
+    // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
+    virtual void PreloadGameplayGlyphs() {}
     bool IsInInGameMenu() const { return m_inGameMenu; }
     // The layout-editing mode: the HUD shows even over the pause.
     bool IsCustomMode() const { return m_customMode; }

@@ -1,5 +1,6 @@
 #include "World/World.h"
 
+#include "Level/CheckPointPlayer.h"
 #include "Level/CurtainManager.h"
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
@@ -731,9 +732,12 @@ void World::EndNukeEffect()
     m_nukeEffectRate = 0;
 }
 
-void World::UpdateControls(int)
+void World::UpdateControls(int dt)
 {
     ++m_controlUpdates;
+    GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr;
+    if (hud && IsReallyStarted())
+        hud->UpdatePlayerControls(dt, m_isMultiplayer);
 }
 
 void World::PrepareRender()
@@ -892,6 +896,8 @@ void World::LinkCheckPoint()
     links.music = m_music.get();
     links.sun = m_environment ? &m_environment->m_sun : nullptr;
     links.gameplay = m_gameplay;
+    // The game's HUD keeps the view's look limits and its element states in the checkpoint.
+    links.hud = m_gameplay ? dynamic_cast<CheckPointHud*>(m_gameplay->GetHud()) : nullptr;
     links.objectives = m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr;
     links.screenEffects = m_gameplay ? &m_gameplay->GetScreenEffects() : nullptr;
     int chapterIndex = -1, sectionIndex = -1;
@@ -924,8 +930,11 @@ void World::Start()
 {
     m_scene.SetActiveCamera(true);
     // The loading screen put the HUD behind a menu; a match keeps its lobby menu up.
-    if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr)
+    if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr) {
         hud->SetInInGameMenu(m_isMultiplayer);
+        if (!m_isMultiplayer)
+            hud->PreloadGameplayGlyphs();
+    }
     m_hiddenFrames = std::max(m_hiddenFrames, 3);
 }
 

@@ -126,6 +126,8 @@ public:
 
     bool IsStarted() const { return m_scene.HasActiveCamera(); }
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
+    // The gameplay state that loaded the world; null for a world of its own.
+    Gameplay* GetGameplay() const { return m_gameplay; }
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
     // A new, empty object manager in place of any earlier one (whose objects go with it, and

@@ -4,11 +4,14 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace hudtest;
 
@@ -46,6 +49,23 @@ struct HudFrameTest : WeaponWorld {
             warning.clipPath = name;
             root.children.push_back(warning);
         }
+        rig.movie.clips["fps"] = {60, 20};
+        rig.movie.clips["fps.text"] = {60, 20};
+        vntools::gamedata::HudLayoutControl fps = Control(1, "Debug", 40, 20, -1, -1);
+        fps.clipPath = "fps";
+        vntools::gamedata::HudLayoutControl fpsText = Control(1, "DebugText", 0, 0, -1, -1);
+        fpsText.clipPath = "fps.text";
+        fps.children.push_back(fpsText);
+        root.children.push_back(fps);
+        rig.movie.clips["targetter"] = {40, 40};
+        vntools::gamedata::HudLayoutControl targetter = Control(1, "ReticleTargetter", 480, 320, -1, -1);
+        targetter.clipPath = "targetter";
+        root.children.push_back(targetter);
+        rig.movie.clips["radar"] = {80, 80};
+        rig.movie.clips["radar.contour"] = {80, 80};
+        vntools::gamedata::HudLayoutControl radar = Control(1, "radar_control", 40, 40, -1, -1);
+        radar.clipPath = "radar";
+        root.children.push_back(radar);
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
@@ -136,6 +156,79 @@ TEST_F(HudFrameTest, AfterTheWorldLoadsThePlayerIsAttachedWithNoEventPending)
     EXPECT_EQ(hud.m_world, &world);
 }
 
+TEST_F(HudFrameTest, TheWorldsControlUpdateDrivesALivingPlayerOnceTheHudHasSettled)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.LoadAfterWorld(world);
+    hud.m_framesSinceIntro = Hud::kControlsSettleFrames;
+    hud.SetEvent(0);
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_FALSE(hud.m_fireNow);
+    EXPECT_TRUE(hud.DetectEvent(0, false)) << "the touches that ended the intro are not yet read";
+
+    hud.m_framesSinceIntro = Hud::kControlsSettleFrames + 1;
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_TRUE(hud.m_fireNow);
+    EXPECT_FALSE(hud.DetectEvent(0, false));
+
+    player->m_health = 0.0f;
+    hud.SetEvent(0);
+    hud.UpdatePlayerControls(33, false);
+    EXPECT_TRUE(hud.DetectEvent(0, false)) << "a dead player's controls wait";
+    EXPECT_EQ(hud.m_playerControlUpdates, 3);
+}
+
+TEST_F(HudFrameTest, TheLookLimitsHoldTheViewWithinTheirRanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    // Pitch held within 0.2 of level however far the stick pushes up.
+    hud.SetLookLimitRange(0, 0.2f);
+    hud.SetLookLimitCentre(0, 0.0f);
+    for (int i = 0; i < 20; ++i) {
+        hud.m_cameraInput = {-1.0f, 0.0f};
+        hud.UpdateCameraMovement(33, false);
+    }
+    EXPECT_NEAR(hud.m_cameraPitch, 0.2f, 1e-4f);
+
+    // A yaw range the view starts outside of: it is drawn to the near bound and stops there.
+    hud.SetLookLimitRange(1, 0.2f);
+    hud.SetLookLimitCentre(1, 1.0f);
+    float const start = player->GetRotation().Y;
+    ASSERT_LT(start, 0.8f);
+    hud.m_cameraInput = {0.0f, 0.0f};
+    hud.UpdateCameraMovement(33, false);
+    EXPECT_GT(player->GetRotation().Y, start);
+    for (int i = 0; i < 40; ++i)
+        hud.UpdateCameraMovement(33, false);
+    EXPECT_NEAR(player->GetRotation().Y, 0.8f, 1e-4f);
+
+    // Recentring blends the pitch to its centre and then ends.
+    hud.SetLookLimitCentre(0, -0.1f);
+    hud.m_lookLimits[0].recentring = true;
+    hud.m_lookLimits[0].blendTime = 100;
+    for (int i = 0; i < 20 && hud.m_lookLimits[0].recentring; ++i)
+        hud.UpdateCameraMovement(33, false);
+    EXPECT_FALSE(hud.m_lookLimits[0].recentring);
+    EXPECT_NEAR(hud.m_cameraPitch, -0.1f, 1e-4f);
+
+    // A checkpoint's values: anything negative or broken frees the view; the blend time comes
+    // back with the recentring cleared.
+    hud.SetLookLimitRange(0, -5.0f);
+    EXPECT_EQ(hud.GetLookLimitRange(0), -1.0f);
+    hud.SetLookLimitRange(1, std::nanf(""));
+    EXPECT_EQ(hud.GetLookLimitRange(1), -1.0f);
+    hud.SetLookLimitCentre(1, 7.0f);
+    EXPECT_NEAR(hud.GetLookLimitCentre(1), 7.0f - 2.0f * 3.14159265f, 1e-4f);
+    hud.m_lookLimits[1].recentring = true;
+    hud.ClearLookLimitRecentre(1, 500);
+    EXPECT_FALSE(hud.m_lookLimits[1].recentring);
+    EXPECT_EQ(hud.m_lookLimits[1].blendTime, 500);
+    EXPECT_EQ(hud.GetLookLimitRange(7), -1.0f) << "only limits 0 and 1";
+}
+
 TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
 {
     Hud& hud = rig.hud;
@@ -183,6 +276,82 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     hud.Render();
     EXPECT_EQ(Count("timer.text: text 0:59"), 1);
     EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+TEST_F(HudFrameTest, TheFrameRateShowsOnlyWhileTheSettingsAskForIt)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    // The counter's clip as the last frame left it.
+    auto shown = [this] {
+        std::string last;
+        for (std::string const& call : rig.movie.log.calls)
+            if (call.rfind("fps: visible", 0) == 0)
+                last = call;
+        return last == "fps: visible 1";
+    };
+    hud.Render();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(Count("fps.text: text 0"), 0);
+    settings.m_showFps = true;
+    hud.Render();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(Count("fps.text: text 0"), 1) << "no application: no frames measured";
+    settings.m_showFps = false;
+    hud.Render();
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    player->SetRotation({0.0f, -1.0f, 0.0f});
+    hud.Render();
+    EXPECT_EQ(Count("radar.contour: goto 303"), 1) << "-57.3 degrees";
+    player->SetRotation({0.0f, 0.5f, 0.0f});
+    hud.Render();
+    EXPECT_EQ(Count("radar.contour: goto 28"), 1);
+
+    struct Case {
+        float degrees;
+        int frame;
+    } const cases[] = {{0.2f, 0},        {359.5f, 359},   {360.2f, 360}, {361.2f, 1},
+                       {-10.2f, 350},    {-0.5f, 0},      {3600.5f, 0},  {-3610.2f, 350}};
+    for (Case const& c : cases)
+        EXPECT_EQ(Hud::CompassFrame(c.degrees / 57.295776f), c.frame) << c.degrees;
+    EXPECT_EQ(Hud::CompassFrame(std::nanf("")), 0);
+}
+
+TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
+{
+    struct RecoilView : CameraView {
+        float RecoilOffset(Character const&) const override { return 10.0f; }
+    } view;
+    Hud& hud = rig.hud;
+    hud.SetTargetView(&view);
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    HUDControl* targetter = hud.GetEngine()->FindControlByName("ReticleTargetter");
+    HUDControl::Vec const home = targetter->GetAbsolutePosition();
+    hud.Render();
+    EXPECT_EQ(Count("targetter: pos 9600,6200"), 0) << "not shooting: drawn where it stands";
+
+    player->m_action = Character::ACTION_SHOOT;
+    hud.Render();
+    EXPECT_EQ(Count("targetter: pos 9600,6200"), 1) << "drawn 10 units up";
+    EXPECT_EQ(targetter->GetAbsolutePosition(), home) << "and back after the draw";
+    hud.SetTargetView(nullptr);
 }
 
 TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChange)

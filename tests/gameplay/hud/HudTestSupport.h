@@ -60,6 +60,7 @@ public:
         Log(std::string(m) + "(" + args + ")");
     }
     bool IsPlaying() const override { return playing; }
+    void GotoFrame(int frame) override { Log("goto " + Num(frame)); }
     void SetText(char const* text, bool html) override { Log(std::string(html ? "html " : "text ") + text); }
     Bounds GetBounds() const override { return {-m_w * 10, -m_h * 10, m_w * 10, m_h * 10}; }
     void GetParentWorldPosition(float& x, float& y) const override { x = y = 0; }
@@ -200,24 +201,11 @@ inline vntools::gamedata::HudLayoutControl StickLayout(char const* name)
     return stick;
 }
 
-// A button's machine: 0 idle ("Up") until touched, 1 pressed ("Down", raises HUD event 0 on
-// entering) until the finger leaves; leaving posts the button event when one is given.
+// The fire button's machine: pressed raises HUD event 0; leaving posts the button event when
+// one is given.
 inline std::string FireButtonMachine(int exitButtonEvent = -1)
 {
-    namespace gd = vntools::gamedata;
-    constexpr int kHasTouch = 356;
-    gd::HudStateFields idle;
-    idle.enterAnim = 1;
-    gd::HudStateFields pressed;
-    pressed.enterAnim = 2;
-    pressed.enterInstruction = 1;
-    pressed.enterParam = 0;
-    if (exitButtonEvent >= 0) {
-        pressed.exitInstruction = 0;
-        pressed.exitParam = exitButtonEvent;
-    }
-    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
-                                 gd::HudControlState("pressed", {{gd::sm::Not, kHasTouch, 0}}, pressed)});
+    return vntools::gamedata::HudButtonMachine(0, exitButtonEvent);
 }
 
 } // namespace hudtest

@@ -2,13 +2,13 @@
 // in its sandbox, the mission played from the campaign, and the frame read back before it is
 // presented shows the first room from the player's start (its walls in the room's colour, the
 // next rooms and the soldier in room b through the portals), not the clear colour.
-#include "gameplay/sample/SampleProgram.h"
+#include "gameplay/sample/SampleMesaRun.h"
 
-#include <GLES2/gl2.h>
+#include "vntools/SampleMission.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,25 +16,15 @@
 namespace {
 
 namespace sample = vntools::sample;
-using Pixel = std::array<int, 3>;
+using sampletest::Pixel;
+using sampletest::PixelText;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-
-// The frame presented last, read back before its swap (rows from the top of the screen).
-std::vector<unsigned char> gFrame;
-
-void Capture(int)
-{
-    gFrame.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
-}
+constexpr int kWidth = sampletest::kMesaWidth;
+constexpr int kHeight = sampletest::kMesaHeight;
 
 Pixel At(int x, int y)
 {
-    std::size_t const i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
-    return {gFrame[i], gFrame[i + 1], gFrame[i + 2]};
+    return sampletest::MesaPixel(x, y);
 }
 
 // The shaders' colours come back within a few steps (medium float precision).
@@ -48,29 +38,24 @@ bool Near(Pixel p, sample::Colour c)
 
 std::string Text(Pixel p)
 {
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    return PixelText(p);
 }
 
 TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
 {
-    std::string why;
-    bool played = false;
     std::map<Pixel, int> colours;
     std::vector<Pixel> probes;
-    bool const ready = sampletest::RunSampleProgram(false, &Capture, [&](sampletest::SampleGame& game) {
-        played = game.PlayFirstMission(why);
-        // The world hides its first frames while it settles.
-        for (int i = 0; played && i < 12; ++i)
-            game.Frame();
-        played = played && game.In(sampletest::SampleGame::kPlay);
-        if (played && gFrame.size() == static_cast<std::size_t>(kWidth * kHeight * 4)) {
-            for (int y = 0; y < kHeight; y += 8)
-                for (int x = 0; x < kWidth; x += 8)
-                    ++colours[At(x, y)];
-            probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
-                      At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
-        }
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame&) {
+        if (!sampletest::HasMesaFrame())
+            return;
+        for (int y = 0; y < kHeight; y += 8)
+            for (int x = 0; x < kWidth; x += 8)
+                ++colours[At(x, y)];
+        probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
+                  At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
     });
+    bool const ready = run.ready, played = run.played;
+    std::string const why = run.why;
     if (!ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(played) << why;

@@ -1,9 +1,11 @@
 #include "Hud/Aim/HudTargetView.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <cmath>
 
@@ -68,4 +70,15 @@ float HudTargetView::CameraHeading(Character const& player) const
     // from it.
     GameObject::vec3 const d = player.GetDirection();
     return std::atan2(d.Z, d.X) - 1.5707964f;
+}
+
+float HudTargetView::RecoilOffset(Character const& player) const
+{
+    auto const* arms = dynamic_cast<FPArms const*>(player.m_fpArms);
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
+    float const fov = camera ? camera->getFOV() : 0.0f;
+    if (!arms || !(fov > 0.0f))
+        return 0.0f;
+    return arms->GetCameraRecoil() * 305.0f / fov;
 }

@@ -37,6 +37,9 @@ public:
     // The camera's heading on the ground plane (radians, as the radar measures it); by default
     // the player's.
     virtual float CameraHeading(Character const& player) const;
+    // How far the camera's recoil lifts the aim this frame, in HUD units: the player's arms'
+    // camera recoil over the camera's field of view; 0 without arms or a camera.
+    virtual float RecoilOffset(Character const& player) const;
 
 private:
     World* m_world = nullptr;

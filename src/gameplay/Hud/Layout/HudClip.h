@@ -34,6 +34,8 @@ public:
     // A method of several arguments (eight at most reach the movie).
     virtual void InvokeValues(char const* method, Value const* arguments, int count) = 0;
     virtual bool IsPlaying() const = 0;
+    // Goes to the frame (counted as the movie counts them) and stops there.
+    virtual void GotoFrame(int frame) = 0;
     // The text of a text field clip, plain or HTML.
     virtual void SetText(char const* text, bool html) = 0;
     // Bounds relative to the clip's own position, twips.

@@ -23,6 +23,7 @@ public:
     void Invoke(char const* method, char const* argument) override;
     void InvokeValues(char const* method, Value const* arguments, int count) override;
     bool IsPlaying() const override { return m_clip.isPlaying(); }
+    void GotoFrame(int frame) override { m_clip.gotoAndStop(frame); }
     void SetText(char const* text, bool html) override;
     Bounds GetBounds() const override;
     void GetParentWorldPosition(float& x, float& y) const override;

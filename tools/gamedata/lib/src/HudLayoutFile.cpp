@@ -83,6 +83,23 @@ MachineState HudControlState(std::string name, std::vector<std::vector<std::int3
     return state;
 }
 
+std::string HudButtonMachine(std::int32_t hudEvent, std::int32_t exitControlEvent)
+{
+    constexpr std::int32_t kHasTouch = 356;
+    HudStateFields idle;
+    idle.enterAnim = 1;
+    HudStateFields pressed;
+    pressed.enterAnim = 2;
+    pressed.enterInstruction = 1;
+    pressed.enterParam = hudEvent;
+    if (exitControlEvent >= 0) {
+        pressed.exitInstruction = 0;
+        pressed.exitParam = exitControlEvent;
+    }
+    return StateMachineFile({HudControlState("idle", {{kHasTouch, 1}}, idle),
+                             HudControlState("pressed", {{sm::Not, kHasTouch, 0}}, pressed)});
+}
+
 std::string HudLayoutFile(HudLayoutControl const& root)
 {
     std::string out;

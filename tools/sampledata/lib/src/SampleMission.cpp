@@ -2,6 +2,7 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 
 #include "vntools/LevelFile.h"
@@ -182,10 +183,15 @@ SampleData MakeSampleData()
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
-                                       InData("c.metatypes")};
+                                       InData("c.metatypes"), InData(kHudLayoutFile),
+                                       InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
-    std::vector<FixedIdFile> const menus = SampleMenuFiles();
+    // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
+    // need the ids of its other files, so they are written below.
+    std::vector<FixedIdFile> menus = SampleMenuFiles();
+    menus.push_back({kHudLayoutListId, kHudLayoutListFile, {}});
+    menus.push_back({kHudMovieId, kHudMovieFile, {}});
     int const fixedFirst = gd::kApplicationStateMachine + 1;
     Pad(out.tableOnly, "bc", kMetatypesId - fixedFirst, fixedFirst, menus);
     for (FixedIdFile const& f : menus)
@@ -338,8 +344,21 @@ SampleData MakeSampleData()
         {"rifle.lsdb", database(RifleDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
     };
-    for (FixedIdFile const& f : menus)
-        bytes[FixedIdFileName("bc", fixedFirst, f)] = f.bytes;
+    std::map<std::string, std::string> hud;
+    for (auto& [file, content] : SampleHudFiles(id))
+        hud[file] = std::move(content);
+    for (FixedIdFile const& f : menus) {
+        auto const fromHud = hud.find(f.name);
+        std::string const name = FixedIdFileName("bc", fixedFirst, f);
+        if (fromHud != hud.end()) {
+            bytes[name] = std::move(fromHud->second);
+            hud.erase(fromHud);
+        } else {
+            bytes[name] = f.bytes;
+        }
+    }
+    for (auto& [file, content] : hud)
+        bytes[file] = std::move(content);
     if (!font.empty())
         bytes[kSampleFontFile] = font;
     for (auto const& [file, content] : bytes) {

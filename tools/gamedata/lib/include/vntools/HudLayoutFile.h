@@ -96,4 +96,9 @@ struct HudStateFields {
 MachineState HudControlState(std::string name, std::vector<std::vector<std::int32_t>> transitions,
                              HudStateFields const& fields);
 
+// A push button's machine: 0 idle (animation 1, "Up") until touched, 1 pressed (animation 2,
+// "Down"; raises the HUD event on entering) until the finger leaves; leaving posts the control
+// event when one is given (-1: none).
+std::string HudButtonMachine(std::int32_t hudEvent, std::int32_t exitControlEvent = -1);
+
 } // namespace vntools::gamedata

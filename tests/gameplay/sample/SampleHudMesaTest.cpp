@@ -1,0 +1,188 @@
+// On Mesa, the HUD of the sample mission as the player sees it: the program started on the
+// sample data, the mission played from the campaign, and the frame read back before it is
+// presented shows the HUD movie's clips where the sample layout puts them: the objective
+// target's health bar full for an unhurt soldier_b, the fire button, the reticle, the radar
+// with soldier_b's blip ahead (when its model has a head: the radar shows people). A tap on the
+// fire button through the framework's touch events fires the rifle, and the health bar then
+// is as long as soldier_b's health says.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Hud/Hud.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "Weapons/Weapon.h"
+#include "World/World.h"
+
+#include "vnf/events/CoreEvent.h"
+#include "vntools/SampleHud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::Pixel;
+using sampletest::PixelText;
+
+constexpr int kWidth = sampletest::kMesaWidth;
+constexpr int kHeight = sampletest::kMesaHeight;
+// HUD units per screen pixel: the 960 x 640 reference screen fitted to the viewport's height.
+constexpr float kHudPerPixel = 640.0f / kHeight;
+
+// The screen pixel under a HUD position.
+std::array<int, 2> Screen(float x, float y)
+{
+    return {static_cast<int>(std::lround(x / kHudPerPixel)), static_cast<int>(std::lround(y / kHudPerPixel))};
+}
+
+Pixel At(std::array<int, 2> p)
+{
+    return sampletest::MesaPixel(p[0], p[1]);
+}
+
+bool Near(Pixel p, sample::HudColour c)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(p[i] - c[i]) > 8)
+            return false;
+    return true;
+}
+
+std::string Text(Pixel p)
+{
+    return PixelText(p);
+}
+
+// What the test saw of one frame.
+struct Look {
+    // The health bar's green run along its middle row (-1: none).
+    int barFirst = -1, barLast = -1;
+    Pixel fire, radar, reticle;
+    bool enemyBlip = false;
+    float targetHealth = -1, targetMaxHealth = 1;
+    bool targetHuman = false;
+    int BarLength() const { return barFirst < 0 ? 0 : barLast - barFirst + 1; }
+};
+
+Look See(Character const* target)
+{
+    Look l;
+    float const barX = static_cast<float>(sample::kHudHealthBar[0]), barY = static_cast<float>(sample::kHudHealthBar[1]);
+    l.targetHealth = target ? target->GetHealthPoints() : -1.0f;
+    l.targetMaxHealth = target ? static_cast<float>(std::max(1, target->GetMaxHealthPoints())) : 1.0f;
+    l.targetHuman = target && target->IsHuman();
+    int const row = Screen(barX, barY)[1];
+    for (int x = 0; x < kWidth; ++x)
+        if (Near(At({x, row}), sample::kHudHealthColour)) {
+            if (l.barFirst < 0)
+                l.barFirst = x;
+            l.barLast = x;
+        }
+    l.fire = At(Screen(static_cast<float>(sample::kHudFireButton[0]), static_cast<float>(sample::kHudFireButton[1])));
+    l.reticle = At(Screen(static_cast<float>(sample::kHudReticle[0]), static_cast<float>(sample::kHudReticle[1])));
+    float const radarX = static_cast<float>(sample::kHudRadar[0]), radarY = static_cast<float>(sample::kHudRadar[1]);
+    l.radar = At(Screen(radarX + 6, radarY + 6));
+    // soldier_b stands ahead: its blip is somewhere in the radar's upper half.
+    float const size = static_cast<float>(sample::kHudRadarSize);
+    for (float y = radarY; y < radarY + size / 2; y += 1.0f)
+        for (float x = radarX; x < radarX + size; x += 1.0f)
+            l.enemyBlip = l.enemyBlip || Near(At(Screen(x, y)), sample::kHudEnemyBlipColour);
+    return l;
+}
+
+TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFires)
+{
+    bool seen = false, seenAfter = false;
+    Look before, after;
+    int roundsBefore = -1, roundsAfter = -1;
+    float healthBefore = -1, healthAfter = -1, maxHealth = -1;
+    std::string missing;
+    bool hudFollowsObjective = false;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* target = nullptr;
+        if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
+            if (Objective* o = objectives->GetObjective(-1)) {
+                target = Character::Cast(o->GetTarget());
+                hudFollowsObjective = hud && hud->GetCurrentObjective() == o;
+            }
+        if (!hud || !player || !target || !sampletest::HasMesaFrame()) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !target ? "no objective target" : "no frame";
+            return;
+        }
+        auto rounds = [player] {
+            auto const* w = dynamic_cast<Weapon const*>(player->GetCurrentWeapon());
+            return w ? w->GetAmmo() : -1;
+        };
+        before = See(target);
+        seen = true;
+        roundsBefore = rounds();
+        healthBefore = target->GetHealthPoints();
+        maxHealth = static_cast<float>(target->GetMaxHealthPoints());
+        // The player turns to soldier_b; a finger on the fire button, held a few frames, then
+        // lifted, through the framework's touch events.
+        player->SetDirection(target->GetPosition() - player->GetPosition(), 0.0f);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        auto const at = Screen(static_cast<float>(sample::kHudFireButton[0]), static_cast<float>(sample::kHudFireButton[1]));
+        vnf::TouchPadEvent touch;
+        touch.type = vnf::IET_TOUCHPAD_BEGAN;
+        touch.touchId = 1;
+        touch.position = {static_cast<short>(at[0]), static_cast<short>(at[1])};
+        game.OnEvent(touch);
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        touch.type = vnf::IET_TOUCHPAD_ENDED;
+        game.OnEvent(touch);
+        for (int i = 0; i < 4; ++i)
+            game.Frame();
+        roundsAfter = rounds();
+        healthAfter = target->GetHealthPoints();
+        after = See(target);
+        seenAfter = true;
+    });
+    bool const ready = run.ready, played = run.played;
+    std::string const why = run.why;
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(seen && seenAfter) << missing;
+    EXPECT_TRUE(hudFollowsObjective) << "the objectives tell the HUD of the current one";
+
+    // soldier_b unhurt: the bar runs its whole length, the fire button, reticle and radar stand
+    // where the layout puts them, soldier_b's blip is ahead.
+    EXPECT_EQ(healthBefore, maxHealth);
+    int const barStart = Screen(static_cast<float>(sample::kHudHealthBar[0]), 0)[0];
+    EXPECT_NEAR(before.barFirst, barStart, 2) << "the bar starts where the layout puts it";
+    // The whole bar shows: at least its length in screen pixels (the HUD may widen its clips to
+    // the screen's shape).
+    EXPECT_GE(before.BarLength(), static_cast<int>(sample::kHudHealthBarLength / kHudPerPixel) - 2);
+    EXPECT_TRUE(Near(before.fire, sample::kHudFireColour)) << Text(before.fire);
+    EXPECT_TRUE(Near(before.reticle, sample::kHudReticleColour)) << Text(before.reticle);
+    EXPECT_TRUE(Near(before.radar, sample::kHudRadarColour)) << Text(before.radar);
+    // The radar shows human characters only (a model with a head).
+    if (before.targetHuman) {
+        EXPECT_TRUE(before.enemyBlip) << "soldier_b's blip on the radar";
+    }
+
+    // The tap fired the rifle: rounds left the magazine; the bar follows soldier_b's health.
+    EXPECT_LT(roundsAfter, roundsBefore);
+    EXPECT_LE(healthAfter, healthBefore);
+    if (healthAfter > 0.0f) {
+        EXPECT_NEAR(after.barFirst, barStart, 2);
+        EXPECT_NEAR(after.BarLength(), before.BarLength() * healthAfter / maxHealth, 3) << "at health " << healthAfter;
+    } else {
+        EXPECT_EQ(after.BarLength(), 0) << "a dead target has no bar";
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The sample's in-game HUD: the layout list (resource 11205) naming one layout for both hands,
+// the layout (a root "HUD" with the objective target's health bar, the reticle, the fire button,
+// the radar and an invisible movement stick) and the HUD movie (resource 11219): its screen
+// "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
+// 960 x 640 reference screen; the movie's stage is the same size).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr int kHudLayoutListId = 11205;
+inline constexpr int kHudMovieId = 11219;
+// The files' names in the data folder: the list and the movie sit at their fixed ids; the
+// layout and the fire button's state machine anywhere.
+inline constexpr char const* kHudLayoutListFile = "bd_hud.list";
+inline constexpr char const* kHudMovieFile = "bf_hud.swf";
+inline constexpr char const* kHudLayoutFile = "hud_layout.bin";
+inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
+
+using HudColour = std::array<std::uint8_t, 3>;
+
+// The health bar of the objective's target: a green bar drawn rightwards from its control's
+// position, as long as the target's health, over a dark back of the full length.
+inline constexpr std::array<int, 2> kHudHealthBar = {380, 40};
+inline constexpr int kHudHealthBarLength = 200;
+inline constexpr int kHudHealthBarHalfHeight = 8;
+inline constexpr HudColour kHudHealthColour = {40, 200, 60};
+inline constexpr HudColour kHudHealthBackColour = {20, 30, 20};
+// The fire button: a red square centred on its control, touched anywhere in its box.
+inline constexpr std::array<int, 2> kHudFireButton = {840, 500};
+inline constexpr int kHudFireHalfSize = 50;
+inline constexpr int kHudFireBox = 120;
+inline constexpr HudColour kHudFireColour = {200, 50, 40};
+// The reticle: a white square at the screen's centre.
+inline constexpr std::array<int, 2> kHudReticle = {480, 320};
+inline constexpr int kHudReticleHalfSize = 6;
+inline constexpr HudColour kHudReticleColour = {250, 250, 250};
+// The radar: a dark square whose top left corner is its control's position; blips inside it
+// (enemies red, allies blue) are placed by the HUD over its 80 pixels.
+inline constexpr std::array<int, 2> kHudRadar = {40, 40};
+inline constexpr int kHudRadarSize = 80;
+inline constexpr HudColour kHudRadarColour = {10, 40, 30};
+inline constexpr HudColour kHudEnemyBlipColour = {230, 30, 30};
+inline constexpr HudColour kHudAllyBlipColour = {40, 90, 230};
+
+// The HUD's files (short file name, bytes); id gives the resource id of a file of the data set
+// by its file name (the layout names the machine, the list the layout by id).
+std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id);
+
+} // namespace vntools::sample
