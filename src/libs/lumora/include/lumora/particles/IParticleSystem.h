@@ -45,6 +45,12 @@ public:
 
     int getParticleCount() const { return static_cast<int>(this->Particles.size()); }
 
+    // The steps of an update after the deaths: colour, size, forces, motion, spin and render
+    // data, each over every live particle in turn.
+    virtual void applyModels(iterator first, iterator last, video::SColor& colour);
+    // Particles per block when the composition runs its steps a block at a time.
+    std::ptrdiff_t ApplyBlock = 256;
+
     PSRandom Random;
     const core::matrix4* WorldMatrix = nullptr;
     bool SpeedScaleCalculated = false;

@@ -255,14 +255,18 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
             this->Manager->inactiveEmitter(this);
     }
 
-    const iterator b = this->Particles.begin();
-    const iterator e = this->Particles.end();
-    this->applyPColor(b, e, colour);
-    this->applyPSize(b, e);
-    this->applyPForces(b, e);
-    this->applyPMotion(b, e);
-    this->applyPSpin(b, e);
-    this->applyPRenderData(b, e);
+    applyModels(this->Particles.begin(), this->Particles.end(), colour);
+}
+
+template <class P>
+void IParticleSystem<P>::applyModels(iterator first, iterator last, video::SColor& colour)
+{
+    this->applyPColor(first, last, colour);
+    this->applyPSize(first, last);
+    this->applyPForces(first, last);
+    this->applyPMotion(first, last);
+    this->applyPSpin(first, last);
+    this->applyPRenderData(first, last);
 }
 
 } // namespace lumora::ps

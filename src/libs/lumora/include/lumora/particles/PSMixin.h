@@ -38,6 +38,43 @@ public:
             return p;
         return RenderData::getParameter(name);
     }
+
+    // When every step works on each particle alone (no random numbers, nothing carried from one
+    // particle to the next), the steps run one block of particles at a time while the block is
+    // in the cache, rather than each over the whole array: the same operations on each
+    // particle in the same order, so the same results.
+    static constexpr bool StepsByBlock = requires(const Color& color, const Forces& forces) {
+        color.appliesPerParticle();
+        forces.appliesPerParticle();
+        Size::AppliesPerParticle;
+        Motion::AppliesPerParticle;
+        Spin::AppliesPerParticle;
+        RenderData::AppliesPerParticle;
+    };
+
+    void applyModels(typename IParticleSystem<P>::iterator first, typename IParticleSystem<P>::iterator last,
+                     video::SColor& colour) override
+    {
+        if constexpr (StepsByBlock) {
+            if (Color::appliesPerParticle() && Forces::appliesPerParticle()) {
+                const std::ptrdiff_t block = this->ApplyBlock > 0 ? this->ApplyBlock : 1;
+                Forces::applyPForces(first, last);
+                RenderData::startPRenderData(first, last);
+                for (auto from = first; from != last;) {
+                    const auto to = last - from > block ? from + block : last;
+                    Color::applyPColor(from, to, colour);
+                    Size::applyPSize(from, to);
+                    Motion::applyPMotion(from, to);
+                    Spin::applyPSpin(from, to);
+                    RenderData::measurePRenderData(first, from, to);
+                    from = to;
+                }
+                RenderData::finishPRenderData(first, last);
+                return;
+            }
+        }
+        IParticleSystem<P>::applyModels(first, last, colour);
+    }
 };
 
 } // namespace lumora::ps
