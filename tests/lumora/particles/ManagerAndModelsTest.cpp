@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace lumora;
 using namespace lumora::ps;
@@ -429,6 +431,62 @@ TEST(PCloudModels, StepsByBlockGiveTheSameParticlesOrderAndBoxAsWholePasses)
                           0)
                     << c.Name << " block " << blocks[i] << " frame " << frame;
             }
+        }
+    }
+}
+
+// The update as whole passes: every particle aged, then the dead swapped out from the back.
+std::vector<SParticle> agedThenRemoved(std::vector<SParticle> v, float step)
+{
+    for (SParticle& p : v)
+        p.Age += step;
+    auto dead = [](const SParticle& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
+    std::size_t p = 0;
+    std::size_t q = v.size();
+    while (p < q) {
+        if (!dead(v[p])) {
+            ++p;
+            continue;
+        }
+        --q;
+        while (q > p && dead(v[q]))
+            --q;
+        if (q == p)
+            break;
+        std::swap(v[p], v[q]);
+        ++p;
+    }
+    v.resize(p);
+    return v;
+}
+
+// Ageing each particle as the removal of the dead first reaches it keeps the same particles in
+// the same order with the same ages: runs of the dead at either end, all dead, none dead, a
+// particle reaching its lifetime exactly, negative ages.
+TEST(PCloudModels, AgeingAsTheDeadAreRemovedIsAgeingFirst)
+{
+    PSManager manager;
+    auto system = cloud(manager, 64);
+    std::mt19937 random(3);
+    const float ages[] = {0.2f, 0.95f, 1.5f, -0.5f, 0.9f, -0.1f};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<SParticle> v(random() % 40);
+        const unsigned mode = random() % 4;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            v[i].LifeTime = 1.0f;
+            v[i].Position.X = static_cast<float>(i);
+            // Mostly living, mostly dead, or mixed.
+            const std::size_t pick = mode == 0 ? random() % 2 : mode == 1 ? 2 + random() % 2 : random() % 6;
+            v[i].Age = ages[pick];
+        }
+        system->Particles.assign(v.begin(), v.end());
+        system->Step = 0.1f;
+        system->ageAndRemoveDead();
+        const std::vector<SParticle> expected = agedThenRemoved(v, 0.1f);
+        ASSERT_EQ(system->Particles.size(), expected.size()) << round;
+        if (!expected.empty()) {
+            EXPECT_EQ(std::memcmp(system->Particles.data(), expected.data(), expected.size() * sizeof(SParticle)), 0)
+                << round;
         }
     }
 }

@@ -45,6 +45,12 @@ public:
 
     int getParticleCount() const { return static_cast<int>(this->Particles.size()); }
 
+    // The life step over every live particle, then the dead removed.
+    virtual void ageAndRemoveDead();
+    // Removes the dead particles (the order of the rest changes); visit runs once on each
+    // particle just before it is judged.
+    template <class Visit>
+    void removeDead(Visit visit);
     // The steps of an update after the deaths: colour, size, forces, motion, spin and render
     // data, each over every live particle in turn.
     virtual void applyModels(iterator first, iterator last, video::SColor& colour);

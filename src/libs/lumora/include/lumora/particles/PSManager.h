@@ -222,26 +222,7 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
     this->initPSpin(first, end);
     this->initPRenderData(first, end);
 
-    this->applyPLife(this->Particles.begin(), this->Particles.end());
-
-    // Dead particles are swapped with live ones from the back: the live ones end up in front.
-    auto dead = [](const P& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
-    iterator p = this->Particles.begin();
-    iterator q = this->Particles.end();
-    while (p < q) {
-        if (!dead(*p)) {
-            ++p;
-            continue;
-        }
-        --q;
-        while (q > p && dead(*q))
-            --q;
-        if (q == p)
-            break;
-        std::swap(*p, *q);
-        ++p;
-    }
-    this->Particles.resize(static_cast<std::size_t>(p - this->Particles.begin()));
+    ageAndRemoveDead();
 
     setSpeedScaleCalculated(false);
     const std::size_t live = this->Particles.size();
@@ -256,6 +237,44 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
     }
 
     applyModels(this->Particles.begin(), this->Particles.end(), colour);
+}
+
+template <class P>
+void IParticleSystem<P>::ageAndRemoveDead()
+{
+    this->applyPLife(this->Particles.begin(), this->Particles.end());
+    removeDead([](P&) {});
+}
+
+template <class P>
+template <class Visit>
+void IParticleSystem<P>::removeDead(Visit visit)
+{
+    // Dead particles are swapped with live ones from the back: the live ones end up in front.
+    // Each particle is visited once, just before it is first judged.
+    auto dead = [](const P& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
+    iterator p = this->Particles.begin();
+    iterator q = this->Particles.end();
+    while (p < q) {
+        visit(*p);
+        if (!dead(*p)) {
+            ++p;
+            continue;
+        }
+        --q;
+        if (q > p)
+            visit(*q);
+        while (q > p && dead(*q)) {
+            --q;
+            if (q > p)
+                visit(*q);
+        }
+        if (q == p)
+            break;
+        std::swap(*p, *q);
+        ++p;
+    }
+    this->Particles.resize(static_cast<std::size_t>(p - this->Particles.begin()));
 }
 
 template <class P>

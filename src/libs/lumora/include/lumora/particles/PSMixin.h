@@ -52,6 +52,15 @@ public:
         RenderData::AppliesPerParticle;
     };
 
+    // Ageing each particle as the removal of the dead first reaches it saves a pass over them.
+    void ageAndRemoveDead() override
+    {
+        if constexpr (requires { Life::AgesParticleByParticle; })
+            this->removeDead([this](P& p) { Life::ageParticle(p); });
+        else
+            IParticleSystem<P>::ageAndRemoveDead();
+    }
+
     void applyModels(typename IParticleSystem<P>::iterator first, typename IParticleSystem<P>::iterator last,
                      video::SColor& colour) override
     {
