@@ -47,10 +47,14 @@ public:
 
     // The life step over every live particle, then the dead removed.
     virtual void ageAndRemoveDead();
-    // Removes the dead particles (the order of the rest changes); visit runs once on each
-    // particle just before it is judged.
-    template <class Visit>
-    void removeDead(Visit visit);
+    // The same, and when the composition can, the steps of applyModels on each particle as
+    // soon as it has its final place (true then).
+    virtual bool ageRemoveAndApply(video::SColor& colour);
+    // Removes the dead particles (the order of the rest changes): visit runs once on each
+    // particle just before it is judged; settled(end) says that the particles before end have
+    // their final places.
+    template <class Visit, class Settled>
+    void removeDead(Visit visit, Settled settled);
     // The steps of an update after the deaths: colour, size, forces, motion, spin and render
     // data, each over every live particle in turn.
     virtual void applyModels(iterator first, iterator last, video::SColor& colour);

@@ -222,7 +222,7 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
     this->initPSpin(first, end);
     this->initPRenderData(first, end);
 
-    ageAndRemoveDead();
+    const bool applied = ageRemoveAndApply(colour);
 
     setSpeedScaleCalculated(false);
     const std::size_t live = this->Particles.size();
@@ -236,19 +236,27 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
             this->Manager->inactiveEmitter(this);
     }
 
-    applyModels(this->Particles.begin(), this->Particles.end(), colour);
+    if (!applied)
+        applyModels(this->Particles.begin(), this->Particles.end(), colour);
+}
+
+template <class P>
+bool IParticleSystem<P>::ageRemoveAndApply(video::SColor&)
+{
+    ageAndRemoveDead();
+    return false;
 }
 
 template <class P>
 void IParticleSystem<P>::ageAndRemoveDead()
 {
     this->applyPLife(this->Particles.begin(), this->Particles.end());
-    removeDead([](P&) {});
+    removeDead([](P&) {}, [](iterator) {});
 }
 
 template <class P>
-template <class Visit>
-void IParticleSystem<P>::removeDead(Visit visit)
+template <class Visit, class Settled>
+void IParticleSystem<P>::removeDead(Visit visit, Settled settled)
 {
     // Dead particles are swapped with live ones from the back: the live ones end up in front.
     // Each particle is visited once, just before it is first judged.
@@ -259,6 +267,7 @@ void IParticleSystem<P>::removeDead(Visit visit)
         visit(*p);
         if (!dead(*p)) {
             ++p;
+            settled(p);
             continue;
         }
         --q;
@@ -273,6 +282,7 @@ void IParticleSystem<P>::removeDead(Visit visit)
             break;
         std::swap(*p, *q);
         ++p;
+        settled(p);
     }
     this->Particles.resize(static_cast<std::size_t>(p - this->Particles.begin()));
 }

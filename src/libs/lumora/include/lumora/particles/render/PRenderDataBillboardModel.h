@@ -131,7 +131,9 @@ public:
     }
     void finishPRenderData(iterator first, iterator last)
     {
+        // Started before the dead were removed, the keys may cover more particles than live.
         const std::size_t n = static_cast<std::size_t>(last - first);
+        Keys.resize(n);
         const core::matrix4* world = this->getWorldMatrixPtr();
         if (this->LocalSpace && world != nullptr && n != 0) {
             const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
