@@ -1,7 +1,7 @@
 // Updating and baking 100,000 billboard particles per frame (the particle-cloud composition:
 // age, colour, size, motion, box and back-to-front order, then the bake into interleaved
 // vertices) against a plain loop doing the same integration and billboard expansion over
-// arrays. Read the ratio of the two times.
+// arrays. BM_Ratio times the two in turns and reports their ratio (the goal is 1.5 or less).
 #include "lumora/core/Init.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/particles/cloud/PCloudModels.h"
@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -27,14 +29,15 @@ struct SVertex {
     std::uint32_t Color;
 };
 
-void BM_ParticleSystem(benchmark::State& state)
-{
-    lumora::init();
+// A particle-cloud system of Particles live billboards, baked into vertex memory of its own.
+class CloudSystem {
+public:
+    CloudSystem()
     {
-        boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr)));
-        ps::PSManager manager;
+        lumora::init();
+        driver = new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr));
         manager.setMaxAllocatedParticleCount(Particles);
-        std::unique_ptr<ps::IParticleSystem<ps::SParticle>> system(manager.createPCloudSystem(true, true));
+        system.reset(manager.createPCloudSystem(true, true));
         auto set = [&](const char* name, auto value) {
             *static_cast<decltype(value)*>(system->getParameter(name)) = value;
         };
@@ -44,41 +47,57 @@ void BM_ParticleSystem(benchmark::State& state)
         set("Speed", 2.0f);
         set("TargetSize", 0.5f);
         set("EmitterType", 1);
-        const boost::intrusive_ptr<scene::CMeshBuffer> quad =
-            ps::IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
+        quad = ps::IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
         set("RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
         system->init();
-        video::SColor colour(0xFFFFFFFFu);
         system->update(Step, colour);
         // The vertex memory the scene node would take from the driver's process buffer.
-        std::vector<unsigned char> memory(std::size_t{Particles} * 4 * sizeof(SVertex));
-        boost::intrusive_ptr<video::IBuffer> buffer = driver->createBuffer(
-            video::EBT_VERTEX, video::EBU_NONE, static_cast<unsigned>(memory.size()), memory.data(), false);
+        memory.resize(std::size_t{Particles} * 4 * sizeof(SVertex));
+        buffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_NONE, static_cast<unsigned>(memory.size()),
+                                      memory.data(), false);
         system->getRenderVertexStreams()->setupStreams(buffer, 0x60003u);
-        for (auto _ : state) {
-            system->update(Step, colour);
-            benchmark::DoNotOptimize(system->getRenderData(0));
-        }
-        state.counters["particles"] = system->getParticleCount();
-        system.reset();
-        ps::IParticleSystemSceneNode::deleteSharedBuffer();
     }
-    lumora::exit();
-}
-BENCHMARK(BM_ParticleSystem)->Unit(benchmark::kMillisecond);
+    ~CloudSystem()
+    {
+        system.reset();
+        buffer.reset();
+        quad.reset();
+        ps::IParticleSystemSceneNode::deleteSharedBuffer();
+        driver.reset();
+        lumora::exit();
+    }
+    void frame()
+    {
+        system->update(Step, colour);
+        benchmark::DoNotOptimize(system->getRenderData(0));
+    }
+    int count() const { return system->getParticleCount(); }
+
+private:
+    boost::intrusive_ptr<video::CNullDriver> driver;
+    ps::PSManager manager;
+    std::unique_ptr<ps::IParticleSystem<ps::SParticle>> system;
+    boost::intrusive_ptr<scene::CMeshBuffer> quad;
+    std::vector<unsigned char> memory;
+    boost::intrusive_ptr<video::IBuffer> buffer;
+    video::SColor colour{0xFFFFFFFFu};
+};
 
 // The anchor: the same integration and billboard expansion over plain arrays.
-void BM_PlainLoop(benchmark::State& state)
-{
-    std::vector<float> position(Particles * 3), velocity(Particles * 3), age(Particles), size(Particles, 0.5f);
-    for (int i = 0; i < Particles; ++i) {
-        velocity[i * 3] = 0.001f * static_cast<float>(i % 1000);
-        velocity[i * 3 + 1] = 1.0f;
+class PlainLoop {
+public:
+    PlainLoop() : position(Particles * 3), velocity(Particles * 3), age(Particles), size(Particles, 0.5f)
+    {
+        for (int i = 0; i < Particles; ++i) {
+            velocity[i * 3] = 0.001f * static_cast<float>(i % 1000);
+            velocity[i * 3 + 1] = 1.0f;
+        }
+        out.resize(std::size_t{Particles} * 4);
     }
-    std::vector<SVertex> out(std::size_t{Particles} * 4);
-    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    const float corner[4][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
-    for (auto _ : state) {
+    void frame()
+    {
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        const float corner[4][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
         for (int i = 0; i < Particles; ++i) {
             age[i] += Step;
             for (int c = 0; c < 3; ++c)
@@ -100,8 +119,59 @@ void BM_PlainLoop(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    std::vector<float> position, velocity, age, size;
+    std::vector<SVertex> out;
+};
+
+void BM_ParticleSystem(benchmark::State& state)
+{
+    CloudSystem cloud;
+    for (auto _ : state)
+        cloud.frame();
+    state.counters["particles"] = cloud.count();
+}
+BENCHMARK(BM_ParticleSystem)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    PlainLoop plain;
+    for (auto _ : state)
+        plain.frame();
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+// Both in turns within each iteration (which goes first alternates), so a busy machine slows
+// both alike: the median of the per-iteration ratios of system over plain loop.
+void BM_Ratio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    CloudSystem cloud;
+    PlainLoop plain;
+    std::vector<double> ratios;
+    bool systemFirst = true;
+    auto timed = [](auto& what) {
+        const auto t0 = Clock::now();
+        what.frame();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        double system, loop;
+        if (systemFirst) {
+            system = timed(cloud);
+            loop = timed(plain);
+        } else {
+            loop = timed(plain);
+            system = timed(cloud);
+        }
+        systemFirst = !systemFirst;
+        ratios.push_back(system / loop);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["system_over_plain"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 using namespace lumora;
@@ -397,5 +401,135 @@ TEST_F(Bakers, OnlyTemplatesTheBakersCanCopyAreTaken)
             EXPECT_EQ(why, nullptr) << why;
         else
             EXPECT_STREQ(why, c.Why);
+    }
+}
+
+namespace {
+
+struct SBillboardCase {
+    const char* Name;
+    bool AlignToVelocity;
+    bool AxisLock1;
+    bool AxisLock2;
+    bool LocalSpace;
+};
+
+} // namespace
+
+// The bake stores each particle's four vertices from values worked out once per particle: the
+// bytes are those of the bakers' per-vertex writers, whatever the orientation options.
+TEST_F(Bakers, BillboardVerticesAreThoseOfThePerVertexWriters)
+{
+    using Position = PSBillboardPositionBaker<SParticle>;
+    using Tex = PSBillboardTexCoordsBaker<SParticle>;
+    using Colour = PSBillboardColorBaker<SParticle>;
+    using Normal = PSBillboardNormalBaker<SParticle>;
+    for (const SBillboardCase& c :
+         {SBillboardCase{"facing", false, false, false, false}, SBillboardCase{"along velocity", true, false, false, false},
+          SBillboardCase{"first axis locked", false, true, false, false},
+          SBillboardCase{"second axis locked", false, false, true, false},
+          SBillboardCase{"both axes locked", false, true, true, false}, SBillboardCase{"local space", false, false, false, true}}) {
+        const int n = 50;
+        make(true, n);
+        system->AlignToVelocity = c.AlignToVelocity;
+        system->AxisLock1 = c.AxisLock1;
+        system->AxisLock2 = c.AxisLock2;
+        system->LocalSpace = c.LocalSpace;
+        core::matrix4 world;
+        world[0] = 0.0f;
+        world[1] = 1.0f;
+        world[4] = -1.0f;
+        world[5] = 0.0f;
+        world[12] = 3.0f;
+        world[14] = -2.0f;
+        system->setWorldMatrixPtr(&world);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+        for (SParticle& p : system->Particles) {
+            p.Position = {u(random), u(random), u(random) + 12.0f};
+            p.Velocity = {u(random), u(random), u(random)};
+            p.Size = 0.5f + std::fabs(u(random));
+            p.SpinAngle = std::uniform_int_distribution<int>(0, 2)(random) == 0 ? 0.0f : u(random);
+            p.SpinAxis = {u(random) > 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f};
+            p.Color = SColor(static_cast<std::uint32_t>(random()));
+            for (float& t : p.TexTransform)
+                t = u(random);
+        }
+        core::matrix4& view = param<core::matrix4>("ViewMatrix");
+        view = core::matrix4();
+        view[0] = std::cos(0.4f);
+        view[2] = -std::sin(0.4f);
+        view[8] = std::sin(0.4f);
+        view[10] = std::cos(0.4f);
+        view[13] = -1.5f;
+        std::uint32_t vertices = 0, indices = 0;
+        const std::vector<unsigned char> bytes = bake(vertices, indices);
+        ASSERT_EQ(vertices, 4u * n) << c.Name;
+
+        std::vector<SBakedVertex> expected(std::size_t{4} * n);
+        Normal::perSystem(view);
+        Position::getPerParticleSystemPosition(*system, view);
+        for (int i = 0; i < n; ++i) {
+            const SParticle& p = system->Particles[static_cast<std::size_t>(i)];
+            Tex::perParticle(p);
+            Colour::perParticle(p);
+            Position::getPerParticlePosition(*system, p);
+            for (unsigned k = 0; k < 4; ++k) {
+                SBakedVertex& v = expected[std::size_t{4} * static_cast<unsigned>(i) + k];
+                Position::write(v.Position, p, k);
+                Tex::write(v.TexCoord, p, k);
+                Normal::write(v.Normal);
+                Colour::write(v.Color, p);
+            }
+        }
+        ASSERT_EQ(bytes.size(), expected.size() * sizeof(SBakedVertex)) << c.Name;
+        EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0) << c.Name;
+        system.reset();
+    }
+}
+
+namespace {
+
+// The order a stable sort gives: larger keys first, negative keys (and -0) last in index order.
+std::vector<std::uint32_t> stableDecreasing(const std::vector<float>& keys)
+{
+    auto rank = [&](std::uint32_t i) {
+        std::uint32_t b;
+        std::memcpy(&b, &keys[i], 4);
+        return (b & 0x80000000u) != 0 ? 0xFFFFFFFFu : ~b;
+    };
+    std::vector<std::uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return rank(a) < rank(b); });
+    return order;
+}
+
+} // namespace
+
+TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
+{
+    std::mt19937 random(11);
+    std::vector<std::vector<float>> tables = {{}, {3.0f}, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}};
+    tables.push_back({0.0f, -0.0f, -1.0f, std::numeric_limits<float>::infinity(), 2.0f, -0.0f, 0.0f,
+                      std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()});
+    std::vector<float> ties(5000);
+    for (float& k : ties)
+        k = static_cast<float>(std::uniform_int_distribution<int>(0, 40)(random));
+    tables.push_back(ties);
+    std::vector<float> spread(5000);
+    for (float& k : spread)
+        k = std::exp(std::uniform_real_distribution<float>(-30.0f, 30.0f)(random));
+    tables.push_back(spread);
+    // Keys differing only in their lowest bits, as particles at nearly one distance are.
+    std::vector<float> close(3000);
+    for (float& k : close)
+        k = std::nextafter(100.0f, 200.0f) + static_cast<float>(std::uniform_int_distribution<int>(0, 3)(random)) *
+                                                     std::numeric_limits<float>::epsilon() * 100.0f;
+    tables.push_back(close);
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint64_t> a, b;
+        ps::detail::sortByDecreasingKey(tables[t], order, a, b);
+        EXPECT_EQ(order, stableDecreasing(tables[t])) << "table " << t;
     }
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace lumora;
 using namespace lumora::ps;
@@ -352,6 +355,140 @@ TEST(PCloudModels, UnknownEmitterTypeStartsParticlesAtTheEmitter)
     ASSERT_EQ(system->getParticleCount(), 2);
     for (const SParticle& p : system->Particles)
         EXPECT_EQ(p.Position, core::vector3df(5, 0, 0));
+}
+
+// The compositions whose steps run a block at a time; systems with a colour track or forces
+// still run each step over every particle.
+static_assert(PCloudBillboardNormalsSystem::StepsByBlock && PCloudBillboardSystem::StepsByBlock &&
+              PCloudMeshNormalsSystem::StepsByBlock && PCloudMeshSystem::StepsByBlock);
+
+struct SBlockCase {
+    const char* Name;
+    bool LocalSpace;
+    bool Directed;
+};
+
+// Births, deaths, growth, fading, spin, a turning camera and a moving emitter: the particles,
+// their order and the box are the same bytes whatever the block size (one block of everything
+// is each step over every particle in turn).
+TEST(PCloudModels, StepsByBlockGiveTheSameParticlesOrderAndBoxAsWholePasses)
+{
+    for (const SBlockCase& c : {SBlockCase{"world space", false, false}, SBlockCase{"local space", true, false},
+                                SBlockCase{"directed", false, true}}) {
+        PSManager manager;
+        const std::ptrdiff_t blocks[] = {std::ptrdiff_t{1} << 30, 1, 7, 256};
+        std::vector<std::unique_ptr<IParticleSystem<SParticle>>> systems;
+        core::matrix4 world;
+        for (const std::ptrdiff_t block : blocks) {
+            auto system = cloud(manager, 600, 1500.0f, 0.6f);
+            IParticleSystem<SParticle>& s = *system;
+            param<float>(s, "LifeVariation") = 0.8f;
+            param<float>(s, "Speed") = 3.0f;
+            param<float>(s, "SpeedVariation") = 0.5f;
+            param<int>(s, "EmitterType") = 1;
+            param<float>(s, "TargetSize") = 0.5f;
+            param<float>(s, "SizeVariation") = 0.5f;
+            param<float>(s, "SizeGrowthTime") = 0.1f;
+            param<float>(s, "SizeFadeTime") = 0.2f;
+            param<float>(s, "SpinTime") = 0.7f;
+            param<float>(s, "SpinVariation") = 0.3f;
+            param<float>(s, "SpinPhase") = 1.0f;
+            if (c.Directed) {
+                param<core::vector3df>(s, "Direction") = core::vector3df(0, 1, 0);
+                param<float>(s, "DirectionVariation") = 0.3f;
+            }
+            s.LocalSpace = c.LocalSpace;
+            s.setWorldMatrixPtr(&world);
+            s.ApplyBlock = block;
+            s.init();
+            systems.push_back(std::move(system));
+        }
+        video::SColor colour(0xFF406080u);
+        for (int frame = 0; frame < 40; ++frame) {
+            world[12] = 0.25f * static_cast<float>(frame);
+            world[13] = std::sin(0.3f * static_cast<float>(frame));
+            for (auto& system : systems) {
+                // A camera circling the emitter, looking at it.
+                const float a = 0.1f * static_cast<float>(frame);
+                core::matrix4& view = param<core::matrix4>(*system, "ViewMatrix");
+                view = core::matrix4();
+                view[0] = std::cos(a);
+                view[2] = -std::sin(a);
+                view[8] = std::sin(a);
+                view[10] = std::cos(a);
+                view[14] = 6.0f;
+                system->update(0.05f, colour);
+            }
+            const IParticleSystem<SParticle>& whole = *systems[0];
+            ASSERT_GT(whole.getParticleCount(), 0) << c.Name;
+            for (std::size_t i = 1; i < systems.size(); ++i) {
+                const IParticleSystem<SParticle>& s = *systems[i];
+                ASSERT_EQ(s.getParticleCount(), whole.getParticleCount()) << c.Name << " block " << blocks[i];
+                EXPECT_EQ(std::memcmp(s.Particles.data(), whole.Particles.data(), whole.Particles.size() * sizeof(SParticle)), 0)
+                    << c.Name << " block " << blocks[i] << " frame " << frame;
+                EXPECT_EQ(std::memcmp(&param<core::aabbox3df>(*systems[i], "BBox"),
+                                      &param<core::aabbox3df>(*systems[0], "BBox"), sizeof(core::aabbox3df)),
+                          0)
+                    << c.Name << " block " << blocks[i] << " frame " << frame;
+            }
+        }
+    }
+}
+
+// The update as whole passes: every particle aged, then the dead swapped out from the back.
+std::vector<SParticle> agedThenRemoved(std::vector<SParticle> v, float step)
+{
+    for (SParticle& p : v)
+        p.Age += step;
+    auto dead = [](const SParticle& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
+    std::size_t p = 0;
+    std::size_t q = v.size();
+    while (p < q) {
+        if (!dead(v[p])) {
+            ++p;
+            continue;
+        }
+        --q;
+        while (q > p && dead(v[q]))
+            --q;
+        if (q == p)
+            break;
+        std::swap(v[p], v[q]);
+        ++p;
+    }
+    v.resize(p);
+    return v;
+}
+
+// Ageing each particle as the removal of the dead first reaches it keeps the same particles in
+// the same order with the same ages: runs of the dead at either end, all dead, none dead, a
+// particle reaching its lifetime exactly, negative ages.
+TEST(PCloudModels, AgeingAsTheDeadAreRemovedIsAgeingFirst)
+{
+    PSManager manager;
+    auto system = cloud(manager, 64);
+    std::mt19937 random(3);
+    const float ages[] = {0.2f, 0.95f, 1.5f, -0.5f, 0.9f, -0.1f};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<SParticle> v(random() % 40);
+        const unsigned mode = random() % 4;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            v[i].LifeTime = 1.0f;
+            v[i].Position.X = static_cast<float>(i);
+            // Mostly living, mostly dead, or mixed.
+            const std::size_t pick = mode == 0 ? random() % 2 : mode == 1 ? 2 + random() % 2 : random() % 6;
+            v[i].Age = ages[pick];
+        }
+        system->Particles.assign(v.begin(), v.end());
+        system->Step = 0.1f;
+        system->ageAndRemoveDead();
+        const std::vector<SParticle> expected = agedThenRemoved(v, 0.1f);
+        ASSERT_EQ(system->Particles.size(), expected.size()) << round;
+        if (!expected.empty()) {
+            EXPECT_EQ(std::memcmp(system->Particles.data(), expected.data(), expected.size() * sizeof(SParticle)), 0)
+                << round;
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "lumora/core/Init.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
+#include "lumora/particles/node/CLumoraNewParticleSystemSceneNode.h"
 #include "lumora/particles/node/CParticleSystemSceneNode.h"
 #include "lumora/particles/PSManager.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
@@ -131,6 +132,37 @@ lsdb::Database MeshParticleScene()
     return d;
 }
 
+// A Nimbus emitter in local space on a node moved to (2, 1, 0): one particle at the emitter,
+// drawn as the quad template (of side 2, at half size) or as a billboard of size 1.
+lsdb::Database LocalSpaceNimbusScene(bool mesh)
+{
+    lsdb::Database d = MeshParticleScene();
+    d.Emitters.clear();
+    lsdb::NimbusEmitter nimbus;
+    nimbus.Id = "puff";
+    nimbus.Flags = mesh ? 3 : 2;
+    if (mesh)
+        nimbus.NodeUrl = std::string("#template");
+    nimbus.Shape = {0.001f, 0.001f, 0.001f};
+    // Billboards with free axes: facing the camera.
+    nimbus.Mode = 2;
+    lsdb::setNimbusField(nimbus, 24, 1);
+    lsdb::setNimbusFloat(nimbus, 16, 100.0f);
+    lsdb::setNimbusFloat(nimbus, 32, 30.0f);
+    const float size = mesh ? 0.5f : 1.0f;
+    for (std::uint32_t axis = 0; axis < 3; ++axis) {
+        lsdb::setNimbusFloat(nimbus, 48 + 4 * axis, size); // target size
+        lsdb::setNimbusFloat(nimbus, 72 + 4 * axis, 1.0f); // size scale
+    }
+    d.NimbusEmitters = {nimbus};
+    lsdb::Node& node = d.VisualScenes[0].Nodes[1];
+    node.Position[0] = 2.0f;
+    node.Position[1] = 1.0f;
+    node.Instances[0].Kind = 9;
+    node.Instances[0].Url = std::string("#puff");
+    return d;
+}
+
 using CameraFactory = testsupport::FileCameraFactory;
 
 using testsupport::FileDevice;
@@ -165,6 +197,12 @@ protected:
     ps::CParticleSystemSceneNode* loadEmitter(const lsdb::Database& database, const char* vertex = kVertex,
                                               const char* fragment = kFragment)
     {
+        return loadParticleNode<ps::CParticleSystemSceneNode>(database, vertex, fragment);
+    }
+    // The same for a scene whose one emitter is of node type Node.
+    template <class Node>
+    Node* loadParticleNode(const lsdb::Database& database, const char* vertex, const char* fragment)
+    {
         data.Write("level/scene.lsdb", lsdb::WriteDatabase(database));
         data.Write("particles.vert", vertex);
         data.Write("particles.frag", fragment);
@@ -173,9 +211,9 @@ protected:
             ADD_FAILURE() << "the scene has no camera and emitter";
             return nullptr;
         }
-        auto* node = dynamic_cast<ps::CParticleSystemSceneNode*>(root->getParticleSystems().front());
+        auto* node = dynamic_cast<Node*>(root->getParticleSystems().front());
         if (node == nullptr || node->getMaterialCount() != 1u) {
-            ADD_FAILURE() << "the emitter is not a particle-cloud node with one material";
+            ADD_FAILURE() << "the emitter is not a particle node of the expected type with one material";
             return nullptr;
         }
         manager->getRootSceneNode()->addChild(root);
@@ -305,6 +343,29 @@ TEST_F(DatabaseParticlesMesa, AMeshEmitterDrawsCopiesOfItsTemplateMesh)
         EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{255, 255, 255})) << p.X << " " << p.Y;
     for (const core::vector3df& p : {core::vector3df(0.7f, 0, 0), core::vector3df(0, -0.7f, 0)})
         EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 0, 0})) << p.X << " " << p.Y;
+}
+
+// Particles in the emitter's space go where the emitter is, drawn as meshes or as billboards
+// alike: moved by its translation once, not left at the origin nor moved twice.
+TEST_F(DatabaseParticlesMesa, LocalSpaceNimbusParticlesAreDrawnAtTheEmitter)
+{
+    for (const bool mesh : {true, false}) {
+        auto* node = loadParticleNode<ps::CLumoraNewParticleSystemSceneNode>(LocalSpaceNimbusScene(mesh), kPlainVertex,
+                                                                            kWhiteFragment);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->isBillboardParticle(), !mesh);
+        drawFrame(100.0f);
+        ASSERT_EQ(node->getParticleCount(), 1) << mesh;
+        const core::vector3df at(2.0f, 1.0f, 0.0f);
+        // Within half a unit of the centre, however the start angle turned the square.
+        for (const core::vector3df& d : {core::vector3df(0, 0, 0), core::vector3df(0.3f, 0.3f, 0),
+                                         core::vector3df(-0.3f, -0.3f, 0)})
+            EXPECT_EQ(pixel(project(at + d)), (std::array<int, 3>{255, 255, 255})) << (mesh ? "mesh " : "billboard ") << d.X;
+        // Neither at the origin of the emitter's space nor moved by its translation twice.
+        for (const core::vector3df& p : {core::vector3df(0, 0, 0), at * 2.0f})
+            EXPECT_EQ(pixel(project(p)), (std::array<int, 3>{0, 0, 0})) << (mesh ? "mesh " : "billboard ") << p.X;
+        closeScene();
+    }
 }
 
 } // namespace

@@ -224,4 +224,39 @@ TEST_F(ParticlesMesa, NimbusQuadsTakeTheirSizePerAxisAndTheirPivot)
     EXPECT_FALSE(lit(1.0f, 0.7f)) << "above its height";
 }
 
+// A particle-cloud system kept in the emitter's space: its billboards are baked in world space,
+// so the draw adds no second translation.
+TEST_F(ParticlesMesa, ALocalSpaceBillboardIsMovedByItsEmitterOnce)
+{
+    ps::SEmitterDesc emitter;
+    emitter.Id = "glow";
+    // An unknown shape starts the particle at the emitter.
+    emitter.EmitterType = 9;
+    emitter.MaxParticles = 1;
+    emitter.BirthRate = 20.0f;
+    emitter.Life = 30.0f;
+    emitter.TargetSize = 1.0f;
+    node = new ps::CParticleSystemSceneNode(emitter, {}, &systems);
+    const core::vector3df at(-1.0f, 0.5f, -10.0f);
+    node->setPosition(at);
+    manager->getRootSceneNode()->addChild(node);
+    node->initParticleSystem(driver.get(), true, ps::IParticleSystemSceneNode::BillboardParticleFlags, nullptr);
+    node->getParticleSystem()->LocalSpace = true;
+    node->addMaterial(CMaterial::allocate(renderer, nullptr));
+    ASSERT_TRUE(node->init());
+    drawFrame(100.0f);
+    ASSERT_EQ(node->getParticleCount(), 1);
+    auto lit = [&](const core::vector3df& p) {
+        const std::array<int, 2> q = pixelOf(p);
+        return ReadPixel(q[0], q[1]) == std::array<int, 3>{255, 255, 255};
+    };
+    // A unit quad about the emitter. Moved twice it would lie at twice the distance on the same
+    // line of sight, half as large on screen: its corners would stay dark.
+    EXPECT_TRUE(lit(at));
+    EXPECT_TRUE(lit(at + core::vector3df(0.4f, -0.4f, 0.0f)));
+    EXPECT_TRUE(lit(at + core::vector3df(-0.4f, 0.4f, 0.0f)));
+    EXPECT_FALSE(lit(at + core::vector3df(0.7f, 0.0f, 0.0f)));
+    EXPECT_FALSE(lit(core::vector3df(0.0f, 0.0f, -10.0f)));
+}
+
 } // namespace

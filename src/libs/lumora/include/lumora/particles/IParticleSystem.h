@@ -45,6 +45,22 @@ public:
 
     int getParticleCount() const { return static_cast<int>(this->Particles.size()); }
 
+    // The life step over every live particle, then the dead removed.
+    virtual void ageAndRemoveDead();
+    // The same, and when the composition can, the steps of applyModels on each particle as
+    // soon as it has its final place (true then).
+    virtual bool ageRemoveAndApply(video::SColor& colour);
+    // Removes the dead particles (the order of the rest changes): visit runs once on each
+    // particle just before it is judged; settled(end) says that the particles before end have
+    // their final places.
+    template <class Visit, class Settled>
+    void removeDead(Visit visit, Settled settled);
+    // The steps of an update after the deaths: colour, size, forces, motion, spin and render
+    // data, each over every live particle in turn.
+    virtual void applyModels(iterator first, iterator last, video::SColor& colour);
+    // Particles per block when the composition runs its steps a block at a time.
+    std::ptrdiff_t ApplyBlock = 256;
+
     PSRandom Random;
     const core::matrix4* WorldMatrix = nullptr;
     bool SpeedScaleCalculated = false;

@@ -222,26 +222,7 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
     this->initPSpin(first, end);
     this->initPRenderData(first, end);
 
-    this->applyPLife(this->Particles.begin(), this->Particles.end());
-
-    // Dead particles are swapped with live ones from the back: the live ones end up in front.
-    auto dead = [](const P& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
-    iterator p = this->Particles.begin();
-    iterator q = this->Particles.end();
-    while (p < q) {
-        if (!dead(*p)) {
-            ++p;
-            continue;
-        }
-        --q;
-        while (q > p && dead(*q))
-            --q;
-        if (q == p)
-            break;
-        std::swap(*p, *q);
-        ++p;
-    }
-    this->Particles.resize(static_cast<std::size_t>(p - this->Particles.begin()));
+    const bool applied = ageRemoveAndApply(colour);
 
     setSpeedScaleCalculated(false);
     const std::size_t live = this->Particles.size();
@@ -255,14 +236,66 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
             this->Manager->inactiveEmitter(this);
     }
 
-    const iterator b = this->Particles.begin();
-    const iterator e = this->Particles.end();
-    this->applyPColor(b, e, colour);
-    this->applyPSize(b, e);
-    this->applyPForces(b, e);
-    this->applyPMotion(b, e);
-    this->applyPSpin(b, e);
-    this->applyPRenderData(b, e);
+    if (!applied)
+        applyModels(this->Particles.begin(), this->Particles.end(), colour);
+}
+
+template <class P>
+bool IParticleSystem<P>::ageRemoveAndApply(video::SColor&)
+{
+    ageAndRemoveDead();
+    return false;
+}
+
+template <class P>
+void IParticleSystem<P>::ageAndRemoveDead()
+{
+    this->applyPLife(this->Particles.begin(), this->Particles.end());
+    removeDead([](P&) {}, [](iterator) {});
+}
+
+template <class P>
+template <class Visit, class Settled>
+void IParticleSystem<P>::removeDead(Visit visit, Settled settled)
+{
+    // Dead particles are swapped with live ones from the back: the live ones end up in front.
+    // Each particle is visited once, just before it is first judged.
+    auto dead = [](const P& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
+    iterator p = this->Particles.begin();
+    iterator q = this->Particles.end();
+    while (p < q) {
+        visit(*p);
+        if (!dead(*p)) {
+            ++p;
+            settled(p);
+            continue;
+        }
+        --q;
+        if (q > p)
+            visit(*q);
+        while (q > p && dead(*q)) {
+            --q;
+            if (q > p)
+                visit(*q);
+        }
+        if (q == p)
+            break;
+        std::swap(*p, *q);
+        ++p;
+        settled(p);
+    }
+    this->Particles.resize(static_cast<std::size_t>(p - this->Particles.begin()));
+}
+
+template <class P>
+void IParticleSystem<P>::applyModels(iterator first, iterator last, video::SColor& colour)
+{
+    this->applyPColor(first, last, colour);
+    this->applyPSize(first, last);
+    this->applyPForces(first, last);
+    this->applyPMotion(first, last);
+    this->applyPSpin(first, last);
+    this->applyPRenderData(first, last);
 }
 
 } // namespace lumora::ps

@@ -38,6 +38,98 @@ public:
             return p;
         return RenderData::getParameter(name);
     }
+
+    // When every step works on each particle alone (no random numbers, nothing carried from one
+    // particle to the next), the steps run one block of particles at a time while the block is
+    // in the cache, rather than each over the whole array: the same operations on each
+    // particle in the same order, so the same results.
+    static constexpr bool StepsByBlock = requires(const Color& color, const Forces& forces) {
+        color.appliesPerParticle();
+        forces.appliesPerParticle();
+        Size::AppliesPerParticle;
+        Motion::AppliesPerParticle;
+        Spin::AppliesPerParticle;
+        RenderData::AppliesPerParticle;
+    };
+
+    // Ageing each particle as the removal of the dead first reaches it saves a pass over them.
+    void ageAndRemoveDead() override
+    {
+        if constexpr (requires { Life::AgesParticleByParticle; })
+            this->removeDead([this](P& p) { Life::ageParticle(p); }, [](iterator) {});
+        else
+            IParticleSystem<P>::ageAndRemoveDead();
+    }
+
+    // With both, the steps after the deaths run on each block of particles as soon as the
+    // removal has given them their final places, while they are still in the cache: one pass
+    // over the particles for the whole update.
+    bool ageRemoveAndApply(video::SColor& colour) override
+    {
+        if constexpr (StepsByBlock && requires { Life::AgesParticleByParticle; }) {
+            if (blockedStepsApply()) {
+                const iterator first = this->Particles.begin();
+                const std::ptrdiff_t block = this->ApplyBlock > 0 ? this->ApplyBlock : 1;
+                startBlockedSteps(first, this->Particles.end());
+                iterator from = first;
+                this->removeDead([this](P& p) { Life::ageParticle(p); },
+                                 [&](iterator to) {
+                                     if (to - from >= block)
+                                         from = applyBlock(first, from, to, colour);
+                                 });
+                const iterator last = this->Particles.end();
+                if (from != last)
+                    applyBlock(first, from, last, colour);
+                RenderData::finishPRenderData(first, last);
+                return true;
+            }
+        }
+        return IParticleSystem<P>::ageRemoveAndApply(colour);
+    }
+
+    void applyModels(typename IParticleSystem<P>::iterator first, typename IParticleSystem<P>::iterator last,
+                     video::SColor& colour) override
+    {
+        if constexpr (StepsByBlock) {
+            if (blockedStepsApply()) {
+                const std::ptrdiff_t block = this->ApplyBlock > 0 ? this->ApplyBlock : 1;
+                startBlockedSteps(first, last);
+                for (iterator from = first; from != last;)
+                    from = applyBlock(first, from, last - from > block ? from + block : last, colour);
+                RenderData::finishPRenderData(first, last);
+                return;
+            }
+        }
+        IParticleSystem<P>::applyModels(first, last, colour);
+    }
+
+private:
+    using iterator = typename IParticleSystem<P>::iterator;
+
+    // Without a colour track (its search carries a hint from particle to particle) and without
+    // forces (they draw random numbers in particle order).
+    bool blockedStepsApply() const
+    {
+        if constexpr (StepsByBlock)
+            return Color::appliesPerParticle() && Forces::appliesPerParticle();
+        else
+            return false;
+    }
+    void startBlockedSteps(iterator first, iterator last)
+    {
+        Forces::applyPForces(first, last);
+        RenderData::startPRenderData(first, last);
+    }
+    // The steps after the deaths on [from, to) of the particles from first; answers to.
+    iterator applyBlock(iterator first, iterator from, iterator to, video::SColor& colour)
+    {
+        Color::applyPColor(from, to, colour);
+        Size::applyPSize(from, to);
+        Motion::applyPMotion(from, to);
+        Spin::applyPSpin(from, to);
+        RenderData::measurePRenderData(first, from, to);
+        return to;
+    }
 };
 
 } // namespace lumora::ps

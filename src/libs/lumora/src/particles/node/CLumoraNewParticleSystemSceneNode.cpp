@@ -230,9 +230,8 @@ bool CLumoraNewParticleSystemSceneNode::onRegisterSceneNode(const void* context)
 
 void CLumoraNewParticleSystemSceneNode::render(void*)
 {
-    // The billboard baker takes local positions to world space itself.
     if (System != nullptr)
-        drawSystem(*System, false);
+        drawSystem(*System);
 }
 
 } // namespace lumora::ps

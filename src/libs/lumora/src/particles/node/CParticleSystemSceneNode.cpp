@@ -153,7 +153,7 @@ bool CParticleSystemSceneNode::onRegisterSceneNode(const void* context)
 void CParticleSystemSceneNode::render(void*)
 {
     if (System != nullptr)
-        drawSystem(*System, true);
+        drawSystem(*System);
 }
 
 } // namespace lumora::ps

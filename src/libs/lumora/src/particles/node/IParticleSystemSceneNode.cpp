@@ -391,7 +391,7 @@ void IParticleSystemSceneNode::bindForces(IParticleSystem<P>& system, scene::ISc
 }
 
 template <class P>
-void IParticleSystemSceneNode::drawSystem(IParticleSystem<P>& system, bool translateLocal)
+void IParticleSystemSceneNode::drawSystem(IParticleSystem<P>& system)
 {
     scene::CSceneManager* manager = getSceneManager();
     video::IVideoDriver* driver = manager != nullptr ? manager->getVideoDriver() : nullptr;
@@ -399,8 +399,11 @@ void IParticleSystemSceneNode::drawSystem(IParticleSystem<P>& system, bool trans
         return;
     if (ViewMatrixParam != nullptr)
         *ViewMatrixParam = cameraView();
+    // Particles in local space follow the emitter's translation once: the billboard baker
+    // places billboards in world space itself, mesh particles are baked about their local
+    // positions and moved here.
     core::matrix4 world;
-    if (translateLocal && system.LocalSpace && system.getWorldMatrixPtr() != nullptr) {
+    if (!Billboard && system.LocalSpace && system.getWorldMatrixPtr() != nullptr) {
         const core::matrix4& m = *system.getWorldMatrixPtr();
         world[12] = m[12];
         world[13] = m[13];
@@ -439,7 +442,7 @@ template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<SPart
 template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<NimbusParticle>&, bool);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<SParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<NimbusParticle>&, scene::ISceneNode*);
-template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&, bool);
-template void IParticleSystemSceneNode::drawSystem(IParticleSystem<NimbusParticle>&, bool);
+template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&);
+template void IParticleSystemSceneNode::drawSystem(IParticleSystem<NimbusParticle>&);
 
 } // namespace lumora::ps

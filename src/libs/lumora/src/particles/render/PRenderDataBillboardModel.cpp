@@ -16,30 +16,37 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     scratchB.resize(n);
     // Non-negative floats order like their bit patterns; the complement puts the largest first
     // (a negative key, which a distance never is, goes last). Each entry carries its key above
-    // its index, and four stable passes of 8 bits sort by the key.
-    std::size_t counts[4][256] = {};
+    // its index, and three stable passes of 11 bits (counts that stay in the first-level cache)
+    // sort by the key.
+    constexpr unsigned kBits = 11;
+    constexpr unsigned kPasses = 3;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    constexpr std::uint64_t kMask = kBuckets - 1;
+    static_assert(kBits * kPasses >= 32);
+    std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t b;
         std::memcpy(&b, &keys[i], 4);
         const std::uint32_t key = (b & 0x80000000u) != 0 ? 0xFFFFFFFFu : ~b;
         scratchA[i] = std::uint64_t{key} << 32 | i;
-        for (unsigned d = 0; d < 4; ++d)
-            ++counts[d][(key >> (8 * d)) & 0xFFu];
+        for (unsigned d = 0; d < kPasses; ++d)
+            ++counts[d * kBuckets + ((key >> (kBits * d)) & kMask)];
     }
     std::vector<std::uint64_t>* from = &scratchA;
     std::vector<std::uint64_t>* to = &scratchB;
-    for (unsigned d = 0; d < 4; ++d) {
-        std::size_t* c = counts[d];
-        if (n == 0 || c[((*from)[0] >> (32 + 8 * d)) & 0xFFu] == n)
+    for (unsigned d = 0; d < kPasses; ++d) {
+        std::uint32_t* c = counts.data() + d * kBuckets;
+        const unsigned shift = 32 + kBits * d;
+        if (n == 0 || c[((*from)[0] >> shift) & kMask] == n)
             continue;
-        std::size_t sum = 0;
-        for (unsigned v = 0; v < 256; ++v) {
-            const std::size_t here = c[v];
+        std::uint32_t sum = 0;
+        for (std::size_t v = 0; v < kBuckets; ++v) {
+            const std::uint32_t here = c[v];
             c[v] = sum;
             sum += here;
         }
         for (const std::uint64_t e : *from)
-            (*to)[c[(e >> (32 + 8 * d)) & 0xFFu]++] = e;
+            (*to)[c[(e >> shift) & kMask]++] = e;
         std::swap(from, to);
     }
     for (std::size_t i = 0; i < n; ++i)

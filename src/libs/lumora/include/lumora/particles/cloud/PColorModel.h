@@ -17,6 +17,9 @@ public:
     using typename IParticleContext<P>::iterator;
 
     bool hasColorAnimationTrack() const override { return DiffuseColorTrack != nullptr; }
+    // Without tracks each particle takes the emitter's colour (a track search carries a hint
+    // from one particle to the next).
+    bool appliesPerParticle() const { return DiffuseColorTrack == nullptr && TextureTransformTrack == nullptr; }
     void initPColorModel() override {}
     void initPColor(iterator first, iterator last) override
     {

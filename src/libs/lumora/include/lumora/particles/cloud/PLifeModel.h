@@ -28,10 +28,12 @@ public:
     }
     void applyPLife(iterator first, iterator last) override
     {
-        const float step = this->Step;
         for (iterator p = first; p != last; ++p)
-            p->Age += step;
+            ageParticle(*p);
     }
+    // Its update step ages each particle alone.
+    static constexpr bool AgesParticleByParticle = true;
+    void ageParticle(P& p) const { p.Age += this->Step; }
     void* getParameter(const char* name) override
     {
         if (std::strcmp(name, "Life") == 0)

@@ -13,6 +13,9 @@ class PMotionModel : public virtual IParticleContext<P> {
 public:
     using typename IParticleContext<P>::iterator;
 
+    // Its update step works on each particle alone.
+    static constexpr bool AppliesPerParticle = true;
+
     float getSpeedScale(iterator, int) override { return 1.0f; }
     void initPMotionModel() override {}
     void initPMotion(iterator first, iterator last) override

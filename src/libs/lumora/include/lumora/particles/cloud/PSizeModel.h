@@ -12,6 +12,9 @@ class PSizeModel : public virtual IParticleContext<P> {
 public:
     using typename IParticleContext<P>::iterator;
 
+    // Its update step works on each particle alone.
+    static constexpr bool AppliesPerParticle = true;
+
     void initPSizeModel() override {}
     void initPSize(iterator first, iterator last) override
     {

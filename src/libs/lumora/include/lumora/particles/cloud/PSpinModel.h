@@ -14,6 +14,9 @@ class PSpinModel : public virtual IParticleContext<P> {
 public:
     using typename IParticleContext<P>::iterator;
 
+    // Its update step works on each particle alone.
+    static constexpr bool AppliesPerParticle = true;
+
     void initPSpinModel() override {}
     void initPSpin(iterator first, iterator last) override
     {

@@ -66,6 +66,8 @@ public:
     }
     void* getParameter(const char*) override { return nullptr; }
     std::size_t getForceCount() const { return Forces.size(); }
+    // Forces draw random numbers and speed scales in particle order; without any, nothing.
+    bool appliesPerParticle() const { return Forces.empty(); }
 
     std::vector<PForce<P>*> Forces;
     bool NeedsSorting = false;

@@ -105,10 +105,10 @@ protected:
     void findMaterialTracks(IParticleSystem<P>& system, bool interpolateTexture);
     template <class P>
     void bindForces(IParticleSystem<P>& system, scene::ISceneNode* root);
-    // Bakes and draws; translateLocal moves particles of a local-space system by the node's
-    // translation (the particle-cloud node), else they are drawn as baked.
+    // Bakes and draws; mesh particles of a local-space system are moved by the node's
+    // translation (billboards are baked in world space).
     template <class P>
-    void drawSystem(IParticleSystem<P>& system, bool translateLocal);
+    void drawSystem(IParticleSystem<P>& system);
 
     // Files the node for the transparent pass when it has particles and a material (and, with
     // requireVisible, when it and its ancestors are visible).

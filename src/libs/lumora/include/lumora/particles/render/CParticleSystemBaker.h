@@ -66,6 +66,41 @@ public:
 
         unsigned char* vertex = base;
         const P* particles = context.Particles.data();
+        if constexpr (PositionB::IsBillboard) {
+            // Billboards: each particle's attributes are worked out once into locals, then
+            // stored to its vertices (a store to the buffer could otherwise change the bakers'
+            // per-particle state, so every vertex would read it again).
+            constexpr std::uint32_t kCorners = 4;
+            if (vpp == kCorners) {
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    const P& p = particles[i];
+                    TexB::perParticle(p);
+                    ColorB::perParticle(p);
+                    PositionB::getPerParticlePosition(context, p);
+                    float position[kCorners][3];
+                    float normal[3] = {};
+                    float tex[kCorners][2] = {};
+                    unsigned char colour[4] = {};
+                    for (std::uint32_t k = 0; k < kCorners; ++k) {
+                        PositionB::write(position[k], p, k);
+                        TexB::write(tex[k], p, k);
+                    }
+                    NormalB::write(normal);
+                    ColorB::write(colour, p);
+                    for (std::uint32_t k = 0; k < kCorners; ++k, vertex += vertexSize) {
+                        std::memcpy(vertex + positionAt, position[k], sizeof position[k]);
+                        if (normalAt >= 0)
+                            std::memcpy(vertex + normalAt, normal, sizeof normal);
+                        if (texAt >= 0)
+                            std::memcpy(vertex + texAt, tex[k], sizeof tex[k]);
+                        if (colorAt >= 0)
+                            std::memcpy(vertex + colorAt, colour, sizeof colour);
+                    }
+                }
+                target->Buffer->unmap();
+                return count;
+            }
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
             const P& p = particles[i];
             TexB::perParticle(p);

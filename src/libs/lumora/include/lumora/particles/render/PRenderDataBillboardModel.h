@@ -97,22 +97,43 @@ public:
     void initPRenderData(iterator, iterator) override {}
     void applyPRenderData(iterator first, iterator last) override
     {
+        startPRenderData(first, last);
+        measurePRenderData(first, first, last);
+        finishPRenderData(first, last);
+    }
+    // The step in three parts, so a composition can measure the particles a block at a time:
+    // start before the first block, measure each block of [first, last) in order, finish.
+    static constexpr bool AppliesPerParticle = true;
+    void startPRenderData(iterator first, iterator last)
+    {
         BBox = core::aabbox3df(kMax, kMax, kMax, -kMax, -kMax, -kMax);
         // The eye is the view matrix's inverse translation (not the translation itself, which
         // would sort wrongly as soon as the camera turns or leaves the origin).
         const core::matrix4& V = ViewMatrix;
-        const core::vector3df eye(-(V[0] * V[12] + V[1] * V[13] + V[2] * V[14]),
-                                  -(V[4] * V[12] + V[5] * V[13] + V[6] * V[14]),
-                                  -(V[8] * V[12] + V[9] * V[13] + V[10] * V[14]));
-        const std::size_t n = static_cast<std::size_t>(last - first);
-        Keys.resize(n);
-        std::size_t i = 0;
-        for (iterator p = first; p != last; ++p, ++i) {
+        Eye = core::vector3df(-(V[0] * V[12] + V[1] * V[13] + V[2] * V[14]),
+                              -(V[4] * V[12] + V[5] * V[13] + V[6] * V[14]),
+                              -(V[8] * V[12] + V[9] * V[13] + V[10] * V[14]));
+        Keys.resize(static_cast<std::size_t>(last - first));
+    }
+    // Each particle's distance key and its share of the box.
+    void measurePRenderData(iterator first, iterator blockFirst, iterator blockLast)
+    {
+        const core::vector3df eye = Eye;
+        core::aabbox3df box = BBox;
+        std::size_t i = static_cast<std::size_t>(blockFirst - first);
+        for (iterator p = blockFirst; p != blockLast; ++p, ++i) {
             p->CameraDistance = Keys[i] = p->Position.getDistanceFromSQ(eye);
             const core::vector3df e = boxExtent(*p);
-            growBox(p->Position - e);
-            growBox(p->Position + e);
+            growBox(box, p->Position - e);
+            growBox(box, p->Position + e);
         }
+        BBox = box;
+    }
+    void finishPRenderData(iterator first, iterator last)
+    {
+        // Started before the dead were removed, the keys may cover more particles than live.
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        Keys.resize(n);
         const core::matrix4* world = this->getWorldMatrixPtr();
         if (this->LocalSpace && world != nullptr && n != 0) {
             const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
@@ -177,14 +198,14 @@ public:
     boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
 
 private:
-    void growBox(const core::vector3df& p)
+    static void growBox(core::aabbox3df& box, const core::vector3df& p)
     {
-        BBox.MinEdge.X = p.X < BBox.MinEdge.X ? p.X : BBox.MinEdge.X;
-        BBox.MinEdge.Y = p.Y < BBox.MinEdge.Y ? p.Y : BBox.MinEdge.Y;
-        BBox.MinEdge.Z = p.Z < BBox.MinEdge.Z ? p.Z : BBox.MinEdge.Z;
-        BBox.MaxEdge.X = p.X > BBox.MaxEdge.X ? p.X : BBox.MaxEdge.X;
-        BBox.MaxEdge.Y = p.Y > BBox.MaxEdge.Y ? p.Y : BBox.MaxEdge.Y;
-        BBox.MaxEdge.Z = p.Z > BBox.MaxEdge.Z ? p.Z : BBox.MaxEdge.Z;
+        box.MinEdge.X = p.X < box.MinEdge.X ? p.X : box.MinEdge.X;
+        box.MinEdge.Y = p.Y < box.MinEdge.Y ? p.Y : box.MinEdge.Y;
+        box.MinEdge.Z = p.Z < box.MinEdge.Z ? p.Z : box.MinEdge.Z;
+        box.MaxEdge.X = p.X > box.MaxEdge.X ? p.X : box.MaxEdge.X;
+        box.MaxEdge.Y = p.Y > box.MaxEdge.Y ? p.Y : box.MaxEdge.Y;
+        box.MaxEdge.Z = p.Z > box.MaxEdge.Z ? p.Z : box.MaxEdge.Z;
     }
     video::IBuffer* vertexBuffer() const
     {
@@ -194,6 +215,7 @@ private:
         return s != nullptr ? s->Buffer.get() : nullptr;
     }
 
+    core::vector3df Eye;
     std::vector<float> Keys;
     std::vector<std::uint32_t> Order;
     std::vector<std::uint64_t> ScratchA;
