@@ -93,12 +93,33 @@ public:
     bool isProperty() const { return mKind == kProperty; }
     bool isFunction() const;
 
-    void setUndefined();
-    void setBool(bool b);
-    void setDouble(double d);
+    void setUndefined() { dropRefs(); }
+    void setBool(bool b)
+    {
+        dropRefs();
+        mKind = kBoolean;
+        mBool = b;
+    }
+    void setDouble(double d)
+    {
+        dropRefs();
+        mKind = kNumber;
+        mNumber = d;
+    }
     void setInt(int i) { setDouble(i); }
     void setString(char const* text);
-    void setString(String const& text);
+    // A permanent text is shared (the common case: interned names and constants), any other
+    // is copied.
+    void setString(String const& text)
+    {
+        if (text.isPermanent() && isPlain()) {
+            mKind = kSharedString;
+            mShared.text = &text;
+            mShared.holder = nullptr;
+            return;
+        }
+        setStringSlow(text);
+    }
     // A shared string held through its holder.
     void setString(ASString* holder);
     void setObject(ASObject* object);
@@ -128,8 +149,13 @@ public:
     char const* toCStr() const { return toString().c_str(); }
     // The converted text: for strings their own text, else written into the buffer.
     String const& toString(String& buffer) const;
-    double toNumber() const;
-    bool toBool() const;
+    double toNumber() const { return mKind == kNumber ? mNumber : toNumberSlow(); }
+    bool toBool() const
+    {
+        if (mKind == kBoolean)
+            return mBool;
+        return mKind == kNumber ? mNumber != 0.0 : toBoolSlow();
+    }
     char const* typeOf() const;
 
     bool operator==(ASValue const& other) const;
@@ -145,6 +171,9 @@ private:
     bool isPlain() const { return mKind <= kNumber || (mKind == kSharedString && !mShared.holder); }
     ASValue& assign(ASValue const& src);
     void release();
+    void setStringSlow(String const& text);
+    double toNumberSlow() const;
+    bool toBoolSlow() const;
 
     std::int8_t mKind = kUndefined;
     std::uint8_t mFlags = 0;
