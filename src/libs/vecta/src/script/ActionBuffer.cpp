@@ -23,6 +23,13 @@ namespace {
 thread_local int t_depth = 0;
 thread_local long long t_budget = 0;
 thread_local bool t_stopped = false;
+
+// Stops every run in progress: the spent budget makes the next action of each find the stop.
+void stopRuns()
+{
+    t_stopped = true;
+    t_budget = 0;
+}
 thread_local long long t_budgetSetting = ActionLimits::kDefaultBudget;
 
 // A bounded cursor over one record's operands.
@@ -90,6 +97,40 @@ int compareText(String const& a, String const& b)
 {
     return std::strcmp(a.c_str(), b.c_str());
 }
+
+// The actions the loop runs through handlers of their own; the rest share the general one.
+enum Handler : std::uint8_t {
+    kGeneral, kPush, kGetVariable, kSetVariable, kGetMember, kSetMember, kArithmetic, kEquals, kLess, kNot, kPop,
+    kDuplicate, kStoreRegister, kCallFunction, kCallMethod, kReturn, kJump, kIf,
+};
+
+struct HandlerTable {
+    std::uint8_t of[256] = {};
+    constexpr HandlerTable()
+    {
+        for (int code : {0x0A, 0x0B, 0x0C, 0x0D, 0x3F, 0x47, 0x50, 0x51})
+            of[code] = kArithmetic;
+        for (int code : {0x0E, 0x49, 0x66})
+            of[code] = kEquals;
+        of[0x48] = of[0x67] = kLess;
+        of[0x12] = kNot;
+        of[0x17] = kPop;
+        of[0x1C] = kGetVariable;
+        of[0x1D] = kSetVariable;
+        of[0x3D] = kCallFunction;
+        of[0x3E] = kReturn;
+        of[0x4C] = kDuplicate;
+        of[0x4E] = kGetMember;
+        of[0x4F] = kSetMember;
+        of[0x52] = kCallMethod;
+        of[0x87] = kStoreRegister;
+        of[0x96] = kPush;
+        of[0x99] = kJump;
+        of[0x9D] = kIf;
+    }
+};
+constexpr HandlerTable kHandlerTable;
+constexpr std::uint8_t const* kHandlerOf = kHandlerTable.of;
 
 } // namespace
 
@@ -336,16 +377,16 @@ inline bool Interpreter::fetch(int start, int& code, int& next, Operands& ops, b
         return false;
     while (!mWith.empty() && mWith[mWith.size() - 1].end <= mPc)
         mWith.resize(mWith.size() - 1);
-    if (t_stopped)
-        return false;
-    if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
-        logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
-        t_stopped = true;
+    // One test per action: a stop spends the budget.
+    if (--t_budget < 0) {
+        if (!t_stopped)
+            logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
+        stopRuns();
         return false;
     }
-    if (--t_budget < 0) {
-        logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
-        t_stopped = true;
+    if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
+        logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
+        stopRuns();
         return false;
     }
     std::uint8_t const* bytes = mBuffer->mBytes.data();
@@ -384,39 +425,11 @@ void Interpreter::run(int start, int length)
     long long stop = static_cast<long long>(start) + length;
     mStop = static_cast<int>(stop > total ? total : stop);
     mPc = start;
-    static void* const kHandlers[256] = {
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_arithmetic, &&op_arithmetic, &&op_arithmetic, &&op_arithmetic, &&op_equals, &&op_generic,
-        &&op_generic, &&op_generic, &&op_not, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_pop,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_getVariable, &&op_setVariable, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_callFunction, &&op_return, &&op_arithmetic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_arithmetic,
-        &&op_less, &&op_equals, &&op_generic, &&op_generic, &&op_duplicate, &&op_generic, &&op_getMember, &&op_setMember,
-        &&op_arithmetic, &&op_arithmetic, &&op_callMethod, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_equals, &&op_less,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_storeRegister,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_push, &&op_generic,
-        &&op_generic, &&op_jump, &&op_generic, &&op_generic, &&op_generic, &&op_if, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
-        &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic, &&op_generic,
+    // In the order of the Handler numbers.
+    static void* const kHandlers[] = {
+        &&op_generic, &&op_push, &&op_getVariable, &&op_setVariable, &&op_getMember, &&op_setMember,
+        &&op_arithmetic, &&op_equals, &&op_less, &&op_not, &&op_pop, &&op_duplicate,
+        &&op_storeRegister, &&op_callFunction, &&op_callMethod, &&op_return, &&op_jump, &&op_if,
     };
     int code = 0;
     int next = 0;
@@ -426,7 +439,7 @@ void Interpreter::run(int start, int length)
     do {                                                                                                               \
         if (!fetch(start, code, next, ops, ended))                                                                     \
             goto finished;                                                                                             \
-        goto* kHandlers[code];                                                                                         \
+        goto* kHandlers[kHandlerOf[code]];                                                                                         \
     } while (0)
 #define VN_NEXT()                                                                                                      \
     do {                                                                                                               \
@@ -1119,7 +1132,7 @@ void Interpreter::concatenate(String const& a, String const& b)
     long long length = static_cast<long long>(a.length()) + b.length();
     if (length > ActionLimits::kMaxStringLength) {
         logError("error: a script text grew past %d bytes -- stopped\n", ActionLimits::kMaxStringLength);
-        t_stopped = true;
+        stopRuns();
         replace2(ASValue());
         return;
     }
@@ -1369,11 +1382,10 @@ void Interpreter::newMethod()
 void Interpreter::getMember()
 {
     need(2);
-    ASValue object = S(1);
+    ASValue object = S(1); // holds the object while a getter runs
     ASValue nameValue = S(0);
     ASValue v;
     if (ASObject* obj = object.toObject()) {
-        smart_ptr<ASObject> keep(obj);
         if (nameValue.isNumber()) {
             obj->getMemberAt(toInt32Sat(nameValue.getNumber()), &v);
         } else if (!(nameValue.isString() ? obj->getMember(nameValue.toString(), &v)

@@ -58,6 +58,27 @@ public:
     explicit ASValue(std::uint16_t const* text);
     explicit ASValue(std::uint32_t const* text);
     ASValue(ASValue const& other) { *this = other; }
+    // A moved value hands over what it holds and is left undefined; a bound property is read
+    // as a copy is, so no binding travels.
+    ASValue(ASValue&& other) noexcept { *this = static_cast<ASValue&&>(other); }
+    ASValue& operator=(ASValue&& src) noexcept
+    {
+        if (this == &src || src.mKind == kProperty)
+            return *this = static_cast<ASValue const&>(src);
+        // Taken before this value lets go of its own: that may free the holder of src.
+        std::int8_t kind = src.mKind;
+        std::uint8_t flags = kind == kUndefined ? 0 : src.mFlags;
+        // The first word is the whole payload of every kind but a shared string.
+        String const* first = src.mShared.text;
+        ASString* holder = kind == kSharedString ? src.mShared.holder : nullptr;
+        src.mKind = kUndefined;
+        dropRefs();
+        mKind = kind;
+        mFlags = flags;
+        mShared.text = first;
+        mShared.holder = holder;
+        return *this;
+    }
     ~ASValue() { dropRefs(); }
     ASValue& operator=(ASValue const& src)
     {
