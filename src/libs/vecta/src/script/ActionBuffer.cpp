@@ -306,6 +306,11 @@ private:
         S(1) = v;
         pop(1);
     }
+    void replace2(ASValue&& v)
+    {
+        S(1) = static_cast<ASValue&&>(v);
+        pop(1);
+    }
     // A count from the stack, clamped to the values that remain.
     int count(ASValue const& v, int available)
     {
@@ -327,6 +332,7 @@ private:
     void doAction(int code, int pc, int next, Operands& ops);
     // Moves to the record at mPc: false when the run ends there (end of range, budget, a cut
     // record); ended is set for the end action, which leaves the target as the actions set it.
+    [[gnu::always_inline]] inline void checkStack();
     [[gnu::always_inline]] inline bool fetch(int start, int& code, int& next, Operands& ops, bool& ended);
     void equals();
     void less(int code);
@@ -371,6 +377,16 @@ void ActionBuffer::execute(ASEnvironment* env, int start, int length, ASValue* r
     ActionLimits::leave();
 }
 
+// Checked after the actions that may grow the stack (pushes, duplicates and the general
+// handler): the run stops before its next action.
+inline void Interpreter::checkStack()
+{
+    if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
+        logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
+        stopRuns();
+    }
+}
+
 inline bool Interpreter::fetch(int start, int& code, int& next, Operands& ops, bool& ended)
 {
     if (mPc >= mStop || mPc < start)
@@ -381,11 +397,6 @@ inline bool Interpreter::fetch(int start, int& code, int& next, Operands& ops, b
     if (--t_budget < 0) {
         if (!t_stopped)
             logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
-        stopRuns();
-        return false;
-    }
-    if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
-        logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
         stopRuns();
         return false;
     }
@@ -453,15 +464,15 @@ op_generic:
     doAction(code, mPc, next, ops);
     if (!mJumped)
         mPc = next;
+    checkStack();
     VN_DISPATCH();
 op_push:
     push(ops);
+    checkStack();
     VN_NEXT();
-op_getVariable: {
+op_getVariable:
     need(1);
-    ASValue v = mEnv->getVariable(S(0).toString(), mWith);
-    S(0) = v;
-}
+    S(0) = mEnv->getVariable(S(0).toString(), mWith);
     VN_NEXT();
 op_setVariable: {
     need(2);
@@ -500,6 +511,7 @@ op_duplicate: {
     ASValue v = S(0);
     mEnv->push(v);
 }
+    checkStack();
     VN_NEXT();
 op_storeRegister: {
     int n = ops.u8();
@@ -1405,7 +1417,7 @@ void Interpreter::getMember()
         else
             v = found;
     }
-    replace2(v);
+    replace2(static_cast<ASValue&&>(v));
 }
 
 void Interpreter::deleteMember()
