@@ -330,12 +330,8 @@ ASFunction* ASValue::toFunction() const
     return mKind == kObject ? castTo<ASFunction>(mObject) : nullptr;
 }
 
-String const& ASValue::toString() const
+String const& ASValue::emptyText()
 {
-    if (mKind == kSharedString)
-        return *mShared.text;
-    if (mKind == kOwnedString)
-        return *mOwned;
     return emptyString();
 }
 

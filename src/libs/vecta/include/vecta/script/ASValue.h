@@ -166,7 +166,12 @@ public:
     ASObject* getPropertyTarget() const { return mKind == kProperty ? mProperty.target : nullptr; }
 
     // The text of a string value; the empty text for every other kind (nothing converted).
-    String const& toString() const;
+    String const& toString() const
+    {
+        if (mKind == kSharedString)
+            return *mShared.text;
+        return mKind == kOwnedString ? *mOwned : emptyText();
+    }
     char const* toCStr() const { return toString().c_str(); }
     // The converted text: for strings their own text, else written into the buffer.
     String const& toString(String& buffer) const;
@@ -193,6 +198,7 @@ private:
     ASValue& assign(ASValue const& src);
     void release();
     void setStringSlow(String const& text);
+    static String const& emptyText();
     double toNumberSlow() const;
     bool toBoolSlow() const;
 
