@@ -9,6 +9,7 @@
 
 #include "vecta/core/Allocator.h"
 #include "vecta/core/HostInterface.h"
+#include "vecta/script/ASObject.h"
 
 namespace vectatest {
 
@@ -57,6 +58,8 @@ protected:
     void TearDown() override
     {
         host.lines.clear();
+        // Interned texts outlive players until the library stops.
+        vecta::clearStaticStrings();
         vecta::closeMemoryAllocator();
         for (auto const& l : host.lines)
             ADD_FAILURE() << "allocator closed with blocks in use: " << l.text;

@@ -42,6 +42,22 @@ public:
     Matrix lastWorld;
 };
 
+TEST_F(GenericCharacterTest, ThePlayerMakesThemWithTheDefinitionsBounds)
+{
+    smart_ptr<Player> player(create<Player>());
+    smart_ptr<SquareDef> def(create<SquareDef>(player.get_ptr()));
+    smart_ptr<Character> c(player->createGenericCharacter(def.get_ptr(), nullptr, 7));
+    auto* g = castTo<GenericCharacter>(c.get_ptr());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->getCharacterDef(), def.get_ptr());
+    EXPECT_EQ(g->getId(), 7);
+    EXPECT_FALSE(g->getNeedAdvance());
+    Rect r;
+    g->getBound(&r);
+    EXPECT_EQ(r.x_max, 100);
+    EXPECT_EQ(r.y_max, 100);
+}
+
 TEST_F(GenericCharacterTest, TwoInstancesShareTheirDefinition)
 {
     smart_ptr<Player> player(create<Player>());

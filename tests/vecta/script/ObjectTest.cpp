@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "vecta/script/ASMethodMap.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;
@@ -40,6 +41,53 @@ TEST_F(ObjectTest, MembersAreFoundInAnyCaseAndKeepTheirFirstKey)
     EXPECT_EQ(v.toNumber(), 2);
     EXPECT_EQ(o->getMemberCount(), 1);
     EXPECT_STREQ(o->getMemberName(0).c_str(), "Foo");
+}
+
+// Interned names find members by their address once they have found them by text: every form
+// of a name, interned or not, in any case, reaches the one member, and names that only share
+// a hash stay apart.
+TEST_F(ObjectTest, InternedAndPlainNamesFindTheSameMembers)
+{
+    ASObject* o = object();
+    String const* upper = player->getConstString("Score");
+    String const* lower = player->getConstString("score");
+    o->setMember(*upper, ASValue(1));
+    o->setMember("other", ASValue(2));
+    for (int round = 0; round < 2; ++round) {
+        for (String const* name : {upper, lower, player->getConstString("SCORE")}) {
+            ASValue v;
+            ASSERT_TRUE(o->getMember(*name, &v)) << name->c_str();
+            EXPECT_EQ(v.toNumber(), 1) << name->c_str();
+        }
+        ASValue v;
+        ASSERT_TRUE(o->getMember(String("sCoRe"), &v));
+        EXPECT_EQ(v.toNumber(), 1);
+        ASSERT_TRUE(o->getMember(*player->getConstString("OTHER"), &v));
+        EXPECT_EQ(v.toNumber(), 2);
+        EXPECT_FALSE(o->getMember(*player->getConstString("scores"), &v));
+    }
+    o->setMember(*lower, ASValue(3));
+    ASValue v;
+    ASSERT_TRUE(o->getMember(*upper, &v));
+    EXPECT_EQ(v.toNumber(), 3);
+    EXPECT_EQ(names(o, env), (std::vector<std::string>{"Score", "other"}));
+}
+
+// The quick test of built-in names never hides one: every method of the Object map is still
+// found, also one registered after the maps were filled.
+TEST_F(ObjectTest, BuiltinNamesAreFoundThroughTheQuickTest)
+{
+    ASObject* o = object();
+    for (char const* name : {"watch", "UNWATCH", "addProperty", "hasOwnProperty", "registerClass", "addEventListener"}) {
+        ASValue v;
+        EXPECT_TRUE(o->getMember(*player->getConstString(name), &v)) << name;
+        EXPECT_TRUE(v.isFunction()) << name;
+    }
+    ASValue v;
+    EXPECT_FALSE(o->getMember("NativeRegisteredLater", &v));
+    addBuiltinMethod(kBuiltinObject, "NativeRegisteredLater", [](FunctionCall const&) {});
+    EXPECT_TRUE(o->getMember("nativeregisteredlater", &v));
+    EXPECT_TRUE(v.isFunction());
 }
 
 TEST_F(ObjectTest, FlagsHideAndProtectMembers)

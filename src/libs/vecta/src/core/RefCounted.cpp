@@ -16,10 +16,8 @@ RefCounted::~RefCounted()
     }
 }
 
-void RefCounted::dropRef() const
+void RefCounted::destroySelf() const
 {
-    if (--mRefCount != 0)
-        return;
     // The most derived object's start, which is what the allocator handed out.
     void* storage = dynamic_cast<void*>(const_cast<RefCounted*>(this));
     this->~RefCounted();

@@ -161,18 +161,14 @@ void String::erase(int pos, int count)
     resetHash();
 }
 
-int String::getHash() const
+int String::computeHash() const
 {
-    if ((mHashWord & kHashMask) == kHashMask) {
-        std::uint32_t h = 5381;
-        auto const* text = reinterpret_cast<unsigned char const*>(c_str());
-        for (int i = length() - 1; i >= 0; --i)
-            h = (h * 33u) ^ asciiLower(text[i]);
-        mHashWord = (mHashWord & ~kHashMask) | (h & kHashMask);
-    }
-    std::uint32_t bits = mHashWord & kHashMask;
-    // Sign-extend bit 23.
-    return static_cast<int>(bits ^ 0x00800000u) - 0x00800000;
+    std::uint32_t h = 5381;
+    auto const* text = reinterpret_cast<unsigned char const*>(c_str());
+    for (int i = length() - 1; i >= 0; --i)
+        h = (h * 33u) ^ asciiLower(text[i]);
+    mHashWord = (mHashWord & ~kHashMask) | (h & kHashMask);
+    return signedHash(mHashWord & kHashMask);
 }
 
 void String::setPermanent(bool permanent)

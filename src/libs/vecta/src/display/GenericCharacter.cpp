@@ -15,7 +15,8 @@ GenericCharacter::GenericCharacter(CharacterDef* definition, Player* player, Cha
 
 Character* CharacterDef::createCharacterInstance(Character* parent, int id)
 {
-    return create<GenericCharacter>(this, getPlayer(), parent, id);
+    Player* player = getPlayer();
+    return player ? player->createGenericCharacter(this, parent, id) : create<GenericCharacter>(this, player, parent, id);
 }
 
 Character* GenericCharacter::getTopmostMouseEntity(float x, float y)

@@ -8,6 +8,10 @@
 #include "vecta/script/ASTextField.h"
 
 namespace vecta {
+namespace detail {
+std::uint64_t builtinAbsent[kBuiltinKindCount][kBuiltinFilterWords] = {};
+} // namespace detail
+
 namespace {
 
 struct Entry {
@@ -20,10 +24,12 @@ struct MethodMaps {
     bool filled = false;
 };
 
+// At namespace scope: the look-up on every member read pays no guard for a local static.
+MethodMaps s_state;
+
 MethodMaps& state()
 {
-    static MethodMaps s;
-    return s;
+    return s_state;
 }
 
 CaseFoldedMap<Entry>& mapOf(BuiltinObject kind)
@@ -39,16 +45,46 @@ bool validKind(BuiltinObject kind)
     return kind >= 0 && kind < kBuiltinKindCount;
 }
 
+constexpr std::uint64_t kAllSet = ~std::uint64_t{0};
+
+void markPresent(BuiltinObject kind, std::string_view name)
+{
+    unsigned bit = static_cast<unsigned>(CaseFoldedHash{}(name)) & 4095u;
+    detail::builtinAbsent[kind][bit >> 6] &= ~(std::uint64_t{1} << (bit & 63u));
+}
+
 void addEntry(BuiltinObject kind, char const* name, Entry e)
 {
     if (!validKind(kind) || !name)
         return;
     auto& map = mapOf(kind);
+    if (state().filled)
+        markPresent(kind, std::string_view(name));
     auto it = map.find(std::string_view(name));
     if (it != map.end())
         it->second = e;
     else
         map.emplace(name, e);
+}
+
+void fillFilters(std::uint64_t word)
+{
+    for (auto& words : detail::builtinAbsent) {
+        for (std::uint64_t& w : words)
+            w = word;
+    }
+}
+
+// The filters again from the maps' names (natives may have been added before the fill).
+void rebuildFilters()
+{
+    fillFilters(kAllSet);
+    for (int kind = 0; kind < kBuiltinKindCount; ++kind) {
+        if (!state().maps[kind])
+            continue;
+        for (auto const& entry : *state().maps[kind])
+            markPresent(static_cast<BuiltinObject>(kind), entry.first);
+    }
 }
 
 } // namespace
@@ -66,12 +102,14 @@ void standardMethodMapInit()
     fillArrayMethods();
     ASSprite::fillMethodMap();
     ASTextField::fillMethodMap();
+    rebuildFilters();
 }
 
 void clearStandardMethodMap()
 {
     for (auto& m : state().maps)
         m.reset();
+    fillFilters(0);
     state().filled = false;
     clearStaticStrings();
 }
@@ -97,6 +135,8 @@ bool get_builtin(BuiltinObject kind, String const& name, ASValue* out)
         return false;
     if (!state().filled)
         standardMethodMapInit();
+    if (!mayBeBuiltin(kind, name))
+        return false;
     auto const& slot = state().maps[kind];
     if (!slot || slot->empty())
         return false;

@@ -36,6 +36,16 @@ bool sameName(String const& a, String const& b)
 
 } // namespace
 
+namespace {
+bool s_clearPending = false;
+}
+
+void clearStaticStringsIfPending()
+{
+    if (s_clearPending)
+        clearStaticStrings();
+}
+
 String const* getStaticString(String const& text)
 {
     String* found = nullptr;
@@ -50,10 +60,16 @@ String const* getStaticString(String const& text)
 
 void clearStaticStrings()
 {
+    // Live players hand out these strings as their own: they go with the last one.
+    if (Player::getLiveCount() > 0) {
+        s_clearPending = true;
+        return;
+    }
+    s_clearPending = false;
     staticStrings().clear();
     for (String* s : staticStringList())
         destroy(s);
-    staticStringList().clear();
+    staticStringList().release_buffer();
 }
 
 ASObject::ASObject(Player* player, bool registerInHeap) : mPlayer(player), mInHeap(registerInHeap)
@@ -146,9 +162,19 @@ int ASObject::findMember(String const& name) const
 {
     int hash = name.getHash();
     char const* text = name.c_str();
-    for (int i = 0; i < mMembers.size(); ++i) {
-        if (mMembers[i].hash == hash && String::stricmp(mMembers[i].name.c_str(), text) == 0)
+    Member const* members = mMembers.data();
+    int count = mMembers.size();
+    for (int i = 0; i < count; ++i) {
+        Member const& m = members[i];
+        if (m.hash != hash)
+            continue;
+        if (m.alias == &name)
             return i;
+        if (String::stricmp(m.name.c_str(), text) == 0) {
+            if (name.isPermanent())
+                m.alias = &name;
+            return i;
+        }
     }
     return -1;
 }
@@ -210,6 +236,8 @@ bool ASObject::setMember(String const& name, ASValue const& value)
     Member m;
     m.name = name;
     m.hash = m.name.getHash();
+    if (name.isPermanent())
+        m.alias = &name;
     mMembers.push_back(m);
     mMembers[mMembers.size() - 1].value = value;
     return true;
@@ -234,7 +262,7 @@ bool ASObject::getOwnMember(String const& name, ASValue* out)
 bool ASObject::getMember(String const& name, ASValue* out)
 {
     // Built-in methods and the game's natives answer before any member of the object.
-    if (get_builtin(kBuiltinObject, name, out))
+    if (mayBeBuiltin(kBuiltinObject, name) && get_builtin(kBuiltinObject, name, out))
         return true;
     // The chain is walked without recursion: a long chain of prototypes costs no stack.
     ASObject* p = this;

@@ -230,25 +230,6 @@ void ASValue::release()
     }
 }
 
-void ASValue::setUndefined()
-{
-    dropRefs();
-}
-
-void ASValue::setBool(bool b)
-{
-    dropRefs();
-    mKind = kBoolean;
-    mBool = b;
-}
-
-void ASValue::setDouble(double d)
-{
-    dropRefs();
-    mKind = kNumber;
-    mNumber = d;
-}
-
 void ASValue::setString(char const* text)
 {
     if (mKind == kOwnedString) {
@@ -260,7 +241,7 @@ void ASValue::setString(char const* text)
     mOwned = create<String>(text ? text : "");
 }
 
-void ASValue::setString(String const& text)
+void ASValue::setStringSlow(String const& text)
 {
     if ((mKind == kOwnedString && mOwned == &text) || (mKind == kSharedString && mShared.text == &text))
         return;
@@ -349,12 +330,8 @@ ASFunction* ASValue::toFunction() const
     return mKind == kObject ? castTo<ASFunction>(mObject) : nullptr;
 }
 
-String const& ASValue::toString() const
+String const& ASValue::emptyText()
 {
-    if (mKind == kSharedString)
-        return *mShared.text;
-    if (mKind == kOwnedString)
-        return *mOwned;
     return emptyString();
 }
 
@@ -396,7 +373,7 @@ String const& ASValue::toString(String& buffer) const
     }
 }
 
-double ASValue::toNumber() const
+double ASValue::toNumberSlow() const
 {
     switch (mKind) {
     case kUndefined:
@@ -422,7 +399,7 @@ double ASValue::toNumber() const
     }
 }
 
-bool ASValue::toBool() const
+bool ASValue::toBoolSlow() const
 {
     switch (mKind) {
     case kBoolean:

@@ -23,6 +23,13 @@ namespace {
 thread_local int t_depth = 0;
 thread_local long long t_budget = 0;
 thread_local bool t_stopped = false;
+
+// Stops every run in progress: the spent budget makes the next action of each find the stop.
+void stopRuns()
+{
+    t_stopped = true;
+    t_budget = 0;
+}
 thread_local long long t_budgetSetting = ActionLimits::kDefaultBudget;
 
 // A bounded cursor over one record's operands.
@@ -91,6 +98,40 @@ int compareText(String const& a, String const& b)
     return std::strcmp(a.c_str(), b.c_str());
 }
 
+// The actions the loop runs through handlers of their own; the rest share the general one.
+enum Handler : std::uint8_t {
+    kGeneral, kPush, kGetVariable, kSetVariable, kGetMember, kSetMember, kArithmetic, kEquals, kLess, kNot, kPop,
+    kDuplicate, kStoreRegister, kCallFunction, kCallMethod, kReturn, kJump, kIf,
+};
+
+struct HandlerTable {
+    std::uint8_t of[256] = {};
+    constexpr HandlerTable()
+    {
+        for (int code : {0x0A, 0x0B, 0x0C, 0x0D, 0x3F, 0x47, 0x50, 0x51})
+            of[code] = kArithmetic;
+        for (int code : {0x0E, 0x49, 0x66})
+            of[code] = kEquals;
+        of[0x48] = of[0x67] = kLess;
+        of[0x12] = kNot;
+        of[0x17] = kPop;
+        of[0x1C] = kGetVariable;
+        of[0x1D] = kSetVariable;
+        of[0x3D] = kCallFunction;
+        of[0x3E] = kReturn;
+        of[0x4C] = kDuplicate;
+        of[0x4E] = kGetMember;
+        of[0x4F] = kSetMember;
+        of[0x52] = kCallMethod;
+        of[0x87] = kStoreRegister;
+        of[0x96] = kPush;
+        of[0x99] = kJump;
+        of[0x9D] = kIf;
+    }
+};
+constexpr HandlerTable kHandlerTable;
+constexpr std::uint8_t const* kHandlerOf = kHandlerTable.of;
+
 } // namespace
 
 void ActionLimits::setBudget(long long actions)
@@ -132,7 +173,9 @@ bool ActionLimits::stopped()
 
 void ActionBuffer::read(Stream* in)
 {
-    mOffset = in->getPosition();
+    // Counted from the start of the whole uncompressed file: a compressed movie's stream
+    // counts from the end of its 8-byte header.
+    mOffset = in->getPosition() + (in->isCompressedBody() ? 8 : 0);
     mBytes.clear();
     int end = in->getTagEndPosition();
     while (in->getPosition() < end && !in->hasEnded()) {
@@ -263,6 +306,11 @@ private:
         S(1) = v;
         pop(1);
     }
+    void replace2(ASValue&& v)
+    {
+        S(1) = static_cast<ASValue&&>(v);
+        pop(1);
+    }
     // A count from the stack, clamped to the values that remain.
     int count(ASValue const& v, int available)
     {
@@ -280,9 +328,17 @@ private:
         return &s == &buffer ? buffer : s;
     }
 
-    // Inlined into the loop: a call per action costs more than the action itself.
-    [[gnu::always_inline]] inline void doAction(int code, int pc, int next, Operands& ops);
+    // The actions the loop does not dispatch to a handler of its own.
+    void doAction(int code, int pc, int next, Operands& ops);
+    // Moves to the record at mPc: false when the run ends there (end of range, budget, a cut
+    // record); ended is set for the end action, which leaves the target as the actions set it.
+    [[gnu::always_inline]] inline void checkStack();
+    [[gnu::always_inline]] inline bool fetch(int start, int& code, int& next, Operands& ops, bool& ended);
+    void equals();
+    void less(int code);
+    void setMember();
     void push(Operands& ops);
+    [[gnu::always_inline]] inline void pushConstant(int index);
     void storeRegister(int n);
     void arithmetic(int code);
     // S1 := a followed by b; pop 1. A text past the limit stops the run.
@@ -307,7 +363,6 @@ private:
     Character* mEntryTarget = nullptr;
     int mPc = 0;
     int mStop = 0;
-    bool mEnded = false;
     bool mJumped = false;
 };
 
@@ -322,6 +377,56 @@ void ActionBuffer::execute(ASEnvironment* env, int start, int length, ASValue* r
     ActionLimits::leave();
 }
 
+// Checked after the actions that may grow the stack (pushes, duplicates and the general
+// handler): the run stops before its next action.
+inline void Interpreter::checkStack()
+{
+    if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
+        logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
+        stopRuns();
+    }
+}
+
+inline bool Interpreter::fetch(int start, int& code, int& next, Operands& ops, bool& ended)
+{
+    if (mPc >= mStop || mPc < start)
+        return false;
+    while (!mWith.empty() && mWith[mWith.size() - 1].end <= mPc)
+        mWith.resize(mWith.size() - 1);
+    // One test per action: a stop spends the budget.
+    if (--t_budget < 0) {
+        if (!t_stopped)
+            logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
+        stopRuns();
+        return false;
+    }
+    std::uint8_t const* bytes = mBuffer->mBytes.data();
+    code = bytes[mPc];
+    if (code == 0) {
+        ended = true;
+        return false;
+    }
+    next = mPc + 1;
+    if (code >= 0x80) {
+        if (mPc + 3 > mStop) {
+            logError("error: action 0x%02X at %d is cut off\n", code, mPc);
+            return false;
+        }
+        int len = bytes[mPc + 1] | bytes[mPc + 2] << 8;
+        next = mPc + 3 + len;
+        if (next > mStop) {
+            logError("error: action 0x%02X at %d runs past its range\n", code, mPc);
+            return false;
+        }
+        ops = Operands{bytes, mPc + 3, next};
+    } else {
+        ops = Operands{bytes, next, next};
+    }
+    return true;
+}
+
+// Each handler ends with its own jump to the next one (threaded dispatch): one shared
+// indirect jump predicts badly, and a call per action costs more than most actions.
 void Interpreter::run(int start, int length)
 {
     smart_ptr<Character> entryTarget(mEnv->getTarget());
@@ -331,55 +436,163 @@ void Interpreter::run(int start, int length)
     long long stop = static_cast<long long>(start) + length;
     mStop = static_cast<int>(stop > total ? total : stop);
     mPc = start;
-    while (mPc < mStop && mPc >= start) {
-        while (!mWith.empty() && mWith[mWith.size() - 1].end <= mPc)
-            mWith.resize(mWith.size() - 1);
-        if (t_stopped)
-            break;
-        if (mEnv->getStackSize() > ActionLimits::kMaxStackSize) {
-            logError("error: a script left more than %d values on its stack -- stopped\n", ActionLimits::kMaxStackSize);
-            t_stopped = true;
-            break;
-        }
-        if (--t_budget < 0) {
-            logError("error: script ran past its budget of %lld actions -- stopped\n", t_budgetSetting);
-            t_stopped = true;
-            break;
-        }
-        std::uint8_t const* bytes = mBuffer->mBytes.data();
-        int code = bytes[mPc];
-        if (code == 0) {
-            // End leaves the target as the actions set it.
-            return;
-        }
-        int next = mPc + 1;
-        int operandEnd = next;
-        if (code >= 0x80) {
-            if (mPc + 3 > mStop) {
-                logError("error: action 0x%02X at %d is cut off\n", code, mPc);
-                break;
-            }
-            int len = bytes[mPc + 1] | bytes[mPc + 2] << 8;
-            next = mPc + 3 + len;
-            operandEnd = next;
-            if (next > mStop) {
-                logError("error: action 0x%02X at %d runs past its range\n", code, mPc);
-                break;
-            }
-        }
-        Operands ops{bytes, mPc + (code >= 0x80 ? 3 : 1), operandEnd};
-        mJumped = false;
-        int here = mPc;
-        doAction(code, here, next, ops);
-        if (mEnded)
-            return;
-        if (!mJumped)
-            mPc = next;
+    // In the order of the Handler numbers.
+    static void* const kHandlers[] = {
+        &&op_generic, &&op_push, &&op_getVariable, &&op_setVariable, &&op_getMember, &&op_setMember,
+        &&op_arithmetic, &&op_equals, &&op_less, &&op_not, &&op_pop, &&op_duplicate,
+        &&op_storeRegister, &&op_callFunction, &&op_callMethod, &&op_return, &&op_jump, &&op_if,
+    };
+    int code = 0;
+    int next = 0;
+    Operands ops{nullptr, 0, 0};
+    bool ended = false;
+#define VN_DISPATCH()                                                                                                  \
+    do {                                                                                                               \
+        if (!fetch(start, code, next, ops, ended))                                                                     \
+            goto finished;                                                                                             \
+        goto* kHandlers[kHandlerOf[code]];                                                                                         \
+    } while (0)
+#define VN_NEXT()                                                                                                      \
+    do {                                                                                                               \
+        mPc = next;                                                                                                    \
+        VN_DISPATCH();                                                                                                 \
+    } while (0)
+
+    VN_DISPATCH();
+op_generic:
+    mJumped = false;
+    doAction(code, mPc, next, ops);
+    if (!mJumped)
+        mPc = next;
+    checkStack();
+    VN_DISPATCH();
+op_push:
+    push(ops);
+    checkStack();
+    VN_NEXT();
+op_getVariable:
+    need(1);
+    S(0) = mEnv->getVariable(S(0).toString(), mWith);
+    VN_NEXT();
+op_setVariable: {
+    need(2);
+    // Copies: a setter or watch may grow the stack under the references.
+    ASValue name = S(1);
+    ASValue value = S(0);
+    mEnv->setVariable(name.toString(), value, mWith);
+    pop(2);
+}
+    VN_NEXT();
+op_getMember:
+    getMember();
+    VN_NEXT();
+op_setMember:
+    setMember();
+    VN_NEXT();
+op_arithmetic:
+    arithmetic(code);
+    VN_NEXT();
+op_equals:
+    equals();
+    VN_NEXT();
+op_less:
+    less(code);
+    VN_NEXT();
+op_not:
+    need(1);
+    S(0) = ASValue(!S(0).toBool());
+    VN_NEXT();
+op_pop:
+    if (size() > 0)
+        pop(1);
+    VN_NEXT();
+op_duplicate: {
+    need(1);
+    ASValue v = S(0);
+    mEnv->push(v);
+}
+    checkStack();
+    VN_NEXT();
+op_storeRegister: {
+    int n = ops.u8();
+    if (ops.ok)
+        storeRegister(n);
+}
+    VN_NEXT();
+op_callFunction:
+    callFunction();
+    VN_NEXT();
+op_callMethod:
+    callMethod();
+    VN_NEXT();
+op_return:
+    need(1);
+    if (mResult)
+        *mResult = S(0);
+    pop(1);
+    mPc = mStop;
+    VN_DISPATCH();
+op_jump: {
+    int offset = static_cast<std::int16_t>(ops.u16());
+    mPc = next + offset;
+}
+    VN_DISPATCH();
+op_if: {
+    int offset = static_cast<std::int16_t>(ops.u16());
+    need(1);
+    bool taken = S(0).toBool();
+    pop(1);
+    if (taken) {
+        mPc = next + offset;
+        if (mPc > mStop)
+            logError("branch to offset %d -- this section only runs to %d\n", mPc, mStop);
+        VN_DISPATCH();
     }
-    mEnv->setTarget(mEntryTarget);
+}
+    VN_NEXT();
+finished:
+#undef VN_NEXT
+#undef VN_DISPATCH
+    if (!ended)
+        mEnv->setTarget(mEntryTarget);
 }
 
-inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
+void Interpreter::equals()
+{
+    need(2);
+    replace2(ASValue(S(1) == S(0)));
+}
+
+void Interpreter::less(int code)
+{
+    need(2);
+    if (S(1).isString()) {
+        int c = compareText(S(1).toString(), S(0).toString());
+        replace2(ASValue(code == 0x48 ? c < 0 : c > 0));
+    } else {
+        double b = S(0).toNumber();
+        double a = S(1).toNumber();
+        replace2(ASValue(code == 0x48 ? a < b : a > b));
+    }
+}
+
+void Interpreter::setMember()
+{
+    need(3);
+    if (ASObject* o = S(2).toObject()) {
+        smart_ptr<ASObject> keep(o);
+        // Copies: a setter running in this environment may grow the stack.
+        ASValue name = S(1);
+        ASValue value = S(0);
+        if (name.isNumber())
+            o->setMemberAt(toInt32Sat(name.getNumber()), value);
+        else
+            o->setMember(name.toString(), value);
+    }
+    pop(3);
+}
+
+void Interpreter::doAction(int code, int pc, int next, Operands& ops)
 {
     Character* t = nullptr;
     switch (code) {
@@ -412,40 +625,12 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         if (SoundHandler* sound = getSoundHandler())
             sound->stopAllSounds();
         break;
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x3F:
-    case 0x47:
-    case 0x50:
-    case 0x51:
-        arithmetic(code);
-        break;
-    case 0x0E:
-    case 0x49:
-    case 0x66:
-        need(2);
-        replace2(ASValue(S(1) == S(0)));
-        break;
     case 0x0F:
         need(2);
         {
             double b = S(0).toNumber();
             double a = S(1).toNumber();
             replace2(ASValue(a < b));
-        }
-        break;
-    case 0x48:
-    case 0x67:
-        need(2);
-        if (S(1).isString()) {
-            int c = compareText(S(1).toString(), S(0).toString());
-            replace2(ASValue(code == 0x48 ? c < 0 : c > 0));
-        } else {
-            double b = S(0).toNumber();
-            double a = S(1).toNumber();
-            replace2(ASValue(code == 0x48 ? a < b : a > b));
         }
         break;
     case 0x10:
@@ -455,10 +640,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
     case 0x11:
         need(2);
         replace2(ASValue(S(1).toBool() || S(0).toBool()));
-        break;
-    case 0x12:
-        need(1);
-        S(0) = ASValue(!S(0).toBool());
         break;
     case 0x13:
         need(2);
@@ -504,29 +685,10 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(0) = v;
         break;
     }
-    case 0x17:
-        if (size() > 0)
-            pop(1);
-        break;
     case 0x18:
         need(1);
         S(0) = ASValue(static_cast<double>(toInt32Sat(std::floor(S(0).toNumber()))));
         break;
-    case 0x1C: {
-        need(1);
-        ASValue v = mEnv->getVariable(S(0).toString(), mWith);
-        S(0) = v;
-        break;
-    }
-    case 0x1D: {
-        need(2);
-        // Copies: a setter or watch may grow the stack under the references.
-        ASValue name = S(1);
-        ASValue value = S(0);
-        mEnv->setVariable(name.toString(), value, mWith);
-        pop(2);
-        break;
-    }
     case 0x20: {
         need(1);
         ASValue where = S(0);
@@ -649,17 +811,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(1);
         break;
     }
-    case 0x3D:
-        callFunction();
-        break;
-    case 0x3E:
-        need(1);
-        if (mResult)
-            *mResult = S(0);
-        pop(1);
-        mPc = mStop;
-        mJumped = true;
-        break;
     case 0x40:
         newObject();
         break;
@@ -722,12 +873,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(0) = v;
         break;
     }
-    case 0x4C: {
-        need(1);
-        ASValue v = S(0);
-        mEnv->push(v);
-        break;
-    }
     case 0x4D: {
         need(2);
         ASValue a = S(0);
@@ -735,27 +880,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(1) = a;
         break;
     }
-    case 0x4E:
-        getMember();
-        break;
-    case 0x4F: {
-        need(3);
-        if (ASObject* o = S(2).toObject()) {
-            smart_ptr<ASObject> keep(o);
-            // Copies: a setter running in this environment may grow the stack.
-            ASValue name = S(1);
-            ASValue value = S(0);
-            if (name.isNumber())
-                o->setMemberAt(toInt32Sat(name.getNumber()), value);
-            else
-                o->setMember(name.toString(), value);
-        }
-        pop(3);
-        break;
-    }
-    case 0x52:
-        callMethod();
-        break;
     case 0x53:
         newMethod();
         break;
@@ -821,12 +945,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         getUrl(url, ASValue(targetText), targetText);
         break;
     }
-    case 0x87: {
-        int n = ops.u8();
-        if (ops.ok)
-            storeRegister(n);
-        break;
-    }
     case 0x88:
         mBuffer->processConstantPool(pc, next, player());
         break;
@@ -861,15 +979,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(1);
         break;
     }
-    case 0x96:
-        push(ops);
-        break;
-    case 0x99: {
-        int offset = static_cast<std::int16_t>(ops.u16());
-        mPc = next + offset;
-        mJumped = true;
-        break;
-    }
     case 0x9A: {
         need(2);
         String url = text(S(1));
@@ -877,19 +986,6 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         String targetText = text(S(0));
         getUrl(url.c_str(), targetValue, targetText.c_str());
         pop(2);
-        break;
-    }
-    case 0x9D: {
-        int offset = static_cast<std::int16_t>(ops.u16());
-        need(1);
-        bool taken = S(0).toBool();
-        pop(1);
-        if (taken) {
-            mPc = next + offset;
-            mJumped = true;
-            if (mPc > mStop)
-                logError("branch to offset %d -- this section only runs to %d\n", mPc, mStop);
-        }
         break;
     }
     case 0x9E: {
@@ -911,15 +1007,30 @@ inline void Interpreter::doAction(int code, int pc, int next, Operands& ops)
     }
 }
 
+inline void Interpreter::pushConstant(int index)
+{
+    if (index >= mBuffer->mPool.size()) {
+        logError("error: dict_lookup(%d) is out of bounds!\n", index);
+        mEnv->push(ASValue(0));
+    } else {
+        mEnv->pushSlot().setString(*mBuffer->mPool[index]);
+    }
+}
+
 void Interpreter::push(Operands& ops)
 {
     std::uint8_t* bytes = mBuffer->mBytes.data();
-    Player* p = player();
     while (ops.pos < ops.end) {
         int itemStart = ops.pos;
         int type = ops.u8();
+        // Most items name a pool entry: tested before the jump table, which predicts worse.
+        if (type == 8 && ops.pos < ops.end) {
+            pushConstant(bytes[ops.pos++]);
+            continue;
+        }
         switch (type) {
         case 0: {
+            Player* p = player();
             char const* s = ops.str();
             if (!ops.ok)
                 return;
@@ -989,12 +1100,7 @@ void Interpreter::push(Operands& ops)
             int index = type == 8 ? ops.u8() : ops.u16();
             if (!ops.ok)
                 return;
-            if (index >= mBuffer->mPool.size()) {
-                logError("error: dict_lookup(%d) is out of bounds!\n", index);
-                mEnv->push(ASValue(0));
-            } else {
-                mEnv->pushSlot().setString(*mBuffer->mPool[index]);
-            }
+            pushConstant(index);
             break;
         }
         case 10: {
@@ -1038,7 +1144,7 @@ void Interpreter::concatenate(String const& a, String const& b)
     long long length = static_cast<long long>(a.length()) + b.length();
     if (length > ActionLimits::kMaxStringLength) {
         logError("error: a script text grew past %d bytes -- stopped\n", ActionLimits::kMaxStringLength);
-        t_stopped = true;
+        stopRuns();
         replace2(ASValue());
         return;
     }
@@ -1288,11 +1394,10 @@ void Interpreter::newMethod()
 void Interpreter::getMember()
 {
     need(2);
-    ASValue object = S(1);
+    ASValue object = S(1); // holds the object while a getter runs
     ASValue nameValue = S(0);
     ASValue v;
     if (ASObject* obj = object.toObject()) {
-        smart_ptr<ASObject> keep(obj);
         if (nameValue.isNumber()) {
             obj->getMemberAt(toInt32Sat(nameValue.getNumber()), &v);
         } else if (!(nameValue.isString() ? obj->getMember(nameValue.toString(), &v)
@@ -1312,7 +1417,7 @@ void Interpreter::getMember()
         else
             v = found;
     }
-    replace2(v);
+    replace2(static_cast<ASValue&&>(v));
 }
 
 void Interpreter::deleteMember()

@@ -1,8 +1,11 @@
 #include "vecta/script/Player.h"
 
+#include <cstdio>
+
 #include "vecta/core/Log.h"
 #include "vecta/core/Timer.h"
 #include "vecta/display/Character.h"
+#include "vecta/display/GenericCharacter.h"
 #include "vecta/display/Root.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/script/ASFunction.h"
@@ -15,17 +18,43 @@
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/script/ScriptClasses.h"
+#include "vecta/swf/TagLoaders.h"
+#include "vecta/text/EditTextCharacter.h"
 
 namespace vecta {
 
 namespace {
 enum Phase { kIdle = 0, kSweeping = 1, kClearing = 2 };
+int s_livePlayers = 0;
+} // namespace
+
+namespace {
+
+// Definitions that something besides the library still holds when the player goes.
+template <class Library>
+void reportLeakedMovies(Library const& movies)
+{
+    for (auto it = movies.begin(); it != movies.end(); ++it) {
+        RefCounted const* movie = it.value().get_ptr();
+        if (movie && movie->getRefCount() > 1) {
+            std::printf("memory leaks is found out: on exit MovieDefinitionSub ref_count > 1\n");
+            std::printf("this = 0x%p, ref_count = %d\n", static_cast<void const*>(movie), movie->getRefCount());
+        }
+    }
+}
+
+} // namespace
+
+int Player::getLiveCount()
+{
+    return s_livePlayers;
 }
 
 Player::Player(PlayerContext* context)
     : mContext(context ? context : getDefaultContext()), mHeap(create<array<smart_ptr<ASObject>>>()),
       mOutsideHeap(create<array<weak_ptr<ASObject>>>()), mMarkQueue(create<array<ASObject*>>())
 {
+    ++s_livePlayers;
     if (mContext)
         mContext->getPlayers().push_back(this);
     mStartTime = static_cast<long long>(timer::getMilliseconds());
@@ -60,21 +89,23 @@ Player::~Player()
             }
         }
     }
+    reportLeakedMovies(mMovies);
     mMovies.clear();
+    --s_livePlayers;
+    // The strings stay in the process-wide table: script values and member caches that
+    // outlive this player may still point at them.
     mConstStringIndex.clear();
-    for (String* s : mConstStrings)
-        destroy(s);
+    if (s_livePlayers == 0)
+        clearStaticStringsIfPending();
 }
 
 String const* Player::getConstString(char const* text)
 {
     String key(text ? text : "");
-    String* found = nullptr;
+    String const* found = nullptr;
     if (mConstStringIndex.get(key, &found))
         return found;
-    String* s = create<String>(key);
-    s->setPermanent(true);
-    mConstStrings.push_back(s);
+    String const* s = getStaticString(key);
     mConstStringIndex.add(key, s);
     return s;
 }
@@ -82,6 +113,26 @@ String const* Player::getConstString(char const* text)
 Character* Player::createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id)
 {
     return mSpriteInstanceMaker ? mSpriteInstanceMaker(this, definition, root, parent, id) : nullptr;
+}
+
+Character* Player::createEditTextCharacter(EditTextCharacterDef* definition, Character* parent, int id)
+{
+    return create<EditTextCharacter>(this, parent, definition, id);
+}
+
+Character* Player::createGenericCharacter(CharacterDef* definition, Character* parent, int id)
+{
+    return create<GenericCharacter>(definition, this, parent, id);
+}
+
+void Player::verboseParse(bool on)
+{
+    setVerboseParse(on);
+}
+
+void Player::verboseAction(bool on)
+{
+    setVerboseAction(on);
 }
 
 RefCounted* Player::getCachedMovie(char const* url) const

@@ -1,6 +1,7 @@
 #include "vecta/text/EditTextCharacterDef.h"
 
 #include "vecta/core/Log.h"
+#include "vecta/script/Player.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/text/EditTextCharacter.h"
@@ -75,7 +76,8 @@ Character* EditTextCharacterDef::createCharacterInstance(Character* parent, int 
         if (!mFont)
             logError("error: text style with undefined font; font_id = %d\n", mFontId);
     }
-    return create<EditTextCharacter>(getPlayer(), parent, this, id);
+    Player* player = getPlayer();
+    return player ? player->createEditTextCharacter(this, parent, id) : create<EditTextCharacter>(player, parent, this, id);
 }
 
 void define_edit_text_loader(Stream* in, int code, MovieDefinitionSub* movie)

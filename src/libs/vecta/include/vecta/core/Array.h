@@ -83,6 +83,28 @@ public:
         mSize = n;
     }
 
+    // Appends a default value and answers it; only growing leaves the inline path.
+    T& push_default()
+    {
+        if (mSize < mCapacity) {
+            new (mData + mSize) T();
+            return mData[mSize++];
+        }
+        resize(mSize + 1);
+        return mData[mSize - 1];
+    }
+
+    // Cuts the array to n elements (no growth).
+    void truncate(int n)
+    {
+        if (n < 0)
+            n = 0;
+        if (n < mSize) {
+            destroyRange(n, mSize);
+            mSize = n;
+        }
+    }
+
     void push_back(T const& value)
     {
         int s = mSize + 1;

@@ -29,7 +29,11 @@ public:
     virtual ~RefCounted();
 
     void addRef() const { ++mRefCount; }
-    void dropRef() const;
+    void dropRef() const
+    {
+        if (--mRefCount == 0)
+            destroySelf();
+    }
     int getRefCount() const { return mRefCount; }
 
     WeakProxy* getWeakProxy() const;
@@ -37,6 +41,8 @@ public:
     void detachWeakProxy();
 
 private:
+    void destroySelf() const;
+
     mutable int mRefCount = 0;
     mutable WeakProxy* mWeakProxy = nullptr;
 };

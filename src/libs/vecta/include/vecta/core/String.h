@@ -39,7 +39,11 @@ public:
     void erase(int pos, int count);
 
     // The cached hash, computed on first use; sign-extended from 24 bits.
-    int getHash() const;
+    int getHash() const
+    {
+        std::uint32_t bits = mHashWord & kHashMask;
+        return bits == kHashMask ? computeHash() : signedHash(bits);
+    }
     void resetHash() { mHashWord |= kHashMask; }
     bool isPermanent() const { return (mHashWord & kPermanentBit) != 0; }
     void setPermanent(bool permanent);
@@ -69,6 +73,9 @@ private:
     static constexpr std::uint32_t kPermanentBit = 0x01000000u;
 
     bool isHeap() const { return mLocal.size == -1; }
+    int computeHash() const;
+    // Sign-extends bit 23.
+    static int signedHash(std::uint32_t bits) { return static_cast<int>(bits ^ 0x00800000u) - 0x00800000; }
     void assign(char const* text, int length);
 
     struct Local {

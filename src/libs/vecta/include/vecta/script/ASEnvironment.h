@@ -32,17 +32,9 @@ public:
     // Stack. top(0) is S0; positions past the bottom read as a shared undefined.
     void push(ASValue const& v) { mStack.push_back(v); }
     // A new undefined value on top, to be set in place.
-    ASValue& pushSlot()
-    {
-        mStack.resize(mStack.size() + 1);
-        return mStack[mStack.size() - 1];
-    }
+    ASValue& pushSlot() { return mStack.push_default(); }
     ASValue pop();
-    void drop(int n)
-    {
-        int size = mStack.size() - n;
-        mStack.resize(size < 0 ? 0 : size);
-    }
+    void drop(int n) { mStack.truncate(mStack.size() - n); }
     ASValue& top(int distance)
     {
         int i = mStack.size() - 1 - distance;

@@ -11,6 +11,8 @@
 // the case of its first form.
 //
 // A class plugs its methods in with a filler that standardMethodMapInit calls once per start.
+#include <cstdint>
+
 #include "vecta/script/ASValue.h"
 
 namespace vecta {
@@ -39,6 +41,21 @@ struct NumberMember {
     char const* name;
     double value;
 };
+
+namespace detail {
+// One bit per folded name hash modulo 4096 for each kind, set when no name of that kind's map
+// has it; all clear (anything may be present) while the maps are not filled, so the first
+// look-up fills them.
+constexpr int kBuiltinFilterWords = 64;
+extern std::uint64_t builtinAbsent[kBuiltinKindCount][kBuiltinFilterWords];
+} // namespace detail
+
+// False when no built-in of that kind has the name: the check every member read starts with.
+inline bool mayBeBuiltin(BuiltinObject kind, String const& name)
+{
+    unsigned bit = static_cast<unsigned>(name.getHash()) & 4095u;
+    return (detail::builtinAbsent[kind][bit >> 6] >> (bit & 63u) & 1u) == 0;
+}
 
 // Fills the maps of every kind (once; later calls do nothing until clearStandardMethodMap).
 // The library start calls it; a lookup before that fills them too.

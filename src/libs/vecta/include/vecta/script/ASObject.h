@@ -116,6 +116,9 @@ private:
     struct Member {
         String name;
         int hash = 0; // the name's case-folded hash, compared before the texts
+        // The permanent string that last found this member: interned names live as long as
+        // the library, so the same pointer again is the same name without comparing texts.
+        mutable String const* alias = nullptr;
         ASValue value;
     };
     struct Watch {
@@ -135,8 +138,11 @@ private:
     bool mInHeap;
 };
 
-// The process-wide permanent string with this text, for objects without a live player.
+// The process-wide permanent string with this text: the interned texts of every player and
+// of objects without a live player. They live until clearStaticStrings, which waits for the
+// last live player (that player's destruction finishes a clear asked for while it lived).
 String const* getStaticString(String const& text);
 void clearStaticStrings();
+void clearStaticStringsIfPending();
 
 } // namespace vecta

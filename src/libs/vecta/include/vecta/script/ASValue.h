@@ -58,6 +58,27 @@ public:
     explicit ASValue(std::uint16_t const* text);
     explicit ASValue(std::uint32_t const* text);
     ASValue(ASValue const& other) { *this = other; }
+    // A moved value hands over what it holds and is left undefined; a bound property is read
+    // as a copy is, so no binding travels.
+    ASValue(ASValue&& other) noexcept { *this = static_cast<ASValue&&>(other); }
+    ASValue& operator=(ASValue&& src) noexcept
+    {
+        if (this == &src || src.mKind == kProperty)
+            return *this = static_cast<ASValue const&>(src);
+        // Taken before this value lets go of its own: that may free the holder of src.
+        std::int8_t kind = src.mKind;
+        std::uint8_t flags = kind == kUndefined ? 0 : src.mFlags;
+        // The first word is the whole payload of every kind but a shared string.
+        String const* first = src.mShared.text;
+        ASString* holder = kind == kSharedString ? src.mShared.holder : nullptr;
+        src.mKind = kUndefined;
+        dropRefs();
+        mKind = kind;
+        mFlags = flags;
+        mShared.text = first;
+        mShared.holder = holder;
+        return *this;
+    }
     ~ASValue() { dropRefs(); }
     ASValue& operator=(ASValue const& src)
     {
@@ -93,12 +114,33 @@ public:
     bool isProperty() const { return mKind == kProperty; }
     bool isFunction() const;
 
-    void setUndefined();
-    void setBool(bool b);
-    void setDouble(double d);
+    void setUndefined() { dropRefs(); }
+    void setBool(bool b)
+    {
+        dropRefs();
+        mKind = kBoolean;
+        mBool = b;
+    }
+    void setDouble(double d)
+    {
+        dropRefs();
+        mKind = kNumber;
+        mNumber = d;
+    }
     void setInt(int i) { setDouble(i); }
     void setString(char const* text);
-    void setString(String const& text);
+    // A permanent text is shared (the common case: interned names and constants), any other
+    // is copied.
+    void setString(String const& text)
+    {
+        if (text.isPermanent() && isPlain()) {
+            mKind = kSharedString;
+            mShared.text = &text;
+            mShared.holder = nullptr;
+            return;
+        }
+        setStringSlow(text);
+    }
     // A shared string held through its holder.
     void setString(ASString* holder);
     void setObject(ASObject* object);
@@ -124,12 +166,22 @@ public:
     ASObject* getPropertyTarget() const { return mKind == kProperty ? mProperty.target : nullptr; }
 
     // The text of a string value; the empty text for every other kind (nothing converted).
-    String const& toString() const;
+    String const& toString() const
+    {
+        if (mKind == kSharedString)
+            return *mShared.text;
+        return mKind == kOwnedString ? *mOwned : emptyText();
+    }
     char const* toCStr() const { return toString().c_str(); }
     // The converted text: for strings their own text, else written into the buffer.
     String const& toString(String& buffer) const;
-    double toNumber() const;
-    bool toBool() const;
+    double toNumber() const { return mKind == kNumber ? mNumber : toNumberSlow(); }
+    bool toBool() const
+    {
+        if (mKind == kBoolean)
+            return mBool;
+        return mKind == kNumber ? mNumber != 0.0 : toBoolSlow();
+    }
     char const* typeOf() const;
 
     bool operator==(ASValue const& other) const;
@@ -145,6 +197,10 @@ private:
     bool isPlain() const { return mKind <= kNumber || (mKind == kSharedString && !mShared.holder); }
     ASValue& assign(ASValue const& src);
     void release();
+    void setStringSlow(String const& text);
+    static String const& emptyText();
+    double toNumberSlow() const;
+    bool toBoolSlow() const;
 
     std::int8_t mKind = kUndefined;
     std::uint8_t mFlags = 0;

@@ -13,6 +13,8 @@ namespace vecta {
 class ActionBuffer;
 class ASObject;
 class Character;
+class CharacterDef;
+class EditTextCharacterDef;
 class PlayerContext;
 class Root;
 class ZirazuZI;
@@ -25,11 +27,15 @@ public:
     ~Player() override;
 
     PlayerContext* getContext() const { return mContext; }
+    // Players alive in the process.
+    static int getLiveCount();
 
-    // The permanent string with this text (compared with case), made on first request.
+    // The permanent string with this text (compared with case), made on first request. The
+    // strings themselves are the process-wide ones, alive until the library stops, so a value
+    // holding one may outlive the player; the player keeps the index of those it asked for.
     String const* getConstString(char const* text);
     String const* getConstString(String const& text);
-    int getConstStringCount() const { return mConstStrings.size(); }
+    int getConstStringCount() const { return mConstStringIndex.size(); }
 
     // Movie clips are made by the clip layer, which hands its maker down; without one a sprite
     // has no instance.
@@ -37,6 +43,14 @@ public:
                                                Character* root, Character* parent, int id);
     void setSpriteInstanceMaker(SpriteInstanceMaker maker) { mSpriteInstanceMaker = maker; }
     Character* createSpriteInstance(SpriteDefinition* definition, Character* root, Character* parent, int id);
+    // A text field of the definition, and a plain display instance (shapes, images) that takes
+    // its bounds from the definition and never advances.
+    Character* createEditTextCharacter(EditTextCharacterDef* definition, Character* parent, int id);
+    Character* createGenericCharacter(CharacterDef* definition, Character* parent, int id);
+
+    // The library-wide switches of parse and action tracing.
+    static void verboseParse(bool on);
+    static void verboseAction(bool on);
 
     // What runs script code for the display objects: action blocks on their target clip, and
     // event handlers. enableScripts installs the script engine; tests may install their own.
@@ -131,7 +145,8 @@ public:
     // A whole collection: start, mark, sweep and the clearing pass.
     void collect();
 
-    // Movies loaded by URL, kept alive while the player lives.
+    // Movies loaded by URL, kept alive while the player lives. One still held elsewhere when
+    // the player goes is reported on the standard output as a leak.
     RefCounted* getCachedMovie(char const* url) const;
     void cacheMovie(char const* url, RefCounted* movie);
 
@@ -150,8 +165,7 @@ private:
     long long mStartTime = 0;
     FSCommandHandler mFSCommandHandler = nullptr;
     void* mFSCommandData = nullptr;
-    array<String*> mConstStrings;
-    hash<String, String*, string_hash_functor> mConstStringIndex;
+    hash<String, String const*, string_hash_functor> mConstStringIndex;
     hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
     String mWorkdir;
     String mFlashVars;
