@@ -1,13 +1,15 @@
 // The level's effects in play, read back from Mesa while the in-game state draws the level: the
 // player's shot draws a bullet tracer from its weapon's muzzle, the muzzle flash's point light
 // brightens a lit block for the frame the flash lasts, and the level script's light switch
-// fades the block's lightmaps from the first light set to the second and back.
+// fades the block's lightmaps from the first light set to the second and back; with blob
+// shadows on, an object registered for drawing darkens the floor under it.
 #include "PlayedLevelMesa.h"
 #include "support/MesaScene.h"
 
 #include "Effects/BulletTraceManager.h"
 #include "Effects/LightManager.h"
 #include "Effects/LightSwitch.h"
+#include "Effects/ShadowManager.h"
 #include "Level/ScreenEffects.h"
 #include "Scene/Engine/CustomMaterialUserData.h"
 #include "Weapons/CharacterShot.h"
@@ -135,6 +137,9 @@ protected:
         // The tracers' streak texture: plain white.
         streak = Grey(*driver, "gunfire_3_tga", 255, 4);
         ASSERT_TRUE(streak);
+        // The blob shadows' texture: opaque black.
+        blob = Grey(*driver, "shadow_tga", 0, 4);
+        ASSERT_TRUE(blob);
         maps[0] = Grey(*driver, "room_set1_lm", kFirstSet);
         maps[1] = Grey(*driver, "room_set2_lm", kSecondSet);
         ASSERT_TRUE(maps[0] && maps[1]);
@@ -204,6 +209,7 @@ protected:
         maps[0].reset();
         maps[1].reset();
         streak.reset();
+        blob.reset();
     }
 
     // The player fires along +x (no target, nothing hit).
@@ -243,12 +249,24 @@ protected:
     boost::intrusive_ptr<video::CMaterialRenderer> lit;
     boost::intrusive_ptr<video::ITexture> maps[2];
     boost::intrusive_ptr<video::ITexture> streak;
+    boost::intrusive_ptr<video::ITexture> blob;
     boost::intrusive_ptr<video::CMaterial> litMaterial;
     boost::intrusive_ptr<scene::ISceneNode> litBlock;
     boost::intrusive_ptr<scene::ISceneNode> model;
     World* world = nullptr;
     Character* player = nullptr;
     Weapon* rifle = nullptr;
+};
+
+// With blob shadows switched on for the level.
+class ShadowsInPlay : public EffectsInPlay {
+protected:
+    WorldSettings Settings() const override
+    {
+        WorldSettings settings;
+        settings.shadows = true;
+        return settings;
+    }
 };
 
 TEST_F(EffectsInPlay, TheLevelHoldsItsTracersAndLightSwitch)
@@ -258,6 +276,36 @@ TEST_F(EffectsInPlay, TheLevelHoldsItsTracersAndLightSwitch)
     ASSERT_NE(world->GetLightSwitch(), nullptr);
     EXPECT_EQ(world->GetLightManager(), manager->GetLightManager());
     EXPECT_EQ(world->GetShadowManager(), nullptr) << "blob shadows are off in these settings";
+}
+
+TEST_F(ShadowsInPlay, AnObjectRegisteredForDrawingLeavesItsShadowOnTheFloorForThatFrame)
+{
+    ShadowManager* shadows = world->GetShadowManager();
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_EQ(shadows->getParent(), manager->GetAlwaysRenderNode());
+    // The floor's top face lies 3 units up.
+    vector3df const spot(150, 3, 100);
+    gameplay->Update(33);
+    Frame();
+    vntest::Pixel const floor = At(spot);
+    EXPECT_NEAR(floor[0], 255, 2) << "the orange floor";
+    EXPECT_NEAR(floor[1], 128, 2);
+
+    // The player stands there on the floor, as the scene registers it for drawing.
+    player->m_position = spot;
+    player->m_localBox = GameObject::box3(-40, 0, -40, 40, 180, 40);
+    player->m_floor.m_position = spot;
+    player->m_floor.m_distance = 10.0f;
+    shadows->RegisterShadow(player);
+    Frame();
+    vntest::Pixel const shaded = At(spot);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(shaded[c], 3) << "under the player, channel " << c;
+    EXPECT_EQ(shadows->GetPendingCount(), 0) << "drawn and emptied";
+
+    // A frame that registers none draws none.
+    Frame();
+    EXPECT_NEAR(At(spot)[0], 255, 2);
 }
 
 TEST_F(EffectsInPlay, AShotDrawsATracerAndItsFlashLightsTheBlockForOneFrame)

@@ -51,6 +51,8 @@ protected:
     virtual std::vector<std::pair<std::string, std::string>> ExtraFiles() const { return {}; }
     // Runs while those files can still be read.
     virtual void BeforeLevel() {}
+    // The world's settings the level is played with.
+    virtual WorldSettings Settings() const { return {}; }
 
     void SetUp() override
     {
@@ -67,7 +69,7 @@ protected:
         ASSERT_TRUE(folder->Written());
         Character::RegisterObjectMaker();
         gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
-                                              std::make_unique<ManagerScene>(*manager));
+                                              std::make_unique<ManagerScene>(*manager), Settings());
         ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder->DescriptorId()));
         ASSERT_NE(Character::Cast(gameplay->GetWorld()->m_player), nullptr);
 
