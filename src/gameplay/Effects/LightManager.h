@@ -91,7 +91,7 @@ private:
     int m_secondSet = 1;
     float m_factor = 0.0f;
     std::vector<PointLightInfo> m_pointLights;
-    // Debug aids, not part of the lighting itself.
+    // Debug aids: the lighting never reads them.
     mutable std::vector<std::unique_ptr<SceneObject>> m_debugSpheres;
     std::unique_ptr<IrradianceManager> m_irradiance;
     std::unique_ptr<IrradianceBaker> m_baker;

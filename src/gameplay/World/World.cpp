@@ -804,6 +804,8 @@ GameObjectManager& World::CreateGameObjectManager()
 {
     // The objects go in bulk: nothing may still point at them.
     ClearMetatypeConditions();
+    if (m_lightSwitch)
+        m_lightSwitch->SetToObjectHeight(static_cast<GameObject const*>(nullptr));
     m_graphicalPool->ForgetUsers();
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;

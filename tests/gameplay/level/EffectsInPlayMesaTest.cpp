@@ -375,6 +375,21 @@ TEST_F(EffectsInPlay, TheLevelScriptFadesTheLightsToTheSecondSetAndBack)
     EXPECT_EQ(manager->GetLightManager()->GetFactor(), 0.0f);
     Frame();
     EXPECT_NEAR(LitBlockPixel()[0], kFirstSet, 3);
+
+    // Tied to the height of the script's target (a lift the level moves, here the rifle).
+    script.m_target = rifle;
+    ScriptInstructionSet::Run(script, 500, 0);
+    rifle->m_position.Y = 0.25f;
+    gameplay->Update(33);
+    EXPECT_FLOAT_EQ(manager->GetLightManager()->GetFactor(), 0.25f);
+    Frame();
+    EXPECT_NEAR(LitBlockPixel()[0], kFirstSet + (kSecondSet - kFirstSet) * 0.25f, 3);
+
+    // A restart in place makes the level's objects again: the tie goes with the old ones.
+    world->CreateGameObjectManager();
+    rifle = nullptr;
+    player = nullptr;
+    EXPECT_FLOAT_EQ(world->GetLightSwitch()->GetEvaluatedFactor(), 0.0f) << "timed again, at the first set";
 }
 
 } // namespace
