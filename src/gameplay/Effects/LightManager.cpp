@@ -1,9 +1,13 @@
 #include "Effects/LightManager.h"
 
+#include "Core/Sys.h"
+#include "Data/FileManager.h"
 #include "Effects/IrradianceShaderHelper.h"
 #include "Scene/Engine/CustomMaterialUserData.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
 
+#include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/video/driver/IMultipleRenderTarget.h"
 #include "lumora/video/driver/IRenderBuffer.h"
@@ -177,6 +181,27 @@ void LightManager::Clear()
     m_thermalVision = false;
     UnregisterAll();
     m_irradiance->Clear();
+    for (std::unique_ptr<SceneObject> const& sphere : m_debugSpheres)
+        if (scene::ISceneNode* root = sphere->GetRootNode())
+            root->remove();
+    m_debugSpheres.clear();
+}
+
+void LightManager::CreateDebugSphere(scene::ISceneNode* parent, vector3d<float> const& position) const
+{
+    int const id = FileManager::s_mgr ? FileManager::s_mgr->_GetId("debug_irradiance_sphere_lsdb") : -1;
+    auto sphere = id >= 0 ? std::make_unique<SceneObject>(id, false) : nullptr;
+    scene::ISceneNode* root = sphere && sphere->IsLoaded() ? sphere->GetRootNode() : nullptr;
+    if (!root) {
+        sys::println("LightManager: no debug sphere model (debug_irradiance_sphere_lsdb)");
+        return;
+    }
+    if (parent)
+        SceneObject::AttachNodeTo(root, parent);
+    root->setPosition(position);
+    root->setVisible(true);
+    root->updateAbsolutePosition(true);
+    m_debugSpheres.push_back(std::move(sphere));
 }
 
 void LightManager::BakeNode(scene::ISceneNode* node) const

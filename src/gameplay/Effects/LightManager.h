@@ -18,6 +18,7 @@
 
 class CustomMaterialUserData;
 class CustomSceneManager;
+class SceneObject;
 namespace lumora::scene {
 class ICameraSceneNode;
 class ISceneNode;
@@ -68,6 +69,10 @@ public:
     // per mesh.
     void BakeNode(lumora::scene::ISceneNode* node) const;
     void InitFlatLightMap();
+    // Shows an irradiance probe: the "debug_irradiance_sphere_lsdb" model at the position under
+    // parent, kept until Clear; nothing (logged) when the data has no such model.
+    void CreateDebugSphere(lumora::scene::ISceneNode* parent, lumora::core::vector3d<float> const& position) const;
+    std::size_t GetDebugSphereCount() const { return m_debugSpheres.size(); }
     void InitShadowRenderTarget();
     void BeginShadow();
     void EndShadow();
@@ -86,6 +91,8 @@ private:
     int m_secondSet = 1;
     float m_factor = 0.0f;
     std::vector<PointLightInfo> m_pointLights;
+    // Debug aids: the lighting never reads them.
+    mutable std::vector<std::unique_ptr<SceneObject>> m_debugSpheres;
     std::unique_ptr<IrradianceManager> m_irradiance;
     std::unique_ptr<IrradianceBaker> m_baker;
     CustomSceneManager* m_sceneManager;

@@ -1,6 +1,9 @@
 #include "Effects/LightSwitch.h"
 
 #include "Effects/LightManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/World.h"
+#include "World/WorldScene.h"
 
 #include "lumora/scene/node/ISceneNode.h"
 
@@ -24,6 +27,10 @@ float LightSwitch::GetEvaluatedFactor() const
 {
     if (m_heightNode)
         return m_heightNode->getPosition().Y;
+    if (m_heightObject) {
+        LevelSceneObject const* model = m_heightObject->Get3DObject();
+        return model ? model->GetPlace().position[1] : m_heightObject->GetPosition().Y;
+    }
     const float p = m_progress;
     float value;
     switch (m_easing) {
@@ -58,8 +65,9 @@ void LightSwitch::Update(int milliseconds)
         m_progress = 1.0f;
     else
         m_progress = std::min(m_progress + float(milliseconds) * 0.001f / m_duration, 1.0f);
-    if (!m_lights)
+    LightManager* lights = m_world ? m_world->GetLightManager() : m_lights;
+    if (!lights)
         return;
-    m_lights->SetSets(m_firstSet, m_secondSet);
-    m_lights->SetFactor(GetEvaluatedFactor());
+    lights->SetSets(m_firstSet, m_secondSet);
+    lights->SetFactor(GetEvaluatedFactor());
 }

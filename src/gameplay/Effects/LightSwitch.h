@@ -5,11 +5,16 @@
 namespace lumora::scene {
 class ISceneNode;
 }
+class GameObject;
 class LightManager;
+class World;
 
 class LightSwitch {
 public:
     explicit LightSwitch(LightManager* lights) : m_lights(lights) {}
+    // The level's switch: it drives the light manager of the world's scene, looked up on each
+    // update (none without the scene layer).
+    explicit LightSwitch(World* world) : m_world(world) {}
     virtual ~LightSwitch() = default;
 
     // Starts a transition to the first or the second set.
@@ -17,7 +22,18 @@ public:
     void SetToSecond();
     // The factor follows the node's height (the y of its position) from now on; null returns to
     // timed transitions.
-    void SetToObjectHeight(lumora::scene::ISceneNode const* node) { m_heightNode = node; }
+    void SetToObjectHeight(lumora::scene::ISceneNode const* node)
+    {
+        m_heightNode = node;
+        m_heightObject = nullptr;
+    }
+    // The same with a level object: the height of its model's root (its own height without a
+    // model). The object must outlive the tie, as the level's objects outlive the switch.
+    void SetToObjectHeight(GameObject const* object)
+    {
+        m_heightObject = object;
+        m_heightNode = nullptr;
+    }
     float GetEvaluatedFactor() const;
     virtual void Update(int milliseconds);
 
@@ -31,5 +47,7 @@ private:
     bool m_reversed = true;
     float m_progress = 1.0f;
     lumora::scene::ISceneNode const* m_heightNode = nullptr;
-    LightManager* m_lights;
+    GameObject const* m_heightObject = nullptr;
+    LightManager* m_lights = nullptr;
+    World* m_world = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "Scene/Engine/CustomLumoraFactory.h"
 #include "Scene/Objects/SceneObject.h"
 
+#include "Characters/Character.h"
+#include "World/Objects/GameObject.h"
+
 #include "lumora/scene/culling/ICullingDataConsumer.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
@@ -78,6 +81,17 @@ void ShadowManager::RegisterShadow(vector3d<float> const& position, float floorY
         size = std::min(size, 200.0f);
     const float fade = std::clamp((box.MinEdge.Y - floorY - 20.0f) / 100.0f, 0.0f, 1.0f);
     RegisterShadow({position.X, floorY + 3.0f, position.Z}, size, 1.0f - fade);
+}
+
+void ShadowManager::RegisterShadow(GameObject const* object)
+{
+    if (!object || m_count >= k_maxShadows)
+        return;
+    GameObject::box3 box;
+    object->GetBoundingVolume(box);
+    float const floorY = object->m_floor.m_distance > 0.0f ? object->m_floor.m_position.Y : object->GetPosition().Y;
+    auto const* character = object->IsCharacter() ? dynamic_cast<Character const*>(object) : nullptr;
+    RegisterShadow(object->GetPosition(), floorY, box, character && character->IsDismembered());
 }
 
 bool ShadowManager::onRegisterSceneNode(void const* context)

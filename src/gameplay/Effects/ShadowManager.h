@@ -7,6 +7,7 @@
 
 #include <array>
 
+class GameObject;
 namespace lumora::scene {
 class CSceneManager;
 }
@@ -35,6 +36,10 @@ public:
     // for a dismembered character), full within 20 units of the floor and gone at 120.
     void RegisterShadow(lumora::core::vector3d<float> const& position, float floorY,
                         lumora::core::aabbox3d<float> const& box, bool dismembered);
+    // The shadow of a level object as it is drawn: on the floor it stands on (its own height
+    // when it has found none), sized by its bounding volume, smaller for a dismembered body.
+    // Called when an object that casts a shadow is registered for drawing.
+    void RegisterShadow(GameObject const* object);
 
     bool onRegisterSceneNode(void const* context) override;
     void render(void* context) override;

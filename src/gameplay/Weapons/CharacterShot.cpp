@@ -6,6 +6,11 @@
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
 
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/World.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -191,9 +196,54 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
                 arms->TryStartKillCam(d.target, d.headShot);
         }
     }
+    PlayTraces(result);
     if (turnedAway)
         m_c.m_shootTarget = setAside;
     return result;
+}
+
+void CharacterShot::PlayTraces(Result const& result)
+{
+    // Traces fly from a weapon's muzzle: a shooter without one draws none.
+    Weapon* weapon = CurrentWeapon();
+    CustomSceneManager* scene = m_c.m_world ? m_c.m_world->m_roomScene : nullptr;
+    if (!weapon || !scene || !weapon->ShouldNextBulletTrace())
+        return;
+    bool const ironSight = m_c.IsInIronSight();
+    GameObject::vec3 origin = weapon->ComputeBulletOrigin();
+    if (ironSight)
+        origin.Y += 6.0f;
+    lumora::scene::ICameraSceneNode const* camera = scene->getActiveCamera().get();
+    float const far = camera ? camera->getFarValue() : scene->GetFarClip();
+    CharacterArms const* arms = CharacterArms::Of(m_c.m_fpArms);
+    Character const* target = AsCharacter(m_c.m_shootTarget);
+    int bound = 100;
+    GameObject::vec3 direction;
+    if (result.lastHit) {
+        direction = result.lastHit->GetTorsoPosition() - origin;
+        bound = 20;
+    } else if (arms && arms->HasCameraFocus()) {
+        direction = scene->GetCameraDirection() * far;
+    } else if (target) {
+        direction = target->GetTorsoPosition() - origin;
+    } else {
+        direction = m_c.GetDirection() * far;
+        direction.Y = far * std::sin(m_c.m_upperBodyPitch);
+    }
+    bool const steady = weapon->IsSniper() && ironSight;
+    if (steady)
+        bound = 1;
+    NextTraceScatter(bound, steady ? 1 : 2 * bound);
+    float const side = m_c.m_rotation.Y + kPi / 2.0f;
+    direction.X += m_c.m_traceScatter[0] * std::sin(side);
+    direction.Z += m_c.m_traceScatter[0] * std::cos(side);
+    direction.Y += m_c.m_traceScatter[1];
+    PhysicalMap::CollisionResult const hit = m_c.m_world->CollideRay(&m_c, origin, direction * 2.0f, nullptr, nullptr, true);
+    if (hit.m_distance > 0.0f)
+        direction = hit.m_position - origin;
+    // Through the sight only a turret's trace shows.
+    if (!ironSight || weapon->IsTurret())
+        weapon->PlayBulletTrace(origin, direction);
 }
 
 lumora::core::vector2df CharacterShot::GetRecoilAttenuation(int dtMs)

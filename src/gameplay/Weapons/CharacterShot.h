@@ -64,6 +64,10 @@ public:
 
 private:
     Weapon* CurrentWeapon() const;
+    // The shot's bullet traces, when the weapon draws one this shot: from the muzzle toward the
+    // character hit last, the view, the shoot target or ahead, scattered, and stopped by the
+    // level's geometry.
+    void PlayTraces(Result const& result);
 
     Character& m_c;
 };

@@ -114,6 +114,9 @@ public:
     // The end points of the traces one shot draws from start along direction: one for most
     // weapons, six spread within 25 units around the point 300 units ahead for a shotgun.
     std::vector<vec3> BulletTraceEnds(vec3 const& start, vec3 const& direction) const;
+    // Starts those traces in the world's tracers, flying from the muzzle (the model without
+    // one) with the weapon's trace width and length; nothing without a model or tracers.
+    void PlayBulletTrace(vec3 const& start, vec3 const& direction);
 
     // ---- attachments ----
     // Mounts in the first free slot (false when all four are taken) and respawns the part.
@@ -213,7 +216,8 @@ public:
     bool AttachToOwner(char const* node);
     bool IsAttached() const { return m_attached; }
     // The muzzle flash shown while its time runs (turned and scaled as the last shot drew it),
-    // its light wanted; hidden on others' weapons with a flash hider.
+    // its light registered with the world for the frame; hidden on others' weapons with a flash
+    // hider.
     void UpdateMuzzle();
     bool IsMuzzleLightOn() const { return m_muzzleLightOn; }
 

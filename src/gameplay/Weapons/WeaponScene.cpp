@@ -4,6 +4,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
@@ -256,6 +257,8 @@ void Weapon::UpdateMuzzle()
     Character* owner = GetOwnerCharacter();
     bool const othersHidden = HasFlashHider(false) && !(owner && owner->IsMain());
     m_muzzleLightOn = m_muzzleFlashTime > 0 && !othersHidden;
+    if (m_muzzleLightOn && m_muzzleLightNode && m_world)
+        m_world->RegisterPointLight(m_muzzleLightNode, m_muzzleLightColor);
     if (!m_muzzleNode)
         return;
     bool const shown = m_muzzleFlashTime >= 1 && !othersHidden;
@@ -265,4 +268,15 @@ void Weapon::UpdateMuzzle()
     // The base pose turned about the flash's own X axis, then scaled, as the shot drew them.
     m_muzzleNode->setRotation(lumora::core::quaternion(m_muzzleTurn, 0.0f, 0.0f) * m_muzzleBaseRotation);
     m_muzzleNode->setScale(m_muzzleBaseScale * m_muzzleScale);
+}
+
+void Weapon::PlayBulletTrace(vec3 const& start, vec3 const& direction)
+{
+    ISceneNode* from = m_muzzleNode ? m_muzzleNode : m_model;
+    BulletTraceManager* tracers = m_world ? m_world->GetBulletTraceManager() : nullptr;
+    if (!from || !tracers)
+        return;
+    SceneObject::ForceUpdateAbsoluteTransformation(from);
+    for (vec3 const& end : BulletTraceEnds(start, direction))
+        tracers->PlayBulletTrace(from, end, m_traceWidth, m_traceLength);
 }

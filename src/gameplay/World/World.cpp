@@ -10,6 +10,10 @@
 #include "Level/WorldEnvironment.h"
 #include "Level/WorldMusic.h"
 
+#include "Effects/LightManager.h"
+#include "Effects/LightSwitch.h"
+#include "Effects/PostEffects.h"
+
 #include "App/Application.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
@@ -129,10 +133,21 @@ World::~World()
     // The rooms drop their hold on the objects; the scene layer's Clear below empties the scene
     // manager of the level (rooms and its hold on the world).
     ForgetRoomObjects();
-    if (m_curtainManager) {
-        m_curtainManager->remove();
-        m_curtainManager.reset();
-    }
+    if (PostEffects* effects = PostEffects::s_instance)
+        effects->EnableInfraEffect(false);
+    m_lightSwitch.reset();
+    // The level's own nodes leave the scene with it (tracers let go of their muzzles).
+    if (m_bulletTraceManager)
+        m_bulletTraceManager->RemoveBullets();
+    for (lumora::scene::ISceneNode* node :
+         {static_cast<lumora::scene::ISceneNode*>(m_curtainManager.get()),
+          static_cast<lumora::scene::ISceneNode*>(m_bulletTraceManager.get()),
+          static_cast<lumora::scene::ISceneNode*>(m_shadowManager.get())})
+        if (node)
+            node->remove();
+    m_curtainManager.reset();
+    m_bulletTraceManager.reset();
+    m_shadowManager.reset();
     m_floorMap = nullptr;
     m_graphicalPool.reset();
     ClearMetatypeConditions();
@@ -302,7 +317,27 @@ bool World::StageIrradiance(WorldDescriptor const&, bool)
     std::string error;
     if (id != -1 && !m_scene.LoadIrradiance(id, error))
         return Fail(error);
+    // A file the light manager cannot read leaves its default light (logged by the reader).
+    if (LightManager* lights = GetLightManager(); lights && id != -1)
+        lights->LoadIrradiance(id);
     return true;
+}
+
+LightManager* World::GetLightManager() const
+{
+    return m_roomScene ? m_roomScene->GetLightManager() : nullptr;
+}
+
+void World::RegisterPointLight(lumora::scene::ISceneNode const* node, lumora::core::vector3df const& colour)
+{
+    if (LightManager* lights = GetLightManager())
+        lights->RegisterPointLight(node, colour);
+}
+
+void World::AddAlwaysDrawn(lumora::scene::ISceneNode* node) const
+{
+    if (lumora::scene::ISceneNode* always = m_roomScene ? m_roomScene->GetAlwaysRenderNode() : nullptr)
+        always->addChild(boost::intrusive_ptr<lumora::scene::ISceneNode>(node));
 }
 
 void World::AddShared3DObject(int model, int maxCount, int renderFlags, bool flag)
@@ -619,10 +654,18 @@ bool World::StageEffectSounds(WorldDescriptor const& d, bool)
 bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
 {
     // The portals' curtains draw from a node of the scene that always renders.
+    // So do the bullet tracers and the blob shadows.
+    if (m_roomScene && !m_bulletTraceManager) {
+        m_bulletTraceManager = new BulletTraceManager(m_roomScene);
+        AddAlwaysDrawn(m_bulletTraceManager.get());
+    }
+    if (m_settings.shadows && m_roomScene && !m_shadowManager) {
+        m_shadowManager = new ShadowManager(m_roomScene);
+        AddAlwaysDrawn(m_shadowManager.get());
+    }
     if (m_settings.curtains && m_roomScene && !m_curtainManager) {
         m_curtainManager = new CurtainManager(m_roomScene);
-        if (lumora::scene::ISceneNode* always = m_roomScene->GetAlwaysRenderNode())
-            always->addChild(m_curtainManager);
+        AddAlwaysDrawn(m_curtainManager.get());
     }
     if (!m_isMultiplayer && UsesCheckPointFile()) {
         LinkCheckPoint();
@@ -642,7 +685,11 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
 
 bool World::StageFinish(WorldDescriptor const& d, bool fromCheckpoint)
 {
-    m_infraVision = d.infraVision != 0;
+    m_lightSwitch = std::make_unique<LightSwitch>(this);
+    if (PostEffects* effects = PostEffects::s_instance) {
+        m_infraVision = d.infraVision != 0;
+        effects->EnableInfraEffect(m_infraVision);
+    }
     int const warmUp = chapter == kLongWarmUpChapter && fromCheckpoint ? 100 : 5;
     m_hiddenFrames = std::max(m_hiddenFrames, warmUp);
     m_time = 1;
@@ -655,6 +702,8 @@ void World::Update(int dt)
 {
     Trace(m_trace, "lights");
     m_scene.UnregisterAllLights();
+    if (LightManager* lights = GetLightManager())
+        lights->UnregisterAll();
 
     Trace(m_trace, "speed");
     if (std::fabs(m_speedFactorTarget - m_speedFactor) < 0.01f) {
@@ -712,6 +761,11 @@ void World::Update(int dt)
                     next->Activate(nullptr);
     }
 
+    if (m_lightSwitch) {
+        Trace(m_trace, "light switch");
+        m_lightSwitch->Update(dt);
+    }
+
     if (m_settings.postEffects) {
         Trace(m_trace, "nuke");
         m_nukeEffectLevel += static_cast<float>(dt) * m_nukeEffectRate / 1000.0f;
@@ -723,6 +777,8 @@ void World::Update(int dt)
             EndNukeEffect();
         }
         m_nukeFactor = std::min(m_nukeEffectLevel, 1.0f);
+        if (PostEffects* effects = PostEffects::s_instance)
+            effects->SetNukeEffectFactor(m_nukeFactor);
     }
 }
 
@@ -755,6 +811,8 @@ GameObjectManager& World::CreateGameObjectManager()
 {
     // The objects go in bulk: nothing may still point at them.
     ClearMetatypeConditions();
+    if (m_lightSwitch)
+        m_lightSwitch->SetToObjectHeight(static_cast<GameObject const*>(nullptr));
     m_graphicalPool->ForgetUsers();
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;

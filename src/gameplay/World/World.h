@@ -8,6 +8,8 @@
 // A stage that meets a missing or damaged file makes Load answer kLoadFailed, with one logged
 // line naming the file (LoadError()); the caller then deletes the world, which releases what
 // the stages before had made.
+#include "Effects/BulletTraceManager.h"
+#include "Effects/ShadowManager.h"
 #include "Level/CurtainManager.h"
 #include "Level/LevelStats.h"
 #include "Scene/Rooms/PhysicalMap.h"
@@ -29,6 +31,8 @@ class GraphicalPool;
 class Gameplay;
 class IterationConditionMetatype;
 class LevelManagers;
+class LightManager;
+class LightSwitch;
 class MusicEmitters;
 class WorldCheckPoint;
 class WorldEnvironment;
@@ -117,6 +121,18 @@ public:
     // The portals' curtains, made with the level's managers when the curtain setting is on and
     // the scene has rooms.
     CurtainManager* GetCurtainManager() const { return m_curtainManager.get(); }
+    // The level's bullet tracers and blob shadows, drawn from the scene's always-drawn node; made
+    // with the level's managers when the scene has rooms (shadows only when their setting is
+    // on), null before.
+    BulletTraceManager* GetBulletTraceManager() const { return m_bulletTraceManager.get(); }
+    ShadowManager* GetShadowManager() const { return m_shadowManager.get(); }
+    // The blend between the level's two light sets, made by the last load stage.
+    LightSwitch* GetLightSwitch() const { return m_lightSwitch.get(); }
+    // The game scene's light manager (null without the scene layer's rooms).
+    LightManager* GetLightManager() const;
+    // A point light at the node for this frame: the update drops every light first, so objects
+    // register theirs each frame.
+    void RegisterPointLight(lumora::scene::ISceneNode const* node, lumora::core::vector3df const& colour);
     // The voices the level's music plays through (the sound engine's unless a test gives others).
     void SetMusicEmitters(std::unique_ptr<MusicEmitters> emitters);
     void FailMission(bool failed, int textId);
@@ -283,6 +299,8 @@ private:
     // Gives the checkpoint what it saves and resets besides the world.
     void LinkCheckPoint();
     void UpdateBoxes(int dt);
+    // Hangs a node of the level's own under the scene's always-drawn node.
+    void AddAlwaysDrawn(lumora::scene::ISceneNode* node) const;
     bool StageStart(WorldDescriptor const& d, bool fromCheckpoint);
     bool StageMainScene(WorldDescriptor const& d, bool);
     bool StageRooms(WorldDescriptor const& d, bool);
@@ -323,6 +341,9 @@ private:
     std::unique_ptr<WorldEnvironment> m_environment;
     std::unique_ptr<WorldCheckPoint> m_checkPoint;
     boost::intrusive_ptr<CurtainManager> m_curtainManager;
+    boost::intrusive_ptr<BulletTraceManager> m_bulletTraceManager;
+    boost::intrusive_ptr<ShadowManager> m_shadowManager;
+    std::unique_ptr<LightSwitch> m_lightSwitch;
     // The scene manager keeps a pointer to the level-of-detail factor.
     float m_lodFactor = 1.0f;
     CustomSceneManager* m_environmentScene = nullptr;

@@ -5,6 +5,8 @@
 #include "Effects/IrradianceShaderHelper.h"
 #include "Effects/LightManager.h"
 #include "Effects/LightSwitch.h"
+#include "World/Objects/GameObject.h"
+#include "World/World.h"
 
 #include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/video/driver/CPrimitiveStream.h"
@@ -184,6 +186,25 @@ TEST(LightSwitches, HeightNodesDriveTheFactorUnclamped)
     }
     EXPECT_EQ(lights.GetFirstSet(), 0);
     EXPECT_EQ(lights.GetSecondSet(), 1);
+}
+
+TEST(LightSwitches, ALevelObjectDrivesTheFactorByItsHeight)
+{
+    WorldScene scene;
+    World world(scene);
+    LightSwitch light(&world);
+    GameObject lift(0, nullptr, &world);
+    light.SetToSecond();
+    light.SetToObjectHeight(&lift);
+    for (float y : {0.3f, 7.0f}) {
+        lift.m_position.Y = y;
+        EXPECT_FLOAT_EQ(light.GetEvaluatedFactor(), y) << "not eased, not reversed, not limited";
+        // A world without the scene layer's lights: nothing to drive.
+        light.Update(16);
+    }
+    light.SetToObjectHeight(static_cast<GameObject const*>(nullptr));
+    light.Update(2000);
+    EXPECT_FLOAT_EQ(light.GetEvaluatedFactor(), 1.0f) << "timed again";
 }
 
 } // namespace

@@ -272,3 +272,32 @@ TEST_F(LightManagerMesa, ShadowPassRendersIntoItsOwnTargetAndGivesTheCameraBack)
 }
 
 } // namespace
+
+namespace {
+
+class DebugSpheres : public scenetest::SceneWorld {
+};
+
+TEST_F(DebugSpheres, AProbeShowsTheSphereModelUntilClearedAndNothingWithoutIt)
+{
+    WriteData({{"data/debug_irradiance_sphere.lsdb", lsdb::WriteDatabase(scenetest::Model({scenetest::MeshNode("sphere")}))}});
+    StartEngine();
+    LightManager lights(manager.get());
+    boost::intrusive_ptr<scene::CEmptySceneNode> parent(new scene::CEmptySceneNode);
+    lights.CreateDebugSphere(parent.get(), {1, 2, 3});
+    ASSERT_EQ(lights.GetDebugSphereCount(), 1u);
+    ASSERT_EQ(parent->getChildren().size(), 1u);
+    EXPECT_EQ(parent->getChildren().front().getPosition(), vector3d<float>(1, 2, 3));
+    EXPECT_TRUE(parent->getChildren().front().isVisible(nullptr));
+    lights.Clear();
+    EXPECT_EQ(lights.GetDebugSphereCount(), 0u);
+    EXPECT_TRUE(parent->getChildren().empty());
+
+    // Data without the model: no sphere, nothing hung.
+    WriteData({});
+    lights.CreateDebugSphere(parent.get(), {1, 2, 3});
+    EXPECT_EQ(lights.GetDebugSphereCount(), 0u);
+    EXPECT_TRUE(parent->getChildren().empty());
+}
+
+} // namespace

@@ -17,11 +17,13 @@ namespace effectstest {
 
 class PostEffectsWorld : public scenetest::SceneWorld {
 protected:
-    void StartEffects(boost::intrusive_ptr<lumora::video::IVideoDriver> (*makeDriver)(lumora::IDevice*) = nullptr)
+    // More files (other effect databases and their shaders) may join the post effects' own.
+    void StartEffects(boost::intrusive_ptr<lumora::video::IVideoDriver> (*makeDriver)(lumora::IDevice*) = nullptr,
+                      std::vector<std::pair<std::string, std::string>> files = {})
     {
         namespace lsdb = vntools::lsdb;
-        std::vector<std::pair<std::string, std::string>> files = {
-            {std::string("data/") + lsdb::PostEffectsFileName, lsdb::WriteDatabase(lsdb::PostEffectsDatabase())}};
+        files.push_back(
+            {std::string("data/") + lsdb::PostEffectsFileName, lsdb::WriteDatabase(lsdb::PostEffectsDatabase())});
         // Files are found by base name.
         for (auto const& [name, source] : lsdb::PostEffectShaders())
             files.push_back({"data/shaders/" + name.substr(name.find('/') + 1), source});

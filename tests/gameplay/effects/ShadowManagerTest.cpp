@@ -3,6 +3,7 @@
 #include "gameplay/scene/SceneTestWorld.h"
 
 #include "Effects/ShadowManager.h"
+#include "World/Objects/GameObject.h"
 
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IBuffer.h"
@@ -90,6 +91,40 @@ TEST_F(Shadows, EachShadowIsTwoTrianglesOfWhiteWithItsAlpha)
         EXPECT_EQ(bytes[v * 24 + 23], 127) << "alpha 0.5";
     }
     p->Buffer->unmap();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Shadows, ALevelObjectCastsItsShadowOnItsFloorFadingAsItRises)
+{
+    GameObject object(0, nullptr, nullptr);
+    object.m_position = GameObject::vec3(10, 70, 20);
+    object.m_localBox = GameObject::box3(-30, 0, -30, 30, 180, 30);
+    object.m_floor.m_position = GameObject::vec3(10, 0, 20);
+    object.m_floor.m_distance = 70.0f;
+    shadows->RegisterShadow(&object);
+    ASSERT_EQ(shadows->GetPendingCount(), 1);
+    ShadowManager::Shadow const& raised = shadows->GetShadow(0);
+    EXPECT_EQ(raised.position, vector3d<float>(10, 3, 20)) << "3 units above its floor, under it";
+    EXPECT_FLOAT_EQ(raised.size, 120.0f) << "the mean of the box's width and height";
+    EXPECT_FLOAT_EQ(raised.alpha, 0.5f) << "its lowest point 70 units up";
+
+    // No floor found: the shadow lies at the object's own height, full.
+    object.m_floor.m_distance = -1.0f;
+    shadows->RegisterShadow(&object);
+    ASSERT_EQ(shadows->GetPendingCount(), 2);
+    EXPECT_EQ(shadows->GetShadow(1).position, vector3d<float>(10, 73, 20));
+    EXPECT_FLOAT_EQ(shadows->GetShadow(1).alpha, 1.0f);
+
+    // 120 units up or more: none.
+    object.m_floor.m_distance = 200.0f;
+    object.m_position.Y = 120.0f;
+    shadows->RegisterShadow(&object);
+    EXPECT_EQ(shadows->GetPendingCount(), 2);
+    shadows->RegisterShadow(static_cast<GameObject const*>(nullptr));
+    EXPECT_EQ(shadows->GetPendingCount(), 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "World/States/ScriptInstructionSet.h"
 
 #include "World/Objects/GameObject.h"
+#include "Effects/LightSwitch.h"
 #include "Level/ScreenEffects.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -29,6 +30,24 @@ void ActivateTargetList(G& self, bool on)
     for (int i = 0; i < self.m_targetCount; ++i)
         if (G* o = self.m_targetList[i])
             o->Activate(&self, on);
+}
+
+LightSwitch* Lights(G& self)
+{
+    return self.m_world ? self.m_world->GetLightSwitch() : nullptr;
+}
+
+// A fade over arg ms: in toward the first light set, out toward the second.
+void LightSwitchFade(G& self, int opcode, int arg)
+{
+    LightSwitch* lights = Lights(self);
+    if (!lights)
+        return;
+    lights->m_duration = static_cast<float>(arg) / 1000.0f;
+    if (opcode == 498)
+        lights->SetToFirst();
+    else
+        lights->SetToSecond();
 }
 
 void SetFlags(G& self, int, int arg)
@@ -307,7 +326,10 @@ Row const kRows[] = {
     {494, 494, "CLEAR_OWNER", [](G& s, int, int) { s.m_owner = nullptr; }},
     {495, 495, "RESERVED_495", nullptr},
     {496, 496, "TAKE_TARGET_INSTIGATOR", [](G& s, int, int) { if (s.m_target) s.m_instigator = s.m_target->m_instigator; }},
-    {497, 504, "LIGHT_SWITCH_PARAM", nullptr},
+    {497, 497, "LIGHT_SWITCH_PARAM", [](G& s, int, int a) { if (LightSwitch* l = Lights(s)) l->m_easing = a; }},
+    {498, 499, "LIGHT_SWITCH_FADE", LightSwitchFade},
+    {500, 500, "LIGHT_SWITCH_TO_TARGET_HEIGHT", [](G& s, int, int) { if (LightSwitch* l = Lights(s)) l->SetToObjectHeight(static_cast<G const*>(s.m_target)); }},
+    {501, 504, "THERMAL_VISION", nullptr},
 };
 
 } // namespace
