@@ -2,6 +2,7 @@
 
 #include "Core/Sys.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/RoomDescriptor.h"
 #include "World/Level/LevelResource.h"
@@ -187,5 +188,8 @@ void GameWorldScene::Clear()
         m_camera.reset();
     }
     m_manager.clear();
+    // The level's models are gone with its objects: their animation sets go with the level,
+    // so that the next level reads its own files.
+    SceneAnimationSet::ClearAnimationSets();
     WorldScene::Clear();
 }

@@ -24,6 +24,15 @@ public:
     void SetPlace(Place const& place) override;
     SceneObject& Object() const { return *m_object; }
 
+    // Root motion over the model's own animation (GameWorldSceneMotion.cpp): the motion node's
+    // movement of each update is handed to the owner, the node stays at the origin.
+    void InitMotion(char const* node, bool extractHeading, float headingOffset) override;
+    float GetMotionNodeRotation() const override;
+    bool HasMotionNode() const override;
+    lumora::core::vector3df GetMotionDeltaPosition() const override;
+    float GetMotionDeltaHeading() const override;
+    lumora::core::vector3df GetMotionNodePosition() const override;
+
 private:
     std::unique_ptr<SceneObject> m_object;
 };

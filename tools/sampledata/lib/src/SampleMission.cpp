@@ -1,6 +1,7 @@
 #include "vntools/SampleMission.h"
 
 #include "SampleModels.h"
+#include "vntools/SampleSoldier.h"
 
 #include "vntools/LevelFile.h"
 #include "vntools/ObjectivesFile.h"
@@ -72,6 +73,11 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.intArrays[46] = {};
     r.intArrays[63] = {};
     r.intArrays[92] = {kRifleMetatype};
+    if (!player) {
+        // Soldiers walk by their animations' root motion.
+        r.head.animPrefix = kSoldierAnimPrefix;
+        r.head.collisionMeshName = kMotionNode;
+    }
     return r;
 }
 
@@ -186,6 +192,9 @@ SampleData MakeSampleData()
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
     for (auto const& [dvd, source] : shaders)
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
+    std::vector<gd::File> const soldierFiles = SoldierFiles();
+    for (gd::File const& f : soldierFiles)
+        names.push_back(f.resource);
     std::vector<gd::File> startup = gd::DefaultGameData();
     for (gd::File& f : startup) {
         // "text_<code>_lang": the start-up tables and the mission's.
@@ -226,6 +235,7 @@ SampleData MakeSampleData()
     soldierB.head.targetName = "patrol_b_*";
     soldierB.head.targetListWraps = 1;
     soldierB.head.rotY = 90;  // facing the player's room
+    soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
     first.push_back(gd::ObjectRecordBytes(soldierB));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
     pickup.head.flags = kActive | kVisible;
@@ -250,6 +260,7 @@ SampleData MakeSampleData()
     soldierC.head.targetName = "patrol_c_*";
     soldierC.head.targetListWraps = 1;
     soldierC.head.rotY = 90;
+    soldierC.head.stateMachineIds = {id(kSoldierMachineName)};
     second.push_back(gd::ObjectRecordBytes(soldierC));
 
     // Metatypes: a slot per id, most of them empty.
@@ -325,6 +336,7 @@ SampleData MakeSampleData()
     }
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
+    out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;
 }
