@@ -2,6 +2,7 @@
 
 #include "SampleModels.h"
 #include "vntools/SampleSoldier.h"
+#include "vntools/SampleSounds.h"
 
 #include "vntools/LevelFile.h"
 #include "vntools/ObjectivesFile.h"
@@ -181,7 +182,9 @@ SampleData MakeSampleData()
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
                                        InData("c.metatypes")};
     out.tableOnly.push_back(InData("ab.pad"));
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
+    // The soundpack description lands just before the application's machine.
+    names.push_back(InData(kSoundpackFile));
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4);
     Pad(out.tableOnly, "bc", kMetatypesId - gd::kApplicationStateMachine - 1);
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
@@ -194,6 +197,9 @@ SampleData MakeSampleData()
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
     std::vector<gd::File> const soldierFiles = SoldierFiles();
     for (gd::File const& f : soldierFiles)
+        names.push_back(f.resource);
+    std::vector<gd::File> const soundFiles = SoundFiles();
+    for (gd::File const& f : soundFiles)
         names.push_back(f.resource);
     std::vector<gd::File> startup = gd::DefaultGameData();
     for (gd::File& f : startup) {
@@ -214,7 +220,8 @@ SampleData MakeSampleData()
     for (std::size_t i = 0; i < all.size(); ++i)
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
-        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId)
+        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId)
         return {};  // the fixed ids did not land: nothing to write
     auto const id = [&out](std::string const& file) { return out.Id(gd::ShortName(file)); };
     int const soldierModel = id("soldier.lsdb");
@@ -296,6 +303,7 @@ SampleData MakeSampleData()
     d.missionObjectives = {MissionText(kObjective)};
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
+    d.music = kMusicSound;
 
     gd::ObjectiveNode kill;
     kill.targetName = kObjectiveTarget;
@@ -326,6 +334,7 @@ SampleData MakeSampleData()
         {"s1_objects1.obj", gd::ObjectFile(second)},
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
+        {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
     };
@@ -337,6 +346,7 @@ SampleData MakeSampleData()
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
+    out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;
 }
