@@ -386,7 +386,11 @@ void GameObject::MoveFromAnimationMotion(int dt)
     vec3 motion;
     if (!GetRootMotion(dt, motion))
         return;
+    vec3 const before = m_position;
     ApplyMotion(motion, dt);
+    // In a match the player keeps off the walls of the grid it stands on.
+    if (IsMainCharacter() && m_world && m_world->m_isMultiplayer && m_floor.m_type == CollisionResult::k_floor)
+        m_position += GetSafeWallDist(m_position, before);
     if (m_3dObject)
         m_rotation.Y += m_3dObject->GetMotionDeltaHeading();
 }

@@ -6,6 +6,7 @@
 #include "../pathing/AsciiGrid.h"
 
 #include "World/Objects/GameObject.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -73,9 +74,10 @@ struct RootMotion : ::testing::Test {
         walk.anim = "walk";
         return gd::StateMachineFile({gd::ObjectState(9, {}, walk)});
     }
-    GameObject* Add(int type, vec3 position, float yaw)
+    GameObject* Add(int type, vec3 position, float yaw, bool player = false)
     {
-        auto r = std::make_unique<Structs::GameObjectBasic>();
+        auto r = std::make_unique<Structs::Character>();
+        r->params[23] = player ? 1 : 0;  // character flags: the player
         r->name = "walker";
         r->type = type;
         r->animPrefix = "walker_";
@@ -154,6 +156,22 @@ TEST_F(RootMotion, AWalkingHumanStopsAtTheWallAndSlidesAlongIt)
     man->Update(33);
     EXPECT_NEAR(man->m_position.Z, 190.0f, 1e-3f);
     EXPECT_FALSE(man->m_blockedByWall);
+}
+
+TEST_F(RootMotion, InAMatchThePlayerKeepsOffTheGridsWalls)
+{
+    // From x 250 toward the wall at 300, 30 a step: to 280, 20 short of it.
+    for (bool match : {false, true}) {
+        SCOPED_TRACE(match);
+        world.m_isMultiplayer = match;
+        GameObject* player = Add(GameObject::kTypeCharacter, {250, 0, 150}, -kPi / 2, true);
+        ASSERT_TRUE(player->IsMainCharacter());
+        Model(player).step = {0, 0, 30};
+        player->InitFloor();
+        player->Update(33);
+        // In a match it stays 25 from the wall's tile.
+        EXPECT_NEAR(player->m_position.X, match ? 275.0f : 280.0f, 1e-3f);
+    }
 }
 
 TEST_F(RootMotion, RemoteCopiesAndModelsWithoutAMotionNodeStayPut)

@@ -58,7 +58,7 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.metatype = player ? 1 : 80;
     r.head.meshId = player ? -1 : model;
     r.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
-    r.ints[23] = player ? 1 : 0;   // character flags
+    r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = 100;              // health
@@ -127,6 +127,19 @@ std::string CheckpointMachine()
     return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, save)});
 }
 
+// The mission's end: once its target (the guard of the objective) has no health left, the
+// end-of-mission instruction (121) runs once.
+std::string MissionEndMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields end;
+    end.instruction = 121;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {}, end)});
+}
+
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
 // tiles of 100 units over the three rooms, and every portal open to every other.
 std::string RoomMap()
@@ -188,7 +201,7 @@ SampleData MakeSampleData()
     Pad(out.tableOnly, "bc", kMetatypesId - gd::kApplicationStateMachine - 1);
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
-                                                 "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
+                                                 "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "soldier.lsdb",    "rifle.lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -262,6 +275,11 @@ SampleData MakeSampleData()
     checkpoint.head.stateMachineIds = {id("s1_checkpoint.sm")};
     ZoneFields(checkpoint, {"player"});
     first.push_back(gd::ObjectRecordBytes(checkpoint));
+    gd::ObjectRecord missionEnd = Object(0, kMissionEndName, 100, 100);
+    missionEnd.head.flags = kActive;
+    missionEnd.head.targetName = kObjectiveTarget;
+    missionEnd.head.stateMachineIds = {id("s1_end.sm")};
+    first.push_back(gd::ObjectRecordBytes(missionEnd));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -318,6 +336,7 @@ SampleData MakeSampleData()
     gd::CampaignChapter chapter;
     chapter.name = "Sample";
     chapter.worldIds = {id("s1.lvl")};
+    chapter.debriefingId = 0;  // the chapter ends in the debriefing
 
     auto database = [](lsdb::Database const& db) { return lsdb::WriteDatabase(db); };
     std::map<std::string, std::string> bytes = {
@@ -334,6 +353,7 @@ SampleData MakeSampleData()
         {"s1_objects1.obj", gd::ObjectFile(second)},
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
+        {"s1_end.sm", MissionEndMachine()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
