@@ -76,6 +76,7 @@ TEST_F(SoldierWalk, TheSoldiersMachineAndModelAreSetUpForRootMotion)
     EXPECT_EQ(model->GetSetup().motionNode, "hip");
     ASSERT_TRUE(model->HasMotionNode()) << "the model has the hip";
     EXPECT_EQ(model->Object().GetMotionNode()->getName(), std::string("hip"));
+    EXPECT_NE(model->Object().FindNodeByNameInThisLSDBOnly("Bip01_Head"), nullptr) << "a human's head bone";
     // Idle, the hip rests at the origin: the soldier stands on the floor.
     EXPECT_EQ(model->GetMotionNodePosition(), lumora::core::vector3df(0, 0, 0));
 }

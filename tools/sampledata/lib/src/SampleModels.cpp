@@ -210,6 +210,12 @@ lsdb::Node SoldierJoints()
     chest.Name = "chest";
     chest.ScopeId = chest.Name;
     chest.Position[1] = 90.0f;
+    // The head bone by the name the game knows a human by.
+    lsdb::Node head;
+    head.Id = "Bip01_Head-node";
+    head.Name = "Bip01_Head";
+    head.Position[1] = 80.0f;
+    chest.Children = {head};
     lsdb::Node hip;
     hip.Id = "hip-node";
     hip.Name = "hip";

@@ -21,7 +21,8 @@ lsdb::Database SoldierDatabase();
 // the segment.
 void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::string const& id, std::string const& target,
                       std::vector<std::int32_t> const& times, std::vector<float> const& values);
-// The soldier's skeleton: the hip and its child the chest, 90 units up.
+// The soldier's skeleton: the hip, its child the chest 90 units up and the chest's child the
+// head bone 80 units above it.
 lsdb::Node SoldierJoints();
 // A rifle: one box along -z in the rifle's colour.
 lsdb::Database RifleDatabase();
