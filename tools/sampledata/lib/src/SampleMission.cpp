@@ -56,8 +56,9 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
 {
     gd::ObjectRecord r = Object(8, name, x, z);
     r.head.metatype = player ? 1 : 80;
-    r.head.meshId = player ? -1 : model;
-    r.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
+    // The player's body is the soldier's model, not drawn: its animations carry the player.
+    r.head.meshId = model;
+    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
@@ -74,11 +75,9 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.intArrays[46] = {};
     r.intArrays[63] = {};
     r.intArrays[92] = {kRifleMetatype};
-    if (!player) {
-        // Soldiers walk by their animations' root motion.
-        r.head.animPrefix = kSoldierAnimPrefix;
-        r.head.collisionMeshName = kMotionNode;
-    }
+    // Soldiers and the player walk by their animations' root motion.
+    r.head.animPrefix = kSoldierAnimPrefix;
+    r.head.collisionMeshName = kMotionNode;
     return r;
 }
 
@@ -242,8 +241,9 @@ SampleData MakeSampleData()
     // Objects before the checkpoint: the player, soldier_b and its patrol, the pick-up and the
     // checkpoint zone; after it: soldier_c and its patrol.
     std::vector<std::string> first, second;
-    gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], -1);
+    gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], soldierModel);
     player.head.rotY = kPlayerHeading;
+    player.head.stateMachineIds = {id(kPlayerMachineName)};
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {

@@ -62,6 +62,19 @@ std::string SoldierMachine()
     });
 }
 
+// The player's body: it stands while the stick rests and walks while it is pushed (its root
+// motion then carries the player by the stick at the player's speed).
+std::string PlayerMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMoving = 102;
+    gd::ObjectStateFields idle;
+    idle.anim = "idle";
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    return gd::StateMachineFile({gd::ObjectState(14, {{kMoving, 1}}, idle), gd::ObjectState(13, {{sm::Not, kMoving, 0}}, walk)});
+}
+
 } // namespace
 
 lsdb::Database SoldierAnimation(bool walking)
@@ -108,6 +121,8 @@ std::vector<gd::File> SoldierFiles()
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     }
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
+                     gd::Storage::Plain});
+    files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),
                      gd::Storage::Plain});
     return files;
 }

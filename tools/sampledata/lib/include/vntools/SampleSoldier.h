@@ -13,8 +13,11 @@ inline constexpr float kWalkSpeed = 150.0f;
 inline constexpr char const* kMotionNode = "hip";
 inline constexpr char const* kSoldierAnimPrefix = "soldier_";
 inline constexpr char const* kSoldierMachineName = "soldier.sm";
+// The player's body (the soldier's model, not drawn): idle, and walking while the stick is pushed.
+inline constexpr char const* kPlayerMachineName = "player.sm";
 
-// The animations "soldier_idle" and "soldier_walk" and the soldiers' machine, with their bytes.
+// The animations "soldier_idle" and "soldier_walk", the soldiers' and the player's machines, with
+// their bytes.
 std::vector<gamedata::File> SoldierFiles();
 // The hip and chest joints of the soldier's model with one clip's tracks.
 lsdb::Database SoldierAnimation(bool walking);
