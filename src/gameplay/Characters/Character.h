@@ -530,6 +530,9 @@ public:
     // ---- movement ----
     bool Move(vec3 const& input);
     float GetMovementSpeed(int dt);
+    // The player moves by its input at its speed; other humans by their walk turned by the
+    // body's yaw.
+    bool GetRootMotion(int dt, vec3& motion) override;
     bool IsSprinting() const;
     bool IsRunning() const;
     bool IsWalking() const;

@@ -6,6 +6,7 @@
 #include "Characters/CharacterContext.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
+#include "World/WorldScene.h"
 
 #include "Core/AngleFunctions.h"
 
@@ -90,6 +91,26 @@ float Character::GetMovementSpeed(int dt)
         speed = m_sprintBlend > 0.0f ? R + m_sprintBlend * (S - R) : R;
     }
     return speed * static_cast<float>(dt);
+}
+
+bool Character::GetRootMotion(int dt, vec3& motion)
+{
+    if (!IsMain() || IsRemoteCopy() || IsUsingTurret()) {
+        if (!GameObject::GetRootMotion(dt, motion))
+            return false;
+        // A soldier walks the way its body faces, which may lag behind its aim.
+        if (IsHuman())
+            motion = TurnedByYaw(Get3DObject()->GetMotionDeltaPosition() * m_motionScale, m_modelYaw);
+        return true;
+    }
+    // A sprint or slide goes where the player faces, even with the stick let go.
+    vec3 dir = m_moveDir;
+    if (ShouldSprint() || m_sliding) {
+        float const s = std::sin(m_rotation.Y), c = std::cos(m_rotation.Y);
+        dir = vec3(-s, 0.0f, c);
+    }
+    motion = dir * GetMovementSpeed(dt);
+    return true;
 }
 
 float Character::MoveSpeedFactor(float delta, float stateSpeedPercent)

@@ -109,6 +109,8 @@ void Character::Load(Structs::Character const& r)
 
     m_aimTimeFactor = static_cast<float>(r.Param(7)) * 0.01f;
     LoadAiRecord(r);
+    // The machine's states find their animations in the model now that the record is read.
+    ResolveStateAnims();
     m_awarenessTimer = m_context->Rand() % 500;
     m_linkedObjectName = r.text48;
     m_characterName = r.characterName;

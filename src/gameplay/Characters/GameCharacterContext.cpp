@@ -1,7 +1,10 @@
 #include "Characters/GameCharacterContext.h"
 
 #include "Level/ScreenEffects.h"
+#include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
+
+#include <algorithm>
 
 ScreenEffects* GameCharacterContext::Effects()
 {
@@ -34,4 +37,28 @@ void GameCharacterContext::StartFlash(int kind)
     if (ScreenEffects* effects = Effects())
         effects->m_flashDuration = static_cast<float>(kind);
     CharacterContext::StartFlash(kind);
+}
+
+void GameCharacterContext::PlaySound(int id, bool looped)
+{
+    if (looped) {
+        if (IsSoundPlaying(id))
+            return;
+        m_playing.push_back(id);
+    }
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->Play(id, looped, 0);
+}
+
+void GameCharacterContext::StopSound(int id, int fadeMs)
+{
+    m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->Stop(id, fadeMs);
+}
+
+void GameCharacterContext::PlayCustomEvent(int id)
+{
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->PlayCustomEvent(id, nullptr, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The context of the running game's characters: the player's screen effects go to the in-game
-// state's effects, which also answer which one runs. Without an in-game state the requests are
-// only kept, as the base keeps them.
+// state's effects, which also answer which one runs (without an in-game state the requests are
+// only kept, as the base keeps them); the characters' sounds go to the game's sound manager.
 #include "Characters/CharacterContext.h"
 
 class ScreenEffects;
@@ -12,6 +12,11 @@ public:
     void StopPostEffect() override;
     int RunningPostEffect() const override;
     void StartFlash(int kind) override;
+    // Played, not logged: only the loops are remembered, to stop them and to answer whether
+    // they play (a loop already playing is not started twice).
+    void PlaySound(int id, bool looped) override;
+    void StopSound(int id, int fadeMs) override;
+    void PlayCustomEvent(int id) override;
 
 private:
     static ScreenEffects* Effects();

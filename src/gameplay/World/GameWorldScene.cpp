@@ -3,6 +3,7 @@
 #include "Core/Sys.h"
 #include "Level/GraphicalPool.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/RoomDescriptor.h"
 #include "Scene/Rooms/SceneRoom.h"
@@ -232,5 +233,8 @@ void GameWorldScene::Clear()
         m_camera.reset();
     }
     m_manager.clear();
+    // The level's models are gone with its objects: their animation sets go with the level,
+    // so that the next level reads its own files.
+    SceneAnimationSet::ClearAnimationSets();
     WorldScene::Clear();
 }

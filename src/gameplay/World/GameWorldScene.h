@@ -65,6 +65,14 @@ public:
     lumora::scene::ISceneNode* GetSceneNode() const override;
     // The engine node of a dummy FindNode gave (the root for kRootNode); null for any other.
     lumora::scene::ISceneNode* NodeOf(int node) const;
+    // Root motion over the model's own animation (GameWorldSceneMotion.cpp): the motion node's
+    // movement of each update is handed to the owner, the node stays at the origin.
+    void InitMotion(char const* node, bool extractHeading, float headingOffset) override;
+    float GetMotionNodeRotation() const override;
+    bool HasMotionNode() const override;
+    lumora::core::vector3df GetMotionDeltaPosition() const override;
+    float GetMotionDeltaHeading() const override;
+    lumora::core::vector3df GetMotionNodePosition() const override;
 
 private:
     struct Dummy {

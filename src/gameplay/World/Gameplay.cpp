@@ -592,8 +592,13 @@ void Gameplay::UnloadWorld()
     m_worldDescriptor.reset();
     m_world.reset();
     m_hasViewAngles = false;
-    if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart)
+    if (m_quitResult != kOtherWorld && m_quitResult != kNextSection && m_quitResult != kRestart) {
         m_hud.reset();
+        // Back in the menus nothing is left to load: the level just left would be loaded again
+        // at once.
+        if (m_quitResult == kToMenu || m_quitResult == kCampaignEnd)
+            m_worldToLoad = -1;
+    }
 }
 
 // ---- the level frame ----

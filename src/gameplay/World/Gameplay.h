@@ -10,6 +10,7 @@
 // naming the file, everything made for the level is deleted, and the quit result becomes 0 so
 // that the state machine returns to the menus.
 #include "App/GameplayState.h"
+#include "Level/MissionStats.h"
 #include "World/World.h"
 
 #include <cstdint>
@@ -93,6 +94,16 @@ public:
     int GetQuitResult() const { return m_quitResult; }
     void RestartWorld();
     void ChangeWorld(int worldId, bool keepProgress);
+
+    // ---- the mission's end (GameplayMissionEnd.cpp) ----
+    // The level's end-of-mission instruction: the chapter's next mission follows at once; after
+    // its last the statistics screen shows (nextWorld: the world to continue with); a world of
+    // no chapter ends with the ending screen.
+    void EndMission(int nextWorld);
+    void PushStatsScreen(int nextWorld);
+    // The statistics screen's command to go on.
+    void LeaveStatsScreen();
+    MissionStats& GetMissionStats() { return m_missionStats; }
 
     // ---- briefing background ----
     // The part of the background texture drawn over the whole target: cropped vertically to the
@@ -192,4 +203,5 @@ private:
     // The camera's pitch and yaw at the last effect step.
     float m_viewAngles[2] = {};
     bool m_hasViewAngles = false;
+    MissionStats m_missionStats;
 };

@@ -3,6 +3,8 @@
 // unloads. This base class is the least HUD (it draws nothing and keeps what it is told); the
 // game's HUD derives from it.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 class World;
@@ -58,6 +60,15 @@ public:
     }
     virtual void PushLoadingSectionScreen() { ++m_sectionScreens; }
     virtual void SetLocationInfos(LoadingTexts const& texts) { m_loadingTexts = texts; }
+    // A screen of the mission's end ("menu_DEBRIEFING" with its statistics' labels, or
+    // "menu_Ending"), shown over the paused level.
+    virtual void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels)
+    {
+        m_missionEndScreen = screen ? screen : "";
+        m_missionEndLabels = labels;
+    }
+    std::string m_missionEndScreen;
+    std::map<std::string, std::string> m_missionEndLabels;
     LoadingTexts m_loadingTexts;
     int m_loadingScreens = 0;
     int m_sectionScreens = 0;

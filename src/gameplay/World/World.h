@@ -225,6 +225,8 @@ public:
     int m_failTextCount = 0;
     int m_failTextId = 0;
     bool m_missionFailed = false;
+    // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
+    bool m_nextMissionExists = false;
     int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0, m_stepHeight = 0;
     int m_extraHeight = 0;
     int m_titleText = 0;

@@ -69,6 +69,13 @@ public:
     }
     // The heading the root motion has turned the model by (radians).
     virtual float GetMotionNodeRotation() const { return 0.0f; }
+    // Root motion: whether a motion node was found, how far it moved and turned over the last
+    // update (the owner moves by that instead of the model) and where it rests (its height
+    // stands the model on the floor). The stand-in has no motion node.
+    virtual bool HasMotionNode() const { return false; }
+    virtual lumora::core::vector3df GetMotionDeltaPosition() const { return {}; }
+    virtual float GetMotionDeltaHeading() const { return 0.0f; }
+    virtual lumora::core::vector3df GetMotionNodePosition() const { return {}; }
     // Advances the animation by dt ms; true when it wrapped round.
     virtual bool Update(int dt);
     int GetCurrentAnim() const { return m_currentAnim; }

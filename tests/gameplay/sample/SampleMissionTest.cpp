@@ -3,7 +3,7 @@
 // mission chosen from the campaign table, loaded through the loading state and played for
 // frames. The level's rooms, soldiers, pick-up, checkpoint and objective are there.
 #include "gameplay/data/GameDataFolder.h"
-#include "gameplay/sample/SampleGame.h"
+#include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
@@ -36,45 +36,8 @@ namespace {
 
 namespace sample = vntools::sample;
 
-void NoSleep(unsigned) {}
-
 using sampletest::SampleGame;
-
-class SampleMission : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            mOldCwd = cwd;
-        std::string error;
-        ASSERT_TRUE(sample::WriteSampleData(mData.Path(), &error)) << error;
-        GameStart::Install();
-        mOldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        IMenuManager::s_instance = &mMenus;
-        vnf::init();
-        mGame = new SampleGame;
-        mGame->GetCreationSettings().contextFlags = 0;  // the null driver
-        for (int i = 0; i < 9; ++i)
-            mGame->Update();
-    }
-    void TearDown() override
-    {
-        delete mGame;
-        vnf::DestroyGlobals();
-        IMenuManager::s_instance = nullptr;
-        Application::SetSleepFunction(mOldSleep);
-        if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << mOldCwd;
-    }
-    gametest::GameDataFolder mData;
-    sampletest::NoMovies mMenus;
-    SampleGame* mGame = nullptr;
-    Application::SleepFunction mOldSleep = nullptr;
-    std::string mOldCwd;
-};
+using sampletest::SampleMission;
 
 TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObjective)
 {

@@ -317,7 +317,10 @@ void GameObject::Update(int dt)
         if (m_followObject)
             m_status |= DIRTY;
     } else if (m_3dObject && m_currentAnim >= 0) {
-        AdvanceAnimScript(m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed)));
+        bool const looped = m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        if (m_3dObject->HasMotionNode())
+            MoveFromAnimationMotion(dt);
+        AdvanceAnimScript(looped);
         m_status |= DIRTY;
     }
     if (IsCharacter()) {
@@ -783,6 +786,8 @@ void GameObject::SA_OnUpdate(StateAutomat::State& base, int dt)
         return;
     if (static_cast<GameObjectState&>(base).HasAnim()) {
         bool const looped = m_3dObject->Update(static_cast<int>(static_cast<float>(dt) * m_animSpeed));
+        if (m_3dObject->HasMotionNode())
+            MoveFromAnimationMotion(dt);
         AdvanceAnimScript(looped);
         m_status |= DIRTY;
     }

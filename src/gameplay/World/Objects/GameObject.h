@@ -325,6 +325,15 @@ public:
     virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
     // A motion applied, sliding along tile edges when refused.
     void ApplyMotion(vec3 const& motion, int dt);
+    // The root motion of an update: the move the model's animation made (or the player's
+    // input), applied with sliding, and the model's turn added to the yaw.
+    void MoveFromAnimationMotion(int dt);
+    // The move of this update in the world; false when the object is not moved by it (replicas
+    // whose master moves them). Objects turn the model's own motion by their yaw.
+    virtual bool GetRootMotion(int dt, vec3& motion);
+    // v turned about y by yaw (x' = x cos - z sin, z' = x sin + z cos): a model's forward +z
+    // becomes the way an object of that yaw faces.
+    static vec3 TurnedByYaw(vec3 const& v, float yaw);
 
     // ---- area effects (GameObjectAreaEffects.cpp) ----
     static constexpr int kCanBeFlashed = 0x10000;

@@ -144,8 +144,9 @@ bool GameObject::SnapOnFloor(bool force)
         return false;
     if (!IsHit(m_floor))
         return false;
-    // Without a 3D object's motion node the main character stands at its eye offset.
-    float const offset = IsMainCharacter() ? 94.2f : 0.0f;
+    // A model stands at its motion node's height; without one the main character stands at
+    // its eye offset.
+    float const offset = m_3dObject ? m_3dObject->GetMotionNodePosition().Y : IsMainCharacter() ? 94.2f : 0.0f;
     m_position.Y = m_floor.m_position.Y + offset;
     return true;
 }
@@ -362,6 +363,38 @@ void GameObject::ApplyMotion(vec3 const& motion, int dt)
         }
     }
     m_blockedByWall = true;
+}
+
+bool GameObject::GetRootMotion(int dt, vec3& motion)
+{
+    (void)dt;
+    // A remote copy is placed by its master; a character on a turret stays on it.
+    if (((m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) && m_metatype != 12) || IsUsingTurret())
+        return false;
+    if (!m_3dObject)
+        return false;
+    motion = TurnedByYaw(m_3dObject->GetMotionDeltaPosition() * m_motionScale, m_rotation.Y);
+    return true;
+}
+
+GameObject::vec3 GameObject::TurnedByYaw(vec3 const& v, float yaw)
+{
+    float const c = std::cos(yaw), s = std::sin(yaw);
+    return vec3(v.X * c - v.Z * s, v.Y, v.X * s + v.Z * c);
+}
+
+void GameObject::MoveFromAnimationMotion(int dt)
+{
+    vec3 motion;
+    if (!GetRootMotion(dt, motion))
+        return;
+    vec3 const before = m_position;
+    ApplyMotion(motion, dt);
+    // In a match the player keeps off the walls of the grid it stands on.
+    if (IsMainCharacter() && m_world && m_world->m_isMultiplayer && m_floor.m_type == CollisionResult::k_floor)
+        m_position += GetSafeWallDist(m_position, before);
+    if (m_3dObject)
+        m_rotation.Y += m_3dObject->GetMotionDeltaHeading();
 }
 
 bool GameObject::CanSpawnOnFloor(CollisionResult const& hit)

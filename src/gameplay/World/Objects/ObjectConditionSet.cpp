@@ -1,5 +1,6 @@
 #include "World/Objects/ObjectConditionSet.h"
 
+#include "Level/LevelCharacter.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
@@ -21,6 +22,13 @@ constexpr int kWarpToTargetSmooth = 197;
 G* Player(G& self)
 {
     return self.m_world ? self.m_world->m_player : nullptr;
+}
+
+// A character's health in whole points; 0 for no character.
+int Health(G const* object)
+{
+    LevelCharacter const* character = AsLevelCharacter(object);
+    return character ? static_cast<int>(character->GetCurrentHealth()) : 0;
 }
 
 constexpr int kGrabTurret = 28;
@@ -96,7 +104,9 @@ Row const kRows[] = {
     {68, 68, "IS_SERVER", [](G&, S const&, int) { return 1; }},
     {105, 107, "TARGET_WALKING", nullptr},
     {117, 117, "HAS_TARGET", [](G& s, S const&, int) { return s.m_target ? 1 : 0; }},
-    {136, 138, "TARGET_HEALTH", nullptr},
+    {136, 136, "TARGET_HEALTH", [](G& s, S const&, int) { return Health(s.m_target); }},
+    {137, 137, "PLAYER_HEALTH", [](G& s, S const&, int) { return Health(Player(s)); }},
+    {138, 138, "FOLLOWED_HEALTH", [](G& s, S const&, int) { return Health(s.m_followObject); }},
     {205, 207, "PLAYER_CROUCHED", nullptr},
     {209, 209, "PLAYER_ON_TURRET", [](G& s, S const&, int) { return Player(s) && Player(s)->IsUsingTurret() ? 1 : 0; }},
     {210, 210, "USER_FRIENDLY_OR_PLAYER_RELEASED",

@@ -231,7 +231,7 @@ Row const kRows[] = {
     {103, 111, "PLAY_SOUND_LOOP", nullptr},
     {112, 112, "START_AMBIENT_MUSIC", nullptr},
     {113, 113, "STOP_AMBIENT_MUSIC", nullptr},
-    {121, 122, "END_MISSION", nullptr},
+    {121, 122, "END_MISSION", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->EndMission(arg); }},
     {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
     {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},

@@ -1,6 +1,8 @@
 #include "vntools/SampleMission.h"
 
 #include "SampleModels.h"
+#include "vntools/SampleSoldier.h"
+#include "vntools/SampleSounds.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -64,9 +66,10 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
 {
     gd::ObjectRecord r = Object(8, name, x, z);
     r.head.metatype = player ? 1 : 80;
-    r.head.meshId = player ? -1 : model;
-    r.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
-    r.ints[23] = player ? 1 : 0;   // character flags
+    // The player's body is the soldier's model, not drawn: its animations carry the player.
+    r.head.meshId = model;
+    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kSnapToFloor;
+    r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = 100;              // health
@@ -82,6 +85,9 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.intArrays[46] = {};
     r.intArrays[63] = {};
     r.intArrays[92] = {kRifleMetatype};
+    // Soldiers and the player walk by their animations' root motion.
+    r.head.animPrefix = kSoldierAnimPrefix;
+    r.head.collisionMeshName = kMotionNode;
     return r;
 }
 
@@ -128,6 +134,19 @@ std::string CheckpointMachine()
     gd::ObjectStateFields save;
     save.instruction = 123;
     return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, save)});
+}
+
+// The mission's end: once its target (the guard of the objective) has no health left, the
+// end-of-mission instruction (121) runs once.
+std::string MissionEndMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields end;
+    end.instruction = 121;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {}, end)});
 }
 
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
@@ -186,7 +205,9 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile),
                                        InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 3);
+    // The soundpack description lands just before the application's machine.
+    names.push_back(InData(kSoundpackFile));
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4);
     // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
     // need the ids of its other files, so they are written below.
     std::vector<FixedIdFile> menus = SampleMenuFiles();
@@ -201,13 +222,19 @@ SampleData MakeSampleData()
         names.push_back(InData(kSampleFontFile));
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
-                                                 "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm",
+                                                 "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
     for (auto const& [dvd, source] : shaders)
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
+    std::vector<gd::File> const soldierFiles = SoldierFiles();
+    for (gd::File const& f : soldierFiles)
+        names.push_back(f.resource);
+    std::vector<gd::File> const soundFiles = SoundFiles();
+    for (gd::File const& f : soundFiles)
+        names.push_back(f.resource);
     std::vector<gd::File> startup = gd::DefaultGameData();
     for (gd::File& f : startup) {
         // "text_<code>_lang": the start-up tables and the mission's.
@@ -227,7 +254,8 @@ SampleData MakeSampleData()
     for (std::size_t i = 0; i < all.size(); ++i)
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
-        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId)
+        out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId)
         return {};  // the fixed ids did not land: nothing to write
     for (FixedIdFile const& f : menus)
         if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
@@ -238,8 +266,9 @@ SampleData MakeSampleData()
     // Objects before the checkpoint: the player, soldier_b and its patrol, the pick-up and the
     // checkpoint zone; after it: soldier_c and its patrol.
     std::vector<std::string> first, second;
-    gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], -1);
+    gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], soldierModel);
     player.head.rotY = kPlayerHeading;
+    player.head.stateMachineIds = {id(kPlayerMachineName)};
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {
@@ -251,6 +280,7 @@ SampleData MakeSampleData()
     soldierB.head.targetName = "patrol_b_*";
     soldierB.head.targetListWraps = 1;
     soldierB.head.rotY = 90;  // facing the player's room
+    soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
     first.push_back(gd::ObjectRecordBytes(soldierB));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
     pickup.head.flags = kActive | kVisible;
@@ -270,11 +300,17 @@ SampleData MakeSampleData()
     checkpoint.head.stateMachineIds = {id("s1_checkpoint.sm")};
     ZoneFields(checkpoint, {"player"});
     first.push_back(gd::ObjectRecordBytes(checkpoint));
+    gd::ObjectRecord missionEnd = Object(0, kMissionEndName, 100, 100);
+    missionEnd.head.flags = kActive;
+    missionEnd.head.targetName = kObjectiveTarget;
+    missionEnd.head.stateMachineIds = {id("s1_end.sm")};
+    first.push_back(gd::ObjectRecordBytes(missionEnd));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
     soldierC.head.targetListWraps = 1;
     soldierC.head.rotY = 90;
+    soldierC.head.stateMachineIds = {id(kSoldierMachineName)};
     second.push_back(gd::ObjectRecordBytes(soldierC));
 
     // Metatypes: a slot per id, most of them empty.
@@ -310,6 +346,7 @@ SampleData MakeSampleData()
     d.missionObjectives = {MissionText(kObjective)};
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
+    d.music = kMusicSound;
 
     gd::ObjectiveNode kill;
     kill.targetName = kObjectiveTarget;
@@ -324,6 +361,7 @@ SampleData MakeSampleData()
     gd::CampaignChapter chapter;
     chapter.name = "Sample";
     chapter.worldIds = {id("s1.lvl")};
+    chapter.debriefingId = 0;  // the chapter ends in the debriefing
 
     auto database = [](lsdb::Database const& db) { return lsdb::WriteDatabase(db); };
     std::map<std::string, std::string> bytes = {
@@ -340,6 +378,8 @@ SampleData MakeSampleData()
         {"s1_objects1.obj", gd::ObjectFile(second)},
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
+        {"s1_end.sm", MissionEndMachine()},
+        {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
@@ -368,6 +408,8 @@ SampleData MakeSampleData()
     }
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
+    out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
+    out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;
 }

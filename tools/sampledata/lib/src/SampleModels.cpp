@@ -185,6 +185,46 @@ lsdb::Database FloorDatabase()
     return d;
 }
 
+void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::string const& id, std::string const& target,
+                      std::vector<std::int32_t> const& times, std::vector<float> const& values)
+{
+    lsdb::Animation a;
+    a.Id = id;
+    a.Target = target;
+    a.ChannelKind = 1;
+    a.Components = 3;
+    a.KeyTimeEncoding = 4;
+    a.KeyTimeArray = static_cast<std::int32_t>(segment.Arrays.size());
+    a.ValueArray = a.KeyTimeArray + 1;
+    a.KeyStride = 12;
+    segment.Arrays.push_back(lsdb::ArrayBytes(times));
+    segment.Arrays.push_back(lsdb::ArrayBytes(values));
+    d.Animations.push_back(a);
+}
+
+lsdb::Node SoldierJoints()
+{
+    // Ids as the exporter writes bones ("<name>-node", what tracks aim at), names and skin ids
+    // the bare name.
+    lsdb::Node chest;
+    chest.Id = "chest-node";
+    chest.Name = "chest";
+    chest.ScopeId = chest.Name;
+    chest.Position[1] = 90.0f;
+    // The head bone by the name the game knows a human by.
+    lsdb::Node head;
+    head.Id = "Bip01_Head-node";
+    head.Name = "Bip01_Head";
+    head.Position[1] = 80.0f;
+    chest.Children = {head};
+    lsdb::Node hip;
+    hip.Id = "hip-node";
+    hip.Name = "hip";
+    hip.ScopeId = hip.Name;
+    hip.Children = {chest};
+    return hip;
+}
+
 lsdb::Database SoldierDatabase()
 {
     lsdb::Database d;
@@ -213,16 +253,7 @@ lsdb::Database SoldierDatabase()
     controller.SkinData = skin;
     d.Controllers = {controller};
 
-    lsdb::Node chest;
-    chest.Id = "chest";
-    chest.Name = chest.Id;
-    chest.ScopeId = chest.Id;
-    chest.Position[1] = 90.0f;
-    lsdb::Node hip;
-    hip.Id = "hip";
-    hip.Name = hip.Id;
-    hip.ScopeId = hip.Id;
-    hip.Children = {chest};
+    lsdb::Node hip = SoldierJoints();
     lsdb::Node body = MeshNode("soldier", "soldier_skin", 0);
     body.Instances[0].Kind = 2;
     lsdb::VisualScene scene;
@@ -236,23 +267,8 @@ lsdb::Database SoldierDatabase()
     segment.First = 0;
     segment.End = 2001;
     segment.Kind = 2;
-    auto track = [&d, &segment](std::string const& id, std::string const& target, std::vector<std::int32_t> const& times,
-                                std::vector<float> const& values) {
-        lsdb::Animation a;
-        a.Id = id;
-        a.Target = target;
-        a.ChannelKind = 1;
-        a.Components = 3;
-        a.KeyTimeEncoding = 4;
-        a.KeyTimeArray = static_cast<std::int32_t>(segment.Arrays.size());
-        a.ValueArray = a.KeyTimeArray + 1;
-        a.KeyStride = 12;
-        segment.Arrays.push_back(lsdb::ArrayBytes(times));
-        segment.Arrays.push_back(lsdb::ArrayBytes(values));
-        d.Animations.push_back(a);
-    };
-    track("chest_idle", "chest", {0, 500, 1000}, {0, 90, 0, 0, 92, 0, 0, 90, 0});
-    track("hip_walk", "hip", {1000, 1250, 1500, 1750, 2000}, {0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0});
+    TranslationTrack(d, segment, "chest_idle", "chest-node", {0, 500, 1000}, {0, 90, 0, 0, 92, 0, 0, 90, 0});
+    TranslationTrack(d, segment, "hip_walk", "hip-node", {1000, 1250, 1500, 1750, 2000}, {0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0});
     d.Segments = {segment};
     d.DefaultClip = {"all", 0, 2000};
     d.Clips = {{"idle", 0, 1000}, {"walk", 1000, 2000}};

@@ -2,6 +2,7 @@
 // The mission's scene databases and the shader sources their effects name.
 #include "vntools/LsdbWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,13 @@ lsdb::Database FloorDatabase();
 // A soldier of two boxes skinned to the joints "hip" and "chest" (a child of the hip), with
 // the clips "idle" (0-1000 ms: the chest breathes) and "walk" (1000-2000 ms: the hip bobs).
 lsdb::Database SoldierDatabase();
+// A track of translation keys (times in ms, linear, x y z a key) of a node, its key data in
+// the segment.
+void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::string const& id, std::string const& target,
+                      std::vector<std::int32_t> const& times, std::vector<float> const& values);
+// The soldier's skeleton: the hip, its child the chest 90 units up and the chest's child the
+// head bone 80 units above it.
+lsdb::Node SoldierJoints();
 // A rifle: one box along -z in the rifle's colour.
 lsdb::Database RifleDatabase();
 // The front end's 3-D background "menu_act1": ground, a pillar on the left and a far wall in flat colours,

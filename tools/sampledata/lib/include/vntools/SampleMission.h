@@ -59,6 +59,8 @@ inline constexpr char const* kObjectiveTarget = "soldier_b";
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
+// The object that ends the mission once the objective's guard is dead.
+inline constexpr char const* kMissionEndName = "mission_end";
 
 struct SampleData {
     std::vector<gamedata::File> files;

@@ -1,0 +1,68 @@
+// The sample mission played to its end: the guard of the objective shot dead by the player, the
+// objective completes, the level's end object shows the mission's statistics, and their command
+// ends the campaign in the debriefing.
+#include "gameplay/sample/SampleMissionFixture.h"
+
+#include "App/BriefingState.h"
+#include "Characters/Character.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "World/GameplayHud.h"
+#include "World/Objects/GameObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+using sampletest::SampleMission;
+
+TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInTheDebriefing)
+{
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    ::Gameplay* game = mGame->Game();
+    World* world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    ASSERT_NE(guard, nullptr);
+    Objective* objective = game->GetObjectiveEngine()->GetObjective(0);
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->GetState(), Objective::kRunning);
+    // Rifle shots of the player until the guard falls.
+    for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
+        guard->DamageHealth(world->m_player, 25.0f, Character::DAMAGE_BULLET);
+        mGame->Frame();
+    }
+    ASSERT_TRUE(guard->IsDead());
+    for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
+        mGame->Frame();
+    EXPECT_EQ(objective->GetState(), Objective::kComplete);
+    // The level's end object runs the end of the mission: the chapter has no further mission,
+    // so the statistics screen shows, and the level plays on under it.
+    for (int i = 0; i < 5 && game->GetHud()->m_missionEndScreen.empty(); ++i)
+        mGame->Frame();
+    GameplayHud const& hud = *game->GetHud();
+    EXPECT_EQ(hud.m_missionEndScreen, "menu_DEBRIEFING");
+    ASSERT_EQ(hud.m_missionEndLabels.count("stat_kills"), 1u);
+    EXPECT_EQ(hud.m_missionEndLabels.at("stat_title"), "Three Rooms");
+    EXPECT_EQ(game->m_debriefingId, 0) << "the chapter's debriefing";
+    EXPECT_TRUE(mGame->In(SampleGame::kPlay));
+    // Its command goes on: the campaign's last mission ends it; the debriefing state passes
+    // (it only marks that it was entered) and the menus follow.
+    DebriefingState::m_next = false;
+    game->LeaveStatsScreen();
+    EXPECT_EQ(game->GetQuitResult(), ::Gameplay::kCampaignEnd);
+    EXPECT_TRUE(mGame->RunUntil(SampleGame::kMenu, 10));
+    EXPECT_TRUE(DebriefingState::m_next) << "the mission's end went through the debriefing";
+    // And the menus stay: the campaign's end leaves nothing to load.
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_TRUE(mGame->In(SampleGame::kMenu));
+    EXPECT_EQ(game->m_worldToLoad, -1);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The sample data written by its writer into a sandbox and the game started on it (its own
+// start-up, state machine and in-game state, on the null driver), run to the menus.
+#include "gameplay/data/GameDataFolder.h"
+#include "gameplay/sample/SampleGame.h"
+
+#include "GameStart.h"
+#include "vnf/app/Globals.h"
+#include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace sampletest {
+
+inline void NoSleep(unsigned) {}
+
+class SampleMission : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            mOldCwd = cwd;
+        std::string error;
+        ASSERT_TRUE(vntools::sample::WriteSampleData(mData.Path(), &error)) << error;
+        GameStart::Install();
+        mOldSleep = Application::SetSleepFunction(&NoSleep);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        IMenuManager::s_instance = &mMenus;
+        vnf::init();
+        mGame = new SampleGame;
+        mGame->GetCreationSettings().contextFlags = 0;  // the null driver
+        for (int i = 0; i < 9; ++i)
+            mGame->Update();
+    }
+    void TearDown() override
+    {
+        delete mGame;
+        vnf::DestroyGlobals();
+        IMenuManager::s_instance = nullptr;
+        Application::SetSleepFunction(mOldSleep);
+        if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << mOldCwd;
+    }
+    gametest::GameDataFolder mData;
+    NoMovies mMenus;
+    SampleGame* mGame = nullptr;
+    Application::SleepFunction mOldSleep = nullptr;
+    std::string mOldCwd;
+};
+
+} // namespace sampletest

@@ -1,0 +1,130 @@
+#include "vntools/SampleSoldier.h"
+
+#include "SampleModels.h"
+
+#include "vntools/LsdbScenes.h"
+#include "vntools/StateMachineFile.h"
+
+#include <cmath>
+
+namespace vntools::sample {
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+constexpr int kFramesPerSecond = 30;
+constexpr float kPi = 3.14159265f;
+
+// The machine's states, by index.
+enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
+
+// Condition leaves of a character's machine.
+constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135;
+// Instructions: face the enemy seen, start a shot.
+constexpr std::int32_t kFaceEnemy = 81, kShoot = 390;
+
+// Every living state leaves for death first, then for a fight when an enemy is in range.
+std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
+{
+    namespace sm = gd::sm;
+    std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, kHealth, sm::Literal(0), kDead}};
+    if (fights)
+        out.push_back({kEnemyInRange, kAim});
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
+std::string SoldierMachine()
+{
+    namespace sm = gd::sm;
+    gd::ObjectStateFields idle;
+    idle.anim = "idle";
+    idle.blendTime = 200;
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    walk.blendTime = 200;
+    // The waypoint reached: the next one of the patrol becomes the target.
+    gd::ObjectStateFields next = idle;
+    next.stateTarget = "next";
+    gd::ObjectStateFields aim = idle;
+    aim.instruction = kFaceEnemy;
+    gd::ObjectStateFields fire = idle;
+    fire.instruction = kShoot;
+    gd::ObjectStateFields dead;
+    return gd::StateMachineFile({
+        gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
+        gd::ObjectState(13, Transitions(true, {{kObjectiveReached, kNextPoint}}), walk),
+        gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
+        gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}}), aim),
+        gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
+        gd::ObjectState(9, {}, dead),
+    });
+}
+
+// The player's body: it stands while the stick rests and walks while it is pushed (its root
+// motion then carries the player by the stick at the player's speed).
+std::string PlayerMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMoving = 102;
+    gd::ObjectStateFields idle;
+    idle.anim = "idle";
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    return gd::StateMachineFile({gd::ObjectState(14, {{kMoving, 1}}, idle), gd::ObjectState(13, {{sm::Not, kMoving, 0}}, walk)});
+}
+
+} // namespace
+
+lsdb::Database SoldierAnimation(bool walking)
+{
+    lsdb::Database d;
+    lsdb::Node const hip = SoldierJoints();
+    lsdb::VisualScene scene;
+    scene.Id = walking ? "soldier_walk" : "soldier_idle";
+    scene.Nodes = {hip};
+    std::string const hipTrack = hip.Id, chestTrack = hip.Children[0].Id;
+    d.VisualScenes = {scene};
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = 1001;
+    segment.Kind = 2;
+    // Keys at every exported frame (30 a second), as an exporter samples a clip: steps longer
+    // than a frame read the keys without interpolating.
+    std::vector<std::int32_t> times;
+    std::vector<float> hipValues, chestValues;
+    for (int frame = 0; frame <= kFramesPerSecond; ++frame) {
+        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
+        // Walking, the hip goes forward at the walking speed and the chest bobs 4 units twice a
+        // second; idle, the hip stays and the chest breathes 2 units once.
+        float const forward = walking ? t * kWalkSpeed : 0.0f;
+        float const bob = walking ? 4.0f * std::fabs(std::sin(t * 2.0f * kPi)) : 2.0f * std::sin(t * kPi);
+        hipValues.insert(hipValues.end(), {0.0f, 0.0f, forward});
+        chestValues.insert(chestValues.end(), {0.0f, 90.0f + bob, 0.0f});
+    }
+    TranslationTrack(d, segment, hipTrack + "_track", hipTrack, times, hipValues);
+    TranslationTrack(d, segment, chestTrack + "_track", chestTrack, times, chestValues);
+    d.Segments = {segment};
+    d.DefaultClip = {"all", 0, 1000};
+    return d;
+}
+
+std::vector<gd::File> SoldierFiles()
+{
+    std::vector<gd::File> files;
+    for (bool walking : {false, true}) {
+        std::string const file = walking ? "soldier_walk.lsdb" : "soldier_idle.lsdb";
+        std::string const dvd = "data/anims/soldier/" + file;
+        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(SoldierAnimation(walking)),
+                         gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
+    }
+    files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
+                     gd::Storage::Plain});
+    files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),
+                     gd::Storage::Plain});
+    return files;
+}
+
+} // namespace vntools::sample

@@ -1,0 +1,121 @@
+#include "vntools/SampleSounds.h"
+
+#include "vntools/NativeBankFile.h"
+#include "vntools/WavFile.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace vntools::sample {
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr char const* kMusicStates[3] = {"ambient", "low_action", "high_action"};
+
+std::int16_t Clamp16(double v)
+{
+    return static_cast<std::int16_t>(std::lround(std::fmax(-32767.0, std::fmin(32767.0, v))));
+}
+
+// A burst of white noise (a fixed linear congruential sequence), falling off over its length.
+std::vector<std::int16_t> Shot()
+{
+    int const frames = kSoundRate * 150 / 1000;
+    std::vector<std::int16_t> out;
+    std::uint32_t seed = 12345u;
+    for (int i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
+        double const envelope = std::exp(-6.0 * i / frames);
+        out.push_back(Clamp16(24000.0 * noise * envelope));
+    }
+    return out;
+}
+
+// A short low thud: 90 Hz under a quick decay.
+std::vector<std::int16_t> Step()
+{
+    int const frames = kSoundRate * 80 / 1000;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(Clamp16(16000.0 * std::sin(2.0 * kPi * 90.0 * i / kSoundRate) * std::exp(-8.0 * i / frames)));
+    return out;
+}
+
+std::string MusicBank()
+{
+    NativeBankSpec spec;
+    spec.formatTag = 1;
+    spec.channels = 1;
+    spec.sampleRate = kSoundRate;
+    // Each state plays its own playlist, looping for ever: one group of one element, its chord.
+    for (int state = 0; state < 3; ++state) {
+        std::uint32_t const index = static_cast<std::uint32_t>(state);
+        spec.segments.push_back({MusicChord(state), {}});
+        spec.states.push_back({kMusicStates[state], index});
+        spec.playlists.push_back({0, -1});
+        spec.groups.push_back({state, 0, 0, 1, -1});
+        spec.elements.push_back({state, 0, state, 0, 0, 1, 1});
+        // From this state to each: through the fade rule, or nothing to do for itself.
+        for (int to = 0; to < 3; ++to)
+            spec.transitions.push_back({index, to == state ? -1 : 0, 1});
+    }
+    spec.rules = {{0, 0, 0, 0, 0.25f, 0.25f, 0.25f, 0.0f}};
+    return WriteNativeBank(spec).bytes;
+}
+
+// Effects are decoded once at load; the music bank streams (its states choose what plays).
+std::string SoundLine(int uid, std::string const& label, int file, char const* format, int group, char const* loading)
+{
+    return "<sound uid=\"" + std::to_string(uid) + "\" label=\"" + label + "\" filename=\"" + std::to_string(file) +
+           "\" format=\"" + format + "\" group=\"" + std::to_string(group) + "\" priority=\"3\" loadingflags=\"" +
+           loading + "\"/>\n";
+}
+
+} // namespace
+
+std::vector<std::int16_t> MusicChord(int state)
+{
+    // A minor triad on A, raised a fourth, then a fifth, as the fighting grows.
+    static double const kRoots[3] = {220.0, 293.66, 329.63};
+    double const root = kRoots[state % 3];
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < kSoundRate; ++i) {
+        double const t = static_cast<double>(i) / kSoundRate;
+        double const v = std::sin(2.0 * kPi * root * t) + std::sin(2.0 * kPi * root * 1.2 * t) + std::sin(2.0 * kPi * root * 1.5 * t);
+        out.push_back(Clamp16(6000.0 * v));
+    }
+    return out;
+}
+
+std::vector<gd::File> SoundFiles()
+{
+    return {
+        {{"data/sounds/shot.wav", gd::ShortName("shot.wav")}, PcmWav(Shot(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/step.wav", gd::ShortName("step.wav")}, PcmWav(Step(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
+    };
+}
+
+std::string Soundpack(std::map<std::string, int> const& ids)
+{
+    auto id = [&ids](char const* file) {
+        auto const found = ids.find(gd::ShortName(file));
+        return found == ids.end() ? -1 : found->second;
+    };
+    // Music in group 0 (the music slider), effects in group 1.
+    std::string xml = "<soundpack>\n<sounds size=\"" + std::to_string(kSampleSoundCount) + "\">\n";
+    xml += SoundLine(kShotSound, "shot", id("shot.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kStepSound, "step", id("step.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
+    xml += "</sounds>\n<groups size=\"8\">\n";
+    for (int g = 0; g <= 8; ++g)
+        xml += "<group uid=\"" + std::to_string(g) + "\" name=\"g" + std::to_string(g) + "\"/>\n";
+    xml += "</groups>\n<events size=\"0\">\n</events>\n</soundpack>\n";
+    return xml;
+}
+
+} // namespace vntools::sample
