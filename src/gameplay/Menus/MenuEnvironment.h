@@ -213,11 +213,6 @@ public:
     virtual void SaveHudPositions() {}
     // Starts the menus' music unless it is playing.
     virtual void PlayMenuMusic() {}
-    // The way to the online store: set when the player asks to buy funds online, it leads the
-    // multiplayer menus to the online login; the login's completion or a switch elsewhere
-    // clears it.
-    virtual bool IsGotoOnlineStore() { return false; }
-    virtual void SetGotoOnlineStore(bool) {}
 
     // The text keyboard, made on first use; removing it makes the next use start afresh.
     virtual MenuTextKeyboard& GetKeyboard()

@@ -92,12 +92,10 @@ public:
     std::vector<std::string> GetNewsItems() override;
     void RequestLeaderboard(bool aroundPlayer) override;
     std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override;
-    // The store's prices (negative while unknown) and the way to the online login for credits.
+    // The store's prices (negative while unknown).
     int GetStorePrice(int category, int item) override;
     bool IsStorePromo(int category, int item) override;
     bool IsStoreSourceTrusted() override;
-    void SetGotoOnlineStore(bool on) override;
     // A purchase in the usage log, marked online while a session is open.
     void TrackItemPurchase(int trackingId, int price) override;
-    void GoToOnlineLogin() override;
 };

@@ -260,24 +260,3 @@ void GameNativeServices::TrackItemPurchase(int trackingId, int price)
         log->AddEntryItemPurchase(trackingId, price, IsOnline());
 }
 
-void GameNativeServices::SetGotoOnlineStore(bool on)
-{
-    Application::s_gotoOnlineIAP = on;
-}
-
-void GameNativeServices::GoToOnlineLogin()
-{
-    FrontEndMenus* frontEnd = FrontEndMenus::s_instance;
-    if (frontEnd && frontEnd->GetShownMovie() != FrontEndMenus::kMultiplayerMovie) {
-        // The front end finishes the way when it has switched.
-        frontEnd->GoToMPMenu();
-        return;
-    }
-    if (IsOnline())
-        return;
-    MenuManager* menus = MenuManager::s_instance;
-    MenuBase* login = menus ? menus->GetMenuByName("menu_multiplayeronlinelogin", MenuManager::kAllMovies) : nullptr;
-    if (!login)
-        return;
-    menus->PushMenu(login, MenuManager::kAllMovies);
-}

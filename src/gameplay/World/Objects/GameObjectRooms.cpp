@@ -1,6 +1,7 @@
 // Which room an object stands in as it moves, so the rooms' walks (drawing, rays) find it.
 #include "World/Objects/GameObject.h"
 
+#include "Effects/ShadowManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
@@ -74,4 +75,7 @@ void GameObject::ChangeRoom(SceneRoom* room)
 void GameObject::OnRegisteredForRendering()
 {
     m_status |= RENDERED;
+    if ((m_flags & CASTS_SHADOW) && m_world)
+        if (ShadowManager* shadows = m_world->GetShadowManager())
+            shadows->RegisterShadow(this);
 }
