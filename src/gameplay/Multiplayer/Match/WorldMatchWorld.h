@@ -20,6 +20,8 @@ public:
     WorldMatchWorld(World& world, int localSlot);
 
     void SetLocalSlot(int slot) { m_localSlot = slot; }
+    // This device decides the match (its players' health travels from here).
+    void SetServer(bool server) { m_server = server; }
     // The match's game mode: spawn points serve some modes only.
     void SetGameMode(int mode) { m_gameMode = mode; }
     SpawnPointChooserMP& GetSpawnChooser() { return m_spawnChooser; }
@@ -67,6 +69,7 @@ public:
     int SyncStateSize(int networkId) const override;
     void WriteSyncState(int networkId, std::uint8_t* out) override;
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
+    void ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in) override;
     bool GameplayEvent(int messageId, int networkId, int arg) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
@@ -79,6 +82,9 @@ private:
     static constexpr int kSlots = 12;
     // Network id to object: players 0 to 11, then the network objects.
     GameObject* ObjectOfId(int networkId) const;
+    // The characters' context speaks for the device: a process may hold two devices (tests), so
+    // each sync-state call first says whose it is.
+    void ClaimCharacterContext(Character& c) const;
 
     World& m_world;
     int m_localSlot;
@@ -95,6 +101,7 @@ private:
     SpawnPointChooserMP m_spawnChooser;
     int m_lastSpawnPoint[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int m_gameMode = 0;
+    bool m_server = true;
     float m_minY = -1000.0f;
     float m_maxY = 1000.0f;
 };

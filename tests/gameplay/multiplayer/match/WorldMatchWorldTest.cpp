@@ -70,6 +70,7 @@ public:
             if (Character* c = Character::Cast(o); c && c->IsMain())
                 w.m_player = c;
         SetLocalSlot(localSlot);
+        SetServer(localSlot == 0);
         CacheObjects();
         return w.m_player != nullptr;
     }
@@ -86,6 +87,11 @@ protected:
         ASSERT_TRUE(folder.Written());
         ASSERT_TRUE(host.world.Load(folder, 0));
         ASSERT_TRUE(client.world.Load(folder, 1));
+        // The players' states are taken once their copies have lived a second.
+        onFrame = [this] {
+            host.world.GetWorld().m_time += 16;
+            client.world.GetWorld().m_time += 16;
+        };
     }
 
     gametest::LevelFolder folder{MatchLevel()};
