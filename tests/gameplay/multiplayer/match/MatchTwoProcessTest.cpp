@@ -48,6 +48,7 @@ gd::LevelOptions MatchLevel()
     gd::LevelOptions o;
     o.multiplayer = true;
     o.objectsPerFile = 22; // every object type: characters and a spawn point of each team
+    o.pooledSlotModels = 2;
     return o;
 }
 
@@ -56,8 +57,7 @@ bool Expired(std::chrono::steady_clock::time_point deadline)
     return std::chrono::steady_clock::now() > deadline;
 }
 
-// The generated level's records make characters nothing can hurt and leave the slot models
-// out of the pool; match players can be hurt and take their models from the pool.
+// The generated level's records make characters nothing can hurt; match players can be hurt.
 void PrepareMatchCharacters(World& world)
 {
     GameObjectManager& objects = *world.GetGameObjectManager();
@@ -66,17 +66,6 @@ void PrepareMatchCharacters(World& world)
             c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
             c->m_characterFlags |= Character::CF_VULNERABLE;
         }
-    }
-}
-
-void AddSlotModels(World& world, int count)
-{
-    GameObjectManager& objects = *world.GetGameObjectManager();
-    for (int slot = 0; slot < count; ++slot) {
-        if (world.GetAvailableObject(world.m_slaveMetatypeMP + slot))
-            continue;
-        if (GameObject* o = objects.SpawnGameObjectForPooling(world.m_slaveMetatypeMP + slot))
-            o->m_status |= GameObject::POOLED;
     }
 }
 
@@ -176,7 +165,6 @@ public:
         if (gameplay.LoadFailed() || !gameplay.GetWorldSynchronizer())
             return Fail(("level not loaded: " + gameplay.LoadError()).c_str());
         World& world = *gameplay.GetWorld();
-        AddSlotModels(world, 2);
         PrepareMatchCharacters(world);
         gameplay.FocusGain();
         WS& sync = *gameplay.GetWorldSynchronizer();
@@ -257,7 +245,7 @@ private:
         WS::MatchStateBlock const& b = sync.GetMatchStateBlock();
         std::printf("PEER result phase=%d team0=%d team1=%d", int(b.phase), int(b.teamScore[0]), int(b.teamScore[1]));
         for (int id = 0; id < 2; ++id)
-            std::printf(" kills%d=%d deaths%d=%d team%d=%d", id, b.players[id].GetKills(), id, b.players[id].GetDeaths(), id,
+            std::printf(" kills%d=%d deaths%d=%d side%d=%d", id, b.players[id].GetKills(), id, b.players[id].GetDeaths(), id,
                         b.players[id].GetTeamSigned());
         std::printf(" winner0=%d winner1=%d\n", int(sync.IsWinner(0)), int(sync.IsWinner(1)));
         std::fflush(stdout);
@@ -306,9 +294,7 @@ TEST(MatchTwoProcessPeer, Run)
     EXPECT_EQ(peer.Run(static_cast<std::uint16_t>(std::atoi(port))), 0);
 }
 
-// Not yet passing: both processes connect, the client takes the host's settings and both load
-// the level, but the host never counts the client's player, so play never starts.
-TEST(MatchTwoProcess, DISABLED_AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTheScores)
+TEST(MatchTwoProcess, AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTheScores)
 {
     std::string const self = SelfPath();
     ASSERT_FALSE(self.empty());
@@ -344,4 +330,8 @@ TEST(MatchTwoProcess, DISABLED_AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTh
     EXPECT_NE(h.at("winner0"), h.at("winner1"));
     EXPECT_NE(h.at("team0"), h.at("team1"));
     EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
+    ASSERT_NE(h.at("side0"), h.at("side1"));
+    int const winner = h.at("winner0") ? 0 : 1;
+    EXPECT_EQ(h.at(h.at("side" + std::to_string(winner)) == 0 ? "team0" : "team1"), kScoreLimit);
+    EXPECT_EQ(h.at("kills" + std::to_string(winner)), kScoreLimit);
 }
