@@ -52,12 +52,11 @@ public:
         if (w.m_slaveMetatypeMP < 0)
             return false;
         for (int slot = 0; slot < 3; ++slot) {
+            // The pool the level's descriptor makes at load. A character pools objects of its
+            // own while it is made; it keeps its own pooled mark all the same.
             GameObject* o = manager.SpawnGameObjectForPooling(w.m_slaveMetatypeMP + slot);
-            if (!o)
+            if (!o || !(o->m_status & GameObject::POOLED))
                 return false;
-            // The pool the level's descriptor makes at load; this manager's pooling call leaves
-            // the mark off.
-            o->m_status |= GameObject::POOLED;
         }
         // The generated records make characters nothing can hurt; match players can be.
         for (GameObject* o = manager.Head(); o; o = o->m_next)
