@@ -343,6 +343,8 @@ public:
     // ---- objectives and waypoints (CharacterObjective.cpp) ----
     static constexpr int kMaxLocalObstructors = 16;
     void SelectGoToPosition(vec3 const& pos);
+    // The floor point at an offset from the character, turned by its yaw (dodges, steps back).
+    vec3 PointOnFloorAt(vec3 const& local) const;
     void StopGoTo();
     void StopMove() { StopGoTo(); }
     bool IsObjectiveReachable() const { return m_reachability != 0; }
@@ -706,6 +708,9 @@ public:
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
     GameObject* m_incomingGrenade = nullptr;
+    // Time spent near a close shooting enemy, and the limit opcode 188 sets for it (ms).
+    int m_closeThreatTime = 0;
+    int m_closeThreatLimit = 0;
     int m_swapGrenadeId = -1;
     GameObject* m_rocket = nullptr;   // the rocket being fired
     // ---- level services: health and death for the level's queries, the player's weapons and
