@@ -193,6 +193,9 @@ public:
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
+    // A match: to the start point of the character's team for its model slot (startPoint), else
+    // to a spawn point the match chooses; false when there is none.
+    bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
     void ResolveStateAnims() override;
     // The main character's arms leave the first-person overlay while a cutscene shows them.
     void SetInCutscene(bool on);

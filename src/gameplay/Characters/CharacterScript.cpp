@@ -195,6 +195,10 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         SetMovementType(0);
         return 0;
     }
+    case 186:
+        if (GameObject* point = m_context->RandomSpawnPointMP(*this))
+            SetTarget(point);
+        return 0;
     case 187:
     case 188: {
         if (m_movementType == 3)

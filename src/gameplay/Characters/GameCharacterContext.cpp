@@ -1,6 +1,8 @@
 #include "Characters/GameCharacterContext.h"
 
+#include "Characters/Character.h"
 #include "Level/ScreenEffects.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "World/Gameplay.h"
 
 ScreenEffects* GameCharacterContext::Effects()
@@ -34,4 +36,12 @@ void GameCharacterContext::StartFlash(int kind)
     if (ScreenEffects* effects = Effects())
         effects->m_flashDuration = static_cast<float>(kind);
     CharacterContext::StartFlash(kind);
+}
+
+GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    if (!match)
+        return nullptr;
+    return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }

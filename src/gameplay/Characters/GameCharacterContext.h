@@ -12,6 +12,8 @@ public:
     void StopPostEffect() override;
     int RunningPostEffect() const override;
     void StartFlash(int kind) override;
+    // The running match's choice among its spawn points.
+    GameObject* RandomSpawnPointMP(Character& character) override;
 
 private:
     static ScreenEffects* Effects();

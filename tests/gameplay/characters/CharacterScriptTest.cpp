@@ -117,6 +117,32 @@ TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
     }
 }
 
+TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
+{
+    Character* s = Soldier();
+    s->m_position = {5.0f, 0.0f, 5.0f};
+    EXPECT_EQ(s->ProcessScriptInstruction(186, 0), 0);
+    EXPECT_EQ(s->GetTarget(), nullptr);
+    EXPECT_FALSE(s->GoToSpawnPoint(false));
+    EXPECT_EQ(s->m_position, GameObject::vec3(5.0f, 0.0f, 5.0f));
+
+    GameObject first(0, nullptr, &world), second(0, nullptr, &world);
+    first.SetPosition({100.0f, 0.0f, 0.0f});
+    second.SetPosition({-300.0f, 0.0f, 40.0f});
+    second.SetRotation({0.0f, 1.5f, 0.0f});
+    world.m_startPoints[1] = {&first, &second};
+    s->m_teamMP = 1;
+    EXPECT_TRUE(s->GoToSpawnPoint(true, 1));
+    EXPECT_EQ(s->m_position.X, -300.0f);
+    EXPECT_EQ(s->m_position.Z, 40.0f);
+    EXPECT_EQ(s->m_rotation.Y, 1.5f);
+    // No third start point, and none for a character without a team.
+    EXPECT_FALSE(s->GoToSpawnPoint(true, 2));
+    s->m_teamMP = -1;
+    EXPECT_FALSE(s->GoToSpawnPoint(true, 0));
+    world.m_startPoints[1].clear();
+}
+
 TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)
 {
     Character* s = Soldier();

@@ -44,6 +44,11 @@ public:
     GameObject* GetFlagBase(int team) const;
     GameObject* GetPickableBomb() const { return m_pickableBomb; }
     GameObject* GetNetworkObject(int index) const;
+    // Spawn point index as the synchronizer numbers them; null off the list.
+    GameObject* GetSpawnPointObject(int index) const
+    {
+        return index >= 0 && index < SpawnPointCount() ? m_spawnPoints[std::size_t(index)] : nullptr;
+    }
     // The health a sabotage device was spawned with (level objects keep none of their own).
     float GetSabotageDeviceHealth(int index) const
     {

@@ -196,6 +196,24 @@ TEST_F(LevelMatch, TheLevelsMatchHasItsSynchronizerAndTheLocalPlayerInSlotZero)
     EXPECT_FALSE(gameplay.HasWorldSynchronizer());
 }
 
+TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
+{
+    WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+    ASSERT_GT(match.SpawnPointCount(), 0);
+    auto const onASpawnPoint = [&](GameObject::vec3 const& p) {
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    };
+    player->SetPosition({-9999.0f, 0.0f, -9999.0f});
+    ASSERT_TRUE(player->GoToSpawnPoint(false));
+    EXPECT_TRUE(onASpawnPoint(player->GetPosition()));
+    EXPECT_EQ(player->ProcessScriptInstruction(186, 0), 0);
+    ASSERT_NE(player->GetTarget(), nullptr);
+    EXPECT_TRUE(onASpawnPoint(player->GetTarget()->GetPosition()));
+}
+
 TEST_F(LevelMatch, TheArmoryCountsThirtySecondsFromTheDeathInFramesOfAThirtiethOfASecond)
 {
     player->m_health = 0.0f;
