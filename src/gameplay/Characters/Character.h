@@ -193,6 +193,9 @@ public:
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
+    // A match: to the start point of the character's team for its model slot (startPoint), else
+    // to a spawn point the match chooses; false when there is none.
+    bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
     void ResolveStateAnims() override;
     // The main character's arms leave the first-person overlay while a cutscene shows them.
     void SetInCutscene(bool on);
@@ -344,6 +347,8 @@ public:
     // ---- objectives and waypoints (CharacterObjective.cpp) ----
     static constexpr int kMaxLocalObstructors = 16;
     void SelectGoToPosition(vec3 const& pos);
+    // The floor point at an offset from the character, turned by its yaw (dodges, steps back).
+    vec3 PointOnFloorAt(vec3 const& local) const;
     void StopGoTo();
     void StopMove() { StopGoTo(); }
     bool IsObjectiveReachable() const { return m_reachability != 0; }
@@ -710,6 +715,9 @@ public:
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
     GameObject* m_incomingGrenade = nullptr;
+    // Time spent near a close shooting enemy, and the limit opcode 188 sets for it (ms).
+    int m_closeThreatTime = 0;
+    int m_closeThreatLimit = 0;
     int m_swapGrenadeId = -1;
     GameObject* m_rocket = nullptr;   // the rocket being fired
     // ---- level services: health and death for the level's queries, the player's weapons and

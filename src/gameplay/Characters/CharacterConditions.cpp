@@ -313,6 +313,8 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 132: return m_wasHit;
     case 135: return static_cast<int>(m_health);
     case 184: return ShouldFlinch();
+    case 226:
+        return m_shootTarget && !HasFlag(CF_KEEP_CROUCHED | CF_KEEP_STANDING) && m_closeThreatLimit < m_closeThreatTime;
     case 185: return m_lastAttacker && m_lastAttacker->IsMainCharacter() && m_lastHitZone == 2;
     case 186: return ShouldFlinchSmall();
     case 187: return ShouldFlinchMedium();

@@ -25,6 +25,15 @@ CharacterContext& CharacterContext::Of(CharacterContext* given, GameObject const
     return Default();
 }
 
+GameObject* CharacterContext::StartPointMP(Character const& character, int slot, int team) const
+{
+    World const* world = character.m_world;
+    if (!world || team < 0 || team > 1 || slot < 0)
+        return nullptr;
+    std::vector<GameObject*> const& points = world->m_startPoints[team];
+    return slot < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(slot)] : nullptr;
+}
+
 int CharacterContext::Rand()
 {
     if (m_scripted.empty())

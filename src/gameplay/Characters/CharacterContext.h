@@ -118,6 +118,11 @@ public:
     virtual bool OwnsPerkObject(Character const* owner, int metatype) const;
     // Network ids of the match: the object of an id (null when none) and the id of an object
     // (-1 when none); the holder code a carried character sends and its object.
+    // The match's spawn points: a random one for the character's respawn (null when the match
+    // has none for it), and the start point of a team for a model slot within the team (the
+    // default takes the world's start points).
+    virtual GameObject* RandomSpawnPointMP(Character& character) { (void)character; return nullptr; }
+    virtual GameObject* StartPointMP(Character const& character, int slot, int team) const;
     virtual GameObject* NetworkGameObject(int id) const { (void)id; return nullptr; }
     virtual int NetworkIdOf(GameObject const* object) const { (void)object; return -1; }
     virtual GameObject* DecodeGameObjectPointer(int code) const { (void)code; return nullptr; }

@@ -27,6 +27,18 @@ void Character::SA_OnFocusGain(StateAutomat::State& state)
     GameObject::SA_OnFocusGain(state);
 }
 
+Character::vec3 Character::PointOnFloorAt(vec3 const& local) const
+{
+    // The local offset turned by the yaw as the character's own moves are (z ahead, x aside).
+    float const s = std::sin(m_rotation.Y), c = std::cos(m_rotation.Y);
+    vec3 point = m_position + vec3(-local.Z * s - local.X * c, local.Y, local.Z * c - local.X * s);
+    point.Y = GetTorsoPosition().Y;
+    CollisionResult const floor = CollideSafeFloor(point, nullptr, -1, true);
+    if (floor.m_type == CollisionResult::k_floor)
+        point.Y = floor.m_position.Y;
+    return point;
+}
+
 int Character::ProcessScriptInstruction(int opcode, int arg)
 {
     Character* const target = Cast(m_target);
@@ -181,6 +193,34 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             point.Y = floor.m_position.Y;
         SelectGoToPosition(point);
         SetMovementType(0);
+        return 0;
+    }
+    case 186:
+        if (GameObject* point = m_context->RandomSpawnPointMP(*this))
+            SetTarget(point);
+        return 0;
+    case 187:
+    case 188: {
+        if (m_movementType == 3)
+            SetMovementType(0);
+        int const r = m_context->Rand();
+        vec3 offset;
+        if (opcode == 188)
+            offset = vec3(static_cast<float>(r % 200 - 100), 0.0f, -100.0f);
+        else if (m_incomingGrenade)
+            offset = vec3(static_cast<float>(r % 50 - 50), 0.0f, -static_cast<float>(m_context->Rand() % 20));
+        else
+            offset = vec3(r % 2 == 0 ? 200.0f : -200.0f, 0.0f, 0.0f);
+        SelectGoToPosition(PointOnFloorAt(offset));
+        if (opcode == 187) {
+            SetMovementType(4);
+            return 0;
+        }
+        bool const reachable = TestReachability(nullptr);
+        if (reachable)
+            SetMovementType(0);
+        m_closeThreatLimit = reachable ? 1000 : 5000;
+        m_closeThreatTime = 0;
         return 0;
     }
     case 189:

@@ -5,6 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
@@ -237,6 +238,24 @@ void Character::FirstSpawnMP()
     m_maxHealth = max;
     SetVisible(false);
     m_firstSpawnMP = true;
+}
+
+bool Character::GoToSpawnPoint(bool startPoint, int modelSlot)
+{
+    GameObject* point = startPoint ? m_context->StartPointMP(*this, modelSlot, m_teamMP) : m_context->RandomSpawnPointMP(*this);
+    if (!point)
+        return false;
+    vec3 at = point->GetPosition();
+    CollisionResult const floor = CollideSafeFloor(at, nullptr, -1, true);
+    if (floor.m_type == CollisionResult::k_floor)
+        at.Y = floor.m_position.Y;
+    SetPosition(at);
+    SetRotation(point->GetRotation());
+    RefreshFloor();
+    // The camera finds its room again from the new place.
+    if (IsMain() && m_world && m_world->m_roomScene)
+        m_world->m_roomScene->ResetCameraRoom();
+    return true;
 }
 
 void Character::OnCharacterSpawned(GameObject* character)

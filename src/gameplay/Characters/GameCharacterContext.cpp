@@ -1,7 +1,9 @@
 #include "Characters/GameCharacterContext.h"
 
+#include "Characters/Character.h"
 #include "Level/ScreenEffects.h"
 #include "Sound/SoundManager.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "World/Gameplay.h"
 
 #include <algorithm>
@@ -61,4 +63,12 @@ void GameCharacterContext::PlayCustomEvent(int id)
 {
     if (SoundManager* sound = SoundManager::s_instance)
         sound->PlayCustomEvent(id, nullptr, false);
+}
+
+GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    if (!match)
+        return nullptr;
+    return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }

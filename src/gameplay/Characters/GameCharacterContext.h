@@ -17,6 +17,8 @@ public:
     void PlaySound(int id, bool looped) override;
     void StopSound(int id, int fadeMs) override;
     void PlayCustomEvent(int id) override;
+    // The running match's choice among its spawn points.
+    GameObject* RandomSpawnPointMP(Character& character) override;
 
 private:
     static ScreenEffects* Effects();

@@ -11,6 +11,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Natives/NativeTable.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameWorldScene.h"
@@ -51,6 +52,7 @@ Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std:
 
 Gameplay::~Gameplay()
 {
+    DestroyWorldSynchronizer();
     m_objectiveEngine.reset();
     m_world.reset();
     m_worldDescriptor.reset();
@@ -395,6 +397,11 @@ bool Gameplay::LoadWorld()
         m_pendingErrorCode = 0;
         m_briefingMusicStarted = false;
         GameObject::s_loadedObjectsCount = 0;
+        // A network match plays the level its settings name.
+        if (m_matchLink && m_matchSettings.HasSettings() && m_matchSettings.Settings().GetWorldId() >= 0) {
+            m_worldToLoad = m_matchSettings.Settings().GetWorldId();
+            m_loadFromCheckpoint = false;
+        }
         m_worldDescriptor = std::make_unique<WorldDescriptor>(m_worldToLoad);
         if (!m_worldDescriptor->Valid()) {
             FailLoad(m_worldDescriptor->Error());
@@ -468,12 +475,14 @@ bool Gameplay::LoadWorld()
             m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
         break;
     case 1032:
+        if (multiplayer)
+            CreateWorldSynchronizer();
         m_worldDescriptor.reset();
         break;
     case 1058:
         break;
     case 1064:
-        if (m_isMatchClient) {
+        if (m_isMatchClient || (m_worldSynchronizer && m_worldSynchronizer->IsClient())) {
             // The host owns the spawn points: a client takes them out of play and out of the list.
             GameObjectManager& objects = *m_world->GetGameObjectManager();
             IterationConditionType spawnPoints(GameObject::kTypeSpawnPoint);
@@ -486,6 +495,8 @@ bool Gameplay::LoadWorld()
                 }
                 point = next;
             }
+            if (m_matchWorld)
+                m_matchWorld->CacheObjects();
         }
         break;
     case 1082:
@@ -588,6 +599,7 @@ void Gameplay::UnloadWorld()
 {
     FadeOutSounds();
     // A load left part-way goes too: nothing of the level outlives it.
+    DestroyWorldSynchronizer();
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();
@@ -634,6 +646,9 @@ void Gameplay::Update(int dt)
 {
     if (!m_world || !m_hud)
         return;
+    // In a match the host's messages come first, and nothing pauses the world.
+    if (m_worldSynchronizer)
+        m_worldSynchronizer->Update(dt);
     bool const paused = m_world->m_isMultiplayer ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
     if (m_reloadCheckpointRequested && !ReloadCheckpoint())
@@ -662,6 +677,7 @@ void Gameplay::Update(int dt)
     }
     if (m_touchResetFrames > 0)
         --m_touchResetFrames;
+    UpdateMultiplayer(dt);
 }
 
 void Gameplay::PrepareRender()

@@ -11,6 +11,8 @@
 // that the state machine returns to the menus.
 #include "App/GameplayState.h"
 #include "Level/MissionStats.h"
+#include "Multiplayer/Match/MatchSettingsExchange.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/World.h"
 
 #include <cstdint>
@@ -18,11 +20,14 @@
 #include <string>
 #include <vector>
 
+class Character;
+class Comms;
 class GameplayHud;
 class ObjectiveEngine;
 class PostEffects;
 class ScreenEffects;
 class WorldDescriptor;
+class WorldMatchWorld;
 
 class Gameplay : public GameplayState {
 public:
@@ -156,6 +161,48 @@ public:
     int LoadStep() const { return m_loadStep; }
     int WorldToLoad() const { return m_worldToLoad; }
 
+    // ---- the match (GameplayMatch.cpp) ----
+    // The match link the application opened (not owned; null outside a network match). A match
+    // level loaded without one is played on this device alone, as its host.
+    void SetMatchLink(Comms* link) { m_matchLink = link; }
+    Comms* GetMatchLink() const { return m_matchLink; }
+    // The settings this device plays: the host's own, a client's as the host sent them.
+    MatchSettingsExchange& GetMatchSettings() { return m_matchSettings; }
+    // The player's identity in the match (name, kill signature, rank).
+    WorldSynchronizer::PlayerInfo m_localPlayerInfo;
+    // Exists only while a match level is played.
+    WorldSynchronizer* GetWorldSynchronizer() const { return m_worldSynchronizer.get(); }
+    WorldMatchWorld* GetMatchWorld() const { return m_matchWorld.get(); }
+    bool HasWorldSynchronizer() const override { return m_worldSynchronizer != nullptr; }
+    bool UpdateMultiplayerMatchSettings() override;
+
+    // The match's part of the frame, after the world's.
+    void UpdateMultiplayer(int dt);
+    void ShowArmoryMP();
+    bool IsInArmoryScreen() const;
+    bool IsInMatchLobbyScreen() const;
+    void ShowMatchLobbyMP();
+    void PushMultiplayerMatchLobby();
+    // Frames of 1/30 s before the player may spawn again.
+    int TimeLeftBeforeSpawn() const;
+    void StartTestingMultiplayerMatchFinish() { m_endOfMatchTimer = 0; }
+    void StopTestingMultiplayerMatchFinish() { m_endOfMatchTimer = -1; }
+    bool ShouldRefreshMultiplayerInGameStats() const { return m_endOfMatchTimer != -1; }
+    int GetTimeBeforeShowingStats() const;
+    bool IsWaitingToShowEndOfMatchStats() const { return m_endOfMatchTimer < GetTimeBeforeShowingStats(); }
+    void UpdateEndOfMatchMP(int dt);
+    // The announcer's sound (-1 none) and the HUD message of a match event.
+    int GameplayEventSoundMP(int event, bool own) const;
+    void GameplayEventObjectiveMP(Character const* character, int event, bool own);
+    void PlayMultiplayerStartGameSound();
+    // The armory's countdown: frames since the local player's death, or -1 while alive.
+    int m_framesSinceDeath = -1;
+    // The host refused the local player's respawn: the countdown ends at once.
+    bool m_respawnRefused = false;
+    int m_onlineScoreTimer = 60000;
+    // The match ended with end sounds and records (once per match).
+    int m_endOfMatchRecords = 0;
+
     bool m_introActive = false;
     bool m_paused = false;
     int m_introDuration = 0;
@@ -183,6 +230,16 @@ private:
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
     void UpdateScreenEffects(int step);
+    // Match parts of the load and of the frame.
+    void CreateWorldSynchronizer();
+    void UpdateArmoryScreen(int dt);
+    void UpdateMatchLobbyTimer();
+    // False when an error ended the match for this device (the error box then shows).
+    bool CheckForErrorsMP(int dt);
+    void ShowMatchError(int code);
+    void PlayMultiplayerEndGameSound(bool won);
+    void PushMultiplayerStatsScreen();
+    void DestroyWorldSynchronizer();
     // Every sound stops with a half-second fade.
     static void FadeOutSounds();
 
@@ -195,6 +252,10 @@ private:
     std::unique_ptr<World> m_world;
     std::unique_ptr<ObjectiveEngine> m_objectiveEngine;
     std::unique_ptr<ScreenEffects> m_screenEffects;
+    Comms* m_matchLink = nullptr;
+    MatchSettingsExchange m_matchSettings;
+    std::unique_ptr<WorldMatchWorld> m_matchWorld;
+    std::unique_ptr<WorldSynchronizer> m_worldSynchronizer;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Character;
 class World;
 
 class GameplayHud {
@@ -90,6 +91,53 @@ public:
     std::uint32_t m_activeElements = 0;
 
     static int LiveCount();
+
+    // ---- the match's screens and messages ----
+    // The screens a match puts up over the HUD: the armory (loadout and respawn countdown), the
+    // lobby between matches, the statistics after a match and the error box. The base keeps the
+    // current one; the game's HUD pushes its menus.
+    enum class MatchScreen { None, Armory, Lobby, Stats, ErrorBox };
+    virtual void ShowMatchScreen(MatchScreen screen) { m_matchScreen = screen; }
+    virtual MatchScreen CurrentMatchScreen() const { return m_matchScreen; }
+    // The error box's message (a text id) and code.
+    virtual void SetErrorMessage(int textId, int code)
+    {
+        m_errorText = textId;
+        m_errorCode = code;
+    }
+    // The armory's respawn countdown: the timer clip's frame and the seconds shown.
+    virtual void SetArmoryCountdown(int frame, int seconds)
+    {
+        m_armoryFrame = frame;
+        m_armorySeconds = seconds;
+    }
+    virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
+    virtual void Pause(bool, bool) { m_matchPaused = true; }
+    virtual void ClearMatchMessages() {}
+    virtual void StopTimer() {}
+    virtual void SetControlForWarmUp(bool on) { m_warmUpControls = on; }
+    // A message to the player (text id) with its sound, and a match event's message about a
+    // character.
+    virtual void StartMessagePlayer(int textId, int sound)
+    {
+        m_playerMessages.push_back(textId);
+        (void)sound;
+    }
+    virtual void StartGameEventMessage(Character const* character, int textId, int sound)
+    {
+        (void)character;
+        (void)sound;
+        m_playerMessages.push_back(textId);
+    }
+    MatchScreen m_matchScreen = MatchScreen::None;
+    int m_errorText = -1;
+    int m_errorCode = 0;
+    int m_armoryFrame = -1;
+    int m_armorySeconds = -1;
+    int m_lobbySeconds = -1;
+    bool m_matchPaused = false;
+    bool m_warmUpControls = false;
+    std::vector<int> m_playerMessages;
 
 private:
     static std::uint32_t ElementBit(int element) { return element >= 0 && element < 32 ? 1u << element : 0u; }

@@ -76,6 +76,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {179, [](C s, C) { s->m_grenades[0] = 3; }, 3},
         {183, [](C, C) {}, 0},
         {341, [](C, C) {}, 0},
+        {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1001; }, 1},
+        {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1000; }, 0},
+        {226, [](C s, C) { s->m_closeThreatLimit = 0; s->m_closeThreatTime = 50; }, 0},  // no shoot target
+        {226, [](C s, C p) { s->SetShootTarget(p); s->m_characterFlags |= Character::CF_KEEP_STANDING; s->m_closeThreatTime = 50; }, 0},
         {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 2; }, 1},
         {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 1; }, 0},
         {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},

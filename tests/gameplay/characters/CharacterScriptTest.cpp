@@ -76,6 +76,73 @@ TEST_F(Script, EachInstructionChangesItsState)
     }
 }
 
+TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
+{
+    // The soldier stands at (1000, 0, 500) looking along +z; x aside turns to -x in the world.
+    struct Row {
+        int opcode;
+        std::vector<int> rolls;
+        bool grenade;
+        float x, z;  // where the soldier goes
+        int movement;
+    };
+    Row const rows[] = {
+        {187, {4}, false, 800.0f, 500.0f, 4},       // even roll: 200 aside
+        {187, {7}, false, 1200.0f, 500.0f, 4},      // odd roll: the other side
+        {187, {30, 15}, true, 1020.0f, 485.0f, 4},  // a grenade: (30 % 50 - 50, -(15 % 20)), a short step
+        {188, {150}, false, 950.0f, 400.0f, -1},    // 150 % 200 - 100 aside, 100 back
+    };
+    for (Row const& row : rows) {
+        Character* s = Soldier();
+        s->m_position = {1000.0f, 0.0f, 500.0f};
+        s->m_movementType = 3;
+        s->m_closeThreatTime = 700;
+        GameObject grenade(0, nullptr, &world);
+        s->m_incomingGrenade = row.grenade ? &grenade : nullptr;
+        context.Script(row.rolls);
+        EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, 0), 0);
+        s->m_incomingGrenade = nullptr;
+        SCOPED_TRACE(row.opcode);
+        EXPECT_FLOAT_EQ(s->m_objectivePos.X, row.x);
+        EXPECT_FLOAT_EQ(s->m_objectivePos.Z, row.z);
+        EXPECT_FALSE(context.ScriptedLeft());
+        if (row.movement >= 0) {
+            EXPECT_EQ(s->m_movementType, row.movement);
+            continue;
+        }
+        // Stepping back: movement type 3 is given up; the limit depends on the way back.
+        EXPECT_NE(s->m_movementType, 3);
+        EXPECT_TRUE(s->m_closeThreatLimit == 1000 || s->m_closeThreatLimit == 5000);
+        EXPECT_EQ(s->m_closeThreatTime, 0);
+    }
+}
+
+TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
+{
+    Character* s = Soldier();
+    s->m_position = {5.0f, 0.0f, 5.0f};
+    EXPECT_EQ(s->ProcessScriptInstruction(186, 0), 0);
+    EXPECT_EQ(s->GetTarget(), nullptr);
+    EXPECT_FALSE(s->GoToSpawnPoint(false));
+    EXPECT_EQ(s->m_position, GameObject::vec3(5.0f, 0.0f, 5.0f));
+
+    GameObject first(0, nullptr, &world), second(0, nullptr, &world);
+    first.SetPosition({100.0f, 0.0f, 0.0f});
+    second.SetPosition({-300.0f, 0.0f, 40.0f});
+    second.SetRotation({0.0f, 1.5f, 0.0f});
+    world.m_startPoints[1] = {&first, &second};
+    s->m_teamMP = 1;
+    EXPECT_TRUE(s->GoToSpawnPoint(true, 1));
+    EXPECT_EQ(s->m_position.X, -300.0f);
+    EXPECT_EQ(s->m_position.Z, 40.0f);
+    EXPECT_EQ(s->m_rotation.Y, 1.5f);
+    // No third start point, and none for a character without a team.
+    EXPECT_FALSE(s->GoToSpawnPoint(true, 2));
+    s->m_teamMP = -1;
+    EXPECT_FALSE(s->GoToSpawnPoint(true, 0));
+    world.m_startPoints[1].clear();
+}
+
 TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)
 {
     Character* s = Soldier();

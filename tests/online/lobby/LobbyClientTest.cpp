@@ -6,6 +6,7 @@
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"
 #include "online/VNQuorixMPLobby.h"
+#include "online/net/VNQuorixPing.h"
 #include "support/TempDir.h"
 #include "vntools/LobbyServer.h"
 
@@ -381,6 +382,26 @@ TEST(LobbyClient, ReplyLaterThanFiftySecondsEndsTheConnection)
     EXPECT_EQ(seen.Find("established"), nullptr);
     EXPECT_EQ(client.m_state, VNQuorixMPLobby::kNoConnection);
     online::SetClockSource(old);
+}
+
+TEST(LobbyClient, TheRoundTripToTheLobbyHostIsMeasuredWhileConnected)
+{
+    // The echoes need an ICMP socket, which some systems keep from unprivileged programs.
+    if (!VNQuorixPing("127.0.0.1", 0).Init())
+        GTEST_SKIP() << "no ICMP socket here";
+    Config config;
+    vntools::LobbyServer server({});
+    ASSERT_TRUE(server.Listening());
+    Player p("socket://127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_EQ(p.client.m_ping, -1);
+    p.client.mpSendEstablishConnection();
+    ASSERT_TRUE(Pump(server, {&p}, [&] { return p.seen.Find("established") != nullptr; }));
+    ASSERT_TRUE(Pump(server, {&p}, [&] { return p.client.m_ping >= 0; }));
+    // Loopback answers well within the echo's 5-second limit.
+    EXPECT_LT(p.client.m_ping, 5000);
+    p.client.mpSendDisconnect();
+    ASSERT_TRUE(Pump(server, {&p}, [&] { return p.seen.Find("disconnected") != nullptr; }));
+    EXPECT_EQ(p.client.m_ping, -1);
 }
 
 TEST(LobbyClient, ServiceAddressGivesHostAndPort)

@@ -65,6 +65,8 @@ public:
     virtual void WriteSyncState(int networkId, std::uint8_t* out) = 0;
     // False when the state is refused (it is then not applied).
     virtual bool ReadSyncState(int networkId, std::uint8_t const* in) = 0;
+    // A client: the host's record of this device's own player (the host decides his health).
+    virtual void ReadHostStateOfOwnPlayer(int, std::uint8_t const*) {}
 
     // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
     // the event has none). On the host a client's event is only passed on when the world's

@@ -1,6 +1,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -266,7 +267,7 @@ int WorldMatchWorld::SyncStateSize(int networkId) const
 {
     // A slot's size must not depend on whether this device has its character yet.
     if (networkId >= 0 && networkId < kSlots)
-        return SyncStateGameObject::kCharacterSize;
+        return Character::kSyncStateSize;
     GameObject const* o = ObjectOfId(networkId);
     return o ? SyncStateGameObject::SizeFor(*o) : 0;
 }
@@ -275,17 +276,59 @@ void WorldMatchWorld::WriteSyncState(int networkId, std::uint8_t* out)
 {
     int const size = SyncStateSize(networkId);
     std::memset(out, 0, std::size_t(size));
+    if (networkId >= 0 && networkId < kSlots) {
+        // A player: where he is and what he does from his own device, his health from the host.
+        if (Character* c = m_slots[networkId]) {
+            ClaimCharacterContext(*c);
+            Character::SyncStateGameObject state = {};
+            c->SyncStateToMP(state);
+            std::memcpy(out, state, sizeof state);
+        }
+        return;
+    }
     if (GameObject const* o = ObjectOfId(networkId))
         SyncStateGameObject::Write(*o, m_minY, m_maxY, out);
+}
+
+void WorldMatchWorld::ClaimCharacterContext(Character& c) const
+{
+    CharacterContext& context = c.Context();
+    context.inMatch = true;
+    context.isServer = m_server;
+    context.networkActive = true;
+    context.gameMode = m_gameMode;
 }
 
 bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
 {
     GameObject* o = ObjectOfId(networkId);
-    // Only replicas follow the wire: our own player is ours to move.
-    if (!o || (networkId < kSlots && networkId == m_localSlot))
+    if (!o)
         return false;
+    if (networkId >= 0 && networkId < kSlots) {
+        // Our own player is ours to move.
+        if (networkId == m_localSlot)
+            return false;
+        auto* c = static_cast<Character*>(o);
+        ClaimCharacterContext(*c);
+        Character::SyncStateGameObject state;
+        std::memcpy(state, in, sizeof state);
+        return c->SyncStateFromMP(state);
+    }
     return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
+}
+
+void WorldMatchWorld::ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in)
+{
+    Character* c = slot == m_localSlot && !m_server ? GetCharacter(slot) : nullptr;
+    if (!c)
+        return;
+    // The host's word on our player is his health and who hit him last; where he stands is ours.
+    ClaimCharacterContext(*c);
+    GameObject::vec3 const at = c->GetPosition();
+    Character::SyncStateGameObject state;
+    std::memcpy(state, in, sizeof state);
+    c->SyncStateFromMP(state);
+    c->SetPosition(at);
 }
 
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)

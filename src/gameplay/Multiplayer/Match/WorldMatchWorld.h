@@ -20,6 +20,8 @@ public:
     WorldMatchWorld(World& world, int localSlot);
 
     void SetLocalSlot(int slot) { m_localSlot = slot; }
+    // This device decides the match (its players' health travels from here).
+    void SetServer(bool server) { m_server = server; }
     // The match's game mode: spawn points serve some modes only.
     void SetGameMode(int mode) { m_gameMode = mode; }
     SpawnPointChooserMP& GetSpawnChooser() { return m_spawnChooser; }
@@ -42,6 +44,11 @@ public:
     GameObject* GetFlagBase(int team) const;
     GameObject* GetPickableBomb() const { return m_pickableBomb; }
     GameObject* GetNetworkObject(int index) const;
+    // Spawn point index as the synchronizer numbers them; null off the list.
+    GameObject* GetSpawnPointObject(int index) const
+    {
+        return index >= 0 && index < SpawnPointCount() ? m_spawnPoints[std::size_t(index)] : nullptr;
+    }
     // The health a sabotage device was spawned with (level objects keep none of their own).
     float GetSabotageDeviceHealth(int index) const
     {
@@ -67,6 +74,7 @@ public:
     int SyncStateSize(int networkId) const override;
     void WriteSyncState(int networkId, std::uint8_t* out) override;
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
+    void ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in) override;
     bool GameplayEvent(int messageId, int networkId, int arg) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
@@ -79,6 +87,9 @@ private:
     static constexpr int kSlots = 12;
     // Network id to object: players 0 to 11, then the network objects.
     GameObject* ObjectOfId(int networkId) const;
+    // The characters' context speaks for the device: a process may hold two devices (tests), so
+    // each sync-state call first says whose it is.
+    void ClaimCharacterContext(Character& c) const;
 
     World& m_world;
     int m_localSlot;
@@ -95,6 +106,7 @@ private:
     SpawnPointChooserMP m_spawnChooser;
     int m_lastSpawnPoint[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int m_gameMode = 0;
+    bool m_server = true;
     float m_minY = -1000.0f;
     float m_maxY = 1000.0f;
 };

@@ -506,8 +506,11 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
                 return;
             }
         }
-        if (id == m_localPlayer)
+        if (id == m_localPlayer) {
+            if (!IsServer())
+                m_world.ReadHostStateOfOwnPlayer(id, state.data());
             continue;
+        }
         if (isPlayer && !m_slots[id].stateReceived && IsServer())
             continue;
         m_world.ReadSyncState(id, state.data());
@@ -1103,8 +1106,10 @@ void WorldSynchronizer::Update(int dt)
                 sys::println("WorldSynchronizer: no player joined, the host quits");
         }
     }
-    // Stands in for the match timer until the HUD's own is there: only play counts down.
-    if (m_block.phase == PHASE_RUNNING && m_settings.GetTimeLimit() > 0 && m_block.timeRemaining > 0)
+    // Stands in for the match timer until the HUD's own is there: play and the lobby's wait
+    // count down.
+    if ((m_block.phase == PHASE_RUNNING || m_block.phase == PHASE_LOBBY) && m_settings.GetTimeLimit() > 0 &&
+        m_block.timeRemaining > 0)
         m_block.timeRemaining = m_block.timeRemaining > dt ? m_block.timeRemaining - dt : 0;
     m_timeMs += dt;
     if (IsHostRole() && m_block.phase == PHASE_RUNNING && CheckEndOfMatch())

@@ -179,6 +179,14 @@ public:
     int GetTimeRemaining() const { return m_settings.GetTimeLimit() > 0 ? m_block.timeRemaining : -1; }
     bool IsMatchFinished() const { return m_block.phase != PHASE_RUNNING; }
     bool IsInMatchLobby() const { return m_block.phase == PHASE_LOBBY; }
+    bool IsMatchCompleted() const { return m_block.phase == PHASE_COMPLETED || m_block.phase == PHASE_NUKED; }
+    bool IsMatchCompletedByNuke() const { return m_block.phase == PHASE_NUKED; }
+    bool WasMatchAlreadyFinishedAfterJoining() const { return m_joinedFinished; }
+    // The local player's team (-1 none or no local player).
+    int GetLocalTeam() const
+    {
+        return m_localPlayer >= 0 && m_localPlayer < kMaxPlayers ? m_block.players[m_localPlayer].GetTeamSigned() : -1;
+    }
     bool IsHostLeft() const { return m_hostLeft; }
     int GetJoinedState() const { return m_joinedState; }
     // A host without a local player that nobody joined for two minutes should quit.

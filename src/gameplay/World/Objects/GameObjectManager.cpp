@@ -254,10 +254,13 @@ GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* 
 
 GameObject* GameObjectManager::SpawnGameObject(int id, GameObject* parent)
 {
+    // Read before the object is made: what it spawns for itself (a character's weapons) may
+    // pool objects of its own meanwhile.
+    bool const pooling = m_pooling;
     GameObject* object = CreateGameObjectFromMetatype(id, parent);
     if (!object)
         return nullptr;
-    if (m_pooling)
+    if (pooling)
         object->m_status |= GameObject::POOLED;
     Add(object, true);
     OnObjectCreated(object);
@@ -266,11 +269,12 @@ GameObject* GameObjectManager::SpawnGameObject(int id, GameObject* parent)
 
 GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
 {
+    bool const outer = m_pooling;
     m_pooling = true;
     GameObject* object = SpawnGameObject(id, nullptr);
     if (object)
         object->Unspawn(false);
-    m_pooling = false;
+    m_pooling = outer;
     return object;
 }
 

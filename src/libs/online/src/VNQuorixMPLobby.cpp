@@ -2,6 +2,7 @@
 
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"
+#include "online/net/VNQuorixPing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* service
 
 VNQuorixMPLobby::~VNQuorixMPLobby()
 {
+    StopPing();
     if (m_connection)
         mpDisconnect();
     m_connection.reset();
@@ -135,8 +137,25 @@ void VNQuorixMPLobby::mpSendDisconnect()
     m_observer->OnMPDisconnectSuccess();
 }
 
+void VNQuorixMPLobby::StartPing()
+{
+    StopPing();
+    auto pinger = std::make_unique<VNQuorixPing>(m_host.c_str(), 0);
+    // Where the system gives no ICMP socket there is no round trip to show.
+    if (pinger->Start() == 0)
+        m_pinger = std::move(pinger);
+}
+
+void VNQuorixMPLobby::StopPing()
+{
+    if (m_pinger)
+        m_pinger->Stop();
+    m_pinger.reset();
+}
+
 void VNQuorixMPLobby::mpDisconnect()
 {
+    StopPing();
     m_ping = -1;
     if (m_connection)
         m_connection->disconnect();
@@ -176,7 +195,7 @@ void VNQuorixMPLobby::Update()
         m_observer->OnMPNetworkError(-2);
         return;
     }
-    m_ping = -1;
+    m_ping = m_pinger ? m_pinger->GetRoundTrip() : -1;
     if (m_awaiting &&
         static_cast<uint32_t>(online::NowMs() - m_connection->m_requestTime) > kReplyTimeoutMs) {
         m_awaiting = false;
@@ -259,6 +278,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         m_state = kEstablished;
         m_resultCode = 0;
         m_awaiting = false;
+        StartPing();
         m_observer->OnMPEstablishConnectionSuccess();
         return 1;
     case 4:

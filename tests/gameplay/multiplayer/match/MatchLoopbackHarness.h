@@ -57,10 +57,15 @@ protected:
         close(client.comms.fd);
     }
 
+    // Runs at the start of every frame (worlds whose clocks move with the frames).
+    std::function<void()> onFrame;
+
     // One frame of both devices: transport, synchronizer, world state, datagrams.
     void Frame()
     {
         clock.Advance(16);
+        if (onFrame)
+            onFrame();
         for (Side<WorldT>* s : {&host, &client}) {
             if (s->sync) {
                 s->sync->Update(16);

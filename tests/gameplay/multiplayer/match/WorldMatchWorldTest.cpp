@@ -58,12 +58,11 @@ public:
         if (w.m_slaveMetatypeMP < 0)
             return false;
         for (int slot = 0; slot < 3; ++slot) {
+            // The pool the level's descriptor makes at load. A character pools objects of its
+            // own while it is made; it keeps its own pooled mark all the same.
             GameObject* o = manager.SpawnGameObjectForPooling(w.m_slaveMetatypeMP + slot);
-            if (!o)
+            if (!o || !(o->m_status & GameObject::POOLED))
                 return false;
-            // The pool the level's descriptor makes at load; this manager's pooling call leaves
-            // the mark off.
-            o->m_status |= GameObject::POOLED;
         }
         // The generated records make characters nothing can hurt; match players can be.
         for (GameObject* o = manager.Head(); o; o = o->m_next)
@@ -76,6 +75,7 @@ public:
             if (Character* c = Character::Cast(o); c && c->IsMain())
                 w.m_player = c;
         SetLocalSlot(localSlot);
+        SetServer(localSlot == 0);
         CacheObjects();
         return w.m_player != nullptr;
     }
@@ -92,6 +92,11 @@ protected:
         ASSERT_TRUE(folder.Written());
         ASSERT_TRUE(host.world.Load(folder, 0));
         ASSERT_TRUE(client.world.Load(folder, 1));
+        // The players' states are taken once their copies have lived a second.
+        onFrame = [this] {
+            host.world.GetWorld().m_time += 16;
+            client.world.GetWorld().m_time += 16;
+        };
     }
 
     gametest::LevelFolder folder{MatchLevel()};

@@ -2,6 +2,7 @@
 
 #include "vntools/StateMachineFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -387,6 +388,9 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
     d.highDetailObjectFiles = {id(n + "_hd.obj")};
     d.checkPointObjectFiles = d.objectFiles;
     d.objectPools = {{3, kPoolMetatype}};
+    if (o.multiplayer)
+        for (int slot = 0; slot < std::min(o.pooledSlotModels, 12); ++slot)
+            d.objectPools.push_back({1, kSlaveMetatypeMP + slot});
     d.sharedObjects = {{true, o.sharedCount, 0, id(n + "_shared.lsdb")}};
     d.pooledMetatype = kPooledMetatype;
     d.multiplayer = o.multiplayer ? 1 : 0;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class VNQuorixPing;
+
 class VNQuorixMPLobby {
 public:
     enum State : uint8_t { kNoConnection = 0, kEstablished = 1, kLoggedIn = 2, kInLobby = 3, kLaunched = 5 };
@@ -107,6 +109,7 @@ public:
     bool m_awaiting = false;
     bool m_master = false;
     Pending m_pending = kNone;
+    // The round trip to the lobby host (ms) while connected; -1 unknown.
     int32_t m_ping = -1;
     int32_t m_lastKeepAlive = 0;
 
@@ -116,6 +119,9 @@ public:
 
 private:
     void Init();
+    // The ping thread runs from the server's confirmation of the connection to the disconnect.
+    void StartPing();
+    void StopPing();
     void LoadConfig();
     // False (with error 50) before login.
     bool LoggedIn();
@@ -136,5 +142,6 @@ private:
     std::string m_host;
     int m_port = 0;
     std::unique_ptr<DataPacket> m_packet;
+    std::unique_ptr<VNQuorixPing> m_pinger;
     std::unique_ptr<ConnectionLobby> m_connection;
 };

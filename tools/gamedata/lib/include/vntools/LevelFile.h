@@ -170,6 +170,8 @@ struct LevelOptions {
     // Plain objects (type 0) run the machine "<name>_plain.sm": at start they activate
     // themselves; 100 ms later they set their script value to 7.
     bool objectMachines = false;
+    // A match level's descriptor pools one player model for each of the first this many slots.
+    int pooledSlotModels = 0;
 };
 struct GeneratedLevel {
     std::vector<File> files;

@@ -1,0 +1,377 @@
+// The gameplay state's part of a match: the synchronizer made with the level, the settings
+// exchange while it loads, and after each world frame the armory's countdown, the world state
+// sent, the errors that end the match for this device, the lobby and the end of a match.
+#include "World/Gameplay.h"
+
+#include "Characters/Character.h"
+#include "Core/Sys.h"
+#include "Data/GameSettings.h"
+#include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Multiplayer/Net/Comms.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "Sound/SoundManager.h"
+#include "World/GameplayHud.h"
+
+#include <algorithm>
+
+namespace {
+
+using Screen = GameplayHud::MatchScreen;
+
+// The armory's respawn countdown: 30 s in frames of 1/30 s; 90 s in the match lobby.
+constexpr int kArmoryFrames = 900;
+constexpr int kLobbyFrames = 2700;
+constexpr int kArmoryIdleLimitMs = 15000;
+constexpr int kOnlineScoreIntervalMs = 60000;
+constexpr int kStatsDelayMs = 5000;
+constexpr int kNukeStatsDelayMs = 10000;
+constexpr int kOnlineLink = 2;
+// Error codes of the match.
+constexpr int kErrorWifiLost = -999;
+constexpr int kErrorHostLeft = -995;
+constexpr int kErrorArmoryIdle = -990;
+// Sounds of the match's end.
+constexpr int kWinEvent = 6020;
+constexpr int kLoseEvent = 5976;
+constexpr int kWinMusic = 6875;
+constexpr int kLoseMusic = 6876;
+constexpr int kEndMessage = 131139;
+constexpr int kMatchSounds[] = {81, 335, 334};
+// More failed Wi-Fi checks than this in a row: the link is lost.
+constexpr int kWifiChecks = 5;
+
+Character* LocalCharacter(World const* world)
+{
+    return world ? Character::Cast(world->m_player) : nullptr;
+}
+
+bool IsLocalPlayerDead(World const* world)
+{
+    Character const* c = LocalCharacter(world);
+    return c && (c->IsDead() || c->IsUnspawned());
+}
+
+} // namespace
+
+// ---- made with the level ----
+
+bool Gameplay::UpdateMultiplayerMatchSettings()
+{
+    return m_matchSettings.Update(m_matchLink);
+}
+
+void Gameplay::CreateWorldSynchronizer()
+{
+    DestroyWorldSynchronizer();
+    int const localSlot = m_matchLink ? m_matchLink->GetConnectionId() : 0;
+    MultiplayerMatchSettings const& settings = m_matchSettings.Settings();
+    m_matchWorld = std::make_unique<WorldMatchWorld>(*m_world, localSlot);
+    m_matchWorld->SetGameMode(settings.GetGameMode());
+    m_matchWorld->SetServer(!m_matchLink || m_matchLink->m_host);
+    m_matchWorld->CacheObjects();
+    m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
+    m_worldSynchronizer->Init(m_localPlayerInfo);
+    m_endOfMatchTimer = 0;
+    m_endOfMatchRecords = 0;
+    m_framesSinceDeath = -1;
+    m_respawnRefused = false;
+    m_onlineScoreTimer = kOnlineScoreIntervalMs;
+    if (SoundManager* sound = SoundManager::s_instance)
+        for (int id : kMatchSounds)
+            sound->LoadSound(id, false);
+}
+
+void Gameplay::DestroyWorldSynchronizer()
+{
+    m_worldSynchronizer.reset();
+    m_matchWorld.reset();
+}
+
+// ---- the frame ----
+
+void Gameplay::UpdateMultiplayer(int dt)
+{
+    if (!m_worldSynchronizer)
+        return;
+    UpdateArmoryScreen(dt);
+    m_worldSynchronizer->SendWorldState(dt);
+    if (CheckForErrorsMP(dt))
+        UpdateEndOfMatchMP(dt);
+}
+
+bool Gameplay::IsInArmoryScreen() const
+{
+    return m_worldSynchronizer && m_hud && m_hud->CurrentMatchScreen() == Screen::Armory;
+}
+
+bool Gameplay::IsInMatchLobbyScreen() const
+{
+    return m_worldSynchronizer && m_hud && m_hud->CurrentMatchScreen() == Screen::Lobby;
+}
+
+void Gameplay::ShowArmoryMP()
+{
+    if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
+        m_hud->SetInInGameMenu(true);
+        m_armoryIdleTimer = -1;
+        m_hud->ShowMatchScreen(Screen::Armory);
+    }
+    if (m_world)
+        m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+}
+
+void Gameplay::UpdateArmoryScreen(int dt)
+{
+    // The countdown runs from the local player's death.
+    if (!IsLocalPlayerDead(m_world.get())) {
+        m_framesSinceDeath = -1;
+        m_respawnRefused = false;
+        return;
+    }
+    if (m_framesSinceDeath < 0) {
+        m_framesSinceDeath = 0;
+        if (!m_worldSynchronizer->IsMatchFinished())
+            ShowArmoryMP();
+    } else {
+        m_framesSinceDeath += MatchAnnouncer::MsToFrames(dt) > 0 ? MatchAnnouncer::MsToFrames(dt) : 1;
+    }
+    if (!IsInArmoryScreen())
+        return;
+    if (m_armoryIdleTimer >= 0)
+        m_armoryIdleTimer += dt;
+    int frames = std::min(m_framesSinceDeath, kArmoryFrames);
+    if (m_respawnRefused) {
+        // A refused respawn shows the end of the countdown at once; half a minute later the
+        // match ends for this device.
+        if (m_framesSinceDeath > kArmoryFrames && m_pendingErrorCode == 0)
+            m_pendingErrorCode = -2;
+        frames = kArmoryFrames;
+    }
+    m_hud->SetArmoryCountdown(frames, (kArmoryFrames - frames) / 30);
+}
+
+int Gameplay::TimeLeftBeforeSpawn() const
+{
+    int const limit = IsInMatchLobbyScreen() ? kLobbyFrames : kArmoryFrames;
+    int const since = std::max(0, m_framesSinceDeath);
+    return limit - std::min(limit, since);
+}
+
+void Gameplay::ShowMatchLobbyMP()
+{
+    if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
+        m_hud->ShowMatchScreen(Screen::Lobby);
+        m_lobbySecondsShown = -1;
+    }
+    if (m_world)
+        m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+}
+
+void Gameplay::PushMultiplayerMatchLobby()
+{
+    if (m_hud) {
+        m_hud->UnPause(true);
+        m_hud->Pause(false, true);
+        m_hud->ClearMatchMessages();
+        m_hud->StopTimer();
+        m_hud->ShowMatchScreen(Screen::None);
+    }
+    m_armoryIdleTimer = -1;
+    m_lobbySecondsShown = -1;
+    ShowMatchLobbyMP();
+}
+
+void Gameplay::UpdateMatchLobbyTimer()
+{
+    if (!IsInMatchLobbyScreen())
+        return;
+    int const remaining = m_worldSynchronizer->GetTimeRemaining();
+    int const seconds = remaining == -1 ? -1 : remaining / 1000;
+    if (seconds != m_lobbySecondsShown) {
+        m_hud->SetMatchLobbyRemainingTime(seconds);
+        m_lobbySecondsShown = seconds;
+    }
+}
+
+bool Gameplay::CheckForErrorsMP(int dt)
+{
+    int code = 0;
+    bool error = false;
+    if (Comms* link = m_matchLink) {
+        bool const online = link->m_connectionMode == kOnlineLink;
+        if (online && link->m_connected) {
+            if (m_armoryIdleTimer > kArmoryIdleLimitMs) {
+                m_armoryIdleTimer = -1;
+                m_lobbySecondsShown = -1;
+                code = kErrorArmoryIdle;
+                error = true;
+            }
+            m_onlineScoreTimer -= dt;
+            if (m_onlineScoreTimer <= 0)
+                m_onlineScoreTimer = kOnlineScoreIntervalMs;
+        }
+        if (link->m_wifiLost > kWifiChecks) {
+            code = kErrorWifiLost;
+            error = true;
+        }
+        // A client whose host is gone (it said so, or the link dropped it).
+        if (!link->m_host && (m_worldSynchronizer->IsHostLeft() || !link->m_connectedSlot[0])) {
+            code = m_worldSynchronizer->IsHostLeft() ? kErrorHostLeft : code;
+            error = true;
+        }
+    }
+    if (m_pendingErrorCode != 0) {
+        code = m_pendingErrorCode;
+        error = true;
+    }
+    if (!error || m_errorBoxShown)
+        return !error;
+    ShowMatchError(code);
+    return false;
+}
+
+void Gameplay::ShowMatchError(int code)
+{
+    sys::println("Gameplay: the match ends for this device (error %d)", code);
+    FadeOutSounds();
+    if (m_matchLink)
+        m_worldSynchronizer->SendDisconnect(true);
+    if (m_hud) {
+        m_hud->Pause(false, true);
+        m_hud->SetErrorMessage(MatchAnnouncer::ErrorText(code), code);
+        m_hud->ShowMatchScreen(Screen::ErrorBox);
+    }
+    m_errorBoxShown = true;
+}
+
+int Gameplay::GetTimeBeforeShowingStats() const
+{
+    return m_worldSynchronizer && m_worldSynchronizer->IsMatchCompletedByNuke() ? kNukeStatsDelayMs : kStatsDelayMs;
+}
+
+void Gameplay::UpdateEndOfMatchMP(int dt)
+{
+    WorldSynchronizer& sync = *m_worldSynchronizer;
+    if (m_endOfMatchTimer == 0) {
+        if (sync.IsInMatchLobby()) {
+            if (!IsInMatchLobbyScreen()) {
+                ShowMatchLobbyMP();
+            } else if (sync.IsServer() || !m_matchLink) {
+                // On the local network the server is the match's host: it alone starts play.
+                int const remaining = sync.GetTimeRemaining();
+                if (!sync.IsHostAlone() && remaining <= 0)
+                    sync.StartMatchFromLobby();
+            }
+            UpdateMatchLobbyTimer();
+            return;
+        }
+        // Play runs: the lobby's screen goes.
+        if (IsInMatchLobbyScreen())
+            m_hud->ShowMatchScreen(Screen::None);
+        if (!sync.IsMatchFinished())
+            return;
+        Character* player = LocalCharacter(m_world.get());
+        if (player)
+            player->ExitIronSight(0);
+        int const local = sync.GetLocalPlayerId();
+        bool const won = local >= 0 && sync.IsWinner(local);
+        if (sync.IsMatchCompleted() && !sync.WasMatchAlreadyFinishedAfterJoining()) {
+            m_endOfMatchTimer = 1;
+            PlayMultiplayerEndGameSound(won);
+        } else {
+            m_endOfMatchTimer = kStatsDelayMs;
+        }
+        if (sync.IsMatchCompleted() && sync.GetTimeRemaining() > 0 &&
+            sync.GetSettings().GetGameMode() == MultiplayerMatchSettings::GAME_MODE_SABOTAGE && m_hud)
+            m_hud->StartMessagePlayer(131182, 5910);
+        // A player who never spawned in this match (still in the lobby) records nothing.
+        if (sync.IsMatchCompleted() && sync.IsStateReceived(local)) {
+            ++m_endOfMatchRecords;
+            GameSettings* settings = GameSettings::GetInstance();
+            if (PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr) {
+                int const mode = sync.GetSettings().GetGameMode();
+                if (won)
+                    profile->AddWin(mode, 1);
+                else
+                    profile->AddLose(mode, 1);
+            }
+            if (SoundManager* sound = SoundManager::s_instance)
+                sound->Play(won ? kWinMusic : kLoseMusic, false, 0);
+        }
+        if (sync.IsServer())
+            sync.SendMatchState(Comms::kAllSlots);
+        if (local >= 0)
+            sync.SendConfirmScore(local);
+        return;
+    }
+    if (m_endOfMatchTimer > 0)
+        m_endOfMatchTimer += dt;
+    if (m_endOfMatchTimer < GetTimeBeforeShowingStats())
+        return;
+    if (m_hud)
+        m_hud->SetControlForWarmUp(true);
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->StopAllAmbientSounds();
+    PushMultiplayerStatsScreen();
+    m_endOfMatchTimer = -1;
+}
+
+void Gameplay::PlayMultiplayerEndGameSound(bool won)
+{
+    if (m_world) {
+        m_world->m_musicStateLocked = true;
+        m_world->m_requestedMusicState = 1;
+    }
+    if (SoundManager* sound = SoundManager::s_instance) {
+        sound->StopCurrentCustomEvent();
+        sound->PlayCustomEvent(won ? kWinEvent : kLoseEvent, nullptr, false);
+    }
+    if (!m_hud || !m_worldSynchronizer)
+        return;
+    int const mode = m_worldSynchronizer->GetSettings().GetGameMode();
+    if (mode == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH || mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
+        return;
+    int const team = m_worldSynchronizer->GetLocalTeam();
+    m_hud->StartMessagePlayer((won && team != 0) || (!won && team != 1) ? kEndMessage + 1 : kEndMessage, -1);
+}
+
+void Gameplay::PushMultiplayerStatsScreen()
+{
+    if (m_hud) {
+        m_hud->UnPause(true);
+        m_hud->Pause(false, true);
+        m_hud->StopTimer();
+        m_hud->ShowMatchScreen(Screen::Stats);
+    }
+    m_armoryIdleTimer = -1;
+}
+
+int Gameplay::GameplayEventSoundMP(int event, bool own) const
+{
+    if (!m_worldSynchronizer)
+        return -1;
+    return MatchAnnouncer::EventSound(event, own, m_worldSynchronizer->IsHostAlone(), m_worldSynchronizer->IsMatchFinished());
+}
+
+void Gameplay::GameplayEventObjectiveMP(Character const* character, int event, bool own)
+{
+    int const text = MatchAnnouncer::EventText(event, own);
+    if (text < 0 || !m_hud)
+        return;
+    m_hud->StartGameEventMessage(character, text, GameplayEventSoundMP(event, own));
+}
+
+void Gameplay::PlayMultiplayerStartGameSound()
+{
+    if (!m_worldSynchronizer)
+        return;
+    WorldSynchronizer const& sync = *m_worldSynchronizer;
+    int const local = sync.GetLocalPlayerId();
+    int const id = MatchAnnouncer::StartSound(sync.GetSettings().GetGameMode(), sync.GetLocalTeam(), sync.IsVIP(local),
+                                              sync.IsHostAlone());
+    if (id >= 0)
+        if (SoundManager* sound = SoundManager::s_instance)
+            sound->Play(id, false, 0);
+}

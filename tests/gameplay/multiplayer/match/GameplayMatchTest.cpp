@@ -1,0 +1,282 @@
+// The gameplay state's side of a match: the settings exchange while a level loads (over two
+// transports on 127.0.0.1), and on a generated match level played on this device alone the
+// synchronizer made with the level, the armory's countdown, a refused respawn's error box and the
+// end of a match with its statistics screen.
+#include "MatchLoopbackHarness.h"
+#include "MatchTestSupport.h"
+
+#include "Characters/Character.h"
+#include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchSettingsExchange.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/Objects/GameObjectManager.h"
+#include "gameplay/world/LevelFolder.h"
+#include "support/GameplayStateHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace gd = vntools::gamedata;
+using WS = WorldSynchronizer;
+using MMS = MultiplayerMatchSettings;
+using Screen = GameplayHud::MatchScreen;
+
+namespace {
+
+// The seven maps' world ids for a test; the table is the process's, so it is put back.
+class MapTable {
+public:
+    explicit MapTable(std::array<int, MMS::kMapCount> const& ids)
+    {
+        for (int i = 0; i < MMS::kMapCount; ++i)
+            m_old[std::size_t(i)] = MMS::MapIndexToWorldId(i);
+        MMS::SetMapWorldIds(ids);
+    }
+    ~MapTable() { MMS::SetMapWorldIds(m_old); }
+
+private:
+    std::array<int, MMS::kMapCount> m_old{};
+};
+
+// Settings exchange -------------------------------------------------------------------------------
+
+class SettingsExchange : public matchtest::MatchLoopbackBase<matchtest::FakeMatchWorld> {
+protected:
+    MapTable maps{{4428, 5001, 5002, 5003, 5004, 5005, 5006}};
+    MatchSettingsExchange atHost, atClient;
+
+    // Frames of both transports with an exchange round on each side.
+    bool ExchangeUntil(std::function<bool()> const& done)
+    {
+        return RunUntil([&] {
+            atHost.Update(&host.comms);
+            atClient.Update(&client.comms);
+            return done();
+        });
+    }
+    // Every message waiting in the client's queue, in order.
+    std::vector<std::vector<std::uint8_t>> ClientQueue()
+    {
+        std::vector<std::vector<std::uint8_t>> out;
+        unsigned len = 0;
+        unsigned char slot = 0;
+        std::uint32_t const end = client.comms.QueueWriteIndex();
+        while (client.comms.QueueReadIndex() != end)
+            if (unsigned char* m = client.comms.GetCustomMessageInQueue(len, slot))
+                out.emplace_back(m, m + len);
+        return out;
+    }
+};
+
+TEST_F(SettingsExchange, TheClientAsksOnceAndTakesTheHostsSettingsWithTheMapAsItsWorld)
+{
+    atHost.Settings().SetWorldId(5003);
+    atHost.Settings().SetGameMode(MMS::GAME_MODE_CTF);
+    atHost.Settings().SetScoreLimit(7);
+    // The host has its settings at once; a device without a link has none.
+    EXPECT_TRUE(atHost.Update(&host.comms));
+    EXPECT_FALSE(MatchSettingsExchange().Update(nullptr));
+    ASSERT_TRUE(ExchangeUntil([&] { return atClient.HasSettings(); }));
+    EXPECT_EQ(atClient.Settings().GetWorldId(), 5003);
+    EXPECT_EQ(atClient.Settings().GetGameMode(), MMS::GAME_MODE_CTF);
+    EXPECT_EQ(atClient.Settings().GetScoreLimit(), 7);
+    EXPECT_EQ(atClient.MatchId(), 0);
+}
+
+TEST_F(SettingsExchange, MessagesForTheSynchronizerWaitAndTheRestIsDropped)
+{
+    // What the host sends before the client has its settings: a match state, a world state, a
+    // respawn, a stop request, then the settings.
+    std::uint8_t const state[] = {WS::MSG_SYNC_MATCH_STATE, 1, 2, 3};
+    std::uint8_t const world[] = {WS::MSG_SYNC_WORLD_STATE, 9, 9};
+    std::uint8_t const respawn[] = {WS::MSG_RESPAWN, 4};
+    std::uint8_t const stop[] = {WS::MSG_REQUEST_STOP_MATCH, 0, 0, 0, 0};
+    for (auto const& [p, n] : {std::pair{state, sizeof state}, std::pair{world, sizeof world},
+                               std::pair{respawn, sizeof respawn}, std::pair{stop, sizeof stop}})
+        host.comms.PutCustomMessageInQueue(p, unsigned(n), 0, true);
+    ASSERT_TRUE(RunUntil([&] { return client.comms.QueueWriteIndex() - client.comms.QueueReadIndex() >= 4; }));
+    atClient.Update(&client.comms);
+    EXPECT_FALSE(atClient.HasSettings());
+    auto const kept = ClientQueue();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0][0], WS::MSG_SYNC_MATCH_STATE);
+    EXPECT_EQ(kept[0].size(), sizeof state);
+    EXPECT_EQ(kept[1][0], WS::MSG_RESPAWN);
+    EXPECT_EQ(kept[2][0], WS::MSG_REQUEST_STOP_MATCH);
+}
+
+TEST_F(SettingsExchange, SettingsCutShortOrNamingNoMapAreNotTakenAndAServerTakesNone)
+{
+    std::uint8_t shortOne[] = {WS::MSG_SYNC_SETTINGS, 0, 0, 0, 0, 2};
+    std::uint8_t noMap[13] = {WS::MSG_SYNC_SETTINGS};
+    noMap[5] = 9; // map index 9: none of the seven
+    host.comms.PutCustomMessageInQueue(shortOne, sizeof shortOne, 0, true);
+    host.comms.PutCustomMessageInQueue(noMap, sizeof noMap, 0, true);
+    ASSERT_TRUE(RunUntil([&] { return client.comms.QueueWriteIndex() - client.comms.QueueReadIndex() >= 2; }));
+    EXPECT_FALSE(atClient.Update(&client.comms));
+    EXPECT_EQ(atClient.MalformedCount(), 2u);
+
+    // A client's settings never change the host's.
+    atHost.Settings().SetWorldId(4428);
+    atHost.Update(&host.comms);
+    std::uint8_t forged[13] = {WS::MSG_SYNC_SETTINGS};
+    forged[5] = 3;
+    client.comms.PutCustomMessageInQueue(forged, sizeof forged, 0, true);
+    ASSERT_TRUE(RunUntil([&] { return host.comms.QueueWriteIndex() != host.comms.QueueReadIndex(); }));
+    atHost.Update(&host.comms);
+    EXPECT_EQ(atHost.Settings().GetWorldId(), 4428);
+}
+
+// The match on a generated level --------------------------------------------------------------------
+
+gd::LevelOptions MatchLevel()
+{
+    gd::LevelOptions o;
+    o.multiplayer = true;
+    o.objectsPerFile = 22;
+    o.pooledSlotModels = 2;
+    return o;
+}
+
+class LevelMatch : public ::testing::Test {
+protected:
+    LevelMatch() { Character::RegisterObjectMaker(); }
+    ~LevelMatch() override { GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        MMS& s = gameplay.GetMatchSettings().Settings();
+        s.SetGameMode(MMS::GAME_MODE_KOTH);
+        s.SetScoreLimit(2);
+        s.SetTimeLimit(0);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        ASSERT_NE(gameplay.GetWorldSynchronizer(), nullptr);
+        gameplay.FocusGain();
+        hud = gameplay.GetHud();
+        sync = gameplay.GetWorldSynchronizer();
+        player = Character::Cast(gameplay.GetWorld()->m_player);
+        ASSERT_NE(player, nullptr);
+        // Without a time limit the lobby lets play start at once.
+        Frames(3);
+        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+        ASSERT_TRUE(sync->IsStateReceived(0));
+    }
+
+    void Frames(int n, int dt = 100)
+    {
+        for (int i = 0; i < n; ++i)
+            gameplay.Update(dt);
+    }
+
+    gametest::LevelFolder folder{MatchLevel()};
+    Gameplay gameplay{gametest::Machine(), gametest::Record()};
+    GameplayHud* hud = nullptr;
+    WS* sync = nullptr;
+    Character* player = nullptr;
+};
+
+TEST_F(LevelMatch, TheLevelsMatchHasItsSynchronizerAndTheLocalPlayerInSlotZero)
+{
+    EXPECT_TRUE(gameplay.HasWorldSynchronizer());
+    EXPECT_FALSE(sync->IsClient());
+    ASSERT_NE(gameplay.GetMatchWorld(), nullptr);
+    EXPECT_EQ(gameplay.GetMatchWorld()->GetCharacter(0), player);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_FALSE(gameplay.HasWorldSynchronizer());
+}
+
+TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
+{
+    WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+    ASSERT_GT(match.SpawnPointCount(), 0);
+    auto const onASpawnPoint = [&](GameObject::vec3 const& p) {
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    };
+    player->SetPosition({-9999.0f, 0.0f, -9999.0f});
+    ASSERT_TRUE(player->GoToSpawnPoint(false));
+    EXPECT_TRUE(onASpawnPoint(player->GetPosition()));
+    EXPECT_EQ(player->ProcessScriptInstruction(186, 0), 0);
+    ASSERT_NE(player->GetTarget(), nullptr);
+    EXPECT_TRUE(onASpawnPoint(player->GetTarget()->GetPosition()));
+}
+
+TEST_F(LevelMatch, TheArmoryCountsThirtySecondsFromTheDeathInFramesOfAThirtiethOfASecond)
+{
+    player->m_health = 0.0f;
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    EXPECT_EQ(hud->m_armorySeconds, 30);
+    EXPECT_EQ(gameplay.TimeLeftBeforeSpawn(), 900);
+    Frames(150); // 15 s
+    EXPECT_EQ(hud->m_armoryFrame, 450);
+    EXPECT_EQ(hud->m_armorySeconds, 15);
+    Frames(200);
+    EXPECT_EQ(hud->m_armoryFrame, 900);
+    EXPECT_EQ(hud->m_armorySeconds, 0);
+    EXPECT_EQ(gameplay.TimeLeftBeforeSpawn(), 0);
+    // A countdown to nothing ends no match.
+    EXPECT_FALSE(gameplay.m_errorBoxShown);
+}
+
+TEST_F(LevelMatch, ARefusedRespawnShowsZeroAtOnceAndEndsTheMatchForThisDeviceAfterThirtySeconds)
+{
+    player->m_health = 0.0f;
+    Frames(1);
+    gameplay.m_respawnRefused = true;
+    Frames(1);
+    EXPECT_EQ(hud->m_armorySeconds, 0);
+    EXPECT_FALSE(gameplay.m_errorBoxShown);
+    Frames(300);
+    EXPECT_TRUE(gameplay.m_errorBoxShown);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+    EXPECT_EQ(hud->m_errorCode, -2);
+    EXPECT_EQ(hud->m_errorText, MatchAnnouncer::ErrorText(-2));
+    // The error box is shown once; the armory never comes over it.
+    gameplay.ShowArmoryMP();
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+}
+
+TEST_F(LevelMatch, ACompletedMatchShowsItsStatisticsFiveSecondsAfterItsEnd)
+{
+    sync->IncKotHScore(0, 2);
+    ASSERT_TRUE(sync->IsMatchCompleted());
+    Frames(1);
+    EXPECT_EQ(gameplay.m_endOfMatchTimer, 1);
+    EXPECT_EQ(gameplay.m_endOfMatchRecords, 1);
+    EXPECT_TRUE(gameplay.IsWaitingToShowEndOfMatchStats());
+    Frames(49, 100); // 4.9 s
+    EXPECT_NE(hud->CurrentMatchScreen(), Screen::Stats);
+    Frames(1, 100);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Stats);
+    EXPECT_EQ(gameplay.m_endOfMatchTimer, -1);
+    EXPECT_TRUE(hud->m_warmUpControls);
+    // Once: the end is recorded a single time.
+    Frames(10);
+    EXPECT_EQ(gameplay.m_endOfMatchRecords, 1);
+}
+
+TEST_F(LevelMatch, AStoppedMatchRecordsNothingAndShowsItsStatisticsAtTheNextFrame)
+{
+    sync->RequestStopMatch();
+    Frames(1);
+    EXPECT_EQ(gameplay.m_endOfMatchTimer, 5000);
+    EXPECT_EQ(gameplay.m_endOfMatchRecords, 0);
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Stats);
+}
+
+} // namespace

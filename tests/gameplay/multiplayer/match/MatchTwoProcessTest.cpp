@@ -1,0 +1,337 @@
+// Two processes of this test program on 127.0.0.1, a host and a client, each its own game: the
+// gameplay state loads the same generated match level, the client takes the level and the rules
+// from the host's settings while it loads, the synchronizer is made with the level, and scripted
+// players shoot each other and ask to respawn until the team deathmatch reaches its score
+// limit. Each process prints what it saw at the end; the test compares both. Every wait is
+// bounded, and both processes are stopped by the test.
+#include "Characters/Character.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+#include "../UdpLoopback.h"
+#include "gameplay/world/LevelFolder.h"
+#include "support/GameplayStateHost.h"
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace gd = vntools::gamedata;
+using WS = WorldSynchronizer;
+using MMS = MultiplayerMatchSettings;
+
+namespace {
+
+constexpr char kRoleVariable[] = "VN_MATCH_PEER";
+constexpr char kPortVariable[] = "VN_MATCH_PORT";
+constexpr int kScoreLimit = 3;
+constexpr int kFrameMs = 50;
+constexpr float kShotDamage = 45.0f;
+constexpr auto kPeerLimit = std::chrono::seconds(100);
+
+gd::LevelOptions MatchLevel()
+{
+    gd::LevelOptions o;
+    o.multiplayer = true;
+    o.objectsPerFile = 22; // every object type: characters and a spawn point of each team
+    o.pooledSlotModels = 2;
+    return o;
+}
+
+bool Expired(std::chrono::steady_clock::time_point deadline)
+{
+    return std::chrono::steady_clock::now() > deadline;
+}
+
+// The generated level's records make characters nothing can hurt; match players can be hurt.
+void PrepareMatchCharacters(World& world)
+{
+    GameObjectManager& objects = *world.GetGameObjectManager();
+    for (GameObject* o = objects.Head(); o; o = o->m_next) {
+        if (Character* c = Character::Cast(o)) {
+            c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
+            c->m_characterFlags |= Character::CF_VULNERABLE;
+        }
+    }
+}
+
+// The match link of a peer: one UDP socket on 127.0.0.1. The client knows the host's port; the
+// host takes the first device that speaks to it as its one client.
+class PeerLink : public commstest::UdpComms {
+public:
+    bool known = false;
+    void Receive()
+    {
+        unsigned char buf[2048];
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t const n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0)
+                break;
+            if (!known) {
+                peer = from;
+                known = true;
+                Join();
+            }
+            if (from.sin_port == peer.sin_port)
+                OnDataRecv(buf, static_cast<unsigned>(n), 0);
+        }
+    }
+};
+
+// One device of the match: its link, its game state, its scripted player.
+class Peer {
+public:
+    explicit Peer(bool host) : m_host(host) {}
+    ~Peer()
+    {
+        if (m_link.fd >= 0)
+            close(m_link.fd);
+    }
+
+    int Run(std::uint16_t port)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + kPeerLimit;
+        Character::RegisterObjectMaker();
+        gametest::LevelFolder folder(MatchLevel());
+        if (!folder.Written())
+            return Fail("level not written");
+        MMS::SetMapWorldIds({folder.DescriptorId(), -1, -1, -1, -1, -1, -1});
+        sockaddr_in self{};
+        m_link.fd = commstest::OpenLoopbackSocket(self);
+        if (m_link.fd < 0)
+            return Fail("no socket");
+        if (m_host) {
+            m_link.m_host = true;
+            std::printf("PEER listening %u\n", unsigned(ntohs(self.sin_port)));
+            std::fflush(stdout);
+        } else {
+            m_link.peer.sin_family = AF_INET;
+            m_link.peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            m_link.peer.sin_port = htons(port);
+            m_link.known = true;
+            m_link.Join();
+            while (m_link.m_connectionId < 1) {
+                if (Expired(deadline))
+                    return Fail("never connected");
+                Pump();
+                // Asks the host for a connection id (sent once, resent until acknowledged).
+                m_link.GetConnectionId();
+            }
+        }
+
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
+        gameplay.SetMatchLink(&m_link);
+        std::snprintf(gameplay.m_localPlayerInfo.name, sizeof gameplay.m_localPlayerInfo.name, "%s", m_host ? "host" : "client");
+        MMS& settings = gameplay.GetMatchSettings().Settings();
+        if (m_host) {
+            settings.SetWorldId(folder.DescriptorId());
+            settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+            settings.SetScoreLimit(kScoreLimit);
+            settings.SetTimeLimit(10);
+            settings.SetMaxPlayers(2);
+        } else {
+            // The client learns the level and the rules from the host.
+            settings.SetWorldId(-1);
+        }
+        while (!gameplay.UpdateMultiplayerMatchSettings()) {
+            if (Expired(deadline))
+                return Fail("no settings from the host");
+            Pump();
+        }
+        gameplay.SetWorldToLoad(-1, false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; !gameplay.LoadWorld(); ++call) {
+            if (call > 400 || Expired(deadline))
+                return Fail("level load did not end");
+            Pump();
+            gameplay.UpdateMultiplayerMatchSettings();
+        }
+        if (gameplay.LoadFailed() || !gameplay.GetWorldSynchronizer())
+            return Fail(("level not loaded: " + gameplay.LoadError()).c_str());
+        World& world = *gameplay.GetWorld();
+        PrepareMatchCharacters(world);
+        gameplay.FocusGain();
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        std::printf("PEER loaded world %d as player %d\n", gameplay.WorldToLoad(), sync.GetLocalPlayerId());
+        std::fflush(stdout);
+
+        // Play: frames of 50 ms of game time, as fast as the machine goes.
+        bool statsShown = false;
+        while (!statsShown) {
+            if (Expired(deadline)) {
+                std::printf("PEER players %d phase %d refused %u malformed %u\n", sync.GetPlayerCount(),
+                            int(sync.GetMatchStateBlock().phase), sync.GetRefusedCount(), sync.GetMalformedCount());
+                return Fail("the match did not end");
+            }
+            Pump();
+            gameplay.Update(kFrameMs);
+            ScriptPlayer(gameplay);
+            GameplayHud* hud = gameplay.GetHud();
+            statsShown = hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats;
+            if (hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::ErrorBox)
+                return Fail("the error box came up");
+        }
+        Report(sync);
+        // The other device may still wait for our last messages.
+        auto const linger = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!Expired(linger))
+            Pump();
+        gameplay.QuitToMenu();
+        gameplay.FocusLost();
+        return 0;
+    }
+
+private:
+    int Fail(char const* why)
+    {
+        std::printf("PEER failed: %s\n", why);
+        std::fflush(stdout);
+        return 1;
+    }
+
+    void Pump()
+    {
+        m_link.update();
+        m_link.Receive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // The player fires at the other side's player every few frames while both live and play
+    // runs, and asks to come back when dead.
+    void ScriptPlayer(Gameplay& gameplay)
+    {
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        int const me = sync.GetLocalPlayerId();
+        int const other = me == 0 ? 1 : 0;
+        if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !sync.IsStateReceived(me))
+            return;
+        if (world.Health(me) <= 0) {
+            if (!m_respawnAsked) {
+                sync.RequestRespawn(me);
+                m_respawnAsked = true;
+            }
+            return;
+        }
+        m_respawnAsked = false;
+        if (++m_frames % 4 != 0 || !sync.IsStateReceived(other) || world.Health(other) <= 0)
+            return;
+        // The host decides: its own shots land at once, a client's go to the host.
+        if (sync.RequestHit(other, me, kShotDamage, 0) == 1) {
+            world.ApplyDamage(other, me, kShotDamage, 0);
+            if (world.Health(other) <= 0)
+                sync.CountKill(me, other, false);
+        }
+    }
+
+    void Report(WS& sync)
+    {
+        WS::MatchStateBlock const& b = sync.GetMatchStateBlock();
+        std::printf("PEER result phase=%d team0=%d team1=%d", int(b.phase), int(b.teamScore[0]), int(b.teamScore[1]));
+        for (int id = 0; id < 2; ++id)
+            std::printf(" kills%d=%d deaths%d=%d side%d=%d", id, b.players[id].GetKills(), id, b.players[id].GetDeaths(), id,
+                        b.players[id].GetTeamSigned());
+        std::printf(" winner0=%d winner1=%d\n", int(sync.IsWinner(0)), int(sync.IsWinner(1)));
+        std::fflush(stdout);
+    }
+
+    bool m_host;
+    PeerLink m_link;
+    bool m_respawnAsked = false;
+    int m_frames = 0;
+};
+
+std::string SelfPath()
+{
+    char path[4096] = {};
+    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+// The "PEER result ..." line's fields.
+std::map<std::string, int> ResultOf(std::string const& output)
+{
+    std::map<std::string, int> fields;
+    std::size_t const at = output.find("PEER result ");
+    if (at == std::string::npos)
+        return fields;
+    std::istringstream line(output.substr(at + 12, output.find('\n', at) - at - 12));
+    std::string word;
+    while (line >> word) {
+        std::size_t const eq = word.find('=');
+        if (eq != std::string::npos)
+            fields[word.substr(0, eq)] = std::atoi(word.c_str() + eq + 1);
+    }
+    return fields;
+}
+
+} // namespace
+
+// The peer itself: run only by the test below, in a process of its own.
+TEST(MatchTwoProcessPeer, Run)
+{
+    char const* role = std::getenv(kRoleVariable);
+    char const* port = std::getenv(kPortVariable);
+    if (!role || !port)
+        GTEST_SKIP() << "a peer of MatchTwoProcess, started by it";
+    Peer peer(std::strcmp(role, "host") == 0);
+    EXPECT_EQ(peer.Run(static_cast<std::uint16_t>(std::atoi(port))), 0);
+}
+
+TEST(MatchTwoProcess, AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTheScores)
+{
+    std::string const self = SelfPath();
+    ASSERT_FALSE(self.empty());
+    auto const peer = [&](char const* role, std::string const& port) {
+        vntest::ProcessOptions options;
+        options.set[kRoleVariable] = role;
+        options.set[kPortVariable] = port;
+        return std::make_unique<vntest::RunningProgram>(
+            std::vector<std::string>{self, "--gtest_filter=MatchTwoProcessPeer.Run"}, options);
+    };
+    auto host = peer("host", "0");
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
+    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
+    std::size_t const at = host->Output().find("PEER listening ") + 15;
+    std::string const port = host->Output().substr(at, host->Output().find('\n', at) - at);
+    auto client = peer("client", port);
+    ASSERT_TRUE(client->Started());
+    int const hostStatus = host->Wait(std::chrono::seconds(180));
+    int const clientStatus = client->Wait(std::chrono::seconds(30));
+    EXPECT_EQ(hostStatus, 0) << host->Output();
+    EXPECT_EQ(clientStatus, 0) << client->Output();
+
+    std::map<std::string, int> const h = ResultOf(host->Output());
+    std::map<std::string, int> const c = ResultOf(client->Output());
+    ASSERT_FALSE(h.empty()) << host->Output();
+    ASSERT_FALSE(c.empty()) << client->Output();
+    // The match was completed at the score limit, and both devices saw the same end.
+    EXPECT_EQ(h.at("phase"), WS::PHASE_COMPLETED);
+    EXPECT_EQ(std::max(h.at("team0"), h.at("team1")), kScoreLimit);
+    EXPECT_EQ(h, c);
+    // One side won: the winner's team reached the limit, and both agree who.
+    EXPECT_NE(h.at("winner0"), h.at("winner1"));
+    EXPECT_NE(h.at("team0"), h.at("team1"));
+    EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
+    ASSERT_NE(h.at("side0"), h.at("side1"));
+    int const winner = h.at("winner0") ? 0 : 1;
+    EXPECT_EQ(h.at(h.at("side" + std::to_string(winner)) == 0 ? "team0" : "team1"), kScoreLimit);
+    EXPECT_EQ(h.at("kills" + std::to_string(winner)), kScoreLimit);
+}
