@@ -161,8 +161,8 @@ public:
     bool IsHuman() const;
     bool IsAlive() const { return m_health > 0.0f; }
     bool IsDead() const { return m_health <= 0.0f; }
-    bool IsAlly() const { return IsHuman() && m_faction == 1; }
-    bool IsEnemy() const { return IsHuman() && m_faction == 2; }
+    bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
+    bool IsEnemy() const { return IsHuman() && m_faction == kBadFaction; }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
