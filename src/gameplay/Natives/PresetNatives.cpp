@@ -6,6 +6,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/ArmorySave.h"
 #include "Natives/NativeArgs.h"
+#include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
 #include "Profiles/DescriptionsMP.h"
@@ -255,13 +256,12 @@ void NativeSetOverallKillSignature(vecta::FunctionCall const& call)
     int sound = choices.GetKillSignatureSound();
     int soundId = sound >= 0 && sound < KillSignaturesMP::kSounds ? KillSignaturesMP::killSignaturesSound[sound].soundId : -1;
     int rank = NativePlayerRank();
-    int veteran = profile->GetVeteranRank();
     vecta::ASObject* o = args.NewObject();
     o->setMember("KillTitle", vecta::ASValue(FormatTableText(Text(kKillTitleText).c_str(), {name, titleText}).c_str()));
     o->setMember("BgIndex", vecta::ASValue(static_cast<double>(choices.GetKillSignatureBackground())));
     o->setMember("AvatarIndex", vecta::ASValue(static_cast<double>(choices.GetKillSignaturePicture())));
     o->setMember("XPIndex", vecta::ASValue(static_cast<double>(rank)));
-    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : rank)));
+    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(NativeRankIcon(rank, profile->GetVeteranRank()))));
     o->setMember("SoundId", vecta::ASValue(static_cast<double>(soundId)));
     args.SetObject(o);
 }

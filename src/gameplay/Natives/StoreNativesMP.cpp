@@ -131,6 +131,25 @@ std::string ItemName(int category, int i)
     }
 }
 
+// The item a store call names by its category word and index, checked against the category.
+struct StoreItem {
+    PlayerProfileBase* profile;
+    int category;
+    int index;
+};
+
+bool StoreItemNamedIn(NativeArgs const& args, StoreItem& item)
+{
+    item.profile = NativeProfile();
+    if (!args || !item.profile)
+        return false;
+    item.category = StoreCategoryOfWord(args.Text(0).c_str());
+    if (!args.InRange(1, 0, ItemCount(item.category) - 1))
+        return false;
+    item.index = args.Int(1);
+    return true;
+}
+
 } // namespace
 
 int StoreCategoryOfWord(char const* word)
@@ -145,13 +164,10 @@ int StoreCategoryOfWord(char const* word)
 void NativeConfirmPurchase(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "*n");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
+    StoreItem item;
+    if (!StoreItemNamedIn(args, item))
         return;
-    int category = StoreCategoryOfWord(args.Text(0).c_str());
-    if (!args.InRange(1, 0, ItemCount(category) - 1))
-        return;
-    int i = args.Int(1);
+    auto [profile, category, i] = item;
     NativeServices& services = GetNativeServices();
     int balance = profile->GetTotalCredits();
     int price = -1;
@@ -180,13 +196,10 @@ void NativeConfirmPurchase(vecta::FunctionCall const& call)
 void NativeBuyItem(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "*n|n");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
+    StoreItem item;
+    if (!StoreItemNamedIn(args, item))
         return;
-    int category = StoreCategoryOfWord(args.Text(0).c_str());
-    if (!args.InRange(1, 0, ItemCount(category) - 1))
-        return;
-    int i = args.Int(1);
+    auto [profile, category, i] = item;
     int extra = args.Has(2) ? args.Int(2) : 0;
     if (extra == -1)
         extra = 0;
