@@ -31,8 +31,7 @@ vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 
 void PushMenu(MenuBase&, char const* argument)
 {
-    MenuManager& mm = *MenuManager::s_instance;
-    mm.PushMenu(mm.GetMenuByName(argument, MenuManager::kAllMovies), MenuManager::kAllMovies);
+    MenuManager::s_instance->PushMenuByName(argument);
 }
 
 void PopMenu(MenuBase& menu, char const*)

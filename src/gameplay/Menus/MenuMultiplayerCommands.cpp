@@ -42,6 +42,12 @@ vecta::ASValue Variable(char const* name)
     return MenuManager::s_instance->GetGlobalVariable(name, MenuManager::kCurrentMovie);
 }
 
+PlayerProfileBase* Profile()
+{
+    GameSettings* settings = Env().GetSettings();
+    return settings ? settings->GetPlayerProfile() : nullptr;
+}
+
 int IntOf(vecta::ASValue const& v)
 {
     return vnf::SaturateCast<int>(v.toNumber());
@@ -91,8 +97,7 @@ void WifiJoin(MenuBase& menu, char const* argument)
     MultiplayerMatchSettings host;
     if (env.GetLinkDevice(0, name, host))
         env.LinkConnect(0);
-    MenuManager& mm = *MenuManager::s_instance;
-    mm.PushMenu(mm.GetMenuByName("menu_multiplayerwaiting", MenuManager::kAllMovies), MenuManager::kAllMovies);
+    MenuManager::s_instance->PushMenuByName("menu_multiplayerwaiting");
     PlayWaiting(menu, "ClientConnecting");
     MenuBase::s_subMenuState = 1;
 }
@@ -152,12 +157,10 @@ void UpdateCurrentPage(MenuBase& menu, char const* argument)
 // platform, the pressed button loses the focus.
 void PushIf(MenuBase& menu, bool available, char const* screen)
 {
-    if (available) {
-        MenuManager& mm = *MenuManager::s_instance;
-        mm.PushMenu(mm.GetMenuByName(screen, MenuManager::kAllMovies), MenuManager::kAllMovies);
-    } else {
+    if (available)
+        MenuManager::s_instance->PushMenuByName(screen);
+    else
         menu.getOwner()->resetFocus(0);
-    }
 }
 
 void Bluetooth(MenuBase& menu, char const*)
@@ -202,8 +205,7 @@ void CheckForError(MenuBase&, char const*)
 
 void RefreshIGMPlayerStats(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = Profile();
     int matchXp = 0, kills = 0, deaths = 0;
     if (profile && Env().GetMatchStats(matchXp, kills, deaths))
         menu.RefreshIGMPlayerStats(profile->GetXp(), matchXp, kills, deaths);
@@ -388,9 +390,7 @@ void MoreRooms(MenuBase& menu, char const*)
 
 void RefreshPlayerStats(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
-    if (profile)
+    if (PlayerProfileBase* profile = Profile())
         menu.RefreshPlayerStats(profile->GetXp(), profile->GetTotalKills(), profile->GetDeaths(),
                                 profile->GetTotalMatchsPlayed());
 }
@@ -478,7 +478,7 @@ void QuickMatch(MenuBase&, char const*)
     env.LobbySetRequestType(0);
     env.LobbyActivate(true);
     GameSettings* settings = env.GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = Profile();
     int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
     int const mode = settings ? settings->m_preferredGameMode : -1;
     if (settings && mode != -1)
