@@ -125,7 +125,6 @@ public:
         ACTION_RELEASE_TURRET = 29,
     };
 
-    static constexpr int kAmmoTypes = 8;
     static constexpr int kGrenadeTypes = 7;
     static constexpr int kPathTileSlots = 10;
     static constexpr int kSkills = 16;

@@ -46,6 +46,8 @@ public:
     static constexpr int kKeyPfil = MakePartKey("pfil");
     static constexpr int kKeyArmo = MakePartKey("armo");
     static constexpr int kKeyStor = MakePartKey("stor");
+    // The credits of a new profile, local or online.
+    static constexpr int kStartCredits = 5000;
     static constexpr int kKeyHhds = MakePartKey("hhds");
     static constexpr int kKeyMsts = MakePartKey("msts");
     static constexpr int kKeyPsts = MakePartKey("psts");
