@@ -125,7 +125,6 @@ public:
         ACTION_RELEASE_TURRET = 29,
     };
 
-    static constexpr int kAmmoTypes = 8;
     static constexpr int kGrenadeTypes = 7;
     static constexpr int kPathTileSlots = 10;
     static constexpr int kSkills = 16;
@@ -161,8 +160,8 @@ public:
     bool IsHuman() const;
     bool IsAlive() const { return m_health > 0.0f; }
     bool IsDead() const { return m_health <= 0.0f; }
-    bool IsAlly() const { return IsHuman() && m_faction == 1; }
-    bool IsEnemy() const { return IsHuman() && m_faction == 2; }
+    bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
+    bool IsEnemy() const { return IsHuman() && m_faction == kBadFaction; }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kQuarterTurn = kPi * 0.5f;
-constexpr int kTypeCoverZone = 5;
 
 // Ids inside the character's range that the game object answers.
 bool IsObjectCondition(int id)

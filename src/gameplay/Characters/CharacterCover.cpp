@@ -18,8 +18,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kTypeJumpDownZone = 18;
-constexpr int kNeutralFaction = 3;
 // An enemy this near the character (500 units) refuses covers that bring it nearer still.
 constexpr float kCloseEnemySQ = 250000.0f;
 constexpr float kWallCoverEnemySQ = 40000.0f;  // 200 units
@@ -106,7 +104,7 @@ namespace {
 // The enemies a cover is judged against: active, living, not neutral.
 bool CountsAgainstCover(Character const& enemy)
 {
-    return enemy.m_faction != kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
+    return enemy.m_faction != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
            enemy.m_health > 0.0f;
 }
 

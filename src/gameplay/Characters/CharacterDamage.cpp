@@ -139,7 +139,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         }
         if (IsMain()) {
             bool const quietScript = type == DAMAGE_SCRIPT && attacker &&
-                                     (attacker->m_type == 1 || attacker->m_type == 2 || attacker->m_type == 16);
+                                     attacker->IsZone();
             if (!quietScript) {
                 m_context->PlayCustomEvent(6766);
                 m_context->PlaySound(6770, false);

@@ -9,12 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int kTypeCoverZone = 5;
-
-} // namespace
-
 void Character::SA_OnFocusGain(StateAutomat::State& state)
 {
     // Per-state switches are cleared before the new state's instruction runs.

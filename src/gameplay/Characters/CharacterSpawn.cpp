@@ -155,7 +155,7 @@ GameObject* Character::SpawnOwnObject(int metatype)
 
 void Character::TakeTargetRoles()
 {
-    if (m_target && m_target->m_type == 5)
+    if (m_target && m_target->m_type == kTypeCoverZone)
         m_forcedCover = m_target;
     if (m_target && m_target->m_metatype == 1505)
         m_nearTurret = m_target;

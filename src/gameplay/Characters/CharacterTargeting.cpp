@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
 // A non-human target worth shooting only while humans of the other side stand near it.
 constexpr std::uint32_t kEscortedTarget = 1u << 20;
-constexpr int kNeutralFaction = 3;
 constexpr float kPi = 3.14159265358979f;
 
 bool Living(Character const& c)

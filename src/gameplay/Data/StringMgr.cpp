@@ -199,6 +199,13 @@ char const* StringMgr::formatTAmount(T value, int decimals, bool nbsp, bool curr
         char const text[2] = {c, '\0'};
         put(text);
     };
+    // The space between groups and before a sign; unbreakable when asked.
+    auto putSpace = [&] {
+        if (nbsp)
+            put(kNbspReversed);
+        else
+            putChar(' ');
+    };
     int const language = m_currentLanguage;
     bool const usFormat = language == LANGUAGE_EN || language == LANGUAGE_JP || language == LANGUAGE_KO ||
                           language == LANGUAGE_CN || language >= LANGUAGE_COUNT;
@@ -210,10 +217,7 @@ char const* StringMgr::formatTAmount(T value, int decimals, bool nbsp, bool curr
         case LANGUAGE_JP:
         case LANGUAGE_RU:
             putChar('$');
-            if (nbsp)
-                put(kNbspReversed);
-            else
-                putChar(' ');
+            putSpace();
             break;
         case LANGUAGE_IT: put("$ "); break;
         default: break;
@@ -254,20 +258,11 @@ char const* StringMgr::formatTAmount(T value, int decimals, bool nbsp, bool curr
                 switch (language) {
                 case LANGUAGE_DE:
                 case LANGUAGE_BR: putChar('.'); break;
-                case LANGUAGE_IT:
-                    if (nbsp)
-                        put(kNbspReversed);
-                    else
-                        putChar(' ');
-                    break;
+                case LANGUAGE_IT: putSpace(); break;
                 case LANGUAGE_FR:
                 case LANGUAGE_SP:
-                    if (large) {
-                        if (nbsp)
-                            put(kNbspReversed);
-                        else
-                            putChar(' ');
-                    }
+                    if (large)
+                        putSpace();
                     break;
                 case LANGUAGE_RU:
                     if (large)

@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr int kGoodFaction = 1;
-constexpr int kBadFaction = 2;
-constexpr int kNeutralFaction = 3;
-constexpr int kWeaponRackTypes[] = {2, 4};
+constexpr int kWeaponRackTypes[] = {GameObject::kTypeWeaponRack, GameObject::kTypeDroppedWeapon};
 
 // Any of a list of metatypes (the list outlives the condition).
 class MetatypeListCondition final : public IterationCondition {
@@ -227,11 +224,11 @@ void WorldQueries::CacheAllCharacters()
             if (condition.IsRespected(*o))
                 m_characters.push_back(o);
     };
-    add(kGoodFaction);
+    add(GameObject::kGoodFaction);
     m_neutral = m_characters.size();
-    add(kNeutralFaction);
+    add(GameObject::kNeutralFaction);
     m_bad = m_characters.size();
-    add(kBadFaction);
+    add(GameObject::kBadFaction);
 }
 
 GameObject* const* WorldQueries::GetAllCharacters(int& count) const
@@ -275,8 +272,8 @@ GameObject* const* WorldQueries::GetCharacterEnemies(GameObject* character, int&
 {
     GameObject const* who = StandIn(m_world, character);
     switch (who ? who->GetFaction() : 0) {
-    case kGoodFaction: return GetBadCharacters(count);
-    case kBadFaction: return GetGoodCharacters(count);
+    case GameObject::kGoodFaction: return GetBadCharacters(count);
+    case GameObject::kBadFaction: return GetGoodCharacters(count);
     default: count = 0; return nullptr;
     }
 }
@@ -285,9 +282,9 @@ GameObject* const* WorldQueries::GetCharacterAllies(GameObject* character, int& 
 {
     GameObject const* who = StandIn(m_world, character);
     switch (who ? who->GetFaction() : 0) {
-    case kGoodFaction: return GetGoodCharacters(count);
-    case kBadFaction: return GetBadCharacters(count);
-    case kNeutralFaction: return GetAllCharacters(count);
+    case GameObject::kGoodFaction: return GetGoodCharacters(count);
+    case GameObject::kBadFaction: return GetBadCharacters(count);
+    case GameObject::kNeutralFaction: return GetAllCharacters(count);
     default: count = 0; return nullptr;
     }
 }

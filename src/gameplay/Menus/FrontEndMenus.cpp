@@ -53,8 +53,7 @@ bool FrontEndMenus::HavePopped() const
 
 void FrontEndMenus::PushByName(char const* name)
 {
-    MenuManager& mm = *Manager();
-    mm.PushMenu(mm.GetMenuByName(name, MenuManager::kAllMovies), MenuManager::kAllMovies);
+    Manager()->PushMenuByName(name);
 }
 
 void FrontEndMenus::LoadMultiplayerSettings()

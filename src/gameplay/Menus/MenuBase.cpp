@@ -485,6 +485,7 @@ int ShowRank(StatsPanel const& panel, char const* badgeNumber, int xp, StringMgr
         panel.player->find(badgeNumber, badge).setHtml(std::to_string(n).c_str());
     badge.gotoAndStop(n - 1);
     panel.Text("rankNumber", MenuText::FormatInt(strings ? strings->GetString(327912) : "%d", n).c_str());
+    panel.Text("rankName", strings ? strings->GetString(rank.nameTextId) : "");
     return n;
 }
 
@@ -497,9 +498,8 @@ void MenuBase::RefreshPlayerStats(int xp, int kills, int deaths, int matches)
         return;
     StringMgr* strings = env->GetStrings();
     StatsPanel const panel = PanelOf(getOwner(), "menu_multiplayerlocal");
-    int const n = ShowRank(panel, "number", xp, strings);
+    ShowRank(panel, "number", xp, strings);
     panel.Number("lblXPNumber", xp);
-    panel.Text("rankName", strings ? strings->GetString(RanksMP::GetUnlockedItemsForRank(n)->nameTextId) : "");
     panel.Number("lblKillsNumber", kills);
     panel.Number("lblDeathsNumber", deaths);
     panel.Number("lblMatchesNumber", matches);
@@ -518,7 +518,6 @@ void MenuBase::RefreshIGMPlayerStats(int xp, int matchXp, int kills, int deaths)
     StringMgr* strings = env->GetStrings();
     StatsPanel const panel = PanelOf(getOwner(), "menu_IGM");
     int const n = ShowRank(panel, "lvl", xp, strings);
-    panel.Text("rankName", strings ? strings->GetString(RanksMP::GetUnlockedItemsForRank(n)->nameTextId) : "");
     panel.Number("lblcurrentXpNumber", matchXp);
     panel.Number("lbltotalXpNumber", xp);
     int const next = n < 0 ? RanksMP::xpForRank[0] : n > 89 ? RanksMP::xpForRank[89] : RanksMP::xpForRank[n];

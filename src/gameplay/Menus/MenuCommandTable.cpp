@@ -1,6 +1,13 @@
 #include "Menus/MenuCommandTable.h"
 
+#include "Menus/MenuManager.h"
+
 #include <cstring>
+
+MenuEnvironment& MenuCommandEnv()
+{
+    return MenuManager::s_instance->GetEnvironment();
+}
 
 int MenuCommandTable::IndexOf(char const* command) const
 {

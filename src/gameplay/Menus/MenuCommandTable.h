@@ -2,8 +2,19 @@
 // A list of fscommand names compared exactly, in order, each with its action. Names without
 // an action are recognised and ignored.
 class MenuBase;
+class MenuEnvironment;
 
 using MenuCommandAction = void (*)(MenuBase& menu, char const* argument);
+
+// The environment of the running menu manager, which the commands act on.
+MenuEnvironment& MenuCommandEnv();
+
+// The action of a command that only asks the environment to do one thing.
+template <void (MenuEnvironment::*Call)()>
+void MenuEnvCommand(MenuBase&, char const*)
+{
+    (MenuCommandEnv().*Call)();
+}
 
 struct MenuCommandEntry {
     char const* name;

@@ -18,11 +18,6 @@ namespace {
 
 using Action = MenuCommandAction;
 
-MenuEnvironment& Env()
-{
-    return MenuManager::s_instance->GetEnvironment();
-}
-
 vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 {
     vecta::RuzoDA::State* top = player.getCurrentState();
@@ -31,8 +26,7 @@ vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 
 void PushMenu(MenuBase&, char const* argument)
 {
-    MenuManager& mm = *MenuManager::s_instance;
-    mm.PushMenu(mm.GetMenuByName(argument, MenuManager::kAllMovies), MenuManager::kAllMovies);
+    MenuManager::s_instance->PushMenuByName(argument);
 }
 
 void PopMenu(MenuBase& menu, char const*)
@@ -62,22 +56,17 @@ void SwitchMenu(MenuBase& menu, char const* argument)
     menu.getOwner()->switchMenu(argument);
 }
 
-void CloseConnection(MenuBase&, char const*)
-{
-    Env().EndNetCommunication();
-}
-
 void ChangeLanguage(MenuBase&, char const* argument)
 {
     int const language = LanguageOf(argument);
     if (language >= 0)
-        Env().LoadLanguage(language);
-    Env().OnLanguageChanged();
+        MenuCommandEnv().LoadLanguage(language);
+    MenuCommandEnv().OnLanguageChanged();
 }
 
 void Enable3D(MenuBase&, char const* argument)
 {
-    Env().Set3DEnabled(std::strcmp(argument, "0") != 0);
+    MenuCommandEnv().Set3DEnabled(std::strcmp(argument, "0") != 0);
 }
 
 void SetFocus(MenuBase& menu, char const* argument)
@@ -86,15 +75,10 @@ void SetFocus(MenuBase& menu, char const* argument)
     player.setFocus(player.find(argument, vecta::CharacterHandle()), 0);
 }
 
-void ResetTouchScreen(MenuBase&, char const*)
-{
-    Env().ResetTouchScreen();
-}
-
 void SetDifficulty(MenuBase&, char const* argument)
 {
     int const difficulty = DifficultyOf(argument);
-    if (GameSettings* settings = Env().GetSettings(); settings && difficulty >= 0)
+    if (GameSettings* settings = MenuCommandEnv().GetSettings(); settings && difficulty >= 0)
         settings->SetDifficulty(difficulty);
 }
 
@@ -107,11 +91,11 @@ void HideBackground()
 void StartGame(MenuBase& menu, char const* argument)
 {
     menu.getOwner()->popAll();
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     if (settings && std::strcmp(argument, "Continue") == 0)
-        Env().SetWorldToLoad(settings->m_savedLevel, settings->m_savedCheckpoint, true);
+        MenuCommandEnv().SetWorldToLoad(settings->m_savedLevel, settings->m_savedCheckpoint, true);
     else if (std::strcmp(argument, "NewGame") == 0)
-        Env().SetWorldToLoad(0, 0, false);
+        MenuCommandEnv().SetWorldToLoad(0, 0, false);
     HideBackground();
 }
 
@@ -124,20 +108,20 @@ void LoadLevel(MenuBase& menu, char const* argument)
         return;
     }
     menu.getOwner()->popAll();
-    Env().SetWorldToLoad(chapter, 0, false);
+    MenuCommandEnv().SetWorldToLoad(chapter, 0, false);
     HideBackground();
 }
 
 void SetStartDisplay(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     bool const canContinue = settings && settings->m_savedLevel != -1 && settings->m_savedCheckpoint != -1;
     ClipMember::Set(menu.getCharacter(), "previousContext", vecta::ASValue(canContinue));
 }
 
 void SetLevelSelectDisplay(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     double current = 0;
     if (!settings || !ClipMember::GetNumber(menu.getCharacter(), "lastLevelUnlocked", current))
         return;
@@ -148,41 +132,16 @@ void SetLevelSelectDisplay(MenuBase& menu, char const*)
 
 void SetDifficultyDisplay(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     bool const unlocked = settings && settings->IsDifficultyLevelUnlocked(GameSettings::DIFFICULTY_INSANE);
     vecta::CharacterHandle extreme = menu.getOwner()->find("btn_extreme", menu.getCharacter());
     extreme.gotoAndPlay(unlocked ? "idle" : "disabled");
     extreme.setEnabled(unlocked);
 }
 
-void GoBackToGame(MenuBase&, char const*)
-{
-    Env().ResumeGame();
-}
-
-void SkipCutscene(MenuBase&, char const*)
-{
-    Env().SkipCutscene();
-}
-
-void StartLevel(MenuBase&, char const*)
-{
-    Env().StartLevel();
-}
-
-void RestartCheckPoint(MenuBase&, char const*)
-{
-    Env().RestartCheckPoint();
-}
-
-void RestartLevel(MenuBase&, char const*)
-{
-    Env().RestartLevel();
-}
-
 void QuitToMenu(MenuBase&, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     if (env.HasMatch()) {
         env.SendOnlineScore();
         if (env.IsOnline()) {
@@ -200,7 +159,7 @@ void QuitToMenu(MenuBase&, char const*)
 
 void GoToNextLevel(MenuBase&, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     if (!env.HasMatch())
         env.GoToNextLevel();
     else if (env.IsMatchServer())
@@ -211,15 +170,15 @@ void GoToNextLevel(MenuBase&, char const*)
 
 void GoToVNLive(MenuBase& menu, char const*)
 {
-    Env().StopAllSounds();
-    Env().OpenWebPortal();
+    MenuCommandEnv().StopAllSounds();
+    MenuCommandEnv().OpenWebPortal();
     menu.getOwner()->resetFocus(0);
 }
 
 void GoToTwitter(MenuBase& menu, char const*)
 {
     menu.getOwner()->resetFocus(0);
-    Env().OpenSocialPage();
+    MenuCommandEnv().OpenSocialPage();
 }
 
 void AndroidDbg(MenuBase&, char const* argument)
@@ -236,7 +195,7 @@ MenuCommandEntry const kCommands[] = {
     {"PopAllAbove", PopAllAbove},
     {"PopAllMenu", PopAllMenu},
     {"SwitchMenu", SwitchMenu},
-    {"closeConnection", CloseConnection},
+    {"closeConnection", MenuEnvCommand<&MenuEnvironment::EndNetCommunication>},
     {"ChangeLanguage", ChangeLanguage},
     {"Enable3D", Enable3D},
     {"SetFocus", SetFocus},
@@ -244,14 +203,14 @@ MenuCommandEntry const kCommands[] = {
     {"LoopSound", nullptr},
     {"StopSound", nullptr},
     {"StopSounds", nullptr},
-    {"ResetTouchScreen", ResetTouchScreen},
+    {"ResetTouchScreen", MenuEnvCommand<&MenuEnvironment::ResetTouchScreen>},
     {"SetGyroscopicAvailable", nullptr},
     {"InitializeGyroscope", nullptr},
     {"SetDifficulty", SetDifficulty},
     {"StartGame", StartGame},
     {"LoadLevel", LoadLevel},
-    {"SkipCutscene", SkipCutscene},
-    {"StartLevel", StartLevel},
+    {"SkipCutscene", MenuEnvCommand<&MenuEnvironment::SkipCutscene>},
+    {"StartLevel", MenuEnvCommand<&MenuEnvironment::StartLevel>},
     {"ExitGame", nullptr},
     {"SetBtnImage", nullptr},
     {"SwitchControl", nullptr},
@@ -288,9 +247,9 @@ MenuCommandEntry const kCommands[] = {
     {"AdjustSoundsVolume", nullptr},
     {"AdjustControlsSensitivity", nullptr},
     {"AdjustGyroSensitivity", nullptr},
-    {"GoBackToGame", GoBackToGame},
-    {"RestartCheckPoint", RestartCheckPoint},
-    {"RestartLevel", RestartLevel},
+    {"GoBackToGame", MenuEnvCommand<&MenuEnvironment::ResumeGame>},
+    {"RestartCheckPoint", MenuEnvCommand<&MenuEnvironment::RestartCheckPoint>},
+    {"RestartLevel", MenuEnvCommand<&MenuEnvironment::RestartLevel>},
     {"QuitToMenu", QuitToMenu},
     {"GoToNextLevel", GoToNextLevel},
     {"SetBloodButton", nullptr},

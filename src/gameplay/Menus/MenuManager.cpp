@@ -308,6 +308,11 @@ void MenuManager::ProcessLocalization()
 
 // Stacks.
 
+void MenuManager::PushMenuByName(char const* name)
+{
+    PushMenu(GetMenuByName(name, kAllMovies), kAllMovies);
+}
+
 void MenuManager::PushMenu(MenuBase* menu, int id)
 {
     if (!menu)

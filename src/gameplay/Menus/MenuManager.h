@@ -95,6 +95,8 @@ public:
 
     // Stacks.
     void PushMenu(MenuBase* menu, int id);
+    // The screen of that name, looked for in every movie, pushed on every movie's stack.
+    void PushMenuByName(char const* name);
     void PopMenu(int id);
     void PopAllMenu(int id);
     MenuBase* GetMenuStackTop(int id);

@@ -24,11 +24,6 @@ namespace {
 
 using Action = MenuCommandAction;
 
-MenuEnvironment& Env()
-{
-    return MenuManager::s_instance->GetEnvironment();
-}
-
 // The world shown when the settings name no map yet.
 constexpr int kDefaultWorld = 4388;
 
@@ -40,6 +35,12 @@ void SetVariable(char const* name, vecta::ASValue const& value)
 vecta::ASValue Variable(char const* name)
 {
     return MenuManager::s_instance->GetGlobalVariable(name, MenuManager::kCurrentMovie);
+}
+
+PlayerProfileBase* Profile()
+{
+    GameSettings* settings = MenuCommandEnv().GetSettings();
+    return settings ? settings->GetPlayerProfile() : nullptr;
 }
 
 int IntOf(vecta::ASValue const& v)
@@ -68,7 +69,7 @@ void PlayWaiting(MenuBase& menu, char const* label)
 
 void WifiHost(MenuBase&, char const*)
 {
-    Env().StartNetCommunication(true, nullptr);
+    MenuCommandEnv().StartNetCommunication(true, nullptr);
 }
 
 void WifiJoin(MenuBase& menu, char const* argument)
@@ -78,7 +79,7 @@ void WifiJoin(MenuBase& menu, char const* argument)
         vecta::logError("MPWFJoin %s names no slot\n", argument);
         return;
     }
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     GameSettings* settings = env.GetSettings();
     if (settings && settings->m_alpha01Server) {
         if (index == 0)
@@ -91,23 +92,22 @@ void WifiJoin(MenuBase& menu, char const* argument)
     MultiplayerMatchSettings host;
     if (env.GetLinkDevice(0, name, host))
         env.LinkConnect(0);
-    MenuManager& mm = *MenuManager::s_instance;
-    mm.PushMenu(mm.GetMenuByName("menu_multiplayerwaiting", MenuManager::kAllMovies), MenuManager::kAllMovies);
+    MenuManager::s_instance->PushMenuByName("menu_multiplayerwaiting");
     PlayWaiting(menu, "ClientConnecting");
     MenuBase::s_subMenuState = 1;
 }
 
 void WifiStopJoining(MenuBase&, char const*)
 {
-    Env().EndNetCommunication();
-    Env().StartNetCommunication(false, nullptr);
+    MenuCommandEnv().EndNetCommunication();
+    MenuCommandEnv().StartNetCommunication(false, nullptr);
 }
 
 void WifiClientWaiting(MenuBase& menu, char const*)
 {
     if (MenuBase::s_subMenuState == 4)
         return;
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     std::string name;
     MultiplayerMatchSettings host;
     if (env.HasLink() && env.IsLinkConnected() && env.GetLinkDevice(0, name, host))
@@ -118,7 +118,7 @@ void WifiClientWaiting(MenuBase& menu, char const*)
 
 void WifiFindServer(MenuBase& menu, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     if (!env.HasLink() || env.IsLinkConnecting() || env.IsLinkConnected())
         return;
     unsigned const now = env.NowMs();
@@ -137,13 +137,13 @@ void WifiFindServer(MenuBase& menu, char const*)
 
 void WifiUpdateRooms(MenuBase&, char const*)
 {
-    Env().LinkUpdateServerDiscoveredList();
-    Env().LinkDiscoverServers();
+    MenuCommandEnv().LinkUpdateServerDiscoveredList();
+    MenuCommandEnv().LinkDiscoverServers();
 }
 
 void UpdateCurrentPage(MenuBase& menu, char const* argument)
 {
-    if (menu.GetPageIndex() * 10 >= Env().GetLinkDeviceCount())
+    if (menu.GetPageIndex() * 10 >= MenuCommandEnv().GetLinkDeviceCount())
         menu.SetPageIndex(0);
     menu.UpdateServerList(argument, menu.GetPageIndex(), "btn_server");
 }
@@ -152,27 +152,25 @@ void UpdateCurrentPage(MenuBase& menu, char const* argument)
 // platform, the pressed button loses the focus.
 void PushIf(MenuBase& menu, bool available, char const* screen)
 {
-    if (available) {
-        MenuManager& mm = *MenuManager::s_instance;
-        mm.PushMenu(mm.GetMenuByName(screen, MenuManager::kAllMovies), MenuManager::kAllMovies);
-    } else {
+    if (available)
+        MenuManager::s_instance->PushMenuByName(screen);
+    else
         menu.getOwner()->resetFocus(0);
-    }
 }
 
 void Bluetooth(MenuBase& menu, char const*)
 {
-    PushIf(menu, Env().IsBluetoothAvailable(), "menu_multiplayerlocal");
+    PushIf(menu, MenuCommandEnv().IsBluetoothAvailable(), "menu_multiplayerlocal");
 }
 
 void LocalWifi(MenuBase& menu, char const*)
 {
-    PushIf(menu, Env().IsWifiEnabled(), "menu_multiplayerlocal");
+    PushIf(menu, MenuCommandEnv().IsWifiEnabled(), "menu_multiplayerlocal");
 }
 
 void OnlineLogin(MenuBase& menu, char const*)
 {
-    PushIf(menu, Env().IsWifiEnabled(), "menu_multiplayeronlinelogin");
+    PushIf(menu, MenuCommandEnv().IsWifiEnabled(), "menu_multiplayeronlinelogin");
 }
 
 void LobbyJoin(MenuBase& menu, char const* argument)
@@ -182,17 +180,17 @@ void LobbyJoin(MenuBase& menu, char const* argument)
         vecta::logError("MPVNLJoin %s names no slot\n", argument);
         return;
     }
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     if (settings && settings->m_alpha01Server && index == 0)
-        Env().StartNetCommunication(false, settings->m_testServerAddress.c_str());
-    Env().LobbyJoin(index);
+        MenuCommandEnv().StartNetCommunication(false, settings->m_testServerAddress.c_str());
+    MenuCommandEnv().LobbyJoin(index);
     PlayWaiting(menu, "ClientConnecting");
 }
 
 // A room creation the lobby server has not answered within 25 s fails with error -2.
 void CheckForError(MenuBase&, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     unsigned sentAt = 0;
     if (!env.IsWaitingForLobby(sentAt) || env.IsOnlineErrorShowing())
         return;
@@ -202,56 +200,25 @@ void CheckForError(MenuBase&, char const*)
 
 void RefreshIGMPlayerStats(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = Profile();
     int matchXp = 0, kills = 0, deaths = 0;
-    if (profile && Env().GetMatchStats(matchXp, kills, deaths))
+    if (profile && MenuCommandEnv().GetMatchStats(matchXp, kills, deaths))
         menu.RefreshIGMPlayerStats(profile->GetXp(), matchXp, kills, deaths);
-}
-
-void Armory(MenuBase&, char const*)
-{
-    Env().ShowArmory();
-}
-
-void EditSettings(MenuBase&, char const*)
-{
-    Env().EditMatchSettings();
-}
-
-void Suicide(MenuBase&, char const*)
-{
-    Env().CommitSuicide();
-}
-
-void StopMatch(MenuBase&, char const*)
-{
-    Env().StopMatch();
-}
-
-void RoomStart(MenuBase&, char const*)
-{
-    Env().SendLobbyStartGame();
 }
 
 void RoomName(MenuBase&, char const* argument)
 {
-    Env().SetRoomName(argument);
+    MenuCommandEnv().SetRoomName(argument);
 }
 
 void SetRoomNameField(MenuBase& menu, char const*)
 {
-    menu.SetStrVarInCurrMenu("lbl_usernamefriend", Env().GetRoomName().c_str());
-}
-
-void CancelAutoJoin(MenuBase&, char const*)
-{
-    Env().StopAutoStartGame();
+    menu.SetStrVarInCurrMenu("lbl_usernamefriend", MenuCommandEnv().GetRoomName().c_str());
 }
 
 void CancelLogin(MenuBase& menu, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     env.StopAutoStartGame();
     if (env.IsLobbyConnected()) {
         menu.DisconnectOnline();
@@ -263,7 +230,7 @@ void CancelLogin(MenuBase& menu, char const*)
 
 void RetrievePassword(MenuBase&, char const* argument)
 {
-    Env().RetrievePassword(argument);
+    MenuCommandEnv().RetrievePassword(argument);
 }
 
 // The invitation's texts come from the string tables; their "%s" take the player's name.
@@ -271,7 +238,7 @@ void SendInvite(MenuBase&, char const* argument)
 {
     if (!*argument)
         return;
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     StringMgr* strings = env.GetStrings();
     std::string const me = env.GetOnlineUserName();
     std::string const body = MenuText::FormatTexts(strings ? strings->GetString(0x50068) : "", {me, me});
@@ -281,7 +248,7 @@ void SendInvite(MenuBase&, char const* argument)
 
 void Host(MenuBase& menu, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     GameSettings* settings = env.GetSettings();
     if (env.HasOnlineError() || !settings)
         return;
@@ -300,12 +267,12 @@ void Host(MenuBase& menu, char const*)
 void BluetoothStart(MenuBase& menu, char const*)
 {
     menu.getOwner()->popAll();
-    Env().SendLinkStartMessage();
+    MenuCommandEnv().SendLinkStartMessage();
 }
 
 void LoadSettings(MenuBase&, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     if (!settings)
         return;
     MultiplayerMatchSettings const& m = settings->GetMatchSettings();
@@ -327,7 +294,7 @@ void LoadSettings(MenuBase&, char const*)
 
 void SaveSettings(MenuBase&, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
+    GameSettings* settings = MenuCommandEnv().GetSettings();
     if (!settings)
         return;
     MultiplayerMatchSettings& m = settings->GetMatchSettings();
@@ -344,22 +311,22 @@ void SaveSettings(MenuBase&, char const*)
     m.SetMaxPlayers(IntOf(Variable("_maxPlayer")));
     m.SetPrivateHost(Variable("_HostPrivate").toBool());
     settings->SaveSettings();
-    if (Env().IsOnlineMatchHost() && std::memcmp(before.Bytes(), m.Bytes(), 12) != 0) {
+    if (MenuCommandEnv().IsOnlineMatchHost() && std::memcmp(before.Bytes(), m.Bytes(), 12) != 0) {
         char text[128] = {};
         m.WriteToGameParam(text, sizeof text);
-        Env().SendLobbyGameParameter(text);
+        MenuCommandEnv().SendLobbyGameParameter(text);
     }
 }
 
 void SetMultiName(MenuBase&, char const* argument)
 {
-    if (GameSettings* settings = Env().GetSettings())
+    if (GameSettings* settings = MenuCommandEnv().GetSettings())
         settings->SetMultiplayerName(argument);
 }
 
 void SetHasBluetooth(MenuBase& menu, char const*)
 {
-    ClipMember::Set(menu.getCharacter(), "_allowBluetooth", vecta::ASValue(Env().IsBluetoothAllowed() ? "true" : "false"));
+    ClipMember::Set(menu.getCharacter(), "_allowBluetooth", vecta::ASValue(MenuCommandEnv().IsBluetoothAllowed() ? "true" : "false"));
 }
 
 void FirstPage(MenuBase& menu, char const*)
@@ -375,7 +342,7 @@ void BluetoothHost(MenuBase&, char const*)
 void Search(MenuBase& menu, char const*)
 {
     menu.SetPageIndex(0);
-    Env().StartNetCommunication(false, nullptr);
+    MenuCommandEnv().StartNetCommunication(false, nullptr);
     MenuBase::s_timer = 0;
     MenuBase::s_counter = 20;
 }
@@ -383,14 +350,12 @@ void Search(MenuBase& menu, char const*)
 void MoreRooms(MenuBase& menu, char const*)
 {
     int const page = menu.GetPageIndex();
-    menu.SetPageIndex((page + 1) * 10 <= Env().GetLinkDeviceCount() ? page + 1 : 0);
+    menu.SetPageIndex((page + 1) * 10 <= MenuCommandEnv().GetLinkDeviceCount() ? page + 1 : 0);
 }
 
 void RefreshPlayerStats(MenuBase& menu, char const*)
 {
-    GameSettings* settings = Env().GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
-    if (profile)
+    if (PlayerProfileBase* profile = Profile())
         menu.RefreshPlayerStats(profile->GetXp(), profile->GetTotalKills(), profile->GetDeaths(),
                                 profile->GetTotalMatchsPlayed());
 }
@@ -398,38 +363,38 @@ void RefreshPlayerStats(MenuBase& menu, char const*)
 template <bool Private>
 void SetPrivacy(MenuBase&, char const*)
 {
-    if (GameSettings* settings = Env().GetSettings())
+    if (GameSettings* settings = MenuCommandEnv().GetSettings())
         settings->GetMatchSettings().SetPrivateHost(Private);
 }
 
 void UserName(MenuBase&, char const* argument)
 {
-    Env().SetOnlineUserName(argument);
+    MenuCommandEnv().SetOnlineUserName(argument);
 }
 
 void Password(MenuBase&, char const* argument)
 {
-    Env().SetOnlinePassword(argument);
+    MenuCommandEnv().SetOnlinePassword(argument);
 }
 
 void AutoLogin(MenuBase&, char const* argument)
 {
-    Env().SetRememberMe(std::strcmp(argument, "true") == 0);
+    MenuCommandEnv().SetRememberMe(std::strcmp(argument, "true") == 0);
 }
 
 void SetUsernameField(MenuBase& menu, char const*)
 {
-    menu.SetStrVarInCurrMenu("lbl_VNLLoginName", Env().GetOnlineUserName().c_str());
+    menu.SetStrVarInCurrMenu("lbl_VNLLoginName", MenuCommandEnv().GetOnlineUserName().c_str());
 }
 
 void SetPasswordField(MenuBase& menu, char const*)
 {
-    menu.SetStrVarInCurrMenu("lbl_HiddenOnlinePassword", Env().GetOnlinePassword().c_str());
+    menu.SetStrVarInCurrMenu("lbl_HiddenOnlinePassword", MenuCommandEnv().GetOnlinePassword().c_str());
 }
 
 void SetAutoLogin(MenuBase& menu, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     if (!env.IsRememberMe() && !env.GetOnlinePassword().empty()) {
         env.SetOnlinePassword("");
         menu.SetStrVarInCurrMenu("lbl_HiddenOnlinePassword", "");
@@ -444,41 +409,31 @@ void Logout(MenuBase& menu, char const*)
     menu.DisconnectOnline();
 }
 
-void HideError(MenuBase&, char const*)
-{
-    Env().HideOnlineError();
-}
-
 void StartUpdatingRoomList(MenuBase&, char const* argument)
 {
     if (argument[0] == '0' || argument[0] == '1')
-        Env().LobbySetRequestType(argument[0] - '0');
-    Env().LobbyActivate(true);
+        MenuCommandEnv().LobbySetRequestType(argument[0] - '0');
+    MenuCommandEnv().LobbyActivate(true);
 }
 
 void StopUpdatingRoomList(MenuBase&, char const*)
 {
-    Env().LobbyActivate(false);
+    MenuCommandEnv().LobbyActivate(false);
 }
 
 void RefreshLobby(MenuBase& menu, char const*)
 {
-    Env().LobbyRefresh();
+    MenuCommandEnv().LobbyRefresh();
     menu.UpdateLobbyNavigationVariable();
-}
-
-void LobbyMoreRooms(MenuBase&, char const*)
-{
-    Env().LobbyGetMoreRooms();
 }
 
 void QuickMatch(MenuBase&, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     env.LobbySetRequestType(0);
     env.LobbyActivate(true);
     GameSettings* settings = env.GetSettings();
-    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    PlayerProfileBase* profile = Profile();
     int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
     int const mode = settings ? settings->m_preferredGameMode : -1;
     if (settings && mode != -1)
@@ -486,14 +441,9 @@ void QuickMatch(MenuBase&, char const*)
     env.LobbyAutoMatch(rank, mode);
 }
 
-void CancelQuickMatch(MenuBase&, char const*)
-{
-    Env().CancelAutoMatch();
-}
-
 void Login(MenuBase&, char const*)
 {
-    MenuEnvironment& env = Env();
+    MenuEnvironment& env = MenuCommandEnv();
     if (!env.IsWifiEnabled()) {
         MenuManager::s_instance->PopMenu(MenuManager::kCurrentMovie);
         return;
@@ -530,10 +480,10 @@ MenuCommandEntry const kCommands[] = {
     {"MPAddKill", nullptr},
     {"MPAddDeath", nullptr},
     {"MPAddHeadshot", nullptr},
-    {"MPOpenWeaponsSelector", Armory},
-    {"MPStopMatch", StopMatch},
+    {"MPOpenWeaponsSelector", MenuEnvCommand<&MenuEnvironment::ShowArmory>},
+    {"MPStopMatch", MenuEnvCommand<&MenuEnvironment::StopMatch>},
     {"MPSetMultiName", SetMultiName},
-    {"MPShowWeaponSelector", Armory},
+    {"MPShowWeaponSelector", MenuEnvCommand<&MenuEnvironment::ShowArmory>},
     {"MPBluetooth", Bluetooth},
     {"MPSetHasBluetooth", SetHasBluetooth},
     {"MPBTStartGame", BluetoothStart},
@@ -569,28 +519,28 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLStopJoining", nullptr},
     {"MPVNLLogin", Login},
     {"MPVNLLogout", Logout},
-    {"MPVNLHideError", HideError},
+    {"MPVNLHideError", MenuEnvCommand<&MenuEnvironment::HideOnlineError>},
     {"MPVNLCheckForError", CheckForError},
     {"MPVNLCheckLoginError", nullptr},
     {"MPVNLStartUpdatingRoomList", StartUpdatingRoomList},
     {"MPVNLStopUpdatingRoomList", StopUpdatingRoomList},
     {"MPVNLRefreshLobby", RefreshLobby},
     {"MPVNLUpdateCurrentPage", nullptr},
-    {"MPVNLGetMoreRooms", LobbyMoreRooms},
+    {"MPVNLGetMoreRooms", MenuEnvCommand<&MenuEnvironment::LobbyGetMoreRooms>},
     {"MPVNLJoin", LobbyJoin},
     {"MPVNLHost", Host},
     {"MPQuickMatch", QuickMatch},
     {"MPRefreshPlayerStats", RefreshPlayerStats},
     {"MPRefreshIGMPlayerStats", RefreshIGMPlayerStats},
-    {"MPCancelQuickMatch", CancelQuickMatch},
+    {"MPCancelQuickMatch", MenuEnvCommand<&MenuEnvironment::CancelAutoMatch>},
     {"MPVNLSetPrivateGame", SetPrivacy<true>},
     {"MPVNLSetPublicGame", SetPrivacy<false>},
-    {"MPVNLStartGame", RoomStart},
-    {"MPVNLCancelAutoJoin", CancelAutoJoin},
+    {"MPVNLStartGame", MenuEnvCommand<&MenuEnvironment::SendLobbyStartGame>},
+    {"MPVNLCancelAutoJoin", MenuEnvCommand<&MenuEnvironment::StopAutoStartGame>},
     {"MPLoadSettings", LoadSettings},
     {"MPSaveSettings", SaveSettings},
-    {"MPEditSettings", EditSettings},
-    {"MPCommitSuicide", Suicide},
+    {"MPEditSettings", MenuEnvCommand<&MenuEnvironment::EditMatchSettings>},
+    {"MPCommitSuicide", MenuEnvCommand<&MenuEnvironment::CommitSuicide>},
 };
 
 MenuCommandTable const kTable(kCommands);

@@ -14,14 +14,9 @@
 namespace MenuOptionCommands {
 namespace {
 
-MenuEnvironment& Env()
-{
-    return MenuManager::s_instance->GetEnvironment();
-}
-
 GameSettings* Settings()
 {
-    return Env().GetSettings();
+    return MenuCommandEnv().GetSettings();
 }
 
 vecta::CharacterHandle Under(MenuBase& menu, char const* path, vecta::CharacterHandle const& parent)
@@ -87,7 +82,7 @@ void Button(MenuBase& menu, char const* argument)
 
 void SetGyroscopicAvailable(MenuBase& menu, char const*)
 {
-    bool const gyro = Env().HasGyroscope();
+    bool const gyro = MenuCommandEnv().HasGyroscope();
     for (char const* name : {"isGyroAvailable", "isGyroscopeAndroid", "isGyroscopeAndroidIGM", "isGyroscopeAndroidMulti"})
         ClipMember::Set(menu.getCharacter(), name, vecta::ASValue(gyro));
 }
@@ -95,7 +90,7 @@ void SetGyroscopicAvailable(MenuBase& menu, char const*)
 void InitializeGyroscope(MenuBase&, char const* argument)
 {
     GameSettings* s = Settings();
-    if (!s || !Env().HasGyroscope())
+    if (!s || !MenuCommandEnv().HasGyroscope())
         return;
     bool const wanted = std::strcmp(argument, "0") != 0;
     if (wanted != s->m_gyroAiming)
@@ -122,25 +117,25 @@ void SwitchControl(MenuBase&, char const* argument)
 
 void CustomizeInterface(MenuBase&, char const*)
 {
-    Env().ToggleHudCustomMode();
+    MenuCommandEnv().ToggleHudCustomMode();
 }
 
 void ResetInterface(MenuBase& menu, char const*)
 {
     menu.getOwner()->resetFocus(0);
-    Env().ResetHudPositions();
+    MenuCommandEnv().ResetHudPositions();
 }
 
 void InterfaceSaved(MenuBase& menu, char const*)
 {
     menu.OnFSCommand("CustomizeInterface", nullptr);
-    Env().SaveHudPositions();
+    MenuCommandEnv().SaveHudPositions();
 }
 
 void SetGyroWidgets(MenuBase& menu)
 {
     GameSettings* s = Settings();
-    bool const gyro = Env().HasGyroscope();
+    bool const gyro = MenuCommandEnv().HasGyroscope();
     ClipMember::Set(menu.getCharacter(), "isGyroscopic", vecta::ASValue(gyro));
     ShowOnOff(menu, "OnOffGyroscopeAim", s && s->m_gyroAiming && gyro);
 }

@@ -19,12 +19,7 @@
 
 namespace {
 
-constexpr int kWeaponCategory = 0;
-constexpr int kSlotCategory = 1;
-constexpr int kGrenadeCategory = 3;
-constexpr int kPerkCategory = 4;
-constexpr int kPerkUpgradeCategory = 5;
-constexpr int kAttachmentCategory = 11;
+using enum PlayerProfileBase::StoreCategory;
 constexpr int kRankText = 131446;
 constexpr int kWeapons = 32;
 constexpr int kPerks = RanksMP::kSkillCount;
@@ -196,7 +191,7 @@ void EquipWeapon(vecta::FunctionCall const& call, bool primary)
         int weapon = args.Int(0);
         if (weapon < 0 || RanksMP::IsPrimaryWeapon(weapon) != primary)
             return;
-        if (SimpleState(profile, rank, &RanksMP::Rank::weapons, kWeaponCategory, weapon) != kOwned)
+        if (SimpleState(profile, rank, &RanksMP::Rank::weapons, kStoreWeapons, weapon) != kOwned)
             return;
         if (primary && weapon != preset.GetPrimaryWeapon()) {
             preset.SetPrimaryAttachment(0, -1);
@@ -224,8 +219,8 @@ void NativeGetArmoryItemListWeapon(vecta::FunctionCall const& call)
     ListArrays out{args.Object(0), args.Object(1), args.Object(2), args.Object(3), args.Object(6)};
     int j = 0;
     for (auto const& item : SortedWeapons(primary)) {
-        int state = SimpleState(*profile, rank, &RanksMP::Rank::weapons, kWeaponCategory, item.item);
-        PutItem(out, j++, item.item, state, kWeaponCategory, item.rank);
+        int state = SimpleState(*profile, rank, &RanksMP::Rank::weapons, kStoreWeapons, item.item);
+        PutItem(out, j++, item.item, state, kStoreWeapons, item.rank);
     }
     args.SetNumber(ShownWeapon(primary ? preset->GetPrimaryWeapon() : preset->GetSecondaryWeapon(), rank, primary));
 }
@@ -244,10 +239,10 @@ void NativeGetArmoryItemListPerk(vecta::FunctionCall const& call)
     for (auto const& item : SortedList(RanksMP::s_sortedSkills, &RanksMP::Rank::skills, kPerks)) {
         if (SkillsMP::GetCategory(item.item) != category)
             continue;
-        int state = SimpleState(*profile, rank, &RanksMP::Rank::skills, kPerkCategory, item.item);
-        if (state == kOwned && !profile->IsItemBought(kPerkUpgradeCategory, item.item, 0))
+        int state = SimpleState(*profile, rank, &RanksMP::Rank::skills, kStorePerks, item.item);
+        if (state == kOwned && !profile->IsItemBought(kStorePerksUpgrade, item.item, 0))
             state = kUpgradeForSale;
-        PutItem(out, j++, item.item, state, state == kUpgradeForSale ? kPerkUpgradeCategory : kPerkCategory, item.rank);
+        PutItem(out, j++, item.item, state, state == kUpgradeForSale ? kStorePerksUpgrade : kStorePerks, item.rank);
         if (preset->HasSkill(item.item))
             held = item.item;
     }
@@ -266,8 +261,8 @@ void NativeGetArmoryItemListGrenade(vecta::FunctionCall const& call)
     for (auto const& item : SortedList(RanksMP::s_sortedGrenades, &RanksMP::Rank::grenades, kGrenades)) {
         if (item.item == kHiddenGrenade)
             continue;
-        int state = SimpleState(*profile, rank, &RanksMP::Rank::grenades, kGrenadeCategory, item.item);
-        PutItem(out, j++, item.item, state, kGrenadeCategory, item.rank);
+        int state = SimpleState(*profile, rank, &RanksMP::Rank::grenades, kStoreGrenades, item.item);
+        PutItem(out, j++, item.item, state, kStoreGrenades, item.rank);
     }
     args.SetNumber(preset->GetGrenade());
 }
@@ -286,8 +281,8 @@ void NativeGetArmoryItemListAttachmentCurrent(vecta::FunctionCall const& call)
     for (auto const& item : SortedAttachments()) {
         if (!Fits(item.item, weapon))
             continue;
-        int state = SimpleState(*profile, rank, &RanksMP::Rank::attachments, kAttachmentCategory, item.item, weapon);
-        PutItem(out, j++, item.item, state, kAttachmentCategory, item.rank);
+        int state = SimpleState(*profile, rank, &RanksMP::Rank::attachments, kStoreAttachments, item.item, weapon);
+        PutItem(out, j++, item.item, state, kStoreAttachments, item.rank);
     }
     vecta::ASObject* o = args.NewObject();
     auto number = [](int v) { return vecta::ASValue(static_cast<double>(v)); };
@@ -341,7 +336,7 @@ void NativeGetAttachmentSlots(vecta::FunctionCall const& call)
     char const* names[3] = {"primaryAttachment0", "primaryAttachment1", "secondaryAttachment0"};
     vecta::ASObject* o = args.NewObject();
     for (int slot = 0; slot < 3; ++slot)
-        o->setMember(names[slot], vecta::ASValue(profile->IsItemBought(kSlotCategory, slot, 0) ? 0.0 : 1.0));
+        o->setMember(names[slot], vecta::ASValue(profile->IsItemBought(kStoreAttachmentSlots, slot, 0) ? 0.0 : 1.0));
     args.SetObject(o);
 }
 
@@ -359,7 +354,7 @@ void NativeGetArmoryPerkDetail(vecta::FunctionCall const& call)
     if (!args || !profile || !args.InRange(0, 0, kPerks - 1))
         return;
     int perk = args.Int(0);
-    int upgraded = profile->IsItemBought(kPerkUpgradeCategory, perk, 0) ? 1 : 0;
+    int upgraded = profile->IsItemBought(kStorePerksUpgrade, perk, 0) ? 1 : 0;
     SetDetail(args, DescriptionsMP::GetPerkName(perk), DescriptionsMP::GetPerkCategory(perk),
               DescriptionsMP::GetPerkDescription(perk, upgraded));
 }
@@ -404,7 +399,7 @@ void NativeEquipAttachment(vecta::FunctionCall const& call)
     int rank = NativePlayerRank();
     // An attachment the rank has not unlocked or not bought for this weapon is stored as none.
     auto usable = [&](int a) {
-        return a >= 0 && SimpleState(*profile, rank, &RanksMP::Rank::attachments, kAttachmentCategory, a, weapon) == kOwned
+        return a >= 0 && SimpleState(*profile, rank, &RanksMP::Rank::attachments, kStoreAttachments, a, weapon) == kOwned
                    ? a
                    : -1;
     };
@@ -421,7 +416,7 @@ void NativeEquipPerk(vecta::FunctionCall const& call)
 {
     Equip(call, 0, kPerks, [](NativeArgs const& args, PlayerProfileBase& profile, MultiplayerArmory& preset, int rank) {
         int perk = args.Int(0);
-        if (perk >= 0 && SimpleState(profile, rank, &RanksMP::Rank::skills, kPerkCategory, perk) == kOwned)
+        if (perk >= 0 && SimpleState(profile, rank, &RanksMP::Rank::skills, kStorePerks, perk) == kOwned)
             preset.SetSkill(perk);
     });
 }
@@ -430,7 +425,7 @@ void NativeEquipGrenade(vecta::FunctionCall const& call)
 {
     Equip(call, 0, kGrenades, [](NativeArgs const& args, PlayerProfileBase& profile, MultiplayerArmory& preset, int rank) {
         int grenade = args.Int(0);
-        if (grenade >= 0 && SimpleState(profile, rank, &RanksMP::Rank::grenades, kGrenadeCategory, grenade) == kOwned)
+        if (grenade >= 0 && SimpleState(profile, rank, &RanksMP::Rank::grenades, kStoreGrenades, grenade) == kOwned)
             preset.SetGrenade(grenade);
     });
 }

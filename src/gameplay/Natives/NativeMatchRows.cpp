@@ -5,7 +5,9 @@
 
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
+#include "Natives/NativeText.h"
 #include "Profiles/MatchHistoryMP.h"
+#include "Profiles/RanksMP.h"
 #include "vnf/base/ByteReader.h"
 
 namespace {
@@ -18,6 +20,11 @@ constexpr int kRows = 12;
 int NativeRankIcon(int rank, int veteran)
 {
     return veteran > 0 ? 90 + veteran : rank;
+}
+
+std::string NativeRankTitle(int rank)
+{
+    return TableText(RanksMP::GetUnlockedItemsForRank(rank)->nameTextId);
 }
 
 std::vector<std::string> NativeLoadedFriendNames()

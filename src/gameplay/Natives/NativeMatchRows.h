@@ -1,5 +1,5 @@
 #pragma once
-// What the match-lobby, score-board and history natives share: the rank icon, the names of
+// What the match-lobby, score-board, history and player natives share: the rank icon and title, the names of
 // the loaded friends (asking for the first page while none is loaded), the walk over a match
 // result's players that gives each team its own six rows, and a history match's header.
 #include <cstdint>
@@ -17,6 +17,8 @@ class ASObject;
 
 // 90 + the veteran level for a veteran, else the rank.
 int NativeRankIcon(int rank, int veteran);
+// The title of a rank (1-90; others are clamped into range) from the string tables.
+std::string NativeRankTitle(int rank);
 
 // Online with a friends component: the names of the loaded friends; while none is loaded, the
 // first page is asked for. Offline or without a component: none.

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+// The string id both stores answer a purchase with.
+inline constexpr int kPurchaseText = 131903;
+
 std::string FormatTableText(char const* format, std::initializer_list<std::string> values);
 
 // The text of a string id of the string tables; empty when there is none.

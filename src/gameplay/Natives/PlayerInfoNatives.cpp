@@ -5,6 +5,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/ArmorySave.h"
 #include "Natives/NativeArgs.h"
+#include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
 #include "Profiles/MultiplayerGameSettings.h"
@@ -31,6 +32,25 @@ bool IsOtherPlayer(std::string const& name)
     return !name.empty() && services.IsOnline() && name != services.GetOnlineUserName();
 }
 
+// The profile a card or statistics page shows: the downloaded one of the player the first
+// argument names, else the own one.
+struct ShownProfile {
+    std::string name;
+    bool other = false;
+    PlayerProfileBase* profile = nullptr;
+};
+
+ShownProfile ProfileNamedIn(NativeArgs const& args)
+{
+    ShownProfile shown;
+    if (!args)
+        return shown;
+    shown.name = args.Text(0);
+    shown.other = IsOtherPlayer(shown.name);
+    shown.profile = GetNativeServices().GetPlayerProfile(shown.other ? shown.name : std::string());
+    return shown;
+}
+
 } // namespace
 
 RankProgress GetRankProgress(int xp)
@@ -48,24 +68,21 @@ RankProgress GetRankProgress(int xp)
 void NativeFillPlayerInfo(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s|o");
-    NativeServices& services = GetNativeServices();
-    std::string name = args ? args.Text(0) : std::string();
-    bool other = IsOtherPlayer(name);
-    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    auto [name, other, profile] = ProfileNamedIn(args);
     if (!profile)
         return;
+    NativeServices& services = GetNativeServices();
     bool inGame = false;
     bool isFriend = other && services.FindFriend(name, inGame);
     RankProgress p = GetRankProgress(profile->GetXp());
-    int veteran = profile->GetVeteranRank();
     char kd[32] = {};
     profile->GetKDRatio(kd, sizeof kd);
     auto amount = [&](int v) { return vecta::ASValue(services.FormatAmount(v).c_str()); };
     auto number = [](double v) { return vecta::ASValue(v); };
     vecta::ASObject* o = args.NewObject();
-    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("RankTitle", vecta::ASValue(NativeRankTitle(p.rank).c_str()));
     o->setMember("Rank", number(p.rank));
-    o->setMember("RankIcon", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("RankIcon", number(NativeRankIcon(p.rank, profile->GetVeteranRank())));
     o->setMember("Exp", amount(profile->GetXp()));
     o->setMember("ExpPercent", number(p.progress));
     o->setMember("XpToGo", amount(p.toGo));
@@ -93,11 +110,10 @@ void NativeGetPlayerReport(vecta::FunctionCall const& call)
         return;
     NativeServices& services = GetNativeServices();
     RankProgress p = GetRankProgress(profile->GetXp());
-    int veteran = profile->GetVeteranRank();
     vecta::ASObject* o = args.NewObject();
-    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
+    o->setMember("RankTitle", vecta::ASValue(NativeRankTitle(p.rank).c_str()));
     o->setMember("Rank", vecta::ASValue(static_cast<double>(p.rank)));
-    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : p.rank)));
+    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(NativeRankIcon(p.rank, profile->GetVeteranRank()))));
     o->setMember("XpNeeded",
                  vecta::ASValue(FormatTableText(Text(kXpNeededText).c_str(), {services.FormatAmount(p.toGo)}).c_str()));
     o->setMember("XpPercent", vecta::ASValue(static_cast<double>(p.progress)));
@@ -117,14 +133,11 @@ void NativeShouldAutoLogin(vecta::FunctionCall const& call)
 void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "s");
-    NativeServices& services = GetNativeServices();
-    std::string name = args ? args.Text(0) : std::string();
-    bool other = IsOtherPlayer(name);
-    PlayerProfileBase* profile = args ? services.GetPlayerProfile(other ? name : std::string()) : nullptr;
+    auto [name, other, profile] = ProfileNamedIn(args);
     if (!profile)
         return;
+    NativeServices& services = GetNativeServices();
     RankProgress p = GetRankProgress(profile->GetXp());
-    int veteran = profile->GetVeteranRank();
     int next = p.rank < RanksMP::kRankCount ? p.rank + 1 : p.rank;
     char registered[64] = {};
     char lastOnline[64] = {};
@@ -154,11 +167,11 @@ void NativeGetPlayerStatistics(vecta::FunctionCall const& call)
     o->setMember("Deaths", amount(profile->GetDeaths()));
     o->setMember("KDRatio", vecta::ASValue(kd));
     o->setMember("WLRatio", vecta::ASValue(wl.c_str()));
-    o->setMember("RankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(p.rank)->nameTextId).c_str()));
-    o->setMember("NextRankTitle", vecta::ASValue(Text(RanksMP::GetUnlockedItemsForRank(next)->nameTextId).c_str()));
+    o->setMember("RankTitle", vecta::ASValue(NativeRankTitle(p.rank).c_str()));
+    o->setMember("NextRankTitle", vecta::ASValue(NativeRankTitle(next).c_str()));
     o->setMember("XpToNextRank", amount(p.toGo));
     o->setMember("RankNumber", number(p.rank));
-    o->setMember("RankIconIndex", number(veteran > 0 ? 90 + veteran : p.rank));
+    o->setMember("RankIconIndex", number(NativeRankIcon(p.rank, profile->GetVeteranRank())));
     o->setMember("Country", number(country < 0 ? 0 : country));
     args.SetObject(o);
 }

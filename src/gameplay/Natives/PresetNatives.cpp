@@ -6,6 +6,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/ArmorySave.h"
 #include "Natives/NativeArgs.h"
+#include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
 #include "Profiles/DescriptionsMP.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
+using enum PlayerProfileBase::StoreCategory;
+
 constexpr int kPresetNameText = 131116;
 constexpr int kKillTitleText = 131887;
-constexpr int kPresetSlotCategory = 2;
-constexpr int kPerkUpgradeCategory = 5;
-constexpr int kTitleCategory = 7;
-constexpr int kPictureCategory = 8;
-constexpr int kBackgroundCategory = 9;
-constexpr int kSoundCategory = 10;
 // What a match unlocked, kind by kind.
 constexpr int kVeteranUnlockText = 131547;
 constexpr int kWeaponUnlockText = 131549;
@@ -124,8 +121,8 @@ void NativeGetPresetList(vecta::FunctionCall const& call)
     for (int i = 0; i < MultiplayerGameSettings::kPresets; ++i) {
         std::string name = FormatTableText(format.c_str(), {std::to_string(i + 1)});
         NativeArgs::Put(args.Object(0), i, vecta::ASValue(name.c_str()));
-        NativeArgs::Put(args.Object(1), i, vecta::ASValue(profile->IsItemBought(kPresetSlotCategory, i, 0) ? 0.0 : 1.0));
-        NativeArgs::Put(args.Object(2), i, vecta::ASValue(services.IsStorePromo(kPresetSlotCategory, i)));
+        NativeArgs::Put(args.Object(1), i, vecta::ASValue(profile->IsItemBought(kStorePresetSlots, i, 0) ? 0.0 : 1.0));
+        NativeArgs::Put(args.Object(2), i, vecta::ASValue(services.IsStorePromo(kStorePresetSlots, i)));
     }
 }
 
@@ -139,7 +136,7 @@ void NativeGetPreset(vecta::FunctionCall const& call)
     if (!preset)
         return;
     auto number = [](int v) { return vecta::ASValue(static_cast<double>(v)); };
-    auto upgraded = [&](int perk) { return vecta::ASValue(perk >= 0 && profile->IsItemBought(kPerkUpgradeCategory, perk, 0)); };
+    auto upgraded = [&](int perk) { return vecta::ASValue(perk >= 0 && profile->IsItemBought(kStorePerksUpgrade, perk, 0)); };
     vecta::ASObject* o = args.NewObject();
     o->setMember("PrimaryWeapon", number(preset->GetPrimaryWeapon()));
     o->setMember("PrimaryWeaponAttach0", number(preset->GetPrimaryAttachment(0)));
@@ -160,11 +157,11 @@ void NativeGetKillSignatureStrings(vecta::FunctionCall const& call)
                   [](NativeArgs const& args, PlayerProfileBase const& profile) {
                       for (int i = 0; i < KillSignaturesMP::kStrings; ++i) {
                           auto const& e = KillSignaturesMP::killSignaturesString[i];
-                          SignatureRow row = RowOf(profile, kTitleCategory, i, e.condition, e.value, e.id == -1);
+                          SignatureRow row = RowOf(profile, kStoreSignatureStrings, i, e.condition, e.value, e.id == -1);
                           std::string text = row.state == kLocked ? row.conditionText : Text(e.id);
                           NativeArgs::Put(args.Object(0), i, vecta::ASValue(text.c_str()));
                           NativeArgs::Put(args.Object(1), i, vecta::ASValue(static_cast<double>(row.state)));
-                          NativeArgs::Put(args.Object(2), i, vecta::ASValue(GetNativeServices().IsStorePromo(kTitleCategory, i)));
+                          NativeArgs::Put(args.Object(2), i, vecta::ASValue(GetNativeServices().IsStorePromo(kStoreSignatureStrings, i)));
                       }
                   });
 }
@@ -175,11 +172,11 @@ void NativeGetKillSignatureBackgrounds(vecta::FunctionCall const& call)
                   [](NativeArgs const& args, PlayerProfileBase const& profile) {
                       for (int i = 0; i < KillSignaturesMP::kBackgrounds; ++i) {
                           auto const& e = KillSignaturesMP::killSignaturesBackground[i];
-                          SignatureRow row = RowOf(profile, kBackgroundCategory, i, e.condition, e.value, false);
+                          SignatureRow row = RowOf(profile, kStoreSignatureBackgrounds, i, e.condition, e.value, false);
                           NativeArgs::Put(args.Object(0), i, vecta::ASValue(row.conditionText.c_str()));
                           NativeArgs::Put(args.Object(1), i, vecta::ASValue(static_cast<double>(row.state)));
                           NativeArgs::Put(args.Object(2), i,
-                                          vecta::ASValue(GetNativeServices().IsStorePromo(kBackgroundCategory, i)));
+                                          vecta::ASValue(GetNativeServices().IsStorePromo(kStoreSignatureBackgrounds, i)));
                       }
                   });
 }
@@ -190,10 +187,10 @@ void NativeGetKillSignaturePicture(vecta::FunctionCall const& call)
                   [](NativeArgs const& args, PlayerProfileBase const& profile) {
                       for (int i = 0; i < KillSignaturesMP::kPictures; ++i) {
                           auto const& e = KillSignaturesMP::killSignaturesPicture[i];
-                          SignatureRow row = RowOf(profile, kPictureCategory, i, e.condition, e.value, false);
+                          SignatureRow row = RowOf(profile, kStoreSignaturePictures, i, e.condition, e.value, false);
                           NativeArgs::Put(args.Object(0), i, vecta::ASValue(static_cast<double>(row.state)));
                           NativeArgs::Put(args.Object(1), i,
-                                          vecta::ASValue(GetNativeServices().IsStorePromo(kPictureCategory, i)));
+                                          vecta::ASValue(GetNativeServices().IsStorePromo(kStoreSignaturePictures, i)));
                       }
                   });
 }
@@ -204,12 +201,12 @@ void NativeGetKillSignatureSounds(vecta::FunctionCall const& call)
                   [](NativeArgs const& args, PlayerProfileBase const& profile) {
                       for (int i = 0; i < KillSignaturesMP::kSounds; ++i) {
                           auto const& e = KillSignaturesMP::killSignaturesSound[i];
-                          SignatureRow row = RowOf(profile, kSoundCategory, i, e.condition, e.value, false);
+                          SignatureRow row = RowOf(profile, kStoreSignatureSounds, i, e.condition, e.value, false);
                           std::string name = row.state == kLocked ? row.conditionText : Text(e.textId);
                           NativeArgs::Put(args.Object(0), i, vecta::ASValue(name.c_str()));
                           NativeArgs::Put(args.Object(1), i, vecta::ASValue(static_cast<double>(row.state)));
                           NativeArgs::Put(args.Object(2), i, vecta::ASValue(static_cast<double>(e.soundId)));
-                          NativeArgs::Put(args.Object(3), i, vecta::ASValue(GetNativeServices().IsStorePromo(kSoundCategory, i)));
+                          NativeArgs::Put(args.Object(3), i, vecta::ASValue(GetNativeServices().IsStorePromo(kStoreSignatureSounds, i)));
                       }
                   });
 }
@@ -255,13 +252,12 @@ void NativeSetOverallKillSignature(vecta::FunctionCall const& call)
     int sound = choices.GetKillSignatureSound();
     int soundId = sound >= 0 && sound < KillSignaturesMP::kSounds ? KillSignaturesMP::killSignaturesSound[sound].soundId : -1;
     int rank = NativePlayerRank();
-    int veteran = profile->GetVeteranRank();
     vecta::ASObject* o = args.NewObject();
     o->setMember("KillTitle", vecta::ASValue(FormatTableText(Text(kKillTitleText).c_str(), {name, titleText}).c_str()));
     o->setMember("BgIndex", vecta::ASValue(static_cast<double>(choices.GetKillSignatureBackground())));
     o->setMember("AvatarIndex", vecta::ASValue(static_cast<double>(choices.GetKillSignaturePicture())));
     o->setMember("XPIndex", vecta::ASValue(static_cast<double>(rank)));
-    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(veteran > 0 ? 90 + veteran : rank)));
+    o->setMember("RankIcon", vecta::ASValue(static_cast<double>(NativeRankIcon(rank, profile->GetVeteranRank()))));
     o->setMember("SoundId", vecta::ASValue(static_cast<double>(soundId)));
     args.SetObject(o);
 }

@@ -84,7 +84,7 @@ std::string TokenValue(std::string const& token, PlayerProfileBase& profile, int
         case 2:
             return std::to_string(rank);
         case 3:
-            return TableText(RanksMP::GetUnlockedItemsForRank(rank)->nameTextId);
+            return NativeRankTitle(rank);
         case 4: {
             int next = rank < RanksMP::kRankCount ? RanksMP::xpForRank[rank] : RanksMP::GetVeteranXP();
             int need = next - profile.GetXp();

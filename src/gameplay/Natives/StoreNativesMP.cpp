@@ -19,23 +19,9 @@
 
 namespace {
 
-enum Category {
-    kWeapons = 0,
-    kAttachmentSlots,
-    kPresetSlots,
-    kGrenades,
-    kPerks,
-    kPerksUpgrade,
-    kKillStreaks,
-    kSignatureString,
-    kSignaturePicture,
-    kSignatureBackground,
-    kSignatureSound,
-    kAttachments,
-};
+using enum PlayerProfileBase::StoreCategory;
 
 constexpr int kKillStreakCount = 5;
-constexpr int kPurchaseText = 131903;
 
 // The movies' words; "KillsignaturePicture" is written with a lower-case s.
 char const* const kWords[] = {"Weapons",  "AttachmentSlots", "PresetSlots",         "Grenades",
@@ -49,7 +35,7 @@ int ItemCount(int category)
     int const counts[] = {32, 3, 6, RanksMP::kGrenadeTypes, RanksMP::kSkillCount, RanksMP::kSkillCount,
                           kKillStreakCount, KillSignaturesMP::kStrings, KillSignaturesMP::kPictures,
                           KillSignaturesMP::kBackgrounds, KillSignaturesMP::kSounds, AttachmentsMP::kAttachmentCount};
-    return category >= 0 && category <= kAttachments ? counts[category] : 0;
+    return category >= 0 && category <= kStoreAttachments ? counts[category] : 0;
 }
 
 std::string Text(int id)
@@ -65,7 +51,7 @@ std::string Amount(int amount)
 // A perk is bought as itself first, then as its upgrade.
 int PerkCategory(PlayerProfileBase const& profile, int perk)
 {
-    return profile.IsItemBought(kPerks, perk, 0) && !profile.IsItemBought(kPerksUpgrade, perk, 0) ? kPerksUpgrade : kPerks;
+    return profile.IsItemBought(kStorePerks, perk, 0) && !profile.IsItemBought(kStorePerksUpgrade, perk, 0) ? kStorePerksUpgrade : kStorePerks;
 }
 
 // Whether the player may buy the item at all: unlocked by rank or condition, not owned yet.
@@ -73,31 +59,31 @@ bool Purchasable(PlayerProfileBase& profile, int category, int item, int extra)
 {
     int rank = NativePlayerRank();
     switch (category) {
-    case kWeapons:
+    case kStoreWeapons:
         return UnlockedAtRank(rank, &RanksMP::Rank::weapons, item) && !profile.IsItemBought(category, item, 0);
-    case kGrenades:
+    case kStoreGrenades:
         return UnlockedAtRank(rank, &RanksMP::Rank::grenades, item) && !profile.IsItemBought(category, item, 0);
-    case kPerks:
-    case kPerksUpgrade:
+    case kStorePerks:
+    case kStorePerksUpgrade:
         return UnlockedAtRank(rank, &RanksMP::Rank::skills, item) && !profile.IsItemBought(category, item, 0);
-    case kAttachments:
+    case kStoreAttachments:
         return UnlockedAtRank(rank, &RanksMP::Rank::attachments, item) && !profile.IsItemBought(category, item, extra);
-    case kKillStreaks:
+    case kStoreKillStreaks:
         return GetNativeServices().GetHeldKillStreaks(item) < 1;
-    case kSignatureString: {
+    case kStoreSignatureStrings: {
         auto const& e = KillSignaturesMP::killSignaturesString[item];
         return e.id >= 0 && UnlockConditionsMP::IsUnlocked(e.condition, e.value, &profile) &&
                !profile.IsItemBought(category, item, 0);
     }
-    case kSignaturePicture: {
+    case kStoreSignaturePictures: {
         auto const& e = KillSignaturesMP::killSignaturesPicture[item];
         return UnlockConditionsMP::IsUnlocked(e.condition, e.value, &profile) && !profile.IsItemBought(category, item, 0);
     }
-    case kSignatureBackground: {
+    case kStoreSignatureBackgrounds: {
         auto const& e = KillSignaturesMP::killSignaturesBackground[item];
         return UnlockConditionsMP::IsUnlocked(e.condition, e.value, &profile) && !profile.IsItemBought(category, item, 0);
     }
-    case kSignatureSound: {
+    case kStoreSignatureSounds: {
         auto const& e = KillSignaturesMP::killSignaturesSound[item];
         return UnlockConditionsMP::IsUnlocked(e.condition, e.value, &profile) && !profile.IsItemBought(category, item, 0);
     }
@@ -109,57 +95,73 @@ bool Purchasable(PlayerProfileBase& profile, int category, int item, int extra)
 std::string ItemName(int category, int i)
 {
     switch (category) {
-    case kWeapons:
+    case kStoreWeapons:
         return Text(DescriptionsMP::GetWeaponName(i));
-    case kGrenades:
+    case kStoreGrenades:
         return Text(DescriptionsMP::GetGrenadeName(i));
-    case kPerks:
-    case kPerksUpgrade:
+    case kStorePerks:
+    case kStorePerksUpgrade:
         return Text(DescriptionsMP::GetPerkName(i));
-    case kAttachments:
+    case kStoreAttachments:
         return Text(DescriptionsMP::GetAttachmentName(i));
-    case kSignatureString:
+    case kStoreSignatureStrings:
         return FormatTableText(Text(131376).c_str(), {std::to_string(i + 1)});
-    case kSignaturePicture:
+    case kStoreSignaturePictures:
         return FormatTableText(Text(131379).c_str(), {std::to_string(KillSignaturesMP::killSignaturesPicture[i].id + 1)});
-    case kSignatureBackground:
+    case kStoreSignatureBackgrounds:
         return FormatTableText(Text(131377).c_str(), {std::to_string(KillSignaturesMP::killSignaturesBackground[i].id + 1)});
-    case kSignatureSound:
+    case kStoreSignatureSounds:
         return Text(KillSignaturesMP::killSignaturesSound[i].textId);
     default:
         return {};
     }
 }
 
+// The item a store call names by its category word and index, checked against the category.
+struct StoreItem {
+    PlayerProfileBase* profile;
+    int category;
+    int index;
+};
+
+bool StoreItemNamedIn(NativeArgs const& args, StoreItem& item)
+{
+    item.profile = NativeProfile();
+    if (!args || !item.profile)
+        return false;
+    item.category = StoreCategoryOfWord(args.Text(0).c_str());
+    if (!args.InRange(1, 0, ItemCount(item.category) - 1))
+        return false;
+    item.index = args.Int(1);
+    return true;
+}
+
 } // namespace
 
 int StoreCategoryOfWord(char const* word)
 {
-    for (int c = 0; c <= kAttachments; ++c) {
+    for (int c = 0; c <= kStoreAttachments; ++c) {
         if (word && std::strcmp(word, kWords[c]) == 0)
             return c;
     }
-    return kWeapons;
+    return kStoreWeapons;
 }
 
 void NativeConfirmPurchase(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "*n");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
+    StoreItem item;
+    if (!StoreItemNamedIn(args, item))
         return;
-    int category = StoreCategoryOfWord(args.Text(0).c_str());
-    if (!args.InRange(1, 0, ItemCount(category) - 1))
-        return;
-    int i = args.Int(1);
+    auto [profile, category, i] = item;
     NativeServices& services = GetNativeServices();
     int balance = profile->GetTotalCredits();
     int price = -1;
-    if (category == kPerks) {
-        bool owned = profile->IsItemBought(kPerks, i, 0);
-        bool upgraded = profile->IsItemBought(kPerksUpgrade, i, 0);
+    if (category == kStorePerks) {
+        bool owned = profile->IsItemBought(kStorePerks, i, 0);
+        bool upgraded = profile->IsItemBought(kStorePerksUpgrade, i, 0);
         if (UnlockedAtRank(NativePlayerRank(), &RanksMP::Rank::skills, i) && !(owned && upgraded))
-            price = services.GetStorePrice(owned ? kPerksUpgrade : kPerks, i);
+            price = services.GetStorePrice(owned ? kStorePerksUpgrade : kStorePerks, i);
     } else {
         price = services.GetStorePrice(category, i);
     }
@@ -180,19 +182,16 @@ void NativeConfirmPurchase(vecta::FunctionCall const& call)
 void NativeBuyItem(vecta::FunctionCall const& call)
 {
     NativeArgs args(call, "*n|n");
-    PlayerProfileBase* profile = NativeProfile();
-    if (!args || !profile)
+    StoreItem item;
+    if (!StoreItemNamedIn(args, item))
         return;
-    int category = StoreCategoryOfWord(args.Text(0).c_str());
-    if (!args.InRange(1, 0, ItemCount(category) - 1))
-        return;
-    int i = args.Int(1);
+    auto [profile, category, i] = item;
     int extra = args.Has(2) ? args.Int(2) : 0;
     if (extra == -1)
         extra = 0;
-    if (category == kAttachments && !args.InRange(2, 0, AttachmentsMP::kWeaponCount - 1))
+    if (category == kStoreAttachments && !args.InRange(2, 0, AttachmentsMP::kWeaponCount - 1))
         return;
-    if (category == kPerks)
+    if (category == kStorePerks)
         category = PerkCategory(*profile, i);
     NativeServices& services = GetNativeServices();
     // Credits are only ever taken for an item that is on sale to this player at a price the
@@ -216,15 +215,15 @@ void NativeBuyItem(vecta::FunctionCall const& call)
         profile->RemoveCredits(-price);
         return;
     }
-    if (category == kKillStreaks) {
+    if (category == kStoreKillStreaks) {
         services.AddKillStreak(i);
         profile->GetKillStreakFlags()[i] = 1;
     } else {
         profile->BuyItem(category, i, extra);
-        if (category == kPresetSlots) {
+        if (category == kStorePresetSlots) {
             // A new preset slot starts as a copy of the nearest bought one below it.
             for (int n = i - 1; n >= 0; --n) {
-                if (profile->IsItemBought(kPresetSlots, n, 0)) {
+                if (profile->IsItemBought(kStorePresetSlots, n, 0)) {
                     profile->GetMultiplayerGameSettings().DuplicateArmoryPreset(n, i);
                     break;
                 }
@@ -246,11 +245,11 @@ void NativeGetKillStreakPrices(vecta::FunctionCall const& call)
         return;
     bool matchAllows = settings->GetMatchSettings().GetMilitarySupport() && services.CanBuyKillStreaks();
     for (int i = 0; i < kKillStreakCount; ++i) {
-        int price = services.GetStorePrice(kKillStreaks, i);
+        int price = services.GetStorePrice(kStoreKillStreaks, i);
         bool canBuy = price >= 0 && profile->GetTotalCredits() >= price && services.GetHeldKillStreaks(i) < 1 && matchAllows;
         NativeArgs::Put(args.Object(0), i, vecta::ASValue(price < 0 ? std::string("-").c_str() : Amount(price).c_str()));
         NativeArgs::Put(args.Object(1), i, vecta::ASValue(canBuy));
-        NativeArgs::Put(args.Object(2), i, vecta::ASValue(services.IsStorePromo(kKillStreaks, i)));
+        NativeArgs::Put(args.Object(2), i, vecta::ASValue(services.IsStorePromo(kStoreKillStreaks, i)));
     }
 }
 

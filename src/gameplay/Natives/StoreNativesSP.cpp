@@ -3,15 +3,14 @@
 #include "Data/GameSettings.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
+#include "Natives/NativeText.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "vecta/script/ASObject.h"
 
 namespace {
 
-constexpr int kSinglePlayerCategory = 12;
 constexpr int kConsumables = 6;
 constexpr int kUpgrades = 6;
-constexpr int kPurchaseText = 131903;
 constexpr int kConsumableTrackingId = 11265;
 constexpr int kUpgradeTrackingId = 11271;
 // The weapon whose extended magazine each upgrade is.
@@ -24,7 +23,7 @@ struct Offer {
 
 Offer OfferOf(NativeServices& services, PlayerProfileLocal const& profile, int item)
 {
-    int price = services.GetStorePrice(kSinglePlayerCategory, item);
+    int price = services.GetStorePrice(PlayerProfileBase::kStoreSinglePlayer, item);
     return {price, price >= 0 && profile.GetTotalCredits() >= price};
 }
 
@@ -83,7 +82,7 @@ void NativeGetItemsSP(vecta::FunctionCall const& call)
         NativeArgs::Put(args.Object(0), i, PriceText(services, offer.price));
         NativeArgs::Put(args.Object(1), i, vecta::ASValue(canBuy && offer.affordable));
         NativeArgs::Put(args.Object(2), i, vecta::ASValue(static_cast<double>(count)));
-        NativeArgs::Put(args.Object(3), i, vecta::ASValue(services.IsStorePromo(kSinglePlayerCategory, i)));
+        NativeArgs::Put(args.Object(3), i, vecta::ASValue(services.IsStorePromo(PlayerProfileBase::kStoreSinglePlayer, i)));
     }
 }
 
@@ -101,7 +100,7 @@ void NativeGetUpgradesSP(vecta::FunctionCall const& call)
         NativeArgs::Put(args.Object(0), k, PriceText(services, offer.price));
         NativeArgs::Put(args.Object(1), k, vecta::ASValue(offer.affordable));
         NativeArgs::Put(args.Object(2), k, vecta::ASValue(profile->HasExtendedMag(kUpgradeWeapons[k])));
-        NativeArgs::Put(args.Object(3), k, vecta::ASValue(services.IsStorePromo(kSinglePlayerCategory, item)));
+        NativeArgs::Put(args.Object(3), k, vecta::ASValue(services.IsStorePromo(PlayerProfileBase::kStoreSinglePlayer, item)));
     }
 }
 

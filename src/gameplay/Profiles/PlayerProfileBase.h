@@ -21,6 +21,22 @@ constexpr int MakePartKey(char const (&letters)[5])
 
 class PlayerProfileBase {
 public:
+    // The store's item categories: the keys of the bought items and of the store's prices.
+    enum StoreCategory : int {
+        kStoreWeapons = 0,
+        kStoreAttachmentSlots,
+        kStorePresetSlots,
+        kStoreGrenades,
+        kStorePerks,
+        kStorePerksUpgrade,
+        kStoreKillStreaks,
+        kStoreSignatureStrings,
+        kStoreSignaturePictures,
+        kStoreSignatureBackgrounds,
+        kStoreSignatureSounds,
+        kStoreAttachments,
+        kStoreSinglePlayer,
+    };
     static constexpr int kKeyHdt1 = MakePartKey("hdt1");
     static constexpr int kKeyHdt2 = MakePartKey("hdt2");
     static constexpr int kKeyPst2 = MakePartKey("pst2");
@@ -30,6 +46,8 @@ public:
     static constexpr int kKeyPfil = MakePartKey("pfil");
     static constexpr int kKeyArmo = MakePartKey("armo");
     static constexpr int kKeyStor = MakePartKey("stor");
+    // The credits of a new profile, local or online.
+    static constexpr int kStartCredits = 5000;
     static constexpr int kKeyHhds = MakePartKey("hhds");
     static constexpr int kKeyMsts = MakePartKey("msts");
     static constexpr int kKeyPsts = MakePartKey("psts");

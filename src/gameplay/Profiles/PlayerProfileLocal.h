@@ -15,7 +15,6 @@ public:
     static constexpr int kMaxPowerAmmo = 120;
     static constexpr int kMaxExtraGrenades = 9;
     static constexpr int kNameBytes = 16;
-    static constexpr int kStartCredits = 5000;
     static constexpr int kArmorDelayMs = 60000;
 
     PlayerProfileLocal();

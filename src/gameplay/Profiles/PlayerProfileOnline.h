@@ -10,8 +10,6 @@ class PlayerProfileLocal;
 
 class PlayerProfileOnline : public PlayerProfileBase {
 public:
-    static constexpr int kStartCredits = 5000;
-
     // local receives the confirmed values; null when there is none to keep up to date.
     explicit PlayerProfileOnline(PlayerProfileLocal* local);
     ~PlayerProfileOnline() override;

@@ -182,7 +182,7 @@ void Grenade::Update(int dt)
         return;
     vec3 const ray = step + step * (m_radius / length);
     bool const hitsCharacters = m_metatype == kStickyMetatype || m_metatype == kImpactMetatype || m_isSticky;
-    IterationConditionFlag condition(hitsCharacters ? kRayTarget | kGrenadeTarget : kGrenadeTarget);
+    IterationConditionFlag condition(hitsCharacters ? RAY_TARGET | kGrenadeTarget : kGrenadeTarget);
     CollisionResult hit;
     {
         ProjectileRayExclusion const passThrower(hitsCharacters && !m_bounced ? ProjectileRayBody(m_thrower) : nullptr);
@@ -300,7 +300,7 @@ void Grenade::MakeDetectableSound()
 
 GameObject* Grenade::TrySpawnMark(int metatype)
 {
-    IterationConditionFlag condition(kRayTarget);
+    IterationConditionFlag condition(RAY_TARGET);
     CollisionResult const hit = CastRay(m_position, vec3(0.0f, -kMarkRayLength, 0.0f), &condition);
     if (hit.m_distance <= 0.0f || hit.m_type == CollisionResult::k_object || !CanSpawnOnFloor(hit))
         return nullptr;

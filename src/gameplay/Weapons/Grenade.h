@@ -30,8 +30,7 @@ public:
     static constexpr int kLimbMetatype = 119;      // a cut limb's carrier: silent
     static constexpr int kCharacterDamage = 10;
     static constexpr int kElevators = 3;
-    // Object flag bits the flight's rays test.
-    static constexpr std::uint32_t kRayTarget = 1u << 17;
+    // Object flag bit the flight's rays test besides RAY_TARGET.
     static constexpr std::uint32_t kGrenadeTarget = 1u << 30;
 
     Grenade(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);

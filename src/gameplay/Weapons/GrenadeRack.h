@@ -9,7 +9,6 @@ class Character;
 
 class GrenadeRack : public GameObject {
 public:
-    static constexpr int kTypeGrenadeRack = 3;
     static constexpr int kFragPileMetatype = 197;   // a pile of type 0 grenades
     static constexpr int kPileMetatype = 194;       // a pile of any other type
 

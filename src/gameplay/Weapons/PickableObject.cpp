@@ -11,9 +11,6 @@
 
 namespace {
 
-// Owners told when their pick-up is taken: grenade racks and dropped weapons.
-constexpr int kTypeGrenadeRack = 3;
-constexpr int kTypeDroppedWeapon = 4;
 constexpr int kTakenBit = 2;
 
 } // namespace
@@ -113,6 +110,7 @@ void PickableObject::OnObjectEnter(GameObject* object)
 {
     TriggerZone::OnObjectEnter(object);
     Give(object);
+    // Grenade racks and dropped weapons hear when their pick-up is taken.
     if (m_owner && (m_owner->m_type == kTypeGrenadeRack || m_owner->m_type == kTypeDroppedWeapon))
         m_owner->Trigger(object, kTakenBit, this);
 }

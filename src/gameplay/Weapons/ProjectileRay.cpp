@@ -5,16 +5,16 @@
 #include "World/World.h"
 
 ProjectileRayExclusion::ProjectileRayExclusion(GameObject* object)
-    : m_object(object && (object->m_flags & kRayTarget) ? object : nullptr)
+    : m_object(object && (object->m_flags & GameObject::RAY_TARGET) ? object : nullptr)
 {
     if (m_object)
-        m_object->m_flags &= ~kRayTarget;
+        m_object->m_flags &= ~GameObject::RAY_TARGET;
 }
 
 ProjectileRayExclusion::~ProjectileRayExclusion()
 {
     if (m_object)
-        m_object->m_flags |= kRayTarget;
+        m_object->m_flags |= GameObject::RAY_TARGET;
 }
 
 GameObject* ProjectileRayBody(GameObject* thrower)

@@ -8,10 +8,9 @@
 class Character;
 class GameObject;
 
-// Clears an object's ray bit 17 while the guard lives, so a ray passes through it.
+// Clears an object's RAY_TARGET flag while the guard lives, so a ray passes through it.
 class ProjectileRayExclusion {
 public:
-    static constexpr std::uint32_t kRayTarget = 1u << 17;
     explicit ProjectileRayExclusion(GameObject* object);
     ~ProjectileRayExclusion();
     ProjectileRayExclusion(ProjectileRayExclusion const&) = delete;

@@ -119,7 +119,7 @@ void Rocket::Update(int dt)
     if (grace)
         return;
 
-    IterationConditionFlag condition(kRayTarget);
+    IterationConditionFlag condition(RAY_TARGET);
     CollisionResult hit;
     {
         ProjectileRayExclusion const self(this);

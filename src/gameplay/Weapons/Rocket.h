@@ -15,7 +15,6 @@ public:
     static constexpr float kGraceDistance = 50.0f;
     static constexpr float kTargetReachedSQ = 5625.0f;  // 75 units
     static constexpr float kFullHoming = 1000.0f;
-    static constexpr std::uint32_t kRayTarget = 1u << 17;
 
     Rocket(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
     // The world's object loader makes rockets of type 14 records.

@@ -11,7 +11,6 @@ class Weapon;
 
 class WeaponRack : public GameObject {
 public:
-    static constexpr int kTypeDroppedWeapon = 4;
     static constexpr int kButtonSpacing = 80;
 
     WeaponRack(int type, GameObject* owner, World* world) : GameObject(type, owner, world) {}

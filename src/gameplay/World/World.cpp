@@ -47,10 +47,6 @@ namespace {
 
 int s_liveWorlds = 0;
 
-constexpr int kCoverZoneType = 5;
-constexpr int kInteractionZoneType = 17;
-constexpr int kJumpDownZoneType = 18;
-constexpr int kSpawnPointMPType = 15;
 constexpr int kPerkMetatypes[] = {233, 1564, 95, 87};
 // Metatypes whose pooled objects are looked for often: effects first (when on), then always.
 constexpr int kEffectPoolMetatypes[] = {76, 83, 79, 78, 81, 82};
@@ -564,7 +560,9 @@ bool World::StageInitialisation(WorldDescriptor const&, bool)
     InitRooms();
     CacheMetatypeConditions();
 
-    IterationConditionType cover(kCoverZoneType), interaction(kInteractionZoneType), jumpDown(kJumpDownZoneType);
+    IterationConditionType cover(GameObject::kTypeCoverZone);
+    IterationConditionType interaction(GameObject::kTypeInteractionZone);
+    IterationConditionType jumpDown(GameObject::kTypeJumpDownZone);
     IterationConditionOr zones;
     zones.Add(&cover);
     zones.Add(&interaction);
@@ -579,7 +577,7 @@ bool World::StageInitialisation(WorldDescriptor const&, bool)
     if (!m_isMultiplayer)
         return true;
 
-    IterationConditionType spawnPoints(kSpawnPointMPType);
+    IterationConditionType spawnPoints(GameObject::kTypeSpawnPointMP);
     IterationConditionMetatype startMetatype(kStartPointMetatype);
     IterationConditionAnd startPoints;
     startPoints.Add(&spawnPoints);

@@ -200,7 +200,7 @@ TEST_F(Grenades, AStickyGrenadeOnThePlayerHidesAndFollowsHisArms)
     Character* player = Player();
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
     player->m_fpArms = &arms;
-    player->m_flags |= Grenade::kRayTarget;
+    player->m_flags |= GameObject::RAY_TARGET;
     player->m_position = {0, 0, 100};
     TestGrenade* g = Flying(221, {0, 100, 0}, {0, 0, 1000}, soldier);
     g->m_flags |= GameObject::VISIBLE;
@@ -218,7 +218,7 @@ TEST_F(Grenades, AStickyGrenadeOnThePlayerHidesAndFollowsHisArms)
 TEST_F(Grenades, ExplodeNowCountsOnlyForGrenadesOfPlayerCharacters)
 {
     Character* target = Soldier("target");
-    target->m_flags |= Grenade::kRayTarget;
+    target->m_flags |= GameObject::RAY_TARGET;
     Plane const body{vec3(0, 0, 100), vec3(0, 1, 100), vec3(1, 0, 100), target};
     struct Case {
         bool playerThrows;

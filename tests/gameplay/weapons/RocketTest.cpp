@@ -140,7 +140,7 @@ TEST_F(Rockets, AHitJustBeyondTheStepCountsWithinTheRadiusAndAnObjectAroundTheRo
 
     GameObject* crate = Pooled(900);
     crate->m_status &= ~GameObject::UNSPAWNED;
-    crate->m_flags |= Rocket::kRayTarget;
+    crate->m_flags |= GameObject::RAY_TARGET;
     crate->m_position = {0, 50, 100};
     crate->m_localBox = GameObject::box3(vec3(-50, -50, -50), vec3(50, 50, 50));
     TestRocket* into = Fired(Player(), {0, 50, 40});
@@ -156,15 +156,15 @@ TEST_F(Rockets, AHitJustBeyondTheStepCountsWithinTheRadiusAndAnObjectAroundTheRo
 TEST_F(Rockets, TheShooterAndTheRocketAreLeftOutOfTheRay)
 {
     Character* player = Player();
-    player->m_flags |= Rocket::kRayTarget;
+    player->m_flags |= GameObject::RAY_TARGET;
     TestRocket* r = Fired(player, {0, 50, 0});
-    r->m_flags |= Rocket::kRayTarget;
+    r->m_flags |= GameObject::RAY_TARGET;
     r->rays.planes = {Plane{vec3(0, 0, 10), vec3(1, 0, 10), vec3(0, 1, 10), player},
                       Plane{vec3(0, 0, 20), vec3(1, 0, 20), vec3(0, 1, 20), r}};
     r->Update(40);
     EXPECT_FALSE(r->m_hasHit);
-    EXPECT_NE(player->m_flags & Rocket::kRayTarget, 0u);
-    EXPECT_NE(r->m_flags & Rocket::kRayTarget, 0u);
+    EXPECT_NE(player->m_flags & GameObject::RAY_TARGET, 0u);
+    EXPECT_NE(r->m_flags & GameObject::RAY_TARGET, 0u);
 }
 
 TEST_F(Rockets, TheDefaultRocketDependsOnShooterTurretAndMatch)

@@ -50,6 +50,7 @@ public:
         NO_FOG = 0x4000,
         RAY_TRANSPARENT = 0x8000,
         FLASHABLE = 0x10000,
+        RAY_TARGET = 0x20000, // hit by the rays of bullets, grenades and rockets
         ANIMATORS = 0x80000,
         ANIMATORS_EXTRA = 0x100000,
         FORCE_INTERPOLATION = 0x200000,
@@ -79,6 +80,9 @@ public:
         kTypeObject = 0,
         kTypeTriggerZone = 1,
         kTypeWeaponRack = 2,
+        kTypeGrenadeRack = 3,
+        kTypeDroppedWeapon = 4,
+        kTypeCoverZone = 5,
         kTypeSpawnPoint = 6,
         kTypeSpawnGroup = 7,
         kTypeCharacter = 8,
@@ -88,7 +92,10 @@ public:
         kTypeTurret = 12,
         kTypeGrenade = 13,
         kTypeRocket = 14,
+        kTypeSpawnPointMP = 15,
         kTypePickable = 16,
+        kTypeInteractionZone = 17,
+        kTypeJumpDownZone = 18,
         kTypeWeaponAttachment = 21,
     };
     // Owned objects a respawn moves along; entries of a wildcard target list.
@@ -380,6 +387,9 @@ public:
     virtual int CurrentAction() const { return 0; }
     virtual int MatchTeam() const { return -1; }
     int GetFaction() const;
+    static constexpr int kGoodFaction = 1;
+    static constexpr int kBadFaction = 2;
+    static constexpr int kNeutralFaction = 3;
     bool IsHuman() const { return m_type == kTypeCharacter; }
     GameObject* GetOwner() const { return m_owner; }
     GameObject* GetTarget() const { return m_target; }

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kTriggerZoneType = 1;
-constexpr int kCoverZoneType = 5;
-constexpr int kInteractionZoneType = 17;
-constexpr int kJumpDownZoneType = 18;
 // Trigger-zone records of this metatype are zones of their own even when a zone of that name
 // exists.
 constexpr int kStandaloneZoneMetatype = 1642;
@@ -89,7 +85,7 @@ GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
         return found == m_zoneIndex.end() ? nullptr : found->second;
     }
     for (GameObject* o = Head(); o; o = o->m_next)
-        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType && o->m_name == name)
+        if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone && o->m_name == name)
             return o;
     return nullptr;
 }
@@ -98,7 +94,7 @@ bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileNam
 {
     m_zoneIndex.clear();
     for (GameObject* o = Head(); o; o = o->m_next)
-        if (!o->IsUnspawned() && o->m_type == kTriggerZoneType)
+        if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone)
             m_zoneIndex.emplace(o->m_name, o);
     m_zoneIndexActive = true;
     bool const loaded = LoadRecords(in, fileName);
@@ -162,7 +158,7 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
             *damaged = true;
         return nullptr;
     }
-    if (type == kTriggerZoneType && record->metatype != kStandaloneZoneMetatype) {
+    if (type == GameObject::kTypeTriggerZone && record->metatype != kStandaloneZoneMetatype) {
         if (GameObject* found = FindTriggerZone(record->name)) {
             // Another box of that zone, centred on the record's place (its y and z stored swapped).
             auto* zone = dynamic_cast<TriggerZone*>(found);
@@ -184,20 +180,20 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
     ObjectMaker const maker = type >= 0 && type < kMaxMakerTypes ? ObjectMakers()[type] : nullptr;
     GameObject* object = maker ? maker(type, parent, m_world) : NewObjectOfType(type, parent);
     object->Load(std::move(record));
-    if (type == kTriggerZoneType && m_zoneIndexActive)
+    if (type == GameObject::kTypeTriggerZone && m_zoneIndexActive)
         m_zoneIndex.emplace(object->m_name, object);
     return object;
 }
 
 GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
 {
-    if (type == kTriggerZoneType)
+    if (type == GameObject::kTypeTriggerZone)
         return new TriggerZone(type, parent, m_world);
-    if (type == kCoverZoneType)
+    if (type == GameObject::kTypeCoverZone)
         return new CoverZone(type, parent, m_world);
-    if (type == kInteractionZoneType)
+    if (type == GameObject::kTypeInteractionZone)
         return new InteractionZone(type, parent, m_world);
-    if (type == kJumpDownZoneType)
+    if (type == GameObject::kTypeJumpDownZone)
         return new InteractionZoneJumpDown(type, parent, m_world);
     if (type == GameObject::kTypeSpawnPoint)
         return new SpawnPoint(type, parent, m_world);
@@ -354,7 +350,7 @@ void GameObjectManager::InitializeGameObjects(bool all)
     for (int pass = 0; pass < 2; ++pass) {
         for (GameObject* object : std::vector<GameObject*>(Snapshot())) {
             bool const pooled = (object->m_status & GameObject::POOLED) != 0;
-            if (!all && pooled && object->m_type != 1 && object->m_type != 2 && object->m_type != 16)
+            if (!all && pooled && !object->IsZone())
                 continue;
             InitializeGameObjectWithDependencies(*object);
         }

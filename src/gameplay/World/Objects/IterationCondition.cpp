@@ -59,7 +59,7 @@ bool IterationConditionFaction::IsRespected(GameObject const& object) const
 
 bool IterationConditionIsNotNeutral::IsRespected(GameObject const& object) const
 {
-    return !object.IsCharacter() || object.GetFaction() != kNeutralFaction;
+    return !object.IsCharacter() || object.GetFaction() != GameObject::kNeutralFaction;
 }
 
 bool IterationConditionNotIsHuman::IsRespected(GameObject const& object) const

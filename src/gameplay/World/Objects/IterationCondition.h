@@ -91,7 +91,6 @@ public:
 // Not a character, or a character not of the neutral faction (3).
 class IterationConditionIsNotNeutral final : public IterationCondition {
 public:
-    static constexpr int kNeutralFaction = 3;
     bool IsRespected(GameObject const& object) const override;
 };
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTypeCoverZone = 5;
 constexpr float kRadToDeg = 57.29577951f;
 
 int Trunc(float v)

@@ -19,7 +19,6 @@ namespace {
 constexpr int kMetatypeSpecialTarget = 1505;
 constexpr int kMetatypePatrolA = 1687;
 constexpr int kMetatypePatrolB = 1689;
-constexpr int kTypeCoverZone = 5;
 constexpr int kForceUpdateExtra = 2000;
 
 bool IsPatrol(GameObject const* o)
@@ -29,7 +28,7 @@ bool IsPatrol(GameObject const* o)
 
 bool IsCover(GameObject const* o)
 {
-    return o != nullptr && o->m_type == kTypeCoverZone;
+    return o != nullptr && o->m_type == GameObject::kTypeCoverZone;
 }
 
 void Remove(std::vector<GameObject*>& list, GameObject* object)
