@@ -93,6 +93,7 @@ void GameNativeServices::GoToMultiplayerMenu()
 
 void GameNativeServices::SetGotoOnlineStore(bool on)
 {
+    Application::s_gotoOnlineIAP = on;
     if (MenuManager* menus = MenuManager::s_instance)
         menus->GetEnvironment().SetGotoOnlineStore(on);
 }
