@@ -10,6 +10,7 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
@@ -138,6 +139,26 @@ void FPArms::BindScene(ISceneNode* model, CustomSceneManager* scene)
     // Drawn over the level, unless a cutscene shows the arms in the world.
     Character* owner = GetOwnerCharacter();
     SetOverlay(!(owner && owner->m_inCutscene));
+}
+
+void FPArms::BindToModel()
+{
+    LevelSceneObject* model = Get3DObject();
+    lumora::scene::ISceneNode* root = model ? model->GetSceneNode() : nullptr;
+    if (root)
+        BindScene(root, m_world ? m_world->GetScene().GetSceneManager() : nullptr);
+}
+
+void FPArms::Initialize()
+{
+    GameObject::Initialize();
+    BindToModel();
+}
+
+void FPArms::On3dObjectChanged()
+{
+    GameObject::On3dObjectChanged();
+    BindToModel();
 }
 
 void FPArms::GetDependencies(GameObject** out, int& count)

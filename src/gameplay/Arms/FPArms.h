@@ -74,6 +74,11 @@ public:
     // The rig's model tree (its named nodes and cameras are looked up) and the scene manager
     // whose active camera the rig drives; either may be null.
     void BindScene(lumora::scene::ISceneNode* model, CustomSceneManager* scene);
+    // Binds the tree of the rig's own 3D object when it has one (the game's scene layer), at
+    // initialisation and whenever the model changes.
+    void BindToModel();
+    void Initialize() override;
+    void On3dObjectChanged() override;
     void Respawn() override;
     void Update(int ms) override;
     void Synchronize3dObject() override;

@@ -43,9 +43,9 @@ void GraphicalPool::AddShared3DObject(int model, int maxCount, int renderFlags, 
     if (!object)
         return;
     if (!object->m_batched) {
-        object->m_fog = (renderFlags & kNoFogFlag) == 0;
+        object->SetFog((renderFlags & kNoFogFlag) == 0);
         if (renderFlags & kNoLightingFlag)
-            object->m_lighting = false;
+            object->SetLighting(false);
     }
     instances.push_back({std::move(object), nullptr, 0, flag});
 }
@@ -153,4 +153,11 @@ std::vector<GraphicalPool::Instance> const* GraphicalPool::Instances(int model) 
 {
     auto const found = m_pool.find(model);
     return found == m_pool.end() ? nullptr : &found->second;
+}
+
+void GraphicalPool::ForEachInstance(std::function<void(Instance&)> const& visit)
+{
+    for (auto& [model, instances] : m_pool)
+        for (Instance& instance : instances)
+            visit(instance);
 }

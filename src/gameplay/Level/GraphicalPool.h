@@ -48,6 +48,8 @@ public:
     void ForgetUsers();
     int InstanceCount(int model) const;
     std::vector<Instance> const* Instances(int model) const;
+    // Every instance, in model order then in the order they were added.
+    void ForEachInstance(std::function<void(Instance&)> const& visit);
     bool m_restartPending = false;
 
 private:

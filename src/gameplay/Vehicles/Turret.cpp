@@ -50,8 +50,7 @@ void Turret::LoadTurret(Structs::Turret const& r)
     m_carryDamping = static_cast<float>(r.values[3]) / 100.0f;
     m_carryCoupling = static_cast<float>(r.values[4]) / 100.0f;
     m_carryFriction = static_cast<float>(r.values[5]) / 100.0f;
-    LevelSceneObject const* model = Get3DObject();
-    m_hasMasterNode = model && model->HasNode("MasterTurret");
+    m_hasMasterNode = MasterNode() > LevelSceneObject::kRootNode;
     // The overheat hiss must be ready the moment the barrel reaches full heat.
     if (SoundManager::s_instance)
         SoundManager::s_instance->LoadSound(kOverheatSound, false);
@@ -200,16 +199,34 @@ void Turret::Update(int ms)
     m_turnOffset += k * (m_turnTarget - m_turnOffset);
 }
 
+int Turret::MasterNode()
+{
+    LevelSceneObject const* model = Get3DObject();
+    if (model != m_masterModel) {
+        m_masterModel = model;
+        m_masterNode = model ? model->FindNode("MasterTurret") : -1;
+    }
+    return m_masterNode;
+}
+
 void Turret::Synchronize3dObject()
 {
     if (!m_carrier) {
         Weapon::Synchronize3dObject();
-        return;
+    } else {
+        Validate3DObject();
+        m_modelRootVisible = (m_flags & VISIBLE) != 0;
+        m_modelRootYaw = -m_turnOffset;
+        // The model hangs where the attachment put the turret; the half turn is the root's own.
+        float const yaw = m_rotation.Y;
+        m_rotation.Y -= m_modelRootYaw;
+        Weapon::Synchronize3dObject();
+        m_rotation.Y = yaw;
+        m_status &= ~static_cast<std::uint32_t>(DIRTY);
     }
-    Validate3DObject();
-    m_modelRootVisible = (m_flags & VISIBLE) != 0;
-    m_modelRootYaw = -m_turnOffset;
-    m_status &= ~static_cast<std::uint32_t>(DIRTY);
+    // The gun's body aims by the master node.
+    if (LevelSceneObject* model = Get3DObject(); model && MasterNode() > LevelSceneObject::kRootNode)
+        model->SetNodeTurn(m_masterNode, m_masterRotation);
 }
 
 void Turret::ForgetSmoke()

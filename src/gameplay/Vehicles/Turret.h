@@ -80,10 +80,14 @@ public:
     GameObject* m_smokeObject = nullptr;
     lumora::core::quaternion m_masterRotation;  // of the "MasterTurret" node
     bool m_hasMasterNode = false;
+    int m_masterNode = -1;                       // in m_masterModel
+    LevelSceneObject const* m_masterModel = nullptr;
     bool m_modelRootVisible = true;
     float m_modelRootYaw = 0.0f;                // the model root's turn on a carrier
 
 private:
     void ForgetSmoke();
+    // The "MasterTurret" dummy of the present 3D object (found again when the model changes).
+    int MasterNode();
     void UpdateCarried(int ms);
 };

@@ -88,8 +88,11 @@ void Vehicle::RegisterObjectMaker()
 void Vehicle::Load(Structs::Character const& record)
 {
     Character::Load(record);
-    if (auto const* vehicle = dynamic_cast<Structs::Vehicle const*>(&record))
+    if (auto const* vehicle = dynamic_cast<Structs::Vehicle const*>(&record)) {
         LoadVehicle(*vehicle);
+        // The model came with the common record, before the vehicle knew its body tilts.
+        FindModelNodes();
+    }
 }
 
 void Vehicle::LoadVehicle(Structs::Vehicle const& r)
@@ -449,9 +452,21 @@ void Vehicle::Unspawn(bool alsoOwned)
 void Vehicle::On3dObjectChanged()
 {
     Character::On3dObjectChanged();
+    FindModelNodes();
+}
+
+void Vehicle::FindModelNodes()
+{
     LevelSceneObject const* model = Get3DObject();
-    m_hasBodyNode = m_hasBody && model && model->HasNode("DummyBody");
-    m_hasWheels = model && model->HasNode("Dummy_Wheel_FP") && model->HasNode("Dummy_Wheel_FD");
+    m_bodyNode = m_hasBody && model ? model->FindNode("DummyBody") : -1;
+    m_hasBodyNode = m_bodyNode > LevelSceneObject::kRootNode;
+    int const wheelA = model ? model->FindNode("Dummy_Wheel_FP") : -1;
+    int const wheelB = model ? model->FindNode("Dummy_Wheel_FD") : -1;
+    m_hasWheels = wheelA > LevelSceneObject::kRootNode && wheelB > LevelSceneObject::kRootNode;
+    if (m_hasWheels) {
+        m_wheelA = model->GetNodeRelative(wheelA).getTranslation();
+        m_wheelB = model->GetNodeRelative(wheelB).getTranslation();
+    }
 }
 
 void Vehicle::Synchronize3dObject()
@@ -467,6 +482,8 @@ void Vehicle::Synchronize3dObject()
     Character::Synchronize3dObject();
     m_position = position;
     m_rotation = rotation;
+    if (LevelSceneObject* model = m_hasBodyNode ? Get3DObject() : nullptr)
+        model->SetNodeTurn(m_bodyNode, lumora::core::quaternion(m_bodyRotation.X, 0.0f, m_bodyRotation.Z));
 }
 
 int Vehicle::ProcessScriptInstruction(int opcode, int arg)

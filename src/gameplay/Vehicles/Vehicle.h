@@ -102,6 +102,7 @@ public:
     bool m_hasBodyNode = false;
     bool m_hasWheels = false;
     vec3 m_wheelA, m_wheelB;        // the wheel dummies in the model
+    int m_bodyNode = -1;            // "DummyBody" of the 3D object
     vec3 m_bodyRotation;            // of the body node: -pitch angle about X, -roll angle about Z
     bool m_exploding = false;
     bool m_driving = false;
@@ -122,6 +123,8 @@ public:
     int m_autoFireTimer = 0;
 
 private:
+    // The body node (tilting bodies only) and the wheel dummies of the present model.
+    void FindModelNodes();
     // The objective is the last point of the target list (or there is none).
     bool AtLastObjective() const;
     bool IsShooting() const;

@@ -64,8 +64,8 @@ void Weapon::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     auto const* weapon = dynamic_cast<Structs::Weapon const*>(record.get());
     GameObject::Load(std::move(record));
-    if (weapon)
-        LoadData(*weapon);
+    if (weapon && LoadData(*weapon))
+        ResolveWeaponAnims();
 }
 
 bool Weapon::LoadData(Structs::Weapon const& r)
@@ -200,6 +200,7 @@ void Weapon::Update(int ms)
     if (!owner)
         return;
     GameObject::Update(ms);
+    KeepModelBinding();
     if (!m_attached && !m_attachNodeName.empty())
         AttachToOwner(m_attachNodeName.c_str());
     UpdateMuzzle();

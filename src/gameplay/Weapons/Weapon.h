@@ -8,6 +8,7 @@
 // (logged) and the weapon keeps its previous numbers.
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/Objects/GameObject.h"
+#include "World/States/GameObjectStateAnimId.h"
 
 #include <lumora/core/quaternion.h>
 #include <lumora/core/vector2d.h>
@@ -159,8 +160,18 @@ public:
     float GetPenetration() const { return m_penetration; }
     bool HeadshotDamageType() const { return m_headshotDamageType; }
 
-    // Milliseconds of the first shoot animation; 1 without one (the model's animations set it).
-    int GetShootAnimLength() const { return m_shootAnimLength; }
+    // Milliseconds of the first shoot animation; 1 without one (the model's animations set it
+    // once their lengths are known).
+    int GetShootAnimLength() const;
+    // ---- animations (WeaponScene.cpp): the model's "Shoot" and "Idle" animations ----
+    // Resolves both tables by the animation prefix and measures the first shoot animation.
+    void ResolveWeaponAnims();
+    bool IsInShootAnim() const override;
+    // The first shoot animation from its start at normal speed; nothing without one.
+    void SwitchToShootAnim() override;
+    // The first idle animation; without one, the first frame of the shoot animation held.
+    void SwitchToDefaultAnim();
+    GameObjectStateAnimId const& ShootAnims() const { return m_shootAnims; }
 
     // ---- muzzle ----
     int GetMuzzleFlashTime() const { return m_muzzleFlashTime; }
@@ -173,6 +184,18 @@ public:
     // own, else the owner's arms' weapon camera for the main character), its up node, the muzzle
     // flash and light nodes, and switches the flash's lighting off. Either may be null.
     void BindScene(lumora::scene::ISceneNode* model, CustomSceneManager* scene);
+    // Binds the tree of the weapon's own 3D object when it has one (the game's scene layer);
+    // a weapon whose model has no tree keeps what it was bound to.
+    void BindToModel();
+    void Initialize() override;
+    void On3dObjectChanged() override;
+    void On3dObjectLost() override;
+    // A shared model taken back by the pool leaves no binding to a tree that now serves another
+    // object: the weapon binds the model it has now, or none.
+    void KeepModelBinding();
+    void UnbindModel();
+    // Hung in its owner's hand, the model follows the hand: only its visibility is the object's.
+    void Synchronize3dObject() override;
     lumora::scene::ISceneNode* GetModelNode() const { return m_model; }
     lumora::scene::ICameraSceneNode* GetCamera() const { return m_camera; }
     lumora::scene::ISceneNode* GetMuzzleNode() const { return m_muzzleNode; }
@@ -294,4 +317,6 @@ private:
     GameObject* m_attachTarget = nullptr;  // found by m_attachTargetName
     bool m_attached = false;
     bool m_muzzleLightOn = false;
+    bool m_boundToModel = false;  // bound to its own 3D object's tree by BindToModel
+    GameObjectStateAnimId m_shootAnims, m_idleAnims;
 };

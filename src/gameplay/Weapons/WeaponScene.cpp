@@ -9,6 +9,7 @@
 #include "Scene/Objects/SceneObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
@@ -65,6 +66,130 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
         },
         nullptr, model);
     m_attached = false;
+}
+
+void Weapon::BindToModel()
+{
+    LevelSceneObject* model = Get3DObject();
+    ISceneNode* root = model ? model->GetSceneNode() : nullptr;
+    if (!root)
+        return;
+    BindScene(root, m_world ? m_world->GetScene().GetSceneManager() : nullptr);
+    m_boundToModel = true;
+}
+
+void Weapon::Initialize()
+{
+    GameObject::Initialize();
+    // The owner and the other objects are in place now: cameras and attach targets are found.
+    BindToModel();
+}
+
+void Weapon::On3dObjectChanged()
+{
+    GameObject::On3dObjectChanged();
+    BindToModel();
+}
+
+void Weapon::On3dObjectLost()
+{
+    GameObject::On3dObjectLost();
+    // The tree is someone else's now: nothing of it may be driven from here.
+    UnbindModel();
+}
+
+void Weapon::UnbindModel()
+{
+    if (!m_boundToModel)
+        return;
+    if (m_attached && m_model && m_model->getParent())
+        SceneObject::DetachNodeFrom(m_model, m_model->getParent());
+    BindScene(nullptr, m_scene);
+    m_boundToModel = false;
+}
+
+void Weapon::KeepModelBinding()
+{
+    LevelSceneObject* model = Get3DObject();
+    if (!m_boundToModel || (model && model->GetSceneNode() == m_model))
+        return;
+    UnbindModel();
+    BindToModel();
+}
+
+void Weapon::Synchronize3dObject()
+{
+    if (!m_attached || !m_model) {
+        GameObject::Synchronize3dObject();
+        return;
+    }
+    Validate3DObject();
+    m_model->setVisible((m_flags & VISIBLE) != 0);
+    m_model->setPosition(vec3(0.0f, 0.0f, 0.0f));
+    m_model->setRotation(lumora::core::quaternion());
+    m_status &= ~static_cast<std::uint32_t>(DIRTY);
+}
+
+// ---- animations ----
+
+void Weapon::ResolveWeaponAnims()
+{
+    m_shootAnims.ResolveAnims("Shoot", *this);
+    m_idleAnims.ResolveAnims("Idle", *this);
+    LevelSceneObject const* model = Get3DObject();
+    int const shoot = m_shootAnims.GetAnimId(0);
+    int const length = model && shoot >= 0 ? model->GetAnimLength(shoot) : 0;
+    m_shootAnimLength = length > 0 ? length : 1;
+}
+
+int Weapon::GetShootAnimLength() const
+{
+    // A set's lengths are known only after the level's animations were compiled.
+    LevelSceneObject const* model = Get3DObject();
+    int const shoot = m_shootAnims.GetAnimId(0);
+    int const length = model && shoot >= 0 ? model->GetAnimLength(shoot) : 0;
+    return length > 0 ? length : m_shootAnimLength;
+}
+
+bool Weapon::IsInShootAnim() const
+{
+    LevelSceneObject const* model = Get3DObject();
+    if (!model || !model->HasAnimSet())
+        return false;
+    for (int i = 0; i < m_shootAnims.Count(); ++i)
+        if (m_shootAnims.GetAnimId(i) == model->GetCurrentAnim())
+            return true;
+    return false;
+}
+
+void Weapon::SwitchToShootAnim()
+{
+    int const shoot = m_shootAnims.GetAnimId(0);
+    if (shoot < 0 || !Get3DObject())
+        return;
+    SwitchAnim(shoot, 0);
+    m_currentAnim = shoot;
+    m_animSpeed = 1.0f;
+}
+
+void Weapon::SwitchToDefaultAnim()
+{
+    LevelSceneObject* model = Get3DObject();
+    if (!model)
+        return;
+    if (int const idle = m_idleAnims.GetAnimId(0); idle >= 0) {
+        SwitchAnim(idle, 0);
+        m_currentAnim = idle;
+        return;
+    }
+    int const shoot = m_shootAnims.GetAnimId(0);
+    if (shoot < 0)
+        return;
+    // The shoot animation's first frame stands still.
+    SwitchAnim(shoot, 0);
+    model->Update(0);
+    model->SwitchAnim(-1, 0);
+    m_currentAnim = -1;
 }
 
 bool Weapon::HasCameraFocus() const

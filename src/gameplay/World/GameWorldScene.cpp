@@ -1,6 +1,7 @@
 #include "World/GameWorldScene.h"
 
 #include "Core/Sys.h"
+#include "Level/GraphicalPool.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/RoomDescriptor.h"
@@ -13,6 +14,8 @@
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/driver/IRenderTarget.h"
+
+#include <cstring>
 
 SceneLevelObject::SceneLevelObject(int resId, std::unique_ptr<SceneObject> object)
     : LevelSceneObject(resId), m_object(std::move(object))
@@ -44,7 +47,10 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::LoadSceneObject(int resId, cha
 {
     if (!level::CheckResource(resId, what, error))
         return nullptr;
-    auto object = std::make_unique<SceneObject>(resId, false);
+    // Objects' models (own or shared) bring the animation stored in their file; level scenes
+    // are animated by their objects.
+    bool const model = std::strcmp(what, "object model") == 0 || std::strcmp(what, "shared model") == 0;
+    auto object = std::make_unique<SceneObject>(resId, model);
     if (!object->IsLoaded()) {
         error = std::string(what) + " " + level::ResourceName(resId) + ": not a scene database";
         return nullptr;
@@ -95,7 +101,21 @@ bool GameWorldScene::CreateRoomsDescriptors(int wmapId, std::string& error)
 void GameWorldScene::CompileBatch()
 {
     WorldScene::CompileBatch();
-    m_manager.CompileBatch(nullptr);
+    // Shared models the level marks for batching join the rooms' batch.
+    GraphicalPool* pool = m_world ? &m_world->GetGraphicalPool() : nullptr;
+    std::vector<SceneLevelObject*> marked;
+    if (pool)
+        pool->ForEachInstance([&marked](GraphicalPool::Instance& instance) {
+            if (auto* model = dynamic_cast<SceneLevelObject*>(instance.object.get()); model && instance.flag)
+                marked.push_back(model);
+        });
+    std::vector<SceneObject*> pooled;
+    for (SceneLevelObject* model : marked)
+        pooled.push_back(&model->Object());
+    m_manager.CompileBatch(pool, pooled);
+    // Batched models draw with the batch's lighting and fog.
+    for (SceneLevelObject* model : marked)
+        model->m_batched = model->HasSegmentGroup();
 }
 
 void GameWorldScene::FreeRoomSceneNodes()

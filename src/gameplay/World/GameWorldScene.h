@@ -8,6 +8,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <vector>
+
 class CustomSceneManager;
 class SceneObject;
 
@@ -24,8 +26,55 @@ public:
     void SetPlace(Place const& place) override;
     SceneObject& Object() const { return *m_object; }
 
+    // ---- the model's animations, over the scene object's (SceneLevelObject.cpp) ----
+    int FindAnim(int animResId) const override;
+    int GetNumAnims() const override;
+    int GetAnimResId(int anim) const override;
+    int FindAndLoadAnim(int animResId) override;
+    int FindMixedAnim(int a, int b) override;
+    int GetAnimLength(int anim) const override;
+    void SwitchAnim(int anim, int blendMs) override;
+    void SwitchAnimToNode(LevelSceneObject const* model, int node) override;
+    bool Update(int dt) override;
+    // The weights of the two animations of a mixed animation now playing.
+    void SetMixedAnimWeight(float w0, float w1);
+
+    // ---- set-up ----
+    bool HasSegmentGroup() const override;
+    void SetLighting(bool on) override;
+    void SetFog(bool on) override;
+    void EnableGameData(int bits) override;
+    void EnableGlow(bool on, bool effectOnly) override;
+    void InitCollisionMesh(char const* node) override;
+    void InitLOD(bool enabled, std::vector<float> const& distances) override;
+    void UpdateLOD() override;
+    void InitAnimators(bool on, bool extra) override;
+    void SetTransitionBlendingMaxDistance(float d) override;
+    void ForceInterpolation(bool on) override;
+    int ResolveModules(int mask) const override;
+    void UpdateModules(int word) override;
+
+    // ---- nodes: a dummy is the first node of its name in this model's own tree ----
+    bool HasNode(char const* name) const override;
+    int FindNode(char const* name) const override;
+    matrix4 GetNodeAbsolute(int node) const override;
+    matrix4 GetNodeRelative(int node) const override;
+    void SetNodeTurn(int node, lumora::core::quaternion const& turn) override;
+    lumora::core::quaternion GetNodeTurn(int node) const override;
+    lumora::scene::ISceneNode* GetSceneNode() const override;
+    // The engine node of a dummy FindNode gave (the root for kRootNode); null for any other.
+    lumora::scene::ISceneNode* NodeOf(int node) const;
+
 private:
+    struct Dummy {
+        boost::intrusive_ptr<lumora::scene::ISceneNode> node;
+        lumora::core::quaternion rest;
+        lumora::core::quaternion turn;
+    };
+
     std::unique_ptr<SceneObject> m_object;
+    // Dummies found so far; FindNode's answers index it from 1 and stay valid for the model's life.
+    mutable std::vector<Dummy> m_dummies;
 };
 
 class GameWorldScene : public WorldScene {
@@ -51,6 +100,7 @@ public:
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     bool Draw() override;
+    CustomSceneManager* GetSceneManager() const override { return &m_manager; }
     // The manager, once the main scene gave it rooms.
     CustomSceneManager* GetRoomScene() const override { return m_hasRooms ? &m_manager : nullptr; }
     void Clear() override;

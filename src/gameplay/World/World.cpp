@@ -14,6 +14,7 @@
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelFile.h"
@@ -303,9 +304,9 @@ bool World::StageIrradiance(WorldDescriptor const&, bool)
     return true;
 }
 
-void World::AddShared3DObject(int model, int maxCount)
+void World::AddShared3DObject(int model, int maxCount, int renderFlags, bool flag)
 {
-    m_graphicalPool->AddShared3DObject(model, maxCount, 0, false, nullptr);
+    m_graphicalPool->AddShared3DObject(model, maxCount, renderFlags, flag, nullptr);
 }
 
 LevelSceneObject* World::GetShared3DObject(int model, GameObject* user)
@@ -327,7 +328,7 @@ bool World::StageSharedObjects(WorldDescriptor const& d, bool)
 {
     for (Structs::WorldDescriptor::Shared const& shared : d.sharedObjects)
         for (int i = 0; i < shared.sharedCount && !m_loadFailed; ++i)
-            AddShared3DObject(shared.sharedModel, shared.sharedCount);
+            AddShared3DObject(shared.sharedModel, shared.sharedCount, shared.sharedRenderFlags, shared.sharedFlag);
     return !m_loadFailed;
 }
 
@@ -477,6 +478,8 @@ bool World::StagePools(WorldDescriptor const& d, bool)
 
 bool World::StageAnimations(WorldDescriptor const&, bool)
 {
+    // Every animation the objects found so far is in its set: the sets learn their lengths.
+    SceneAnimationSet::CompileAnimationSets();
     return true;
 }
 

@@ -151,7 +151,7 @@ public:
     // Instances of a shared model in the graphical pool.
     int SharedInstanceCount(int model) const;
     // Registers a shared model: one more instance a call, up to count.
-    void AddShared3DObject(int model, int count);
+    void AddShared3DObject(int model, int count, int renderFlags = 0, bool flag = false);
     // Lends an instance of a shared model to user, taken from a less important user when none
     // is free; null when the model is not shared (or only the player uses it).
     LevelSceneObject* GetShared3DObject(int model, GameObject* user);

@@ -57,7 +57,7 @@ int LevelSceneObject::FindNode(char const* name) const
     if (!name || !*name)
         return kRootNode;
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        if (m_nodes[i].first == name)
+        if (m_nodes[i].name == name)
             return static_cast<int>(i) + 1;
     return -1;
 }
@@ -71,18 +71,36 @@ LevelSceneObject::matrix4 LevelSceneObject::GetNodeAbsolute(int node) const
     root[8] = -s;
     root[10] = c;
     root.setTranslation({m_place.position[0], m_place.position[1], m_place.position[2]});
+    return root * GetNodeRelative(node);
+}
+
+LevelSceneObject::matrix4 LevelSceneObject::GetNodeRelative(int node) const
+{
     if (node <= kRootNode || node > static_cast<int>(m_nodes.size()))
-        return root;
-    return root * m_nodes[static_cast<std::size_t>(node) - 1].second;
+        return matrix4();
+    return m_nodes[static_cast<std::size_t>(node) - 1].local;
+}
+
+void LevelSceneObject::SetNodeTurn(int node, lumora::core::quaternion const& turn)
+{
+    if (node > kRootNode && node <= static_cast<int>(m_nodes.size()))
+        m_nodes[static_cast<std::size_t>(node) - 1].turn = turn;
+}
+
+lumora::core::quaternion LevelSceneObject::GetNodeTurn(int node) const
+{
+    if (node <= kRootNode || node > static_cast<int>(m_nodes.size()))
+        return {};
+    return m_nodes[static_cast<std::size_t>(node) - 1].turn;
 }
 
 void LevelSceneObject::SetNode(char const* name, matrix4 const& local)
 {
     int const found = FindNode(name);
     if (found > kRootNode)
-        m_nodes[static_cast<std::size_t>(found) - 1].second = local;
+        m_nodes[static_cast<std::size_t>(found) - 1].local = local;
     else if (name && *name)
-        m_nodes.emplace_back(name, local);
+        m_nodes.push_back({name, local, {}});
 }
 
 bool LevelSceneObject::IsAnimFinished() const

@@ -5,6 +5,7 @@
 // that each named resource is there and readable and keeps a handle for it, so a level's files
 // are proven before the real layer draws them. The game's scene layer derives from it.
 #include <lumora/core/CMatrix4.h>
+#include <lumora/core/quaternion.h>
 #include <lumora/core/vector3d.h>
 
 #include <memory>
@@ -15,6 +16,10 @@
 class CustomSceneManager;
 class PhysicalMap;
 class World;
+
+namespace lumora::scene {
+class ISceneNode;
+}
 
 // A loaded scene database (or physical map) the world holds while the level lives; as a level
 // object's 3D object it also plays animations and carries the object's place. The stand-in
@@ -140,10 +145,25 @@ public:
     // Adds a dummy, or moves the one of that name, relative to the root (an animation moves its
     // dummies this way).
     void SetNode(char const* name, matrix4 const& local);
+    // A node's transform relative to the model's root (identity for the root or no node).
+    virtual matrix4 GetNodeRelative(int node) const;
+    // Turns a node by `turn` from its rest rotation (as loaded); the identity puts it back. The
+    // stand-in keeps the turn apart from the node's transform.
+    virtual void SetNodeTurn(int node, lumora::core::quaternion const& turn);
+    virtual lumora::core::quaternion GetNodeTurn(int node) const;
+    // The engine node of the model's root, for the objects that drive its nodes themselves; null
+    // for the stand-in.
+    virtual lumora::scene::ISceneNode* GetSceneNode() const { return nullptr; }
 
 private:
+    struct Dummy {
+        std::string name;
+        matrix4 local;
+        lumora::core::quaternion turn;
+    };
+
     Setup m_setup;
-    std::vector<std::pair<std::string, matrix4>> m_nodes;
+    std::vector<Dummy> m_nodes;
     int m_resId;
     int m_currentAnim = -1;
     int m_animTime = 0;
@@ -191,6 +211,9 @@ public:
     // The game scene's rooms, portals and camera room once CreateRoomsAndPortalsFromFile made
     // them; null when this layer keeps none (the level's objects then have no rooms).
     virtual CustomSceneManager* GetRoomScene() const { return nullptr; }
+    // The scene manager level objects' models live in, for the objects that bind cameras and
+    // nodes of their models; null for the stand-in.
+    virtual CustomSceneManager* GetSceneManager() const { return nullptr; }
     // The floor meshes of a map CreatePhysicalMap loaded, when this layer reads them.
     virtual PhysicalMap const* GetFloorMap(LevelSceneObject const& map) const
     {

@@ -233,3 +233,34 @@ TEST_F(SceneObjectPlayback, WithAStaticFilterNameTheOwnAnimationPlaysThroughTheF
 }
 
 } // namespace
+
+// Two nodes animated by one file: each follows its own track. Key data is kept per time range:
+// a second segment over the same range would never be read, and the second track would play the
+// first one's keys.
+class SceneObjectTwoTracks : public SceneWorld {
+protected:
+    void SetUp() override
+    {
+        lsdb::Database pair = Model({Node("left", {MeshNode("a")}), Node("right", {MeshNode("b")})});
+        AddTranslation(pair, "left", {0, 0, 0}, {0, 0, 10}, 1000);
+        AddTranslation(pair, "right", {0, 0, 0}, {20, 0, 0}, 1000);
+        ASSERT_EQ(pair.Segments.size(), 1u) << "one time range, one segment";
+        WriteData({{"data/models/pair.lsdb", lsdb::WriteDatabase(pair)}});
+        StartEngine();
+    }
+};
+
+TEST_F(SceneObjectTwoTracks, EveryNodeAnimationOfADatabasePlays)
+{
+    SceneObject model(Id("pair_lsdb"), true);
+    scene::ISceneNode* left = model.FindNodeByNameInThisLSDBOnly("left");
+    scene::ISceneNode* right = model.FindNodeByNameInThisLSDBOnly("right");
+    ASSERT_TRUE(left && right);
+    model.SwitchAnim(0, 0, SceneObject::TB_RESET_TIME);
+    model.SetAnimLoopEnabled(false);
+    model.Update(500);
+    EXPECT_NEAR(left->getPosition().Z, 5.0f, 0.01f);
+    EXPECT_NEAR(left->getPosition().X, 0.0f, 0.01f);
+    EXPECT_NEAR(right->getPosition().X, 10.0f, 0.01f) << "the second track plays its own keys";
+    EXPECT_NEAR(right->getPosition().Z, 0.0f, 0.01f);
+}

@@ -82,24 +82,7 @@ inline lsdb::Database Model(std::vector<lsdb::Node> nodes, std::vector<lsdb::Eff
 inline void AddTranslation(lsdb::Database& d, std::string const& target, std::vector<float> from, std::vector<float> to,
                            int lengthMs)
 {
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = lengthMs + 1;
-    segment.Arrays = {Bytes(std::vector<std::int32_t>{0, lengthMs}),
-                      Bytes(std::vector<float>{from[0], from[1], from[2], to[0], to[1], to[2]})};
-    segment.Kind = 2;
-    lsdb::Animation a;
-    a.Id = "move_" + target;
-    a.Target = target;
-    a.ChannelKind = 1;
-    a.Components = 3;
-    a.KeyTimeEncoding = 4;
-    a.KeyTimeArray = 0;
-    a.ValueArray = 1;
-    a.KeyStride = 12;
-    d.DefaultClip = {"all", 0, lengthMs};
-    d.Animations.push_back(a);
-    d.Segments.push_back(segment);
+    lsdb::AddTranslationTrack(d, target, {from.at(0), from.at(1), from.at(2)}, {to.at(0), to.at(1), to.at(2)}, lengthMs);
 }
 
 // A bone as the exporter writes it: id "<name>-node" (tracks target ids), the name given.

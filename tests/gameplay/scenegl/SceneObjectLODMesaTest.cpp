@@ -7,7 +7,10 @@
 
 #include "Scene/Manager/BatchSegmentGroup.h"
 #include "Scene/Manager/ManualBatchSceneNode.h"
+#include "Level/GraphicalPool.h"
 #include "Scene/Objects/LODSelector.h"
+#include "World/GameWorldScene.h"
+#include "World/World.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/batch/CBatchMesh.h"
@@ -51,6 +54,7 @@ protected:
         crate.Geometries.push_back(lsdb::Geometry{"pair", 0, Pair()});
         auto files = flatmodels::Shaders();
         files.push_back({"data/models/crate.lsdb", lsdb::WriteDatabase(crate)});
+        files.push_back({"data/models/sign.lsdb", lsdb::WriteDatabase(Model({MeshNode("sign")}, {flatmodels::Green()}))});
         WriteData(WithDefaultEffects(files));
         StartEngine(&flatmodels::MakeGL);
         camera = new scene::CCameraSceneNode(0, core::vector3df(0, 0, -10), core::vector3df(0, 0, 0));
@@ -169,3 +173,40 @@ TEST_F(SceneObjectLODMesa, TheSegmentTakesTheGeometryOfTheLevelShown)
 }
 
 } // namespace
+
+// A shared model the level marks for batching: the world's pool holds it as a scene object, and
+// the level's batch takes its geometry into a segment of its own.
+TEST_F(SceneObjectLODMesa, APooledModelMarkedForBatchingJoinsTheLevelsBatch)
+{
+    GameWorldScene scene(*manager);
+    World world(scene);
+    std::string error;
+    ASSERT_TRUE(scene.InitWorld(world, 1.0f, error)) << error;
+    world.AddShared3DObject(Id("crate_lsdb"), 2, 0, true);
+    world.AddShared3DObject(Id("crate_lsdb"), 2, 0, true);
+    world.AddShared3DObject(Id("sign_lsdb"), 1, 0, false);
+    scene.CompileBatch();
+    std::vector<GraphicalPool::Instance> const* crates = world.GetGraphicalPool().Instances(Id("crate_lsdb"));
+    ASSERT_TRUE(crates);
+    ASSERT_EQ(crates->size(), 2u);
+    std::vector<std::uint32_t> segments;
+    for (GraphicalPool::Instance const& instance : *crates) {
+        auto* model = dynamic_cast<SceneLevelObject*>(instance.object.get());
+        ASSERT_TRUE(model);
+        EXPECT_TRUE(model->m_batched);
+        ASSERT_TRUE(model->HasSegmentGroup());
+        SceneObject const& crate = model->Object();
+        EXPECT_EQ(crate.GetBatchNode(), manager->GetBatchNode());
+        ASSERT_FALSE(crate.GetSegmentGroup()->GetSegments().empty());
+        segments.push_back(crate.GetSegmentGroup()->GetSegments().front());
+        EXPECT_EQ(crate.GetCurrentLOD(), -1) << "compiled at its biggest level, then left to the distance";
+        model->UpdateLOD();
+        EXPECT_GE(crate.GetCurrentLOD(), 0);
+    }
+    EXPECT_NE(segments[0], segments[1]) << "each instance draws through its own segment";
+    std::vector<GraphicalPool::Instance> const* signs = world.GetGraphicalPool().Instances(Id("sign_lsdb"));
+    ASSERT_TRUE(signs && signs->size() == 1u);
+    EXPECT_FALSE(signs->front().object->m_batched) << "not marked: drawn by itself";
+    EXPECT_FALSE(signs->front().object->HasSegmentGroup());
+    scene.Clear();
+}

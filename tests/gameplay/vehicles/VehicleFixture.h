@@ -4,14 +4,16 @@
 #include "../weapons/WeaponFixture.h"
 
 #include "Vehicles/Turret.h"
+#include "Vehicles/Vehicle.h"
 #include "Weapons/CharacterInventory.h"
 
 // The record of a turret: a weapon record of type 12 and its six values (pitch down, yaw limit
 // and pitch up in degrees; damping, coupling and friction in percent).
-inline std::unique_ptr<Structs::Turret> ReadTurretRecord(std::array<int, 6> const& values)
+inline std::unique_ptr<Structs::Turret> ReadTurretRecord(std::array<int, 6> const& values, int meshId = -1)
 {
     gd::ObjectRecord r = gd::WeaponRecord("mg", Weapon::CLASS_TURRET, 20);
     r.head.type = GameObject::kTypeTurret;
+    r.head.meshId = meshId;
     for (int i = 0; i < 6; ++i)
         r.ints[Structs::Weapon::kFields + 1 + i] = values[static_cast<std::size_t>(i)];
     std::string const bytes = gd::ObjectRecordBytes(r);
@@ -23,6 +25,36 @@ inline std::unique_ptr<Structs::Turret> ReadTurretRecord(std::array<int, 6> cons
         return nullptr;
     record.release();
     return std::unique_ptr<Structs::Turret>(turret);
+}
+
+// The record of a vehicle written by the game-data writer: an enemy with 500 health whose 27
+// values the test gives (by field, 1-based as the record lists them).
+inline std::unique_ptr<Structs::Vehicle> ReadVehicleRecord(std::map<int, int> const& values, int meshId = -1)
+{
+    gd::ObjectRecord r;
+    r.head.type = GameObject::kTypeVehicle;
+    r.head.name = "truck";
+    r.head.meshId = meshId;
+    r.seed = -60;
+    r.ints[23] = 0;
+    r.ints[35] = 2;
+    r.ints[49] = 500;
+    r.ints[88] = -1;
+    r.intArrays[50] = {};
+    r.intArrays[92] = {};
+    for (int i = 1; i <= 27; ++i) {
+        auto const found = values.find(i);
+        r.ints[Structs::Character::kFields + i] = found != values.end() ? found->second : 0;
+    }
+    std::string const bytes = gd::ObjectRecordBytes(r);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
+    auto* vehicle = dynamic_cast<Structs::Vehicle*>(record.get());
+    EXPECT_TRUE(vehicle);
+    if (!vehicle)
+        return nullptr;
+    record.release();
+    return std::unique_ptr<Structs::Vehicle>(vehicle);
 }
 
 struct TurretWorld : WeaponWorld {

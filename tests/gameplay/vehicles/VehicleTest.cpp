@@ -11,35 +11,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// The record of a vehicle written by the game-data writer: an enemy with 500 health whose 27
-// values the test gives (by field, 1-based as the record lists them).
-std::unique_ptr<Structs::Vehicle> ReadVehicleRecord(std::map<int, int> const& values)
-{
-    gd::ObjectRecord r;
-    r.head.type = GameObject::kTypeVehicle;
-    r.head.name = "truck";
-    r.seed = -60;
-    r.ints[23] = 0;
-    r.ints[35] = 2;
-    r.ints[49] = 500;
-    r.ints[88] = -1;
-    r.intArrays[50] = {};
-    r.intArrays[92] = {};
-    for (int i = 1; i <= 27; ++i) {
-        auto const found = values.find(i);
-        r.ints[Structs::Character::kFields + i] = found != values.end() ? found->second : 0;
-    }
-    std::string const bytes = gd::ObjectRecordBytes(r);
-    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
-    std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
-    auto* vehicle = dynamic_cast<Structs::Vehicle*>(record.get());
-    EXPECT_TRUE(vehicle);
-    if (!vehicle)
-        return nullptr;
-    record.release();
-    return std::unique_ptr<Structs::Vehicle>(vehicle);
-}
-
 struct VehicleTest : TurretWorld {
     // A forward vehicle of base speed 1.0: top speed 100 %, accel 50 %, decel 100 %, steering
     // limit 30 degrees at 90 degrees per second both ways, hard turns down to 50 %.

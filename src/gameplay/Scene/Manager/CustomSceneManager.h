@@ -210,7 +210,9 @@ public:
     // Merges the rooms' static geometry (and their extra nodes holding only skinned meshes)
     // into one batch node; rooms then draw as segments of it. pool may be null: its batched
     // instances are not part of this build of the game yet, so it is not read.
-    void CompileBatch(GraphicalPool* pool);
+    // The rooms' geometry and the pooled objects' models given (their pool's instances marked
+    // for batching) merged into one batch.
+    void CompileBatch(GraphicalPool* pool, std::vector<SceneObject*> const& pooled = {});
     static bool QualifiesNodeForRoomBatching(lumora::scene::ISceneNode* node);
     static void HideAnnoyingNodesBeforeBatching(lumora::scene::ISceneNode* root);
     static bool _HideNodesByPrefix(lumora::scene::ISceneNode* node, void* prefix);

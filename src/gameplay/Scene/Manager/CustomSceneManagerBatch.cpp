@@ -55,7 +55,7 @@ void CustomSceneManager::HideAnnoyingNodesBeforeBatching(ISceneNode* root)
     SceneObject::CallRecursively(&CustomSceneManager::_HideNodesByPrefix, const_cast<char*>(prefix), root);
 }
 
-void CustomSceneManager::CompileBatch(GraphicalPool* pool)
+void CustomSceneManager::CompileBatch(GraphicalPool* pool, std::vector<SceneObject*> const& pooled)
 {
     boost::intrusive_ptr<lumora::scene::CBatchMesh> mesh(new lumora::scene::CBatchMesh);
     if (m_batchNode)
@@ -75,8 +75,16 @@ void CustomSceneManager::CompileBatch(GraphicalPool* pool)
             nodes.emplace_back(extra);
         }
     }
-    // Pooled object instances join the batch once the world's pool carries scene objects.
     m_compilePool = pool;
+    for (SceneObject* object : pooled) {
+        if (!object || !object->GetRootNode())
+            continue;
+        object->InitBatch(m_batchNode.get(), this);
+        object->InitLOD();
+        HideAnnoyingNodesBeforeBatching(object->GetRootNode());
+        object->SelectBiggestLOD();
+        nodes.emplace_back(object->GetRootNode());
+    }
 
     {
         ManualBatchCompileCallback callback(this, m_batchNode.get());
@@ -89,6 +97,12 @@ void CustomSceneManager::CompileBatch(GraphicalPool* pool)
     for (auto const& room : m_rooms) {
         room->InitSegmentGroup(m_batchNode.get());
         Application::LoadingRefreshCallback();
+    }
+    for (SceneObject* object : pooled) {
+        if (!object || !object->GetRootNode())
+            continue;
+        object->InitSegmentGroup();
+        object->ResetLOD();
     }
     m_batchNode->EndCompilation();
     m_compilePool = nullptr;

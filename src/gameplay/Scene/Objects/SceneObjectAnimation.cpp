@@ -129,6 +129,8 @@ int SceneObject::GetNumAnims() const
 
 float SceneObject::GetAnimLength(int index) const
 {
+    if (index == 0)
+        return m_ownAnimator ? m_ownAnimator->getLength() : 0.0f;
     return m_animationSet ? m_animationSet->GetAnimLength(index) : 0.0f;
 }
 

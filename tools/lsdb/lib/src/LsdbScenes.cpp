@@ -283,6 +283,43 @@ Database ModularCharacterDatabase(int bigQuads, std::uint32_t extraCategories)
 
 namespace vntools::lsdb {
 
+void AddTranslationTrack(Database& d, const std::string& target, const std::array<float, 3>& from,
+                         const std::array<float, 3>& to, std::int32_t lengthMs)
+{
+    constexpr std::uint16_t kTrackBytes = 12;
+    AnimationSegment* segment = nullptr;
+    for (AnimationSegment& s : d.Segments)
+        if (s.First == 0 && s.End == lengthMs + 1 && s.Kind == 2 && s.Arrays.size() == 2)
+            segment = &s;
+    if (!segment) {
+        d.Segments.push_back({0, lengthMs + 1, 2, {ArrayBytes(std::vector<std::int32_t>{0, lengthMs}), {}}});
+        segment = &d.Segments.back();
+    }
+    // The value array holds, per key, every track's three floats in turn: the new track's go
+    // after each key's earlier ones, and the earlier tracks' keys grow by its size.
+    std::string& values = segment->Arrays[1];
+    const std::size_t before = values.size() / 2;
+    const std::string first = ArrayBytes(std::vector<float>{from[0], from[1], from[2]});
+    const std::string last = ArrayBytes(std::vector<float>{to[0], to[1], to[2]});
+    values = values.substr(0, before) + first + values.substr(before) + last;
+    const auto stride = static_cast<std::uint16_t>(before + kTrackBytes);
+    for (Animation& other : d.Animations)
+        if (other.KeyTimeArray == 0 && other.ValueArray == 1 && other.KeyStride == before)
+            other.KeyStride = stride;
+    Animation a;
+    a.Id = "move_" + target;
+    a.Target = target;
+    a.ChannelKind = 1;
+    a.Components = 3;
+    a.KeyTimeEncoding = 4;
+    a.KeyTimeArray = 0;
+    a.ValueArray = 1;
+    a.ValueOffset = static_cast<std::uint16_t>(before);
+    a.KeyStride = stride;
+    d.DefaultClip = {"all", 0, lengthMs};
+    d.Animations.push_back(a);
+}
+
 Animation MaterialColorAnimation(const std::string& id, const std::string& material, std::int32_t timesArray,
                                  std::int32_t valuesArray, bool interpolate)
 {

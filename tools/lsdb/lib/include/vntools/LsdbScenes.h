@@ -64,6 +64,13 @@ Animation MaterialColorAnimation(const std::string& id, const std::string& mater
 std::pair<std::string, std::string> ColorKeyArrays(const std::vector<std::int32_t>& times,
                                                    const std::vector<std::array<std::uint8_t, 4>>& colours);
 
+// Adds a track moving node `target` (its id) in a straight line from `from` to `to` over
+// [0, lengthMs] (two linear keys). Key data is kept per time range, not per track, in the form
+// the players read: one segment spanning [0, lengthMs] whose two arrays are the key times all
+// its tracks share and their values interleaved key by key, each track at its own offset.
+void AddTranslationTrack(Database& d, const std::string& target, const std::array<float, 3>& from,
+                         const std::array<float, 3>& to, std::int32_t lengthMs);
+
 // EveryInstanceDatabase with particle tracks: the emitters draw with material "m0", whose
 // colour and texture transform are animated, and the Nimbus emitter has speed- and size-scale
 // curves over life (the size curve of one float, which does not fit its use).

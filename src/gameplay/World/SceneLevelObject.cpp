@@ -1,0 +1,239 @@
+// A level object's model over the real scene object: its animations, its set-up at load and the
+// dummies the game reads and turns. The stand-in's bookkeeping (current animation, time, loop) is
+// kept as well, so the world's questions get the same answers whichever layer runs.
+#include "World/GameWorldScene.h"
+
+#include "Scene/Objects/SceneAnimationSet.h"
+#include "Scene/Objects/SceneObject.h"
+
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+
+#include <cmath>
+
+using lumora::scene::ISceneNode;
+
+// ---- animations ----
+
+int SceneLevelObject::FindAnim(int animResId) const
+{
+    return m_object->FindAnim(animResId);
+}
+
+int SceneLevelObject::GetNumAnims() const
+{
+    return m_object->GetNumAnims();
+}
+
+int SceneLevelObject::GetAnimResId(int anim) const
+{
+    if (anim == 0)
+        return m_object->GetNumAnims() > 0 ? ResId() : -1;
+    SceneAnimationSet const* set = m_object->GetAnimationSet();
+    SceneAnimationSet::Anim const* record = set && anim >= 3 ? set->GetAnim(anim) : nullptr;
+    return record ? record->id : -1;
+}
+
+int SceneLevelObject::FindAndLoadAnim(int animResId)
+{
+    return m_object->FindAndLoadAnim(animResId);
+}
+
+int SceneLevelObject::FindMixedAnim(int a, int b)
+{
+    return m_object->FindMixedAnim(a, b);
+}
+
+int SceneLevelObject::GetAnimLength(int anim) const
+{
+    float const length = m_object->GetAnimLength(anim);
+    return length > 0.0f ? static_cast<int>(length) : 0;
+}
+
+void SceneLevelObject::SwitchAnim(int anim, int blendMs)
+{
+    LevelSceneObject::SwitchAnim(anim, blendMs);
+    m_object->SwitchAnim(anim < 0 ? -1 : anim, blendMs, SceneObject::TB_RESET_TIME);
+}
+
+void SceneLevelObject::SwitchAnimToNode(LevelSceneObject const* model, int node)
+{
+    LevelSceneObject::SwitchAnim(kCutsceneAnim, 0);
+    auto const* other = dynamic_cast<SceneLevelObject const*>(model);
+    if (ISceneNode* cutsceneNode = other ? other->NodeOf(node) : nullptr)
+        m_object->SwitchAnim(cutsceneNode);
+}
+
+bool SceneLevelObject::Update(int dt)
+{
+    if (m_object->IsLooping() != IsAnimLooping())
+        m_object->SetAnimLoopEnabled(IsAnimLooping());
+    bool const wrapped = LevelSceneObject::Update(dt);
+    // A step of 0 poses the model at its time.
+    if (GetCurrentAnim() >= 0 && dt >= 0)
+        m_object->Update(dt);
+    return wrapped;
+}
+
+void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
+{
+    m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);
+}
+
+// ---- set-up ----
+
+bool SceneLevelObject::HasSegmentGroup() const
+{
+    return m_object->GetSegmentGroup() != nullptr;
+}
+
+void SceneLevelObject::SetLighting(bool on)
+{
+    LevelSceneObject::SetLighting(on);
+    if (on)
+        SceneObject::EnableLighting(m_object->GetRootNode());
+    else
+        SceneObject::DisableLighting(m_object->GetRootNode());
+}
+
+void SceneLevelObject::SetFog(bool on)
+{
+    LevelSceneObject::SetFog(on);
+    SceneObject::EnableFog(m_object->GetRootNode(), on);
+}
+
+void SceneLevelObject::EnableGameData(int bits)
+{
+    LevelSceneObject::EnableGameData(bits);
+    SceneObject::EnableGameData(m_object->GetRootNode(), static_cast<std::uint32_t>(bits), true);
+}
+
+void SceneLevelObject::EnableGlow(bool on, bool effectOnly)
+{
+    LevelSceneObject::EnableGlow(on, effectOnly);
+    m_object->EnableGlow(on, effectOnly);
+}
+
+void SceneLevelObject::InitCollisionMesh(char const* node)
+{
+    LevelSceneObject::InitCollisionMesh(node);
+    m_object->InitCollisionMesh(node);
+}
+
+void SceneLevelObject::InitLOD(bool enabled, std::vector<float> const& distances)
+{
+    LevelSceneObject::InitLOD(enabled, distances);
+    // The record's distances as they are: the detail levels square them themselves.
+    std::vector<float> copy(distances);
+    m_object->InitLOD(enabled, copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()));
+}
+
+void SceneLevelObject::UpdateLOD()
+{
+    LevelSceneObject::UpdateLOD();
+    m_object->UpdateLOD();
+}
+
+void SceneLevelObject::InitAnimators(bool on, bool extra)
+{
+    LevelSceneObject::InitAnimators(on, extra);
+    // Trees over the animation set (found with the first animation looked up): mixing with
+    // the flag, timed transitions with the extra one.
+    m_object->InitAnimators(on, extra);
+}
+
+void SceneLevelObject::SetTransitionBlendingMaxDistance(float d)
+{
+    LevelSceneObject::SetTransitionBlendingMaxDistance(d);
+    m_object->SetTransitionBlendingMaxDistance(d);
+}
+
+void SceneLevelObject::ForceInterpolation(bool on)
+{
+    LevelSceneObject::ForceInterpolation(on);
+    m_object->ForceInterpolation(on);
+}
+
+int SceneLevelObject::ResolveModules(int mask) const
+{
+    return m_object->ResolveModules(mask);
+}
+
+void SceneLevelObject::UpdateModules(int word)
+{
+    LevelSceneObject::UpdateModules(word);
+    m_object->UpdateModules(word);
+}
+
+// ---- nodes ----
+
+ISceneNode* SceneLevelObject::GetSceneNode() const
+{
+    return m_object->GetRootNode();
+}
+
+ISceneNode* SceneLevelObject::NodeOf(int node) const
+{
+    if (node == kRootNode)
+        return m_object->GetRootNode();
+    if (node < kRootNode || node > static_cast<int>(m_dummies.size()))
+        return nullptr;
+    return m_dummies[static_cast<std::size_t>(node) - 1].node.get();
+}
+
+bool SceneLevelObject::HasNode(char const* name) const
+{
+    return name && *name && FindNode(name) > kRootNode;
+}
+
+int SceneLevelObject::FindNode(char const* name) const
+{
+    if (!name || !*name)
+        return kRootNode;
+    ISceneNode* found = m_object->FindNodeByNameInThisLSDBOnly(name);
+    if (!found)
+        return -1;
+    for (std::size_t i = 0; i < m_dummies.size(); ++i)
+        if (m_dummies[i].node.get() == found)
+            return static_cast<int>(i) + 1;
+    m_dummies.push_back({found, found->getRotation(), {}});
+    return static_cast<int>(m_dummies.size());
+}
+
+LevelSceneObject::matrix4 SceneLevelObject::GetNodeAbsolute(int node) const
+{
+    ISceneNode* n = NodeOf(node);
+    if (!n)
+        return LevelSceneObject::GetNodeAbsolute(kRootNode);
+    SceneObject::ForceUpdateAbsoluteTransformation(n);
+    return n->getAbsoluteTransformation();
+}
+
+LevelSceneObject::matrix4 SceneLevelObject::GetNodeRelative(int node) const
+{
+    ISceneNode* root = m_object->GetRootNode();
+    ISceneNode* n = NodeOf(node);
+    if (!root || !n || n == root)
+        return matrix4();
+    // The chain from the node up to the root, so the root's own place plays no part.
+    matrix4 relative;
+    for (ISceneNode* at = n; at && at != root; at = at->getParent())
+        relative = at->getRelativeTransformation() * relative;
+    return relative;
+}
+
+void SceneLevelObject::SetNodeTurn(int node, lumora::core::quaternion const& turn)
+{
+    if (node <= kRootNode || node > static_cast<int>(m_dummies.size()))
+        return;
+    Dummy& dummy = m_dummies[static_cast<std::size_t>(node) - 1];
+    dummy.turn = turn;
+    dummy.node->setRotation(dummy.rest * turn);
+}
+
+lumora::core::quaternion SceneLevelObject::GetNodeTurn(int node) const
+{
+    if (node <= kRootNode || node > static_cast<int>(m_dummies.size()))
+        return {};
+    return m_dummies[static_cast<std::size_t>(node) - 1].turn;
+}

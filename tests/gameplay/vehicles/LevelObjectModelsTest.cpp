@@ -1,0 +1,463 @@
+// Level objects on the game's scene layer: models written as scene databases load as the objects'
+// 3D objects, whose dummies, transforms, animations and set-up reach the engine's nodes. A
+// weapon binds its muzzle and plays its shoot animation on its real model, a turret's body turns
+// by its master node, a vehicle reads its wheel dummies and tilts its body node.
+#include "../arms/ArmsFixture.h"
+#include "../scene/RoomLevel.h"
+#include "../scene/SceneTestWorld.h"
+#include "VehicleFixture.h"
+
+#include "Scene/Objects/LODSelector.h"
+#include "Scene/Objects/SceneAnimationSet.h"
+#include "Scene/Rooms/PhysicalMap.h"
+#include "Weapons/CharacterAnimEvents.h"
+#include "gameplay/scene/GameSceneWorld.h"
+
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+
+#include <cmath>
+
+namespace {
+
+namespace lsdb = vntools::lsdb;
+using lumora::core::vector3df;
+using scenetest::MeshNode;
+using scenetest::Model;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr std::uint32_t kAnimators = 0x80000;
+
+// A named node at a place, holding children.
+lsdb::Node Dummy(std::string const& name, float x, float y, float z, std::vector<lsdb::Node> children = {})
+{
+    lsdb::Node n = scenetest::Node(name, std::move(children));
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    return n;
+}
+
+// Where the world puts a point of a model placed at `at` turned by `yaw`: yaw 0 faces +z, a
+// heading of h faces (-sin h, 0, cos h).
+vector3df Placed(vector3df const& at, float yaw, vector3df const& local)
+{
+    float const c = std::cos(yaw), s = std::sin(yaw);
+    return at + vector3df(local.X * c - local.Z * s, local.Y, local.X * s + local.Z * c);
+}
+
+::testing::AssertionResult Near(vector3df const& got, vector3df const& want, float tolerance = 0.01f)
+{
+    if ((got - want).getLength() <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.X << ", " << got.Y << ", " << got.Z << ") instead of (" << want.X
+                                         << ", " << want.Y << ", " << want.Z << ")";
+}
+
+class LevelObjectModels : public scenetest::SceneWorld {
+protected:
+    void SetUp() override
+    {
+        // The rifle: a stock that recoils 5 units in its 300 ms shoot animation, a muzzle flash
+        // 50 units ahead.
+        lsdb::Database gun = Model({scenetest::Node(
+            "gun", {scenetest::Bone("stock", {MeshNode("wood")}), Dummy("muzzle_flash", 0, 0, 50, {MeshNode("flash")})})});
+        lsdb::Database shoot = Model({scenetest::Bone("stock")});
+        scenetest::AddTranslation(shoot, "stock-node", {0, 0, 0}, {0, 0, -5}, 300);
+        lsdb::Database idle = Model({scenetest::Bone("stock")});
+        scenetest::AddTranslation(idle, "stock-node", {0, 0, 0}, {0, 1, 0}, 600);
+        // The mounted gun: its barrel tip 100 units ahead of the master node.
+        lsdb::Database turret = Model({scenetest::Node(
+            "turret", {Dummy("MasterTurret", 0, 20, 0, {Dummy("barrel_tip", 0, 0, 100, {MeshNode("barrel")})})})});
+        // The truck: a body node and two front wheels 120 units ahead, 80 apart.
+        lsdb::Database truck = Model({scenetest::Node(
+            "truck", {Dummy("DummyBody", 0, 50, 0, {MeshNode("cab")}), Dummy("Dummy_Wheel_FP", -40, -10, 120),
+                      Dummy("Dummy_Wheel_FD", 40, -10, 120)})});
+        // The first-person arms: the camera's up node, the spine and the hand holding the gun.
+        lsdb::Database arms = Model({scenetest::Node(
+            "arms", {Dummy("UpVector", 0, 100, 0), Dummy("Bip01_Spine", 0, 50, 0, {Dummy("HandGunHold", 10, 0, 30)})})});
+        // A swinging sign with an animation of its own.
+        lsdb::Database sign = Model({scenetest::Node("sign", {MeshNode("board")})});
+        scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
+        WriteData({{"data/models/gun.lsdb", lsdb::WriteDatabase(gun)},
+                   {"data/anims/m4/m4shoot.lsdb", lsdb::WriteDatabase(shoot)},
+                   {"data/anims/m4/m4idle.lsdb", lsdb::WriteDatabase(idle)},
+                   {"data/models/turret.lsdb", lsdb::WriteDatabase(turret)},
+                   {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
+                   {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
+                   {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
+                   {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
+                                                                          scenetest::Node("l1_coarse", {MeshNode("coarse")})}))}});
+        StartEngine();
+        game.Start(*manager);
+    }
+    void TearDown() override
+    {
+        game.Stop();
+        SceneWorld::TearDown();
+    }
+
+    Character* Player()
+    {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
+        c->Load(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100));
+        game.objects->Add(c, false);
+        game.world->m_player = c;
+        return c;
+    }
+    // The player's rifle on the gun model, with animators so that its set's records play.
+    Weapon* Rifle(Character* owner)
+    {
+        gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+        r.head.meshId = Id("gun_lsdb");
+        r.head.flags |= static_cast<std::int32_t>(kAnimators | GameObject::VISIBLE);
+        auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
+        w->Load(ReadWeaponRecord(r));
+        game.objects->Add(w, false);
+        owner->m_weapons = {w};
+        owner->m_unlockedWeapons = {true};
+        owner->m_weaponMetatypes = {-1};
+        owner->m_currentWeapon = 0;
+        return w;
+    }
+    static SceneLevelObject& Real(GameObject const& o)
+    {
+        auto* model = dynamic_cast<SceneLevelObject*>(o.Get3DObject());
+        EXPECT_NE(model, nullptr) << "the object's model is the scene layer's";
+        return *model;
+    }
+
+    CharacterContext context;
+    scenetest::GameSceneWorld game;
+};
+
+TEST_F(LevelObjectModels, DummiesAnswerAsTheStandInWouldOverTheRealNodes)
+{
+    std::unique_ptr<LevelSceneObject> real = game.scene->Add3DObject(Id("gun_lsdb"));
+    ASSERT_TRUE(real);
+    ASSERT_NE(real->GetSceneNode(), nullptr);
+    LevelSceneObject standIn(Id("gun_lsdb"));
+    LevelSceneObject::matrix4 muzzle;
+    muzzle.setTranslation({0, 0, 50});
+    standIn.SetNode("muzzle_flash", muzzle);
+
+    EXPECT_EQ(real->FindNode(nullptr), LevelSceneObject::kRootNode);
+    EXPECT_EQ(real->FindNode(""), LevelSceneObject::kRootNode);
+    EXPECT_EQ(real->FindNode("no_such_dummy"), -1);
+    EXPECT_FALSE(real->HasNode("no_such_dummy"));
+    EXPECT_TRUE(real->HasNode("muzzle_flash"));
+    int const node = real->FindNode("muzzle_flash");
+    ASSERT_GT(node, LevelSceneObject::kRootNode);
+    EXPECT_EQ(real->FindNode("muzzle_flash"), node) << "a dummy keeps its index";
+    EXPECT_TRUE(Near(real->GetNodeRelative(node).getTranslation(), {0, 0, 50}));
+
+    struct Case {
+        vector3df at;
+        float yaw;
+    } const cases[] = {{{0, 0, 0}, 0.0f}, {{100, 20, -30}, kPi / 2}, {{-5, 0, 7}, 0.7f}, {{0, 0, 0}, -2.5f}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        LevelSceneObject::Place place;
+        place.position[0] = c.at.X, place.position[1] = c.at.Y, place.position[2] = c.at.Z;
+        place.rotation[1] = c.yaw;
+        real->SetPlace(place);
+        standIn.SetPlace(place);
+        vector3df const want = Placed(c.at, c.yaw, {0, 0, 50});
+        EXPECT_TRUE(Near(standIn.GetNodeAbsolute(standIn.FindNode("muzzle_flash")).getTranslation(), want));
+        EXPECT_TRUE(Near(real->GetNodeAbsolute(node).getTranslation(), want));
+        EXPECT_TRUE(Near(real->GetNodeAbsolute(LevelSceneObject::kRootNode).getTranslation(), c.at));
+        // The node's forward axis turns with the root, as the attachment rotation reads it.
+        LevelSceneObject::matrix4 const m = real->GetNodeAbsolute(node), s = standIn.GetNodeAbsolute(1);
+        for (int i : {8, 9, 10})
+            EXPECT_NEAR(m[i], s[i], 1e-4f) << i;
+    }
+
+    // A turn from the rest rotation, and back.
+    real->SetNodeTurn(node, lumora::core::quaternion(0.0f, -kPi / 2, 0.0f));
+    auto* flash = static_cast<SceneLevelObject&>(*real).NodeOf(node);
+    ASSERT_NE(flash, nullptr);
+    EXPECT_STREQ(flash->getName(), "muzzle_flash");
+    EXPECT_NEAR(std::fabs(flash->getRotation().Y), std::sin(kPi / 4), 1e-4f);
+    real->SetNodeTurn(node, {});
+    EXPECT_NEAR(flash->getRotation().W, 1.0f, 1e-6f);
+}
+
+TEST_F(LevelObjectModels, AModelsOwnAnimationPlaysOnItsNodes)
+{
+    std::unique_ptr<LevelSceneObject> sign = game.scene->Add3DObject(Id("sign_lsdb"));
+    ASSERT_TRUE(sign);
+    ASSERT_EQ(sign->GetNumAnims(), 1);
+    EXPECT_EQ(sign->GetAnimResId(0), Id("sign_lsdb"));
+    EXPECT_EQ(sign->GetAnimLength(0), 1000);
+    EXPECT_EQ(sign->FindAnim(Id("sign_lsdb")), 0);
+    auto* board = static_cast<SceneLevelObject&>(*sign).Object().FindNodeByNameInThisLSDBOnly("sign");
+    ASSERT_NE(board, nullptr);
+    sign->SwitchAnim(0, 0);
+    EXPECT_FALSE(sign->Update(250));
+    EXPECT_NEAR(board->getPosition().X, 2.5f, 0.01f);
+    EXPECT_TRUE(sign->Update(1000)) << "wrapped";
+    EXPECT_NEAR(board->getPosition().X, 2.5f, 0.01f);
+    sign->SetAnimLoopEnabled(false);
+    sign->Update(5000);
+    EXPECT_TRUE(sign->IsAnimFinished());
+    EXPECT_NEAR(board->getPosition().X, 10.0f, 0.05f) << "held at its end";
+}
+
+TEST_F(LevelObjectModels, ACutsceneNodeCarriesTheModelWhilePlayingAndLetsGoWhereItLeftIt)
+{
+    // The sign's own animation moves its "sign" node 10 units along x: the cutscene node.
+    std::unique_ptr<LevelSceneObject> cutscene = game.scene->Add3DObject(Id("sign_lsdb"));
+    std::unique_ptr<LevelSceneObject> actor = game.scene->Add3DObject(Id("gun_lsdb"));
+    ASSERT_TRUE(cutscene && actor);
+    int const node = cutscene->FindNode("sign");
+    ASSERT_GT(node, LevelSceneObject::kRootNode);
+    cutscene->SwitchAnim(0, 0);
+    actor->SwitchAnimToNode(cutscene.get(), node);
+    EXPECT_EQ(actor->GetCurrentAnim(), LevelSceneObject::kCutsceneAnim);
+    auto& cutsceneModel = static_cast<SceneLevelObject&>(*cutscene);
+    EXPECT_EQ(actor->GetSceneNode()->getParent(), cutsceneModel.NodeOf(node)) << "hung under the cutscene node";
+    for (int i = 0; i < 25; ++i) {
+        cutscene->Update(20);
+        actor->Update(20);
+    }
+    int const muzzle = actor->FindNode("muzzle_flash");
+    EXPECT_TRUE(Near(actor->GetNodeAbsolute(muzzle).getTranslation(), {5, 0, 50}, 0.1f)) << "carried halfway";
+    actor->SwitchAnim(-1, 0);
+    EXPECT_NE(actor->GetSceneNode()->getParent(), cutsceneModel.NodeOf(node)) << "let go";
+    EXPECT_TRUE(Near(actor->GetNodeAbsolute(muzzle).getTranslation(), {5, 0, 50}, 0.1f)) << "where the cutscene left it";
+}
+
+TEST_F(LevelObjectModels, SetUpReachesTheNodes)
+{
+    std::unique_ptr<LevelSceneObject> gun = game.scene->Add3DObject(Id("gun_lsdb"));
+    ASSERT_TRUE(gun);
+    auto* root = gun->GetSceneNode();
+    gun->EnableGlow(true, false);
+    EXPECT_NE(SceneObject::GetGameData(root) & SceneObject::k_gameDataGlow, 0u);
+    gun->EnableGameData(64);
+    EXPECT_NE(SceneObject::GetGameData(root) & 64u, 0u);
+    gun->SetLighting(false);
+    EXPECT_FALSE(gun->m_lighting);
+    gun->InitLOD(true, {100.0f, 200.0f});
+    gun->UpdateLOD();
+    EXPECT_EQ(gun->GetSetup().lodUpdates, 1);
+    EXPECT_FALSE(gun->HasSegmentGroup());
+}
+
+TEST_F(LevelObjectModels, TheRecordsDetailDistancesChooseTheLevelShown)
+{
+    gd::ObjectRecord r;
+    r.head.name = "crate";
+    r.head.meshId = Id("crate_lsdb");
+    r.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    r.head.lodDistances = {0.0, 200.0};
+    auto* crate = new GameObject(0, nullptr, game.world.get());
+    crate->Load(ReadRecordAs<Structs::GameObjectBasic>(r));
+    game.objects->Add(crate, false);
+    SceneObject const& model = Real(*crate).Object();
+    ASSERT_NE(model.GetLODSelector(), nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -150), vector3df(0, 0, 0), false));
+    camera->setFOV(1.2f);  // wide enough for the field-of-view factor to be 1
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    struct Case {
+        float distance;
+        int level;
+    } const cases[] = {{150.0f, 0}, {199.0f, 0}, {201.0f, 1}, {1000.0f, 1}, {20.0f, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.distance);
+        camera->setPosition({0, 0, -c.distance});
+        manager->getRootSceneNode()->updateAbsolutePosition(true);
+        crate->Update(16);
+        EXPECT_EQ(model.GetCurrentLOD(), c.level);
+    }
+    manager->setActiveCamera(nullptr);
+    camera->remove();
+}
+
+TEST_F(LevelObjectModels, TheWeaponBindsItsMuzzleAndShootsFromItsRealNode)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    SceneLevelObject& model = Real(*rifle);
+    ASSERT_NE(rifle->GetMuzzleNode(), nullptr) << "bound when the model came";
+    rifle->Initialize();
+    ASSERT_NE(rifle->GetMuzzleNode(), nullptr) << "and again once the level's objects are in place";
+    EXPECT_STREQ(rifle->GetMuzzleNode()->getName(), "muzzle_flash");
+    EXPECT_EQ(rifle->GetModelNode(), model.GetSceneNode());
+
+    rifle->SetPosition({300, 40, -20});
+    rifle->SetRotation({0, kPi / 2, 0});
+    rifle->Synchronize3dObject();
+    vector3df const want = Placed({300, 40, -20}, kPi / 2, {0, 0, 50});
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), want));
+    EXPECT_TRUE(Near(model.GetNodeAbsolute(model.FindNode("muzzle_flash")).getTranslation(), want));
+
+    // A lost model is driven no more; the model given back is bound again.
+    rifle->On3dObjectLost();
+    EXPECT_EQ(rifle->GetModelNode(), nullptr);
+    EXPECT_EQ(rifle->GetMuzzleNode(), nullptr);
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), {300, 40, -20})) << "bullets leave from the weapon's place";
+    rifle->On3dObjectChanged();
+    EXPECT_EQ(rifle->GetModelNode(), model.GetSceneNode());
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), want));
+}
+
+TEST_F(LevelObjectModels, AHumansShotEventPlaysTheShootAnimationOnTheRealWeapon)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    ASSERT_EQ(rifle->ShootAnims().Count(), 1) << "\"m4shoot\" of the weapon's animation folder";
+    EXPECT_EQ(rifle->GetShootAnimLength(), 1) << "lengths are known once the level's sets compiled";
+    // The world's load: the sets compile, then the objects initialise (and build their trees).
+    SceneAnimationSet::CompileAnimationSets();
+    EXPECT_EQ(rifle->GetShootAnimLength(), 300);
+    rifle->Initialize();
+    EXPECT_FALSE(rifle->IsInShootAnim());
+
+    CharacterAnimEvents::Instance().WeaponShootAnim(*player);
+    EXPECT_TRUE(rifle->IsInShootAnim());
+    SceneLevelObject& model = Real(*rifle);
+    EXPECT_FALSE(model.IsAnimLooping()) << "a shot plays once";
+    auto* stock = model.Object().FindNodeByNameInThisLSDBOnly("stock");
+    ASSERT_NE(stock, nullptr);
+    // Frames shorter than an exported frame: the keys are interpolated.
+    for (int i = 0; i < 15; ++i)
+        rifle->Update(10);
+    EXPECT_NEAR(stock->getPosition().Z, -2.5f, 0.05f) << "the stock recoils halfway";
+    for (int i = 0; i < 40; ++i)
+        rifle->Update(10);
+    EXPECT_NEAR(stock->getPosition().Z, -5.0f, 0.05f) << "and stays back at the end";
+
+    // Idle again: the idle animation, not the shot's.
+    rifle->SwitchToDefaultAnim();
+    EXPECT_FALSE(rifle->IsInShootAnim());
+    EXPECT_GE(model.GetCurrentAnim(), 3) << "a record of the set: m4idle";
+}
+
+TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    gd::ObjectRecord record = ArmsRecord(40, 140, 80, 200, 90, 1000);
+    record.head.meshId = Id("arms_lsdb");
+    auto* rig = new FPArms(GameObject::kTypeFPArms, player, game.world.get(), &context);
+    rig->Load(ReadRecord(record));
+    game.objects->Add(rig, false);
+    player->m_fpArms = rig;
+    rig->Initialize();
+    SceneLevelObject& model = Real(*rig);
+    ASSERT_EQ(rig->GetModelNode(), model.GetSceneNode());
+    ASSERT_NE(rig->GetCameraUpNode(), nullptr);
+    EXPECT_STREQ(rig->GetCameraUpNode()->getName(), "UpVector");
+
+    // Without a camera of their own the arms hold the view: the rifle hangs in their hand.
+    rifle->Initialize();
+    ASSERT_TRUE(rifle->AttachToOwner("HandGunHold"));
+    EXPECT_STREQ(rifle->GetModelNode()->getParent()->getName(), "HandGunHold");
+    rig->SetPosition({100, 0, 0});
+    rig->Synchronize3dObject();
+    rifle->Synchronize3dObject();
+    int const hand = model.FindNode("HandGunHold");
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(),
+                     model.GetNodeAbsolute(hand).getTranslation() + vector3df(0, 0, 50)))
+        << "the muzzle 50 units ahead of the hand";
+}
+
+TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
+{
+    Character* player = Player();
+    auto* gun = new Turret(GameObject::kTypeTurret, player, game.world.get(), &context);
+    gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
+    game.objects->Add(gun, false);
+    ASSERT_TRUE(gun->m_hasMasterNode);
+    SceneLevelObject& model = Real(*gun);
+    int const tip = model.FindNode("barrel_tip");
+    ASSERT_GT(tip, LevelSceneObject::kRootNode);
+
+    struct Case {
+        float yaw, pitch;
+    } const cases[] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {-0.8f, 0.0f}, {0.0f, 0.2f}, {0.0f, -0.3f}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        gun->ResetTurretRotation();
+        gun->RotateTurret({c.pitch, c.yaw, 0.0f});
+        gun->Update(16);
+        gun->Synchronize3dObject();
+        vector3df const tipAt = model.GetNodeAbsolute(tip).getTranslation();
+        // The barrel turns about the master node, 20 units up: by the yaw, and up by the pitch.
+        float const flat = 100.0f * std::cos(c.pitch);
+        vector3df const want(-flat * std::sin(c.yaw), 20.0f + 100.0f * std::sin(c.pitch), flat * std::cos(c.yaw));
+        EXPECT_TRUE(Near(tipAt, want, 0.05f));
+    }
+}
+
+TEST_F(LevelObjectModels, TheVehicleReadsItsWheelsAndTiltsItsBodyNode)
+{
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, game.world.get(), &context);
+    truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {20, 10}, {25, 100}}, Id("truck_lsdb")));
+    game.objects->Add(truck, false);
+    ASSERT_TRUE(truck->m_hasWheels);
+    EXPECT_TRUE(Near(truck->m_wheelA, {-40, -10, 120}));
+    EXPECT_TRUE(Near(truck->m_wheelB, {40, -10, 120}));
+    ASSERT_TRUE(truck->m_hasBodyNode);
+
+    SceneLevelObject& model = Real(*truck);
+    auto* body = model.NodeOf(model.FindNode("DummyBody"));
+    ASSERT_NE(body, nullptr);
+    truck->m_bodyRotation = GameObject::vec3(-0.2f, 0.0f, 0.1f);
+    truck->Synchronize3dObject();
+    lumora::core::quaternion const want(-0.2f, 0.0f, 0.1f);
+    lumora::core::quaternion const got = body->getRotation();
+    EXPECT_NEAR(std::fabs(got.dotProduct(want)), 1.0f, 1e-5f) << "the body node tilts by the springs";
+
+    // The drift swings the drawn truck about the middle of its real front wheels.
+    truck->SetPosition({0, 0, 0});
+    truck->SetRotation({0, 0, 0});
+    truck->m_drift.maxAngle = 0.5f;
+    truck->m_drift.position = 1.0f;
+    truck->Synchronize3dObject();
+    vector3df const pivot(0, -10, 120);
+    LevelSceneObject::Place const& place = model.GetPlace();
+    vector3df const drawnPivot =
+        Placed({place.position[0], place.position[1], place.position[2]}, place.rotation[1], pivot);
+    EXPECT_TRUE(Near(drawnPivot, pivot, 0.05f)) << "the wheels' middle stays where it was";
+    EXPECT_NEAR(model.GetPlace().rotation[1], 0.5f, 1e-5f);
+}
+
+TEST_F(LevelObjectModels, TheTruckFollowsTheFloorUnderTheMiddleOfItsRealWheels)
+{
+    // The ground's top at 5; a raised slab's top at 55 from z = 100 on.
+    roomlevel::Builder level{*manager};
+    level.Box(level.root.get(), "ground", {0, 0, 0}, {2000, 10, 2000});
+    level.Box(level.root.get(), "slab", {0, 30, 500}, {2000, 50, 800});
+    PhysicalMap map(level.root.get(), manager.get());
+    game.world->SetFloorMap(&map);
+    auto* truck = new Vehicle(GameObject::kTypeVehicle, nullptr, game.world.get(), &context);
+    truck->Load(ReadVehicleRecord({{1, 50}, {5, 100}, {25, 100}}, Id("truck_lsdb")));
+    game.objects->Add(truck, false);
+    truck->m_flags |= GameObject::SNAP_TO_FLOOR;
+
+    struct Case {
+        float yaw;
+        float pitch, roll;  // the floor 120 units ahead, where the wheels' middle is
+    } const cases[] = {
+        {0.0f, std::atan2(50.0f, 120.0f), 0.0f},  // facing +z: the wheels are over the slab
+        {kPi / 2, 0.0f, 0.0f},                    // facing -x: flat ground
+        {kPi, 0.0f, 0.0f},                        // facing -z: flat ground
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        truck->SetPosition({0, 5, 0});
+        truck->SetRotation({0, c.yaw, 0});
+        truck->InitFloor();
+        ASSERT_TRUE(truck->IsStandingOnFloor());
+        truck->UpdateTerrain();
+        EXPECT_NEAR(truck->GetRotation().X, c.pitch * std::cos(c.yaw), 1e-3f);
+        EXPECT_NEAR(truck->GetRotation().Z, c.pitch * std::sin(c.yaw), 1e-3f);
+    }
+    game.world->SetFloorMap(nullptr);
+}
+
+} // namespace
