@@ -135,15 +135,21 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId,
 std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
 {
     std::unique_ptr<LevelSceneObject> model = WorldScene::Add3DObject(meshId);
-    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
-    if (!model || !always)
-        return model;
-    if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*model).Object().GetRootNode()) {
-        boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
-        root->remove();
-        always->addChild(keep);
-    }
+    if (model)
+        AddCameraBound(*model);
     return model;
+}
+
+void GameWorldScene::AddCameraBound(LevelSceneObject& box)
+{
+    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
+    auto* model = dynamic_cast<SceneLevelObject*>(&box);
+    lumora::scene::ISceneNode* root = model ? model->Object().GetRootNode() : nullptr;
+    if (!always || !root || root->getParent() == always)
+        return;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
+    root->remove();
+    always->addChild(keep);
 }
 
 void GameWorldScene::SetLongDistanceClipValues(bool on)

@@ -97,6 +97,7 @@ public:
     // A level object's model hangs under the manager's always-drawn node: the rooms' walk does
     // not register level objects yet.
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
+    void AddCameraBound(LevelSceneObject& box) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     bool Draw() override;

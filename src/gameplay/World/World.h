@@ -114,6 +114,14 @@ public:
     LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
     LevelSceneObject* GetWeatherBox() const { return m_weatherBox.get(); }
     LevelSceneObject* GetSunGlow() const { return m_sunGlow.get(); }
+    // The camera-bound objects made from a scene database (the load's sky, sun and weather
+    // stages); false, with the load's error, when the database does not load.
+    bool AddSkyBox(int model, int angle);
+    bool AddWeatherBox(int model, int angle);
+    bool AddSunGlow(int model, int angle);
+    // The sun glow's "sunGlow" and "lensFlare" nodes, null when it has none.
+    lumora::scene::ISceneNode* GetSunGlowNode() const { return m_sunGlowNode; }
+    lumora::scene::ISceneNode* GetLensFlareNode() const { return m_lensFlareNode; }
     // The portals' curtains, made with the level's managers when the curtain setting is on and
     // the scene has rooms.
     CurtainManager* GetCurtainManager() const { return m_curtainManager.get(); }
@@ -274,9 +282,12 @@ private:
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
     void EndNukeEffect();
 
-    // A camera-bound object (sky, weather, sun): lit by nothing of its own, turned about the
-    // vertical axis by angle degrees, its first animation running when animate.
-    void SetUpBox(LevelSceneObject& box, int angle, bool animate);
+    // A camera-bound object (sky, weather, sun): marked for the renderer by its game-data bits,
+    // lit by nothing of its own, turned about the vertical axis by angle degrees, its first
+    // animation running when animate, drawn whatever room the camera is in.
+    void SetUpBox(LevelSceneObject& box, int angle, bool animate, int gameData);
+    // The sun glow's "sunGlow" and "lensFlare" nodes; its meshes draw in the layer behind all.
+    void BindSunGlow();
     bool UsesCheckPointFile() const;
     // Gives the checkpoint what it saves and resets besides the world.
     void LinkCheckPoint();
@@ -334,6 +345,8 @@ private:
     PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
+    lumora::scene::ISceneNode* m_sunGlowNode = nullptr;
+    lumora::scene::ISceneNode* m_lensFlareNode = nullptr;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
     std::unique_ptr<GraphicalPool> m_graphicalPool;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;

@@ -195,6 +195,8 @@ public:
     virtual std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error);
     // A level object's own 3D object of a model; null (logged) when the model is missing.
     virtual std::unique_ptr<LevelSceneObject> Add3DObject(int meshId);
+    // A camera-bound object (sky, weather, sun) is drawn whatever room the camera is in.
+    virtual void AddCameraBound(LevelSceneObject& box) { (void)box; }
     virtual void SetLongDistanceClipValues(bool on) { m_longDistanceClip = on; }
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }
