@@ -221,9 +221,14 @@ public:
     // 0 normal, 1 low, 2 critical for the health now.
     int HealthWarningLevel() const;
     vec3 GetTorsoPosition() const;
-    // Without the head bone's place (the scene layer's), the head stands 40 above the torso.
-    vec3 GetHeadPosition() const override { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
+    // The eye for a character with an arms rig (the active camera), else the point 10 units
+    // along the head bone's x axis; a model without a head bone has it 40 above the torso.
+    vec3 GetHeadPosition() const override;
     vec3 GetBellyPosition() const override;
+    // The model's feet (knees: calves), right then left; false, the outputs untouched, unless
+    // the model has both.
+    bool GetFeetPositions(vec3& right, vec3& left) const;
+    bool GetKneesPositions(vec3& right, vec3& left) const;
 
     // ---- damage ----
     int DamageHealth(GameObject* attacker, float damage, DamageType type);
@@ -746,6 +751,15 @@ public:
     int m_teamMP = -1;
     bool m_hasHeadBone = false;       // the model has "Bip01_Head"
     bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
+    // The bones the body points read, as dummies of the model they were found in (found again
+    // when the character's model is another).
+    struct BoneNodes {
+        LevelSceneObject const* model = nullptr;
+        int head = -1, rightFoot = -1, leftFoot = -1, rightCalf = -1, leftCalf = -1;
+    };
+    BoneNodes const& Bones() const;
+    bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
+    mutable BoneNodes m_bones;
     GameObject* m_fpArms = nullptr;
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;

@@ -13,6 +13,7 @@
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
@@ -956,7 +957,11 @@ bool World::SaveCheckPoint(bool levelStart, GameObject* at)
     if (!UsesCheckPointFile())
         return false;
     LinkCheckPoint();
-    return m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+    bool const saved = m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+    if (!m_isMultiplayer)
+        if (PlayerProfileLocal* profile = GameSettings::GetInstance()->GetPlayerProfileLocal())
+            profile->AddCredits(0);
+    return saved;
 }
 
 bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)

@@ -108,7 +108,8 @@ public:
     bool ReloadCheckpoint(WorldDescriptor const& descriptor);
     // A checkpoint inside the level at the object's place (null: the player's), or a level-start
     // record that carries the player's kit into the next section. Nothing is written while the
-    // cooldown holds or when the game keeps no settings (no saved game).
+    // cooldown holds or when the game keeps no settings (no saved game). Outside a match the
+    // local profile's credits are then settled (an add of 0 cuts a stored excess to the limit).
     bool SaveCheckPoint(bool levelStart, GameObject* at);
     // The camera-bound scene objects of the level, null when it has none.
     LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
