@@ -13,6 +13,8 @@
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
 
+#include "lumora/core/quaternion.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -617,6 +619,8 @@ public:
     // The pitch of the upper body wanted for a 4-bit network value (signed).
     static float SlavePitchFromNibble(int nibble);
     void UpdateUpperBody(int dt);
+    // The spine back in its animated pose, so that an animation switch starts from it.
+    void RestoreUpperBodyBeforeSwitchAnim();
 
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
@@ -755,7 +759,7 @@ public:
     // when the character's model is another).
     struct BoneNodes {
         LevelSceneObject const* model = nullptr;
-        int head = -1, rightFoot = -1, leftFoot = -1, rightCalf = -1, leftCalf = -1;
+        int head = -1, rightFoot = -1, leftFoot = -1, rightCalf = -1, leftCalf = -1, spine1 = -1;
     };
     BoneNodes const& Bones() const;
     bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
@@ -950,6 +954,7 @@ public:
     GameObject* m_lookAtHolder = nullptr;
     GameObject* m_shootTarget = nullptr;
     float m_upperBodyPitch = 0.0f;
+    lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
     int m_slavePitchNibble = 0;       // from the match state of a remote copy
     float m_displayYaw = 0.0f;
     float m_displayYawOffset = 0.0f;

@@ -130,6 +130,7 @@ Character::BoneNodes const& Character::Bones() const
     m_bones.leftFoot = find("Bip01_L_Foot");
     m_bones.rightCalf = find("Bip01_R_Calf");
     m_bones.leftCalf = find("Bip01_L_Calf");
+    m_bones.spine1 = find("Bip01_Spine1");
     return m_bones;
 }
 

@@ -61,6 +61,8 @@ public:
     matrix4 GetNodeRelative(int node) const override;
     void SetNodeTurn(int node, lumora::core::quaternion const& turn) override;
     lumora::core::quaternion GetNodeTurn(int node) const override;
+    lumora::core::quaternion GetNodeRotation(int node) const override;
+    void SetNodeRotation(int node, lumora::core::quaternion const& rotation) override;
     lumora::scene::ISceneNode* GetSceneNode() const override;
     // The engine node of a dummy FindNode gave (the root for kRootNode); null for any other.
     lumora::scene::ISceneNode* NodeOf(int node) const;

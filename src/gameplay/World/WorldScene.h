@@ -151,6 +151,10 @@ public:
     // stand-in keeps the turn apart from the node's transform.
     virtual void SetNodeTurn(int node, lumora::core::quaternion const& turn);
     virtual lumora::core::quaternion GetNodeTurn(int node) const;
+    // A node's own rotation as it is now (after the animation posed it), and setting it until the
+    // animation poses it again. The stand-in has no pose: its rotation is the turn.
+    virtual lumora::core::quaternion GetNodeRotation(int node) const { return GetNodeTurn(node); }
+    virtual void SetNodeRotation(int node, lumora::core::quaternion const& rotation) { SetNodeTurn(node, rotation); }
     // The engine node of the model's root, for the objects that drive its nodes themselves; null
     // for the stand-in.
     virtual lumora::scene::ISceneNode* GetSceneNode() const { return nullptr; }

@@ -51,7 +51,8 @@ protected:
         // up and feet 10 up, 15 to each side.
         lsdb::Node head = Bone("Bip01_Head", 0, 160, 5);
         lsdb::Database soldier = scenetest::Model({scenetest::Node(
-            "Bip01", {head, Bone("Bip01_R_Calf", -15, 50, 0, {Bone("Bip01_R_Foot", 0, -40, 8)}),
+            "Bip01", {head, Bone("Bip01_Spine1", 0, 100, 0, {Bone("Bip01_Neck", 0, 50, 0)}),
+                      Bone("Bip01_R_Calf", -15, 50, 0, {Bone("Bip01_R_Foot", 0, -40, 8)}),
                       Bone("Bip01_L_Calf", 15, 50, 0, {Bone("Bip01_L_Foot", 0, -40, 8)}), scenetest::MeshNode("body")})});
         lsdb::Database crate = scenetest::Model({scenetest::Node("crate", {scenetest::MeshNode("box")})});
         WriteData({{"data/models/soldier.lsdb", lsdb::WriteDatabase(soldier)},
@@ -108,6 +109,46 @@ TEST_F(CharacterBodyPoints, HeadFeetAndKneesAreTheModelsBonesWhereverTheCharacte
         EXPECT_TRUE(Near(right, Placed(k.at, k.yaw, {-15, 50, 0})));
         EXPECT_TRUE(Near(left, Placed(k.at, k.yaw, {15, 50, 0})));
     }
+}
+
+TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBack)
+{
+    Character* c = Make("soldier_lsdb");
+    ASSERT_TRUE(c->m_hasSpineBone);
+    Place(*c, {0, 0, 0}, 0.0f);
+    auto* model = dynamic_cast<SceneLevelObject*>(c->Get3DObject());
+    ASSERT_NE(model, nullptr);
+    lumora::scene::ISceneNode* spine = model->NodeOf(model->FindNode("Bip01_Spine1"));
+    lumora::scene::ISceneNode* neck = model->NodeOf(model->FindNode("Bip01_Neck"));
+    ASSERT_NE(spine, nullptr);
+    ASSERT_NE(neck, nullptr);
+    // The animated pose of the spine: a quarter turn about the vertical.
+    lumora::core::quaternion const pose(0.0f, kPi / 2, 0.0f);
+    spine->setRotation(pose);
+    vector3df const upright = model->GetNodeAbsolute(model->FindNode("Bip01_Neck")).getTranslation();
+
+    // The target 45 degrees up: one long step takes the whole pitch.
+    GameObject target(GameObject::kTypeCharacter, nullptr, game.world.get());
+    target.m_position = vector3df(0, 100, 100);
+    c->m_shootTarget = &target;
+    c->UpdateUpperBody(1000);
+    EXPECT_NEAR(c->m_upperBodyPitch, kPi / 4, 1e-5f);
+    lumora::core::quaternion const want = pose * lumora::core::quaternion(0.0f, -kPi / 8, -kPi / 8);
+    lumora::core::quaternion const got = spine->getRotation();
+    EXPECT_NEAR(std::fabs(got.dotProduct(want)), 1.0f, 1e-5f) << "the pose, bent by half the pitch twice";
+    vector3df const bent = model->GetNodeAbsolute(model->FindNode("Bip01_Neck")).getTranslation();
+    EXPECT_GT((bent - upright).getLength(), 5.0f) << "the upper body leans";
+
+    c->RestoreUpperBodyBeforeSwitchAnim();
+    EXPECT_EQ(spine->getRotation(), pose) << "an animation switch starts from the animated pose";
+
+    // Aiming level: the pitch eases back to nothing and the spine keeps its pose.
+    target.m_position = vector3df(0, 0, 100);
+    c->UpdateUpperBody(1000);
+    EXPECT_NEAR(c->m_upperBodyPitch, 0.0f, 1e-6f);
+    c->RestoreUpperBodyBeforeSwitchAnim();
+    EXPECT_EQ(spine->getRotation(), pose);
+    c->m_shootTarget = nullptr;
 }
 
 TEST_F(CharacterBodyPoints, AModelWithoutBonesKeepsTheBoxPointsAndLeavesFeetUntouched)
