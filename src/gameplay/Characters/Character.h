@@ -9,6 +9,7 @@
 // during one death; one action runs at a time (0 none).
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
+#include "World/Zones/AreaEffectTarget.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
@@ -34,7 +35,7 @@ struct Character;
 }
 
 class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser, public LevelCharacter,
-                  public CheckPointPlayer {
+                  public CheckPointPlayer, public AreaEffectTarget {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -240,6 +241,12 @@ public:
     int DamageAllHealth(GameObject* attacker) { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
     int Flash(GameObject* attacker, int ms, bool strong);
     int Stun(GameObject* attacker, int ms);
+    // Explosions, flashes, stuns and killing zones around the character: true when the damage
+    // killed it.
+    bool DamageFromArea(GameObject* source, int damage, int damageType) override;
+    void StunFromArea(GameObject* source, int ms) override { Stun(source, ms); }
+    void FlashFromArea(GameObject* source, int ms, bool facing) override { Flash(source, ms, facing); }
+    int GetFlashTime() const override { return m_flashTimer; }
     void ReceivedCloseBullet(Character* shooter);
     void SetFlinchType(int type);
     void StopFlinch();
