@@ -8,6 +8,7 @@
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
 #include "Level/WorldMusic.h"
+#include "Level/WorldQueries.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
@@ -844,6 +845,17 @@ GameObject* World::GetAvailableOrOldestObject(int metatype)
     if (oldest)
         oldest->Unspawn(false);
     return oldest;
+}
+
+GameObject* World::GetFarthestBehindObject(int const* metatypes, int count)
+{
+    lumora::scene::ICameraSceneNode const* camera = m_roomScene ? m_roomScene->getActiveCamera().get() : nullptr;
+    if (!camera || !m_gameObjectManager)
+        return nullptr;
+    WorldQueries queries(*this);
+    queries.m_scene.cameraPosition = camera->getAbsolutePosition();
+    queries.m_scene.cameraTarget = camera->getTarget();
+    return queries.GetFarthestBehindObject(metatypes, count);
 }
 
 void World::PrepareRenderForCameraDependentObjects()

@@ -89,6 +89,9 @@ public:
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
     // reuse (decals and piles that may run out); null when the level has none.
     GameObject* GetAvailableOrOldestObject(int metatype);
+    // The spawned object of one of the metatypes farthest behind the active camera (its offset
+    // from the eye points away from the view); null without a camera or such an object.
+    GameObject* GetFarthestBehindObject(int const* metatypes, int count);
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;
