@@ -20,11 +20,7 @@ using lumora::core::vector3df;
 
 lsdb::Node At(std::string const& name, float x, float y, float z, std::vector<lsdb::Node> children = {})
 {
-    lsdb::Node n = scenetest::Node(name, std::move(children));
-    n.Position[0] = x;
-    n.Position[1] = y;
-    n.Position[2] = z;
-    return n;
+    return scenetest::NodeAt(name, x, y, z, std::move(children));
 }
 
 class SunGlowModel : public scenetest::SceneWorld {
