@@ -9,9 +9,12 @@
 // during one death; one action runs at a time (0 none).
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
+#include "World/Zones/AreaEffectTarget.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
+
+#include "lumora/core/quaternion.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +35,7 @@ struct Character;
 }
 
 class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser, public LevelCharacter,
-                  public CheckPointPlayer {
+                  public CheckPointPlayer, public AreaEffectTarget {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -223,9 +226,14 @@ public:
     // 0 normal, 1 low, 2 critical for the health now.
     int HealthWarningLevel() const;
     vec3 GetTorsoPosition() const;
-    // Without the head bone's place (the scene layer's), the head stands 40 above the torso.
-    vec3 GetHeadPosition() const override { return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f); }
+    // The eye for a character with an arms rig (the active camera), else the point 10 units
+    // along the head bone's x axis; a model without a head bone has it 40 above the torso.
+    vec3 GetHeadPosition() const override;
     vec3 GetBellyPosition() const override;
+    // The model's feet (knees: calves), right then left; false, the outputs untouched, unless
+    // the model has both.
+    bool GetFeetPositions(vec3& right, vec3& left) const;
+    bool GetKneesPositions(vec3& right, vec3& left) const;
 
     // ---- damage ----
     int DamageHealth(GameObject* attacker, float damage, DamageType type);
@@ -235,6 +243,12 @@ public:
     int DamageAllHealth(GameObject* attacker) { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
     int Flash(GameObject* attacker, int ms, bool strong);
     int Stun(GameObject* attacker, int ms);
+    // Explosions, flashes, stuns and killing zones around the character: true when the damage
+    // killed it.
+    bool DamageFromArea(GameObject* source, int damage, int damageType) override;
+    void StunFromArea(GameObject* source, int ms) override { Stun(source, ms); }
+    void FlashFromArea(GameObject* source, int ms, bool facing) override { Flash(source, ms, facing); }
+    int GetFlashTime() const override { return m_flashTimer; }
     void ReceivedCloseBullet(Character* shooter);
     void SetFlinchType(int type);
     void StopFlinch();
@@ -620,6 +634,8 @@ public:
     // The pitch of the upper body wanted for a 4-bit network value (signed).
     static float SlavePitchFromNibble(int nibble);
     void UpdateUpperBody(int dt);
+    // The spine back in its animated pose, so that an animation switch starts from it.
+    void RestoreUpperBodyBeforeSwitchAnim();
 
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
@@ -757,6 +773,15 @@ public:
     int m_teamMP = -1;
     bool m_hasHeadBone = false;       // the model has "Bip01_Head"
     bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
+    // The bones the body points read, as dummies of the model they were found in (found again
+    // when the character's model is another).
+    struct BoneNodes {
+        LevelSceneObject const* model = nullptr;
+        int head = -1, rightFoot = -1, leftFoot = -1, rightCalf = -1, leftCalf = -1, spine1 = -1;
+    };
+    BoneNodes const& Bones() const;
+    bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
+    mutable BoneNodes m_bones;
     GameObject* m_fpArms = nullptr;
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;
@@ -947,6 +972,7 @@ public:
     GameObject* m_lookAtHolder = nullptr;
     GameObject* m_shootTarget = nullptr;
     float m_upperBodyPitch = 0.0f;
+    lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
     int m_slavePitchNibble = 0;       // from the match state of a remote copy
     float m_displayYaw = 0.0f;
     float m_displayYawOffset = 0.0f;

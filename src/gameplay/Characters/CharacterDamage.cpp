@@ -239,6 +239,14 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     return 1;
 }
 
+bool Character::DamageFromArea(GameObject* source, int damage, int damageType)
+{
+    if (!IsAlive())
+        return false;
+    DamageHealth(source, static_cast<float>(damage), static_cast<DamageType>(damageType));
+    return !IsAlive();
+}
+
 int Character::Flash(GameObject* attacker, int ms, bool strong)
 {
     (void)attacker;

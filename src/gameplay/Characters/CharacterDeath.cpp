@@ -14,7 +14,8 @@ namespace {
 // thrower, a rocket's shooter, a turret's gunner).
 Character* CreditedCharacter(GameObject* killer)
 {
-    for (GameObject* o = killer; o; o = o->GetOwner())
+    // A grenade's kill is its thrower's, a rocket's its shooter's, a weapon's its holder's.
+    for (GameObject* o = killer; o; o = o->GetThrower() ? o->GetThrower() : o->GetOwner())
         if (Character* c = Character::Cast(o))
             return c;
     return nullptr;
@@ -52,6 +53,8 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
 
     if (credited)
         ++credited->m_kills;
+    if (killer)
+        killer->IncKills(this, type == DAMAGE_HEADSHOT, type == DAMAGE_MELEE, type);
 
     SetDeathType(DEATH_NORMAL);
     if (ShouldDoWallDeath(killer))

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// Below this pitch (rad) the spine is left in its animated pose.
+constexpr float kUpperBodyStill = 0.01f;
 
 float YawTo(GameObject::vec3 const& from, GameObject::vec3 const& to)
 {
@@ -105,6 +107,21 @@ void Character::UpdateUpperBody(int dt)
     else if (m_shootTarget)
         wanted = elevation(*m_shootTarget);
     m_upperBodyPitch += std::min(1.0f, static_cast<float>(dt) / 33.333332f * 0.2f) * (wanted - m_upperBodyPitch);
+    BoneNodes const& bones = Bones();
+    if (bones.spine1 < 0 || std::fabs(m_upperBodyPitch) <= kUpperBodyStill)
+        return;
+    // Half the pitch about the body's side axis and half about its forward axis, on top of the pose.
+    LevelSceneObject* model = Get3DObject();
+    m_spineRotation = model->GetNodeRotation(bones.spine1);
+    lumora::core::quaternion const bend(0.0f, -m_upperBodyPitch / 2, -m_upperBodyPitch / 2);
+    model->SetNodeRotation(bones.spine1, m_spineRotation * bend);
+}
+
+void Character::RestoreUpperBodyBeforeSwitchAnim()
+{
+    BoneNodes const& bones = Bones();
+    if (bones.spine1 >= 0 && std::fabs(m_upperBodyPitch) > kUpperBodyStill)
+        Get3DObject()->SetNodeRotation(bones.spine1, m_spineRotation);
 }
 
 void Character::Synchronize3dObject()

@@ -3,7 +3,11 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +110,63 @@ Character::vec3 Character::GetTorsoPosition() const
     if (m_hasHeadBone)
         return m_position + vec3(0.0f, 40.0f, 0.0f);
     return m_position + m_localBox.getCenter();
+}
+
+Character::BoneNodes const& Character::Bones() const
+{
+    LevelSceneObject const* model = Get3DObject();
+    if (m_bones.model == model)
+        return m_bones;
+    m_bones = {};
+    m_bones.model = model;
+    if (!model)
+        return m_bones;
+    auto const find = [model](char const* name) {
+        int const node = model->FindNode(name);
+        return node > LevelSceneObject::kRootNode ? node : -1;
+    };
+    m_bones.head = find("Bip01_Head");
+    m_bones.rightFoot = find("Bip01_R_Foot");
+    m_bones.leftFoot = find("Bip01_L_Foot");
+    m_bones.rightCalf = find("Bip01_R_Calf");
+    m_bones.leftCalf = find("Bip01_L_Calf");
+    m_bones.spine1 = find("Bip01_Spine1");
+    return m_bones;
+}
+
+Character::vec3 Character::GetHeadPosition() const
+{
+    if (m_fpArms && m_world && m_world->m_roomScene)
+        if (lumora::scene::ICameraSceneNode const* camera = m_world->m_roomScene->getActiveCamera().get())
+            return camera->getAbsolutePosition();
+    BoneNodes const& bones = Bones();
+    if (bones.head < 0)
+        return GetTorsoPosition() + vec3(0.0f, 40.0f, 0.0f);
+    vec3 head;
+    bones.model->GetNodeAbsolute(bones.head).transformVect(head, vec3(10.0f, 0.0f, 0.0f));
+    return head;
+}
+
+bool Character::BonePair(int right, int left, vec3& outRight, vec3& outLeft) const
+{
+    if (right < 0 || left < 0)
+        return false;
+    LevelSceneObject const* model = Bones().model;
+    outRight = model->GetNodeAbsolute(right).getTranslation();
+    outLeft = model->GetNodeAbsolute(left).getTranslation();
+    return true;
+}
+
+bool Character::GetFeetPositions(vec3& right, vec3& left) const
+{
+    BoneNodes const& bones = Bones();
+    return BonePair(bones.rightFoot, bones.leftFoot, right, left);
+}
+
+bool Character::GetKneesPositions(vec3& right, vec3& left) const
+{
+    BoneNodes const& bones = Bones();
+    return BonePair(bones.rightCalf, bones.leftCalf, right, left);
 }
 
 Character::vec3 Character::GetBellyPosition() const

@@ -182,6 +182,7 @@ void Character::On3dObjectChanged()
     LevelSceneObject const* model = Get3DObject();
     m_hasHeadBone = model && model->HasNode("Bip01_Head");
     m_hasSpineBone = model && model->HasNode("Bip01_Spine1");
+    m_bones = {};
 }
 
 void Character::ApplyDifficultyToMainHealth()

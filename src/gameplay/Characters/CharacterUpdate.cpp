@@ -170,6 +170,7 @@ void Character::Update(int dt)
     }
 
     Trace(m_world, "character:object");
+    RestoreUpperBodyBeforeSwitchAnim();
     GameObject::Update(dt);
 
     if (m_lookAtHolder && m_lookAtHolder->GetTarget()) {

@@ -349,3 +349,18 @@ int Grenade::ProcessScriptInstruction(int opcode, int arg)
         return GameObject::ProcessScriptInstruction(opcode, arg);
     }
 }
+
+void Grenade::IncKills(GameObject* victim, bool killFlag, bool, int damageType)
+{
+    if (!m_thrower)
+        return;
+    // A grenade ends the player's streak of kills with one magazine.
+    if (m_thrower->IsMainCharacter() && m_world)
+        m_world->m_levelStats.ClearKillsWithOneMagazine();
+    int type = damageType;
+    switch (m_metatype) {
+    case 211: case 215: case 221: case 217: type = GetDamageType(); break;
+    default: break;
+    }
+    m_thrower->IncKills(victim, killFlag, false, type);
+}

@@ -49,6 +49,9 @@ public:
 
     // ---- the character's view ----
     void Throw(GameObject* thrower, vec3 const& velocity, int fuseMs) override;
+    // The kill is the thrower's, with the grenade's own damage type.
+    void IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType) override;
+    GameObject* GetThrower() const override { return m_thrower; }
     float GetGravity() const override { return m_gravity; }
     int GetDefaultExplodeTime() const override { return m_defaultExplodeTime; }
     int GetExplodeTime() const override { return m_explodeTime; }

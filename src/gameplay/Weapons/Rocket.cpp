@@ -164,3 +164,12 @@ int Rocket::ProcessScriptInstruction(int opcode, int arg)
     }
     return GameObject::ProcessScriptInstruction(opcode, arg);
 }
+
+void Rocket::IncKills(GameObject* victim, bool killFlag, bool, int)
+{
+    if (!m_thrower)
+        return;
+    if (m_thrower->IsMainCharacter() && m_world)
+        m_world->m_levelStats.ClearKillsWithOneMagazine();
+    m_thrower->IncKills(victim, killFlag, false, 0);
+}

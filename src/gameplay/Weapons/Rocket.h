@@ -33,6 +33,9 @@ public:
 
     // Starts the flight along direction (kept as it is when zero) at the rocket's speed.
     void Throw(GameObject* thrower, vec3 const& direction);
+    // The kill is the shooter's.
+    void IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType) override;
+    GameObject* GetThrower() const override { return m_thrower; }
     void MakeDetectableSound();
     // The ray the flight tests (the world's rooms and objects).
     virtual CollisionResult CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition);

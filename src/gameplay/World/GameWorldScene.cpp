@@ -141,14 +141,9 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId,
 std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
 {
     std::unique_ptr<LevelSceneObject> model = WorldScene::Add3DObject(meshId);
-    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
-    if (!model || !always || m_hasRooms)
-        return model;
-    if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*model).Object().GetRootNode()) {
-        boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
-        root->remove();
-        always->addChild(keep);
-    }
+    // With rooms the walk of the room the object stands in draws its model.
+    if (model && !m_hasRooms)
+        AddCameraBound(*model);
     return model;
 }
 
@@ -163,6 +158,18 @@ void GameWorldScene::RegisterRoomObjects(SceneRoom& room, Sink& sink)
         if (sink.Register(model->Object()))
             o->OnRegisteredForRendering();
     }
+}
+
+void GameWorldScene::AddCameraBound(LevelSceneObject& box)
+{
+    lumora::scene::ISceneNode* always = m_manager.GetAlwaysRenderNode();
+    auto* model = dynamic_cast<SceneLevelObject*>(&box);
+    lumora::scene::ISceneNode* root = model ? model->Object().GetRootNode() : nullptr;
+    if (!always || !root || root->getParent() == always)
+        return;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> const keep(root);
+    root->remove();
+    always->addChild(keep);
 }
 
 void GameWorldScene::SetLongDistanceClipValues(bool on)

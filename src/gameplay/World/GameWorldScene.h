@@ -62,6 +62,8 @@ public:
     matrix4 GetNodeRelative(int node) const override;
     void SetNodeTurn(int node, lumora::core::quaternion const& turn) override;
     lumora::core::quaternion GetNodeTurn(int node) const override;
+    lumora::core::quaternion GetNodeRotation(int node) const override;
+    void SetNodeRotation(int node, lumora::core::quaternion const& rotation) override;
     lumora::scene::ISceneNode* GetSceneNode() const override;
     // The engine node of a dummy FindNode gave (the root for kRootNode); null for any other.
     lumora::scene::ISceneNode* NodeOf(int node) const;
@@ -108,6 +110,7 @@ public:
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
     // The spawned objects of a room, each not attached or batched, with a model of this layer.
     void RegisterRoomObjects(SceneRoom& room, Sink& sink) override;
+    void AddCameraBound(LevelSceneObject& box) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     bool Draw() override;

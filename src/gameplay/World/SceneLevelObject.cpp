@@ -231,6 +231,18 @@ void SceneLevelObject::SetNodeTurn(int node, lumora::core::quaternion const& tur
     dummy.node->setRotation(dummy.rest * turn);
 }
 
+lumora::core::quaternion SceneLevelObject::GetNodeRotation(int node) const
+{
+    ISceneNode const* n = node > kRootNode ? NodeOf(node) : nullptr;
+    return n ? n->getRotation() : lumora::core::quaternion();
+}
+
+void SceneLevelObject::SetNodeRotation(int node, lumora::core::quaternion const& rotation)
+{
+    if (ISceneNode* n = node > kRootNode ? NodeOf(node) : nullptr)
+        n->setRotation(rotation);
+}
+
 lumora::core::quaternion SceneLevelObject::GetNodeTurn(int node) const
 {
     if (node <= kRootNode || node > static_cast<int>(m_dummies.size()))

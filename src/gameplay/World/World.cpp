@@ -9,6 +9,7 @@
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
 #include "Level/WorldMusic.h"
+#include "Level/WorldQueries.h"
 
 #include "Effects/LightManager.h"
 #include "Effects/LightSwitch.h"
@@ -18,8 +19,10 @@
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
+#include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelFile.h"
@@ -37,6 +40,9 @@
 #include "World/Level/WorldDescriptor.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/node/ISceneNode.h"
+
+#include "vnf/base/FourCC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +59,11 @@ constexpr int kEffectPoolMetatypes[] = {76, 83, 79, 78, 81, 82};
 constexpr int kPoolMetatypes[] = {75, 74, 77};
 // The chapter whose checkpoint entry keeps the loading screen up longer.
 constexpr int kLongWarmUpChapter = 8;
+// Game-data bits telling the renderer what a camera-bound object is.
+constexpr int kSkyBoxData = SceneObject::k_gameDataSky;
+constexpr int kWeatherBoxData = SceneObject::k_gameDataOverlay;
+constexpr int kSunGlowData = SceneObject::k_gameDataWholeSubtree;
+constexpr int kSunGlowLayer = -256;
 
 void Trace(std::vector<char const*>* trace, char const* step)
 {
@@ -147,6 +158,7 @@ World::~World()
     m_floorMap = nullptr;
     m_graphicalPool.reset();
     ClearMetatypeConditions();
+    m_sunGlowNode = m_lensFlareNode = nullptr;
     m_sunGlow.reset();
     m_skyBox.reset();
     m_weatherBox.reset();
@@ -287,9 +299,14 @@ bool World::StageWeatherBox(WorldDescriptor const& d, bool)
 {
     if (!m_settings.weather || d.weatherBox == -1)
         return true;
-    m_weatherBox = LoadSceneDatabase(d.weatherBox, "weather box");
+    return AddWeatherBox(d.weatherBox, d.weatherBoxAngle);
+}
+
+bool World::AddWeatherBox(int model, int angle)
+{
+    m_weatherBox = LoadSceneDatabase(model, "weather box");
     if (m_weatherBox)
-        SetUpBox(*m_weatherBox, d.weatherBoxAngle, true);
+        SetUpBox(*m_weatherBox, angle, true, kWeatherBoxData);
     return m_weatherBox != nullptr;
 }
 
@@ -605,20 +622,32 @@ bool World::StageSkyBox(WorldDescriptor const& d, bool)
 {
     if (d.skyBox == -1)
         return true;
-    m_skyBox = LoadSceneDatabase(d.skyBox, "sky box");
+    return AddSkyBox(d.skyBox, d.skyBoxAngle);
+}
+
+bool World::AddSkyBox(int model, int angle)
+{
+    m_skyBox = LoadSceneDatabase(model, "sky box");
     if (m_skyBox)
-        SetUpBox(*m_skyBox, d.skyBoxAngle, true);
+        SetUpBox(*m_skyBox, angle, true, kSkyBoxData);
     return m_skyBox != nullptr;
+}
+
+bool World::AddSunGlow(int model, int angle)
+{
+    m_sunGlowNode = m_lensFlareNode = nullptr;
+    m_sunGlow = LoadSceneDatabase(model, "sun glow");
+    if (!m_sunGlow)
+        return false;
+    SetUpBox(*m_sunGlow, angle, false, kSunGlowData);
+    BindSunGlow();
+    return true;
 }
 
 bool World::StageSunGlow(WorldDescriptor const& d, bool)
 {
-    if (d.sunGlow != -1) {
-        m_sunGlow = LoadSceneDatabase(d.sunGlow, "sun glow");
-        if (!m_sunGlow)
-            return false;
-        SetUpBox(*m_sunGlow, d.sunGlowAngle, false);
-    }
+    if (d.sunGlow != -1 && !AddSunGlow(d.sunGlow, d.sunGlowAngle))
+        return false;
     if (m_isMultiplayer)
         m_slaveMetatypeMP = m_gameObjectManager->FindMetatypeFromName((m_prefix + "SlaveMP00").c_str());
     m_gameObjectManager->UnloadMetatypes();
@@ -878,6 +907,17 @@ GameObject* World::GetAvailableOrOldestObject(int metatype)
     return oldest;
 }
 
+GameObject* World::GetFarthestBehindObject(int const* metatypes, int count)
+{
+    lumora::scene::ICameraSceneNode const* camera = m_roomScene ? m_roomScene->getActiveCamera().get() : nullptr;
+    if (!camera || !m_gameObjectManager)
+        return nullptr;
+    WorldQueries queries(*this);
+    queries.m_scene.cameraPosition = camera->getAbsolutePosition();
+    queries.m_scene.cameraTarget = camera->getTarget();
+    return queries.GetFarthestBehindObject(metatypes, count);
+}
+
 void World::PrepareRenderForCameraDependentObjects()
 {
     // The look follows the camera's room: without the game scene's rooms there is none to follow.
@@ -896,6 +936,9 @@ void World::PrepareRenderForCameraDependentObjects()
             return true;
         };
     }
+    m_environment->m_sunRoot = m_sunGlow ? m_sunGlow->GetSceneNode() : nullptr;
+    m_environment->m_sunGlowNode = m_sunGlowNode;
+    m_environment->m_lensFlareNode = m_lensFlareNode;
     m_environment->m_skyBox = m_skyBox.get();
     m_environment->m_weatherBox = m_weatherBox.get();
     m_environment->UpdateRoomDescriptor();
@@ -903,15 +946,35 @@ void World::PrepareRenderForCameraDependentObjects()
     m_environment->UpdateSunGlow(m_frameTime);
 }
 
-void World::SetUpBox(LevelSceneObject& box, int angle, bool animate)
+void World::SetUpBox(LevelSceneObject& box, int angle, bool animate, int gameData)
 {
+    box.EnableGameData(gameData);
     if (!box.m_batched)
         box.m_lighting = false;
     if (animate)
         box.SwitchAnim(0, 0);
     LevelSceneObject::Place place = box.GetPlace();
-    place.rotation[1] = static_cast<float>(angle) * std::numbers::pi_v<float> / 180.0f;
+    // The box's root turns by the angle the engine's way; a level object's heading turns the
+    // other way round.
+    place.rotation[1] = -static_cast<float>(angle) * std::numbers::pi_v<float> / 180.0f;
     box.SetPlace(place);
+    m_scene.AddCameraBound(box);
+}
+
+void World::BindSunGlow()
+{
+    m_sunGlowNode = m_lensFlareNode = nullptr;
+    lumora::scene::ISceneNode* root = m_sunGlow ? m_sunGlow->GetSceneNode() : nullptr;
+    if (!root)
+        return;
+    m_sunGlowNode = root->getSceneNodeFromName("sunGlow").get();
+    m_lensFlareNode = root->getSceneNodeFromName("lensFlare").get();
+    // The glow and its flares are drawn behind everything else of the frame.
+    std::vector<boost::intrusive_ptr<lumora::scene::ISceneNode>> meshes;
+    root->getSceneNodesFromType(static_cast<lumora::scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daem")), meshes);
+    for (boost::intrusive_ptr<lumora::scene::ISceneNode> const& mesh : meshes)
+        if (mesh.get() != root)
+            mesh->setRenderingLayer(kSunGlowLayer);
 }
 
 void World::UpdateBoxes(int dt)
@@ -968,7 +1031,11 @@ bool World::SaveCheckPoint(bool levelStart, GameObject* at)
     if (!UsesCheckPointFile())
         return false;
     LinkCheckPoint();
-    return m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+    bool const saved = m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+    if (!m_isMultiplayer)
+        if (PlayerProfileLocal* profile = GameSettings::GetInstance()->GetPlayerProfileLocal())
+            profile->AddCredits(0);
+    return saved;
 }
 
 bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)

@@ -93,6 +93,9 @@ public:
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
     // reuse (decals and piles that may run out); null when the level has none.
     GameObject* GetAvailableOrOldestObject(int metatype);
+    // The spawned object of one of the metatypes farthest behind the active camera (its offset
+    // from the eye points away from the view); null without a camera or such an object.
+    GameObject* GetFarthestBehindObject(int const* metatypes, int count);
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;
@@ -112,12 +115,21 @@ public:
     bool ReloadCheckpoint(WorldDescriptor const& descriptor);
     // A checkpoint inside the level at the object's place (null: the player's), or a level-start
     // record that carries the player's kit into the next section. Nothing is written while the
-    // cooldown holds or when the game keeps no settings (no saved game).
+    // cooldown holds or when the game keeps no settings (no saved game). Outside a match the
+    // local profile's credits are then settled (an add of 0 cuts a stored excess to the limit).
     bool SaveCheckPoint(bool levelStart, GameObject* at);
     // The camera-bound scene objects of the level, null when it has none.
     LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
     LevelSceneObject* GetWeatherBox() const { return m_weatherBox.get(); }
     LevelSceneObject* GetSunGlow() const { return m_sunGlow.get(); }
+    // The camera-bound objects made from a scene database (the load's sky, sun and weather
+    // stages); false, with the load's error, when the database does not load.
+    bool AddSkyBox(int model, int angle);
+    bool AddWeatherBox(int model, int angle);
+    bool AddSunGlow(int model, int angle);
+    // The sun glow's "sunGlow" and "lensFlare" nodes, null when it has none.
+    lumora::scene::ISceneNode* GetSunGlowNode() const { return m_sunGlowNode; }
+    lumora::scene::ISceneNode* GetLensFlareNode() const { return m_lensFlareNode; }
     // The portals' curtains, made with the level's managers when the curtain setting is on and
     // the scene has rooms.
     CurtainManager* GetCurtainManager() const { return m_curtainManager.get(); }
@@ -294,9 +306,12 @@ private:
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
     void EndNukeEffect();
 
-    // A camera-bound object (sky, weather, sun): lit by nothing of its own, turned about the
-    // vertical axis by angle degrees, its first animation running when animate.
-    void SetUpBox(LevelSceneObject& box, int angle, bool animate);
+    // A camera-bound object (sky, weather, sun): marked for the renderer by its game-data bits,
+    // lit by nothing of its own, turned about the vertical axis by angle degrees, its first
+    // animation running when animate, drawn whatever room the camera is in.
+    void SetUpBox(LevelSceneObject& box, int angle, bool animate, int gameData);
+    // The sun glow's "sunGlow" and "lensFlare" nodes; its meshes draw in the layer behind all.
+    void BindSunGlow();
     bool UsesCheckPointFile() const;
     // Gives the checkpoint what it saves and resets besides the world.
     void LinkCheckPoint();
@@ -359,6 +374,8 @@ private:
     PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
+    lumora::scene::ISceneNode* m_sunGlowNode = nullptr;
+    lumora::scene::ISceneNode* m_lensFlareNode = nullptr;
     std::unique_ptr<LevelSceneObject> m_weatherBox;
     std::unique_ptr<GraphicalPool> m_graphicalPool;
     std::map<int, std::unique_ptr<IterationConditionMetatype>> m_metatypeConditions;

@@ -158,6 +158,10 @@ public:
     // stand-in keeps the turn apart from the node's transform.
     virtual void SetNodeTurn(int node, lumora::core::quaternion const& turn);
     virtual lumora::core::quaternion GetNodeTurn(int node) const;
+    // A node's own rotation as it is now (after the animation posed it), and setting it until the
+    // animation poses it again. The stand-in has no pose: its rotation is the turn.
+    virtual lumora::core::quaternion GetNodeRotation(int node) const { return GetNodeTurn(node); }
+    virtual void SetNodeRotation(int node, lumora::core::quaternion const& rotation) { SetNodeTurn(node, rotation); }
     // The engine node of the model's root, for the objects that drive its nodes themselves; null
     // for the stand-in.
     virtual lumora::scene::ISceneNode* GetSceneNode() const { return nullptr; }
@@ -202,6 +206,8 @@ public:
     virtual std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error);
     // A level object's own 3D object of a model; null (logged) when the model is missing.
     virtual std::unique_ptr<LevelSceneObject> Add3DObject(int meshId);
+    // A camera-bound object (sky, weather, sun) is drawn whatever room the camera is in.
+    virtual void AddCameraBound(LevelSceneObject& box) { (void)box; }
     virtual void SetLongDistanceClipValues(bool on) { m_longDistanceClip = on; }
     virtual void SetActiveCamera(bool on) { m_activeCamera = on; }
     virtual bool HasActiveCamera() const { return m_activeCamera; }

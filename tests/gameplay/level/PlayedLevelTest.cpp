@@ -436,9 +436,10 @@ TEST_F(PlayedLevelOutdoors, TheSkyWeatherAndSunObjectsAreMadeTurnedAndFollowTheC
     ASSERT_NE(sky, nullptr);
     ASSERT_NE(weather, nullptr);
     ASSERT_NE(sun, nullptr);
-    EXPECT_NEAR(sky->GetPlace().rotation[1], kPi / 2, 1e-5f);
-    EXPECT_NEAR(weather->GetPlace().rotation[1], kPi, 1e-5f);
-    EXPECT_NEAR(sun->GetPlace().rotation[1], kPi / 4, 1e-5f);
+    // Headings of level objects turn the other way round from the engine's turn of the boxes.
+    EXPECT_NEAR(sky->GetPlace().rotation[1], -kPi / 2, 1e-5f);
+    EXPECT_NEAR(weather->GetPlace().rotation[1], -kPi, 1e-5f);
+    EXPECT_NEAR(sun->GetPlace().rotation[1], -kPi / 4, 1e-5f);
     for (LevelSceneObject* box : {sky, weather, sun})
         EXPECT_FALSE(box->m_lighting) << "lit by nothing of its own";
     EXPECT_EQ(sky->GetCurrentAnim(), 0);

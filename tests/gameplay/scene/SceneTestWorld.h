@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,33 @@ inline void AddTranslation(lsdb::Database& d, std::string const& target, std::ve
                            int lengthMs)
 {
     lsdb::AddTranslationTrack(d, target, {from.at(0), from.at(1), from.at(2)}, {to.at(0), to.at(1), to.at(2)}, lengthMs);
+}
+
+// A named node at a place, holding children.
+inline lsdb::Node NodeAt(std::string const& name, float x, float y, float z, std::vector<lsdb::Node> children = {})
+{
+    lsdb::Node n = Node(name, std::move(children));
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    return n;
+}
+
+// Where the world puts a point of a model placed at `at` turned by `yaw`: yaw 0 faces +z, a
+// heading of h faces (-sin h, 0, cos h).
+inline lumora::core::vector3df Placed(lumora::core::vector3df const& at, float yaw, lumora::core::vector3df const& local)
+{
+    float const c = std::cos(yaw), s = std::sin(yaw);
+    return at + lumora::core::vector3df(local.X * c - local.Z * s, local.Y, local.X * s + local.Z * c);
+}
+
+inline ::testing::AssertionResult Near(lumora::core::vector3df const& got, lumora::core::vector3df const& want,
+                                       float tolerance = 0.01f)
+{
+    if ((got - want).getLength() <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.X << ", " << got.Y << ", " << got.Z << ") instead of (" << want.X
+                                         << ", " << want.Y << ", " << want.Z << ")";
 }
 
 // A bone as the exporter writes it: id "<name>-node" (tracks target ids), the name given.

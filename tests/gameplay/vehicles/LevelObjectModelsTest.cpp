@@ -28,30 +28,12 @@ using scenetest::Model;
 constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kAnimators = 0x80000;
 
-// A named node at a place, holding children.
+using scenetest::Near;
+using scenetest::Placed;
+
 lsdb::Node Dummy(std::string const& name, float x, float y, float z, std::vector<lsdb::Node> children = {})
 {
-    lsdb::Node n = scenetest::Node(name, std::move(children));
-    n.Position[0] = x;
-    n.Position[1] = y;
-    n.Position[2] = z;
-    return n;
-}
-
-// Where the world puts a point of a model placed at `at` turned by `yaw`: yaw 0 faces +z, a
-// heading of h faces (-sin h, 0, cos h).
-vector3df Placed(vector3df const& at, float yaw, vector3df const& local)
-{
-    float const c = std::cos(yaw), s = std::sin(yaw);
-    return at + vector3df(local.X * c - local.Z * s, local.Y, local.X * s + local.Z * c);
-}
-
-::testing::AssertionResult Near(vector3df const& got, vector3df const& want, float tolerance = 0.01f)
-{
-    if ((got - want).getLength() <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.X << ", " << got.Y << ", " << got.Z << ") instead of (" << want.X
-                                         << ", " << want.Y << ", " << want.Z << ")";
+    return scenetest::NodeAt(name, x, y, z, std::move(children));
 }
 
 class LevelObjectModels : public scenetest::SceneWorld {

@@ -352,6 +352,11 @@ public:
     // The damage a character at distance d takes where range is the radius plus its box: full
     // inside half the range, none at or beyond it, at least 1 between.
     static int RangeDamage(int damage, float range, float d);
+    // A kill this object made: the player's kills of people and vehicles reach the level's
+    // statistics (flashed victims counted apart). Grenades and rockets credit their thrower.
+    virtual void IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType);
+    // Who threw or shot this object (grenades and rockets); null for anything else.
+    virtual GameObject* GetThrower() const { return nullptr; }
     // The damage type of the object's metatype.
     int GetDamageType() const;
     void StunCharactersInRange(int radius);

@@ -76,6 +76,16 @@ int GameObject::RangeDamage(int damage, float range, float d)
     return damage < 0 ? 0 : damage;
 }
 
+void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType)
+{
+    (void)killFlag, (void)damageType2, (void)damageType;
+    if (!victim || !m_world || !IsMainCharacter() || !(victim->IsHuman() || victim->m_type == kTypeVehicle))
+        return;
+    m_world->m_levelStats.IncKills();
+    if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
+        m_world->m_levelStats.IncFlashKills();
+}
+
 void GameObject::ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source)
 {
     AreaEffectTarget* target = Target(character);
@@ -89,7 +99,7 @@ void GameObject::ApplyRangeDamageToCharacter(int& kills, int damage, int radius,
     int const dealt = RangeDamage(damage, range, d);
     if (dealt <= 0)
         return;
-    if (target->DamageHealth(source, dealt, GetDamageType()) && character->IsHuman())
+    if (target->DamageFromArea(source, dealt, GetDamageType()) && character->IsHuman())
         ++kills;
 }
 
@@ -118,9 +128,9 @@ void GameObject::StunCharactersInRange(int radius)
         if (c.IsMainCharacter()) {
             int const ms = vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kStunMs);
             if (ms > 0)
-                target->Stun(this, ms);
+                target->StunFromArea(this, ms);
         } else {
-            target->Flash(this, kFlashOthersMs, true);
+            target->FlashFromArea(this, kFlashOthersMs, true);
             c.m_flags |= ACTIVATE_ROOMS;
         }
     });
@@ -151,7 +161,7 @@ void GameObject::FlashCharactersInRange(int radius)
             if (ms <= 0)
                 return;
         }
-        target->Flash(this, ms, true);
+        target->FlashFromArea(this, ms, true);
         c.m_flags |= ACTIVATE_ROOMS;
     });
 }

@@ -9,8 +9,10 @@ class AreaEffectTarget {
 public:
     virtual ~AreaEffectTarget() = default;
     virtual int GetHealth() const = 0;
-    virtual bool DamageHealth(GameObject* source, int damage, int damageType) = 0;
+    virtual bool DamageFromArea(GameObject* source, int damage, int damageType) = 0;
     virtual lumora::core::vector3df GetHeadPosition() const = 0;
-    virtual void Stun(GameObject* source, int ms) = 0;
-    virtual void Flash(GameObject* source, int ms, bool facing) = 0;
+    virtual void StunFromArea(GameObject* source, int ms) = 0;
+    virtual void FlashFromArea(GameObject* source, int ms, bool facing) = 0;
+    // What is left of a flash (ms); a kill of a flashed victim counts apart.
+    virtual int GetFlashTime() const { return 0; }
 };

@@ -130,6 +130,12 @@ GameObject* SpawnPoint::IncReadyObjects()
     GameObject* object = m_world->GetAvailableObject(types[static_cast<std::size_t>(std::rand()) % types.size()]);
     for (std::size_t i = 0; object == nullptr && types.size() >= 2 && i < types.size(); ++i)
         object = m_world->GetAvailableObject(types[i]);
+    // The pool is used up: the one farthest behind the player, where nobody sees it go, is taken.
+    if (object == nullptr) {
+        object = m_world->GetFarthestBehindObject(types.data(), static_cast<int>(types.size()));
+        if (object != nullptr)
+            object->Unspawn(false);
+    }
     if (object == nullptr)
         return nullptr;
     object->m_owner = this;

@@ -344,7 +344,7 @@ void TriggerZone::KillCharactersInZone(int kind)
         bool const allied = o->GetFaction() == playerSide;
         if ((kind == 1 && allied) || (kind == 2 && !allied))
             continue;
-        target->DamageHealth(this, target->GetHealth(), 0);
+        target->DamageFromArea(this, target->GetHealth(), 0);
     }
 }
 

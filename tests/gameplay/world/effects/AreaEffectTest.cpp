@@ -29,7 +29,7 @@ public:
         m_flags |= FLASHABLE;
     }
     int GetHealth() const override { return health; }
-    bool DamageHealth(GameObject*, int damage, int type) override
+    bool DamageFromArea(GameObject*, int damage, int type) override
     {
         damages.push_back(damage);
         lastType = type;
@@ -37,8 +37,8 @@ public:
         return health <= 0;
     }
     vec3 GetHeadPosition() const override { return m_position + vec3(0, 70, 0); }
-    void Stun(GameObject*, int ms) override { stunMs = ms; }
-    void Flash(GameObject*, int ms, bool facing) override
+    void StunFromArea(GameObject*, int ms) override { stunMs = ms; }
+    void FlashFromArea(GameObject*, int ms, bool facing) override
     {
         flashMs = ms;
         flashFacing = facing;

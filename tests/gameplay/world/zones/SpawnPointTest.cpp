@@ -1,6 +1,7 @@
 // Spawn points and groups: thresholds, one at a time, total limits, trigger toggles, the spawn
 // place beside an unwalkable tile, player facing across the half turn, and groups that die with
 // their points. Random delays come from srand-seeded rand().
+#include "../../scene/RoomLevel.h"
 #include "../pathing/AsciiGrid.h"
 
 #include "World/Objects/GameObjectManager.h"
@@ -8,6 +9,9 @@
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/TriggerZone.h"
 #include "World/World.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +273,54 @@ TEST_F(Spawns, AGroupDiesWithItsLastPointAndItsLastCharacter)
     Structs::GameObjectState stateRecord;
     GameObjectState state{stateRecord};
     EXPECT_EQ(group->SA_CheckCondition(state, SpawnGroup::kConditionAlerted), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Spawns, AUsedUpPoolGivesUpTheGuardFarthestBehindTheCamera)
+{
+    lumora::init();
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver =
+        new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+    boost::intrusive_ptr<CustomSceneManager> scene = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+
+    AddGuards(3);
+    std::vector<GameObject*> guards;
+    for (GameObject* o = manager.Head(); o; o = o->m_next)
+        if (o->m_metatype == kGuard)
+            guards.push_back(o);
+    ASSERT_EQ(guards.size(), 3u);
+    // All three in play: one ahead of the camera, two behind it at 300 and 900.
+    vec3 const places[] = {{0, 0, 2000}, {0, 0, -300}, {50, 0, -900}};
+    for (std::size_t i = 0; i < guards.size(); ++i) {
+        guards[i]->Respawn();
+        guards[i]->SetPosition(places[i]);
+    }
+    Structs::SpawnPoint fields;
+    fields.maxObjects = 4;
+    SpawnPoint* p = AddPoint(fields);
+
+    EXPECT_EQ(p->IncReadyObjects(), nullptr) << "without a camera nothing is taken";
+    world.m_roomScene = scene.get();
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera = roomlevel::Camera(*scene, {0, 0, 0}, {0, 0, 100});
+    GameObject* taken = p->IncReadyObjects();
+    EXPECT_EQ(taken, guards[2]);
+    EXPECT_TRUE(guards[2]->IsUnspawned()) << "made ready to spawn again";
+    EXPECT_EQ(guards[2]->m_owner, p);
+    EXPECT_EQ(p->IncReadyObjects(), guards[1]);
+    EXPECT_EQ(p->IncReadyObjects(), nullptr) << "the one in view stays";
+    EXPECT_FALSE(guards[0]->IsUnspawned());
+
+    world.m_roomScene = nullptr;
+    camera->remove();
+    camera.reset();
+    scene->setActiveCamera(nullptr);
+    scene->clear();
+    scene.reset();
+    driver.reset();
+    lumora::exit();
 }
 
 } // namespace
