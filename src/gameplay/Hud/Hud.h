@@ -285,8 +285,8 @@ public:
     void UpdateFlashLogicalBondingBox();
     // Forgets the box, then measures it again.
     void RefreshFlashLogicalBondingBox();
-    // The screen's corners in the first-loaded movie's logical coordinates (left, top, right,
-    // bottom); false without a movie to ask.
+    // The screen's corners in the HUD movie's logical coordinates (left, top, right, bottom),
+    // the in-game movie's without one; false without a movie to ask.
     virtual bool MeasureFlashLogicalBox(float box[4]) const;
     // Frames during which the box is measured again after a screen change.
     int m_screenChangeCountdown = 0;

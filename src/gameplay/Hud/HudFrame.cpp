@@ -297,11 +297,12 @@ void Hud::EndReloadCheckpoint()
 
 bool Hud::MeasureFlashLogicalBox(float box[4]) const
 {
-    // The first-loaded movie's logical coordinates: the in-game menu's, or the HUD's own when
-    // the level has no in-game menu movie.
-    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_inGameMenuMovieId);
+    // Measured in the movie the controls' clips live in: the in-game menu movie is fitted to the
+    // screen differently (letterboxed), and its origin would draw every clip away from the place
+    // its touches hit. Without a HUD movie, the in-game movie's box still bounds dragging.
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
     if (!movie)
-        movie = LoadedMovie(m_menus, m_hudMovieId);
+        movie = LoadedMovie(m_menus, m_inGameMenuMovieId);
     if (!movie)
         return false;
     vecta::Root const& root = *movie->getRoot();

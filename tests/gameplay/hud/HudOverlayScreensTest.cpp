@@ -2,7 +2,8 @@
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
 // line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; a
-// level script's timed bar fills its clip by the clock.
+// level script's timed bar fills its clip by the clock; the HUD measures its logical box in
+// its own movie, not in the letterboxed in-game one.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
@@ -239,4 +240,28 @@ TEST_F(HudOverlayScreensTest, ATimedBarFillsItsClipByTheClockAndGoesAtACheckpoin
     bar->SetValue(500);
     double v = -1;
     EXPECT_FALSE(ClipMember::GetNumber(clip, "TimeBarValue", v) && v == 50.0);
+}
+
+TEST_F(HudOverlayScreensTest, TheLogicalBoxIsTheHudMoviesWhenTheInGameMovieIsLetterboxed)
+{
+    // On 1024 x 600 the in-game movie keeps its 3:2 shape, centred (62 pixels each side); the
+    // HUD movie is drawn from the screen's left edge. The controls' clips are placed in the HUD
+    // movie, so the box is measured there: the screen's left edge is its x 0, where a touch
+    // at the left edge lands in the control tree too.
+    env.paths[11219] = dir.Write("hud.swf", menutest::Text(menutest::ScreensMovie({{"menu_newHUD", {9, 9, 9, 255}}})));
+    Hud::Screen wide;
+    wide.viewportWidth = 1024;
+    wide.viewportHeight = 600;
+    Hud game(wide);
+    game.SetMenuManager(manager.get());
+    game.QuickLoadBeforeWorld(false);
+    game.LoadBeforeWorld(false);
+    manager->Draw(0, 0, 1024, 600, false);
+    float box[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(game.MeasureFlashLogicalBox(box));
+    EXPECT_NEAR(box[0], 0.0f, 0.01f);
+    EXPECT_NEAR(box[1], 0.0f, 0.01f);
+    EXPECT_NEAR(box[2], 1024.0f * 640.0f / 600.0f, 0.5f) << "the screen's width in HUD units";
+    EXPECT_NEAR(box[3], 640.0f, 0.01f);
+    game.SetMenuManager(nullptr);
 }
