@@ -55,8 +55,9 @@ run_ctest() {
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+# Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
@@ -65,7 +66,7 @@ fi
 
 echo "== ThreadSanitizer build of the threaded tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
-      -DVN_WERROR=ON > /dev/null
+      -DVN_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/tsan --target threaded_tests; then
   if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
     run_ctest build/tsan -L threaded || status=1
@@ -78,6 +79,7 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
   echo "== Fuzz targets (bounded runs: ${FUZZ_RUNS:-20000} inputs each)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVN_SANITIZE=address \
         -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON -DVN_WERROR=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
   if build build/fuzz --target fuzz_targets; then
     # Runs happen in build/fuzz/work: the corpus grows there, crash inputs land in
