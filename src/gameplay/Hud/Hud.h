@@ -189,6 +189,8 @@ public:
     // ---- level load stages and the frame ----
     void QuickLoadBeforeWorld(bool multiplayer) override;
     void LoadBeforeWorld(bool multiplayer) override;
+    // Pops the in-game movie's loading screen when it is on top.
+    void HideLoading() override;
     void LoadAfterWorld(World& world) override;
     void Update(int ms) override;
     void Render() override;

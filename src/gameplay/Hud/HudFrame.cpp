@@ -24,6 +24,7 @@
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
+#include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
 #include "Weapons/CharacterInventory.h"
@@ -42,6 +43,7 @@ namespace {
 constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
+constexpr char const* kLoadingScreen = "menu_LOADING";
 constexpr char const* kHudScreen = "menu_newHUD";
 constexpr char const* kProgressScreen = "menu_ProgressBar";
 
@@ -85,10 +87,22 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
         return;
     m_inGameMenuMovieId = m_menus->LoadSWF(multiplayer ? kInGameMovieMultiplayer : kInGameMovieSinglePlayer, true, true, true);
     m_menus->Update(0);
+    // The loading screen shows while the level loads; its button offers the start.
+    if (MenuBase* loading = m_inGameMenuMovieId >= 0 ? m_menus->GetMenuByName(kLoadingScreen, m_inGameMenuMovieId) : nullptr)
+        m_menus->PushMenu(loading, m_inGameMenuMovieId);
     RegisterOverlays();
     SetInInGameMenu(true);
     if (m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
+}
+
+void Hud::HideLoading()
+{
+    if (!m_menus || m_inGameMenuMovieId < 0)
+        return;
+    MenuBase* top = m_menus->GetMenuStackTop(m_inGameMenuMovieId);
+    if (top && top == m_menus->GetMenuByName(kLoadingScreen, m_inGameMenuMovieId))
+        m_menus->PopMenu(m_inGameMenuMovieId);
 }
 
 void Hud::LoadBeforeWorld(bool multiplayer)

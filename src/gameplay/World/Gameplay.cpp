@@ -595,6 +595,12 @@ void Gameplay::AllowStartNextLevel()
         m_hud->AllowStartNextLevel();
 }
 
+void Gameplay::HideLoading()
+{
+    if (m_hud)
+        m_hud->HideLoading();
+}
+
 void Gameplay::UnloadWorld()
 {
     FadeOutSounds();

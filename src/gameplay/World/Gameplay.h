@@ -136,6 +136,7 @@ public:
     // The loaded level's ambient music.
     void StartAmbientMusic() override;
     void AllowStartNextLevel() override;
+    void HideLoading() override;
     bool IsMultiplayerLevel() const override;
 
     std::vector<Chapter> const& Chapters() const { return m_chapters; }

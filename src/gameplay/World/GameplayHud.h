@@ -24,6 +24,8 @@ public:
     virtual void StopLoading() {}
     // The loaded level waits for the player: the loading screen offers its start.
     virtual void AllowStartNextLevel() { m_startOffered = true; }
+    // The level starts: the loading screen goes.
+    virtual void HideLoading() {}
     bool IsStartOffered() const { return m_startOffered; }
     virtual void Update(int dt) { (void)dt; ++m_updates; }
     virtual void Render() {}

@@ -82,8 +82,11 @@ struct Seen {
     // above the horizon (also in the window's margin, outside the stage) and its ground below.
     Pixel sky{}, margin{}, ground{};
     bool reachedLoading = false;
-    // The level loaded from the menus' choice.
+    // The level loaded from the menus' choice; the in-game movie's screen over it; the level
+    // playing after its Start button.
     bool loaded = false;
+    std::string loadingTop;
+    bool playing = false;
 };
 
 // Pixels of the label colour (white) within a stage rectangle.
@@ -179,9 +182,18 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
         game.Frame();
     seen.loaded = loading.IsLoaded();
+    if (!seen.loaded)
+        return;
+    player.Frames(6);
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kAllMovies) : nullptr;
+    seen.loadingTop = top ? top->getName().c_str() : "";
+    std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+    player.Tap(*sample::FindButton(*sample::FindScreen(inGame, "menu_LOADING"), "btn_start"));
+    seen.playing = game.RunUntil(sampletest::SampleGame::kPlay, 30);
 }
 
-TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
+TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoadingToPlay)
 {
     Seen seen;
     seen.ready = sampletest::RunSampleProgram(true, &Capture,
@@ -204,6 +216,8 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadToTheMissionsLoading)
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
     EXPECT_TRUE(seen.loaded);
+    EXPECT_EQ(seen.loadingTop, "menu_LOADING") << "the in-game movie's loading screen over the loaded level";
+    EXPECT_TRUE(seen.playing) << "its Start button starts the level";
 }
 
 } // namespace
