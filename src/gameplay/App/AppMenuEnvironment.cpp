@@ -437,3 +437,9 @@ unsigned AppMenuEnvironment::NowMs()
 {
     return static_cast<unsigned>(online::NowMs());
 }
+
+void AppMenuEnvironment::GoToNextLevel()
+{
+    if (GameplayState* gameplay = GameplayState::s_instance)
+        gameplay->LeaveStatsScreen();
+}

@@ -80,6 +80,8 @@ public:
     Texture GetAvatarTexture(char const* name) override;
     bool IsGotoOnlineStore() override;
     void SetGotoOnlineStore(bool on) override;
+    // In a campaign mission the command leaves the statistics screen.
+    void GoToNextLevel() override;
     void TakeGyroscopeReference() override;
     void PlayMenuMusic() override;
     // Room creation waits for the lobby server until the lobby client is in the new room.

@@ -41,6 +41,8 @@ public:
     // The HUD offers the start of the loaded level (the player then moves the machine on).
     virtual void AllowStartNextLevel() {}
     virtual void HideLoading() {}
+    // The statistics screen's command: on to the next mission, or out of the campaign.
+    virtual void LeaveStatsScreen() {}
     // The new world's ambient music.
     virtual void StartAmbientMusic() {}
     // The match link's answer whether the match settings have moved the menus on; false

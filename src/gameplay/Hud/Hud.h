@@ -191,6 +191,8 @@ public:
     void LoadBeforeWorld(bool multiplayer) override;
     // Pops the in-game movie's loading screen when it is on top.
     void HideLoading() override;
+    // The mission's end: its screen of the in-game movie goes on top.
+    void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels) override;
     void LoadAfterWorld(World& world) override;
     void Update(int ms) override;
     void Render() override;

@@ -105,6 +105,17 @@ void Hud::HideLoading()
         m_menus->PopMenu(m_inGameMenuMovieId);
 }
 
+void Hud::PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels)
+{
+    GameplayHud::PushMissionEndScreen(screen, labels);
+    if (!m_menus || m_inGameMenuMovieId < 0 || !screen)
+        return;
+    if (MenuBase* menu = m_menus->GetMenuByName(screen, m_inGameMenuMovieId)) {
+        SetInInGameMenu(true);
+        m_menus->PushMenu(menu, m_inGameMenuMovieId);
+    }
+}
+
 void Hud::LoadBeforeWorld(bool multiplayer)
 {
     (void)multiplayer;

@@ -107,7 +107,7 @@ public:
     void EndMission(int nextWorld);
     void PushStatsScreen(int nextWorld);
     // The statistics screen's command to go on.
-    void LeaveStatsScreen();
+    void LeaveStatsScreen() override;
     MissionStats& GetMissionStats() { return m_missionStats; }
 
     // ---- briefing background ----

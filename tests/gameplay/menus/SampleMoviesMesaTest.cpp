@@ -179,7 +179,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)
     Case const cases[] = {
         {"menu_LOADING", "btn_start", game, "start"},      {"menu_Briefing", "btn_start", game, "start"},
         {"menu_IGM", "btn_resume", game, "resume"},        {"menu_IGM", "btn_restart", game, "restart"},
-        {"menu_IGM", "btn_quit", game, "quit"},            {"menu_DEBRIEFING", "btn_continue", game, "quit"},
+        {"menu_IGM", "btn_quit", game, "quit"},            {"menu_DEBRIEFING", "btn_continue", game, "next level"},
         {"menu_Ending", "btn_continue", game, "quit"},
     };
     for (Case const& c : cases) {

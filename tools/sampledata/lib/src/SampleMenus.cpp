@@ -225,7 +225,7 @@ std::vector<MenuScreen> InGameScreens()
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
     pause.buttons[2].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
-    debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
+    debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     return {loading, briefing, pause, debriefing, ending};
