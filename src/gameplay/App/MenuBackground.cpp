@@ -52,6 +52,8 @@ bool MenuBackground::Load(bool postEffect)
         camera->setFarValue(kFar);
         scene->setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(camera));
     }
+    // The menu scene's overlay layer is drawn a little wider than a level's.
+    scene->SetOverlayFovScale(kOverlayFovScale);
     if (PostEffects* stack = PostEffects::s_instance) {
         stack->DesactivateAllEffects();
         if (postEffect)

@@ -15,6 +15,7 @@ public:
     static constexpr char const* kIrradianceName = "menu_act1_sh";
     static constexpr float kNear = 20.0f;
     static constexpr float kFar = 80000.0f;
+    static constexpr float kOverlayFovScale = 1.05f;
 
     MenuBackground();
     ~MenuBackground();

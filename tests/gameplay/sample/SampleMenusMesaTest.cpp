@@ -7,6 +7,7 @@
 
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "vnf/events/CoreEvent.h"
 #include "vntools/SampleMenus.h"
 
@@ -81,6 +82,8 @@ struct Seen {
     // The 3-D scene the logo's button turned on, around the start menu's panel: its far wall
     // above the horizon (also in the window's margin, outside the stage) and its ground below.
     Pixel sky{}, margin{}, ground{};
+    // The scene manager's overlay field-of-view factor under the menu scene.
+    float overlayFov = 0.0f;
     bool reachedLoading = false;
     // The level loaded from the menus' choice; the in-game movie's screen over it; the level
     // playing after its Start button.
@@ -169,6 +172,8 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     seen.sky = At(OnScreen(100.0f, 100.0f));
     seen.margin = At({10, 100});
     seen.ground = At(OnScreen(100.0f, 600.0f));
+    if (CustomSceneManager* scene = CustomSceneManager::Get())
+        seen.overlayFov = scene->GetOverlayFovScale();
 
     player.Tap(campaign);
     seen.tops.push_back(TopScreen());
@@ -213,6 +218,7 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoa
     EXPECT_TRUE(Near(seen.sky, sample::kMenuSkyColour)) << Text(seen.sky);
     EXPECT_TRUE(Near(seen.margin, sample::kMenuSkyColour)) << Text(seen.margin);
     EXPECT_TRUE(Near(seen.ground, sample::kMenuGroundColour)) << Text(seen.ground);
+    EXPECT_FLOAT_EQ(seen.overlayFov, 1.05f);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
     EXPECT_TRUE(seen.loaded);
