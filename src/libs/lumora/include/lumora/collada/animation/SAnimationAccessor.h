@@ -252,11 +252,17 @@ struct alignas(64) SAnimationAccessor {
     }
 
     // The hinted search on sampler 0 that remembers the interval it stops in.
+    // The search works on locals: stores through the references could alias the key times and
+    // would make the interval's computation read and convert them again.
     template <class T, int RATE>
     bool findKeyFrameNoRemembered(float time, int& key, float& ratio, int hint) const
     {
-        const bool interpolates = findKeyFrameNoEx<T, RATE>(0, time, key, ratio, hint);
-        rememberInterval<T, RATE>(key);
+        int k = key;
+        float r = ratio;
+        const bool interpolates = findKeyFrameNoEx<T, RATE>(0, time, k, r, hint);
+        rememberInterval<T, RATE>(k);
+        key = k;
+        ratio = r;
         return interpolates;
     }
     // Out of line: the inline part of a hinted search is the remembered interval's test.
