@@ -394,6 +394,26 @@ TEST(KeyFrameSearchRemembered, AppliedValuesAreTheEvaluatedOnes)
     }
 }
 
+// Several steps down at once are the single steps one after another, across 0, denormals,
+// negatives, the largest floats and infinity.
+TEST(KeyFrameSearchRemembered, StepsDownAreSingleStepsInARow)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float cases[] = {0.0f,  -0.0f,        tiny,   2 * tiny, 3 * tiny, 4 * tiny,
+                           -tiny, 1.0f,         -1.0f,  kFrameMs, 3 * kFrameMs, 1e-38f,
+                           big,   -big,         std::numeric_limits<float>::infinity()};
+    for (const float x : cases) {
+        for (std::uint32_t n : {0u, 1u, 3u, 5u}) {
+            float chained = x;
+            for (std::uint32_t i = 0; i < n; ++i)
+                chained = SAnimationAccessor::nextDown(chained);
+            const float stepped = SAnimationAccessor::nextDown(x, n);
+            EXPECT_EQ(std::memcmp(&chained, &stepped, sizeof(float)), 0) << "x " << x << " n " << n;
+        }
+    }
+}
+
 // A fresh accessor, assigned as binding does first, remembers no interval.
 TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
 {

@@ -220,6 +220,21 @@ struct alignas(64) SAnimationAccessor {
         return x;
     }
     static float nextDown(float x) { return -nextUp(-x); }
+    // n floats down from x: one integer step while x stays above 0 (the common case: a key
+    // time past the first frame).
+    static float nextDown(float x, std::uint32_t n)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        if (x > 0.0f && b >= n) {
+            b -= n;
+            std::memcpy(&x, &b, 4);
+            return x;
+        }
+        for (; n > 0; --n)
+            x = nextDown(x);
+        return x;
+    }
 
     // Remembers the interval of key k, where a hinted search has just stopped, when an
     // evaluation could interpolate in it (k is not the last key, the sampler interpolates and the
@@ -247,7 +262,7 @@ struct alignas(64) SAnimationAccessor {
             interval.until = static_cast<float>(tn);
         } else {
             // Three units below tn * kFrameMs the rounded quotient stays below tn.
-            interval.until = nextDown(nextDown(nextDown(keyTime<T, RATE>(tn))));
+            interval.until = nextDown(keyTime<T, RATE>(tn), 3);
         }
     }
 
