@@ -596,15 +596,13 @@ TEST(RenderOrder, RecordsMovedIntoOrderStayWholeInTheStableOrder)
         auto& particles = system->Particles;
         switch (c.Arrangement) {
         case EArrangement::Sorted: break;
-        case EArrangement::Near:
-            for (std::size_t i = 0; i < n; i += static_cast<std::size_t>(c.Reach) + 1)
-                std::shuffle(particles.begin() + static_cast<std::ptrdiff_t>(i),
-                             particles.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + c.Reach + 1)), random);
-            break;
         case EArrangement::FewFar:
             // As when dead particles' places are taken by ones from the end.
             for (std::size_t i = 0; i < 5; ++i)
                 std::swap(particles[i * 37], particles[n - 1 - i * 101]);
+            [[fallthrough]];
+        case EArrangement::Near:
+            // Shuffled within runs of Reach + 1: no record moves farther than Reach.
             for (std::size_t i = 0; c.Reach > 0 && i < n; i += static_cast<std::size_t>(c.Reach) + 1)
                 std::shuffle(particles.begin() + static_cast<std::ptrdiff_t>(i),
                              particles.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + c.Reach + 1)), random);
