@@ -89,6 +89,21 @@ public:
     bool IsWaitingForLobby(unsigned& sentAt) override;
     unsigned NowMs() override;
 
+    // The application's match link (AppMenuEnvironmentLink.cpp).
+    bool HasLink() override;
+    void StartNetCommunication(bool host, char const* address) override;
+    bool IsLinkConnecting() override;
+    bool IsLinkConnected() override;
+    void LinkDiscoverServers() override;
+    void LinkUpdateServerDiscoveredList() override;
+    void LinkMoveDeviceToSlotZero(int slot) override;
+    void LinkConnect(int slot) override;
+    bool GetLinkDevice(int slot, std::string& name, MultiplayerMatchSettings& settings) override;
+    int GetLinkDeviceCount() override;
+    bool IsOnlineMatchHost() override;
+    int GetMultiplayerReturnMode() override;
+    void SetMultiplayerReturnMode(int mode) override;
+
 private:
     bool m_waitingForLobby = false;
     unsigned m_lobbyRequestTime = 0;

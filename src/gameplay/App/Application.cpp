@@ -12,6 +12,7 @@
 #include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Input/Keyboard.h"
 #include "Hud/Input/TouchScreenWin32.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 #include "App/GameplayState.h"
 #include "App/GameMenus.h"
 #include "App/IMenuManager.h"
@@ -373,6 +374,7 @@ void Application::RegularFrame()
     m_lastFrameStep = dt;
     if (m_touchScreen)
         m_touchScreen->update(now);
+    UpdateMatchLink();
     if (dt > 0)
         _Update(dt);
     if (m_device && !IsNullDriver())
@@ -407,6 +409,7 @@ void Application::_LoadingRefreshCallback()
             menus->Update(dt);
         return;
     }
+    UpdateMatchLink();
     gameplay->UpdateMultiplayerMatchSettings();
     if (menus)
         menus->Update(dt);
@@ -426,8 +429,6 @@ void Application::_LoadingRefreshCallback()
     SwapBuffers(0);
     Present(0);
 }
-
-void Application::LoadingRefreshCallback() {}
 
 void Application::_Draw(int dt)
 {

@@ -11,7 +11,9 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Net/Comms.h"
 #include "Natives/NativeTable.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameWorldScene.h"
@@ -408,6 +410,9 @@ bool Gameplay::LoadWorld()
             return true;
         }
         m_briefingSoundId = m_worldDescriptor->briefingSound;
+        // The load may take longer than the link's silence limit: its peers' clocks start now.
+        if (m_matchLink)
+            m_matchLink->ResetAllConnectionTime();
         SetBriefingBackground(m_worldDescriptor->briefingBackground);
         if (m_hud)
             m_hud->StopLoading();

@@ -7,6 +7,7 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/Comms.h"
@@ -57,6 +58,15 @@ bool IsLocalPlayerDead(World const* world)
 
 // ---- made with the level ----
 
+void Gameplay::SetMatchLink(Comms* link)
+{
+    m_matchLink = link;
+    // A running match goes on without a link that ended (on this device alone) rather than
+    // speak through one that is gone.
+    if (m_worldSynchronizer)
+        m_worldSynchronizer->SetComms(link);
+}
+
 bool Gameplay::UpdateMultiplayerMatchSettings()
 {
     return m_matchSettings.Update(m_matchLink);
@@ -73,6 +83,9 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
     m_worldSynchronizer->Init(m_localPlayerInfo);
+    // The statistics read the match the synchronizer runs; they take their baselines now.
+    if (GameSettings* gameSettings = GameSettings::GetInstance())
+        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
     m_framesSinceDeath = -1;
@@ -85,6 +98,7 @@ void Gameplay::CreateWorldSynchronizer()
 
 void Gameplay::DestroyWorldSynchronizer()
 {
+    m_matchStatistics.reset();
     m_worldSynchronizer.reset();
     m_matchWorld.reset();
 }

@@ -5,7 +5,10 @@
 #include "MatchLoopbackHarness.h"
 #include "MatchTestSupport.h"
 
+#include "../CommsTestSupport.h"
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -14,6 +17,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,35 @@ TEST_F(LevelMatch, TheLevelsMatchHasItsSynchronizerAndTheLocalPlayerInSlotZero)
     gameplay.QuitToMenu();
     gameplay.FocusLost();
     EXPECT_FALSE(gameplay.HasWorldSynchronizer());
+}
+
+// With the game's settings the match's statistics are made beside the synchronizer, for the
+// local player, and go with it; a link handed to the running match reaches the synchronizer.
+class LevelMatchWithSettings : public LevelMatch {
+protected:
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+};
+
+TEST_F(LevelMatchWithSettings, TheStatisticsAreMadeWithTheSynchronizerAndTheLinkReachesIt)
+{
+    MatchStatistics* stats = gameplay.GetMatchStatistics();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->Host().LocalPlayer(), player);
+    EXPECT_EQ(stats->Host().Now(), sync->GetTimeMs()) << "the match's clock";
+    sync->ScoreUploadFailure();
+    EXPECT_EQ(sync->GetScoreUploadFailures(), 1);
+
+    commstest::RecordingComms link;
+    gameplay.SetMatchLink(&link);
+    EXPECT_EQ(gameplay.GetMatchLink(), &link);
+    EXPECT_TRUE(sync->IsClient()) << "the synchronizer speaks through the new link";
+    gameplay.SetMatchLink(nullptr);
+    EXPECT_FALSE(sync->IsClient()) << "and goes on alone when it ended";
+
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_EQ(gameplay.GetMatchStatistics(), nullptr);
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
