@@ -12,6 +12,7 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/Comms.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
 
@@ -129,6 +130,17 @@ void Gameplay::ShowArmoryMP()
 {
     if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
         m_hud->SetInInGameMenu(true);
+        // The selected preset's weapons, held to what the player's rank has unlocked; without
+        // a profile the first weapons of rank 1.
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+        int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
+        MultiplayerArmory const* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+        int primary = -1;
+        int secondary = -1;
+        (preset ? *preset : MultiplayerArmory()).GetWeaponsForRank(rank, primary, secondary);
+        bool const terrorist = m_worldSynchronizer && m_worldSynchronizer->GetLocalTeam() == 1;
+        m_hud->SetArmoryChoices(primary, secondary, 0, terrorist);
         m_armoryIdleTimer = -1;
         m_hud->ShowMatchScreen(Screen::Armory);
     }

@@ -9,6 +9,8 @@
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -227,6 +229,52 @@ TEST_F(LevelMatchWithSettings, TheStatisticsAreMadeWithTheSynchronizerAndTheLink
     gameplay.QuitToMenu();
     gameplay.FocusLost();
     EXPECT_EQ(gameplay.GetMatchStatistics(), nullptr);
+}
+
+// The armory opens with the selected preset's weapons held to the player's rank: a weapon the
+// rank has not unlocked, or none, is offered as the first of its kind unlocked at rank 1; the
+// preset itself is kept; the side is the local player's.
+TEST_F(LevelMatchWithSettings, TheArmoryOffersThePresetsWeaponsTheRankAllows)
+{
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    RanksMP::InitSortedWeapon();
+    ASSERT_FALSE(RanksMP::s_sortedPrimaryWeapons.empty());
+    RanksMP::UnlockRank const late = RanksMP::s_sortedPrimaryWeapons.back();
+    ASSERT_GT(late.rank, 1) << "a weapon the first rank does not have";
+    int firstPrimary = -1;
+    int firstSecondary = -1;
+    std::uint32_t const atRankOne = RanksMP::GetUnlockedItemsForRank(1)->weapons;
+    for (int w = 31; w >= 0; --w)
+        if (atRankOne >> w & 1u) {
+            if (w < 16 && RanksMP::IsPrimaryWeapon(w))
+                firstPrimary = w;
+            if (RanksMP::IsSecondaryWeapon(w))
+                firstSecondary = w;
+        }
+    ASSERT_GE(firstPrimary, 0);
+    ASSERT_GE(firstSecondary, 0);
+    MultiplayerArmory& preset = *profile->GetMultiplayerGameSettings().GetArmoryPreset(-1);
+    preset.SetPrimaryWeapon(late.item);
+    preset.SetSecondaryWeapon(-1);
+    struct Case {
+        int xp;
+        int primary;
+    };
+    Case const cases[] = {{0, firstPrimary}, {RanksMP::xpForRank[late.rank - 1], late.item}};
+    for (Case const& c : cases) {
+        profile->AddXp(c.xp - profile->GetXp());
+        ASSERT_EQ(profile->GetXp(), c.xp);
+        hud->ShowMatchScreen(Screen::None);
+        gameplay.ShowArmoryMP();
+        EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+        EXPECT_EQ(hud->m_armoryPrimary, c.primary) << "xp " << c.xp;
+        EXPECT_EQ(hud->m_armorySecondary, firstSecondary) << "none chosen: the first of rank 1";
+        EXPECT_EQ(hud->m_armorySkill, 0);
+        EXPECT_EQ(hud->m_armoryTerrorist, sync->GetLocalTeam() == 1);
+        EXPECT_EQ(preset.GetPrimaryWeapon(), late.item) << "the preset is kept";
+        EXPECT_EQ(preset.GetSecondaryWeapon(), -1);
+    }
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
