@@ -89,7 +89,7 @@ public:
     bool IsWaitingForLobby(unsigned& sentAt) override;
     unsigned NowMs() override;
 
-    // The application's match link (AppMenuEnvironmentLink.cpp).
+    // The application's match link and its match (AppMenuEnvironmentLink.cpp).
     bool HasLink() override;
     void StartNetCommunication(bool host, char const* address) override;
     bool IsLinkConnecting() override;
@@ -103,6 +103,14 @@ public:
     bool IsOnlineMatchHost() override;
     int GetMultiplayerReturnMode() override;
     void SetMultiplayerReturnMode(int mode) override;
+    // The match the link carries, as the in-game menus reach it.
+    bool HasMatch() override;
+    bool IsMatchServer() override;
+    void SendDisconnect() override;
+    void StartNextMatch() override;
+    void ShowArmory() override;
+    void EditMatchSettings() override;
+    bool GetMatchStats(int& matchXp, int& kills, int& deaths) override;
 
 private:
     bool m_waitingForLobby = false;

@@ -1,16 +1,30 @@
-// What the menus ask of the application's match link: hosting, joining and searching the
-// local network, the hosts found, and the connection's state.
+// What the menus ask of the application's match link (hosting, joining and searching the
+// local network, the hosts found, the connection's state) and of the match it carries.
 #include "App/AppMenuEnvironment.h"
 
 #include "App/Application.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "World/Gameplay.h"
 
 namespace {
 
 CWlanIPhone* Link()
 {
     return Application::s_instance ? Application::s_instance->GetComms() : nullptr;
+}
+
+Gameplay* MatchGameplay()
+{
+    auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+    return gameplay && gameplay->GetWorldSynchronizer() ? gameplay : nullptr;
+}
+
+WorldSynchronizer* Sync()
+{
+    Gameplay* gameplay = MatchGameplay();
+    return gameplay ? gameplay->GetWorldSynchronizer() : nullptr;
 }
 
 } // namespace
@@ -92,4 +106,51 @@ int AppMenuEnvironment::GetMultiplayerReturnMode()
 void AppMenuEnvironment::SetMultiplayerReturnMode(int mode)
 {
     Application::s_matchReturnMenu = mode;
+}
+
+bool AppMenuEnvironment::HasMatch()
+{
+    return Sync() != nullptr;
+}
+
+bool AppMenuEnvironment::IsMatchServer()
+{
+    return Sync() && Sync()->IsServer();
+}
+
+void AppMenuEnvironment::SendDisconnect()
+{
+    if (WorldSynchronizer* sync = Sync())
+        sync->SendDisconnect(false);
+}
+
+void AppMenuEnvironment::StartNextMatch()
+{
+    if (WorldSynchronizer* sync = Sync())
+        sync->StartNextMatch();
+}
+
+void AppMenuEnvironment::ShowArmory()
+{
+    if (Gameplay* gameplay = MatchGameplay())
+        gameplay->ShowArmoryMP();
+}
+
+void AppMenuEnvironment::EditMatchSettings()
+{
+    if (Gameplay* gameplay = MatchGameplay())
+        gameplay->StopTestingMultiplayerMatchFinish();
+}
+
+bool AppMenuEnvironment::GetMatchStats(int& matchXp, int& kills, int& deaths)
+{
+    WorldSynchronizer* sync = Sync();
+    int const local = sync ? sync->GetLocalPlayerId() : -1;
+    if (local < 0 || local >= WorldSynchronizer::kMaxPlayers)
+        return false;
+    WorldSynchronizer::MatchState const& state = sync->GetMatchStateBlock().players[local];
+    matchXp = state.GetMatchXp();
+    kills = state.GetKills();
+    deaths = state.GetDeaths();
+    return true;
 }

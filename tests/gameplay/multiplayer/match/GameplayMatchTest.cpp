@@ -6,6 +6,7 @@
 #include "MatchTestSupport.h"
 
 #include "../CommsTestSupport.h"
+#include "App/AppMenuEnvironment.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
@@ -275,6 +276,38 @@ TEST_F(LevelMatchWithSettings, TheArmoryOffersThePresetsWeaponsTheRankAllows)
         EXPECT_EQ(preset.GetPrimaryWeapon(), late.item) << "the preset is kept";
         EXPECT_EQ(preset.GetSecondaryWeapon(), -1);
     }
+}
+
+// The in-game menus reach the running match through the game's environment: whether there is
+// one and this device serves it, the local player's match figures, the armory; nothing after.
+TEST_F(LevelMatch, TheMenusReachTheRunningMatchThroughTheGamesEnvironment)
+{
+    AppMenuEnvironment env;
+    EXPECT_TRUE(env.HasMatch());
+    EXPECT_FALSE(env.IsMatchServer()) << "no link: nobody to serve";
+    commstest::RecordingComms link;
+    link.m_host = true;
+    gameplay.SetMatchLink(&link);
+    EXPECT_TRUE(env.IsMatchServer()) << "the host of its link";
+    gameplay.SetMatchLink(nullptr);
+    sync->CountKill(0, 1, false);
+    int xp = -1, kills = -1, deaths = -1;
+    ASSERT_TRUE(env.GetMatchStats(xp, kills, deaths));
+    WS::MatchState const& mine = sync->GetMatchStateBlock().players[0];
+    EXPECT_EQ(kills, mine.GetKills());
+    EXPECT_EQ(deaths, mine.GetDeaths());
+    EXPECT_EQ(xp, mine.GetMatchXp());
+    hud->ShowMatchScreen(Screen::None);
+    env.ShowArmory();
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_FALSE(env.HasMatch());
+    EXPECT_FALSE(env.IsMatchServer());
+    EXPECT_FALSE(env.GetMatchStats(xp, kills, deaths));
+    env.ShowArmory();
+    env.SendDisconnect();
+    env.StartNextMatch();
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
