@@ -118,7 +118,6 @@ Application::Application() : vnf::App(vnf::kCreationDefault)
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
     GetInputMgr()->SetTabletHooks({&handleTabletEvent, &ForwardKey});
-    SetSystemTimeSource(&DeviceTime);
 }
 
 Application::~Application()
@@ -285,6 +284,9 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
         sys::println("cannot enter the data folder %s", m_fileSystem->FilesPath());
     m_device = device;
     m_driver = device ? device->getVideoDriver() : nullptr;
+    // The game's clock is the device's timer once there is one; until then it reads 0 and the
+    // match link keeps its own time.
+    SetSystemTimeSource(device ? &DeviceTime : nullptr);
     m_lastTime = ReadDeviceTime();
     std::srand(static_cast<unsigned>(m_lastTime));
     m_screenWidth = kScreenWidth;

@@ -6,6 +6,7 @@
 #include "App/AppMenuEnvironment.h"
 #include "App/Application.h"
 #include "App/GameplayState.h"
+#include "Core/SystemTime.h"
 #include "App/iZul.h"
 #include "Data/FileManager.h"
 #include "Data/MultiplayerMatchSettings.h"
@@ -616,4 +617,25 @@ TEST_F(ApplicationHeadless, TheMenusSeeTheHostsTheLinkFoundAndConnectToTheChosen
     EXPECT_EQ(env.GetMultiplayerReturnMode(), 3);
     env.SetMultiplayerReturnMode(0);
     game->EndNetCommunication();
+}
+
+// Before the engine device exists the game's clock reads 0: the match link opened then keeps
+// its own time, so its handshake still completes; the device's timer becomes the game's clock
+// with the device.
+TEST_F(ApplicationHeadless, BeforeTheDeviceTheMatchLinkKeepsItsOwnTimeAndConnects)
+{
+    LoopbackLinks loopback;
+    EXPECT_FALSE(HasSystemTimeSource()) << "no device yet";
+    TestHost host;
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", host.link.m_port));
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!game->IsNetConnected() && std::chrono::steady_clock::now() < until) {
+        game->GetComms()->update();
+        host.link.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(game->IsNetConnected()) << "the connect request was resent and answered";
+    game->EndNetCommunication();
+    StartUp();
+    EXPECT_TRUE(HasSystemTimeSource()) << "the device's timer";
 }
