@@ -410,6 +410,12 @@ bool Gameplay::LoadWorld()
             return true;
         }
         m_briefingSoundId = m_worldDescriptor->briefingSound;
+        // A match level opened without a link is hosted on the local network: the settings name
+        // the level, and the application's new link is handed to this state.
+        if (m_worldDescriptor->multiplayer && !m_matchLink && Application::s_instance) {
+            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
+            Application::s_instance->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0);
+        }
         // The load may take longer than the link's silence limit: its peers' clocks start now.
         if (m_matchLink)
             m_matchLink->ResetAllConnectionTime();

@@ -7,6 +7,9 @@
 
 #include "../CommsTestSupport.h"
 #include "App/AppMenuEnvironment.h"
+#include "App/Application.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
+#include "vnf/app/Globals.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
@@ -308,6 +311,61 @@ TEST_F(LevelMatch, TheMenusReachTheRunningMatchThroughTheGamesEnvironment)
     env.ShowArmory();
     env.SendDisconnect();
     env.StartNextMatch();
+}
+
+// A running application with no link: the match level's load opens one as the local host (on
+// loopback here) and hands it to the in-game state, whose synchronizer serves through it.
+class LinkApplication : public Application {
+public:
+    GameState* GetCurrentState() override { return nullptr; }
+};
+
+// The framework's globals and the application come before the level's folder and go after it.
+struct ApplicationFirst {
+    std::string oldBind = CWlanIPhone::s_bindAddress;
+    std::unique_ptr<LinkApplication> app;
+    ApplicationFirst()
+    {
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        vnf::init();
+        app = std::make_unique<LinkApplication>();
+    }
+    ~ApplicationFirst()
+    {
+        app.reset();
+        vnf::DestroyGlobals();
+        CWlanIPhone::s_bindAddress = oldBind;
+    }
+};
+
+class LevelMatchInApplication : private ApplicationFirst, public LevelMatch {
+protected:
+    // Only the load: a host with a link waits in the lobby for players.
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        sync = gameplay.GetWorldSynchronizer();
+        ASSERT_NE(sync, nullptr);
+    }
+    LinkApplication& App() { return *app; }
+};
+
+TEST_F(LevelMatchInApplication, AMatchLevelLoadedWithoutALinkIsHostedThroughTheApplicationsNewLink)
+{
+    CWlanIPhone* link = App().GetComms();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->m_host);
+    EXPECT_EQ(gameplay.GetMatchLink(), link);
+    EXPECT_TRUE(sync->IsServer());
+    EXPECT_EQ(gameplay.GetMatchSettings().Settings().GetWorldId(), folder.DescriptorId());
+    App().EndNetCommunication();
+    EXPECT_EQ(gameplay.GetMatchLink(), nullptr);
+    EXPECT_FALSE(sync->IsServer()) << "the match goes on without the ended link";
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
