@@ -17,6 +17,7 @@
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
+#include "gameplay/multiplayer/LoopbackLinks.h"
 #include "support/GameplayStateHost.h"
 
 #include "vnf/app/Globals.h"
@@ -426,21 +427,7 @@ TEST(ApplicationServices, FixedAnswersAndNames)
 
 namespace {
 
-// Keeps every match link of a test on 127.0.0.1.
-struct LoopbackLinks {
-    std::string oldBind = CWlanIPhone::s_bindAddress;
-    std::string oldDiscovery = CWlanIPhone::s_discoveryAddress;
-    LoopbackLinks()
-    {
-        CWlanIPhone::s_bindAddress = "127.0.0.1";
-        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
-    }
-    ~LoopbackLinks()
-    {
-        CWlanIPhone::s_bindAddress = oldBind;
-        CWlanIPhone::s_discoveryAddress = oldDiscovery;
-    }
-};
+using commstest::LoopbackLinks;
 
 // An in-game state that only records the links it is handed.
 class LinkRecordingState : public GameplayState {

@@ -3,6 +3,7 @@
 // discovery reply. Transport time is a fake clock advanced per round; every wait is bounded by
 // rounds and by a generous real time.
 #include "CommsTestSupport.h"
+#include "LoopbackLinks.h"
 #include "Core/SystemTime.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 using commstest::FakeClock;
+using commstest::LoopbackLinks;
 
 namespace {
 
@@ -37,22 +39,6 @@ uint16_t FreeLoopbackPort()
     close(fd);
     return ntohs(a.sin_port);
 }
-
-// Keeps every link of a test on loopback.
-struct LoopbackSettings {
-    std::string oldDiscovery = CWlanIPhone::s_discoveryAddress;
-    std::string oldBind = CWlanIPhone::s_bindAddress;
-    LoopbackSettings()
-    {
-        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
-        CWlanIPhone::s_bindAddress = "127.0.0.1";
-    }
-    ~LoopbackSettings()
-    {
-        CWlanIPhone::s_discoveryAddress = oldDiscovery;
-        CWlanIPhone::s_bindAddress = oldBind;
-    }
-};
 
 // Updates the links round by round until done() holds; false after 2000 rounds or 20 s.
 bool Pump(FakeClock& clock, std::vector<CWlanIPhone*> const& links, std::function<bool()> const& done,
@@ -107,7 +93,7 @@ bool ConnectClient(FakeClock& clock, Host& host, CWlanIPhone& client, uint16_t p
 
 TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -165,7 +151,7 @@ TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 
 TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port, 2);
@@ -199,7 +185,7 @@ TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
 
 TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -226,7 +212,7 @@ TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
 
 TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     // The test's own host: a raw socket that answers the request with crafted replies.
     int const fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -330,7 +316,7 @@ TEST(WlanLink, DeviceNameIsCutToTwentyNineCharacters)
 
 TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -347,7 +333,7 @@ namespace {
 
 TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -388,7 +374,7 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 // opens it: the host on a port the system gives, the client towards the host's address.
 TEST(WlanLink, WithoutTheDeviceClockTheApplicationsLinkConnectsOnTheMonotonicClock)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     ASSERT_FALSE(HasSystemTimeSource());
     CWlanIPhone host(false);
     host.m_port = 0;

@@ -6,6 +6,7 @@
 #include "MatchTestSupport.h"
 
 #include "../CommsTestSupport.h"
+#include "../LoopbackLinks.h"
 #include "App/AppMenuEnvironment.h"
 #include "App/Application.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
@@ -322,11 +323,10 @@ public:
 
 // The framework's globals and the application come before the level's folder and go after it.
 struct ApplicationFirst {
-    std::string oldBind = CWlanIPhone::s_bindAddress;
+    commstest::LoopbackLinks loopback;
     std::unique_ptr<LinkApplication> app;
     ApplicationFirst()
     {
-        CWlanIPhone::s_bindAddress = "127.0.0.1";
         vnf::init();
         app = std::make_unique<LinkApplication>();
     }
@@ -334,7 +334,6 @@ struct ApplicationFirst {
     {
         app.reset();
         vnf::DestroyGlobals();
-        CWlanIPhone::s_bindAddress = oldBind;
     }
 };
 
