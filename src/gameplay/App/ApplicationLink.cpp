@@ -6,6 +6,7 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Menus/MenuBase.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
 
@@ -42,6 +43,8 @@ bool Application::StartNetCommunication(int type, bool host, char const* address
     }
     auto link = std::make_unique<CWlanIPhone>(online);
     CWlanIPhone::Hooks& hooks = link->m_hooks;
+    // The link's notices (socket failed or closed, host lost) in the multiplayer message box.
+    hooks.showMessage = [](int id) { MenuBase::ShowErrorBox(id); };
     hooks.wifiEnabled = [this] { return IsWifiEnabled(false); };
     hooks.loading = [this] { return IsLoading(); };
     hooks.quitToMenu = [](int menu) {

@@ -488,6 +488,13 @@ TEST_F(ApplicationHeadless, TheMatchLinkIsOpenedUpdatedByEveryFrameReplacedAndEn
     EXPECT_STREQ(link->m_hostAddress, "127.0.0.1");
     EXPECT_EQ(link->m_port, host.link.m_port);
     EXPECT_FALSE(link->m_host);
+    EXPECT_TRUE(link->m_hooks.showMessage && link->m_hooks.loading && link->m_hooks.quitToMenu);
+    // A link that lost its socket leaves the match for the menus it names.
+    link->m_hooks.quitToMenu(3);
+    EXPECT_EQ(Application::s_matchReturnMenu, 3);
+    EXPECT_EQ(state.m_quitResult, 0);
+    Application::s_matchReturnMenu = 0;
+    state.m_quitResult = -1;
     ASSERT_EQ(state.links.size(), 1u);
     EXPECT_EQ(state.links[0], link) << "the in-game state is handed the new link";
     EXPECT_FALSE(game->IsOnline());
