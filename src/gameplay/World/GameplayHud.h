@@ -113,6 +113,15 @@ public:
         m_armoryFrame = frame;
         m_armorySeconds = seconds;
     }
+    // The armory's choices as it opens: the primary and secondary weapon indexes the player's
+    // rank allows, the skill, and whether the local player is on the terrorists' side.
+    virtual void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist)
+    {
+        m_armoryPrimary = primary;
+        m_armorySecondary = secondary;
+        m_armorySkill = skill;
+        m_armoryTerrorist = terrorist;
+    }
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
@@ -137,6 +146,10 @@ public:
     int m_armoryFrame = -1;
     int m_armorySeconds = -1;
     int m_lobbySeconds = -1;
+    int m_armoryPrimary = -1;
+    int m_armorySecondary = -1;
+    int m_armorySkill = -1;
+    bool m_armoryTerrorist = false;
     bool m_matchPaused = false;
     bool m_warmUpControls = false;
     std::vector<int> m_playerMessages;

@@ -155,6 +155,12 @@ public:
 
     // Frees the slots, spawns the local player and, on a client, sends its player info.
     void Init(PlayerInfo const& localInfo);
+    // The link replaced or ended (null) while the match runs.
+    void SetComms(Comms* comms) { m_comms = comms; }
+    // The player service refused the match's score upload. Nothing is retried (the next
+    // upload sends the whole profile again); the failures are counted for the log.
+    void ScoreUploadFailure();
+    int GetScoreUploadFailures() const { return m_scoreUploadFailures; }
     // Handles what arrived since the last frame.
     void Update(int dt);
     // At the end of the frame: the world state, at most every 50 ms.
@@ -350,6 +356,7 @@ private:
 
     MatchWorld& m_world;
     Comms* m_comms;
+    int m_scoreUploadFailures = 0;
     MultiplayerMatchSettings m_settings;
     int m_localPlayer = -1;
     int m_worldStateTimer = 0;
