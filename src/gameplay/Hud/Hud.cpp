@@ -60,7 +60,13 @@ Hud::Hud(Screen const& screen)
     ComputeScreenGeometry(screen);
 }
 
-Hud::~Hud() = default;
+Hud::~Hud()
+{
+    // The settings outlive a level: they must not call a HUD that is gone.
+    GameSettings* settings = GameSettings::GetInstance();
+    if (settings && settings == m_trophySettings)
+        settings->m_trophyNotice = nullptr;
+}
 
 void Hud::ComputeScreenGeometry(Screen const& screen)
 {

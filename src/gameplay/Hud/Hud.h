@@ -35,11 +35,13 @@
 
 class Character;
 class GameObject;
+class GameSettings;
 class HUDEngine;
 class HudCharacterJudge;
 class HudDisplayModes;
 class HudTargetView;
 class MenuAmmos;
+class MenuBase;
 class ProgressBarSWF;
 class MenuDialog;
 class MenuHUD;
@@ -244,7 +246,8 @@ public:
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
     // A pickup shown by the ammunition overlay.
     void ShowAmmos(int kind, int amount);
-    // An unlocked trophy's pop-up (its picture and text).
+    // An unlocked trophy's pop-up (its picture and text); once the HUD has its overlays, the
+    // settings' trophy unlocks come here.
     void ShowTrophy(int picture, int textId);
     // The in-game movie's overlay screens; null without them.
     MenuTrophy* GetTrophyOverlay() const;
@@ -313,6 +316,27 @@ public:
     // The text language (names are shortened in some).
     int m_textLanguage = 0;
 
+    // ---- the match's screens ----
+    // While the player lies dead in a match: the death screen comes up unless the game is
+    // paused, an error is pending or shown, or the armory or the match lobby holds the screen;
+    // when the statistics screen was up, it shows the scoreboard over it. The statistics
+    // toggle goes off.
+    void UpdateMPControlsFromDeadState(int ms);
+    bool ShouldShowDeathInterface() const;
+    // The player respawned: the death screen goes when it is on top.
+    void HideDeathInterface();
+    // The match's screens of the in-game movie; null without them.
+    MenuBase* GetDeathScreen() const;
+    MenuBase* GetStatsScreen() const;
+    // The statistics button's toggle.
+    bool m_showMPStats = false;
+    // What the death screen asks of the gameplay state (its pause, its pending match error,
+    // the match's end and the wait before the end-of-match statistics).
+    virtual bool IsGamePaused() const;
+    virtual bool IsMatchErrorPending() const;
+    virtual bool IsMatchFinished() const;
+    virtual bool IsWaitingToShowEndOfMatchStats() const;
+
     // ---- per-frame controls and the player's shots ----
     // The world's control update: the player's controls while it lives, once the HUD has
     // counted more than kControlsSettleFrames frames since the intro.
@@ -342,6 +366,9 @@ public:
     // Stops turning the view to the limit's centre; a blend time of 0 or more becomes the next
     // recentring's.
     void ClearLookLimitRecentre(int limit, int blendMs) override;
+    void SetScriptLookLimitRange(int limit, float halfRange) override { SetLookLimitRange(limit, halfRange); }
+    // The limit's centre; the view turns to it over blendMs, at once for 0.
+    void RecentreLookLimit(int limit, float centre, int blendMs) override;
     // The checkpoint's side of the HUD: a restart in place leaves no touch, event or arrow.
     void OnRestart() override;
     // The in-game menu's checklist after a checkpoint (the labels live in the in-game movie,
@@ -430,4 +457,8 @@ private:
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
     std::unique_ptr<HudClip> m_compassClip;
     bool m_radarClipsResolved = false;
+    // The settings whose trophy unlocks this HUD shows.
+    GameSettings* m_trophySettings = nullptr;
+    // The attached player was dead at the last control update.
+    bool m_playerWasDead = false;
 };

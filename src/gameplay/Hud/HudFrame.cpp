@@ -153,6 +153,10 @@ void Hud::RegisterOverlays()
     };
     if (!GetTrophyOverlay())
         overlay(new MenuTrophy);
+    if (GameSettings* settings = GameSettings::GetInstance()) {
+        settings->m_trophyNotice = [this](int picture, int textId) { ShowTrophy(picture, textId); };
+        m_trophySettings = settings;
+    }
     if (!GetAmmoOverlay()) {
         auto* ammos = new MenuAmmos;
         if (overlay(ammos))
@@ -674,12 +678,24 @@ void Hud::RefreshDamageDirection(int ms)
 
 void Hud::UpdatePlayerControls(int ms, bool multiplayer)
 {
-    (void)multiplayer;
     GameplayHud::UpdatePlayerControls(ms, multiplayer);
     Character* c = m_character;
-    // A dead player's controls wait for the respawn; the first frames after the intro let
-    // the touches that ended it go.
-    if (!c || c->IsDead() || m_framesSinceIntro <= kControlsSettleFrames)
+    if (!c)
+        return;
+    // A dead player's controls wait for the respawn; in a match the death screen shows until
+    // the end-of-match statistics take over.
+    if (c->IsDead()) {
+        m_playerWasDead = true;
+        if (multiplayer && (!IsMatchFinished() || IsWaitingToShowEndOfMatchStats()))
+            UpdateMPControlsFromDeadState(ms);
+        return;
+    }
+    if (m_playerWasDead) {
+        m_playerWasDead = false;
+        HideDeathInterface();
+    }
+    // The first frames after the intro let the touches that ended it go.
+    if (m_framesSinceIntro <= kControlsSettleFrames)
         return;
     UpdateControls(ms, c->m_inCutscene);
 }
@@ -780,6 +796,17 @@ void Hud::ClearLookLimitRecentre(int limit, int blendMs)
     m_lookLimits[limit].recentring = false;
     if (blendMs >= 0)
         m_lookLimits[limit].blendTime = blendMs;
+}
+
+void Hud::RecentreLookLimit(int limit, float centre, int blendMs)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    SetLookLimitCentre(limit, centre);
+    m_lookLimits[limit].recentring = true;
+    m_lookLimits[limit].blendTime = std::max(0, blendMs);
+    if (blendMs <= 0)
+        UpdateCameraMovement(0, false);
 }
 
 void Hud::OnRestart()

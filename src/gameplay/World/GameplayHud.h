@@ -40,6 +40,16 @@ public:
     }
     int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
+    // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
+    // (negative: free), and a centre the view turns to over blendMs (0: at once).
+    virtual void SetScriptLookLimitRange(int limit, float halfRange) { m_scriptLookLimit = {limit, halfRange, 0.0f, -1}; }
+    virtual void RecentreLookLimit(int limit, float centre, int blendMs) { m_scriptLookLimit = {limit, -1.0f, centre, blendMs}; }
+    struct ScriptLookLimit {
+        int limit = -1;
+        float halfRange = -1.0f;
+        float centre = 0.0f;
+        int blendMs = -1;
+    } m_scriptLookLimit;
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }

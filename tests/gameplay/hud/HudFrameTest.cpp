@@ -229,6 +229,33 @@ TEST_F(HudFrameTest, TheLookLimitsHoldTheViewWithinTheirRanges)
     EXPECT_EQ(hud.GetLookLimitRange(7), -1.0f) << "only limits 0 and 1";
 }
 
+TEST_F(HudFrameTest, ALevelScriptTurnsTheViewToALimitsCentreAtOnceOrOverItsBlend)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    hud.SetScriptLookLimitRange(0, 0.3f);
+    EXPECT_FLOAT_EQ(hud.GetLookLimitRange(0), 0.3f);
+    // At once: the view is at the centre before the next frame.
+    hud.RecentreLookLimit(0, 0.25f, 0);
+    EXPECT_NEAR(hud.m_cameraPitch, 0.25f, 1e-4f);
+
+    // Over half a second: part of the way after one frame, there before 40 frames.
+    hud.RecentreLookLimit(0, -0.25f, 500);
+    EXPECT_TRUE(hud.m_lookLimits[0].recentring);
+    EXPECT_EQ(hud.m_lookLimits[0].blendTime, 500);
+    hud.UpdateCameraMovement(33, false);
+    EXPECT_LT(hud.m_cameraPitch, 0.25f);
+    EXPECT_GT(hud.m_cameraPitch, -0.2f);
+    for (int i = 0; i < 40 && hud.m_lookLimits[0].recentring; ++i)
+        hud.UpdateCameraMovement(33, false);
+    EXPECT_FALSE(hud.m_lookLimits[0].recentring);
+    EXPECT_NEAR(hud.m_cameraPitch, -0.25f, 1e-4f);
+    // A centre beyond half a turn is the same direction within it.
+    hud.RecentreLookLimit(1, 3.0f * 3.14159265f / 2.0f, 500);
+    EXPECT_NEAR(hud.GetLookLimitCentre(1), -3.14159265f / 2.0f, 1e-4f);
+}
+
 TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
 {
     Hud& hud = rig.hud;

@@ -179,6 +179,20 @@ void HudElement(G&, int opcode, int arg)
         hud->DesactivateElement(element);
 }
 
+// The view's limits: a range of arg degrees (negative: free), or limit 0's centre at arg
+// degrees, turned to over half a second or at once.
+void LookLimit(G&, int opcode, int arg)
+{
+    constexpr float kDegToRad = 3.14159265f / 180.0f;
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    if (opcode == 367 || opcode == 370)
+        hud->SetScriptLookLimitRange(opcode == 367 ? 0 : 1, arg >= 0 ? static_cast<float>(arg) / 2.0f * kDegToRad : -1.0f);
+    else
+        hud->RecentreLookLimit(0, static_cast<float>(arg) * kDegToRad, opcode == 368 ? 500 : 0);
+}
+
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
 // scene layers.
 Row const kRows[] = {
@@ -310,7 +324,9 @@ Row const kRows[] = {
     {316, 316, "HUD_AC130_DISPLAY", nullptr},
     {317, 325, "HUD_ELEMENT", HudElement},
     {328, 337, "BLINK_ELEMENT", nullptr},
-    {340, 374, "BLINK_ELEMENT_9", nullptr},
+    {340, 366, "BLINK_ELEMENT_9", nullptr},
+    {367, 370, "LOOK_LIMIT", LookLimit},
+    {371, 374, "BLINK_ELEMENT_9_2", nullptr},
     {379, 379, "RESIZE_ZONE", nullptr},
     {383, 384, "DROP_BOMBS", nullptr},
     {395, 395, "CLEAR_PLAYER_ALT_BONE", nullptr},
