@@ -44,6 +44,7 @@ class MenuAmmos;
 class MenuBase;
 class ProgressBarSWF;
 class MenuDialog;
+class MenuDisplayName;
 class MenuHUD;
 class MenuManager;
 class MenuTrophy;
@@ -315,6 +316,25 @@ public:
     virtual char const* PlayerNameColour(Character const& character) const;
     // The text language (names are shortened in some).
     int m_textLanguage = 0;
+
+    // ---- name tags and lock-on markers (the HUD movie's "ALLIESNAME") ----
+    MenuDisplayName* GetNameTags() const;
+    // The name tags of the current world again (its characters, the player attached).
+    void ReInitDisplayNames();
+    // Every shown name is written again (a player's rank changed).
+    void ForceRefreshTags();
+    void SetLockOnTag(GameObject* target);
+    void ClearLockOnTag();
+    // Tags show outside cutscenes.
+    virtual bool NameTagsAllowed() const { return !IsInCutscene(); }
+    // Where the reticle aims, in viewport pixels.
+    Vec GetAbsPixelsPositionForReticle() const { return AimCentre(); }
+    // Viewport pixels to the HUD movie's twips, with the stretch that keeps the reference
+    // screen's proportions.
+    Vec ScreenToFlash(Vec pixels) const;
+    // A marker in front of the camera: held off the top and bottom, bent toward the middle at
+    // the side edges (viewport pixels).
+    Vec TagFrontPosition(Vec screen) const;
 
     // ---- the match's screens ----
     // While the player lies dead in a match: the death screen comes up unless the game is

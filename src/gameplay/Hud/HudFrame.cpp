@@ -19,6 +19,7 @@
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Overlays/MenuAmmos.h"
 #include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuDisplayName.h"
 #include "Hud/Overlays/MenuHUD.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
@@ -76,6 +77,9 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
 {
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
+    // The tags' characters belong to the world that goes.
+    if (MenuDisplayName* names = GetNameTags())
+        names->Clear();
     if (m_engine && !multiplayer) {
         // A reload of a single-player level keeps its movies.
         if (m_menus && m_inGameMenuMovieId >= 0)
@@ -162,6 +166,8 @@ void Hud::RegisterOverlays()
         if (overlay(ammos))
             ammos->Init();
     }
+    if (!GetNameTags())
+        overlay(new MenuDisplayName);
     if (!m_multiplayer && !GetDialogOverlay())
         overlay(new MenuDialog([this] { return IsInCutscene(); }));
     // The single-player bar, over the in-game movie's progress screen, waits hidden.
@@ -214,6 +220,7 @@ void Hud::PreloadGameplayGlyphs()
             screens.push_back(screen);
     };
     add(GetHintOverlay());
+    add(GetNameTags());
     add(m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
     if (m_multiplayer) {
         for (char const* name : {"menu_deathInterface", "menu_weaponsSelector", "menu_matchLobby"})
@@ -275,6 +282,7 @@ void Hud::LoadAfterWorld(World& world)
     GetTargetView().SetWorld(&world);
     AttachCharacter(Character::Cast(world.m_player));
     ActivateJoystick(true);
+    ReInitDisplayNames();
     if (m_menus && m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
     RefreshFlashLogicalBondingBox();
@@ -617,6 +625,8 @@ void Hud::Update(int ms)
         m_menus->Update(ms);
     if (MenuTrophy* trophies = GetTrophyOverlay())
         trophies->Update(ms);
+    if (MenuDisplayName* names = IsGamePaused() ? nullptr : GetNameTags())
+        names->UpdateTags(ms, *this);
     if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
         dialog->Update(ms);
     if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
