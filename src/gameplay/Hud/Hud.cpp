@@ -58,6 +58,7 @@ Hud::Hud() : Hud(ApplicationScreen())
 Hud::Hud(Screen const& screen)
 {
     ComputeScreenGeometry(screen);
+    m_messageClip.m_playSounds = [this](InGameMessage const& m) { PlayMessageSounds(m); };
 }
 
 Hud::~Hud()

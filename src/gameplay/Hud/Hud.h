@@ -47,6 +47,7 @@ class MenuDialog;
 class MenuDisplayName;
 class MenuHUD;
 class MenuManager;
+class MenuMultiMessage;
 class MenuTrophy;
 class ObjectiveEngine;
 class ReticleWeapon;
@@ -309,7 +310,16 @@ public:
     void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
     // Kill chains earned by the streak, each announced.
     void CheckNewKillchain(int streak, HudKillChains::Match const& match);
-    void ClearMessages() { m_messages.ClearMessages(); }
+    void ClearMessages();
+    // The match's message overlay of a loaded movie ("MultiMessages"); null without one (the
+    // layout's clip of that name then shows the lines).
+    MenuMultiMessage* GetMultiMessage() const;
+    // The overlay's movie frees a line or takes the next message of a queue.
+    void SetIGMMessageAvailable(int queue);
+    void SetIGMMessageReady(int queue);
+    void ShowMPHostChanged(char const* text);
+    // A shown message's sound, sound event and music.
+    void PlayMessageSounds(InGameMessage const& message);
     HudMessageQueues& GetMessages() { return m_messages; }
     // A player's name colour (the match's colours come from the synchronizer, which the HUD does
     // not reach yet).
@@ -438,6 +448,7 @@ private:
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
     void ShowHudScreen(bool show);
+    void BindMessageClip();
     // Registers the overlay screens the loaded movies have and the HUD lacks.
     void RegisterOverlays();
 

@@ -21,6 +21,7 @@
 #include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Hud/Overlays/MenuHUD.h"
+#include "Hud/Overlays/MenuMultiMessage.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
@@ -168,6 +169,8 @@ void Hud::RegisterOverlays()
     }
     if (!GetNameTags())
         overlay(new MenuDisplayName);
+    if (m_multiplayer && !GetMultiMessage())
+        overlay(new MenuMultiMessage);
     if (!m_multiplayer && !GetDialogOverlay())
         overlay(new MenuDialog([this] { return IsInCutscene(); }));
     // The single-player bar, over the in-game movie's progress screen, waits hidden.
@@ -640,11 +643,10 @@ void Hud::Update(int ms)
         m_ammoNotices.Update(ms, true, notice);
     }
     if (m_multiplayer) {
-        if (!m_messageClipHandle && m_clipSource) {
-            m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
-            m_messageClip.SetClip(m_messageClipHandle.get());
-        }
+        BindMessageClip();
         m_messages.Update(ms);
+        if (MenuMultiMessage* overlay = GetMultiMessage())
+            overlay->UpdateGameMode(*m_menus);
     }
     m_timer.Update(ms, 0, m_multiplayer, false);
     // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
