@@ -140,6 +140,9 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     int const index = m_layouts.IndexOf(layout, leftHanded);
     if (!m_engine || index < 0)
         return false;
+    // The armed detonator's button is rebuilt on the new layout.
+    HUDControl const* perk = m_engine->FindControlByName("perk");
+    bool const detonator = perk && perk->IsActive() && perk->GetAnimFrame() == kDetonatorFrame;
     m_currentLayout = index;
     if (!m_engine->Switch(CurrentResource(), 0))
         return false;
@@ -170,6 +173,11 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
         modes.ActivateVehicleDisplay(false);
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
         grenade->SetVisible(c && c->m_action == Character::ACTION_GRAB_GRENADE);
+    if (m_armorFull)
+        if (HUDControl* armor = m_engine->FindControlByName("armor"))
+            armor->SetAnim(4, 0);
+    if (detonator)
+        ActivateDetonator(m_detonatorId);
     // The new tree is measured against the movie's box again.
     RefreshFlashLogicalBondingBox();
     return true;
@@ -182,6 +190,10 @@ void Hud::InitHUDControls()
     int const count = m_layouts.GetCount();
     m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
     m_elements.Reapply();
+    // The kill-chain and perk buttons wait for what they offer.
+    for (char const* name : {"killchain", "perk"})
+        if (HUDControl* button = m_engine->FindControlByName(name))
+            button->SetVisible(false);
     SetHUDPositions();
 }
 
@@ -270,4 +282,22 @@ void Hud::UpdateMovementControls(int ms)
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
     m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
     m_character->Move(move);
+}
+
+void Hud::ActivateDetonator(int id)
+{
+    m_detonatorId = id;
+    if (HUDControl* perk = m_engine ? m_engine->FindControlByName("perk") : nullptr) {
+        perk->Activate();
+        perk->SetVisible(true);
+        perk->SetAnimFrame(kDetonatorFrame);
+    }
+}
+
+void Hud::DeactivateDetonator()
+{
+    if (HUDControl* perk = m_engine ? m_engine->FindControlByName("perk") : nullptr) {
+        perk->DeActivate();
+        perk->SetVisible(false);
+    }
 }

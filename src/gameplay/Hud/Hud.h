@@ -240,6 +240,26 @@ public:
     int m_lastMagazine = -1, m_lastReserve = -1;
     int m_lastWeapon = -1, m_lastNextWeapon = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
+    // The armour gauge (single player): the last percentage shown (-1: none yet, so the first
+    // frame sends it), and whether its full animation has played (a layout change replays it).
+    int m_lastArmorPercent = -1;
+    bool m_armorFull = false;
+    // The player's armour: its kind (1 to 3, 0 none), percentage (negative while the next one
+    // comes), and the counts of all armours and of store items 3, 4 and 5; false without a
+    // profile.
+    struct ArmorState {
+        int type = 0, percent = 0, total = 0;
+        int counts[3] = {0, 0, 0};
+    };
+    virtual bool PlayerArmor(ArmorState& armor) const;
+    // The detonator a level script armed (the "perk" button fires it); -1 none.
+    void ActivateDetonator(int id);
+    void DeactivateDetonator();
+    int m_detonatorId = -1;
+    static constexpr int kDetonatorFrame = 16;
+    // The match's icons: the perk privilege (on the message overlay) and the nuke (on the timer).
+    void SetPerkPrivilegeIconVisible(bool visible);
+    void SetNukeIconVisible(bool visible);
 
     // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.
     void ShowWarningMessage(bool show, int textId, int durationMs);
@@ -439,6 +459,7 @@ private:
     void ShowAlert(int state, int textId);
     void HideAlert(int state);
     void RenderWeaponPanel();
+    void RenderArmor();
     void RenderDamageOverlays();
     void RenderDamageDirections();
     void RenderRadar();

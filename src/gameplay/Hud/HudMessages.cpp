@@ -6,7 +6,10 @@
 #include "Data/StringMgr.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Overlays/MenuMultiMessage.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Level/WorldMusic.h"
+#include "Menus/ClipMember.h"
 #include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
 #include "World/World.h"
@@ -132,4 +135,21 @@ void Hud::PlayMessageSounds(InGameMessage const& m)
     if (m.music != -1)
         if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr)
             music->PlayNoneLoopingMusic(m.music);
+}
+
+void Hud::SetPerkPrivilegeIconVisible(bool visible)
+{
+    if (MenuMultiMessage* overlay = GetMultiMessage()) {
+        vecta::ASValue const arg(visible);
+        ClipMember::Invoke(overlay->getCharacter(), "showPerkPrevilege", &arg, 1);
+    }
+}
+
+void Hud::SetNukeIconVisible(bool visible)
+{
+    auto const* timer = m_engine ? dynamic_cast<HUDControlSWF const*>(m_engine->FindControlByName("Timer")) : nullptr;
+    if (!timer || !m_clipSource || timer->GetClipPath().empty())
+        return;
+    if (std::unique_ptr<HudClip> icon = m_clipSource->FindClip((timer->GetClipPath() + ".nukeIcon").c_str()))
+        icon->SetVisible(visible);
 }

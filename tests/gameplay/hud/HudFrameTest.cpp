@@ -28,6 +28,7 @@ struct HudFrameTest : WeaponWorld {
         root.children.push_back(alert);
         rig.movie.clips["timer"] = {60, 20};
         rig.movie.clips["timer.text"] = {60, 20};
+        rig.movie.clips["timer.nukeIcon"] = {20, 20};
         rig.movie.clips["grenades"] = {20, 20};
         vntools::gamedata::HudLayoutControl timer = Control(1, "Timer", 480, 20, -1, -1);
         timer.clipPath = "timer";
@@ -591,4 +592,12 @@ TEST(HudLogicalBoxFrames, TheBoxIsMeasuredWhileScreenChangesAreCountedAndTheTree
     EXPECT_EQ(hud.measures, 3);
     EXPECT_EQ(hud.m_screenChangeCountdown, 0);
     hud.SetEngine(nullptr);
+}
+
+TEST_F(HudFrameTest, TheNukeIconSitsOnTheTimersClip)
+{
+    rig.hud.SetNukeIconVisible(true);
+    EXPECT_EQ(Count("timer.nukeIcon: visible 1"), 1);
+    rig.hud.SetNukeIconVisible(false);
+    EXPECT_EQ(Count("timer.nukeIcon: visible 0"), 1);
 }

@@ -1,7 +1,8 @@
 // The match's message overlay of the in-game movie ("MultiMessages"): hidden until the first
 // message, which brings it up on screen (read back from Mesa) with the line written through the
 // movie's own method; a line the movie frees lets the next message of its queue follow; each
-// shown message plays its sound and sound event; a new host is announced; an objective announced
+// shown message plays its sound and sound event; a new host and the perk privilege are
+// announced; an objective announced
 // while a menu is up waits for the stack to empty and then plays the game-mode clip.
 #include "HudTestSupport.h"
 
@@ -65,6 +66,9 @@ protected:
         a.endFunction();
         a.defineFunction("showNewHostEventMsg", {"n"});
         Store(a, {{"host", "n"}});
+        a.endFunction();
+        a.defineFunction("showPerkPrevilege", {"p"});
+        Store(a, {{"perk", "p"}});
         a.endFunction();
         a.defineFunction("StartGameObjective", {"s"});
         Store(a, {{"objective", "s"}});
@@ -183,6 +187,10 @@ TEST_F(HudMessageOverlayTest, ANewHostAndTheMatchObjectiveAreAnnounced)
     ASSERT_NE(overlay, nullptr);
     hud.ShowMPHostChanged("Viper hosts");
     EXPECT_EQ(Member("host"), "Viper hosts");
+    hud.SetPerkPrivilegeIconVisible(true);
+    EXPECT_EQ(Member("perk"), "true");
+    hud.SetPerkPrivilegeIconVisible(false);
+    EXPECT_EQ(Member("perk"), "false");
     EXPECT_TRUE(overlay->IsVisible());
 
     // With the in-game menu up, the objective waits; the game-mode clip plays once it goes.
