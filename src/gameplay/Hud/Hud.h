@@ -227,6 +227,10 @@ public:
     // 0 none, 1 out of ammunition, 2 low health, 3 timed warning.
     int m_alertState = 0;
     HudTimer m_timer;
+    // The level's countdown (a match's clock in one); starting it hides the nuke icon.
+    void StartTimer(int ms) override;
+    void StopTimer() override { m_timer.Stop(); }
+    void PauseTimer(bool on) override { m_timer.Pause(on); }
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
@@ -290,20 +294,20 @@ public:
 
     // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
     // Level scripts time a task with it; a caption of the string tables goes with it.
-    void StartProgressBar(int durationMs);
-    void SetProgressBarInfo(int textId);
-    void ShowProgressBar(bool show);
-    void StopProgressBar();
-    void PauseProgressBar(bool pause);
+    void StartProgressBar(int durationMs) override;
+    void SetProgressBarInfo(int textId) override;
+    void ShowProgressBar(bool show) override;
+    void StopProgressBar() override;
+    void PauseProgressBar(bool pause) override;
     // Its percentage; 0 without the bar.
     float GetProgressBar() const;
     ProgressBarSWF* GetProgressBarSWF() const { return m_progressBar.get(); }
     // The clock the bar reads (the engine timer's by default); set before the level loads.
     void SetProgressClock(std::function<std::uint32_t()> clock) { m_progressClock = std::move(clock); }
     // Radio dialog from level scripts (single player).
-    void SetDialogFace(int face);
-    void StartDialog(int textId);
-    void StopDialog();
+    void SetDialogFace(int face) override;
+    void StartDialog(int textId) override;
+    void StopDialog() override;
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 

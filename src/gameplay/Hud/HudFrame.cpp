@@ -995,3 +995,10 @@ CharacterShot::Roll Hud::ShotRoll()
         return n;
     };
 }
+
+void Hud::StartTimer(int ms)
+{
+    // The frame update counts the timer down with the same clock reading.
+    m_timer.Start(ms, 0);
+    SetNukeIconVisible(false);
+}

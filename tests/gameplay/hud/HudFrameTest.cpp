@@ -594,10 +594,20 @@ TEST(HudLogicalBoxFrames, TheBoxIsMeasuredWhileScreenChangesAreCountedAndTheTree
     hud.SetEngine(nullptr);
 }
 
-TEST_F(HudFrameTest, TheNukeIconSitsOnTheTimersClip)
+TEST_F(HudFrameTest, TheNukeIconSitsOnTheTimersClipAndALevelsCountdownHidesIt)
 {
-    rig.hud.SetNukeIconVisible(true);
+    Hud& hud = rig.hud;
+    hud.SetNukeIconVisible(true);
     EXPECT_EQ(Count("timer.nukeIcon: visible 1"), 1);
-    rig.hud.SetNukeIconVisible(false);
+    hud.StartTimer(90000);
     EXPECT_EQ(Count("timer.nukeIcon: visible 0"), 1);
+    EXPECT_EQ(hud.m_timer.GetValue(), 90000);
+    hud.Update(1000);
+    EXPECT_EQ(hud.m_timer.GetValue(), 89000);
+    hud.PauseTimer(true);
+    hud.Update(1000);
+    EXPECT_EQ(hud.m_timer.GetValue(), 89000) << "paused";
+    hud.PauseTimer(false);
+    hud.StopTimer();
+    EXPECT_EQ(hud.m_timer.GetValue(), HudTimer::kStopped);
 }

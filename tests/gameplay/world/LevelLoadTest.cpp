@@ -147,6 +147,17 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     plain.front()->ProcessScriptInstruction(369, 30);
     EXPECT_NEAR(limit.centre, 0.5235988f, 1e-5f);
     EXPECT_EQ(limit.blendMs, 0);
+    // The radio, the countdown (in seconds) and the timed bar.
+    std::vector<std::string>& calls = gameplay.GetHud()->m_scriptCalls;
+    calls.clear();
+    for (auto [opcode, arg] : std::vector<std::pair<int, int>>{{298, 12}, {299, 0}, {300, 3}, {301, 90}, {301, 0x7fffffff},
+                                                              {302, 0}, {303, 2}, {305, 4000}, {306, 0}, {307, 0},
+                                                              {308, 1}, {309, 77}})
+        plain.front()->ProcessScriptInstruction(opcode, arg);
+    EXPECT_EQ(calls, (std::vector<std::string>{"StartDialog 12", "StopDialog 0", "SetDialogFace 3", "StartTimer 90000",
+                                               "StartTimer 2147483647", "PauseTimer 1", "StartProgressBar 4000",
+                                               "StopProgressBar 0", "PauseProgressBar 0", "ShowProgressBar 1",
+                                               "SetProgressBarInfo 77"}));
     gameplay.FocusLost();
 }
 

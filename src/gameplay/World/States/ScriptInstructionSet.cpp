@@ -8,6 +8,7 @@
 #include "World/World.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -179,6 +180,30 @@ void HudElement(G&, int opcode, int arg)
         hud->DesactivateElement(element);
 }
 
+// The radio dialog, the countdown and the timed progress bar; "on" is any argument but 0.
+void HudScript(G&, int opcode, int arg)
+{
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    bool const on = arg != 0;
+    switch (opcode) {
+    case 298: hud->StartDialog(arg); break;
+    case 299: hud->StopDialog(); break;
+    case 300: hud->SetDialogFace(arg); break;
+    // Seconds; a count past what milliseconds hold is cut to the range.
+    case 301: hud->StartTimer(static_cast<int>(std::clamp<long long>(arg * 1000LL, INT_MIN, INT_MAX))); break;
+    case 302: hud->StopTimer(); break;
+    case 303: hud->PauseTimer(on); break;
+    case 305: hud->StartProgressBar(arg); break;
+    case 306: hud->StopProgressBar(); break;
+    case 307: hud->PauseProgressBar(on); break;
+    case 308: hud->ShowProgressBar(on); break;
+    case 309: hud->SetProgressBarInfo(arg); break;
+    default: break;
+    }
+}
+
 // The view's limits: a range of arg degrees (negative: free), or limit 0's centre at arg
 // degrees, turned to over half a second or at once.
 void LookLimit(G&, int opcode, int arg)
@@ -317,7 +342,10 @@ Row const kRows[] = {
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", nullptr},
-    {298, 310, "START_DIALOG", nullptr},
+    {298, 303, "HUD_DIALOG_TIMER", HudScript},
+    {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
+    {305, 309, "HUD_PROGRESS_BAR", HudScript},
+    {310, 310, "PLAYER_RESET_TURRET", nullptr},
     {311, 313, "FORCE_MUSIC_STATE", nullptr},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
