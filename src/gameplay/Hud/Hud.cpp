@@ -147,6 +147,10 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (!m_engine->Switch(CurrentResource(), 0))
         return false;
     InitHUDControls();
+    // The new layout's action buttons offer the same actions.
+    for (int slot = 0; slot < kActionButtons; ++slot)
+        if (m_actionButtons[static_cast<std::size_t>(slot)] >= 0)
+            ActivateActionButton(m_actionButtons[static_cast<std::size_t>(slot)], slot);
     // The new layout's kill-chain button offers what the player still holds.
     if (m_killChains.GetSelected() > 0)
         if (HUDControl* button = m_engine->FindControlByName("killchain")) {
@@ -299,5 +303,72 @@ void Hud::DeactivateDetonator()
     if (HUDControl* perk = m_engine ? m_engine->FindControlByName("perk") : nullptr) {
         perk->DeActivate();
         perk->SetVisible(false);
+    }
+}
+
+HUDControl* Hud::GetActionButton(int slot) const
+{
+    return m_engine && slot >= 0 && slot < kActionButtons ? m_engine->FindControlByName(("Action" + std::to_string(slot)).c_str())
+                                                         : nullptr;
+}
+
+int Hud::GetActionButtonStatus(int slot) const
+{
+    return slot >= 0 && slot < kActionButtons ? m_actionButtons[static_cast<std::size_t>(slot)] : -1;
+}
+
+void Hud::ActivateActionButton(int action, int slot)
+{
+    if (slot < 0 || slot >= kActionButtons)
+        return;
+    if (HUDControl* button = GetActionButton(slot)) {
+        button->Activate();
+        button->SetVisible(true);
+        button->ResetRelativePosition();
+        button->SetAnimFrame(action);
+    }
+    m_actionButtons[static_cast<std::size_t>(slot)] = action;
+}
+
+bool Hud::SetActionButton(int action, int slot)
+{
+    if (slot == -1) {
+        for (int i = 0; i < kActionButtons; ++i) {
+            HUDControl const* button = GetActionButton(i);
+            if (button && !button->IsActive()) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot == -1)
+            return false;
+    }
+    // Only the two buttons remember an action.
+    if (slot < 0 || slot >= kActionButtons)
+        return false;
+    ActivateActionButton(action, slot);
+    return true;
+}
+
+void Hud::DeactivateActionButton(int slot)
+{
+    if (slot < 0 || slot >= kActionButtons)
+        return;
+    if (HUDControl* button = GetActionButton(slot)) {
+        button->SetShouldPlayDisappearingAnim(true);
+        button->SetAutoTouchMapping(false);
+    }
+    m_actionButtons[static_cast<std::size_t>(slot)] = -1;
+}
+
+void Hud::DeactivateActionButtons()
+{
+    for (int slot = 0; slot < kActionButtons; ++slot) {
+        if (HUDControl* button = GetActionButton(slot)) {
+            button->DeActivate();
+            button->SetAutoTouchMapping(false);
+            button->SetVisible(false);
+        }
+        m_actionButtons[static_cast<std::size_t>(slot)] = -1;
     }
 }

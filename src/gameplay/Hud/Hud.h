@@ -370,6 +370,18 @@ public:
     // the side edges (viewport pixels).
     Vec TagFrontPosition(Vec screen) const;
 
+    // ---- action buttons ("Action0" and "Action1": a trigger zone's actions; a press raises
+    // event 4 or 5, the character's generic action 0 or 1) ----
+    static constexpr int kActionButtons = 2;
+    // The button shows the action (its animation frame) and remembers it.
+    void ActivateActionButton(int action, int slot);
+    bool SetActionButton(int action, int slot) override;
+    HUDControl* GetActionButton(int slot) const;
+    // The action a slot shows; -1 when none.
+    int GetActionButtonStatus(int slot) const;
+    void DeactivateActionButton(int slot) override;
+    void DeactivateActionButtons();
+
     // ---- the match's screens ----
     // While the player lies dead in a match: the death screen comes up unless the game is
     // paused, an error is pending or shown, or the armory or the match lobby holds the screen;
@@ -515,6 +527,7 @@ private:
     bool m_radarClipsResolved = false;
     // The settings whose trophy unlocks this HUD shows.
     GameSettings* m_trophySettings = nullptr;
+    std::array<int, kActionButtons> m_actionButtons{-1, -1};
     // The attached player was dead at the last control update.
     bool m_playerWasDead = false;
 };

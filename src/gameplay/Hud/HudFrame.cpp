@@ -846,6 +846,10 @@ void Hud::UpdateActions(int ms)
     if (m_fireNow) {
         c->PressTrigger();
         m_shotRequested = true;
+    } else if (DetectEvent(4, true)) {
+        c->StartAction_Generic(0);
+    } else if (DetectEvent(5, true)) {
+        c->StartAction_Generic(1);
     }
     // A new press of the fire button ends a reload when the magazine still holds rounds.
     auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());

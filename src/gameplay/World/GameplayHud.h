@@ -53,6 +53,14 @@ public:
     virtual void ShowProgressBar(bool on) { Note("ShowProgressBar", on); }
     virtual void SetProgressBarInfo(int textId) { Note("SetProgressBarInfo", textId); }
     std::vector<std::string> m_scriptCalls;
+    // A trigger zone's action in an action-button slot (-1: the first free one); false when no
+    // slot takes it. Its scripts take the button away again.
+    virtual bool SetActionButton(int action, int slot)
+    {
+        m_scriptCalls.push_back("SetActionButton " + std::to_string(action) + " " + std::to_string(slot));
+        return true;
+    }
+    virtual void DeactivateActionButton(int slot) { Note("DeactivateActionButton", slot); }
     // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
     // (negative: free), and a centre the view turns to over blendMs (0: at once).
     virtual void SetScriptLookLimitRange(int limit, float halfRange) { m_scriptLookLimit = {limit, halfRange, 0.0f, -1}; }
