@@ -29,6 +29,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
+#include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
@@ -755,6 +756,13 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
+    // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
+    if (auto* turret = c->m_isUsingTurret ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
+        float const f = static_cast<float>(ms) / 33.333332f;
+        turret->RotateTurret({(-c->m_recoil[1] - m_cameraInput.X * k) * f, (c->m_recoil[0] + m_cameraInput.Y * k) * f, 0.0f});
+        c->m_recoil[0] = c->m_recoil[1] = 0.0f;
+        return;
+    }
     float lo = viewLocked ? 0.0f : -1.3962634f;
     float hi = viewLocked ? 0.0f : 1.2217305f;
     // The look limits widen the pitch's limits and hold the view within their ranges.
