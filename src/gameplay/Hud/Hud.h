@@ -7,6 +7,7 @@
 #include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudShotResolver.h"
 #include "Hud/Aim/HudTriggerShot.h"
+#include "Hud/Controls/ProgressBar.h"
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
@@ -49,6 +50,7 @@ class MenuHUD;
 class MenuManager;
 class MenuMultiMessage;
 class MenuTrophy;
+class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
 
@@ -382,6 +384,20 @@ public:
     void DeactivateActionButton(int slot) override;
     void DeactivateActionButtons();
 
+    // ---- the match's score: two bars and the game mode's score display ----
+    // The match the score comes from; null: the gameplay state's.
+    void SetMatch(WorldSynchronizer* match) { m_match = match; }
+    WorldSynchronizer* GetMatch() const;
+    // At a match's start: the bars' captions and, for the bomb and VIP modes, their ranges.
+    void InitProgressBarsText();
+    // The bars from the match: each team's score, or the leader and the nearest rival.
+    void RefreshScoreBars();
+    // The game mode's score method on the message overlay, with the bars (the local side first).
+    void UpdateScoreMP();
+    ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
+    // A player's name as the score shows it (10 characters, 7 in some languages).
+    std::string ShortPlayerName(char const* name) const;
+
     // ---- the match's screens ----
     // While the player lies dead in a match: the death screen comes up unless the game is
     // paused, an error is pending or shown, or the armory or the match lobby holds the screen;
@@ -528,6 +544,10 @@ private:
     // The settings whose trophy unlocks this HUD shows.
     GameSettings* m_trophySettings = nullptr;
     std::array<int, kActionButtons> m_actionButtons{-1, -1};
+    WorldSynchronizer* m_match = nullptr;
+    ProgressBar m_mpBars[2];
+    std::string m_lastScoreCall;
+    int m_scoreMatchId = -1;
     // The attached player was dead at the last control update.
     bool m_playerWasDead = false;
 };

@@ -29,6 +29,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
@@ -646,6 +647,16 @@ void Hud::Update(int ms)
     if (m_multiplayer) {
         BindMessageClip();
         m_messages.Update(ms);
+        for (ProgressBar& bar : m_mpBars)
+            if (bar.IsRunning())
+                bar.Update(ms, true);
+        // A new match: the bars' captions and ranges again.
+        if (WorldSynchronizer* match = GetMatch(); match && match->GetMatchId() != m_scoreMatchId) {
+            m_scoreMatchId = match->GetMatchId();
+            InitProgressBarsText();
+        }
+        RefreshScoreBars();
+        UpdateScoreMP();
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);
     }
