@@ -2,6 +2,7 @@
 // comes up over the game (read back from Mesa) and goes at the respawn; the statistics screen
 // under it shows the scoreboard; a paused game, a pending error, the armory, the lobby and the
 // error box keep it away, and after the match it shows only while the statistics wait.
+#include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
@@ -10,22 +11,13 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "support/GLTestContext.h"
-
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int kMatchMovie = 11220;
-constexpr int kW = 1024;
-constexpr int kH = 600;
 
 // The match's state as the gameplay state would answer it.
 class MatchHud : public Hud {
@@ -91,46 +83,21 @@ protected:
 
 TEST_F(HudDeathScreenTest, TheDeathScreenCoversTheGameUntilTheRespawnOnMesa)
 {
-    vntest::GLTestContext context;
-    if (!context.Ready())
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    auto driver = lumora::video::createOpenGLES2Driver(context.Device());
-    ASSERT_TRUE(driver);
-    env.driver = driver.get();
     Load();
     MenuBase* death = hud.GetDeathScreen();
     ASSERT_NE(death, nullptr);
-
-    std::vector<std::uint8_t> pixels;
-    auto draw = [&] {
-        glViewport(0, 0, kW, kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->Draw(0, 0, kW, kH, false);
-        glFinish();
-        pixels.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    };
-    auto at = [&](int x, int y) {
-        std::size_t const i = (static_cast<std::size_t>(kH - 1 - y) * kW + static_cast<std::size_t>(x)) * 4;
-        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-    };
-    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got[c] - want[c]) > 6)
-                return false;
-        return true;
-    };
+    auto at = [&](int x, int y) { return mesa.At(*manager, x, y); };
+    auto near = hudtest::MenuMesa::Near;
 
     Frame();
-    draw();
     EXPECT_TRUE(near(at(512, 300), {0, 0, 0})) << "a living player sees the game";
 
     player->m_health = 0.0f;
     Frame();
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), death);
-    draw();
     EXPECT_TRUE(near(at(512, 300), {200, 0, 0})) << "the death screen covers the middle of the screen";
     EXPECT_TRUE(near(at(100, 100), {200, 0, 0}));
     // It stays up, pushed once, while the player lies dead.
@@ -145,7 +112,6 @@ TEST_F(HudDeathScreenTest, TheDeathScreenCoversTheGameUntilTheRespawnOnMesa)
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
     for (int i = 0; i < 4; ++i)
         manager->Update(42);
-    draw();
     EXPECT_TRUE(near(at(512, 300), {0, 0, 0})) << "the respawned player sees the game again";
 }
 

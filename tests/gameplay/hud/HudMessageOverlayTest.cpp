@@ -4,6 +4,7 @@
 // shown message plays its sound and sound event; a new host and the perk privilege are
 // announced; an objective announced
 // while a menu is up waits for the stack to empty and then plays the game-mode clip.
+#include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
@@ -12,14 +13,8 @@
 #include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
 
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "support/GLTestContext.h"
-
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +22,6 @@
 namespace {
 
 constexpr int kMatchMovie = 11220;
-constexpr int kW = 1024;
-constexpr int kH = 600;
 
 // this.<member> = <parameter> for each pair.
 void Store(swfwriter::As2Assembler& a, std::vector<std::pair<std::string, std::string>> const& members)
@@ -108,36 +101,15 @@ protected:
 
 TEST_F(HudMessageOverlayTest, TheFirstMessageBringsTheOverlayOnScreenOnMesa)
 {
-    vntest::GLTestContext context;
-    if (!context.Ready())
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    auto driver = lumora::video::createOpenGLES2Driver(context.Device());
-    ASSERT_TRUE(driver);
-    env.driver = driver.get();
     Load();
     MenuMultiMessage* overlay = hud.GetMultiMessage();
     ASSERT_NE(overlay, nullptr);
     manager->PopAllMenu(kMatchMovie);
-
-    std::vector<std::uint8_t> pixels;
-    auto centre = [&] {
-        glViewport(0, 0, kW, kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->Draw(0, 0, kW, kH, false);
-        glFinish();
-        pixels.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::size_t const i = (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 4;
-        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-    };
-    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got[c] - want[c]) > 6)
-                return false;
-        return true;
-    };
+    auto centre = [&] { return mesa.At(*manager, hudtest::MenuMesa::kW / 2, hudtest::MenuMesa::kH / 2); };
+    auto near = hudtest::MenuMesa::Near;
     hud.Update(33);
     EXPECT_TRUE(near(centre(), {0, 0, 0})) << "no message yet, no overlay";
 

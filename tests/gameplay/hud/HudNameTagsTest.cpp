@@ -3,6 +3,7 @@
 // back from Mesa); unnamed, flagged, dead, hidden or off-reticle characters get none; a tag
 // leaves when its character does; the health bar follows the health; three lock-on markers at
 // most follow their targets.
+#include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
@@ -10,14 +11,8 @@
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Menus/MenuManager.h"
 
-#include "lumora/video/gles2/COpenGLES2Driver.h"
-#include "support/GLTestContext.h"
-
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,8 +26,6 @@ using swfwriter::Bytes;
 using swfwriter::concat;
 
 constexpr int kHudMovie = 11219;
-constexpr int kW = 1024;
-constexpr int kH = 600;
 constexpr int kTagW = 80;
 constexpr int kTagH = 24;
 
@@ -137,36 +130,16 @@ protected:
 
 TEST_F(HudNameTagsTest, TheNameOfTheCharacterUnderTheReticleShowsBesideTheCentreOnMesa)
 {
-    vntest::GLTestContext context;
-    if (!context.Ready())
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    auto driver = lumora::video::createOpenGLES2Driver(context.Device());
-    ASSERT_TRUE(driver);
-    env.driver = driver.get();
     Character* alpha = Named("Alpha", 300, 300);
     Load();
     ASSERT_NE(hud.GetNameTags(), nullptr);
     ASSERT_EQ(Tags().GetTags().size(), 1u) << "the player has no tag";
 
-    std::vector<std::uint8_t> pixels;
-    auto at = [&](int x, int y) {
-        glViewport(0, 0, kW, kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->Draw(0, 0, kW, kH, false);
-        glFinish();
-        pixels.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::size_t const i = (static_cast<std::size_t>(kH - 1 - y) * kW + static_cast<std::size_t>(x)) * 4;
-        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-    };
-    auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(got[c] - want[c]) > 6)
-                return false;
-        return true;
-    };
+    auto at = [&](int x, int y) { return mesa.At(*manager, x, y); };
+    auto near = hudtest::MenuMesa::Near;
     // The card stands 20 units right of and 20 above the reference screen's centre (500, 300);
     // the 960 x 640 movie is drawn at 600 / 640 in the window.
     int const x = static_cast<int>((500 + kTagW / 4) * 0.9375f), y = static_cast<int>((300 + kTagH / 2) * 0.9375f);
