@@ -9,6 +9,7 @@
 #include <vnf/base/ByteWriter.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -146,6 +147,7 @@ TEST_P(WorldSynchronizerForged, ChangesNothingAndIsLogged)
 
     EXPECT_GT(f.sync->GetRefusedCount() + f.sync->GetMalformedCount(), 0u);
     EXPECT_TRUE(f.world.damage.empty());
+    EXPECT_TRUE(f.world.throws.empty());
     std::uint8_t after[WS::kStateBlockSize];
     WS::EncodeBlock(f.sync->GetMatchStateBlock(), after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
@@ -176,6 +178,19 @@ std::vector<std::uint8_t> WorldStateFor(int id)
     return m;
 }
 
+// A grenade (or with rocket, a rocket) message: projectile index, thrower, position, velocity
+// and, for a grenade, its fuse.
+std::vector<std::uint8_t> Projectile(bool rocket, int index, int thrower, float x = 10, int fuse = 2000)
+{
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter w(m);
+    w.u8(rocket ? WS::MSG_THROW_ROCKET : WS::MSG_THROW_GRENADE).i32(index).u8(std::uint8_t(thrower));
+    w.f32(x).f32(1).f32(2).f32(0).f32(300).f32(500);
+    if (!rocket)
+        w.i32(fuse);
+    return m;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldSynchronizerForged,
     ::testing::Values(
@@ -201,7 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"disconnect of another player", {WS::MSG_DISCONNECT, 2}},
         Forged{"start of play", {WS::MSG_START_MATCH, 1, 0, 0, 0}},
         Forged{"player info for another slot", PlayerInfoMessage(4, "mallory")},
-        Forged{"player info id out of range", PlayerInfoMessage(12, "mallory")}),
+        Forged{"player info id out of range", PlayerInfoMessage(12, "mallory")},
+        Forged{"grenade in another player's name", Projectile(false, 0, 2)},
+        Forged{"grenade in the host's name", Projectile(false, 0, 0)},
+        Forged{"grenade of no known type", Projectile(false, 9, 1)},
+        Forged{"grenade at no place", Projectile(false, 0, 1, std::nanf(""))},
+        Forged{"grenade with an endless fuse", Projectile(false, 0, 1, 10, 2000000)},
+        Forged{"grenade cut short", {WS::MSG_THROW_GRENADE, 0, 0, 0, 0, 1, 0, 0}},
+        Forged{"rocket in another player's name", Projectile(true, 7, 2)},
+        Forged{"rocket of no known type", Projectile(true, -1, 1)},
+        Forged{"kill streak restored by a client", {WS::MSG_RESTORE_KILL_STREAK, 0, 0, 0, 0, 1, 3, 2}},
+        Forged{"kick by a client of the lobby owner's host", {WS::MSG_KICK_OUT_PLAYER, 2}}),
     [](::testing::TestParamInfo<Forged> const& i) {
         std::string n = i.param.name;
         for (char& c : n)
