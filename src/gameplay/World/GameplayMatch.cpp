@@ -73,6 +73,10 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
     m_worldSynchronizer->Init(m_localPlayerInfo);
+    m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
+        if (m_hud)
+            m_hud->ShowKillStreakRestored(text, count, olderMatch);
+    };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
     m_framesSinceDeath = -1;
@@ -222,6 +226,8 @@ bool Gameplay::CheckForErrorsMP(int dt)
             error = true;
         }
     }
+    if (m_worldSynchronizer && m_worldSynchronizer->IsKicked() && m_pendingErrorCode == 0)
+        m_pendingErrorCode = WorldSynchronizer::kErrorKicked;
     if (m_pendingErrorCode != 0) {
         code = m_pendingErrorCode;
         error = true;

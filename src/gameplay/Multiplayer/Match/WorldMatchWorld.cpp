@@ -2,6 +2,8 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/Grenade.h"
+#include "Weapons/Rocket.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -329,6 +331,56 @@ void WorldMatchWorld::ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in)
     std::memcpy(state, in, sizeof state);
     c->SyncStateFromMP(state);
     c->SetPosition(at);
+}
+
+// Grenades and rockets ------------------------------------------------------------------------
+
+int WorldMatchWorld::NetworkIdOf(GameObject const* object) const
+{
+    if (!object)
+        return -1;
+    int const slot = SlotOf(object);
+    if (slot >= 0)
+        return slot;
+    auto const it = std::find(m_networkObjects.begin(), m_networkObjects.end(), object);
+    return it == m_networkObjects.end() ? -1 : kFirstObjectId + int(it - m_networkObjects.begin());
+}
+
+bool WorldMatchWorld::ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
+                                   bool replica)
+{
+    GameObject* by = ObjectOfId(thrower);
+    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(metatype));
+    if (!by || !grenade)
+        return false;
+    grenade->Respawn();
+    grenade->SetPosition(ToWorld(at));
+    // Another device's grenade: this one shows it, the thrower's device decides for it.
+    if (replica)
+        grenade->m_flags |= GameObject::REMOTE_PLAYER;
+    grenade->UpdateRoom(false);
+    grenade->Throw(by, ToWorld(velocity), fuseMs);
+    grenade->Activate(by, true);
+    return true;
+}
+
+bool WorldMatchWorld::FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction)
+{
+    GameObject* by = ObjectOfId(shooter);
+    auto* rocket = dynamic_cast<Rocket*>(m_world.GetAvailableObject(metatype));
+    if (!by || !rocket)
+        return false;
+    rocket->Respawn();
+    rocket->SetPosition(ToWorld(at));
+    // The model's nose lies a quarter turn from the shooter's facing.
+    GameObject::vec3 rotation = by->GetRotation();
+    rotation.Y += 1.5707964f;
+    rocket->SetRotation(rotation);
+    rocket->m_flags |= GameObject::REMOTE_PLAYER;
+    rocket->UpdateRoom(false);
+    rocket->Throw(by, ToWorld(direction));
+    rocket->Activate(by, true);
+    return true;
 }
 
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
