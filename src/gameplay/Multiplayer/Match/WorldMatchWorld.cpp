@@ -225,6 +225,8 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         c->Respawn();
     c->ResetHP();
     c->SetPosition(ToWorld(at));
+    // Placed anew: the copy waits here for the owner's next position instead of drifting back.
+    c->m_syncSnap = true;
     c->SetRotation({0.0f, yaw, 0.0f});
     c->SetVisible(true);
 }
@@ -312,6 +314,8 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             return false;
         auto* c = static_cast<Character*>(o);
         ClaimCharacterContext(*c);
+        if (!c->m_hasSyncState)
+            c->CreateSyncStateMP();
         Character::SyncStateGameObject state;
         std::memcpy(state, in, sizeof state);
         return c->SyncStateFromMP(state);
