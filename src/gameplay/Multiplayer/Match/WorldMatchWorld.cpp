@@ -8,6 +8,7 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
+#include "World/Zones/SpawnPointMP.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kSpawnPointMPType = 15;
 constexpr int kFirstObjectId = 12;
 constexpr int kMaxNetworkObjects = 255 - kFirstObjectId;
 
@@ -66,8 +66,6 @@ void WorldMatchWorld::CacheObjects()
     m_pickableBomb = m_bombHome = m_nuke = nullptr;
     GameObjectManager* objects = m_world.GetGameObjectManager();
     for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next) {
-        if (o->m_type == kSpawnPointMPType)
-            m_spawnPoints.push_back(o);
         if ((o->m_initialFlags & GameObject::NETWORK_OBJECT) && int(m_networkObjects.size()) < kMaxNetworkObjects)
             m_networkObjects.push_back(o);
         int const mt = o->m_metatype;
@@ -97,13 +95,14 @@ void WorldMatchWorld::CacheObjects()
         return std::strcmp(a->GetName() ? a->GetName() : "", b->GetName() ? b->GetName() : "") < 0;
     });
     m_deviceHealth.assign(devices.size(), 0.0f);
+    // The level's spawn points in the order they loaded.
     std::vector<SpawnPointChooserMP::Point> points;
-    for (GameObject const* o : m_spawnPoints) {
-        auto const* record = dynamic_cast<Structs::SpawnPointMP const*>(o->Record());
+    for (SpawnPointMP* o : m_world.m_spawnPointsMP) {
+        m_spawnPoints.push_back(o);
         SpawnPointChooserMP::Point p;
         p.at = ToMatch(o->GetPosition());
-        p.team = record ? record->Team() : -1;
-        p.modeMask = record ? static_cast<std::uint32_t>(record->GameModeMask()) : 0;
+        p.team = o->GetTeam();
+        p.modeMask = o->GetGameModeMask();
         points.push_back(p);
     }
     m_spawnChooser.SetPoints(std::move(points));
@@ -350,6 +349,15 @@ int WorldMatchWorld::NetworkIdOf(GameObject const* object) const
     return it == m_networkObjects.end() ? -1 : kFirstObjectId + int(it - m_networkObjects.begin());
 }
 
+void WorldMatchWorld::PlaceProjectile(GameObject& projectile, MatchPosition const& at, bool replica)
+{
+    projectile.Respawn();
+    projectile.SetPosition(ToWorld(at));
+    if (replica)
+        projectile.m_flags |= GameObject::REMOTE_PLAYER;
+    projectile.UpdateRoom(false);
+}
+
 bool WorldMatchWorld::ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
                                    bool replica)
 {
@@ -357,12 +365,8 @@ bool WorldMatchWorld::ThrowGrenade(int metatype, int thrower, MatchPosition cons
     auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(metatype));
     if (!by || !grenade)
         return false;
-    grenade->Respawn();
-    grenade->SetPosition(ToWorld(at));
     // Another device's grenade: this one shows it, the thrower's device decides for it.
-    if (replica)
-        grenade->m_flags |= GameObject::REMOTE_PLAYER;
-    grenade->UpdateRoom(false);
+    PlaceProjectile(*grenade, at, replica);
     grenade->Throw(by, ToWorld(velocity), fuseMs);
     grenade->Activate(by, true);
     return true;
@@ -374,14 +378,11 @@ bool WorldMatchWorld::FireRocket(int metatype, int shooter, MatchPosition const&
     auto* rocket = dynamic_cast<Rocket*>(m_world.GetAvailableObject(metatype));
     if (!by || !rocket)
         return false;
-    rocket->Respawn();
-    rocket->SetPosition(ToWorld(at));
+    PlaceProjectile(*rocket, at, true);
     // The model's nose lies a quarter turn from the shooter's facing.
     GameObject::vec3 rotation = by->GetRotation();
     rotation.Y += 1.5707964f;
     rocket->SetRotation(rotation);
-    rocket->m_flags |= GameObject::REMOTE_PLAYER;
-    rocket->UpdateRoom(false);
     rocket->Throw(by, ToWorld(direction));
     rocket->Activate(by, true);
     return true;

@@ -95,6 +95,8 @@ private:
     // The characters' context speaks for the device: a process may hold two devices (tests), so
     // each sync-state call first says whose it is.
     void ClaimCharacterContext(Character& c) const;
+    // A free grenade or rocket respawned where it leaves from (replica: another device's).
+    static void PlaceProjectile(GameObject& projectile, MatchPosition const& at, bool replica);
 
     World& m_world;
     int m_localSlot;

@@ -365,6 +365,16 @@ private:
     void OnIncConquestScore(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnCaptureZone(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnVip(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // The start of a grenade or rocket message in m_out: 2 written, 1 throw here untold (no
+    // link, or a projectile outside the table), 0 not here (another device's player).
+    int EncodeProjectile(int id, int metatype, int thrower, MatchPosition const& at, MatchPosition const& motion);
+    // A received grenade (9) or rocket (10), its values checked; false when it is refused.
+    struct ProjectileMessage {
+        int metatype = -1, thrower = -1;
+        MatchPosition at, motion;
+        int fuse = -1;
+    };
+    bool ReadProjectile(std::uint8_t const* data, unsigned len, unsigned char sender, ProjectileMessage& m);
     void OnThrowGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnThrowRocket(std::uint8_t const* data, unsigned len, unsigned char sender);
     // The thrower of a received projectile, checked as the host or a client must; -1 refused.

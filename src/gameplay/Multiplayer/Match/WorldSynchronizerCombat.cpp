@@ -58,8 +58,7 @@ int WorldSynchronizer::MapIndexToMetatype(int index)
 
 // Grenades and rockets --------------------------------------------------------------------------
 
-int WorldSynchronizer::RequestThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity,
-                                           int fuseMs)
+int WorldSynchronizer::EncodeProjectile(int id, int metatype, int thrower, MatchPosition const& at, MatchPosition const& motion)
 {
     // Another device's player throws on his own device; his throw arrives by message.
     if (thrower >= 0 && thrower < kMaxPlayers && thrower != m_localPlayer)
@@ -69,26 +68,28 @@ int WorldSynchronizer::RequestThrowGrenade(int metatype, int thrower, MatchPosit
         return 1;
     m_out.clear();
     vnf::ByteWriter w(m_out);
-    w.u8(MSG_THROW_GRENADE).i32(index).u8(IdByte(thrower));
+    w.u8(static_cast<std::uint8_t>(id)).i32(index).u8(IdByte(thrower));
     WritePosition(w, at);
-    WritePosition(w, velocity);
-    w.i32(fuseMs);
+    WritePosition(w, motion);
+    return 2;
+}
+
+int WorldSynchronizer::RequestThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity,
+                                           int fuseMs)
+{
+    int const written = EncodeProjectile(MSG_THROW_GRENADE, metatype, thrower, at, velocity);
+    if (written < 2)
+        return written;
+    vnf::ByteWriter(m_out).i32(fuseMs);
     SendToHostOrAll(true);
     return 1;
 }
 
 int WorldSynchronizer::RequestThrowRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction)
 {
-    if (shooter >= 0 && shooter < kMaxPlayers && shooter != m_localPlayer)
-        return 0;
-    int const index = MetatypeToMapIndex(metatype);
-    if (!m_comms || index < 0)
-        return 1;
-    m_out.clear();
-    vnf::ByteWriter w(m_out);
-    w.u8(MSG_THROW_ROCKET).i32(index).u8(IdByte(shooter));
-    WritePosition(w, at);
-    WritePosition(w, direction);
+    int const written = EncodeProjectile(MSG_THROW_ROCKET, metatype, shooter, at, direction);
+    if (written < 2)
+        return written;
     SendToHostOrAll(true);
     return 1;
 }
@@ -120,44 +121,41 @@ void WorldSynchronizer::RelayToOthers(std::uint8_t const* data, unsigned len, un
             m_comms->PutCustomMessageInQueue(data, len, static_cast<unsigned char>(device), true);
 }
 
-void WorldSynchronizer::OnThrowGrenade(std::uint8_t const* data, unsigned len, unsigned char sender)
+bool WorldSynchronizer::ReadProjectile(std::uint8_t const* data, unsigned len, unsigned char sender, ProjectileMessage& m)
 {
+    bool const grenade = data[0] == MSG_THROW_GRENADE;
     vnf::ByteReader r(data, len);
     r.u8();
-    int const metatype = MapIndexToMetatype(r.i32());
+    m.metatype = MapIndexToMetatype(r.i32());
     int const id = r.u8();
-    MatchPosition const at = ReadPosition(r);
-    MatchPosition const velocity = ReadPosition(r);
-    int const fuse = r.i32();
-    if (!r.ok() || metatype < 0 || !Finite(at) || !Finite(velocity) || fuse < -1 || fuse > kMaxFuseMs) {
-        Malformed(MSG_THROW_GRENADE, sender);
-        return;
+    m.at = ReadPosition(r);
+    m.motion = ReadPosition(r);
+    m.fuse = grenade ? r.i32() : -1;
+    if (!r.ok() || m.metatype < 0 || !Finite(m.at) || !Finite(m.motion) || m.fuse < -1 || m.fuse > kMaxFuseMs) {
+        Malformed(data[0], sender);
+        return false;
     }
-    int const thrower = ReadThrower(id, sender);
-    if (thrower < 0)
+    m.thrower = ReadThrower(id, sender);
+    return m.thrower >= 0;
+}
+
+void WorldSynchronizer::OnThrowGrenade(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    ProjectileMessage m;
+    if (!ReadProjectile(data, len, sender, m))
         return;
-    if (!m_world.ThrowGrenade(metatype, thrower, at, velocity, fuse, !IsServer()))
-        sys::println("WorldSynchronizer: no free grenade of metatype %d", metatype);
+    if (!m_world.ThrowGrenade(m.metatype, m.thrower, m.at, m.motion, m.fuse, !IsServer()))
+        sys::println("WorldSynchronizer: no free grenade of metatype %d", m.metatype);
     RelayToOthers(data, len, sender);
 }
 
 void WorldSynchronizer::OnThrowRocket(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
-    vnf::ByteReader r(data, len);
-    r.u8();
-    int const metatype = MapIndexToMetatype(r.i32());
-    int const id = r.u8();
-    MatchPosition const at = ReadPosition(r);
-    MatchPosition const direction = ReadPosition(r);
-    if (!r.ok() || metatype < 0 || !Finite(at) || !Finite(direction)) {
-        Malformed(MSG_THROW_ROCKET, sender);
+    ProjectileMessage m;
+    if (!ReadProjectile(data, len, sender, m))
         return;
-    }
-    int const shooter = ReadThrower(id, sender);
-    if (shooter < 0)
-        return;
-    if (!m_world.FireRocket(metatype, shooter, at, direction))
-        sys::println("WorldSynchronizer: no free rocket of metatype %d", metatype);
+    if (!m_world.FireRocket(m.metatype, m.thrower, m.at, m.motion))
+        sys::println("WorldSynchronizer: no free rocket of metatype %d", m.metatype);
     RelayToOthers(data, len, sender);
 }
 

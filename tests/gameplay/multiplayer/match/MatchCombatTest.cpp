@@ -43,35 +43,9 @@ std::vector<int> SentTo(commstest::RecordingComms const& c, size_t from)
     return slots;
 }
 
-// A client (player 1) of a running match 0.
-struct Client {
-    commstest::FakeClock clock;
-    commstest::RecordingComms comms;
-    FakeMatchWorld world;
-    MultiplayerMatchSettings settings;
-    std::unique_ptr<WS> sync;
-
-    Client()
-    {
-        comms.Join(0);
-        comms.m_connectionId = 1;
-        sync = std::make_unique<WS>(world, &comms, settings);
-        sync->Init(Info("alice", 2));
-        WS::MatchStateBlock b;
-        b.Reset();
-        b.phase = WS::PHASE_RUNNING;
-        std::uint8_t bytes[WS::kStateBlockSize];
-        WS::EncodeBlock(b, bytes);
-        std::vector<std::uint8_t> m;
-        vnf::ByteWriter w(m);
-        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(3).i32(1).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
-        for (int id : {0, 1, 2}) {
-            WS::PlayerInfo const info = Info(id == 1 ? "alice" : "other", 4);
-            w.u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
-        }
-        Feed(m);
-    }
-    void Feed(std::vector<std::uint8_t> const& m) { sync->Dispatch(m.data(), unsigned(m.size()), 0); }
+// A client (player 1) of a running match 0 with players 0 to 2.
+struct Client : matchtest::ClientFixture {
+    Client() { Feed(State(1, {{0, "other"}, {1, "alice"}, {2, "other"}})); }
 };
 
 } // namespace
@@ -213,11 +187,11 @@ TEST(MatchKillStreaks, TheRestoredStreakIsShownOnTheNamedPlayersDeviceOnly)
         vnf::ByteWriter(m).u8(WS::MSG_RESTORE_KILL_STREAK).i32(matchId).u8(std::uint8_t(player)).u8(6).u8(4);
         c.Feed(m);
     };
-    restore(3, 2);  // somebody else's
-    restore(3, 40); // nobody's
+    restore(0, 2);  // somebody else's
+    restore(0, 40); // nobody's
     EXPECT_TRUE(shown.empty());
-    restore(3, 1);
-    restore(2, 1); // kept from the match before
+    restore(0, 1);
+    restore(-1, 1); // kept from the match before
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, 337);
     EXPECT_EQ(shown[0].count, 6);
