@@ -84,6 +84,12 @@ public:
               std::isfinite(v.z));
         return true;
     }
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool) override
+    {
+        Check(owner >= -1 && owner < 14 && target >= -1 && target < 14);
+        Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        return true;
+    }
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& d) override
     {
         Check(metatype > 0 && shooter >= 0 && shooter < 14);

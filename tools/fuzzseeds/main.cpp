@@ -643,6 +643,9 @@ bool MatchMessages(std::filesystem::path const& dir)
     std::string hostThrows("\x01", 1);
     framed(hostThrows, grenade);
     framed(hostThrows, rocket);
+    std::string sticky = message({40, 1, 2});
+    vnf::ByteWriter(sticky).f32(1).f32(2).f32(3).i32(3000);
+    framed(hostThrows, sticky);
     ok &= Save(dir, "host_projectiles.bin", hostThrows);
     std::string clientCombat = client;
     grenade[5] = 0;

@@ -1,6 +1,7 @@
 #include "Characters/GameCharacterContext.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterGrenadeInfo.h"
 #include "Level/ScreenEffects.h"
 #include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -103,4 +104,16 @@ bool GameCharacterContext::RequestThrowRocket(int metatype, GameObject* shooter,
     if (!sync || !match)
         return CharacterContext::RequestThrowRocket(metatype, shooter, position, direction);
     return sync->RequestThrowRocket(metatype, match->NetworkIdOf(shooter), ToMatch(position), ToMatch(direction)) != 0;
+}
+
+void GameCharacterContext::AttachStickyGrenade(GameObject* grenade, GameObject* target)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    auto const* info = dynamic_cast<CharacterGrenadeInfo const*>(grenade);
+    if (!sync || !match || !grenade || !info)
+        return;
+    sync->AttachStickyGrenade(match->NetworkIdOf(grenade->GetThrower()), match->NetworkIdOf(target), ToMatch(grenade->GetPosition()),
+                              info->GetExplodeTime());
 }

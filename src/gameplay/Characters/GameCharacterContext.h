@@ -25,6 +25,7 @@ public:
                              lumora::core::vector3df const& velocity, int fuseMs) override;
     bool RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
                             lumora::core::vector3df const& direction) override;
+    void AttachStickyGrenade(GameObject* grenade, GameObject* target) override;
 
 private:
     static ScreenEffects* Effects();

@@ -75,6 +75,9 @@ public:
     // A rocket fired by the object with the network id; always a replica here (the shooter's
     // device fired its own).
     virtual bool FireRocket(int, int, MatchPosition const&, MatchPosition const&) { return false; }
+    // Another device's sticky grenade of the owner (-1 unknown) stuck to the target (network id,
+    // -1 the level) at the position.
+    virtual bool AttachStickyGrenade(int, int, MatchPosition const&, bool) { return false; }
 
     // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
     // the event has none). On the host a client's event is only passed on when the world's

@@ -388,6 +388,19 @@ bool WorldMatchWorld::FireRocket(int metatype, int shooter, MatchPosition const&
     return true;
 }
 
+bool WorldMatchWorld::AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica)
+{
+    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(Grenade::kStickyMetatype));
+    if (!grenade)
+        return false;
+    GameObject* by = ObjectOfId(owner);
+    PlaceProjectile(*grenade, at, replica);
+    grenade->m_owner = by;
+    grenade->Activate(by, true);
+    grenade->AttachGrenade(ObjectOfId(target), true);
+    return true;
+}
+
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
 {
     return !onGameplayEvent || onGameplayEvent(messageId, networkId, arg);

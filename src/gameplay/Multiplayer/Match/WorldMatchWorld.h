@@ -81,6 +81,7 @@ public:
     bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
                       bool replica) override;
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;

@@ -125,6 +125,7 @@ public:
         MSG_INC_CONQUEST_SCORE = 30,
         MSG_CAPTURE_ZONE = 34,
         MSG_VIP = 35,
+        MSG_ATTACH_STICKY_GRENADE = 40,
         MSG_RESTORE_KILL_STREAK = 49,
         MSG_REQUEST_CHANGE_TEAM = 50,
         MSG_START_MATCH = 51,
@@ -225,6 +226,9 @@ public:
     // device sends it).
     int RequestThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs);
     int RequestThrowRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction);
+    // This device's player's sticky grenade stuck to the target (network id, -1 the level) at
+    // the position; the explosion time travels along.
+    void AttachStickyGrenade(int owner, int target, MatchPosition const& at, int explodeTimeMs);
     // Host: the world gave a player back his kill streak; that player's own device shows it.
     void SendRestoreKillStreak(int player, int count, int kind);
     // The HUD warning's text of a restored streak kind.
@@ -377,10 +381,15 @@ private:
     bool ReadProjectile(std::uint8_t const* data, unsigned len, unsigned char sender, ProjectileMessage& m);
     void OnThrowGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnThrowRocket(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // Received ids: a network object of the level, or a player slot below the high-water mark
+    // with a character.
+    bool IsNetworkObjectId(int id) const;
+    bool IsPlayerWithCharacter(int id) const;
     // The thrower of a received projectile, checked as the host or a client must; -1 refused.
     int ReadThrower(int id, unsigned char sender);
     // Host: passes a client's message on to every other device.
     void RelayToOthers(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnAttachStickyGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnRestoreKillStreak(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnKickOutPlayer(std::uint8_t const* data, unsigned len, unsigned char sender);
     void CompleteMatch();

@@ -94,6 +94,16 @@ int WorldSynchronizer::RequestThrowRocket(int metatype, int shooter, MatchPositi
     return 1;
 }
 
+bool WorldSynchronizer::IsNetworkObjectId(int id) const
+{
+    return id >= kFirstObjectId && id - kFirstObjectId < m_world.NetworkObjectCount();
+}
+
+bool WorldSynchronizer::IsPlayerWithCharacter(int id) const
+{
+    return id >= 0 && id < m_highWater && m_slots[id].occupied && m_world.HasCharacter(id);
+}
+
 int WorldSynchronizer::ReadThrower(int id, unsigned char sender)
 {
     if (IsServer()) {
@@ -104,12 +114,10 @@ int WorldSynchronizer::ReadThrower(int id, unsigned char sender)
         }
         return id;
     }
-    if (id >= kFirstObjectId && id - kFirstObjectId < m_world.NetworkObjectCount())
+    if (IsNetworkObjectId(id))
         return id;
     // This device threw its own already; the host does not send it back.
-    if (id >= m_highWater || !m_slots[id].occupied || !m_world.HasCharacter(id) || id == m_localPlayer)
-        return -1;
-    return id;
+    return IsPlayerWithCharacter(id) && id != m_localPlayer ? id : -1;
 }
 
 void WorldSynchronizer::RelayToOthers(std::uint8_t const* data, unsigned len, unsigned char sender)
@@ -156,6 +164,46 @@ void WorldSynchronizer::OnThrowRocket(std::uint8_t const* data, unsigned len, un
         return;
     if (!m_world.FireRocket(m.metatype, m.thrower, m.at, m.motion))
         sys::println("WorldSynchronizer: no free rocket of metatype %d", m.metatype);
+    RelayToOthers(data, len, sender);
+}
+
+void WorldSynchronizer::AttachStickyGrenade(int owner, int target, MatchPosition const& at, int explodeTimeMs)
+{
+    if (!m_comms)
+        return;
+    m_out.clear();
+    vnf::ByteWriter w(m_out);
+    w.u8(MSG_ATTACH_STICKY_GRENADE).u8(IdByte(owner)).u8(IdByte(target));
+    WritePosition(w, at);
+    w.i32(explodeTimeMs);
+    SendToHostOrAll(true);
+}
+
+void WorldSynchronizer::OnAttachStickyGrenade(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    vnf::ByteReader r(data, len);
+    r.u8();
+    int const ownerId = r.u8();
+    int const targetId = r.u8();
+    MatchPosition const at = ReadPosition(r);
+    r.i32(); // the explosion time is only passed on
+    if (!r.ok() || !Finite(at) || (targetId != kNoId && !IsNetworkObjectId(targetId) && !IsPlayerWithCharacter(targetId))) {
+        Malformed(MSG_ATTACH_STICKY_GRENADE, sender);
+        return;
+    }
+    int owner = -1;
+    if (IsServer()) {
+        owner = ReadThrower(ownerId, sender);
+        if (owner < 0)
+            return;
+    } else if (ownerId == m_localPlayer) {
+        return;
+    } else {
+        // An owner this device does not know still sticks his grenade.
+        owner = IsNetworkObjectId(ownerId) || IsPlayerWithCharacter(ownerId) ? ownerId : -1;
+    }
+    if (!m_world.AttachStickyGrenade(owner, targetId == kNoId ? -1 : targetId, at, !IsServer()))
+        sys::println("WorldSynchronizer: no free sticky grenade");
     RelayToOthers(data, len, sender);
 }
 

@@ -151,6 +151,47 @@ TEST(MatchProjectiles, AClientShowsTheOthersThrowsAsReplicasAndNeverItsOwnAgain)
     EXPECT_EQ(c.comms.sent.size(), sent);
 }
 
+std::vector<std::uint8_t> StickyMessage(int owner, int target)
+{
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter(m).u8(WS::MSG_ATTACH_STICKY_GRENADE).u8(std::uint8_t(owner)).u8(std::uint8_t(target)).f32(5).f32(6).f32(7).i32(2500);
+    return m;
+}
+
+TEST(MatchProjectiles, AStickyGrenadeSticksOnTheOtherDevicesToWhatItHit)
+{
+    HostFixture f;
+    size_t const before = f.comms.sent.size();
+    f.Feed(StickyMessage(1, 2), 0);
+    f.Feed(StickyMessage(1, 255), 0); // stuck to the level
+    f.Feed(StickyMessage(1, 13), 0);  // to the second network object
+    ASSERT_EQ(f.world.sticks.size(), 3u);
+    EXPECT_EQ(f.world.sticks[0].owner, 1);
+    EXPECT_EQ(f.world.sticks[0].target, 2);
+    EXPECT_FALSE(f.world.sticks[0].replica);
+    EXPECT_EQ(f.world.sticks[0].at.z, 7.0f);
+    EXPECT_EQ(f.world.sticks[1].target, -1);
+    EXPECT_EQ(f.world.sticks[2].target, 13);
+    EXPECT_EQ(SentTo(f.comms, before), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(LastPayload(f.comms), StickyMessage(1, 13));
+
+    // A client shows the others' as replicas, an unknown owner's too, and never its own again.
+    Client c;
+    c.Feed(StickyMessage(0, 1));
+    c.Feed(StickyMessage(1, 0));
+    c.Feed(StickyMessage(9, 255));
+    ASSERT_EQ(c.world.sticks.size(), 2u);
+    EXPECT_EQ(c.world.sticks[0].owner, 0);
+    EXPECT_EQ(c.world.sticks[0].target, 1);
+    EXPECT_TRUE(c.world.sticks[0].replica);
+    EXPECT_EQ(c.world.sticks[1].owner, -1);
+
+    // The own player's sticky grenade goes to the host.
+    c.sync->AttachStickyGrenade(1, 0, {5, 6, 7}, 2500);
+    EXPECT_EQ(c.comms.sent.back().slot, 0);
+    EXPECT_EQ(LastPayload(c.comms), StickyMessage(1, 0));
+}
+
 // Kill streaks ---------------------------------------------------------------------------------
 
 TEST(MatchKillStreaks, TheRestoredStreakIsShownOnTheNamedPlayersDeviceOnly)

@@ -125,6 +125,18 @@ public:
             throws.push_back({metatype, thrower, at, v, fuse, replica, false});
         return freeProjectiles;
     }
+    struct Stick {
+        int owner, target;
+        MatchPosition at;
+        bool replica;
+    };
+    std::vector<Stick> sticks;
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override
+    {
+        if (freeProjectiles)
+            sticks.push_back({owner, target, at, replica});
+        return freeProjectiles;
+    }
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override
     {
         if (freeProjectiles)

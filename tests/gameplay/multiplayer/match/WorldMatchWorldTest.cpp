@@ -71,6 +71,7 @@ public:
     LevelMatchWorld() : WorldMatchWorld(LevelParts::world, -1) {}
     World& GetWorld() { return LevelParts::world; }
     Grenade* grenade = nullptr;
+    Grenade* sticky = nullptr;
     Rocket* rocket = nullptr;
 
     bool Load(gametest::LevelFolder const& folder, int localSlot)
@@ -100,6 +101,7 @@ public:
             }
         // A grenade of 1.5 s (size, sticky, fuse, gravity, stop speed) and a rocket (speed).
         grenade = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, kGrenadeMetatype, {{1, 20}, {2, 0}, {3, 1500}, {4, -1000}, {5, 50}});
+        sticky = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, Grenade::kStickyMetatype, {{1, 20}, {2, 1}, {3, 3000}, {4, -1000}, {5, 50}});
         rocket = PoolProjectile<Rocket>(w, GameObject::kTypeRocket, kRocketMetatype, {{1, 0}, {2, 1000}});
         manager.InitializeGameObjects(true);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
@@ -242,6 +244,16 @@ TEST_F(WorldMatchLoopback, GrenadesAndRocketsOfOneDeviceFlyAndExplodeOnTheOther)
     fired->Update(100);
     EXPECT_NEAR(fired->GetPosition().X - muzzle.X, 100.0f, 1.0f) << "1000 units a second along x";
     EXPECT_TRUE(client.world.rocket->IsUnspawned()) << "never sent back to its shooter";
+
+    // The host's player sticks a grenade on alice: on her device it hangs on her.
+    Grenade* stuck = client.world.sticky;
+    Character* alice = client.world.GetCharacter(1);
+    host.sync->AttachStickyGrenade(0, 1, {muzzle.X, muzzle.Y, muzzle.Z}, 3000);
+    ASSERT_TRUE(RunUntil([&] { return !stuck->IsUnspawned(); }));
+    EXPECT_NE(stuck->m_flags & GameObject::REMOTE_PLAYER, 0u);
+    EXPECT_EQ(stuck->m_owner, clientCopyOfHost);
+    EXPECT_TRUE(stuck->m_attachObject == alice || stuck->m_attachObject == alice->m_fpArms);
+    EXPECT_TRUE(host.world.sticky->IsUnspawned());
 }
 
 // Objects of the modes ---------------------------------------------------------------------------

@@ -149,6 +149,7 @@ TEST_P(WorldSynchronizerForged, ChangesNothingAndIsLogged)
     EXPECT_GT(f.sync->GetRefusedCount() + f.sync->GetMalformedCount(), 0u);
     EXPECT_TRUE(f.world.damage.empty());
     EXPECT_TRUE(f.world.throws.empty());
+    EXPECT_TRUE(f.world.sticks.empty());
     std::uint8_t after[WS::kStateBlockSize];
     WS::EncodeBlock(f.sync->GetMatchStateBlock(), after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
@@ -226,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"grenade cut short", {WS::MSG_THROW_GRENADE, 0, 0, 0, 0, 1, 0, 0}},
         Forged{"rocket in another player's name", Projectile(true, 7, 2)},
         Forged{"rocket of no known type", Projectile(true, -1, 1)},
+        Forged{"sticky grenade in another player's name", {WS::MSG_ATTACH_STICKY_GRENADE, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Forged{"sticky grenade on nobody's slot", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Forged{"sticky grenade cut short", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 0, 0, 0}},
         Forged{"kill streak restored by a client", {WS::MSG_RESTORE_KILL_STREAK, 0, 0, 0, 0, 1, 3, 2}},
         Forged{"kick by a client of the lobby owner's host", {WS::MSG_KICK_OUT_PLAYER, 2}}),
     [](::testing::TestParamInfo<Forged> const& i) {
