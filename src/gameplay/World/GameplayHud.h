@@ -171,7 +171,17 @@ public:
         (void)sound;
         m_playerMessages.push_back(textId);
     }
+    // A player's kill streak given back: the warning's text (shown 5 s) and the kills added to
+    // the kill chain, flagged when they were earned in an earlier match.
+    virtual void ShowKillStreakRestored(int textId, int count, bool olderMatch)
+    {
+        m_killStreakText = textId;
+        m_restoredKillChain += count;
+        (void)olderMatch;
+    }
     MatchScreen m_matchScreen = MatchScreen::None;
+    int m_killStreakText = -1;
+    int m_restoredKillChain = 0;
     int m_errorText = -1;
     int m_errorCode = 0;
     int m_armoryFrame = -1;

@@ -87,6 +87,10 @@ void Gameplay::CreateWorldSynchronizer()
     // The statistics read the match the synchronizer runs; they take their baselines now.
     if (GameSettings* gameSettings = GameSettings::GetInstance())
         m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
+    m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
+        if (m_hud)
+            m_hud->ShowKillStreakRestored(text, count, olderMatch);
+    };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
     m_framesSinceDeath = -1;
@@ -248,6 +252,8 @@ bool Gameplay::CheckForErrorsMP(int dt)
             error = true;
         }
     }
+    if (m_worldSynchronizer && m_worldSynchronizer->IsKicked() && m_pendingErrorCode == 0)
+        m_pendingErrorCode = WorldSynchronizer::kErrorKicked;
     if (m_pendingErrorCode != 0) {
         code = m_pendingErrorCode;
         error = true;

@@ -12,6 +12,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "vnf/app/Globals.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Profiles/PlayerProfileBase.h"
@@ -451,3 +452,32 @@ TEST_F(LevelMatch, AStoppedMatchRecordsNothingAndShowsItsStatisticsAtTheNextFram
 }
 
 } // namespace
+
+TEST_F(LevelMatch, TheLocalPlayerThrowsAndFiresAndAnotherDevicesPlayerOnlyOnHisDevice)
+{
+    CharacterContext& context = player->Context();
+    GameObject::vec3 const at{0.0f, 100.0f, 0.0f}, velocity{0.0f, 0.0f, 300.0f};
+    EXPECT_TRUE(context.RequestThrowGrenade(215, player, at, velocity, -1));
+    EXPECT_TRUE(context.RequestThrowRocket(1545, player, at, velocity));
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    ASSERT_TRUE(match.SpawnCharacter(1, 1));
+    Character* other = match.GetCharacter(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(match.NetworkIdOf(other), 1);
+    EXPECT_FALSE(context.RequestThrowGrenade(215, other, at, velocity, -1));
+    EXPECT_FALSE(context.RequestThrowRocket(1545, other, at, velocity));
+}
+
+TEST_F(LevelMatch, ARestoredStreakReachesTheHudAndAKickEndsTheMatchWithTheKickedError)
+{
+    sync->SendRestoreKillStreak(0, 3, 2);
+    EXPECT_EQ(hud->m_killStreakText, 335);
+    EXPECT_EQ(hud->m_restoredKillChain, 3);
+    std::uint8_t const kick[] = {WS::MSG_KICK_OUT_PLAYER, 0};
+    sync->Dispatch(kick, sizeof kick, 0);
+    EXPECT_FALSE(gameplay.m_errorBoxShown);
+    Frames(1);
+    EXPECT_TRUE(gameplay.m_errorBoxShown);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+    EXPECT_EQ(hud->m_errorCode, -989);
+}
