@@ -2,9 +2,7 @@
 
 #include "SampleModels.h"
 
-#include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
-#include "vntools/SampleSounds.h"
 #include "vntools/StateMachineFile.h"
 
 #include <cmath>
@@ -52,7 +50,6 @@ std::string SoldierMachine()
     gd::ObjectStateFields aim = idle;
     aim.instruction = kFaceEnemy;
     gd::ObjectStateFields fire = idle;
-    fire.anim = "fire";
     fire.instruction = kShoot;
     gd::ObjectStateFields dead;
     return gd::StateMachineFile({
@@ -117,18 +114,12 @@ lsdb::Database SoldierAnimation(bool walking)
 std::vector<gd::File> SoldierFiles()
 {
     std::vector<gd::File> files;
-    // The firing soldier stands as when idle; its clip's event fires the shot.
-    for (char const* clip : {"idle", "walk", "fire"}) {
-        std::string const file = std::string(kSoldierAnimPrefix) + clip + ".lsdb";
-        std::string const dvd = std::string(kSoldierAnimFolder) + file;
-        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(SoldierAnimation(clip == std::string("walk"))),
+    for (bool walking : {false, true}) {
+        std::string const file = walking ? "soldier_walk.lsdb" : "soldier_idle.lsdb";
+        std::string const dvd = "data/anims/soldier/" + file;
+        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(SoldierAnimation(walking)),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     }
-    // The clips' events, named after the animation folder: the fire clip's shot with the rifle's
-    // sound, a few frames in.
-    gd::AnimEventBlock fire{std::string(kSoldierAnimPrefix) + "fire", {gd::ShotEvent(100, kShotSound, kShotSound, false)}};
-    files.push_back({{std::string("data/") + kSoldierAnimEventsFile, gd::ShortName(kSoldierAnimEventsFile)},
-                     gd::AnimEventsFile({fire}), gd::Storage::Plain});
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),

@@ -12,16 +12,12 @@ namespace vntools::sample {
 inline constexpr float kWalkSpeed = 150.0f;
 inline constexpr char const* kMotionNode = "hip";
 inline constexpr char const* kSoldierAnimPrefix = "soldier_";
-// The soldier's animation folder, and its clips' event sheet, which the game finds by the path
-// above "animations" ("data/soldier" gives "data_soldier_animations_dope").
-inline constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
-inline constexpr char const* kSoldierAnimEventsFile = "data_soldier_animations.dope";
 inline constexpr char const* kSoldierMachineName = "soldier.sm";
 // The player's body (the soldier's model, not drawn): idle, and walking while the stick is pushed.
 inline constexpr char const* kPlayerMachineName = "player.sm";
 
-// The animations "soldier_idle", "soldier_walk" and "soldier_fire" (whose event fires the rifle
-// with its sound), the soldiers' and the player's machines, with their bytes.
+// The animations "soldier_idle" and "soldier_walk", the soldiers' and the player's machines, with
+// their bytes.
 std::vector<gamedata::File> SoldierFiles();
 // The hip and chest joints of the soldier's model with one clip's tracks.
 lsdb::Database SoldierAnimation(bool walking);
