@@ -183,8 +183,8 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.healthBefore = guard->GetHealthPoints();
     seen.start = player->GetPosition();
 
-    // The left thumb on the stick's centre, pushed all the way up, held until the guard is
-    // half a room away.
+    // The left thumb on the stick's centre (where the sample layout puts its base: HUD 180, 460;
+    // its reach 100), pushed all the way up, held until the guard is half a room away.
     ScreenPoint const stick = sampletest::HudOnScreen(180, 460);
     ScreenPoint const pushed = sampletest::HudOnScreen(180, 340);
     std::uint32_t const thumb = fingers.Down(stick);
