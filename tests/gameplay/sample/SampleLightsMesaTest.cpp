@@ -1,8 +1,9 @@
 // On Mesa, the sample level's light as the player sees it from the start: the level's
-// irradiance file is loaded (the light the game finds at the crate in room a is the file's),
-// and the crate's faces are shaded by it through the game's lit material parameters: its top,
-// turned to the light from above, in the crate's full colour, its sides in the ambient only,
-// each within a few steps of what the light's coefficients give for its normal.
+// irradiance file is loaded (the light the game finds at the crate in room a is the file's) and
+// its light scene's lamp is drawn with every room. The crate's faces are shaded by both: its
+// top, turned to the light from above, in the crate's full colour; the side facing the lamp by
+// the ambient and the lamp; the side facing away from the lamp by the ambient alone; each
+// within a few steps of what the light's coefficients and the lamp give for its normal.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Effects/IrradianceManager.h"
@@ -28,8 +29,9 @@ using lumora::core::vector3df;
 using sampletest::Pixel;
 using sampletest::PixelText;
 
-// The crate's colour in the light the level's coefficients give a face of that normal.
-Pixel Lit(vector3df const& normal)
+// The crate's colour in the light the level's coefficients give a face of that normal at that
+// place, with the lamp's where the face turns to it.
+Pixel Lit(vector3df const& normal, vector3df const& at)
 {
     std::array<float, 33> const coefficients = sample::SampleIrradiancePoint();
     IrradiancePoint point;
@@ -38,7 +40,10 @@ Pixel Lit(vector3df const& normal)
             point.SetChannelCoefficient(channel, i, coefficients[static_cast<std::size_t>(9 * channel + i)]);
     vector3df light;
     IrradianceShaderHelper::EvalDiffuse(point, normal, light);
-    float const l[3] = {light.X, light.Y, light.Z};
+    vector3df const lamp(sample::kLampPosition[0], sample::kLampPosition[1], sample::kLampPosition[2]);
+    float const facing = std::max(0.0f, normal.dotProduct((lamp - at).normalize()));
+    float const l[3] = {light.X + facing * sample::kLampColour[0] / 255.0f, light.Y + facing * sample::kLampColour[1] / 255.0f,
+                        light.Z + facing * sample::kLampColour[2] / 255.0f};
     Pixel p;
     for (std::size_t i = 0; i < 3; ++i)
         p[i] = static_cast<int>(std::lround(std::clamp(sample::kCrateColour[i] * l[i], 0.0f, 255.0f)));
@@ -59,13 +64,13 @@ struct Face {
     vector3df centre;  // in the world
 };
 
-TEST(SampleLightsMesa, TheCratesTopIsLitFromAboveAndItsSidesByTheAmbientAsTheLevelsIrradianceSays)
+TEST(SampleLightsMesa, TheCrateIsLitFromAboveByTheIrradianceAndOnOneSideByTheLamp)
 {
     auto const& b = sample::kCrateBox;
     vector3df const mid((b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2);
     // The faces the player sees from the start (x 200, z 500, eyes above the crate).
     std::vector<Face> const faces = {{"top", {0, 1, 0}, {mid.X, b[4], mid.Z}},
-                                     {"side facing the player", {-1, 0, 0}, {b[0], mid.Y, mid.Z}},
+                                     {"side facing the player and the lamp", {-1, 0, 0}, {b[0], mid.Y, mid.Z}},
                                      {"side facing the player's line", {0, 0, -1}, {mid.X, mid.Y, b[2]}}};
     std::vector<Pixel> seen;
     bool fileLight = false;
@@ -98,14 +103,16 @@ TEST(SampleLightsMesa, TheCratesTopIsLitFromAboveAndItsSidesByTheAmbientAsTheLev
     ASSERT_EQ(seen.size(), faces.size()) << missing;
     EXPECT_TRUE(fileLight) << "the light at the crate is the level file's, not the default";
 
-    Pixel const top = Lit(faces[0].normal), side = Lit(faces[1].normal);
-    // The light from above makes the difference: the top in nearly the crate's colour, the sides
-    // at under half of it.
+    Pixel const top = Lit(faces[0].normal, faces[0].centre), lamp = Lit(faces[1].normal, faces[1].centre),
+                unlit = Lit(faces[2].normal, faces[2].centre);
+    // The light from above makes the top nearly the crate's colour, the lamp adds to the side it
+    // faces, the side away from both has the ambient only (under half the top).
     EXPECT_TRUE(Near(top, {sample::kCrateColour[0], sample::kCrateColour[1], sample::kCrateColour[2]})) << PixelText(top);
-    EXPECT_LT(side[0] * 2, top[0]);
+    EXPECT_LT(unlit[0] * 2, top[0]);
+    EXPECT_GT(lamp[0], unlit[0] + 60);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         SCOPED_TRACE(faces[i].name);
-        Pixel const expected = Lit(faces[i].normal);
+        Pixel const expected = Lit(faces[i].normal, faces[i].centre);
         EXPECT_TRUE(Near(seen[i], expected)) << PixelText(seen[i]) << " against " << PixelText(expected);
     }
 }

@@ -19,15 +19,18 @@ namespace {
 constexpr float kAmbient = 0.45f / 0.2820948f;
 constexpr float kFromAbove = -0.55f / 0.3257350f;
 
+// The crate's mesh is in level units at the level's origin: its positions are world positions.
 constexpr char const* kLitVertex = R"(attribute vec4 position;
 attribute vec3 normal;
 uniform mat4 WorldViewProjection;
 varying vec3 vNormal;
-void main() { vNormal = normal; gl_Position = WorldViewProjection * position; }
+varying vec3 vPosition;
+void main() { vNormal = normal; vPosition = position.xyz; gl_Position = WorldViewProjection * position; }
 )";
 
-// The light of the irradiance parameters the game sets on the material, for a normal: its
-// linear terms take z mirrored, its quadratic ones do not.
+// The light of the irradiance parameters the game sets on the material, for a normal (its
+// linear terms take z mirrored, its quadratic ones do not), and the engine's first dynamic light
+// as a point light without falloff.
 std::string LitFragment(Colour c)
 {
     char colour[96];
@@ -40,7 +43,10 @@ uniform vec4 cBr;
 uniform vec4 cBg;
 uniform vec4 cBb;
 uniform vec3 cC;
+struct SLight { vec4 Position; vec4 DiffuseColor; };
+uniform SLight Light0;
 varying vec3 vNormal;
+varying vec3 vPosition;
 void main()
 {
     vec3 n = normalize(vNormal);
@@ -48,6 +54,7 @@ void main()
     vec4 q = vec4(n.x * n.y, n.y * n.z, n.z * n.z, n.x * n.z);
     vec3 light = vec3(dot(cAr, l), dot(cAg, l), dot(cAb, l)) + vec3(dot(cBr, q), dot(cBg, q), dot(cBb, q)) +
                  cC * (n.x * n.x - n.y * n.y);
+    light += Light0.DiffuseColor.rgb * max(dot(n, normalize(Light0.Position.xyz - vPosition)), 0.0);
     gl_FragColor = vec4()") + colour + R"( * light, 1.0);
 }
 )";
@@ -107,6 +114,30 @@ void AddLitCrate(lsdb::Database& d, lsdb::Node& room)
     crate.Name = crate.Id;
     crate.Instances = {lsdb::GeometryInstance("#crate", {static_cast<std::int32_t>(d.Materials.size()) - 1})};
     room.Children.push_back(crate);
+}
+
+lsdb::Database LightScene()
+{
+    lsdb::Database d;
+    lsdb::Light lamp;
+    lamp.Id = "lamp";
+    lamp.Type = 1;  // a point light
+    lamp.Color = {kLampColour[0], kLampColour[1], kLampColour[2], 255};
+    d.Lights = {lamp};
+    lsdb::Node node;
+    node.Id = "lamp-node";
+    node.Name = std::string("lamp");
+    for (int a = 0; a < 3; ++a)
+        node.Position[a] = kLampPosition[static_cast<std::size_t>(a)];
+    lsdb::Instance light;
+    light.Kind = 4;
+    light.Url = std::string("#lamp");
+    node.Instances = {light};
+    lsdb::VisualScene scene;
+    scene.Id = "s1_light";
+    scene.Nodes = {node};
+    d.VisualScenes = {scene};
+    return d;
 }
 
 std::vector<std::pair<std::string, std::string>> LitShaders()

@@ -245,7 +245,7 @@ SampleData MakeSampleData()
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
-                                                 kIrradianceFile};
+                                                 kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
@@ -408,6 +408,7 @@ SampleData MakeSampleData()
         {"rifle.lsdb", database(RifleDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
+        {kLightSceneFile, database(LightScene())},
     };
     std::map<std::string, std::string> hud;
     for (auto& [file, content] : SampleHudFiles(id))
