@@ -278,7 +278,12 @@ bool World::StageLightScene(WorldDescriptor const&, bool)
     if (id == -1)
         return true;
     m_lightScene = LoadSceneDatabase(id, "light scene database");
-    return m_lightScene != nullptr;
+    if (!m_lightScene)
+        return false;
+    // Its lights light every room: they hang under the always-drawn node.
+    if (lumora::scene::ISceneNode* root = m_lightScene->GetSceneNode())
+        AddAlwaysDrawn(root);
+    return true;
 }
 
 bool World::StageDynamicScene(WorldDescriptor const&, bool)
