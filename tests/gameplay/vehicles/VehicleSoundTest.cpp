@@ -64,23 +64,30 @@ struct VehicleSound : TurretWorld {
         audex::SetPcmDeviceFactory(nullptr, nullptr);
     }
     // Upward zero crossings per second of the left channel over the next quarter second, once
-    // the level has settled above half the tone's.
+    // the tone sounds through all of it: a window the onset falls into (part silence) counts
+    // too few crossings, so it is passed over for the next.
     double Frequency()
     {
+        int64_t const window = kRate / 4, chunk = kRate / 100;
         auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
         while (std::chrono::steady_clock::now() < until) {
             int64_t const at = sink.FrameCount() + kRate / 10;
-            if (!sink.WaitForFrames(at + kRate / 4, kGenerousMs))
+            if (!sink.WaitForFrames(at + window, kGenerousMs))
                 break;
             std::vector<int16_t> const s = sink.Samples();
             int crossings = 0;
-            double sum = 0;
-            for (int64_t i = at + 1; i < at + kRate / 4; ++i) {
-                int16_t const a = s[std::size_t(2 * (i - 1))], b = s[std::size_t(2 * i)];
-                crossings += a < 0 && b >= 0;
-                sum += double(b) * double(b);
+            bool sounding = true;
+            for (int64_t c = at; c < at + window; c += chunk) {
+                double sum = 0;
+                for (int64_t i = c; i < c + chunk; ++i) {
+                    int16_t const b = s[std::size_t(2 * i)];
+                    sum += double(b) * double(b);
+                    if (i > at)
+                        crossings += s[std::size_t(2 * (i - 1))] < 0 && b >= 0;
+                }
+                sounding = sounding && std::sqrt(sum / double(chunk)) > kAmplitude * 0.2;
             }
-            if (std::sqrt(sum / (kRate / 4)) > kAmplitude * 0.2)
+            if (sounding)
                 return crossings * 4.0;
         }
         return -1;
