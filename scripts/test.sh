@@ -54,6 +54,42 @@ run_ctest() {
   return $rc
 }
 
+# fuzz_one TARGET: a bounded run of one fuzz target; writes its summary line (or its failure and
+# the crash report) to $FUZZ_WORK/<name>.summary.
+fuzz_one() {
+  local exe="$FUZZ_ROOT/$1" name corpus artifacts log seeds summary
+  name=$(basename "$1"); name=${name#fuzz_}
+  corpus="$FUZZ_WORK/corpus/$name"
+  artifacts="$FUZZ_ROOT/build/fuzz/artifacts/$name"
+  log="$FUZZ_WORK/$name.log"
+  summary="$FUZZ_WORK/$name.summary"
+  rm -rf "$corpus"; mkdir -p "$corpus" "$artifacts"
+  seeds=0
+  if [ -d "$FUZZ_ROOT/fuzz/corpus/$name" ]; then
+    cp -r "$FUZZ_ROOT/fuzz/corpus/$name/." "$corpus/"
+    seeds=$(find "$FUZZ_ROOT/fuzz/corpus/$name" -type f | wc -l)
+  fi
+  # A fixed seed makes the run repeatable: what passes here passes in CI. Longer
+  # exploration runs take FUZZ_SEED=0 (random) and more FUZZ_RUNS.
+  if (cd "$FUZZ_WORK" && "$exe" -runs="${FUZZ_RUNS:-20000}" -seed="${FUZZ_SEED:-1}" -max_len=65536 \
+        -timeout=10 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1); then
+    # libFuzzer's closing line: "#N DONE cov: C ft: F corp: I/S ...".
+    local done_line runs cov ft inputs bytes
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+    runs=$(sed -E 's/^#([0-9]+).*/\1/' <<< "$done_line")
+    cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$done_line")
+    ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$done_line")
+    inputs=$(sed -nE 's/.* corp: ([0-9]+)\/.*/\1/p' <<< "$done_line")
+    bytes=$(sed -nE 's/.* corp: [0-9]+\/([0-9a-zA-Z]+).*/\1/p' <<< "$done_line")
+    printf -- '-- %-20s %7s runs  cov %5s  ft %6s  corpus %s inputs, %s (from %s seeds)\n' \
+      "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${inputs:-?}" "${bytes:-?}" "$seeds" > "$summary"
+  else
+    { echo "-- $name FAILED (log: $log; crash inputs: $artifacts/)"
+      grep -E -A40 '^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written' "$log" \
+        | head -n 60 || tail -n 40 "$log"; } > "$summary"
+  fi
+}
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
@@ -83,38 +119,22 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
   if build build/fuzz --target fuzz_targets; then
     # Runs happen in build/fuzz/work: the corpus grows there, crash inputs land in
-    # build/fuzz/artifacts/<target>/, and nothing is written into the source tree.
-    work="$PWD/build/fuzz/work"
-    for target in build/fuzz/fuzz/fuzz_*; do
-      [ -x "$target" ] || continue
-      name=$(basename "$target"); name=${name#fuzz_}
-      corpus="$work/corpus/$name"
-      artifacts="$PWD/build/fuzz/artifacts/$name"
-      log="$work/$name.log"
-      rm -rf "$corpus"; mkdir -p "$corpus" "$artifacts"
-      seeds=0
-      if [ -d "fuzz/corpus/$name" ]; then
-        cp -r "fuzz/corpus/$name/." "$corpus/"
-        seeds=$(find "fuzz/corpus/$name" -type f | wc -l)
-      fi
-      exe="$PWD/$target"
-      # A fixed seed makes the run repeatable: what passes here passes in CI. Longer
-      # exploration runs take FUZZ_SEED=0 (random) and more FUZZ_RUNS.
-      if (cd "$work" && "$exe" -runs="${FUZZ_RUNS:-20000}" -seed="${FUZZ_SEED:-1}" -max_len=65536 \
-            -timeout=10 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1); then
-        # libFuzzer's closing line: "#N DONE cov: C ft: F corp: I/S ...".
-        done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
-        runs=$(sed -E 's/^#([0-9]+).*/\1/' <<< "$done_line")
-        cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<< "$done_line")
-        ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<< "$done_line")
-        inputs=$(sed -nE 's/.* corp: ([0-9]+)\/.*/\1/p' <<< "$done_line")
-        bytes=$(sed -nE 's/.* corp: [0-9]+\/([0-9a-zA-Z]+).*/\1/p' <<< "$done_line")
-        printf -- '-- %-20s %7s runs  cov %5s  ft %6s  corpus %s inputs, %s (from %s seeds)\n' \
-          "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${inputs:-?}" "${bytes:-?}" "$seeds"
-      else
-        echo "-- $name FAILED (log: $log; crash inputs: $artifacts/)"
-        grep -E -A40 '^==[0-9]+==ERROR|^SUMMARY|deadly signal|Test unit written' "$log" \
-          | head -n 60 || tail -n 40 "$log"
+    # build/fuzz/artifacts/<target>/, and nothing is written into the source tree. The targets
+    # run side by side, one a job; their summaries print in name order once all are done.
+    export FUZZ_WORK="$PWD/build/fuzz/work" FUZZ_ROOT="$PWD"
+    export -f fuzz_one
+    rm -f "$FUZZ_WORK"/*.summary
+    mkdir -p "$FUZZ_WORK"
+    targets=$(find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort)
+    xargs -r -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {} <<< "$targets" || true
+    summaries=$(find "$FUZZ_WORK" -maxdepth 1 -name '*.summary' | sort)
+    if [ "$(wc -w <<< "$summaries")" -ne "$(wc -w <<< "$targets")" ]; then
+      echo "-- FAILED: $(wc -w <<< "$targets") fuzz targets, $(wc -w <<< "$summaries") summaries"
+      status=1
+    fi
+    for summary in $summaries; do
+      cat "$summary"
+      if grep -q '^-- [^ ]* FAILED' "$summary"; then
         status=1
       fi
     done
