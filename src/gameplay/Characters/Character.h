@@ -7,6 +7,7 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
+#include "Characters/FireSoundEmitters.h"
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "World/Zones/AreaEffectTarget.h"
@@ -640,6 +641,16 @@ public:
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
     bool IsPerformingAction_Shoot() const { return m_action == ACTION_SHOOT; }
+
+    // ---- fire sounds ----
+    // Fresh emitters for the fire sounds (on construction and loading).
+    void InitFireEmitters() { m_fireSounds.Init(); }
+    // A shot's sound (-1 none) through the game's sound manager: the player hears his own
+    // without position, others' come from where they stand; loop for continuous fire.
+    void PlayFireSound(int soundId, bool loop);
+    // Every fire sound fades out over 0.2 s.
+    void StopFireSound() { m_fireSounds.Stop(); }
+    FireSoundEmitters const& GetFireSounds() const { return m_fireSounds; }
     bool IsPerformingAction_Reload() const { return m_action == ACTION_RELOAD; }
     bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
     bool IsPerformingAction_SwitchWeapon() const { return m_action >= 20 && m_action <= 22; }
@@ -877,6 +888,7 @@ public:
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
     bool m_inIronSight = false;
+    FireSoundEmitters m_fireSounds;
     int m_burstLength = 0, m_burstShots = 0;
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;

@@ -97,6 +97,10 @@ void Character::Update(int dt)
         if (Character* target = Cast(m_shootTarget); target && !target->m_shotAtBy)
             target->m_shotAtBy = this;
 
+    // A fire loop lasts as long as the shoot action.
+    if (m_fireSounds.IsLooping() && !IsPerformingAction_Shoot())
+        StopFireSound();
+
     Trace(m_world, "character:stance");
     // Stance change of this frame.
     m_stanceChanged = false;
@@ -275,4 +279,5 @@ void Character::Update(int dt)
     UpdateKillCamTurn();
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
+    m_fireSounds.Recycle(IsMain());
 }
