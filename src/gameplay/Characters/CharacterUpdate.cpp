@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"
@@ -279,5 +280,9 @@ void Character::Update(int dt)
     UpdateKillCamTurn();
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
+    // A scoped weapon is only ever held up to the eye.
+    if (IsMain() && IsAlive() && !IsInIronSight())
+        if (CharacterWeaponInfo const* weapon = CurrentWeaponInfo(); weapon && weapon->RequiresIronSight())
+            EnterIronSight(-1);
     m_fireSounds.Recycle(IsMain());
 }
