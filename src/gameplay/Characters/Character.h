@@ -132,6 +132,7 @@ public:
     static constexpr int kGrenadeTypes = 7;
     static constexpr int kPathTileSlots = 10;
     static constexpr int kSkills = 16;
+    static constexpr int kSkillDropGrenade = 11;  // a match skill: a live grenade falls at death
     static constexpr int kTeamNone = -1;
     // Multiplayer hit kind (what a hit request carries) to the damage type it stands for.
     static constexpr int kHitKindToDamageType[16] = {0, 1, 4, 5, 7, 8, 0, 2, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -541,6 +542,14 @@ public:
     // A blood puff of a character that bleeds (57 on the body, 59 on the head).
     GameObject* StartBlood(bool head);
     bool CanDropGift() const;
+    // A match skill: a free pooled grenade of the metatype falls live from the dying character,
+    // on its default fuse; null when none is free.
+    GameObject* DropGrenadeUponDeath(int metatype);
+    // A dead soldier's weapon flies off on a pooled carrier (metatype 219), pushed away from the
+    // killer and up; null when there is no weapon or no free carrier.
+    GameObject* TossWeapon(GameObject const& killer);
+    static constexpr int kWeaponCarrierMetatype = 219;
+    static constexpr float kTossSpeed = 300.0f;
     // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).
     static int RicochetSound(int material);
     // The centre of the path tile holding a coordinate (tile size s).
