@@ -193,6 +193,9 @@ public:
     void OnObjectDeleted(GameObject* object) override;
     void OnCharacterSpawned(GameObject* character) override;
     void Unspawn(bool alsoOwned) override;
+    // Each update: the weapon's room, and the room of an alerted soldier within its chase depth
+    // of the player's room kept active.
+    void UpdateRooms();
     void Respawn() override;
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.

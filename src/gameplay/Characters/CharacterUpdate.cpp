@@ -251,6 +251,8 @@ void Character::Update(int dt)
     if (m_detectedEnemy && m_detectedEnemy->IsUnspawned())
         m_detectedEnemy = nullptr;
 
+    UpdateRooms();
+
     m_moveStateTime += dt;
 
     if (IsMain()) {
