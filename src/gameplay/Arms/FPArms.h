@@ -98,7 +98,7 @@ public:
     lumora::scene::ICameraSceneNode* GetWeaponCamera() const override { return m_weaponCamera; }
     lumora::scene::ISceneNode* GetCameraUpNode() const override { return m_cameraUpNode; }
     bool HasCameraFocus() const override;
-    void ResetCamera();
+    void ResetCamera() override;
     bool IsRightHandOnScreen() const;
     float GetFollowFloorY() const;
     // The field of view of the rig's camera (the default without a camera).

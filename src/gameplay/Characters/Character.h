@@ -7,6 +7,7 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
+#include "Characters/FireSoundEmitters.h"
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "World/Zones/AreaEffectTarget.h"
@@ -131,6 +132,7 @@ public:
     static constexpr int kGrenadeTypes = 7;
     static constexpr int kPathTileSlots = 10;
     static constexpr int kSkills = 16;
+    static constexpr int kSkillDropGrenade = 11;  // a match skill: a live grenade falls at death
     static constexpr int kTeamNone = -1;
     // Multiplayer hit kind (what a hit request carries) to the damage type it stands for.
     static constexpr int kHitKindToDamageType[16] = {0, 1, 4, 5, 7, 8, 0, 2, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -191,6 +193,9 @@ public:
     void OnObjectDeleted(GameObject* object) override;
     void OnCharacterSpawned(GameObject* character) override;
     void Unspawn(bool alsoOwned) override;
+    // Each update: the weapon's room, and the room of an alerted soldier within its chase depth
+    // of the player's room kept active.
+    void UpdateRooms();
     void Respawn() override;
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.
@@ -540,6 +545,14 @@ public:
     // A blood puff of a character that bleeds (57 on the body, 59 on the head).
     GameObject* StartBlood(bool head);
     bool CanDropGift() const;
+    // A match skill: a free pooled grenade of the metatype falls live from the dying character,
+    // on its default fuse; null when none is free.
+    GameObject* DropGrenadeUponDeath(int metatype);
+    // A dead soldier's weapon flies off on a pooled carrier (metatype 219), pushed away from the
+    // killer and up; null when there is no weapon or no free carrier.
+    GameObject* TossWeapon(GameObject const& killer);
+    static constexpr int kWeaponCarrierMetatype = 219;
+    static constexpr float kTossSpeed = 300.0f;
     // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).
     static int RicochetSound(int material);
     // The centre of the path tile holding a coordinate (tile size s).
@@ -640,6 +653,16 @@ public:
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
     bool IsPerformingAction_Shoot() const { return m_action == ACTION_SHOOT; }
+
+    // ---- fire sounds ----
+    // Fresh emitters for the fire sounds (on construction and loading).
+    void InitFireEmitters() { m_fireSounds.Init(); }
+    // A shot's sound (-1 none) through the game's sound manager: the player hears his own
+    // without position, others' come from where they stand; loop for continuous fire.
+    void PlayFireSound(int soundId, bool loop);
+    // Every fire sound fades out over 0.2 s.
+    void StopFireSound() { m_fireSounds.Stop(); }
+    FireSoundEmitters const& GetFireSounds() const { return m_fireSounds; }
     bool IsPerformingAction_Reload() const { return m_action == ACTION_RELOAD; }
     bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
     bool IsPerformingAction_SwitchWeapon() const { return m_action >= 20 && m_action <= 22; }
@@ -877,6 +900,7 @@ public:
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
     bool m_inIronSight = false;
+    FireSoundEmitters m_fireSounds;
     int m_burstLength = 0, m_burstShots = 0;
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;

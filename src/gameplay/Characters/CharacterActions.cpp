@@ -124,13 +124,18 @@ void Character::ReleaseTrigger()
 
 void Character::EnterIronSight(int ms)
 {
-    (void)ms;
-    if (GetCurrentWeapon())
-        m_inIronSight = true;
+    auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon());
+    if (!GetCurrentWeapon())
+        return;
+    // Without the first-person view nothing moves; the aim state still follows the request.
+    if (weapon)
+        weapon->SwitchIronSightCamera(true, ms);
+    m_inIronSight = true;
 }
 
 void Character::ExitIronSight(int ms)
 {
-    (void)ms;
+    if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon()))
+        weapon->SwitchIronSightCamera(false, ms);
     m_inIronSight = false;
 }

@@ -40,6 +40,8 @@ public:
     virtual lumora::scene::ICameraSceneNode* GetWeaponCamera() const = 0;
     virtual lumora::scene::ISceneNode* GetCameraUpNode() const = 0;
     virtual bool HasCameraFocus() const = 0;
+    // The view turned back to the rig's base rotation.
+    virtual void ResetCamera() {}
 
     // The rig of a character's m_fpArms, or null.
     template <class Object>

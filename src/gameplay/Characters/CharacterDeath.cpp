@@ -111,7 +111,12 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         if (mask && chance > 0)
             ExecuteDismemberment(mask, chance, m_position - killer->m_position);
     }
+    // Half the soldiers killed outside a match let their weapon fly.
+    if (!m_context->inMatch && !IsMain() && killer && m_context->Percent() < 50 && GetCurrentWeapon())
+        TossWeapon(*killer);
     ResetSlide();
+    if (m_context->inMatch && HasSkill(kSkillDropGrenade))
+        DropGrenadeUponDeath(m_context->SkillValue(kSkillDropGrenade, SkillLevel(kSkillDropGrenade)));
 }
 
 bool Character::ShouldDoWallDeath(GameObject* killer)

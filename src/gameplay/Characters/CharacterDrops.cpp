@@ -1,7 +1,10 @@
-// What a character leaves in the level: bullet impacts on its surroundings and its blood.
+// What a character leaves in the level: bullet impacts on its surroundings, its blood, the
+// grenade a dying match player drops and the weapon a dead soldier lets fly.
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterGrenadeInfo.h"
+#include "World/WorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
@@ -22,6 +25,45 @@ GameObject* Character::SpawnImpact(int metatype, vec3 const& hit, vec3 const& a,
     impact->SetDirection(n, 0.0f);
     impact->Respawn();
     return impact;
+}
+
+GameObject* Character::DropGrenadeUponDeath(int metatype)
+{
+    GameObject* grenade = m_world ? m_world->GetAvailableObject(metatype) : nullptr;
+    auto* info = dynamic_cast<CharacterGrenadeInfo*>(grenade);
+    if (!info)
+        return nullptr;
+    grenade->m_owner = this;
+    m_status |= HAS_OWNED_OBJECTS;
+    grenade->SetPosition(m_position);
+    grenade->Respawn();
+    // Driven by the match on every machine, as a thrown one.
+    grenade->m_flags |= REMOTE_PLAYER;
+    grenade->UpdateRoom(false);
+    info->Throw(this, vec3(), info->GetDefaultExplodeTime());
+    grenade->Activate(this, true);
+    return grenade;
+}
+
+GameObject* Character::TossWeapon(GameObject const& killer)
+{
+    GameObject* weapon = GetCurrentWeapon();
+    GameObject* carrier = weapon && m_world ? m_world->GetAvailableObject(kWeaponCarrierMetatype) : nullptr;
+    auto* info = dynamic_cast<CharacterGrenadeInfo*>(carrier);
+    if (!info)
+        return nullptr;
+    carrier->SetPosition(weapon->GetPosition());
+    carrier->Respawn();
+    carrier->UpdateRoom(false);
+    weapon->AttachToObject(carrier, LevelSceneObject::kRootNode);
+    vec3 away = m_position - killer.GetPosition();
+    float const length = std::sqrt(away.X * away.X + away.Y * away.Y + away.Z * away.Z);
+    away = length > 0.0f ? away * (kTossSpeed / length) : vec3();
+    away.Y += kTossSpeed;
+    info->Throw(this, away, 0);
+    carrier->m_owner = this;
+    m_status |= HAS_OWNED_OBJECTS;
+    return carrier;
 }
 
 GameObject* Character::StartBlood(bool head)

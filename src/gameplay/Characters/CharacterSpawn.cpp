@@ -41,6 +41,7 @@ void Character::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 
 void Character::Load(Structs::Character const& r)
 {
+    InitFireEmitters();
     // Characters stand upright: only the yaw of the record is kept.
     m_rotation.X = m_rotation.Z = 0.0f;
     m_initialRotation.X = m_initialRotation.Z = 0.0f;
@@ -330,6 +331,7 @@ void Character::ResetAll()
 void Character::Unspawn(bool alsoOwned)
 {
     DestroySyncStateMP();
+    m_fireSounds.Reset();
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
     m_interactionZone = nullptr;
     m_deathType = DEATH_UNSPAWNED;

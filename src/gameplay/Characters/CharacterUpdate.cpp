@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"
@@ -96,6 +97,10 @@ void Character::Update(int dt)
     if (m_action == ACTION_SHOOT)
         if (Character* target = Cast(m_shootTarget); target && !target->m_shotAtBy)
             target->m_shotAtBy = this;
+
+    // A fire loop lasts as long as the shoot action.
+    if (m_fireSounds.IsLooping() && !IsPerformingAction_Shoot())
+        StopFireSound();
 
     Trace(m_world, "character:stance");
     // Stance change of this frame.
@@ -248,6 +253,8 @@ void Character::Update(int dt)
     if (m_detectedEnemy && m_detectedEnemy->IsUnspawned())
         m_detectedEnemy = nullptr;
 
+    UpdateRooms();
+
     m_moveStateTime += dt;
 
     if (IsMain()) {
@@ -277,4 +284,9 @@ void Character::Update(int dt)
     UpdateKillCamTurn();
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
+    // A scoped weapon is only ever held up to the eye.
+    if (IsMain() && IsAlive() && !IsInIronSight())
+        if (CharacterWeaponInfo const* weapon = CurrentWeaponInfo(); weapon && weapon->RequiresIronSight())
+            EnterIronSight(-1);
+    m_fireSounds.Recycle(IsMain());
 }

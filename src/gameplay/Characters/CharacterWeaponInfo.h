@@ -28,4 +28,15 @@ public:
     // The shoot animation played by a shot's animation event (a weapon without one has none).
     virtual bool IsInShootAnim() const { return false; }
     virtual void SwitchToShootAnim() {}
+    // ---- iron sight ----
+    // A scoped weapon is only ever used through its sight.
+    virtual bool RequiresIronSight() const { return false; }
+    // The view moves into (enter) or out of the weapon's sight camera over ms (negative: the
+    // weapon's own time; 0 or 1 at once). False, changing nothing, when the first-person view is
+    // not shown or the weapon has no sight camera (entering) or does not hold the view (leaving).
+    virtual bool SwitchIronSightCamera(bool enter, int ms)
+    {
+        (void)enter, (void)ms;
+        return false;
+    }
 };

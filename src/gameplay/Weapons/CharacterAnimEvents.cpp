@@ -83,9 +83,8 @@ void CharacterAnimEvents::Shoot(GameObject& character, int soundId, bool loop)
     Character* c = AsCharacter(character);
     if (!c)
         return;
-    // The fire sound is the character's, as its other action sounds.
-    if (soundId >= 0)
-        c->Context().PlaySound(soundId, loop);
+    // The fire sound plays on the character's own emitters, taken in turn.
+    c->PlayFireSound(soundId, loop);
     CharacterShot(*c).PerformAction_Shoot();
 }
 

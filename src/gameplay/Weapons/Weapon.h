@@ -207,6 +207,14 @@ public:
     // The active camera is the weapon's (iron sight).
     bool HasCameraFocus() const;
     bool IsUsingFPArmWeaponCamera() const;
+    // ---- iron sight (WeaponIronSight.cpp) ----
+    bool RequiresIronSight() const override { return m_alwaysIronSight; }
+    bool SwitchIronSightCamera(bool enter, int ms) override;
+    // The blend times of the record: into the sight (60 ms more when above 1) and back out.
+    int IronSightEnterMs() const { return m_animBlendIronSight > 1 ? m_animBlendIronSight + 60 : m_animBlendIronSight; }
+    int IronSightExitMs() const { return m_animBlendHip; }
+    static constexpr int kEnterSightSound = 358;
+    static constexpr int kExitSightSound = 359;
     // Points the arms' weapon camera along the arms' camera with the weapon's up node.
     void UpdateAfterProcessedCamera();
     // Where bullets leave: the muzzle node, else the weapon's place.

@@ -520,16 +520,36 @@ bool World::StagePools(WorldDescriptor const& d, bool)
     if (m_settings.effects)
         for (int metatype : kEffectPoolMetatypes)
             request.Request(metatype, kPooledMinimum);
-    // The objects report no needs of their own yet: one round makes the whole request.
-    auto const spawn = [this](int metatype, int count) {
-        for (int i = 0; i < count; ++i)
-            if (!m_gameObjectManager->SpawnGameObjectForPooling(metatype))
+    // Each object reports its needs once: the level's first, then those the rounds make.
+    auto const collect = [this](GameObjectPool& pool) { CollectGameObjectPool(pool); };
+    // The level's own pools must all be made; what its objects ask beyond them is made as far as
+    // the game can make that kind of object.
+    GameObjectPool asked = request;
+    auto const spawn = [this, &asked](int metatype, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (m_gameObjectManager->SpawnGameObjectForPooling(metatype))
+                continue;
+            GameObjectPool::Entry const* entry = asked.Find(metatype);
+            if (entry && i < entry->count)
                 return false;
+            sys::println("pools: %s; the objects asking for it go without", m_gameObjectManager->Error().c_str());
+            return true;
+        }
         return true;
     };
-    if (!GameObjectPool::Fill(std::move(request), nullptr, spawn))
+    if (!GameObjectPool::Fill(std::move(request), collect, spawn))
         return Fail(m_gameObjectManager->Error());
     return true;
+}
+
+void World::CollectGameObjectPool(GameObjectPool& pool)
+{
+    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next) {
+        if (!(o->m_status & GameObject::NEW))
+            continue;
+        o->CollectGameObjectPool(pool);
+        o->m_status &= ~GameObject::NEW;
+    }
 }
 
 bool World::StageAnimations(WorldDescriptor const&, bool)

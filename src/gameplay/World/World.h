@@ -24,6 +24,7 @@
 class AwarenessManager;
 class CustomSceneManager;
 class GameObject;
+class GameObjectPool;
 class IterationCondition;
 class SceneRoom;
 class GameObjectManager;
@@ -91,6 +92,8 @@ public:
     void RemoveFollower(GameObject* follower);
     // An unspawned pooled object of the metatype, or null.
     GameObject* GetAvailableObject(int metatype) const;
+    // What the objects made since the last call need in the pools, each reporting once.
+    void CollectGameObjectPool(GameObjectPool& pool);
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
     // reuse (decals and piles that may run out); null when the level has none.
     GameObject* GetAvailableOrOldestObject(int metatype);

@@ -1,6 +1,8 @@
 // The player's arms rig drawn on Mesa by the scene manager's frame through the rig's own camera:
 // the hands draw over the level in their own depth range (even where the level is nearer), are
-// gone when there is nothing to hold, and a camera shake turns the view the level is seen through.
+// gone when there is nothing to hold, a camera shake turns the view the level is seen through,
+// and aiming down the sights narrows the view through the rig's weapon camera over the weapon's
+// blend time.
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/scenegl/LevelMesa.h"
 
@@ -13,6 +15,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
+#include "Weapons/Weapon.h"
 
 #include "lumora/os/Timer.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
@@ -50,6 +53,7 @@ protected:
             manager->setActiveCamera(nullptr);
         rigModel.reset();
         camera.reset();
+        weaponCamera.reset();
         hands.reset();
         LevelMesa::TearDown();
     }
@@ -95,6 +99,15 @@ protected:
                 break;
         }
         cutscene->addChild(camera);
+        // The sight camera of weapons without their own.
+        boost::intrusive_ptr<scene::ISceneNode> sight(new scene::CEmptySceneNode());
+        sight->setName("FPSCamWeapon");
+        rigModel->addChild(sight);
+        weaponCamera = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 100));
+        weaponCamera->setAspectRatio(camera->getAspectRatio());
+        sight->addChild(weaponCamera);
+        SetupSceneNode(sight.get());
+        SetupSceneNode(weaponCamera.get());
         hands = Node(rigModel.get(), TintedCube(1.0f, 1, 1, 0), "fp_hands", handsAt - eye, {120, 120, 120});
         rigModel->updateAbsolutePosition(true);
         for (scene::ISceneNode* n : {rigModel.get(), cutscene.get(), static_cast<scene::ISceneNode*>(camera.get()), hands.get()})
@@ -131,7 +144,7 @@ protected:
     vector3df const handsAt{0, 100, 0};
     vector3df const wall{300, 150, 0};
     boost::intrusive_ptr<scene::ISceneNode> rigModel, hands;
-    boost::intrusive_ptr<scene::CCameraSceneNode> camera;
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera, weaponCamera;
 
     CharacterContext context;
     WorldScene scene;
@@ -187,6 +200,59 @@ TEST_F(ArmsMesa, AShakeTurnsTheViewTheLevelIsSeenThrough)
     EXPECT_NEAR(settled[0], centre[0], 1);
     EXPECT_NEAR(settled[1], centre[1], 1);
     EXPECT_TRUE(Seen(marker, {255, 0, 0})) << "the view settles back";
+}
+
+// Columns of the screen's middle row that show the red marker or the yellow hands: the width
+// of what stands on the line of sight.
+int WidthOnTheLineOfSight()
+{
+    int n = 0;
+    for (int x = 0; x < testsupport::kMesaScreenWidth; x += 2) {
+        vntest::Pixel const p = vntest::ReadScreenPixel(x, testsupport::kMesaScreenHeight / 2);
+        n += p[0] > 200 && p[2] < 50;
+    }
+    return 2 * n;
+}
+
+TEST_F(ArmsMesa, AimingDownTheSightsNarrowsTheViewOverTheBlendAndLeavingRestoresIt)
+{
+    auto* rifle = new Weapon(GameObject::kTypeWeapon, player, &world, &context);
+    objects.Add(rifle, false);
+    rifle->m_ironSightFov = 0.4f;
+    rifle->m_animBlendIronSight = 100;  // 160 ms with the sight's extra 60
+    player->m_weapons = {rifle};
+    player->m_unlockedWeapons = {true};
+    player->m_currentWeapon = 0;
+    rifle->BindScene(nullptr, manager.get());
+    ASSERT_EQ(rifle->GetCamera(), weaponCamera.get()) << "a weapon without a camera looks through the rig's";
+    rig->Update(16);
+    DrawFrame();
+    int const hip = WidthOnTheLineOfSight();
+    ASSERT_GT(hip, 20);
+
+    player->EnterIronSight(-1);
+    EXPECT_TRUE(player->IsInIronSight());
+    EXPECT_EQ(manager->getActiveCamera().get(), weaponCamera.get());
+    EXPECT_TRUE(rifle->HasCameraFocus());
+    EXPECT_TRUE(manager->IsWeaponCameraActive());
+    // Half-way (5 frames of 16 ms of 160) the field of view is 0.8, at the end 0.4: what stands
+    // ahead widens by tan(0.6)/tan(0.4), then by tan(0.6)/tan(0.2).
+    for (int i = 0; i < 5; ++i)
+        DrawFrame();
+    EXPECT_NEAR(weaponCamera->getFOV(), 0.8f, 1e-3f);
+    EXPECT_NEAR(double(WidthOnTheLineOfSight()) / hip, std::tan(0.6) / std::tan(0.4), 0.12);
+    for (int i = 0; i < 6; ++i)
+        DrawFrame();
+    EXPECT_TRUE(manager->IsInterpolationFOVComplete());
+    EXPECT_FLOAT_EQ(weaponCamera->getFOV(), 0.4f);
+    EXPECT_NEAR(double(WidthOnTheLineOfSight()) / hip, std::tan(0.6) / std::tan(0.2), 0.25);
+
+    player->ExitIronSight(0);
+    EXPECT_FALSE(player->IsInIronSight());
+    EXPECT_EQ(manager->getActiveCamera().get(), camera.get());
+    EXPECT_FALSE(manager->IsWeaponCameraActive());
+    DrawFrame();
+    EXPECT_NEAR(WidthOnTheLineOfSight(), hip, 4) << "back to the hip view at once";
 }
 
 } // namespace

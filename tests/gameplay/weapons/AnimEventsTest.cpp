@@ -14,6 +14,7 @@
 #include "vntools/AnimEventsFile.h"
 #include "vntools/GameData.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,14 +153,16 @@ struct AnimEvents : ::testing::Test {
         w->m_accuracyNear = 100;
         return w;
     }
+    // Fire sounds go to the game's sound manager on the character's emitters.
     int Played(int id) const
     {
-        int n = 0;
-        for (auto const& s : context.m_sounds)
-            n += s.id == id && s.kind == CharacterContext::SoundRequest::Play;
-        return n;
+        std::string const call = "sound " + std::to_string(id);
+        return static_cast<int>(std::count_if(heard.begin(), heard.end(), [&](std::string const& c) {
+            return c.compare(0, call.size(), call) == 0 && (c.size() == call.size() || c[call.size()] == ' ');
+        }));
     }
 
+    std::vector<std::string> heard;
     gametest::GameDataFolder folder;
     CharacterContext context;
     SheetScene scene;
@@ -170,8 +173,7 @@ struct AnimEvents : ::testing::Test {
 TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
 {
     AnimScript::SetActions(&CharacterAnimEvents::Instance());
-    std::vector<std::string> soundCalls;
-    RecordedSounds sounds(soundCalls);
+    RecordedSounds sounds(heard);
     Character* gunner = Make("gunner", false, FileManager::s_mgr->_GetId("gunner"));
     ASSERT_NE(gunner->Get3DObject(), nullptr);
     gunner->InitAnimScripts();
@@ -224,6 +226,7 @@ TEST_F(AnimEvents, AHumansShotEventPlaysTheWeaponsShootAnimationOnlyWithAmmuniti
     Character* soldier = Make("soldier", true);
     AnimRifle rifle;
     CharacterWorld::Arm(soldier, rifle);
+    RecordedSounds sounds(heard);
     AnimScript script(-1, *soldier);
     D const shot = Event(D::kShot, {501, 502, 0});
     script.Execute(0, shot);

@@ -7,8 +7,12 @@
 #include "World/WorldScene.h"
 
 #include "Data/FileManager.h"
+#include "Level/GameObjectPool.h"
 #include "gameplay/data/GameDataFolder.h"
 #include "vntools/GameData.h"
+
+#include "lumora/scene/collision/CMetaTriangleSelector.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +30,31 @@ public:
     bool HasSegmentGroup() const override { return true; }
 };
 
+// A model whose root rays are tested against.
+class CollidableModel : public LevelSceneObject {
+public:
+    explicit CollidableModel(int meshId) : LevelSceneObject(meshId)
+    {
+        m_root->setTriangleSelector(new lumora::scene::CMetaTriangleSelector());
+    }
+    lumora::scene::ISceneNode* GetSceneNode() const override { return m_root.get(); }
+
+private:
+    boost::intrusive_ptr<lumora::scene::ISceneNode> m_root{new lumora::scene::CEmptySceneNode()};
+};
+
 class SetupScene : public WorldScene {
 public:
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
     {
         if (segmented)
             return std::make_unique<SegmentModel>(meshId);
+        if (collidable)
+            return std::make_unique<CollidableModel>(meshId);
         return std::make_unique<LevelSceneObject>(meshId);
     }
     bool segmented = false;
+    bool collidable = false;
 };
 
 struct ModelSetup : ::testing::Test {
@@ -179,5 +199,26 @@ TEST_F(ModelSetup, AnimatorsInterpolationAndMotionAtInitialisation)
         EXPECT_EQ(setup.motionExtractsHeading, row.extractsHeading);
         EXPECT_FLOAT_EQ(setup.motionHeadingOffset, row.headingOffset);
         EXPECT_EQ(setup.collisionMesh, row.collision) << "the collision mesh is set at load";
+    }
+}
+
+TEST_F(ModelSetup, AModelRaysAreTestedAgainstAsksForRoomForItsImpacts)
+{
+    struct Row {
+        bool collidable;
+        int asked, want;  // impacts already asked for (0: none), then the pool's count
+    };
+    for (Row const row : {Row{true, 0, 8}, Row{true, 3, 8}, Row{true, 12, 12}, Row{false, 0, -1}, Row{false, 3, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "collidable " << row.collidable << " asked " << row.asked);
+        scene.collidable = row.collidable;
+        G* crate = Add(0);
+        ASSERT_NE(crate->Get3DObject(), nullptr);
+        GameObjectPool pool;
+        if (row.asked > 0) {
+            ASSERT_TRUE(pool.Request(G::kModelImpactMetatype, row.asked));
+        }
+        crate->CollectGameObjectPool(pool);
+        GameObjectPool::Entry const* entry = pool.Find(G::kModelImpactMetatype);
+        EXPECT_EQ(entry ? entry->count : -1, row.want);
     }
 }

@@ -123,6 +123,24 @@ public:
     lumora::core::vector2d<float> GetScreenPosition(lumora::core::vector3df const& world, bool useAlternativeSize) const;
     // A screen size published in place of the render target's (0 x 0: none).
     void SetAlternativeScreenSize(int width, int height) { m_alternativeWidth = width; m_alternativeHeight = height; }
+    // ---- camera switching (CustomSceneManagerCameras.cpp) ----
+    // Switches at once: running blends stop where they are (a pending destination is still
+    // switched to at the next update).
+    void setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const& camera);
+    // Blends position, target and field of view from the active camera to camera over ms, through
+    // the interpolation camera; camera is active once the blend ends.
+    void setActiveCameraWithInterpolation(lumora::scene::ICameraSceneNode* camera, int ms);
+    // camera is active at once, its field of view running from the old camera's to targetFov
+    // over ms.
+    void setActiveCameraWithFOVInterpolation(lumora::scene::ICameraSceneNode* camera, int ms, float targetFov);
+    // The camera that is active once the running blend ends.
+    boost::intrusive_ptr<lumora::scene::ICameraSceneNode> getFinalActiveCamera() const;
+    bool IsWeaponCameraActive() const { return m_weaponCameraActive; }
+    void SetWeaponCameraActive(bool on) { m_weaponCameraActive = on; }
+    // The sight's depth of field (the weapon's setting while its camera is used).
+    bool IsIronSightDOF() const { return m_ironSightDOF; }
+    void SetIronSightDOF(bool on) { m_ironSightDOF = on; }
+
     // destination takes source's target, absolute position and field of view.
     static void CloneCamera(lumora::scene::ICameraSceneNode* destination, lumora::scene::ICameraSceneNode const* source);
 
@@ -347,6 +365,8 @@ private:
     bool m_thermalVision = false;
     lumora::scene::ISceneNode* m_cameraAttachNode = nullptr;
     bool m_cameraAttached = false;
+    bool m_weaponCameraActive = false;
+    bool m_ironSightDOF = false;
     bool m_cameraAttachOffsetCaptured = false;
     lumora::core::vector3df m_cameraAttachOffset{0.0f, 0.0f, 0.0f};
     float m_overlayFovScale = 1.0f;

@@ -67,6 +67,8 @@ int GameObject::s_loadedObjectsCount = 0;
 GameObject::GameObject(int type, GameObject* owner, World* world)
     : m_type(type), m_owner(owner), m_world(world)
 {
+    // Reports the pooled objects it needs once, when the world sizes its pools.
+    m_status |= NEW;
     if (owner)
         owner->m_status |= HAS_OWNED_OBJECTS;
     ++s_liveObjects;

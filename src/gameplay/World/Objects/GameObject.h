@@ -25,6 +25,7 @@ class World;
 class GameObjectState;
 class LevelSceneObject;
 class AnimScript;
+class GameObjectPool;
 
 class GameObject : public StateAutomat::Interface {
 public:
@@ -106,6 +107,11 @@ public:
 
     GameObject(int type, GameObject* owner, World* world);
     virtual ~GameObject();
+    // ---- pooled objects it needs (GameObjectPools.cpp) ----
+    // A model that rays are tested against wants room for the impacts on it.
+    virtual void CollectGameObjectPool(GameObjectPool& pool);
+    static constexpr int kModelImpactMetatype = 80;
+    static constexpr int kModelImpactPool = 8;
     GameObject(GameObject const&) = delete;
     GameObject& operator=(GameObject const&) = delete;
 

@@ -1,6 +1,7 @@
 #include "World/Zones/SpawnPoint.h"
 
 #include "Core/AngleFunctions.h"
+#include "Level/GameObjectPool.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObjectManager.h"
@@ -80,6 +81,24 @@ int SpawnPoint::GetMaxConcurrentObjects()
 {
     SpawnGroup* group = GetGroup();
     return group ? group->m_groupMaxConcurrent : m_fields.maxConcurrent;
+}
+
+void SpawnPoint::CollectGameObjectPool(GameObjectPool& pool)
+{
+    GameObject::CollectGameObjectPool(pool);
+    for (int metatype : m_fields.metatypes) {
+        if (!pool.Request(metatype, 0))
+            continue;
+        GameObjectPool::Entry* entry = pool.Find(metatype);
+        int const d = entry->count;
+        int c = GetMaxConcurrentObjects();
+        // No concurrency limit (negative) leaves the total limit as the cap.
+        if (d == 0 && m_fields.totalLimit > 0)
+            c = c < 0 ? m_fields.totalLimit : std::min(c, m_fields.totalLimit);
+        else
+            c = std::max(c, d);
+        entry->count = std::max(0, std::min(c, d + m_fields.maxObjects));
+    }
 }
 
 void SpawnPoint::Initialize()

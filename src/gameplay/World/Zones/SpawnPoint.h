@@ -44,6 +44,9 @@ public:
 
     SpawnGroup* GetGroup();
     int GetMaxConcurrentObjects();
+    // Room in the pools for each metatype it spawns: as many as may stand at once, within what
+    // its limits let it make beyond what others asked.
+    void CollectGameObjectPool(GameObjectPool& pool) override;
     GameObject* IncReadyObjects();
     GameObject* DecReadyObjects();
     void DecReadyObject(GameObject* object);

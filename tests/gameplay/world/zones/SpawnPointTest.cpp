@@ -4,6 +4,7 @@
 #include "../../scene/RoomLevel.h"
 #include "../pathing/AsciiGrid.h"
 
+#include "Level/GameObjectPool.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/SpawnPoint.h"
@@ -324,3 +325,49 @@ TEST_F(Spawns, AUsedUpPoolGivesUpTheGuardFarthestBehindTheCamera)
 }
 
 } // namespace
+
+TEST_F(Spawns, APointSizesThePoolOfItsMetatypeWithinItsLimits)
+{
+    struct Case {
+        char const* what;
+        int asked, maxConcurrent, totalLimit, maxObjects, want;
+    };
+    for (Case const k : {Case{"as many as stand at once", 0, 3, -1, 5, 3},
+                         Case{"nothing asked: the total limit caps", 0, 3, 2, 5, 2},
+                         Case{"no concurrency limit: the total limit", 0, -1, 4, 5, 4},
+                         Case{"more asked than stand at once", 6, 3, -1, 5, 6},
+                         Case{"at most what it makes beyond the asked", 2, 9, -1, 3, 5},
+                         Case{"nothing made", 0, -1, -1, 0, 0}}) {
+        SCOPED_TRACE(k.what);
+        Structs::SpawnPoint f;
+        f.maxConcurrent = k.maxConcurrent;
+        f.totalLimit = k.totalLimit;
+        f.maxObjects = k.maxObjects;
+        SpawnPoint* p = AddPoint(f);
+        GameObjectPool pool;
+        if (k.asked > 0) {
+            ASSERT_TRUE(pool.Request(kGuard, k.asked));
+        }
+        p->CollectGameObjectPool(pool);
+        ASSERT_NE(pool.Find(kGuard), nullptr) << "its metatype is always in the request";
+        EXPECT_EQ(pool.Find(kGuard)->count, k.want);
+    }
+}
+
+TEST_F(Spawns, TheWorldAsksEachNewObjectForItsNeedsOnce)
+{
+    Structs::SpawnPoint f;
+    f.maxConcurrent = 2;
+    f.maxObjects = 4;
+    SpawnPoint* p = AddPoint(f);
+    ASSERT_TRUE(p->m_status & GameObject::NEW);
+    GameObjectPool pool;
+    world.CollectGameObjectPool(pool);
+    ASSERT_NE(pool.Find(kGuard), nullptr);
+    EXPECT_EQ(pool.Find(kGuard)->count, 2);
+    EXPECT_FALSE(p->m_status & GameObject::NEW);
+    GameObjectPool again;
+    world.CollectGameObjectPool(again);
+    EXPECT_TRUE(again.Empty()) << "reported already";
+    EXPECT_EQ(pool.Find(GameObject::kModelImpactMetatype), nullptr) << "no model rays are tested against";
+}

@@ -24,6 +24,7 @@ ObjectRecord WeaponRecord(std::string const& name, std::int32_t weaponClass, std
     r.ints[84] = 1;     // trace cycle
     r.ints[48] = 0;     // not a last-stand weapon
     r.ints[49] = 0;     // not a third weapon
+    r.ints[42] = 0;     // used from the hip too, not only through a scope
     r.ints[86] = weaponClass;
     r.ints[87] = weaponId;
     r.strings[17] = "";
