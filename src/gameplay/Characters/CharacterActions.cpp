@@ -5,6 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "Weapons/CharacterShot.h"
 #include "World/World.h"
 
 bool Character::StartAction_Shoot()
@@ -57,6 +58,9 @@ bool Character::StartAction_Reload()
         ExitIronSight(-1);
     if (IsAlly())
         m_context->PlayCustomEvent(5459);
+    // A reload drops the last shot's hit sound still due.
+    if (IsMain() && m_world)
+        m_world->m_shotHit = false;
     m_action = ACTION_RELOAD;
     return true;
 }
@@ -120,6 +124,8 @@ void Character::PressTrigger()
 void Character::ReleaseTrigger()
 {
     m_isPressingTrigger = false;
+    // The burst's hit on the level sounds once the trigger is let go.
+    CharacterShot(*this).PlayRicochet(true);
 }
 
 void Character::EnterIronSight(int ms)

@@ -510,9 +510,11 @@ bool World::StagePools(WorldDescriptor const& d, bool)
         request.Request(pool.poolMetatype, pool.poolCount);
     m_pooledMetatype = d.pooledMetatype;
     request.Request(d.pooledMetatype, kPooledMinimum);
+    // A level made without the surfaces' impact objects has none to pool.
     if (m_settings.effects)
         for (int metatype : kEffectPoolMetatypes)
-            request.Request(metatype, kPooledMinimum);
+            if (m_gameObjectManager->HasMetatype(metatype))
+                request.Request(metatype, kPooledMinimum);
     // The objects report no needs of their own yet: one round makes the whole request.
     auto const spawn = [this](int metatype, int count) {
         for (int i = 0; i < count; ++i)
