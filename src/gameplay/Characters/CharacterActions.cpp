@@ -6,6 +6,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Weapons/CharacterShot.h"
+#include "Weapons/Weapon.h"
 #include "World/World.h"
 
 bool Character::StartAction_Shoot()
@@ -128,15 +129,26 @@ void Character::ReleaseTrigger()
     CharacterShot(*this).PlayRicochet(true);
 }
 
+// A launcher's red dot and a thermal scope's overlay fade as the view goes through the sight.
+static void StartSightTransition(Character const& c, bool entering)
+{
+    if (auto* weapon = dynamic_cast<Weapon*>(c.GetCurrentWeapon()); weapon && c.IsMain() && (weapon->IsRPG() || weapon->HasInfra()))
+        weapon->StartIronSightTransition(entering);
+}
+
 void Character::EnterIronSight(int ms)
 {
     (void)ms;
-    if (GetCurrentWeapon())
+    if (GetCurrentWeapon() && !m_inIronSight) {
         m_inIronSight = true;
+        StartSightTransition(*this, true);
+    }
 }
 
 void Character::ExitIronSight(int ms)
 {
     (void)ms;
+    if (m_inIronSight)
+        StartSightTransition(*this, false);
     m_inIronSight = false;
 }

@@ -203,6 +203,7 @@ void Weapon::Update(int ms)
     KeepModelBinding();
     if (!m_attached && !m_attachNodeName.empty())
         AttachToOwner(m_attachNodeName.c_str());
+    UpdateSights(ms);
     UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)
         m_muzzleFlashTime = std::max(0, m_muzzleFlashTime - ms);

@@ -16,6 +16,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 using lumora::scene::ICameraSceneNode;
@@ -53,6 +54,14 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
         m_muzzleBaseScale = IsTurret() ? vec3(1.0f, 1.0f, 1.0f) : m_muzzleNode->getScale();
     }
     m_muzzleLightNode = FirstNodeWithPrefix(model, "muzzleLight_");
+    m_redDotNode = FirstNodeWithPrefix(model, "red_dot");
+    m_redDotNode2 = FirstNodeWithPrefix(model, "reddot");
+    m_launcherRedDotNode = FirstNodeWithPrefix(model, "l0_RPG01_red_dot");
+    m_infraNode = FirstNodeWithPrefix(model, "infra_occlusion");
+    // The sights glow by themselves.
+    for (ISceneNode* sight : {m_redDotNode, m_launcherRedDotNode, m_infraNode})
+        if (sight)
+            SceneObject::DisableLighting(sight);
     m_attachTarget = nullptr;
     GameObjectManager* objects = m_world && !m_attachTargetName.empty() ? m_world->GetGameObjectManager() : nullptr;
     for (GameObject* o = objects ? objects->Head() : nullptr; o && !m_attachTarget; o = o->m_next)
@@ -279,4 +288,54 @@ void Weapon::PlayBulletTrace(vec3 const& start, vec3 const& direction)
     SceneObject::ForceUpdateAbsoluteTransformation(from);
     for (vec3 const& end : BulletTraceEnds(start, direction))
         tracers->PlayBulletTrace(from, end, m_traceWidth, m_traceLength);
+}
+
+void Weapon::StartIronSightTransition(bool entering)
+{
+    m_infraFadeTime = 0;
+    m_redDotFadeTime = 0;
+    m_ironSightEntering = entering;
+    if (entering && m_model) {
+        m_infraNode = FirstNodeWithPrefix(m_model, "infra_occlusion");
+        if (m_infraNode)
+            SceneObject::DisableLighting(m_infraNode);
+    }
+}
+
+void Weapon::UpdateSights(int ms)
+{
+    Character* owner = GetOwnerCharacter();
+    if (!owner || !owner->IsMain())
+        return;
+    if (m_infraFadeTime >= 0 && m_infraNode && HasInfra()) {
+        m_infraFadeTime += ms;
+        float const t = static_cast<float>(m_infraFadeTime) / 1000.0f;
+        float const opacity = std::clamp(m_ironSightEntering ? 1.0f - (t - 0.2f) / 0.1f : t / 0.1f, 0.0f, 1.0f);
+        if (m_scene && m_ironSightEntering && opacity < 1.0f && !m_scene->IsThermalVision())
+            m_scene->EnableThermalVision(true);
+        if (m_scene && !m_ironSightEntering && opacity >= 1.0f && m_scene->IsThermalVision())
+            m_scene->EnableThermalVision(false);
+        if (opacity == (m_ironSightEntering ? 0.0f : 1.0f))
+            m_infraFadeTime = -1;
+        m_infraOpacity = opacity;
+        m_infraNode->setVisible(opacity != 0.0f);
+    }
+    // A clock with nothing to fade stops.
+    if (!m_infraNode || !HasInfra())
+        m_infraFadeTime = -1;
+    if (!m_launcherRedDotNode)
+        m_redDotFadeTime = -1;
+    if (m_redDotFadeTime >= 0) {
+        m_redDotFadeTime = std::min(kRedDotFadeMs, m_redDotFadeTime + ms);
+        float const f = static_cast<float>(m_redDotFadeTime) / static_cast<float>(kRedDotFadeMs);
+        m_launcherRedDotAlpha = m_ironSightEntering ? 0.4f + 0.6f * f : 1.0f - f;
+        if (m_redDotFadeTime >= kRedDotFadeMs)
+            m_redDotFadeTime = -1;
+    }
+    // The dots stay on the sight unless a camera blend away from it runs.
+    bool const dots = owner->IsInIronSight() || !m_scene ||
+                      (m_scene->IsInterpolationPositionComplete() && m_scene->IsInterpolationFOVComplete());
+    for (ISceneNode* dot : {m_redDotNode, m_redDotNode2})
+        if (dot)
+            dot->setVisible(dots);
 }

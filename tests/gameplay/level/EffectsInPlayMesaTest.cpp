@@ -15,6 +15,7 @@
 #include "Scene/Engine/CustomMaterialUserData.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/States/ScriptInstructionSet.h"
@@ -402,6 +403,70 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     Frame();
     EXPECT_GT(StreakPixels((kMuzzle + hit) * 0.5f, 40.0f), 0) << "the streak toward the pellet's spot";
     EXPECT_EQ(TracerPixels(), 0) << "nothing along the facing";
+}
+
+TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRedDotStaysOnTheSight)
+{
+    // The rifle's sight: a red dot straight ahead of the view and the thermal scope's cover to
+    // its right, both small orange blocks; a thermal attachment on the rifle.
+    vector3df const dotAt(0, 150, -200), coverAt(100, 150, -200);
+    for (auto const& [name, at] : {std::pair<char const*, vector3df>{"red_dot_a", dotAt}, {"infra_occlusion_a", coverAt}}) {
+        boost::intrusive_ptr<scene::ISceneNode> sight(new scene::CMeshSceneNode(
+            Tinted(scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 20.0f, video::EBU_STATIC)), -1,
+            at - kMuzzle));
+        sight->setName(name);
+        model->addChild(sight);
+    }
+    // Drawn every frame, as the arms' overlay draws the player's weapon.
+    model->remove();
+    manager->GetAlwaysRenderNode()->addChild(model);
+    model->updateAbsolutePosition(true);
+    rifle->BindScene(model.get(), manager.get());
+    ASSERT_NE(rifle->GetRedDotNode(), nullptr);
+    ASSERT_NE(rifle->GetInfraNode(), nullptr);
+    WeaponAttachment scope(GameObject::kTypeWeaponAttachment, rifle, world);
+    scope.m_infra = true;
+    rifle->m_attachments[0] = &scope;
+    auto orange = [](vntest::Pixel p) { return std::abs(p[0] - 255) <= 3 && std::abs(p[1] - 128) <= 3 && p[2] <= 3; };
+    vector3df const background = coverAt + vector3df(0, 50, 0);
+
+    Frame();
+    EXPECT_TRUE(orange(At(dotAt))) << "the dot from the hip";
+    EXPECT_TRUE(orange(At(coverAt))) << "the scope's cover from the hip";
+    vntest::Pixel const clear = At(background);
+    EXPECT_FALSE(orange(clear));
+
+    // Into the sight: the cover stays for 0.2 s, then fades out over 0.1 s with thermal vision on.
+    player->EnterIronSight(0);
+    EXPECT_TRUE(rifle->IsInIronSightTransition());
+    struct Step {
+        int ms;
+        float opacity;
+        bool thermal;
+        bool shown;
+    };
+    auto run = [&](std::initializer_list<Step> steps) {
+        for (Step const& step : steps) {
+            rifle->UpdateSights(step.ms);
+            EXPECT_NEAR(rifle->GetInfraOpacity(), step.opacity, 1e-4f) << step.ms;
+            EXPECT_EQ(manager->IsThermalVision(), step.thermal) << step.ms;
+            EXPECT_EQ(rifle->GetInfraNode()->isVisible(), step.shown) << step.ms;
+        }
+    };
+    run({{100, 1.0f, false, true}, {150, 0.5f, true, true}, {100, 0.0f, true, false}});
+    EXPECT_FALSE(rifle->IsInIronSightTransition());
+    EXPECT_TRUE(rifle->GetRedDotNode()->isVisible()) << "in the sight";
+    Frame();
+    EXPECT_FALSE(orange(At(coverAt))) << "the cover is gone from the view";
+
+    // Out of the sight: the cover fades back in over 0.1 s and thermal vision ends with it.
+    player->ExitIronSight(0);
+    run({{50, 0.5f, true, true}, {60, 1.0f, false, true}});
+    EXPECT_FALSE(rifle->IsInIronSightTransition());
+    Frame();
+    EXPECT_TRUE(orange(At(coverAt)));
+    EXPECT_TRUE(orange(At(dotAt)));
+    rifle->m_attachments[0] = nullptr;
 }
 
 TEST_F(EffectsInPlay, TheLevelScriptFadesTheLightsToTheSecondSetAndBack)
