@@ -136,6 +136,14 @@ static void StartSightTransition(Character const& c, bool entering)
         weapon->StartIronSightTransition(entering);
 }
 
+void Character::PerformAction_SwitchHand(bool right)
+{
+    auto* weapon = dynamic_cast<Weapon*>(GetCurrentWeapon());
+    if (weapon && right != m_rightHand && weapon->AttachToOwner(right ? "HandGunHold" : "HandLeftGunHold"))
+        m_rightHand = right;
+    EndAction();
+}
+
 void Character::EnterIronSight(int ms)
 {
     (void)ms;

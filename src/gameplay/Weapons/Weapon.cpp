@@ -201,8 +201,8 @@ void Weapon::Update(int ms)
         return;
     GameObject::Update(ms);
     KeepModelBinding();
-    if (!m_attached && !m_attachNodeName.empty())
-        AttachToOwner(m_attachNodeName.c_str());
+    if (!m_attached && !m_attachNodeName.empty() && AttachToOwner(m_attachNodeName.c_str()))
+        owner->m_rightHand = true;
     UpdateSights(ms);
     UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)

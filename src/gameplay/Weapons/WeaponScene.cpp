@@ -246,9 +246,12 @@ bool Weapon::AttachToOwner(char const* node)
         Character* owner = GetOwnerCharacter();
         if (!owner || (owner->m_status & MODEL_RELEASED))
             return false;
+        // The arms while they hold the view, else the owner's own model (a soldier's hand).
         CharacterArms* arms = OwnerArms();
         if (arms && arms->HasCameraFocus())
             targetModel = arms->GetModelNode();
+        else if (LevelSceneObject* own = owner->Get3DObject())
+            targetModel = own->GetSceneNode();
     }
     ISceneNode* at = SceneObject::FindNodeByNameInThisLSDBOnly(targetModel, node);
     if (!at)
