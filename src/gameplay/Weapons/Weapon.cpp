@@ -217,6 +217,7 @@ void Weapon::Respawn()
 {
     GameObject::Respawn();
     m_muzzleFlashTime = 0;
+    SelectLOD(1);
 }
 
 std::string Weapon::GetWeaponClassName() const

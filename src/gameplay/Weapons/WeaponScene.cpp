@@ -1,6 +1,7 @@
 // The weapon's scene side: the nodes of its model that the game moves and the cameras it looks
 // through in iron sight.
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
@@ -93,12 +94,38 @@ void Weapon::Initialize()
     GameObject::Initialize();
     // The owner and the other objects are in place now: cameras and attach targets are found.
     BindToModel();
+    SelectLOD(1);
 }
 
 void Weapon::On3dObjectChanged()
 {
     GameObject::On3dObjectChanged();
     BindToModel();
+    SelectLOD(1);
+}
+
+void Weapon::SelectLOD(int level)
+{
+    Character* owner = GetOwnerCharacter();
+    if (!owner || !owner->IsMain())
+        return;
+    if (LevelSceneObject* model = Get3DObject())
+        model->SelectLOD(level);
+    for (WeaponAttachment* attachment : m_attachments)
+        if (LevelSceneObject* part = attachment ? attachment->Get3DObject() : nullptr)
+            part->SelectLOD(level);
+}
+
+int Weapon::GetLOD() const
+{
+    Character* owner = GetOwnerCharacter();
+    LevelSceneObject const* model = Get3DObject();
+    if (owner && owner->IsMain() && model && model->GetLOD() >= 0)
+        return model->GetLOD();
+    for (WeaponAttachment const* attachment : m_attachments)
+        if (LevelSceneObject const* part = attachment ? attachment->Get3DObject() : nullptr; part && part->GetLOD() >= 0)
+            return part->GetLOD();
+    return -1;
 }
 
 void Weapon::On3dObjectLost()
@@ -334,6 +361,16 @@ void Weapon::UpdateSights(int ms)
         m_launcherRedDotAlpha = m_ironSightEntering ? 0.4f + 0.6f * f : 1.0f - f;
         if (m_redDotFadeTime >= kRedDotFadeMs)
             m_redDotFadeTime = -1;
+    }
+    // The fine model once the zoom into the sight is far enough, the coarse one once the zoom
+    // out is.
+    if (m_scene) {
+        int const lod = GetLOD();
+        float const zoom = m_scene->GetFovProgress();
+        if (owner->IsInIronSight() && lod == 1 && zoom > m_lodSwitchIronSight)
+            SelectLOD(0);
+        else if (!owner->IsInIronSight() && lod == 0 && zoom > m_lodSwitchHip)
+            SelectLOD(1);
     }
     // The dots stay on the sight unless a camera blend away from it runs.
     bool const dots = owner->IsInIronSight() || !m_scene ||

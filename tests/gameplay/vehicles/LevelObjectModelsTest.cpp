@@ -390,6 +390,44 @@ TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
     }
 }
 
+TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSightPassesItsSwitch)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    // A rifle model of two detail levels: the fine one and the coarse one.
+    gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+    r.head.meshId = Id("crate_lsdb");
+    auto* detailed = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
+    detailed->Load(ReadWeaponRecord(r));
+    game.objects->Add(detailed, false);
+    player->m_weapons = {detailed};
+    detailed->Initialize();
+    EXPECT_EQ(detailed->GetLOD(), 1) << "the coarse model from the hip";
+    EXPECT_EQ(rifle->GetLOD(), -1) << "a model of one level has none to choose";
+
+    // No zoom runs (its progress stands at 1): a switch point below it is passed, one at its end
+    // never is.
+    struct Step {
+        bool ironSight;
+        float inSwitch, outSwitch;
+        int lod;
+    } const steps[] = {{true, 1.0f, 0.6f, 1}, {true, 0.3f, 0.6f, 0}, {false, 0.3f, 1.0f, 0}, {false, 0.3f, 0.6f, 1}};
+    for (Step const& step : steps) {
+        player->m_inIronSight = step.ironSight;
+        detailed->m_lodSwitchIronSight = step.inSwitch;
+        detailed->m_lodSwitchHip = step.outSwitch;
+        detailed->UpdateSights(16);
+        EXPECT_EQ(detailed->GetLOD(), step.lod) << step.ironSight << " " << step.inSwitch << " " << step.outSwitch;
+    }
+
+    // Another owner's weapon is left to its distance.
+    player->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MAIN);
+    detailed->SelectLOD(0);
+    EXPECT_EQ(detailed->GetLOD(), -1);
+    player->m_characterFlags |= Character::CF_MAIN;
+    EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
+}
+
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
 {
     Character* player = Player();
