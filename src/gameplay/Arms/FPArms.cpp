@@ -6,6 +6,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
+#include "Vehicles/Vehicle.h"
 #include "Weapons/Weapon.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
@@ -816,6 +817,11 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
     case 77:
         if (owner && m_target)
             owner->FaceObject(m_target, arg);
+        return 0;
+    case 194:
+        // The ride ends: the vehicle the player follows stops and blows up.
+        if (auto* vehicle = owner ? dynamic_cast<Vehicle*>(owner->m_followObject) : nullptr)
+            vehicle->StopAndExplode();
         return 0;
     case 197:
         WarpToObject(m_target, arg, true);

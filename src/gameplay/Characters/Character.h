@@ -673,6 +673,8 @@ public:
     bool StartAction_Reload();
     void CancelAction_Reload() { EndAction(); }
     bool StartAction_Generic(int n);
+    // The held weapon moves to the right ("HandGunHold") or left ("HandLeftGunHold") hand.
+    void PerformAction_SwitchHand(bool right);
     bool StartAction_PickWeapon(int n);
     bool StartAction_SwitchWeapon(bool next);
     bool StartAction_SwitchToWeapon(int index);
@@ -901,6 +903,7 @@ public:
     bool m_triggerReleased = true;
     bool m_inIronSight = false;
     FireSoundEmitters m_fireSounds;
+    bool m_rightHand = false;  // the weapon is held in the right-hand bone
     int m_burstLength = 0, m_burstShots = 0;
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;

@@ -5,6 +5,8 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "Weapons/CharacterShot.h"
+#include "Weapons/Weapon.h"
 #include "World/World.h"
 
 bool Character::StartAction_Shoot()
@@ -57,6 +59,9 @@ bool Character::StartAction_Reload()
         ExitIronSight(-1);
     if (IsAlly())
         m_context->PlayCustomEvent(5459);
+    // A reload drops the last shot's hit sound still due.
+    if (IsMain() && m_world)
+        m_world->m_shotHit = false;
     m_action = ACTION_RELOAD;
     return true;
 }
@@ -120,6 +125,23 @@ void Character::PressTrigger()
 void Character::ReleaseTrigger()
 {
     m_isPressingTrigger = false;
+    // The burst's hit on the level sounds once the trigger is let go.
+    CharacterShot(*this).PlayRicochet(true);
+}
+
+// A launcher's red dot and a thermal scope's overlay fade as the view goes through the sight.
+static void StartSightTransition(Character const& c, bool entering)
+{
+    if (auto* weapon = dynamic_cast<Weapon*>(c.GetCurrentWeapon()); weapon && c.IsMain() && (weapon->IsRPG() || weapon->HasInfra()))
+        weapon->StartIronSightTransition(entering);
+}
+
+void Character::PerformAction_SwitchHand(bool right)
+{
+    auto* weapon = dynamic_cast<Weapon*>(GetCurrentWeapon());
+    if (weapon && right != m_rightHand && weapon->AttachToOwner(right ? "HandGunHold" : "HandLeftGunHold"))
+        m_rightHand = right;
+    EndAction();
 }
 
 void Character::EnterIronSight(int ms)
@@ -130,6 +152,8 @@ void Character::EnterIronSight(int ms)
     // Without the first-person view nothing moves; the aim state still follows the request.
     if (weapon)
         weapon->SwitchIronSightCamera(true, ms);
+    if (!m_inIronSight)
+        StartSightTransition(*this, true);
     m_inIronSight = true;
 }
 
@@ -137,5 +161,7 @@ void Character::ExitIronSight(int ms)
 {
     if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon()))
         weapon->SwitchIronSightCamera(false, ms);
+    if (m_inIronSight)
+        StartSightTransition(*this, false);
     m_inIronSight = false;
 }

@@ -393,6 +393,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 427:
         EndAction();
         return 0;
+    case 432:
+        PerformAction_SwitchHand(arg == 1);
+        return 0;
     case 252:
         m_canMelee = arg == 0;
         return 0;

@@ -874,6 +874,9 @@ void Hud::UpdateActions(int ms)
     auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
     if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && weapon && weapon->GetAmmo() > 0)
         c->EndAction_Reload();
+    // The turret's exit button asks the player to leave it.
+    if (DetectEvent(11, true))
+        c->m_turretExitRequested = true;
     m_trigger.Update(ms, *c, ShotRoll());
 }
 
@@ -1007,11 +1010,10 @@ int Hud::ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point)
 
 CharacterShot::Roll Hud::ShotRoll()
 {
-    return [this](int pellet, CharacterShot::Hit* hits, int capacity) {
+    return [this](int pellet, CharacterShot::Hit* hits, int capacity, lumora::core::vector2df& point) {
         if (pellet == 0)
             PrepareShoot();
         HudShotResolver::Result results[CharacterShot::kMaxHits];
-        Vec point;
         int const n = ShootRoll(results, std::min(capacity, CharacterShot::kMaxHits), point);
         for (int i = 0; i < n; ++i)
             hits[i] = {results[i].object, results[i].part};

@@ -7,9 +7,11 @@
 #include "Weapons/Weapon.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
+#include "lumora/scene/collision/ISceneCollisionManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,20 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRecoveryWithoutWeapon = 43.0f;
 constexpr int kSkillHeadArmour = 5;
+
+// The impact a bullet leaves on a surface of that collision kind.
+int MaterialImpact(int material, int fallback)
+{
+    switch (material) {
+    case 1: return 76;
+    case 2: return 83;
+    case 3: return 79;
+    case 4: return 78;
+    case 5: return 81;
+    case 6: return 82;
+    default: return fallback;
+    }
+}
 
 Character* AsCharacter(GameObject* o)
 {
@@ -114,7 +130,9 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
         bool headShot = false;
         Character* pelletHit = nullptr;
         if (player) {
-            n = roll ? std::clamp(roll(i, hits.data(), kMaxHits), 0, kMaxHits) : 0;
+            lumora::core::vector2df& point = result.points[static_cast<std::size_t>(i)];
+            point = {-1.0f, -1.0f};
+            n = roll ? std::clamp(roll(i, hits.data(), kMaxHits, point), 0, kMaxHits) : 0;
             anyHit = anyHit || n > 0;
         } else if (IsTargetHit()) {
             anyHit = true;
@@ -206,14 +224,16 @@ void CharacterShot::PlayTraces(Result const& result)
 {
     // Traces fly from a weapon's muzzle: a shooter without one draws none.
     Weapon* weapon = CurrentWeapon();
-    CustomSceneManager* scene = m_c.m_world ? m_c.m_world->m_roomScene : nullptr;
+    World* world = m_c.m_world;
+    CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
     if (!weapon || !scene || !weapon->ShouldNextBulletTrace())
         return;
+    bool const player = m_c.IsMain();
     bool const ironSight = m_c.IsInIronSight();
     GameObject::vec3 origin = weapon->ComputeBulletOrigin();
     if (ironSight)
         origin.Y += 6.0f;
-    lumora::scene::ICameraSceneNode const* camera = scene->getActiveCamera().get();
+    boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const& camera = scene->getActiveCamera();
     float const far = camera ? camera->getFarValue() : scene->GetFarClip();
     CharacterArms const* arms = CharacterArms::Of(m_c.m_fpArms);
     Character const* target = AsCharacter(m_c.m_shootTarget);
@@ -238,12 +258,84 @@ void CharacterShot::PlayTraces(Result const& result)
     direction.X += m_c.m_traceScatter[0] * std::sin(side);
     direction.Z += m_c.m_traceScatter[0] * std::cos(side);
     direction.Y += m_c.m_traceScatter[1];
-    PhysicalMap::CollisionResult const hit = m_c.m_world->CollideRay(&m_c, origin, direction * 2.0f, nullptr, nullptr, true);
-    if (hit.m_distance > 0.0f)
+
+    lumora::scene::ISceneCollisionManager* collision = scene->getSceneCollisionManager();
+    int const rays = player ? std::clamp(result.pellets, 1, kMaxPellets) : 1;
+    bool rayHit = false;
+    for (int i = 0; i < rays; ++i) {
+        GameObject::vec3 start = origin;
+        GameObject::vec3 ray = direction * 2.0f;
+        lumora::core::vector2df const& point = result.points[static_cast<std::size_t>(i)];
+        // The player's pellet flies where it landed on the screen: the view's ray through it.
+        if (player && camera && collision && point.X >= 0.0f && point.Y >= 0.0f) {
+            lumora::core::vector2d<int> const pixel(static_cast<int>(point.X), static_cast<int>(point.Y));
+            lumora::core::line3df const line = collision->getRayFromScreenCoordinates(pixel, camera);
+            start = line.start;
+            ray = line.end - line.start;
+        }
+        PhysicalMap::CollisionResult const hit = world->CollideRay(&m_c, start, ray, nullptr, nullptr, true);
+        if (hit.m_distance <= 0.0f)
+            continue;
+        rayHit = true;
         direction = hit.m_position - origin;
+        if (weapon->ShouldNextBulletImpact() && hit.m_type == PhysicalMap::CollisionResult::k_room)
+            SpawnHitImpact(result.codes[static_cast<std::size_t>(i)], result.lastHit, hit);
+        if (player) {
+            // The room collision tells no surface kind: the hit sounds as a plain surface.
+            world->m_shotHit = true;
+            world->m_shotHitMaterial = -1;
+            if (weapon->GetAmmo() <= 0 || weapon->GetTraceCycle() == 1)
+                PlayRicochet(false);
+        }
+    }
+    if (player) {
+        if (!rayHit)
+            world->m_shotHit = false;
+        world->m_shellCasingsDue = true;
+    }
     // Through the sight only a turret's trace shows.
     if (!ironSight || weapon->IsTurret())
         weapon->PlayBulletTrace(origin, direction);
+}
+
+void CharacterShot::SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit)
+{
+    World& world = *m_c.m_world;
+    if (lastHit && lastHit->GetPosition().getDistanceFrom(hit.m_position) >= kImpactReach)
+        return;
+    bool const blood = m_c.Context().dismemberment;
+    int impact = world.m_defaultImpact;
+    if (code == PELLET_NOTHING) {
+        impact = MaterialImpact(world.m_shotHitMaterial, world.m_defaultImpact);
+    } else if (code != PELLET_OTHER && blood && lastHit) {
+        // Blood behind a character hit on the body or head, nearer to the shooter than the wall.
+        float const wall = m_c.GetPosition().getDistanceFromSQ(hit.m_position);
+        if (m_c.GetPosition().getDistanceFromSQ(lastHit->GetPosition()) < wall)
+            impact = code == PELLET_HEAD && m_c.CanSpawnOnFloor(hit) ? kHeadBloodImpact : kBloodImpact;
+    }
+    lumora::core::triangle3df const& t = hit.m_triangle;
+    if (GameObject* spawned = m_c.SpawnImpact(impact, hit.m_position, t.pointA, t.pointB, t.pointC))
+        if (auto* room = static_cast<SceneRoom*>(hit.m_owner); room && spawned->m_room != room)
+            spawned->ChangeRoom(room);
+}
+
+void CharacterShot::PlayRicochet(bool needsAmmo)
+{
+    Weapon const* weapon = CurrentWeapon();
+    World* world = m_c.m_world;
+    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->m_shotHit)
+        return;
+    if (needsAmmo && weapon->GetAmmo() <= 0)
+        return;
+    CharacterContext& context = m_c.Context();
+    // One hit sound at a time: a sound of a hit still playing drops the next.
+    bool playing = false;
+    for (int material : {-1, 2, 3, 4, 5})
+        playing = playing || context.IsSoundPlaying(Character::RicochetSound(material));
+    if (!playing)
+        context.PlaySound(Character::RicochetSound(world->m_shotHitMaterial), false);
+    world->m_shotHitMaterial = -1;
+    world->m_shotHit = false;
 }
 
 lumora::core::vector2df CharacterShot::GetRecoilAttenuation(int dtMs)

@@ -6,6 +6,8 @@
 //
 // The per-shot records have fixed capacities: rolls beyond 24 hits and targets beyond 6 are
 // left out, and a weapon never has more than 16 pellets (its record is refused otherwise).
+#include "Scene/Rooms/PhysicalMap.h"
+
 #include <lumora/core/vector2d.h>
 
 #include <array>
@@ -32,8 +34,9 @@ public:
         int part = PART_NONE;
     };
     // The HUD's roll of the player's pellet: fills up to capacity hits, nearest target first,
-    // and answers how many.
-    using Roll = std::function<int(int pellet, Hit* hits, int capacity)>;
+    // and answers how many; point receives the pellet's place on the screen (viewport pixels;
+    // left negative, the pellet's ray follows the trace instead of the view).
+    using Roll = std::function<int(int pellet, Hit* hits, int capacity, lumora::core::vector2df& point)>;
 
     struct Damage {
         Character* target = nullptr;
@@ -46,6 +49,7 @@ public:
         std::array<int, kMaxPellets> codes{};
         std::array<Damage, kMaxTargets> damages{};
         int damageCount = 0;
+        std::array<lumora::core::vector2df, kMaxPellets> points{};  // the player's pellets on the screen
         Character* lastHit = nullptr;  // the character the last pellet hit
         int kills = 0;
     };
@@ -62,12 +66,24 @@ public:
     // a fifth of a roll within [-bound, bound].
     void NextTraceScatter(int bound, int spread);
 
+    // The ricochet of the player's last shots on the level, when a hit of theirs is pending: the
+    // sound of the surface met, at most one at a time.
+    void PlayRicochet(bool needsAmmo);
+
+    static constexpr int kBloodImpact = 74;
+    static constexpr int kHeadBloodImpact = 75;
+    static constexpr float kImpactReach = 800.0f;  // impacts farther from the character hit are left out
+
 private:
     Weapon* CurrentWeapon() const;
     // The shot's bullet traces, when the weapon draws one this shot: from the muzzle toward the
-    // character hit last, the view, the shoot target or ahead, scattered, and stopped by the
-    // level's geometry.
+    // character hit last, the view, the shoot target or ahead, scattered. Each of the player's
+    // pellets casts its ray through its screen point, anyone else's along the trace; a ray
+    // stops the trace at the level's geometry and leaves an impact there when the weapon wants
+    // one.
     void PlayTraces(Result const& result);
+    // The impact a pellet of that result code leaves where its ray met a room.
+    void SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
 
     Character& m_c;
 };

@@ -201,8 +201,9 @@ void Weapon::Update(int ms)
         return;
     GameObject::Update(ms);
     KeepModelBinding();
-    if (!m_attached && !m_attachNodeName.empty())
-        AttachToOwner(m_attachNodeName.c_str());
+    if (!m_attached && !m_attachNodeName.empty() && AttachToOwner(m_attachNodeName.c_str()))
+        owner->m_rightHand = true;
+    UpdateSights(ms);
     UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)
         m_muzzleFlashTime = std::max(0, m_muzzleFlashTime - ms);
@@ -216,6 +217,7 @@ void Weapon::Respawn()
 {
     GameObject::Respawn();
     m_muzzleFlashTime = 0;
+    SelectLOD(1);
 }
 
 std::string Weapon::GetWeaponClassName() const

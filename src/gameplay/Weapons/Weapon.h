@@ -51,6 +51,7 @@ public:
     static constexpr int kMaxPellets = 16;
     static constexpr int kAmmoTypes = 8;
     static constexpr int kMaxAttachments = 4;
+    static constexpr int kRedDotFadeMs = 300;
     static constexpr int kShotgunTraces = 6;
     // The gameplay error a settings block with other animation lengths than ours raises.
     static constexpr int kErrorSettingsMismatch = -993;
@@ -228,6 +229,24 @@ public:
     // hider.
     void UpdateMuzzle();
     bool IsMuzzleLightOn() const { return m_muzzleLightOn; }
+    // The sights of the player's weapon: the red dots shown in iron sight and whenever no camera
+    // blend runs; entering iron sight with a thermal scope keeps its overlay opaque for 0.2 s,
+    // then fades it out over 0.1 s and switches thermal vision on; leaving fades it back in
+    // over 0.1 s and switches thermal vision off. A launcher's red dot fades in from 0.4 or out
+    // over 0.3 s.
+    void StartIronSightTransition(bool entering);
+    void UpdateSights(int ms);
+    bool IsInIronSightTransition() const { return m_infraFadeTime >= 0 || m_redDotFadeTime >= 0; }
+    float GetInfraOpacity() const { return m_infraOpacity; }
+    float GetLauncherRedDotAlpha() const { return m_launcherRedDotAlpha; }
+    // The player's weapon shows its fine level (0) once the view's zoom into the sight passes
+    // the record's switch point and its coarse level (1) once the zoom out passes the other;
+    // its attachments follow. Other owners' weapons keep the levels their distance gives.
+    void SelectLOD(int level);
+    // The model's level, else the first attachment's; -1 without levels.
+    int GetLOD() const;
+    lumora::scene::ISceneNode* GetRedDotNode() const { return m_redDotNode; }
+    lumora::scene::ISceneNode* GetInfraNode() const { return m_infraNode; }
 
     // ---- match weapon settings ----
     void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
@@ -326,6 +345,15 @@ private:
     lumora::scene::ISceneNode* m_upNode = nullptr;
     lumora::scene::ISceneNode* m_muzzleNode = nullptr;
     lumora::scene::ISceneNode* m_muzzleLightNode = nullptr;
+    lumora::scene::ISceneNode* m_redDotNode = nullptr;
+    lumora::scene::ISceneNode* m_redDotNode2 = nullptr;
+    lumora::scene::ISceneNode* m_launcherRedDotNode = nullptr;
+    lumora::scene::ISceneNode* m_infraNode = nullptr;
+    int m_infraFadeTime = -1;  // ms into the fade, -1 idle
+    int m_redDotFadeTime = -1;
+    bool m_ironSightEntering = false;
+    float m_infraOpacity = 0.0f;
+    float m_launcherRedDotAlpha = 0.0f;
     lumora::core::quaternion m_muzzleBaseRotation;
     vec3 m_muzzleBaseScale;
     GameObject* m_attachTarget = nullptr;  // found by m_attachTargetName

@@ -1,6 +1,7 @@
 // The weapon's scene side: the nodes of its model that the game moves and the cameras it looks
 // through in iron sight.
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
@@ -16,6 +17,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 using lumora::scene::ICameraSceneNode;
@@ -53,6 +55,14 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
         m_muzzleBaseScale = IsTurret() ? vec3(1.0f, 1.0f, 1.0f) : m_muzzleNode->getScale();
     }
     m_muzzleLightNode = FirstNodeWithPrefix(model, "muzzleLight_");
+    m_redDotNode = FirstNodeWithPrefix(model, "red_dot");
+    m_redDotNode2 = FirstNodeWithPrefix(model, "reddot");
+    m_launcherRedDotNode = FirstNodeWithPrefix(model, "l0_RPG01_red_dot");
+    m_infraNode = FirstNodeWithPrefix(model, "infra_occlusion");
+    // The sights glow by themselves.
+    for (ISceneNode* sight : {m_redDotNode, m_launcherRedDotNode, m_infraNode})
+        if (sight)
+            SceneObject::DisableLighting(sight);
     m_attachTarget = nullptr;
     GameObjectManager* objects = m_world && !m_attachTargetName.empty() ? m_world->GetGameObjectManager() : nullptr;
     for (GameObject* o = objects ? objects->Head() : nullptr; o && !m_attachTarget; o = o->m_next)
@@ -84,12 +94,38 @@ void Weapon::Initialize()
     GameObject::Initialize();
     // The owner and the other objects are in place now: cameras and attach targets are found.
     BindToModel();
+    SelectLOD(1);
 }
 
 void Weapon::On3dObjectChanged()
 {
     GameObject::On3dObjectChanged();
     BindToModel();
+    SelectLOD(1);
+}
+
+void Weapon::SelectLOD(int level)
+{
+    Character* owner = GetOwnerCharacter();
+    if (!owner || !owner->IsMain())
+        return;
+    if (LevelSceneObject* model = Get3DObject())
+        model->SelectLOD(level);
+    for (WeaponAttachment* attachment : m_attachments)
+        if (LevelSceneObject* part = attachment ? attachment->Get3DObject() : nullptr)
+            part->SelectLOD(level);
+}
+
+int Weapon::GetLOD() const
+{
+    Character* owner = GetOwnerCharacter();
+    LevelSceneObject const* model = Get3DObject();
+    if (owner && owner->IsMain() && model && model->GetLOD() >= 0)
+        return model->GetLOD();
+    for (WeaponAttachment const* attachment : m_attachments)
+        if (LevelSceneObject const* part = attachment ? attachment->Get3DObject() : nullptr; part && part->GetLOD() >= 0)
+            return part->GetLOD();
+    return -1;
 }
 
 void Weapon::On3dObjectLost()
@@ -237,9 +273,12 @@ bool Weapon::AttachToOwner(char const* node)
         Character* owner = GetOwnerCharacter();
         if (!owner || (owner->m_status & MODEL_RELEASED))
             return false;
+        // The arms while they hold the view, else the owner's own model (a soldier's hand).
         CharacterArms* arms = OwnerArms();
         if (arms && arms->HasCameraFocus())
             targetModel = arms->GetModelNode();
+        else if (LevelSceneObject* own = owner->Get3DObject())
+            targetModel = own->GetSceneNode();
     }
     ISceneNode* at = SceneObject::FindNodeByNameInThisLSDBOnly(targetModel, node);
     if (!at)
@@ -279,4 +318,64 @@ void Weapon::PlayBulletTrace(vec3 const& start, vec3 const& direction)
     SceneObject::ForceUpdateAbsoluteTransformation(from);
     for (vec3 const& end : BulletTraceEnds(start, direction))
         tracers->PlayBulletTrace(from, end, m_traceWidth, m_traceLength);
+}
+
+void Weapon::StartIronSightTransition(bool entering)
+{
+    m_infraFadeTime = 0;
+    m_redDotFadeTime = 0;
+    m_ironSightEntering = entering;
+    if (entering && m_model) {
+        m_infraNode = FirstNodeWithPrefix(m_model, "infra_occlusion");
+        if (m_infraNode)
+            SceneObject::DisableLighting(m_infraNode);
+    }
+}
+
+void Weapon::UpdateSights(int ms)
+{
+    Character* owner = GetOwnerCharacter();
+    if (!owner || !owner->IsMain())
+        return;
+    if (m_infraFadeTime >= 0 && m_infraNode && HasInfra()) {
+        m_infraFadeTime += ms;
+        float const t = static_cast<float>(m_infraFadeTime) / 1000.0f;
+        float const opacity = std::clamp(m_ironSightEntering ? 1.0f - (t - 0.2f) / 0.1f : t / 0.1f, 0.0f, 1.0f);
+        if (m_scene && m_ironSightEntering && opacity < 1.0f && !m_scene->IsThermalVision())
+            m_scene->EnableThermalVision(true);
+        if (m_scene && !m_ironSightEntering && opacity >= 1.0f && m_scene->IsThermalVision())
+            m_scene->EnableThermalVision(false);
+        if (opacity == (m_ironSightEntering ? 0.0f : 1.0f))
+            m_infraFadeTime = -1;
+        m_infraOpacity = opacity;
+        m_infraNode->setVisible(opacity != 0.0f);
+    }
+    // A clock with nothing to fade stops.
+    if (!m_infraNode || !HasInfra())
+        m_infraFadeTime = -1;
+    if (!m_launcherRedDotNode)
+        m_redDotFadeTime = -1;
+    if (m_redDotFadeTime >= 0) {
+        m_redDotFadeTime = std::min(kRedDotFadeMs, m_redDotFadeTime + ms);
+        float const f = static_cast<float>(m_redDotFadeTime) / static_cast<float>(kRedDotFadeMs);
+        m_launcherRedDotAlpha = m_ironSightEntering ? 0.4f + 0.6f * f : 1.0f - f;
+        if (m_redDotFadeTime >= kRedDotFadeMs)
+            m_redDotFadeTime = -1;
+    }
+    // The fine model once the zoom into the sight is far enough, the coarse one once the zoom
+    // out is.
+    if (m_scene) {
+        int const lod = GetLOD();
+        float const zoom = m_scene->GetFovProgress();
+        if (owner->IsInIronSight() && lod == 1 && zoom > m_lodSwitchIronSight)
+            SelectLOD(0);
+        else if (!owner->IsInIronSight() && lod == 0 && zoom > m_lodSwitchHip)
+            SelectLOD(1);
+    }
+    // The dots stay on the sight unless a camera blend away from it runs.
+    bool const dots = owner->IsInIronSight() || !m_scene ||
+                      (m_scene->IsInterpolationPositionComplete() && m_scene->IsInterpolationFOVComplete());
+    for (ISceneNode* dot : {m_redDotNode, m_redDotNode2})
+        if (dot)
+            dot->setVisible(dots);
 }

@@ -49,6 +49,8 @@ public:
     void InitCollisionMesh(char const* node) override;
     void InitLOD(bool enabled, std::vector<float> const& distances) override;
     void UpdateLOD() override;
+    bool SelectLOD(int level) override;
+    int GetLOD() const override;
     void InitAnimators(bool on, bool extra) override;
     void SetTransitionBlendingMaxDistance(float d) override;
     void ForceInterpolation(bool on) override;

@@ -69,7 +69,27 @@ GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState c
     std::unique_ptr<WorldScene> scene;
     if (CustomSceneManager* manager = CustomSceneManager::Get())
         scene = std::make_unique<GameWorldScene>(*manager);
-    return new Gameplay(machine, record, std::move(scene));
+    return new Gameplay(machine, record, std::move(scene), ProgramSettings());
+}
+
+WorldSettings Gameplay::ProgramSettings()
+{
+    WorldSettings settings;
+    Application const* app = Application::s_instance;
+    if (!app)
+        return settings;
+    DeviceProfile const& profile = app->GetDeviceProfile();
+    settings.nullDriver = app->IsNullDriver();
+    settings.weather = profile.weatherBoxes;
+    settings.highDetail = profile.highDetail;
+    settings.shadows = profile.shadows;
+    settings.curtains = profile.curtains;
+    settings.stepSounds = profile.footstepSounds;
+    settings.effects = profile.surfaceMaterials;
+    settings.postEffects = profile.postEffects;
+    settings.lodFactor = profile.campaignCameraValue;
+    settings.lodFactorMP = profile.multiplayerCameraValue;
+    return settings;
 }
 
 void Gameplay::ReadCampaign()

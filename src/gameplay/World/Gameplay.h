@@ -65,6 +65,9 @@ public:
 
     // The application's factory for its in-game state.
     static GameplayState* CreateState(StateAutomat& machine, Structs::GameState const& record);
+    // The world settings of the running program: the device profile's options and the driver
+    // (the defaults, everything optional off, without an application).
+    static WorldSettings ProgramSettings();
     // The HUD a level load creates: the game installs its own; until then the plain one.
     using HudMaker = std::unique_ptr<GameplayHud> (*)();
     static void SetHudMaker(HudMaker maker);
@@ -149,6 +152,8 @@ public:
     // The player's feedback on the post-effect stack, advanced once per world step; it does
     // nothing until it is given a stack.
     ScreenEffects& GetScreenEffects() const { return *m_screenEffects; }
+    // The settings its worlds load and run with.
+    WorldSettings const& GetWorldSettings() const { return m_settings; }
     void SetPostEffects(PostEffects* stack);
     // Restarts the level in place from its checkpoint (the in-game menu asks for it through
     // m_reloadCheckpointRequested; the next update does it). False when the level could not be

@@ -4,6 +4,7 @@
 #include "World/GameWorldScene.h"
 
 #include "Scene/Objects/SceneAnimationSet.h"
+#include "Scene/Objects/LODSelector.h"
 #include "Scene/Objects/SceneObject.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -132,6 +133,18 @@ void SceneLevelObject::UpdateLOD()
 {
     LevelSceneObject::UpdateLOD();
     m_object->UpdateLOD();
+}
+
+bool SceneLevelObject::SelectLOD(int level)
+{
+    LODSelector* lod = m_object->GetLODSelector();
+    return lod && lod->GetNumLevels() > 1 && lod->SelectLevel(level);
+}
+
+int SceneLevelObject::GetLOD() const
+{
+    LODSelector const* lod = m_object->GetLODSelector();
+    return lod && lod->GetNumLevels() > 1 ? lod->GetCurrentLevel() : -1;
 }
 
 void SceneLevelObject::InitAnimators(bool on, bool extra)

@@ -517,9 +517,11 @@ bool World::StagePools(WorldDescriptor const& d, bool)
         request.Request(pool.poolMetatype, pool.poolCount);
     m_pooledMetatype = d.pooledMetatype;
     request.Request(d.pooledMetatype, kPooledMinimum);
+    // A level made without the surfaces' impact objects has none to pool.
     if (m_settings.effects)
         for (int metatype : kEffectPoolMetatypes)
-            request.Request(metatype, kPooledMinimum);
+            if (m_gameObjectManager->HasMetatype(metatype))
+                request.Request(metatype, kPooledMinimum);
     // Each object reports its needs once: the level's first, then those the rounds make.
     auto const collect = [this](GameObjectPool& pool) { CollectGameObjectPool(pool); };
     // The level's own pools must all be made; what its objects ask beyond them is made as far as

@@ -288,6 +288,12 @@ public:
     int m_allyHP = 0, m_allyMaxHP = 0;
     int m_musicState = -1, m_requestedMusicState = -1;
     bool m_musicFrozen = false, m_musicStateLocked = false;
+    // The player's shots on the level: a hit whose sound is still due and the surface it met
+    // (-1 none known), the casings still to drop, and the impact of a surface of no known kind.
+    bool m_shotHit = false;
+    int m_shotHitMaterial = -1;
+    bool m_shellCasingsDue = false;
+    int m_defaultImpact = 77;
 
     // Objects taken out of the list during the load (a match client's spawn points): nothing
     // uses them any more, and the world deletes them with the level.

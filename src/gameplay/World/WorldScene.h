@@ -130,6 +130,10 @@ public:
         m_setup.lodDistances = distances;
     }
     virtual void UpdateLOD() { ++m_setup.lodUpdates; }
+    // A detail level chosen by the game (models of more than one level); the level shown, -1
+    // for a model of one level.
+    virtual bool SelectLOD(int level) { return (void)level, false; }
+    virtual int GetLOD() const { return -1; }
     virtual void InitAnimators(bool on, bool extra) { m_setup.animators = on, m_setup.animatorsExtra = extra; }
     virtual void SetTransitionBlendingMaxDistance(float d) { m_setup.transitionBlendingMaxDistance = d; }
     virtual void ForceInterpolation(bool on) { m_setup.forceInterpolation = on; }

@@ -2,6 +2,8 @@
 // warps, placement, what it draws, footsteps, conditions and cutscene instructions.
 #include "gameplay/arms/ArmsFixture.h"
 
+#include "Vehicles/Vehicle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -431,6 +433,14 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     rig->ProcessScriptInstruction(468, 0);
     EXPECT_EQ(knife.m_flags & GameObject::VISIBLE, 0u);
     player->m_knife = nullptr;
+    // 194 ends the ride: only a vehicle the player follows blows up.
+    player->m_followObject = &knife;
+    rig->ProcessScriptInstruction(194, 0);
+    Vehicle truck(GameObject::kTypeVehicle, nullptr, &world);
+    player->m_followObject = &truck;
+    rig->ProcessScriptInstruction(194, 0);
+    EXPECT_TRUE(truck.m_exploding);
+    player->m_followObject = nullptr;
 }
 
 TEST_F(Arms, TheCameraTakesTheBaseRotationWithTheEffectsOnTop)

@@ -433,6 +433,20 @@ TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
     EXPECT_TRUE(player->IsPerformingAction_Reload());
 }
 
+TEST_F(HudFrameTest, TheExitButtonAsksThePlayerToLeaveTheTurretOnce)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->m_turretExitRequested) << "no button, no request";
+    hud.SetEvent(11);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->m_turretExitRequested);
+    EXPECT_TRUE(player->TurretExitRequested()) << "what the turret's condition reads";
+    EXPECT_FALSE(hud.DetectEvent(11, false)) << "the press is taken";
+}
+
 TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenadesGo)
 {
     Hud& hud = rig.hud;

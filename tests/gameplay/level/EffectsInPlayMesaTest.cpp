@@ -10,10 +10,12 @@
 #include "Effects/LightManager.h"
 #include "Effects/LightSwitch.h"
 #include "Effects/ShadowManager.h"
+#include "Characters/CharacterContext.h"
 #include "Level/ScreenEffects.h"
 #include "Scene/Engine/CustomMaterialUserData.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/States/ScriptInstructionSet.h"
@@ -217,7 +219,7 @@ protected:
     {
         player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
         player->m_upperBodyPitch = 0.0f;
-        CharacterShot(*player).PerformAction_Shoot([](int, CharacterShot::Hit*, int) { return 0; });
+        CharacterShot(*player).PerformAction_Shoot([](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });
     }
     // Where p falls on the screen, rows counted from the top.
     std::array<int, 2> ScreenAt(vector3df const& p) const
@@ -233,11 +235,12 @@ protected:
     vntest::Pixel LitBlockPixel() const { return At(kLitBlock - vector3df(0, 0, kLitBlockSize / 2)); }
     // White pixels of the screen column through a point 500 units along the shot, within 100
     // units above and below the shot's line.
-    int TracerPixels() const
+    int TracerPixels() const { return StreakPixels(kMuzzle + vector3df(500, 0, 0), 100.0f); }
+    // White pixels of the screen column through a point, within reach units above and below.
+    int StreakPixels(vector3df const& along, float reach) const
     {
-        vector3df const along = kMuzzle + vector3df(500, 0, 0);
-        auto const top = ScreenAt(along + vector3df(0, 100, 0));
-        auto const bottom = ScreenAt(along - vector3df(0, 100, 0));
+        auto const top = ScreenAt(along + vector3df(0, reach, 0));
+        auto const bottom = ScreenAt(along - vector3df(0, reach, 0));
         int white = 0;
         for (int y = top[1]; y <= bottom[1]; ++y) {
             vntest::Pixel const p = vntest::ReadScreenPixel(top[0], y);
@@ -344,6 +347,126 @@ TEST_F(EffectsInPlay, AShotDrawsATracerAndItsFlashLightsTheBlockForOneFrame)
     EXPECT_EQ(TracerPixels(), 0);
     vntest::Pixel const after = LitBlockPixel();
     EXPECT_NEAR(after[0], kFirstSet, 3);
+}
+
+TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAndSoundsItsHit)
+{
+    // A pooled impact for surfaces of no known kind, and the rifle leaving one every shot.
+    auto* impact = new GameObject(0, nullptr, world);
+    impact->m_metatype = world->m_defaultImpact;
+    impact->m_status |= GameObject::POOLED;
+    world->GetGameObjectManager()->Add(impact, false);
+    impact->Unspawn(false);
+    rifle->m_impactCycle = 1;
+    CharacterContext sounds;
+    CharacterContext* const own = player->m_context;
+    player->m_context = &sounds;
+    gameplay->Update(33);
+    Frame();
+
+    // The pellet lands on the floor's pixel right of the view's centre, though the player faces +x.
+    vector3df const spot(150, 3, 100);
+    auto const pixel = ScreenAt(spot);
+    player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
+    player->m_upperBodyPitch = 0.0f;
+    CharacterShot::Result const shot =
+        CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
+            point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
+            return 0;
+        });
+    player->m_context = own;
+    EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
+
+    // The impact stands one unit off the floor under the pellet's pixel, in the player's room.
+    EXPECT_FALSE(impact->IsUnspawned());
+    vector3df const hit = impact->GetPosition() - vector3df(0, 1, 0);
+    EXPECT_NEAR(hit.Y, 3.0f, 0.01f) << "on the floor's top face";
+    EXPECT_LT(vector3df(hit.X - spot.X, 0, hit.Z - spot.Z).getLength(), 6.0f) << "under the pellet's pixel";
+    EXPECT_EQ(impact->m_room, player->m_room);
+    // The tracer leaves the muzzle toward that point (drawn on to its own length).
+    BulletTraceManager const& tracers = *world->GetBulletTraceManager();
+    ASSERT_EQ(tracers.GetCount(), 1);
+    BulletTraceManager::Tracer const& tracer = tracers.GetTracer(0);
+    EXPECT_EQ(tracer.start, kMuzzle);
+    vector3df const along = (tracer.end - tracer.start).normalize();
+    vector3df const toHit = hit - tracer.start;
+    EXPECT_LT((toHit - along * toHit.dotProduct(along)).getLength(), 3.0f) << "the tracer's line passes the hit";
+    EXPECT_GT(toHit.dotProduct(along), 0.0f);
+    // Its hit sounds at once (a trace every shot), as a plain surface; the casings are due.
+    ASSERT_EQ(sounds.m_sounds.size(), 1u);
+    EXPECT_EQ(sounds.m_sounds[0].id, Character::RicochetSound(-1));
+    EXPECT_FALSE(world->m_shotHit) << "sounded, no longer due";
+    EXPECT_TRUE(world->m_shellCasingsDue);
+
+    // On the screen the streak crosses the column halfway to the floor spot, not the line ahead.
+    gameplay->Update(33);
+    Frame();
+    EXPECT_GT(StreakPixels((kMuzzle + hit) * 0.5f, 40.0f), 0) << "the streak toward the pellet's spot";
+    EXPECT_EQ(TracerPixels(), 0) << "nothing along the facing";
+}
+
+TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRedDotStaysOnTheSight)
+{
+    // The rifle's sight: a red dot straight ahead of the view and the thermal scope's cover to
+    // its right, both small orange blocks; a thermal attachment on the rifle.
+    vector3df const dotAt(0, 150, -200), coverAt(100, 150, -200);
+    for (auto const& [name, at] : {std::pair<char const*, vector3df>{"red_dot_a", dotAt}, {"infra_occlusion_a", coverAt}}) {
+        boost::intrusive_ptr<scene::ISceneNode> sight(new scene::CMeshSceneNode(
+            Tinted(scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 20.0f, video::EBU_STATIC)), -1,
+            at - kMuzzle));
+        sight->setName(name);
+        model->addChild(sight);
+    }
+    // Drawn every frame, as the arms' overlay draws the player's weapon.
+    model->remove();
+    manager->GetAlwaysRenderNode()->addChild(model);
+    model->updateAbsolutePosition(true);
+    rifle->BindScene(model.get(), manager.get());
+    ASSERT_NE(rifle->GetRedDotNode(), nullptr);
+    ASSERT_NE(rifle->GetInfraNode(), nullptr);
+    WeaponAttachment scope(GameObject::kTypeWeaponAttachment, rifle, world);
+    scope.m_infra = true;
+    rifle->m_attachments[0] = &scope;
+    auto orange = [](vntest::Pixel p) { return std::abs(p[0] - 255) <= 3 && std::abs(p[1] - 128) <= 3 && p[2] <= 3; };
+    vector3df const background = coverAt + vector3df(0, 50, 0);
+
+    Frame();
+    EXPECT_TRUE(orange(At(dotAt))) << "the dot from the hip";
+    EXPECT_TRUE(orange(At(coverAt))) << "the scope's cover from the hip";
+    vntest::Pixel const clear = At(background);
+    EXPECT_FALSE(orange(clear));
+
+    // Into the sight: the cover stays for 0.2 s, then fades out over 0.1 s with thermal vision on.
+    player->EnterIronSight(0);
+    EXPECT_TRUE(rifle->IsInIronSightTransition());
+    struct Step {
+        int ms;
+        float opacity;
+        bool thermal;
+        bool shown;
+    };
+    auto run = [&](std::initializer_list<Step> steps) {
+        for (Step const& step : steps) {
+            rifle->UpdateSights(step.ms);
+            EXPECT_NEAR(rifle->GetInfraOpacity(), step.opacity, 1e-4f) << step.ms;
+            EXPECT_EQ(manager->IsThermalVision(), step.thermal) << step.ms;
+            EXPECT_EQ(rifle->GetInfraNode()->isVisible(), step.shown) << step.ms;
+        }
+    };
+    run({{100, 1.0f, false, true}, {150, 0.5f, true, true}, {100, 0.0f, true, false}});
+    EXPECT_FALSE(rifle->IsInIronSightTransition());
+    EXPECT_TRUE(rifle->GetRedDotNode()->isVisible()) << "in the sight";
+    Frame();
+    EXPECT_FALSE(orange(At(coverAt))) << "the cover is gone from the view";
+
+    // Out of the sight: the cover fades back in over 0.1 s and thermal vision ends with it.
+    player->ExitIronSight(0);
+    run({{50, 0.5f, true, true}, {60, 1.0f, false, true}});
+    EXPECT_FALSE(rifle->IsInIronSightTransition());
+    Frame();
+    EXPECT_TRUE(orange(At(coverAt)));
+    EXPECT_TRUE(orange(At(dotAt)));
+    rifle->m_attachments[0] = nullptr;
 }
 
 TEST_F(EffectsInPlay, TheLevelScriptFadesTheLightsToTheSecondSetAndBack)

@@ -240,6 +240,42 @@ TEST_F(GameInGameState, TheMachineBuildsTheWorldsGameplayAndRunsToTheMenu)
     EXPECT_EQ(gameplay->GetQuitResult(), ::Gameplay::kNone);
 }
 
+TEST_F(GameInGameState, ItsWorldsRunWithTheDeviceProfilesOptionsAndTheDriver)
+{
+    auto* gameplay = dynamic_cast<::Gameplay*>(GameplayState::s_instance);
+    ASSERT_NE(gameplay, nullptr);
+    DeviceProfile const& profile = mGame->GetDeviceProfile();
+    WorldSettings const& settings = gameplay->GetWorldSettings();
+    EXPECT_TRUE(settings.nullDriver) << "no batching to compile on the null driver";
+    struct Case {
+        char const* what;
+        bool setting;
+        bool option;
+    };
+    for (Case const& c : {Case{"weather boxes", settings.weather, profile.weatherBoxes},
+                          Case{"full detail", settings.highDetail, profile.highDetail},
+                          Case{"blob shadows", settings.shadows, profile.shadows},
+                          Case{"portal curtains", settings.curtains, profile.curtains},
+                          Case{"footsteps", settings.stepSounds, profile.footstepSounds},
+                          Case{"surface impacts", settings.effects, profile.surfaceMaterials},
+                          Case{"post effects", settings.postEffects, profile.postEffects}})
+        EXPECT_EQ(c.setting, c.option) << c.what;
+    // The profile this platform gets switches the level's looks on.
+    EXPECT_TRUE(settings.shadows && settings.curtains && settings.postEffects && settings.effects);
+    EXPECT_EQ(settings.lodFactor, profile.campaignCameraValue);
+    EXPECT_EQ(settings.lodFactorMP, profile.multiplayerCameraValue);
+    EXPECT_EQ(settings.lodFactor, 8.0f);
+}
+
+TEST(GameplaySettings, WithoutAnApplicationEverythingOptionalStaysOff)
+{
+    ASSERT_EQ(Application::s_instance, nullptr);
+    WorldSettings const settings = ::Gameplay::ProgramSettings();
+    EXPECT_TRUE(settings.nullDriver);
+    EXPECT_FALSE(settings.shadows || settings.curtains || settings.postEffects || settings.effects);
+    EXPECT_EQ(settings.lodFactor, 1.0f);
+}
+
 TEST_F(ApplicationStates, AWorldIsLoadedOneStageAFrameThenPlayedBriefedAndDebriefed)
 {
     Frame();

@@ -58,6 +58,9 @@ protected:
         // The first-person arms: the camera's up node, the spine and the hand holding the gun.
         lsdb::Database arms = Model({scenetest::Node(
             "arms", {Dummy("UpVector", 0, 100, 0), Dummy("Bip01_Spine", 0, 50, 0, {Dummy("HandGunHold", 10, 0, 30)})})});
+        // A soldier (no arms rig): a hand on each side.
+        lsdb::Database soldier = Model({scenetest::Node(
+            "soldier", {Dummy("HandGunHold", 30, 120, 20), Dummy("HandLeftGunHold", -30, 120, 20)})});
         // A swinging sign with an animation of its own.
         lsdb::Database sign = Model({scenetest::Node("sign", {MeshNode("board")})});
         scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
@@ -68,6 +71,7 @@ protected:
                    {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
+                   {"data/models/soldier.lsdb", lsdb::WriteDatabase(soldier)},
                    {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
                                                                           scenetest::Node("l1_coarse", {MeshNode("coarse")})}))}});
         StartEngine();
@@ -345,6 +349,83 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
     EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(),
                      model.GetNodeAbsolute(hand).getTranslation() + vector3df(0, 0, 50)))
         << "the muzzle 50 units ahead of the hand";
+}
+
+TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
+{
+    auto* soldier = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
+    std::unique_ptr<Structs::Character> record = CharacterRecord("soldier", Character::CF_VULNERABLE, 100);
+    record->meshId = Id("soldier_lsdb");
+    soldier->Load(std::move(record));
+    game.objects->Add(soldier, false);
+    SceneLevelObject& body = Real(*soldier);
+    Weapon* rifle = Rifle(soldier);
+    rifle->Initialize();
+    soldier->SetPosition({200, 0, 0});
+    soldier->Synchronize3dObject();
+
+    // Without arms the soldier's own model holds the rifle: its muzzle 50 units ahead of the hand.
+    ASSERT_TRUE(rifle->AttachToOwner("HandGunHold"));
+    soldier->m_rightHand = true;
+    auto muzzleAt = [&](char const* hand) {
+        rifle->Synchronize3dObject();
+        return body.GetNodeAbsolute(body.FindNode(hand)).getTranslation() + vector3df(0, 0, 50);
+    };
+    EXPECT_STREQ(rifle->GetModelNode()->getParent()->getName(), "HandGunHold");
+    EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), muzzleAt("HandGunHold")));
+    EXPECT_NEAR(rifle->ComputeBulletOrigin().X, 230.0f, 0.01f);
+
+    // The level's script moves it to the left hand and back; asking for the hand it is in does
+    // nothing.
+    struct Step {
+        int arg;
+        char const* hand;
+        bool right;
+    } const steps[] = {{0, "HandLeftGunHold", false}, {0, "HandLeftGunHold", false}, {1, "HandGunHold", true}};
+    for (Step const& step : steps) {
+        soldier->ProcessScriptInstruction(432, step.arg);
+        EXPECT_STREQ(rifle->GetModelNode()->getParent()->getName(), step.hand) << step.arg;
+        EXPECT_EQ(soldier->m_rightHand, step.right);
+        EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), muzzleAt(step.hand))) << step.hand;
+    }
+}
+
+TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSightPassesItsSwitch)
+{
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    // A rifle model of two detail levels: the fine one and the coarse one.
+    gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+    r.head.meshId = Id("crate_lsdb");
+    auto* detailed = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
+    detailed->Load(ReadWeaponRecord(r));
+    game.objects->Add(detailed, false);
+    player->m_weapons = {detailed};
+    detailed->Initialize();
+    EXPECT_EQ(detailed->GetLOD(), 1) << "the coarse model from the hip";
+    EXPECT_EQ(rifle->GetLOD(), -1) << "a model of one level has none to choose";
+
+    // No zoom runs (its progress stands at 1): a switch point below it is passed, one at its end
+    // never is.
+    struct Step {
+        bool ironSight;
+        float inSwitch, outSwitch;
+        int lod;
+    } const steps[] = {{true, 1.0f, 0.6f, 1}, {true, 0.3f, 0.6f, 0}, {false, 0.3f, 1.0f, 0}, {false, 0.3f, 0.6f, 1}};
+    for (Step const& step : steps) {
+        player->m_inIronSight = step.ironSight;
+        detailed->m_lodSwitchIronSight = step.inSwitch;
+        detailed->m_lodSwitchHip = step.outSwitch;
+        detailed->UpdateSights(16);
+        EXPECT_EQ(detailed->GetLOD(), step.lod) << step.ironSight << " " << step.inSwitch << " " << step.outSwitch;
+    }
+
+    // Another owner's weapon is left to its distance.
+    player->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MAIN);
+    detailed->SelectLOD(0);
+    EXPECT_EQ(detailed->GetLOD(), -1);
+    player->m_characterFlags |= Character::CF_MAIN;
+    EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
 }
 
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)

@@ -119,7 +119,7 @@ TEST_F(ShotTest, RollsBeyondTheRecordsAreCut)
         hits.push_back({targets.back(), 2});
     }
     // A roll claiming more hits than the record holds is cut to 24.
-    CharacterShot::Roll const greedy = [&](int, Hit* out, int capacity) {
+    CharacterShot::Roll const greedy = [&](int, Hit* out, int capacity, lumora::core::vector2df&) {
         std::copy(hits.begin(), hits.end(), out);
         return capacity + 100;
     };
@@ -134,7 +134,7 @@ TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
     Character* p = Player();
     Hold(p, 2);
     Character* t = Target("t");
-    CharacterShot::Roll const first = [&](int pellet, Hit* out, int) {
+    CharacterShot::Roll const first = [&](int pellet, Hit* out, int, lumora::core::vector2df&) {
         if (pellet > 0)
             return 0;
         out[0] = {t, 1};

@@ -86,7 +86,7 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     soldier->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the player: no back damage
     vec3 const chest = soldier->GetPosition() + vec3(0.0f, 140.0f, 0.0f);
     vec2 const aim(chest.X, -chest.Y);
-    CharacterShot::Roll const roll = [&](int, CharacterShot::Hit* out, int capacity) {
+    CharacterShot::Roll const roll = [&](int, CharacterShot::Hit* out, int capacity, lumora::core::vector2df&) {
         vec2 const point = PelletRoll::PelletPoint(aim, 5.0f, context);
         return PelletRoll::Resolve(boxes, *p, {soldier}, static_cast<float>(rifle->m_maxRange), point, out, capacity);
     };

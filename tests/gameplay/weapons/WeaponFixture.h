@@ -44,7 +44,7 @@ inline std::unique_ptr<Structs::Weapon> ReadWeaponRecord(gd::ObjectRecord const&
 // A HUD roll that gives every pellet the same hits.
 inline CharacterShot::Roll Hits(std::vector<CharacterShot::Hit> hits)
 {
-    return [hits](int, CharacterShot::Hit* out, int capacity) {
+    return [hits](int, CharacterShot::Hit* out, int capacity, lumora::core::vector2df&) {
         int const n = std::min(static_cast<int>(hits.size()), capacity);
         std::copy_n(hits.begin(), n, out);
         return n;

@@ -404,6 +404,31 @@ TEST(LevelLoad, DrawingDriverBatchesTheSceneAndDropsTheMainDatabase)
     }
 }
 
+TEST(LevelLoad, ImpactPoolsTakeOnlyTheSurfacesTheLevelHasObjectsFor)
+{
+    // The generated level's slot 76 holds its rockets; the other impact slots are empty.
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    for (bool effects : {false, true}) {
+        WorldSettings settings;
+        settings.effects = effects;
+        Gameplay gameplay(gametest::Machine(), gametest::Record(), nullptr, settings);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        LoadLevel(gameplay);
+        ASSERT_FALSE(gameplay.LoadFailed()) << effects << ": " << gameplay.LoadError();
+        GameObjectManager const& objects = *gameplay.GetWorld()->GetGameObjectManager();
+        EXPECT_FALSE(objects.HasMetatype(76)) << "the table goes once the level is loaded";
+        auto pooled = [&objects](int metatype) {
+            int n = 0;
+            for (GameObject const* o = objects.Head(); o; o = o->m_next)
+                n += o->m_metatype == metatype && (o->m_status & GameObject::POOLED) ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(pooled(76), effects ? World::kPooledMinimum : 3) << "the level's three, or the impacts' minimum";
+        EXPECT_EQ(pooled(83), 0);
+    }
+}
+
 TEST(LevelLoad, LoadLeftPartWayLeavesNothingAlive)
 {
     gametest::LevelFolder folder;

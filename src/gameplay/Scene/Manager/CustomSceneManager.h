@@ -106,6 +106,8 @@ public:
     lumora::core::vector3df const& GetCameraDirection() const { return m_cameraDirection; }
     bool IsInterpolationComplete() const { return m_interpolationTo == nullptr; }
     bool IsInterpolationFOVComplete() const { return m_fovProgress >= 1.0f; }
+    bool IsInterpolationPositionComplete() const { return m_positionProgress >= 1.0f; }
+    float GetFovProgress() const { return m_fovProgress; }
     bool IsThermalVision() const { return m_thermalVision; }
     void SetCameraAttachNode(lumora::scene::ISceneNode* node) { m_cameraAttachNode = node; }
     bool IsCameraAttached() const { return m_cameraAttached; }

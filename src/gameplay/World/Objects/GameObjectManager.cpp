@@ -231,6 +231,15 @@ int GameObjectManager::FindMetatypeFromName(char const* name)
     return -1;
 }
 
+bool GameObjectManager::HasMetatype(int id) const
+{
+    if (!m_metatypes || id < 0 || id >= MetatypeCount())
+        return false;
+    LevelDataReader in = m_metatypes->Reader();
+    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)]);
+    return Structs::NewRecordOfType(in.PeekInt()) != nullptr;
+}
+
 GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* parent)
 {
     if (!m_metatypes) {

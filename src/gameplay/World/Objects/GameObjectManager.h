@@ -38,6 +38,8 @@ public:
     void UnloadMetatypes();
     bool MetatypesLoaded() const { return m_metatypes != nullptr; }
     int MetatypeCount() const { return static_cast<int>(m_metatypeOffsets.size()); }
+    // Whether the id's slot holds a record (a level leaves the slots of objects it lacks empty).
+    bool HasMetatype(int id) const;
     // The object file's objects appended to the list; false (with Error()) when it is missing
     // or damaged.
     bool Load(int resId);
