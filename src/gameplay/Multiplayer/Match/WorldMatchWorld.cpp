@@ -221,6 +221,8 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         return;
     if (c->IsUnspawned())
         c->Respawn();
+    // The real spawn: the wait in the lobby is over.
+    c->m_firstSpawnMP = false;
     c->ResetHP();
     c->SetPosition(ToWorld(at));
     c->SetRotation({0.0f, yaw, 0.0f});
