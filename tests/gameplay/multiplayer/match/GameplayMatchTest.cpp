@@ -10,6 +10,7 @@
 #include "App/AppMenuEnvironment.h"
 #include "App/Application.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "vnf/app/Globals.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
@@ -458,6 +459,38 @@ TEST_F(LevelMatchInApplication, AMatchLevelLoadedWithoutALinkIsHostedThroughTheA
     App().EndNetCommunication();
     EXPECT_EQ(gameplay.GetMatchLink(), nullptr);
     EXPECT_FALSE(sync->IsServer()) << "the match goes on without the ended link";
+}
+
+// Online the match host is the lobby's master, whatever the link says; its saved settings go
+// to the lobby client and the online sub-state becomes the lobby's.
+TEST_F(LevelMatchInApplication, OnlineTheMatchHostIsTheLobbysMasterWhoseSettingsGoToTheLobby)
+{
+    vntest::TempDir profiles;
+    QuorixManager::s_profileFolder = profiles.Path();
+    {
+        QuorixManager online;
+        AppMenuEnvironment env;
+        CWlanIPhone& link = *App().GetComms();
+        ASSERT_TRUE(link.m_host);
+        EXPECT_TRUE(env.IsMatchHost()) << "the local network: the link's device 0";
+        link.m_connectionMode = Application::kConnectionOnline;
+        ASSERT_TRUE(App().IsOnline());
+        EXPECT_FALSE(env.IsMatchHost()) << "no lobby client";
+        // Nothing listens there: the client stays outside the lobby.
+        online.ConnectToLobby("127.0.0.1:1");
+        VNQuorixMPLobby& lobby = *online.LobbyClient();
+        EXPECT_FALSE(env.IsMatchHost()) << "not the lobby's master";
+        EXPECT_FALSE(env.IsOnlineMatchHost());
+        lobby.m_master = true;
+        EXPECT_TRUE(env.IsMatchHost());
+        EXPECT_TRUE(env.IsOnlineMatchHost());
+        lobby.m_resultCode = 0;
+        env.SendLobbyGameParameter("1|1|100|10|5|0|1|0|1|12|0|1");
+        EXPECT_EQ(online.m_onlineSubState, 8);
+        EXPECT_EQ(lobby.m_resultCode, 50) << "handed to the lobby client, which is not logged in";
+        link.m_connectionMode = Application::kConnectionLocal;
+    }
+    QuorixManager::s_profileFolder.clear();
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
