@@ -111,6 +111,15 @@ public:
     void ShowArmory() override;
     void EditMatchSettings() override;
     bool GetMatchStats(int& matchXp, int& kills, int& deaths) override;
+    // Whether this device hosts the match: all of a match without a link; online, the lobby's
+    // master; else the link's device 0.
+    bool IsMatchHost() override;
+    void RequestNextMatch() override;
+    void StopMatch() override;
+    void CommitSuicide() override;
+    bool HasLocalPlayerSpawned() override;
+    void SendOnlineScore() override;
+    void SendLobbyGameParameter(char const* settings) override;
 
 private:
     bool m_waitingForLobby = false;

@@ -3,10 +3,13 @@
 #include "App/AppMenuEnvironment.h"
 
 #include "App/Application.h"
+#include "Characters/Character.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "World/Gameplay.h"
+#include "World/World.h"
 
 namespace {
 
@@ -26,6 +29,22 @@ WorldSynchronizer* Sync()
     Gameplay* gameplay = MatchGameplay();
     return gameplay ? gameplay->GetWorldSynchronizer() : nullptr;
 }
+
+// The local player's character of the loaded world, match or mission.
+Character* LocalCharacter()
+{
+    auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    return world ? Character::Cast(world->m_player) : nullptr;
+}
+
+bool IsApplicationOnline()
+{
+    return Application::s_instance && Application::s_instance->IsOnline();
+}
+
+// The online sub-state of a room whose settings went to the lobby server.
+constexpr int kLobbySubState = 8;
 
 } // namespace
 
@@ -94,8 +113,16 @@ int AppMenuEnvironment::GetLinkDeviceCount()
 
 bool AppMenuEnvironment::IsOnlineMatchHost()
 {
-    CWlanIPhone* link = Link();
-    return link && link->m_host && link->m_connectionMode == Application::kConnectionOnline;
+    return HasMatch() && IsApplicationOnline() && IsMatchHost();
+}
+
+void AppMenuEnvironment::SendLobbyGameParameter(char const* settings)
+{
+    QuorixManager* online = QuorixManager::Singleton;
+    if (!online || !online->LobbyClient())
+        return;
+    online->SendLobbyParameters(settings);
+    online->SetOnlineSubState(kLobbySubState);
 }
 
 int AppMenuEnvironment::GetMultiplayerReturnMode()
@@ -153,4 +180,58 @@ bool AppMenuEnvironment::GetMatchStats(int& matchXp, int& kills, int& deaths)
     kills = state.GetKills();
     deaths = state.GetDeaths();
     return true;
+}
+
+bool AppMenuEnvironment::IsMatchHost()
+{
+    WorldSynchronizer* sync = Sync();
+    if (!sync)
+        return false;
+    Comms* link = sync->GetComms();
+    // A match without a link is all this device's.
+    if (!link)
+        return true;
+    if (IsApplicationOnline()) {
+        VNQuorixMPLobby* lobby = QuorixManager::Singleton ? QuorixManager::Singleton->LobbyClient() : nullptr;
+        return lobby && lobby->mpIsMaster();
+    }
+    return link->GetConnectionId() == 0;
+}
+
+void AppMenuEnvironment::RequestNextMatch()
+{
+    if (WorldSynchronizer* sync = Sync())
+        sync->RequestNextMatch();
+}
+
+void AppMenuEnvironment::StopMatch()
+{
+    Gameplay* gameplay = MatchGameplay();
+    if (!gameplay)
+        return;
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    sync->FinishMatch();
+    gameplay->StartTestingMultiplayerMatchFinish();
+    // The server's finish went to everyone; a match host that is not the server asks it.
+    if (sync->IsClient() && IsMatchHost())
+        sync->RequestStopMatch();
+}
+
+void AppMenuEnvironment::CommitSuicide()
+{
+    if (Character* player = LocalCharacter())
+        player->DamageAllHealth(player);
+}
+
+bool AppMenuEnvironment::HasLocalPlayerSpawned()
+{
+    // A match player waits unseen in the lobby until its first real spawn.
+    Character const* player = Sync() ? LocalCharacter() : nullptr;
+    return !player || !player->m_firstSpawnMP;
+}
+
+void AppMenuEnvironment::SendOnlineScore()
+{
+    if (WorldSynchronizer* sync = Sync())
+        sync->SendOnlineScore(false, false);
 }

@@ -190,6 +190,12 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
             sync->ScoreUploadFailure();
     };
 
+    // A match's scores go up while logged in.
+    WorldSynchronizer::s_uploadOnlineScore = [](bool matchEnded, bool withStatistics, bool onlineLink) {
+        if (OnlineServices* services = OnlineServices::s_instance)
+            services->SendMatchScore(matchEnded || withStatistics, onlineLink);
+    };
+
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
     hosts.hasWorldSynchronizer = manager.matchRunning;
     hosts.unlockFreeItems = [store] {

@@ -533,6 +533,8 @@ void Application::Pause()
     m_soundReactivate = false;
     if (m_paused)
         return;
+    // The link's pending acknowledgements and pings go out before the frames stop.
+    UpdateMatchLink();
     if (SoundManager::s_instance)
         SoundManager::s_instance->DeactivateContext();
     m_paused = true;
@@ -542,6 +544,7 @@ void Application::Resume()
 {
     if (!m_paused)
         return;
+    UpdateMatchLink();
     m_soundReactivate = true;
     if (SoundManager::s_instance)
         SoundManager::s_instance->ActivateContext();
@@ -554,10 +557,12 @@ void Application::NativePause()
         Pause();
     g_enableRender = false;
     g_ResumeRenderSkip = 0;
+    UpdateMatchLink();
 }
 
 bool Application::NativeResume()
 {
+    UpdateMatchLink();
     if (g_ResumeRenderSkip <= 2) {
         // Seen again within this frame's dispatch, which runs until the queue is empty.
         vnf::SystemEvent again;

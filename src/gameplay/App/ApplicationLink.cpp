@@ -10,6 +10,8 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
 
+#include <cstring>
+
 int Application::s_minimumVersion = 0;
 int Application::s_matchReturnMenu = 0;
 
@@ -61,6 +63,15 @@ bool Application::StartNetCommunication(int type, bool host, char const* address
         if (GameSettings* settings = GameSettings::GetInstance())
             settings->GetMatchSettings().WriteToGameParam(text, sizeof text);
         return std::string(text);
+    };
+    // Hosts are listed under their player's multiplayer name; a player without one shows the
+    // device's name.
+    hooks.playerName = [raw = link.get()] {
+        GameSettings const* settings = GameSettings::GetInstance();
+        if (settings && settings->m_multiplayerName[0])
+            return std::string(settings->m_multiplayerName,
+                               strnlen(settings->m_multiplayerName, sizeof settings->m_multiplayerName));
+        return std::string(raw->GetLocalDeviceName());
     };
     // The debug server keeps the link's own port.
     GameSettings const* settings = GameSettings::GetInstance();

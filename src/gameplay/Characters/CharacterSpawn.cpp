@@ -359,6 +359,8 @@ void Character::RestoreInitialValues()
 
 void Character::Respawn()
 {
+    // A real spawn ends a match player's wait in the lobby (FirstSpawnMP sets it again after).
+    m_firstSpawnMP = false;
     // A respawned body has all its limbs.
     RestoreDismemberment();
     ResetAll();

@@ -1,5 +1,7 @@
 #include "Core/SystemTime.h"
 
+#include <chrono>
+
 int32_t g_lastTimeMs = 0;
 
 namespace {
@@ -23,6 +25,14 @@ bool HasSystemTimeSource()
 int32_t GetSystemTime()
 {
     return gSource ? gSource() : 0;
+}
+
+uint32_t GetRunningTime()
+{
+    if (gSource)
+        return static_cast<uint32_t>(gSource());
+    auto const since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 int32_t GetTimeInterval()

@@ -239,8 +239,11 @@ bool Gameplay::CheckForErrorsMP(int dt)
                 error = true;
             }
             m_onlineScoreTimer -= dt;
-            if (m_onlineScoreTimer <= 0)
+            if (m_onlineScoreTimer <= 0) {
+                if (m_worldSynchronizer)
+                    m_worldSynchronizer->SendOnlineScore(false, false);
                 m_onlineScoreTimer = kOnlineScoreIntervalMs;
+            }
         }
         if (link->m_wifiLost > kWifiChecks) {
             code = kErrorWifiLost;
@@ -336,6 +339,7 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
             sync.SendMatchState(Comms::kAllSlots);
         if (local >= 0)
             sync.SendConfirmScore(local);
+        sync.SendOnlineScore(true, false);
         return;
     }
     if (m_endOfMatchTimer > 0)

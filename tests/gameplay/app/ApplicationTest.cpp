@@ -9,6 +9,7 @@
 #include "Core/SystemTime.h"
 #include "App/iZul.h"
 #include "Data/FileManager.h"
+#include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Input/AccelerometerBase.h"
@@ -25,7 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -632,4 +641,114 @@ TEST_F(ApplicationHeadless, BeforeTheDeviceTheMatchLinkKeepsItsOwnTimeAndConnect
     game->EndNetCommunication();
     StartUp();
     EXPECT_TRUE(HasSystemTimeSource()) << "the device's timer";
+}
+
+namespace {
+
+// The test's own socket on 127.0.0.1: its discovery request is in the host's socket when sendto
+// returns, so only the host's next update can answer it; the answer is awaited (at most 20 s).
+class DiscoveryProbe {
+public:
+    DiscoveryProbe()
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~DiscoveryProbe()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    DiscoveryProbe(DiscoveryProbe const&) = delete;
+    DiscoveryProbe& operator=(DiscoveryProbe const&) = delete;
+
+    bool Ask(CWlanIPhone const& host)
+    {
+        std::uint8_t request[4];
+        for (int i = 0; i < 4; ++i)
+            request[i] = static_cast<std::uint8_t>(host.m_discoveryToken >> (8 * i));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(host.m_port);
+        return m_fd >= 0 &&
+               sendto(m_fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == sizeof request;
+    }
+    // Whether an answer is waiting now (timeoutMs 0) or arrives within the time.
+    bool Answer(CWlanIPhone const& host, CWlanIPhone::DiscoveryReply& reply, int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (m_fd < 0 || poll(&p, 1, timeoutMs) != 1)
+            return false;
+        std::uint8_t bytes[1024];
+        ssize_t const n = recv(m_fd, bytes, sizeof bytes, 0);
+        return n > 0 && CWlanIPhone::ParseDiscoveryReply(bytes, std::size_t(n), host.m_discoveryToken, reply);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+// A host made by the application answers a search with the player's multiplayer name, or the
+// device's name when the player has none.
+TEST_F(ApplicationHeadless, TheApplicationsHostAnswersASearchWithThePlayersName)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0));
+    CWlanIPhone& host = *game->GetComms();
+    ASSERT_NE(host.m_port, 0) << "the port the system gave";
+    std::string const device = host.GetLocalDeviceName();
+    struct Case {
+        char const* multiplayerName;
+        std::string shown;
+    };
+    Case const cases[] = {{"Ada", "Ada"}, {"", device}};
+    for (Case const& c : cases) {
+        std::snprintf(settings->m_multiplayerName, sizeof settings->m_multiplayerName, "%s", c.multiplayerName);
+        DiscoveryProbe probe;
+        ASSERT_TRUE(probe.Ask(host));
+        CWlanIPhone::DiscoveryReply reply;
+        ASSERT_TRUE(RunFrames(*game, [] {}, [&] { return probe.Answer(host, reply, 0); }));
+        EXPECT_EQ(reply.name, c.shown) << "multiplayer name \"" << c.multiplayerName << "\"";
+    }
+    game->EndNetCommunication();
+}
+
+// The link is updated at the application's pause and resume and at the platform's pause and
+// resume, without a frame: a search waiting at the host is answered by each of them alone.
+TEST_F(ApplicationHeadless, PauseResumeAndThePlatformsPauseAndResumeUpdateTheLink)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0));
+    CWlanIPhone& host = *game->GetComms();
+    struct Case {
+        char const* name;
+        std::function<void()> event;
+    };
+    // The platform's pause comes while paused already, so only its own update can answer.
+    Case const cases[] = {{"pause", [&] { game->Pause(); }},
+                          {"platform pause", [] { handleTabletEvent(1); }},
+                          {"resume", [&] { game->Resume(); }},
+                          {"platform resume", [] { handleTabletEvent(0); }}};
+    for (Case const& c : cases) {
+        DiscoveryProbe probe;
+        ASSERT_TRUE(probe.Ask(host));
+        CWlanIPhone::DiscoveryReply reply;
+        EXPECT_FALSE(probe.Answer(host, reply, 200)) << c.name << ": no update, no answer";
+        c.event();
+        EXPECT_TRUE(probe.Answer(host, reply, 20000)) << c.name;
+    }
+    game->EndNetCommunication();
 }

@@ -359,6 +359,46 @@ TEST_F(OnlineLogin, TheLoginScreensLoginCompletesWithTheMenusThePictureAndTheLea
     EXPECT_GT(board.GetEntries()[0].lifetimeExperience, 0);
 }
 
+// A match's score while logged in: over an online link the leaderboard entry, and the profile's
+// parts, which the next session of the account reads back. Logged out nothing goes.
+TEST_F(OnlineLogin, AMatchsScoreSendsTheEntryAndThePartsTheNextSessionReads)
+{
+    int xp = 0;
+    {
+        Account fay(*this, dir / "fay", "fay");
+        EXPECT_FALSE(fay.online->SendMatchScore(true, true)) << "not logged in yet";
+        ASSERT_TRUE(Pump(*fay.q, [&] { return fay.completed == 1; }));
+        VNQuorixOnlineProfile& storage = *fay.q->OnlineProfileComponent();
+        VNQuorixGravlinLeaderboard& board = *fay.q->LeaderboardComponent();
+        ASSERT_TRUE(Pump(*fay.q, [&] { return !storage.IsBusy() && !board.IsPending(); }));
+        PlayerProfileOnline& profile = *fay.settings.GetPlayerProfileOnline();
+        profile.AddXp(4000);
+        xp = profile.GetXp();
+        ASSERT_TRUE(fay.online->SendMatchScore(true, true));
+        EXPECT_TRUE(storage.IsBusy());
+        ASSERT_TRUE(Pump(*fay.q, [&] { return !storage.IsBusy() && !board.IsPending(); }));
+        board.customSendRankGet(10);
+        ASSERT_TRUE(Pump(*fay.q, [&] { return board.IsRankingReady() && !board.IsPending(); }));
+        ASSERT_EQ(board.GetEntries().size(), 1u);
+        EXPECT_EQ(board.GetEntries()[0].lifetimeExperience, profile.GetLifetimeXp());
+    }
+    GameSettings settings(dir / "fay");
+    OnlineServices online(settings, 42);
+    QuorixManager& q = online.Manager();
+    q.m_inactive = false;
+    int completed = 0;
+    q.m_hooks.loginCompleted = [&, services = q.m_hooks.loginCompleted] {
+        services();
+        ++completed;
+    };
+    ASSERT_EQ(q.StartMenuLogin(), QuorixManager::kLoginReady);
+    ASSERT_TRUE(q.CheckVersionForLogin());
+    ASSERT_EQ(q.SendMenuLogin("fay", "pw-of-account"), 1);
+    std::strcpy(q.m_userName, "fay");
+    ASSERT_TRUE(Pump(q, [&] { return completed == 1; })) << "sub-state " << q.m_onlineSubState;
+    EXPECT_EQ(settings.GetPlayerProfileOnline()->GetXp(), xp) << "the uploaded file part";
+}
+
 TEST_F(OnlineLogin, WithoutAConfigurationTheLoginScreenGetsErrorMinus985AfterABoundedWait)
 {
     // No configuration cached and the service gone: the fetch fails.

@@ -1,5 +1,7 @@
 // The saved login, version texts, country codes and host look-up of the online manager.
 #include "Multiplayer/Online/QuorixManager.h"
+
+#include "Core/SystemTime.h"
 #include "support/InterruptedWriter.h"
 #include "support/TempDir.h"
 
@@ -8,6 +10,7 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -248,6 +251,21 @@ TEST(OnlineUtilities, HostTextBecomesItsDottedAddressOrNull)
     ASSERT_NE(host, nullptr);
     EXPECT_STREQ(host, "127.0.0.1");
     delete[] host;
+}
+
+// The manager's request and join times run without the engine device: its clock is the device's
+// timer once installed, the monotonic clock before.
+TEST(OnlineUtilities, TheManagersClockRunsWithoutTheDevice)
+{
+    SystemTimeSource const old = SetSystemTimeSource(nullptr);
+    uint32_t const first = QuorixManager::Now();
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (QuorixManager::Now() == first && std::chrono::steady_clock::now() < until) {
+    }
+    EXPECT_NE(QuorixManager::Now(), first);
+    SetSystemTimeSource([] { return int32_t(4242); });
+    EXPECT_EQ(QuorixManager::Now(), 4242u);
+    SetSystemTimeSource(old);
 }
 
 } // namespace

@@ -222,6 +222,8 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         return;
     if (c->IsUnspawned())
         c->Respawn();
+    // The real spawn: the wait in the lobby is over.
+    c->m_firstSpawnMP = false;
     c->ResetHP();
     c->SetPosition(ToWorld(at));
     // Placed anew: the copy waits here for the owner's next position instead of drifting back.

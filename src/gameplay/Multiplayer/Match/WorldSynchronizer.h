@@ -166,6 +166,21 @@ public:
     // upload sends the whole profile again); the failures are counted for the log.
     void ScoreUploadFailure();
     int GetScoreUploadFailures() const { return m_scoreUploadFailures; }
+
+    // What the menus ask of the match (WorldSynchronizerRequests.cpp): its link (null: a match
+    // without one), the next match asked of the server, and the score saved and uploaded.
+    Comms* GetComms() const { return m_comms; }
+    // The server starts the next match itself; any other device asks the server once per match
+    // id: in the lobby to start play (message 51), otherwise with its settings (message 1).
+    void RequestNextMatch();
+    // Saves the player's scores and, online, uploads them; either flag asks for the match
+    // statistics too. The flags are kept for the upload's answer.
+    void SendOnlineScore(bool matchEnded, bool withStatistics);
+    bool GetOnlineScoreMatchEnded() const { return m_onlineScoreFlags[0]; }
+    bool GetOnlineScoreWithStatistics() const { return m_onlineScoreFlags[1]; }
+    // The application's upload (after the settings are saved): both flags, and whether the
+    // match runs over an online link.
+    static std::function<void(bool matchEnded, bool withStatistics, bool onlineLink)> s_uploadOnlineScore;
     // Handles what arrived since the last frame.
     void Update(int dt);
     // At the end of the frame: the world state, at most every 50 ms.
@@ -416,6 +431,8 @@ private:
     MatchWorld& m_world;
     Comms* m_comms;
     int m_scoreUploadFailures = 0;
+    int m_nextMatchRequestId = -2;
+    bool m_onlineScoreFlags[2] = {false, false};
     MultiplayerMatchSettings m_settings;
     int m_localPlayer = -1;
     int m_worldStateTimer = 0;

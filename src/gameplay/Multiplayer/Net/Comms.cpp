@@ -7,7 +7,6 @@
 #include <vnf/base/ByteWriter.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -52,13 +51,9 @@ Comms::~Comms() = default;
 
 uint32_t Comms::Now()
 {
-    if (HasSystemTimeSource())
-        return static_cast<uint32_t>(GetSystemTime());
-    // Without the engine device the game's clock stands at 0, yet resends, acknowledgements,
-    // pings and timeouts need time to pass: a process without a device (a headless peer)
-    // reads the monotonic clock.
-    auto const since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    // A process without the engine device (a headless peer) still needs its resends,
+    // acknowledgements, pings and timeouts: the monotonic clock stands in.
+    return GetRunningTime();
 }
 
 bool Comms::SendData(unsigned char*, unsigned, unsigned char, bool)

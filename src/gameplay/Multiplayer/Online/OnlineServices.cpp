@@ -107,3 +107,25 @@ bool OnlineServices::SendLeaderboardEntry()
     }
     return true;
 }
+
+bool OnlineServices::SendMatchScore(bool withMatchStatistics, bool onlineLink)
+{
+    if (!m_manager->IsLoggedIn())
+        return false;
+    if (onlineLink)
+        SendLeaderboardEntry();
+    VNQuorixOnlineProfile* storage = m_manager->OnlineProfileComponent();
+    if (!storage)
+        return false;
+    int const withStatistics[] = {VNQuorixOnlineProfile::Key("msts"), VNQuorixOnlineProfile::Key("psts"),
+                                  VNQuorixOnlineProfile::Key("pst2"), VNQuorixOnlineProfile::Key("pfil"),
+                                  VNQuorixOnlineProfile::Key("stor")};
+    // Without the match statistics the same parts follow, the file first.
+    int const withoutStatistics[] = {VNQuorixOnlineProfile::Key("pfil"), VNQuorixOnlineProfile::Key("psts"),
+                                     VNQuorixOnlineProfile::Key("pst2"), VNQuorixOnlineProfile::Key("stor")};
+    if (withMatchStatistics)
+        storage->SendProfileData(withStatistics, 5);
+    else
+        storage->SendProfileData(withoutStatistics, 4);
+    return true;
+}

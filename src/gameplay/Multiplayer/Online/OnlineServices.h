@@ -41,6 +41,10 @@ public:
 
     // The player's own leaderboard entry from the online profile; false when nothing went out.
     bool SendLeaderboardEntry();
+    // The player's scores of a match while logged in: over an online link the leaderboard entry,
+    // then the profile's statistics, file and store parts (with the match statistics when asked);
+    // false when nothing went out.
+    bool SendMatchScore(bool withMatchStatistics, bool onlineLink);
     // The steps of a completed login: the login menu's status (and the invitation of a match
     // started automatically), the store's price list, the player's picture, the leaderboard.
     void OnLoginCompleted();

@@ -380,7 +380,8 @@ void QuorixManager::TransToIp(char*& host)
 
 uint32_t QuorixManager::Now()
 {
-    return static_cast<uint32_t>(GetSystemTime());
+    // The request and join time-outs run without the engine device too.
+    return GetRunningTime();
 }
 
 std::vector<std::string> QuorixManager::FriendNames() const
@@ -754,11 +755,16 @@ void QuorixManager::DisplayError(int code)
 
 void QuorixManager::SendLobbyParameters()
 {
-    if (!m_lobbyClient)
+    std::string const settings = m_hooks.matchSettingsText ? m_hooks.matchSettingsText() : std::string();
+    SendLobbyParameters(settings.c_str());
+}
+
+void QuorixManager::SendLobbyParameters(char const* settings)
+{
+    if (!m_lobbyClient || !settings)
         return;
     char text[128] = {};
-    std::string const settings = m_hooks.matchSettingsText ? m_hooks.matchSettingsText() : std::string();
-    std::memcpy(text, settings.data(), std::min(settings.size(), sizeof text - 1));
+    std::memcpy(text, settings, strnlen(settings, sizeof text - 1));
     CLobbyParameterAndQuery parameters;
     parameters.SetParameterValue(0, text);
     m_lobbyClient->mpSendSetGameParameter(text, static_cast<int>(std::strlen(text)), &parameters);

@@ -156,7 +156,9 @@ public:
     void ConnectToLobby(std::string const& address);
     void SetOnlineSubState(int state);
     void DisplayError(int code);
+    // The room's game parameter: the match settings text (from the hook, or as given).
     void SendLobbyParameters();
+    void SendLobbyParameters(char const* settings);
     void SendKeepAlive() {}
     VNQuorixMPLobby* LobbyClient() { return m_lobbyClient.get(); }
     LobbyManager* RoomList() { return m_roomList.get(); }

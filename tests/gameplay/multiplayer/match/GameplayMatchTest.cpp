@@ -10,6 +10,7 @@
 #include "App/AppMenuEnvironment.h"
 #include "App/Application.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "vnf/app/Globals.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
@@ -315,6 +316,99 @@ TEST_F(LevelMatch, TheMenusReachTheRunningMatchThroughTheGamesEnvironment)
     env.StartNextMatch();
 }
 
+// Who hosts the match as the menus see it: all of a match without a link, the link's device 0
+// on the local network, nobody once the match is gone.
+TEST_F(LevelMatch, TheMenusMatchHostIsTheWholeMatchWithoutALinkElseTheLinksDeviceZero)
+{
+    AppMenuEnvironment env;
+    EXPECT_TRUE(env.IsMatchHost()) << "no link";
+    struct Case {
+        bool host;
+        int connectionId;
+        bool matchHost;
+    };
+    Case const cases[] = {{true, -1, true}, {false, 1, false}, {false, 3, false}};
+    for (Case const& c : cases) {
+        commstest::RecordingComms link;
+        link.m_host = c.host;
+        link.m_connectionId = c.connectionId;
+        gameplay.SetMatchLink(&link);
+        EXPECT_EQ(env.IsMatchHost(), c.matchHost) << "host " << c.host << " id " << c.connectionId;
+        EXPECT_FALSE(env.IsOnlineMatchHost()) << "a local match sends nothing to the lobby";
+        gameplay.SetMatchLink(nullptr);
+    }
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_FALSE(env.IsMatchHost());
+}
+
+// The in-game menu's match steps: the next match (here hosted by this device alone), the stop
+// (a client asks no one: only a match host that is not the server would), the player's own end,
+// the lobby wait before the first spawn and the score upload.
+TEST_F(LevelMatch, TheMenusStepsOfTheRunningMatch)
+{
+    AppMenuEnvironment env;
+    int uploads = 0;
+    WS::s_uploadOnlineScore = [&](bool ended, bool statistics, bool) {
+        EXPECT_FALSE(ended);
+        EXPECT_FALSE(statistics);
+        ++uploads;
+    };
+    env.SendOnlineScore();
+    WS::s_uploadOnlineScore = nullptr;
+    EXPECT_EQ(uploads, 1);
+
+    // The generated level's player record is not vulnerable; a match player is.
+    player->m_characterFlags |= Character::CF_VULNERABLE;
+    ASSERT_GT(player->m_health, 0.0f);
+    env.CommitSuicide();
+    EXPECT_LE(player->m_health, 0.0f);
+
+    EXPECT_TRUE(env.HasLocalPlayerSpawned());
+    player->FirstSpawnMP();
+    EXPECT_FALSE(env.HasLocalPlayerSpawned()) << "waiting unseen for the first spawn";
+    gameplay.GetMatchWorld()->PlaceCharacter(0, gameplay.GetMatchWorld()->SpawnPoint(0), 0.0f);
+    EXPECT_TRUE(env.HasLocalPlayerSpawned()) << "placed on a spawn point";
+
+    // A client stops its own match; one that is the match host (device 0 of its link, as a
+    // lobby's master may be) also asks the server, once per press.
+    struct Case {
+        int connectionId;
+        bool asksServer;
+    };
+    for (Case const c : {Case{2, false}, Case{0, true}}) {
+        commstest::RecordingComms link;
+        link.m_connectionId = c.connectionId;
+        link.Join(0);
+        gameplay.SetMatchLink(&link);
+        gameplay.StopTestingMultiplayerMatchFinish();
+        env.StopMatch();
+        EXPECT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_STOPPED);
+        EXPECT_TRUE(gameplay.ShouldRefreshMultiplayerInGameStats()) << "the end of the match is looked for";
+        int asked = 0;
+        for (commstest::Sent const& m : link.sent)
+            if (m.bytes.size() > Comms::kHeaderSize + 3 && m.bytes[Comms::kHeaderSize + 3] == WS::MSG_REQUEST_STOP_MATCH) {
+                EXPECT_EQ(m.slot, 0u);
+                ++asked;
+            }
+        EXPECT_EQ(asked, c.asksServer ? 1 : 0) << "connection id " << c.connectionId;
+        gameplay.SetMatchLink(nullptr);
+    }
+
+    int const id = sync->GetMatchId();
+    env.RequestNextMatch();
+    EXPECT_EQ(sync->GetMatchId(), id + 1) << "no link: this device starts the next match";
+    EXPECT_TRUE(sync->IsInMatchLobby());
+
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_TRUE(env.HasLocalPlayerSpawned()) << "no match: nothing waits";
+    env.StopMatch();
+    env.RequestNextMatch();
+    env.SendOnlineScore();
+    env.SendLobbyGameParameter("1|1|100|10|5|0|1|0|1|12|0|1");
+}
+
 // A running application with no link: the match level's load opens one as the local host (on
 // loopback here) and hands it to the in-game state, whose synchronizer serves through it.
 class LinkApplication : public Application {
@@ -366,6 +460,38 @@ TEST_F(LevelMatchInApplication, AMatchLevelLoadedWithoutALinkIsHostedThroughTheA
     App().EndNetCommunication();
     EXPECT_EQ(gameplay.GetMatchLink(), nullptr);
     EXPECT_FALSE(sync->IsServer()) << "the match goes on without the ended link";
+}
+
+// Online the match host is the lobby's master, whatever the link says; its saved settings go
+// to the lobby client and the online sub-state becomes the lobby's.
+TEST_F(LevelMatchInApplication, OnlineTheMatchHostIsTheLobbysMasterWhoseSettingsGoToTheLobby)
+{
+    vntest::TempDir profiles;
+    QuorixManager::s_profileFolder = profiles.Path();
+    {
+        QuorixManager online;
+        AppMenuEnvironment env;
+        CWlanIPhone& link = *App().GetComms();
+        ASSERT_TRUE(link.m_host);
+        EXPECT_TRUE(env.IsMatchHost()) << "the local network: the link's device 0";
+        link.m_connectionMode = Application::kConnectionOnline;
+        ASSERT_TRUE(App().IsOnline());
+        EXPECT_FALSE(env.IsMatchHost()) << "no lobby client";
+        // Nothing listens there: the client stays outside the lobby.
+        online.ConnectToLobby("127.0.0.1:1");
+        VNQuorixMPLobby& lobby = *online.LobbyClient();
+        EXPECT_FALSE(env.IsMatchHost()) << "not the lobby's master";
+        EXPECT_FALSE(env.IsOnlineMatchHost());
+        lobby.m_master = true;
+        EXPECT_TRUE(env.IsMatchHost());
+        EXPECT_TRUE(env.IsOnlineMatchHost());
+        lobby.m_resultCode = 0;
+        env.SendLobbyGameParameter("1|1|100|10|5|0|1|0|1|12|0|1");
+        EXPECT_EQ(online.m_onlineSubState, 8);
+        EXPECT_EQ(lobby.m_resultCode, 50) << "handed to the lobby client, which is not logged in";
+        link.m_connectionMode = Application::kConnectionLocal;
+    }
+    QuorixManager::s_profileFolder.clear();
 }
 
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)

@@ -3,14 +3,18 @@
 #include "../CommsTestSupport.h"
 #include "MatchHostFixture.h"
 #include "MatchTestSupport.h"
+#include "Data/GameSettings.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <vnf/base/ByteWriter.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 using commstest::RecordingComms;
@@ -518,3 +522,88 @@ TEST(WorldSynchronizerEvents, AClientAppliesTheBroadcastWithoutEchoingIt)
 }
 
 } // namespace
+
+namespace {
+
+// The application's upload as the synchronizer calls it.
+struct UploadRecorder {
+    struct Call {
+        bool matchEnded, withStatistics, onlineLink;
+    };
+    std::vector<Call> calls;
+    UploadRecorder()
+    {
+        WS::s_uploadOnlineScore = [this](bool a, bool b, bool online) { calls.push_back({a, b, online}); };
+    }
+    ~UploadRecorder() { WS::s_uploadOnlineScore = nullptr; }
+};
+
+} // namespace
+
+// A device that is not the server asks once per match: in the lobby to start play, later with
+// its settings; the server starts the next match itself.
+TEST(WorldSynchronizerRequests, TheNextMatchIsAskedOfTheServerOncePerMatch)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.sync->IsInMatchLobby());
+    std::size_t const before = f.comms.sent.size();
+    f.sync->RequestNextMatch();
+    ASSERT_EQ(f.comms.sent.size(), before + 1);
+    EXPECT_EQ(f.comms.sent.back().slot, 0u);
+    std::vector<std::uint8_t> start;
+    vnf::ByteWriter(start).u8(WS::MSG_START_MATCH).i32(-1);
+    EXPECT_EQ(LastPayload(f.comms), start);
+    f.sync->RequestNextMatch();
+    EXPECT_EQ(f.comms.sent.size(), before + 1) << "asked already for this match";
+
+    // Match 0 runs: the request carries this device's settings.
+    f.Feed(ClientFixture::State(1, {{0, "host"}, {1, "alice"}}));
+    ASSERT_EQ(f.sync->GetMatchId(), 0);
+    ASSERT_FALSE(f.sync->IsInMatchLobby());
+    std::size_t const running = f.comms.sent.size();
+    f.sync->RequestNextMatch();
+    f.sync->RequestNextMatch();
+    ASSERT_EQ(f.comms.sent.size(), running + 1);
+    EXPECT_EQ(f.comms.sent.back().slot, 0u);
+    std::vector<std::uint8_t> const settings = LastPayload(f.comms);
+    ASSERT_EQ(settings.size(), 13u);
+    EXPECT_EQ(settings[0], WS::MSG_SYNC_SETTINGS);
+
+    HostFixture host;
+    int const id = host.sync->GetMatchId();
+    host.sync->RequestNextMatch();
+    EXPECT_EQ(host.sync->GetMatchId(), id + 1);
+    EXPECT_TRUE(host.sync->IsInMatchLobby()) << "the next match opens its lobby";
+}
+
+// The score upload saves the settings, keeps its flags and tells the application whether the
+// match runs over an online link.
+TEST(WorldSynchronizerRequests, TheScoreUploadSavesKeepsItsFlagsAndNamesTheLinksKind)
+{
+    UploadRecorder upload;
+    vntest::TempDir saves;
+    GameSettings game(saves.Path() + "/");
+    std::string const saved = saves.Path() + "/SaveGame.bin";
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    RecordingComms local, online;
+    online.m_connectionMode = 2;
+    struct Case {
+        Comms* link;
+        bool ended, statistics, onlineLink;
+    };
+    Case const cases[] = {{nullptr, true, false, false}, {&local, false, true, false}, {&online, false, false, true}};
+    for (Case const& c : cases) {
+        WS sync(world, c.link, settings);
+        std::remove(saved.c_str());
+        sync.SendOnlineScore(c.ended, c.statistics);
+        EXPECT_TRUE(std::ifstream(saved).good()) << "the scores are kept on the device first";
+        EXPECT_EQ(sync.GetOnlineScoreMatchEnded(), c.ended);
+        EXPECT_EQ(sync.GetOnlineScoreWithStatistics(), c.statistics);
+        ASSERT_FALSE(upload.calls.empty());
+        EXPECT_EQ(upload.calls.back().matchEnded, c.ended);
+        EXPECT_EQ(upload.calls.back().withStatistics, c.statistics);
+        EXPECT_EQ(upload.calls.back().onlineLink, c.onlineLink);
+    }
+    EXPECT_EQ(upload.calls.size(), 3u);
+}
