@@ -1,6 +1,7 @@
 // Level-of-detail and morphing meshes of a constructed database drawn on Mesa and read back:
 // the LOD mesh node shows the colour of the level its camera distance selects, and a morphing
-// quad moves on screen as its target weight is set.
+// quad moves on screen as its target weight is set, also once it is compiled into a batch,
+// which then draws the morphed vertices in place of the node.
 #include "support/GLTestContext.h"
 #include "support/MesaScene.h"
 
@@ -14,6 +15,8 @@
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/io/DataFolder.h"
 #include "lumora/os/Timer.h"
+#include "lumora/scene/batch/CBatchSceneNode.h"
+#include "lumora/scene/batch/SBatchMeshCompiler.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
@@ -281,6 +284,58 @@ TEST_F(LodMorphMesa, MorphingQuadMovesWithItsTargetWeight)
         EXPECT_TRUE(PixelIs(middle[0], middle[1], step.Middle));
         EXPECT_TRUE(PixelIs(right[0], right[1], step.Right));
     }
+}
+
+// The morphing quad compiled into a batch becomes a dynamic segment: the node stays in the scene
+// to morph, its vertices are written into the segment's place in the batch buffer, and the batch
+// draws them where the weight puts them, not at the bind pose it was compiled from.
+TEST_F(LodMorphMesa, BatchedMorphingQuadIsDrawnByTheBatchWhereItsWeightPutsIt)
+{
+    Load(MorphScene());
+    auto* morph = dynamic_cast<collada::CMorphingMesh*>(root->getMorphingMesh("slide"));
+    ASSERT_NE(morph, nullptr);
+    Look(10);
+    DrawFrame();
+    ASSERT_TRUE(PixelIs(Project(core::vector3df(-3, 0, 0))[0], Project(core::vector3df(-3, 0, 0))[1], {255, 0, 0}));
+
+    boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
+    {
+        scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
+        manager->compile(root, &compiler);
+    }
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    ASSERT_EQ(mesh->getHandleCount(), 1u);
+    scene::SSegmentInfo segment;
+    ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
+    ASSERT_NE(segment.Source, nullptr) << "a morphed buffer compiles into a dynamic segment";
+    boost::intrusive_ptr<scene::CBatchSceneNode> batch(
+        new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true));
+    batch->setup();
+    manager->getRootSceneNode()->addChild(batch);
+
+    const struct {
+        float Weight;
+        float X;
+    } steps[] = {{1.0f, 3}, {0.5f, 0}, {0.25f, -1.5f}, {0.0f, -3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Weight);
+        *morph->getWeightPtr(1) = step.Weight;
+        DrawFrame();
+        // The quad is 2 units wide: its centre is red, 1.5 units beside it is not.
+        const auto centre = Project(core::vector3df(step.X, 0, 0));
+        const auto before = Project(core::vector3df(step.X - 1.5f, 0, 0));
+        const auto after = Project(core::vector3df(step.X + 1.5f, 0, 0));
+        EXPECT_TRUE(PixelIs(centre[0], centre[1], {255, 0, 0}));
+        EXPECT_TRUE(PixelIs(before[0], before[1], {0, 0, 0}));
+        EXPECT_TRUE(PixelIs(after[0], after[1], {0, 0, 0}));
+    }
+
+    // Without the batch nothing is drawn: the node leaves its vertices to the batch.
+    batch->remove();
+    *morph->getWeightPtr(1) = 0.5f;
+    DrawFrame();
+    const auto middle = Project(core::vector3df(0, 0, 0));
+    EXPECT_TRUE(PixelIs(middle[0], middle[1], {0, 0, 0}));
 }
 
 } // namespace

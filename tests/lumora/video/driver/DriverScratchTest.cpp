@@ -118,6 +118,82 @@ TEST(ProcessBuffers, BindingKeepsItsBufferForTheSameRange)
     delete binding;
 }
 
+namespace {
+
+// A merged buffer of 100 interleaved vertices (position, normal: 24 bytes) whose entry 7
+// starts at vertex firstVertex.
+struct MergedSource : IProcessBufferSource {
+    explicit MergedSource(IVideoDriver& driver) : Streams(positionNormalStreams())
+    {
+        Streams->setupStreams(driver.createBuffer(EBT_VERTEX, EBU_NONE, 2400, nullptr, true), PositionNormal);
+        Streams->getStream(EVA_POSITION)->Stride = 24;
+        Streams->getStream(EVA_NORMAL)->Stride = 24;
+    }
+    CVertexStreams* getSourceStreams(std::uint32_t index) override { return index == 7 ? Streams.get() : nullptr; }
+    std::uint32_t getSourceFirstVertex(std::uint32_t) const override { return FirstVertex; }
+    boost::intrusive_ptr<CVertexStreams> Streams;
+    std::uint32_t FirstVertex = 40;
+};
+
+} // namespace
+
+// A binding with a source has its vertices written at the source's place: per-binding requests
+// point the streams there (vertex start on the source's first vertex), whatever the binding
+// held before; shared requests take no scratch for it.
+TEST(ProcessBuffers, ABindingWithASourcePointsTheStreamsAtItsPlace)
+{
+    struct Case {
+        const char* name;
+        E_PROCESS_BUFFER_TYPE type;
+        std::uint32_t start, firstVertex, index, mask;
+        bool bindingFilled;
+        E_DRIVER_ALLOCATION_RESULT expected;
+        std::uint32_t positionOffset; // for EDAR_SOURCE
+    };
+    const Case cases[] = {
+        {"binding: from vertex 0", EPBT_BINDING, 0, 40, 7, PositionNormal, false, EDAR_SOURCE, 40 * 24},
+        {"binding: from vertex 10", EPBT_BINDING, 10, 40, 7, PositionNormal, false, EDAR_SOURCE, 30 * 24},
+        {"binding: positions only", EPBT_BINDING, 0, 40, 7, 1u << EVA_POSITION, false, EDAR_SOURCE, 40 * 24},
+        {"binding: its own buffer is dropped", EPBT_BINDING, 0, 40, 7, PositionNormal, true, EDAR_SOURCE, 40 * 24},
+        {"binding: a place before the first vertex", EPBT_BINDING, 50, 40, 7, PositionNormal, false, EDAR_UNAVAILABLE, 0},
+        {"binding: a source without streams", EPBT_BINDING, 0, 40, 3, PositionNormal, false, EDAR_UNAVAILABLE, 0},
+        {"shared: no scratch for a sourced binding", EPBT_SHARED, 0, 40, 7, PositionNormal, false, EDAR_UNAVAILABLE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<RecordingDriver> d(new RecordingDriver);
+        MergedSource source(*d);
+        source.FirstVertex = c.firstVertex;
+        CDriverBinding* binding = d->createBinding();
+        if (c.bindingFilled) {
+            auto first = positionNormalStreams();
+            ASSERT_EQ(d->getProcessBuffer(EPBT_BINDING, 0, 10, PositionNormal, first, &binding, true), EDAR_SUCCESS);
+        }
+        binding->setSource(&source, c.index);
+        auto streams = positionNormalStreams();
+        const std::size_t pooled = d->getProcessBufferPoolSize();
+        EXPECT_EQ(d->getProcessBuffer(c.type, c.start, c.start + 10, c.mask, streams, &binding, false), c.expected);
+        EXPECT_EQ(d->getProcessBufferPoolSize(), pooled) << "no scratch taken";
+        const SVertexStream* p = streams->getStream(EVA_POSITION);
+        const SVertexStream* n = streams->getStream(EVA_NORMAL);
+        if (c.expected == EDAR_SOURCE) {
+            EXPECT_FALSE(binding->hasProcessData());
+            EXPECT_EQ(p->Buffer, source.Streams->getStream(EVA_POSITION)->Buffer);
+            EXPECT_EQ(p->Stride, 24u);
+            EXPECT_EQ(p->Offset, c.positionOffset);
+            if ((c.mask & (1u << EVA_NORMAL)) != 0) {
+                EXPECT_EQ(n->Buffer, p->Buffer);
+                EXPECT_EQ(n->Offset, c.positionOffset + 12u);
+            } else {
+                EXPECT_FALSE(n->Buffer) << "attributes outside the mask are left alone";
+            }
+        } else {
+            EXPECT_FALSE(p->Buffer);
+        }
+        delete binding;
+    }
+}
+
 // A shared request the scratch heap cannot serve attaches nothing and says so.
 TEST(ProcessBuffers, AFullScratchHeapGivesNoDataNotSuccess)
 {

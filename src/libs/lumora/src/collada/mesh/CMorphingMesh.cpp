@@ -276,7 +276,11 @@ video::E_DRIVER_ALLOCATION_RESULT CMorphingMesh::onPrepareBufferForRendering(E_P
     if (index >= Buffers.size() || !Buffers[index].MeshBuffer || driver == nullptr)
         return video::EDAR_UNAVAILABLE;
     SBuffer& entry = Buffers[index];
-    if (step == EPBS_REGISTRATION && isBufferPrepared(index)) {
+    // A buffer whose vertices live in a batch is pointed at its place there every time: the
+    // buffer it was prepared with went away when it joined the batch.
+    const video::CDriverBinding* binding = entry.MeshBuffer->getDriverBinding();
+    const bool batched = binding != nullptr && binding->getSource() != nullptr;
+    if (step == EPBS_REGISTRATION && isBufferPrepared(index) && !batched) {
         // A kept buffer: blended again only when its weights moved.
         if (weightsChanged(entry))
             morph(index);

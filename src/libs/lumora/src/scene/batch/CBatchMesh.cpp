@@ -204,6 +204,17 @@ const CMeshBuffer* CBatchMesh::getBufferForSegment(std::uint32_t s) const
     return s < Handles.size() ? Batches[Handles[s].Batch].MeshBuffer.get() : nullptr;
 }
 
+video::CVertexStreams* CBatchMesh::getSourceStreams(std::uint32_t s)
+{
+    CMeshBuffer* buffer = s < Handles.size() ? getBufferForSegment(s) : nullptr;
+    return buffer != nullptr ? buffer->getVertexStreams().get() : nullptr;
+}
+
+std::uint32_t CBatchMesh::getSourceFirstVertex(std::uint32_t s) const
+{
+    return s < Handles.size() ? getSegment(s).VertexStart : 0u;
+}
+
 bool CBatchMesh::setSegmentVisible(std::uint32_t s, bool visible)
 {
     if (s >= Handles.size())
@@ -368,6 +379,7 @@ bool CBatchMesh::construct(std::vector<SBatchMetaInfo>& infos, std::uint32_t seg
                 video::CDriverBinding* binding = driver != nullptr ? driver->createBinding() : nullptr;
                 if (binding != nullptr) {
                     binding->setSegmentedMesh(this, r.GlobalSegmentId);
+                    binding->setSource(this, r.GlobalSegmentId);
                     r.Source->setDriverBinding(binding, true);
                 }
             } else if (r.SourceBox != nullptr) {

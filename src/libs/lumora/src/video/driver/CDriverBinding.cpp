@@ -56,6 +56,27 @@ E_DRIVER_ALLOCATION_RESULT CDriverBinding::getProcessBuffer(IVideoDriver* driver
     return hasProcessData() ? EDAR_SUCCESS : EDAR_NO_DATA;
 }
 
+E_DRIVER_ALLOCATION_RESULT CDriverBinding::pointAtSource(std::uint32_t vertexStart, std::uint32_t attributeMask,
+                                                         CVertexStreams& streams)
+{
+    if (ProcessBuffer)
+        ProcessBuffer->reset(0, nullptr, true);
+    ProcessBuffer.reset();
+    VertexStart = VertexEnd = AttributeMask = 0;
+    Stride = 0;
+    CVertexStreams* from = Source != nullptr ? Source->getSourceStreams(SourceIndex) : nullptr;
+    if (from == nullptr || from->getStreamsBegin() == from->getStreamsEnd())
+        return EDAR_UNAVAILABLE;
+    const std::uint32_t first = Source->getSourceFirstVertex(SourceIndex);
+    const SVertexStream& lead = *from->getStreamsBegin();
+    const std::uint32_t stride = lead.Stride != 0 ? lead.Stride : lead.getElementSize();
+    const std::uint64_t delta = std::uint64_t{first >= vertexStart ? first - vertexStart : 0} * stride;
+    if (first < vertexStart || delta > 0x7FFFFFFFu)
+        return EDAR_UNAVAILABLE;
+    streams.setStreams(*from, attributeMask, static_cast<std::int32_t>(delta), true);
+    return EDAR_SOURCE;
+}
+
 namespace detail {
 
 std::uint16_t getStrides(std::uint32_t attributeMask, CVertexStreams& streams)

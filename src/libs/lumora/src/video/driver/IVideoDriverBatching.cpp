@@ -349,9 +349,12 @@ E_DRIVER_ALLOCATION_RESULT IVideoDriver::getProcessBuffer(E_PROCESS_BUFFER_TYPE 
         CDriverBinding* b = ensureBinding(binding);
         if (b == nullptr)
             return EDAR_UNAVAILABLE;
+        if (b->getSource() != nullptr)
+            return b->pointAtSource(vertexStart, attributeMask, *streams);
         return b->getProcessBuffer(this, vertexStart, vertexEnd, attributeMask, *streams, allowReallocate);
     }
-    if (binding != nullptr && *binding != nullptr && (*binding)->hasProcessData())
+    // Vertices with a home of their own (a kept buffer, a batch's place) take no scratch.
+    if (binding != nullptr && *binding != nullptr && ((*binding)->hasProcessData() || (*binding)->getSource() != nullptr))
         return EDAR_UNAVAILABLE;
     if (ProcessBufferPool.empty()) {
         boost::intrusive_ptr<IBuffer> fresh = createBuffer(EBT_VERTEX, EBU_NONE, 0, nullptr, true);

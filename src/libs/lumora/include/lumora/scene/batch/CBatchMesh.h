@@ -10,6 +10,7 @@
 // input that would not fit rather than wrap.
 #include "lumora/scene/batch/BatchSegmentExtraData.h"
 #include "lumora/scene/batch/ISegmentedMesh.h"
+#include "lumora/video/driver/CDriverBinding.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -112,7 +113,9 @@ struct SBatchMetaInfo {
     std::vector<SSegmentConstructInfo> Segments;
 };
 
-class CBatchMesh : public ISegmentedMesh {
+// Also the source of its dynamic segments' driver bindings: the driver writes a segment's
+// processed vertices at the segment's place in its batch buffer.
+class CBatchMesh : public ISegmentedMesh, public video::IProcessBufferSource {
 public:
     using ExtraData = BatchSegmentExtraData;
     using Segment = SBatchMeshSegmentInternal<BatchSegmentExtraData>;
@@ -166,6 +169,9 @@ public:
     CMeshBuffer* getBufferForSegment(std::uint32_t s) override;
     const CMeshBuffer* getBufferForSegment(std::uint32_t s) const override;
     bool setSegmentVisible(std::uint32_t s, bool visible) override;
+    // The batch streams holding segment s (null for an unknown id) and its first vertex there.
+    video::CVertexStreams* getSourceStreams(std::uint32_t s) override;
+    std::uint32_t getSourceFirstVertex(std::uint32_t s) const override;
     void* getExtraData(std::uint32_t s) override;
     const void* getExtraData(std::uint32_t s) const override;
     void lockBatch(std::uint32_t) override {}

@@ -20,6 +20,19 @@ namespace lumora::video {
 
 class IVideoDriver;
 
+// A shared home of ready-made vertex streams: a binding with a source has its processed vertices
+// written there (a merged mesh holding them among others) instead of into a buffer of its own.
+class IProcessBufferSource {
+public:
+    // The streams holding entry index; null when there is none.
+    virtual CVertexStreams* getSourceStreams(std::uint32_t index) = 0;
+    // The first vertex of entry index within those streams.
+    virtual std::uint32_t getSourceFirstVertex(std::uint32_t index) const = 0;
+
+protected:
+    ~IProcessBufferSource() = default;
+};
+
 enum E_PROCESS_BUFFER_TYPE : unsigned char {
     // A buffer of the driver's pool, lent to the streams until released.
     EPBT_SHARED = 0,
@@ -52,6 +65,13 @@ public:
     E_DRIVER_ALLOCATION_RESULT getProcessBuffer(IVideoDriver* driver, std::uint32_t vertexStart, std::uint32_t vertexEnd,
                                                 std::uint32_t attributeMask, CVertexStreams& streams,
                                                 bool allowReallocate);
+    // With a source: drops the binding's own buffer and points the streams of the mask at the
+    // source's place for them, so that vertex vertexStart lands on the source's first vertex.
+    // EDAR_SOURCE, or EDAR_UNAVAILABLE when the source has no streams or its place lies before
+    // vertexStart (writers address vertices from the buffer's start: that would need a negative
+    // offset).
+    E_DRIVER_ALLOCATION_RESULT pointAtSource(std::uint32_t vertexStart, std::uint32_t attributeMask,
+                                             CVertexStreams& streams);
     // The binding's buffer, or a new empty client-memory buffer of the driver.
     boost::intrusive_ptr<IBuffer> getNewAllocator(IVideoDriver* driver) const;
 
@@ -73,6 +93,16 @@ public:
     scene::ISegmentedMesh* getSegmentedMesh() const { return SegmentedMesh; }
     std::uint32_t getSegmentId() const { return SegmentId; }
 
+    // Where the processed vertices go instead of the binding's own buffer (not owned; null:
+    // the binding's own buffer).
+    void setSource(IProcessBufferSource* source, std::uint32_t index)
+    {
+        Source = source;
+        SourceIndex = index;
+    }
+    IProcessBufferSource* getSource() const { return Source; }
+    std::uint32_t getSourceIndex() const { return SourceIndex; }
+
 private:
     friend class IVideoDriver;
 
@@ -81,6 +111,8 @@ private:
     std::uint32_t VertexEnd = 0;
     std::uint32_t AttributeMask = 0;
     std::uint16_t Stride = 0;
+    IProcessBufferSource* Source = nullptr;
+    std::uint32_t SourceIndex = 0;
     IVideoDriver* Driver;
     scene::ISegmentedMesh* SegmentedMesh = nullptr;
     std::uint32_t SegmentId = 0;
