@@ -108,6 +108,9 @@ struct Seen {
     // The walk: where the player started and stopped, how far the guard was left.
     lumora::core::vector3df start, stop;
     float distanceLeft = 0;
+    // The look: the view's yaw before, after the right thumb pushed the camera stick right, and
+    // once it brought the view back.
+    float yawBefore = 0, yawTurned = 0, yawBack = 0;
     int guardNear = 0;  // the guard's pixels once near
     // The fight: rounds before and after, presses of the fire button, the guard's health.
     int roundsBefore = -1, roundsAfter = -1, presses = 0;
@@ -183,10 +186,33 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.healthBefore = guard->GetHealthPoints();
     seen.start = player->GetPosition();
 
-    // The left thumb on the stick's centre (where the sample layout puts its base: HUD 180, 460;
-    // its reach 100), pushed all the way up, held until the guard is half a room away.
-    ScreenPoint const stick = sampletest::HudOnScreen(180, 460);
-    ScreenPoint const pushed = sampletest::HudOnScreen(180, 340);
+    // The right thumb on the camera stick: pushed right for a few frames the view turns; pushed
+    // gently left it turns back, let go once it is where it was.
+    auto hud = [](std::array<int, 2> p, int dx, int dy) {
+        return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
+    };
+    seen.yawBefore = player->GetRotation().Y;
+    std::uint32_t look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+    fingers.Frames(1);
+    fingers.Move(look, hud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+    fingers.Frames(8);
+    fingers.Up(look, hud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+    fingers.Frames(2);
+    seen.yawTurned = player->GetRotation().Y;
+    float const turned = seen.yawTurned - seen.yawBefore;
+    look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+    fingers.Frames(1);
+    fingers.Move(look, hud(sample::kHudCameraStick, -sample::kHudStickReach / 5, 0));
+    for (int i = 0; i < kWalkFrames && (player->GetRotation().Y - seen.yawBefore) * turned > 0.0f; ++i)
+        fingers.Frames(1);
+    fingers.Up(look, hud(sample::kHudCameraStick, -sample::kHudStickReach / 5, 0));
+    fingers.Frames(2);
+    seen.yawBack = player->GetRotation().Y;
+
+    // The left thumb on the movement stick's centre, pushed all the way up, held until the guard
+    // is half a room away.
+    ScreenPoint const stick = hud(sample::kHudMoveStick, 0, 0);
+    ScreenPoint const pushed = hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20);
     std::uint32_t const thumb = fingers.Down(stick);
     fingers.Frames(1);
     fingers.Move(thumb, pushed);
@@ -268,6 +294,11 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     int const barLength = sampletest::HudOnScreen(static_cast<float>(sample::kHudHealthBarLength), 0).x;
     EXPECT_GE(seen.barBefore, barLength - 2);
     EXPECT_GT(seen.guardBefore, 0);
+
+    // The camera stick turned the view by a visible step (over 5 degrees) and back within one
+    // frame's gentle turn.
+    EXPECT_GT(std::fabs(seen.yawTurned - seen.yawBefore), 0.09f) << "the camera stick turns the view";
+    EXPECT_NEAR(seen.yawBack, seen.yawBefore, 0.03f);
 
     // The stick walked the player straight ahead (+x, the way it faces) until the guard was
     // near, and the guard fills more of the screen.
