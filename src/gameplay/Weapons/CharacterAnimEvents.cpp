@@ -83,10 +83,7 @@ void CharacterAnimEvents::Shoot(GameObject& character, int soundId, bool loop)
     Character* c = AsCharacter(character);
     if (!c)
         return;
-    // The fire sound is the character's, as its other action sounds.
-    if (soundId >= 0)
-        c->Context().PlaySound(soundId, loop);
-    CharacterShot(*c).PerformAction_Shoot();
+    CharacterShot(*c).PerformAction_Shoot(nullptr, soundId, loop);
 }
 
 void CharacterAnimEvents::WeaponShootAnim(GameObject& character)

@@ -57,7 +57,7 @@ bool CharacterShot::IsTargetHit()
     return hit;
 }
 
-CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
+CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int soundId, bool loop)
 {
     Result result;
     Weapon* weapon = CurrentWeapon();
@@ -65,6 +65,9 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
     if (player && !weapon)
         return result;
     result.fired = true;
+    // The fire sound is the character's, as its other action sounds.
+    if (soundId >= 0)
+        m_c.Context().PlaySound(soundId, loop);
 
     if (player) {
         // The burst drifts the view while the trigger is held.

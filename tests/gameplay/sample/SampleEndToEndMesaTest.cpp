@@ -5,8 +5,7 @@
 // objective completes, the debriefing shows and its Continue goes back to the menus. Frames
 // read back at those steps show the HUD's health bar of the guard (whole, then gone), the guard
 // growing as the player nears it, and the debriefing screen; the sound engine's capture sink
-// hears the level's music. (The player's shots fired by the HUD's trigger play no fire sound:
-// that sound belongs to the shoot animation's event, which the trigger's shot does not run.)
+// hears the level's music and the rifle's shots over it.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -25,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,6 +119,8 @@ struct Seen {
     int objective = Objective::kRunning;
     // The capture: the music's level and its frame-to-frame change.
     double musicLevel = -1, musicChange = -1;
+    // The loudest frame-to-frame change of the capture while the fire button was pressed.
+    double shotChange = -1;
     // The debriefing: its screen over the level, its back and button, its title's label.
     std::string endScreen;
     Pixel debriefingBack{}, continueButton{};
@@ -237,6 +239,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.roundsBefore = rounds();
     ScreenPoint const fire = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
                                                      static_cast<float>(sample::kHudFireButton[1]));
+    std::size_t const firing = sink.Samples().size() / 2;
     for (; seen.presses < kFirePresses && !guard->IsDead(); ++seen.presses) {
         std::uint32_t const finger = fingers.Down(fire);
         for (int i = 0; i < 10 && !guard->IsDead(); ++i)
@@ -245,6 +248,10 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
         fingers.Frames(2);
     }
     seen.roundsAfter = rounds();
+    sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
+    std::vector<int16_t> const fight = sink.Samples();
+    for (std::size_t at = firing; at + kWindow <= fight.size() / 2; at += kWindow / 2)
+        seen.shotChange = std::max(seen.shotChange, sampletest::CaptureRms(fight, at, kWindow, true));
     seen.guardDead = guard->IsDead();
     fingers.Frames(2);
     seen.barAfter = HealthBarLength();
@@ -316,6 +323,8 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // The level's music heard through the sound engine: a steady chord, smooth from frame to frame.
     EXPECT_GT(seen.musicLevel, 300.0) << "the level's music in the capture";
     EXPECT_LT(seen.musicChange, seen.musicLevel * 0.5);
+    // The fire button's shots heard over it: the rifle's fire sound, a burst of noise.
+    EXPECT_GT(seen.shotChange, 4.0 * seen.musicChange + 500.0) << "no shot over the music";
 
     // The objective complete, the debriefing over the level: its background, its Continue button,
     // its title.
