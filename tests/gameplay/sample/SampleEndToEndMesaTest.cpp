@@ -112,6 +112,7 @@ struct Seen {
     // once it brought the view back.
     float yawBefore = 0, yawTurned = 0, yawBack = 0;
     int guardNear = 0;  // the guard's pixels once near
+    bool guardSeesPlayer = false;
     // The fight: rounds before and after, presses of the fire button, the guard's health.
     int roundsBefore = -1, roundsAfter = -1, presses = 0;
     bool guardDead = false;
@@ -225,6 +226,8 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.stop = player->GetPosition();
     seen.distanceLeft = guard->GetPosition().getDistanceFrom(player->GetPosition());
     seen.guardNear = CountColour(sample::kSoldierColour);
+    // The guard, near, has the player as its closest visible enemy within its attack range.
+    seen.guardSeesPlayer = guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
 
     // The music so far, settled: its level over the last windows of the capture.
     sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
@@ -313,6 +316,7 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_NEAR(seen.stop.Z, seen.start.Z, 20.0f);
     EXPECT_LE(seen.distanceLeft, 500.0f);
     EXPECT_GT(seen.guardNear, 2 * seen.guardBefore);
+    EXPECT_TRUE(seen.guardSeesPlayer) << "the guard perceives the player as an enemy in range";
 
     // The fire button shot it dead with a few rounds; its bar went with it.
     EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
