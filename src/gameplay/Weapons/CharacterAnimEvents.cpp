@@ -83,9 +83,8 @@ void CharacterAnimEvents::Shoot(GameObject& character, int soundId, bool loop)
     Character* c = AsCharacter(character);
     if (!c)
         return;
-    // The fire sound plays on the character's own emitters, taken in turn.
-    c->PlayFireSound(soundId, loop);
-    CharacterShot(*c).PerformAction_Shoot();
+    // The shot plays its fire sound on the character's own emitters, taken in turn.
+    CharacterShot(*c).PerformAction_Shoot(nullptr, soundId, loop);
 }
 
 void CharacterAnimEvents::WeaponShootAnim(GameObject& character)

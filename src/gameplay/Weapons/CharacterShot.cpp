@@ -73,7 +73,7 @@ bool CharacterShot::IsTargetHit()
     return hit;
 }
 
-CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
+CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int soundId, bool loop)
 {
     Result result;
     Weapon* weapon = CurrentWeapon();
@@ -81,6 +81,9 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll)
     if (player && !weapon)
         return result;
     result.fired = true;
+    // The fire sound plays on the character's own fire emitters, taken in turn.
+    if (soundId >= 0)
+        m_c.PlayFireSound(soundId, loop);
 
     if (player) {
         // The burst drifts the view while the trigger is held.

@@ -56,8 +56,9 @@ public:
 
     explicit CharacterShot(Character& shooter) : m_c(shooter) {}
 
-    // A player's shot needs a weapon; without one nothing happens.
-    Result PerformAction_Shoot(Roll const& roll = nullptr);
+    // A player's shot needs a weapon; without one nothing happens. soundId is the fire sound,
+    // -1 for none; loop says it is a continuous fire loop.
+    Result PerformAction_Shoot(Roll const& roll = nullptr, int soundId = -1, bool loop = false);
     // The non-player hit chance against the shoot target, rolled.
     bool IsTargetHit();
     // The camera's (yaw, pitch) correction this frame that brings the view back after recoil.

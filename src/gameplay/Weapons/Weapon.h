@@ -169,6 +169,10 @@ public:
     // Milliseconds of the first shoot animation; 1 without one (the model's animations set it
     // once their lengths are known).
     int GetShootAnimLength() const;
+    // The fire sound of the weapon's shot event (the silenced one with a silencer), taken from
+    // its shoot animation's events, else from any of its animations' events; -1 without one.
+    // loop, when given, says whether it is a continuous fire loop.
+    int GetFireSound(bool* loop = nullptr) const;
     // ---- animations (WeaponScene.cpp): the model's "Shoot" and "Idle" animations ----
     // Resolves both tables by the animation prefix and measures the first shoot animation.
     void ResolveWeaponAnims();

@@ -10,6 +10,7 @@
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/AnimScript.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 
@@ -186,6 +187,28 @@ int Weapon::GetShootAnimLength() const
     int const shoot = m_shootAnims.GetAnimId(0);
     int const length = model && shoot >= 0 ? model->GetAnimLength(shoot) : 0;
     return length > 0 ? length : m_shootAnimLength;
+}
+
+int Weapon::GetFireSound(bool* loop) const
+{
+    AnimScript const* script = GetAnimScript();
+    AnimScript::AnimDopeSheetSet const* set = script ? script->Set() : nullptr;
+    if (!set)
+        return -1;
+    auto shotIn = [](AnimScript::Row const* row) -> Structs::AnimDope const* {
+        for (std::size_t i = 0; row && i < row->events.size(); ++i)
+            if (row->events[i].type == Structs::AnimDope::kShot)
+                return &row->events[i];
+        return nullptr;
+    };
+    Structs::AnimDope const* shot = shotIn(set->GetRow(m_shootAnims.GetAnimId(0)));
+    for (int r = 0; !shot && r < set->RowCount(); ++r)
+        shot = shotIn(set->GetRow(r));
+    if (!shot)
+        return -1;
+    if (loop)
+        *loop = shot->values[2] != 0;
+    return HasSilencer(false) ? shot->values[1] : shot->values[0];
 }
 
 bool Weapon::IsInShootAnim() const

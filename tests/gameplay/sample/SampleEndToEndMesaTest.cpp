@@ -5,8 +5,7 @@
 // objective completes, the debriefing shows and its Continue goes back to the menus. Frames
 // read back at those steps show the HUD's health bar of the guard (whole, then gone), the guard
 // growing as the player nears it, and the debriefing screen; the sound engine's capture sink
-// hears the level's music. (The player's shots fired by the HUD's trigger play no fire sound:
-// that sound belongs to the shoot animation's event, which the trigger's shot does not run.)
+// hears the level's music and the rifle's shots over it.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -25,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -108,7 +108,11 @@ struct Seen {
     // The walk: where the player started and stopped, how far the guard was left.
     lumora::core::vector3df start, stop;
     float distanceLeft = 0;
+    // The look: the view's yaw before, after the right thumb pushed the camera stick right, and
+    // once it brought the view back.
+    float yawBefore = 0, yawTurned = 0, yawBack = 0;
     int guardNear = 0;  // the guard's pixels once near
+    bool guardSeesPlayer = false;
     // The fight: rounds before and after, presses of the fire button, the guard's health.
     int roundsBefore = -1, roundsAfter = -1, presses = 0;
     bool guardDead = false;
@@ -116,6 +120,8 @@ struct Seen {
     int objective = Objective::kRunning;
     // The capture: the music's level and its frame-to-frame change.
     double musicLevel = -1, musicChange = -1;
+    // The loudest frame-to-frame change of the capture while the fire button was pressed.
+    double shotChange = -1;
     // The debriefing: its screen over the level, its back and button, its title's label.
     std::string endScreen;
     Pixel debriefingBack{}, continueButton{};
@@ -183,10 +189,33 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.healthBefore = guard->GetHealthPoints();
     seen.start = player->GetPosition();
 
-    // The left thumb on the stick's centre (where the sample layout puts its base: HUD 180, 460;
-    // its reach 100), pushed all the way up, held until the guard is half a room away.
-    ScreenPoint const stick = sampletest::HudOnScreen(180, 460);
-    ScreenPoint const pushed = sampletest::HudOnScreen(180, 340);
+    // The right thumb on the camera stick: pushed right for a few frames the view turns; pushed
+    // gently left it turns back, let go once it is where it was.
+    auto hud = [](std::array<int, 2> p, int dx, int dy) {
+        return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
+    };
+    seen.yawBefore = player->GetRotation().Y;
+    std::uint32_t look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+    fingers.Frames(1);
+    fingers.Move(look, hud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+    fingers.Frames(8);
+    fingers.Up(look, hud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+    fingers.Frames(2);
+    seen.yawTurned = player->GetRotation().Y;
+    float const turned = seen.yawTurned - seen.yawBefore;
+    look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+    fingers.Frames(1);
+    fingers.Move(look, hud(sample::kHudCameraStick, -sample::kHudStickReach / 5, 0));
+    for (int i = 0; i < kWalkFrames && (player->GetRotation().Y - seen.yawBefore) * turned > 0.0f; ++i)
+        fingers.Frames(1);
+    fingers.Up(look, hud(sample::kHudCameraStick, -sample::kHudStickReach / 5, 0));
+    fingers.Frames(2);
+    seen.yawBack = player->GetRotation().Y;
+
+    // The left thumb on the movement stick's centre, pushed all the way up, held until the guard
+    // is half a room away.
+    ScreenPoint const stick = hud(sample::kHudMoveStick, 0, 0);
+    ScreenPoint const pushed = hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20);
     std::uint32_t const thumb = fingers.Down(stick);
     fingers.Frames(1);
     fingers.Move(thumb, pushed);
@@ -197,6 +226,8 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.stop = player->GetPosition();
     seen.distanceLeft = guard->GetPosition().getDistanceFrom(player->GetPosition());
     seen.guardNear = CountColour(sample::kSoldierColour);
+    // The guard, near, has the player as its closest visible enemy within its attack range.
+    seen.guardSeesPlayer = guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
 
     // The music so far, settled: its level over the last windows of the capture.
     sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
@@ -211,6 +242,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.roundsBefore = rounds();
     ScreenPoint const fire = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
                                                      static_cast<float>(sample::kHudFireButton[1]));
+    std::size_t const firing = sink.Samples().size() / 2;
     for (; seen.presses < kFirePresses && !guard->IsDead(); ++seen.presses) {
         std::uint32_t const finger = fingers.Down(fire);
         for (int i = 0; i < 10 && !guard->IsDead(); ++i)
@@ -219,6 +251,10 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
         fingers.Frames(2);
     }
     seen.roundsAfter = rounds();
+    sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
+    std::vector<int16_t> const fight = sink.Samples();
+    for (std::size_t at = firing; at + kWindow <= fight.size() / 2; at += kWindow / 2)
+        seen.shotChange = std::max(seen.shotChange, sampletest::CaptureRms(fight, at, kWindow, true));
     seen.guardDead = guard->IsDead();
     fingers.Frames(2);
     seen.barAfter = HealthBarLength();
@@ -269,12 +305,18 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_GE(seen.barBefore, barLength - 2);
     EXPECT_GT(seen.guardBefore, 0);
 
+    // The camera stick turned the view by a visible step (over 5 degrees) and back within one
+    // frame's gentle turn.
+    EXPECT_GT(std::fabs(seen.yawTurned - seen.yawBefore), 0.09f) << "the camera stick turns the view";
+    EXPECT_NEAR(seen.yawBack, seen.yawBefore, 0.03f);
+
     // The stick walked the player straight ahead (+x, the way it faces) until the guard was
     // near, and the guard fills more of the screen.
     EXPECT_GT(seen.stop.X - seen.start.X, 500.0f);
     EXPECT_NEAR(seen.stop.Z, seen.start.Z, 20.0f);
     EXPECT_LE(seen.distanceLeft, 500.0f);
     EXPECT_GT(seen.guardNear, 2 * seen.guardBefore);
+    EXPECT_TRUE(seen.guardSeesPlayer) << "the guard perceives the player as an enemy in range";
 
     // The fire button shot it dead with a few rounds; its bar went with it.
     EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
@@ -285,6 +327,8 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // The level's music heard through the sound engine: a steady chord, smooth from frame to frame.
     EXPECT_GT(seen.musicLevel, 300.0) << "the level's music in the capture";
     EXPECT_LT(seen.musicChange, seen.musicLevel * 0.5);
+    // The fire button's shots heard over it: the rifle's fire sound, a burst of noise.
+    EXPECT_GT(seen.shotChange, 4.0 * seen.musicChange + 500.0) << "no shot over the music";
 
     // The objective complete, the debriefing over the level: its background, its Continue button,
     // its title.

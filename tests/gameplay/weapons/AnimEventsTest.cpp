@@ -343,3 +343,33 @@ TEST_F(AnimEvents, QuickTimeEventsStartAndEndOnTheWorld)
     EXPECT_FALSE(world.m_qteActive);
     EXPECT_FALSE(CharacterAnimEvents::Instance().m_qte.running);
 }
+
+// The fire sound a weapon's trigger shot plays is the one its animations' shot event names: the
+// silenced one with a silencer, none without a sheet.
+TEST_F(AnimEvents, AWeaponsFireSoundIsItsShotEventsSound)
+{
+    std::vector<std::string> soundCalls;
+    RecordedSounds sounds(soundCalls);
+    Character* owner = Make("owner", false);
+    Weapon* bare = Hold(owner);
+    EXPECT_EQ(bare->GetFireSound(), -1) << "no model, no sheet";
+
+    gd::ObjectRecord r = gd::WeaponRecord("gun", Weapon::CLASS_SHOTGUN, 8);
+    r.head.meshId = FileManager::s_mgr->_GetId("gunner");
+    auto* gun = new Weapon(GameObject::kTypeWeapon, owner, &world, &context);
+    gun->Load(ReadWeaponRecord(r));
+    manager.Add(gun, false);
+    ASSERT_NE(gun->Get3DObject(), nullptr);
+    gun->InitAnimScripts();
+    ASSERT_NE(gun->GetAnimScript(), nullptr);
+    struct Row {
+        bool silencer;
+        int sound;
+    };
+    for (Row const row : {Row{false, 501}, Row{true, 502}}) {
+        gun->m_silencer = row.silencer;
+        bool loop = true;
+        EXPECT_EQ(gun->GetFireSound(&loop), row.sound) << "silencer " << row.silencer;
+        EXPECT_FALSE(loop);
+    }
+}

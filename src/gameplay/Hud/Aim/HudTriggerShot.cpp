@@ -13,7 +13,9 @@ bool HudTriggerShot::Update(int ms, Character& player, CharacterShot::Roll const
     auto* weapon = dynamic_cast<Weapon*>(player.GetCurrentWeapon());
     if (!weapon || weapon->GetAmmo() <= 0 || !player.StartAction_Shoot())
         return false;
-    CharacterShot::Result const result = CharacterShot(player).PerformAction_Shoot(roll);
+    bool loop = false;
+    int const sound = weapon->GetFireSound(&loop);
+    CharacterShot::Result const result = CharacterShot(player).PerformAction_Shoot(roll, sound, loop);
     player.EndAction_Shoot();
     // At least one frame between shots, whatever the record says.
     m_cooldown = std::max(1, weapon->GetShootAnimLength());

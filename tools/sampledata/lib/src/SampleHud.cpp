@@ -148,30 +148,39 @@ gd::HudLayoutControl Control(char const* name, std::array<int, 2> at, char const
     return c;
 }
 
-std::string Layout(int fireMachine)
+// A thumbstick without a clip of its own: a finger down inside its base's box moves the tip
+// up to the base's reach.
+gd::HudLayoutControl Stick(char const* name, std::array<int, 2> centre)
 {
-    gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
-    root.autoTouchMapping = false;
-    gd::HudLayoutControl fire = Control("Fire", kHudFireButton, "fire", kHudFireBox);
-    fire.stateMachine = fireMachine;
-    // The movement stick has no clip of its own: a finger on the left of the screen moves the
-    // player.
-    gd::HudLayoutControl stick = Control("Thumbstick_move", {0, 0}, nullptr);
+    gd::HudLayoutControl stick = Control(name, {0, 0}, nullptr);
     stick.type = 5;
-    gd::HudLayoutControl base = Control("Base", {180, 460}, nullptr, 200);
+    gd::HudLayoutControl base = Control("Base", centre, nullptr, 2 * kHudStickReach);
     base.type = 6;
     base.typeText = "Tip";
     //            radius dead sensX  -  -  respX sensY -  -  respY
-    base.typeInts = {100, 10, 100, 0, 0, 0, 100, 0, 0, 0};
+    base.typeInts = {kHudStickReach, 10, 100, 0, 0, 0, 100, 0, 0, 0};
     gd::HudLayoutControl tip = Control("Tip", {0, 0}, nullptr, 40);
     tip.type = 7;
     tip.followTouch = true;
     tip.returnHomeOnRelease = true;
     base.children.push_back(tip);
     stick.children.push_back(base);
+    return stick;
+}
+
+std::string Layout(int fireMachine)
+{
+    gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
+    root.autoTouchMapping = false;
+    gd::HudLayoutControl fire = Control("Fire", kHudFireButton, "fire", kHudFireBox);
+    fire.stateMachine = fireMachine;
+    // A finger low on the left of the screen moves the player, one on the right above the fire
+    // button turns the view.
+    gd::HudLayoutControl const stick = Stick("Thumbstick_move", kHudMoveStick);
+    gd::HudLayoutControl const look = Stick("Thumbstick_camera", kHudCameraStick);
     root.children = {Control("health_bar_target", kHudHealthBar, "health_bar_target"),
                      Control("radar_control", kHudRadar, "radar"), fire,
-                     Control("Reticle", kHudReticle, "reticle"), stick};
+                     Control("Reticle", kHudReticle, "reticle"), stick, look};
     return gd::HudLayoutFile(root);
 }
 

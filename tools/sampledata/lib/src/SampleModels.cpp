@@ -283,6 +283,14 @@ lsdb::Database RifleDatabase()
     scene.Id = "rifle";
     scene.Nodes = {MeshNode("rifle", "rifle_mesh", 0)};
     d.VisualScenes = {scene};
+    // Its one animation, the shot: the rifle kicks back 3 units and returns.
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = 151;
+    segment.Kind = 2;
+    TranslationTrack(d, segment, "rifle_kick", "rifle", {0, 50, 150}, {0, 0, 0, 0, 0, 3, 0, 0, 0});
+    d.Segments = {segment};
+    d.DefaultClip = {"all", 0, 150};
     return d;
 }
 

@@ -21,8 +21,8 @@ enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
 
 // Condition leaves of a character's machine.
 constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135;
-// Instructions: face the enemy seen, start a shot.
-constexpr std::int32_t kFaceEnemy = 81, kShoot = 390;
+// Instructions: face the enemy seen, start a shot, take a perception record.
+constexpr std::int32_t kFaceEnemy = 81, kShoot = 390, kTakeAwareness = 249;
 
 // Every living state leaves for death first, then for a fight when an enemy is in range.
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
@@ -41,6 +41,8 @@ std::string SoldierMachine()
     gd::ObjectStateFields idle;
     idle.anim = "idle";
     idle.blendTime = 200;
+    // Without a perception record a soldier sees nobody: the first idle takes one.
+    idle.instruction = kTakeAwareness;
     gd::ObjectStateFields walk;
     walk.anim = "walk";
     walk.blendTime = 200;

@@ -40,6 +40,11 @@ inline constexpr HudColour kHudFireColour = {200, 50, 40};
 inline constexpr std::array<int, 2> kHudReticle = {480, 320};
 inline constexpr int kHudReticleHalfSize = 6;
 inline constexpr HudColour kHudReticleColour = {250, 250, 250};
+// The thumbsticks' bases, each reaching this far from its centre: movement low on the left,
+// the view's turn on the right above the fire button.
+inline constexpr int kHudStickReach = 100;
+inline constexpr std::array<int, 2> kHudMoveStick = {180, 460};
+inline constexpr std::array<int, 2> kHudCameraStick = {760, 260};
 // The radar: a dark square whose top left corner is its control's position; blips inside it
 // (enemies red, allies blue) are placed by the HUD over its 80 pixels.
 inline constexpr std::array<int, 2> kHudRadar = {40, 40};
