@@ -50,6 +50,9 @@ constexpr int kInGameMovieSinglePlayer = 11221;
 constexpr char const* kLoadingScreen = "menu_LOADING";
 constexpr char const* kHudScreen = "menu_newHUD";
 constexpr char const* kProgressScreen = "menu_ProgressBar";
+constexpr int kEventObjectiveOff = 32;
+constexpr int kEventStatistics = 33;
+constexpr int kStatisticsSound = 657;
 
 vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
 {
@@ -78,6 +81,7 @@ private:
 
 void Hud::QuickLoadBeforeWorld(bool multiplayer)
 {
+    m_matchSpawnSeen = false;
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
     // The tags' characters belong to the world that goes.
@@ -414,20 +418,11 @@ bool Hud::IsInCutscene() const
 
 GameObject* Hud::ObjectiveBarTarget() const
 {
-    // The gameplay state makes its objectives after the HUD's load: they are asked for here.
-    ObjectiveEngine* objectives = m_objectives;
-    if (!objectives && m_world && m_world->GetGameplay())
-        objectives = m_world->GetGameplay()->GetObjectiveEngine();
+    ObjectiveEngine* objectives = GetObjectives();
     Objective* objective = objectives ? objectives->GetObjective(-1) : nullptr;
     if (!objective)
         return nullptr;
     return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
-}
-
-void Hud::SetMissionObjectives(std::vector<std::int32_t> const& ids)
-{
-    GameplayHud::SetMissionObjectives(ids);
-    m_checklist.SetMissionObjectives(std::vector<int>(ids.begin(), ids.end()), nullptr);
 }
 
 void Hud::ShowAmmos(int kind, int amount)
@@ -487,16 +482,6 @@ void Hud::HideCheckPtHint()
 {
     if (MenuHUD* hints = GetHintOverlay())
         hints->HideCheckPtHint();
-}
-
-void Hud::SwitchObjective(Objective* current)
-{
-    m_currentObjective = current;
-    MenuHUD* hints = GetHintOverlay();
-    if (!current || !hints)
-        return;
-    hints->SetObjectiveText(current->Node().titleTextId, current->Node().descriptionTextId);
-    hints->StartObjective();
 }
 
 void Hud::StartProgressBar(int durationMs)
@@ -689,6 +674,8 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraMovement(ms, false);
     m_lastCameraInput = m_cameraInput;
     m_cameraInput = {0, 0};
+    if (m_multiplayer)
+        UpdateMPStatsButton();
 }
 
 void Hud::RefreshDamageDirection(int ms)
@@ -714,10 +701,14 @@ void Hud::UpdatePlayerControls(int ms, bool multiplayer)
             UpdateMPControlsFromDeadState(ms);
         return;
     }
+    bool const spawned = m_playerWasDead || (multiplayer && !m_matchSpawnSeen);
     if (m_playerWasDead) {
         m_playerWasDead = false;
         HideDeathInterface();
     }
+    m_matchSpawnSeen = m_matchSpawnSeen || multiplayer;
+    if (spawned && multiplayer)
+        FirstSpawnMP();
     // The first frames after the intro let the touches that ended it go.
     if (m_framesSinceIntro <= kControlsSettleFrames)
         return;
@@ -846,11 +837,8 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
-}
-
-void Hud::InitMissionObjectiveDisplay(int done)
-{
-    (void)done;
+    // A trigger zone's offer belongs to the attempt that met it.
+    DeactivateActionButtons();
 }
 
 void Hud::UpdateActions(int ms)
@@ -861,6 +849,13 @@ void Hud::UpdateActions(int ms)
     m_fireLastFrame = m_fireNow;
     m_fireNow = DetectEvent(0, true);
     c->ReleaseTrigger();
+    if (DetectEvent(kEventStatistics, true)) {
+        PlayHudSound(kStatisticsSound);
+        m_showMPStats = !m_showMPStats;
+    }
+    if (!m_multiplayer && DetectEvent(kEventObjectiveOff, true))
+        if (MenuHUD* hints = GetHintOverlay())
+            hints->StopObjective();
     m_shotRequested = false;
     if (m_fireNow) {
         c->PressTrigger();

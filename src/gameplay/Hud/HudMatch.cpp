@@ -96,3 +96,18 @@ void Hud::HideDeathInterface()
     if (death && m_menus && m_inGameMenuMovieId >= 0 && m_menus->GetMenuStackTop(m_inGameMenuMovieId) == death)
         m_menus->PopMenu(m_inGameMenuMovieId);
 }
+
+void Hud::UpdateMPStatsButton()
+{
+    MenuBase* stats = GetStatsScreen();
+    if (!stats || !m_menus || m_inGameMenuMovieId < 0 || CurrentMatchScreen() == MatchScreen::Armory)
+        return;
+    if (m_showMPStats) {
+        if (!stats->IsVisible()) {
+            m_menus->PushMenu(stats, MenuManager::kAllMovies);
+            stats->SetVisible(true);
+        }
+    } else if (stats->IsVisible() && m_menus->GetMenuStackTop(m_inGameMenuMovieId) == stats) {
+        m_menus->PopMenu(m_inGameMenuMovieId);
+    }
+}

@@ -111,3 +111,17 @@ TEST_F(HudActionButtonsTest, ALayoutChangeKeepsTheOfferedActionsAndTakingThemAwa
     EXPECT_EQ(hud.GetActionButtonStatus(0), -1);
     hud.DeactivateActionButton(5);
 }
+
+TEST_F(HudActionButtonsTest, ARestartFromTheCheckpointTakesTheOfferedActionsAway)
+{
+    ASSERT_TRUE(hud.SetActionButton(3, 0));
+    ASSERT_TRUE(hud.SetActionButton(4, 1));
+    static_cast<CheckPointHud&>(hud).OnRestart();
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_FALSE(Shown(slot)) << slot;
+        EXPECT_EQ(hud.GetActionButtonStatus(slot), -1) << slot;
+    }
+    ASSERT_TRUE(hud.ChangeHUD(1, false));
+    EXPECT_FALSE(Shown(0));
+    EXPECT_FALSE(Shown(1)) << "not offered again by a layout change";
+}

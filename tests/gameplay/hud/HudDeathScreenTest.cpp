@@ -10,6 +10,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,35 @@ TEST_F(HudDeathScreenTest, WhatKeepsTheDeathScreenAway)
     hud.paused = hud.error = hud.finished = false;
     hud.UpdatePlayerControls(33, false);
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+}
+
+TEST_F(HudDeathScreenTest, TheStatisticsButtonBringsTheStatisticsUpAndTakesThemAwayOnMesa)
+{
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    Load();
+    auto at = [&](int x, int y) { return mesa.At(*manager, x, y); };
+    auto near = hudtest::MenuMesa::Near;
+    auto press = [&] {
+        hud.SetEvent(33);
+        hud.UpdateControls(33, false);
+        for (int i = 0; i < 4; ++i)
+            manager->Update(42);
+    };
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), hud.GetStatsScreen());
+    EXPECT_TRUE(near(at(512, 300), {0, 0, 200})) << "the statistics cover the game";
+    EXPECT_EQ(sounds.played, std::vector<int>{657});
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+    EXPECT_TRUE(near(at(512, 300), {0, 0, 0})) << "and are gone at the second press";
+
+    // Over the armory the button changes nothing.
+    hud.ShowMatchScreen(GameplayHud::MatchScreen::Armory);
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+    SoundManager::s_instance = nullptr;
 }

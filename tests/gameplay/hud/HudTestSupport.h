@@ -8,6 +8,9 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenBase.h"
+#include "Data/StringMgr.h"
+#include "Sound/SoundManager.h"
+#include "vntools/GameData.h"
 #include "vntools/HudLayoutFile.h"
 #include "vntools/StateMachineFile.h"
 
@@ -207,5 +210,27 @@ inline std::string FireButtonMachine(int exitButtonEvent = -1)
 {
     return vntools::gamedata::HudButtonMachine(0, exitButtonEvent);
 }
+
+// The first string table holds the texts: string id n is texts[n].
+inline bool LoadStrings(StringMgr& strings, std::vector<std::string> const& texts)
+{
+    vntools::gamedata::Table table{"texts", {}};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        table.texts.push_back({"s" + std::to_string(i), texts[i]});
+    std::string bytes = vntools::gamedata::StringTables({table});
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    return strings.LoadTables(LANGUAGE_EN, in);
+}
+
+// The sounds the HUD plays by id, in order.
+struct RecordedSounds : SoundManager {
+    std::vector<int> played;
+    int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back(id);
+        return 1;
+    }
+};
 
 } // namespace hudtest
