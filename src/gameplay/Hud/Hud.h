@@ -360,6 +360,12 @@ public:
     // The statistics button's toggle brings the statistics screen up and takes it away again
     // (not over the armory).
     void UpdateMPStatsButton();
+    // The killer's kill signature on the death screen (its text filled with the killer's name,
+    // background, picture and rank) and its sound unless kill sounds are muted.
+    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer);
+    void SetKillSignatureVisible(bool visible);
+    // The rank of the match's player of that name (0 when none).
+    int MatchPlayerRank(char const* name) const;
     // The string id announcing the mode's objective to this side (-1: none).
     static int StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip);
     // The lobby's host changed: this device's own notice, or the new host's name.

@@ -7,6 +7,7 @@
 
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
+#include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
@@ -43,6 +44,15 @@ protected:
         a.pushString("this").op(0x1C).pushString("scoreboard").pushNumber(1).op(0x4F);
         a.endFunction();
         stats.script = a.finish();
+        // function StartKillSignature(t, b, p, r, i) { this.signature = t + "|" + b + "|" + p + "|" + r + "|" + i; }
+        swfwriter::As2Assembler k;
+        k.defineFunction("StartKillSignature", {"t", "b", "p", "r", "i"});
+        k.pushString("this").op(0x1C).pushString("signature").pushString("t").op(0x1C);
+        for (char const* arg : {"b", "p", "r", "i"})
+            k.pushString("|").op(0x47).pushString(arg).op(0x1C).op(0x47);
+        k.op(0x4F);
+        k.endFunction();
+        death.script = k.finish();
         env.paths[kMatchMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({stats, death})));
     }
     void Load()
@@ -204,5 +214,49 @@ TEST_F(HudDeathScreenTest, TheStatisticsButtonBringsTheStatisticsUpAndTakesThemA
     hud.ShowMatchScreen(GameplayHud::MatchScreen::Armory);
     press();
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+    SoundManager::s_instance = nullptr;
+}
+
+TEST_F(HudDeathScreenTest, TheKillersSignatureOnTheDeathScreenWithItsSound)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{131887, "%s: %s"}, {131383, "Too slow"}}));
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    Load();
+    Character* killer = Soldier("killer");
+    killer->SetCharacterName("Viper");
+    auto signature = [&] {
+        vecta::String buffer;
+        return std::string(ClipMember::Get(hud.GetDeathScreen()->getCharacter(), "signature").toString(buffer).c_str());
+    };
+    // Text 2, background 4, sound 1, picture 7.
+    hud.StartKillSignature(2, 4, 1, 7, killer);
+    EXPECT_EQ(signature(), "Viper: Too slow|4|7|0|-1");
+    EXPECT_EQ(sounds.played, std::vector<int>{733});
+
+    struct Case {
+        char const* what;
+        int text, background, sound, picture;
+        bool killer, paused;
+    } const refused[] = {
+        {"text past the table", 64, 0, 1, 0, true, false}, {"negative text", -1, 0, 1, 0, true, false},
+        {"no background", 0, -1, 1, 0, true, false},       {"no picture", 0, 0, 1, -1, true, false},
+        {"no killer", 0, 0, 1, 0, false, false},           {"paused", 0, 0, 1, 0, true, true},
+    };
+    for (Case const& c : refused) {
+        ClipMember::Set(hud.GetDeathScreen()->getCharacter(), "signature", "");
+        sounds.played.clear();
+        hud.paused = c.paused;
+        hud.StartKillSignature(c.text, c.background, c.sound, c.picture, c.killer ? killer : nullptr);
+        EXPECT_EQ(signature(), "") << c.what;
+        EXPECT_TRUE(sounds.played.empty()) << c.what;
+    }
+    hud.paused = false;
+    // A sound index past the table, or the first entry without a sound, plays nothing.
+    sounds.played.clear();
+    hud.StartKillSignature(0, 0, 11, 0, killer);
+    hud.StartKillSignature(0, 0, 0, 0, killer);
+    EXPECT_TRUE(sounds.played.empty());
     SoundManager::s_instance = nullptr;
 }

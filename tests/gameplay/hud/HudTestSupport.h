@@ -211,16 +211,32 @@ inline std::string FireButtonMachine(int exitButtonEvent = -1)
     return vntools::gamedata::HudButtonMachine(0, exitButtonEvent);
 }
 
-// The first string table holds the texts: string id n is texts[n].
-inline bool LoadStrings(StringMgr& strings, std::vector<std::string> const& texts)
+// Texts by string id (table x 65536 + index); the other entries of the tables are empty.
+inline bool LoadStringIds(StringMgr& strings, std::map<int, std::string> const& byId)
 {
-    vntools::gamedata::Table table{"texts", {}};
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        table.texts.push_back({"s" + std::to_string(i), texts[i]});
-    std::string bytes = vntools::gamedata::StringTables({table});
+    std::vector<vntools::gamedata::Table> tables;
+    for (auto const& [id, text] : byId) {
+        std::size_t const table = static_cast<std::size_t>(id) >> 16, index = static_cast<std::size_t>(id) & 0xFFFF;
+        while (tables.size() <= table)
+            tables.push_back({"t" + std::to_string(tables.size()), {{"s0", ""}}});
+        auto& texts = tables[table].texts;
+        while (texts.size() <= index)
+            texts.push_back({"s" + std::to_string(texts.size()), ""});
+        texts[index].text = text;
+    }
+    std::string bytes = vntools::gamedata::StringTables(tables);
     BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
     DataStream in(buffer, DataStream::kLittleEndian);
     return strings.LoadTables(LANGUAGE_EN, in);
+}
+
+// The first string table holds the texts: string id n is texts[n].
+inline bool LoadStrings(StringMgr& strings, std::vector<std::string> const& texts)
+{
+    std::map<int, std::string> byId;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        byId[static_cast<int>(i)] = texts[i];
+    return LoadStringIds(strings, byId);
 }
 
 // The sounds the HUD plays by id, in order.
