@@ -82,6 +82,8 @@ public:
     // Ids outside 0 to 41 come from data (layout scripts, level scripts) and are ignored.
     void SetEvent(int id);
     bool DetectEvent(int id, bool consume);
+    // The first pending of count events from first on, consumed, as an offset (-1: none).
+    int FirstEvent(int first, int count);
     void ClearEvents();
 
     // Grenades near the player (conditions of the control scripts); the HUD that tracks
