@@ -82,6 +82,8 @@ public:
     // Ids outside 0 to 41 come from data (layout scripts, level scripts) and are ignored.
     void SetEvent(int id);
     bool DetectEvent(int id, bool consume);
+    // The first pending of count events from first on, consumed, as an offset (-1: none).
+    int FirstEvent(int first, int count);
     void ClearEvents();
 
     // Grenades near the player (conditions of the control scripts); the HUD that tracks
@@ -271,7 +273,11 @@ public:
     void ShowWarningMessage(bool show, int textId, int durationMs);
     // The mission's checklist (the in-game menu's labels, when it has them).
     void SetMissionObjectives(std::vector<std::int32_t> const& ids) override;
+    // Every label hidden and unticked (a match starts).
+    void ClearMissionObjectiveDisplay();
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
+    // The world's objectives (the gameplay state's when none was given).
+    ObjectiveEngine* GetObjectives() const;
     // A pickup shown by the ammunition overlay.
     void ShowAmmos(int kind, int amount);
     // An unlocked trophy's pop-up (its picture and text); once the HUD has its overlays, the
@@ -287,11 +293,13 @@ public:
     void HideHint();
     void ShowCheckPtHint() override;
     void HideCheckPtHint();
-    // The new current objective: its title and description on the hint overlay, its
-    // animation replayed when its text changed.
+    // The new current objective: its checklist label shown and the one it completes ticked,
+    // its title and description on the hint overlay, its sound.
     void SwitchObjective(Objective* current) override;
-    // The objective's marker tag belongs to the name-tag overlay, which the HUD lacks yet.
-    void UpdateObjectiveIndicator() override {}
+    // The current objective's marker (generic tag 0 of the name tags) while objectives show.
+    void UpdateObjectiveIndicator() override;
+    void ShowObjectives(bool show) override;
+    bool AreObjectivesShown() const { return m_objectivesShown; }
     Objective* GetCurrentObjective() const { return m_currentObjective; }
 
     // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
@@ -344,6 +352,28 @@ public:
     void SetIGMMessageAvailable(int queue);
     void SetIGMMessageReady(int queue);
     void ShowMPHostChanged(char const* text);
+    // The match's opening: the game mode's name, the team and the objective's text on the
+    // overlay, then the mode's start sound.
+    void ShowMPStartGameObjective(int textId);
+    static char const* MatchModeName(int mode, bool hostAlone);
+    // The player spawns in a match (first time or again): the damage overlays back, the match's
+    // objective announced unless the match is over.
+    void FirstSpawnMP();
+    // The statistics button's toggle brings the statistics screen up and takes it away again
+    // (not over the armory).
+    void UpdateMPStatsButton();
+    // The killer's kill signature on the death screen (its text filled with the killer's name,
+    // background, picture and rank) and its sound unless kill sounds are muted.
+    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer);
+    void SetKillSignatureVisible(bool visible);
+    // The rank of the match's player of that name (0 when none).
+    int MatchPlayerRank(char const* name) const;
+    // The string id announcing the mode's objective to this side (-1: none).
+    static int StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip);
+    // The lobby's host changed: this device's own notice, or the new host's name.
+    void ShowHostMessage(bool thisDeviceHosts, char const* hostName);
+    // A sound of the HUD: no place, no loop, full volume.
+    static void PlayHudSound(int id);
     // A shown message's sound, sound event and music.
     void PlayMessageSounds(InGameMessage const& message);
     HudMessageQueues& GetMessages() { return m_messages; }
@@ -453,8 +483,8 @@ public:
     void RecentreLookLimit(int limit, float centre, int blendMs) override;
     // The checkpoint's side of the HUD: a restart in place leaves no touch, event or arrow.
     void OnRestart() override;
-    // The in-game menu's checklist after a checkpoint (the labels live in the in-game movie,
-    // which the HUD does not reach yet: nothing is shown).
+    // The in-game menu's checklist after a checkpoint: the first objectives done show their
+    // labels and tick theirs.
     void InitMissionObjectiveDisplay(int done) override;
     // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
     lumora::core::vector2df m_cameraInput{0, 0};
@@ -533,6 +563,10 @@ private:
     HudGrenadeSlots m_grenades;
     HudDamageDirections m_damageDirections;
     HudObjectiveChecklist m_checklist;
+    bool m_objectivesShown = true;
+    // Runs use with the in-game menu's checklist labels (null without the menu).
+    template <typename Use>
+    void WithObjectiveLabels(Use&& use);
     HudAmmoNotices m_ammoNotices;
     HudKillChains m_killChains;
     std::unique_ptr<HudClip> m_messageClipHandle;
@@ -550,4 +584,6 @@ private:
     int m_scoreMatchId = -1;
     // The attached player was dead at the last control update.
     bool m_playerWasDead = false;
+    // The player's first living frame of this match has been seen.
+    bool m_matchSpawnSeen = false;
 };

@@ -50,6 +50,15 @@ constexpr int kInGameMovieSinglePlayer = 11221;
 constexpr char const* kLoadingScreen = "menu_LOADING";
 constexpr char const* kHudScreen = "menu_newHUD";
 constexpr char const* kProgressScreen = "menu_ProgressBar";
+constexpr int kEventCrouch = 3;
+constexpr int kEventPickWeapon = 6;
+constexpr int kEventReload = 14;
+constexpr int kEventNextWeapon = 17;
+constexpr int kEventPreviousWeapon = 18;
+constexpr int kEventSwitchGrenade = 25;
+constexpr int kEventObjectiveOff = 32;
+constexpr int kEventStatistics = 33;
+constexpr int kStatisticsSound = 657;
 
 vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
 {
@@ -78,6 +87,7 @@ private:
 
 void Hud::QuickLoadBeforeWorld(bool multiplayer)
 {
+    m_matchSpawnSeen = false;
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
     // The tags' characters belong to the world that goes.
@@ -414,20 +424,11 @@ bool Hud::IsInCutscene() const
 
 GameObject* Hud::ObjectiveBarTarget() const
 {
-    // The gameplay state makes its objectives after the HUD's load: they are asked for here.
-    ObjectiveEngine* objectives = m_objectives;
-    if (!objectives && m_world && m_world->GetGameplay())
-        objectives = m_world->GetGameplay()->GetObjectiveEngine();
+    ObjectiveEngine* objectives = GetObjectives();
     Objective* objective = objectives ? objectives->GetObjective(-1) : nullptr;
     if (!objective)
         return nullptr;
     return objective->GetTarget() ? objective->GetTarget() : objective->GetHealthTarget();
-}
-
-void Hud::SetMissionObjectives(std::vector<std::int32_t> const& ids)
-{
-    GameplayHud::SetMissionObjectives(ids);
-    m_checklist.SetMissionObjectives(std::vector<int>(ids.begin(), ids.end()), nullptr);
 }
 
 void Hud::ShowAmmos(int kind, int amount)
@@ -487,16 +488,6 @@ void Hud::HideCheckPtHint()
 {
     if (MenuHUD* hints = GetHintOverlay())
         hints->HideCheckPtHint();
-}
-
-void Hud::SwitchObjective(Objective* current)
-{
-    m_currentObjective = current;
-    MenuHUD* hints = GetHintOverlay();
-    if (!current || !hints)
-        return;
-    hints->SetObjectiveText(current->Node().titleTextId, current->Node().descriptionTextId);
-    hints->StartObjective();
 }
 
 void Hud::StartProgressBar(int durationMs)
@@ -689,6 +680,8 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraMovement(ms, false);
     m_lastCameraInput = m_cameraInput;
     m_cameraInput = {0, 0};
+    if (m_multiplayer)
+        UpdateMPStatsButton();
 }
 
 void Hud::RefreshDamageDirection(int ms)
@@ -714,10 +707,14 @@ void Hud::UpdatePlayerControls(int ms, bool multiplayer)
             UpdateMPControlsFromDeadState(ms);
         return;
     }
+    bool const spawned = m_playerWasDead || (multiplayer && !m_matchSpawnSeen);
     if (m_playerWasDead) {
         m_playerWasDead = false;
         HideDeathInterface();
     }
+    m_matchSpawnSeen = m_matchSpawnSeen || multiplayer;
+    if (spawned && multiplayer)
+        FirstSpawnMP();
     // The first frames after the intro let the touches that ended it go.
     if (m_framesSinceIntro <= kControlsSettleFrames)
         return;
@@ -846,11 +843,16 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
+    // A trigger zone's offer belongs to the attempt that met it.
+    DeactivateActionButtons();
 }
 
-void Hud::InitMissionObjectiveDisplay(int done)
+int Hud::FirstEvent(int first, int count)
 {
-    (void)done;
+    for (int i = 0; i < count; ++i)
+        if (DetectEvent(first + i, true))
+            return i;
+    return -1;
 }
 
 void Hud::UpdateActions(int ms)
@@ -861,18 +863,47 @@ void Hud::UpdateActions(int ms)
     m_fireLastFrame = m_fireNow;
     m_fireNow = DetectEvent(0, true);
     c->ReleaseTrigger();
+    if (DetectEvent(kEventStatistics, true)) {
+        PlayHudSound(kStatisticsSound);
+        m_showMPStats = !m_showMPStats;
+    }
+    if (!m_multiplayer && DetectEvent(kEventObjectiveOff, true))
+        if (MenuHUD* hints = GetHintOverlay())
+            hints->StopObjective();
     m_shotRequested = false;
+    if (DetectEvent(kEventCrouch, true) && c->HasFlag(Character::CF_MAY_CROUCH)) {
+        if (c->IsCrouched())
+            c->Stand();
+        else
+            c->Crouch(false);
+    }
+    auto const* current = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
+    bool const next = DetectEvent(kEventNextWeapon, false), previous = DetectEvent(kEventPreviousWeapon, false);
     if (m_fireNow) {
         c->PressTrigger();
         m_shotRequested = true;
+    } else if (DetectEvent(kEventSwitchGrenade, true)) {
+        c->SwitchGrenade();
+    } else if (next || previous) {
+        DetectEvent(kEventNextWeapon, true);
+        DetectEvent(kEventPreviousWeapon, true);
+        if (c->IsPerformingAction_Reload())
+            c->EndAction_Reload();
+        c->StartAction_SwitchWeapon(next);
+    } else if (DetectEvent(kEventReload, true)) {
+        if (current && !current->IsReloadComplete()) {
+            c->ExitIronSight(-1);
+            c->StartAction_Reload();
+        }
+    } else if (int const pick = FirstEvent(kEventPickWeapon, 3); pick >= 0) {
+        c->StartAction_PickWeapon(pick);
     } else if (DetectEvent(4, true)) {
         c->StartAction_Generic(0);
     } else if (DetectEvent(5, true)) {
         c->StartAction_Generic(1);
     }
     // A new press of the fire button ends a reload when the magazine still holds rounds.
-    auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
-    if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && weapon && weapon->GetAmmo() > 0)
+    if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && current && current->GetAmmo() > 0)
         c->EndAction_Reload();
     // The turret's exit button asks the player to leave it.
     if (DetectEvent(11, true))

@@ -4,11 +4,19 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Menus/MenuText.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Profiles/KillSignaturesMP.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -95,4 +103,65 @@ void Hud::HideDeathInterface()
     MenuBase* death = GetDeathScreen();
     if (death && m_menus && m_inGameMenuMovieId >= 0 && m_menus->GetMenuStackTop(m_inGameMenuMovieId) == death)
         m_menus->PopMenu(m_inGameMenuMovieId);
+}
+
+void Hud::UpdateMPStatsButton()
+{
+    MenuBase* stats = GetStatsScreen();
+    if (!stats || !m_menus || m_inGameMenuMovieId < 0 || CurrentMatchScreen() == MatchScreen::Armory)
+        return;
+    if (m_showMPStats) {
+        if (!stats->IsVisible()) {
+            m_menus->PushMenu(stats, MenuManager::kAllMovies);
+            stats->SetVisible(true);
+        }
+    } else if (stats->IsVisible() && m_menus->GetMenuStackTop(m_inGameMenuMovieId) == stats) {
+        m_menus->PopMenu(m_inGameMenuMovieId);
+    }
+}
+
+int Hud::MatchPlayerRank(char const* name) const
+{
+    WorldSynchronizer const* sync = GetMatch();
+    if (!sync || !name)
+        return 0;
+    for (int id = 0; id < sync->GetSlotHighWater(); ++id)
+        if (WorldSynchronizer::PlayerInfo const* info = sync->GetPlayerInfo(id))
+            if (std::string(info->name, strnlen(info->name, sizeof info->name)) == name)
+                return info->GetRank();
+    return 0;
+}
+
+void Hud::StartKillSignature(int text, int background, int sound, int picture, Character const* killer)
+{
+    constexpr int kSignatureFormat = 131887;
+    if (IsGamePaused() || !killer || text < 0 || text >= KillSignaturesMP::kStrings || background < 0 || picture < 0)
+        return;
+    StringMgr const* strings = StringMgr::Get();
+    auto string = [strings](int id) {
+        char const* t = strings ? strings->GetString(id) : nullptr;
+        return std::string(t ? t : "");
+    };
+    char const* name = killer->GetCharacterName();
+    std::string const shown = MenuText::FormatTexts(string(kSignatureFormat).c_str(),
+                                                    {name ? name : "", string(KillSignaturesMP::killSignaturesString[text].id)});
+    if (MenuBase* death = GetDeathScreen()) {
+        // The synchronizer keeps no player icons: none is shown.
+        vecta::ASValue const args[5] = {shown.c_str(), background, picture, MatchPlayerRank(name), -1};
+        ClipMember::Invoke(death->getCharacter(), "StartKillSignature", args, 5);
+    }
+    GameSettings const* settings = GameSettings::GetInstance();
+    // The sound table has 11 entries: another index plays nothing.
+    if ((settings && settings->m_muteKillSignAudio) || sound < 0 || sound >= KillSignaturesMP::kSounds)
+        return;
+    if (int const id = KillSignaturesMP::killSignaturesSound[sound].soundId; id != -1)
+        PlayHudSound(id);
+}
+
+void Hud::SetKillSignatureVisible(bool visible)
+{
+    vecta::RuzoDA* movie = m_menus ? m_menus->GetRoot(MenuManager::kCurrentMovie) : nullptr;
+    if (vecta::CharacterHandle sign = movie && movie->getRoot() ? movie->find("killSign", movie->getRootHandle()) : vecta::CharacterHandle();
+        sign.isValid())
+        sign.setVisible(visible);
 }

@@ -124,11 +124,17 @@ void Hud::ClearMessages()
         overlay->ClearMessages();
 }
 
+void Hud::PlayHudSound(int id)
+{
+    if (SoundManager* sounds = SoundManager::s_instance)
+        sounds->PlayEx(id, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+}
+
 void Hud::PlayMessageSounds(InGameMessage const& m)
 {
     if (SoundManager* sounds = SoundManager::s_instance) {
         if (m.sound != -1)
-            sounds->PlayEx(m.sound, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+            PlayHudSound(m.sound);
         if (m.customEvent != -1)
             sounds->PlayCustomEvent(m.customEvent, nullptr, false);
     }

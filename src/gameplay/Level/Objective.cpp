@@ -48,6 +48,7 @@ void Objective::Init()
 {
     m_target = Find(m_node.targetName);
     m_healthTarget = Find(m_node.healthTargetName);
+    m_marker = Find(m_node.tagObjectName);
     m_hidden.clear();
     for (std::string const& name : m_node.hiddenObjectNames) {
         GameObject* object = Find(name);

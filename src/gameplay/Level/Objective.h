@@ -71,6 +71,8 @@ public:
     Structs::ObjectivePure const& Node() const { return m_node; }
     GameObject* GetTarget() const { return m_target; }
     GameObject* GetHealthTarget() const { return m_healthTarget; }
+    // The object the HUD marks for this objective (named by its tag object), or null.
+    GameObject* GetMarker() const { return m_marker; }
     Objective* GetParent() const { return m_parent; }
 
 protected:
@@ -84,6 +86,7 @@ private:
     int m_state = kRunning;
     GameObject* m_target = nullptr;
     GameObject* m_healthTarget = nullptr;
+    GameObject* m_marker = nullptr;
     std::vector<GameObject*> m_hidden;
     Structs::ObjectivePure m_node;
 };

@@ -67,6 +67,7 @@ public:
     // The match HUD's message lines (GameNativeServicesHud.cpp).
     void SetIGMMessageAvailable(int queue) override;
     void SetIGMMessageReady(int queue) override;
+    void ClearMissionObjectiveDisplay() override;
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 

@@ -24,3 +24,9 @@ void GameNativeServices::SetIGMMessageReady(int queue)
     if (Hud* hud = LevelHud())
         hud->SetIGMMessageReady(queue);
 }
+
+void GameNativeServices::ClearMissionObjectiveDisplay()
+{
+    if (Hud* hud = LevelHud())
+        hud->ClearMissionObjectiveDisplay();
+}

@@ -111,3 +111,45 @@ TEST_F(HudActionButtonsTest, ALayoutChangeKeepsTheOfferedActionsAndTakingThemAwa
     EXPECT_EQ(hud.GetActionButtonStatus(0), -1);
     hud.DeactivateActionButton(5);
 }
+
+TEST_F(HudActionButtonsTest, ARestartFromTheCheckpointTakesTheOfferedActionsAway)
+{
+    ASSERT_TRUE(hud.SetActionButton(3, 0));
+    ASSERT_TRUE(hud.SetActionButton(4, 1));
+    static_cast<CheckPointHud&>(hud).OnRestart();
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_FALSE(Shown(slot)) << slot;
+        EXPECT_EQ(hud.GetActionButtonStatus(slot), -1) << slot;
+    }
+    ASSERT_TRUE(hud.ChangeHUD(1, false));
+    EXPECT_FALSE(Shown(0));
+    EXPECT_FALSE(Shown(1)) << "not offered again by a layout change";
+}
+
+TEST_F(HudActionButtonsTest, TheButtonsEventsCrouchAndChangeWeapons)
+{
+    Rifle(player);
+    Rifle(player);
+    Rifle(player);
+    player->m_currentWeapon = 0;
+    hud.SetEvent(3);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsCrouched());
+    hud.SetEvent(3);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->IsCrouched()) << "a second press stands up";
+
+    struct Case {
+        int event;
+        int action;
+    } const cases[] = {{17, Character::ACTION_SWITCH_NEXT}, {18, Character::ACTION_SWITCH_PREVIOUS},
+                       {7, Character::ACTION_PICK_WEAPON + 1}, {8, Character::ACTION_PICK_WEAPON + 2}};
+    for (Case const& c : cases) {
+        player->ResetAll();
+        player->m_currentWeapon = 0;
+        hud.SetEvent(c.event);
+        hud.UpdateActions(33);
+        EXPECT_EQ(player->m_action, c.action) << "event " << c.event;
+        EXPECT_FALSE(hud.DetectEvent(c.event, false)) << "consumed";
+    }
+}

@@ -7,9 +7,11 @@
 
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
+#include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,15 @@ protected:
         a.pushString("this").op(0x1C).pushString("scoreboard").pushNumber(1).op(0x4F);
         a.endFunction();
         stats.script = a.finish();
+        // function StartKillSignature(t, b, p, r, i) { this.signature = t + "|" + b + "|" + p + "|" + r + "|" + i; }
+        swfwriter::As2Assembler k;
+        k.defineFunction("StartKillSignature", {"t", "b", "p", "r", "i"});
+        k.pushString("this").op(0x1C).pushString("signature").pushString("t").op(0x1C);
+        for (char const* arg : {"b", "p", "r", "i"})
+            k.pushString("|").op(0x47).pushString(arg).op(0x1C).op(0x47);
+        k.op(0x4F);
+        k.endFunction();
+        death.script = k.finish();
         env.paths[kMatchMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({stats, death})));
     }
     void Load()
@@ -173,4 +184,79 @@ TEST_F(HudDeathScreenTest, WhatKeepsTheDeathScreenAway)
     hud.paused = hud.error = hud.finished = false;
     hud.UpdatePlayerControls(33, false);
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+}
+
+TEST_F(HudDeathScreenTest, TheStatisticsButtonBringsTheStatisticsUpAndTakesThemAwayOnMesa)
+{
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    Load();
+    auto at = [&](int x, int y) { return mesa.At(*manager, x, y); };
+    auto near = hudtest::MenuMesa::Near;
+    auto press = [&] {
+        hud.SetEvent(33);
+        hud.UpdateControls(33, false);
+        for (int i = 0; i < 4; ++i)
+            manager->Update(42);
+    };
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), hud.GetStatsScreen());
+    EXPECT_TRUE(near(at(512, 300), {0, 0, 200})) << "the statistics cover the game";
+    EXPECT_EQ(sounds.played, std::vector<int>{657});
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+    EXPECT_TRUE(near(at(512, 300), {0, 0, 0})) << "and are gone at the second press";
+
+    // Over the armory the button changes nothing.
+    hud.ShowMatchScreen(GameplayHud::MatchScreen::Armory);
+    press();
+    EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
+    SoundManager::s_instance = nullptr;
+}
+
+TEST_F(HudDeathScreenTest, TheKillersSignatureOnTheDeathScreenWithItsSound)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{131887, "%s: %s"}, {131383, "Too slow"}}));
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    Load();
+    Character* killer = Soldier("killer");
+    killer->SetCharacterName("Viper");
+    auto signature = [&] {
+        vecta::String buffer;
+        return std::string(ClipMember::Get(hud.GetDeathScreen()->getCharacter(), "signature").toString(buffer).c_str());
+    };
+    // Text 2, background 4, sound 1, picture 7.
+    hud.StartKillSignature(2, 4, 1, 7, killer);
+    EXPECT_EQ(signature(), "Viper: Too slow|4|7|0|-1");
+    EXPECT_EQ(sounds.played, std::vector<int>{733});
+
+    struct Case {
+        char const* what;
+        int text, background, sound, picture;
+        bool killer, paused;
+    } const refused[] = {
+        {"text past the table", 64, 0, 1, 0, true, false}, {"negative text", -1, 0, 1, 0, true, false},
+        {"no background", 0, -1, 1, 0, true, false},       {"no picture", 0, 0, 1, -1, true, false},
+        {"no killer", 0, 0, 1, 0, false, false},           {"paused", 0, 0, 1, 0, true, true},
+    };
+    for (Case const& c : refused) {
+        ClipMember::Set(hud.GetDeathScreen()->getCharacter(), "signature", "");
+        sounds.played.clear();
+        hud.paused = c.paused;
+        hud.StartKillSignature(c.text, c.background, c.sound, c.picture, c.killer ? killer : nullptr);
+        EXPECT_EQ(signature(), "") << c.what;
+        EXPECT_TRUE(sounds.played.empty()) << c.what;
+    }
+    hud.paused = false;
+    // A sound index past the table, or the first entry without a sound, plays nothing.
+    sounds.played.clear();
+    hud.StartKillSignature(0, 0, 11, 0, killer);
+    hud.StartKillSignature(0, 0, 0, 0, killer);
+    EXPECT_TRUE(sounds.played.empty());
+    SoundManager::s_instance = nullptr;
 }

@@ -2,13 +2,18 @@
 // reticle, in front of the player and in sight, gets its name beside the screen's centre (read
 // back from Mesa); unnamed, flagged, dead, hidden or off-reticle characters get none; a tag
 // leaves when its character does; the health bar follows the health; three lock-on markers at
-// most follow their targets.
+// most follow their targets; the current objective's marker points at its object, in front or
+// from behind, while objectives show.
 #include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
 #include "Hud/Overlays/MenuDisplayName.h"
+#include "Level/ObjectiveEngine.h"
+#include "Menus/ClipMember.h"
+#include "World/Level/LevelDataReader.h"
+#include "vntools/ObjectivesFile.h"
 #include "Menus/MenuManager.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +33,10 @@ using swfwriter::concat;
 constexpr int kHudMovie = 11219;
 constexpr int kTagW = 80;
 constexpr int kTagH = 24;
+constexpr int kMarker = 20;
 
 // The HUD movie's "ALLIESNAME": two name-tag clips (an orange card with "text_name" and a
-// "HealthBar" holding its "mask") and three lock-on markers (green squares).
+// "HealthBar" holding its "mask"), three lock-on markers (green squares) and a generic tag.
 Bytes NameTagMovie()
 {
     std::vector<Bytes> tags;
@@ -51,9 +57,26 @@ Bytes NameTagMovie()
                                                    swfwriter::endTag()})));
     tags.push_back(RectShape(7, 0, 0, 16, 16, {0, 255, 0, 255}));
     tags.push_back(swfwriter::defineSprite(8, 1, concat({swfwriter::placeObject2(Place(1, 7)), swfwriter::showFrame(), swfwriter::endTag()})));
+    // A generic tag: a blue square keeping what its methods are told as texts.
+    tags.push_back(RectShape(10, 0, 0, kMarker, kMarker, {0, 0, 255, 255}));
+    swfwriter::As2Assembler a;
+    a.defineFunction("SetObjectiveString", {"a", "b"});
+    a.pushString("this").op(0x1C).pushString("text").pushString("a").op(0x1C).pushString("|").op(0x47);
+    a.pushString("b").op(0x1C).op(0x47).op(0x4F);
+    a.endFunction();
+    a.defineFunction("SetObjectiveFrame", {"t", "f"});
+    a.pushString("this").op(0x1C).pushString("frame").pushString("t").op(0x1C).pushString("|").op(0x47);
+    a.pushString("f").op(0x1C).op(0x47).op(0x4F);
+    a.endFunction();
+    a.defineFunction("SetObjectiveType", {"c"});
+    a.pushString("this").op(0x1C).pushString("isCharacter").pushString("c").op(0x1C).op(0x4F);
+    a.endFunction();
+    tags.push_back(swfwriter::defineSprite(
+        11, 1, concat({swfwriter::placeObject2(Place(1, 10)), swfwriter::doAction(a.finish()), swfwriter::showFrame(), swfwriter::endTag()})));
     Bytes overlay = concat({swfwriter::placeObject2(Place(1, 6, "allyName1")), swfwriter::placeObject2(Place(2, 6, "allyName2")),
                             swfwriter::placeObject2(Place(3, 8, "lockOnTarget0")), swfwriter::placeObject2(Place(4, 8, "lockOnTarget1")),
-                            swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::showFrame(), swfwriter::endTag()});
+                            swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::placeObject2(Place(6, 11, "displayTarget0")),
+                            swfwriter::showFrame(), swfwriter::endTag()});
     tags.push_back(swfwriter::defineSprite(9, 1, overlay));
     tags.push_back(swfwriter::placeObject2(Place(1, 9, "ALLIESNAME")));
     tags.push_back(swfwriter::showFrame());
@@ -246,4 +269,71 @@ TEST_F(HudNameTagsTest, ThreeLockOnMarkersAtMostFollowTheirTargets)
     EXPECT_FALSE(Tags().GetLockOn(0).clip.isVisible());
     hud.SetLockOnTag(targets[3]);
     EXPECT_EQ(Tags().GetLockOn(0).target, targets[3]) << "a cleared marker is free again";
+}
+
+TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
+{
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStrings(strings, {"", "Gate"}));
+    auto* gate = new GameObject(GameObject::kTypeTriggerZone, nullptr, &world);
+    gate->m_name = "gate";
+    gate->m_position = {200, 0, 300};
+    CharacterWorld::manager.Add(gate, false);
+    namespace gd = vntools::gamedata;
+    gd::ObjectiveNode reach;
+    reach.completionType = 1;
+    reach.targetName = "gate";
+    reach.tagObjectName = "gate";
+    reach.indicatorTextId = 1;
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {reach};
+    std::string const bytes = gd::ObjectivesFile(list);
+    ObjectiveEngine objectives(world);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(objectives.LoadObjectives(in, "mission"));
+    Load();
+    hud.SetObjectiveEngine(&objectives);
+    auto at = [&](float x, float y) { return mesa.At(*manager, static_cast<int>(x * 0.9375f), static_cast<int>(y * 0.9375f)); };
+    auto near = hudtest::MenuMesa::Near;
+    auto member = [&](char const* name) {
+        vecta::String buffer;
+        return std::string(ClipMember::Get(Tags().GetGenericTag(0).clip, name).toString(buffer).c_str());
+    };
+
+    hud.UpdateObjectiveIndicator();
+    Frames(1);
+    // The camera puts the gate at (680, 460); the tag stands 10 below.
+    EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 255})) << "the marker over the gate";
+    EXPECT_EQ(member("text"), "Gate|");
+    EXPECT_EQ(member("frame"), "0|0");
+
+    // Scripts hide the objectives: the marker goes, and comes back with them.
+    hud.ShowObjectives(false);
+    Frames(1);
+    EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 0}));
+    hud.ShowObjectives(true);
+    Frames(1);
+    EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 255}));
+
+    // Straight behind the player the marker sits at the bottom centre with the arrow down.
+    struct BlindView : WalledView {
+        bool ScreenPoint(vec3 const&, Vec&) const override { return false; }
+    } blind;
+    hud.SetTargetView(&blind);
+    gate->m_position = player->GetPosition() - player->GetDirection() * 300.0f;
+    Frames(1);
+    EXPECT_EQ(member("frame"), "0|20");
+    EXPECT_FLOAT_EQ(Tags().GetGenericTag(0).clip.getPosition().x, 480.0f * 20);
+    EXPECT_FLOAT_EQ(Tags().GetGenericTag(0).clip.getPosition().y, 640.0f * 20);
+    hud.SetTargetView(&view);
+
+    // A match never shows the single-player marker.
+    hud.m_multiplayer = true;
+    hud.ShowObjectives(true);
+    EXPECT_EQ(Tags().GetGenericTag(0).type, -1);
+    EXPECT_FALSE(Tags().GetGenericTag(0).clip.isVisible());
 }

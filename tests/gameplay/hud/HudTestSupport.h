@@ -8,6 +8,9 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenBase.h"
+#include "Data/StringMgr.h"
+#include "Sound/SoundManager.h"
+#include "vntools/GameData.h"
 #include "vntools/HudLayoutFile.h"
 #include "vntools/StateMachineFile.h"
 
@@ -207,5 +210,43 @@ inline std::string FireButtonMachine(int exitButtonEvent = -1)
 {
     return vntools::gamedata::HudButtonMachine(0, exitButtonEvent);
 }
+
+// Texts by string id (table x 65536 + index); the other entries of the tables are empty.
+inline bool LoadStringIds(StringMgr& strings, std::map<int, std::string> const& byId)
+{
+    std::vector<vntools::gamedata::Table> tables;
+    for (auto const& [id, text] : byId) {
+        std::size_t const table = static_cast<std::size_t>(id) >> 16, index = static_cast<std::size_t>(id) & 0xFFFF;
+        while (tables.size() <= table)
+            tables.push_back({"t" + std::to_string(tables.size()), {{"s0", ""}}});
+        auto& texts = tables[table].texts;
+        while (texts.size() <= index)
+            texts.push_back({"s" + std::to_string(texts.size()), ""});
+        texts[index].text = text;
+    }
+    std::string bytes = vntools::gamedata::StringTables(tables);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    return strings.LoadTables(LANGUAGE_EN, in);
+}
+
+// The first string table holds the texts: string id n is texts[n].
+inline bool LoadStrings(StringMgr& strings, std::vector<std::string> const& texts)
+{
+    std::map<int, std::string> byId;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        byId[static_cast<int>(i)] = texts[i];
+    return LoadStringIds(strings, byId);
+}
+
+// The sounds the HUD plays by id, in order.
+struct RecordedSounds : SoundManager {
+    std::vector<int> played;
+    int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back(id);
+        return 1;
+    }
+};
 
 } // namespace hudtest

@@ -265,9 +265,18 @@ struct Screen {
     // Nested clips of the screen: a clip with a named child whose frames carry the labels
     // (each frame stops), as the options widgets have them.
     struct Widget {
+        Widget(std::string n, std::string c, std::vector<std::string> l)
+            : name(std::move(n)), child(std::move(c)), labels(std::move(l))
+        {
+        }
         std::string name;
         std::string child;
         std::vector<std::string> labels;
+        // Optional: the child's frames draw a rectangle of their colour (in the labels'
+        // order), and the clip holds a text field of this name.
+        std::vector<swfwriter::RGBA> frameColours;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::string field;
     };
     std::vector<Widget> widgets;
 };
@@ -373,8 +382,15 @@ inline Bytes ScreensMovie(std::vector<Screen> const& screens, swfwriter::RGBA co
         for (Screen::Widget const& w : s.widgets) {
             Bytes stop = Actions({swfwriter::actionStop()});
             std::vector<Bytes> frames;
-            for (std::string const& label : w.labels)
-                frames.push_back(concat({swfwriter::frameLabel(label), stop, swfwriter::showFrame()}));
+            for (std::size_t k = 0; k < w.labels.size(); ++k) {
+                Bytes picture;
+                if (k < w.frameColours.size()) {
+                    int const shapeId = id++;
+                    tags.push_back(RectShape(shapeId, w.x0, w.y0, w.x1, w.y1, w.frameColours[k]));
+                    picture = concat({k > 0 ? swfwriter::removeObject2(1) : Bytes{}, swfwriter::placeObject2(Place(1, shapeId))});
+                }
+                frames.push_back(concat({picture, swfwriter::frameLabel(w.labels[k]), stop, swfwriter::showFrame()}));
+            }
             if (frames.empty())
                 frames.push_back(concat({stop, swfwriter::showFrame()}));
             frames.push_back(swfwriter::endTag());
@@ -383,9 +399,17 @@ inline Bytes ScreensMovie(std::vector<Screen> const& screens, swfwriter::RGBA co
             int const frameCount = w.labels.empty() ? 1 : static_cast<int>(w.labels.size());
             tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(childId),
                                                    static_cast<std::uint16_t>(frameCount), concat(frames)));
+            Bytes outer = swfwriter::placeObject2(Place(1, childId, w.child));
+            if (!w.field.empty()) {
+                swfwriter::EditText e;
+                e.id = static_cast<std::uint16_t>(id++);
+                e.bounds = {0, 400 * 20, 0, 40 * 20};
+                e.hasText = true;
+                tags.push_back(swfwriter::defineEditText(e));
+                outer = concat({outer, swfwriter::placeObject2(Place(2, e.id, w.field))});
+            }
             tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(outerId), 1,
-                                                   concat({swfwriter::placeObject2(Place(1, childId, w.child)),
-                                                           swfwriter::showFrame(), swfwriter::endTag()})));
+                                                   concat({outer, swfwriter::showFrame(), swfwriter::endTag()})));
             content = concat({content, swfwriter::placeObject2(Place(widgetDepth++, outerId, w.name))});
         }
         if (!s.script.empty())

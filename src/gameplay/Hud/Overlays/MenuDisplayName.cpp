@@ -4,7 +4,9 @@
 #include "Data/StringMgr.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
+#include "Hud/Widgets/HudTagPlacement.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,15 @@ constexpr float kTooCloseSq = 6400.0f;
 constexpr float kTagOffsetTwips = 400.0f;
 constexpr int kAllyColourText = 131883;
 constexpr int kEnemyColourText = 131884;
+// Flags and zones are marked above their base; in a match every other marker a little up.
+constexpr float kRaisedMarker = 300.0f;
+constexpr float kMatchMarker = 100.0f;
+constexpr float kFlagDistanceRise = 150.0f;
+
+bool RaisedMarker(int type)
+{
+    return type == 2 || type == 3 || (type >= 8 && type <= 25);
+}
 
 vecta::CharacterHandle Find(vecta::RuzoDA* movie, char const* path, vecta::CharacterHandle const& parent)
 {
@@ -77,6 +88,7 @@ void MenuDisplayName::Init(Hud& hud)
         if (tag.clip.isValid())
             tag.clip.setVisible(false);
     }
+    ClearGenericTags();
     SetVisible(true);
 }
 
@@ -98,6 +110,7 @@ void MenuDisplayName::UpdateTags(int dt, Hud& hud)
     if (m_refreshTimer >= kRefreshPeriod || !allowed)
         Choose(hud, allowed);
     Place(hud);
+    PlaceGenericTags(hud);
     m_refreshTimer += dt;
 }
 
@@ -323,4 +336,123 @@ void MenuDisplayName::Unpause()
 {
     MenuBase::Unpause();
     SetVisible(true);
+}
+
+MenuDisplayName::GenericTag* MenuDisplayName::Generic(int i)
+{
+    return i >= 0 && i < kGenericTags ? &m_generic[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void MenuDisplayName::SetGenericTag(int i, GameObject* target, int type, char const* text, bool showDistance)
+{
+    GenericTag* tag = Generic(i);
+    if (!tag)
+        return;
+    tag->target = target;
+    tag->type = type;
+    tag->text = text ? text : "";
+    tag->showDistance = showDistance;
+    tag->lastDistance = 0;
+    tag->visible = false;
+    tag->clip = Find(getOwner(), ("displayTarget" + std::to_string(i)).c_str(), getCharacter());
+    if (!tag->clip.isValid())
+        return;
+    vecta::ASValue const texts[2] = {tag->text.c_str(), ""};
+    tag->clip.invokeMethod("SetObjectiveString", texts, 2);
+    auto const* character = dynamic_cast<Character const*>(target);
+    vecta::ASValue const isCharacter(character && character->IsCharacter() ? 1 : 0);
+    tag->clip.invokeMethod("SetObjectiveType", &isCharacter, 1);
+}
+
+void MenuDisplayName::ClearGenericTag(int i)
+{
+    GenericTag* tag = Generic(i);
+    if (!tag)
+        return;
+    *tag = {};
+    tag->clip = Find(getOwner(), ("displayTarget" + std::to_string(i)).c_str(), getCharacter());
+    if (tag->clip.isValid())
+        tag->clip.setVisible(false);
+}
+
+void MenuDisplayName::ClearGenericTags()
+{
+    for (int i = 0; i < kGenericTags; ++i)
+        ClearGenericTag(i);
+}
+
+void MenuDisplayName::ShowGenericTag(int i)
+{
+    GenericTag* tag = Generic(i);
+    if (tag && !tag->visible && tag->clip.isValid() && tag->target) {
+        tag->clip.setVisible(true);
+        tag->visible = true;
+    }
+}
+
+void MenuDisplayName::HideGenericTag(int i)
+{
+    GenericTag* tag = Generic(i);
+    if (tag && tag->visible && tag->clip.isValid()) {
+        tag->clip.setVisible(false);
+        tag->visible = false;
+    }
+}
+
+void MenuDisplayName::PlaceGenericTags(Hud& hud)
+{
+    Character const* player = hud.GetAttachedCharacter();
+    HudTagPlacement::Screen screen;
+    screen.width = static_cast<float>(hud.GetViewportWidth());
+    screen.height = static_cast<float>(hud.GetViewportHeight());
+    HudTagPlacement const placement(screen);
+    for (GenericTag& tag : m_generic) {
+        if (tag.type == -1 || !tag.target || !tag.clip.isValid())
+            continue;
+        if (!tag.visible || hud.IsInCutscene() || !player) {
+            tag.clip.setVisible(false);
+            continue;
+        }
+        vec3 point = tag.target->GetPosition();
+        auto const* character = dynamic_cast<Character const*>(tag.target);
+        if (RaisedMarker(tag.type))
+            point.Y += kRaisedMarker;
+        else if (character && character->IsCharacter())
+            point = character->IsHuman() ? character->GetHeadPosition() + vec3(0, 30, 0) : character->GetPosition();
+        else if (hud.m_multiplayer)
+            point.Y += kMatchMarker;
+        tag.clip.setVisible(true);
+        // The first-person camera stands at the player: its place and direction measure what is
+        // behind and how far the marker is.
+        Hud::Vec s;
+        HudTagPlacement::Place p;
+        if (!hud.GetTargetView().ScreenPoint(point, s)) {
+            vec3 const to = point - player->GetPosition();
+            vec3 const look = player->GetDirection();
+            p = placement.Behind(
+                HudTagPlacement::Wrap(HudTagPlacement::Heading(to.X, to.Z) - HudTagPlacement::Heading(look.X, look.Z)));
+        } else if (s.X > 0 && s.X < screen.width) {
+            p = placement.Front(s.X, s.Y, 0, -10);
+        } else {
+            p = placement.Side(s.X);
+        }
+        tag.frame = p.frame;
+        Hud::Vec const flash = hud.ScreenToFlash({p.x, p.y});
+        tag.clip.setPosition({flash.X, flash.Y});
+        if (tag.showDistance) {
+            vec3 d = player->GetPosition() - point;
+            if (tag.type == 2 || tag.type == 3)
+                d.Y += d.Y < 0 ? -kFlagDistanceRise : kFlagDistanceRise;
+            int const metres = HudTagPlacement::Metres(d.getLength());
+            if (metres != tag.lastDistance) {
+                tag.lastDistance = metres;
+                char distance[32];
+                std::snprintf(distance, sizeof distance, "%d m", metres);
+                vecta::ASValue const texts[2] = {tag.text.c_str(), distance};
+                tag.clip.invokeMethod("SetObjectiveString", texts, 2);
+            }
+        }
+        vecta::ASValue const frames[2] = {tag.type, tag.frame};
+        tag.clip.invokeMethod("SetObjectiveFrame", frames, 2);
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The labels floating over the 3D view (the HUD movie's screen "ALLIESNAME"): the names and
-// health bars of the level's named characters, and the three lock-on markers. Name-tag clips
+// health bars of the level's named characters, up to five generic tags pointing at objectives,
+// flags and zones ("displayTarget0".., each with its text, type and arrow frame), and the
+// three lock-on markers. Name-tag clips
 // form a pool ("allyName1".. outside a match, "allyNameMulti1".. in one); each refresh
 // (every 75 ms) chooses the characters to label: outside a match the nearest named character
 // under the reticle, in front of the player and in sight, whose name then shows beside the
@@ -9,6 +11,7 @@
 #include "Menus/MenuBase.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 class Character;
@@ -19,6 +22,7 @@ class MenuDisplayName : public MenuBase {
 public:
     static constexpr int kRefreshPeriod = 75;
     static constexpr int kLockOnTags = 3;
+    static constexpr int kGenericTags = 5;
 
     MenuDisplayName() : MenuBase("ALLIESNAME") {}
 
@@ -38,6 +42,13 @@ public:
     // The first free lock-on marker follows the target; with three in use nothing changes.
     void SetLockOnTag(GameObject* target);
     void ClearLockOnTag();
+    // Generic tag i (0 to 4) points at the target with its type and text, hidden until shown;
+    // with showDistance its text carries the distance in metres.
+    void SetGenericTag(int i, GameObject* target, int type, char const* text, bool showDistance);
+    void ClearGenericTag(int i);
+    void ClearGenericTags();
+    void ShowGenericTag(int i);
+    void HideGenericTag(int i);
     void Pause() override;
     void Unpause() override;
 
@@ -57,6 +68,17 @@ public:
         bool visible = false;
         vecta::CharacterHandle clip;
     };
+    struct GenericTag {
+        GameObject* target = nullptr;
+        int type = -1;
+        std::string text;
+        bool visible = false;
+        bool showDistance = false;
+        int lastDistance = 0;
+        int frame = 0;
+        vecta::CharacterHandle clip;
+    };
+    GenericTag const& GetGenericTag(int i) const { return m_generic[static_cast<std::size_t>(i)]; }
     std::vector<Tag> const& GetTags() const { return m_tags; }
     std::vector<Instance> const& GetPool() const { return m_pool; }
     LockOn const& GetLockOn(int i) const { return m_lockOn[static_cast<std::size_t>(i)]; }
@@ -65,6 +87,8 @@ private:
     void Choose(Hud& hud, bool allowed);
     void Place(Hud& hud);
     void WriteName(Instance& instance, Character const& character, bool match);
+    void PlaceGenericTags(Hud& hud);
+    GenericTag* Generic(int i);
     int ReserveTagInstance();
     void ReleaseTagInstance(Tag& tag);
 
@@ -72,4 +96,5 @@ private:
     std::vector<Instance> m_pool;
     std::vector<Tag> m_tags;
     std::array<LockOn, kLockOnTags> m_lockOn{};
+    std::array<GenericTag, kGenericTags> m_generic{};
 };

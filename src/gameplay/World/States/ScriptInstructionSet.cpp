@@ -204,6 +204,12 @@ void HudScript(G&, int opcode, int arg)
     }
 }
 
+void ObjectivesShown(G&, int opcode, int)
+{
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->ShowObjectives(opcode == 28);
+}
+
 // The view's limits: a range of arg degrees (negative: free), or limit 0's centre at arg
 // degrees, turned to over half a second or at once.
 void LookLimit(G&, int opcode, int arg)
@@ -224,8 +230,7 @@ Row const kRows[] = {
     {21, 21, "SHOW_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(true); }},
     {22, 22, "HIDE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(false); }},
     {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", nullptr},
-    {28, 28, "SHOW_OBJECTIVES", nullptr},
-    {29, 29, "HIDE_OBJECTIVES", nullptr},
+    {28, 29, "SHOW_HIDE_OBJECTIVES", ObjectivesShown},
     {30, 30, "START_MELEE_VICTIM_BLOOD", nullptr},
     {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},
     {32, 32, "SET_FAIL_TEXT", [](G& s, int, int a) { if (s.m_world) s.m_world->SetFailTextId(a); }},

@@ -1,0 +1,235 @@
+// The mission's objectives on the HUD: the in-game menu's checklist (labels "labels1",
+// "labels2"... of "menu_IGM", each with its tick "Obj" and its text "lblObjective"), the current
+// objective on the hint overlay with its sound, and the match's opening announcement.
+#include "Hud/Hud.h"
+
+#include "Data/StringMgr.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Overlays/MenuDisplayName.h"
+#include "Hud/Overlays/MenuHUD.h"
+#include "Hud/Overlays/MenuMultiMessage.h"
+#include "Hud/Widgets/HudMessageClip.h"
+#include "Level/Objective.h"
+#include "Menus/ClipMember.h"
+#include "Menus/MenuManager.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "World/Gameplay.h"
+#include "World/World.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char const* kInGameMenu = "menu_IGM";
+constexpr int kHostTextId = 17;
+constexpr int kNewHostTextId = 16;
+
+char const* StringText(int id)
+{
+    StringMgr const* strings = StringMgr::Get();
+    char const* text = strings && id >= 0 ? strings->GetString(id) : nullptr;
+    return text ? text : "";
+}
+
+// The checklist's labels in the in-game menu's clip.
+class InGameMenuLabels : public HudObjectiveChecklist::Labels {
+public:
+    InGameMenuLabels(MenuManager& menus, int movieId, vecta::RuzoDA& movie, vecta::CharacterHandle root)
+        : m_menus(menus), m_movieId(movieId), m_movie(movie), m_root(root)
+    {
+    }
+    bool Exists(int number) const override { return Label(number).isValid(); }
+    void SetVisible(int number, bool visible) override
+    {
+        if (vecta::CharacterHandle label = Label(number); label.isValid())
+            label.setVisible(visible);
+    }
+    void SetComplete(int number, bool complete) override
+    {
+        vecta::CharacterHandle const label = Label(number);
+        if (vecta::CharacterHandle tick = label.isValid() ? m_movie.find("Obj", label) : vecta::CharacterHandle(); tick.isValid())
+            tick.gotoAndStop(complete ? "complete" : "incomplete");
+    }
+    void SetText(int number, int stringId) override
+    {
+        if (vecta::CharacterHandle label = Label(number); label.isValid())
+            m_menus.SetText("lblObjective", StringText(stringId), label, false, m_movieId);
+    }
+
+private:
+    vecta::CharacterHandle Label(int number) const
+    {
+        return m_movie.find(("labels" + std::to_string(number)).c_str(), m_root);
+    }
+
+    MenuManager& m_menus;
+    int m_movieId;
+    vecta::RuzoDA& m_movie;
+    vecta::CharacterHandle m_root;
+};
+
+HudObjectiveChecklist::Objective ChecklistEntry(Objective const& objective)
+{
+    return {objective.Node().descriptionTextId, objective.Node().missionObjectiveId};
+}
+
+} // namespace
+
+template <typename Use>
+void Hud::WithObjectiveLabels(Use&& use)
+{
+    vecta::RuzoDA* movie = m_menus && m_inGameMenuMovieId >= 0 ? m_menus->GetRoot(m_inGameMenuMovieId) : nullptr;
+    vecta::CharacterHandle const root = movie && movie->getRoot() ? movie->find(kInGameMenu, movie->getRootHandle())
+                                                                 : vecta::CharacterHandle();
+    if (!root.isValid()) {
+        use(static_cast<HudObjectiveChecklist::Labels*>(nullptr));
+        return;
+    }
+    InGameMenuLabels labels(*m_menus, m_inGameMenuMovieId, *movie, root);
+    use(static_cast<HudObjectiveChecklist::Labels*>(&labels));
+}
+
+ObjectiveEngine* Hud::GetObjectives() const
+{
+    // The gameplay state makes its objectives after the HUD's load: they are asked for here.
+    if (m_objectives)
+        return m_objectives;
+    return m_world && m_world->GetGameplay() ? m_world->GetGameplay()->GetObjectiveEngine() : nullptr;
+}
+
+void Hud::SetMissionObjectives(std::vector<std::int32_t> const& ids)
+{
+    GameplayHud::SetMissionObjectives(ids);
+    WithObjectiveLabels([&](HudObjectiveChecklist::Labels* labels) {
+        m_checklist.SetMissionObjectives(std::vector<int>(ids.begin(), ids.end()), labels);
+    });
+}
+
+void Hud::InitMissionObjectiveDisplay(int done)
+{
+    std::vector<HudObjectiveChecklist::Objective> entries;
+    if (ObjectiveEngine* objectives = GetObjectives())
+        for (int i = 0; i < done; ++i)
+            if (Objective* o = objectives->GetObjective(i))
+                entries.push_back(ChecklistEntry(*o));
+    WithObjectiveLabels([&](HudObjectiveChecklist::Labels* labels) {
+        if (labels)
+            m_checklist.InitMissionObjectiveDisplay(entries, *labels);
+    });
+}
+
+void Hud::ClearMissionObjectiveDisplay()
+{
+    WithObjectiveLabels([&](HudObjectiveChecklist::Labels* labels) {
+        if (labels)
+            m_checklist.ClearMissionObjectiveDisplay(*labels);
+    });
+}
+
+void Hud::SwitchObjective(Objective* current)
+{
+    m_currentObjective = current;
+    if (!current)
+        return;
+    WithObjectiveLabels(
+        [&](HudObjectiveChecklist::Labels* labels) { m_checklist.SwitchObjective(ChecklistEntry(*current), labels); });
+    if (MenuHUD* hints = GetHintOverlay()) {
+        hints->SetObjectiveText(current->Node().titleTextId, current->Node().descriptionTextId);
+        hints->StartObjective();
+    }
+    if (current->Node().soundId != -1)
+        PlayHudSound(current->Node().soundId);
+}
+
+void Hud::UpdateObjectiveIndicator()
+{
+    MenuDisplayName* names = GetNameTags();
+    if (!names)
+        return;
+    // The objective engine's current objective: the list asks before the world switches the
+    // HUD's.
+    ObjectiveEngine* objectives = GetObjectives();
+    Objective const* current = objectives ? objectives->GetObjective(-1) : m_currentObjective;
+    int const textId = current ? current->Node().indicatorTextId : 0;
+    if (current && current->GetMarker() && textId > 0 && m_objectivesShown) {
+        names->SetGenericTag(0, current->GetMarker(), 0, StringText(textId), false);
+        names->ShowGenericTag(0);
+    } else {
+        names->ClearGenericTags();
+    }
+}
+
+void Hud::ShowObjectives(bool show)
+{
+    m_objectivesShown = show;
+    MenuDisplayName* names = GetNameTags();
+    if (names && (!show || m_multiplayer))
+        names->ClearGenericTags();
+    else
+        UpdateObjectiveIndicator();
+}
+
+char const* Hud::MatchModeName(int mode, bool hostAlone)
+{
+    static constexpr char const* kNames[] = {"deathMatch", "teamDeathMatch", "ctf",        "kingOfTheHill", "conquest",
+                                             "sabotage",   "bombDefuse",     "vip",        "bombDefuse"};
+    if (hostAlone)
+        return "warmUp";
+    return mode >= 0 && mode < static_cast<int>(std::size(kNames)) ? kNames[mode] : "";
+}
+
+void Hud::ShowMPStartGameObjective(int textId)
+{
+    WorldSynchronizer* sync = GetMatch();
+    MenuMultiMessage* overlay = GetMultiMessage();
+    if (!sync || !overlay)
+        return;
+    vecta::ASValue const args[3] = {MatchModeName(sync->GetSettings().GetGameMode(), sync->IsHostAlone()),
+                                    sync->GetLocalTeam(), StringText(textId)};
+    ClipMember::Invoke(overlay->getCharacter(), "introGameModeAndTeam", args, 3);
+    if (Gameplay* gameplay = m_world ? m_world->GetGameplay() : nullptr)
+        gameplay->PlayMultiplayerStartGameSound();
+}
+
+int Hud::StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip)
+{
+    if (hostAlone)
+        return 0x20090;
+    bool const secondTeam = team != 0;
+    switch (mode) {
+    case 0: return 0x2004F;
+    case 1: return 0x20051;
+    case 2: return 0x20053;
+    case 3: return 0x2008C;
+    case 4: return 0x20072;
+    case 5: return secondTeam ? 0x2006C : 0x2006B;
+    case 6: return secondTeam ? 0x20060 : 0x20061;
+    case 7: return vip ? 0x20081 : 0x20080;
+    case 8: return secondTeam ? 0x2005E : 0x2005D;
+    default: return -1;
+    }
+}
+
+void Hud::FirstSpawnMP()
+{
+    for (char const* name : {"damage_overlay1", "damage_overlay2"})
+        if (HUDControl* overlay = m_engine ? m_engine->FindControlByName(name) : nullptr)
+            overlay->SetVisible(true);
+    WorldSynchronizer* sync = GetMatch();
+    if (!sync || (IsMatchFinished() && CurrentMatchScreen() != MatchScreen::Lobby))
+        return;
+    int const textId = StartObjectiveTextId(sync->GetSettings().GetGameMode(), sync->IsHostAlone(), sync->GetLocalTeam(),
+                                            sync->IsVIP(sync->GetLocalPlayerId()));
+    if (textId >= 0)
+        ShowMPStartGameObjective(textId);
+}
+
+void Hud::ShowHostMessage(bool thisDeviceHosts, char const* hostName)
+{
+    if (!GetMultiMessage())
+        return;
+    std::string const text = thisDeviceHosts ? StringText(kHostTextId)
+                                             : HudMessageClip::FormatText(StringText(kNewHostTextId), hostName ? hostName : "");
+    ShowMPHostChanged(text.c_str());
+}
