@@ -170,6 +170,10 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         return std::string(text);
     };
     manager.matchRunning = [] { return GameplayState::s_instance && GameplayState::s_instance->HasWorldSynchronizer(); };
+    manager.kickOutPlayer = [](std::string const& name) {
+        if (GameplayState::s_instance)
+            GameplayState::s_instance->KickOutPlayerMP(name.c_str());
+    };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
     hosts.hasWorldSynchronizer = manager.matchRunning;

@@ -51,6 +51,8 @@ public:
     // Whether a match link (the world synchroniser) exists: the settings then report no god
     // mode.
     virtual bool HasWorldSynchronizer() const { return false; }
+    // The online lobby threw the named player out of the running match.
+    virtual void KickOutPlayerMP(char const* name) { (void)name; }
     // Whether the level loaded or played is a match level: its sounds load as they are stored.
     virtual bool IsMultiplayerLevel() const { return false; }
     // Whether the HUD has its loading screen: loading frames run (and draw it, with the

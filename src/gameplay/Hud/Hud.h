@@ -305,6 +305,7 @@ public:
     void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
     // Kill chains earned by the streak, each announced.
     void CheckNewKillchain(int streak, HudKillChains::Match const& match);
+    void ShowKillStreakRestored(int textId, int kind, bool olderMatch) override;
     void ClearMessages() { m_messages.ClearMessages(); }
     HudMessageQueues& GetMessages() { return m_messages; }
     // A player's name colour (the match's colours come from the synchronizer, which the HUD does

@@ -175,6 +175,7 @@ public:
     WorldSynchronizer* GetWorldSynchronizer() const { return m_worldSynchronizer.get(); }
     WorldMatchWorld* GetMatchWorld() const { return m_matchWorld.get(); }
     bool HasWorldSynchronizer() const override { return m_worldSynchronizer != nullptr; }
+    void KickOutPlayerMP(char const* name) override;
     bool UpdateMultiplayerMatchSettings() override;
 
     // The match's part of the frame, after the world's.
