@@ -97,6 +97,12 @@ public:
               std::isfinite(d.z));
         return true;
     }
+    bool SpawnNetworkObject(int object, int owner, MatchPosition const& at) override
+    {
+        Check(object >= 12 && object < 14 && owner >= 0 && owner < 12);
+        Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        return true;
+    }
     void SetCharacterTeam(int slot, int team) override { Check(slot >= 0 && slot < 12 && team >= -1 && team <= 1); }
 };
 

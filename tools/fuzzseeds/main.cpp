@@ -634,7 +634,7 @@ bool MatchMessages(std::filesystem::path const& dir)
     forged[0] = static_cast<char>(4 << 3 | 1);
     ok &= Save(dir, "host_conquest_forged.bin", forged);
 
-    // A client's grenade and rocket towards the host; the host's throws, a restored kill
+    // A client's grenade, rocket, sticky grenade and deployed object towards the host; the host's throws, a restored kill
     // streak and a kick towards a client.
     std::string grenade = message({9});
     vnf::ByteWriter(grenade).i32(0).u8(1).f32(10).f32(20).f32(30).f32(0).f32(100).f32(400).i32(1500);
@@ -646,6 +646,9 @@ bool MatchMessages(std::filesystem::path const& dir)
     std::string sticky = message({40, 1, 2});
     vnf::ByteWriter(sticky).f32(1).f32(2).f32(3).i32(3000);
     framed(hostThrows, sticky);
+    std::string deployed = message({41, 1, 12});
+    vnf::ByteWriter(deployed).f32(-40).f32(2).f32(75);
+    framed(hostThrows, deployed);
     ok &= Save(dir, "host_projectiles.bin", hostThrows);
     std::string clientCombat = client;
     grenade[5] = 0;

@@ -195,6 +195,10 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         if (OnlineServices* services = OnlineServices::s_instance)
             services->SendMatchScore(matchEnded || withStatistics, onlineLink);
     };
+    manager.kickOutPlayer = [](std::string const& name) {
+        if (GameplayState::s_instance)
+            GameplayState::s_instance->KickOutPlayerMP(name.c_str());
+    };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
     hosts.hasWorldSynchronizer = manager.matchRunning;

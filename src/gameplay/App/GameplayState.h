@@ -55,6 +55,8 @@ public:
     virtual bool HasWorldSynchronizer() const { return false; }
     // The match link the application opened or ended (null); the stand-in plays no match.
     virtual void SetMatchLink(Comms*) {}
+    // The online lobby threw the named player out of the running match.
+    virtual void KickOutPlayerMP(char const* name) { (void)name; }
     // Whether the level loaded or played is a match level: its sounds load as they are stored.
     virtual bool IsMultiplayerLevel() const { return false; }
     // Whether the HUD has its loading screen: loading frames run (and draw it, with the

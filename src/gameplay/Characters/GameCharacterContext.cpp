@@ -117,3 +117,16 @@ void GameCharacterContext::AttachStickyGrenade(GameObject* grenade, GameObject* 
     sync->AttachStickyGrenade(match->NetworkIdOf(grenade->GetThrower()), match->NetworkIdOf(target), ToMatch(grenade->GetPosition()),
                               info->GetExplodeTime());
 }
+
+void GameCharacterContext::RequestSpawnNetworkObject(GameObject* object, Character* owner)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const id = match && object ? match->NetworkIdOf(object) : -1;
+    if (!sync || id < WorldSynchronizer::kFirstObjectId) {
+        CharacterContext::RequestSpawnNetworkObject(object, owner);
+        return;
+    }
+    sync->RequestSpawnNetworkObject(match->NetworkIdOf(owner), id, ToMatch(object->GetPosition()));
+}

@@ -26,6 +26,9 @@ public:
     bool RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
                             lumora::core::vector3df const& direction) override;
     void AttachStickyGrenade(GameObject* grenade, GameObject* target) override;
+    // A match's deployed objects are placed by the host; every device sees them in the world
+    // state.
+    void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
 
 private:
     static ScreenEffects* Effects();

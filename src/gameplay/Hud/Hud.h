@@ -376,6 +376,7 @@ public:
     static void PlayHudSound(int id);
     // A shown message's sound, sound event and music.
     void PlayMessageSounds(InGameMessage const& message);
+    void ShowKillStreakRestored(int textId, int kind, bool olderMatch) override;
     HudMessageQueues& GetMessages() { return m_messages; }
     // A player's name colour (the match's colours come from the synchronizer, which the HUD does
     // not reach yet).

@@ -184,6 +184,7 @@ public:
     // synchronizer when the game has its settings; null otherwise.
     MatchStatistics* GetMatchStatistics() const { return m_matchStatistics.get(); }
     bool HasWorldSynchronizer() const override { return m_worldSynchronizer != nullptr; }
+    void KickOutPlayerMP(char const* name) override;
     bool UpdateMultiplayerMatchSettings() override;
 
     // The match's part of the frame, after the world's.

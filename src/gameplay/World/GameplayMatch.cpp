@@ -7,6 +7,7 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchKillStreaks.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -17,6 +18,9 @@
 #include "World/GameplayHud.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -90,6 +94,13 @@ void Gameplay::CreateWorldSynchronizer()
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
+    };
+    auto killStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
+    killStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
+        GameplayEventObjectiveMP(&character, event, friendly);
+    };
+    m_matchWorld->onGameplayEvent = [killStreaks](int message, int networkId, int arg) {
+        return killStreaks->OnGameplayEvent(message, networkId, arg);
     };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
@@ -222,6 +233,19 @@ void Gameplay::UpdateMatchLobbyTimer()
     if (seconds != m_lobbySecondsShown) {
         m_hud->SetMatchLobbyRemainingTime(seconds);
         m_lobbySecondsShown = seconds;
+    }
+}
+
+void Gameplay::KickOutPlayerMP(char const* name)
+{
+    if (!m_worldSynchronizer || !name || !*name)
+        return;
+    for (int id = 0; id < WorldSynchronizer::kMaxPlayers; ++id) {
+        WorldSynchronizer::PlayerInfo const* info = m_worldSynchronizer->GetPlayerInfo(id);
+        if (info && std::string_view(info->name, strnlen(info->name, sizeof info->name)) == name) {
+            m_worldSynchronizer->KickOutPlayer(id);
+            return;
+        }
     }
 }
 

@@ -328,6 +328,39 @@ TEST(OnlineSession, PushesKeepThePlayerListAndTheSubState)
     EXPECT_STREQ(q.m_roomMasterName, "Other");
 }
 
+TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOut)
+{
+    struct Case {
+        char const* name;
+        bool matchRunning;
+        char const* newMaster;
+        char const* kicked; // nullptr: nobody
+    };
+    Case const cases[] = {
+        {"the master left a running match", true, "Other", "Me"},
+        {"no match runs", false, "Other", nullptr},
+        {"the same master", true, "Me", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager m;
+        QuorixManager& q = *m.q;
+        std::strcpy(q.m_userName, "Me");
+        std::vector<std::string> kicked;
+        q.m_hooks.kickOutPlayer = [&](std::string const& name) {
+            // Called outside the player list's lock: the game may ask the manager again.
+            (void)q.Players();
+            kicked.push_back(name);
+        };
+        q.OnMPCreateSessionSuccess(Fields().Int(42).Received().get());
+        q.OnMPProcessPushMessages(Fields().Text("Other").Text("R3").Byte(2).Text("1").Received().get(), 17);
+        m.matchRunning = c.matchRunning;
+        q.OnMPProcessPushMessages(Fields().Text(c.newMaster).Text("Nobody").Received().get(), 32);
+        EXPECT_EQ(kicked, c.kicked ? std::vector<std::string>{c.kicked} : std::vector<std::string>{});
+        EXPECT_STREQ(q.m_roomMasterName, c.newMaster);
+    }
+}
+
 // Updates the managers and steps the server until done() holds; false after 10 s.
 bool Pump(vntools::LobbyServer& server, std::vector<QuorixManager*> const& managers, std::function<bool()> const& done)
 {

@@ -79,6 +79,10 @@ public:
     // -1 the level) at the position.
     virtual bool AttachStickyGrenade(int, int, MatchPosition const&, bool) { return false; }
 
+    // A player's deployed network object (network id) placed at the position and spawned with
+    // the player (network id) as its owner. False when there is no such object or it is in use.
+    virtual bool SpawnNetworkObject(int, int, MatchPosition const&) { return false; }
+
     // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
     // the event has none). On the host a client's event is only passed on when the world's
     // rules take it (true); on a client it is the host's decision.

@@ -212,7 +212,41 @@ void WorldMatchWorld::ApplyDamage(int victim, int attacker, float damage, int ki
     if (!c)
         return;
     auto const type = static_cast<Character::DamageType>(Character::kHitKindToDamageType[kind & 15]);
-    c->DamageHealth(ObjectOfId(attacker), damage, type);
+    GameObject* source = ObjectOfId(attacker);
+    ClaimCharacterContext(*c);
+    // A client's grenade or rocket hit: the host's damage comes from a projectile of the
+    // attacker, so the victim counts it as one. It goes back to the pool at once: it exploded
+    // on the attacker's device, not here.
+    GameObject* projectile = m_server && source ? HitProjectile(kind, *source) : nullptr;
+    c->DamageHealth(projectile ? projectile : source, damage, type);
+    if (projectile)
+        projectile->Unspawn(false);
+}
+
+GameObject* WorldMatchWorld::HitProjectile(int kind, GameObject& attacker)
+{
+    MatchPosition const at = ToMatch(attacker.GetPosition());
+    if (kind == kGrenadeHit) {
+        auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(kHitGrenadeMetatype));
+        if (!grenade)
+            return nullptr;
+        PlaceProjectile(*grenade, at, false);
+        grenade->Throw(&attacker, {0.0f, 0.0f, 0.0f}, -1);
+        grenade->Activate(&attacker, true);
+        grenade->m_instigator = &attacker;
+        return grenade;
+    }
+    if (kind == kRocketHit) {
+        auto* rocket = dynamic_cast<Rocket*>(m_world.GetAvailableObject(kHitRocketMetatype));
+        if (!rocket)
+            return nullptr;
+        PlaceProjectile(*rocket, at, false);
+        rocket->Throw(&attacker, {0.0f, 0.0f, 0.0f});
+        rocket->Activate(&attacker, true);
+        rocket->m_instigator = &attacker;
+        return rocket;
+    }
+    return nullptr;
 }
 
 void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float yaw)
@@ -400,6 +434,22 @@ bool WorldMatchWorld::AttachStickyGrenade(int owner, int target, MatchPosition c
     grenade->m_owner = by;
     grenade->Activate(by, true);
     grenade->AttachGrenade(ObjectOfId(target), true);
+    return true;
+}
+
+bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition const& at)
+{
+    GameObject* o = object >= kSlots ? ObjectOfId(object) : nullptr;
+    if (!o || !o->IsUnspawned())
+        return false;
+    GameObject* by = ObjectOfId(owner);
+    // An airstrike starts from its own waypoints; everything else stands where it was put.
+    if (o->m_metatype != kAirstrikeMetatype)
+        o->SetPosition(ToWorld(at));
+    o->m_owner = by;
+    o->m_instigator = by;
+    o->Respawn();
+    o->UpdateRoom(false);
     return true;
 }
 

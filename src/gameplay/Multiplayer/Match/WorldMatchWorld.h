@@ -82,6 +82,7 @@ public:
                       bool replica) override;
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;
     bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override;
+    bool SpawnNetworkObject(int object, int owner, MatchPosition const& at) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;
@@ -98,6 +99,14 @@ private:
     void ClaimCharacterContext(Character& c) const;
     // A free grenade or rocket respawned where it leaves from (replica: another device's).
     static void PlaceProjectile(GameObject& projectile, MatchPosition const& at, bool replica);
+    // Hits of kind 2 and 6 (a grenade or rocket): a free one of the attacker, thrown or fired in
+    // no direction where he stands; null for other kinds or when none is free.
+    static constexpr int kAirstrikeMetatype = 12;
+    static constexpr int kGrenadeHit = 2;
+    static constexpr int kRocketHit = 6;
+    static constexpr int kHitGrenadeMetatype = 215;
+    static constexpr int kHitRocketMetatype = 1545;
+    GameObject* HitProjectile(int kind, GameObject& attacker);
 
     World& m_world;
     int m_localSlot;

@@ -1079,6 +1079,9 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
     case MSG_ATTACH_STICKY_GRENADE:
         OnAttachStickyGrenade(data, len, sender);
         break;
+    case MSG_SPAWN_NETWORK_OBJECT:
+        OnSpawnNetworkObject(data, len, sender);
+        break;
     case MSG_RESTORE_KILL_STREAK:
         OnRestoreKillStreak(data, len, sender);
         break;

@@ -126,6 +126,7 @@ public:
         MSG_CAPTURE_ZONE = 34,
         MSG_VIP = 35,
         MSG_ATTACH_STICKY_GRENADE = 40,
+        MSG_SPAWN_NETWORK_OBJECT = 41,
         MSG_RESTORE_KILL_STREAK = 49,
         MSG_REQUEST_CHANGE_TEAM = 50,
         MSG_START_MATCH = 51,
@@ -250,6 +251,9 @@ public:
     // This device's player's sticky grenade stuck to the target (network id, -1 the level) at
     // the position; the explosion time travels along.
     void AttachStickyGrenade(int owner, int target, MatchPosition const& at, int explodeTimeMs);
+    // A player's character deploys the network object (network id 12 and up) at the position:
+    // 1 the host placed it, 0 it was sent to the host (the next world state shows it) or refused.
+    int RequestSpawnNetworkObject(int owner, int object, MatchPosition const& at);
     // Host: the world gave a player back his kill streak; that player's own device shows it.
     void SendRestoreKillStreak(int player, int count, int kind);
     // The HUD warning's text of a restored streak kind.
@@ -411,6 +415,7 @@ private:
     // Host: passes a client's message on to every other device.
     void RelayToOthers(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnAttachStickyGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnSpawnNetworkObject(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnRestoreKillStreak(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnKickOutPlayer(std::uint8_t const* data, unsigned len, unsigned char sender);
     void CompleteMatch();

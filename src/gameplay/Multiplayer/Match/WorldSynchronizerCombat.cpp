@@ -207,6 +207,49 @@ void WorldSynchronizer::OnAttachStickyGrenade(std::uint8_t const* data, unsigned
     RelayToOthers(data, len, sender);
 }
 
+// Deployed network objects ---------------------------------------------------------------------
+
+int WorldSynchronizer::RequestSpawnNetworkObject(int owner, int object, MatchPosition const& at)
+{
+    if (!IsNetworkObjectId(object) || !Finite(at))
+        return 0;
+    if (IsHostRole())
+        return m_world.SpawnNetworkObject(object, owner, at) ? 1 : 0;
+    // Only this device's own player deploys from here.
+    if (owner != m_localPlayer)
+        return 0;
+    m_out.clear();
+    vnf::ByteWriter w(m_out);
+    w.u8(MSG_SPAWN_NETWORK_OBJECT).u8(IdByte(owner)).u8(IdByte(object));
+    WritePosition(w, at);
+    Send(true, 0);
+    return 0;
+}
+
+void WorldSynchronizer::OnSpawnNetworkObject(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    if (!IsServer()) {
+        Refuse("network object spawned by the host's message", sender, 0);
+        return;
+    }
+    vnf::ByteReader r(data, len);
+    r.u8();
+    int const owner = r.u8();
+    int const object = r.u8();
+    MatchPosition const at = ReadPosition(r);
+    if (!r.ok() || !IsNetworkObjectId(object) || !Finite(at)) {
+        Malformed(MSG_SPAWN_NETWORK_OBJECT, sender);
+        return;
+    }
+    // A client deploys for its own living player only; an object in use stays where it is.
+    if (owner != SenderPlayer(sender) || !IsStateReceived(owner) || !m_world.HasCharacter(owner) || IsMatchFinished()) {
+        Refuse("network object in another player's name", sender, owner);
+        return;
+    }
+    if (!m_world.SpawnNetworkObject(object, owner, at))
+        Refuse("network object already in use", sender, object);
+}
+
 // Kill streaks ----------------------------------------------------------------------------------
 
 int WorldSynchronizer::KillStreakRestoredText(int kind)

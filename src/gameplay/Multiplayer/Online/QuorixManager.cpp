@@ -1027,6 +1027,9 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
         std::string master, leaving;
         ReadText(packet, master);
         ReadText(packet, leaving);
+        std::string const oldMaster = m_roomMasterName;
+        if (master != oldMaster && m_hooks.kickOutPlayer && m_hooks.matchRunning && m_hooks.matchRunning())
+            m_hooks.kickOutPlayer(oldMaster);
         std::memset(m_roomMasterName, 0, sizeof m_roomMasterName);
         std::memcpy(m_roomMasterName, master.data(), std::min(master.size(), sizeof m_roomMasterName - 1));
         if (m_lobbyClient && !m_lobbyClient->mpIsMaster() && master == m_userName)

@@ -64,6 +64,8 @@ public:
         std::function<void(char const* command)> menuCommand;
         std::function<std::vector<std::string>()> friendNames;
         std::function<bool()> matchRunning;
+        // The lobby's master changed while a match runs: the old master's player leaves the match.
+        std::function<void(std::string const& name)> kickOutPlayer;
         // The match transport exists, this peer is its host and it has clients.
         std::function<bool()> hostWithClients;
         // Starts the online match transport as a client towards the match host.

@@ -607,3 +607,22 @@ TEST_F(LevelMatch, ARestoredStreakReachesTheHudAndAKickEndsTheMatchWithTheKicked
     EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
     EXPECT_EQ(hud->m_errorCode, -989);
 }
+
+TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBackTooSoon)
+{
+    // Too soon after the spawn: the warning and the kind come back on the HUD.
+    player->m_spawnTime = gameplay.GetWorld()->m_time - 1000;
+    player->m_satelliteTimer = 0;
+    EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 0);
+    EXPECT_EQ(hud->m_killStreakText, 336);
+    EXPECT_EQ(player->m_satelliteTimer, 0);
+    // Alive for two seconds: granted and announced.
+    std::size_t const messages = hud->m_playerMessages.size();
+    player->m_spawnTime = gameplay.GetWorld()->m_time - 2000;
+    EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 1);
+    EXPECT_GT(player->m_satelliteTimer, 0);
+    ASSERT_GT(hud->m_playerMessages.size(), messages);
+    EXPECT_EQ(hud->m_playerMessages.back(), 131867);
+    // Other events still reach the other rules.
+    EXPECT_TRUE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
+}

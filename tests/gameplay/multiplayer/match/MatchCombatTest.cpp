@@ -194,6 +194,48 @@ TEST(MatchProjectiles, AStickyGrenadeSticksOnTheOtherDevicesToWhatItHit)
 
 // Kill streaks ---------------------------------------------------------------------------------
 
+TEST(MatchDeployedObjects, TheHostPlacesAClientsObjectOnceAndItsOwnAtOnce)
+{
+    HostFixture f;
+    size_t const before = f.comms.sent.size();
+    // Alice deploys network object 13: the host places it, tells nobody (the world state will).
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter(m).u8(WS::MSG_SPAWN_NETWORK_OBJECT).u8(1).u8(13).f32(-40).f32(2).f32(75);
+    f.Feed(m, 0);
+    ASSERT_EQ(f.world.deploys.size(), 1u);
+    EXPECT_EQ(f.world.deploys[0].object, 13);
+    EXPECT_EQ(f.world.deploys[0].owner, 1);
+    EXPECT_EQ(f.world.deploys[0].at.x, -40.0f);
+    EXPECT_EQ(f.world.deploys[0].at.z, 75.0f);
+    EXPECT_EQ(f.comms.sent.size(), before);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
+    // The same object again while it stands: refused.
+    f.Feed(m, 0);
+    EXPECT_EQ(f.world.deploys.size(), 1u);
+    EXPECT_EQ(f.sync->GetRefusedCount(), 1u);
+    // The host's own player: placed at once; an id that is no network object: nothing.
+    EXPECT_EQ(f.sync->RequestSpawnNetworkObject(0, 12, {1, 2, 3}), 1);
+    EXPECT_EQ(f.sync->RequestSpawnNetworkObject(0, 14, {1, 2, 3}), 0);
+    EXPECT_EQ(f.sync->RequestSpawnNetworkObject(0, 5, {1, 2, 3}), 0);
+    ASSERT_EQ(f.world.deploys.size(), 2u);
+    EXPECT_EQ(f.world.deploys[1].object, 12);
+    EXPECT_EQ(f.comms.sent.size(), before);
+
+    // A client sends its own player's object to the host, the exact bytes, and places nothing.
+    Client c;
+    EXPECT_EQ(c.sync->RequestSpawnNetworkObject(1, 13, {-40, 2, 75}), 0);
+    EXPECT_EQ(c.comms.sent.back().slot, 0);
+    EXPECT_EQ(LastPayload(c.comms), m);
+    EXPECT_TRUE(c.world.deploys.empty());
+    size_t const sent = c.comms.sent.size();
+    EXPECT_EQ(c.sync->RequestSpawnNetworkObject(0, 13, {-40, 2, 75}), 0) << "not its player";
+    EXPECT_EQ(c.comms.sent.size(), sent);
+    // A client never takes the message.
+    c.Feed(m);
+    EXPECT_TRUE(c.world.deploys.empty());
+    EXPECT_EQ(c.sync->GetRefusedCount(), 1u);
+}
+
 TEST(MatchKillStreaks, TheRestoredStreakIsShownOnTheNamedPlayersDeviceOnly)
 {
     for (auto [kind, text] : {std::pair{1, 338}, {2, 335}, {3, 336}, {4, 337}, {0, 334}, {9, 334}})

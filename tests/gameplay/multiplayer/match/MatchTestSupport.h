@@ -137,6 +137,21 @@ public:
             sticks.push_back({owner, target, at, replica});
         return freeProjectiles;
     }
+    // Network objects deployed here; an object in use is refused.
+    struct Deploy {
+        int object, owner;
+        MatchPosition at;
+    };
+    std::vector<Deploy> deploys;
+    bool objectInUse[2] = {};
+    bool SpawnNetworkObject(int object, int owner, MatchPosition const& at) override
+    {
+        if (objectInUse[object - 12])
+            return false;
+        objectInUse[object - 12] = true;
+        deploys.push_back({object, owner, at});
+        return true;
+    }
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override
     {
         if (freeProjectiles)

@@ -7,6 +7,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
+#include "Multiplayer/Match/MatchKillStreaks.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Profiles/MultiplayerStatsManager.h"
@@ -254,6 +255,180 @@ TEST_F(WorldMatchLoopback, GrenadesAndRocketsOfOneDeviceFlyAndExplodeOnTheOther)
     EXPECT_EQ(stuck->m_owner, clientCopyOfHost);
     EXPECT_TRUE(stuck->m_attachObject == alice || stuck->m_attachObject == alice->m_fpArms);
     EXPECT_TRUE(host.world.sticky->IsUnspawned());
+}
+
+// A client's grenade or rocket hit reaches the host's victim from a projectile of the attacker,
+// so the victim's record names the kind; the projectile goes straight back to the pool.
+TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjectileOfTheAttacker)
+{
+    StartMatch();
+    Character* hostPlayer = host.world.GetCharacter(0);
+    Character* hostCopyOfAlice = host.world.GetCharacter(1);
+    ASSERT_NE(hostPlayer, nullptr);
+    ASSERT_NE(hostCopyOfAlice, nullptr);
+    struct Case {
+        char const* name;
+        int kind;
+        GameObject* projectile;
+    };
+    Case const cases[] = {
+        {"a grenade", 2, host.world.grenade},
+        {"a rocket", 6, host.world.rocket},
+        {"a bullet", 0, nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostPlayer->ResetHP();
+        hostPlayer->m_lastHitKindMP = -1;
+        hostPlayer->m_lastAttacker = nullptr;
+        float const before = hostPlayer->GetHealthPoints();
+        EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, c.kind), 0);
+        ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
+        EXPECT_NEAR(hostPlayer->GetHealthPoints(), before - 20.0f, 0.01f);
+        EXPECT_EQ(hostPlayer->m_lastHitKindMP, c.kind);
+        EXPECT_EQ(hostPlayer->m_lastAttacker, hostCopyOfAlice);
+        if (c.projectile) {
+            EXPECT_TRUE(c.projectile->IsUnspawned()) << "back in the pool, never exploding here";
+            EXPECT_EQ(c.projectile->GetThrower(), hostCopyOfAlice);
+        }
+    }
+    // With no projectile free the attacker himself is the source.
+    host.world.grenade->Respawn();
+    hostPlayer->ResetHP();
+    float const before = hostPlayer->GetHealthPoints();
+    EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, 2), 0);
+    ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
+    EXPECT_EQ(hostPlayer->m_lastHitKindMP, 0);
+    EXPECT_EQ(hostPlayer->m_lastAttacker, hostCopyOfAlice);
+}
+
+// Kill streaks ---------------------------------------------------------------------------------
+
+// Each device runs the world's kill-streak rules over its own match world; the host's calls of
+// the kinds are scripted (the aircraft are other tests' matter).
+struct KillStreakSide {
+    std::unique_ptr<MatchKillStreaks> rules;
+    std::vector<std::pair<int, bool>> applied; // event, friendly
+    std::vector<std::pair<int, int>> restored; // text, kind
+    int performCode = 0;
+    std::vector<int> performed;
+
+    void Attach(WorldSynchronizer& sync, WorldMatchWorld& world)
+    {
+        rules = std::make_unique<MatchKillStreaks>(sync, world);
+        rules->perform = [this](Character&, int event) {
+            performed.push_back(event);
+            return event == 20 ? 0 : performCode;
+        };
+        rules->onApplied = [this](Character const&, int event, bool friendly) { applied.push_back({event, friendly}); };
+        world.onGameplayEvent = [this](int m, int id, int arg) { return rules->OnGameplayEvent(m, id, arg); };
+        sync.onKillStreakRestored = [this](int text, int kind, bool) { restored.push_back({text, kind}); };
+    }
+    void Clear()
+    {
+        applied.clear();
+        restored.clear();
+        performed.clear();
+    }
+};
+
+TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
+{
+    StartMatch();
+    onFrame = nullptr; // the players' life times stand still while the messages travel
+    KillStreakSide hostSide, clientSide;
+    hostSide.Attach(*host.sync, host.world);
+    clientSide.Attach(*client.sync, client.world);
+    Character* hostCopyOfAlice = host.world.GetCharacter(1);
+    Character* alice = client.world.GetCharacter(1);
+    ASSERT_NE(hostCopyOfAlice, nullptr);
+    ASSERT_NE(alice, nullptr);
+
+    struct Case {
+        char const* name;
+        int event;
+        int livedMs;
+        bool dead;
+        int performCode;
+        int text; // the warning on alice's device; 0: granted
+    };
+    Case const cases[] = {
+        {"a satellite scan", 20, 3000, false, 0, 0},
+        {"an airstrike", 21, 2000, false, 0, 0},
+        {"an airstrike too soon after the spawn", 21, 1999, false, 0, 336},
+        {"a turret while hers still stands", 22, 5000, false, 1, 338},
+        {"a bomber with no aircraft free", 24, 5000, false, 4, 337},
+        {"a helicopter of a dead player", 23, 5000, true, 0, 336},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostSide.Clear();
+        clientSide.Clear();
+        hostSide.performCode = c.performCode;
+        World& hostWorld = host.world.GetWorld();
+        hostCopyOfAlice->m_spawnTime = hostWorld.m_time - c.livedMs;
+        float const health = hostCopyOfAlice->GetHealthPoints();
+        if (c.dead)
+            hostCopyOfAlice->SetHealthPoints(0.0f);
+        alice->m_satelliteTimer = 0;
+        EXPECT_EQ(client.sync->RequestGameplayMessage(1, c.event, -1, true), 0) << "the host decides";
+        ASSERT_TRUE(RunUntil([&] { return !clientSide.applied.empty() || !clientSide.restored.empty(); }));
+        if (c.dead)
+            hostCopyOfAlice->SetHealthPoints(health);
+        if (c.text == 0) {
+            ASSERT_EQ(clientSide.applied.size(), 1u);
+            EXPECT_EQ(clientSide.applied[0], std::make_pair(c.event, true)) << "her own";
+            ASSERT_EQ(hostSide.applied.size(), 1u);
+            EXPECT_EQ(hostSide.applied[0], std::make_pair(c.event, false)) << "the other team's";
+            EXPECT_EQ(alice->m_satelliteTimer > 0, c.event == 20);
+            EXPECT_TRUE(clientSide.restored.empty());
+        } else {
+            EXPECT_TRUE(clientSide.applied.empty());
+            EXPECT_TRUE(hostSide.applied.empty());
+            ASSERT_EQ(clientSide.restored.size(), 1u);
+            EXPECT_EQ(clientSide.restored[0], std::make_pair(c.text, c.event - 20));
+            EXPECT_TRUE(hostSide.restored.empty()) << "only alice's device";
+        }
+        // The character is asked to act only when the rules allow it.
+        bool const allowed = c.livedMs >= 2000 && !c.dead;
+        EXPECT_EQ(hostSide.performed, allowed ? std::vector<int>{c.event} : std::vector<int>{});
+        EXPECT_TRUE(clientSide.performed.empty()) << "a client never acts on its own";
+    }
+
+    // The host's own player: a refusal is shown at once, nothing goes to alice.
+    hostSide.Clear();
+    clientSide.Clear();
+    hostSide.performCode = 4;
+    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().m_time - 5000;
+    EXPECT_EQ(host.sync->RequestGameplayMessage(0, 25, -1, true), 0);
+    ASSERT_EQ(hostSide.restored.size(), 1u);
+    EXPECT_EQ(hostSide.restored[0], std::make_pair(337, 5));
+    EXPECT_TRUE(hostSide.applied.empty());
+    // Granted, every device applies it.
+    hostSide.Clear();
+    hostSide.performCode = 0;
+    EXPECT_EQ(host.sync->RequestGameplayMessage(0, 21, -1, true), 1);
+    EXPECT_EQ(hostSide.applied, (std::vector<std::pair<int, bool>>{{21, true}}));
+    ASSERT_TRUE(RunUntil([&] { return !clientSide.applied.empty(); }));
+    EXPECT_EQ(clientSide.applied, (std::vector<std::pair<int, bool>>{{21, false}}));
+    EXPECT_TRUE(clientSide.restored.empty());
+}
+
+// A client's forged kill streak in another player's name changes nothing.
+TEST_F(WorldMatchLoopback, AKillStreakInAnotherPlayersNameIsRefused)
+{
+    StartMatch();
+    onFrame = nullptr; // the players' life times stand still while the messages travel
+    KillStreakSide hostSide, clientSide;
+    hostSide.Attach(*host.sync, host.world);
+    clientSide.Attach(*client.sync, client.world);
+    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().m_time - 5000;
+    unsigned const refused = host.sync->GetRefusedCount();
+    EXPECT_EQ(client.sync->RequestMessage(0, 44, -1), 0);
+    ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > refused; }));
+    EXPECT_TRUE(hostSide.performed.empty());
+    EXPECT_TRUE(hostSide.applied.empty());
+    EXPECT_TRUE(hostSide.restored.empty());
 }
 
 // Objects of the modes ---------------------------------------------------------------------------

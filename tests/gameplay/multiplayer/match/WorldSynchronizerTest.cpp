@@ -154,6 +154,7 @@ TEST_P(WorldSynchronizerForged, ChangesNothingAndIsLogged)
     EXPECT_TRUE(f.world.damage.empty());
     EXPECT_TRUE(f.world.throws.empty());
     EXPECT_TRUE(f.world.sticks.empty());
+    EXPECT_TRUE(f.world.deploys.empty());
     std::uint8_t after[WS::kStateBlockSize];
     WS::EncodeBlock(f.sync->GetMatchStateBlock(), after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
@@ -197,6 +198,14 @@ std::vector<std::uint8_t> Projectile(bool rocket, int index, int thrower, float 
     return m;
 }
 
+// A deployed network object: owner, object, position.
+std::vector<std::uint8_t> Deployed(int owner, int object, float x = 10)
+{
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter(m).u8(WS::MSG_SPAWN_NETWORK_OBJECT).u8(std::uint8_t(owner)).u8(std::uint8_t(object)).f32(x).f32(0).f32(5);
+    return m;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldSynchronizerForged,
     ::testing::Values(
@@ -235,7 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"sticky grenade on nobody's slot", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         Forged{"sticky grenade cut short", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 0, 0, 0}},
         Forged{"kill streak restored by a client", {WS::MSG_RESTORE_KILL_STREAK, 0, 0, 0, 0, 1, 3, 2}},
-        Forged{"kick by a client of the lobby owner's host", {WS::MSG_KICK_OUT_PLAYER, 2}}),
+        Forged{"kick by a client of the lobby owner's host", {WS::MSG_KICK_OUT_PLAYER, 2}},
+        Forged{"network object in another player's name", Deployed(2, 12)},
+        Forged{"network object that is a player", Deployed(1, 2)},
+        Forged{"network object beyond the level's", Deployed(1, 14)},
+        Forged{"network object at no place", Deployed(1, 12, std::nanf(""))},
+        Forged{"network object cut short", {WS::MSG_SPAWN_NETWORK_OBJECT, 1, 12, 0, 0}}),
     [](::testing::TestParamInfo<Forged> const& i) {
         std::string n = i.param.name;
         for (char& c : n)
