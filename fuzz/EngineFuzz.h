@@ -1,6 +1,7 @@
 #pragma once
-// What the engine fuzz targets share: one null driver and one file system for the whole run,
-// and the input served to a scene database's on-demand blocks.
+// What the engine fuzz targets share: one null driver, file system and database cache for the
+// whole run, and the input served to a scene database's on-demand blocks.
+#include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/file/File.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -33,6 +34,17 @@ inline lumora::io::CVnfFileSystem* FileSystem()
         return f;
     }();
     return fileSystem;
+}
+
+// The databases' cache; made on first use and kept until exit.
+inline lumora::collada::CResFileManager* ResFileCache()
+{
+    static lumora::collada::CResFileManager* cache = [] {
+        auto* c = new lumora::collada::CResFileManager(nullptr);
+        c->grab();
+        return c;
+    }();
+    return cache;
 }
 
 // Reads on-demand blocks from the input; a block outside it reads nothing.

@@ -40,11 +40,7 @@ void play(const CAnimationTrackEx& track, const SAnimationAccessor& accessor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
     fuzzsupport::InputReader reader(data, size);
     boost::intrusive_ptr<io::IReadFile> file = fuzzsupport::MemoryFile(data, size);
     boost::intrusive_ptr<CResFile> loaded = cache->get(file, nullptr, true, false);

@@ -299,11 +299,7 @@ struct Walker {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
     fuzzsupport::InputReader reader(data, size);
     for (bool inPlace : {false, true}) {
         boost::intrusive_ptr<io::IReadFile> file = fuzzsupport::MemoryFile(data, size);

@@ -69,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CResFileManager* cache = [] {
         lumora::init();
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
+        return fuzzsupport::ResFileCache();
     }();
     // Particle tracks read key data streamed through the process's manager.
     static CAnimationStreamingManager* streaming = new CAnimationStreamingManager();
