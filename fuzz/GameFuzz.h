@@ -1,8 +1,9 @@
 #pragma once
-// What the game's file fuzz targets share: the input as a little-endian data stream over a
-// copy of its bytes.
+// What the game's file fuzz targets share: the input as a little-endian data stream, or as a
+// level data reader, over a copy of its bytes.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
+#include "World/Level/LevelDataReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,21 @@ private:
     std::vector<unsigned char> Bytes;
     BufferStream Buffer;
     DataStream Stream;
+};
+
+class LevelInput {
+public:
+    LevelInput(const uint8_t* data, size_t size) : Bytes(data, data + size), Reader(Bytes.data(), static_cast<int>(size))
+    {
+    }
+    LevelInput(const LevelInput&) = delete;
+    LevelInput& operator=(const LevelInput&) = delete;
+
+    LevelDataReader& reader() { return Reader; }
+
+private:
+    std::vector<unsigned char> Bytes;
+    LevelDataReader Reader;
 };
 
 } // namespace fuzzsupport
