@@ -1,6 +1,6 @@
 #pragma once
-// What the archive fuzz targets share: the input as an owned memory file, and the check that
-// a member reads exactly its own size and no more.
+// What the file fuzz targets share: the input as an owned memory file, and the check that
+// an archive member reads exactly its own size and no more.
 #include "lumora/io/CMemoryReadFile.h"
 
 #include <cstdint>
@@ -11,12 +11,14 @@
 namespace fuzzsupport {
 
 // A copy of the input, owned by the file, so reads past its end show under ASan.
-inline boost::intrusive_ptr<lumora::io::IReadFile> MemoryFile(const uint8_t* data, size_t size)
+// The name is what loaders that go by the file's ending see.
+inline boost::intrusive_ptr<lumora::io::IReadFile> MemoryFile(const uint8_t* data, size_t size,
+                                                              const char* name = "fuzz")
 {
     void* block = ::operator new(size + 1);
     if (size)
         std::memcpy(block, data, size);
-    return lumora::io::createMemoryReadFile(block, static_cast<long>(size), "fuzz", true);
+    return lumora::io::createMemoryReadFile(block, static_cast<long>(size), name, true);
 }
 
 // Reads the member to its end; aborts when its size lies outside the input or the bytes read

@@ -4,6 +4,7 @@
 // blocks; a snapshot captures and gives back the pose. Parametric sets of the database make
 // their controllers and trees, which are driven with a few parameter points and played.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/animation/CAnimationFilter.h"
 #include "lumora/collada/animation/CAnimationTreeCookie.h"
 #include "lumora/collada/animation/CParametricAnimationSet.h"
@@ -43,11 +44,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
     {
         CColladaDatabase db(fuzzsupport::MemoryFile(data, size), true);
         if (!db.isLoaded()) {

@@ -2,6 +2,7 @@
 // times through and past each clip, with a small segment cache, so the chain of prepared
 // blocks, freeing, eviction and every segment's checked relocations are exercised.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
@@ -34,11 +35,7 @@ void walk(CAnimationStreamingManager& manager, const CColladaDatabase& db, const
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
     {
         CAnimationStreamingManager manager;
         manager.setCacheLimit(64);

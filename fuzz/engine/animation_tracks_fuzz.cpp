@@ -2,6 +2,7 @@
 // to every segment's key data and evaluated at times around its keys (plain, hinted, through a
 // cookie, blended); the first parametric controller's block is read as a triangle grid.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/animation/CAnimationTrackEx.h"
 #include "lumora/collada/animation/CBarycentricGrid2d.h"
 #include "lumora/collada/file/CColladaDatabase.h"
@@ -15,23 +16,6 @@ using namespace lumora::collada;
 namespace {
 
 volatile float Sink;
-
-class InputReader : public res::onDemandReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : Data(data), Size(size) {}
-    int read(int size, int offset, void* buffer) override
-    {
-        if (size < 0 || offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(size) > Size)
-            return 0;
-        std::memcpy(buffer, Data + offset, static_cast<size_t>(size));
-        return size;
-    }
-    int read(int size, int offset, void* buffer, Callback, void*) override { return read(size, offset, buffer); }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-};
 
 void play(const CAnimationTrackEx& track, const SAnimationAccessor& accessor)
 {
@@ -56,12 +40,8 @@ void play(const CAnimationTrackEx& track, const SAnimationAccessor& accessor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
-    InputReader reader(data, size);
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
+    fuzzsupport::InputReader reader(data, size);
     boost::intrusive_ptr<io::IReadFile> file = fuzzsupport::MemoryFile(data, size);
     boost::intrusive_ptr<CResFile> loaded = cache->get(file, nullptr, true, false);
     if (loaded) {

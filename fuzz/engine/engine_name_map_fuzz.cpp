@@ -1,12 +1,11 @@
 // The engine's file-name map loader over arbitrary bytes (first byte: the key), then opens that
 // pass the loaded map.
-#include "lumora/io/CMemoryReadFile.h"
+#include "ArchiveFuzz.h"
 #include "lumora/io/CVnfFileSystem.h"
 #include "vnf/io/Fs.h"
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 using namespace lumora::io;
 
@@ -24,10 +23,7 @@ public:
     {
         if (std::strcmp(name, "fuzz.map") != 0)
             return CVnfFileSystem::createAndOpenFile(name);
-        void* block = ::operator new(mSize + 1);
-        if (mSize)
-            std::memcpy(block, mData, mSize);
-        return createMemoryReadFile(block, static_cast<int>(mSize), name, true);
+        return fuzzsupport::MemoryFile(mData, mSize, name);
     }
 
 private:

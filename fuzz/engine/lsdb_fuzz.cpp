@@ -2,13 +2,13 @@
 // record of every library walked, every reference followed, and every on-demand block read;
 // then its atlas rules read and its first effects built into renderers on the null driver.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/effect/EffectConstruction.h"
 #include "lumora/core/Init.h"
 #include "lumora/scene/manager/CAtlasRules.h"
-#include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 
@@ -22,30 +22,10 @@ namespace {
 
 volatile unsigned Sink;
 
-class InputReader : public res::onDemandReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : Data(data), Size(size) {}
-    int read(int size, int offset, void* buffer) override
-    {
-        if (size < 0 || offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(size) > Size)
-            return 0;
-        std::memcpy(buffer, Data + offset, static_cast<size_t>(size));
-        return size;
-    }
-    int read(int size, int offset, void* buffer, Callback, void*) override
-    {
-        return read(size, offset, buffer);
-    }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-};
-
 struct Walker {
     const CColladaDatabase& Db;
     res::File& Image;
-    InputReader& Reader;
+    fuzzsupport::InputReader& Reader;
     int Budget = 20000;
 
     void text(res::String s)
@@ -319,12 +299,8 @@ struct Walker {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CResFileManager* cache = [] {
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
-    }();
-    InputReader reader(data, size);
+    static CResFileManager* cache = fuzzsupport::ResFileCache();
+    fuzzsupport::InputReader reader(data, size);
     for (bool inPlace : {false, true}) {
         boost::intrusive_ptr<io::IReadFile> file = fuzzsupport::MemoryFile(data, size);
         boost::intrusive_ptr<CResFile> loaded = cache->get(file, nullptr, true, inPlace);
@@ -336,9 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             static CColladaFactory factory;
             static video::CNullDriver* driver = [] {
                 lumora::init();
-                auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-                d->grab();
-                return d;
+                return fuzzsupport::NullDriver();
             }();
             for (int i = 0; i < 4; ++i) {
                 const SEffect* effect = db.getEffect(i);

@@ -2,15 +2,14 @@
 // of every mesh (read from the file, in place, and from on-demand blocks) built on a null
 // driver, then its indices and positions read back through the buffers made over the file.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFile.h"
 #include "lumora/collada/file/SGeometry.h"
 #include "lumora/collada/mesh/MeshBufferConstruction.h"
-#include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/mesh/CMesh.h"
 #include "lumora/video/mesh/CMeshBuffer.h"
 
-#include <cstring>
 
 using namespace lumora;
 using namespace lumora::collada;
@@ -18,23 +17,6 @@ using namespace lumora::collada;
 namespace {
 
 volatile unsigned Sink;
-
-class InputReader : public res::onDemandReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : Data(data), Size(size) {}
-    int read(int size, int offset, void* buffer) override
-    {
-        if (size < 0 || offset < 0 || static_cast<size_t>(offset) + static_cast<size_t>(size) > Size)
-            return 0;
-        std::memcpy(buffer, Data + offset, static_cast<size_t>(size));
-        return size;
-    }
-    int read(int size, int offset, void* buffer, Callback, void*) override { return read(size, offset, buffer); }
-
-private:
-    const uint8_t* Data;
-    size_t Size;
-};
 
 void build(video::IVideoDriver* driver, const CResFile& file, const SMesh& mesh)
 {
@@ -63,12 +45,8 @@ void build(video::IVideoDriver* driver, const CResFile& file, const SMesh& mesh)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static video::CNullDriver* driver = [] {
-        auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-        d->grab();
-        return d;
-    }();
-    InputReader reader(data, size);
+    static video::CNullDriver* driver = fuzzsupport::NullDriver();
+    fuzzsupport::InputReader reader(data, size);
     for (bool inPlace : {false, true}) {
         boost::intrusive_ptr<CResFile> file(new CResFile("fuzz.lsdb", fuzzsupport::MemoryFile(data, size), inPlace));
         if (!file->isLoaded())

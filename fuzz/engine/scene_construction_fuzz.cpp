@@ -4,6 +4,7 @@
 // draws what it registered, particle systems run a step (on the tracks their materials and
 // names find in the streamed key data), and the scene is taken down.
 #include "ArchiveFuzz.h"
+#include "EngineFuzz.h"
 #include "lumora/collada/animation/CAnimationStreamingManager.h"
 #include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -17,7 +18,6 @@
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/culling/CSceneGraphCuller.h"
-#include "lumora/video/driver/CNullDriver.h"
 
 #include <vector>
 
@@ -69,18 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CResFileManager* cache = [] {
         lumora::init();
-        auto* c = new CResFileManager(nullptr);
-        c->grab();
-        return c;
+        return fuzzsupport::ResFileCache();
     }();
     // Particle tracks read key data streamed through the process's manager.
     static CAnimationStreamingManager* streaming = new CAnimationStreamingManager();
     (void)streaming;
-    static video::CNullDriver* driver = [] {
-        auto* d = new video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
-        d->grab();
-        return d;
-    }();
+    static video::CNullDriver* driver = fuzzsupport::NullDriver();
     static Registrar* registrar = [] {
         auto* r = new Registrar(boost::intrusive_ptr<video::IVideoDriver>(driver));
         r->grab();

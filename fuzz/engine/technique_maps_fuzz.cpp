@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lumora/io/CMemoryReadFile.h"
+#include "ArchiveFuzz.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/shader/CNullShaderManager.h"
@@ -40,9 +40,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    std::vector<char> bytes(data, data + size);
-    boost::intrusive_ptr<io::IReadFile> file(
-        new io::CMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "maps.xml", false, false));
+    boost::intrusive_ptr<io::IReadFile> file = fuzzsupport::MemoryFile(data, size, "maps.xml");
     CMaterialRendererManager& m = *fixture.driver->getMaterialRendererManager();
     m.loadMaterialTechniqueMaps(file, nullptr);
     volatile unsigned sink = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteCursor.h"
 #include "ScriptFuzz.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/display/SpriteInstance.h"
@@ -34,15 +35,7 @@ char const* const kReceivers[] = {"v0", "v1", "v2", "v3", "Math", "Key", "Array"
 char const* const kTexts[] = {"", ",", "a,b,,c", "h\xC3\xA9llo", "007", "length", "v0", "tick", "onKeyDown",
                               "\xF0\x9F\x98\x80x", "-1", "1e309", "watch"};
 
-struct Reader {
-    uint8_t const* p;
-    size_t n;
-    size_t i = 0;
-    bool more() const { return i < n; }
-    uint8_t next() { return i < n ? p[i++] : 0; }
-};
-
-void pushArg(As2Assembler& a, Reader& r)
+void pushArg(As2Assembler& a, fuzzsupport::ByteCursor& r)
 {
     uint8_t kind = r.next();
     uint8_t v = r.next();
@@ -93,7 +86,7 @@ As2Assembler program(uint8_t const* data, size_t size)
     a.defineFunction("tick", {"x"});
     a.pushString("v2").pushString("v2").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
     a.endFunction();
-    Reader r{data, size};
+    fuzzsupport::ByteCursor r{data, size};
     for (int step = 0; step < 64 && r.more(); ++step) {
         uint8_t what = r.next();
         uint8_t receiver = r.next();

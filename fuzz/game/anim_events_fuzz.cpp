@@ -1,21 +1,18 @@
 // Animation event sheets over arbitrary bytes: a sheet is read whole or refused, and a sheet
 // that reads can be advanced over every row and time without leaving its arrays.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     LevelSceneObject model(0);
     AnimScript::AnimDopeSheetSet set(stream, &model, 0);
     if (!set.Valid())

@@ -1,10 +1,10 @@
 // A character record over arbitrary bytes: a record that reads is loaded into a character, which
 // is then initialised, respawned, updated, hit and killed; nothing may read out of bounds, loop
 // without end or leave an object behind.
+#include "GameFuzz.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 
 #include <cstdint>
@@ -13,10 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    LevelDataReader in(bytes.data(), static_cast<int>(size));
+    fuzzsupport::LevelInput input(data, size);
+    LevelDataReader& in = input.reader();
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
     if (!record || record->type != GameObject::kTypeCharacter)
         return 0;

@@ -1,6 +1,6 @@
 // Path-finding grid files over arbitrary bytes: every grid either reads whole or is refused, and
 // the path finder built over what was read resolves its floor joints and searches within bounds.
-#include "World/Level/LevelDataReader.h"
+#include "GameFuzz.h"
 #include "World/Zones/PathFinding.h"
 #include "World/Zones/PathFindingGrid.h"
 
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 18))
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    LevelDataReader in(bytes.data(), static_cast<int>(size));
+    fuzzsupport::LevelInput input(data, size);
+    LevelDataReader& in = input.reader();
     int const count = in.Int();
     std::vector<std::unique_ptr<PathFindingGrid>> grids;
     for (int i = 0; i < count && i < 8 && !in.Failed(); ++i) {

@@ -1,21 +1,18 @@
 // HUD layout trees over arbitrary bytes: a layout either loads into a tree that can be pushed,
 // updated, drawn and popped, or is refused; never a crash, an overread or a hang.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     Hud hud(Hud::Screen{});
     HUDEngine engine(hud);
     std::unique_ptr<HUDControl> tree = engine.CreateAndLoadControl(stream, nullptr, 0, 0);

@@ -1,20 +1,17 @@
 // Level descriptors over arbitrary bytes: a read either fails or gives lists no longer than the
 // bytes could hold.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "World/Level/WorldDescriptor.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     Structs::WorldDescriptor descriptor;
     if (!descriptor.Read(stream))
         return 0;

@@ -1,7 +1,6 @@
 // The game's level irradiance files over arbitrary bytes: loaded whole or refused (default light
 // only), then sampled inside, around and far from every volume.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "Effects/IrradianceManager.h"
 #include "Effects/IrradianceShaderHelper.h"
 
@@ -17,11 +16,10 @@ volatile float Sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     IrradianceManager manager;
     if (!manager.Load(stream)) {
         if (manager.GetVolumeCount() != 0)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteCursor.h"
 #include "Data/GameSettings.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeTable.h"
@@ -143,15 +144,7 @@ char const* const kTexts[] = {"",        "GodMode", "AllLevels", "UnlockAll", "B
                               "toggle",  "off",     "DebugInfo", "StatsX50",  "vnlive",      "%v%r%v%r",
                               "lan",     "alpha01", "Weapons",   "KilledEvent", "GameEventReady", "Perks"};
 
-struct Reader {
-    uint8_t const* p;
-    size_t n;
-    size_t i = 0;
-    bool more() const { return i < n; }
-    uint8_t next() { return i < n ? p[i++] : 0; }
-};
-
-vecta::ASValue makeArg(vecta::Player* player, Reader& r)
+vecta::ASValue makeArg(vecta::Player* player, fuzzsupport::ByteCursor& r)
 {
     uint8_t kind = r.next();
     uint8_t v = r.next();
@@ -204,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     {
         vecta::smart_ptr<vecta::Player> player(vecta::create<vecta::Player>());
         vecta::ASEnvironment* env = vecta::create<vecta::ASEnvironment>(player.get_ptr());
-        Reader r{data, size};
+        fuzzsupport::ByteCursor r{data, size};
         for (int step = 0; r.more() && step < 64; ++step) {
             NativeEntry const& native = table[r.next() % count];
             settings.m_allLevels = (r.next() & 1) != 0;

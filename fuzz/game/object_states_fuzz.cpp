@@ -2,22 +2,19 @@
 // are read (or refused) without overreads, and a machine that loads can be entered, run with
 // its instructions and conditions, and left.
 #include "App/StateAutomat.h"
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     GameObject owner(0, nullptr, nullptr);
     StateAutomat machine(owner, nullptr);
     StateAutomat::Data records(stream, owner, 0);

@@ -1,12 +1,10 @@
 // State-machine records over arbitrary bytes: a file that reads gives transitions whose
 // expressions and targets can be walked without leaving their token arrays.
 #include "App/StateAutomat.h"
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -16,11 +14,10 @@ class Owner : public StateAutomat::Interface {};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(size), bytes.data());
-    DataStream stream(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& stream = input.stream();
     Owner owner;
     StateAutomat::Data records(stream, owner, 0);
     if (!records.Valid())

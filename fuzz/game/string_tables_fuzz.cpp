@@ -1,21 +1,18 @@
 // String tables over arbitrary bytes: tables that load answer every id and name, and their
 // texts iterate to their end.
-#include "Data/BufferStream.h"
-#include "Data/DataStream.h"
+#include "GameFuzz.h"
 #include "Data/StringIterator.h"
 #include "Data/StringMgr.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<uint8_t> bytes(data, data + size);
-    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
-    DataStream in(buffer, DataStream::kLittleEndian);
+    fuzzsupport::GameInput input(data, size);
+    DataStream& in = input.stream();
     StringMgr strings;
     if (!strings.LoadTables(LANGUAGE_EN, in))
         return 0;

@@ -1,13 +1,13 @@
 // A weapon record over arbitrary bytes: a record that reads is loaded into a weapon held by a
 // character, which then fires, turns, reloads and trades match settings; nothing may read out of
 // bounds, divide by zero or leave an object behind.
+#include "GameFuzz.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 
 #include <cstdint>
@@ -16,10 +16,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > fuzzsupport::MaxGameInput)
         return 0;
-    std::vector<unsigned char> bytes(data, data + size);
-    LevelDataReader in(bytes.data(), static_cast<int>(size));
+    fuzzsupport::LevelInput input(data, size);
+    LevelDataReader& in = input.reader();
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
     if (!record || record->type != GameObject::kTypeWeapon)
         return 0;

@@ -39,6 +39,17 @@ EmitterObj* AudexEngineInternal::DetachEmitterObject(int64_t id)
     return static_cast<EmitterObj*>(found);
 }
 
+EmitterHandle AudexEngineInternal::QueueNewEmitter(EmitterObj* e)
+{
+    e->stampSlot = TakeStampSlot();
+    EmitterHandle handle = MakeEmitterHandle(e);
+    {
+        WriteAccess pending(mPendingEmitterGate);
+        mPendingEmitters.Add(e);
+    }
+    return handle;
+}
+
 EmitterHandle AudexEngineInternal::CreateEmitter(DataHandle const& dataHandle, int priority, void* sourceParams)
 {
     EmitterObj* e = nullptr;
@@ -104,13 +115,7 @@ EmitterHandle AudexEngineInternal::CreateEmitter(DataHandle const& dataHandle, i
         e->SetGroup(data->GetGroup());
         data->RegisterEmitter(id);
     }
-    e->stampSlot = TakeStampSlot();
-    EmitterHandle handle = MakeEmitterHandle(e);
-    {
-        WriteAccess pending(mPendingEmitterGate);
-        mPendingEmitters.Add(e);
-    }
-    return handle;
+    return QueueNewEmitter(e);
 }
 
 EmitterHandle AudexEngineInternal::CreateEmitterAsync(DataHandle const& dataHandle, int priority,
@@ -149,13 +154,7 @@ EmitterHandle AudexEngineInternal::CreateEmitterAsync(DataHandle const& dataHand
         e->SetGroup(data->GetGroup());
         data->RegisterEmitter(id);
     }
-    e->stampSlot = TakeStampSlot();
-    EmitterHandle handle = MakeEmitterHandle(e);
-    {
-        WriteAccess pending(mPendingEmitterGate);
-        mPendingEmitters.Add(e);
-    }
-    return handle;
+    return QueueNewEmitter(e);
 }
 
 void AudexEngineInternal::KillEmitter(EmitterHandle const& handle)

@@ -464,15 +464,7 @@ void NativePlaylist::SetState(NativePlaylist const& o)
     valid = o.valid;
     interleaveGroups = o.interleaveGroups;
     loopCount = o.loopCount;
-    currentGroup = o.currentGroup;
-    currentElement = o.currentElement;
-    remainingLoops = o.remainingLoops;
-    previousGroup = o.previousGroup;
-    previousElement = o.previousElement;
-    previousRemainingLoops = o.previousRemainingLoops;
-    size_t n = std::min(groups.size(), o.groups.size());
-    for (size_t i = 0; i < n; ++i)
-        groups[i]->CopyPlayState(*o.groups[i]);
+    TakePosition(o);
 }
 
 void NativePlaylist::TakePosition(NativePlaylist const& o)

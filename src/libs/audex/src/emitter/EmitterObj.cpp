@@ -213,86 +213,72 @@ void EmitterObj::SetPitch(float value, float fadeTime)
 
 void EmitterObj::SetLoop(bool value)
 {
-    MutexLock lock(mutex);
-    loopRequested = value;
+    Store(loopRequested, value);
 }
 
 void EmitterObj::Reset()
 {
-    MutexLock lock(mutex);
-    needReset = true;
+    Store(needReset, true);
 }
 
 void EmitterObj::SetState(int value)
 {
-    MutexLock lock(mutex);
-    targetState = value;
+    Store(targetState, value);
 }
 
 void EmitterObj::SetGroup(int value)
 {
-    MutexLock lock(mutex);
-    group = value;
+    Store(group, value);
 }
 
 void EmitterObj::SetPriority(int value)
 {
-    MutexLock lock(mutex);
-    priority = value;
+    Store(priority, value);
 }
 
 void EmitterObj::SetUserData(EmitterHandleUserData const& data)
 {
-    MutexLock lock(mutex);
-    userData = data;
+    Store(userData, data);
 }
 
 void EmitterObj::SetAutoKillAfterDone(bool value)
 {
-    MutexLock lock(mutex);
-    autoKillAfterDone = value;
+    Store(autoKillAfterDone, value);
 }
 
 void EmitterObj::NeedToDie()
 {
-    MutexLock lock(mutex);
-    needToDie = true;
+    Store(needToDie, true);
 }
 
 float EmitterObj::GetGain()
 {
-    MutexLock lock(mutex);
-    return gain;
+    return Locked(gain);
 }
 
 float EmitterObj::GetPitch()
 {
-    MutexLock lock(mutex);
-    return pitch;
+    return Locked(pitch);
 }
 
 bool EmitterObj::GetLoop()
 {
-    MutexLock lock(mutex);
-    return loop;
+    return Locked(loop);
 }
 
 int EmitterObj::GetGroup()
 {
-    MutexLock lock(mutex);
-    return group;
+    return Locked(group);
 }
 
 int EmitterObj::GetPriority()
 {
-    MutexLock lock(mutex);
-    return priority;
+    return Locked(priority);
 }
 
 EmitterHandleUserData EmitterObj::GetUserData()
 {
-    MutexLock lock(mutex);
-    return userData;
+    return Locked(userData);
 }
 
 bool EmitterObj::IsGroup(unsigned mask)
@@ -303,14 +289,12 @@ bool EmitterObj::IsGroup(unsigned mask)
 
 int EmitterObj::GetState()
 {
-    MutexLock lock(mutex);
-    return state;
+    return Locked(state);
 }
 
 int EmitterObj::GetTargetState()
 {
-    MutexLock lock(mutex);
-    return targetState;
+    return Locked(targetState);
 }
 
 bool EmitterObj::IsPlaying()
@@ -350,18 +334,22 @@ int EmitterObj::GetStatus()
     }
 }
 
+bool EmitterObj::_ShouldDie() const
+{
+    bool finished = (state == 3 && targetState == 3) || (state == 0 && targetState == 0);
+    return (finished && refCount == 0) || needToDie || state == -1;
+}
+
 bool EmitterObj::ShouldDie()
 {
     MutexLock lock(mutex);
-    bool finished = (state == 3 && targetState == 3) || (state == 0 && targetState == 0);
-    return (finished && refCount == 0) || needToDie || state == -1;
+    return _ShouldDie();
 }
 
 bool EmitterObj::IsAlive()
 {
     MutexLock lock(mutex);
-    bool finished = (state == 3 && targetState == 3) || (state == 0 && targetState == 0);
-    return !((finished && refCount == 0) || needToDie || state == -1);
+    return !_ShouldDie();
 }
 
 void EmitterObj::Update(float dt)

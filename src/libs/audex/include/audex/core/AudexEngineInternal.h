@@ -193,6 +193,8 @@ private:
     unsigned TakeStampSlot();
     DataHandle MakeDataHandle(DataObj* data);
     EmitterHandle MakeEmitterHandle(EmitterObj* e);
+    // Stamps a new emitter, queues it for the update thread and returns its handle.
+    EmitterHandle QueueNewEmitter(EmitterObj* e);
     DataHandle CreateDataSource(StreamInterface* stream, DecoderInterface* decoder,
                                 TrackParams const& params, int group, int state, int loadKind);
     template <class F>

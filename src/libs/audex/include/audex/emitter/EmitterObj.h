@@ -110,6 +110,21 @@ public:
     bool GetMusicState(char* out, int capacity);
 
 private:
+    // A field read or written under the emitter's lock.
+    template <typename T>
+    T Locked(T const& field)
+    {
+        MutexLock lock(mutex);
+        return field;
+    }
+    template <typename T, typename V>
+    void Store(T& field, V const& value)
+    {
+        MutexLock lock(mutex);
+        field = value;
+    }
+    // Finished with no handle left, told to die, or failed; called under the lock.
+    bool _ShouldDie() const;
     void AllocateRing();
     void ComputeBufferSize();
     bool SetParamCheck(int id, char const* kind, int lo, int hi);

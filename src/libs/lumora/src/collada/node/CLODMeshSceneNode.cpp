@@ -18,12 +18,7 @@ constexpr std::uintptr_t LevelUnit = 65536;
 // Blending materials go to the transparent pass, as on the mesh node's own path.
 scene::E_SCENE_NODE_RENDER_PASS passOf(const video::CMaterial& material)
 {
-    const auto& renderer = material.getMaterialRenderer();
-    const unsigned char technique = material.getTechnique();
-    if (!renderer || technique >= renderer->getTechniqueCount() || renderer->getTechnique(technique).PassCount == 0)
-        return scene::ESNRP_SOLID;
-    return renderer->getRenderPass(technique, 0).RenderState.getBlendEnable() ? scene::ESNRP_TRANSPARENT
-                                                                              : scene::ESNRP_SOLID;
+    return material.firstPassBlends() ? scene::ESNRP_TRANSPARENT : scene::ESNRP_SOLID;
 }
 
 } // namespace

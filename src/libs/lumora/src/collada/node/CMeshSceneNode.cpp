@@ -10,19 +10,6 @@ namespace lumora::collada {
 
 namespace {
 
-// Whether the first pass of the material's current technique blends: such buffers are drawn
-// in the transparent pass.
-bool blends(const video::CMaterial& material)
-{
-    const auto& renderer = material.getMaterialRenderer();
-    if (!renderer)
-        return false;
-    const unsigned char technique = material.getTechnique();
-    if (technique >= renderer->getTechniqueCount() || renderer->getTechnique(technique).PassCount == 0)
-        return false;
-    return renderer->getRenderPass(technique, 0).RenderState.getBlendEnable();
-}
-
 const core::aabbox3df ZeroBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 
 void* renderDataOf(std::uint32_t buffer)
@@ -66,7 +53,7 @@ bool CMeshSceneNode::onRegisterSceneNode(const void* context)
         const video::E_DRIVER_ALLOCATION_RESULT code = mesh.onPrepareBufferForRendering(EPBS_REGISTRATION, driver, i);
         if (code != video::EDAR_UNAVAILABLE && code != video::EDAR_SUCCESS)
             continue;
-        const scene::E_SCENE_NODE_RENDER_PASS pass = blends(*material) ? scene::ESNRP_TRANSPARENT : scene::ESNRP_SOLID;
+        const scene::E_SCENE_NODE_RENDER_PASS pass = material->firstPassBlends() ? scene::ESNRP_TRANSPARENT : scene::ESNRP_SOLID;
         SceneManager->registerNode(this, context, material, renderDataOf(i), pass, nullptr, scene::ESNRP_NODE_LAYER);
         if (hasFlag(EF_SHADOW_CASTER))
             SceneManager->registerNode(this, context, material, renderDataOf(i), scene::ESNRP_SHADOW_RECEIVERS,

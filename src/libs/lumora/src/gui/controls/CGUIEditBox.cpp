@@ -1,5 +1,7 @@
 #include "lumora/gui/controls/CGUIEditBox.h"
 
+#include "gui/controls/TextLineBreaking.h"
+
 #include "lumora/gui/environment/GUIUTF8.h"
 #include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/gui/skin/IGUISkin.h"
@@ -148,60 +150,10 @@ void CGUIEditBox::breakText()
         return;
     LastBreakFont = font;
 
-    std::wstring line, word, whitespace;
-    int length = 0;
-    int lineStart = 0;
-    const int available = RelativeRect.getWidth() - 6;
-    std::size_t n = Text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        wchar_t c = Text[i];
-        bool lineBreak = false;
-        if (c == L'\r' && i + 1 < n && Text[i + 1] == L'\n') {
-            Text.erase(i + 1, 1);
-            --n;
-        }
-        if (c == L'\r' || c == L'\n') {
-            lineBreak = MultiLine;
-            c = L' ';
-        }
-        if (c == L' ' || c == 0 || i == n - 1) {
-            if (!word.empty()) {
-                const int whitespaceWidth = font->getDimension(whitespace.c_str()).Width;
-                const int wordWidth = font->getDimension(word.c_str()).Width;
-                if (!WordWrap || length + whitespaceWidth + wordWidth <= available) {
-                    line += whitespace;
-                    line += word;
-                    length += whitespaceWidth + wordWidth;
-                } else {
-                    BrokenText.push_back(line);
-                    BrokenTextPositions.push_back(lineStart);
-                    lineStart = static_cast<int>(i - word.size());
-                    line = word;
-                    length = wordWidth;
-                }
-                word.clear();
-                whitespace.clear();
-            }
-            whitespace += c;
-            if (lineBreak) {
-                line += whitespace;
-                line += word;
-                BrokenText.push_back(line);
-                BrokenTextPositions.push_back(lineStart);
-                lineStart = static_cast<int>(i + 1);
-                line.clear();
-                word.clear();
-                whitespace.clear();
-                length = 0;
-            }
-        } else {
-            word += c;
-        }
-    }
-    line += whitespace;
-    line += word;
-    BrokenText.push_back(line);
-    BrokenTextPositions.push_back(lineStart);
+    SLineBreakRules rules;
+    rules.Wrap = WordWrap;
+    rules.LineBreaks = MultiLine;
+    breakTextLines(Text, *font, RelativeRect.getWidth() - 6, rules, BrokenText, &BrokenTextPositions);
     CursorPos = std::min(CursorPos, textLength());
 }
 

@@ -1,5 +1,7 @@
 #include "lumora/gui/controls/CGUIStaticText.h"
 
+#include "gui/controls/TextLineBreaking.h"
+
 #include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/gui/skin/IGUISkin.h"
 #include "lumora/video/driver/C2DDriver.h"
@@ -130,61 +132,11 @@ void CGUIStaticText::breakText()
         return;
     LastBreakFont = font;
 
-    std::wstring line, word, whitespace;
-    int length = 0;
-    const int available = RelativeRect.getWidth() - 6;
-    std::size_t n = Text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        wchar_t c = Text[i];
-        bool lineBreak = false;
-        if (c == L'\r' && i + 1 < n && Text[i + 1] == L'\n') {
-            Text.erase(i + 1, 1);
-            --n;
-        }
-        if (c == L'\r' || c == L'\n') {
-            lineBreak = true;
-            c = L' ';
-        }
-        const bool last = i == n - 1;
-        if (lineBreak || c == L' ' || c == L'-' || c == 0 || last) {
-            if (!word.empty() || last) {
-                const int whitespaceWidth = font->getDimension(whitespace.c_str()).Width;
-                int wordWidth = font->getDimension(word.c_str()).Width;
-                if (last) {
-                    const wchar_t alone[2] = {c, 0};
-                    wordWidth += font->getDimension(alone).Width;
-                }
-                if (length + whitespaceWidth + wordWidth < available) {
-                    line += whitespace;
-                    line += word;
-                    length += whitespaceWidth + wordWidth;
-                } else {
-                    if (whitespace == L"-")
-                        line += whitespace;
-                    BrokenText.push_back(line);
-                    line = word;
-                    length = wordWidth;
-                }
-                word.clear();
-                whitespace.clear();
-            }
-            whitespace += c;
-            if (lineBreak) {
-                line += whitespace;
-                line += word;
-                BrokenText.push_back(line);
-                line.clear();
-                word.clear();
-                whitespace.clear();
-                length = 0;
-            }
-        } else {
-            word += c;
-        }
-    }
-    line += whitespace;
-    line += word;
-    BrokenText.push_back(line);
+    SLineBreakRules rules;
+    rules.BreakAtHyphens = true;
+    rules.MeasureLastCharacter = true;
+    rules.FitStrictly = true;
+    breakTextLines(Text, *font, RelativeRect.getWidth() - 6, rules, BrokenText, nullptr);
 }
 
 int CGUIStaticText::getTextHeight() const

@@ -210,16 +210,7 @@ void CLumoraNewParticleSystemSceneNode::attach(scene::ISceneNode* root)
 
 void CLumoraNewParticleSystemSceneNode::onAnimate(float timeMs)
 {
-    ISceneNode::onAnimate(timeMs);
-    // Births of this step start where the node is now, not where it was last frame.
-    updateAbsolutePosition(false);
-    if (System == nullptr)
-        return;
-    if (ViewRotMatrixParam != nullptr)
-        *ViewRotMatrixParam = cameraView();
-    System->setWorldMatrixPtr(&AbsoluteTransformation);
-    video::SColor colour = materialColour();
-    System->update(timeMs / 1000.0f, colour);
+    animateSystem(System, timeMs, ViewRotMatrixParam);
 }
 
 bool CLumoraNewParticleSystemSceneNode::onRegisterSceneNode(const void* context)

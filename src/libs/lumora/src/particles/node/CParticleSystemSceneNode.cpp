@@ -134,14 +134,7 @@ void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
 
 void CParticleSystemSceneNode::onAnimate(float timeMs)
 {
-    ISceneNode::onAnimate(timeMs);
-    // Births of this step start where the node is now, not where it was last frame.
-    updateAbsolutePosition(false);
-    if (System == nullptr)
-        return;
-    System->setWorldMatrixPtr(&AbsoluteTransformation);
-    video::SColor colour = materialColour();
-    System->update(timeMs / 1000.0f, colour);
+    animateSystem(System, timeMs, nullptr);
 }
 
 bool CParticleSystemSceneNode::onRegisterSceneNode(const void* context)

@@ -391,6 +391,21 @@ void IParticleSystemSceneNode::bindForces(IParticleSystem<P>& system, scene::ISc
 }
 
 template <class P>
+void IParticleSystemSceneNode::animateSystem(IParticleSystem<P>* system, float timeMs, core::matrix4* viewParam)
+{
+    ISceneNode::onAnimate(timeMs);
+    // Births of this step start where the node is now, not where it was last frame.
+    updateAbsolutePosition(false);
+    if (system == nullptr)
+        return;
+    if (viewParam != nullptr)
+        *viewParam = cameraView();
+    system->setWorldMatrixPtr(&AbsoluteTransformation);
+    video::SColor colour = materialColour();
+    system->update(timeMs / 1000.0f, colour);
+}
+
+template <class P>
 void IParticleSystemSceneNode::drawSystem(IParticleSystem<P>& system)
 {
     scene::CSceneManager* manager = getSceneManager();
@@ -442,6 +457,8 @@ template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<SPart
 template void IParticleSystemSceneNode::findMaterialTracks(IParticleSystem<NimbusParticle>&, bool);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<SParticle>&, scene::ISceneNode*);
 template void IParticleSystemSceneNode::bindForces(IParticleSystem<NimbusParticle>&, scene::ISceneNode*);
+template void IParticleSystemSceneNode::animateSystem(IParticleSystem<SParticle>*, float, core::matrix4*);
+template void IParticleSystemSceneNode::animateSystem(IParticleSystem<NimbusParticle>*, float, core::matrix4*);
 template void IParticleSystemSceneNode::drawSystem(IParticleSystem<SParticle>&);
 template void IParticleSystemSceneNode::drawSystem(IParticleSystem<NimbusParticle>&);
 

@@ -78,17 +78,6 @@ struct SRegisterCompileTraversal : STraversalNoLeave {
     }
 };
 
-bool firstPassBlends(const video::CMaterial& material)
-{
-    const video::CMaterialRenderer* renderer = material.getMaterialRenderer().get();
-    if (!renderer)
-        return false;
-    const unsigned char technique = material.getTechnique();
-    if (technique >= renderer->getTechniqueCount() || renderer->getTechnique(technique).PassCount == 0)
-        return false;
-    return renderer->getRenderPass(technique, 0).RenderState.getBlendEnable();
-}
-
 } // namespace
 
 // ---- entry orders ----
@@ -225,7 +214,7 @@ bool CSceneManager::registerNode(ISceneNode* node, const void*, const boost::int
         SkyBoxList.push_back(SUnsortedNodeEntry{node, renderData});
         break;
     case ESNRP_AUTO:
-        if (material && !Compiling && firstPassBlends(*material))
+        if (material && !Compiling && material->firstPassBlends())
             fileTransparent(node, renderData, material.get(), layer, position);
         else
             fileDefault(node, renderData, material.get(), layer);

@@ -7,18 +7,6 @@ namespace lumora::scene {
 
 namespace {
 
-// Whether the first pass of the material's current technique blends.
-bool blends(const video::CMaterial& material)
-{
-    const auto& renderer = material.getMaterialRenderer();
-    if (!renderer)
-        return false;
-    const unsigned char technique = material.getTechnique();
-    if (technique >= renderer->getTechniqueCount() || renderer->getTechnique(technique).PassCount == 0)
-        return false;
-    return renderer->getRenderPass(technique, 0).RenderState.getBlendEnable();
-}
-
 const core::aabbox3df ZeroBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 
 } // namespace
@@ -57,7 +45,7 @@ bool CMeshSceneNode::onRegisterSceneNode(const void* context)
     const std::uint32_t count = Mesh->getMeshBufferCount();
     for (std::uint32_t i = 0; i < count && (solid == 0 || transparent == 0); ++i) {
         const boost::intrusive_ptr<video::CMaterial> material = Mesh->getMaterial(i);
-        if (material && blends(*material))
+        if (material && material->firstPassBlends())
             ++transparent;
         else
             ++solid;
@@ -90,7 +78,7 @@ void CMeshSceneNode::render(void*)
         // A part without a material has nothing to draw it with.
         if (!material)
             continue;
-        if (!everything && blends(*material) != transparentPass)
+        if (!everything && material->firstPassBlends() != transparentPass)
             continue;
         const unsigned char technique = material->getTechnique();
         const boost::intrusive_ptr<video::CMaterialVertexAttributeMap> maps = Mesh->getMaterialVertexAttributeMap(i);

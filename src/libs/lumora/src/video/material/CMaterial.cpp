@@ -195,6 +195,16 @@ void CMaterial::reset(const detail::renderpass::SRenderState* renderState)
     init(Renderer->getParameterBlock(), renderState, true);
 }
 
+bool CMaterial::firstPassBlends() const
+{
+    if (!Renderer)
+        return false;
+    const unsigned char technique = getTechnique();
+    if (technique >= Renderer->getTechniqueCount() || Renderer->getTechnique(technique).PassCount == 0)
+        return false;
+    return Renderer->getRenderPass(technique, 0).RenderState.getBlendEnable();
+}
+
 unsigned char CMaterial::getTechnique() const
 {
     const unsigned char technique = State.Technique;

@@ -348,6 +348,31 @@ unsigned short CMaterialRenderer::getBindedLightCount(unsigned char technique, u
     return static_cast<unsigned short>(lights.size());
 }
 
+namespace {
+
+// Visits every pass inside its group: "Techniques", then the technique's name, then "Pass <n>".
+template <class Visit>
+void forEachPassGroup(const CMaterialRenderer::STechniqueRecord* techniques, unsigned count,
+                      io::IAttributes& attributes, Visit&& visit)
+{
+    attributes.push("Techniques");
+    for (unsigned t = 0; t < count; ++t) {
+        const CMaterialRenderer::STechniqueRecord& record = techniques[t];
+        attributes.push(record.Name.c_str() != nullptr ? record.Name.c_str() : "");
+        for (unsigned p = 0; p < record.PassCount; ++p) {
+            char group[24];
+            std::snprintf(group, sizeof group, "Pass %u", p);
+            attributes.push(group);
+            visit(record.FirstPass[p]);
+            attributes.pop();
+        }
+        attributes.pop();
+    }
+    attributes.pop();
+}
+
+} // namespace
+
 void CMaterialRenderer::serializeAttributes(io::IAttributes* attributes, io::SAttributeReadWriteOptions* options) const
 {
     if (attributes == nullptr)
@@ -356,20 +381,8 @@ void CMaterialRenderer::serializeAttributes(io::IAttributes* attributes, io::SAt
     attributes->push("Parameter Defaults");
     IMaterialParameters::serializeAttributes(attributes);
     attributes->pop();
-    attributes->push("Techniques");
-    for (unsigned t = 0; t < TechniqueCount; ++t) {
-        const STechniqueRecord& record = Techniques[t];
-        attributes->push(record.Name.c_str() != nullptr ? record.Name.c_str() : "");
-        for (unsigned p = 0; p < record.PassCount; ++p) {
-            char group[24];
-            std::snprintf(group, sizeof group, "Pass %u", p);
-            attributes->push(group);
-            record.FirstPass[p].serializeAttributes(attributes, options);
-            attributes->pop();
-        }
-        attributes->pop();
-    }
-    attributes->pop();
+    forEachPassGroup(Techniques, TechniqueCount, *attributes,
+                     [&](SRenderPass& pass) { pass.serializeAttributes(attributes, options); });
 }
 
 void CMaterialRenderer::deserializeAttributes(io::IAttributes* attributes, io::SAttributeReadWriteOptions* options)
@@ -380,20 +393,8 @@ void CMaterialRenderer::deserializeAttributes(io::IAttributes* attributes, io::S
     attributes->push("Parameter Defaults");
     IMaterialParameters::deserializeAttributes(attributes);
     attributes->pop();
-    attributes->push("Techniques");
-    for (unsigned t = 0; t < TechniqueCount; ++t) {
-        const STechniqueRecord& record = Techniques[t];
-        attributes->push(record.Name.c_str() != nullptr ? record.Name.c_str() : "");
-        for (unsigned p = 0; p < record.PassCount; ++p) {
-            char group[24];
-            std::snprintf(group, sizeof group, "Pass %u", p);
-            attributes->push(group);
-            record.FirstPass[p].deserializeAttributes(attributes, options);
-            attributes->pop();
-        }
-        attributes->pop();
-    }
-    attributes->pop();
+    forEachPassGroup(Techniques, TechniqueCount, *attributes,
+                     [&](SRenderPass& pass) { pass.deserializeAttributes(attributes, options); });
 }
 
 } // namespace lumora::video

@@ -126,6 +126,46 @@ boost::intrusive_ptr<CMesh> finish(const boost::intrusive_ptr<CMeshBuffer>& mesh
     return mesh;
 }
 
+// Writes triangles into mapped indices, one after another from the first.
+struct STriangleWriter {
+    SIndexMap& Out;
+    std::uint32_t Next = 0;
+    void operator()(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        Out[Next++] = static_cast<std::uint16_t>(a);
+        Out[Next++] = static_cast<std::uint16_t>(b);
+        Out[Next++] = static_cast<std::uint16_t>(c);
+    }
+};
+
+// A new mesh buffer of vertexCount vertices and indexCount indices, filled by
+// fill(indices, vertices, buffer) through its mappings; null (logged) when the vertices pass
+// what 16-bit indices reach, the driver makes no buffer or the new buffers cannot be mapped.
+// Counts come 64-bit so that they are checked before they are narrowed.
+template <class Fill>
+boost::intrusive_ptr<CMeshBuffer> buildMeshBuffer(const char* creator, std::uint32_t attributeMask,
+                                                  video::IVideoDriver* driver, std::uint64_t vertexCount,
+                                                  std::uint64_t indexCount, video::E_BUFFER_USAGE usage,
+                                                  video::E_BUFFER_MAP_ACCESS indexAccess,
+                                                  video::E_BUFFER_MAP_ACCESS vertexAccess, Fill&& fill)
+{
+    if (!checkSize(creator, driver, vertexCount))
+        return nullptr;
+    boost::intrusive_ptr<CMeshBuffer> mb =
+        createMeshBuffer(attributeMask, driver, static_cast<std::uint32_t>(vertexCount),
+                         static_cast<std::uint32_t>(indexCount), usage);
+    if (!mb)
+        return nullptr;
+    SIndexMap out(mb->getPrimitiveStream(), indexAccess);
+    SVertexMaps v;
+    if (out.get() == nullptr || !v.map(*mb, vertexAccess)) {
+        refuse(creator, "the new buffers cannot be mapped");
+        return nullptr;
+    }
+    fill(out, v, *mb);
+    return mb;
+}
+
 struct STableVertex {
     vector3df Position;
     vector3df Normal;
@@ -174,26 +214,19 @@ boost::intrusive_ptr<IMesh> fromTable(const char* creator, std::uint32_t attribu
                                       const std::array<STableVertex, N>& table, const std::uint16_t* indices,
                                       std::uint32_t indexCount, float size, SColor colour, video::E_BUFFER_USAGE usage)
 {
-    if (!checkSize(creator, driver, N))
-        return nullptr;
-    boost::intrusive_ptr<CMeshBuffer> mb = createMeshBuffer(attributeMask, driver, N, indexCount, usage);
+    boost::intrusive_ptr<CMeshBuffer> mb = buildMeshBuffer(
+        creator, attributeMask, driver, N, indexCount, usage, video::EBMA_WRITE_CLIENT, video::EBMA_WRITE_CLIENT,
+        [&](SIndexMap& out, SVertexMaps& v, CMeshBuffer&) {
+            std::memcpy(out.get(), indices, indexCount * sizeof(std::uint16_t));
+            for (std::uint32_t k = 0; k < N; ++k) {
+                v.position(k, table[k].Position * size);
+                v.texCoord(k, table[k].TexCoord);
+                v.normal(k, table[k].Normal);
+                v.colour(k, colour);
+            }
+        });
     if (!mb)
         return nullptr;
-    {
-        SIndexMap out(mb->getPrimitiveStream(), video::EBMA_WRITE_CLIENT);
-        SVertexMaps v;
-        if (out.get() == nullptr || !v.map(*mb, video::EBMA_WRITE_CLIENT)) {
-            refuse(creator, "the new buffers cannot be mapped");
-            return nullptr;
-        }
-        std::memcpy(out.get(), indices, indexCount * sizeof(std::uint16_t));
-        for (std::uint32_t k = 0; k < N; ++k) {
-            v.position(k, table[k].Position * size);
-            v.texCoord(k, table[k].TexCoord);
-            v.normal(k, table[k].Normal);
-            v.colour(k, colour);
-        }
-    }
     return finish(mb);
 }
 
@@ -207,49 +240,37 @@ boost::intrusive_ptr<CMesh> makeCone(std::uint32_t attributeMask, video::IVideoD
         refuse(creator, "tessellation 0");
         return nullptr;
     }
-    if (!checkSize(creator, driver, 2ull * tessellation + 2))
-        return nullptr;
-    const std::uint32_t n = 2 * tessellation;
-    boost::intrusive_ptr<CMeshBuffer> mb = createMeshBuffer(attributeMask, driver, n + 2, 6 * n, usage);
+    const std::uint64_t sides = 2ull * tessellation;
+    boost::intrusive_ptr<CMeshBuffer> mb = buildMeshBuffer(
+        creator, attributeMask, driver, sides + 2, 6 * sides, usage, video::EBMA_READ_WRITE_CLIENT,
+        video::EBMA_READ_WRITE_CLIENT, [&](SIndexMap& out, SVertexMaps& v, CMeshBuffer&) {
+            const std::uint32_t n = static_cast<std::uint32_t>(sides);
+            const float step = 2 * Pi / static_cast<float>(tessellation);
+            const float half = Pi / static_cast<float>(tessellation);
+            for (std::uint32_t i = 0; i < tessellation; ++i) {
+                const float a = static_cast<float>(i) * step;
+                for (std::uint32_t k = 0; k < 2; ++k) {
+                    const float b = k == 0 ? a : a + half;
+                    const vector3df p(radius * std::cos(b), 0, radius * std::sin(b));
+                    v.position(2 * i + k, p);
+                    v.normal(2 * i + k, unit(p));
+                    v.colour(2 * i + k, colour);
+                }
+            }
+            v.position(n, {apexShift, length, 0});
+            v.normal(n, {0, 1, 0});
+            v.colour(n, colour);
+            v.position(n + 1, {0, 0, 0});
+            v.normal(n + 1, {0, -1, 0});
+            v.colour(n + 1, baseColour);
+            STriangleWriter triangle{out};
+            for (std::uint32_t k = 0; k < n; ++k)
+                triangle(k, n, (k + 1) % n);
+            for (std::uint32_t k = 0; k < n; ++k)
+                triangle(n + 1, k, (k + 1) % n);
+        });
     if (!mb)
         return nullptr;
-    {
-        SIndexMap out(mb->getPrimitiveStream(), video::EBMA_READ_WRITE_CLIENT);
-        SVertexMaps v;
-        if (out.get() == nullptr || !v.map(*mb, video::EBMA_READ_WRITE_CLIENT)) {
-            refuse(creator, "the new buffers cannot be mapped");
-            return nullptr;
-        }
-        const float step = 2 * Pi / static_cast<float>(tessellation);
-        const float half = Pi / static_cast<float>(tessellation);
-        for (std::uint32_t i = 0; i < tessellation; ++i) {
-            const float a = static_cast<float>(i) * step;
-            for (std::uint32_t k = 0; k < 2; ++k) {
-                const float b = k == 0 ? a : a + half;
-                const vector3df p(radius * std::cos(b), 0, radius * std::sin(b));
-                v.position(2 * i + k, p);
-                v.normal(2 * i + k, unit(p));
-                v.colour(2 * i + k, colour);
-            }
-        }
-        v.position(n, {apexShift, length, 0});
-        v.normal(n, {0, 1, 0});
-        v.colour(n, colour);
-        v.position(n + 1, {0, 0, 0});
-        v.normal(n + 1, {0, -1, 0});
-        v.colour(n + 1, baseColour);
-        std::uint32_t w = 0;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            out[w++] = static_cast<std::uint16_t>(k);
-            out[w++] = static_cast<std::uint16_t>(n);
-            out[w++] = static_cast<std::uint16_t>((k + 1) % n);
-        }
-        for (std::uint32_t k = 0; k < n; ++k) {
-            out[w++] = static_cast<std::uint16_t>(n + 1);
-            out[w++] = static_cast<std::uint16_t>(k);
-            out[w++] = static_cast<std::uint16_t>((k + 1) % n);
-        }
-    }
     return finish(mb);
 }
 
@@ -262,68 +283,58 @@ boost::intrusive_ptr<CMesh> makeCylinder(std::uint32_t attributeMask, video::IVi
         refuse(creator, "tessellation 0");
         return nullptr;
     }
-    if (!checkSize(creator, driver, 4ull * tessellation + 2))
-        return nullptr;
-    const std::uint32_t n = 4 * tessellation;
-    const std::uint32_t vertexCount = n + (closeTop ? 2 : 1);
-    const std::uint32_t indexCount = (closeTop ? 24 : 18) * tessellation;
-    boost::intrusive_ptr<CMeshBuffer> mb = createMeshBuffer(attributeMask, driver, vertexCount, indexCount, usage);
+    // The side's vertices, then the bottom centre and (closed) the top centre.
+    const std::uint64_t sides = 4ull * tessellation;
+    const std::uint64_t vertexCount = sides + (closeTop ? 2 : 1);
+    const std::uint64_t indexCount = (closeTop ? 24ull : 18ull) * tessellation;
+    boost::intrusive_ptr<CMeshBuffer> mb = buildMeshBuffer(
+        creator, attributeMask, driver, vertexCount, indexCount, usage, video::EBMA_READ_WRITE_CLIENT,
+        video::EBMA_READ_WRITE_CLIENT, [&](SIndexMap& out, SVertexMaps& v, CMeshBuffer&) {
+            const std::uint32_t n = static_cast<std::uint32_t>(sides);
+            const float t = static_cast<float>(tessellation);
+            const float step = 2 * Pi / t;
+            const float half = Pi / t;
+            const float du = 1.0f / t;
+            float u = 0;
+            for (std::uint32_t i = 0; i < tessellation; ++i, u += du) {
+                const float a = static_cast<float>(i) * step;
+                const float ca = std::cos(a), sa = std::sin(a);
+                const float ch = std::cos(a + half), sh = std::sin(a + half);
+                const vector3df p[4] = {{radius * ca, 0, radius * sa},
+                                        {radius * ca + topShift, length, radius * sa},
+                                        {radius * ch, 0, radius * sh},
+                                        {radius * ch + topShift, length, radius * sh}};
+                const vector2df tc[4] = {{u, 0}, {u, 1}, {u + 0.5f / t, 0}, {u + 0.5f / t, 1}};
+                for (std::uint32_t k = 0; k < 4; ++k) {
+                    v.position(4 * i + k, p[k]);
+                    v.texCoord(4 * i + k, tc[k]);
+                    v.normal(4 * i + k, unit(p[k]));
+                    v.colour(4 * i + k, colour);
+                }
+            }
+            v.position(n, {0, 0, 0});
+            v.texCoord(n, {1, 1});
+            v.normal(n, {0, -1, 0});
+            v.colour(n, colour);
+            if (closeTop) {
+                v.position(n + 1, {topShift, length, 0});
+                v.texCoord(n + 1, {0, 0});
+                v.normal(n + 1, {0, 1, 0});
+                v.colour(n + 1, colour);
+            }
+            STriangleWriter triangle{out};
+            for (std::uint32_t k = 0; k < n; k += 2) {
+                triangle((k + 2) % n, k, k + 1);
+                triangle((k + 2) % n, k + 1, (k + 3) % n);
+            }
+            for (std::uint32_t k = 0; k < n; k += 2)
+                triangle(n, k, (k + 2) % n);
+            if (closeTop)
+                for (std::uint32_t k = 0; k < n; k += 2)
+                    triangle(k + 1, n + 1, (k + 3) % n);
+        });
     if (!mb)
         return nullptr;
-    {
-        SIndexMap out(mb->getPrimitiveStream(), video::EBMA_READ_WRITE_CLIENT);
-        SVertexMaps v;
-        if (out.get() == nullptr || !v.map(*mb, video::EBMA_READ_WRITE_CLIENT)) {
-            refuse(creator, "the new buffers cannot be mapped");
-            return nullptr;
-        }
-        const float t = static_cast<float>(tessellation);
-        const float step = 2 * Pi / t;
-        const float half = Pi / t;
-        const float du = 1.0f / t;
-        float u = 0;
-        for (std::uint32_t i = 0; i < tessellation; ++i, u += du) {
-            const float a = static_cast<float>(i) * step;
-            const float ca = std::cos(a), sa = std::sin(a);
-            const float ch = std::cos(a + half), sh = std::sin(a + half);
-            const vector3df p[4] = {{radius * ca, 0, radius * sa},
-                                    {radius * ca + topShift, length, radius * sa},
-                                    {radius * ch, 0, radius * sh},
-                                    {radius * ch + topShift, length, radius * sh}};
-            const vector2df tc[4] = {{u, 0}, {u, 1}, {u + 0.5f / t, 0}, {u + 0.5f / t, 1}};
-            for (std::uint32_t k = 0; k < 4; ++k) {
-                v.position(4 * i + k, p[k]);
-                v.texCoord(4 * i + k, tc[k]);
-                v.normal(4 * i + k, unit(p[k]));
-                v.colour(4 * i + k, colour);
-            }
-        }
-        v.position(n, {0, 0, 0});
-        v.texCoord(n, {1, 1});
-        v.normal(n, {0, -1, 0});
-        v.colour(n, colour);
-        if (closeTop) {
-            v.position(n + 1, {topShift, length, 0});
-            v.texCoord(n + 1, {0, 0});
-            v.normal(n + 1, {0, 1, 0});
-            v.colour(n + 1, colour);
-        }
-        std::uint32_t w = 0;
-        const auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-            out[w++] = static_cast<std::uint16_t>(a);
-            out[w++] = static_cast<std::uint16_t>(b);
-            out[w++] = static_cast<std::uint16_t>(c);
-        };
-        for (std::uint32_t k = 0; k < n; k += 2) {
-            triangle((k + 2) % n, k, k + 1);
-            triangle((k + 2) % n, k + 1, (k + 3) % n);
-        }
-        for (std::uint32_t k = 0; k < n; k += 2)
-            triangle(n, k, (k + 2) % n);
-        if (closeTop)
-            for (std::uint32_t k = 0; k < n; k += 2)
-                triangle(k + 1, n + 1, (k + 3) % n);
-    }
     return finish(mb);
 }
 
@@ -390,97 +401,86 @@ boost::intrusive_ptr<IMesh> createSphereMesh(std::uint32_t attributeMask, video:
     clampSphereSegments(x, y);
     const std::uint32_t ring = x + 1;
     const std::uint32_t vertexCount = y * ring + 2;
-    if (!checkSize(creator, driver, vertexCount))
-        return nullptr;
-    boost::intrusive_ptr<CMeshBuffer> mb = createMeshBuffer(attributeMask, driver, vertexCount, 6 * x * y, usage);
+    boost::intrusive_ptr<CMeshBuffer> mb = buildMeshBuffer(
+        creator, attributeMask, driver, vertexCount, 6 * x * y, usage, video::EBMA_WRITE,
+        video::EBMA_READ_WRITE_CLIENT, [&](SIndexMap& out, SVertexMaps& v, CMeshBuffer& buffer) {
+            const std::uint32_t top = y * ring;
+            const std::uint32_t lastRing = (y - 1) * ring;
+            STriangleWriter triangle{out};
+            for (std::uint32_t r = 0; r + 1 < y; ++r) {
+                const std::uint32_t a = r * ring, b = (r + 1) * ring;
+                for (std::uint32_t i = 0; i < x; ++i) {
+                    triangle(b + i, a + i, a + i + 1);
+                    triangle(b + i, a + i + 1, b + i + 1);
+                }
+            }
+            for (std::uint32_t i = 0; i + 1 < x; ++i) {
+                triangle(top, i + 1, i);
+                triangle(lastRing + i, lastRing + i + 1, top + 1);
+            }
+            triangle(top, x, x - 1);
+            triangle(lastRing + x - 1, lastRing, top + 1);
+
+            const SColor colour(0x64FFFFFFu);
+            const float stepAround = 2 * Pi / static_cast<float>(x);
+            const float stepDown = Pi / static_cast<float>(y);
+            // The seam copies whole vertex records; positions come first in the interleaved layout.
+            const unsigned stride =
+                v.Positions.get() == nullptr ? 0 : buffer.getVertexStreams()->getStreamsBegin()->Stride;
+            auto* records = reinterpret_cast<unsigned char*>(v.Positions.get());
+            double ay = 0;
+            for (std::uint32_t r = 0; r < y; ++r) {
+                ay += stepDown;
+                const double sinAy = std::sin(ay);
+                double axz = 0;
+                for (std::uint32_t i = 0; i < x; ++i) {
+                    const std::uint32_t j = r * ring + i;
+                    const vector3df p(static_cast<float>(radius * std::cos(axz) * sinAy),
+                                      static_cast<float>(radius * std::cos(ay)),
+                                      static_cast<float>(radius * std::sin(axz) * sinAy));
+                    const vector3df n = unit(p);
+                    v.position(j, p);
+                    v.normal(j, n);
+                    v.colour(j, colour);
+                    if (v.TexCoords.get() != nullptr) {
+                        float u;
+                        if (r == 0) {
+                            if (n.Y == 1.0f || n.Y == -1.0f) {
+                                u = 0.5f;
+                            } else {
+                                double ratio = std::clamp(double(n.X) / sinAy, -1.0, 1.0);
+                                // Single-precision normals leave the ratio a rounding step short of
+                                // +-1 at azimuth 0 and pi, where acos is steep: without the snap the
+                                // ring would not start at u = 0 and the texture would show a gap.
+                                if (1.0 - std::fabs(ratio) < 4.0 * std::numeric_limits<float>::epsilon())
+                                    ratio = ratio < 0 ? -1.0 : 1.0;
+                                u = static_cast<float>(std::acos(ratio) / (2 * PiD));
+                                if (n.Z < 0)
+                                    u = 1 - u;
+                            }
+                        } else {
+                            u = v.TexCoords[j - ring].X;
+                        }
+                        v.texCoord(j, {u, static_cast<float>(ay / PiD)});
+                    }
+                    axz += stepAround;
+                }
+                const std::uint32_t first = r * ring;
+                std::memcpy(records + std::size_t(first + x) * stride, records + std::size_t(first) * stride, stride);
+                if (v.TexCoords.get() != nullptr)
+                    v.TexCoords[first + x].X = 1;
+            }
+            v.position(top, {0, radius, 0});
+            v.texCoord(top, {0.5f, 0});
+            v.normal(top, {0, 1, 0});
+            v.colour(top, colour);
+            v.position(top + 1, {0, -radius, 0});
+            v.texCoord(top + 1, {0.5f, 1});
+            v.normal(top + 1, {0, -1, 0});
+            v.colour(top + 1, colour);
+        });
     if (!mb)
         return nullptr;
-    {
-        SIndexMap out(mb->getPrimitiveStream(), video::EBMA_WRITE);
-        SVertexMaps v;
-        if (out.get() == nullptr || !v.map(*mb, video::EBMA_READ_WRITE_CLIENT)) {
-            refuse(creator, "the new buffers cannot be mapped");
-            return nullptr;
-        }
-        const std::uint32_t top = y * ring;
-        const std::uint32_t lastRing = (y - 1) * ring;
-        std::uint32_t w = 0;
-        const auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-            out[w++] = static_cast<std::uint16_t>(a);
-            out[w++] = static_cast<std::uint16_t>(b);
-            out[w++] = static_cast<std::uint16_t>(c);
-        };
-        for (std::uint32_t r = 0; r + 1 < y; ++r) {
-            const std::uint32_t a = r * ring, b = (r + 1) * ring;
-            for (std::uint32_t i = 0; i < x; ++i) {
-                triangle(b + i, a + i, a + i + 1);
-                triangle(b + i, a + i + 1, b + i + 1);
-            }
-        }
-        for (std::uint32_t i = 0; i + 1 < x; ++i) {
-            triangle(top, i + 1, i);
-            triangle(lastRing + i, lastRing + i + 1, top + 1);
-        }
-        triangle(top, x, x - 1);
-        triangle(lastRing + x - 1, lastRing, top + 1);
-
-        const SColor colour(0x64FFFFFFu);
-        const float stepAround = 2 * Pi / static_cast<float>(x);
-        const float stepDown = Pi / static_cast<float>(y);
-        // The seam copies whole vertex records; positions come first in the interleaved layout.
-        const unsigned stride = v.Positions.get() == nullptr ? 0 : mb->getVertexStreams()->getStreamsBegin()->Stride;
-        auto* records = reinterpret_cast<unsigned char*>(v.Positions.get());
-        double ay = 0;
-        for (std::uint32_t r = 0; r < y; ++r) {
-            ay += stepDown;
-            const double sinAy = std::sin(ay);
-            double axz = 0;
-            for (std::uint32_t i = 0; i < x; ++i) {
-                const std::uint32_t j = r * ring + i;
-                const vector3df p(static_cast<float>(radius * std::cos(axz) * sinAy),
-                                  static_cast<float>(radius * std::cos(ay)),
-                                  static_cast<float>(radius * std::sin(axz) * sinAy));
-                const vector3df n = unit(p);
-                v.position(j, p);
-                v.normal(j, n);
-                v.colour(j, colour);
-                if (v.TexCoords.get() != nullptr) {
-                    float u;
-                    if (r == 0) {
-                        if (n.Y == 1.0f || n.Y == -1.0f) {
-                            u = 0.5f;
-                        } else {
-                            double ratio = std::clamp(double(n.X) / sinAy, -1.0, 1.0);
-                            // Single-precision normals leave the ratio a rounding step short of
-                            // +-1 at azimuth 0 and pi, where acos is steep: without the snap the
-                            // ring would not start at u = 0 and the texture would show a gap.
-                            if (1.0 - std::fabs(ratio) < 4.0 * std::numeric_limits<float>::epsilon())
-                                ratio = ratio < 0 ? -1.0 : 1.0;
-                            u = static_cast<float>(std::acos(ratio) / (2 * PiD));
-                            if (n.Z < 0)
-                                u = 1 - u;
-                        }
-                    } else {
-                        u = v.TexCoords[j - ring].X;
-                    }
-                    v.texCoord(j, {u, static_cast<float>(ay / PiD)});
-                }
-                axz += stepAround;
-            }
-            const std::uint32_t first = r * ring;
-            std::memcpy(records + std::size_t(first + x) * stride, records + std::size_t(first) * stride, stride);
-            if (v.TexCoords.get() != nullptr)
-                v.TexCoords[first + x].X = 1;
-        }
-        v.position(top, {0, radius, 0});
-        v.texCoord(top, {0.5f, 0});
-        v.normal(top, {0, 1, 0});
-        v.colour(top, colour);
-        v.position(top + 1, {0, -radius, 0});
-        v.texCoord(top + 1, {0.5f, 1});
-        v.normal(top + 1, {0, -1, 0});
-        v.colour(top + 1, colour);
-    }
     return finish(mb);
 }
 
@@ -541,50 +541,42 @@ boost::intrusive_ptr<IMesh> createHillPlaneMesh(std::uint32_t attributeMask, vid
         refuse(creator, "tile count 0");
         return nullptr;
     }
-    if (!checkSize(creator, driver, (std::uint64_t(columns) + 1) * (std::uint64_t(rows) + 1)))
-        return nullptr;
     const float hillsX = hillCount.Width < 0.01f ? 1.0f : hillCount.Width;
     const float hillsZ = hillCount.Height < 0.01f ? 1.0f : hillCount.Height;
     const float halfX = static_cast<float>(columns) * tileSize.Width / 2;
     const float halfZ = static_cast<float>(rows) * tileSize.Height / 2;
     const float du = textureRepeat.Width / static_cast<float>(columns);
     const float dv = textureRepeat.Height / static_cast<float>(rows);
-    const std::uint32_t vertexCount = (columns + 1) * (rows + 1);
-    const std::uint32_t indexCount = 6 * columns * rows;
-    boost::intrusive_ptr<CMeshBuffer> mb = createMeshBuffer(attributeMask, driver, vertexCount, indexCount, video::EBU_NONE);
+    const std::uint64_t vertexCount = (std::uint64_t(columns) + 1) * (std::uint64_t(rows) + 1);
+    const std::uint64_t indexCount = 6ull * columns * rows;
+    boost::intrusive_ptr<CMeshBuffer> mb = buildMeshBuffer(
+        creator, attributeMask, driver, vertexCount, indexCount, video::EBU_NONE, video::EBMA_WRITE,
+        video::EBMA_WRITE_CLIENT, [&](SIndexMap& out, SVertexMaps& v, CMeshBuffer&) {
+            float x = 0, u = 0;
+            for (std::uint32_t i = 0; i <= columns; ++i, x += tileSize.Width, u += du) {
+                float z = 0, tv = 0;
+                for (std::uint32_t j = 0; j <= rows; ++j, z += tileSize.Height, tv += dv) {
+                    const std::uint32_t k = i * (rows + 1) + j;
+                    const float px = x - halfX, pz = z - halfZ;
+                    const float py = hillHeight == 0
+                                         ? 0.0f
+                                         : std::sin(px * hillsX * Pi / halfX) * std::cos(pz * hillsZ * Pi / halfZ) * hillHeight;
+                    v.position(k, {px, py, pz});
+                    v.texCoord(k, {u, 1 - tv});
+                    v.colour(k, SColor(0xFFFFFFFFu));
+                }
+            }
+            STriangleWriter triangle{out};
+            for (std::uint32_t i = 0; i < columns; ++i) {
+                for (std::uint32_t j = 0; j < rows; ++j) {
+                    const std::uint32_t a = i * (rows + 1) + j, b = (i + 1) * (rows + 1) + j;
+                    triangle(a, a + 1, b);
+                    triangle(a + 1, b + 1, b);
+                }
+            }
+        });
     if (!mb)
         return nullptr;
-    {
-        SIndexMap out(mb->getPrimitiveStream(), video::EBMA_WRITE);
-        SVertexMaps v;
-        if (out.get() == nullptr || !v.map(*mb, video::EBMA_WRITE_CLIENT)) {
-            refuse(creator, "the new buffers cannot be mapped");
-            return nullptr;
-        }
-        float x = 0, u = 0;
-        for (std::uint32_t i = 0; i <= columns; ++i, x += tileSize.Width, u += du) {
-            float z = 0, tv = 0;
-            for (std::uint32_t j = 0; j <= rows; ++j, z += tileSize.Height, tv += dv) {
-                const std::uint32_t k = i * (rows + 1) + j;
-                const float px = x - halfX, pz = z - halfZ;
-                const float py = hillHeight == 0
-                                     ? 0.0f
-                                     : std::sin(px * hillsX * Pi / halfX) * std::cos(pz * hillsZ * Pi / halfZ) * hillHeight;
-                v.position(k, {px, py, pz});
-                v.texCoord(k, {u, 1 - tv});
-                v.colour(k, SColor(0xFFFFFFFFu));
-            }
-        }
-        std::uint32_t w = 0;
-        for (std::uint32_t i = 0; i < columns; ++i) {
-            for (std::uint32_t j = 0; j < rows; ++j) {
-                const std::uint32_t a = i * (rows + 1) + j, b = (i + 1) * (rows + 1) + j;
-                const std::uint32_t tri[6] = {a, a + 1, b, a + 1, b + 1, b};
-                for (std::uint32_t t : tri)
-                    out[w++] = static_cast<std::uint16_t>(t);
-            }
-        }
-    }
     if ((attributeMask & (1u << video::EVA_NORMAL)) != 0) {
         // Per triangle in index order; a vertex keeps the normal of the last triangle using it.
         SVertexMaps v;

@@ -105,6 +105,10 @@ protected:
     void findMaterialTracks(IParticleSystem<P>& system, bool interpolateTexture);
     template <class P>
     void bindForces(IParticleSystem<P>& system, scene::ISceneNode* root);
+    // A frame of the node: the system (when there is one) is given the node's transformation,
+    // the camera's view in viewParam when there is one, and advanced by the frame's step.
+    template <class P>
+    void animateSystem(IParticleSystem<P>* system, float timeMs, core::matrix4* viewParam);
     // Bakes and draws; mesh particles of a local-space system are moved by the node's
     // translation (billboards are baked in world space).
     template <class P>

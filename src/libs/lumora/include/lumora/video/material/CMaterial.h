@@ -81,6 +81,9 @@ public:
     // The technique to draw with: the base technique mapped through the driver's active
     // technique map when one is installed and the renderer takes part in it.
     unsigned char getTechnique() const;
+    // Whether the first pass of that technique blends (such materials are drawn in the
+    // transparent pass); false without a renderer, the technique or a pass.
+    bool firstPassBlends() const;
 
     static int getRenderStateBlockSize(const boost::intrusive_ptr<CMaterialRenderer>& renderer);
     // Render states live in the renderer.
