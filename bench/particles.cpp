@@ -143,13 +143,16 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
-// both alike: the median of the per-iteration ratios of system over plain loop.
+// both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
+// of the two fastest frames (what each costs when nothing else got in its way).
 void BM_Ratio(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     CloudSystem cloud;
     PlainLoop plain;
     std::vector<double> ratios;
+    double fastestSystem = 0.0;
+    double fastestLoop = 0.0;
     bool systemFirst = true;
     auto timed = [](auto& what) {
         const auto t0 = Clock::now();
@@ -167,9 +170,12 @@ void BM_Ratio(benchmark::State& state)
         }
         systemFirst = !systemFirst;
         ratios.push_back(system / loop);
+        fastestSystem = ratios.size() == 1 ? system : std::min(fastestSystem, system);
+        fastestLoop = ratios.size() == 1 ? loop : std::min(fastestLoop, loop);
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["system_over_plain"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["fastest_over_fastest"] = fastestLoop > 0.0 ? fastestSystem / fastestLoop : 0.0;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -77,6 +77,26 @@ public:
     void CaptureZone(int team, int zone) override { Check(team >= 0 && team <= 1 && zone >= 0 && zone < 3); }
     void SpawnSabotageDevice(int index, float health) override { Check(index >= 0 && index < 3 && std::isfinite(health)); }
     bool IsSabotageDeviceSpawned(int index) const override { return Check(index >= 0 && index < 3), false; }
+    bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& v, int fuse, bool) override
+    {
+        Check(metatype > 0 && thrower >= 0 && thrower < 14 && fuse >= -1 && fuse <= 60000);
+        Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) && std::isfinite(v.x) && std::isfinite(v.y) &&
+              std::isfinite(v.z));
+        return true;
+    }
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool) override
+    {
+        Check(owner >= -1 && owner < 14 && target >= -1 && target < 14);
+        Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        return true;
+    }
+    bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& d) override
+    {
+        Check(metatype > 0 && shooter >= 0 && shooter < 14);
+        Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) && std::isfinite(d.x) && std::isfinite(d.y) &&
+              std::isfinite(d.z));
+        return true;
+    }
     void SetCharacterTeam(int slot, int team) override { Check(slot >= 0 && slot < 12 && team >= -1 && team <= 1); }
 };
 

@@ -633,6 +633,30 @@ bool MatchMessages(std::filesystem::path const& dir)
     std::string forged = conquest;
     forged[0] = static_cast<char>(4 << 3 | 1);
     ok &= Save(dir, "host_conquest_forged.bin", forged);
+
+    // A client's grenade and rocket towards the host; the host's throws, a restored kill
+    // streak and a kick towards a client.
+    std::string grenade = message({9});
+    vnf::ByteWriter(grenade).i32(0).u8(1).f32(10).f32(20).f32(30).f32(0).f32(100).f32(400).i32(1500);
+    std::string rocket = message({10});
+    vnf::ByteWriter(rocket).i32(7).u8(1).f32(10).f32(20).f32(30).f32(0).f32(0).f32(1);
+    std::string hostThrows("\x01", 1);
+    framed(hostThrows, grenade);
+    framed(hostThrows, rocket);
+    std::string sticky = message({40, 1, 2});
+    vnf::ByteWriter(sticky).f32(1).f32(2).f32(3).i32(3000);
+    framed(hostThrows, sticky);
+    ok &= Save(dir, "host_projectiles.bin", hostThrows);
+    std::string clientCombat = client;
+    grenade[5] = 0;
+    rocket[5] = 2;
+    framed(clientCombat, grenade);
+    framed(clientCombat, rocket);
+    std::string streak = message({49});
+    vnf::ByteWriter(streak).i32(0).u8(1).u8(3).u8(2);
+    framed(clientCombat, streak);
+    framed(clientCombat, message({53, 1}));
+    ok &= Save(dir, "client_combat.bin", clientCombat);
     return ok;
 }
 

@@ -89,6 +89,29 @@ public:
     bool IsWaitingForLobby(unsigned& sentAt) override;
     unsigned NowMs() override;
 
+    // The application's match link and its match (AppMenuEnvironmentLink.cpp).
+    bool HasLink() override;
+    void StartNetCommunication(bool host, char const* address) override;
+    bool IsLinkConnecting() override;
+    bool IsLinkConnected() override;
+    void LinkDiscoverServers() override;
+    void LinkUpdateServerDiscoveredList() override;
+    void LinkMoveDeviceToSlotZero(int slot) override;
+    void LinkConnect(int slot) override;
+    bool GetLinkDevice(int slot, std::string& name, MultiplayerMatchSettings& settings) override;
+    int GetLinkDeviceCount() override;
+    bool IsOnlineMatchHost() override;
+    int GetMultiplayerReturnMode() override;
+    void SetMultiplayerReturnMode(int mode) override;
+    // The match the link carries, as the in-game menus reach it.
+    bool HasMatch() override;
+    bool IsMatchServer() override;
+    void SendDisconnect() override;
+    void StartNextMatch() override;
+    void ShowArmory() override;
+    void EditMatchSettings() override;
+    bool GetMatchStats(int& matchXp, int& kills, int& deaths) override;
+
 private:
     bool m_waitingForLobby = false;
     unsigned m_lobbyRequestTime = 0;

@@ -7,11 +7,14 @@
 #include "Data/StringMgr.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/OnlineServiceHosts.h"
 #include "Multiplayer/Online/OnlineServices.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "World/Gameplay.h"
 
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -170,6 +173,22 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         return std::string(text);
     };
     manager.matchRunning = [] { return GameplayState::s_instance && GameplayState::s_instance->HasWorldSynchronizer(); };
+    // The lobby's push with the match host's address opens the online link as its client.
+    manager.startNetCommunication = [](char const* address, int port) {
+        if (Application* app = Application::s_instance)
+            app->StartNetCommunication(Application::kConnectionOnline, false, address, static_cast<unsigned short>(port));
+    };
+    manager.hostWithClients = [] {
+        Application* app = Application::s_instance;
+        CWlanIPhone* link = app ? app->GetComms() : nullptr;
+        return link && link->m_host && link->CountNumDevices() > 0;
+    };
+    manager.minimumVersion = [](int32_t number) { Application::s_minimumVersion = number; };
+    manager.scoreUploadFailed = [] {
+        auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+        if (WorldSynchronizer* sync = gameplay ? gameplay->GetWorldSynchronizer() : nullptr)
+            sync->ScoreUploadFailure();
+    };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
     hosts.hasWorldSynchronizer = manager.matchRunning;

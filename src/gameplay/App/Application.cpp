@@ -12,6 +12,7 @@
 #include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Input/Keyboard.h"
 #include "Hud/Input/TouchScreenWin32.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 #include "App/GameplayState.h"
 #include "App/GameMenus.h"
 #include "App/IMenuManager.h"
@@ -117,7 +118,6 @@ Application::Application() : vnf::App(vnf::kCreationDefault)
     s_instance = this;
     m_stringMgr = std::make_unique<StringMgr>(0);
     GetInputMgr()->SetTabletHooks({&handleTabletEvent, &ForwardKey});
-    SetSystemTimeSource(&DeviceTime);
 }
 
 Application::~Application()
@@ -284,6 +284,9 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
         sys::println("cannot enter the data folder %s", m_fileSystem->FilesPath());
     m_device = device;
     m_driver = device ? device->getVideoDriver() : nullptr;
+    // The game's clock is the device's timer once there is one; until then it reads 0 and the
+    // match link keeps its own time.
+    SetSystemTimeSource(device ? &DeviceTime : nullptr);
     m_lastTime = ReadDeviceTime();
     std::srand(static_cast<unsigned>(m_lastTime));
     m_screenWidth = kScreenWidth;
@@ -373,6 +376,7 @@ void Application::RegularFrame()
     m_lastFrameStep = dt;
     if (m_touchScreen)
         m_touchScreen->update(now);
+    UpdateMatchLink();
     if (dt > 0)
         _Update(dt);
     if (m_device && !IsNullDriver())
@@ -407,6 +411,7 @@ void Application::_LoadingRefreshCallback()
             menus->Update(dt);
         return;
     }
+    UpdateMatchLink();
     gameplay->UpdateMultiplayerMatchSettings();
     if (menus)
         menus->Update(dt);
@@ -426,8 +431,6 @@ void Application::_LoadingRefreshCallback()
     SwapBuffers(0);
     Present(0);
 }
-
-void Application::LoadingRefreshCallback() {}
 
 void Application::_Draw(int dt)
 {

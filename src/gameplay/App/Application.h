@@ -29,6 +29,8 @@ class GameMenus;
 class GameState;
 class StringMgr;
 class AccelerometerWin32;
+class Comms;
+class CWlanIPhone;
 class GyroscopeWin32;
 class Keyboard;
 class TouchScreenWin32;
@@ -96,11 +98,26 @@ public:
     static char const* GetVersion() { return "1.1.0"; }
     static char const* GetIGPCode() { return "VMR3"; }
     static bool IsResolutionSupported(lumora::core::dimension2d<int> const& size) { return size.Height <= 720; }
-    bool IsNetConnected() const { return false; }
-    // Without a match link: logged in to the player service.
+    // ---- the match link (ApplicationLink.cpp) ----
+    // Connection types of the match link.
+    static constexpr int kConnectionLocal = 0;
+    static constexpr int kConnectionOnline = 2;
+    // Replaces the match link by a new one of the type (always a new one) and starts it as
+    // host or as client towards the address (searching the local network without one); the
+    // in-game state is handed the new link. False when no link could be made or started.
+    bool StartNetCommunication(int type, bool host, char const* address, unsigned short port);
+    // The link's last update, then it is gone (the in-game state is told).
+    void EndNetCommunication();
+    // A link that hosts, or a client's live connection with its id.
+    bool IsNetConnected() const;
+    CWlanIPhone* GetComms() const { return m_comms.get(); }
+    // With a link: whether it is an online one; without: logged in to the player service.
     bool IsOnline() const;
     bool IsWifiEnabled(bool) const { return true; }
-    void EndNetCommunication() {}
+    // The player service's minimum game version as a number (0 until it is known).
+    static int s_minimumVersion;
+    // The menus a match left for: 1 the online menus, 3 the local multiplayer menus (0 none).
+    static int s_matchReturnMenu;
     // The address of the web portal in the current language, or empty when the language has
     // none. Links are logged only: this platform has no browser to hand them to.
     std::string GoToVNLive();
@@ -170,6 +187,8 @@ protected:
 
 private:
     void InitAndroid(int step);
+    void UpdateMatchLink();
+    void SetMatchLinkOfGameplay(Comms* link);
     // The device-dependent set-up (start-up step 2).
     void InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device);
     void RegularFrame();
@@ -187,6 +206,8 @@ private:
     std::unique_ptr<FileSystemVnf> m_fileSystem;
     std::unique_ptr<TouchScreenWin32> m_touchScreen;
     std::unique_ptr<Keyboard> m_keyboard;
+    // The match link, null without a network match.
+    std::unique_ptr<CWlanIPhone> m_comms;
     std::unique_ptr<AccelerometerWin32> m_accelerometer;
     std::unique_ptr<GyroscopeWin32> m_gyroscope;
     DeviceProfile m_deviceProfile;

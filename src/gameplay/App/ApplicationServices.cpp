@@ -5,7 +5,6 @@
 #include "Core/Sys.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
-#include "Multiplayer/Online/QuorixManager.h"
 
 #include "vnf/app/App.h"
 
@@ -55,11 +54,6 @@ TypeLanguage Application::GetDeviceLanguage()
     return s_instance ? LanguageFromCode(s_instance->ReadDeviceLanguageCode().c_str()) : LANGUAGE_EN;
 }
 
-bool Application::IsOnline() const
-{
-    // No match link exists on this platform yet: the session with the player service answers.
-    return QuorixManager::Singleton != nullptr && QuorixManager::Singleton->IsLoggedIn();
-}
 
 std::string Application::GoToVNLive()
 {

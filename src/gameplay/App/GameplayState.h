@@ -9,6 +9,8 @@
 // next section carrying progress, 3 restart, 4 the end of the campaign.
 #include "App/GameState.h"
 
+class Comms;
+
 class GameplayState : public GameState {
 public:
     GameplayState(StateAutomat& machine, Structs::GameState const& record);
@@ -51,6 +53,8 @@ public:
     // Whether a match link (the world synchroniser) exists: the settings then report no god
     // mode.
     virtual bool HasWorldSynchronizer() const { return false; }
+    // The match link the application opened or ended (null); the stand-in plays no match.
+    virtual void SetMatchLink(Comms*) {}
     // Whether the level loaded or played is a match level: its sounds load as they are stored.
     virtual bool IsMultiplayerLevel() const { return false; }
     // Whether the HUD has its loading screen: loading frames run (and draw it, with the

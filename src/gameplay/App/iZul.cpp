@@ -4,6 +4,7 @@
 #include "App/BriefingState.h"
 #include "App/FlashMenu.h"
 #include "App/GameplayState.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 #include "App/LoadingState.h"
 #include "App/PreloadingState.h"
 #include "App/Structs.h"
@@ -273,7 +274,13 @@ StateAutomat::State* iZul::SA_CreateState(StateAutomat& machine, Structs::SA_Sta
     auto const& common = static_cast<Structs::GameState const&>(record);
     switch (record.type) {
     case kPlain: return new GameState(machine, common);
-    case kGameplay: return GameplayState::Create(machine, common);
+    case kGameplay: {
+        // A match link opened from the menus is the new in-game state's.
+        GameplayState* gameplay = GameplayState::Create(machine, common);
+        if (gameplay && GetComms())
+            gameplay->SetMatchLink(GetComms());
+        return gameplay;
+    }
     case kFlashMenu: return new FlashMenu(machine, static_cast<Structs::FlashMenu const&>(record));
     case kLoading: return new LoadingState(machine, common);
     case kPreloading: return new PreloadingState(machine, common);

@@ -1083,7 +1083,14 @@ public:
     static int EncodeSyncYaw(float yaw);
     static float DecodeSyncYaw(int b);
     static int EncodeSyncPitch(float pitch);
-    float m_syncInterpolation = 0.0f;
+    // A remote copy moves this share of the way toward the received position each frame (1 or
+    // more: it jumps there as the state arrives).
+    float m_syncInterpolation = 1.0f;
+    // The next received position is taken at once (the copy was placed anew), and until then
+    // the copy does not drift toward the old one.
+    bool m_syncSnap = false;
+    // Each frame of a remote copy: the step toward the last received position.
+    void BlendTowardSyncState();
 
 private:
     void EndActionIf(int action)

@@ -256,6 +256,18 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 158: case 159: case 160: case 161: return cover && cover->GetCoverKind() == id - 158;
     case 162: return m_coverSearchIndex == 0;
     case 78: return SlideIntoCoverNow();
+    case 79:
+    case 80: {
+        // Rifles and submachine guns fire from a low cover (79) or anywhere (80) half the time.
+        if (id == 79 && !(cover && cover->GetCoverKind() == 0))
+            return 0;
+        int const weaponClass = weapon ? weapon->GetWeaponClass() : 0;
+        if (weaponClass != CharacterWeaponInfo::kClassAssault && weaponClass != CharacterWeaponInfo::kClassSubMachine)
+            return 0;
+        if (!m_shootTarget)
+            SelectEnemy();
+        return m_shootTarget && m_context->Percent() < 50;
+    }
     case 86: return ShouldRunCover();
     case 87: return ShouldRunBlindCover();
     case 163: return m_enteredCoverZone;

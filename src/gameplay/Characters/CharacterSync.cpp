@@ -21,6 +21,10 @@ constexpr float kPitchMax = 1.2217305f;
 constexpr float kPitchRange = 2.6179938f;
 constexpr int kHealthBits = 1023;
 constexpr std::uint32_t kCarriedByHolder = 1u << 29;
+// A received position farther than this (squared, horizontally) is taken at once, not blended.
+constexpr float kBlendLimitSq = 1000000.0f;
+// Closer than this the blend has arrived: a step would no longer move the float.
+constexpr float kBlendArrivedSq = 0.0001f;
 // The character whose health travels as a percentage of its maximum.
 constexpr int kPercentHealthMetatype = 1561;
 
@@ -166,14 +170,51 @@ void Character::SyncStateToMP(SyncStateGameObject& s) const
     SetBits(s[7], 0xfb, flags);
 }
 
+void Character::BlendTowardSyncState()
+{
+    if (!IsRemoteCopy() || !m_hasSyncState || m_syncSnap || (m_status & FORCE_SYNC) || m_syncInterpolation >= 1.0f ||
+        (IsHuman() && IsDead()))
+        return;
+    // Height is the copy's own floor's; only x and z follow the owner.
+    float const x = GetInt16(m_syncState + 0);
+    float const z = GetInt16(m_syncState + 2);
+    float const dx = x - m_position.X;
+    float const dz = z - m_position.Z;
+    if (dx == 0.0f && dz == 0.0f)
+        return;
+    if (dx * dx + dz * dz < kBlendArrivedSq) {
+        m_position.X = x;
+        m_position.Z = z;
+    } else {
+        m_position.X += m_syncInterpolation * dx;
+        m_position.Z += m_syncInterpolation * dz;
+    }
+    m_status |= DIRTY;
+}
+
 bool Character::SyncStateFromMP(SyncStateGameObject const& s)
 {
     if (s[4] == 0 && (s[5] & 3) == 0 && GetLifeTime() < 1000)
         return false;
 
     if (!(m_status & FORCE_SYNC) && !(IsHuman() && IsDead())) {
-        m_position.X = GetInt16(s + 0);
-        m_position.Z = GetInt16(s + 2);
+        float const x = GetInt16(s + 0);
+        float const z = GetInt16(s + 2);
+        bool jump = true;
+        if (m_syncSnap) {
+            m_syncSnap = false;
+        } else if (IsRemoteCopy() && m_syncInterpolation < 1.0f) {
+            // Near positions are blended toward frame by frame; a far one (a teleport) or a
+            // copy outside every room jumps.
+            float const dx = x - m_position.X;
+            float const dz = z - m_position.Z;
+            jump = dx * dx + dz * dz > kBlendLimitSq || !m_room;
+        }
+        if (jump) {
+            m_position.X = x;
+            m_position.Z = z;
+        }
+        m_status |= DIRTY;
     }
 
     if (m_context->inMatch && !m_context->isServer) {

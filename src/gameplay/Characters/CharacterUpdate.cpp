@@ -176,6 +176,8 @@ void Character::Update(int dt)
 
     Trace(m_world, "character:object");
     RestoreUpperBodyBeforeSwitchAnim();
+    // Before the object's floor and room follow the position.
+    BlendTowardSyncState();
     GameObject::Update(dt);
 
     if (m_lookAtHolder && m_lookAtHolder->GetTarget()) {

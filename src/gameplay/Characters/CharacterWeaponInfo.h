@@ -19,6 +19,10 @@ public:
     virtual int AimTimeMs() const { return 0; }
     // ---- checkpoint: the loaded rounds written back, launchers told apart ----
     virtual void SetMagazineAmmo(int rounds) { (void)rounds; }
+    // The weapon's class (1 pistol, 2 assault rifle, 4 submachine gun ...; 0 none).
+    static constexpr int kClassAssault = 2;
+    static constexpr int kClassSubMachine = 4;
+    virtual int GetWeaponClass() const { return 0; }
     // A rocket or grenade launcher.
     virtual bool IsLauncher() const { return false; }
     // The shoot animation played by a shot's animation event (a weapon without one has none).

@@ -1,9 +1,11 @@
 #include "Characters/GameCharacterContext.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterGrenadeInfo.h"
 #include "Level/ScreenEffects.h"
 #include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
 
 #include <algorithm>
@@ -71,4 +73,47 @@ GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
     if (!match)
         return nullptr;
     return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
+}
+
+namespace {
+
+MatchPosition ToMatch(lumora::core::vector3df const& v)
+{
+    return {v.X, v.Y, v.Z};
+}
+
+} // namespace
+
+bool GameCharacterContext::RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,
+                                               lumora::core::vector3df const& velocity, int fuseMs)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    if (!sync || !match)
+        return CharacterContext::RequestThrowGrenade(metatype, thrower, position, velocity, fuseMs);
+    return sync->RequestThrowGrenade(metatype, match->NetworkIdOf(thrower), ToMatch(position), ToMatch(velocity), fuseMs) != 0;
+}
+
+bool GameCharacterContext::RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
+                                              lumora::core::vector3df const& direction)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    if (!sync || !match)
+        return CharacterContext::RequestThrowRocket(metatype, shooter, position, direction);
+    return sync->RequestThrowRocket(metatype, match->NetworkIdOf(shooter), ToMatch(position), ToMatch(direction)) != 0;
+}
+
+void GameCharacterContext::AttachStickyGrenade(GameObject* grenade, GameObject* target)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    auto const* info = dynamic_cast<CharacterGrenadeInfo const*>(grenade);
+    if (!sync || !match || !grenade || !info)
+        return;
+    sync->AttachStickyGrenade(match->NetworkIdOf(grenade->GetThrower()), match->NetworkIdOf(target), ToMatch(grenade->GetPosition()),
+                              info->GetExplodeTime());
 }

@@ -19,6 +19,13 @@ public:
     void PlayCustomEvent(int id) override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
+    // A match's throws and launches go to the other devices; another device's player throws
+    // on his own device only.
+    bool RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,
+                             lumora::core::vector3df const& velocity, int fuseMs) override;
+    bool RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
+                            lumora::core::vector3df const& direction) override;
+    void AttachStickyGrenade(GameObject* grenade, GameObject* target) override;
 
 private:
     static ScreenEffects* Effects();

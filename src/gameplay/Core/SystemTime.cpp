@@ -15,6 +15,11 @@ SystemTimeSource SetSystemTimeSource(SystemTimeSource source)
     return old;
 }
 
+bool HasSystemTimeSource()
+{
+    return gSource != nullptr;
+}
+
 int32_t GetSystemTime()
 {
     return gSource ? gSource() : 0;

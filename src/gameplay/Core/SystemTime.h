@@ -7,6 +7,8 @@ using SystemTimeSource = int32_t (*)();
 
 // Returns the source it replaces.
 SystemTimeSource SetSystemTimeSource(SystemTimeSource source);
+// Whether a source is installed (the engine device runs, or a test set a clock).
+bool HasSystemTimeSource();
 int32_t GetSystemTime();
 // Milliseconds since the previous call (the first measures from 0).
 int32_t GetTimeInterval();

@@ -137,6 +137,8 @@ void GameSettings::UnlockTrophy(int i)
 {
     if (i < 0 || i >= GetTrophyCount() || IsTrophyUnlocked(i))
         return;
+    if (m_trophyNotice)
+        m_trophyNotice(m_trophies[std::size_t(i)].value3, m_trophies[std::size_t(i)].value2);
     m_trophies[std::size_t(i)].unlocked = 1;
     SaveSettings();
     if (i >= kFirstRowTrophy && i <= kLastRowTrophy) {

@@ -9,6 +9,7 @@
 #include "Data/MultiplayerMatchSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ public:
     bool IsTrophyUnlocked(int i) const;
     int GetTrophyCount() const { return static_cast<int>(m_trophies.size()); }
     void UnlockTrophy(int i);
+    // Shows a newly unlocked trophy (its picture and text id); the in-game HUD sets it.
+    std::function<void(int picture, int textId)> m_trophyNotice;
     void IncStealthMeleeKills();
     void UpdateSavedContext(int level, int checkpoint);
     void UnlockAll();

@@ -58,9 +58,16 @@ Hud::Hud() : Hud(ApplicationScreen())
 Hud::Hud(Screen const& screen)
 {
     ComputeScreenGeometry(screen);
+    m_messageClip.m_playSounds = [this](InGameMessage const& m) { PlayMessageSounds(m); };
 }
 
-Hud::~Hud() = default;
+Hud::~Hud()
+{
+    // The settings outlive a level: they must not call a HUD that is gone.
+    GameSettings* settings = GameSettings::GetInstance();
+    if (settings && settings == m_trophySettings)
+        settings->m_trophyNotice = nullptr;
+}
 
 void Hud::ComputeScreenGeometry(Screen const& screen)
 {
@@ -133,10 +140,17 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     int const index = m_layouts.IndexOf(layout, leftHanded);
     if (!m_engine || index < 0)
         return false;
+    // The armed detonator's button is rebuilt on the new layout.
+    HUDControl const* perk = m_engine->FindControlByName("perk");
+    bool const detonator = perk && perk->IsActive() && perk->GetAnimFrame() == kDetonatorFrame;
     m_currentLayout = index;
     if (!m_engine->Switch(CurrentResource(), 0))
         return false;
     InitHUDControls();
+    // The new layout's action buttons offer the same actions.
+    for (int slot = 0; slot < kActionButtons; ++slot)
+        if (m_actionButtons[static_cast<std::size_t>(slot)] >= 0)
+            ActivateActionButton(m_actionButtons[static_cast<std::size_t>(slot)], slot);
     // The new layout's kill-chain button offers what the player still holds.
     if (m_killChains.GetSelected() > 0)
         if (HUDControl* button = m_engine->FindControlByName("killchain")) {
@@ -163,6 +177,11 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
         modes.ActivateVehicleDisplay(false);
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
         grenade->SetVisible(c && c->m_action == Character::ACTION_GRAB_GRENADE);
+    if (m_armorFull)
+        if (HUDControl* armor = m_engine->FindControlByName("armor"))
+            armor->SetAnim(4, 0);
+    if (detonator)
+        ActivateDetonator(m_detonatorId);
     // The new tree is measured against the movie's box again.
     RefreshFlashLogicalBondingBox();
     return true;
@@ -175,6 +194,10 @@ void Hud::InitHUDControls()
     int const count = m_layouts.GetCount();
     m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
     m_elements.Reapply();
+    // The kill-chain and perk buttons wait for what they offer.
+    for (char const* name : {"killchain", "perk"})
+        if (HUDControl* button = m_engine->FindControlByName(name))
+            button->SetVisible(false);
     SetHUDPositions();
 }
 
@@ -263,4 +286,89 @@ void Hud::UpdateMovementControls(int ms)
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
     m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
     m_character->Move(move);
+}
+
+void Hud::ActivateDetonator(int id)
+{
+    m_detonatorId = id;
+    if (HUDControl* perk = m_engine ? m_engine->FindControlByName("perk") : nullptr) {
+        perk->Activate();
+        perk->SetVisible(true);
+        perk->SetAnimFrame(kDetonatorFrame);
+    }
+}
+
+void Hud::DeactivateDetonator()
+{
+    if (HUDControl* perk = m_engine ? m_engine->FindControlByName("perk") : nullptr) {
+        perk->DeActivate();
+        perk->SetVisible(false);
+    }
+}
+
+HUDControl* Hud::GetActionButton(int slot) const
+{
+    return m_engine && slot >= 0 && slot < kActionButtons ? m_engine->FindControlByName(("Action" + std::to_string(slot)).c_str())
+                                                         : nullptr;
+}
+
+int Hud::GetActionButtonStatus(int slot) const
+{
+    return slot >= 0 && slot < kActionButtons ? m_actionButtons[static_cast<std::size_t>(slot)] : -1;
+}
+
+void Hud::ActivateActionButton(int action, int slot)
+{
+    if (slot < 0 || slot >= kActionButtons)
+        return;
+    if (HUDControl* button = GetActionButton(slot)) {
+        button->Activate();
+        button->SetVisible(true);
+        button->ResetRelativePosition();
+        button->SetAnimFrame(action);
+    }
+    m_actionButtons[static_cast<std::size_t>(slot)] = action;
+}
+
+bool Hud::SetActionButton(int action, int slot)
+{
+    if (slot == -1) {
+        for (int i = 0; i < kActionButtons; ++i) {
+            HUDControl const* button = GetActionButton(i);
+            if (button && !button->IsActive()) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot == -1)
+            return false;
+    }
+    // Only the two buttons remember an action.
+    if (slot < 0 || slot >= kActionButtons)
+        return false;
+    ActivateActionButton(action, slot);
+    return true;
+}
+
+void Hud::DeactivateActionButton(int slot)
+{
+    if (slot < 0 || slot >= kActionButtons)
+        return;
+    if (HUDControl* button = GetActionButton(slot)) {
+        button->SetShouldPlayDisappearingAnim(true);
+        button->SetAutoTouchMapping(false);
+    }
+    m_actionButtons[static_cast<std::size_t>(slot)] = -1;
+}
+
+void Hud::DeactivateActionButtons()
+{
+    for (int slot = 0; slot < kActionButtons; ++slot) {
+        if (HUDControl* button = GetActionButton(slot)) {
+            button->DeActivate();
+            button->SetAutoTouchMapping(false);
+            button->SetVisible(false);
+        }
+        m_actionButtons[static_cast<std::size_t>(slot)] = -1;
+    }
 }

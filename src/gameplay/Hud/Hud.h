@@ -7,6 +7,7 @@
 #include "Hud/Aim/HudCamera.h"
 #include "Hud/Aim/HudShotResolver.h"
 #include "Hud/Aim/HudTriggerShot.h"
+#include "Hud/Controls/ProgressBar.h"
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
@@ -35,16 +36,21 @@
 
 class Character;
 class GameObject;
+class GameSettings;
 class HUDEngine;
 class HudCharacterJudge;
 class HudDisplayModes;
 class HudTargetView;
 class MenuAmmos;
+class MenuBase;
 class ProgressBarSWF;
 class MenuDialog;
+class MenuDisplayName;
 class MenuHUD;
 class MenuManager;
+class MenuMultiMessage;
 class MenuTrophy;
+class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
 
@@ -223,6 +229,10 @@ public:
     // 0 none, 1 out of ammunition, 2 low health, 3 timed warning.
     int m_alertState = 0;
     HudTimer m_timer;
+    // The level's countdown (a match's clock in one); starting it hides the nuke icon.
+    void StartTimer(int ms) override;
+    void StopTimer() override { m_timer.Stop(); }
+    void PauseTimer(bool on) override { m_timer.Pause(on); }
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
@@ -236,6 +246,26 @@ public:
     int m_lastMagazine = -1, m_lastReserve = -1;
     int m_lastWeapon = -1, m_lastNextWeapon = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
+    // The armour gauge (single player): the last percentage shown (-1: none yet, so the first
+    // frame sends it), and whether its full animation has played (a layout change replays it).
+    int m_lastArmorPercent = -1;
+    bool m_armorFull = false;
+    // The player's armour: its kind (1 to 3, 0 none), percentage (negative while the next one
+    // comes), and the counts of all armours and of store items 3, 4 and 5; false without a
+    // profile.
+    struct ArmorState {
+        int type = 0, percent = 0, total = 0;
+        int counts[3] = {0, 0, 0};
+    };
+    virtual bool PlayerArmor(ArmorState& armor) const;
+    // The detonator a level script armed (the "perk" button fires it); -1 none.
+    void ActivateDetonator(int id);
+    void DeactivateDetonator();
+    int m_detonatorId = -1;
+    static constexpr int kDetonatorFrame = 16;
+    // The match's icons: the perk privilege (on the message overlay) and the nuke (on the timer).
+    void SetPerkPrivilegeIconVisible(bool visible);
+    void SetNukeIconVisible(bool visible);
 
     // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.
     void ShowWarningMessage(bool show, int textId, int durationMs);
@@ -244,7 +274,8 @@ public:
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
     // A pickup shown by the ammunition overlay.
     void ShowAmmos(int kind, int amount);
-    // An unlocked trophy's pop-up (its picture and text).
+    // An unlocked trophy's pop-up (its picture and text); once the HUD has its overlays, the
+    // settings' trophy unlocks come here.
     void ShowTrophy(int picture, int textId);
     // The in-game movie's overlay screens; null without them.
     MenuTrophy* GetTrophyOverlay() const;
@@ -265,20 +296,20 @@ public:
 
     // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
     // Level scripts time a task with it; a caption of the string tables goes with it.
-    void StartProgressBar(int durationMs);
-    void SetProgressBarInfo(int textId);
-    void ShowProgressBar(bool show);
-    void StopProgressBar();
-    void PauseProgressBar(bool pause);
+    void StartProgressBar(int durationMs) override;
+    void SetProgressBarInfo(int textId) override;
+    void ShowProgressBar(bool show) override;
+    void StopProgressBar() override;
+    void PauseProgressBar(bool pause) override;
     // Its percentage; 0 without the bar.
     float GetProgressBar() const;
     ProgressBarSWF* GetProgressBarSWF() const { return m_progressBar.get(); }
     // The clock the bar reads (the engine timer's by default); set before the level loads.
     void SetProgressClock(std::function<std::uint32_t()> clock) { m_progressClock = std::move(clock); }
     // Radio dialog from level scripts (single player).
-    void SetDialogFace(int face);
-    void StartDialog(int textId);
-    void StopDialog();
+    void SetDialogFace(int face) override;
+    void StartDialog(int textId) override;
+    void StopDialog() override;
     HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
@@ -305,13 +336,88 @@ public:
     void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
     // Kill chains earned by the streak, each announced.
     void CheckNewKillchain(int streak, HudKillChains::Match const& match);
-    void ClearMessages() { m_messages.ClearMessages(); }
+    void ClearMessages();
+    // The match's message overlay of a loaded movie ("MultiMessages"); null without one (the
+    // layout's clip of that name then shows the lines).
+    MenuMultiMessage* GetMultiMessage() const;
+    // The overlay's movie frees a line or takes the next message of a queue.
+    void SetIGMMessageAvailable(int queue);
+    void SetIGMMessageReady(int queue);
+    void ShowMPHostChanged(char const* text);
+    // A shown message's sound, sound event and music.
+    void PlayMessageSounds(InGameMessage const& message);
     HudMessageQueues& GetMessages() { return m_messages; }
     // A player's name colour (the match's colours come from the synchronizer, which the HUD does
     // not reach yet).
     virtual char const* PlayerNameColour(Character const& character) const;
     // The text language (names are shortened in some).
     int m_textLanguage = 0;
+
+    // ---- name tags and lock-on markers (the HUD movie's "ALLIESNAME") ----
+    MenuDisplayName* GetNameTags() const;
+    // The name tags of the current world again (its characters, the player attached).
+    void ReInitDisplayNames();
+    // Every shown name is written again (a player's rank changed).
+    void ForceRefreshTags();
+    void SetLockOnTag(GameObject* target);
+    void ClearLockOnTag();
+    // Tags show outside cutscenes.
+    virtual bool NameTagsAllowed() const { return !IsInCutscene(); }
+    // Where the reticle aims, in viewport pixels.
+    Vec GetAbsPixelsPositionForReticle() const { return AimCentre(); }
+    // Viewport pixels to the HUD movie's twips, with the stretch that keeps the reference
+    // screen's proportions.
+    Vec ScreenToFlash(Vec pixels) const;
+    // A marker in front of the camera: held off the top and bottom, bent toward the middle at
+    // the side edges (viewport pixels).
+    Vec TagFrontPosition(Vec screen) const;
+
+    // ---- action buttons ("Action0" and "Action1": a trigger zone's actions; a press raises
+    // event 4 or 5, the character's generic action 0 or 1) ----
+    static constexpr int kActionButtons = 2;
+    // The button shows the action (its animation frame) and remembers it.
+    void ActivateActionButton(int action, int slot);
+    bool SetActionButton(int action, int slot) override;
+    HUDControl* GetActionButton(int slot) const;
+    // The action a slot shows; -1 when none.
+    int GetActionButtonStatus(int slot) const;
+    void DeactivateActionButton(int slot) override;
+    void DeactivateActionButtons();
+
+    // ---- the match's score: two bars and the game mode's score display ----
+    // The match the score comes from; null: the gameplay state's.
+    void SetMatch(WorldSynchronizer* match) { m_match = match; }
+    WorldSynchronizer* GetMatch() const;
+    // At a match's start: the bars' captions and, for the bomb and VIP modes, their ranges.
+    void InitProgressBarsText();
+    // The bars from the match: each team's score, or the leader and the nearest rival.
+    void RefreshScoreBars();
+    // The game mode's score method on the message overlay, with the bars (the local side first).
+    void UpdateScoreMP();
+    ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
+    // A player's name as the score shows it (10 characters, 7 in some languages).
+    std::string ShortPlayerName(char const* name) const;
+
+    // ---- the match's screens ----
+    // While the player lies dead in a match: the death screen comes up unless the game is
+    // paused, an error is pending or shown, or the armory or the match lobby holds the screen;
+    // when the statistics screen was up, it shows the scoreboard over it. The statistics
+    // toggle goes off.
+    void UpdateMPControlsFromDeadState(int ms);
+    bool ShouldShowDeathInterface() const;
+    // The player respawned: the death screen goes when it is on top.
+    void HideDeathInterface();
+    // The match's screens of the in-game movie; null without them.
+    MenuBase* GetDeathScreen() const;
+    MenuBase* GetStatsScreen() const;
+    // The statistics button's toggle.
+    bool m_showMPStats = false;
+    // What the death screen asks of the gameplay state (its pause, its pending match error,
+    // the match's end and the wait before the end-of-match statistics).
+    virtual bool IsGamePaused() const;
+    virtual bool IsMatchErrorPending() const;
+    virtual bool IsMatchFinished() const;
+    virtual bool IsWaitingToShowEndOfMatchStats() const;
 
     // ---- per-frame controls and the player's shots ----
     // The world's control update: the player's controls while it lives, once the HUD has
@@ -342,6 +448,9 @@ public:
     // Stops turning the view to the limit's centre; a blend time of 0 or more becomes the next
     // recentring's.
     void ClearLookLimitRecentre(int limit, int blendMs) override;
+    void SetScriptLookLimitRange(int limit, float halfRange) override { SetLookLimitRange(limit, halfRange); }
+    // The limit's centre; the view turns to it over blendMs, at once for 0.
+    void RecentreLookLimit(int limit, float centre, int blendMs) override;
     // The checkpoint's side of the HUD: a restart in place leaves no touch, event or arrow.
     void OnRestart() override;
     // The in-game menu's checklist after a checkpoint (the labels live in the in-game movie,
@@ -382,6 +491,7 @@ private:
     void ShowAlert(int state, int textId);
     void HideAlert(int state);
     void RenderWeaponPanel();
+    void RenderArmor();
     void RenderDamageOverlays();
     void RenderDamageDirections();
     void RenderRadar();
@@ -391,6 +501,7 @@ private:
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
     void ShowHudScreen(bool show);
+    void BindMessageClip();
     // Registers the overlay screens the loaded movies have and the HUD lacks.
     void RegisterOverlays();
 
@@ -430,4 +541,13 @@ private:
     std::array<std::unique_ptr<HudClip>, HudRadar::kBlips> m_radarClips;
     std::unique_ptr<HudClip> m_compassClip;
     bool m_radarClipsResolved = false;
+    // The settings whose trophy unlocks this HUD shows.
+    GameSettings* m_trophySettings = nullptr;
+    std::array<int, kActionButtons> m_actionButtons{-1, -1};
+    WorldSynchronizer* m_match = nullptr;
+    ProgressBar m_mpBars[2];
+    std::string m_lastScoreCall;
+    int m_scoreMatchId = -1;
+    // The attached player was dead at the last control update.
+    bool m_playerWasDead = false;
 };

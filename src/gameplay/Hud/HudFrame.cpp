@@ -19,7 +19,9 @@
 #include "Hud/Layout/HudLogicalBox.h"
 #include "Hud/Overlays/MenuAmmos.h"
 #include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuDisplayName.h"
 #include "Hud/Overlays/MenuHUD.h"
+#include "Hud/Overlays/MenuMultiMessage.h"
 #include "Hud/Overlays/MenuTrophy.h"
 #include "Hud/Widgets/HudPickupNotice.h"
 #include "Level/Objective.h"
@@ -27,6 +29,8 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
@@ -76,6 +80,9 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
 {
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
+    // The tags' characters belong to the world that goes.
+    if (MenuDisplayName* names = GetNameTags())
+        names->Clear();
     if (m_engine && !multiplayer) {
         // A reload of a single-player level keeps its movies.
         if (m_menus && m_inGameMenuMovieId >= 0)
@@ -153,11 +160,19 @@ void Hud::RegisterOverlays()
     };
     if (!GetTrophyOverlay())
         overlay(new MenuTrophy);
+    if (GameSettings* settings = GameSettings::GetInstance()) {
+        settings->m_trophyNotice = [this](int picture, int textId) { ShowTrophy(picture, textId); };
+        m_trophySettings = settings;
+    }
     if (!GetAmmoOverlay()) {
         auto* ammos = new MenuAmmos;
         if (overlay(ammos))
             ammos->Init();
     }
+    if (!GetNameTags())
+        overlay(new MenuDisplayName);
+    if (m_multiplayer && !GetMultiMessage())
+        overlay(new MenuMultiMessage);
     if (!m_multiplayer && !GetDialogOverlay())
         overlay(new MenuDialog([this] { return IsInCutscene(); }));
     // The single-player bar, over the in-game movie's progress screen, waits hidden.
@@ -210,6 +225,7 @@ void Hud::PreloadGameplayGlyphs()
             screens.push_back(screen);
     };
     add(GetHintOverlay());
+    add(GetNameTags());
     add(m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
     if (m_multiplayer) {
         for (char const* name : {"menu_deathInterface", "menu_weaponsSelector", "menu_matchLobby"})
@@ -271,6 +287,7 @@ void Hud::LoadAfterWorld(World& world)
     GetTargetView().SetWorld(&world);
     AttachCharacter(Character::Cast(world.m_player));
     ActivateJoystick(true);
+    ReInitDisplayNames();
     if (m_menus && m_inGameMenuMovieId >= 0)
         m_menus->SetTopMenu(m_inGameMenuMovieId);
     RefreshFlashLogicalBondingBox();
@@ -613,6 +630,8 @@ void Hud::Update(int ms)
         m_menus->Update(ms);
     if (MenuTrophy* trophies = GetTrophyOverlay())
         trophies->Update(ms);
+    if (MenuDisplayName* names = IsGamePaused() ? nullptr : GetNameTags())
+        names->UpdateTags(ms, *this);
     if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
         dialog->Update(ms);
     if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
@@ -626,11 +645,20 @@ void Hud::Update(int ms)
         m_ammoNotices.Update(ms, true, notice);
     }
     if (m_multiplayer) {
-        if (!m_messageClipHandle && m_clipSource) {
-            m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
-            m_messageClip.SetClip(m_messageClipHandle.get());
-        }
+        BindMessageClip();
         m_messages.Update(ms);
+        for (ProgressBar& bar : m_mpBars)
+            if (bar.IsRunning())
+                bar.Update(ms, true);
+        // A new match: the bars' captions and ranges again.
+        if (WorldSynchronizer* match = GetMatch(); match && match->GetMatchId() != m_scoreMatchId) {
+            m_scoreMatchId = match->GetMatchId();
+            InitProgressBarsText();
+        }
+        RefreshScoreBars();
+        UpdateScoreMP();
+        if (MenuMultiMessage* overlay = GetMultiMessage())
+            overlay->UpdateGameMode(*m_menus);
     }
     m_timer.Update(ms, 0, m_multiplayer, false);
     // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
@@ -674,12 +702,24 @@ void Hud::RefreshDamageDirection(int ms)
 
 void Hud::UpdatePlayerControls(int ms, bool multiplayer)
 {
-    (void)multiplayer;
     GameplayHud::UpdatePlayerControls(ms, multiplayer);
     Character* c = m_character;
-    // A dead player's controls wait for the respawn; the first frames after the intro let
-    // the touches that ended it go.
-    if (!c || c->IsDead() || m_framesSinceIntro <= kControlsSettleFrames)
+    if (!c)
+        return;
+    // A dead player's controls wait for the respawn; in a match the death screen shows until
+    // the end-of-match statistics take over.
+    if (c->IsDead()) {
+        m_playerWasDead = true;
+        if (multiplayer && (!IsMatchFinished() || IsWaitingToShowEndOfMatchStats()))
+            UpdateMPControlsFromDeadState(ms);
+        return;
+    }
+    if (m_playerWasDead) {
+        m_playerWasDead = false;
+        HideDeathInterface();
+    }
+    // The first frames after the intro let the touches that ended it go.
+    if (m_framesSinceIntro <= kControlsSettleFrames)
         return;
     UpdateControls(ms, c->m_inCutscene);
 }
@@ -727,6 +767,13 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
+    // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
+    if (auto* turret = c->m_isUsingTurret ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
+        float const f = static_cast<float>(ms) / 33.333332f;
+        turret->RotateTurret({(-c->m_recoil[1] - m_cameraInput.X * k) * f, (c->m_recoil[0] + m_cameraInput.Y * k) * f, 0.0f});
+        c->m_recoil[0] = c->m_recoil[1] = 0.0f;
+        return;
+    }
     float lo = viewLocked ? 0.0f : -1.3962634f;
     float hi = viewLocked ? 0.0f : 1.2217305f;
     // The look limits widen the pitch's limits and hold the view within their ranges.
@@ -782,6 +829,17 @@ void Hud::ClearLookLimitRecentre(int limit, int blendMs)
         m_lookLimits[limit].blendTime = blendMs;
 }
 
+void Hud::RecentreLookLimit(int limit, float centre, int blendMs)
+{
+    if (limit != 0 && limit != 1)
+        return;
+    SetLookLimitCentre(limit, centre);
+    m_lookLimits[limit].recentring = true;
+    m_lookLimits[limit].blendTime = std::max(0, blendMs);
+    if (blendMs <= 0)
+        UpdateCameraMovement(0, false);
+}
+
 void Hud::OnRestart()
 {
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
@@ -807,6 +865,10 @@ void Hud::UpdateActions(int ms)
     if (m_fireNow) {
         c->PressTrigger();
         m_shotRequested = true;
+    } else if (DetectEvent(4, true)) {
+        c->StartAction_Generic(0);
+    } else if (DetectEvent(5, true)) {
+        c->StartAction_Generic(1);
     }
     // A new press of the fire button ends a reload when the magazine still holds rounds.
     auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
@@ -955,4 +1017,11 @@ CharacterShot::Roll Hud::ShotRoll()
             hits[i] = {results[i].object, results[i].part};
         return n;
     };
+}
+
+void Hud::StartTimer(int ms)
+{
+    // The frame update counts the timer down with the same clock reading.
+    m_timer.Start(ms, 0);
+    SetNukeIconVisible(false);
 }

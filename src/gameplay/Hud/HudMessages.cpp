@@ -4,6 +4,15 @@
 
 #include "Characters/Character.h"
 #include "Data/StringMgr.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "Hud/Overlays/MenuMultiMessage.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Level/WorldMusic.h"
+#include "Menus/ClipMember.h"
+#include "Menus/MenuManager.h"
+#include "Sound/SoundManager.h"
+#include "World/World.h"
 #include "Weapons/Weapon.h"
 
 namespace {
@@ -64,4 +73,83 @@ void Hud::CheckNewKillchain(int streak, HudKillChains::Match const& match)
     m_killChains.CheckNewKillchain(streak, match, [this](HudKillChains::Announcement const& a) {
         StartMessageKillchain(a.textId, a.image, a.soundEvent);
     });
+}
+
+MenuMultiMessage* Hud::GetMultiMessage() const
+{
+    return m_menus ? dynamic_cast<MenuMultiMessage*>(m_menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies)) : nullptr;
+}
+
+void Hud::BindMessageClip()
+{
+    // The overlay screen of a loaded movie shows the lines; without one, the layout's clip.
+    if (MenuMultiMessage* overlay = GetMultiMessage()) {
+        auto const* bound = dynamic_cast<HudClipVecta const*>(m_messageClipHandle.get());
+        if (!bound || bound->GetHandle() != overlay->getCharacter()) {
+            m_messageClipHandle = std::make_unique<HudClipVecta>(overlay->getCharacter(), overlay->getCharacter());
+            m_messageClip.SetClip(m_messageClipHandle.get(), true);
+        }
+        return;
+    }
+    if (m_messageClipHandle && !m_messageClipHandle->IsValid()) {
+        m_messageClip.SetClip(nullptr);
+        m_messageClipHandle.reset();
+    }
+    if (!m_messageClipHandle && m_clipSource) {
+        m_messageClipHandle = m_clipSource->FindClip("MultiMessages");
+        m_messageClip.SetClip(m_messageClipHandle.get());
+    }
+}
+
+void Hud::SetIGMMessageAvailable(int queue)
+{
+    m_messages.SetMessageAvailable(queue);
+}
+
+void Hud::SetIGMMessageReady(int queue)
+{
+    m_messages.SetMessageReady(queue);
+}
+
+void Hud::ShowMPHostChanged(char const* text)
+{
+    if (MenuMultiMessage* overlay = GetMultiMessage())
+        overlay->ShowMPHostChanged(text);
+}
+
+void Hud::ClearMessages()
+{
+    m_messages.ClearMessages();
+    if (MenuMultiMessage* overlay = GetMultiMessage())
+        overlay->ClearMessages();
+}
+
+void Hud::PlayMessageSounds(InGameMessage const& m)
+{
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        if (m.sound != -1)
+            sounds->PlayEx(m.sound, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+        if (m.customEvent != -1)
+            sounds->PlayCustomEvent(m.customEvent, nullptr, false);
+    }
+    if (m.music != -1)
+        if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr)
+            music->PlayNoneLoopingMusic(m.music);
+}
+
+void Hud::SetPerkPrivilegeIconVisible(bool visible)
+{
+    if (MenuMultiMessage* overlay = GetMultiMessage()) {
+        vecta::ASValue const arg(visible);
+        ClipMember::Invoke(overlay->getCharacter(), "showPerkPrevilege", &arg, 1);
+    }
+}
+
+void Hud::SetNukeIconVisible(bool visible)
+{
+    auto const* timer = m_engine ? dynamic_cast<HUDControlSWF const*>(m_engine->FindControlByName("Timer")) : nullptr;
+    if (!timer || !m_clipSource || timer->GetClipPath().empty())
+        return;
+    if (std::unique_ptr<HudClip> icon = m_clipSource->FindClip((timer->GetClipPath() + ".nukeIcon").c_str()))
+        icon->SetVisible(visible);
 }

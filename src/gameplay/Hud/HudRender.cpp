@@ -12,10 +12,12 @@
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Widgets/HudDisplayRules.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/Weapon.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -183,11 +185,46 @@ void Hud::RenderWeaponPanel()
         m_lastGrenades = grenades;
         m_lastExtraGrenades = extraGrenades;
     }
+    RenderArmor();
     if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
         crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
     if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))
         if (m_timer.GetAirStrikeRecovery() != 0)
             airStrike->SetAnimFrame(HudDisplayRules::AirStrikeFrame(m_timer.GetAirStrikeRecovery()));
+}
+
+bool Hud::PlayerArmor(ArmorState& armor) const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    PlayerProfileLocal const* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    if (!profile)
+        return false;
+    armor.type = profile->GetArmorType();
+    // The player keeps no countdown to the next armour yet: an empty armour shows 0.
+    armor.percent = profile->GetArmorPct(0);
+    armor.total = profile->GetNumArmor(-1);
+    for (int item = 3; item <= 5; ++item)
+        armor.counts[item - 3] = profile->GetNumArmor(item);
+    return true;
+}
+
+void Hud::RenderArmor()
+{
+    HUDControl* gauge = m_multiplayer ? nullptr : m_engine->FindControlByName("armor");
+    ArmorState armor;
+    if (!gauge || !PlayerArmor(armor) || armor.percent == m_lastArmorPercent)
+        return;
+    if (armor.type >= 1) {
+        gauge->SetAnimFrame(armor.type - 1);
+        if (armor.percent > 99 || m_lastArmorPercent < 0) {
+            gauge->SetAnim(4, 0);
+            m_armorFull = true;
+        }
+        std::string const text = std::to_string(std::abs(armor.percent)) + " %";
+        Call(gauge, "setArmorInfos",
+             {text, armor.percent <= 0, armor.total, armor.counts[0] >= 1, armor.counts[1] >= 1, armor.counts[2] >= 1});
+    }
+    m_lastArmorPercent = armor.percent;
 }
 
 void Hud::Render()

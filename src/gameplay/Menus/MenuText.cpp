@@ -53,8 +53,10 @@ std::string GlyphHtml(std::vector<char> const& bytes, char const* format)
         std::memcpy(text, bytes.data(), n);
     if (!format)
         return text;
-    char out[kGlyphTextSize];
-    std::snprintf(out, sizeof out, format, text);
+    // Only "%s" and "%%" are read from the format: any other conversion stays literal text.
+    std::string out = FormatTexts(format, {text});
+    if (out.size() > sizeof text - 1)
+        out.resize(sizeof text - 1);
     return out;
 }
 

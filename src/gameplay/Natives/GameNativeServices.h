@@ -64,6 +64,9 @@ public:
     void SetRoomName(char const* name) override;
     void SetOnlineSubState(int state) override;
 
+    // The match HUD's message lines (GameNativeServicesHud.cpp).
+    void SetIGMMessageAvailable(int queue) override;
+    void SetIGMMessageReady(int queue) override;
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 

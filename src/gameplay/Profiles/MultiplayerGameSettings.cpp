@@ -93,6 +93,14 @@ void MultiplayerArmory::ResetArmorySettings()
     *this = MultiplayerArmory();
 }
 
+void MultiplayerArmory::GetWeaponsForRank(int rank, int& primary, int& secondary) const
+{
+    MultiplayerArmory checked = *this;
+    checked.ValidateArmorySettings(rank);
+    primary = checked.m_primaryWeapon;
+    secondary = checked.m_secondaryWeapon;
+}
+
 void MultiplayerArmory::ValidateArmorySettings(int rank)
 {
     RanksMP::Rank const unlocked = *RanksMP::GetUnlockedItemsForRank(rank);

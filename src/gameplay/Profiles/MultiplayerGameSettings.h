@@ -32,6 +32,9 @@ public:
 
     void ResetArmorySettings();
     void ValidateArmorySettings(int rank);
+    // The preset's weapons as the armory offers them at a rank: a weapon the rank has not
+    // unlocked (or none) becomes the first of its kind unlocked at rank 1. The preset is kept.
+    void GetWeaponsForRank(int rank, int& primary, int& secondary) const;
     void SaveArmoryPreset(DataStream& stream) const;
     void LoadArmoryPreset(DataStream& stream);
 

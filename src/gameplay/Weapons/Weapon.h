@@ -73,7 +73,7 @@ public:
     Character* GetOwnerCharacter() const;
 
     // ---- identity ----
-    int GetWeaponClass() const { return m_weaponClass; }
+    int GetWeaponClass() const override { return m_weaponClass; }
     int GetWeaponId() const { return m_weaponId; }
     std::string const& GetWeaponName() const { return m_name; }
     std::string GetWeaponClassName() const;

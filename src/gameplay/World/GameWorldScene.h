@@ -59,6 +59,7 @@ public:
     bool HasNode(char const* name) const override;
     int FindNode(char const* name) const override;
     matrix4 GetNodeAbsolute(int node) const override;
+    bool GetWorldBox(lumora::core::aabbox3df& box) const override;
     matrix4 GetNodeRelative(int node) const override;
     void SetNodeTurn(int node, lumora::core::quaternion const& turn) override;
     lumora::core::quaternion GetNodeTurn(int node) const override;

@@ -11,7 +11,9 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Net/Comms.h"
 #include "Natives/NativeTable.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameWorldScene.h"
@@ -408,6 +410,15 @@ bool Gameplay::LoadWorld()
             return true;
         }
         m_briefingSoundId = m_worldDescriptor->briefingSound;
+        // A match level opened without a link is hosted on the local network: the settings name
+        // the level, and the application's new link is handed to this state.
+        if (m_worldDescriptor->multiplayer && !m_matchLink && Application::s_instance) {
+            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
+            Application::s_instance->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0);
+        }
+        // The load may take longer than the link's silence limit: its peers' clocks start now.
+        if (m_matchLink)
+            m_matchLink->ResetAllConnectionTime();
         SetBriefingBackground(m_worldDescriptor->briefingBackground);
         if (m_hud)
             m_hud->StopLoading();

@@ -28,6 +28,7 @@ class PostEffects;
 class ScreenEffects;
 class WorldDescriptor;
 class WorldMatchWorld;
+class MatchStatistics;
 
 class Gameplay : public GameplayState {
 public:
@@ -165,7 +166,7 @@ public:
     // ---- the match (GameplayMatch.cpp) ----
     // The match link the application opened (not owned; null outside a network match). A match
     // level loaded without one is played on this device alone, as its host.
-    void SetMatchLink(Comms* link) { m_matchLink = link; }
+    void SetMatchLink(Comms* link) override;
     Comms* GetMatchLink() const { return m_matchLink; }
     // The settings this device plays: the host's own, a client's as the host sent them.
     MatchSettingsExchange& GetMatchSettings() { return m_matchSettings; }
@@ -174,6 +175,9 @@ public:
     // Exists only while a match level is played.
     WorldSynchronizer* GetWorldSynchronizer() const { return m_worldSynchronizer.get(); }
     WorldMatchWorld* GetMatchWorld() const { return m_matchWorld.get(); }
+    // The match's statistics (experience, challenges, kill signatures), made with the
+    // synchronizer when the game has its settings; null otherwise.
+    MatchStatistics* GetMatchStatistics() const { return m_matchStatistics.get(); }
     bool HasWorldSynchronizer() const override { return m_worldSynchronizer != nullptr; }
     bool UpdateMultiplayerMatchSettings() override;
 
@@ -257,6 +261,7 @@ private:
     MatchSettingsExchange m_matchSettings;
     std::unique_ptr<WorldMatchWorld> m_matchWorld;
     std::unique_ptr<WorldSynchronizer> m_worldSynchronizer;
+    std::unique_ptr<MatchStatistics> m_matchStatistics;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

@@ -40,6 +40,37 @@ public:
     }
     int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
+    // ---- what level scripts ask of the HUD: the radio dialog, the countdown and the timed
+    // progress bar (the base notes each call) ----
+    virtual void StartDialog(int textId) { Note("StartDialog", textId); }
+    virtual void StopDialog() { Note("StopDialog", 0); }
+    virtual void SetDialogFace(int face) { Note("SetDialogFace", face); }
+    virtual void StartTimer(int ms) { Note("StartTimer", ms); }
+    virtual void PauseTimer(bool on) { Note("PauseTimer", on); }
+    virtual void StartProgressBar(int ms) { Note("StartProgressBar", ms); }
+    virtual void StopProgressBar() { Note("StopProgressBar", 0); }
+    virtual void PauseProgressBar(bool on) { Note("PauseProgressBar", on); }
+    virtual void ShowProgressBar(bool on) { Note("ShowProgressBar", on); }
+    virtual void SetProgressBarInfo(int textId) { Note("SetProgressBarInfo", textId); }
+    std::vector<std::string> m_scriptCalls;
+    // A trigger zone's action in an action-button slot (-1: the first free one); false when no
+    // slot takes it. Its scripts take the button away again.
+    virtual bool SetActionButton(int action, int slot)
+    {
+        m_scriptCalls.push_back("SetActionButton " + std::to_string(action) + " " + std::to_string(slot));
+        return true;
+    }
+    virtual void DeactivateActionButton(int slot) { Note("DeactivateActionButton", slot); }
+    // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
+    // (negative: free), and a centre the view turns to over blendMs (0: at once).
+    virtual void SetScriptLookLimitRange(int limit, float halfRange) { m_scriptLookLimit = {limit, halfRange, 0.0f, -1}; }
+    virtual void RecentreLookLimit(int limit, float centre, int blendMs) { m_scriptLookLimit = {limit, -1.0f, centre, blendMs}; }
+    struct ScriptLookLimit {
+        int limit = -1;
+        float halfRange = -1.0f;
+        float centre = 0.0f;
+        int blendMs = -1;
+    } m_scriptLookLimit;
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
@@ -113,6 +144,15 @@ public:
         m_armoryFrame = frame;
         m_armorySeconds = seconds;
     }
+    // The armory's choices as it opens: the primary and secondary weapon indexes the player's
+    // rank allows, the skill, and whether the local player is on the terrorists' side.
+    virtual void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist)
+    {
+        m_armoryPrimary = primary;
+        m_armorySecondary = secondary;
+        m_armorySkill = skill;
+        m_armoryTerrorist = terrorist;
+    }
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
@@ -131,16 +171,31 @@ public:
         (void)sound;
         m_playerMessages.push_back(textId);
     }
+    // A player's kill streak given back: the warning's text (shown 5 s) and the kills added to
+    // the kill chain, flagged when they were earned in an earlier match.
+    virtual void ShowKillStreakRestored(int textId, int count, bool olderMatch)
+    {
+        m_killStreakText = textId;
+        m_restoredKillChain += count;
+        (void)olderMatch;
+    }
     MatchScreen m_matchScreen = MatchScreen::None;
+    int m_killStreakText = -1;
+    int m_restoredKillChain = 0;
     int m_errorText = -1;
     int m_errorCode = 0;
     int m_armoryFrame = -1;
     int m_armorySeconds = -1;
     int m_lobbySeconds = -1;
+    int m_armoryPrimary = -1;
+    int m_armorySecondary = -1;
+    int m_armorySkill = -1;
+    bool m_armoryTerrorist = false;
     bool m_matchPaused = false;
     bool m_warmUpControls = false;
     std::vector<int> m_playerMessages;
 
 private:
+    void Note(char const* call, int arg) { m_scriptCalls.push_back(std::string(call) + " " + std::to_string(arg)); }
     static std::uint32_t ElementBit(int element) { return element >= 0 && element < 32 ? 1u << element : 0u; }
 };

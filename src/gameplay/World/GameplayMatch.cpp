@@ -7,10 +7,12 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/Comms.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
 
@@ -57,6 +59,15 @@ bool IsLocalPlayerDead(World const* world)
 
 // ---- made with the level ----
 
+void Gameplay::SetMatchLink(Comms* link)
+{
+    m_matchLink = link;
+    // A running match goes on without a link that ended (on this device alone) rather than
+    // speak through one that is gone.
+    if (m_worldSynchronizer)
+        m_worldSynchronizer->SetComms(link);
+}
+
 bool Gameplay::UpdateMultiplayerMatchSettings()
 {
     return m_matchSettings.Update(m_matchLink);
@@ -73,6 +84,13 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
     m_worldSynchronizer->Init(m_localPlayerInfo);
+    // The statistics read the match the synchronizer runs; they take their baselines now.
+    if (GameSettings* gameSettings = GameSettings::GetInstance())
+        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
+    m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
+        if (m_hud)
+            m_hud->ShowKillStreakRestored(text, count, olderMatch);
+    };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
     m_framesSinceDeath = -1;
@@ -85,6 +103,7 @@ void Gameplay::CreateWorldSynchronizer()
 
 void Gameplay::DestroyWorldSynchronizer()
 {
+    m_matchStatistics.reset();
     m_worldSynchronizer.reset();
     m_matchWorld.reset();
 }
@@ -115,6 +134,17 @@ void Gameplay::ShowArmoryMP()
 {
     if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
         m_hud->SetInInGameMenu(true);
+        // The selected preset's weapons, held to what the player's rank has unlocked; without
+        // a profile the first weapons of rank 1.
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+        int const rank = RanksMP::GetRankForXp(profile ? profile->GetXp() : 0);
+        MultiplayerArmory const* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+        int primary = -1;
+        int secondary = -1;
+        (preset ? *preset : MultiplayerArmory()).GetWeaponsForRank(rank, primary, secondary);
+        bool const terrorist = m_worldSynchronizer && m_worldSynchronizer->GetLocalTeam() == 1;
+        m_hud->SetArmoryChoices(primary, secondary, 0, terrorist);
         m_armoryIdleTimer = -1;
         m_hud->ShowMatchScreen(Screen::Armory);
     }
@@ -222,6 +252,8 @@ bool Gameplay::CheckForErrorsMP(int dt)
             error = true;
         }
     }
+    if (m_worldSynchronizer && m_worldSynchronizer->IsKicked() && m_pendingErrorCode == 0)
+        m_pendingErrorCode = WorldSynchronizer::kErrorKicked;
     if (m_pendingErrorCode != 0) {
         code = m_pendingErrorCode;
         error = true;

@@ -209,6 +209,12 @@ LevelSceneObject::matrix4 SceneLevelObject::GetNodeAbsolute(int node) const
     return n->getAbsoluteTransformation();
 }
 
+bool SceneLevelObject::GetWorldBox(lumora::core::aabbox3df& box) const
+{
+    box = m_object->GetBoundingBox();
+    return box.MinEdge.X <= box.MaxEdge.X && box.MinEdge.Y <= box.MaxEdge.Y && box.MinEdge.Z <= box.MaxEdge.Z;
+}
+
 LevelSceneObject::matrix4 SceneLevelObject::GetNodeRelative(int node) const
 {
     ISceneNode* root = m_object->GetRootNode();

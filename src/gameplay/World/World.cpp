@@ -35,6 +35,7 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Level/LevelResource.h"
 #include "World/Zones/AwarenessManager.h"
+#include "World/Zones/SpawnPointMP.h"
 #include "World/Zones/PathFinding.h"
 #include "World/Zones/PathFindingGrid.h"
 #include "World/Level/WorldDescriptor.h"
@@ -170,6 +171,7 @@ World::~World()
     m_dynamicScene.reset();
     m_startPoints[0].clear();
     m_startPoints[1].clear();
+    m_spawnPointsMP.clear();
     m_lightScene.reset();
     m_awareness.reset();
     m_pathFinding.reset();
@@ -276,7 +278,12 @@ bool World::StageLightScene(WorldDescriptor const&, bool)
     if (id == -1)
         return true;
     m_lightScene = LoadSceneDatabase(id, "light scene database");
-    return m_lightScene != nullptr;
+    if (!m_lightScene)
+        return false;
+    // Its lights light every room: they hang under the always-drawn node.
+    if (lumora::scene::ISceneNode* root = m_lightScene->GetSceneNode())
+        AddAlwaysDrawn(root);
+    return true;
 }
 
 bool World::StageDynamicScene(WorldDescriptor const&, bool)
@@ -854,6 +861,17 @@ void World::PrepareRender()
     m_lastPreparedTime = m_time;
 }
 
+void World::AddSpawnPointMP(SpawnPointMP* point)
+{
+    if (!point)
+        return;
+    if (int(m_spawnPointsMP.size()) >= kMaxSpawnPointsMP) {
+        sys::println("World: more than %d multiplayer spawn points, %s left out", kMaxSpawnPointsMP, point->GetName() ? point->GetName() : "");
+        return;
+    }
+    m_spawnPointsMP.push_back(point);
+}
+
 GameObjectManager& World::CreateGameObjectManager()
 {
     // The objects go in bulk: nothing may still point at them.
@@ -867,6 +885,7 @@ GameObjectManager& World::CreateGameObjectManager()
     m_perks.clear();
     m_startPoints[0].clear();
     m_startPoints[1].clear();
+    m_spawnPointsMP.clear();
     ForgetRoomObjects();
     m_gameObjectManager.reset();
     m_gameObjectManager = std::make_unique<GameObjectManager>(this);

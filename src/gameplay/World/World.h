@@ -41,6 +41,7 @@ class WorldMusic;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
+class SpawnPointMP;
 class PathFindingGrid;
 class WorldDescriptor;
 
@@ -235,6 +236,10 @@ public:
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;
     std::vector<GameObject*> m_startPoints[2];
+    // The level's multiplayer spawn points in load order (each adds itself as it loads).
+    static constexpr int kMaxSpawnPointsMP = 128;
+    std::vector<SpawnPointMP*> m_spawnPointsMP;
+    void AddSpawnPointMP(SpawnPointMP* point);
     std::vector<GameObject*> m_perks;
     std::vector<std::int32_t> m_failTexts;
     int m_failTextCount = 0;

@@ -5,6 +5,7 @@
 // that each named resource is there and readable and keeps a handle for it, so a level's files
 // are proven before the real layer draws them. The game's scene layer derives from it.
 #include <lumora/core/CMatrix4.h>
+#include <lumora/core/aabbox3d.h>
 #include <lumora/core/quaternion.h>
 #include <lumora/core/vector3d.h>
 
@@ -149,6 +150,12 @@ public:
     // A node's transform in the world: the root's place (its position, turned by its yaw so that
     // yaw 0 faces +z) times the node's transform relative to the root.
     virtual matrix4 GetNodeAbsolute(int node) const;
+    // The drawn model's box in world space; false when there is none (the stand-in has none).
+    virtual bool GetWorldBox(lumora::core::aabbox3df& box) const
+    {
+        (void)box;
+        return false;
+    }
     // Adds a dummy, or moves the one of that name, relative to the root (an animation moves its
     // dummies this way).
     void SetNode(char const* name, matrix4 const& local);

@@ -10,6 +10,8 @@
 #include "vntools/LsdbDefaultEffects.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,10 +29,7 @@ using Pixel = std::array<int, 3>;
 // Screen rows count from the top, OpenGL rows from the bottom.
 Pixel ReadPixel(int x, int y)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return vntest::ReadScreenPixel(x, y);
 }
 
 struct Frame {

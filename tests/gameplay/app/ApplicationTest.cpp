@@ -3,14 +3,22 @@
 // the window, and start-up refusals of missing or damaged data.
 #include "../data/GameDataFolder.h"
 
+#include "App/AppMenuEnvironment.h"
 #include "App/Application.h"
+#include "App/GameplayState.h"
+#include "Core/SystemTime.h"
 #include "App/iZul.h"
 #include "Data/FileManager.h"
+#include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Input/AccelerometerBase.h"
 #include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Input/Keyboard.h"
 #include "Hud/Input/TouchScreenWin32.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
+#include "Multiplayer/Online/QuorixManager.h"
+#include "gameplay/multiplayer/LoopbackLinks.h"
+#include "support/GameplayStateHost.h"
 
 #include "vnf/app/Globals.h"
 #include "vnf/events/CoreEvent.h"
@@ -416,3 +424,212 @@ TEST(ApplicationServices, FixedAnswersAndNames)
 }
 
 } // namespace
+
+namespace {
+
+using commstest::LoopbackLinks;
+
+// An in-game state that only records the links it is handed.
+class LinkRecordingState : public GameplayState {
+public:
+    LinkRecordingState() : GameplayState(gametest::Machine(), gametest::Record()) {}
+    void SetMatchLink(Comms* link) override { links.push_back(link); }
+    std::vector<Comms*> links;
+};
+
+// The test's own match host on a port the system gives.
+struct TestHost {
+    CWlanIPhone link{false};
+    TestHost()
+    {
+        link.m_port = 0;
+        link.m_hooks.playerName = [] { return std::string("Rex"); };
+        link.m_hooks.matchSettingsText = [] { return std::string("1|2|0|0|0|5|10|0|0|4|1|0"); };
+        link.Start(true, nullptr, 0, false);
+    }
+};
+
+// Frames of the game (which update its link) and of the other side until done holds; false
+// after a generous 20 s.
+template <typename Other, typename Done>
+bool RunFrames(HeadlessGame& game, Other&& other, Done&& done)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        game.now += 16;
+        game.Update();
+        other();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// The application opens the match link as a client towards a host (the test's), hands it to the
+// in-game state, and its frames alone carry the handshake to a connection id; opening again
+// replaces it, ending it tells the in-game state, and each kind answers IsOnline by its type.
+TEST_F(ApplicationHeadless, TheMatchLinkIsOpenedUpdatedByEveryFrameReplacedAndEnded)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    LinkRecordingState state;
+    EXPECT_EQ(game->GetComms(), nullptr);
+    EXPECT_FALSE(game->IsNetConnected());
+    EXPECT_FALSE(game->IsOnline()) << "no link and no session";
+
+    TestHost host;
+    ASSERT_NE(host.link.m_port, 0);
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", host.link.m_port));
+    CWlanIPhone* link = game->GetComms();
+    ASSERT_NE(link, nullptr);
+    EXPECT_STREQ(link->m_hostAddress, "127.0.0.1");
+    EXPECT_EQ(link->m_port, host.link.m_port);
+    EXPECT_FALSE(link->m_host);
+    EXPECT_TRUE(link->m_hooks.showMessage && link->m_hooks.loading && link->m_hooks.quitToMenu);
+    // A link that lost its socket leaves the match for the menus it names.
+    link->m_hooks.quitToMenu(3);
+    EXPECT_EQ(Application::s_matchReturnMenu, 3);
+    EXPECT_EQ(state.m_quitResult, 0);
+    Application::s_matchReturnMenu = 0;
+    state.m_quitResult = -1;
+    ASSERT_EQ(state.links.size(), 1u);
+    EXPECT_EQ(state.links[0], link) << "the in-game state is handed the new link";
+    EXPECT_FALSE(game->IsOnline());
+    // The game never calls the link's update itself here: its frames do.
+    ASSERT_TRUE(RunFrames(*game, [&] { host.link.update(); }, [&] { return game->IsNetConnected(); }));
+    EXPECT_EQ(link->m_connectionId, 1);
+    EXPECT_EQ(host.link.CountNumDevices(), 1u);
+
+    // Online, and a new link even of the same kind.
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionOnline, false, "127.0.0.1", host.link.m_port));
+    ASSERT_NE(game->GetComms(), nullptr);
+    EXPECT_EQ(game->GetComms()->m_connectionMode, Application::kConnectionOnline);
+    EXPECT_TRUE(game->IsOnline());
+    EXPECT_FALSE(game->IsNetConnected()) << "a new link starts unconnected";
+    ASSERT_EQ(state.links.size(), 3u);
+    EXPECT_EQ(state.links[1], nullptr) << "the old link is taken away first";
+    EXPECT_EQ(state.links[2], game->GetComms());
+
+    game->EndNetCommunication();
+    EXPECT_EQ(game->GetComms(), nullptr);
+    EXPECT_FALSE(game->IsNetConnected());
+    ASSERT_EQ(state.links.size(), 4u);
+    EXPECT_EQ(state.links[3], nullptr);
+    EXPECT_FALSE(game->StartNetCommunication(1, false, nullptr, 0)) << "no such kind of link";
+    EXPECT_EQ(game->GetComms(), nullptr);
+}
+
+// A host link of the application admits the test's client; the online manager's hooks open the
+// online link towards the lobby's match host, tell whether this device hosts clients, and
+// keep the service's minimum version; a failed score upload without a match does nothing.
+TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplicationsLink)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    ASSERT_NE(QuorixManager::Singleton, nullptr);
+    QuorixManager::Hooks& hooks = QuorixManager::Singleton->m_hooks;
+    ASSERT_TRUE(hooks.startNetCommunication && hooks.hostWithClients && hooks.minimumVersion &&
+                hooks.scoreUploadFailed);
+    EXPECT_FALSE(hooks.hostWithClients()) << "no link";
+
+    // Hosting on a port the system gives: an address makes the port count.
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    CWlanIPhone* link = game->GetComms();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->m_host);
+    EXPECT_TRUE(game->IsNetConnected()) << "a host is connected at once";
+    EXPECT_FALSE(hooks.hostWithClients()) << "no client yet";
+    CWlanIPhone client(false);
+    ASSERT_TRUE(client.Start(false, "127.0.0.1", link->m_port, true));
+    ASSERT_TRUE(RunFrames(
+        *game, [&] { client.update(); }, [&] { return client.GetConnectionId() == 1; }));
+    EXPECT_TRUE(hooks.hostWithClients());
+
+    hooks.startNetCommunication("127.0.0.1", 40123);
+    ASSERT_NE(game->GetComms(), nullptr);
+    EXPECT_EQ(game->GetComms()->m_connectionMode, Application::kConnectionOnline);
+    EXPECT_FALSE(game->GetComms()->m_host);
+    EXPECT_STREQ(game->GetComms()->m_hostAddress, "127.0.0.1");
+    EXPECT_EQ(game->GetComms()->m_port, 40123);
+    EXPECT_FALSE(hooks.hostWithClients()) << "a client link hosts nobody";
+    game->EndNetCommunication();
+
+    int const oldMinimum = Application::s_minimumVersion;
+    hooks.minimumVersion(QuorixManager::VersionStrToNumber("1.2.0"));
+    EXPECT_EQ(Application::s_minimumVersion, QuorixManager::VersionStrToNumber("1.2.0"));
+    Application::s_minimumVersion = oldMinimum;
+    hooks.scoreUploadFailed();
+}
+
+// The menus' view of the link: hosts found by the search with their name and announced
+// settings, the connection to the chosen one, the link's end; hosting from the menus.
+TEST_F(ApplicationHeadless, TheMenusSeeTheHostsTheLinkFoundAndConnectToTheChosenOne)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    AppMenuEnvironment env;
+    EXPECT_FALSE(env.HasLink());
+    EXPECT_EQ(env.GetLinkDeviceCount(), 0);
+    std::string name;
+    MultiplayerMatchSettings announced;
+    EXPECT_FALSE(env.GetLinkDevice(0, name, announced));
+
+    TestHost host;
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", host.link.m_port));
+    ASSERT_TRUE(env.HasLink());
+    CWlanIPhone& link = *game->GetComms();
+    // The host's answer to the first request; the chosen host is not joined until asked.
+    ASSERT_TRUE(RunFrames(*game, [&] { host.link.update(); }, [&] { return env.GetLinkDeviceCount() == 1; }));
+    EXPECT_FALSE(env.IsLinkConnected());
+    MultiplayerMatchSettings::SetMapWorldIds({-1, 5003, -1, -1, -1, -1, -1});
+    ASSERT_TRUE(env.GetLinkDevice(0, name, announced));
+    MultiplayerMatchSettings::SetMapWorldIds({-1, -1, -1, -1, -1, -1, -1});
+    EXPECT_EQ(name, "Rex");
+    EXPECT_EQ(announced.GetWorldId(), 5003) << "the host's settings text, read";
+    EXPECT_EQ(announced.GetMaxPlayers(), 4);
+    EXPECT_FALSE(env.GetLinkDevice(1, name, announced));
+    EXPECT_FALSE(env.GetLinkDevice(-1, name, announced));
+    env.LinkMoveDeviceToSlotZero(0);
+    env.LinkConnect(0);
+    EXPECT_TRUE(env.IsLinkConnected());
+    ASSERT_TRUE(RunFrames(*game, [&] { host.link.update(); }, [&] { return game->IsNetConnected(); }));
+    EXPECT_EQ(link.m_connectionId, 1);
+    EXPECT_FALSE(env.IsOnlineMatchHost());
+    env.EndNetCommunication();
+    EXPECT_FALSE(env.HasLink());
+
+    // Hosting from the menus makes a local host link; the return menu is the application's.
+    env.StartNetCommunication(true, nullptr);
+    ASSERT_TRUE(env.HasLink());
+    EXPECT_TRUE(game->GetComms()->m_host);
+    EXPECT_FALSE(env.IsOnlineMatchHost()) << "a local host";
+    env.SetMultiplayerReturnMode(3);
+    EXPECT_EQ(Application::s_matchReturnMenu, 3);
+    EXPECT_EQ(env.GetMultiplayerReturnMode(), 3);
+    env.SetMultiplayerReturnMode(0);
+    game->EndNetCommunication();
+}
+
+// Before the engine device exists the game's clock reads 0: the match link opened then keeps
+// its own time, so its handshake still completes; the device's timer becomes the game's clock
+// with the device.
+TEST_F(ApplicationHeadless, BeforeTheDeviceTheMatchLinkKeepsItsOwnTimeAndConnects)
+{
+    LoopbackLinks loopback;
+    EXPECT_FALSE(HasSystemTimeSource()) << "no device yet";
+    TestHost host;
+    ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", host.link.m_port));
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!game->IsNetConnected() && std::chrono::steady_clock::now() < until) {
+        game->GetComms()->update();
+        host.link.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(game->IsNetConnected()) << "the connect request was resent and answered";
+    game->EndNetCommunication();
+    StartUp();
+    EXPECT_TRUE(HasSystemTimeSource()) << "the device's timer";
+}

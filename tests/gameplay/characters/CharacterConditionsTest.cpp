@@ -3,6 +3,7 @@
 #include "CharacterFixture.h"
 
 #include "World/States/GameObjectState.h"
+#include "World/Zones/CoverZone.h"
 
 #include <functional>
 
@@ -192,6 +193,72 @@ TEST_F(Conditions, IdleAndWeaponStatesAreToldApart)
 } // namespace
 
 namespace {
+
+TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
+{
+    struct Row {
+        int id;
+        int coverKind; // -1: not in cover
+        int weaponClass;
+        bool target;
+        int roll;
+        int answer;
+    };
+    Row const rows[] = {
+        {79, 0, 2, true, 49, 1},  {79, 0, 4, true, 0, 1},    {79, 0, 2, true, 50, 0},  // half the time
+        {79, 1, 2, true, 0, 0},   {79, -1, 2, true, 0, 0},   // a high cover, or none
+        {79, 0, 1, true, 0, 0},   {79, 0, 3, true, 0, 0},    {79, 0, 0, true, 0, 0},   // pistol, shotgun, unarmed
+        {79, 0, 2, false, 0, 0},  // nobody to shoot at
+        {80, -1, 2, true, 10, 1}, {80, 1, 4, true, 10, 1},   {80, -1, 2, true, 90, 0},
+        {80, -1, 5, true, 10, 0}, {80, -1, 4, false, 10, 0},
+    };
+    // Without a shoot target the soldier picks one first.
+    {
+        Character* s = Soldier();
+        s->m_attackRange = 1000;
+        s->m_interestDistance = 100;
+        Character* p = Player();
+        p->m_revealsOnAttack = 100;
+        p->m_position = {0, 0, 300};
+        TestRifle rifle;
+        rifle.weaponClass = 2;
+        Arm(s, rifle);
+        context.Script({10});
+        EXPECT_EQ(Ask(s, 80), 1);
+        EXPECT_EQ(s->m_shootTarget, p);
+        s->m_weapons.clear();
+        p->m_revealsOnAttack = 0; // nobody else's to choose
+    }
+    for (Row const& row : rows) {
+        Character* s = Soldier();
+        Character* p = Player();
+        TestRifle rifle;
+        rifle.weaponClass = row.weaponClass;
+        if (row.weaponClass > 0)
+            Arm(s, rifle);
+        if (row.coverKind >= 0) {
+            Structs::CoverZone r;
+            r.type = 5;
+            r.name = "cover";
+            r.sideMask = 3;
+            r.coverKind = row.coverKind;
+            auto* zone = new CoverZone(5, nullptr, &world);
+            zone->Load(std::make_unique<Structs::CoverZone>(r));
+            manager.Add(zone, false);
+            s->m_coverZone = zone;
+        }
+        if (row.target)
+            s->SetShootTarget(p);
+        else
+            p->Unspawn(false); // SelectEnemy finds nobody
+        context.Script({row.roll});
+        EXPECT_EQ(Ask(s, row.id), row.answer)
+            << "condition " << row.id << " cover " << row.coverKind << " class " << row.weaponClass << " roll " << row.roll;
+        s->m_weapons.clear();
+        while (context.ScriptedLeft()) // a row answered before rolling
+            context.Rand();
+    }
+}
 
 TEST_F(Conditions, CoverChangesFollowTheStayTimerAndChances)
 {

@@ -33,7 +33,9 @@ struct TestRifle : GameObject, CharacterWeaponInfo {
     bool AllowsLastStand() const override { return false; }
     bool HasSilencer() const override { return silenced; }
     int AimTimeMs() const override { return aimTime; }
+    int GetWeaponClass() const override { return weaponClass; }
     int magazine = 10;
+    int weaponClass = 0;
     int ammoType = 0;
     bool silenced = false;
     int aimTime = 0;

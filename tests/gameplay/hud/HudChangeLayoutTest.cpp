@@ -1,7 +1,8 @@
 // A change of layout (another control scheme or hand) puts the player's situation back on the
 // new controls: a turret's heat gauge and exit button while the player mans one and none
 // otherwise, the gunship's controls while it flies, the grenade-throw control while a grenade
-// is held ready.
+// is held ready, the armed detonator's button, the armour gauge's full animation. The armour
+// gauge tells the movie the player's armour once per change.
 #include "HudTestSupport.h"
 
 #include "gameplay/data/GameDataFolder.h"
@@ -10,6 +11,9 @@
 #include "vntools/CustomHudFile.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,17 @@ protected:
             c.activeAtStart = false;
             root.children.push_back(c);
         }
+        gd::HudLayoutControl perk = Control(1, "perk", 100, 100, 40, 40);
+        perk.visibleAtStart = false;
+        perk.activeAtStart = false;
+        perk.clipPath = "perk";
+        root.children.push_back(perk);
+        movie.clips["perk"] = {40, 40};
+        gd::HudLayoutControl armor = Control(1, "armor", 60, 60, 40, 40);
+        armor.clipPath = "armor";
+        root.children.push_back(armor);
+        movie.clips["armor"] = {40, 40};
+        hud.SetClipSource(&movie);
         files[0].bytes = gd::HudLayoutFile(root);
         ASSERT_TRUE(folder.WriteGameData(files));
         ASSERT_TRUE(FileManager::Init());
@@ -49,8 +64,24 @@ protected:
         return c && c->IsVisible();
     }
 
+    // The player's armour as a profile would give it.
+    struct ArmoredHud : Hud {
+        ArmoredHud() : Hud(ReferenceScreen()) {}
+        ArmorState armor;
+        bool PlayerArmor(ArmorState& out) const override
+        {
+            out = armor;
+            return true;
+        }
+    };
+    int Count(std::string const& call) const
+    {
+        return static_cast<int>(std::count(movie.log.calls.begin(), movie.log.calls.end(), call));
+    }
+
     gametest::GameDataFolder folder;
-    Hud hud{ReferenceScreen()};
+    FakeMovie movie;
+    ArmoredHud hud;
     Tracker tracker;
     Character* player = nullptr;
     Weapon* rifle = nullptr;
@@ -100,4 +131,58 @@ TEST_F(HudChangeLayoutTest, TheGunshipsDisplayStaysOnAcrossAChange)
     EXPECT_TRUE(modes->m_ac130);
     EXPECT_TRUE(Shown("AC130_text")) << "the new tree's gunship controls";
     EXPECT_FALSE(modes->m_radarAllowed);
+}
+
+TEST_F(HudChangeLayoutTest, AnArmedDetonatorAndAFullArmourComeBackOnTheNewLayout)
+{
+    hud.ActivateDetonator(7);
+    EXPECT_TRUE(Shown("perk"));
+    EXPECT_EQ(Find("perk")->GetAnimFrame(), Hud::kDetonatorFrame);
+    hud.m_armorFull = true;
+    ASSERT_TRUE(hud.ChangeHUD(1, false));
+    EXPECT_TRUE(Shown("perk"));
+    EXPECT_TRUE(Find("perk")->IsActive());
+    EXPECT_EQ(Find("perk")->GetAnimFrame(), Hud::kDetonatorFrame);
+    EXPECT_EQ(hud.m_detonatorId, 7);
+    EXPECT_EQ(Find("armor")->GetAnim(), 4);
+
+    // Disarmed: the next layout has no detonator button.
+    hud.DeactivateDetonator();
+    EXPECT_FALSE(Shown("perk"));
+    hud.m_armorFull = false;
+    ASSERT_TRUE(hud.ChangeHUD(0, false));
+    EXPECT_FALSE(Shown("perk"));
+    EXPECT_NE(Find("armor")->GetAnim(), 4);
+}
+
+TEST_F(HudChangeLayoutTest, TheArmourGaugeTellsTheMovieOncePerChange)
+{
+    hud.armor = {2, 100, 3, {1, 2, 0}};
+    hud.Render();
+    EXPECT_EQ(Count("armor: setArmorInfos(\"100 %\",false,3,true,true,false)"), 1);
+    EXPECT_EQ(Find("armor")->GetAnimFrame(), 1) << "frame: kind - 1";
+    EXPECT_EQ(Find("armor")->GetAnim(), 4) << "full";
+    EXPECT_TRUE(hud.m_armorFull);
+    hud.Render();
+    EXPECT_EQ(Count("armor: setArmorInfos(\"100 %\",false,3,true,true,false)"), 1) << "unchanged: not sent again";
+
+    // Worn down, then used up while the next one comes: the percentage counts down below 0.
+    hud.armor.percent = 40;
+    hud.Render();
+    EXPECT_EQ(Count("armor: setArmorInfos(\"40 %\",false,3,true,true,false)"), 1);
+    hud.armor.percent = -25;
+    hud.Render();
+    EXPECT_EQ(Count("armor: setArmorInfos(\"25 %\",true,3,true,true,false)"), 1);
+    // No armour at all: nothing is sent.
+    hud.armor = {0, 0, 0, {0, 0, 0}};
+    std::size_t const calls = movie.log.calls.size();
+    hud.Render();
+    EXPECT_EQ(std::count_if(movie.log.calls.begin() + static_cast<long>(calls), movie.log.calls.end(),
+                            [](std::string const& c) { return c.find("setArmorInfos") != std::string::npos; }),
+              0);
+    // A match has no armour gauge.
+    hud.m_multiplayer = true;
+    hud.armor = {1, 50, 1, {1, 0, 0}};
+    hud.Render();
+    EXPECT_EQ(Count("armor: setArmorInfos(\"50 %\",false,1,true,false,false)"), 0);
 }

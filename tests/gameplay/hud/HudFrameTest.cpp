@@ -28,6 +28,7 @@ struct HudFrameTest : WeaponWorld {
         root.children.push_back(alert);
         rig.movie.clips["timer"] = {60, 20};
         rig.movie.clips["timer.text"] = {60, 20};
+        rig.movie.clips["timer.nukeIcon"] = {20, 20};
         rig.movie.clips["grenades"] = {20, 20};
         vntools::gamedata::HudLayoutControl timer = Control(1, "Timer", 480, 20, -1, -1);
         timer.clipPath = "timer";
@@ -227,6 +228,33 @@ TEST_F(HudFrameTest, TheLookLimitsHoldTheViewWithinTheirRanges)
     EXPECT_FALSE(hud.m_lookLimits[1].recentring);
     EXPECT_EQ(hud.m_lookLimits[1].blendTime, 500);
     EXPECT_EQ(hud.GetLookLimitRange(7), -1.0f) << "only limits 0 and 1";
+}
+
+TEST_F(HudFrameTest, ALevelScriptTurnsTheViewToALimitsCentreAtOnceOrOverItsBlend)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    hud.SetScriptLookLimitRange(0, 0.3f);
+    EXPECT_FLOAT_EQ(hud.GetLookLimitRange(0), 0.3f);
+    // At once: the view is at the centre before the next frame.
+    hud.RecentreLookLimit(0, 0.25f, 0);
+    EXPECT_NEAR(hud.m_cameraPitch, 0.25f, 1e-4f);
+
+    // Over half a second: part of the way after one frame, there before 40 frames.
+    hud.RecentreLookLimit(0, -0.25f, 500);
+    EXPECT_TRUE(hud.m_lookLimits[0].recentring);
+    EXPECT_EQ(hud.m_lookLimits[0].blendTime, 500);
+    hud.UpdateCameraMovement(33, false);
+    EXPECT_LT(hud.m_cameraPitch, 0.25f);
+    EXPECT_GT(hud.m_cameraPitch, -0.2f);
+    for (int i = 0; i < 40 && hud.m_lookLimits[0].recentring; ++i)
+        hud.UpdateCameraMovement(33, false);
+    EXPECT_FALSE(hud.m_lookLimits[0].recentring);
+    EXPECT_NEAR(hud.m_cameraPitch, -0.25f, 1e-4f);
+    // A centre beyond half a turn is the same direction within it.
+    hud.RecentreLookLimit(1, 3.0f * 3.14159265f / 2.0f, 500);
+    EXPECT_NEAR(hud.GetLookLimitCentre(1), -3.14159265f / 2.0f, 1e-4f);
 }
 
 TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
@@ -564,4 +592,22 @@ TEST(HudLogicalBoxFrames, TheBoxIsMeasuredWhileScreenChangesAreCountedAndTheTree
     EXPECT_EQ(hud.measures, 3);
     EXPECT_EQ(hud.m_screenChangeCountdown, 0);
     hud.SetEngine(nullptr);
+}
+
+TEST_F(HudFrameTest, TheNukeIconSitsOnTheTimersClipAndALevelsCountdownHidesIt)
+{
+    Hud& hud = rig.hud;
+    hud.SetNukeIconVisible(true);
+    EXPECT_EQ(Count("timer.nukeIcon: visible 1"), 1);
+    hud.StartTimer(90000);
+    EXPECT_EQ(Count("timer.nukeIcon: visible 0"), 1);
+    EXPECT_EQ(hud.m_timer.GetValue(), 90000);
+    hud.Update(1000);
+    EXPECT_EQ(hud.m_timer.GetValue(), 89000);
+    hud.PauseTimer(true);
+    hud.Update(1000);
+    EXPECT_EQ(hud.m_timer.GetValue(), 89000) << "paused";
+    hud.PauseTimer(false);
+    hud.StopTimer();
+    EXPECT_EQ(hud.m_timer.GetValue(), HudTimer::kStopped);
 }

@@ -1,12 +1,19 @@
 #pragma once
 // Drawing a HUD movie on Mesa: its current frame over black at the test window's size, read back
-// as RGBA rows from the bottom (the fixture's `at` reads them from the top).
+// as RGBA rows from the bottom (the fixture's `at` reads them from the top); and the game's menus
+// drawn by the menu manager.
+#include "gameplay/menus/MenuTestSupport.h"
 #include "Hud/Layout/HudClipVecta.h"
+#include "Menus/MenuManager.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "support/GLTestContext.h"
 #include "support/TempDir.h"
 #include "swfwriter/SwfWriter.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/rendergl/FlashMesaFixture.h"
 
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,5 +45,52 @@ void DrawMovie(vecta::ZirazuZI& front, Pixels& pixels)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, vectatest::kScreenW, vectatest::kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
+
+} // namespace hudtest
+
+namespace hudtest {
+
+// The game's menus drawn for real at 1024 x 600: a Mesa context whose driver the menus'
+// environment draws with, and the window read back after a frame of the menu manager.
+struct MenuMesa {
+    static constexpr int kW = 1024;
+    static constexpr int kH = 600;
+    using Rgb = std::array<int, 3>;
+
+    vntest::GLTestContext context;
+    boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
+    std::vector<std::uint8_t> pixels;
+
+    // False without an OpenGL ES 2 context on this machine.
+    bool Start(menutest::FakeEnvironment& env)
+    {
+        if (!context.Ready())
+            return false;
+        driver = lumora::video::createOpenGLES2Driver(context.Device());
+        env.driver = driver.get();
+        return driver != nullptr;
+    }
+    // The menus over black; then the pixel at (x, y), rows from the top.
+    Rgb At(MenuManager& menus, int x, int y)
+    {
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        menus.Draw(0, 0, kW, kH, false);
+        glFinish();
+        pixels.assign(static_cast<std::size_t>(kW) * kH * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::size_t const i = (static_cast<std::size_t>(kH - 1 - y) * kW + static_cast<std::size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    static bool Near(Rgb got, Rgb want)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[c] - want[c]) > 6)
+                return false;
+        return true;
+    }
+};
 
 } // namespace hudtest

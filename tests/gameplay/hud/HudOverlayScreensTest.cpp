@@ -91,6 +91,43 @@ TEST_F(HudOverlayScreensTest, ATrophyShowsForTwoSecondsWhileTheNextWaits)
     EXPECT_EQ(trophies->getStatus(), MenuBase::kHiding) << "the screen plays its hiding";
 }
 
+TEST_F(HudOverlayScreensTest, ATrophyUnlockedInTheSettingsPopsUpOnceWithItsPictureAndText)
+{
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    settings.m_trophies.assign(4, {});
+    settings.m_trophies[2].value2 = 91; // text id
+    settings.m_trophies[2].value3 = 6;  // picture
+    settings.UnlockTrophy(2);
+    EXPECT_TRUE(settings.IsTrophyUnlocked(2)) << "without a HUD the unlock is only saved";
+    hud.QuickLoadBeforeWorld(false);
+    MenuTrophy* trophies = hud.GetTrophyOverlay();
+    ASSERT_NE(trophies, nullptr);
+    settings.UnlockTrophy(2);
+    EXPECT_FALSE(trophies->IsVisible()) << "an unlocked trophy does not show again";
+
+    settings.m_trophies[3].value2 = 92;
+    settings.m_trophies[3].value3 = 7;
+    settings.UnlockTrophy(3);
+    EXPECT_TRUE(trophies->IsVisible());
+    EXPECT_EQ(Member("picture"), 7);
+    EXPECT_EQ(trophies->GetTextId(), 92);
+    EXPECT_TRUE(settings.IsTrophyUnlocked(3));
+
+    // A HUD that is gone is not called.
+    TearDown();
+    settings.m_trophies[1].value3 = 1;
+    manager = std::make_unique<MenuManager>(&env);
+    {
+        Hud gone{hudtest::ReferenceScreen()};
+        gone.SetMenuManager(manager.get());
+        gone.QuickLoadBeforeWorld(false);
+    }
+    EXPECT_FALSE(settings.m_trophyNotice);
+    settings.UnlockTrophy(1);
+    EXPECT_TRUE(settings.IsTrophyUnlocked(1));
+}
+
 TEST_F(HudOverlayScreensTest, APickupsNoticeGoesToAFreeLabelAndALoadRegistersEachScreenOnce)
 {
     hud.QuickLoadBeforeWorld(false);

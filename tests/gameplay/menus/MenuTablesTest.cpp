@@ -149,6 +149,8 @@ TEST(MenuText, GlyphTextsAreCutToTheirSize)
     std::vector<char> abc{'a', 'b', 'c'};
     EXPECT_EQ(MenuText::GlyphHtml(abc, "<b>%s</b>"), "<b>abc</b>");
     EXPECT_EQ(MenuText::GlyphHtml({}, nullptr), "");
+    // Conversions other than %s take no argument: nothing is read or written through them.
+    EXPECT_EQ(MenuText::GlyphHtml(abc, "%d %n %s %%"), "%d %n abc %");
 }
 
 TEST(SavedTextBuffer, SaveAndRestorePassesAndOverflowRefused)

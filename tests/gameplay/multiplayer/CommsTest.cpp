@@ -248,6 +248,34 @@ TEST(Comms, HandshakeGivesTheClientItsIdAndTheSameKeys)
     EXPECT_EQ(client.ClientIdToConnectionId(5), 0);
 }
 
+// A host that already plays fills a connecting client's receive queue with game messages the
+// client does not read yet; the acceptance, the host's pings and acknowledgements still count.
+TEST(Comms, AFullReceiveQueueHoldsBackGameMessagesOnlyNotTheAcceptance)
+{
+    FakeClock clock;
+    RecordingComms host, client;
+    host.m_host = true;
+    host.Join(0);
+    client.Join(0);
+    for (unsigned i = 0; i < Comms::kQueueSize + 10; ++i) {
+        uint8_t x = static_cast<uint8_t>(i);
+        host.PutCustomMessageInQueue(&x, 1, 0, false);
+    }
+    Deliver(host, client, 0);
+    EXPECT_EQ(client.QueueWriteIndex(), Comms::kQueueSize - 1) << "the queue is full";
+    EXPECT_EQ(client.GetConnectionId(), -1);
+    Deliver(client, host, 0);
+    Deliver(host, client, 0);
+    EXPECT_EQ(client.GetConnectionId(), 1) << "the acceptance passed the full queue";
+    // The host's ping is answered, so the round trip is measured on the host.
+    host.SendPings();
+    clock.Advance(30);
+    Deliver(host, client, 0);
+    Deliver(client, host, 0);
+    EXPECT_EQ(host.m_roundTrip[0], 30);
+    EXPECT_EQ(Drain(client).size(), Comms::kQueueSize - 1) << "game messages beyond the queue were dropped";
+}
+
 TEST(Comms, KeyDerivationIsDeterministicAndWithoutRepetition)
 {
     char a[65], b[65];

@@ -3,6 +3,8 @@
 // discovery reply. Transport time is a fake clock advanced per round; every wait is bounded by
 // rounds and by a generous real time.
 #include "CommsTestSupport.h"
+#include "LoopbackLinks.h"
+#include "Core/SystemTime.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 using commstest::FakeClock;
+using commstest::LoopbackLinks;
 
 namespace {
 
@@ -36,22 +39,6 @@ uint16_t FreeLoopbackPort()
     close(fd);
     return ntohs(a.sin_port);
 }
-
-// Keeps every link of a test on loopback.
-struct LoopbackSettings {
-    std::string oldDiscovery = CWlanIPhone::s_discoveryAddress;
-    std::string oldBind = CWlanIPhone::s_bindAddress;
-    LoopbackSettings()
-    {
-        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
-        CWlanIPhone::s_bindAddress = "127.0.0.1";
-    }
-    ~LoopbackSettings()
-    {
-        CWlanIPhone::s_discoveryAddress = oldDiscovery;
-        CWlanIPhone::s_bindAddress = oldBind;
-    }
-};
 
 // Updates the links round by round until done() holds; false after 2000 rounds or 20 s.
 bool Pump(FakeClock& clock, std::vector<CWlanIPhone*> const& links, std::function<bool()> const& done,
@@ -106,7 +93,7 @@ bool ConnectClient(FakeClock& clock, Host& host, CWlanIPhone& client, uint16_t p
 
 TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -164,7 +151,7 @@ TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 
 TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port, 2);
@@ -198,7 +185,7 @@ TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
 
 TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -225,7 +212,7 @@ TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
 
 TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     // The test's own host: a raw socket that answers the request with crafted replies.
     int const fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -329,7 +316,7 @@ TEST(WlanLink, DeviceNameIsCutToTwentyNineCharacters)
 
 TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -346,7 +333,7 @@ namespace {
 
 TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 {
-    LoopbackSettings loopback;
+    LoopbackLinks loopback;
     FakeClock clock;
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
@@ -380,3 +367,44 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 }
 
 } // namespace
+
+// No engine device and no clock installed (a headless peer): the link's own monotonic clock
+// moves its resends on, so the connect request, which the host admits on its first arrival and
+// answers on its second, is answered and the client gets its id. Opened the way the application
+// opens it: the host on a port the system gives, the client towards the host's address.
+TEST(WlanLink, WithoutTheDeviceClockTheApplicationsLinkConnectsOnTheMonotonicClock)
+{
+    LoopbackLinks loopback;
+    ASSERT_FALSE(HasSystemTimeSource());
+    CWlanIPhone host(false);
+    host.m_port = 0;
+    ASSERT_TRUE(host.Start(true, nullptr, 0, false));
+    EXPECT_NE(host.m_port, 0) << "the port the system gave is announced";
+    EXPECT_TRUE(host.m_connected) << "the host counts as connected";
+    EXPECT_EQ(host.GetConnectionId(), 0);
+    CWlanIPhone client(false);
+    ASSERT_TRUE(client.Start(false, "127.0.0.1", host.m_port, true));
+    EXPECT_EQ(client.GetLinkState(), CWlanIPhone::kDiscovering) << "the first request is sent at once";
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.GetConnectionId() < 1 && std::chrono::steady_clock::now() < deadline) {
+        host.update();
+        client.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(client.m_connectionId, 1);
+    EXPECT_EQ(host.CountNumDevices(), 1u);
+    // Both ways carry reliable messages from here on.
+    unsigned char const hello[] = {7, 1, 2};
+    ASSERT_TRUE(client.PutCustomMessageInQueue(hello, sizeof hello, 0, true));
+    unsigned len = 0;
+    unsigned char slot = 99;
+    unsigned char* got = nullptr;
+    while (!got && std::chrono::steady_clock::now() < deadline) {
+        host.update();
+        client.update();
+        got = host.GetCustomMessageInQueue(len, slot);
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(len, sizeof hello);
+    EXPECT_EQ(slot, 0);
+}

@@ -4,11 +4,11 @@
 // go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
 // mission list and the mission's loading.
 #include "gameplay/sample/SampleProgram.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "vnf/events/CoreEvent.h"
 #include "vntools/SampleMenus.h"
 
 #include <GLES2/gl2.h>
@@ -26,9 +26,6 @@ using Pixel = std::array<int, 3>;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
-// The stage kept in its aspect: 600 / 640 of its size, centred across the width.
-constexpr float kScale = 600.0f / 640.0f;
-constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
 
 std::vector<unsigned char> gFrame;
 
@@ -39,13 +36,11 @@ void Capture(int)
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
 }
 
-struct ScreenPoint {
-    int x = 0, y = 0;
-};
+using sampletest::ScreenPoint;
 
 ScreenPoint OnScreen(float stageX, float stageY)
 {
-    return {static_cast<int>(std::lround(kLeft + stageX * kScale)), static_cast<int>(std::lround(stageY * kScale))};
+    return sampletest::StageOnScreen(stageX, stageY);
 }
 
 Pixel At(ScreenPoint p)
@@ -111,38 +106,8 @@ std::string TopScreen()
     return top ? top->getName().c_str() : "";
 }
 
-class Player {
-public:
-    explicit Player(sampletest::SampleGame& game) : m_game(game) {}
-
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            m_game.Frame();
-    }
-
-    // A finger down and up on the stage point, through the framework's event path.
-    void Tap(sample::MenuButton const& button)
-    {
-        float const x = static_cast<float>(button.x0 + button.x1) / 2.0f;
-        // Above the label, inside the button.
-        float const y = static_cast<float>(button.y0) + 8.0f;
-        ScreenPoint const p = OnScreen(x, y);
-        vnf::TouchPadEvent touch;
-        touch.touchId = static_cast<std::uint32_t>(++m_touchId);
-        touch.position = {static_cast<short>(p.x), static_cast<short>(p.y)};
-        touch.type = vnf::IET_TOUCHPAD_BEGAN;
-        m_game.OnEvent(touch);
-        Frames(3);
-        touch.type = vnf::IET_TOUCHPAD_ENDED;
-        m_game.OnEvent(touch);
-        Frames(8);
-    }
-
-private:
-    sampletest::SampleGame& m_game;
-    int m_touchId = 0;
-};
+// Fingers on the program's screen, through the framework's event path.
+using Player = sampletest::Fingers;
 
 void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
 {

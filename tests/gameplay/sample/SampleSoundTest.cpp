@@ -2,6 +2,7 @@
 // the data's soundpack starts the sound engine, the level's music (a chord of the music bank)
 // plays once the mission starts, and a rifle shot fired by an animation's shoot event is heard
 // over it as a burst of noise.
+#include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
@@ -9,8 +10,6 @@
 #include "Weapons/CharacterAnimEvents.h"
 #include "World/World.h"
 
-#include "audex/core/AudexNew.h"
-#include "audex/output/CapturePcmDevice.h"
 #include "support/AudexTestSupport.h"
 #include "vntools/SampleSounds.h"
 
@@ -30,31 +29,11 @@ constexpr unsigned kGenerousMs = 20000;
 // Frames of the capture measured at a time.
 constexpr std::size_t kWindow = 512;
 
-audex::PcmDevice* Capture(void* sink)
-{
-    audex::CaptureConfig config;
-    config.rates = audex::k_nPcmRate32000;
-    config.paced = true;
-    return audex::New<audex::CapturePcmDevice>(static_cast<audex::CaptureSink*>(sink), config);
-}
-
-// Level of the left channel over a window, and of its frame-to-frame change: the chords' low
-// notes change little from one frame to the next, noise changes a lot.
-double Rms(std::vector<int16_t> const& s, std::size_t first, std::size_t frames, bool change)
-{
-    double sum = 0;
-    for (std::size_t i = first + 1; i < first + frames; ++i) {
-        double const v = change ? double(s[2 * i]) - double(s[2 * (i - 1)]) : double(s[2 * i]);
-        sum += v * v;
-    }
-    return std::sqrt(sum / double(frames - 1));
-}
-
 class SampleSound : public sampletest::SampleMission {
 protected:
     void SetUp() override
     {
-        audex::SetPcmDeviceFactory(Capture, &mSink);
+        audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &mSink);
         SampleMission::SetUp();
     }
     void TearDown() override
@@ -94,15 +73,15 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
 
     // The music: a steady chord, smooth from frame to frame.
     std::size_t const music = Listen(0, [](std::vector<int16_t> const& s, std::size_t at) {
-        return Rms(s, at, kWindow, false) > 300.0;
+        return sampletest::CaptureRms(s, at, kWindow, false) > 300.0;
     });
     ASSERT_NE(music, std::string::npos) << "no music in the capture";
     // A few windows into it, once it has faded in.
     mSink.WaitForFrames(static_cast<int64_t>(music + 8 * kWindow), kGenerousMs);
     std::vector<int16_t> const before = mSink.Samples();
     std::size_t const settled = music + 6 * kWindow;
-    double const level = Rms(before, settled, kWindow, false);
-    double const change = Rms(before, settled, kWindow, true);
+    double const level = sampletest::CaptureRms(before, settled, kWindow, false);
+    double const change = sampletest::CaptureRms(before, settled, kWindow, true);
     EXPECT_GT(level, 300.0);
     EXPECT_LT(change, level * 0.5) << "a low chord, not noise";
 
@@ -112,7 +91,7 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
     std::size_t const fired = before.size() / 2;
     CharacterAnimEvents::Instance().Shoot(*player, sample::kShotSound, false);
     std::size_t const shot = Listen(fired, [change](std::vector<int16_t> const& s, std::size_t at) {
-        return Rms(s, at, kWindow, true) > 4.0 * change + 500.0;
+        return sampletest::CaptureRms(s, at, kWindow, true) > 4.0 * change + 500.0;
     });
     EXPECT_NE(shot, std::string::npos) << "no shot over the music";
 }

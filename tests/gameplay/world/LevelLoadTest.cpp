@@ -133,6 +133,31 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     EXPECT_TRUE(gameplay.GetHud()->IsElementActive(11));
     plain.front()->ProcessScriptInstruction(319, 2);
     EXPECT_FALSE(gameplay.GetHud()->IsElementActive(11));
+    // The look limits: a range of arg degrees (half of it each side), limit A's centre.
+    GameplayHud::ScriptLookLimit const& limit = gameplay.GetHud()->m_scriptLookLimit;
+    plain.front()->ProcessScriptInstruction(370, 90);
+    EXPECT_EQ(limit.limit, 1);
+    EXPECT_NEAR(limit.halfRange, 0.7853982f, 1e-5f);
+    plain.front()->ProcessScriptInstruction(367, -5);
+    EXPECT_EQ(limit.limit, 0);
+    EXPECT_EQ(limit.halfRange, -1.0f) << "a negative range frees the view";
+    plain.front()->ProcessScriptInstruction(368, 270);
+    EXPECT_NEAR(limit.centre, 4.712389f, 1e-5f);
+    EXPECT_EQ(limit.blendMs, 500);
+    plain.front()->ProcessScriptInstruction(369, 30);
+    EXPECT_NEAR(limit.centre, 0.5235988f, 1e-5f);
+    EXPECT_EQ(limit.blendMs, 0);
+    // The radio, the countdown (in seconds) and the timed bar.
+    std::vector<std::string>& calls = gameplay.GetHud()->m_scriptCalls;
+    calls.clear();
+    for (auto [opcode, arg] : std::vector<std::pair<int, int>>{{298, 12}, {299, 0}, {300, 3}, {301, 90}, {301, 0x7fffffff},
+                                                              {302, 0}, {303, 2}, {305, 4000}, {306, 0}, {307, 0},
+                                                              {308, 1}, {309, 77}})
+        plain.front()->ProcessScriptInstruction(opcode, arg);
+    EXPECT_EQ(calls, (std::vector<std::string>{"StartDialog 12", "StopDialog 0", "SetDialogFace 3", "StartTimer 90000",
+                                               "StartTimer 2147483647", "PauseTimer 1", "StartProgressBar 4000",
+                                               "StopProgressBar 0", "PauseProgressBar 0", "ShowProgressBar 1",
+                                               "SetProgressBarInfo 77"}));
     gameplay.FocusLost();
 }
 

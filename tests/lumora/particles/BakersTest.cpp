@@ -533,3 +533,92 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
         EXPECT_EQ(order, stableDecreasing(tables[t])) << "table " << t;
     }
 }
+
+namespace {
+
+enum class EArrangement { Sorted, Near, FewFar, Reversed, Shuffled };
+
+struct SMoveCase {
+    const char* Name;
+    int Count;
+    EArrangement Arrangement;
+    int Reach;      // how far Near moves a record at most
+    int Distances;  // distinct distances (0: all different)
+};
+
+} // namespace
+
+// Moving the records into drawing order keeps every record whole and gives the stable order by
+// decreasing distance, ties in their earlier order, whether the records moved a little (as
+// from one frame to the next), a few far (dead particles' places taken by ones from the end)
+// or all far.
+TEST(RenderOrder, RecordsMovedIntoOrderStayWholeInTheStableOrder)
+{
+    const SMoveCase cases[] = {
+        {"sorted", 1000, EArrangement::Sorted, 0, 0},
+        {"neighbours", 1000, EArrangement::Near, 1, 0},
+        {"near", 5000, EArrangement::Near, 7, 0},
+        {"farther", 5000, EArrangement::Near, 300, 0},
+        {"near with ties", 5000, EArrangement::Near, 20, 40},
+        {"a few far", 5000, EArrangement::FewFar, 0, 0},
+        {"a few far and near", 5000, EArrangement::FewFar, 9, 0},
+        {"reversed", 1000, EArrangement::Reversed, 0, 0},
+        {"reversed ties", 1000, EArrangement::Reversed, 0, 3},
+        {"shuffled", 5000, EArrangement::Shuffled, 0, 0},
+        {"two swapped", 2, EArrangement::Reversed, 0, 0},
+        {"one", 1, EArrangement::Sorted, 0, 0},
+    };
+    std::mt19937 random(5);
+    for (const SMoveCase& c : cases) {
+        PSManager manager;
+        std::unique_ptr<IParticleSystem<SParticle>> system(manager.createPCloudSystem(true, true));
+        system->reserveStorage(c.Count);
+        const std::size_t n = static_cast<std::size_t>(c.Count);
+        system->Particles.resize(n);
+        // Sorted farthest first along -Z from the eye at the origin (the identity view), then
+        // arranged; each record carries its number and values of its own in every field.
+        for (std::size_t i = 0; i < n; ++i) {
+            SParticle& p = system->Particles[i];
+            const float d = c.Distances > 0 ? static_cast<float>(c.Distances - static_cast<int>(i) * c.Distances / c.Count)
+                                            : static_cast<float>(n - i);
+            p.Position = {0.0f, 0.0f, -d};
+            p.Velocity = {static_cast<float>(i), 1.0f, 2.0f};
+            p.Color = SColor(static_cast<std::uint32_t>(random()));
+            for (float& t : p.TexTransform)
+                t = static_cast<float>(random() % 1000);
+            p.AnimOffset = static_cast<float>(i);
+            p.Age = 0.5f;
+            p.LifeTime = static_cast<float>(i) + 10.0f;
+            p.Size = 1.0f + static_cast<float>(i % 7);
+            p.SpinAngle = static_cast<float>(i % 5);
+            p.CameraDistance = p.Position.getDistanceFromSQ(core::vector3df(0, 0, 0));
+        }
+        auto& particles = system->Particles;
+        switch (c.Arrangement) {
+        case EArrangement::Sorted: break;
+        case EArrangement::FewFar:
+            // As when dead particles' places are taken by ones from the end.
+            for (std::size_t i = 0; i < 5; ++i)
+                std::swap(particles[i * 37], particles[n - 1 - i * 101]);
+            [[fallthrough]];
+        case EArrangement::Near:
+            // Shuffled within runs of Reach + 1: no record moves farther than Reach.
+            for (std::size_t i = 0; c.Reach > 0 && i < n; i += static_cast<std::size_t>(c.Reach) + 1)
+                std::shuffle(particles.begin() + static_cast<std::ptrdiff_t>(i),
+                             particles.begin() + static_cast<std::ptrdiff_t>(std::min(n, i + c.Reach + 1)), random);
+            break;
+        case EArrangement::Reversed: std::reverse(particles.begin(), particles.end()); break;
+        case EArrangement::Shuffled: std::shuffle(particles.begin(), particles.end(), random); break;
+        }
+        const std::vector<SParticle> before = particles;
+        std::vector<float> keys(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = before[i].CameraDistance;
+        const std::vector<std::uint32_t> order = stableDecreasing(keys);
+
+        system->applyPRenderData(particles.begin(), particles.end());
+        ASSERT_EQ(particles.size(), n) << c.Name;
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&particles[i], &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
+    }
+}

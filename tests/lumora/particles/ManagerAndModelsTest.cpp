@@ -260,6 +260,22 @@ TEST(PCloudModels, EmitterColourWithoutTracks)
         EXPECT_EQ(p.Color, red);
 }
 
+// Particle-cloud motion never reads the speed scales, so updates keep no array of them (and
+// still answer 1 for every particle).
+TEST(PCloudModels, UpdatesFillNoSpeedScales)
+{
+    PSManager manager;
+    auto system = cloud(manager, 100, 1000.0f);
+    step(*system, 0.05f);
+    step(*system, 0.05f);
+    ASSERT_EQ(system->getParticleCount(), 100);
+    EXPECT_FALSE(system->readsSpeedScales());
+    EXPECT_TRUE(system->SpeedScales.empty());
+    EXPECT_EQ(system->SpeedScales.capacity(), 0u);
+    EXPECT_EQ(system->getSpeedS(0), 1.0f);
+    EXPECT_EQ(system->getSpeedS(99), 1.0f);
+}
+
 // A colour track that answers its time as the red channel, in tenths of a second.
 class FakeColourTrack : public IParticleTrack {
 public:

@@ -24,6 +24,8 @@
 #include "lumora/video/shader/IShaderManager.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,10 +43,7 @@ constexpr int kHeight = 600;
 
 std::array<int, 3> ReadPixel(int x, int y)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return vntest::ReadGLPixel(x, y);
 }
 
 const char* const kVertex = R"(attribute vec4 position;

@@ -22,6 +22,8 @@
 #include "vntools/LsdbWriter.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,15 +40,7 @@ using Pixel = std::array<int, 3>;
 
 ::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 4)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(p[i] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << " " << int(p[1])
-                                                 << " " << int(p[2]) << ", expected " << want[0] << " " << want[1]
-                                                 << " " << want[2];
-    return ::testing::AssertionSuccess();
+    return vntest::GLPixelIs(x, y, want, tolerance);
 }
 
 std::string Tga(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)

@@ -30,6 +30,8 @@
 #include "vntools/LsdbWriter.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,20 +51,12 @@ constexpr int H = 600;
 // Screen rows count from the top, OpenGL rows from the bottom.
 Pixel ReadPixel(int x, int y)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return vntest::ReadScreenPixel(x, y, H);
 }
 
 ::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
 {
-    const Pixel got = ReadPixel(x, y);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(got[i] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << got[0] << " " << got[1] << " "
-                                                 << got[2] << ", expected " << want[0] << " " << want[1] << " " << want[2];
-    return ::testing::AssertionSuccess();
+    return vntest::ScreenPixelIs(x, y, want, tolerance, H);
 }
 
 // A w x h uncompressed 32-bit TGA, top row first; pixel(column, row) gives r, g, b.

@@ -25,6 +25,8 @@
 #include "lumora/video/shader/IShaderManager.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,23 +42,9 @@ namespace {
 
 using Pixel = std::array<int, 3>;
 
-Pixel ReadPixel(int x, int y)
-{
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
 ::testing::AssertionResult PixelIs(int x, int y, Pixel expected, int tolerance = 3)
 {
-    const Pixel got = ReadPixel(x, y);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(got[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << got[0] << " " << got[1]
-                                                 << " " << got[2] << ", expected " << expected[0] << " "
-                                                 << expected[1] << " " << expected[2];
-    return ::testing::AssertionSuccess();
+    return vntest::GLPixelIs(x, y, expected, tolerance);
 }
 
 // The colour of the material times the first dynamic light's diffuse colour.

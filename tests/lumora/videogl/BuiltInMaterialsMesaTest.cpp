@@ -22,6 +22,8 @@
 #include "vntools/LsdbWriter.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,15 +42,7 @@ using Pixel = std::array<int, 3>;
 // Screen rows count from the top, OpenGL rows from the bottom.
 ::testing::AssertionResult PixelIs(int x, int y, Pixel want, int tolerance = 3)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, 600 - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(p[i] - want[i]) > tolerance)
-            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << " " << int(p[1])
-                                                 << " " << int(p[2]) << ", expected " << want[0] << " " << want[1]
-                                                 << " " << want[2];
-    return ::testing::AssertionSuccess();
+    return vntest::ScreenPixelIs(x, y, want, tolerance);
 }
 
 // A w x h uncompressed 32-bit TGA, top row first, of one colour.

@@ -16,6 +16,8 @@
 #include "lumora/video/shader/IShaderManager.h"
 
 #include <GLES2/gl2.h>
+#include "support/MesaPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,10 +35,7 @@ using Pixel = std::array<int, 3>;
 
 Pixel ReadPixel(int x, int y)
 {
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return vntest::ReadGLPixel(x, y);
 }
 
 bool Near(const Pixel& a, const Pixel& b, int tolerance = 2)

@@ -82,3 +82,13 @@ float HudTargetView::RecoilOffset(Character const& player) const
         return 0.0f;
     return arms->GetCameraRecoil() * 305.0f / fov;
 }
+
+bool HudTargetView::LineOfSight(Character& viewer, GameObject& target, vec3 const& from, vec3 const& d,
+                                GameObject*& blocker) const
+{
+    PhysicalMap::CollisionResult result;
+    bool const clear = viewer.TestLineOfSight(&target, d, from, result);
+    blocker = !clear && result.m_type == PhysicalMap::CollisionResult::k_object ? static_cast<GameObject*>(result.m_owner)
+                                                                              : nullptr;
+    return clear;
+}

@@ -30,6 +30,10 @@ public:
     virtual bool ScreenPoint(vec3 const& world, Vec& out) const;
     // The absolute position of a named bone; false when the model has none.
     virtual bool Bone(Character const& character, char const* bone, vec3& out) const;
+    // The viewer's sight along d from the point: true when clear; otherwise the object that
+    // blocked it (null for the level's walls).
+    virtual bool LineOfSight(Character& viewer, GameObject& target, vec3 const& from, vec3 const& d,
+                             GameObject*& blocker) const;
     // The living enemies the player sees, in its perception's slot order.
     virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
     // The characters of the level, in the level's order.

@@ -4,8 +4,12 @@
 
 void HudMessageClip::ShowMessage(int queue, InGameMessage const& m)
 {
+    if (m_playSounds)
+        m_playSounds(m);
     if (!m_clip)
         return;
+    if (m_screen)
+        m_clip->SetVisible(true);
     switch (queue) {
     case 0: {
         HudClip::Value const args[] = {m.parts[0], m.image, m.parts[1]};

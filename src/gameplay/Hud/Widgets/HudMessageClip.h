@@ -5,12 +5,20 @@
 #include "Hud/Layout/HudClip.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 
+#include <functional>
 #include <string>
 
 class HudMessageClip : public HudMessageQueues::Movie {
 public:
-    void SetClip(HudClip* clip) { m_clip = clip; }
+    // A clip that is a screen of its own shows itself with each message.
+    void SetClip(HudClip* clip, bool screen = false)
+    {
+        m_clip = clip;
+        m_screen = screen;
+    }
     void ShowMessage(int queue, InGameMessage const& message) override;
+    // Each shown message's sound, event and music, played before its line is written.
+    std::function<void(InGameMessage const&)> m_playSounds;
 
     // A text of the string tables with its first "%s" replaced by the argument; the text is data,
     // so it is never used as a format.
@@ -18,4 +26,5 @@ public:
 
 private:
     HudClip* m_clip = nullptr;
+    bool m_screen = false;
 };

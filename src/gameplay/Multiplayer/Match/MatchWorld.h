@@ -68,6 +68,17 @@ public:
     // A client: the host's record of this device's own player (the host decides his health).
     virtual void ReadHostStateOfOwnPlayer(int, std::uint8_t const*) {}
 
+    // A grenade of the metatype thrown by the object with the network id, from the position with
+    // the velocity and fuse (-1 the grenade's own); replica: another device threw it, this one
+    // only shows it. False when the world has no free grenade of that kind or no such thrower.
+    virtual bool ThrowGrenade(int, int, MatchPosition const&, MatchPosition const&, int, bool) { return false; }
+    // A rocket fired by the object with the network id; always a replica here (the shooter's
+    // device fired its own).
+    virtual bool FireRocket(int, int, MatchPosition const&, MatchPosition const&) { return false; }
+    // Another device's sticky grenade of the owner (-1 unknown) stuck to the target (network id,
+    // -1 the level) at the position.
+    virtual bool AttachStickyGrenade(int, int, MatchPosition const&, bool) { return false; }
+
     // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
     // the event has none). On the host a client's event is only passed on when the world's
     // rules take it (true); on a client it is the host's decision.

@@ -1,5 +1,7 @@
 #include "Multiplayer/Match/SpawnPointChooserMP.h"
 
+#include "World/Zones/SpawnPointMP.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -20,8 +22,7 @@ float DistanceSq(MatchPosition const& a, MatchPosition const& b)
 
 bool SpawnPointChooserMP::CanBeUsedWithGameMode(std::uint32_t mask, int mode)
 {
-    static constexpr int kBit[] = {0, 1, 2, 4, 6, 7, 8, 5, 3};
-    return mode >= 0 && mode < int(std::size(kBit)) && (mask >> kBit[mode] & 1u) != 0;
+    return SpawnPointMP::CanBeUseWithGameMode(mask, mode);
 }
 
 void SpawnPointChooserMP::SetPoints(std::vector<Point> points)

@@ -2,10 +2,13 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/Grenade.h"
+#include "Weapons/Rocket.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
+#include "World/Zones/SpawnPointMP.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +16,6 @@
 
 namespace {
 
-constexpr int kSpawnPointMPType = 15;
 constexpr int kFirstObjectId = 12;
 constexpr int kMaxNetworkObjects = 255 - kFirstObjectId;
 
@@ -64,8 +66,6 @@ void WorldMatchWorld::CacheObjects()
     m_pickableBomb = m_bombHome = m_nuke = nullptr;
     GameObjectManager* objects = m_world.GetGameObjectManager();
     for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next) {
-        if (o->m_type == kSpawnPointMPType)
-            m_spawnPoints.push_back(o);
         if ((o->m_initialFlags & GameObject::NETWORK_OBJECT) && int(m_networkObjects.size()) < kMaxNetworkObjects)
             m_networkObjects.push_back(o);
         int const mt = o->m_metatype;
@@ -95,13 +95,14 @@ void WorldMatchWorld::CacheObjects()
         return std::strcmp(a->GetName() ? a->GetName() : "", b->GetName() ? b->GetName() : "") < 0;
     });
     m_deviceHealth.assign(devices.size(), 0.0f);
+    // The level's spawn points in the order they loaded.
     std::vector<SpawnPointChooserMP::Point> points;
-    for (GameObject const* o : m_spawnPoints) {
-        auto const* record = dynamic_cast<Structs::SpawnPointMP const*>(o->Record());
+    for (SpawnPointMP* o : m_world.m_spawnPointsMP) {
+        m_spawnPoints.push_back(o);
         SpawnPointChooserMP::Point p;
         p.at = ToMatch(o->GetPosition());
-        p.team = record ? record->Team() : -1;
-        p.modeMask = record ? static_cast<std::uint32_t>(record->GameModeMask()) : 0;
+        p.team = o->GetTeam();
+        p.modeMask = o->GetGameModeMask();
         points.push_back(p);
     }
     m_spawnChooser.SetPoints(std::move(points));
@@ -223,6 +224,8 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         c->Respawn();
     c->ResetHP();
     c->SetPosition(ToWorld(at));
+    // Placed anew: the copy waits here for the owner's next position instead of drifting back.
+    c->m_syncSnap = true;
     c->SetRotation({0.0f, yaw, 0.0f});
     c->SetVisible(true);
 }
@@ -310,6 +313,8 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             return false;
         auto* c = static_cast<Character*>(o);
         ClaimCharacterContext(*c);
+        if (!c->m_hasSyncState)
+            c->CreateSyncStateMP();
         Character::SyncStateGameObject state;
         std::memcpy(state, in, sizeof state);
         return c->SyncStateFromMP(state);
@@ -329,6 +334,71 @@ void WorldMatchWorld::ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in)
     std::memcpy(state, in, sizeof state);
     c->SyncStateFromMP(state);
     c->SetPosition(at);
+}
+
+// Grenades and rockets ------------------------------------------------------------------------
+
+int WorldMatchWorld::NetworkIdOf(GameObject const* object) const
+{
+    if (!object)
+        return -1;
+    int const slot = SlotOf(object);
+    if (slot >= 0)
+        return slot;
+    auto const it = std::find(m_networkObjects.begin(), m_networkObjects.end(), object);
+    return it == m_networkObjects.end() ? -1 : kFirstObjectId + int(it - m_networkObjects.begin());
+}
+
+void WorldMatchWorld::PlaceProjectile(GameObject& projectile, MatchPosition const& at, bool replica)
+{
+    projectile.Respawn();
+    projectile.SetPosition(ToWorld(at));
+    if (replica)
+        projectile.m_flags |= GameObject::REMOTE_PLAYER;
+    projectile.UpdateRoom(false);
+}
+
+bool WorldMatchWorld::ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
+                                   bool replica)
+{
+    GameObject* by = ObjectOfId(thrower);
+    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(metatype));
+    if (!by || !grenade)
+        return false;
+    // Another device's grenade: this one shows it, the thrower's device decides for it.
+    PlaceProjectile(*grenade, at, replica);
+    grenade->Throw(by, ToWorld(velocity), fuseMs);
+    grenade->Activate(by, true);
+    return true;
+}
+
+bool WorldMatchWorld::FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction)
+{
+    GameObject* by = ObjectOfId(shooter);
+    auto* rocket = dynamic_cast<Rocket*>(m_world.GetAvailableObject(metatype));
+    if (!by || !rocket)
+        return false;
+    PlaceProjectile(*rocket, at, true);
+    // The model's nose lies a quarter turn from the shooter's facing.
+    GameObject::vec3 rotation = by->GetRotation();
+    rotation.Y += 1.5707964f;
+    rocket->SetRotation(rotation);
+    rocket->Throw(by, ToWorld(direction));
+    rocket->Activate(by, true);
+    return true;
+}
+
+bool WorldMatchWorld::AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica)
+{
+    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(Grenade::kStickyMetatype));
+    if (!grenade)
+        return false;
+    GameObject* by = ObjectOfId(owner);
+    PlaceProjectile(*grenade, at, replica);
+    grenade->m_owner = by;
+    grenade->Activate(by, true);
+    grenade->AttachGrenade(ObjectOfId(target), true);
+    return true;
 }
 
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)

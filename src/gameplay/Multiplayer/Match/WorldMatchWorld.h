@@ -38,6 +38,8 @@ public:
     Character* GetCharacter(int slot) const;
     // The slot of a character, -1 for none.
     int SlotOf(GameObject const* object) const;
+    // The object's name on the wire: its slot, 12 + its index among the network objects, or -1.
+    int NetworkIdOf(GameObject const* object) const;
     GameObject* GetModeObject(MatchObjectKind kind, int index) const;
     // Flags: team 0, 1 or -1 for the hill's; bases of team 0 and 1.
     GameObject* GetFlag(int team) const;
@@ -76,6 +78,10 @@ public:
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
     void ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in) override;
     bool GameplayEvent(int messageId, int networkId, int arg) override;
+    bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
+                      bool replica) override;
+    bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;
@@ -90,6 +96,8 @@ private:
     // The characters' context speaks for the device: a process may hold two devices (tests), so
     // each sync-state call first says whose it is.
     void ClaimCharacterContext(Character& c) const;
+    // A free grenade or rocket respawned where it leaves from (replica: another device's).
+    static void PlaceProjectile(GameObject& projectile, MatchPosition const& at, bool replica);
 
     World& m_world;
     int m_localSlot;

@@ -1070,6 +1070,21 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
     case MSG_VIP:
         OnVip(data, len, sender);
         break;
+    case MSG_THROW_GRENADE:
+        OnThrowGrenade(data, len, sender);
+        break;
+    case MSG_THROW_ROCKET:
+        OnThrowRocket(data, len, sender);
+        break;
+    case MSG_ATTACH_STICKY_GRENADE:
+        OnAttachStickyGrenade(data, len, sender);
+        break;
+    case MSG_RESTORE_KILL_STREAK:
+        OnRestoreKillStreak(data, len, sender);
+        break;
+    case MSG_KICK_OUT_PLAYER:
+        OnKickOutPlayer(data, len, sender);
+        break;
     default:
         if (IsGameplayEvent(int(id)))
             OnGameplayEvent(data, len, sender);

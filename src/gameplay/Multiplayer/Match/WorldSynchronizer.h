@@ -115,6 +115,8 @@ public:
         MSG_REQUEST_RESPAWN = 6,
         MSG_RESPAWN = 7,
         MSG_CONFIRM_RESPAWN = 8,
+        MSG_THROW_GRENADE = 9,
+        MSG_THROW_ROCKET = 10,
         MSG_DISCONNECT = 11,
         MSG_REQUEST_STOP_MATCH = 24,
         MSG_REQUEST_MATCH_STATE = 25,
@@ -123,9 +125,12 @@ public:
         MSG_INC_CONQUEST_SCORE = 30,
         MSG_CAPTURE_ZONE = 34,
         MSG_VIP = 35,
+        MSG_ATTACH_STICKY_GRENADE = 40,
+        MSG_RESTORE_KILL_STREAK = 49,
         MSG_REQUEST_CHANGE_TEAM = 50,
         MSG_START_MATCH = 51,
         MSG_UPDATE_PLAYER_RANK = 52,
+        MSG_KICK_OUT_PLAYER = 53,
         MSG_LAST = 53,
     };
 
@@ -155,6 +160,12 @@ public:
 
     // Frees the slots, spawns the local player and, on a client, sends its player info.
     void Init(PlayerInfo const& localInfo);
+    // The link replaced or ended (null) while the match runs.
+    void SetComms(Comms* comms) { m_comms = comms; }
+    // The player service refused the match's score upload. Nothing is retried (the next
+    // upload sends the whole profile again); the failures are counted for the log.
+    void ScoreUploadFailure();
+    int GetScoreUploadFailures() const { return m_scoreUploadFailures; }
     // Handles what arrived since the last frame.
     void Update(int dt);
     // At the end of the frame: the world state, at most every 50 ms.
@@ -211,6 +222,37 @@ public:
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
+
+    // Grenades and rockets travel as an index into a fixed table of projectile metatypes; -1 for
+    // a metatype outside it.
+    static int MetatypeToMapIndex(int metatype);
+    static int MapIndexToMetatype(int index);
+    // A throw or launch by the object with the network id: 1 throw it here (it was sent, or
+    // there is nobody to tell), 0 do not (the thrower is another device's player, whose own
+    // device sends it).
+    int RequestThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs);
+    int RequestThrowRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction);
+    // This device's player's sticky grenade stuck to the target (network id, -1 the level) at
+    // the position; the explosion time travels along.
+    void AttachStickyGrenade(int owner, int target, MatchPosition const& at, int explodeTimeMs);
+    // Host: the world gave a player back his kill streak; that player's own device shows it.
+    void SendRestoreKillStreak(int player, int count, int kind);
+    // The HUD warning's text of a restored streak kind.
+    static int KillStreakRestoredText(int kind);
+    // A kill streak may be used by a character alive for two seconds (or whose life time is
+    // unknown, -1) once five seconds of a timed match have passed.
+    bool CanUseKillStreak(int lifeTimeMs) const;
+    // The local player's streak came back: text, kill-chain count, and whether it belongs to an
+    // earlier match.
+    std::function<void(int textId, int count, bool olderMatch)> onKillStreakRestored;
+    // The online lobby kicks a player out of the match (the host tells all, a client the host).
+    void KickOutPlayer(int player);
+    // This device's player was kicked out: its match ends with the kicked error.
+    bool IsKicked() const { return m_kicked; }
+    // Online the lobby's owner may be a client of the link; only then does the host pass a
+    // client's kick on.
+    void SetServerIsMatchHost(bool on) { m_serverIsMatchHost = on; }
+    static constexpr int kErrorKicked = -989;
     // A player died by another's hand (killer -1: no one scores; the victim himself or a team
     // mate: the killer loses one). Counts kills, deaths and the team score while the match runs,
     // ends it at the score limit; the host publishes the new state.
@@ -333,6 +375,29 @@ private:
     void OnIncConquestScore(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnCaptureZone(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnVip(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // The start of a grenade or rocket message in m_out: 2 written, 1 throw here untold (no
+    // link, or a projectile outside the table), 0 not here (another device's player).
+    int EncodeProjectile(int id, int metatype, int thrower, MatchPosition const& at, MatchPosition const& motion);
+    // A received grenade (9) or rocket (10), its values checked; false when it is refused.
+    struct ProjectileMessage {
+        int metatype = -1, thrower = -1;
+        MatchPosition at, motion;
+        int fuse = -1;
+    };
+    bool ReadProjectile(std::uint8_t const* data, unsigned len, unsigned char sender, ProjectileMessage& m);
+    void OnThrowGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnThrowRocket(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // Received ids: a network object of the level, or a player slot below the high-water mark
+    // with a character.
+    bool IsNetworkObjectId(int id) const;
+    bool IsPlayerWithCharacter(int id) const;
+    // The thrower of a received projectile, checked as the host or a client must; -1 refused.
+    int ReadThrower(int id, unsigned char sender);
+    // Host: passes a client's message on to every other device.
+    void RelayToOthers(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnAttachStickyGrenade(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnRestoreKillStreak(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void OnKickOutPlayer(std::uint8_t const* data, unsigned len, unsigned char sender);
     void CompleteMatch();
     void ApplyTeamsToWorld();
     void AddTeamPoint(int team);
@@ -350,6 +415,7 @@ private:
 
     MatchWorld& m_world;
     Comms* m_comms;
+    int m_scoreUploadFailures = 0;
     MultiplayerMatchSettings m_settings;
     int m_localPlayer = -1;
     int m_worldStateTimer = 0;
@@ -364,6 +430,8 @@ private:
     int m_hostIdleTimer = -1;
     bool m_hostAlone = false;
     bool m_hostLeft = false;
+    bool m_kicked = false;
+    bool m_serverIsMatchHost = true;
     bool m_playersChanged = false;
     int m_nextSpawnPoint = 0;
     unsigned m_refused = 0;

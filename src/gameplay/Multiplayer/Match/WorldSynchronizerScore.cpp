@@ -450,3 +450,9 @@ void WorldSynchronizer::OnIncConquestScore(std::uint8_t const* data, unsigned le
     if (m.matchId == m_matchId && m.revision >= m_revision)
         IncConquestScore(m.zone, m.team, m.points);
 }
+
+void WorldSynchronizer::ScoreUploadFailure()
+{
+    ++m_scoreUploadFailures;
+    sys::println("WorldSynchronizer: score upload failed (%d so far)", m_scoreUploadFailures);
+}

@@ -117,13 +117,14 @@ bool CWlanIPhone::InitSocket(bool server)
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            sockaddr_in bound{};
-            socklen_t len = sizeof bound;
-            if (ok && getsockname(m_socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
-                m_port = ntohs(bound.sin_port);
         } else {
             ok = bind(m_socket, found->ai_addr, found->ai_addrlen) == 0;
         }
+        // A host asked for any port (0) announces the one it was given.
+        sockaddr_in bound{};
+        socklen_t len = sizeof bound;
+        if (ok && getsockname(m_socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
+            m_port = ntohs(bound.sin_port);
     }
     freeaddrinfo(found);
     int const on = 1;
@@ -189,6 +190,28 @@ bool CWlanIPhone::StartClient()
 {
     m_host = false;
     return true;
+}
+
+bool CWlanIPhone::Start(bool host, char const* address, uint16_t port, bool setPort)
+{
+    if (address) {
+        size_t const n = strnlen(address, sizeof m_hostAddress - 1);
+        std::memcpy(m_hostAddress, address, n);
+        m_hostAddress[n] = 0;
+        if (setPort)
+            m_port = port;
+    }
+    GetLocalDeviceName();
+    bool ok = false;
+    if (host) {
+        ok = StartServer(true);
+        // The host is its own connection: the application counts it as connected at once.
+        m_connected = ok;
+    } else {
+        ok = StartClient() && DiscoverServers();
+    }
+    ResetQueue();
+    return ok;
 }
 
 bool CWlanIPhone::DiscoverServers()

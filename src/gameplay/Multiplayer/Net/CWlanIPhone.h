@@ -93,6 +93,12 @@ public:
     };
     static bool ParseDiscoveryReply(uint8_t const* data, size_t len, uint32_t token, DiscoveryReply& out);
 
+    // Starts the link as the application opens it: the host to reach when an address is given
+    // (its port too when setPort), then as host (listening; a port of 0 becomes the one the
+    // system gave) or as client (the first discovery request sent). The receive queue starts
+    // empty. False when the socket could not be opened or the request not sent.
+    bool Start(bool host, char const* address, uint16_t port, bool setPort);
+
     void CleanUp();
     int FindDevice(sockaddr_in const& address) const;
     long AddSendToCommand(int socket, unsigned char const* data, unsigned len, int flags, sockaddr_in const& address,

@@ -7,6 +7,7 @@
 #include <vnf/base/ByteWriter.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -51,7 +52,13 @@ Comms::~Comms() = default;
 
 uint32_t Comms::Now()
 {
-    return static_cast<uint32_t>(GetSystemTime());
+    if (HasSystemTimeSource())
+        return static_cast<uint32_t>(GetSystemTime());
+    // Without the engine device the game's clock stands at 0, yet resends, acknowledgements,
+    // pings and timeouts need time to pass: a process without a device (a headless peer)
+    // reads the monotonic clock.
+    auto const since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 bool Comms::SendData(unsigned char*, unsigned, unsigned char, bool)
@@ -281,7 +288,10 @@ bool Comms::OnDataRecv(unsigned char const* data, unsigned len, unsigned slot)
         in.skip(kHeaderSize + messageLen);
 
         m_lastReceiveTime[slot] = Now();
-        if (QueueFull())
+        // Only game messages wait in the receive queue: a full queue (a client busy connecting
+        // while the host already plays) must not hold back the acceptance, pings or
+        // acknowledgements, or the client would never get its id.
+        if (type == MP_MSG_GAME && QueueFull())
             continue;
         if (sequenced) {
             if (!RecordReceived(slot, sequence))

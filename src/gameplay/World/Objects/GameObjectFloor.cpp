@@ -215,7 +215,17 @@ GameObject::vec3 GameObject::GetSafeWallDist(vec3 const& newPosition, vec3 const
 
 void GameObject::GetBoundingVolume(box3& box) const
 {
-    // The stand-in 3D objects carry no box of their own: the local box placed at the position.
+    // A drawn model gives its own box; the main character's is its local box's size centred on
+    // its place. Anything else, and the stand-in 3D objects, which carry no box: the local box
+    // placed at the position.
+    bool const modelBounds = m_3dObject && m_useModelBounds && !(m_status & MODEL_RELEASED) && (m_status & RENDERED);
+    if (modelBounds && IsMainCharacter()) {
+        vec3 const half = (m_localBox.MaxEdge - m_localBox.MinEdge) * 0.5f;
+        box = box3(m_position - half, m_position + half);
+        return;
+    }
+    if (modelBounds && m_3dObject->GetWorldBox(box))
+        return;
     box = box3(m_position + m_localBox.MinEdge, m_position + m_localBox.MaxEdge);
 }
 

@@ -7,6 +7,7 @@
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelResource.h"
 #include "World/Zones/SpawnPoint.h"
+#include "World/Zones/SpawnPointMP.h"
 #include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
@@ -197,6 +198,8 @@ GameObject* GameObjectManager::NewObjectOfType(int type, GameObject* parent)
         return new InteractionZoneJumpDown(type, parent, m_world);
     if (type == GameObject::kTypeSpawnPoint)
         return new SpawnPoint(type, parent, m_world);
+    if (type == GameObject::kTypeSpawnPointMP)
+        return new SpawnPointMP(type, parent, m_world);
     if (type == GameObject::kTypeSpawnGroup)
         return new SpawnGroup(type, parent, m_world);
     if (type == AmbientSound::kType)

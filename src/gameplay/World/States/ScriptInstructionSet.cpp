@@ -8,6 +8,7 @@
 #include "World/World.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -179,6 +180,44 @@ void HudElement(G&, int opcode, int arg)
         hud->DesactivateElement(element);
 }
 
+// The radio dialog, the countdown and the timed progress bar; "on" is any argument but 0.
+void HudScript(G&, int opcode, int arg)
+{
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    bool const on = arg != 0;
+    switch (opcode) {
+    case 298: hud->StartDialog(arg); break;
+    case 299: hud->StopDialog(); break;
+    case 300: hud->SetDialogFace(arg); break;
+    // Seconds; a count past what milliseconds hold is cut to the range.
+    case 301: hud->StartTimer(static_cast<int>(std::clamp<long long>(arg * 1000LL, INT_MIN, INT_MAX))); break;
+    case 302: hud->StopTimer(); break;
+    case 303: hud->PauseTimer(on); break;
+    case 305: hud->StartProgressBar(arg); break;
+    case 306: hud->StopProgressBar(); break;
+    case 307: hud->PauseProgressBar(on); break;
+    case 308: hud->ShowProgressBar(on); break;
+    case 309: hud->SetProgressBarInfo(arg); break;
+    default: break;
+    }
+}
+
+// The view's limits: a range of arg degrees (negative: free), or limit 0's centre at arg
+// degrees, turned to over half a second or at once.
+void LookLimit(G&, int opcode, int arg)
+{
+    constexpr float kDegToRad = 3.14159265f / 180.0f;
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    if (!hud)
+        return;
+    if (opcode == 367 || opcode == 370)
+        hud->SetScriptLookLimitRange(opcode == 367 ? 0 : 1, arg >= 0 ? static_cast<float>(arg) / 2.0f * kDegToRad : -1.0f);
+    else
+        hud->RecentreLookLimit(0, static_cast<float>(arg) * kDegToRad, opcode == 368 ? 500 : 0);
+}
+
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
 // scene layers.
 Row const kRows[] = {
@@ -303,14 +342,19 @@ Row const kRows[] = {
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", nullptr},
-    {298, 310, "START_DIALOG", nullptr},
+    {298, 303, "HUD_DIALOG_TIMER", HudScript},
+    {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
+    {305, 309, "HUD_PROGRESS_BAR", HudScript},
+    {310, 310, "PLAYER_RESET_TURRET", nullptr},
     {311, 313, "FORCE_MUSIC_STATE", nullptr},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
     {316, 316, "HUD_AC130_DISPLAY", nullptr},
     {317, 325, "HUD_ELEMENT", HudElement},
     {328, 337, "BLINK_ELEMENT", nullptr},
-    {340, 374, "BLINK_ELEMENT_9", nullptr},
+    {340, 366, "BLINK_ELEMENT_9", nullptr},
+    {367, 370, "LOOK_LIMIT", LookLimit},
+    {371, 374, "BLINK_ELEMENT_9_2", nullptr},
     {379, 379, "RESIZE_ZONE", nullptr},
     {383, 384, "DROP_BOMBS", nullptr},
     {395, 395, "CLEAR_PLAYER_ALT_BONE", nullptr},

@@ -5,6 +5,8 @@
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
+#include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -387,6 +389,16 @@ int TriggerZone::ProcessScriptInstruction(int opcode, int arg)
     }
     if (opcode == 161) {
         Trigger(this, m_triggerIndex, true);
+        return 0;
+    }
+    // The zone's action buttons on the HUD, slot i for button i, and away again.
+    if (opcode == 293 || opcode == 294) {
+        GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+        for (std::size_t i = 0; hud && i < m_actionButtons.size(); ++i)
+            if (opcode == 293)
+                hud->SetActionButton(m_actionButtons[i], static_cast<int>(i));
+            else
+                hud->DeactivateActionButton(static_cast<int>(i));
         return 0;
     }
     if (opcode == 375) {

@@ -5,7 +5,18 @@
 #include "MatchLoopbackHarness.h"
 #include "MatchTestSupport.h"
 
+#include "../CommsTestSupport.h"
+#include "../LoopbackLinks.h"
+#include "App/AppMenuEnvironment.h"
+#include "App/Application.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
+#include "vnf/app/Globals.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Multiplayer/Match/MatchStatistics.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "Profiles/RanksMP.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -14,6 +25,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +208,166 @@ TEST_F(LevelMatch, TheLevelsMatchHasItsSynchronizerAndTheLocalPlayerInSlotZero)
     EXPECT_FALSE(gameplay.HasWorldSynchronizer());
 }
 
+// With the game's settings the match's statistics are made beside the synchronizer, for the
+// local player, and go with it; a link handed to the running match reaches the synchronizer.
+class LevelMatchWithSettings : public LevelMatch {
+protected:
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+};
+
+TEST_F(LevelMatchWithSettings, TheStatisticsAreMadeWithTheSynchronizerAndTheLinkReachesIt)
+{
+    MatchStatistics* stats = gameplay.GetMatchStatistics();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->Host().LocalPlayer(), player);
+    EXPECT_EQ(stats->Host().Now(), sync->GetTimeMs()) << "the match's clock";
+    sync->ScoreUploadFailure();
+    EXPECT_EQ(sync->GetScoreUploadFailures(), 1);
+
+    commstest::RecordingComms link;
+    gameplay.SetMatchLink(&link);
+    EXPECT_EQ(gameplay.GetMatchLink(), &link);
+    EXPECT_TRUE(sync->IsClient()) << "the synchronizer speaks through the new link";
+    gameplay.SetMatchLink(nullptr);
+    EXPECT_FALSE(sync->IsClient()) << "and goes on alone when it ended";
+
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_EQ(gameplay.GetMatchStatistics(), nullptr);
+}
+
+// The armory opens with the selected preset's weapons held to the player's rank: a weapon the
+// rank has not unlocked, or none, is offered as the first of its kind unlocked at rank 1; the
+// preset itself is kept; the side is the local player's.
+TEST_F(LevelMatchWithSettings, TheArmoryOffersThePresetsWeaponsTheRankAllows)
+{
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    RanksMP::InitSortedWeapon();
+    ASSERT_FALSE(RanksMP::s_sortedPrimaryWeapons.empty());
+    RanksMP::UnlockRank const late = RanksMP::s_sortedPrimaryWeapons.back();
+    ASSERT_GT(late.rank, 1) << "a weapon the first rank does not have";
+    int firstPrimary = -1;
+    int firstSecondary = -1;
+    std::uint32_t const atRankOne = RanksMP::GetUnlockedItemsForRank(1)->weapons;
+    for (int w = 31; w >= 0; --w)
+        if (atRankOne >> w & 1u) {
+            if (w < 16 && RanksMP::IsPrimaryWeapon(w))
+                firstPrimary = w;
+            if (RanksMP::IsSecondaryWeapon(w))
+                firstSecondary = w;
+        }
+    ASSERT_GE(firstPrimary, 0);
+    ASSERT_GE(firstSecondary, 0);
+    MultiplayerArmory& preset = *profile->GetMultiplayerGameSettings().GetArmoryPreset(-1);
+    preset.SetPrimaryWeapon(late.item);
+    preset.SetSecondaryWeapon(-1);
+    struct Case {
+        int xp;
+        int primary;
+    };
+    Case const cases[] = {{0, firstPrimary}, {RanksMP::xpForRank[late.rank - 1], late.item}};
+    for (Case const& c : cases) {
+        profile->AddXp(c.xp - profile->GetXp());
+        ASSERT_EQ(profile->GetXp(), c.xp);
+        hud->ShowMatchScreen(Screen::None);
+        gameplay.ShowArmoryMP();
+        EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+        EXPECT_EQ(hud->m_armoryPrimary, c.primary) << "xp " << c.xp;
+        EXPECT_EQ(hud->m_armorySecondary, firstSecondary) << "none chosen: the first of rank 1";
+        EXPECT_EQ(hud->m_armorySkill, 0);
+        EXPECT_EQ(hud->m_armoryTerrorist, sync->GetLocalTeam() == 1);
+        EXPECT_EQ(preset.GetPrimaryWeapon(), late.item) << "the preset is kept";
+        EXPECT_EQ(preset.GetSecondaryWeapon(), -1);
+    }
+}
+
+// The in-game menus reach the running match through the game's environment: whether there is
+// one and this device serves it, the local player's match figures, the armory; nothing after.
+TEST_F(LevelMatch, TheMenusReachTheRunningMatchThroughTheGamesEnvironment)
+{
+    AppMenuEnvironment env;
+    EXPECT_TRUE(env.HasMatch());
+    EXPECT_FALSE(env.IsMatchServer()) << "no link: nobody to serve";
+    commstest::RecordingComms link;
+    link.m_host = true;
+    gameplay.SetMatchLink(&link);
+    EXPECT_TRUE(env.IsMatchServer()) << "the host of its link";
+    gameplay.SetMatchLink(nullptr);
+    sync->CountKill(0, 1, false);
+    int xp = -1, kills = -1, deaths = -1;
+    ASSERT_TRUE(env.GetMatchStats(xp, kills, deaths));
+    WS::MatchState const& mine = sync->GetMatchStateBlock().players[0];
+    EXPECT_EQ(kills, mine.GetKills());
+    EXPECT_EQ(deaths, mine.GetDeaths());
+    EXPECT_EQ(xp, mine.GetMatchXp());
+    hud->ShowMatchScreen(Screen::None);
+    env.ShowArmory();
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_FALSE(env.HasMatch());
+    EXPECT_FALSE(env.IsMatchServer());
+    EXPECT_FALSE(env.GetMatchStats(xp, kills, deaths));
+    env.ShowArmory();
+    env.SendDisconnect();
+    env.StartNextMatch();
+}
+
+// A running application with no link: the match level's load opens one as the local host (on
+// loopback here) and hands it to the in-game state, whose synchronizer serves through it.
+class LinkApplication : public Application {
+public:
+    GameState* GetCurrentState() override { return nullptr; }
+};
+
+// The framework's globals and the application come before the level's folder and go after it.
+struct ApplicationFirst {
+    commstest::LoopbackLinks loopback;
+    std::unique_ptr<LinkApplication> app;
+    ApplicationFirst()
+    {
+        vnf::init();
+        app = std::make_unique<LinkApplication>();
+    }
+    ~ApplicationFirst()
+    {
+        app.reset();
+        vnf::DestroyGlobals();
+    }
+};
+
+class LevelMatchInApplication : private ApplicationFirst, public LevelMatch {
+protected:
+    // Only the load: a host with a link waits in the lobby for players.
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        sync = gameplay.GetWorldSynchronizer();
+        ASSERT_NE(sync, nullptr);
+    }
+    LinkApplication& App() { return *app; }
+};
+
+TEST_F(LevelMatchInApplication, AMatchLevelLoadedWithoutALinkIsHostedThroughTheApplicationsNewLink)
+{
+    CWlanIPhone* link = App().GetComms();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->m_host);
+    EXPECT_EQ(gameplay.GetMatchLink(), link);
+    EXPECT_TRUE(sync->IsServer());
+    EXPECT_EQ(gameplay.GetMatchSettings().Settings().GetWorldId(), folder.DescriptorId());
+    App().EndNetCommunication();
+    EXPECT_EQ(gameplay.GetMatchLink(), nullptr);
+    EXPECT_FALSE(sync->IsServer()) << "the match goes on without the ended link";
+}
+
 TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
 {
     WorldMatchWorld const& match = *gameplay.GetMatchWorld();
@@ -280,3 +452,32 @@ TEST_F(LevelMatch, AStoppedMatchRecordsNothingAndShowsItsStatisticsAtTheNextFram
 }
 
 } // namespace
+
+TEST_F(LevelMatch, TheLocalPlayerThrowsAndFiresAndAnotherDevicesPlayerOnlyOnHisDevice)
+{
+    CharacterContext& context = player->Context();
+    GameObject::vec3 const at{0.0f, 100.0f, 0.0f}, velocity{0.0f, 0.0f, 300.0f};
+    EXPECT_TRUE(context.RequestThrowGrenade(215, player, at, velocity, -1));
+    EXPECT_TRUE(context.RequestThrowRocket(1545, player, at, velocity));
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    ASSERT_TRUE(match.SpawnCharacter(1, 1));
+    Character* other = match.GetCharacter(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(match.NetworkIdOf(other), 1);
+    EXPECT_FALSE(context.RequestThrowGrenade(215, other, at, velocity, -1));
+    EXPECT_FALSE(context.RequestThrowRocket(1545, other, at, velocity));
+}
+
+TEST_F(LevelMatch, ARestoredStreakReachesTheHudAndAKickEndsTheMatchWithTheKickedError)
+{
+    sync->SendRestoreKillStreak(0, 3, 2);
+    EXPECT_EQ(hud->m_killStreakText, 335);
+    EXPECT_EQ(hud->m_restoredKillChain, 3);
+    std::uint8_t const kick[] = {WS::MSG_KICK_OUT_PLAYER, 0};
+    sync->Dispatch(kick, sizeof kick, 0);
+    EXPECT_FALSE(gameplay.m_errorBoxShown);
+    Frames(1);
+    EXPECT_TRUE(gameplay.m_errorBoxShown);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+    EXPECT_EQ(hud->m_errorCode, -989);
+}

@@ -78,6 +78,42 @@ struct HostFixture {
     void Feed(std::vector<std::uint8_t> const& m, unsigned char sender) { sync->Dispatch(m.data(), unsigned(m.size()), sender); }
 };
 
+// A client (player 1) that is handed the host's match states directly.
+struct ClientFixture {
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    std::unique_ptr<WS> sync;
+
+    ClientFixture()
+    {
+        comms.Join(0);
+        comms.m_connectionId = 1;
+        sync = std::make_unique<WS>(world, &comms, settings);
+        sync->Init(Info("alice", 2));
+    }
+    // Match state of match 0 with the given revision and player records (id, name).
+    static std::vector<std::uint8_t> State(int revision, std::vector<std::pair<int, char const*>> const& players, int kills0 = 0)
+    {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_RUNNING;
+        b.players[0].SetKills(kills0);
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (auto const& [id, name] : players) {
+            WS::PlayerInfo const info = Info(name, 4);
+            w.u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    }
+    void Feed(std::vector<std::uint8_t> const& m) { sync->Dispatch(m.data(), unsigned(m.size()), 0); }
+};
+
 // Frames of 100 ms of the host and the rules, until done or the limit; the time it took.
 template <class Rules, class Done>
 int RunFrames(HostFixture& f, Rules& rules, int limitMs, Done const& done)

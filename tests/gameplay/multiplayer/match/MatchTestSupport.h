@@ -110,6 +110,40 @@ public:
     bool IsSabotageDeviceSpawned(int index) const override { return sabotageHealth.at(std::size_t(index)) > 0; }
     void UnspawnSabotageDevices() override { sabotageHealth.assign(sabotageHealth.size(), 0.0f); }
 
+    // Grenades and rockets the synchronizer threw or fired here.
+    struct Throw {
+        int metatype, thrower;
+        MatchPosition at, velocity;
+        int fuse;
+        bool replica, rocket;
+    };
+    std::vector<Throw> throws;
+    bool freeProjectiles = true;
+    bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& v, int fuse, bool replica) override
+    {
+        if (freeProjectiles)
+            throws.push_back({metatype, thrower, at, v, fuse, replica, false});
+        return freeProjectiles;
+    }
+    struct Stick {
+        int owner, target;
+        MatchPosition at;
+        bool replica;
+    };
+    std::vector<Stick> sticks;
+    bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override
+    {
+        if (freeProjectiles)
+            sticks.push_back({owner, target, at, replica});
+        return freeProjectiles;
+    }
+    bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override
+    {
+        if (freeProjectiles)
+            throws.push_back({metatype, shooter, at, direction, -1, true, true});
+        return freeProjectiles;
+    }
+
     bool ReadSyncState(int id, std::uint8_t const* in) override
     {
         if (id >= 12) {

@@ -1,5 +1,7 @@
-// Two processes of this test program on 127.0.0.1, a host and a client, each its own game: the
-// gameplay state loads the same generated match level, the client takes the level and the rules
+// Two processes of this test program on 127.0.0.1, a host and a client, each its own game
+// joined by the game's own match link (found by its discovery request, connected by its
+// handshake, each process on its own monotonic clock as no engine device runs): the gameplay
+// state loads the same generated match level, the client takes the level and the rules
 // from the host's settings while it loads, the synchronizer is made with the level, and scripted
 // players shoot each other and ask to respawn until the team deathmatch reaches its score
 // limit. Each process prints what it saw at the end; the test compares both. Every wait is
@@ -11,14 +13,13 @@
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "../UdpLoopback.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,40 +70,10 @@ void PrepareMatchCharacters(World& world)
     }
 }
 
-// The match link of a peer: one UDP socket on 127.0.0.1. The client knows the host's port; the
-// host takes the first device that speaks to it as its one client.
-class PeerLink : public commstest::UdpComms {
-public:
-    bool known = false;
-    void Receive()
-    {
-        unsigned char buf[2048];
-        for (;;) {
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t const n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0)
-                break;
-            if (!known) {
-                peer = from;
-                known = true;
-                Join();
-            }
-            if (from.sin_port == peer.sin_port)
-                OnDataRecv(buf, static_cast<unsigned>(n), 0);
-        }
-    }
-};
-
 // One device of the match: its link, its game state, its scripted player.
 class Peer {
 public:
     explicit Peer(bool host) : m_host(host) {}
-    ~Peer()
-    {
-        if (m_link.fd >= 0)
-            close(m_link.fd);
-    }
 
     int Run(std::uint16_t port)
     {
@@ -112,27 +83,28 @@ public:
         if (!folder.Written())
             return Fail("level not written");
         MMS::SetMapWorldIds({folder.DescriptorId(), -1, -1, -1, -1, -1, -1});
-        sockaddr_in self{};
-        m_link.fd = commstest::OpenLoopbackSocket(self);
-        if (m_link.fd < 0)
-            return Fail("no socket");
+        // The host listens on 127.0.0.1 only, on a port the system gives; the client sends its
+        // discovery request straight to it.
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
         if (m_host) {
-            m_link.m_host = true;
-            std::printf("PEER listening %u\n", unsigned(ntohs(self.sin_port)));
+            m_link.m_port = 0;
+            if (!m_link.Start(true, nullptr, 0, false))
+                return Fail("no socket");
+            std::printf("PEER listening %u\n", unsigned(m_link.m_port));
             std::fflush(stdout);
         } else {
-            m_link.peer.sin_family = AF_INET;
-            m_link.peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            m_link.peer.sin_port = htons(port);
-            m_link.known = true;
-            m_link.Join();
-            while (m_link.m_connectionId < 1) {
+            if (!m_link.Start(false, "127.0.0.1", port, true))
+                return Fail("no socket");
+            // Discovery, the connection and then the id the host gives (asked once, resent
+            // until acknowledged).
+            while (m_link.GetConnectionId() < 1) {
                 if (Expired(deadline))
                     return Fail("never connected");
                 Pump();
-                // Asks the host for a connection id (sent once, resent until acknowledged).
-                m_link.GetConnectionId();
             }
+            std::printf("PEER connected as %d\n", m_link.m_connectionId);
+            std::fflush(stdout);
         }
 
         Gameplay gameplay(gametest::Machine(), gametest::Record());
@@ -208,7 +180,6 @@ private:
     void Pump()
     {
         m_link.update();
-        m_link.Receive();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -252,7 +223,7 @@ private:
     }
 
     bool m_host;
-    PeerLink m_link;
+    CWlanIPhone m_link{false};
     bool m_respawnAsked = false;
     int m_frames = 0;
 };

@@ -11,6 +11,10 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Weapons/Grenade.h"
+#include "Weapons/Rocket.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "support/TempDir.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace gd = vntools::gamedata;
@@ -34,6 +39,27 @@ gd::LevelOptions MatchLevel()
     return o;
 }
 
+constexpr int kGrenadeMetatype = 215;
+constexpr int kRocketMetatype = 1545;
+
+// A pooled projectile of the game-data writer's record, free for the world to hand out.
+template <class Projectile>
+Projectile* PoolProjectile(World& world, int type, int metatype, std::map<int, int> ints)
+{
+    gd::ObjectRecord r;
+    r.head.type = type;
+    r.head.metatype = metatype;
+    r.head.name = "projectile";
+    r.ints = std::move(ints);
+    std::string const bytes = gd::ObjectRecordBytes(r);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    auto* p = new Projectile(type, nullptr, &world);
+    p->Load(Structs::ReadLevelObjectRecord(in));
+    p->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+    world.GetGameObjectManager()->Add(p, false);
+    return p;
+}
+
 struct LevelParts {
     WorldScene scene;
     World world{scene};
@@ -44,6 +70,9 @@ class LevelMatchWorld : private LevelParts, public WorldMatchWorld {
 public:
     LevelMatchWorld() : WorldMatchWorld(LevelParts::world, -1) {}
     World& GetWorld() { return LevelParts::world; }
+    Grenade* grenade = nullptr;
+    Grenade* sticky = nullptr;
+    Rocket* rocket = nullptr;
 
     bool Load(gametest::LevelFolder const& folder, int localSlot)
     {
@@ -70,6 +99,10 @@ public:
                 c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
                 c->m_characterFlags |= Character::CF_VULNERABLE;
             }
+        // A grenade of 1.5 s (size, sticky, fuse, gravity, stop speed) and a rocket (speed).
+        grenade = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, kGrenadeMetatype, {{1, 20}, {2, 0}, {3, 1500}, {4, -1000}, {5, 50}});
+        sticky = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, Grenade::kStickyMetatype, {{1, 20}, {2, 1}, {3, 3000}, {4, -1000}, {5, 50}});
+        rocket = PoolProjectile<Rocket>(w, GameObject::kTypeRocket, kRocketMetatype, {{1, 0}, {2, 1000}});
         manager.InitializeGameObjects(true);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
             if (Character* c = Character::Cast(o); c && c->IsMain())
@@ -168,6 +201,59 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > 0; }));
     EXPECT_EQ(hostCopyOfAlice->GetHealthPoints(), alice->GetHealthPoints());
     EXPECT_EQ(hostPlayer->GetHealthPoints(), after);
+}
+
+TEST_F(WorldMatchLoopback, GrenadesAndRocketsOfOneDeviceFlyAndExplodeOnTheOther)
+{
+    StartMatch();
+    Character* hostPlayer = host.world.GetCharacter(0);
+    Character* hostCopyOfAlice = host.world.GetCharacter(1);
+    Character* clientCopyOfHost = client.world.GetCharacter(0);
+    ASSERT_NE(hostPlayer, nullptr);
+    ASSERT_NE(hostCopyOfAlice, nullptr);
+    ASSERT_NE(clientCopyOfHost, nullptr);
+    EXPECT_EQ(host.world.NetworkIdOf(hostCopyOfAlice), 1);
+    EXPECT_EQ(host.world.NetworkIdOf(host.world.grenade), -1);
+
+    // The host's player throws: the client shows the grenade, thrown by its copy of him.
+    Grenade* shown = client.world.grenade;
+    ASSERT_TRUE(shown->IsUnspawned());
+    GameObject::vec3 const from = hostPlayer->GetPosition() + GameObject::vec3(0, 150, 0);
+    EXPECT_EQ(host.sync->RequestThrowGrenade(kGrenadeMetatype, 0, {from.X, from.Y, from.Z}, {0, 0, 400}, 1200), 1);
+    ASSERT_TRUE(RunUntil([&] { return !shown->IsUnspawned(); }));
+    EXPECT_EQ(shown->GetThrower(), clientCopyOfHost);
+    EXPECT_NE(shown->m_flags & GameObject::REMOTE_PLAYER, 0u) << "a replica of the host's grenade";
+    EXPECT_EQ(shown->GetExplodeTime(), 1200);
+    EXPECT_EQ(shown->GetPosition().X, from.X);
+    EXPECT_TRUE(host.world.grenade->IsUnspawned()) << "the host's own code throws its grenade";
+    // It flies on the client and its fuse runs out there.
+    for (int t = 0; t < 1100; t += 100)
+        shown->Update(100);
+    EXPECT_GT(shown->GetPosition().Z, from.Z);
+    EXPECT_FALSE(shown->ShouldExplode());
+    shown->Update(100);
+    EXPECT_TRUE(shown->ShouldExplode());
+
+    // Alice fires a rocket: the host's rocket is hers, flying where she aimed.
+    Rocket* fired = host.world.rocket;
+    GameObject::vec3 const muzzle = client.world.GetCharacter(1)->GetPosition() + GameObject::vec3(0, 150, 0);
+    EXPECT_EQ(client.sync->RequestThrowRocket(kRocketMetatype, 1, {muzzle.X, muzzle.Y, muzzle.Z}, {1, 0, 0}), 1);
+    ASSERT_TRUE(RunUntil([&] { return !fired->IsUnspawned(); }));
+    EXPECT_EQ(fired->GetThrower(), hostCopyOfAlice);
+    EXPECT_EQ(fired->GetPosition().Z, muzzle.Z);
+    fired->Update(100);
+    EXPECT_NEAR(fired->GetPosition().X - muzzle.X, 100.0f, 1.0f) << "1000 units a second along x";
+    EXPECT_TRUE(client.world.rocket->IsUnspawned()) << "never sent back to its shooter";
+
+    // The host's player sticks a grenade on alice: on her device it hangs on her.
+    Grenade* stuck = client.world.sticky;
+    Character* alice = client.world.GetCharacter(1);
+    host.sync->AttachStickyGrenade(0, 1, {muzzle.X, muzzle.Y, muzzle.Z}, 3000);
+    ASSERT_TRUE(RunUntil([&] { return !stuck->IsUnspawned(); }));
+    EXPECT_NE(stuck->m_flags & GameObject::REMOTE_PLAYER, 0u);
+    EXPECT_EQ(stuck->m_owner, clientCopyOfHost);
+    EXPECT_TRUE(stuck->m_attachObject == alice || stuck->m_attachObject == alice->m_fpArms);
+    EXPECT_TRUE(host.world.sticky->IsUnspawned());
 }
 
 // Objects of the modes ---------------------------------------------------------------------------

@@ -9,10 +9,12 @@
 #include <vnf/base/ByteWriter.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 using commstest::RecordingComms;
+using matchtest::ClientFixture;
 using matchtest::FakeMatchWorld;
 using matchtest::HostFixture;
 using matchtest::Info;
@@ -146,6 +148,8 @@ TEST_P(WorldSynchronizerForged, ChangesNothingAndIsLogged)
 
     EXPECT_GT(f.sync->GetRefusedCount() + f.sync->GetMalformedCount(), 0u);
     EXPECT_TRUE(f.world.damage.empty());
+    EXPECT_TRUE(f.world.throws.empty());
+    EXPECT_TRUE(f.world.sticks.empty());
     std::uint8_t after[WS::kStateBlockSize];
     WS::EncodeBlock(f.sync->GetMatchStateBlock(), after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
@@ -176,6 +180,19 @@ std::vector<std::uint8_t> WorldStateFor(int id)
     return m;
 }
 
+// A grenade (or with rocket, a rocket) message: projectile index, thrower, position, velocity
+// and, for a grenade, its fuse.
+std::vector<std::uint8_t> Projectile(bool rocket, int index, int thrower, float x = 10, int fuse = 2000)
+{
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter w(m);
+    w.u8(rocket ? WS::MSG_THROW_ROCKET : WS::MSG_THROW_GRENADE).i32(index).u8(std::uint8_t(thrower));
+    w.f32(x).f32(1).f32(2).f32(0).f32(300).f32(500);
+    if (!rocket)
+        w.i32(fuse);
+    return m;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldSynchronizerForged,
     ::testing::Values(
@@ -201,7 +218,20 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"disconnect of another player", {WS::MSG_DISCONNECT, 2}},
         Forged{"start of play", {WS::MSG_START_MATCH, 1, 0, 0, 0}},
         Forged{"player info for another slot", PlayerInfoMessage(4, "mallory")},
-        Forged{"player info id out of range", PlayerInfoMessage(12, "mallory")}),
+        Forged{"player info id out of range", PlayerInfoMessage(12, "mallory")},
+        Forged{"grenade in another player's name", Projectile(false, 0, 2)},
+        Forged{"grenade in the host's name", Projectile(false, 0, 0)},
+        Forged{"grenade of no known type", Projectile(false, 9, 1)},
+        Forged{"grenade at no place", Projectile(false, 0, 1, std::nanf(""))},
+        Forged{"grenade with an endless fuse", Projectile(false, 0, 1, 10, 2000000)},
+        Forged{"grenade cut short", {WS::MSG_THROW_GRENADE, 0, 0, 0, 0, 1, 0, 0}},
+        Forged{"rocket in another player's name", Projectile(true, 7, 2)},
+        Forged{"rocket of no known type", Projectile(true, -1, 1)},
+        Forged{"sticky grenade in another player's name", {WS::MSG_ATTACH_STICKY_GRENADE, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Forged{"sticky grenade on nobody's slot", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        Forged{"sticky grenade cut short", {WS::MSG_ATTACH_STICKY_GRENADE, 1, 0, 0, 0}},
+        Forged{"kill streak restored by a client", {WS::MSG_RESTORE_KILL_STREAK, 0, 0, 0, 0, 1, 3, 2}},
+        Forged{"kick by a client of the lobby owner's host", {WS::MSG_KICK_OUT_PLAYER, 2}}),
     [](::testing::TestParamInfo<Forged> const& i) {
         std::string n = i.param.name;
         for (char& c : n)
@@ -374,42 +404,6 @@ TEST(WorldSynchronizerClient, RequestsApplyLocallyWhileApplyingTheHostsData)
     EXPECT_EQ(comms.sent.size(), sent + 2);
 }
 
-
-// A client (player 1) that is handed the host's match states directly.
-struct ClientFixture {
-    commstest::FakeClock clock;
-    RecordingComms comms;
-    FakeMatchWorld world;
-    MultiplayerMatchSettings settings;
-    std::unique_ptr<WS> sync;
-
-    ClientFixture()
-    {
-        comms.Join(0);
-        comms.m_connectionId = 1;
-        sync = std::make_unique<WS>(world, &comms, settings);
-        sync->Init(Info("alice", 2));
-    }
-    // Match state of match 0 with the given revision and player records (id, name).
-    static std::vector<std::uint8_t> State(int revision, std::vector<std::pair<int, char const*>> const& players, int kills0 = 0)
-    {
-        WS::MatchStateBlock b;
-        b.Reset();
-        b.phase = WS::PHASE_RUNNING;
-        b.players[0].SetKills(kills0);
-        std::uint8_t bytes[WS::kStateBlockSize];
-        WS::EncodeBlock(b, bytes);
-        std::vector<std::uint8_t> m;
-        vnf::ByteWriter w(m);
-        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
-        for (auto const& [id, name] : players) {
-            WS::PlayerInfo const info = Info(name, 4);
-            w.u8(std::uint8_t(id)).bytes(info.name, 16).u32(info.bits);
-        }
-        return m;
-    }
-    void Feed(std::vector<std::uint8_t> const& m) { sync->Dispatch(m.data(), unsigned(m.size()), 0); }
-};
 
 TEST(WorldSynchronizerPlayers, PlayerInfoBytes)
 {

@@ -1,6 +1,7 @@
 // Key-frame search: plain, hinted and through the cookie, over every key-time encoding.
 #include "AnimationFixture.h"
 #include "lumora/collada/animation/SceneNodeTracks.h"
+#include "lumora/scene/node/CEmptySceneNode.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,61 @@ TEST(KeyFrameSearchRemembered, TrackValuesAgreeWithTheFullSearch)
                 ASSERT_EQ(hint, fullHint) << "encoding " << encoding << " time " << time;
                 ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << "encoding " << encoding << " time " << time;
             }
+        }
+    }
+}
+
+// Applying with a hint writes what evaluating with a hint gives, bit for bit, whether the
+// remembered interval or a search answers, for both tracks of a node's position.
+TEST(KeyFrameSearchRemembered, AppliedValuesAreTheEvaluatedOnes)
+{
+    using animation_track::CSceneNodePositionEx;
+    const IAnimationTrackEx& track = CSceneNodePositionEx<float>::getInstance();
+    std::mt19937 random(2068);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (bool interpolate : {true, false}) {
+            const PlaybackPath path(encoding, random);
+            SAnimationAccessor applied;
+            path.Hand.fill(applied.samplers[0], encoding, 1, 12);
+            applied.samplerCount = 1;
+            SAnimationAccessor evaluated = applied;
+            boost::intrusive_ptr<scene::CEmptySceneNode> node(new scene::CEmptySceneNode);
+            scene::ISceneNode* target = node.get();
+            int appliedHint = 0, evaluatedHint = 0;
+            for (std::size_t i = 0; i < path.Times.size(); ++i) {
+                const float time = path.Times[i];
+                if (i % 83 == 0)
+                    appliedHint = evaluatedHint = static_cast<int>(random() % 70) - 5;
+                float value[3] = {kUntouched, kUntouched, kUntouched};
+                track.getValue(evaluated, time, value, evaluatedHint, interpolate);
+                node->setPosition(core::vector3df(kUntouched, kUntouched, kUntouched));
+                track.applyValue(applied, time, target, nullptr, appliedHint, interpolate);
+                const core::vector3df got = node->getPosition();
+                const float written[3] = {got.X, got.Y, got.Z};
+                ASSERT_EQ(appliedHint, evaluatedHint) << "encoding " << encoding << " time " << time;
+                ASSERT_EQ(std::memcmp(written, value, sizeof(value)), 0)
+                    << "encoding " << encoding << " time " << time;
+            }
+        }
+    }
+}
+
+// Several steps down at once are the single steps one after another, across 0, denormals,
+// negatives, the largest floats and infinity.
+TEST(KeyFrameSearchRemembered, StepsDownAreSingleStepsInARow)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float cases[] = {0.0f,  -0.0f,        tiny,   2 * tiny, 3 * tiny, 4 * tiny,
+                           -tiny, 1.0f,         -1.0f,  kFrameMs, 3 * kFrameMs, 1e-38f,
+                           big,   -big,         std::numeric_limits<float>::infinity()};
+    for (const float x : cases) {
+        for (std::uint32_t n : {0u, 1u, 3u, 5u}) {
+            float chained = x;
+            for (std::uint32_t i = 0; i < n; ++i)
+                chained = SAnimationAccessor::nextDown(chained);
+            const float stepped = SAnimationAccessor::nextDown(x, n);
+            EXPECT_EQ(std::memcmp(&chained, &stepped, sizeof(float)), 0) << "x " << x << " n " << n;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "vntools/SampleSounds.h"
 
 #include "vntools/SampleHud.h"
+#include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 
 #include "vntools/LevelFile.h"
@@ -25,8 +26,8 @@ constexpr int kKillChainId = 0;
 constexpr int kCampaignId = 2;
 constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
-// Object flags: active, visible, obstructing, kept on the floor.
-constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kSnapToFloor = 0x800000;
+// Object flags: active, visible, obstructing, seen and hit by rays, kept on the floor.
+constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -68,7 +69,8 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.metatype = player ? 1 : 80;
     // The player's body is the soldier's model, not drawn: its animations carry the player.
     r.head.meshId = model;
-    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kSnapToFloor;
+    // Characters are seen and shot along rays.
+    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kRayTarget | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
@@ -88,6 +90,25 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // Soldiers and the player walk by their animations' root motion.
     r.head.animPrefix = kSoldierAnimPrefix;
     r.head.collisionMeshName = kMotionNode;
+    return r;
+}
+
+// The rifle: across a room it hits what the reticle covers (a cone of a few pixels that a
+// shot or a turn widens) for 20 of the player's shots' damage; soldiers' shots do less.
+gd::ObjectRecord SampleRifle()
+{
+    gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, 3);
+    //          settled standing walking running most shot turn settle-rate rate
+    std::vector<std::int32_t> const cone = {3, 6, 12, 18, 24, 3, 1, 50, 50};
+    for (int stance = 0; stance < 4; ++stance)
+        r.intArrays[52 + stance] = cone;
+    r.ints[25] = 10;    // soldiers' damage near
+    r.ints[26] = 5;     // and far
+    r.ints[56] = 20;    // the player's damage
+    r.ints[57] = 1500;  // falling off from here
+    r.ints[58] = 3000;  // to here
+    r.ints[59] = 10;    // to this least damage
+    r.ints[66] = 3000;  // range
     return r;
 }
 
@@ -223,7 +244,8 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb"};
+                                                 "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
+                                                 kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
@@ -275,7 +297,9 @@ SampleData MakeSampleData()
         for (std::size_t i = 0; i < points.size(); ++i)
             file.push_back(gd::ObjectRecordBytes(Object(0, prefix + std::to_string(i), points[i][0], points[i][1])));
     };
-    patrol(first, "patrol_b_", {{1300, 300}, {1700, 300}, {1700, 700}, {1300, 700}});
+    // soldier_b walks up and down room b's middle line, the player's line through the portal:
+    // a player walking straight in finds it under the reticle.
+    patrol(first, "patrol_b_", {{1300, 500}, {1500, 500}, {1700, 500}, {1500, 500}});
     gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, 1500, 500, soldierModel);
     soldierB.head.targetName = "patrol_b_*";
     soldierB.head.targetListWraps = 1;
@@ -320,7 +344,7 @@ SampleData MakeSampleData()
         metatypes[static_cast<std::size_t>(at)] = gd::ObjectRecordBytes(r);
     };
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
-    gd::ObjectRecord rifle = gd::WeaponRecord("rifle", 2, 3);
+    gd::ObjectRecord rifle = SampleRifle();
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
     metatype(rifle, kRifleMetatype);
@@ -383,6 +407,8 @@ SampleData MakeSampleData()
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
+        {kIrradianceFile, SampleIrradianceFile()},
+        {kLightSceneFile, database(LightScene())},
     };
     std::map<std::string, std::string> hud;
     for (auto& [file, content] : SampleHudFiles(id))

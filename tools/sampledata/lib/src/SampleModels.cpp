@@ -1,6 +1,7 @@
 #include "SampleModels.h"
 
 #include "vntools/LsdbScenes.h"
+#include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
@@ -10,14 +11,6 @@
 
 namespace vntools::sample {
 
-namespace {
-
-struct Box {
-    float x0, y0, z0, x1, y1, z1;
-};
-
-// Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
-// vertex), one primitive group, six faces of four vertices per box in the given order.
 lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes)
 {
     lsdb::Mesh m;
@@ -67,6 +60,8 @@ lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes)
     std::memcpy(m.Box, box, sizeof box);
     return m;
 }
+
+namespace {
 
 std::string ShaderName(std::string const& material)
 {
@@ -160,6 +155,8 @@ lsdb::Database RoomsDatabase()
         // Materials by index of the database's list: floor 0, ceiling 1, walls 2 + room.
         room.Children[1].Instances[0].Materials[0].Index = 1;
         room.Children[2].Instances[0].Materials[0].Index = 2 + r;
+        if (r == 0)
+            AddLitCrate(d, room);
         scene.Nodes.push_back(room);
     }
     // Each portal fills its opening, as thick as the two walls.
@@ -247,6 +244,8 @@ lsdb::Database SoldierDatabase()
         lsdb::PutFloats(skin.Weights, {1.0f});
     }
     skin.MaxInfluences = 1;
+    // Each joint's part in its own space, so the skinned model's box holds its body.
+    skin.JointBoxes = {-20, 0, -12, 20, 90, 12, -25, 0, -15, 25, 90, 15};
     lsdb::Controller controller;
     controller.Kind = 0;
     controller.Id = "soldier_skin";
@@ -330,6 +329,8 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("menu_pillar", kMenuPillarColour);
     add("menu_sky", kMenuSkyColour);
     (void)kPortalColour;
+    for (auto const& lit : LitShaders())
+        files.push_back(lit);
     return files;
 }
 

@@ -9,6 +9,13 @@
 
 namespace vntools::sample {
 
+struct Box {
+    float x0, y0, z0, x1, y1, z1;
+};
+// Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
+// vertex), one primitive group, six faces of four vertices per box in the given order.
+lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes);
+
 // The rooms "room_a".."room_c" (floor, ceiling and walls with openings, each room's walls in
 // its own colour) and the portals "portal_a_b", "portal_b_c" filling the openings.
 lsdb::Database RoomsDatabase();

@@ -3,10 +3,11 @@
 // the game-data and scene-database writers. The mission "s1" is three rooms of 1000 x 1000
 // units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
-// starts in room a facing +x; soldier "soldier_b" patrols room b and "soldier_c" room c, each
-// carrying the rifle; an ammunition pick-up lies in room a, the checkpoint zone stands in the
-// portal between b and c, and the objective is to kill soldier_b. The soldier (skinned, clips
-// "idle" and "walk") and the rifle are scene databases of their own.
+// starts in room a facing +x; soldier "soldier_b" patrols room b along the player's line through
+// the portal (z 500) and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
+// in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
+// kill soldier_b. The soldier (skinned, clips "idle" and "walk") and the rifle are scene
+// databases of their own.
 //
 // Resources the game asks for by fixed id land there: the kill-chain table 0, the campaign 2,
 // the application's state machine 10853, the HUD's layout list 11205 and movie 11219 (see

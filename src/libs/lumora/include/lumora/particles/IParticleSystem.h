@@ -58,6 +58,8 @@ public:
     // The steps of an update after the deaths: colour, size, forces, motion, spin and render
     // data, each over every live particle in turn.
     virtual void applyModels(iterator first, iterator last, video::SColor& colour);
+    // Whether the motion model reads the speed scales (the array is only filled for it).
+    virtual bool readsSpeedScales() const { return true; }
     // Particles per block when the composition runs its steps a block at a time.
     std::ptrdiff_t ApplyBlock = 256;
 

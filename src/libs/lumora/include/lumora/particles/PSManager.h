@@ -229,7 +229,10 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
     if (live > 0) {
         if (this->Manager != nullptr)
             this->Manager->activeEmitter(this);
-        SpeedScales.assign(live, 1.0f);
+        if (readsSpeedScales())
+            SpeedScales.assign(live, 1.0f);
+        else
+            SpeedScales.clear();
     } else {
         SpeedScales.clear();
         if (this->Manager != nullptr && this->hasStorage())

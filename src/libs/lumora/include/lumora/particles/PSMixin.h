@@ -39,6 +39,14 @@ public:
         return RenderData::getParameter(name);
     }
 
+    bool readsSpeedScales() const override
+    {
+        if constexpr (requires { Motion::ReadsSpeedScales; })
+            return Motion::ReadsSpeedScales;
+        else
+            return true;
+    }
+
     // When every step works on each particle alone (no random numbers, nothing carried from one
     // particle to the next), the steps run one block of particles at a time while the block is
     // in the cache, rather than each over the whole array: the same operations on each

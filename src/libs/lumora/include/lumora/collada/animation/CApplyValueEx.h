@@ -482,63 +482,85 @@ public:
     // two virtual calls per evaluation).
     void getValue(const SAnimationAccessor& a, float time, void* out, bool interpolate) const override
     {
-        Value v;
         int key;
-        if (evaluate(a, time, nullptr, interpolate, v, key))
-            storeValue(out, v);
+        evaluate(a, time, nullptr, interpolate, key, [out](const Value& v) { storeValue(out, v); });
     }
     void applyValue(const SAnimationAccessor& a, float time, void* target, const CApplicatorInfo* info,
                     bool interpolate) const override
     {
-        Value v;
         int key;
-        if (evaluate(a, time, nullptr, interpolate, v, key))
-            Target::set(target, info, v);
+        evaluate(a, time, nullptr, interpolate, key, [target, info](const Value& v) { Target::set(target, info, v); });
     }
     // With a hint, a time inside the accessor's remembered interval is evaluated with no search.
+    // That path is a leaf (the search is a call of its own), so a frame's evaluations of it
+    // save no registers and build no frame.
     void getValue(const SAnimationAccessor& a, float time, void* out, int& hint, bool interpolate) const override
     {
-        Value v;
-        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
-            storeValue(out, v);
+        if (!evaluateInInterval(a, time, hint, interpolate, [out](const Value& v) { storeValue(out, v); }))
+            getValueSearched(a, time, out, hint, interpolate);
     }
     void applyValue(const SAnimationAccessor& a, float time, void* target, const CApplicatorInfo* info, int& hint,
                     bool interpolate) const override
     {
-        Value v;
-        if (evaluateInInterval(a, time, hint, interpolate, v) || evaluate(a, time, &hint, interpolate, v, hint))
-            Target::set(target, info, v);
+        if (!evaluateInInterval(a, time, hint, interpolate,
+                                [target, info](const Value& v) { Target::set(target, info, v); }))
+            applyValueSearched(a, time, target, info, hint, interpolate);
     }
     using CAnimationTrackEx::applyValue;
     using CAnimationTrackEx::getValue;
 
 private:
-    static bool evaluateInInterval(const SAnimationAccessor& a, float time, int& hint, bool interpolate, Value& v)
+    [[gnu::noinline]] static void getValueSearched(const SAnimationAccessor& a, float time, void* out, int& hint,
+                                                   bool interpolate)
     {
+        evaluate(a, time, &hint, interpolate, hint, [out](const Value& v) { storeValue(out, v); });
+    }
+    [[gnu::noinline]] static void applyValueSearched(const SAnimationAccessor& a, float time, void* target,
+                                                     const CApplicatorInfo* info, int& hint, bool interpolate)
+    {
+        evaluate(a, time, &hint, interpolate, hint, [target, info](const Value& v) { Target::set(target, info, v); });
+    }
+    // The value from the remembered interval alone, handed to `emit` (false when a search has to
+    // answer). Each branch hands its own value on, so the value stays in registers.
+    template <class Emit>
+    static bool evaluateInInterval(const SAnimationAccessor& a, float time, int& hint, bool interpolate, Emit emit)
+    {
+        const int h = hint;
         int key = 0;
         float ratio = 0.0f;
-        const int found = a.searchInterval(time, hint, key, ratio);
+        const int found = a.searchInterval(time, h, key, ratio);
         if (found < 0)
             return false;
-        if (found && interpolate)
+        Value v;
+        if (found && interpolate) {
             Interpreter::lerp(a, key, key + 1, ratio, v);
-        else
+            emit(v);
+        } else {
             Interpreter::decode(a, key, v);
-        hint = key;
+            emit(v);
+        }
+        if (key != h)
+            hint = key;
         return true;
     }
-    static bool evaluate(const SAnimationAccessor& a, float time, const int* hint, bool interpolate, Value& v,
-                         int& keyUsed)
+    // The value after a search, handed to `emit`; false when there is none.
+    template <class Emit>
+    static bool evaluate(const SAnimationAccessor& a, float time, const int* hint, bool interpolate, int& keyUsed,
+                         Emit emit)
     {
         int key;
         bool between;
         float ratio;
         if (!(hint ? locate(a, time, *hint, key, between, ratio) : locate(a, time, key, between, ratio)))
             return false;
-        if (between && interpolate)
+        Value v;
+        if (between && interpolate) {
             Interpreter::lerp(a, key, key + 1, ratio, v);
-        else
+            emit(v);
+        } else {
             Interpreter::decode(a, key, v);
+            emit(v);
+        }
         keyUsed = key;
         return true;
     }

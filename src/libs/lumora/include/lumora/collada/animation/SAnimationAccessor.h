@@ -220,6 +220,21 @@ struct alignas(64) SAnimationAccessor {
         return x;
     }
     static float nextDown(float x) { return -nextUp(-x); }
+    // n floats down from x: one integer step while x stays above 0 (the common case: a key
+    // time past the first frame).
+    static float nextDown(float x, std::uint32_t n)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        if (x > 0.0f && b >= n) {
+            b -= n;
+            std::memcpy(&x, &b, 4);
+            return x;
+        }
+        for (; n > 0; --n)
+            x = nextDown(x);
+        return x;
+    }
 
     // Remembers the interval of key k, where a hinted search has just stopped, when an
     // evaluation could interpolate in it (k is not the last key, the sampler interpolates and the
@@ -247,16 +262,22 @@ struct alignas(64) SAnimationAccessor {
             interval.until = static_cast<float>(tn);
         } else {
             // Three units below tn * kFrameMs the rounded quotient stays below tn.
-            interval.until = nextDown(nextDown(nextDown(keyTime<T, RATE>(tn))));
+            interval.until = nextDown(keyTime<T, RATE>(tn), 3);
         }
     }
 
     // The hinted search on sampler 0 that remembers the interval it stops in.
+    // The search works on locals: stores through the references could alias the key times and
+    // would make the interval's computation read and convert them again.
     template <class T, int RATE>
     bool findKeyFrameNoRemembered(float time, int& key, float& ratio, int hint) const
     {
-        const bool interpolates = findKeyFrameNoEx<T, RATE>(0, time, key, ratio, hint);
-        rememberInterval<T, RATE>(key);
+        int k = key;
+        float r = ratio;
+        const bool interpolates = findKeyFrameNoEx<T, RATE>(0, time, k, r, hint);
+        rememberInterval<T, RATE>(k);
+        key = k;
+        ratio = r;
         return interpolates;
     }
     // Out of line: the inline part of a hinted search is the remembered interval's test.

@@ -16,6 +16,8 @@ public:
     // Its update step works on each particle alone.
     static constexpr bool AppliesPerParticle = true;
 
+    // Every particle moves at its own speed: the system's speed scales are never read.
+    static constexpr bool ReadsSpeedScales = false;
     float getSpeedScale(iterator, int) override { return 1.0f; }
     void initPMotionModel() override {}
     void initPMotion(iterator first, iterator last) override

@@ -1,0 +1,326 @@
+#include "Hud/Overlays/MenuDisplayName.h"
+
+#include "Characters/Character.h"
+#include "Data/StringMgr.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Hud.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using vec3 = lumora::core::vector3df;
+
+constexpr float kFrontAngle = 0.7853982f;
+constexpr float kNearEnemySq = 1000000.0f;
+constexpr float kTooCloseSq = 6400.0f;
+constexpr float kTagOffsetTwips = 400.0f;
+constexpr int kAllyColourText = 131883;
+constexpr int kEnemyColourText = 131884;
+
+vecta::CharacterHandle Find(vecta::RuzoDA* movie, char const* path, vecta::CharacterHandle const& parent)
+{
+    return movie && parent.isValid() ? movie->find(path, parent) : vecta::CharacterHandle();
+}
+
+vec3 TagPoint(Character const& c)
+{
+    return c.IsHuman() ? c.GetHeadPosition() : c.GetPosition();
+}
+
+bool SameTeam(Character const& a, Character const& b)
+{
+    return a.GetTeam() != -1 && a.GetTeam() == b.GetTeam();
+}
+
+} // namespace
+
+void MenuDisplayName::Init(Hud& hud)
+{
+    vecta::RuzoDA* movie = getOwner();
+    bool const match = hud.m_multiplayer;
+    char const* const family = match ? "allyNameMulti" : "allyName";
+    char const* const other = match ? "allyName" : "allyNameMulti";
+    if (m_pool.empty())
+        m_pool.resize(match ? 9 : 5);
+    Clear();
+    Character const* player = hud.GetAttachedCharacter();
+    for (Character* c : hud.GetTargetView().Characters())
+        if (c && c != player && !c->IsMain() && c->GetCharacterName())
+            m_tags.push_back({c, -1, false, false});
+    // The other family's clips stay hidden; the chosen family's bind the pool.
+    for (int n = 1;; ++n) {
+        vecta::CharacterHandle clip = Find(movie, (other + std::to_string(n)).c_str(), getCharacter());
+        if (!clip.isValid())
+            break;
+        clip.setVisible(false);
+    }
+    for (int n = 1;; ++n) {
+        vecta::CharacterHandle clip = Find(movie, (family + std::to_string(n)).c_str(), getCharacter());
+        if (!clip.isValid())
+            break;
+        if (static_cast<std::size_t>(n - 1) < m_pool.size()) {
+            Instance& instance = m_pool[static_cast<std::size_t>(n - 1)];
+            instance.root = clip;
+            instance.healthBar = Find(movie, "HealthBar", clip);
+            instance.healthMask = Find(movie, "mask", instance.healthBar);
+            instance.reserved = false;
+            instance.owner = -1;
+        }
+        clip.setVisible(false);
+    }
+    for (int i = 0; i < kLockOnTags; ++i) {
+        LockOn& tag = m_lockOn[static_cast<std::size_t>(i)];
+        tag = {};
+        tag.clip = Find(movie, ("lockOnTarget" + std::to_string(i)).c_str(), getCharacter());
+        if (tag.clip.isValid())
+            tag.clip.setVisible(false);
+    }
+    SetVisible(true);
+}
+
+void MenuDisplayName::Clear()
+{
+    for (Tag& tag : m_tags)
+        ReleaseTagInstance(tag);
+    m_tags.clear();
+    m_refreshTimer = 0;
+    for (LockOn& tag : m_lockOn) {
+        tag.target = nullptr;
+        tag.visible = false;
+    }
+}
+
+void MenuDisplayName::UpdateTags(int dt, Hud& hud)
+{
+    bool const allowed = hud.GetAttachedCharacter() && hud.NameTagsAllowed();
+    if (m_refreshTimer >= kRefreshPeriod || !allowed)
+        Choose(hud, allowed);
+    Place(hud);
+    m_refreshTimer += dt;
+}
+
+void MenuDisplayName::Choose(Hud& hud, bool allowed)
+{
+    Character* player = hud.GetAttachedCharacter();
+    HudTargetView const& view = hud.GetTargetView();
+    bool const match = hud.m_multiplayer;
+    vec3 const eye = player ? TagPoint(*player) : vec3();
+    Hud::Vec const reticle = hud.GetAbsPixelsPositionForReticle();
+    Tag* best = nullptr;
+    float bestD = 0.0f;
+    for (Tag& tag : m_tags) {
+        tag.wanted = false;
+        Character* c = tag.character;
+        if (!allowed || !c || c->IsUnspawned() || c->m_health <= 0.0f)
+            continue;
+        vec3 const d = TagPoint(*c) - eye;
+        float const d2 = d.getLengthSQ();
+        bool const ally = SameTeam(*c, *player);
+        // Outside a match (and for far enemies in one) only a character under the reticle is
+        // labelled; characters flagged for a tag are labelled in matches only.
+        bool const anywhere = match && (ally || d2 <= kNearEnemySq || player->GetTarget() == c);
+        if (!anywhere) {
+            if (c->HasFlag(Character::CF_NAME_TAG)) {
+                if (!match)
+                    continue;
+            } else {
+                HudBox box;
+                if (!view.ScreenBox(*c, box) || reticle.X < box.left || reticle.X > box.right || reticle.Y < box.top ||
+                    reticle.Y > box.bottom)
+                    continue;
+            }
+        }
+        if (!player->IsObjInFront(*c, kFrontAngle))
+            continue;
+        GameObject* blocker = nullptr;
+        if (view.LineOfSight(*player, *c, eye, d, blocker)) {
+            if (match)
+                tag.wanted = true;
+        } else {
+            // An ally standing in front of another ally in the same room does not hide it.
+            auto const* screen = dynamic_cast<Character const*>(blocker);
+            if (!screen || !screen->IsCharacter() || !SameTeam(*screen, *player) || !ally || screen->m_room != c->m_room)
+                continue;
+        }
+        if (best && d2 >= bestD)
+            continue;
+        if (match && d2 <= kTooCloseSq)
+            continue;
+        best = &tag;
+        bestD = d2;
+    }
+    m_refreshTimer = 0;
+    if (best)
+        best->wanted = true;
+}
+
+void MenuDisplayName::Place(Hud& hud)
+{
+    HudTargetView const& view = hud.GetTargetView();
+    bool const match = hud.m_multiplayer;
+    for (std::size_t i = 0; i < m_tags.size(); ++i) {
+        Tag& tag = m_tags[i];
+        if (tag.wanted && !tag.shown) {
+            if (tag.instance < 0) {
+                tag.instance = ReserveTagInstance();
+                if (tag.instance >= 0) {
+                    WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match);
+                    m_pool[static_cast<std::size_t>(tag.instance)].owner = static_cast<int>(i);
+                } else {
+                    tag.wanted = false;
+                }
+            } else if (m_pool[static_cast<std::size_t>(tag.instance)].owner != static_cast<int>(i)) {
+                WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match);
+                m_pool[static_cast<std::size_t>(tag.instance)].owner = static_cast<int>(i);
+            }
+            if (tag.instance >= 0) {
+                m_pool[static_cast<std::size_t>(tag.instance)].root.setVisible(true);
+                UpdateCharaterHealthBar(tag.character);
+            }
+        }
+        tag.shown = tag.wanted;
+        if (!tag.shown) {
+            ReleaseTagInstance(tag);
+            continue;
+        }
+        Character const& c = *tag.character;
+        vec3 const point = c.IsHuman() ? c.GetHeadPosition() + vec3(0, 30, 0) : c.GetPosition() + vec3(0, 100, 0);
+        Hud::Vec screen;
+        if (!view.ScreenPoint(point, screen)) {
+            tag.wanted = tag.shown = false;
+            ReleaseTagInstance(tag);
+            continue;
+        }
+        // In a match over the character; otherwise beside the screen's centre, by the reticle.
+        Hud::Vec flash;
+        if (match) {
+            flash = hud.ScreenToFlash(screen) + Hud::Vec(kTagOffsetTwips, 0);
+        } else {
+            Hud::Vec const centre(static_cast<float>(hud.GetViewportWidth() / 2), static_cast<float>(hud.GetViewportHeight() / 2));
+            flash = hud.ScreenToFlash(centre) + Hud::Vec(kTagOffsetTwips, -kTagOffsetTwips);
+        }
+        if (tag.instance >= 0)
+            m_pool[static_cast<std::size_t>(tag.instance)].root.setPosition({flash.X, flash.Y});
+    }
+    for (LockOn& tag : m_lockOn) {
+        if (!tag.visible || !tag.target)
+            continue;
+        Hud::Vec screen;
+        if (!view.ScreenPoint(tag.target->GetPosition(), screen) || screen.X <= 0 ||
+            screen.X >= static_cast<float>(hud.GetViewportWidth()))
+            continue;
+        Hud::Vec const flash = hud.ScreenToFlash(hud.TagFrontPosition(screen));
+        tag.clip.setPosition({flash.X, flash.Y});
+    }
+}
+
+void MenuDisplayName::WriteName(Instance& instance, Character const& character, bool match)
+{
+    vecta::RuzoDA* movie = getOwner();
+    char const* name = character.GetCharacterName();
+    std::string const plain = name ? name : "";
+    vecta::CharacterHandle text = Find(movie, "text_name", instance.root);
+    if (!text.isValid())
+        return;
+    if (match) {
+        StringMgr const* strings = StringMgr::Get();
+        char const* colour = strings ? strings->GetString(character.IsEnemy() ? kEnemyColourText : kAllyColourText) : nullptr;
+        std::string html = "<font color='";
+        html += colour ? colour : "#FFFFFF";
+        html += "'>" + plain + "</font>";
+        text.setHtml(html.c_str());
+    } else {
+        text.setHtml(plain.c_str());
+    }
+    vecta::CharacterHandle shadow = Find(movie, "shadow.text_name_shadow", instance.root);
+    if (shadow.isValid())
+        shadow.setHtml(plain.c_str());
+    if (instance.healthBar.isValid())
+        instance.healthBar.setVisible(character.HasFlag(Character::CF_NAME_TAG));
+}
+
+void MenuDisplayName::ForceRefreshTags()
+{
+    for (Tag& tag : m_tags)
+        if (tag.instance >= 0) {
+            tag.shown = false;
+            m_pool[static_cast<std::size_t>(tag.instance)].owner = -1;
+        }
+}
+
+void MenuDisplayName::UpdateCharaterHealthBar(Character const* character)
+{
+    for (Tag const& tag : m_tags) {
+        if (tag.character != character)
+            continue;
+        if (tag.instance < 0)
+            return;
+        Instance const& instance = m_pool[static_cast<std::size_t>(tag.instance)];
+        if (!instance.healthBar.isValid() || !instance.healthMask.isValid())
+            return;
+        float const maximum = character->GetFullHealth();
+        float const x = maximum > 0.0f ? character->m_health / maximum * 2000.0f : 0.0f;
+        vecta::Point p = instance.healthMask.getPosition();
+        p.x = x;
+        vecta::CharacterHandle(instance.healthMask).setPosition(p);
+        return;
+    }
+}
+
+void MenuDisplayName::SetLockOnTag(GameObject* target)
+{
+    for (LockOn& tag : m_lockOn)
+        if (!tag.visible) {
+            tag.target = target;
+            tag.visible = true;
+            if (tag.clip.isValid())
+                tag.clip.setVisible(true);
+            return;
+        }
+}
+
+void MenuDisplayName::ClearLockOnTag()
+{
+    for (LockOn& tag : m_lockOn)
+        if (tag.visible) {
+            tag.target = nullptr;
+            tag.visible = false;
+            if (tag.clip.isValid())
+                tag.clip.setVisible(false);
+        }
+}
+
+int MenuDisplayName::ReserveTagInstance()
+{
+    for (std::size_t i = 0; i < m_pool.size(); ++i)
+        if (!m_pool[i].reserved) {
+            m_pool[i].reserved = true;
+            return static_cast<int>(i);
+        }
+    return -1;
+}
+
+void MenuDisplayName::ReleaseTagInstance(Tag& tag)
+{
+    if (tag.instance < 0)
+        return;
+    Instance& instance = m_pool[static_cast<std::size_t>(tag.instance)];
+    if (instance.root.isValid())
+        instance.root.setVisible(false);
+    instance.reserved = false;
+    tag.instance = -1;
+}
+
+void MenuDisplayName::Pause()
+{
+    MenuBase::Pause();
+    SetVisible(false);
+}
+
+void MenuDisplayName::Unpause()
+{
+    MenuBase::Unpause();
+    SetVisible(true);
+}

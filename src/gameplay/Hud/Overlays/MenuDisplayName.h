@@ -1,0 +1,75 @@
+#pragma once
+// The labels floating over the 3D view (the HUD movie's screen "ALLIESNAME"): the names and
+// health bars of the level's named characters, and the three lock-on markers. Name-tag clips
+// form a pool ("allyName1".. outside a match, "allyNameMulti1".. in one); each refresh
+// (every 75 ms) chooses the characters to label: outside a match the nearest named character
+// under the reticle, in front of the player and in sight, whose name then shows beside the
+// screen's centre; in a match also every ally and close enemy in sight, labelled over its head.
+// The HUD drives it each frame with itself: the overlay keeps no pointer to the HUD.
+#include "Menus/MenuBase.h"
+
+#include <array>
+#include <vector>
+
+class Character;
+class GameObject;
+class Hud;
+
+class MenuDisplayName : public MenuBase {
+public:
+    static constexpr int kRefreshPeriod = 75;
+    static constexpr int kLockOnTags = 3;
+
+    MenuDisplayName() : MenuBase("ALLIESNAME") {}
+
+    // The characters of the HUD's view that have a name (the player's never) get a tag; the
+    // pool is bound once (5 clips, 9 in a match); every clip starts hidden.
+    void Init(Hud& hud);
+    // Forgets the level's characters (before the next level loads).
+    void Clear();
+    // One frame: the choice when due, then every tag placed, the lock-on markers following
+    // their targets.
+    void UpdateTags(int dt, Hud& hud);
+    // The next update writes every shown name again.
+    void ForceRefreshTags();
+    // The character's tag bar shows its health (the bar's mask moved to health / max x 2000
+    // twips).
+    void UpdateCharaterHealthBar(Character const* character);
+    // The first free lock-on marker follows the target; with three in use nothing changes.
+    void SetLockOnTag(GameObject* target);
+    void ClearLockOnTag();
+    void Pause() override;
+    void Unpause() override;
+
+    struct Instance {
+        vecta::CharacterHandle root, healthBar, healthMask;
+        bool reserved = false;
+        int owner = -1;
+    };
+    struct Tag {
+        Character* character = nullptr;
+        int instance = -1;
+        bool shown = false;
+        bool wanted = false;
+    };
+    struct LockOn {
+        GameObject* target = nullptr;
+        bool visible = false;
+        vecta::CharacterHandle clip;
+    };
+    std::vector<Tag> const& GetTags() const { return m_tags; }
+    std::vector<Instance> const& GetPool() const { return m_pool; }
+    LockOn const& GetLockOn(int i) const { return m_lockOn[static_cast<std::size_t>(i)]; }
+
+private:
+    void Choose(Hud& hud, bool allowed);
+    void Place(Hud& hud);
+    void WriteName(Instance& instance, Character const& character, bool match);
+    int ReserveTagInstance();
+    void ReleaseTagInstance(Tag& tag);
+
+    int m_refreshTimer = 0;
+    std::vector<Instance> m_pool;
+    std::vector<Tag> m_tags;
+    std::array<LockOn, kLockOnTags> m_lockOn{};
+};

@@ -1,0 +1,26 @@
+// The natives' services that reach the running level's HUD.
+#include "Natives/GameNativeServices.h"
+
+#include "Hud/Hud.h"
+#include "World/Gameplay.h"
+
+namespace {
+
+Hud* LevelHud()
+{
+    return Gameplay::s_instance ? dynamic_cast<Hud*>(Gameplay::s_instance->GetHud()) : nullptr;
+}
+
+} // namespace
+
+void GameNativeServices::SetIGMMessageAvailable(int queue)
+{
+    if (Hud* hud = LevelHud())
+        hud->SetIGMMessageAvailable(queue);
+}
+
+void GameNativeServices::SetIGMMessageReady(int queue)
+{
+    if (Hud* hud = LevelHud())
+        hud->SetIGMMessageReady(queue);
+}

@@ -1,0 +1,249 @@
+// The name tags over the 3D view: outside a match the nearest named character under the
+// reticle, in front of the player and in sight, gets its name beside the screen's centre (read
+// back from Mesa); unnamed, flagged, dead, hidden or off-reticle characters get none; a tag
+// leaves when its character does; the health bar follows the health; three lock-on markers at
+// most follow their targets.
+#include "HudMesaSupport.h"
+#include "HudTestSupport.h"
+
+#include "gameplay/characters/CharacterFixture.h"
+#include "gameplay/menus/MenuTestSupport.h"
+#include "Hud/Overlays/MenuDisplayName.h"
+#include "Menus/MenuManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using menutest::Place;
+using menutest::RectShape;
+using swfwriter::Bytes;
+using swfwriter::concat;
+
+constexpr int kHudMovie = 11219;
+constexpr int kTagW = 80;
+constexpr int kTagH = 24;
+
+// The HUD movie's "ALLIESNAME": two name-tag clips (an orange card with "text_name" and a
+// "HealthBar" holding its "mask") and three lock-on markers (green squares).
+Bytes NameTagMovie()
+{
+    std::vector<Bytes> tags;
+    tags.push_back(RectShape(1, 0, 0, kTagW, kTagH, {255, 128, 0, 255}));
+    swfwriter::EditText e;
+    e.id = 2;
+    e.bounds = {0, kTagW * 20, 0, kTagH * 20};
+    e.html = true;
+    e.hasText = true;
+    e.text = "";
+    tags.push_back(swfwriter::defineEditText(e));
+    tags.push_back(RectShape(3, 0, 0, 10, 4, {255, 255, 255, 255}));
+    tags.push_back(swfwriter::defineSprite(4, 1, concat({swfwriter::placeObject2(Place(1, 3)), swfwriter::showFrame(), swfwriter::endTag()})));
+    tags.push_back(swfwriter::defineSprite(5, 1, concat({swfwriter::placeObject2(Place(1, 4, "mask")), swfwriter::showFrame(), swfwriter::endTag()})));
+    tags.push_back(swfwriter::defineSprite(6, 1,
+                                           concat({swfwriter::placeObject2(Place(1, 1)), swfwriter::placeObject2(Place(2, 2, "text_name")),
+                                                   swfwriter::placeObject2(Place(3, 5, "HealthBar")), swfwriter::showFrame(),
+                                                   swfwriter::endTag()})));
+    tags.push_back(RectShape(7, 0, 0, 16, 16, {0, 255, 0, 255}));
+    tags.push_back(swfwriter::defineSprite(8, 1, concat({swfwriter::placeObject2(Place(1, 7)), swfwriter::showFrame(), swfwriter::endTag()})));
+    Bytes overlay = concat({swfwriter::placeObject2(Place(1, 6, "allyName1")), swfwriter::placeObject2(Place(2, 6, "allyName2")),
+                            swfwriter::placeObject2(Place(3, 8, "lockOnTarget0")), swfwriter::placeObject2(Place(4, 8, "lockOnTarget1")),
+                            swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::showFrame(), swfwriter::endTag()});
+    tags.push_back(swfwriter::defineSprite(9, 1, overlay));
+    tags.push_back(swfwriter::placeObject2(Place(1, 9, "ALLIESNAME")));
+    tags.push_back(swfwriter::showFrame());
+    tags.push_back(swfwriter::endTag());
+    swfwriter::MovieHeader h;
+    h.frame = {0, 960 * 20, 0, 640 * 20};
+    return swfwriter::movie(h, concat(tags), false);
+}
+
+// The camera of the test with one wall: sight to the characters in `hidden` is blocked.
+struct WalledView : hudtest::CameraView {
+    std::set<GameObject const*> hidden;
+    GameObject* screen = nullptr;
+    bool LineOfSight(Character&, GameObject& target, vec3 const&, vec3 const&, GameObject*& blocker) const override
+    {
+        blocker = screen;
+        return hidden.count(&target) == 0;
+    }
+};
+
+class HudNameTagsTest : public CharacterWorld {
+protected:
+    void SetUp() override { env.paths[kHudMovie] = dir.Write("hud.swf", menutest::Text(NameTagMovie())); }
+    void TearDown() override
+    {
+        hud.SetMenuManager(nullptr);
+        manager.reset();
+    }
+    // The HUD movie loaded, the world's characters seen by the camera, the player attached.
+    void Load()
+    {
+        manager = std::make_unique<MenuManager>(&env);
+        hud.SetMenuManager(manager.get());
+        hud.SetTargetView(&view);
+        hud.LoadBeforeWorld(false);
+        player = Player();
+        view.characters.insert(view.characters.begin(), player);
+        hud.LoadAfterWorld(world);
+    }
+    Character* Named(char const* name, float x, float z)
+    {
+        Character* c = Soldier(name);
+        c->SetCharacterName(name);
+        c->m_position = {x, 0, z};
+        view.characters.push_back(c);
+        return c;
+    }
+    // Frames enough for a choice (75 ms) and its placement.
+    void Frames(int n = 4)
+    {
+        for (int i = 0; i < n; ++i)
+            hud.Update(33);
+    }
+    MenuDisplayName& Tags() { return *hud.GetNameTags(); }
+    // The names shown, in pool order.
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> out;
+        for (MenuDisplayName::Instance const& i : Tags().GetPool())
+            if (i.reserved && i.root.isVisible())
+                out.push_back(manager->GetRoot(kHudMovie)->find("text_name", i.root).getText().c_str());
+        return out;
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> manager;
+    WalledView view;
+    Hud hud{hudtest::ReferenceScreen()};
+    Character* player = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudNameTagsTest, TheNameOfTheCharacterUnderTheReticleShowsBesideTheCentreOnMesa)
+{
+    hudtest::MenuMesa mesa;
+    if (!mesa.Start(env))
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    Character* alpha = Named("Alpha", 300, 300);
+    Load();
+    ASSERT_NE(hud.GetNameTags(), nullptr);
+    ASSERT_EQ(Tags().GetTags().size(), 1u) << "the player has no tag";
+
+    auto at = [&](int x, int y) { return mesa.At(*manager, x, y); };
+    auto near = hudtest::MenuMesa::Near;
+    // The card stands 20 units right of and 20 above the reference screen's centre (500, 300);
+    // the 960 x 640 movie is drawn at 600 / 640 in the window.
+    int const x = static_cast<int>((500 + kTagW / 4) * 0.9375f), y = static_cast<int>((300 + kTagH / 2) * 0.9375f);
+    Frames();
+    EXPECT_TRUE(Shown().empty()) << "Alpha stands off the reticle";
+    EXPECT_TRUE(near(at(x, y), {0, 0, 0}));
+
+    alpha->m_position = {0, 0, 300};
+    Frames();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Alpha"});
+    EXPECT_TRUE(near(at(x, y), {255, 128, 0})) << "the name card beside the centre";
+    EXPECT_TRUE(near(at(static_cast<int>(495 * 0.9375f), y), {0, 0, 0})) << "its left edge";
+
+    // Wherever Alpha moves under the reticle, the card stays by the centre.
+    alpha->m_position = {30, 0, 900};
+    Frames();
+    EXPECT_TRUE(near(at(x, y), {255, 128, 0}));
+
+    // A cutscene takes the tags away.
+    player->m_inCutscene = true;
+    Frames(1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(near(at(x, y), {0, 0, 0}));
+}
+
+TEST_F(HudNameTagsTest, WhoGetsTheTag)
+{
+    struct Case {
+        char const* what;
+        float x, z;
+        bool named, flagged, dead, hidden;
+        bool tagged;
+    };
+    Case const cases[] = {
+        {"a named soldier under the reticle", 0, 300, true, false, false, false, true},
+        {"one beside the reticle", 100, 300, true, false, false, false, false},
+        {"one without a name", 0, 300, false, false, false, false, false},
+        {"one flagged for match tags", 0, 300, true, true, false, false, false},
+        {"a dead one", 0, 300, true, false, true, false, false},
+        {"one behind a wall", 0, 300, true, false, false, true, false},
+        {"one behind the player", 0, -300, true, false, false, false, false},
+    };
+    Character* c = Named("Bravo", 0, 300);
+    Load();
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->m_position = {k.x, 0, k.z};
+        c->SetCharacterName(k.named ? "Bravo" : nullptr);
+        c->m_characterFlags = k.flagged ? Character::CF_NAME_TAG : 0u;
+        c->m_health = k.dead ? 0.0f : 100.0f;
+        view.hidden.clear();
+        if (k.hidden)
+            view.hidden.insert(c);
+        hud.ReInitDisplayNames();
+        Frames();
+        EXPECT_EQ(Shown(), k.tagged ? std::vector<std::string>{"Bravo"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(HudNameTagsTest, TheNearestWinsAndATagLeavesWithItsCharacter)
+{
+    // The nearer comes first in the level: the choice does not just take the last candidate.
+    Character* nearer = Named("Near", -10, 400);
+    Character* far = Named("Far", 10, 800);
+    Load();
+    Frames();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Near"});
+    // Its health on the bar: half health puts the mask half way (1000 twips).
+    nearer->m_health = nearer->GetFullHealth() / 2;
+    Tags().UpdateCharaterHealthBar(nearer);
+    MenuDisplayName::Instance const& card = Tags().GetPool()[0];
+    EXPECT_FLOAT_EQ(card.healthMask.getPosition().x, 1000.0f);
+    EXPECT_FALSE(card.healthBar.isVisible()) << "the bar shows for flagged characters only";
+
+    // The nearer one dies: its card goes back to the pool and the far one's name is written.
+    nearer->m_health = 0.0f;
+    Frames();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Far"});
+    EXPECT_EQ(Tags().GetTags()[1].character, far);
+    EXPECT_TRUE(Tags().GetTags()[1].shown);
+    // Another level: the tags of the old one are forgotten (with their movie, or by the
+    // overlay when the movie stays).
+    hud.QuickLoadBeforeWorld(false);
+    MenuDisplayName* names = hud.GetNameTags();
+    EXPECT_TRUE(!names || names->GetTags().empty());
+}
+
+TEST_F(HudNameTagsTest, ThreeLockOnMarkersAtMostFollowTheirTargets)
+{
+    Character* targets[4] = {Named("A", -100, 300), Named("B", 0, 300), Named("C", 100, 300), Named("D", 200, 300)};
+    Load();
+    for (Character* t : targets)
+        hud.SetLockOnTag(t);
+    for (int i = 0; i < MenuDisplayName::kLockOnTags; ++i) {
+        EXPECT_EQ(Tags().GetLockOn(i).target, targets[i]);
+        EXPECT_TRUE(Tags().GetLockOn(i).clip.isVisible());
+    }
+    Frames(1);
+    // The camera puts (x, 0, z) at (480 + x, 460): the marker's twips.
+    EXPECT_FLOAT_EQ(Tags().GetLockOn(0).clip.getPosition().x, 380.0f * 20);
+    EXPECT_FLOAT_EQ(Tags().GetLockOn(0).clip.getPosition().y, 460.0f * 20);
+    EXPECT_FLOAT_EQ(Tags().GetLockOn(2).clip.getPosition().x, 580.0f * 20);
+    hud.ClearLockOnTag();
+    EXPECT_FALSE(Tags().GetLockOn(0).clip.isVisible());
+    hud.SetLockOnTag(targets[3]);
+    EXPECT_EQ(Tags().GetLockOn(0).target, targets[3]) << "a cleared marker is free again";
+}

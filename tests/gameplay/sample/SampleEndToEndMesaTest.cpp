@@ -1,0 +1,303 @@
+// The whole game as a player meets it, on Mesa: the real program started on the sample data,
+// every step taken by fingers through the framework's touch events. The main menu's taps lead
+// to the mission, the loading screen's Start plays it, the movement stick walks the player
+// towards the guard of the objective and the fire button shoots until the guard is dead; the
+// objective completes, the debriefing shows and its Continue goes back to the menus. Frames
+// read back at those steps show the HUD's health bar of the guard (whole, then gone), the guard
+// growing as the player nears it, and the debriefing screen; the sound engine's capture sink
+// hears the level's music. (The player's shots fired by the HUD's trigger play no fire sound:
+// that sound belongs to the shoot animation's event, which the trigger's shot does not run.)
+#include "gameplay/sample/SampleCapture.h"
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "Weapons/Weapon.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::Pixel;
+using sampletest::PixelText;
+using sampletest::SampleGame;
+using sampletest::ScreenPoint;
+using Colour = std::array<std::uint8_t, 3>;
+
+constexpr unsigned kGenerousMs = 20000;
+// Frames of the capture measured at a time.
+constexpr std::size_t kWindow = 512;
+// Bounds of the steps, in game frames (33 ms each).
+constexpr int kWalkFrames = 300;
+constexpr int kFirePresses = 30;
+
+bool Near(Pixel p, Colour c, int tolerance = 8)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(p[i] - c[i]) > tolerance)
+            return false;
+    return true;
+}
+
+Pixel At(ScreenPoint p)
+{
+    return sampletest::MesaPixel(p.x, p.y);
+}
+
+// Pixels of colour c in the frame read back last, every second row and column.
+int CountColour(Colour c)
+{
+    int n = 0;
+    for (int y = 0; y < sampletest::kMesaHeight; y += 2)
+        for (int x = 0; x < sampletest::kMesaWidth; x += 2)
+            n += Near(sampletest::MesaPixel(x, y), c, 6) ? 1 : 0;
+    return n;
+}
+
+// The health bar's pixels along its middle row.
+int HealthBarLength()
+{
+    int const row = sampletest::HudOnScreen(0, static_cast<float>(sample::kHudHealthBar[1])).y;
+    int n = 0;
+    for (int x = 0; x < sampletest::kMesaWidth; ++x)
+        n += Near(sampletest::MesaPixel(x, row), sample::kHudHealthColour) ? 1 : 0;
+    return n;
+}
+
+// White label pixels within a stage rectangle of a movie.
+int LabelPixels(int x0, int y0, int x1, int y1)
+{
+    ScreenPoint const a = sampletest::StageOnScreen(static_cast<float>(x0), static_cast<float>(y0));
+    ScreenPoint const b = sampletest::StageOnScreen(static_cast<float>(x1), static_cast<float>(y1));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += Near(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+    return n;
+}
+
+std::string TopScreen(int movie)
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(movie) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+// What the test saw, kept for the checks after the program is gone.
+struct Seen {
+    std::string why;
+    std::vector<std::string> menus;  // the main movie's top screen before and after each tap
+    bool playing = false;
+    // Before the walk: the guard's bar, the guard's pixels.
+    int barBefore = 0, guardBefore = 0;
+    float healthBefore = 0;
+    // The walk: where the player started and stopped, how far the guard was left.
+    lumora::core::vector3df start, stop;
+    float distanceLeft = 0;
+    int guardNear = 0;  // the guard's pixels once near
+    // The fight: rounds before and after, presses of the fire button, the guard's health.
+    int roundsBefore = -1, roundsAfter = -1, presses = 0;
+    bool guardDead = false;
+    int barAfter = -1;
+    int objective = Objective::kRunning;
+    // The capture: the music's level and its frame-to-frame change.
+    double musicLevel = -1, musicChange = -1;
+    // The debriefing: its screen over the level, its back and button, its title's label.
+    std::string endScreen;
+    Pixel debriefingBack{}, continueButton{};
+    int titleLabel = 0;
+    // Back in the menus.
+    bool backInMenus = false;
+    std::string menuTop;
+    Pixel campaignButton{};
+};
+
+void PlayTheMenus(SampleGame& game, sampletest::Fingers& fingers, Seen& seen)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    if (!game.RunUntil(SampleGame::kMenu, 6)) {
+        seen.why = "no menu state";
+        return;
+    }
+    fingers.Frames(6);
+    seen.menus.push_back(TopScreen(MenuManager::kCurrentMovie));
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_Logo"), "btn_start"));
+    seen.menus.push_back(TopScreen(MenuManager::kCurrentMovie));
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_StartMenu"), "btn_campaign"));
+    seen.menus.push_back(TopScreen(MenuManager::kCurrentMovie));
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_MissionSelect"), "btn_mission1"));
+    if (!game.RunUntil(SampleGame::kLoading, 10)) {
+        seen.why = "the mission's button did not start its loading";
+        return;
+    }
+    auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(SampleGame::kLoading));
+    for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+        game.Frame();
+    fingers.Frames(6);
+    std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(inGame, "menu_LOADING"), "btn_start"));
+    seen.playing = game.RunUntil(SampleGame::kPlay, 30);
+    if (!seen.playing)
+        seen.why = "the loading screen's Start did not play the level";
+}
+
+void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
+{
+    sampletest::Fingers fingers(game);
+    PlayTheMenus(game, fingers, seen);
+    if (!seen.playing)
+        return;
+    // The world hides its first frames while it settles.
+    fingers.Frames(12);
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay->GetWorld();
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget))
+                        : nullptr;
+    ObjectiveEngine* objectives = gameplay->GetObjectiveEngine();
+    Objective* objective = objectives ? objectives->GetObjective(0) : nullptr;
+    if (!player || !guard || !objective || !sampletest::HasMesaFrame()) {
+        seen.why = !player ? "no player" : !guard ? "no guard" : !objective ? "no objective" : "no frame";
+        return;
+    }
+    auto rounds = [player] {
+        auto const* w = dynamic_cast<Weapon const*>(player->GetCurrentWeapon());
+        return w ? w->GetAmmo() : -1;
+    };
+    seen.barBefore = HealthBarLength();
+    seen.guardBefore = CountColour(sample::kSoldierColour);
+    seen.healthBefore = guard->GetHealthPoints();
+    seen.start = player->GetPosition();
+
+    // The left thumb on the stick's centre (where the sample layout puts its base: HUD 180, 460;
+    // its reach 100), pushed all the way up, held until the guard is half a room away.
+    ScreenPoint const stick = sampletest::HudOnScreen(180, 460);
+    ScreenPoint const pushed = sampletest::HudOnScreen(180, 340);
+    std::uint32_t const thumb = fingers.Down(stick);
+    fingers.Frames(1);
+    fingers.Move(thumb, pushed);
+    for (int i = 0; i < kWalkFrames && guard->GetPosition().getDistanceFrom(player->GetPosition()) > 500.0f; ++i)
+        fingers.Frames(1);
+    fingers.Up(thumb, pushed);
+    fingers.Frames(2);
+    seen.stop = player->GetPosition();
+    seen.distanceLeft = guard->GetPosition().getDistanceFrom(player->GetPosition());
+    seen.guardNear = CountColour(sample::kSoldierColour);
+
+    // The music so far, settled: its level over the last windows of the capture.
+    sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
+    std::vector<int16_t> const music = sink.Samples();
+    if (music.size() / 2 >= 2 * kWindow) {
+        std::size_t const at = music.size() / 2 - 2 * kWindow;
+        seen.musicLevel = sampletest::CaptureRms(music, at, kWindow, false);
+        seen.musicChange = sampletest::CaptureRms(music, at, kWindow, true);
+    }
+
+    // The right thumb on the fire button, pressed again and again until the guard falls.
+    seen.roundsBefore = rounds();
+    ScreenPoint const fire = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
+                                                     static_cast<float>(sample::kHudFireButton[1]));
+    for (; seen.presses < kFirePresses && !guard->IsDead(); ++seen.presses) {
+        std::uint32_t const finger = fingers.Down(fire);
+        for (int i = 0; i < 10 && !guard->IsDead(); ++i)
+            fingers.Frames(1);
+        fingers.Up(finger, fire);
+        fingers.Frames(2);
+    }
+    seen.roundsAfter = rounds();
+    seen.guardDead = guard->IsDead();
+    fingers.Frames(2);
+    seen.barAfter = HealthBarLength();
+
+    // The guard's death completes the objective; the level's end shows the debriefing.
+    for (int i = 0; i < 10 && objective->GetState() == Objective::kRunning; ++i)
+        fingers.Frames(1);
+    seen.objective = objective->GetState();
+    for (int i = 0; i < 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i)
+        fingers.Frames(1);
+    fingers.Frames(6);
+    seen.endScreen = TopScreen(MenuManager::kAllMovies);
+    std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+    sample::MenuScreen const& debriefing = *sample::FindScreen(inGame, "menu_DEBRIEFING");
+    sample::MenuButton const& next = *sample::FindButton(debriefing, "btn_continue");
+    seen.debriefingBack = At(sampletest::StageOnScreen(20, 20));
+    seen.continueButton = At(sampletest::StageOnScreen(static_cast<float>(next.x0) + 10.0f, static_cast<float>(next.y0) + 6.0f));
+    seen.titleLabel = LabelPixels(0, 0, sample::kMenuStageWidth, next.y0);
+
+    // Its Continue: back to the menus.
+    fingers.Tap(next);
+    seen.backInMenus = game.RunUntil(SampleGame::kMenu, 30);
+    fingers.Frames(8);
+    seen.menuTop = TopScreen(MenuManager::kCurrentMovie);
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    sample::MenuButton const& campaign = *sample::FindButton(*sample::FindScreen(screens, "menu_StartMenu"), "btn_campaign");
+    seen.campaignButton =
+        At(sampletest::StageOnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
+}
+
+TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack)
+{
+    audex::CaptureSink sink;
+    audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &sink);
+    Seen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame,
+                                                    [&](SampleGame& game) { Play(game, sink, seen); });
+    audex::SetPcmDeviceFactory(nullptr, nullptr);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(seen.playing) << seen.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    EXPECT_EQ(seen.menus, (std::vector<std::string>{"menu_Logo", "menu_StartMenu", "menu_MissionSelect"}));
+
+    // In play: the guard unhurt, its bar whole (at least its length in screen pixels: the HUD may
+    // widen its clips to the screen's shape), the guard itself in view through the portal.
+    int const barLength = sampletest::HudOnScreen(static_cast<float>(sample::kHudHealthBarLength), 0).x;
+    EXPECT_GE(seen.barBefore, barLength - 2);
+    EXPECT_GT(seen.guardBefore, 0);
+
+    // The stick walked the player straight ahead (+x, the way it faces) until the guard was
+    // near, and the guard fills more of the screen.
+    EXPECT_GT(seen.stop.X - seen.start.X, 500.0f);
+    EXPECT_NEAR(seen.stop.Z, seen.start.Z, 20.0f);
+    EXPECT_LE(seen.distanceLeft, 500.0f);
+    EXPECT_GT(seen.guardNear, 2 * seen.guardBefore);
+
+    // The fire button shot it dead with a few rounds; its bar went with it.
+    EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
+    EXPECT_LT(seen.roundsAfter, seen.roundsBefore);
+    EXPECT_GE(seen.roundsBefore - seen.roundsAfter, 2) << "20 damage a shot against the guard's " << seen.healthBefore;
+    EXPECT_EQ(seen.barAfter, 0) << "a dead target has no bar";
+
+    // The level's music heard through the sound engine: a steady chord, smooth from frame to frame.
+    EXPECT_GT(seen.musicLevel, 300.0) << "the level's music in the capture";
+    EXPECT_LT(seen.musicChange, seen.musicLevel * 0.5);
+
+    // The objective complete, the debriefing over the level: its background, its Continue button,
+    // its title.
+    EXPECT_EQ(seen.objective, static_cast<int>(Objective::kComplete));
+    EXPECT_EQ(seen.endScreen, "menu_DEBRIEFING");
+    EXPECT_TRUE(Near(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
+    EXPECT_TRUE(Near(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
+    EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";
+
+    // Continue: the menus again, their start menu drawn.
+    EXPECT_TRUE(seen.backInMenus);
+    EXPECT_EQ(seen.menuTop, "menu_StartMenu");
+    EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
+}
+
+} // namespace

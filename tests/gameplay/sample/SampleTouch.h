@@ -1,0 +1,80 @@
+#pragma once
+// Fingers on the program's 1024 x 600 screen, sent through the framework's event path as a real
+// finger's touches go, with the game's frames between them; and where the movies' stage and
+// the HUD's units fall on that screen.
+#include "gameplay/sample/SampleGame.h"
+
+#include "vnf/events/CoreEvent.h"
+#include "vntools/SampleMenus.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace sampletest {
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+
+// The menus' 960 x 640 stage kept in its aspect: 600 / 640 of its size, centred across the width.
+inline ScreenPoint StageOnScreen(float stageX, float stageY)
+{
+    constexpr float kScale = 600.0f / 640.0f;
+    constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
+    return {static_cast<int>(std::lround(kLeft + stageX * kScale)), static_cast<int>(std::lround(stageY * kScale))};
+}
+
+// HUD units (the 960 x 640 reference screen) fitted to the screen's height, from its left edge.
+inline ScreenPoint HudOnScreen(float hudX, float hudY)
+{
+    constexpr float kHudPerPixel = 640.0f / 600.0f;
+    return {static_cast<int>(std::lround(hudX / kHudPerPixel)), static_cast<int>(std::lround(hudY / kHudPerPixel))};
+}
+
+class Fingers {
+public:
+    explicit Fingers(SampleGame& game) : m_game(game) {}
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_game.Frame();
+    }
+    // A finger put down at p; its id for the moves and the lift.
+    std::uint32_t Down(ScreenPoint p)
+    {
+        std::uint32_t const id = ++m_lastId;
+        Send(vnf::IET_TOUCHPAD_BEGAN, id, p);
+        return id;
+    }
+    void Move(std::uint32_t id, ScreenPoint p) { Send(vnf::IET_TOUCHPAD_MOVED, id, p); }
+    void Up(std::uint32_t id, ScreenPoint p) { Send(vnf::IET_TOUCHPAD_ENDED, id, p); }
+    // Down, held a few frames, up, and frames for what it set off.
+    void Tap(ScreenPoint p)
+    {
+        std::uint32_t const id = Down(p);
+        Frames(3);
+        Up(id, p);
+        Frames(8);
+    }
+    // A tap on a movie's button, above its label.
+    void Tap(vntools::sample::MenuButton const& button)
+    {
+        Tap(StageOnScreen(static_cast<float>(button.x0 + button.x1) / 2.0f, static_cast<float>(button.y0) + 8.0f));
+    }
+
+private:
+    void Send(vnf::InputEventType type, std::uint32_t id, ScreenPoint p)
+    {
+        vnf::TouchPadEvent touch;
+        touch.type = type;
+        touch.touchId = id;
+        touch.position = {static_cast<short>(p.x), static_cast<short>(p.y)};
+        m_game.OnEvent(touch);
+    }
+
+    SampleGame& m_game;
+    std::uint32_t m_lastId = 0;
+};
+
+} // namespace sampletest
