@@ -32,6 +32,7 @@ void GameStart::Install()
     Weapon::RegisterObjectMaker();
     WeaponAttachment::RegisterObjectMaker();
     WeaponRack::RegisterObjectMaker();
+    WeaponRack::OfferGifts();
     PickableObject::RegisterObjectMaker();
     Grenade::RegisterObjectMaker();
     Rocket::RegisterObjectMaker();

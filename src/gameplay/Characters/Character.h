@@ -251,6 +251,9 @@ public:
     // Explosions, flashes, stuns and killing zones around the character: true when the damage
     // killed it.
     bool DamageFromArea(GameObject* source, int damage, int damageType) override;
+    // Counts a hit this character dealt, then the match's count.
+    void IncHits(GameObject* victim, float amount) override;
+    GameObject* GetShootingTarget() const override { return m_shootTarget; }
     void StunFromArea(GameObject* source, int ms) override { Stun(source, ms); }
     void FlashFromArea(GameObject* source, int ms, bool facing) override { Flash(source, ms, facing); }
     int GetFlashTime() const override { return m_flashTimer; }
@@ -551,6 +554,11 @@ public:
     // A dead soldier's weapon flies off on a pooled carrier (metatype 219), pushed away from the
     // killer and up; null when there is no weapon or no free carrier.
     GameObject* TossWeapon(GameObject const& killer);
+    // A dead soldier's gift: the pick-up of its weapon (outside a match not the last-stand one:
+    // the first slot's) respawns between its feet when a floor lies just below. In a match only
+    // the player's victims give one. Answers the pick-up.
+    static constexpr float kGiftFloorReach = 100.0f;
+    GameObject* DropGift();
     static constexpr int kWeaponCarrierMetatype = 219;
     static constexpr float kTossSpeed = 300.0f;
     // The sound of a ricochet on a collision material (glass, metal, soft, wood, else generic).

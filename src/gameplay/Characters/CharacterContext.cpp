@@ -64,6 +64,7 @@ void CharacterContext::StopSound(int id, int fadeMs)
 namespace {
 
 CharacterContext::WeaponSpawner s_weaponSpawner = nullptr;
+CharacterContext::GiftRackFinder s_giftRackFinder = nullptr;
 
 } // namespace
 
@@ -72,6 +73,18 @@ CharacterContext::WeaponSpawner CharacterContext::SetWeaponSpawner(WeaponSpawner
     WeaponSpawner const previous = s_weaponSpawner;
     s_weaponSpawner = spawner;
     return previous;
+}
+
+CharacterContext::GiftRackFinder CharacterContext::SetGiftRackFinder(GiftRackFinder finder)
+{
+    GiftRackFinder const previous = s_giftRackFinder;
+    s_giftRackFinder = finder;
+    return previous;
+}
+
+GameObject* CharacterContext::FindGiftRack(World* world, GameObject const* weapon, int team)
+{
+    return s_giftRackFinder ? s_giftRackFinder(world, weapon, team) : nullptr;
 }
 
 void CharacterContext::UpdateWeaponSpawn(Character& character)

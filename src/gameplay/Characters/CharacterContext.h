@@ -14,6 +14,7 @@
 
 class Character;
 class GameObject;
+class World;
 
 class CharacterContext {
 public:
@@ -133,6 +134,11 @@ public:
     virtual void UpdateWeaponSpawn(Character& character);
     using WeaponSpawner = void (*)(Character& character);
     static WeaponSpawner SetWeaponSpawner(WeaponSpawner spawner);
+    // The weapons' pick-up that offers a weapon to a team, free for a gift (none without one);
+    // the weapons install it at start-up.
+    using GiftRackFinder = GameObject* (*)(World* world, GameObject const* weapon, int team);
+    static GiftRackFinder SetGiftRackFinder(GiftRackFinder finder);
+    static GameObject* FindGiftRack(World* world, GameObject const* weapon, int team);
     int weaponSpawns = 0;
     bool turretDisplay = false;
     int turretOverheats = 0;

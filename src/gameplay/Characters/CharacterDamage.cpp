@@ -218,8 +218,8 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         }
     }
 
-    if (blamedCharacter)
-        ++blamedCharacter->m_hits;
+    if (blamed)
+        blamed->IncHits(this, damage);
 
     if (static_cast<int>(m_health) >= 1) {
         CharacterArms* arms = IsMain() ? CharacterArms::Of(m_fpArms) : nullptr;
@@ -285,4 +285,10 @@ void Character::StopFlinch()
 {
     if (m_flinchType != FLINCH_LAST_STAND)
         m_flinchType = FLINCH_NONE;
+}
+
+void Character::IncHits(GameObject* victim, float amount)
+{
+    ++m_hits;
+    GameObject::IncHits(victim, amount);
 }

@@ -4,6 +4,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterGrenadeInfo.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "World/WorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -64,6 +65,38 @@ GameObject* Character::TossWeapon(GameObject const& killer)
     carrier->m_owner = this;
     m_status |= HAS_OWNED_OBJECTS;
     return carrier;
+}
+
+GameObject* Character::DropGift()
+{
+    if (m_context->inMatch && !(m_lastAttacker && m_lastAttacker->IsMainCharacter()))
+        return nullptr;
+    GameObject* gift = GetCurrentWeapon();
+    if (!m_context->inMatch && gift) {
+        // The last-stand weapon stays; the first slot's is given instead.
+        auto const* info = dynamic_cast<CharacterWeaponInfo const*>(gift);
+        if (info && info->AllowsLastStand())
+            gift = m_weapons.empty() ? nullptr : m_weapons.front();
+    }
+    if (!gift || !CanDropGift())
+        return nullptr;
+    GameObject* rack = CharacterContext::FindGiftRack(m_world, gift, GetTeam());
+    if (!rack)
+        return nullptr;
+    // Between the feet; a model without feet gives its place, a little above the floor it
+    // stands on so that floor is found.
+    vec3 right, left;
+    vec3 const at = GetFeetPositions(right, left) ? (right + left) * 0.5f : m_position + vec3(0.0f, 1.0f, 0.0f);
+    rack->SetPosition(at);
+    CollisionResult const floor = CollideSafeFloor(at, nullptr, -1, true);
+    if (!(floor.m_distance > 0.0f && floor.m_distance < kGiftFloorReach))
+        return nullptr;
+    // It lies where it fell: no snapping onto the floor while it respawns.
+    std::uint32_t const flags = rack->m_initialFlags;
+    rack->m_initialFlags &= ~static_cast<std::uint32_t>(SNAP_TO_FLOOR);
+    rack->Respawn();
+    rack->m_initialFlags = flags;
+    return rack;
 }
 
 GameObject* Character::StartBlood(bool head)

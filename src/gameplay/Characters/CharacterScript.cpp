@@ -279,6 +279,11 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 444:
         Land(0, true);
         return 0;
+    case 456:
+        DropGift();
+        if (GameObject* weapon = GetCurrentWeapon(); weapon && !IsMain())
+            weapon->SetVisible(false);
+        return 0;
     case 451:
         Crouch(false);
         return 0;

@@ -33,6 +33,7 @@ public:
 
     // Starts the flight along direction (kept as it is when zero) at the rocket's speed.
     void Throw(GameObject* thrower, vec3 const& direction);
+    void LaunchFrom(GameObject* shooter, vec3 const& direction) override { Throw(shooter, direction); }
     // The kill is the shooter's.
     void IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType) override;
     GameObject* GetThrower() const override { return m_thrower; }

@@ -1,5 +1,6 @@
 #include "Weapons/WeaponRack.h"
 
+#include "Characters/CharacterContext.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
@@ -98,6 +99,13 @@ int WeaponRack::Exchange(int j, int weaponId, int frame, int ammo)
     m_buttonWeaponIds[b] = weaponId;
     m_ammo[b] = ammo;
     return held;
+}
+
+void WeaponRack::OfferGifts()
+{
+    CharacterContext::SetGiftRackFinder([](World* world, GameObject const* weapon, int team) -> GameObject* {
+        return GetSpawnableWeaponRack(world, dynamic_cast<Weapon const*>(weapon), team);
+    });
 }
 
 WeaponRack* WeaponRack::GetSpawnableWeaponRack(World* world, Weapon const* weapon, int team)

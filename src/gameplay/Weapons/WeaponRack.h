@@ -16,6 +16,8 @@ public:
     WeaponRack(int type, GameObject* owner, World* world) : GameObject(type, owner, world) {}
     // The world's object loader makes racks of type 2 and 4 records.
     static void RegisterObjectMaker();
+    // Dead soldiers' gifts come from the racks: installs the characters' way to find one.
+    static void OfferGifts();
 
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // Every button gets its first cartridges back; the rack has no user.

@@ -21,6 +21,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"
+#include "World/GameplayMatchRole.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelResource.h"

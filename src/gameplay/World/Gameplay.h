@@ -29,6 +29,7 @@ class ScreenEffects;
 class WorldDescriptor;
 class WorldMatchWorld;
 class MatchStatistics;
+class GameplayMatchRole;
 
 class Gameplay : public GameplayState {
 public:
@@ -268,6 +269,8 @@ private:
     std::unique_ptr<WorldMatchWorld> m_matchWorld;
     std::unique_ptr<WorldSynchronizer> m_worldSynchronizer;
     std::unique_ptr<MatchStatistics> m_matchStatistics;
+    // The world's view of the match (given to the world while the synchronizer lives).
+    std::unique_ptr<GameplayMatchRole> m_matchRole;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

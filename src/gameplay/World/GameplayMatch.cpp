@@ -16,6 +16,7 @@
 #include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
+#include "World/GameplayMatchRole.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,8 @@ void Gameplay::CreateWorldSynchronizer()
     // The statistics read the match the synchronizer runs; they take their baselines now.
     if (GameSettings* gameSettings = GameSettings::GetInstance())
         m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
+    m_matchRole = std::make_unique<GameplayMatchRole>(*this);
+    m_world->m_matchRole = m_matchRole.get();
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
@@ -114,6 +117,9 @@ void Gameplay::CreateWorldSynchronizer()
 
 void Gameplay::DestroyWorldSynchronizer()
 {
+    if (m_world)
+        m_world->m_matchRole = nullptr;
+    m_matchRole.reset();
     m_matchStatistics.reset();
     m_worldSynchronizer.reset();
     m_matchWorld.reset();

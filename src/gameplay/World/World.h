@@ -41,6 +41,7 @@ class WorldMusic;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
+class WorldMatchRole;
 class SpawnPointMP;
 class PathFindingGrid;
 class WorldDescriptor;
@@ -232,6 +233,8 @@ public:
     int m_rayId = 0;
     // The character side's part in spawning (null: points spawn without it).
     SpawnPointHost* m_spawnPointHost = nullptr;
+    // The running match's side (null outside a match or before its synchronizer exists).
+    WorldMatchRole* m_matchRole = nullptr;
     GameObject* m_reserveObject = nullptr;
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;

@@ -217,6 +217,10 @@ public:
     {
         return IsHuman() && !(m_initialFlags & NETWORK_OBJECT) && (m_flags & REMOTE_PLAYER);
     }
+    // A shared object of a running match: its master lives on the host, its copies elsewhere.
+    bool IsNetworkObjectMP() const;
+    bool IsNetworkObjectMasterMP() const;
+    bool IsNetworkObjectSlaveMP() const;
 
     // ---- evading (characters answer) ----
     // The way the last attacker's hit travelled; false without a last attacker.
@@ -361,10 +365,26 @@ public:
     // A kill this object made: the player's kills of people and vehicles reach the level's
     // statistics (flashed victims counted apart). Grenades and rockets credit their thrower.
     virtual void IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType);
+    // A hit this object dealt: a grenade's or rocket's goes to its thrower first; in a match the
+    // statistics count hits between objects of this device (a victim of metatype 1561 always).
+    virtual void IncHits(GameObject* victim, float amount);
+    static constexpr int kAlwaysCountedVictim = 1561;
     // Who threw or shot this object (grenades and rockets); null for anything else.
     virtual GameObject* GetThrower() const { return nullptr; }
     // The damage type of the object's metatype.
     int GetDamageType() const;
+    // ---- air drops (GameObjectBombs.cpp) ----
+    // A rocket of the metatype from a dummy of this object's model, aimed at what this object
+    // shoots at (or its target), spread 250 up or down; aimless, it falls forward and down.
+    // atTarget: it homes on the aim; else, with a target, it respawns in the target's room unseen.
+    void DropBomb(int rocketMetatype, char const* dummyName, bool atTarget, bool spread);
+    // A pattern of drops: planes scatter bombs ahead of them, helicopters drop one below, others
+    // fire from the guns the pattern's bits name (none: one from the muzzle).
+    void DropBomb(int pattern, bool atTarget);
+    // What a character is shooting at now (null for other objects).
+    virtual GameObject* GetShootingTarget() const { return nullptr; }
+    // Sends a projectile off along direction on behalf of the shooter (rockets fly; others ignore it).
+    virtual void LaunchFrom(GameObject* shooter, vec3 const& direction) { (void)shooter, (void)direction; }
     void StunCharactersInRange(int radius);
     void FlashCharactersInRange(int radius);
 

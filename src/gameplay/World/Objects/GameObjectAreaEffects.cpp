@@ -6,6 +6,7 @@
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "World/WorldMatchRole.h"
 
 #include "lumora/scene/node/ISceneNode.h"
 #include "vnf/base/Saturate.h"
@@ -84,6 +85,19 @@ void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, i
     m_world->m_levelStats.IncKills();
     if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
         m_world->m_levelStats.IncFlashKills();
+}
+
+void GameObject::IncHits(GameObject* victim, float amount)
+{
+    if (m_type == kTypeGrenade || m_type == kTypeRocket)
+        if (GameObject* thrower = GetThrower())
+            thrower->IncHits(victim, amount);
+    WorldMatchRole* match = m_world ? m_world->m_matchRole : nullptr;
+    if (match == nullptr || victim == nullptr || IsNetworkObjectMP())
+        return;
+    if (victim->IsNetworkObjectMP() && victim->m_metatype != kAlwaysCountedVictim)
+        return;
+    match->IncHit(this, victim, amount);
 }
 
 void GameObject::ApplyRangeDamageToCharacter(int& kills, int damage, int radius, GameObject* character, GameObject* source)

@@ -388,7 +388,8 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     // A cached sight stays good while neither side moved noticeably.
     CollisionResult const& cached = m_results[slot][0];
     if (cached.m_type == CollisionResult::k_object && cached.m_owner == enemy) {
-        float const f = 100.0f;
+        // A match's quicker play asks for a fresher look.
+        float const f = m_world && m_world->m_matchRole ? 50.0f : 100.0f;
         float const g = std::max(10.0f, f * owner->GetSpeedFactor());
         bool const ownerStill = m_owner->GetPosition().getDistanceFrom(m_ownerAtTest[slot]) < g;
         bool const enemyStill = enemy->GetPosition().getDistanceFrom(cached.m_position) < f * e->GetSpeedFactor();
@@ -429,6 +430,9 @@ void AwarenessInfo::SeenBack(GameObject& enemy)
     auto* e = dynamic_cast<AwarenessCharacter*>(&enemy);
     AwarenessInfo* theirs = e ? e->GetAwarenessRecord() : nullptr;
     if (theirs == nullptr || !enemy.IsHuman() || !theirs->IsInActives(m_owner))
+        return;
+    // In a match every device looks for itself.
+    if ((m_world && m_world->m_matchRole) || m_owner->IsNetworkPlayerSlaveMP())
         return;
     if ((m_owner->m_flags & GameObject::FLASHABLE) == 0 || (m_owner->m_flags & GameObject::ROOMLESS) != 0)
         return;

@@ -4,6 +4,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
+#include "World/WorldMatchRole.h"
 
 #include <cstdlib>
 
@@ -67,7 +68,7 @@ void AwarenessManager::ClearInfos()
 AwarenessInfo* AwarenessManager::GetAwarenessInfo(GameObject* character)
 {
     AwarenessCharacter* c = Aware(character);
-    if (c == nullptr)
+    if (c == nullptr || !TakesPartMP(character))
         return nullptr;
     if (character == m_world.m_player) {
         m_records[0]->SetOwner(character);
@@ -102,7 +103,7 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
 {
     AwarenessCharacter* c = Aware(character);
     SpawnGroup* group = c ? c->GetSpawnGroup() : nullptr;
-    if (group == nullptr)
+    if (group == nullptr || (m_world.m_matchRole && !IsDrivenHereMP(character)))
         return;
     group->m_alerted = true;
     if (level > 2)
@@ -119,6 +120,16 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
             ally->SetSightedTarget(c->GetSightedTarget());
         }
     }
+}
+
+bool AwarenessManager::IsDrivenHereMP(GameObject const* character)
+{
+    return character->IsNetworkObjectMasterMP() || character->IsNetworkPlayerSlaveMP();
+}
+
+bool AwarenessManager::TakesPartMP(GameObject const* character) const
+{
+    return m_world.m_matchRole == nullptr || character == m_world.m_player || IsDrivenHereMP(character);
 }
 
 bool AwarenessManager::IsPlayerEnemy(GameObject const* character) const
@@ -188,7 +199,7 @@ int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
 {
     GameObject* owner = record ? record->GetOwner() : nullptr;
     AwarenessCharacter* c = Aware(owner);
-    if (c == nullptr || owner->IsUnspawned() || c->GetAwarenessTimer() > 0)
+    if (c == nullptr || owner->IsNetworkPlayerSlaveMP() || owner->IsUnspawned() || c->GetAwarenessTimer() > 0)
         return 0;
     ++m_fullUpdates;
     switch (c->GetAwarenessLevel()) {
@@ -238,12 +249,22 @@ void AwarenessManager::Update(int dt)
         m_records[0]->UpdateTimers(dt);
         Aware(player)->ClearAttackers();
     }
+    if (WorldMatchRole const* match = m_world.m_matchRole) {
+        // A host of mode 10 (or one playing alone) keeps the player's record over death.
+        bool const keepsPlayer = match->GetGameMode() == kKeepPlayerRecordMode && (!match->HasPeers() || match->IsMatchHost());
+        GameObject* owner0 = m_records[0]->GetOwner();
+        if (!keepsPlayer && owner0 != nullptr && (Dead(owner0) || owner0->IsUnspawned()))
+            ClearInfo(0);
+        // The host runs the soldiers for every device.
+        if (match->HasPeers() && !match->IsMatchHost())
+            return;
+    }
     UpdatePinnedReactions();
     bool fullDone = false;
     for (int i = 1; i < kRecords; ++i) {
         GameObject* owner = m_records[i]->GetOwner();
         AwarenessCharacter* c = Aware(owner);
-        if (c == nullptr)
+        if (c == nullptr || owner->IsNetworkPlayerSlaveMP())
             continue;
         c->ClearAttackers();
         m_records[i]->UpdateTimers(dt);

@@ -34,8 +34,15 @@ public:
     // Records that made a full update since the manager was made (for the benchmark and tests).
     int GetFullUpdates() const { return m_fullUpdates; }
 
+    // The match mode whose host keeps the player's record when the player dies.
+    static constexpr int kKeepPlayerRecordMode = 10;
+
 private:
     bool IsPlayerEnemy(GameObject const* character) const;
+    // In a match: a character this device's awareness follows (a master here or another
+    // device's player); outside a match every character takes part.
+    static bool IsDrivenHereMP(GameObject const* character);
+    bool TakesPartMP(GameObject const* character) const;
 
     World& m_world;
     std::unique_ptr<AwarenessInfo> m_records[kRecords];

@@ -1,0 +1,18 @@
+#pragma once
+// The world's view of the match the gameplay state runs: its synchronizer, link and statistics.
+#include "World/WorldMatchRole.h"
+
+class Gameplay;
+
+class GameplayMatchRole final : public WorldMatchRole {
+public:
+    explicit GameplayMatchRole(Gameplay& game) : m_game(game) {}
+
+    bool IsMatchHost() const override;
+    bool HasPeers() const override;
+    int GetGameMode() const override;
+    void IncHit(GameObject* attacker, GameObject* victim, float amount) override;
+
+private:
+    Gameplay& m_game;
+};

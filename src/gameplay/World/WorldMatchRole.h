@@ -1,0 +1,18 @@
+#pragma once
+// What the world's objects ask of a running match: this device's part in it, its mode and its
+// statistics. The gameplay state gives the world one while a match runs; without one the world
+// plays a single-player level.
+class GameObject;
+
+class WorldMatchRole {
+public:
+    virtual ~WorldMatchRole() = default;
+    // This device hosts the match.
+    virtual bool IsMatchHost() const = 0;
+    // Other devices are linked to this one (a lone host or a match without a link has none).
+    virtual bool HasPeers() const = 0;
+    // The match settings' game mode.
+    virtual int GetGameMode() const = 0;
+    // A hit counted by the match statistics (nothing when the match keeps none).
+    virtual void IncHit(GameObject* attacker, GameObject* victim, float amount) = 0;
+};
