@@ -396,6 +396,10 @@ public:
     virtual bool NameTagsAllowed() const { return !IsInCutscene(); }
     // Where the reticle aims, in viewport pixels.
     Vec GetAbsPixelsPositionForReticle() const { return AimCentre(); }
+    // HUD units to viewport pixels: the inverse of the touches' mapping, and the HUD movie's
+    // drawing (one uniform scale from the screen's top left), so a shot goes where its reticle
+    // is drawn on a screen of any shape.
+    Vec HudToPixels(Vec hud) const;
     // Viewport pixels to the HUD movie's twips, with the stretch that keeps the reference
     // screen's proportions.
     Vec ScreenToFlash(Vec pixels) const;

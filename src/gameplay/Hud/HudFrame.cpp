@@ -996,10 +996,21 @@ HudBox Hud::TargetterRect() const
     auto const* targetter = m_engine ? dynamic_cast<ReticleTargetter const*>(m_engine->FindControlByName("ReticleTargetter")) : nullptr;
     if (targetter && targetter->GetWeapon())
         return targetter->GetReticleTargetterRect();
-    // Without a targetter in the layout the shot aims at the middle of the reference screen.
+    // Without a targetter the shot aims at the drawn reticle, else at the middle of the
+    // reference screen.
     float const r = static_cast<float>(m_reticleWeapon ? m_reticleWeapon->GetConeRadius() : 0);
-    float const cx = static_cast<float>(m_referenceWidth) / 2, cy = static_cast<float>(m_referenceHeight) / 2;
-    return {cx - r, cy - r, cx + r, cy + r};
+    Vec c(static_cast<float>(m_referenceWidth) / 2, static_cast<float>(m_referenceHeight) / 2);
+    if (HUDControl const* reticle = m_engine ? m_engine->FindControlByName("Reticle") : nullptr)
+        c = reticle->GetAbsolutePosition();
+    return {c.X - r, c.Y - r, c.X + r, c.Y + r};
+}
+
+Hud::Vec Hud::HudToPixels(Vec hud) const
+{
+    // The factors are never 0 on a real screen; a HUD without one keeps its units.
+    float const fx = m_displayScaledFactorX > 0.0f ? m_displayScaledFactorX : 1.0f;
+    float const fy = m_displayScaledFactorY > 0.0f ? m_displayScaledFactorY : 1.0f;
+    return {hud.X / fx, hud.Y / fy};
 }
 
 Hud::Vec Hud::AimCentre() const
@@ -1008,8 +1019,7 @@ Hud::Vec Hud::AimCentre() const
     if (m_character && m_character->IsInIronSight())
         return {vw / 2, vh / 2};
     HudBox const r = TargetterRect();
-    return {(r.left + r.right) / 2 * vw / static_cast<float>(m_referenceWidth),
-            (r.top + r.bottom) / 2 * vh / static_cast<float>(m_referenceHeight)};
+    return HudToPixels({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 void Hud::PrepareShoot()
@@ -1023,11 +1033,9 @@ void Hud::PrepareShoot()
         SetShotRandom(nullptr);
     m_judge->SetAttacker(m_character);
     m_judge->ClearNearMisses();
-    HudBox r = TargetterRect();
-    float const sx = static_cast<float>(m_viewportWidth) / static_cast<float>(m_referenceWidth);
-    float const sy = static_cast<float>(m_viewportHeight) / static_cast<float>(m_referenceHeight);
-    r = {r.left * sx, r.top * sy, r.right * sx, r.bottom * sy};
-    m_shots->PrepareShoot(m_autoAim.GetScreenTargets(), r);
+    HudBox const r = TargetterRect();
+    Vec const topLeft = HudToPixels({r.left, r.top}), bottomRight = HudToPixels({r.right, r.bottom});
+    m_shots->PrepareShoot(m_autoAim.GetScreenTargets(), {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y});
 }
 
 int Hud::ShootRoll(HudShotResolver::Result* results, int capacity, Vec& point)

@@ -51,7 +51,8 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
         for (int y = 0; y < kHeight; y += 8)
             for (int x = 0; x < kWidth; x += 8)
                 ++colours[At(x, y)];
-        probes = {At(kWidth / 2, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
+        // The centre probe sits just right of the HUD's reticle, which is drawn over the centre.
+        probes = {At(kWidth / 2 + 12, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
                   At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
     });
     bool const ready = run.ready, played = run.played;
@@ -60,7 +61,7 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(played) << why;
     ASSERT_EQ(probes.size(), 5u);
-    // From the start in room a looking along +x: the ray through the screen's centre passes
+    // From the start in room a looking along +x: the ray by the screen's centre passes
     // the first portal and meets soldier_b in room b (or, past it, room c's far wall); room
     // a's side walls at the edges, its floor below, its ceiling above.
     Pixel const centre = probes[0], left = probes[1], right = probes[2], bottom = probes[3], top = probes[4];

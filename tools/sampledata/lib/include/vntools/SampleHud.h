@@ -36,8 +36,10 @@ inline constexpr std::array<int, 2> kHudFireButton = {840, 500};
 inline constexpr int kHudFireHalfSize = 50;
 inline constexpr int kHudFireBox = 120;
 inline constexpr HudColour kHudFireColour = {200, 50, 40};
-// The reticle: a white square at the screen's centre.
-inline constexpr std::array<int, 2> kHudReticle = {480, 320};
+// The reticle: a white square at the centre of the program's 1024 x 600 screen, where the 3D
+// view's centre is. HUD units are the screen's pixels scaled by 640 / 600 from its top left,
+// so on that screen the HUD is 1092 units wide and its centre is at 512 x 640 / 600.
+inline constexpr std::array<int, 2> kHudReticle = {512 * 640 / 600, 320};
 inline constexpr int kHudReticleHalfSize = 6;
 inline constexpr HudColour kHudReticleColour = {250, 250, 250};
 // The thumbsticks' bases, each reaching this far from its centre: movement low on the left,
