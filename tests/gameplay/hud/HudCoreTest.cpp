@@ -3,6 +3,7 @@
 #include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Hud.h"
 #include "Hud/Input/Keyboard.h"
+#include "Menus/MenuFitting.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,35 @@ TEST(HudGeometry, ReferenceScreenOntoTheViewport)
         EXPECT_FLOAT_EQ(hud.m_displayScaledFactorY, c.scaledY) << c.w;
         EXPECT_FLOAT_EQ(hud.m_referenceToDesignX, c.refW / 1024.0f);
         EXPECT_FLOAT_EQ(hud.m_referenceToDesignY, c.refH / 600.0f);
+    }
+}
+
+TEST(HudGeometry, TheShotsCentreIsWhereTheHudMovieDrawsTheReticleAndWhereATouchOnItLands)
+{
+    // Without a layout the shot aims at the reference screen's centre. On every screen shape it
+    // must land on the pixel where the HUD movie (960 x 640, fitted by the menus, not kept in
+    // aspect) draws that point, and a finger on that pixel must land on it in HUD units.
+    struct Case {
+        int w, h;
+    } const cases[] = {{960, 640}, {1024, 600}, {1024, 768}, {800, 480}, {1280, 720}, {480, 320}};
+    for (Case const& c : cases) {
+        Hud::Screen s;
+        s.viewportWidth = c.w;
+        s.viewportHeight = c.h;
+        Hud hud(s);
+        MenuFitting::BoundsInput in;
+        in.w = c.w;
+        in.h = c.h;
+        in.fit = MenuFitting::FitViewport(c.w, c.h, 1.0f, 1.0f, 1024, 600);
+        MenuFitting::Bounds const b = MenuFitting::DisplayBounds(in);
+        float const drawnX = static_cast<float>(b.x) + 480.0f * static_cast<float>(b.width) / 960.0f;
+        float const drawnY = static_cast<float>(b.y) + 320.0f * static_cast<float>(b.height) / 640.0f;
+        Hud::Vec const aim = hud.GetAbsPixelsPositionForReticle();
+        EXPECT_NEAR(aim.X, drawnX, 1.0f) << c.w << " x " << c.h;
+        EXPECT_NEAR(aim.Y, drawnY, 1.0f) << c.w << " x " << c.h;
+        // The touches' mapping, as the HUD engine applies it.
+        EXPECT_NEAR(aim.X * hud.m_displayScaledFactorX, 480.0f, 0.01f) << c.w << " x " << c.h;
+        EXPECT_NEAR(aim.Y * hud.m_displayScaledFactorY, 320.0f, 0.01f) << c.w << " x " << c.h;
     }
 }
 
