@@ -648,6 +648,15 @@ public:
     // weapon's second movement block.
     int SlaveStanceIndex() const;
     int GetSlaveMoveAnim(vec3 const& localDir, float& wFwd, float& wSide, int& stride) const;
+    // A remote player's legs follow the distance it moved since the last update: the walk cycle
+    // of its stance and direction under the upper body's animation, or the base animation back
+    // when it stands, slides or is dead.
+    void UpdateSlaveLegAnim();
+    static constexpr int kSlaveLegBlendMs = 132;
+    // A full-body animation the legs replace.
+    static constexpr int kSlaveFullBodyAnimRes = 495;
+    // The match state's activity code of a slide: the legs do not walk through it.
+    static constexpr int kSlaveSlidingActivity = 7;
 
     // ---- facing ----
     void FaceObject(GameObject* object, int degPerSecond);
@@ -982,6 +991,7 @@ public:
     bool m_hasSyncState = false;
     bool m_weaponMoveVariant = false; // the held weapon uses the second movement block
     std::vector<SlaveStance> m_slaveStances;
+    vec3 m_lastSlavePos;
 
     // timers of the AI and action concerns, counted by the update
     int m_grenadeCooldown = 0;

@@ -4,6 +4,7 @@
 #include "Characters/CharacterArms.h"
 
 #include "Core/AngleFunctions.h"
+#include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ void Character::InitSlaveStances()
         int const* row = kSlaveStanceTable[i];
         m_slaveStances[static_cast<std::size_t>(i)].Init(Get3DObject(), row[0], row[1], row[2], row[3], row[4]);
     }
+    m_lastSlavePos = m_position;
 }
 
 int Character::SlaveStanceIndex() const
@@ -201,6 +203,54 @@ int Character::GetSlaveMoveAnim(vec3 const& d, float& wFwd, float& wSide, int& s
     if (d.Z > 0.0f)
         return d.X > 0.0f ? set.fwdA : set.fwdB;
     return d.X > 0.0f ? set.backA : set.backB;
+}
+
+void Character::UpdateSlaveLegAnim()
+{
+    vec3 const previous = m_lastSlavePos;
+    m_lastSlavePos = m_position;
+    LevelSceneObject* model = Get3DObject();
+    if (!model)
+        return;
+    int const activity = m_syncState[6] >> 2 & 7;
+    bool const moving = (m_syncState[7] & 0x08) != 0;
+    if (!m_hasSyncState || !IsAlive() || !moving || activity == kSlaveSlidingActivity) {
+        model->SetMotionFilterEnabled(false);
+        if (model->GetCurrentBackgroundAnim() >= 0) {
+            model->SwitchBackgroundAnim(-1, 0);
+            if (GetBaseAnimId() >= 0)
+                SwitchAnim(GetBaseAnimId(), kSlaveLegBlendMs);
+        }
+        return;
+    }
+    bool forceSwitch = false;
+    if (model->HasAnimSet() && model->GetAnimResId(model->GetCurrentAnim()) == kSlaveFullBodyAnimRes) {
+        SwitchAnim(-1, 0);
+        forceSwitch = true;
+    }
+    float const dx = m_position.X - previous.X, dz = m_position.Z - previous.Z;
+    float const distance = std::sqrt(dx * dx + dz * dz);
+    int const playing = model->GetCurrentBackgroundAnim();
+    model->SetMotionFilterEnabled(true);
+    // Without a step there is no direction: the cycle that plays stays where it is.
+    if (distance <= 0.0f && playing >= 0 && !forceSwitch)
+        return;
+    // The step in the copy's own frame: x > 0 to its right, z > 0 ahead.
+    float const angle = distance > 0.0f ? m_rotation.Y - YawTo(previous, m_position) : 0.0f;
+    float wFwd = 0.0f, wSide = 0.0f;
+    int stride = 0;
+    int const legs = GetSlaveMoveAnim(vec3(std::sin(angle), 0.0f, std::cos(angle)), wFwd, wSide, stride);
+    if (legs != playing || forceSwitch)
+        model->SwitchBackgroundAnim(legs, kSlaveLegBlendMs);
+    model->SetBackgroundMixedAnimWeight(wFwd, wSide);
+    if (legs < 0 || stride <= 0)
+        return;
+    // One cycle covers one stride.
+    float const advance = distance / static_cast<float>(stride) * static_cast<float>(model->GetAnimLength(legs));
+    bool const wrapped = model->UpdateBackgroundAnim(advance);
+    // The script's events follow the legs only while no main animation runs its own.
+    if (GetAnimScript() && !model->HasAnimSet())
+        GetAnimScript()->AdvanceTo(legs, static_cast<int>(model->GetBackgroundAnimTime()), wrapped);
 }
 
 bool Character::HasArmsCameraFocus() const

@@ -156,6 +156,8 @@ void Character::Update(int dt)
     // A remote copy nobody sees is neither moved nor turned this frame.
     if (IsRemoteCopy() && m_hasSyncState && !(m_flags & VISIBLE))
         return;
+    if (IsRemoteCopy() && m_hasSyncState && IsHuman())
+        UpdateSlaveLegAnim();
     m_modelSynchronized = false;
 
     // Camping: the player who stays within 100 units for 10 s is pinned down.

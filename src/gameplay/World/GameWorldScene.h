@@ -39,6 +39,11 @@ public:
     bool Update(int dt) override;
     // The weights of the two animations of a mixed animation now playing.
     void SetMixedAnimWeight(float w0, float w1);
+    // The legs under the main animation: background trees made on first use.
+    void SwitchBackgroundAnim(int anim, int blendMs) override;
+    void SetBackgroundMixedAnimWeight(float w0, float w1) override;
+    bool UpdateBackgroundAnim(float dt) override;
+    void SetMotionFilterEnabled(bool on) override;
 
     // ---- set-up ----
     bool HasSegmentGroup() const override;
@@ -89,6 +94,8 @@ private:
     std::unique_ptr<SceneObject> m_object;
     // Dummies found so far; FindNode's answers index it from 1 and stay valid for the model's life.
     mutable std::vector<Dummy> m_dummies;
+    // The part of a millisecond of background time the scene object has not been given yet.
+    float m_backgroundCarry = 0.0f;
 };
 
 class GameWorldScene : public WorldScene, public RoomObjects {

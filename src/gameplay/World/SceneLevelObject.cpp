@@ -10,6 +10,7 @@
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 using lumora::scene::ISceneNode;
@@ -79,6 +80,44 @@ bool SceneLevelObject::Update(int dt)
 void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
 {
     m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);
+}
+
+void SceneLevelObject::SwitchBackgroundAnim(int anim, int blendMs)
+{
+    LevelSceneObject::SwitchBackgroundAnim(anim, blendMs);
+    if (anim >= 0)
+        m_object->InitBackgroundAnimators(true, true);
+    m_object->SwitchBackgroundAnim(anim < 0 ? -1 : anim, blendMs);
+}
+
+void SceneLevelObject::SetBackgroundMixedAnimWeight(float w0, float w1)
+{
+    LevelSceneObject::SetBackgroundMixedAnimWeight(w0, w1);
+    m_object->SetBackgroundMixedAnimWeight(GetCurrentBackgroundAnim(), w0, w1);
+}
+
+bool SceneLevelObject::UpdateBackgroundAnim(float dt)
+{
+    bool const wrapped = LevelSceneObject::UpdateBackgroundAnim(dt);
+    if (GetCurrentBackgroundAnim() < 0 || !(dt > 0.0f))
+        return wrapped;
+    // The scene object counts whole milliseconds: the rest waits for the next step.
+    float total = dt + m_backgroundCarry;
+    // A jump of many cycles (a teleport) keeps the phase, and the step fits an int.
+    int const length = GetAnimLength(GetCurrentBackgroundAnim());
+    if (length > 0 && total >= static_cast<float>(length))
+        total = std::fmod(total, static_cast<float>(length)) + static_cast<float>(length);
+    total = std::min(total, 1.0e6f);
+    int const step = static_cast<int>(total);
+    m_backgroundCarry = total - static_cast<float>(step);
+    m_object->UpdateBackgroundAnim(step);
+    return wrapped;
+}
+
+void SceneLevelObject::SetMotionFilterEnabled(bool on)
+{
+    LevelSceneObject::SetMotionFilterEnabled(on);
+    m_object->SetMotionFilterEnabled(on);
 }
 
 // ---- set-up ----

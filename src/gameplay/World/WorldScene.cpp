@@ -103,6 +103,24 @@ void LevelSceneObject::SetNode(char const* name, matrix4 const& local)
         m_nodes.push_back({name, local, {}});
 }
 
+void LevelSceneObject::SwitchBackgroundAnim(int anim, int blendMs)
+{
+    m_backgroundAnim = anim < 0 ? -1 : anim;
+    m_backgroundBlendTime = blendMs;
+}
+
+bool LevelSceneObject::UpdateBackgroundAnim(float dt)
+{
+    if (m_backgroundAnim < 0 || !(dt > 0.0f))
+        return false;
+    m_backgroundAnimTime += dt;
+    int const length = GetAnimLength(m_backgroundAnim);
+    if (length <= 0 || m_backgroundAnimTime < static_cast<float>(length))
+        return false;
+    m_backgroundAnimTime = std::fmod(m_backgroundAnimTime, static_cast<float>(length));
+    return true;
+}
+
 bool LevelSceneObject::IsAnimFinished() const
 {
     if (m_currentAnim < 0)

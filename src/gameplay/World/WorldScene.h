@@ -87,6 +87,24 @@ public:
     void SetAnimLoopEnabled(bool on) { m_animLoop = on; }
     // A non-looping animation that reached its end (or no animation).
     bool IsAnimFinished() const;
+    // The background animation plays under the main one with its own time (a remote player's
+    // legs); while the motion filter is on the main animation moves only the upper body.
+    // -1 stops it; its time carries over a switch so that a change of walk cycle keeps the step.
+    virtual void SwitchBackgroundAnim(int anim, int blendMs);
+    int GetCurrentBackgroundAnim() const { return m_backgroundAnim; }
+    int GetBackgroundBlendTime() const { return m_backgroundBlendTime; }
+    // The weights of the two animations of a mixed background animation.
+    virtual void SetBackgroundMixedAnimWeight(float w0, float w1)
+    {
+        m_backgroundWeights[0] = w0;
+        m_backgroundWeights[1] = w1;
+    }
+    float GetBackgroundMixedAnimWeight(int input) const { return m_backgroundWeights[input != 0 ? 1 : 0]; }
+    // Advances the background animation by dt ms (a fraction too); true when it wrapped round.
+    virtual bool UpdateBackgroundAnim(float dt);
+    float GetBackgroundAnimTime() const { return m_backgroundAnimTime; }
+    virtual void SetMotionFilterEnabled(bool on) { m_motionFilter = on; }
+    bool IsMotionFilterEnabled() const { return m_motionFilter; }
     // The root node's place: rotation in radians (pitch, yaw, roll); scale only with model bounds.
     struct Place {
         float position[3] = {};
@@ -191,6 +209,11 @@ private:
     int m_animTime = 0;
     int m_blendTime = 0;
     bool m_animLoop = true;
+    int m_backgroundAnim = -1;
+    int m_backgroundBlendTime = 0;
+    float m_backgroundAnimTime = 0.0f;
+    float m_backgroundWeights[2] = {1.0f, 0.0f};
+    bool m_motionFilter = false;
     int m_modules = 0;
     Place m_place;
 };

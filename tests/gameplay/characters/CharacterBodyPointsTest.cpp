@@ -7,6 +7,8 @@
 
 #include "gameplay/scene/GameSceneWorld.h"
 
+#include "Scene/Objects/SceneObject.h"
+
 #include "lumora/scene/camera/CCameraSceneNode.h"
 
 #include <cmath>
@@ -164,3 +166,21 @@ TEST_F(CharacterBodyPoints, ThePlayersHeadIsTheActiveCamerasEye)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CharacterBodyPoints, TheLegsAnimationReachesTheRealModel)
+{
+    Character* c = Make("soldier_lsdb");
+    auto* model = dynamic_cast<SceneLevelObject*>(c->Get3DObject());
+    ASSERT_NE(model, nullptr);
+    model->SwitchBackgroundAnim(5, 132);
+    EXPECT_EQ(model->Object().GetCurrentBackgroundAnim(), 5);
+    model->UpdateBackgroundAnim(40.5f);
+    model->UpdateBackgroundAnim(40.5f);
+    EXPECT_EQ(model->Object().GetBackgroundAnimTime(), 81.0f) << "the fractions add up";
+    model->SwitchBackgroundAnim(-1, 0);
+    EXPECT_EQ(model->Object().GetCurrentBackgroundAnim(), -1);
+}
+
+}  // namespace

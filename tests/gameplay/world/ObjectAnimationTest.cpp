@@ -286,3 +286,38 @@ TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BackgroundAnim, AdvancesByFractionsWrapsAndKeepsItsTimeOverASwitch)
+{
+    FakeModel model(1);
+    EXPECT_FALSE(model.UpdateBackgroundAnim(400.0f));  // nothing plays: no time passes
+    EXPECT_EQ(model.GetBackgroundAnimTime(), 0.0f);
+    model.SwitchBackgroundAnim(12, 132);
+    EXPECT_EQ(model.GetCurrentBackgroundAnim(), 12);
+    EXPECT_EQ(model.GetBackgroundBlendTime(), 132);
+    EXPECT_EQ(model.GetCurrentAnim(), -1);  // the main animation is apart
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(model.UpdateBackgroundAnim(300.25f));
+    EXPECT_FLOAT_EQ(model.GetBackgroundAnimTime(), 900.75f);
+    EXPECT_TRUE(model.UpdateBackgroundAnim(300.25f));
+    EXPECT_FLOAT_EQ(model.GetBackgroundAnimTime(), 201.0f);
+    // A jump of many cycles lands at its phase.
+    EXPECT_TRUE(model.UpdateBackgroundAnim(5099.0f));
+    EXPECT_NEAR(model.GetBackgroundAnimTime(), 300.0f, 0.01f);
+    EXPECT_FALSE(model.UpdateBackgroundAnim(0.0f));
+    EXPECT_FALSE(model.UpdateBackgroundAnim(-50.0f));
+    model.SwitchBackgroundAnim(13, 132);
+    EXPECT_NEAR(model.GetBackgroundAnimTime(), 300.0f, 0.01f);
+    model.SetBackgroundMixedAnimWeight(0.25f, 0.75f);
+    EXPECT_EQ(model.GetBackgroundMixedAnimWeight(0), 0.25f);
+    EXPECT_EQ(model.GetBackgroundMixedAnimWeight(1), 0.75f);
+    model.SetMotionFilterEnabled(true);
+    EXPECT_TRUE(model.IsMotionFilterEnabled());
+    model.SwitchBackgroundAnim(-1, 0);
+    EXPECT_EQ(model.GetCurrentBackgroundAnim(), -1);
+    EXPECT_FALSE(model.UpdateBackgroundAnim(100.0f));
+}
+
+}  // namespace
