@@ -103,6 +103,10 @@ gd::ObjectRecord SampleRifle()
     std::vector<std::int32_t> const cone = {3, 6, 12, 18, 24, 3, 1, 50, 50};
     for (int stance = 0; stance < 4; ++stance)
         r.intArrays[52 + stance] = cone;
+    r.ints[9] = 2000;   // soldiers' accuracy and damage fall off up to here
+    r.ints[10] = 300;   // from here
+    r.ints[11] = 80;    // soldiers' hit chance near, percent
+    r.ints[12] = 40;    // and far
     r.ints[25] = 10;    // soldiers' damage near
     r.ints[26] = 5;     // and far
     r.ints[56] = 20;    // the player's damage
