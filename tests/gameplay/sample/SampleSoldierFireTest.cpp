@@ -10,13 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <string>
 
 namespace {
 
 namespace sample = vntools::sample;
-using sampletest::SampleGame;
 using sampletest::SampleMission;
 
 // Frames the player stays in front of the guard: 15 s of the game's 30 Hz step.
@@ -24,11 +21,7 @@ constexpr int kFightFrames = 450;
 
 TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
 {
-    std::string why;
-    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
-    for (int i = 0; i < 3; ++i)
-        mGame->Frame();
-    World* world = mGame->Game()->GetWorld();
+    World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
     Character* player = Character::Cast(world->m_player);
     auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
