@@ -2,6 +2,7 @@
 // answer go to the game object's set unchanged.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/CharacterShot.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/AwarenessManager.h"
 #include "World/World.h"
@@ -347,6 +348,11 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
     case 390:
         StartAction_Shoot();
+        return 0;
+    case 399:
+        // One shot straight from the script, with no fire sound; a human needs a weapon for it.
+        if (!IsHuman() || GetCurrentWeapon())
+            CharacterShot(*this).PerformAction_Shoot();
         return 0;
     case 392:
         StartAction_Melee();

@@ -47,6 +47,18 @@ protected:
         if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << mOldCwd;
     }
+    // The first mission started and played a few frames: its world, or null with a failure.
+    World* StartFirstMission()
+    {
+        std::string why;
+        if (!mGame->PlayFirstMission(why)) {
+            ADD_FAILURE() << why;
+            return nullptr;
+        }
+        for (int i = 0; i < 3; ++i)
+            mGame->Frame();
+        return mGame->Game()->GetWorld();
+    }
     gametest::GameDataFolder mData;
     NoMovies mMenus;
     SampleGame* mGame = nullptr;

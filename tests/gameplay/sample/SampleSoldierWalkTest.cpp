@@ -32,11 +32,7 @@ protected:
     // The mission played a few frames; soldier_b and its model.
     void Play()
     {
-        std::string why;
-        ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
-        for (int i = 0; i < 3; ++i)
-            mGame->Frame();
-        World* world = mGame->Game()->GetWorld();
+        World* world = StartFirstMission();
         ASSERT_NE(world, nullptr);
         soldier = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
         ASSERT_NE(soldier, nullptr);

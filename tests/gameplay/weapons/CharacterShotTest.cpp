@@ -280,3 +280,22 @@ TEST_F(ShotTest, ThePlayersShotsKillASoldier)
     EXPECT_TRUE(s->IsDead());
     EXPECT_EQ(shots, 5);  // 20 a head shot
 }
+
+TEST_F(ShotTest, TheScriptsShotInstructionFiresOneShotOnlyWithAWeapon)
+{
+    Character* s = Soldier("shooter");
+    Character* p = Player();
+    p->m_health = 100.0f;
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
+    s->m_shootTarget = p;
+    // Unarmed, a soldier's script shot does nothing.
+    context.Script({0});
+    EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
+    EXPECT_FLOAT_EQ(p->m_health, 100.0f);
+    // Armed, it is one shot of the weapon's damage at the shoot target.
+    Marksman(s);
+    context.Script({0});
+    EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
+    EXPECT_FLOAT_EQ(p->m_health, 90.0f);
+}

@@ -95,7 +95,8 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
 }
 
 // The rifle: across a room it hits what the reticle covers (a cone of a few pixels that a
-// shot or a turn widens) for 20 of the player's shots' damage; soldiers' shots do less.
+// shot or a turn widens) for 20 of the player's shots' damage. In a soldier's hands it hits by
+// chance and does less, so the player survives a walk up to the guard and a few of its shots.
 gd::ObjectRecord SampleRifle()
 {
     gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, 3);
@@ -103,8 +104,12 @@ gd::ObjectRecord SampleRifle()
     std::vector<std::int32_t> const cone = {3, 6, 12, 18, 24, 3, 1, 50, 50};
     for (int stance = 0; stance < 4; ++stance)
         r.intArrays[52 + stance] = cone;
-    r.ints[25] = 10;    // soldiers' damage near
-    r.ints[26] = 5;     // and far
+    r.ints[9] = 2000;   // soldiers' accuracy and damage fall off up to here
+    r.ints[10] = 300;   // from here
+    r.ints[11] = 60;    // soldiers' hit chance near, percent
+    r.ints[12] = 30;    // and far
+    r.ints[25] = 6;     // soldiers' damage near
+    r.ints[26] = 3;     // and far
     r.ints[56] = 20;    // the player's damage
     r.ints[57] = 1500;  // falling off from here
     r.ints[58] = 3000;  // to here

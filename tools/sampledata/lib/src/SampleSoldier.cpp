@@ -21,8 +21,8 @@ enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
 
 // Condition leaves of a character's machine.
 constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135;
-// Instructions: face the enemy seen, start a shot, take a perception record.
-constexpr std::int32_t kFaceEnemy = 81, kShoot = 390, kTakeAwareness = 249;
+// Instructions: choose and face the enemy to shoot, fire one shot, take a perception record.
+constexpr std::int32_t kSelectEnemy = 182, kShoot = 399, kTakeAwareness = 249;
 
 // Every living state leaves for death first, then for a fight when an enemy is in range.
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
@@ -50,7 +50,8 @@ std::string SoldierMachine()
     gd::ObjectStateFields next = idle;
     next.stateTarget = "next";
     gd::ObjectStateFields aim = idle;
-    aim.instruction = kFaceEnemy;
+    // Aiming takes the enemy as the shoot target and turns to it; each fire state is one shot.
+    aim.instruction = kSelectEnemy;
     gd::ObjectStateFields fire = idle;
     fire.instruction = kShoot;
     gd::ObjectStateFields dead;
