@@ -10,6 +10,17 @@ endif()
 option(VN_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Boost headers of the big targets"
        ${VN_PRECOMPILE_DEFAULT})
 option(VN_USE_LLD "Link with lld when the compiler can use it" ON)
+# The sanitizer builds link every test program against shared libraries: dozens of programs
+# then share one copy of the instrumented code instead of each linking hundreds of megabytes.
+option(VN_SHARED_LIBS "Build the engine, framework and game libraries as shared libraries" OFF)
+if(VN_SHARED_LIBS)
+  set(VN_LIBRARY_TYPE SHARED)
+  # The framework's entry calls the program's NewApp, which programs without that entry (tests,
+  # tools) do not define and never reach.
+  add_link_options(LINKER:--allow-shlib-undefined)
+else()
+  set(VN_LIBRARY_TYPE STATIC)
+endif()
 option(VN_LINE_TABLES "Sanitizer builds keep only line tables in their debug information (-g1)" ON)
 
 find_program(VN_CCACHE ccache)
@@ -81,15 +92,18 @@ function(vn_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# vn_add_library(NAME DIR <dir> [SOURCES <sub>] [DEPS ...] [PRIVATE_DEPS ...])
-# A static library from every source below <dir>/<sub> (default "src"), public headers in
+# vn_add_library(NAME DIR <dir> [SOURCES <sub>] [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE <file>...])
+# A library (static; shared with VN_SHARED_LIBS) from every source below <dir>/<sub> (default "src"), public headers in
 # <dir>/include. New files are picked up on the next build without touching this list.
 function(vn_add_library name)
-  cmake_parse_arguments(A "" "DIR;SOURCES" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;SOURCES" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   if(NOT A_SOURCES)
     set(A_SOURCES src)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/${A_SOURCES}/*.cpp ${A_DIR}/${A_SOURCES}/*.c)
+  if(A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${A_EXCLUDE})
+  endif()
   if(NOT srcs)
     # A library whose sources have not landed yet still gives its headers and dependencies.
     add_library(${name} INTERFACE)
@@ -97,7 +111,7 @@ function(vn_add_library name)
     target_link_libraries(${name} INTERFACE ${A_DEPS} ${A_PRIVATE_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${VN_LIBRARY_TYPE} ${srcs})
   target_include_directories(${name} PUBLIC ${A_DIR}/include PRIVATE ${A_DIR}/${A_SOURCES})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   list(LENGTH srcs count)

@@ -92,8 +92,10 @@ fuzz_one() {
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
+# Shared libraries: the test programs share one copy of the instrumented libraries instead of
+# each linking hundreds of megabytes (a quarter of the disk, a fraction of the link time).
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
@@ -102,7 +104,7 @@ fi
 
 echo "== ThreadSanitizer build of the threaded tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
-      -DVN_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/tsan --target threaded_tests; then
   if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
     run_ctest build/tsan -L threaded || status=1
