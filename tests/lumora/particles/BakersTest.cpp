@@ -622,3 +622,30 @@ TEST(RenderOrder, RecordsMovedIntoOrderStayWholeInTheStableOrder)
             ASSERT_EQ(std::memcmp(&particles[i], &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
     }
 }
+
+// The plan of the in-place move: each cycle of the permutation once, from its first place,
+// places that keep their record left out, and the order left as the identity.
+TEST(RenderOrder, TheMovePlanFollowsEachCycleOnceFromItsFirstPlace)
+{
+    constexpr std::uint32_t S = ps::detail::kCycleStart;
+    struct SPlanCase {
+        const char* Name;
+        std::vector<std::uint32_t> Order;
+        std::vector<std::uint32_t> Steps;
+    };
+    const SPlanCase cases[] = {
+        {"empty", {}, {}},
+        {"in order", {0, 1, 2, 3}, {}},
+        {"two swapped", {1, 0}, {0 | S, 1}},
+        {"three in a cycle", {2, 0, 1}, {0 | S, 2, 1}},
+        {"two cycles around a kept place", {1, 0, 2, 4, 5, 3}, {0 | S, 1, 3 | S, 4, 5}},
+    };
+    for (const SPlanCase& c : cases) {
+        std::vector<std::uint32_t> order = c.Order;
+        std::vector<std::uint32_t> steps = {7u};
+        ps::detail::planCycleMoves(order, steps);
+        EXPECT_EQ(steps, c.Steps) << c.Name;
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], i) << c.Name;
+    }
+}
