@@ -333,11 +333,11 @@ TEST(RenderOrder, ParticlesEndFarthestFirstFromTheEyeNotFromTheViewTranslation)
         system->update(1.0f, white);
         ASSERT_EQ(system->getParticleCount(), 200);
         const core::vector3df eye(0, 0, -10);
-        for (std::size_t i = 0; i < system->Particles.size(); ++i) {
-            const SParticle& p = system->Particles[i];
+        for (std::size_t i = 0; i < 200; ++i) {
+            const SParticle p = system->getDrawnParticle(i);
             EXPECT_FLOAT_EQ(p.CameraDistance, p.Position.getDistanceFromSQ(eye));
             if (i > 0) {
-                ASSERT_GE(system->Particles[i - 1].CameraDistance, p.CameraDistance) << frame << " " << i;
+                ASSERT_GE(system->getDrawnParticle(i - 1).CameraDistance, p.CameraDistance) << frame << " " << i;
             }
         }
     }
@@ -470,7 +470,7 @@ TEST_F(Bakers, BillboardVerticesAreThoseOfThePerVertexWriters)
         Normal::perSystem(view);
         Position::getPerParticleSystemPosition(*system, view);
         for (int i = 0; i < n; ++i) {
-            const SParticle& p = system->Particles[static_cast<std::size_t>(i)];
+            const SParticle p = system->getDrawnParticle(static_cast<std::size_t>(i));
             Tex::perParticle(p);
             Colour::perParticle(p);
             Position::getPerParticlePosition(*system, p);
@@ -617,9 +617,11 @@ TEST(RenderOrder, RecordsMovedIntoOrderStayWholeInTheStableOrder)
         const std::vector<std::uint32_t> order = stableDecreasing(keys);
 
         system->applyPRenderData(particles.begin(), particles.end());
-        ASSERT_EQ(particles.size(), n) << c.Name;
-        for (std::size_t i = 0; i < n; ++i)
-            ASSERT_EQ(std::memcmp(&particles[i], &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
+        ASSERT_EQ(system->getParticleCount(), c.Count) << c.Name;
+        for (std::size_t i = 0; i < n; ++i) {
+            const SParticle drawn = system->getDrawnParticle(i);
+            ASSERT_EQ(std::memcmp(&drawn, &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
+        }
     }
 }
 
