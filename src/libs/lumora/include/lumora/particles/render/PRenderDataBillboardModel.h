@@ -203,7 +203,8 @@ private:
         for (std::size_t s = 0; s < count; ++s) {
             if (s + kAhead < count) {
                 const auto* ahead = reinterpret_cast<const char*>(records + (step[s + kAhead] & detail::kStepIndex));
-                __builtin_prefetch(ahead);
+                for (std::size_t at = 0; at < sizeof(P); at += 64)
+                    __builtin_prefetch(ahead + at);
                 __builtin_prefetch(ahead + sizeof(P) - 1);
             }
             const std::uint32_t j = step[s] & detail::kStepIndex;
