@@ -29,7 +29,8 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
 // The in-place move of records into order (record i takes the one at order[i]) as a plan:
 // the places of each cycle of the permutation in turn, the first marked kCycleStart. Record
 // steps[s] takes the one at steps[s + 1], the cycle's last takes its first. Places that keep
-// their record are left out. The order is left as the identity.
+// their record are left out. The order is left as the identity. Fewer than 2^31 records (a
+// system holds at most its int MaxParticles).
 constexpr std::uint32_t kCycleStart = 0x80000000u;
 constexpr std::uint32_t kStepIndex = 0x7FFFFFFFu;
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps);
