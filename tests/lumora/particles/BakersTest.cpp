@@ -333,11 +333,11 @@ TEST(RenderOrder, ParticlesEndFarthestFirstFromTheEyeNotFromTheViewTranslation)
         system->update(1.0f, white);
         ASSERT_EQ(system->getParticleCount(), 200);
         const core::vector3df eye(0, 0, -10);
-        for (std::size_t i = 0; i < system->Particles.size(); ++i) {
-            const SParticle& p = system->Particles[i];
+        for (std::size_t i = 0; i < 200; ++i) {
+            const SParticle p = system->getDrawnParticle(i);
             EXPECT_FLOAT_EQ(p.CameraDistance, p.Position.getDistanceFromSQ(eye));
             if (i > 0) {
-                ASSERT_GE(system->Particles[i - 1].CameraDistance, p.CameraDistance) << frame << " " << i;
+                ASSERT_GE(system->getDrawnParticle(i - 1).CameraDistance, p.CameraDistance) << frame << " " << i;
             }
         }
     }
@@ -470,7 +470,7 @@ TEST_F(Bakers, BillboardVerticesAreThoseOfThePerVertexWriters)
         Normal::perSystem(view);
         Position::getPerParticleSystemPosition(*system, view);
         for (int i = 0; i < n; ++i) {
-            const SParticle& p = system->Particles[static_cast<std::size_t>(i)];
+            const SParticle p = system->getDrawnParticle(static_cast<std::size_t>(i));
             Tex::perParticle(p);
             Colour::perParticle(p);
             Position::getPerParticlePosition(*system, p);
@@ -617,8 +617,37 @@ TEST(RenderOrder, RecordsMovedIntoOrderStayWholeInTheStableOrder)
         const std::vector<std::uint32_t> order = stableDecreasing(keys);
 
         system->applyPRenderData(particles.begin(), particles.end());
-        ASSERT_EQ(particles.size(), n) << c.Name;
-        for (std::size_t i = 0; i < n; ++i)
-            ASSERT_EQ(std::memcmp(&particles[i], &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
+        ASSERT_EQ(system->getParticleCount(), c.Count) << c.Name;
+        for (std::size_t i = 0; i < n; ++i) {
+            const SParticle drawn = system->getDrawnParticle(i);
+            ASSERT_EQ(std::memcmp(&drawn, &before[order[i]], sizeof(SParticle)), 0) << c.Name << " " << i;
+        }
+    }
+}
+
+// The plan of the in-place move: each cycle of the permutation once, from its first place,
+// places that keep their record left out, and the order left as the identity.
+TEST(RenderOrder, TheMovePlanFollowsEachCycleOnceFromItsFirstPlace)
+{
+    constexpr std::uint32_t S = ps::detail::kCycleStart;
+    struct SPlanCase {
+        const char* Name;
+        std::vector<std::uint32_t> Order;
+        std::vector<std::uint32_t> Steps;
+    };
+    const SPlanCase cases[] = {
+        {"empty", {}, {}},
+        {"in order", {0, 1, 2, 3}, {}},
+        {"two swapped", {1, 0}, {0 | S, 1}},
+        {"three in a cycle", {2, 0, 1}, {0 | S, 2, 1}},
+        {"two cycles around a kept place", {1, 0, 2, 4, 5, 3}, {0 | S, 1, 3 | S, 4, 5}},
+    };
+    for (const SPlanCase& c : cases) {
+        std::vector<std::uint32_t> order = c.Order;
+        std::vector<std::uint32_t> steps = {7u};
+        ps::detail::planCycleMoves(order, steps);
+        EXPECT_EQ(steps, c.Steps) << c.Name;
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], i) << c.Name;
     }
 }

@@ -251,14 +251,14 @@ TEST(ForceNodes, AttachBindsTheNamedNodesForcesAndAGoneNodeActsNoMore)
     node->onAnimate(1000.0f);
     ASSERT_EQ(node->getParticleCount(), 1);
     node->onAnimate(100.0f);
-    const float vz = node->getParticleSystem()->Particles[0].Velocity.Z;
+    const float vz = node->getParticleSystem()->getDrawnParticle(0).Velocity.Z;
     // Born and pulled for a second, then a tenth: 1000 per second along the node's Z.
     EXPECT_NEAR(vz, 1100.0f, 1e-2f);
     // The force node goes first: its force object stays with the system but reads nothing.
     holder->removeChild(gravity);
     gravity.reset();
     node->onAnimate(100.0f);
-    EXPECT_EQ(node->getParticleSystem()->Particles[0].Velocity.Z, vz);
+    EXPECT_EQ(node->getParticleSystem()->getDrawnParticle(0).Velocity.Z, vz);
 }
 
 TEST(ForceNodes, AbsoluteForcesTakeTheHoldersPlacementAndDeflectorsAlways)

@@ -160,10 +160,10 @@ TEST(PCloudModels, StepZeroCreatesAndAgesNothing)
     PSManager manager;
     auto system = cloud(manager, 10, 10.0f);
     step(*system, 0.5f);
-    const float age = system->Particles[0].Age;
+    const float age = system->getDrawnParticle(0).Age;
     step(*system, 0.0f);
     EXPECT_EQ(system->getParticleCount(), 5);
-    EXPECT_EQ(system->Particles[0].Age, age);
+    EXPECT_EQ(system->getDrawnParticle(0).Age, age);
 }
 
 TEST(PCloudModels, ShortLivesStretchToOneAndAHalfSteps)
@@ -172,7 +172,7 @@ TEST(PCloudModels, ShortLivesStretchToOneAndAHalfSteps)
     auto system = cloud(manager, 10, 100.0f, 0.01f);
     step(*system, 0.033f);
     ASSERT_EQ(system->getParticleCount(), 3);
-    EXPECT_FLOAT_EQ(system->Particles[0].LifeTime, 0.0495f);
+    EXPECT_FLOAT_EQ(system->getDrawnParticle(0).LifeTime, 0.0495f);
     auto brief = cloud(manager, 10, 100.0f, 0.005f);
     step(*brief, 0.033f);
     EXPECT_EQ(brief->getParticleCount(), 0);
@@ -187,7 +187,7 @@ TEST(PCloudModels, AParticleWhoseAgeEqualsItsLifetimeDiesInThatUpdate)
     step(*system, 0.25f);
     // The first reached its lifetime of exactly 0.5: gone; the second, just born, remains.
     EXPECT_EQ(system->getParticleCount(), 1);
-    EXPECT_FLOAT_EQ(system->Particles[0].Age, 0.25f);
+    EXPECT_FLOAT_EQ(system->getDrawnParticle(0).Age, 0.25f);
 }
 
 TEST(PCloudModels, SizeGrowsAndFades)
@@ -228,8 +228,8 @@ TEST(PCloudModels, DirectionFollowsTheEmitterRotationAndSpeed)
     system->init();
     step(*system, 1.0f);
     ASSERT_EQ(system->getParticleCount(), 1);
-    EXPECT_NEAR(system->Particles[0].Velocity.X, -3.0f, 1e-5f);
-    EXPECT_NEAR(system->Particles[0].Velocity.Y, 0.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).Velocity.X, -3.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).Velocity.Y, 0.0f, 1e-5f);
 }
 
 TEST(PCloudModels, SpinAdvancesByItsPeriodAndStaysAtItsPhaseWithout)
@@ -242,11 +242,11 @@ TEST(PCloudModels, SpinAdvancesByItsPeriodAndStaysAtItsPhaseWithout)
     step(*system, 1.0f);
     ASSERT_EQ(system->getParticleCount(), 1);
     // Born this update, spun by one step of 2 pi / 4 per second.
-    EXPECT_NEAR(system->Particles[0].SpinAngle, 1.0f + 6.2831855f / 4.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).SpinAngle, 1.0f + 6.2831855f / 4.0f, 1e-5f);
     param<float>(*system, "SpinTime") = 0.0f;
     system->init();
     step(*system, 1.0f);
-    EXPECT_NEAR(system->Particles[0].SpinAngle, 1.0f, 1e-6f);
+    EXPECT_NEAR(system->getDrawnParticle(0).SpinAngle, 1.0f, 1e-6f);
 }
 
 TEST(PCloudModels, EmitterColourWithoutTracks)
@@ -301,7 +301,7 @@ TEST(PCloudModels, ColourTrackOverridesTheEmitterColour)
     system->update(1.0f, blue);
     ASSERT_EQ(system->getParticleCount(), 1);
     // Offset 0.5 s plus age 1 s: 1500 ms.
-    EXPECT_EQ(system->Particles[0].Color, video::SColor(255, 15, 0, 0));
+    EXPECT_EQ(system->getDrawnParticle(0).Color, video::SColor(255, 15, 0, 0));
     EXPECT_EQ(track.LastHint, 45);
 }
 
@@ -318,7 +318,8 @@ TEST(PCloudModels, RestartRepeatsTheSameParticles)
         std::vector<SParticle> out;
         for (int i = 0; i < 5; ++i)
             step(*system, 0.1f);
-        out = system->Particles;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(system->getParticleCount()); ++k)
+            out.push_back(system->getDrawnParticle(k));
         return out;
     };
     const std::vector<SParticle> first = run();
@@ -338,13 +339,13 @@ TEST(PCloudModels, NegativeStepRestartsFirst)
     PSManager manager;
     auto system = cloud(manager, 50, 20.0f);
     step(*system, 0.5f);
-    const core::vector3df firstBorn = system->Particles[0].Position;
+    const core::vector3df firstBorn = system->getDrawnParticle(0).Position;
     step(*system, -0.5f);
     EXPECT_EQ(system->getParticleCount(), 0);
     EXPECT_FLOAT_EQ(system->Time, -0.5f);
     system->init();
     step(*system, 0.5f);
-    EXPECT_EQ(system->Particles[0].Position, firstBorn);
+    EXPECT_EQ(system->getDrawnParticle(0).Position, firstBorn);
 }
 
 TEST(PCloudModels, ParameterLookUp)
@@ -440,8 +441,12 @@ TEST(PCloudModels, StepsByBlockGiveTheSameParticlesOrderAndBoxAsWholePasses)
             for (std::size_t i = 1; i < systems.size(); ++i) {
                 const IParticleSystem<SParticle>& s = *systems[i];
                 ASSERT_EQ(s.getParticleCount(), whole.getParticleCount()) << c.Name << " block " << blocks[i];
-                EXPECT_EQ(std::memcmp(s.Particles.data(), whole.Particles.data(), whole.Particles.size() * sizeof(SParticle)), 0)
-                    << c.Name << " block " << blocks[i] << " frame " << frame;
+                for (std::size_t k = 0; k < static_cast<std::size_t>(whole.getParticleCount()); ++k) {
+                    const SParticle a = s.getDrawnParticle(k);
+                    const SParticle b = whole.getDrawnParticle(k);
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof(SParticle)), 0)
+                        << c.Name << " block " << blocks[i] << " frame " << frame << " particle " << k;
+                }
                 EXPECT_EQ(std::memcmp(&param<core::aabbox3df>(*systems[i], "BBox"),
                                       &param<core::aabbox3df>(*systems[0], "BBox"), sizeof(core::aabbox3df)),
                           0)

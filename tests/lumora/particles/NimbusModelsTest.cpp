@@ -181,12 +181,12 @@ TEST_F(Nimbus, DirectionTurnsWithTheEmitterUnlessInLocalSpace)
     system->init();
     step(1.0f);
     ASSERT_EQ(system->getParticleCount(), 1);
-    EXPECT_NEAR(system->Particles[0].Velocity.X, -2.0f, 1e-5f);
-    EXPECT_NEAR(system->Particles[0].InitialDirection.X, -1.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).Velocity.X, -2.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).InitialDirection.X, -1.0f, 1e-5f);
     system->LocalSpace = true;
     system->init();
     step(1.0f);
-    EXPECT_NEAR(system->Particles[0].Velocity.Y, 2.0f, 1e-5f);
+    EXPECT_NEAR(system->getDrawnParticle(0).Velocity.Y, 2.0f, 1e-5f);
 }
 
 TEST_F(Nimbus, WanderingChangesDirectionOnlyWhenTheAgeCrossesTheChangeTime)
@@ -202,9 +202,9 @@ TEST_F(Nimbus, WanderingChangesDirectionOnlyWhenTheAgeCrossesTheChangeTime)
     param<float>("BirthRate") = 0.0f;
     std::vector<bool> changed;
     for (int i = 0; i < 6; ++i) {
-        const core::vector3df before = system->Particles[0].RandomMotionDirection;
+        const core::vector3df before = system->getDrawnParticle(0).RandomMotionDirection;
         step(0.25f);
-        changed.push_back(!(system->Particles[0].RandomMotionDirection == before));
+        changed.push_back(!(system->getDrawnParticle(0).RandomMotionDirection == before));
     }
     // Ages 1.25, 1.5, 1.75, 2.0, 2.25, 2.5: changes at 1.5, 2.0 and 2.5.
     EXPECT_EQ(changed, (std::vector<bool>{false, true, false, true, false, true}));
@@ -219,11 +219,11 @@ TEST_F(Nimbus, SpinAdvancesByItsSpeedTimesItsScaleAndStartsAtItsPhase)
     step(1.0f);
     ASSERT_EQ(system->getParticleCount(), 1);
     // Start pi/2 (450 degrees wrapped), then a second at 90 degrees a second.
-    EXPECT_NEAR(system->Particles[0].SpinAngle, kPi, 1e-4f);
+    EXPECT_NEAR(system->getDrawnParticle(0).SpinAngle, kPi, 1e-4f);
     param<float>("SpinScale") = 2.0f;
     param<float>("BirthRate") = 0.0f;
     step(1.0f);
-    EXPECT_NEAR(system->Particles[0].SpinAngle, 2.0f * kPi, 1e-4f);
+    EXPECT_NEAR(system->getDrawnParticle(0).SpinAngle, 2.0f * kPi, 1e-4f);
 }
 
 TEST_F(Nimbus, SpeedScalesAreComputedOncePerUpdate)
@@ -268,7 +268,7 @@ TEST_F(Nimbus, SizeFollowsItsCurveAtTheLifeFraction)
     ASSERT_EQ(system->getParticleCount(), 1);
     // A quarter of its life: a quarter of the curve's two seconds.
     EXPECT_FLOAT_EQ(track.LastTime, 500.0f);
-    EXPECT_FLOAT_EQ(system->Particles[0].Size.X, 0.5f);
+    EXPECT_FLOAT_EQ(system->getDrawnParticle(0).Size.X, 0.5f);
 }
 
 TEST(NimbusBake, SubImagesSizesPerAxisAndPivotReachTheVertices)

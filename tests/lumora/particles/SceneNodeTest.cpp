@@ -143,9 +143,9 @@ TEST_F(SceneNode, StepZeroReBakesWithoutAgeing)
     node->addMaterial(material());
     ASSERT_TRUE(node->init());
     node->onAnimate(500.0f);
-    const float age = node->getParticleSystem()->Particles[0].Age;
+    const float age = node->getParticleSystem()->getDrawnParticle(0).Age;
     node->onAnimate(0.0f);
-    EXPECT_EQ(node->getParticleSystem()->Particles[0].Age, age);
+    EXPECT_EQ(node->getParticleSystem()->getDrawnParticle(0).Age, age);
     EXPECT_EQ(node->getParticleCount(), 5);
 }
 

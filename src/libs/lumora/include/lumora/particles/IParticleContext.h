@@ -98,6 +98,11 @@ public:
     // The manager whose budget the storage counts against; set when the manager creates it.
     PSManager* Manager = nullptr;
 
+    // The live particles back to front as of the last update (or render-data step): a copy of
+    // the i-th, i below the live count. Callers read them here rather than from the array,
+    // whose layout and order between steps are the models' own.
+    P getDrawnParticle(std::size_t i) const { return Particles[i]; }
+
     bool hasStorage() const { return Particles.capacity() != 0; }
     // Frees the storage and gives its reservation back to the manager.
     void releaseStorage();

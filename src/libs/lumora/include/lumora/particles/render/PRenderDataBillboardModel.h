@@ -26,6 +26,15 @@ namespace detail {
 void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
                          std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB);
 
+// The in-place move of records into order (record i takes the one at order[i]) as a plan:
+// the places of each cycle of the permutation in turn, the first marked kCycleStart. Record
+// steps[s] takes the one at steps[s + 1], the cycle's last takes its first. Places that keep
+// their record are left out. The order is left as the identity. Fewer than 2^31 records (a
+// system holds at most its int MaxParticles).
+constexpr std::uint32_t kCycleStart = 0x80000000u;
+constexpr std::uint32_t kStepIndex = 0x7FFFFFFFu;
+void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps);
+
 } // namespace detail
 
 template <class P, class ShaderB, class ColorB, class NormalB, class PositionB, class TexB>
@@ -144,23 +153,8 @@ public:
         // Moved in place along the permutation's cycles: from one frame to the next the order
         // barely changes, so few records move and the bake then reads them in sequence.
         const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
-        P* records = this->Particles.data() + begin;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (Order[i] == i)
-                continue;
-            P held = records[i];
-            std::uint32_t j = i;
-            for (;;) {
-                const std::uint32_t k = Order[j];
-                Order[j] = j;
-                if (k == i) {
-                    records[j] = held;
-                    break;
-                }
-                records[j] = records[k];
-                j = k;
-            }
-        }
+        detail::planCycleMoves(Order, Steps);
+        moveAlong(this->Particles.data() + begin, Steps);
     }
     void* getParameter(const char* name) override
     {
@@ -198,6 +192,31 @@ public:
     boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
 
 private:
+    // Follows the plan of detail::planCycleMoves. The next records' loads are started a few
+    // steps ahead: the plan says where they are, where following the cycles would wait for
+    // each load of the order and of the record before it.
+    static void moveAlong(P* records, const std::vector<std::uint32_t>& steps)
+    {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t count = steps.size();
+        const std::uint32_t* step = steps.data();
+        P held;
+        for (std::size_t s = 0; s < count; ++s) {
+            if (s + kAhead < count) {
+                const auto* ahead = reinterpret_cast<const char*>(records + (step[s + kAhead] & detail::kStepIndex));
+                for (std::size_t at = 0; at < sizeof(P); at += 64)
+                    __builtin_prefetch(ahead + at);
+                __builtin_prefetch(ahead + sizeof(P) - 1);
+            }
+            const std::uint32_t j = step[s] & detail::kStepIndex;
+            if ((step[s] & detail::kCycleStart) != 0)
+                held = records[j];
+            if (s + 1 < count && (step[s + 1] & detail::kCycleStart) == 0)
+                records[j] = records[step[s + 1]];
+            else
+                records[j] = held;
+        }
+    }
     static void growBox(core::aabbox3df& box, const core::vector3df& p)
     {
         box.MinEdge.X = p.X < box.MinEdge.X ? p.X : box.MinEdge.X;
@@ -218,6 +237,7 @@ private:
     core::vector3df Eye;
     std::vector<float> Keys;
     std::vector<std::uint32_t> Order;
+    std::vector<std::uint32_t> Steps;
     std::vector<std::uint64_t> ScratchA;
     std::vector<std::uint64_t> ScratchB;
 };
