@@ -14,6 +14,7 @@
 #include "Hud/Widgets/HudDamageDirections.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudMatchMarkers.h"
 #include "Hud/Widgets/HudMessageClip.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
@@ -50,6 +51,7 @@ class MenuHUD;
 class MenuManager;
 class MenuMultiMessage;
 class MenuTrophy;
+class WorldMatchWorld;
 class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
@@ -433,6 +435,22 @@ public:
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
 
+    // ---- the match's markers over its objects (generic tags of the name tags) ----
+    // Every marker set again from the match; the message overlay told whether the player
+    // carries the bomb.
+    void UpdateTargetObjectiveMP() override;
+    // The flags' markers shown or hidden by who holds them; the overlay told whether the
+    // player carries a flag.
+    void UpdateFlagIndicator() override;
+    // Each frame of a match: the markers set again when what they show changed.
+    void RefreshMatchMarkers();
+    HudMatchMarkers::Plan const& GetMatchMarkers() const { return m_matchMarkers; }
+    // The match's objects of a loaded level.
+    static void GatherMatchObjects(WorldMatchWorld const& objects, WorldSynchronizer const& match,
+                                   HudMatchMarkers::Situation& s);
+    // The objects of the match's level (those of the synchronizer's level world).
+    virtual void GatherMatchObjects(WorldSynchronizer& match, HudMatchMarkers::Situation& s) const;
+
     // ---- the match's screens ----
     // While the player lies dead in a match: the death screen comes up unless the game is
     // paused, an error is pending or shown, or the armory or the match lobby holds the screen;
@@ -591,4 +609,7 @@ private:
     bool m_playerWasDead = false;
     // The player's first living frame of this match has been seen.
     bool m_matchSpawnSeen = false;
+    bool MatchMarkerSituation(HudMatchMarkers::Situation& s) const;
+    void ApplyMatchMarkers(HudMatchMarkers::Plan const& plan);
+    HudMatchMarkers::Plan m_matchMarkers;
 };

@@ -90,9 +90,12 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
     m_matchSpawnSeen = false;
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
-    // The tags' characters belong to the world that goes.
-    if (MenuDisplayName* names = GetNameTags())
+    // The tags' characters and marked objects belong to the world that goes.
+    if (MenuDisplayName* names = GetNameTags()) {
         names->Clear();
+        names->ClearGenericTags();
+    }
+    m_matchMarkers = {};
     if (m_engine && !multiplayer) {
         // A reload of a single-player level keeps its movies.
         if (m_menus && m_inGameMenuMovieId >= 0)
@@ -648,6 +651,7 @@ void Hud::Update(int ms)
         }
         RefreshScoreBars();
         UpdateScoreMP();
+        RefreshMatchMarkers();
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);
     }

@@ -61,6 +61,10 @@ public:
         return true;
     }
     virtual void DeactivateActionButton(int slot) { Note("DeactivateActionButton", slot); }
+    // A match objective changed (bomb picked, planted or dropped, zone taken, flag moved): the
+    // match's markers and the flag indicator again.
+    virtual void UpdateTargetObjectiveMP() {}
+    virtual void UpdateFlagIndicator() {}
     // Level scripts show or hide the current objective's marker.
     virtual void ShowObjectives(bool show) { Note("ShowObjectives", show); }
     // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
