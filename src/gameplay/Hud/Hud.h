@@ -421,6 +421,27 @@ public:
     void DeactivateActionButton(int slot) override;
     void DeactivateActionButtons();
 
+    // ---- a weapon rack's buttons ("Weapon0" to "Weapon2"; a press raises event 6 to 8, the
+    // character picks that button's weapon) ----
+    static constexpr int kWeaponRackButtons = 3;
+    static constexpr int kRackWeaponIcons = 26;
+    static constexpr float kWeaponRackButtonY = 220.0f;
+    // The button shows the weapon's icon at x (screen pixels) and takes touches for a weapon.
+    void ActivateWeaponRackButton(int weapon, int slot, int x) override;
+    void UpdateWeaponRackButton(int weapon, int slot, int x) override;
+    void DeactivateWeaponRackButtons() override;
+    HUDControl* GetWeaponRackButton(int slot) const;
+    struct RackButton {
+        int weapon = -1;
+        int x = 0;
+    };
+    RackButton GetRackButton(int slot) const
+    {
+        return slot >= 0 && slot < kWeaponRackButtons ? m_rackButtons[static_cast<std::size_t>(slot)] : RackButton{};
+    }
+    int RackScreenWidth() const override { return m_viewportWidth; }
+    int RackViewportWidth() const override { return m_viewportWidth; }
+
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.
     void SetMatch(WorldSynchronizer* match) { m_match = match; }
@@ -612,4 +633,6 @@ private:
     bool MatchMarkerSituation(HudMatchMarkers::Situation& s) const;
     void ApplyMatchMarkers(HudMatchMarkers::Plan const& plan);
     HudMatchMarkers::Plan m_matchMarkers;
+    void PlaceWeaponRackButton(HUDControl& button, int weapon, int x) const;
+    std::array<RackButton, kWeaponRackButtons> m_rackButtons{};
 };

@@ -847,8 +847,9 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
-    // A trigger zone's offer belongs to the attempt that met it.
+    // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
+    DeactivateWeaponRackButtons();
 }
 
 int Hud::FirstEvent(int first, int count)

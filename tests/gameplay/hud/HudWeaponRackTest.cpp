@@ -1,0 +1,198 @@
+// A weapon rack's buttons on the HUD, read back from Mesa: an active rack's weapons show as a
+// row of icons about the screen's middle, each its weapon's icon; an inactive rack shows none;
+// icons past the weapons take no touch; a restart from the checkpoint takes the row away.
+#include "HudMesaSupport.h"
+#include "HudTestSupport.h"
+
+#include "gameplay/weapons/WeaponFixture.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "Weapons/WeaponRack.h"
+#include "swfwriter/As2Assembler.h"
+#include "vecta/front/ZirazuZI.h"
+#include "vecta/rendergl/FlashMesaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace swfwriter;
+using vectatest::Rgb;
+using A = As2Assembler;
+
+constexpr Rgb kRed{220, 30, 30};
+constexpr Rgb kGreen{30, 200, 40};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr int kRedIcon = 3;
+constexpr int kGreenIcon = 7;
+
+// Racks of a world of their own, outside the fixture the Flash test stands on.
+struct Racks : WeaponWorld {
+    void TestBody() override {}
+    WeaponRack* Rack(std::vector<std::int32_t> frames, std::vector<std::int32_t> ids)
+    {
+        gd::ObjectRecord r;
+        r.head.type = GameObject::kTypeWeaponRack;
+        r.head.name = "rack";
+        r.ints[1] = -1;
+        r.intArrays[2] = std::vector<std::int32_t>(frames.size(), 30);
+        r.intArrays[3] = frames;
+        r.intArrays[4] = ids;
+        auto* rack = new WeaponRack(GameObject::kTypeWeaponRack, nullptr, &world);
+        std::string const bytes = gd::ObjectRecordBytes(r);
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        rack->Load(Structs::ReadLevelObjectRecord(in));
+        manager.Add(rack, false);
+        return rack;
+    }
+};
+
+class HudWeaponRackTest : public vectatest::FlashMesaFixture {
+protected:
+    void SetUp() override
+    {
+        FlashMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // A button's clip: a red and a green square (centred); "setFrame" shows the red one for
+        // icon 3 and the green one for icon 7.
+        A a;
+        a.defineFunction("setFrame", {"f"});
+        for (auto [name, icon] : {std::pair<char const*, int>{"red", kRedIcon}, {"green", kGreenIcon}}) {
+            a.pushString("this").op(A::kGetVariable).pushString(name).op(A::kGetMember).pushString("_visible");
+            a.pushString("f").op(A::kGetVariable).pushNumber(icon).op(A::kEquals2).op(A::kSetMember);
+        }
+        a.endFunction();
+        PlaceObject2 red = place(1, 1);
+        red.name = "red";
+        PlaceObject2 green = place(2, 2);
+        green.name = "green";
+        Bytes tags = concat({rectShape(10, -15, -15, 15, 15, {220, 30, 30, 255}),
+                             defineSprite(1, 1, concat({placeObject2(place(10, 1)), showFrame(), endTag()})),
+                             rectShape(11, -15, -15, 15, 15, {30, 200, 40, 255}),
+                             defineSprite(2, 1, concat({placeObject2(place(11, 1)), showFrame(), endTag()})),
+                             defineSprite(3, 1, concat({placeObject2(red), placeObject2(green), doAction(a.finish()), showFrame(), endTag()}))});
+        std::vector<Bytes> buttons;
+        for (int i = 0; i < 3; ++i) {
+            PlaceObject2 p = place(3, i + 1);
+            p.name = "weapon" + std::to_string(i);
+            buttons.push_back(placeObject2(p));
+        }
+        buttons.push_back(showFrame());
+        buttons.push_back(endTag());
+        PlaceObject2 screen = place(4, 1);
+        screen.name = "menu_newHUD";
+        MovieHeader h;
+        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
+        Bytes const file =
+            swfwriter::movie(h, concat({tags, defineSprite(4, 1, concat(buttons)), placeObject2(screen), showFrame(), endTag()}), false);
+        source = hudtest::LoadHudMovie(front, dir, file);
+        ASSERT_TRUE(source);
+
+        hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
+        hud->SetClipSource(source.get());
+        hud->m_flashLogicalBox[2] = 1024;
+        hud->m_flashLogicalBox[3] = 640;
+        gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
+        for (int i = 0; i < 3; ++i) {
+            gd::HudLayoutControl button = hudtest::Control(1, ("Weapon" + std::to_string(i)).c_str(), 100, 500, -1, -1);
+            button.clipPath = "weapon" + std::to_string(i);
+            button.visibleAtStart = false;
+            button.activeAtStart = false;
+            root.children.push_back(button);
+        }
+        std::string bytes = gd::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        hud->SetEngine(std::move(engine));
+        hud->AttachCharacter(racks.Player());
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        source.reset();
+        front.unload();
+        FlashMesaFixture::TearDown();
+    }
+    void Draw()
+    {
+        hud->Render();
+        hudtest::DrawMovie(front, pixels);
+    }
+    void Expect(int x, int y, Rgb colour, char const* what)
+    {
+        Rgb const p = at(x, y);
+        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
+    }
+    bool Shown(int slot)
+    {
+        HUDControl const* b = hud->GetWeaponRackButton(slot);
+        return b && b->IsActive() && b->IsVisible();
+    }
+
+    vecta::ZirazuZI front;
+    std::unique_ptr<HudClipSourceVecta> source;
+    hudtest::Tracker tracker;
+    Racks racks;
+    std::unique_ptr<Hud> hud;
+};
+
+} // namespace
+
+TEST_F(HudWeaponRackTest, AnActiveRacksWeaponsShowAsARowOfIconsAboutTheMiddle)
+{
+    // Two buttons on the 960-pixel screen: 80 pixels apart about 480, at 220 down.
+    WeaponRack* rack = racks.Rack({kRedIcon, kGreenIcon}, {4, 9});
+    rack->m_flags &= ~GameObject::ACTIVE;
+    rack->DisplayButtons(*hud);
+    Draw();
+    EXPECT_FALSE(Shown(0)) << "an inactive rack offers nothing";
+    Expect(440, 220, kBlack, "no first icon");
+
+    rack->m_flags |= GameObject::ACTIVE;
+    rack->DisplayButtons(*hud);
+    Draw();
+    EXPECT_TRUE(Shown(0));
+    EXPECT_TRUE(Shown(1));
+    EXPECT_FALSE(Shown(2)) << "the rack has two weapons";
+    Expect(440, 220, kRed, "the first weapon's icon");
+    Expect(520, 220, kGreen, "the second weapon's icon");
+    Expect(480, 220, kBlack, "between the icons");
+    Expect(600, 220, kBlack, "no third icon");
+    EXPECT_EQ(hud->GetRackButton(1).weapon, kGreenIcon);
+    EXPECT_EQ(hud->GetRackButton(1).x, 520);
+    EXPECT_TRUE(hud->GetWeaponRackButton(0)->IsAutoTouchMapping()) << "a weapon's icon takes touches";
+
+    // A swap changes what the first button offers: its icon follows.
+    rack->m_buttonFrames[0] = kGreenIcon;
+    rack->UpdateButtons(*hud);
+    Draw();
+    Expect(440, 220, kGreen, "the first button's new icon");
+
+    // A restart from the checkpoint takes the row away and forgets it.
+    static_cast<CheckPointHud&>(*hud).OnRestart();
+    Draw();
+    Expect(440, 220, kBlack, "gone");
+    Expect(520, 220, kBlack, "gone");
+    EXPECT_FALSE(Shown(0));
+    EXPECT_EQ(hud->GetRackButton(0).weapon, -1);
+}
+
+TEST_F(HudWeaponRackTest, IconsPastTheWeaponsTakeNoTouchAndUnknownSlotsAreIgnored)
+{
+    struct Case {
+        int weapon;
+        bool touches;
+    } const cases[] = {{0, true}, {25, true}, {26, false}, {40, false}};
+    for (Case const& c : cases) {
+        hud->ActivateWeaponRackButton(c.weapon, 2, 300);
+        EXPECT_EQ(hud->GetWeaponRackButton(2)->IsAutoTouchMapping(), c.touches) << c.weapon;
+    }
+    hud->ActivateWeaponRackButton(5, 3, 300);
+    hud->ActivateWeaponRackButton(5, -1, 300);
+    EXPECT_EQ(hud->GetRackButton(3).weapon, -1);
+    EXPECT_EQ(hud->GetWeaponRackButton(3), nullptr);
+}
