@@ -556,6 +556,23 @@ public:
     CharacterShot::Roll ShotRoll();
     // The random source of the rolls (the C library's by default).
     void SetShotRandom(HudShotResolver::Random random);
+    // ---- lock-on weapons ----
+    // The current weapon's lock-on count (0: it locks nothing).
+    int LockOnCount() const;
+    bool HasLockOnWeapon() const { return LockOnCount() >= 1; }
+    // Characters with this flag are the targets of lock-on weapons, and of no other.
+    static constexpr std::uint32_t kLockOnTargetFlag = 1u << 19;
+    static bool IsLockOnTarget(GameObject const* target);
+    // Whether the target may be locked; a lock-on weapon's target gets a lock-on marker.
+    bool CanLockTarget(GameObject* target);
+    // This frame's lock: the markers on the lockable screen targets, the one under the reticle
+    // locked in iron sight, a young lock dropped out of it.
+    void UpdateWeaponLock();
+    // The locked target once held for 1.5 s; null before.
+    GameObject* GetLockedOnTarget() const { return m_autoAim.GetLockedOnTarget(); }
+    // The "weapon_lock_on" marker of a lock-on weapon: on the locked target with its distance,
+    // else at its place (hidden in iron sight).
+    void RenderLockOnMarker();
     int GetViewportWidth() const { return m_viewportWidth; }
     int GetViewportHeight() const { return m_viewportHeight; }
 

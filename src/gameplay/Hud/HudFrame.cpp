@@ -946,6 +946,7 @@ void Hud::UpdateAutoAim(int ms)
 {
     m_autoAim.AdvanceLock(ms);
     RefreshScreenTargets();
+    UpdateWeaponLock();
 }
 
 void Hud::RefreshScreenTargets()

@@ -274,6 +274,7 @@ void Hud::Render()
     UpdateAutoAim(m_frameTime);
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
+    RenderLockOnMarker();
 
     // The frame-rate counter, while the settings ask for it.
     if (HUDControl* fps = m_engine->FindControlByName("Debug")) {
