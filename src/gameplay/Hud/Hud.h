@@ -267,6 +267,20 @@ public:
     void DeactivateDetonator();
     int m_detonatorId = -1;
     static constexpr int kDetonatorFrame = 16;
+    // The match's perk icon: the armory preset's first skill once the player has its match
+    // loadout, the detonator (frame 16) while a placed explosive of the player stands.
+    struct PerkIcon {
+        int frame = -1;
+        bool on = false;
+    };
+    PerkIcon CurrentPerkIcon() const;
+    void RenderPerkIcon();
+    static constexpr int kDetonatorPerkMetatype = 87;
+    // The player holds its match loadout; the first skill of its armory preset (-1 none); a
+    // placed explosive of the player stands.
+    virtual bool HasMatchLoadout() const;
+    virtual int ArmorySkill() const;
+    virtual bool HoldsDetonatorPerk() const;
     // The match's icons: the perk privilege (on the message overlay) and the nuke (on the timer).
     void SetPerkPrivilegeIconVisible(bool visible);
     void SetNukeIconVisible(bool visible);

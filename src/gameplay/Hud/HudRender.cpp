@@ -186,6 +186,7 @@ void Hud::RenderWeaponPanel()
         m_lastExtraGrenades = extraGrenades;
     }
     RenderArmor();
+    RenderPerkIcon();
     if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
         crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
     if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))

@@ -76,12 +76,7 @@ protected:
         lockOn.visibleAtStart = false;
         lockOn.activeAtStart = false;
         root.children = {lockOn};
-        std::string bytes = gd::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud->SetEngine(std::move(engine));
+        ASSERT_TRUE(hudtest::UseLayout(*hud, root, tracker));
 
         player = level.Player();
         hud->AttachCharacter(player);

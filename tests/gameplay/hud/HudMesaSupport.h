@@ -94,3 +94,49 @@ struct MenuMesa {
 };
 
 } // namespace hudtest
+
+#include "HudTestSupport.h"
+#include "swfwriter/As2Assembler.h"
+
+namespace hudtest {
+
+// The HUD's live layout is the tree under root (its clips from the HUD's clip source); false
+// when the engine refuses it.
+inline bool UseLayout(Hud& hud, vntools::gamedata::HudLayoutControl const& root, TouchScreenBase& tracker)
+{
+    std::string bytes = vntools::gamedata::HudLayoutFile(root);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+    if (!engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)))
+        return false;
+    hud.SetEngine(std::move(engine));
+    return true;
+}
+
+// The definitions of an icon clip (character ids first to first + 4, the clip first + 4): a
+// red and a green square of 30 pixels about its origin; its "setFrame" shows the red one for
+// frame `red` and the green one for frame `green`, neither for another.
+inline swfwriter::Bytes TwoIconClip(int first, int red, int green)
+{
+    using namespace swfwriter;
+    As2Assembler a;
+    a.defineFunction("setFrame", {"f"});
+    for (auto [name, icon] : {std::pair<char const*, int>{"red", red}, {"green", green}}) {
+        a.pushString("this").op(As2Assembler::kGetVariable).pushString(name).op(As2Assembler::kGetMember).pushString("_visible");
+        a.pushString("f").op(As2Assembler::kGetVariable).pushNumber(icon).op(As2Assembler::kEquals2).op(As2Assembler::kSetMember);
+    }
+    a.endFunction();
+    using menutest::Place;
+    using menutest::RectShape;
+    auto id = [first](int k) { return static_cast<std::uint16_t>(first + k); };
+    return concat({RectShape(id(0), -15, -15, 15, 15, {220, 30, 30, 255}),
+                   defineSprite(id(1), 1, concat({placeObject2(Place(1, id(0))), showFrame(), endTag()})),
+                   RectShape(id(2), -15, -15, 15, 15, {30, 200, 40, 255}),
+                   defineSprite(id(3), 1, concat({placeObject2(Place(1, id(2))), showFrame(), endTag()})),
+                   defineSprite(id(4), 1,
+                                concat({placeObject2(Place(1, id(1), "red")), placeObject2(Place(2, id(3), "green")),
+                                        doAction(a.finish()), showFrame(), endTag()}))});
+}
+
+} // namespace hudtest

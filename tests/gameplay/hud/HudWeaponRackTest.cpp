@@ -7,7 +7,6 @@
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Weapons/WeaponRack.h"
-#include "swfwriter/As2Assembler.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/rendergl/FlashMesaFixture.h"
 
@@ -19,7 +18,6 @@ namespace {
 
 using namespace swfwriter;
 using vectatest::Rgb;
-using A = As2Assembler;
 
 constexpr Rgb kRed{220, 30, 30};
 constexpr Rgb kGreen{30, 200, 40};
@@ -55,27 +53,11 @@ protected:
         FlashMesaFixture::SetUp();
         if (IsSkipped())
             return;
-        // A button's clip: a red and a green square (centred); "setFrame" shows the red one for
-        // icon 3 and the green one for icon 7.
-        A a;
-        a.defineFunction("setFrame", {"f"});
-        for (auto [name, icon] : {std::pair<char const*, int>{"red", kRedIcon}, {"green", kGreenIcon}}) {
-            a.pushString("this").op(A::kGetVariable).pushString(name).op(A::kGetMember).pushString("_visible");
-            a.pushString("f").op(A::kGetVariable).pushNumber(icon).op(A::kEquals2).op(A::kSetMember);
-        }
-        a.endFunction();
-        PlaceObject2 red = place(1, 1);
-        red.name = "red";
-        PlaceObject2 green = place(2, 2);
-        green.name = "green";
-        Bytes tags = concat({rectShape(10, -15, -15, 15, 15, {220, 30, 30, 255}),
-                             defineSprite(1, 1, concat({placeObject2(place(10, 1)), showFrame(), endTag()})),
-                             rectShape(11, -15, -15, 15, 15, {30, 200, 40, 255}),
-                             defineSprite(2, 1, concat({placeObject2(place(11, 1)), showFrame(), endTag()})),
-                             defineSprite(3, 1, concat({placeObject2(red), placeObject2(green), doAction(a.finish()), showFrame(), endTag()}))});
+        // A button's clip (character 14): the red icon for frame 3, the green one for frame 7.
+        Bytes tags = hudtest::TwoIconClip(10, kRedIcon, kGreenIcon);
         std::vector<Bytes> buttons;
         for (int i = 0; i < 3; ++i) {
-            PlaceObject2 p = place(3, i + 1);
+            PlaceObject2 p = place(14, i + 1);
             p.name = "weapon" + std::to_string(i);
             buttons.push_back(placeObject2(p));
         }
@@ -102,12 +84,7 @@ protected:
             button.activeAtStart = false;
             root.children.push_back(button);
         }
-        std::string bytes = gd::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud->SetEngine(std::move(engine));
+        ASSERT_TRUE(hudtest::UseLayout(*hud, root, tracker));
         hud->AttachCharacter(racks.Player());
     }
     void TearDown() override
