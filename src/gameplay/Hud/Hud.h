@@ -18,6 +18,7 @@
 #include "Hud/Widgets/HudMessageClip.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
+#include "Hud/Widgets/HudQte.h"
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
@@ -36,7 +37,10 @@
 #include <string_view>
 
 class Character;
+class ClickableObject;
+class DraggableSWF;
 class GameObject;
+class GyroscopeBase;
 class GameSettings;
 class HUDEngine;
 class HudCharacterJudge;
@@ -470,6 +474,30 @@ public:
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
 
+    // ---- quick-time events ("ClickableQTE" a tap target, "DraggableQTE" a slider) ----
+    // An object's script starts one: at its dummy when named, else at the screen point (HUD
+    // units).
+    void StartQTE(GameObject& object, char const* dummy, float x, float y, int type) override;
+    // At a dummy of the object (-1: its place), followed while the event runs.
+    void StartQTE(GameObject* object, int dummy, int type);
+    void StartQTE(Vec screenPos, int type);
+    // The player answered: the world's event succeeds (or fails) and ends.
+    void QTEClicked(bool success);
+    // The world's event ends (unanswered: failed); the targets show the outcome.
+    void EndQTE() override;
+    // Cancelled without an outcome shown.
+    void ClearQTE();
+    // The input for a new event: the slider for a drag (its direction only), the tap target for
+    // the others; shaking and tilting need the gyroscope, else they are taps.
+    void ResetQTEInput(int type);
+    // A shake or tilt of the device answers the event (as a tap, event 34).
+    void UpdateGyroscopicQTEInputs();
+    // Each control frame: the target follows its dummy; an answer in the event's cutscene.
+    void UpdateQuickTimeEvent();
+    int GetQteState() const { return m_qte.GetState(); }
+    // The gyroscope when the device has one on and the player aims with it; null otherwise.
+    virtual GyroscopeBase const* QteGyroscope() const;
+
     // ---- the match's markers over its objects (generic tags of the name tags) ----
     // Every marker set again from the match; the message overlay told whether the player
     // carries the bomb.
@@ -664,6 +692,13 @@ private:
     bool MatchMarkerSituation(HudMatchMarkers::Situation& s) const;
     void ApplyMatchMarkers(HudMatchMarkers::Plan const& plan);
     HudMatchMarkers::Plan m_matchMarkers;
+    ClickableObject* QteTapTarget() const;
+    DraggableSWF* QteSlider() const;
+    bool QteTargetPoint(Vec& hud) const;
+    void FollowQteTarget();
+    HudQte m_qte;
+    GameObject* m_qteObject = nullptr;
+    int m_qteDummy = -1;
     void PlaceWeaponRackButton(HUDControl& button, int weapon, int x) const;
     std::array<RackButton, kWeaponRackButtons> m_rackButtons{};
 };

@@ -96,6 +96,9 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
         names->ClearGenericTags();
     }
     m_matchMarkers = {};
+    m_qte.End();
+    m_qteObject = nullptr;
+    m_qteDummy = -1;
     if (m_engine && !multiplayer) {
         // A reload of a single-player level keeps its movies.
         if (m_menus && m_inGameMenuMovieId >= 0)
@@ -674,8 +677,12 @@ void Hud::Update(int ms)
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
     m_frameTime = ms;
-    if (m_engine && !IsCustomMode())
+    // A shake or tilt event reads the gyroscope instead of the touches.
+    if (m_qte.IsGyro() && !IsCustomMode())
+        UpdateGyroscopicQTEInputs();
+    else if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
+    UpdateQuickTimeEvent();
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls)

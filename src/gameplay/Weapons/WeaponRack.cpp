@@ -4,7 +4,6 @@
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
-#include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 
@@ -16,12 +15,6 @@ namespace {
 int At(std::vector<int> const& list, int i, int fallback)
 {
     return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : fallback;
-}
-
-GameplayHud* HudOf(World const* world)
-{
-    Gameplay* gameplay = world && world->GetGameplay() ? world->GetGameplay() : Gameplay::s_instance;
-    return gameplay ? gameplay->GetHud() : nullptr;
 }
 
 } // namespace
@@ -61,13 +54,13 @@ int WeaponRack::ProcessScriptInstruction(int opcode, int arg)
 {
     if (opcode == 295) {
         m_flags |= kButtonsOn;
-        if (GameplayHud* hud = HudOf(m_world))
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
             DisplayButtons(*hud);
         return 0;
     }
     if (opcode == 296) {
         m_flags &= ~kButtonsOn;
-        if (GameplayHud* hud = HudOf(m_world))
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
             hud->DeactivateWeaponRackButtons();
         return 0;
     }
@@ -169,7 +162,7 @@ int WeaponRack::SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken,
     int const takenFrame = taken ? taken->m_iconFrame : -1;
 
     if (m_type == kTypeDroppedWeapon) {
-        if (GameplayHud* hud = HudOf(m_world))
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
             hud->DeactivateWeaponRackButtons();
         Unspawn(false);
         if (leftId != takenId && !keep) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Character;
+class GameObject;
 class World;
 
 class GameplayHud {
@@ -66,6 +67,18 @@ public:
     // match's markers and the flag indicator again.
     virtual void UpdateTargetObjectiveMP() {}
     virtual void UpdateFlagIndicator() {}
+    // A quick-time event of an object's script: at the object's dummy when named, else at a
+    // point of the HUD's reference screen; its type says what the player does (0 tap, 1 to 8
+    // drag in a direction, 9 shake, 10 and 11 tilt). The end asks the player's answer. The base
+    // notes the calls.
+    virtual void StartQTE(GameObject& object, char const* dummy, float x, float y, int type)
+    {
+        (void)object, (void)dummy;
+        Note("StartQTE", {static_cast<int>(x), static_cast<int>(y), type});
+    }
+    virtual void EndQTE() { Note("EndQTE", 0); }
+    // The HUD of the world's gameplay state (the running one's for a world without), or null.
+    static GameplayHud* OfWorld(World const* world);
     // A weapon rack's buttons ("Weapon0" to "Weapon2"): the weapon's icon frame at a horizontal
     // position in screen pixels; a press picks that weapon. The base notes the calls.
     virtual void ActivateWeaponRackButton(int weapon, int slot, int x) { Note("ActivateWeaponRackButton", {weapon, slot, x}); }
