@@ -10,8 +10,6 @@
 #include "Hud/Layout/HudClipVecta.h"
 #include "Menus/ClipMember.h"
 #include "swfwriter/As2Assembler.h"
-#include "vecta/front/ZirazuZI.h"
-#include "vecta/rendergl/FlashMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +36,11 @@ struct Level : WeaponWorld {
     }
 };
 
-class HudLockOnTest : public vectatest::FlashMesaFixture {
+class HudLockOnTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         // The marker: a yellow square (centred) whose "setDistance" keeps its text.
@@ -52,32 +50,12 @@ protected:
         a.endFunction();
         PlaceObject2 marker = place(2, 1);
         marker.name = "lockon";
-        PlaceObject2 screen = place(3, 1);
-        screen.name = "menu_newHUD";
-        MovieHeader h;
-        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
-        Bytes const file = swfwriter::movie(
-            h,
-            concat({rectShape(1, -12, -12, 12, 12, {230, 220, 20, 255}),
-                    defineSprite(2, 1, concat({placeObject2(place(1, 1)), doAction(a.finish()), showFrame(), endTag()})),
-                    defineSprite(3, 1, concat({placeObject2(marker), showFrame(), endTag()})), placeObject2(screen), showFrame(),
-                    endTag()}),
-            false);
-        source = hudtest::LoadHudMovie(front, dir, file);
-        ASSERT_TRUE(source);
-
-        hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
-        hud->SetClipSource(source.get());
-        hud->m_flashLogicalBox[2] = 1024;
-        hud->m_flashLogicalBox[3] = 640;
+        Bytes const definitions = concat({rectShape(1, -12, -12, 12, 12, {230, 220, 20, 255}),
+                                          defineSprite(2, 1, concat({placeObject2(place(1, 1)), doAction(a.finish()), showFrame(), endTag()})),
+                                          defineSprite(3, 1, concat({placeObject2(marker), showFrame(), endTag()}))});
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
-        gd::HudLayoutControl lockOn = hudtest::Control(9, "weapon_lock_on", kMarkerX, kMarkerY, -1, -1);
-        lockOn.clipPath = "lockon";
-        lockOn.visibleAtStart = false;
-        lockOn.activeAtStart = false;
-        root.children = {lockOn};
-        ASSERT_TRUE(hudtest::UseLayout(*hud, root, tracker));
-
+        root.children = {HiddenControl(9, "weapon_lock_on", "lockon", kMarkerX, kMarkerY)};
+        ASSERT_TRUE(Load(*hud, ScreenMovie(definitions, 3), root));
         player = level.Player();
         hud->AttachCharacter(player);
         hud->SetTargetView(&view);
@@ -86,20 +64,9 @@ protected:
     void TearDown() override
     {
         hud.reset();
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
+        HudMovieFixture::TearDown();
     }
-    void Draw()
-    {
-        hud->Render();
-        hudtest::DrawMovie(front, pixels);
-    }
-    void Expect(int x, int y, Rgb colour, char const* what)
-    {
-        Rgb const p = at(x, y);
-        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
-    }
+    void Draw() { HudMovieFixture::Draw(*hud); }
     // Frames until ms have passed.
     void Frames(int ms)
     {
@@ -115,12 +82,9 @@ protected:
         return c;
     }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     Level level;
     hudtest::CameraView view;
-    std::unique_ptr<Hud> hud;
+    std::unique_ptr<Hud> hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
     Character* player = nullptr;
 };
 

@@ -139,31 +139,13 @@ TEST(HudMatchMarkersPlan, FlagsShowWhileNoCharacterHoldsThemAndZonesByOwnerAndCo
     EXPECT_EQ(HudMatchMarkers::Build(s).markers[2].textId, 131228) << "the own team's zone is to hold";
 }
 
-// A generic tag whose methods keep what they are told: a square of its colour.
-void MarkerSprite(int shapeId, int spriteId, swfwriter::RGBA colour, std::vector<Bytes>& tags)
-{
-    tags.push_back(RectShape(shapeId, 0, 0, kMarker, kMarker, colour));
-    swfwriter::As2Assembler a;
-    a.defineFunction("SetObjectiveString", {"a", "b"});
-    a.pushString("this").op(0x1C).pushString("text").pushString("a").op(0x1C).pushString("|").op(0x47);
-    a.pushString("b").op(0x1C).op(0x47).op(0x4F);
-    a.endFunction();
-    a.defineFunction("SetObjectiveFrame", {"t", "f"});
-    a.pushString("this").op(0x1C).pushString("frame").pushString("t").op(0x1C).pushString("|").op(0x47);
-    a.pushString("f").op(0x1C).op(0x47).op(0x4F);
-    a.endFunction();
-    tags.push_back(swfwriter::defineSprite(static_cast<std::uint16_t>(spriteId), 1,
-                                           concat({swfwriter::placeObject2(Place(1, shapeId)), swfwriter::doAction(a.finish()),
-                                                   swfwriter::showFrame(), swfwriter::endTag()})));
-}
-
 // The HUD movie's "ALLIESNAME" with five generic tags: 0 blue, 1 red, the others grey.
 Bytes MarkerMovie()
 {
     std::vector<Bytes> tags;
-    MarkerSprite(1, 2, {0, 0, 255, 255}, tags);
-    MarkerSprite(3, 4, {255, 0, 0, 255}, tags);
-    MarkerSprite(5, 6, {128, 128, 128, 255}, tags);
+    tags.push_back(hudtest::GenericTagClip(1, 2, {0, 0, 255, 255}, kMarker));
+    tags.push_back(hudtest::GenericTagClip(3, 4, {255, 0, 0, 255}, kMarker));
+    tags.push_back(hudtest::GenericTagClip(5, 6, {128, 128, 128, 255}, kMarker));
     std::vector<Bytes> overlay;
     for (int i = 0; i < 5; ++i)
         overlay.push_back(swfwriter::placeObject2(Place(i + 1, i == 0 ? 2 : i == 1 ? 4 : 6, "displayTarget" + std::to_string(i))));

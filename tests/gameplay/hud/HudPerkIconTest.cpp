@@ -7,8 +7,6 @@
 #include "gameplay/characters/CharacterFixture.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
-#include "vecta/front/ZirazuZI.h"
-#include "vecta/rendergl/FlashMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,57 +37,35 @@ struct MatchHud : Hud {
     bool detonator = false;
 };
 
-class HudPerkIconTest : public vectatest::FlashMesaFixture {
+class HudPerkIconTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         // The icon's clip (character 14): red for the skill, green for the detonator's frame.
         PlaceObject2 icon = place(14, 1);
         icon.name = "perk";
-        PlaceObject2 screen = place(15, 1);
-        screen.name = "menu_newHUD";
-        MovieHeader h;
-        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
-        Bytes const file = swfwriter::movie(h,
-                                            concat({hudtest::TwoIconClip(10, kSkill, Hud::kDetonatorFrame),
-                                                    defineSprite(15, 1, concat({placeObject2(icon), showFrame(), endTag()})),
-                                                    placeObject2(screen), showFrame(), endTag()}),
-                                            false);
-        source = hudtest::LoadHudMovie(front, dir, file);
-        ASSERT_TRUE(source);
-        hud.SetClipSource(source.get());
-        hud.m_flashLogicalBox[2] = 1024;
-        hud.m_flashLogicalBox[3] = 640;
+        Bytes const definitions = concat({hudtest::TwoIconClip(10, kSkill, Hud::kDetonatorFrame),
+                                          defineSprite(15, 1, concat({placeObject2(icon), showFrame(), endTag()}))});
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
-        gd::HudLayoutControl perk = hudtest::Control(1, "perk", kIconX, kIconY, -1, -1);
-        perk.clipPath = "perk";
-        perk.visibleAtStart = false;
-        perk.activeAtStart = false;
-        root.children = {perk};
-        ASSERT_TRUE(hudtest::UseLayout(hud, root, tracker));
+        root.children = {HiddenControl(1, "perk", "perk", kIconX, kIconY)};
+        ASSERT_TRUE(Load(hud, ScreenMovie(definitions, 15), root));
         player = level.Player();
         hud.AttachCharacter(player);
     }
     void TearDown() override
     {
         hud.SetEngine(nullptr);
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
+        HudMovieFixture::TearDown();
     }
     Rgb Icon()
     {
-        hud.Render();
-        hudtest::DrawMovie(front, pixels);
+        Draw(hud);
         return at(kIconX, kIconY);
     }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     Level level;
     MatchHud hud;
     Character* player = nullptr;

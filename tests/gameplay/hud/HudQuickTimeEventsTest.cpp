@@ -11,8 +11,6 @@
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Input/GyroscopeBase.h"
 #include "Sound/SoundManager.h"
-#include "vecta/front/ZirazuZI.h"
-#include "vecta/rendergl/FlashMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,42 +65,24 @@ Bytes TargetClip()
                                         doAction(a.finish()), showFrame(), endTag()}))});
 }
 
-class HudQuickTimeEventsTest : public vectatest::FlashMesaFixture {
+class HudQuickTimeEventsTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         PlaceObject2 target = place(6, 1);
         target.name = "tap";
         PlaceObject2 slider = place(6, 2);
         slider.name = "slider";
-        PlaceObject2 screen = place(7, 1);
-        screen.name = "menu_newHUD";
-        MovieHeader h;
-        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
-        Bytes const file = swfwriter::movie(
-            h, concat({TargetClip(), defineSprite(7, 1, concat({placeObject2(target), placeObject2(slider), showFrame(), endTag()})),
-                       placeObject2(screen), showFrame(), endTag()}),
-            false);
-        source = hudtest::LoadHudMovie(front, dir, file);
-        ASSERT_TRUE(source);
-        hud.SetClipSource(source.get());
-        hud.m_flashLogicalBox[2] = 1024;
-        hud.m_flashLogicalBox[3] = 640;
+        Bytes const definitions =
+            concat({TargetClip(), defineSprite(7, 1, concat({placeObject2(target), placeObject2(slider), showFrame(), endTag()}))});
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
-        gd::HudLayoutControl tap = hudtest::Control(9, "ClickableQTE", 100, 100, -1, -1);
-        tap.clipPath = "tap";
-        gd::HudLayoutControl drag = hudtest::Control(11, "DraggableQTE", 100, 100, -1, -1);
-        drag.clipPath = "slider";
+        gd::HudLayoutControl drag = HiddenControl(11, "DraggableQTE", "slider", 100, 100);
         drag.typeInts = {0, 100, 0};
-        for (gd::HudLayoutControl* c : {&tap, &drag}) {
-            c->visibleAtStart = false;
-            c->activeAtStart = false;
-        }
-        root.children = {tap, drag};
-        ASSERT_TRUE(hudtest::UseLayout(hud, root, tracker));
+        root.children = {HiddenControl(9, "ClickableQTE", "tap", 100, 100), drag};
+        ASSERT_TRUE(Load(hud, ScreenMovie(definitions, 7), root));
         player = level.Player();
         player->m_inCutscene = true;
         hud.AttachCharacter(player);
@@ -114,21 +94,9 @@ protected:
     {
         SoundManager::s_instance = nullptr;
         hud.SetEngine(nullptr);
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
+        HudMovieFixture::TearDown();
     }
-    void Draw()
-    {
-        hud.Render();
-        hudtest::DrawMovie(front, pixels);
-    }
-    // The target blinks while it waits: its outcome square shows through a little.
-    void Expect(int x, int y, Rgb colour, char const* what, int tolerance = 8)
-    {
-        Rgb const p = at(x, y);
-        EXPECT_TRUE(near(p, colour, tolerance)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
-    }
+    void Draw() { HudMovieFixture::Draw(hud); }
     GameObject* Door(float x, float z)
     {
         auto* door = new GameObject(GameObject::kTypeObject, nullptr, &level.world);
@@ -138,9 +106,6 @@ protected:
         return door;
     }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     hudtest::RecordedSounds sounds;
     hudtest::CameraView view;
     Level level;
@@ -175,6 +140,7 @@ TEST_F(HudQuickTimeEventsTest, TheTapTargetFollowsItsObjectAndATapSucceedsTheEve
     EXPECT_EQ(sounds.played, std::vector<int>{653});
     EXPECT_EQ(hud.GetQteState(), -1);
     Draw();
+    // The target blinks while it waits: the square under its outcome shows through a little.
     Expect(380, 460, kGreen, "the target shows success", 24);
 }
 

@@ -5,10 +5,7 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
-#include "Hud/Layout/HudClipVecta.h"
 #include "Weapons/WeaponRack.h"
-#include "vecta/front/ZirazuZI.h"
-#include "vecta/rendergl/FlashMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +43,14 @@ struct Racks : WeaponWorld {
     }
 };
 
-class HudWeaponRackTest : public vectatest::FlashMesaFixture {
+class HudWeaponRackTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         // A button's clip (character 14): the red icon for frame 3, the green one for frame 7.
-        Bytes tags = hudtest::TwoIconClip(10, kRedIcon, kGreenIcon);
         std::vector<Bytes> buttons;
         for (int i = 0; i < 3; ++i) {
             PlaceObject2 p = place(14, i + 1);
@@ -63,58 +59,27 @@ protected:
         }
         buttons.push_back(showFrame());
         buttons.push_back(endTag());
-        PlaceObject2 screen = place(4, 1);
-        screen.name = "menu_newHUD";
-        MovieHeader h;
-        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
-        Bytes const file =
-            swfwriter::movie(h, concat({tags, defineSprite(4, 1, concat(buttons)), placeObject2(screen), showFrame(), endTag()}), false);
-        source = hudtest::LoadHudMovie(front, dir, file);
-        ASSERT_TRUE(source);
-
-        hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
-        hud->SetClipSource(source.get());
-        hud->m_flashLogicalBox[2] = 1024;
-        hud->m_flashLogicalBox[3] = 640;
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
-        for (int i = 0; i < 3; ++i) {
-            gd::HudLayoutControl button = hudtest::Control(1, ("Weapon" + std::to_string(i)).c_str(), 100, 500, -1, -1);
-            button.clipPath = "weapon" + std::to_string(i);
-            button.visibleAtStart = false;
-            button.activeAtStart = false;
-            root.children.push_back(button);
-        }
-        ASSERT_TRUE(hudtest::UseLayout(*hud, root, tracker));
+        for (int i = 0; i < 3; ++i)
+            root.children.push_back(HiddenControl(1, ("Weapon" + std::to_string(i)).c_str(), ("weapon" + std::to_string(i)).c_str(), 100, 500));
+        ASSERT_TRUE(Load(*hud, ScreenMovie(concat({hudtest::TwoIconClip(10, kRedIcon, kGreenIcon), defineSprite(4, 1, concat(buttons))}), 4),
+                         root));
         hud->AttachCharacter(racks.Player());
     }
     void TearDown() override
     {
         hud.reset();
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
+        HudMovieFixture::TearDown();
     }
-    void Draw()
-    {
-        hud->Render();
-        hudtest::DrawMovie(front, pixels);
-    }
-    void Expect(int x, int y, Rgb colour, char const* what)
-    {
-        Rgb const p = at(x, y);
-        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
-    }
+    void Draw() { HudMovieFixture::Draw(*hud); }
     bool Shown(int slot)
     {
         HUDControl const* b = hud->GetWeaponRackButton(slot);
         return b && b->IsActive() && b->IsVisible();
     }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     Racks racks;
-    std::unique_ptr<Hud> hud;
+    std::unique_ptr<Hud> hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
 };
 
 } // namespace
