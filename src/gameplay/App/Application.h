@@ -126,6 +126,7 @@ public:
     static void StopAutoStartGame();
     static void SetLastLobby(int lobby) { s_lastLobby = lobby; }
     void SetGyroscopeEnabled(bool) { m_gyroscopeEnabled = false; }
+    bool IsGyroscopeEnabled() const { return m_gyroscopeEnabled; }
     void EnableOrientationNotification(bool enable) { SetSupportedOrientations(enable ? 12 : 0); }
     static int ConvertVNFOrientationEventTypeToVNFOriention(int type);
 

@@ -14,9 +14,11 @@
 #include "Hud/Widgets/HudDamageDirections.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
+#include "Hud/Widgets/HudMatchMarkers.h"
 #include "Hud/Widgets/HudMessageClip.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 #include "Hud/Widgets/HudObjectiveChecklist.h"
+#include "Hud/Widgets/HudQte.h"
 #include "Hud/Widgets/HudOverlayTimers.h"
 #include "Hud/Widgets/HudRadar.h"
 #include "Hud/Widgets/HudTimer.h"
@@ -35,7 +37,10 @@
 #include <string_view>
 
 class Character;
+class ClickableObject;
+class DraggableSWF;
 class GameObject;
+class GyroscopeBase;
 class GameSettings;
 class HUDEngine;
 class HudCharacterJudge;
@@ -50,6 +55,7 @@ class MenuHUD;
 class MenuManager;
 class MenuMultiMessage;
 class MenuTrophy;
+class WorldMatchWorld;
 class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
@@ -265,6 +271,20 @@ public:
     void DeactivateDetonator();
     int m_detonatorId = -1;
     static constexpr int kDetonatorFrame = 16;
+    // The match's perk icon: the armory preset's first skill once the player has its match
+    // loadout, the detonator (frame 16) while a placed explosive of the player stands.
+    struct PerkIcon {
+        int frame = -1;
+        bool on = false;
+    };
+    PerkIcon CurrentPerkIcon() const;
+    void RenderPerkIcon();
+    static constexpr int kDetonatorPerkMetatype = 87;
+    // The player holds its match loadout; the first skill of its armory preset (-1 none); a
+    // placed explosive of the player stands.
+    virtual bool HasMatchLoadout() const;
+    virtual int ArmorySkill() const;
+    virtual bool HoldsDetonatorPerk() const;
     // The match's icons: the perk privilege (on the message overlay) and the nuke (on the timer).
     void SetPerkPrivilegeIconVisible(bool visible);
     void SetNukeIconVisible(bool visible);
@@ -419,6 +439,27 @@ public:
     void DeactivateActionButton(int slot) override;
     void DeactivateActionButtons();
 
+    // ---- a weapon rack's buttons ("Weapon0" to "Weapon2"; a press raises event 6 to 8, the
+    // character picks that button's weapon) ----
+    static constexpr int kWeaponRackButtons = 3;
+    static constexpr int kRackWeaponIcons = 26;
+    static constexpr float kWeaponRackButtonY = 220.0f;
+    // The button shows the weapon's icon at x (screen pixels) and takes touches for a weapon.
+    void ActivateWeaponRackButton(int weapon, int slot, int x) override;
+    void UpdateWeaponRackButton(int weapon, int slot, int x) override;
+    void DeactivateWeaponRackButtons() override;
+    HUDControl* GetWeaponRackButton(int slot) const;
+    struct RackButton {
+        int weapon = -1;
+        int x = 0;
+    };
+    RackButton GetRackButton(int slot) const
+    {
+        return slot >= 0 && slot < kWeaponRackButtons ? m_rackButtons[static_cast<std::size_t>(slot)] : RackButton{};
+    }
+    int RackScreenWidth() const override { return m_viewportWidth; }
+    int RackViewportWidth() const override { return m_viewportWidth; }
+
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.
     void SetMatch(WorldSynchronizer* match) { m_match = match; }
@@ -432,6 +473,46 @@ public:
     ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
+
+    // ---- quick-time events ("ClickableQTE" a tap target, "DraggableQTE" a slider) ----
+    // An object's script starts one: at its dummy when named, else at the screen point (HUD
+    // units).
+    void StartQTE(GameObject& object, char const* dummy, float x, float y, int type) override;
+    // At a dummy of the object (-1: its place), followed while the event runs.
+    void StartQTE(GameObject* object, int dummy, int type);
+    void StartQTE(Vec screenPos, int type);
+    // The player answered: the world's event succeeds (or fails) and ends.
+    void QTEClicked(bool success);
+    // The world's event ends (unanswered: failed); the targets show the outcome.
+    void EndQTE() override;
+    // Cancelled without an outcome shown.
+    void ClearQTE();
+    // The input for a new event: the slider for a drag (its direction only), the tap target for
+    // the others; shaking and tilting need the gyroscope, else they are taps.
+    void ResetQTEInput(int type);
+    // A shake or tilt of the device answers the event (as a tap, event 34).
+    void UpdateGyroscopicQTEInputs();
+    // Each control frame: the target follows its dummy; an answer in the event's cutscene.
+    void UpdateQuickTimeEvent();
+    int GetQteState() const { return m_qte.GetState(); }
+    // The gyroscope when the device has one on and the player aims with it; null otherwise.
+    virtual GyroscopeBase const* QteGyroscope() const;
+
+    // ---- the match's markers over its objects (generic tags of the name tags) ----
+    // Every marker set again from the match; the message overlay told whether the player
+    // carries the bomb.
+    void UpdateTargetObjectiveMP() override;
+    // The flags' markers shown or hidden by who holds them; the overlay told whether the
+    // player carries a flag.
+    void UpdateFlagIndicator() override;
+    // Each frame of a match: the markers set again when what they show changed.
+    void RefreshMatchMarkers();
+    HudMatchMarkers::Plan const& GetMatchMarkers() const { return m_matchMarkers; }
+    // The match's objects of a loaded level.
+    static void GatherMatchObjects(WorldMatchWorld const& objects, WorldSynchronizer const& match,
+                                   HudMatchMarkers::Situation& s);
+    // The objects of the match's level (those of the synchronizer's level world).
+    virtual void GatherMatchObjects(WorldSynchronizer& match, HudMatchMarkers::Situation& s) const;
 
     // ---- the match's screens ----
     // While the player lies dead in a match: the death screen comes up unless the game is
@@ -517,6 +598,23 @@ public:
     CharacterShot::Roll ShotRoll();
     // The random source of the rolls (the C library's by default).
     void SetShotRandom(HudShotResolver::Random random);
+    // ---- lock-on weapons ----
+    // The current weapon's lock-on count (0: it locks nothing).
+    int LockOnCount() const;
+    bool HasLockOnWeapon() const { return LockOnCount() >= 1; }
+    // Characters with this flag are the targets of lock-on weapons, and of no other.
+    static constexpr std::uint32_t kLockOnTargetFlag = 1u << 19;
+    static bool IsLockOnTarget(GameObject const* target);
+    // Whether the target may be locked; a lock-on weapon's target gets a lock-on marker.
+    bool CanLockTarget(GameObject* target);
+    // This frame's lock: the markers on the lockable screen targets, the one under the reticle
+    // locked in iron sight, a young lock dropped out of it.
+    void UpdateWeaponLock();
+    // The locked target once held for 1.5 s; null before.
+    GameObject* GetLockedOnTarget() const { return m_autoAim.GetLockedOnTarget(); }
+    // The "weapon_lock_on" marker of a lock-on weapon: on the locked target with its distance,
+    // else at its place (hidden in iron sight).
+    void RenderLockOnMarker();
     int GetViewportWidth() const { return m_viewportWidth; }
     int GetViewportHeight() const { return m_viewportHeight; }
 
@@ -591,4 +689,16 @@ private:
     bool m_playerWasDead = false;
     // The player's first living frame of this match has been seen.
     bool m_matchSpawnSeen = false;
+    bool MatchMarkerSituation(HudMatchMarkers::Situation& s) const;
+    void ApplyMatchMarkers(HudMatchMarkers::Plan const& plan);
+    HudMatchMarkers::Plan m_matchMarkers;
+    ClickableObject* QteTapTarget() const;
+    DraggableSWF* QteSlider() const;
+    bool QteTargetPoint(Vec& hud) const;
+    void FollowQteTarget();
+    HudQte m_qte;
+    GameObject* m_qteObject = nullptr;
+    int m_qteDummy = -1;
+    void PlaceWeaponRackButton(HUDControl& button, int weapon, int x) const;
+    std::array<RackButton, kWeaponRackButtons> m_rackButtons{};
 };

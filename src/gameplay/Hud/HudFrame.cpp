@@ -90,9 +90,15 @@ void Hud::QuickLoadBeforeWorld(bool multiplayer)
     m_matchSpawnSeen = false;
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
-    // The tags' characters belong to the world that goes.
-    if (MenuDisplayName* names = GetNameTags())
+    // The tags' characters and marked objects belong to the world that goes.
+    if (MenuDisplayName* names = GetNameTags()) {
         names->Clear();
+        names->ClearGenericTags();
+    }
+    m_matchMarkers = {};
+    m_qte.End();
+    m_qteObject = nullptr;
+    m_qteDummy = -1;
     if (m_engine && !multiplayer) {
         // A reload of a single-player level keeps its movies.
         if (m_menus && m_inGameMenuMovieId >= 0)
@@ -648,6 +654,7 @@ void Hud::Update(int ms)
         }
         RefreshScoreBars();
         UpdateScoreMP();
+        RefreshMatchMarkers();
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);
     }
@@ -670,8 +677,12 @@ void Hud::Update(int ms)
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
     m_frameTime = ms;
-    if (m_engine && !IsCustomMode())
+    // A shake or tilt event reads the gyroscope instead of the touches.
+    if (m_qte.IsGyro() && !IsCustomMode())
+        UpdateGyroscopicQTEInputs();
+    else if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
+    UpdateQuickTimeEvent();
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls)
@@ -843,8 +854,9 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
-    // A trigger zone's offer belongs to the attempt that met it.
+    // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
+    DeactivateWeaponRackButtons();
 }
 
 int Hud::FirstEvent(int first, int count)
@@ -941,6 +953,7 @@ void Hud::UpdateAutoAim(int ms)
 {
     m_autoAim.AdvanceLock(ms);
     RefreshScreenTargets();
+    UpdateWeaponLock();
 }
 
 void Hud::RefreshScreenTargets()

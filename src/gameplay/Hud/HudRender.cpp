@@ -186,6 +186,7 @@ void Hud::RenderWeaponPanel()
         m_lastExtraGrenades = extraGrenades;
     }
     RenderArmor();
+    RenderPerkIcon();
     if (HUDControl* crouch = m_engine->FindControlByName("crouch"))
         crouch->SetAnimFrame(c && c->IsCrouched() ? 1 : 0);
     if (HUDControl* airStrike = m_engine->FindControlByName("airstrike_selector"))
@@ -274,6 +275,7 @@ void Hud::Render()
     UpdateAutoAim(m_frameTime);
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
+    RenderLockOnMarker();
 
     // The frame-rate counter, while the settings ask for it.
     if (HUDControl* fps = m_engine->FindControlByName("Debug")) {

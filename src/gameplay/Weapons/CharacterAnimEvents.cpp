@@ -6,6 +6,7 @@
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 
@@ -145,11 +146,16 @@ void CharacterAnimEvents::StartQTE(GameObject& object, char const* dummy, float 
         object.m_world->m_qteActive = true;
         object.m_world->m_qteResult = -1;
     }
+    if (GameplayHud* hud = GameplayHud::OfWorld(object.m_world))
+        hud->StartQTE(object, dummy, x, y, param);
 }
 
 void CharacterAnimEvents::EndQTE(GameObject& object)
 {
     m_qte = {};
+    // The HUD ends the world's event with the player's answer (none: failed).
+    if (GameplayHud* hud = GameplayHud::OfWorld(object.m_world))
+        hud->EndQTE();
     if (object.m_world)
         object.m_world->m_qteActive = false;
 }

@@ -78,6 +78,10 @@ public:
     int GetWeaponId() const { return m_weaponId; }
     std::string const& GetWeaponName() const { return m_name; }
     std::string GetWeaponClassName() const;
+    // The HUD may lock targets with a weapon whose lock-on count is 1 or more (the record's
+    // homing value, which its rockets also take).
+    int GetLockOnCount() const { return m_rocketHoming; }
+    bool IsLockOnWeapon() const { return GetLockOnCount() >= 1; }
     bool IsPistol() const { return m_weaponClass == CLASS_PISTOL; }
     bool IsAssault() const { return m_weaponClass == CLASS_ASSAULT; }
     bool IsShotgun() const { return m_weaponClass == CLASS_SHOTGUN; }

@@ -4,6 +4,7 @@
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -47,6 +48,41 @@ void WeaponRack::Respawn()
     GameObject::Respawn();
     m_ammo = m_initialAmmo;
     m_user = nullptr;
+}
+
+int WeaponRack::ProcessScriptInstruction(int opcode, int arg)
+{
+    if (opcode == 295) {
+        m_flags |= kButtonsOn;
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+            DisplayButtons(*hud);
+        return 0;
+    }
+    if (opcode == 296) {
+        m_flags &= ~kButtonsOn;
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+            hud->DeactivateWeaponRackButtons();
+        return 0;
+    }
+    return GameObject::ProcessScriptInstruction(opcode, arg);
+}
+
+void WeaponRack::DisplayButtons(GameplayHud& hud) const
+{
+    if (!(m_flags & ACTIVE))
+        return;
+    std::vector<int> const x = ButtonPositions(hud.RackScreenWidth());
+    for (int i = 0; i < ButtonCount(); ++i)
+        hud.ActivateWeaponRackButton(m_buttonFrames[static_cast<std::size_t>(i)], i, x[static_cast<std::size_t>(i)]);
+}
+
+void WeaponRack::UpdateButtons(GameplayHud& hud) const
+{
+    // Centred on s x s / (2 v): the middle of the screen as the present viewport stretches it.
+    int const s = hud.RackScreenWidth(), v = std::max(1, hud.RackViewportWidth());
+    std::vector<int> const x = ButtonPositions(static_cast<int>(static_cast<long long>(s) * s / v));
+    for (int i = 0; i < ButtonCount(); ++i)
+        hud.UpdateWeaponRackButton(m_buttonFrames[static_cast<std::size_t>(i)], i, x[static_cast<std::size_t>(i)]);
 }
 
 int WeaponRack::GetWeaponIdFromButton(int button) const
@@ -126,6 +162,8 @@ int WeaponRack::SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken,
     int const takenFrame = taken ? taken->m_iconFrame : -1;
 
     if (m_type == kTypeDroppedWeapon) {
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+            hud->DeactivateWeaponRackButtons();
         Unspawn(false);
         if (leftId != takenId && !keep) {
             if (WeaponRack* pickup = GetSpawnableWeaponRack(m_world, left, -1)) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class GameplayHud;
 class Weapon;
 
 class WeaponRack : public GameObject {
@@ -22,6 +23,13 @@ public:
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // Every button gets its first cartridges back; the rack has no user.
     void Respawn() override;
+    // 295: the buttons on (shown when the rack is active); 296: off, the HUD's buttons gone.
+    int ProcessScriptInstruction(int opcode, int arg) override;
+    static constexpr std::uint32_t kButtonsOn = 1u << 24;
+    // The HUD shows a button per weapon of an active rack, 80 pixels apart about the screen's
+    // middle; the update moves them for the present viewport.
+    void DisplayButtons(GameplayHud& hud) const;
+    void UpdateButtons(GameplayHud& hud) const;
 
     int ButtonCount() const { return static_cast<int>(m_buttonFrames.size()); }
     int GetWeaponIdFromButton(int button) const;

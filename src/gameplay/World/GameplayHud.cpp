@@ -1,5 +1,8 @@
 #include "World/GameplayHud.h"
 
+#include "World/Gameplay.h"
+#include "World/World.h"
+
 namespace {
 
 int s_liveHuds = 0;
@@ -19,4 +22,10 @@ GameplayHud::~GameplayHud()
 int GameplayHud::LiveCount()
 {
     return s_liveHuds;
+}
+
+GameplayHud* GameplayHud::OfWorld(World const* world)
+{
+    Gameplay* gameplay = world && world->GetGameplay() ? world->GetGameplay() : Gameplay::s_instance;
+    return gameplay ? gameplay->GetHud() : nullptr;
 }

@@ -3,11 +3,13 @@
 // unloads. This base class is the least HUD (it draws nothing and keeps what it is told); the
 // game's HUD derives from it.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 class Character;
+class GameObject;
 class World;
 
 class GameplayHud {
@@ -61,6 +63,30 @@ public:
         return true;
     }
     virtual void DeactivateActionButton(int slot) { Note("DeactivateActionButton", slot); }
+    // A match objective changed (bomb picked, planted or dropped, zone taken, flag moved): the
+    // match's markers and the flag indicator again.
+    virtual void UpdateTargetObjectiveMP() {}
+    virtual void UpdateFlagIndicator() {}
+    // A quick-time event of an object's script: at the object's dummy when named, else at a
+    // point of the HUD's reference screen; its type says what the player does (0 tap, 1 to 8
+    // drag in a direction, 9 shake, 10 and 11 tilt). The end asks the player's answer. The base
+    // notes the calls.
+    virtual void StartQTE(GameObject& object, char const* dummy, float x, float y, int type)
+    {
+        (void)object, (void)dummy;
+        Note("StartQTE", {static_cast<int>(x), static_cast<int>(y), type});
+    }
+    virtual void EndQTE() { Note("EndQTE", 0); }
+    // The HUD of the world's gameplay state (the running one's for a world without), or null.
+    static GameplayHud* OfWorld(World const* world);
+    // A weapon rack's buttons ("Weapon0" to "Weapon2"): the weapon's icon frame at a horizontal
+    // position in screen pixels; a press picks that weapon. The base notes the calls.
+    virtual void ActivateWeaponRackButton(int weapon, int slot, int x) { Note("ActivateWeaponRackButton", {weapon, slot, x}); }
+    virtual void UpdateWeaponRackButton(int weapon, int slot, int x) { Note("UpdateWeaponRackButton", {weapon, slot, x}); }
+    virtual void DeactivateWeaponRackButtons() { Note("DeactivateWeaponRackButtons", 0); }
+    // The screen's width the rack buttons are laid out on, and the present viewport's (pixels).
+    virtual int RackScreenWidth() const { return 1024; }
+    virtual int RackViewportWidth() const { return 1024; }
     // Level scripts show or hide the current objective's marker.
     virtual void ShowObjectives(bool show) { Note("ShowObjectives", show); }
     // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
@@ -199,5 +225,12 @@ public:
 
 private:
     void Note(char const* call, int arg) { m_scriptCalls.push_back(std::string(call) + " " + std::to_string(arg)); }
+    void Note(char const* call, std::initializer_list<int> args)
+    {
+        std::string line = call;
+        for (int a : args)
+            line += " " + std::to_string(a);
+        m_scriptCalls.push_back(line);
+    }
     static std::uint32_t ElementBit(int element) { return element >= 0 && element < 32 ? 1u << element : 0u; }
 };

@@ -94,3 +94,138 @@ struct MenuMesa {
 };
 
 } // namespace hudtest
+
+#include "HudTestSupport.h"
+#include "swfwriter/As2Assembler.h"
+
+namespace hudtest {
+
+// The HUD's live layout is the tree under root (its clips from the HUD's clip source); false
+// when the engine refuses it.
+inline bool UseLayout(Hud& hud, vntools::gamedata::HudLayoutControl const& root, TouchScreenBase& tracker)
+{
+    std::string bytes = vntools::gamedata::HudLayoutFile(root);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+    if (!engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)))
+        return false;
+    hud.SetEngine(std::move(engine));
+    return true;
+}
+
+// The definitions of an icon clip (character ids first to first + 4, the clip first + 4): a
+// red and a green square of 30 pixels about its origin; its "setFrame" shows the red one for
+// frame `red` and the green one for frame `green`, neither for another.
+inline swfwriter::Bytes TwoIconClip(int first, int red, int green)
+{
+    using namespace swfwriter;
+    As2Assembler a;
+    a.defineFunction("setFrame", {"f"});
+    for (auto [name, icon] : {std::pair<char const*, int>{"red", red}, {"green", green}}) {
+        a.pushString("this").op(As2Assembler::kGetVariable).pushString(name).op(As2Assembler::kGetMember).pushString("_visible");
+        a.pushString("f").op(As2Assembler::kGetVariable).pushNumber(icon).op(As2Assembler::kEquals2).op(As2Assembler::kSetMember);
+    }
+    a.endFunction();
+    using menutest::Place;
+    using menutest::RectShape;
+    auto id = [first](int k) { return static_cast<std::uint16_t>(first + k); };
+    return concat({RectShape(id(0), -15, -15, 15, 15, {220, 30, 30, 255}),
+                   defineSprite(id(1), 1, concat({placeObject2(Place(1, id(0))), showFrame(), endTag()})),
+                   RectShape(id(2), -15, -15, 15, 15, {30, 200, 40, 255}),
+                   defineSprite(id(3), 1, concat({placeObject2(Place(1, id(2))), showFrame(), endTag()})),
+                   defineSprite(id(4), 1,
+                                concat({placeObject2(Place(1, id(1), "red")), placeObject2(Place(2, id(3), "green")),
+                                        doAction(a.finish()), showFrame(), endTag()}))});
+}
+
+} // namespace hudtest
+
+namespace hudtest {
+
+// A HUD drawing its controls' clips from a generated HUD movie on Mesa: the movie's screen
+// "menu_newHUD" holds the clips, the layout the controls. Derived fixtures release their HUD
+// before this TearDown.
+class HudMovieFixture : public vectatest::FlashMesaFixture {
+protected:
+    // The movie of the definitions whose screen clip is character `screen`.
+    static swfwriter::Bytes ScreenMovie(swfwriter::Bytes const& definitions, int screen)
+    {
+        using namespace swfwriter;
+        PlaceObject2 p = place(screen, 1);
+        p.name = "menu_newHUD";
+        MovieHeader h;
+        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
+        return swfwriter::movie(h, concat({definitions, placeObject2(p), showFrame(), endTag()}), false);
+    }
+    // The movie loaded and the layout live on the HUD; false when either is refused.
+    bool Load(Hud& hud, swfwriter::Bytes const& file, vntools::gamedata::HudLayoutControl const& root)
+    {
+        source = LoadHudMovie(front, dir, file);
+        if (!source)
+            return false;
+        hud.SetClipSource(source.get());
+        hud.m_flashLogicalBox[2] = 1024;
+        hud.m_flashLogicalBox[3] = 640;
+        return UseLayout(hud, root, tracker);
+    }
+    void TearDown() override
+    {
+        source.reset();
+        front.unload();
+        FlashMesaFixture::TearDown();
+    }
+    // One drawn frame: the HUD's pass, then the movie.
+    void Draw(Hud& hud)
+    {
+        hud.Render();
+        DrawMovie(front, pixels);
+    }
+    void Expect(int x, int y, vectatest::Rgb colour, char const* what, int tolerance = 8)
+    {
+        vectatest::Rgb const p = at(x, y);
+        EXPECT_TRUE(near(p, colour, tolerance)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
+    }
+    // A hidden, inactive control of the type on its clip.
+    static vntools::gamedata::HudLayoutControl HiddenControl(int type, char const* name, char const* clip, int x, int y)
+    {
+        vntools::gamedata::HudLayoutControl c = Control(type, name, x, y, -1, -1);
+        c.clipPath = clip;
+        c.visibleAtStart = false;
+        c.activeAtStart = false;
+        return c;
+    }
+
+    vecta::ZirazuZI front;
+    std::unique_ptr<HudClipSourceVecta> source;
+    Tracker tracker;
+};
+
+} // namespace hudtest
+
+namespace hudtest {
+
+// A generic tag's clip (shape `shape`, sprite `sprite`): a square of its colour, size pixels,
+// from its origin; its methods keep what they are told: "SetObjectiveString" the text
+// ("a|b"), "SetObjectiveFrame" the frame ("type|arrow"), "SetObjectiveType" isCharacter.
+inline swfwriter::Bytes GenericTagClip(int shape, int sprite, swfwriter::RGBA colour, int size)
+{
+    using namespace swfwriter;
+    As2Assembler a;
+    a.defineFunction("SetObjectiveString", {"a", "b"});
+    a.pushString("this").op(0x1C).pushString("text").pushString("a").op(0x1C).pushString("|").op(0x47);
+    a.pushString("b").op(0x1C).op(0x47).op(0x4F);
+    a.endFunction();
+    a.defineFunction("SetObjectiveFrame", {"t", "f"});
+    a.pushString("this").op(0x1C).pushString("frame").pushString("t").op(0x1C).pushString("|").op(0x47);
+    a.pushString("f").op(0x1C).op(0x47).op(0x4F);
+    a.endFunction();
+    a.defineFunction("SetObjectiveType", {"c"});
+    a.pushString("this").op(0x1C).pushString("isCharacter").pushString("c").op(0x1C).op(0x4F);
+    a.endFunction();
+    return concat({menutest::RectShape(shape, 0, 0, size, size, colour),
+                   defineSprite(static_cast<std::uint16_t>(sprite), 1,
+                                concat({placeObject2(menutest::Place(1, shape)), doAction(a.finish()), showFrame(), endTag()}))});
+}
+
+} // namespace hudtest

@@ -58,21 +58,7 @@ Bytes NameTagMovie()
     tags.push_back(RectShape(7, 0, 0, 16, 16, {0, 255, 0, 255}));
     tags.push_back(swfwriter::defineSprite(8, 1, concat({swfwriter::placeObject2(Place(1, 7)), swfwriter::showFrame(), swfwriter::endTag()})));
     // A generic tag: a blue square keeping what its methods are told as texts.
-    tags.push_back(RectShape(10, 0, 0, kMarker, kMarker, {0, 0, 255, 255}));
-    swfwriter::As2Assembler a;
-    a.defineFunction("SetObjectiveString", {"a", "b"});
-    a.pushString("this").op(0x1C).pushString("text").pushString("a").op(0x1C).pushString("|").op(0x47);
-    a.pushString("b").op(0x1C).op(0x47).op(0x4F);
-    a.endFunction();
-    a.defineFunction("SetObjectiveFrame", {"t", "f"});
-    a.pushString("this").op(0x1C).pushString("frame").pushString("t").op(0x1C).pushString("|").op(0x47);
-    a.pushString("f").op(0x1C).op(0x47).op(0x4F);
-    a.endFunction();
-    a.defineFunction("SetObjectiveType", {"c"});
-    a.pushString("this").op(0x1C).pushString("isCharacter").pushString("c").op(0x1C).op(0x4F);
-    a.endFunction();
-    tags.push_back(swfwriter::defineSprite(
-        11, 1, concat({swfwriter::placeObject2(Place(1, 10)), swfwriter::doAction(a.finish()), swfwriter::showFrame(), swfwriter::endTag()})));
+    tags.push_back(hudtest::GenericTagClip(10, 11, {0, 0, 255, 255}, kMarker));
     Bytes overlay = concat({swfwriter::placeObject2(Place(1, 6, "allyName1")), swfwriter::placeObject2(Place(2, 6, "allyName2")),
                             swfwriter::placeObject2(Place(3, 8, "lockOnTarget0")), swfwriter::placeObject2(Place(4, 8, "lockOnTarget1")),
                             swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::placeObject2(Place(6, 11, "displayTarget0")),

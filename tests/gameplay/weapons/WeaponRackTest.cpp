@@ -3,6 +3,7 @@
 
 #include "Weapons/PickableObject.h"
 #include "Weapons/WeaponRack.h"
+#include "World/GameplayHud.h"
 
 struct RackTest : WeaponWorld {
     WeaponRack* Rack(std::vector<std::int32_t> ammo, std::vector<std::int32_t> frames, std::vector<std::int32_t> ids,
@@ -129,4 +130,29 @@ TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)
     EXPECT_EQ(pickup->Give(nullptr), 0);
     EXPECT_FALSE(PickableObject::Pick(*p, 8, 5));
     EXPECT_FALSE(PickableObject::Pick(*p, -1, 5));
+}
+
+TEST_F(RackTest, AnActiveRacksButtonsGoToTheHudAboutTheScreensMiddle)
+{
+    WeaponRack* rack = Rack({30, 8, 4}, {10, 20, 30}, {1, 2, 3});
+    GameplayHud hud;
+    rack->m_flags &= ~GameObject::ACTIVE;
+    rack->DisplayButtons(hud);
+    EXPECT_TRUE(hud.m_scriptCalls.empty()) << "an inactive rack shows nothing";
+    rack->m_flags |= GameObject::ACTIVE;
+    rack->DisplayButtons(hud);
+    EXPECT_EQ(hud.m_scriptCalls, (std::vector<std::string>{"ActivateWeaponRackButton 10 0 432", "ActivateWeaponRackButton 20 1 512",
+                                                            "ActivateWeaponRackButton 30 2 592"}));
+    // A viewport twice the screen's width: the row's middle is at 1024 x 1024 / (2 x 2048).
+    struct WideHud : GameplayHud {
+        int RackViewportWidth() const override { return 2048; }
+    } wide;
+    rack->UpdateButtons(wide);
+    EXPECT_EQ(wide.m_scriptCalls, (std::vector<std::string>{"UpdateWeaponRackButton 10 0 176", "UpdateWeaponRackButton 20 1 256",
+                                                             "UpdateWeaponRackButton 30 2 336"}));
+    // The scripts switch the buttons on and off (the rack keeps the switch).
+    rack->ProcessScriptInstruction(295, 0);
+    EXPECT_TRUE(rack->m_flags & WeaponRack::kButtonsOn);
+    rack->ProcessScriptInstruction(296, 0);
+    EXPECT_FALSE(rack->m_flags & WeaponRack::kButtonsOn);
 }

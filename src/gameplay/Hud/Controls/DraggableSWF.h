@@ -22,6 +22,7 @@ public:
     void ProcessScriptInstruction(int id, int param, char const* text) override;
 
     void SetDrag(int threshold, int range, int directionBits);
+    int GetDirectionBits() const { return m_directionBits; }
     int GetSliderValue() const { return m_sliderValue; }
     void SetSliderValue(int value) { m_sliderValue = value; }
     int m_slideState = kReturnToCentre;
