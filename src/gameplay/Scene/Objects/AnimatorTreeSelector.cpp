@@ -38,7 +38,7 @@ void AnimatorTreeSelector::DestroyTrees()
 void AnimatorTreeSelector::CreateTrees(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set,
                                        bool mixed, bool transition)
 {
-    if (m_tree && m_mixed == mixed && m_transition == transition)
+    if (m_tree && m_mixed == mixed && m_transition == transition && PlayedSet() == set.get())
         return;
     DestroyTrees();
     m_mixed = mixed;
@@ -68,6 +68,17 @@ void AnimatorTreeSelector::CreateTrees(lumora::scene::ISceneNode* node, Animator
         m_snapShot = tree->Second().GetAnimator();
         m_tree = std::move(tree);
     }
+}
+
+lumora::collada::CAnimationSet* AnimatorTreeSelector::PlayedSet() const
+{
+    return m_firstSet ? m_firstSet->getAnimationSet().get() : nullptr;
+}
+
+bool AnimatorTreeSelector::HoldsLibrary(int library) const
+{
+    lumora::collada::CAnimationSet const* set = PlayedSet();
+    return set && library >= 0 && library < set->getLibraryCount();
 }
 
 void AnimatorTreeSelector::SelectTree(bool mixed, bool transition, bool)

@@ -20,8 +20,9 @@ public:
     AnimatorTreeSelector(AnimatorTreeSelector const&) = delete;
     AnimatorTreeSelector& operator=(AnimatorTreeSelector const&) = delete;
 
-    // The tree of the shape for a scene node and its animation set; kept when the shape is the
-    // same, rebuilt (old handles gone) otherwise. Every blender starts at weights (1, 0).
+    // The tree of the shape for a scene node and its animation set; kept when the shape and the
+    // set are the same, rebuilt (old handles gone) otherwise. Every blender starts at weights
+    // (1, 0).
     void CreateTrees(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set, bool mixed,
                      bool transition);
     // A false flag leaves its blender's first input alone in effect.
@@ -34,6 +35,10 @@ public:
     void EnableFilter(bool on);
     void DestroyTrees();
 
+    // The engine set the players play; null without a tree.
+    lumora::collada::CAnimationSet* PlayedSet() const;
+    // Whether that set holds the library (a file loaded after the set compiled does not).
+    bool HoldsLibrary(int library) const;
     bool IsMixed() const { return m_mixed; }
     bool IsTransition() const { return m_transition; }
     AnimatorTreeNode* Tree() const { return m_tree.get(); }
