@@ -11,6 +11,7 @@
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "Weapons/CharacterAnimEvents.h"
+#include "World/States/ScriptInstructionSet.h"
 #include "gameplay/scene/GameSceneWorld.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -63,6 +64,12 @@ protected:
             "soldier", {Dummy("HandGunHold", 30, 120, 20), Dummy("HandLeftGunHold", -30, 120, 20)})});
         // A swinging sign with an animation of its own.
         lsdb::Database sign = Model({scenetest::Node("sign", {MeshNode("board")})});
+        // A scoped rifle of two detail levels with a red dot on its sight.
+        lsdb::Database scope = Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
+                                      scenetest::Node("l1_coarse", {MeshNode("coarse")}),
+                                      Dummy("red_dot_a", 0, 5, 20)});
+        // A cutscene rig carrying both skeletons' roots, 100 units apart.
+        lsdb::Database rig = Model({scenetest::Node("rig", {Dummy("Bip01", 0, 0, 0), Dummy("Bip02", 100, 0, 0)})});
         scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
         WriteData({{"data/models/gun.lsdb", lsdb::WriteDatabase(gun)},
                    {"data/anims/m4/m4shoot.lsdb", lsdb::WriteDatabase(shoot)},
@@ -70,6 +77,8 @@ protected:
                    {"data/models/turret.lsdb", lsdb::WriteDatabase(turret)},
                    {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
+                   {"data/models/rig.lsdb", lsdb::WriteDatabase(rig)},
+                   {"data/models/scope.lsdb", lsdb::WriteDatabase(scope)},
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
                    {"data/models/soldier.lsdb", lsdb::WriteDatabase(soldier)},
                    {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
@@ -390,6 +399,59 @@ TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
     }
 }
 
+TEST_F(LevelObjectModels, ACharacterWithTheAlternateBoneFollowsBip02InACutsceneUntilTheScriptClearsIt)
+{
+    gd::ObjectRecord r;
+    r.head.name = "rig";
+    r.head.meshId = Id("rig_lsdb");
+    r.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    auto* rig = new GameObject(0, nullptr, game.world.get());
+    rig->Load(ReadRecordAs<Structs::GameObjectBasic>(r));
+    game.objects->Add(rig, false);
+    auto character = [&](char const* name, std::uint32_t flags) {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
+        std::unique_ptr<Structs::Character> record = CharacterRecord(name, flags, 100);
+        record->meshId = Id("soldier_lsdb");
+        c->Load(std::move(record));
+        game.objects->Add(c, false);
+        c->m_attachNodeName = "Bip01";
+        c->m_target = rig;
+        return c;
+    };
+    Character* player = character("player", Character::CF_MAIN | Character::CF_VULNERABLE);
+    game.world->m_player = player;
+    Character* soldier = character("soldier", Character::CF_VULNERABLE);
+    LevelSceneObject const& rigModel = *rig->Get3DObject();
+    ASSERT_GT(rigModel.FindNode("Bip02"), LevelSceneObject::kRootNode);
+
+    // The cutscene animation follows the record's node, or "Bip02" with the switch on.
+    auto followed = [&](Character* c) {
+        c->SwitchAnim(LevelSceneObject::kCutsceneAnim, 0);
+        EXPECT_EQ(c->m_attachObject, rig);
+        int const node = c->m_attachNode;
+        c->SwitchAnim(-1, 0);
+        return node;
+    };
+    struct Step {
+        bool alternate;
+        char const* node;
+    } const steps[] = {{false, "Bip01"}, {true, "Bip02"}, {false, "Bip01"}};
+    for (Step const& step : steps) {
+        player->SetAlternateBone(step.alternate);
+        EXPECT_EQ(followed(player), rigModel.FindNode(step.node)) << step.node;
+    }
+
+    // The level script clears the player's switch, whoever runs it; others keep theirs.
+    player->SetAlternateBone(true);
+    soldier->SetAlternateBone(true);
+    ScriptInstructionSet::Run(*rig, 395, 0);
+    EXPECT_EQ(followed(player), rigModel.FindNode("Bip01"));
+    EXPECT_EQ(followed(soldier), rigModel.FindNode("Bip02"));
+    EXPECT_STREQ(rig->GetCutsceneNodeName(), "") << "only characters have the switch";
+    rig->SetAlternateBone(true);
+    EXPECT_STREQ(rig->GetCutsceneNodeName(), "");
+}
+
 TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSightPassesItsSwitch)
 {
     Character* player = Player();
@@ -426,6 +488,68 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     EXPECT_EQ(detailed->GetLOD(), -1);
     player->m_characterFlags |= Character::CF_MAIN;
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
+}
+
+TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
+{
+    Character* player = Player();
+    gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+    r.head.meshId = Id("scope_lsdb");
+    r.head.flags |= static_cast<std::int32_t>(GameObject::VISIBLE);
+    auto* rifle = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
+    rifle->Load(ReadWeaponRecord(r));
+    game.objects->Add(rifle, false);
+    player->m_weapons = {rifle};
+    rifle->Initialize();
+    ASSERT_EQ(rifle->GetLOD(), 1);
+    lumora::scene::ISceneNode* dot = rifle->GetRedDotNode();
+    ASSERT_NE(dot, nullptr);
+    rifle->m_lodSwitchIronSight = 0.5f;
+    rifle->m_lodSwitchHip = 0.75f;
+    auto camera = [&](float fov) {
+        boost::intrusive_ptr<lumora::scene::CCameraSceneNode> c(
+            new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -150), vector3df(0, 0, 0), false));
+        c->setFOV(fov);
+        manager->getRootSceneNode()->addChild(c);
+        return c;
+    };
+    auto hip = camera(1.2f);
+    auto sight = camera(1.2f);
+    manager->setActiveCamera(hip);
+
+    // The zoom runs over 200 ms in frames of 16 ms: the scene advances it, then the weapon reads
+    // it. Into the sight the fine model comes once it passes half; the dot stays on.
+    struct Frame {
+        int lod;
+        bool dot;
+    };
+    auto run = [&](char const* way, std::vector<Frame> const& frames) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            manager->update(16.0f, false);
+            rifle->UpdateSights(16);
+            float const progress = std::min(1.0f, 0.016f * static_cast<float>(i + 1) / 0.2f);
+            EXPECT_NEAR(manager->GetFovProgress(), progress, 1e-4f) << way << " frame " << i;
+            EXPECT_EQ(rifle->GetLOD(), frames[i].lod) << way << " frame " << i;
+            EXPECT_EQ(dot->isVisible(), frames[i].dot) << way << " frame " << i;
+        }
+    };
+    player->m_inIronSight = true;
+    manager->setActiveCameraWithFOVInterpolation(sight.get(), 200, 0.4f);
+    // Progress 0.08 a frame: above 0.5 from the seventh frame.
+    run("in", {{1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {0, true}, {0, true}, {0, true},
+               {0, true}, {0, true}, {0, true}, {0, true}, {0, true}});
+    EXPECT_FLOAT_EQ(sight->getFOV(), 0.4f);
+
+    // Out of the sight: the dot is hidden while the zoom out runs, the coarse model comes once it
+    // passes three quarters (the tenth frame).
+    player->m_inIronSight = false;
+    manager->setActiveCameraWithFOVInterpolation(hip.get(), 200, 1.2f);
+    run("out", {{0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false},
+                {0, false}, {1, false}, {1, false}, {1, false}, {1, true}, {1, true}});
+    EXPECT_FLOAT_EQ(hip->getFOV(), 1.2f);
+    manager->setActiveCamera(nullptr);
+    hip->remove();
+    sight->remove();
 }
 
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
