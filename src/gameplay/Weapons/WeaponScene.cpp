@@ -17,12 +17,25 @@
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
+#include "lumora/video/image/SColor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using lumora::scene::ICameraSceneNode;
 using lumora::scene::ISceneNode;
+
+namespace {
+
+// The sights' overlays fade through their vertex colours' alpha.
+lumora::video::SColor WhiteAt(float opacity)
+{
+    auto const alpha = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+    return lumora::video::SColor(alpha, 255, 255, 255);
+}
+
+} // namespace
 
 CharacterArms* Weapon::OwnerArms() const
 {
@@ -371,6 +384,7 @@ void Weapon::UpdateSights(int ms)
         if (opacity == (m_ironSightEntering ? 0.0f : 1.0f))
             m_infraFadeTime = -1;
         m_infraOpacity = opacity;
+        SceneObject::OverrideVertexColor(m_infraNode, WhiteAt(opacity));
         m_infraNode->setVisible(opacity != 0.0f);
     }
     // A clock with nothing to fade stops.
@@ -382,6 +396,7 @@ void Weapon::UpdateSights(int ms)
         m_redDotFadeTime = std::min(kRedDotFadeMs, m_redDotFadeTime + ms);
         float const f = static_cast<float>(m_redDotFadeTime) / static_cast<float>(kRedDotFadeMs);
         m_launcherRedDotAlpha = m_ironSightEntering ? 0.4f + 0.6f * f : 1.0f - f;
+        SceneObject::OverrideVertexColor(m_launcherRedDotNode, WhiteAt(m_launcherRedDotAlpha));
         if (m_redDotFadeTime >= kRedDotFadeMs)
             m_redDotFadeTime = -1;
     }
