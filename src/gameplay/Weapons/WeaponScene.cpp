@@ -7,6 +7,7 @@
 #include "Characters/CharacterArms.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneNodeChildren.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -49,6 +50,9 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_scene = scene;
     m_camera = nullptr;
     m_upNode = nullptr;
+    // The camera dummy of the new tree, while a part is mounted.
+    bool const mounted = std::any_of(m_attachments.begin(), m_attachments.end(), [](auto* a) { return a != nullptr; });
+    m_attachCamNode = mounted ? SceneObject::FindNodeByNameInThisLSDBOnly(model, "attCam") : nullptr;
     Character* owner = GetOwnerCharacter();
     if (owner && owner->IsMain()) {
         m_camera = FirstCameraIn(model);
@@ -325,6 +329,33 @@ bool Weapon::AttachToOwner(char const* node)
     m_model->updateAbsolutePosition(true);
     m_attached = true;
     return true;
+}
+
+void Weapon::MountModel(WeaponAttachment& attachment)
+{
+    char const* node = attachment.m_attachNodeName.c_str();
+    if (attachment.Get3DObject()) {
+        // The weapon's own part under that dummy gives way to the mounted one.
+        ISceneNode* dummy = m_model && *node ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, node) : nullptr;
+        for (auto const& child : ChildrenOf(dummy))
+            child->setVisible(false);
+        attachment.AttachToObject(this, node);
+    }
+    if (ISceneNode* camera = m_model ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, "attCam") : nullptr)
+        m_attachCamNode = camera;
+}
+
+void Weapon::UnmountModel(WeaponAttachment& attachment)
+{
+    char const* node = attachment.m_attachNodeName.c_str();
+    if (attachment.Get3DObject()) {
+        attachment.Detach();
+        ISceneNode* dummy = m_model && *node ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, node) : nullptr;
+        for (auto const& child : ChildrenOf(dummy))
+            child->setVisible(true);
+    }
+    if (m_model && SceneObject::FindNodeByNameInThisLSDBOnly(m_model, "attCam"))
+        m_attachCamNode = nullptr;
 }
 
 void Weapon::UpdateMuzzle()

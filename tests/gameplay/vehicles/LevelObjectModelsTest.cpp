@@ -11,6 +11,7 @@
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "Weapons/CharacterAnimEvents.h"
+#include "Weapons/WeaponAttachment.h"
 #include "World/States/ScriptInstructionSet.h"
 #include "gameplay/scene/GameSceneWorld.h"
 
@@ -68,6 +69,11 @@ protected:
         lsdb::Database scope = Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
                                       scenetest::Node("l1_coarse", {MeshNode("coarse")}),
                                       Dummy("red_dot_a", 0, 5, 20)});
+        // A rifle whose iron sight sits on the scope mount, with a camera dummy for a scope; and
+        // the scope that mounts there.
+        lsdb::Database mounted = Model({scenetest::Node(
+            "rifle", {Dummy("att_scope", 0, 10, 0, {MeshNode("iron_sight")}), Dummy("attCam", 0, 12, -5)})});
+        lsdb::Database scopePart = Model({MeshNode("lens")});
         // A cutscene rig carrying both skeletons' roots, 100 units apart.
         lsdb::Database rig = Model({scenetest::Node("rig", {Dummy("Bip01", 0, 0, 0), Dummy("Bip02", 100, 0, 0)})});
         scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
@@ -79,6 +85,8 @@ protected:
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
                    {"data/models/rig.lsdb", lsdb::WriteDatabase(rig)},
                    {"data/models/scope.lsdb", lsdb::WriteDatabase(scope)},
+                   {"data/models/mounted.lsdb", lsdb::WriteDatabase(mounted)},
+                   {"data/models/scopepart.lsdb", lsdb::WriteDatabase(scopePart)},
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
                    {"data/models/soldier.lsdb", lsdb::WriteDatabase(soldier)},
                    {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
@@ -113,6 +121,19 @@ protected:
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
         owner->m_currentWeapon = 0;
+        return w;
+    }
+    // The owner's only weapon, a visible rifle on the model, initialised.
+    Weapon* HeldRifle(Character* owner, char const* model)
+    {
+        gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+        r.head.meshId = Id(model);
+        r.head.flags |= static_cast<std::int32_t>(GameObject::VISIBLE);
+        auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
+        w->Load(ReadWeaponRecord(r));
+        game.objects->Add(w, false);
+        owner->m_weapons = {w};
+        w->Initialize();
         return w;
     }
     static SceneLevelObject& Real(GameObject const& o)
@@ -493,14 +514,7 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
 TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
 {
     Character* player = Player();
-    gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
-    r.head.meshId = Id("scope_lsdb");
-    r.head.flags |= static_cast<std::int32_t>(GameObject::VISIBLE);
-    auto* rifle = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
-    rifle->Load(ReadWeaponRecord(r));
-    game.objects->Add(rifle, false);
-    player->m_weapons = {rifle};
-    rifle->Initialize();
+    Weapon* rifle = HeldRifle(player, "scope_lsdb");
     ASSERT_EQ(rifle->GetLOD(), 1);
     lumora::scene::ISceneNode* dot = rifle->GetRedDotNode();
     ASSERT_NE(dot, nullptr);
@@ -550,6 +564,45 @@ TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
     manager->setActiveCamera(nullptr);
     hip->remove();
     sight->remove();
+}
+
+TEST_F(LevelObjectModels, AMountedScopeReplacesThePartUnderItsDummyAndGivesTheSightCamerasPlace)
+{
+    Character* player = Player();
+    Weapon* rifle = HeldRifle(player, "mounted_lsdb");
+    SceneLevelObject& model = Real(*rifle);
+    auto* iron = model.Object().FindNodeByNameInThisLSDBOnly("iron_sight");
+    auto* camera = model.Object().FindNodeByNameInThisLSDBOnly("attCam");
+    ASSERT_TRUE(iron && camera);
+    EXPECT_EQ(rifle->GetAttachCamNode(), nullptr) << "nothing mounted";
+
+    gd::ObjectRecord p;
+    p.head.name = "scope";
+    p.head.meshId = Id("scopepart_lsdb");
+    p.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    p.head.attachNodeName = "att_scope";
+    auto* part = new WeaponAttachment(GameObject::kTypeWeaponAttachment, rifle, game.world.get());
+    part->Load(ReadRecordAs<Structs::GameObjectBasic>(p));
+    game.objects->Add(part, false);
+    ASSERT_NE(part->Get3DObject(), nullptr);
+
+    // Mounted: the iron sight gives way, the scope hangs on the mount, the camera dummy serves.
+    ASSERT_TRUE(rifle->AddAttachment(part));
+    EXPECT_FALSE(iron->isVisible());
+    EXPECT_TRUE(part->IsAttached());
+    EXPECT_EQ(part->m_attachObject, rifle);
+    EXPECT_EQ(part->m_attachNode, model.FindNode("att_scope"));
+    EXPECT_EQ(rifle->GetAttachCamNode(), camera);
+    rifle->SetPosition({300, 0, 40});
+    rifle->UpdateAttachmentPos();
+    EXPECT_TRUE(Near(part->GetPosition(), {300, 0, 40})) << "the part goes where the weapon is";
+
+    // Taken off: the iron sight is back, the scope hangs nowhere, no camera dummy.
+    rifle->RemoveAttachment(part);
+    EXPECT_TRUE(iron->isVisible());
+    EXPECT_FALSE(part->IsAttached());
+    EXPECT_EQ(rifle->GetAttachCamNode(), nullptr);
+    EXPECT_EQ(rifle->GetAttachment(0), nullptr);
 }
 
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)
