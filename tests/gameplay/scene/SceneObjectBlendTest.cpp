@@ -379,4 +379,29 @@ TEST_F(SceneObjectBlend, AnAnimationLoadedAfterTheSetCompiledPlaysWhileOthersKee
     EXPECT_NEAR(soldierBip->getPosition().X, 0.0f, 1e-3f);
 }
 
+TEST_F(SceneObjectBlend, TreesMadeAgainForALateAnimationKeepTheirBoneFilter)
+{
+    auto soldier = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    run = soldier->FindAndLoadAnim(Id("run_lsdb"));
+    SceneAnimationSet::CompileAnimationSets();
+    soldier->InitAnimators(false, false);
+    soldier->ForceInterpolation(true);
+    scene::ISceneNode* soldierBip = soldier->FindNodeByNameInThisLSDBOnly("Bip01");
+    // Only the head's tracks play: Bip01 keeps its rest place.
+    char const* head[] = {"Head"};
+    soldier->CompileFilter(head, 1);
+    soldier->SetMotionFilterEnabled(true);
+
+    auto recruit = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    walk = recruit->FindAndLoadAnim(Id("walk_lsdb"));
+    soldier->SwitchAnim(walk, 0, SceneObject::TB_RESET_TIME);
+    ASSERT_EQ(soldier->GetAnimatorTrees()->PlayedSet(), soldier->GetAnimationSet()->GetEngineSet());
+    soldier->Update(0);
+    soldier->Update(500);
+    EXPECT_EQ(soldierBip->getPosition(), core::vector3df(0, 0, 0)) << "still filtered";
+    soldier->SetMotionFilterEnabled(false);
+    soldier->Animate();
+    EXPECT_NEAR(soldierBip->getPosition().X, 10.0f, 1e-3f) << "the filter off, walk plays";
+}
+
 } // namespace

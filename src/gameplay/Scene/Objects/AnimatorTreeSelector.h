@@ -9,6 +9,8 @@
 #include <lumora/collada/animation/CAnimationFilter.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class AnimatorTreeSelector {
 public:
@@ -25,6 +27,9 @@ public:
     // (1, 0).
     void CreateTrees(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set, bool mixed,
                      bool transition);
+    // The same shape again over another set, with the bone filter last compiled (and its
+    // switch) applied again.
+    void RemakeOver(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set);
     // A false flag leaves its blender's first input alone in effect.
     void SelectTree(bool mixed, bool transition, bool);
     void EnableInterpolation(bool on);
@@ -54,6 +59,8 @@ private:
     bool m_transition = false;
     std::unique_ptr<AnimatorTreeNode> m_tree;
     boost::intrusive_ptr<lumora::collada::CAnimationFilter> m_filter;
+    std::vector<std::string> m_filterBones;  // of the last CompileFilter
+    bool m_filterOn = false;
     lumora::collada::CSceneNodeAnimatorSet* m_firstSet = nullptr;
     lumora::collada::CSceneNodeAnimatorSet* m_secondSet = nullptr;
     CustomSceneNodeAnimatorBlender* m_setBlender = nullptr;

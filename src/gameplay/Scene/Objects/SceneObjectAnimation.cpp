@@ -301,14 +301,7 @@ void SceneObject::PlayableTrees(AnimatorTreeSelector& trees, int index)
                       (record->state != SceneAnimationSet::kMixed || trees.HoldsLibrary(record->secondLibraryIndex));
     if (held)
         return;
-    AnimatorTreeNode* const before = trees.Tree();
-    trees.CreateTrees(m_rootNode.get(), m_animationSet->GetEngineSet(), trees.SecondSet() != nullptr,
-                      trees.SnapShot() != nullptr);
-    // The object's own trees keep the motion node's filter.
-    if (&trees == m_animatorTrees.get() && m_motionNode && trees.Tree() != before) {
-        trees.CompileFilter(m_motionNode->getName());
-        trees.EnableFilter(m_motionFilterEnabled);
-    }
+    trees.RemakeOver(m_rootNode.get(), m_animationSet->GetEngineSet());
 }
 
 void SceneObject::InitBackgroundAnimators(bool mixed, bool transition)
