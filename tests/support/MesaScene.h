@@ -6,8 +6,10 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/device/IDevice.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include <array>
+#include <utility>
 
 namespace testsupport {
 
@@ -24,6 +26,8 @@ public:
         p.windowHeight = kMesaScreenHeight;
         return p;
     }
+    // As the program's device holds its driver (what models built later ask for).
+    void setVideoDriver(boost::intrusive_ptr<lumora::video::IVideoDriver> driver) { VideoDriver = std::move(driver); }
 };
 
 // Cameras of the file look down their node's -Z.

@@ -290,6 +290,9 @@ public:
     void SetSightedTarget(GameObject* target) override { m_detectedEnemy = target; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     bool HasArmsCameraFocus() const override;
+    // With the alternate-bone switch a cutscene plays on the target's "Bip02".
+    char const* GetCutsceneNodeName() const override;
+    void SetAlternateBone(bool on) override { m_alternateBone = on; }
     float GetCloseShootDistance() const override { return m_closeShootDistance; }
     SpawnGroup* GetSpawnGroup() const override { return m_spawnGroup; }
     void ClearAttackers() override { m_attackers.clear(); }
@@ -921,6 +924,7 @@ public:
     bool m_inIronSight = false;
     FireSoundEmitters m_fireSounds;
     bool m_rightHand = false;  // the weapon is held in the right-hand bone
+    bool m_alternateBone = false; // cutscene animations follow "Bip02"
     int m_burstLength = 0, m_burstShots = 0;
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;

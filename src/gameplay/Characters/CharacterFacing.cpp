@@ -258,3 +258,8 @@ bool Character::HasArmsCameraFocus() const
     CharacterArms const* arms = CharacterArms::Of(m_fpArms);
     return arms && arms->HasCameraFocus();
 }
+
+char const* Character::GetCutsceneNodeName() const
+{
+    return m_alternateBone ? "Bip02" : GameObject::GetCutsceneNodeName();
+}

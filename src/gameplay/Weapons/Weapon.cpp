@@ -201,8 +201,10 @@ void Weapon::Update(int ms)
         return;
     GameObject::Update(ms);
     KeepModelBinding();
-    if (!m_attached && !m_attachNodeName.empty() && AttachToOwner(m_attachNodeName.c_str()))
+    if (!m_attached && !m_attachNodeName.empty() && AttachToOwner(m_attachNodeName.c_str())) {
         owner->m_rightHand = true;
+        UpdateAttachmentPos();
+    }
     UpdateSights(ms);
     UpdateMuzzle();
     if (m_muzzleFlashTime >= 1)
@@ -341,6 +343,7 @@ bool Weapon::AddAttachment(WeaponAttachment* attachment)
     *slot = attachment;
     attachment->Respawn();
     attachment->SetPosition(m_position);
+    MountModel(*attachment);
     m_attachmentSightVariant = m_attachmentSightVariant || attachment->m_sightAnimVariant;
     m_attachmentFlashHider = m_attachmentFlashHider || attachment->m_flashHider;
     return true;
@@ -362,6 +365,7 @@ void Weapon::RemoveAttachment(WeaponAttachment* attachment)
     if (!attachment || slot == m_attachments.end())
         return;
     *slot = nullptr;
+    UnmountModel(*attachment);
     attachment->Unspawn(false);
     // The marks stay only while another mounted part gives them.
     m_attachmentSightVariant = m_attachmentFlashHider = false;
@@ -381,6 +385,16 @@ void Weapon::RemoveAllAttachments()
 WeaponAttachment* Weapon::GetAttachment(int slot) const
 {
     return slot >= 0 && slot < kMaxAttachments ? m_attachments[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+void Weapon::UpdateAttachmentPos()
+{
+    for (WeaponAttachment* attachment : m_attachments) {
+        if (!attachment)
+            continue;
+        attachment->SetPosition(m_position);
+        attachment->InitRoom();
+    }
 }
 
 void Weapon::UpdateRoomAttachments()

@@ -133,6 +133,10 @@ public:
     WeaponAttachment* GetAttachment(int slot) const;
     // The attachments stand in the weapon's room.
     void UpdateRoomAttachments() override;
+    // Every mounted part takes the weapon's place and finds its room.
+    void UpdateAttachmentPos();
+    // The model's "attCam" dummy while a part is mounted; none otherwise.
+    lumora::scene::ISceneNode* GetAttachCamNode() const { return m_attachCamNode; }
     // In a match, for a weapon not held by the local player, the loadout marks count.
     bool HasSilencer(bool loadoutOnly) const;
     // What the characters hear: the rule above with the loadout marks only where they count.
@@ -339,6 +343,10 @@ protected:
 
 private:
     CharacterArms* OwnerArms() const;
+    // A part with a model hangs on the weapon's dummy named by the part's attachment node,
+    // whose own children (what the part replaces) hide while it is mounted.
+    void MountModel(WeaponAttachment& attachment);
+    void UnmountModel(WeaponAttachment& attachment);
     bool UsesLoadout(bool loadoutOnly) const;
     int ReserveOf(Character const* holder) const;
     // The character whose reserve feeds the weapon: its owner, or the main character without one.
@@ -357,6 +365,7 @@ private:
     lumora::scene::ISceneNode* m_redDotNode2 = nullptr;
     lumora::scene::ISceneNode* m_launcherRedDotNode = nullptr;
     lumora::scene::ISceneNode* m_infraNode = nullptr;
+    lumora::scene::ISceneNode* m_attachCamNode = nullptr;
     int m_infraFadeTime = -1;  // ms into the fade, -1 idle
     int m_redDotFadeTime = -1;
     bool m_ironSightEntering = false;

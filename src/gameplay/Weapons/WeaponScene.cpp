@@ -7,6 +7,7 @@
 #include "Characters/CharacterArms.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneNodeChildren.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -17,12 +18,25 @@
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
+#include "lumora/video/image/SColor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using lumora::scene::ICameraSceneNode;
 using lumora::scene::ISceneNode;
+
+namespace {
+
+// The sights' overlays fade through their vertex colours' alpha.
+lumora::video::SColor WhiteAt(float opacity)
+{
+    auto const alpha = static_cast<std::uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+    return lumora::video::SColor(alpha, 255, 255, 255);
+}
+
+} // namespace
 
 CharacterArms* Weapon::OwnerArms() const
 {
@@ -36,6 +50,9 @@ void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_scene = scene;
     m_camera = nullptr;
     m_upNode = nullptr;
+    // The camera dummy of the new tree, while a part is mounted.
+    bool const mounted = std::any_of(m_attachments.begin(), m_attachments.end(), [](auto* a) { return a != nullptr; });
+    m_attachCamNode = mounted ? SceneObject::FindNodeByNameInThisLSDBOnly(model, "attCam") : nullptr;
     Character* owner = GetOwnerCharacter();
     if (owner && owner->IsMain()) {
         m_camera = FirstCameraIn(model);
@@ -314,6 +331,33 @@ bool Weapon::AttachToOwner(char const* node)
     return true;
 }
 
+void Weapon::MountModel(WeaponAttachment& attachment)
+{
+    char const* node = attachment.m_attachNodeName.c_str();
+    if (attachment.Get3DObject()) {
+        // The weapon's own part under that dummy gives way to the mounted one.
+        ISceneNode* dummy = m_model && *node ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, node) : nullptr;
+        for (auto const& child : ChildrenOf(dummy))
+            child->setVisible(false);
+        attachment.AttachToObject(this, node);
+    }
+    if (ISceneNode* camera = m_model ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, "attCam") : nullptr)
+        m_attachCamNode = camera;
+}
+
+void Weapon::UnmountModel(WeaponAttachment& attachment)
+{
+    char const* node = attachment.m_attachNodeName.c_str();
+    if (attachment.Get3DObject()) {
+        attachment.Detach();
+        ISceneNode* dummy = m_model && *node ? SceneObject::FindNodeByNameInThisLSDBOnly(m_model, node) : nullptr;
+        for (auto const& child : ChildrenOf(dummy))
+            child->setVisible(true);
+    }
+    if (m_model && SceneObject::FindNodeByNameInThisLSDBOnly(m_model, "attCam"))
+        m_attachCamNode = nullptr;
+}
+
 void Weapon::UpdateMuzzle()
 {
     Character* owner = GetOwnerCharacter();
@@ -371,6 +415,7 @@ void Weapon::UpdateSights(int ms)
         if (opacity == (m_ironSightEntering ? 0.0f : 1.0f))
             m_infraFadeTime = -1;
         m_infraOpacity = opacity;
+        SceneObject::OverrideVertexColor(m_infraNode, WhiteAt(opacity));
         m_infraNode->setVisible(opacity != 0.0f);
     }
     // A clock with nothing to fade stops.
@@ -382,6 +427,7 @@ void Weapon::UpdateSights(int ms)
         m_redDotFadeTime = std::min(kRedDotFadeMs, m_redDotFadeTime + ms);
         float const f = static_cast<float>(m_redDotFadeTime) / static_cast<float>(kRedDotFadeMs);
         m_launcherRedDotAlpha = m_ironSightEntering ? 0.4f + 0.6f * f : 1.0f - f;
+        SceneObject::OverrideVertexColor(m_launcherRedDotNode, WhiteAt(m_launcherRedDotAlpha));
         if (m_redDotFadeTime >= kRedDotFadeMs)
             m_redDotFadeTime = -1;
     }

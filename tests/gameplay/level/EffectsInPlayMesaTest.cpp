@@ -5,6 +5,7 @@
 // shadows on, an object registered for drawing darkens the floor under it.
 #include "PlayedLevelMesa.h"
 #include "support/MesaScene.h"
+#include "support/GLSLRenderer.h"
 
 #include "Effects/BulletTraceManager.h"
 #include "Effects/LightManager.h"
@@ -13,6 +14,7 @@
 #include "Characters/CharacterContext.h"
 #include "Level/ScreenEffects.h"
 #include "Scene/Engine/CustomMaterialUserData.h"
+#include "Scene/Objects/SceneObject.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
@@ -24,6 +26,7 @@
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/scene/node/CMeshSceneNode.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 #include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/texture/ITexture.h"
@@ -408,12 +411,48 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
 TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRedDotStaysOnTheSight)
 {
     // The rifle's sight: a red dot straight ahead of the view and the thermal scope's cover to
-    // its right, both small orange blocks; a thermal attachment on the rifle.
+    // its right, both small orange blocks; the cover's orange is weighed by its vertex colours'
+    // alpha and blended; a thermal attachment on the rifle.
     vector3df const dotAt(0, 150, -200), coverAt(100, 150, -200);
+    video::detail::renderpass::SRenderState blended;
+    blended.setBlendEnable(true);
+    blended.setBlendFactorSrc(video::EBF_SRC_ALPHA);
+    blended.setBlendFactorDest(video::EBF_ONE_MINUS_SRC_ALPHA);
+    auto& gles = static_cast<video::COpenGLES2Driver&>(*driver);
+    boost::intrusive_ptr<video::CMaterialRenderer> const faded =
+        testsupport::makeGLSLRenderer(gles, "SightFade",
+                                      "attribute vec4 position;\n"
+                                      "attribute vec4 color;\n"
+                                      "uniform mat4 WorldViewProjection;\n"
+                                      "varying vec4 tint;\n"
+                                      "void main() { tint = color; gl_Position = WorldViewProjection * position; }\n",
+                                      "precision mediump float;\n"
+                                      "varying vec4 tint;\n"
+                                      "void main() { gl_FragColor = vec4(1.0, 0.5, 0.0, tint.a); }\n",
+                                      blended);
+    ASSERT_TRUE(faded);
+    // Behind the cover an opaque blue wall, drawn every frame: what the faded cover blends with.
+    boost::intrusive_ptr<video::CMaterialRenderer> const blue =
+        testsupport::makeGLSLRenderer(gles, "SightWall", kLitVertex,
+                                      "precision mediump float;\n"
+                                      "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    ASSERT_TRUE(blue);
+    vector3df const wallAt = coverAt + vector3df(0, 0, 60);
+    boost::intrusive_ptr<scene::ISceneNode> wall(
+        new scene::CMeshSceneNode(Tinted(scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 20.0f,
+                                                               video::EBU_STATIC),
+                                         blue),
+                                  -1, wallAt, core::quaternion(), {6.0f, 6.0f, 1.0f}));
+    manager->GetAlwaysRenderNode()->addChild(wall);
+    wall->updateAbsolutePosition(true);
     for (auto const& [name, at] : {std::pair<char const*, vector3df>{"red_dot_a", dotAt}, {"infra_occlusion_a", coverAt}}) {
-        boost::intrusive_ptr<scene::ISceneNode> sight(new scene::CMeshSceneNode(
-            Tinted(scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 20.0f, video::EBU_STATIC)), -1,
-            at - kMuzzle));
+        bool const cover = at == coverAt;
+        std::uint32_t const layout = (1u << video::EVA_POSITION) | (cover ? 1u << video::EVA_COLOR0 : 0u);
+        boost::intrusive_ptr<scene::IMesh> const mesh =
+            Tinted(scene::createCubeMesh(layout, driver.get(), 20.0f, video::EBU_STATIC), cover ? faded : nullptr);
+        // The cover is a model's mesh node, as the weapon's scene database makes them.
+        boost::intrusive_ptr<scene::ISceneNode> sight(
+            cover ? new DatabaseMeshNode(mesh, at - kMuzzle) : new scene::CMeshSceneNode(mesh, -1, at - kMuzzle));
         sight->setName(name);
         model->addChild(sight);
     }
@@ -453,7 +492,20 @@ TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRe
             EXPECT_EQ(rifle->GetInfraNode()->isVisible(), step.shown) << step.ms;
         }
     };
-    run({{100, 1.0f, false, true}, {150, 0.5f, true, true}, {100, 0.0f, true, false}});
+    run({{100, 1.0f, false, true}, {150, 0.5f, true, true}});
+    // Halfway: the cover's vertices carry alpha 127, and it shows half the opaque dot's colour
+    // over half the wall's (in the heat look now that thermal vision is on).
+    auto halfOfTheDot = [&](char const* when) {
+        Frame();
+        vntest::Pixel const cover = At(coverAt);
+        vntest::Pixel const dot = At(dotAt);
+        vntest::Pixel const behind = At(wallAt + vector3df(0, 45, 0));
+        EXPECT_GT(dot[0] + dot[1] + dot[2], 3 * 50 + behind[0] + behind[1] + behind[2]) << when;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(cover[c], (dot[c] + behind[c]) / 2, 4) << when << " channel " << c;
+    };
+    halfOfTheDot("fading out");
+    run({{100, 0.0f, true, false}});
     EXPECT_FALSE(rifle->IsInIronSightTransition());
     EXPECT_TRUE(rifle->GetRedDotNode()->isVisible()) << "in the sight";
     Frame();
@@ -461,12 +513,15 @@ TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRe
 
     // Out of the sight: the cover fades back in over 0.1 s and thermal vision ends with it.
     player->ExitIronSight(0);
-    run({{50, 0.5f, true, true}, {60, 1.0f, false, true}});
+    run({{50, 0.5f, true, true}});
+    halfOfTheDot("fading back in");
+    run({{60, 1.0f, false, true}});
     EXPECT_FALSE(rifle->IsInIronSightTransition());
     Frame();
     EXPECT_TRUE(orange(At(coverAt)));
     EXPECT_TRUE(orange(At(dotAt)));
     rifle->m_attachments[0] = nullptr;
+    wall->remove();
 }
 
 TEST_F(EffectsInPlay, TheLevelScriptFadesTheLightsToTheSecondSetAndBack)

@@ -1,6 +1,7 @@
 // Animation sets gather a folder's animation files: stable indices after the three built-in
 // records, files loaded once and on demand, mixed records made once per ordered pair, lengths
-// known once the set compiles (once), and one set per folder shared by its models.
+// known once the set compiles (a file loaded later in a new engine set), and one set per folder
+// shared by its models.
 #include "SceneTestWorld.h"
 
 #include "Scene/Objects/SceneAnimationSet.h"
@@ -79,7 +80,7 @@ TEST_F(AnimationSets, MixedRecordsAreMadeOncePerOrderedPair)
     EXPECT_EQ(std::string(set->GetAnimName(set->FindMixedAnim(ia, ib))), std::string(63, 'a') + "+" + std::string(63, 'b'));
 }
 
-TEST_F(AnimationSets, FilesLoadOnceAndLengthsComeWithTheOneCompile)
+TEST_F(AnimationSets, FilesLoadOnceAndLengthsComeWhenTheSetCompiles)
 {
     SceneAnimationSet* set = SceneAnimationSet::GetAnimationSetFromAnimName("run_lsdb");
     ASSERT_NE(set, nullptr);
@@ -95,10 +96,17 @@ TEST_F(AnimationSets, FilesLoadOnceAndLengthsComeWithTheOneCompile)
     SceneAnimationSet::CompileAnimationSets();
     EXPECT_TRUE(set->IsCompiled());
     EXPECT_FLOAT_EQ(set->GetAnimLength(3), 1000.0f);
+    // A file loaded after the compile (a late spawn) compiles into a new engine set; the one
+    // players already hold is left as it is.
+    boost::intrusive_ptr<collada::CAnimationSet> const compiled(set->GetEngineSet());
     set->LoadAnim(4);
     set->Compile();
     EXPECT_EQ(set->GetAnim(4)->libraryIndex, 1);
-    EXPECT_FLOAT_EQ(set->GetAnimLength(4), 0.0f) << "a set compiles once";
+    EXPECT_FLOAT_EQ(set->GetAnimLength(4), 2000.0f);
+    EXPECT_FLOAT_EQ(set->GetAnimLength(3), 1000.0f);
+    EXPECT_NE(set->GetEngineSet(), compiled.get());
+    EXPECT_EQ(set->GetEngineSet()->getLibraryCount(), 2);
+    EXPECT_EQ(compiled->getLibraryCount(), 1);
     EXPECT_TRUE(set->CreateSceneNodeAnimatorSet());
     EXPECT_TRUE(set->CreateSceneNodeAnimatorSnapShot());
 }

@@ -324,4 +324,84 @@ TEST_F(SceneObjectBlend, ResetToInitialStatePosesTheFirstAnimationsFirstFrame)
     EXPECT_FALSE(soldier->GetAnimatorTrees()->IsTransition());
 }
 
+TEST_F(SceneObjectBlend, AnAnimationLoadedAfterTheSetCompiledPlaysWhileOthersKeepTheirSet)
+{
+    // The level's soldier: only "run" loaded when the set compiled, running.
+    auto soldier = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    run = soldier->FindAndLoadAnim(Id("run_lsdb"));
+    SceneAnimationSet::CompileAnimationSets();
+    soldier->InitAnimators(false, true);
+    soldier->ForceInterpolation(true);
+    scene::ISceneNode* soldierBip = soldier->FindNodeByNameInThisLSDBOnly("Bip01");
+    soldier->SwitchAnim(run, 0, SceneObject::TB_RESET_TIME);
+    soldier->Update(0);
+    soldier->Update(500);
+    ASSERT_NEAR(soldierBip->getPosition().Z, 5.0f, 1e-3f);
+    boost::intrusive_ptr<collada::CAnimationSet> const compiled(soldier->GetAnimatorTrees()->PlayedSet());
+    ASSERT_TRUE(compiled);
+    int const tracks = compiled->getTrackCount();
+
+    // A recruit spawned later loads "walk": it has its length and plays.
+    auto recruit = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    walk = recruit->FindAndLoadAnim(Id("walk_lsdb"));
+    ASSERT_EQ(walk, 4);
+    SceneAnimationSet* set = recruit->GetAnimationSet();
+    EXPECT_FLOAT_EQ(recruit->GetAnimLength(walk), 1000.0f);
+    recruit->InitAnimators(false, true);
+    recruit->ForceInterpolation(true);
+    EXPECT_EQ(recruit->GetAnimatorTrees()->PlayedSet(), set->GetEngineSet());
+    scene::ISceneNode* recruitBip = recruit->FindNodeByNameInThisLSDBOnly("Bip01");
+    recruit->SwitchAnim(walk, 0, SceneObject::TB_RESET_TIME);
+    EXPECT_FLOAT_EQ(recruit->GetAnimLength(), 1000.0f);
+    recruit->Update(0);
+    recruit->Update(250);
+    EXPECT_NEAR(recruitBip->getPosition().X, 5.0f, 1e-3f);
+
+    // What the soldier's players see is unchanged: the same set, libraries and tracks.
+    EXPECT_EQ(soldier->GetAnimatorTrees()->PlayedSet(), compiled.get());
+    EXPECT_EQ(compiled->getLibraryCount(), 1);
+    EXPECT_EQ(compiled->getTrackCount(), tracks);
+    soldier->Update(100);
+    EXPECT_NEAR(soldierBip->getPosition().Z, 6.0f, 1e-3f) << "still running";
+
+    // The soldier asked for the late animation plays it too, its trees made over the new set;
+    // the one it ran keeps its index there.
+    soldier->SwitchAnim(walk, 0, SceneObject::TB_RESET_TIME);
+    EXPECT_EQ(soldier->GetAnimatorTrees()->PlayedSet(), set->GetEngineSet());
+    EXPECT_NE(soldier->GetAnimatorTrees()->TransitionBlender(), nullptr) << "the same shape";
+    soldier->Update(0);
+    soldier->Update(500);
+    EXPECT_NEAR(soldierBip->getPosition().X, 10.0f, 1e-3f);
+    soldier->SwitchAnim(run, 0, SceneObject::TB_RESET_TIME);
+    soldier->Update(0);
+    soldier->Update(300);
+    EXPECT_NEAR(soldierBip->getPosition().Z, 3.0f, 1e-3f);
+    EXPECT_NEAR(soldierBip->getPosition().X, 0.0f, 1e-3f);
+}
+
+TEST_F(SceneObjectBlend, TreesMadeAgainForALateAnimationKeepTheirBoneFilter)
+{
+    auto soldier = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    run = soldier->FindAndLoadAnim(Id("run_lsdb"));
+    SceneAnimationSet::CompileAnimationSets();
+    soldier->InitAnimators(false, false);
+    soldier->ForceInterpolation(true);
+    scene::ISceneNode* soldierBip = soldier->FindNodeByNameInThisLSDBOnly("Bip01");
+    // Only the head's tracks play: Bip01 keeps its rest place.
+    char const* head[] = {"Head"};
+    soldier->CompileFilter(head, 1);
+    soldier->SetMotionFilterEnabled(true);
+
+    auto recruit = std::make_unique<SceneObject>(Id("soldier_lsdb"), false);
+    walk = recruit->FindAndLoadAnim(Id("walk_lsdb"));
+    soldier->SwitchAnim(walk, 0, SceneObject::TB_RESET_TIME);
+    ASSERT_EQ(soldier->GetAnimatorTrees()->PlayedSet(), soldier->GetAnimationSet()->GetEngineSet());
+    soldier->Update(0);
+    soldier->Update(500);
+    EXPECT_EQ(soldierBip->getPosition(), core::vector3df(0, 0, 0)) << "still filtered";
+    soldier->SetMotionFilterEnabled(false);
+    soldier->Animate();
+    EXPECT_NEAR(soldierBip->getPosition().X, 10.0f, 1e-3f) << "the filter off, walk plays";
+}
+
 } // namespace

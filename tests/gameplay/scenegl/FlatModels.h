@@ -37,4 +37,15 @@ inline boost::intrusive_ptr<lumora::video::IVideoDriver> MakeGL(lumora::IDevice*
     return lumora::video::createOpenGLES2Driver(device);
 }
 
+// One frame of the scene manager on a black screen, as the program draws it.
+inline void DrawFrame(lumora::video::IVideoDriver& driver, CustomSceneManager& manager)
+{
+    driver.setClearColor(lumora::video::SColor(255, 0, 0, 0));
+    driver.beginScene();
+    driver.clearBuffers(lumora::video::COpenGLES2Driver::ECF_COLOR | lumora::video::COpenGLES2Driver::ECF_DEPTH);
+    manager.update(16.0f, false);
+    manager.drawAll();
+    driver.endScene();
+}
+
 } // namespace flatmodels

@@ -11,6 +11,8 @@
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "Weapons/CharacterAnimEvents.h"
+#include "Weapons/WeaponAttachment.h"
+#include "World/States/ScriptInstructionSet.h"
 #include "gameplay/scene/GameSceneWorld.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
@@ -63,6 +65,17 @@ protected:
             "soldier", {Dummy("HandGunHold", 30, 120, 20), Dummy("HandLeftGunHold", -30, 120, 20)})});
         // A swinging sign with an animation of its own.
         lsdb::Database sign = Model({scenetest::Node("sign", {MeshNode("board")})});
+        // A scoped rifle of two detail levels with a red dot on its sight.
+        lsdb::Database scope = Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
+                                      scenetest::Node("l1_coarse", {MeshNode("coarse")}),
+                                      Dummy("red_dot_a", 0, 5, 20)});
+        // A rifle whose iron sight sits on the scope mount, with a camera dummy for a scope; and
+        // the scope that mounts there.
+        lsdb::Database mounted = Model({scenetest::Node(
+            "rifle", {Dummy("att_scope", 0, 10, 0, {MeshNode("iron_sight")}), Dummy("attCam", 0, 12, -5)})});
+        lsdb::Database scopePart = Model({MeshNode("lens")});
+        // A cutscene rig carrying both skeletons' roots, 100 units apart.
+        lsdb::Database rig = Model({scenetest::Node("rig", {Dummy("Bip01", 0, 0, 0), Dummy("Bip02", 100, 0, 0)})});
         scenetest::AddTranslation(sign, "sign", {0, 0, 0}, {10, 0, 0}, 1000);
         WriteData({{"data/models/gun.lsdb", lsdb::WriteDatabase(gun)},
                    {"data/anims/m4/m4shoot.lsdb", lsdb::WriteDatabase(shoot)},
@@ -70,6 +83,10 @@ protected:
                    {"data/models/turret.lsdb", lsdb::WriteDatabase(turret)},
                    {"data/models/truck.lsdb", lsdb::WriteDatabase(truck)},
                    {"data/models/sign.lsdb", lsdb::WriteDatabase(sign)},
+                   {"data/models/rig.lsdb", lsdb::WriteDatabase(rig)},
+                   {"data/models/scope.lsdb", lsdb::WriteDatabase(scope)},
+                   {"data/models/mounted.lsdb", lsdb::WriteDatabase(mounted)},
+                   {"data/models/scopepart.lsdb", lsdb::WriteDatabase(scopePart)},
                    {"data/models/arms.lsdb", lsdb::WriteDatabase(arms)},
                    {"data/models/soldier.lsdb", lsdb::WriteDatabase(soldier)},
                    {"data/models/crate.lsdb", lsdb::WriteDatabase(Model({scenetest::Node("l0_fine", {MeshNode("fine")}),
@@ -104,6 +121,19 @@ protected:
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
         owner->m_currentWeapon = 0;
+        return w;
+    }
+    // The owner's only weapon, a visible rifle on the model, initialised.
+    Weapon* HeldRifle(Character* owner, char const* model)
+    {
+        gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+        r.head.meshId = Id(model);
+        r.head.flags |= static_cast<std::int32_t>(GameObject::VISIBLE);
+        auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
+        w->Load(ReadWeaponRecord(r));
+        game.objects->Add(w, false);
+        owner->m_weapons = {w};
+        w->Initialize();
         return w;
     }
     static SceneLevelObject& Real(GameObject const& o)
@@ -390,6 +420,59 @@ TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
     }
 }
 
+TEST_F(LevelObjectModels, ACharacterWithTheAlternateBoneFollowsBip02InACutsceneUntilTheScriptClearsIt)
+{
+    gd::ObjectRecord r;
+    r.head.name = "rig";
+    r.head.meshId = Id("rig_lsdb");
+    r.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    auto* rig = new GameObject(0, nullptr, game.world.get());
+    rig->Load(ReadRecordAs<Structs::GameObjectBasic>(r));
+    game.objects->Add(rig, false);
+    auto character = [&](char const* name, std::uint32_t flags) {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
+        std::unique_ptr<Structs::Character> record = CharacterRecord(name, flags, 100);
+        record->meshId = Id("soldier_lsdb");
+        c->Load(std::move(record));
+        game.objects->Add(c, false);
+        c->m_attachNodeName = "Bip01";
+        c->m_target = rig;
+        return c;
+    };
+    Character* player = character("player", Character::CF_MAIN | Character::CF_VULNERABLE);
+    game.world->m_player = player;
+    Character* soldier = character("soldier", Character::CF_VULNERABLE);
+    LevelSceneObject const& rigModel = *rig->Get3DObject();
+    ASSERT_GT(rigModel.FindNode("Bip02"), LevelSceneObject::kRootNode);
+
+    // The cutscene animation follows the record's node, or "Bip02" with the switch on.
+    auto followed = [&](Character* c) {
+        c->SwitchAnim(LevelSceneObject::kCutsceneAnim, 0);
+        EXPECT_EQ(c->m_attachObject, rig);
+        int const node = c->m_attachNode;
+        c->SwitchAnim(-1, 0);
+        return node;
+    };
+    struct Step {
+        bool alternate;
+        char const* node;
+    } const steps[] = {{false, "Bip01"}, {true, "Bip02"}, {false, "Bip01"}};
+    for (Step const& step : steps) {
+        player->SetAlternateBone(step.alternate);
+        EXPECT_EQ(followed(player), rigModel.FindNode(step.node)) << step.node;
+    }
+
+    // The level script clears the player's switch, whoever runs it; others keep theirs.
+    player->SetAlternateBone(true);
+    soldier->SetAlternateBone(true);
+    ScriptInstructionSet::Run(*rig, 395, 0);
+    EXPECT_EQ(followed(player), rigModel.FindNode("Bip01"));
+    EXPECT_EQ(followed(soldier), rigModel.FindNode("Bip02"));
+    EXPECT_STREQ(rig->GetCutsceneNodeName(), "") << "only characters have the switch";
+    rig->SetAlternateBone(true);
+    EXPECT_STREQ(rig->GetCutsceneNodeName(), "");
+}
+
 TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSightPassesItsSwitch)
 {
     Character* player = Player();
@@ -426,6 +509,100 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     EXPECT_EQ(detailed->GetLOD(), -1);
     player->m_characterFlags |= Character::CF_MAIN;
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
+}
+
+TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
+{
+    Character* player = Player();
+    Weapon* rifle = HeldRifle(player, "scope_lsdb");
+    ASSERT_EQ(rifle->GetLOD(), 1);
+    lumora::scene::ISceneNode* dot = rifle->GetRedDotNode();
+    ASSERT_NE(dot, nullptr);
+    rifle->m_lodSwitchIronSight = 0.5f;
+    rifle->m_lodSwitchHip = 0.75f;
+    auto camera = [&](float fov) {
+        boost::intrusive_ptr<lumora::scene::CCameraSceneNode> c(
+            new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -150), vector3df(0, 0, 0), false));
+        c->setFOV(fov);
+        manager->getRootSceneNode()->addChild(c);
+        return c;
+    };
+    auto hip = camera(1.2f);
+    auto sight = camera(1.2f);
+    manager->setActiveCamera(hip);
+
+    // The zoom runs over 200 ms in frames of 16 ms: the scene advances it, then the weapon reads
+    // it. Into the sight the fine model comes once it passes half; the dot stays on.
+    struct Frame {
+        int lod;
+        bool dot;
+    };
+    auto run = [&](char const* way, std::vector<Frame> const& frames) {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            manager->update(16.0f, false);
+            rifle->UpdateSights(16);
+            float const progress = std::min(1.0f, 0.016f * static_cast<float>(i + 1) / 0.2f);
+            EXPECT_NEAR(manager->GetFovProgress(), progress, 1e-4f) << way << " frame " << i;
+            EXPECT_EQ(rifle->GetLOD(), frames[i].lod) << way << " frame " << i;
+            EXPECT_EQ(dot->isVisible(), frames[i].dot) << way << " frame " << i;
+        }
+    };
+    player->m_inIronSight = true;
+    manager->setActiveCameraWithFOVInterpolation(sight.get(), 200, 0.4f);
+    // Progress 0.08 a frame: above 0.5 from the seventh frame.
+    run("in", {{1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {0, true}, {0, true}, {0, true},
+               {0, true}, {0, true}, {0, true}, {0, true}, {0, true}});
+    EXPECT_FLOAT_EQ(sight->getFOV(), 0.4f);
+
+    // Out of the sight: the dot is hidden while the zoom out runs, the coarse model comes once it
+    // passes three quarters (the tenth frame).
+    player->m_inIronSight = false;
+    manager->setActiveCameraWithFOVInterpolation(hip.get(), 200, 1.2f);
+    run("out", {{0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false},
+                {0, false}, {1, false}, {1, false}, {1, false}, {1, true}, {1, true}});
+    EXPECT_FLOAT_EQ(hip->getFOV(), 1.2f);
+    manager->setActiveCamera(nullptr);
+    hip->remove();
+    sight->remove();
+}
+
+TEST_F(LevelObjectModels, AMountedScopeReplacesThePartUnderItsDummyAndGivesTheSightCamerasPlace)
+{
+    Character* player = Player();
+    Weapon* rifle = HeldRifle(player, "mounted_lsdb");
+    SceneLevelObject& model = Real(*rifle);
+    auto* iron = model.Object().FindNodeByNameInThisLSDBOnly("iron_sight");
+    auto* camera = model.Object().FindNodeByNameInThisLSDBOnly("attCam");
+    ASSERT_TRUE(iron && camera);
+    EXPECT_EQ(rifle->GetAttachCamNode(), nullptr) << "nothing mounted";
+
+    gd::ObjectRecord p;
+    p.head.name = "scope";
+    p.head.meshId = Id("scopepart_lsdb");
+    p.head.flags = static_cast<std::int32_t>(GameObject::VISIBLE);
+    p.head.attachNodeName = "att_scope";
+    auto* part = new WeaponAttachment(GameObject::kTypeWeaponAttachment, rifle, game.world.get());
+    part->Load(ReadRecordAs<Structs::GameObjectBasic>(p));
+    game.objects->Add(part, false);
+    ASSERT_NE(part->Get3DObject(), nullptr);
+
+    // Mounted: the iron sight gives way, the scope hangs on the mount, the camera dummy serves.
+    ASSERT_TRUE(rifle->AddAttachment(part));
+    EXPECT_FALSE(iron->isVisible());
+    EXPECT_TRUE(part->IsAttached());
+    EXPECT_EQ(part->m_attachObject, rifle);
+    EXPECT_EQ(part->m_attachNode, model.FindNode("att_scope"));
+    EXPECT_EQ(rifle->GetAttachCamNode(), camera);
+    rifle->SetPosition({300, 0, 40});
+    rifle->UpdateAttachmentPos();
+    EXPECT_TRUE(Near(part->GetPosition(), {300, 0, 40})) << "the part goes where the weapon is";
+
+    // Taken off: the iron sight is back, the scope hangs nowhere, no camera dummy.
+    rifle->RemoveAttachment(part);
+    EXPECT_TRUE(iron->isVisible());
+    EXPECT_FALSE(part->IsAttached());
+    EXPECT_EQ(rifle->GetAttachCamNode(), nullptr);
+    EXPECT_EQ(rifle->GetAttachment(0), nullptr);
 }
 
 TEST_F(LevelObjectModels, TheTurretsBodyTurnsByItsMasterNode)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +40,7 @@ void AnimatorTreeSelector::DestroyTrees()
 void AnimatorTreeSelector::CreateTrees(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set,
                                        bool mixed, bool transition)
 {
-    if (m_tree && m_mixed == mixed && m_transition == transition)
+    if (m_tree && m_mixed == mixed && m_transition == transition && PlayedSet() == set.get())
         return;
     DestroyTrees();
     m_mixed = mixed;
@@ -70,6 +72,17 @@ void AnimatorTreeSelector::CreateTrees(lumora::scene::ISceneNode* node, Animator
     }
 }
 
+lumora::collada::CAnimationSet* AnimatorTreeSelector::PlayedSet() const
+{
+    return m_firstSet ? m_firstSet->getAnimationSet().get() : nullptr;
+}
+
+bool AnimatorTreeSelector::HoldsLibrary(int library) const
+{
+    lumora::collada::CAnimationSet const* set = PlayedSet();
+    return set && library >= 0 && library < set->getLibraryCount();
+}
+
 void AnimatorTreeSelector::SelectTree(bool mixed, bool transition, bool)
 {
     m_mixed = mixed;
@@ -92,10 +105,28 @@ void AnimatorTreeSelector::EnableInterpolation(bool on)
         m_secondSet->setInterpolationMode(mode);
 }
 
+void AnimatorTreeSelector::RemakeOver(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set)
+{
+    std::vector<std::string> const bones = m_filterBones;
+    bool const on = m_filterOn;
+    CreateTrees(node, set, m_secondSet != nullptr, m_snapShot != nullptr);
+    if (bones.empty())
+        return;
+    std::vector<char const*> names;
+    for (std::string const& bone : bones)
+        names.push_back(bone.c_str());
+    CompileFilter(names.data(), static_cast<int>(names.size()));
+    EnableFilter(on);
+}
+
 void AnimatorTreeSelector::CompileFilter(char const* const* boneNames, int count)
 {
     if (!m_tree)
         return;
+    m_filterBones.clear();
+    for (int b = 0; b < count; ++b)
+        if (boneNames[b])
+            m_filterBones.emplace_back(boneNames[b]);
     EnableFilter(false);
     boost::intrusive_ptr<lumora::collada::ISceneNodeAnimator> root(m_tree->GetAnimator());
     m_filter = new lumora::collada::CAnimationFilter(root);
@@ -119,6 +150,7 @@ void AnimatorTreeSelector::CompileFilter(char const* const* boneNames, int count
 
 void AnimatorTreeSelector::EnableFilter(bool on)
 {
+    m_filterOn = on;
     if (!m_filter || !m_tree)
         return;
     auto const& cookie = m_tree->GetAnimator()->getCookie();

@@ -9,6 +9,8 @@
 #include <lumora/collada/animation/CAnimationFilter.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class AnimatorTreeSelector {
 public:
@@ -20,10 +22,14 @@ public:
     AnimatorTreeSelector(AnimatorTreeSelector const&) = delete;
     AnimatorTreeSelector& operator=(AnimatorTreeSelector const&) = delete;
 
-    // The tree of the shape for a scene node and its animation set; kept when the shape is the
-    // same, rebuilt (old handles gone) otherwise. Every blender starts at weights (1, 0).
+    // The tree of the shape for a scene node and its animation set; kept when the shape and the
+    // set are the same, rebuilt (old handles gone) otherwise. Every blender starts at weights
+    // (1, 0).
     void CreateTrees(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set, bool mixed,
                      bool transition);
+    // The same shape again over another set, with the bone filter last compiled (and its
+    // switch) applied again.
+    void RemakeOver(lumora::scene::ISceneNode* node, AnimatorTreeNode::SetPtr const& set);
     // A false flag leaves its blender's first input alone in effect.
     void SelectTree(bool mixed, bool transition, bool);
     void EnableInterpolation(bool on);
@@ -34,6 +40,10 @@ public:
     void EnableFilter(bool on);
     void DestroyTrees();
 
+    // The engine set the players play; null without a tree.
+    lumora::collada::CAnimationSet* PlayedSet() const;
+    // Whether that set holds the library (a file loaded after the set compiled does not).
+    bool HoldsLibrary(int library) const;
     bool IsMixed() const { return m_mixed; }
     bool IsTransition() const { return m_transition; }
     AnimatorTreeNode* Tree() const { return m_tree.get(); }
@@ -49,6 +59,8 @@ private:
     bool m_transition = false;
     std::unique_ptr<AnimatorTreeNode> m_tree;
     boost::intrusive_ptr<lumora::collada::CAnimationFilter> m_filter;
+    std::vector<std::string> m_filterBones;  // of the last CompileFilter
+    bool m_filterOn = false;
     lumora::collada::CSceneNodeAnimatorSet* m_firstSet = nullptr;
     lumora::collada::CSceneNodeAnimatorSet* m_secondSet = nullptr;
     CustomSceneNodeAnimatorBlender* m_setBlender = nullptr;

@@ -15,6 +15,18 @@ using namespace lumora;
 
 std::map<std::string, std::unique_ptr<SceneAnimationSet>> SceneAnimationSet::s_animationSets;
 
+namespace {
+
+// The compiled length of a library of the set; 0 outside its list.
+float LibraryLength(collada::CAnimationSet const& set, int library)
+{
+    auto const& lengths = set.getLengths();
+    auto const index = static_cast<std::size_t>(library);
+    return library >= 0 && index < lengths.size() ? lengths[index] : 0.0f;
+}
+
+} // namespace
+
 SceneAnimationSet* SceneAnimationSet::GetAnimationSetFromAnimName(char const* resourceName)
 {
     FileManager const* table = FileManager::s_mgr;
@@ -109,7 +121,22 @@ void SceneAnimationSet::LoadAnim(int index)
     if (!file)
         return;
     collada::CColladaDatabase database(file, &CustomColladaFactory::factory);
-    anim.libraryIndex = m_engineSet->addAnimationLibrary(database);
+    if (!m_compiled) {
+        anim.libraryIndex = m_engineSet->addAnimationLibrary(database);
+        return;
+    }
+    // Players of the compiled set read its track layout every frame: it never changes under
+    // them. A file loaded later (an object spawned after the level loaded) goes into a new set
+    // holding the same libraries in the same order, so every record keeps its library index;
+    // players made from now on play the new set, the others keep theirs.
+    boost::intrusive_ptr<collada::CAnimationSet> next(new collada::CAnimationSet());
+    for (collada::CColladaDatabase const& library : m_engineSet->getLibraries())
+        next->addAnimationLibrary(library);
+    anim.libraryIndex = next->addAnimationLibrary(database);
+    next->setMismatchBehavior(collada::EMB_KEEP_CHANNEL);
+    next->compile();
+    m_engineSet = next;
+    anim.length = LibraryLength(*m_engineSet, anim.libraryIndex);
 }
 
 int SceneAnimationSet::FindMixedAnim(int a, int b)
@@ -141,13 +168,10 @@ void SceneAnimationSet::Compile()
         return;
     m_engineSet->setMismatchBehavior(collada::EMB_KEEP_CHANNEL);
     m_engineSet->compile();
-    auto const& lengths = m_engineSet->getLengths();
     for (Anim& anim : m_anims) {
         if (anim.state <= kNotLoaded || anim.libraryIndex == -1)
             continue;
-        anim.length = anim.libraryIndex >= 0 && static_cast<std::size_t>(anim.libraryIndex) < lengths.size()
-                          ? lengths[static_cast<std::size_t>(anim.libraryIndex)]
-                          : 0.0f;
+        anim.length = LibraryLength(*m_engineSet, anim.libraryIndex);
     }
     m_compiled = true;
 }

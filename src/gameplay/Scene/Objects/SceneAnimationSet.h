@@ -3,8 +3,10 @@
 // gathered into one engine animation set, shared by every scene object whose animations live
 // there. Indices are stable: 0 "self", 1 "&" and 2 "cutscene" are built in, then the folder's
 // animations in listing order, then mixed "a+b" animations as they are asked for. Files load
-// on demand; the set compiles once, when the level has loaded. The registry owns the sets, by
-// folder, until the world goes. Main thread only.
+// on demand; the set compiles when the level has loaded. A file loaded after that (a late
+// spawn) compiles into a new engine set for the players made from then on; players already
+// made keep the set they play. The registry owns the sets, by folder, until the world goes.
+// Main thread only.
 #include <boost/intrusive_ptr.hpp>
 
 #include <map>
@@ -60,6 +62,7 @@ public:
 
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> CreateSceneNodeAnimatorSet() const;
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSnapShot> CreateSceneNodeAnimatorSnapShot() const;
+    // The newest engine set: the one new players play.
     lumora::collada::CAnimationSet* GetEngineSet() const { return m_engineSet.get(); }
 
 private:

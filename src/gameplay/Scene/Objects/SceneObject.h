@@ -279,6 +279,10 @@ private:
     lumora::scene::ISceneNode* SkinningNode() const;
     // For a mixed record its first component, else the index itself.
     int MasterAnimOf(int index) const;
+    // Trees made before a file joined the set after it compiled play an older engine set that
+    // lacks it: before playing such a record they are made again, same shape and bone filter,
+    // over the newest.
+    void PlayableTrees(AnimatorTreeSelector& trees, int index);
     // The batch (mesh buffer of the room batch) holding the first segment of this object's
     // group; none when not batched or the group is empty.
     std::optional<std::uint32_t> BatchOfFirstSegment() const;

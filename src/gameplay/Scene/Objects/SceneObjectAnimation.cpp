@@ -231,6 +231,7 @@ void SceneObject::SwitchAnim(int index, int blendMs, TimeBehavior behavior)
     SceneAnimationSet::Anim const* record =
         index >= 3 && m_animationSet && HasTree(m_animatorTrees.get()) ? m_animationSet->GetAnim(index) : nullptr;
     if (record) {
+        PlayableTrees(*m_animatorTrees, index);
         PlayRecord(*m_animatorTrees, *record, m_transitionTimeLeft > 0);
         if (m_transitionTimeLeft > 0 && m_animatorTrees->SnapShot()) {
             // The blend starts from the pose as shown, with what the motion extraction removed.
@@ -270,6 +271,7 @@ void SceneObject::SwitchBackgroundAnim(int index, int blendMs)
         index > 2 && m_animationSet && HasTree(trees) ? m_animationSet->GetAnim(index) : nullptr;
     if (!record)
         return;
+    PlayableTrees(*trees, index);
     PlayRecord(*trees, *record, m_backgroundTransitionTimeLeft > 0);
     if (m_backgroundTransitionTimeLeft >= 1 && trees->SnapShot())
         trees->SnapShot()->captureFrame();
@@ -288,6 +290,18 @@ void SceneObject::InitAnimators(bool mixed, bool transition)
         m_animatorTrees->CompileFilter(m_motionNode->getName());
         m_animatorTrees->EnableFilter(m_motionFilterEnabled);
     }
+}
+
+void SceneObject::PlayableTrees(AnimatorTreeSelector& trees, int index)
+{
+    SceneAnimationSet::Anim const* record = m_animationSet ? m_animationSet->GetAnim(index) : nullptr;
+    if (!record || !m_rootNode || trees.PlayedSet() == m_animationSet->GetEngineSet())
+        return;
+    bool const held = trees.HoldsLibrary(record->libraryIndex) &&
+                      (record->state != SceneAnimationSet::kMixed || trees.HoldsLibrary(record->secondLibraryIndex));
+    if (held)
+        return;
+    trees.RemakeOver(m_rootNode.get(), m_animationSet->GetEngineSet());
 }
 
 void SceneObject::InitBackgroundAnimators(bool mixed, bool transition)

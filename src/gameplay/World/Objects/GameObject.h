@@ -167,6 +167,8 @@ public:
     void SwitchAnimToCutsceneObject(GameObject* object, char const* nodeName);
     // Arms play "Bip01"; a character with the alternate bones overrides it with "Bip02".
     virtual char const* GetCutsceneNodeName() const;
+    // Only characters have the alternate-bone switch.
+    virtual void SetAlternateBone(bool on) { (void)on; }
     // The animation event sheet of the 3D model: "<model>dope" for a model of one animation,
     // else named after the folder of its animations; -1 when there is none.
     int GetDopeFileId() const;

@@ -362,7 +362,11 @@ Row const kRows[] = {
     {371, 374, "BLINK_ELEMENT_9_2", nullptr},
     {379, 379, "RESIZE_ZONE", nullptr},
     {383, 384, "DROP_BOMBS", [](G& s, int op, int a) { s.DropBomb(a, op == 384); }},
-    {395, 395, "CLEAR_PLAYER_ALT_BONE", nullptr},
+    {395, 395, "CLEAR_PLAYER_ALT_BONE",
+     [](G& s, int, int) {
+         if (G* player = Player(s))
+             player->SetAlternateBone(false);
+     }},
     {428, 430, "PLAYER_SWAP_WEAPON", nullptr},
     {433, 440, "PLAYER_STAND_LOCKED", nullptr},
     {449, 449, "SAVE_ALLY_HP", nullptr},
