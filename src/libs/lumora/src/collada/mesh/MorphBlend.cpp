@@ -81,4 +81,29 @@ void morphVertices(std::span<SMorphSource> targets, bool normalised, std::uint32
     }
 }
 
+void placeMorphOutput(const core::matrix4& world, std::uint32_t count, const SMorphOutput& out)
+{
+    if (world.isIdentity())
+        return;
+    for (std::uint32_t v = 0; v < count; ++v) {
+        float p[3];
+        if (out.Positions != nullptr) {
+            std::uint8_t* at = out.Positions + std::size_t(v) * out.PositionStride;
+            std::memcpy(p, at, 12);
+            core::vector3df position(p[0], p[1], p[2]);
+            world.transformVect(position);
+            p[0] = position.X, p[1] = position.Y, p[2] = position.Z;
+            std::memcpy(at, p, 12);
+        }
+        if (out.Normals != nullptr) {
+            std::uint8_t* at = out.Normals + std::size_t(v) * out.NormalStride;
+            std::memcpy(p, at, 12);
+            core::vector3df normal(p[0], p[1], p[2]);
+            world.rotateVect(normal);
+            p[0] = normal.X, p[1] = normal.Y, p[2] = normal.Z;
+            std::memcpy(at, p, 12);
+        }
+    }
+}
+
 } // namespace lumora::collada
