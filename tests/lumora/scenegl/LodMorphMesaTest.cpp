@@ -259,6 +259,24 @@ protected:
         const float w = m[3] * p.X + m[7] * p.Y + m[11] * p.Z + m[15];
         return {static_cast<int>((x / w + 1.0f) * 0.5f * 1024.0f), static_cast<int>((y / w + 1.0f) * 0.5f * 600.0f)};
     }
+    // Compiles the loaded scene into a batch of one buffer holding one dynamic segment (the
+    // scene's one animated buffer) and adds the batch's node to the scene.
+    void BatchTheScene(boost::intrusive_ptr<scene::CBatchSceneNode>& batch)
+    {
+        boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
+        {
+            scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
+            manager->compile(root, &compiler);
+        }
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        ASSERT_EQ(mesh->getHandleCount(), 1u);
+        scene::SSegmentInfo segment;
+        ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
+        ASSERT_NE(segment.Source, nullptr) << "an animated buffer compiles into a dynamic segment";
+        batch = new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true);
+        batch->setup();
+        manager->getRootSceneNode()->addChild(batch);
+    }
     void DrawFrame()
     {
         os::Timer::tick();
@@ -362,20 +380,8 @@ TEST_P(LodMorphMesaBatched, MorphingQuadIsDrawnByTheBatchWhereItsWeightAndNodePu
     };
     ASSERT_TRUE(PixelIs(at(-3)[0], at(-3)[1], {255, 0, 0}));
 
-    boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
-    {
-        scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
-        manager->compile(root, &compiler);
-    }
-    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
-    ASSERT_EQ(mesh->getHandleCount(), 1u);
-    scene::SSegmentInfo segment;
-    ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
-    ASSERT_NE(segment.Source, nullptr) << "a morphed buffer compiles into a dynamic segment";
-    boost::intrusive_ptr<scene::CBatchSceneNode> batch(
-        new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true));
-    batch->setup();
-    manager->getRootSceneNode()->addChild(batch);
+    boost::intrusive_ptr<scene::CBatchSceneNode> batch;
+    ASSERT_NO_FATAL_FAILURE(BatchTheScene(batch));
 
     const struct {
         float Weight;
@@ -423,19 +429,8 @@ TEST_F(LodMorphMesa, BatchedSkinnedQuadFollowsItsBone)
     const auto bind = Project(core::vector3df(-3, 0, 0));
     ASSERT_TRUE(PixelIs(bind[0], bind[1], {255, 0, 0})) << "the node draws the quad at its bind pose";
 
-    boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
-    {
-        scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
-        manager->compile(root, &compiler);
-    }
-    ASSERT_EQ(mesh->getHandleCount(), 1u);
-    scene::SSegmentInfo segment;
-    ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
-    ASSERT_NE(segment.Source, nullptr) << "a skinned buffer compiles into a dynamic segment";
-    boost::intrusive_ptr<scene::CBatchSceneNode> batch(
-        new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true));
-    batch->setup();
-    manager->getRootSceneNode()->addChild(batch);
+    boost::intrusive_ptr<scene::CBatchSceneNode> batch;
+    ASSERT_NO_FATAL_FAILURE(BatchTheScene(batch));
 
     // The bone moved along x and y: the quad's centre goes with it, its bind place empties.
     const struct {

@@ -85,25 +85,22 @@ void placeMorphOutput(const core::matrix4& world, std::uint32_t count, const SMo
 {
     if (world.isIdentity())
         return;
-    for (std::uint32_t v = 0; v < count; ++v) {
-        float p[3];
-        if (out.Positions != nullptr) {
-            std::uint8_t* at = out.Positions + std::size_t(v) * out.PositionStride;
-            std::memcpy(p, at, 12);
-            core::vector3df position(p[0], p[1], p[2]);
-            world.transformVect(position);
-            p[0] = position.X, p[1] = position.Y, p[2] = position.Z;
-            std::memcpy(at, p, 12);
+    // Each vector of a stream read, moved by `place` and written back in place.
+    const auto each = [count](std::uint8_t* stream, std::uint32_t stride, auto place) {
+        if (stream == nullptr)
+            return;
+        for (std::uint32_t v = 0; v < count; ++v) {
+            std::uint8_t* at = stream + std::size_t(v) * stride;
+            float f[3];
+            std::memcpy(f, at, 12);
+            core::vector3df value(f[0], f[1], f[2]);
+            place(value);
+            f[0] = value.X, f[1] = value.Y, f[2] = value.Z;
+            std::memcpy(at, f, 12);
         }
-        if (out.Normals != nullptr) {
-            std::uint8_t* at = out.Normals + std::size_t(v) * out.NormalStride;
-            std::memcpy(p, at, 12);
-            core::vector3df normal(p[0], p[1], p[2]);
-            world.rotateVect(normal);
-            p[0] = normal.X, p[1] = normal.Y, p[2] = normal.Z;
-            std::memcpy(at, p, 12);
-        }
-    }
+    };
+    each(out.Positions, out.PositionStride, [&world](core::vector3df& p) { world.transformVect(p); });
+    each(out.Normals, out.NormalStride, [&world](core::vector3df& n) { world.rotateVect(n); });
 }
 
 } // namespace lumora::collada
