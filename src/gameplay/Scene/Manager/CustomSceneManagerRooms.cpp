@@ -264,6 +264,11 @@ bool CustomSceneManager::CreateRoomsAndPortalsFromFile(ISceneNode* root, int roo
 void CustomSceneManager::CreateRoomsAndPortalsToExport(ISceneNode* root, int tileSize)
 {
     CreateRooms(root);
+    // The builder's rays need the rooms' collision now, before any batch (which, once
+    // compiled, gives the rooms theirs in place of this).
+    for (auto const& room : m_rooms)
+        if (!room->GetCollisionNode())
+            room->InitCollisionFromMeshes();
     m_roomMap = std::make_unique<SceneRoomMap>();
     m_roomMap->LoadFromRooms(tileSize, GetGlobalBox(), RoomsGeometry(*this));
     CreatePortals(root);
