@@ -1,8 +1,8 @@
-// Curtains over portals between rooms of different curtain levels: the portal walk registers a
-// shade over an opening into a darker room and a fill plus a glow over one into a brighter
-// room, by the camera's distance, the glow also by whether anything stands between the eye and
-// the opening; rooms of one level, a camera close to the portal or curtains switched off give
-// none.
+// What the portal walk hangs on the portals it passes: curtains between rooms of different
+// curtain levels (a shade over an opening into a darker room, a fill plus a glow over one into
+// a brighter room, by the camera's distance, the glow also by whether anything stands between
+// the eye and the opening; none between rooms of one level, close to the portal or switched
+// off), and with the debug switch on the portals' outlines.
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
@@ -199,6 +199,36 @@ TEST_F(PortalCurtainsTest, SwitchedOffThereAreNone)
     Level(0, 1);
     Frames(12500, 10);
     EXPECT_TRUE(Curtains().empty());
+    SceneSettings::Install(nullptr);
+}
+
+// With the portal debug switch on, every portal the walk passes through is outlined in the
+// frame's debug queue: its quad in green, then its box in dark green.
+TEST_F(PortalCurtainsTest, TheDebugSwitchOutlinesThePortalsWalked)
+{
+    DeviceProfile profile;
+    SceneSettings::Install(&profile);
+    Level(1, 1);
+    Frames(3000, 1);
+    EXPECT_TRUE(manager->GetDebugItems3D().empty()) << "switched off";
+    profile.debugPortals = true;
+    Frames(3000, 1);
+    auto const& items = manager->GetDebugItems3D();
+    ASSERT_EQ(items.size(), 5u);
+    auto const& c = portal->GetCorners();
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[i].type, CustomSceneManager::SDebugListItem::k_line);
+        EXPECT_EQ(items[i].lineStart, c[i]);
+        EXPECT_EQ(items[i].lineEnd, c[(i + 1) % 4]);
+        EXPECT_EQ(items[i].colour.color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(items[4].type, CustomSceneManager::SDebugListItem::k_box);
+    EXPECT_EQ(items[4].colour.color, 0xFF007F00u);
+    // Turned away, no portal is walked and none is outlined.
+    manager->FlushRenderDebug();
+    roomlevel::Camera(*manager, portal->GetCenter() - vector3df(3000, 0, 0), portal->GetCenter() - vector3df(9000, 0, 0));
+    manager->CollectVisibleRooms(a);
+    EXPECT_TRUE(manager->GetDebugItems3D().empty());
     SceneSettings::Install(nullptr);
 }
 

@@ -542,14 +542,22 @@ void CustomSceneManager::CollectScenePortal(ScenePortal* portal, SPortalViewFrus
     if (!portal->IsOpen() || portal->m_visiting || !portal->GetRoom())
         return;
     portal->m_visiting = true;
+    bool walked = true;
     if (portal->GetType() == ScenePortal::k_bypass) {
         CollectSceneRoom(portal->GetRoom(), frustum, portal->GetPortalToPortalMask(), recurse);
     } else {
         SPortalViewFrustum narrowed = frustum;
-        if (portal->IntersectViewFrustum(narrowed)) {
+        walked = portal->IntersectViewFrustum(narrowed);
+        if (walked) {
             RegisterPortalCurtain(portal);
             CollectSceneRoom(portal->GetRoom(), narrowed, portal->GetPortalToPortalMask(), recurse);
         }
+    }
+    if (walked && SceneSettings::Get().debugPortals) {
+        auto const& c = portal->GetCorners();
+        for (std::size_t i = 0; i < 4; ++i)
+            RenderDebug(lumora::core::line3df(c[i], c[(i + 1) % 4]), lumora::video::SColor(0xFF00FF00u));
+        RenderDebug(portal->GetBox(), lumora::video::SColor(0xFF007F00u));
     }
     portal->m_visiting = false;
 }
