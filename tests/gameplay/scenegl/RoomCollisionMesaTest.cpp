@@ -71,6 +71,14 @@ TEST_F(RoomCollisionMesa, TheBatchGivesTheRoomItsCollision)
     triangles.insert(triangles.end(), blockTriangles.begin(), blockTriangles.end());
     EXPECT_EQ(tree->getTriangleCount(), static_cast<int>(triangles.size())) << "the floor and the col_ block";
 
+    // Compiled again, the room reads the new batch.
+    manager->CompileBatch(nullptr);
+    auto const* again =
+        dynamic_cast<CustomOctTreeTriangleSelector const*>(hill->GetCollisionNode()->getTriangleSelector().get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, tree);
+    EXPECT_EQ(again->getTriangleCount(), static_cast<int>(triangles.size()));
+
     // The level load frees the room nodes right after batching: the batch's collision stays.
     manager->FreeRoomSceneNodes();
     floor.reset();

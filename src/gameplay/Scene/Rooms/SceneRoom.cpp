@@ -44,9 +44,9 @@ void SceneRoom::InitSegmentGroup(ManualBatchSceneNode* batchNode)
         if (SceneObject::GetGameData(node) & SceneObject::k_gameDataRoomBatched)
             if (BatchSegmentGroup* group = batchNode->ReserveSegmentGroup(node, nullptr))
                 m_segmentGroup->AddChild(group);
-    // Collision read from meshes (the room-map builder's) gives way to the batch's.
-    if (!m_batchCollision)
-        InitCollisionFromBatch(*batchNode);
+    // Collision read from meshes (the room-map builder's) or from an earlier compile gives way
+    // to this batch's.
+    InitCollisionFromBatch(*batchNode);
 }
 
 void SceneRoom::InitCollisionFromBatch(ManualBatchSceneNode& batchNode)
