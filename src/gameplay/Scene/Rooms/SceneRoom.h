@@ -36,7 +36,8 @@ public:
 
     virtual int GetType() const { return k_room; }
     void FreeSceneNode() override;
-    // The room's group, then one child group for each of its batched dynamic nodes.
+    // The room's group, then one child group for each of its batched dynamic nodes; then the
+    // room's collision from the batch.
     void InitSegmentGroup(ManualBatchSceneNode* batchNode) override;
 
     // Right after construction: with the null driver the room's collision from its collision
