@@ -27,6 +27,7 @@ struct DeviceProfile {
     bool footstepSounds = true;
     bool surfaceMaterials = true;
     bool highEndEffects = true;
+    bool debugPortals = false;  // the portal walk outlines every portal it passes
     bool highDetail = false;  // devices of generation 3 and up: models load their full-detail files
     bool manualBatching = true;  // cleared at the end of the device set-up
     float weaponTraceScale = 1.0f;

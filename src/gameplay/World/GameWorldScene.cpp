@@ -1,6 +1,7 @@
 #include "World/GameWorldScene.h"
 
 #include "Core/Sys.h"
+#include "Level/CurtainManager.h"
 #include "Level/GraphicalPool.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
@@ -46,6 +47,7 @@ GameWorldScene::GameWorldScene(CustomSceneManager& manager) : m_manager(manager)
 GameWorldScene::~GameWorldScene()
 {
     m_manager.SetRoomObjects(nullptr);
+    m_manager.SetPortalCurtains(nullptr);
 }
 
 std::unique_ptr<LevelSceneObject> GameWorldScene::LoadSceneObject(int resId, char const* what, std::string& error)
@@ -70,6 +72,7 @@ bool GameWorldScene::InitWorld(World& world, float lodFactor, std::string& error
     m_lodFactor = lodFactor;
     m_manager.InitWorld(&world, &m_lodFactor);
     m_manager.SetRoomObjects(this);
+    m_manager.SetPortalCurtains(this);
     return true;
 }
 
@@ -145,6 +148,25 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
     if (model && !m_hasRooms)
         AddCameraBound(*model);
     return model;
+}
+
+void GameWorldScene::RegisterCurtain(PortalCurtains::Type type, lumora::core::vector3df const* corners,
+                                     lumora::video::SColor const& colour)
+{
+    if (CurtainManager* curtains = m_world ? m_world->GetCurtainManager() : nullptr)
+        curtains->RegisterCurtain(static_cast<CurtainManager::ECurtainType>(type), corners, colour);
+}
+
+bool GameWorldScene::CollideRay(lumora::core::vector3df const& eye, lumora::core::vector3df const& ray,
+                                lumora::core::triangle3df& hit)
+{
+    if (!m_world)
+        return false;
+    PhysicalMap::CollisionResult const result = m_world->CollideRay(nullptr, eye, ray, nullptr, nullptr, true);
+    if (!(result.m_distance > 0.0f))
+        return false;
+    hit = result.m_triangle;
+    return true;
 }
 
 void GameWorldScene::RegisterRoomObjects(SceneRoom& room, Sink& sink)
@@ -233,6 +255,7 @@ void GameWorldScene::Clear()
 {
     m_hasRooms = false;
     m_manager.SetRoomObjects(nullptr);
+    m_manager.SetPortalCurtains(nullptr);
     if (m_camera) {
         if (m_manager.getActiveCamera() == m_camera.get())
             m_manager.setActiveCamera(nullptr);

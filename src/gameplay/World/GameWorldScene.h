@@ -4,6 +4,7 @@
 // manager's rooms, and the level is drawn from the player's eyes. The player's view is a
 // camera of its own at the player's place and heading, eye height above the floor, until the
 // first-person camera takes it over. Level objects' models are drawn whatever room they stand in.
+#include "Scene/Manager/PortalCurtains.h"
 #include "Scene/Manager/RoomObjects.h"
 #include "World/WorldScene.h"
 
@@ -98,7 +99,7 @@ private:
     float m_backgroundCarry = 0.0f;
 };
 
-class GameWorldScene : public WorldScene, public RoomObjects {
+class GameWorldScene : public WorldScene, public RoomObjects, public PortalCurtains {
 public:
     static constexpr float kEyeHeight = 160.0f;
 
@@ -120,6 +121,11 @@ public:
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
     // The spawned objects of a room, each not attached or batched, with a model of this layer.
     void RegisterRoomObjects(SceneRoom& room, Sink& sink) override;
+    // The world's curtain manager draws the portals' curtains (none without one).
+    void RegisterCurtain(PortalCurtains::Type type, lumora::core::vector3df const* corners,
+                         lumora::video::SColor const& colour) override;
+    bool CollideRay(lumora::core::vector3df const& eye, lumora::core::vector3df const& ray,
+                    lumora::core::triangle3df& hit) override;
     void AddCameraBound(LevelSceneObject& box) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;

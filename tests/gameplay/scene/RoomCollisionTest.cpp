@@ -54,26 +54,10 @@ TEST_F(RoomCollision, RaysHitWhatABruteForceTestOverEveryTriangleHits)
             EXPECT_EQ(tree->getTriangleCount(), 5000);
             EXPECT_GT(tree->GetNodeCount(), 8);
         }
-        std::mt19937 random(41);
-        std::uniform_real_distribution<float> across(-1100.0f, 1100.0f);
-        std::uniform_real_distribution<float> height(-200.0f, 400.0f);
-        int hits = 0;
-        for (int r = 0; r < 400; ++r) {
-            vector3df const start(across(random), height(random), across(random));
-            vector3df const end(across(random), height(random), across(random));
-            vector3df const dir = end - start;
-            std::optional<std::pair<float, float>> const expected = roomlevel::NearestHit(triangles, start, dir);
-            float distance = -1.0f;
-            bool const hit = hill->CollideRay(start, dir, distance);
-            SCOPED_TRACE(r);
-            if (hit) {
-                ASSERT_TRUE(expected.has_value());
-                EXPECT_NEAR(distance, expected->first * dir.getLength(), 0.05f);
-                ++hits;
-            } else if (expected && expected->second > 1e-3f) {
-                ADD_FAILURE() << "missed a hit at " << expected->first;
-            }
-        }
+        int const hits = roomlevel::CompareRaysWithBruteForce(
+            triangles, 400.0f, [&](vector3df const& start, vector3df const& dir, float& distance) {
+                return hill->CollideRay(start, dir, distance);
+            });
         EXPECT_GT(hits, 50);
         }
     }

@@ -11,10 +11,12 @@
 #include "lumora/video/mesh/GeometryCreator.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +108,38 @@ inline std::optional<std::pair<float, float>> NearestHit(std::vector<lumora::cor
             best = std::make_pair(static_cast<float>(along), margin);
     }
     return best;
+}
+
+// 400 random segments over the ground (x and z within 1100 of the origin, y from -200 to top)
+// against a collision answering collide(start, dir, distance): every hit it reports lies at the
+// brute-force nearest hit over triangles, and it misses no hit clearly inside a triangle.
+// Answers the number of hits.
+template <class Collide>
+int CompareRaysWithBruteForce(std::vector<lumora::core::triangle3df> const& triangles, float top, Collide collide)
+{
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> across(-1100.0f, 1100.0f);
+    std::uniform_real_distribution<float> height(-200.0f, top);
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+        lumora::core::vector3df const start(across(random), height(random), across(random));
+        lumora::core::vector3df const end(across(random), height(random), across(random));
+        lumora::core::vector3df const dir = end - start;
+        std::optional<std::pair<float, float>> const expected = NearestHit(triangles, start, dir);
+        float distance = -1.0f;
+        SCOPED_TRACE(r);
+        if (collide(start, dir, distance)) {
+            if (!expected) {
+                ADD_FAILURE() << "a hit where there is none";
+                continue;
+            }
+            EXPECT_NEAR(distance, expected->first * dir.getLength(), 0.05f);
+            ++hits;
+        } else if (expected && expected->second > 1e-3f) {
+            ADD_FAILURE() << "missed a hit at " << expected->first;
+        }
+    }
+    return hits;
 }
 
 inline boost::intrusive_ptr<lumora::scene::CCameraSceneNode> Camera(CustomSceneManager& manager, lumora::core::vector3df const& at,

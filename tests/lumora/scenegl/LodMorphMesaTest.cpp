@@ -1,7 +1,8 @@
-// Level-of-detail and morphing meshes of a constructed database drawn on Mesa and read back:
-// the LOD mesh node shows the colour of the level its camera distance selects, and a morphing
+// Level-of-detail, morphing and skinned meshes of a constructed database drawn on Mesa and read
+// back: the LOD mesh node shows the colour of the level its camera distance selects, a morphing
 // quad moves on screen as its target weight is set, also once it is compiled into a batch,
-// which then draws the morphed vertices in place of the node.
+// which then draws the morphed vertices in place of the node, and a batched skinned quad
+// follows its bone.
 #include "support/GLTestContext.h"
 #include "support/MesaScene.h"
 
@@ -31,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -121,8 +124,17 @@ lsdb::Database LevelsScene()
     return d;
 }
 
+// Where the morphing quad's node stands: position and rotation (x, y, z, w).
+struct Placement {
+    const char* Name;
+    float Position[3];
+    float Rotation[4];
+};
+
+const Placement kAtOrigin = {"AtOrigin", {0, 0, 0}, {0, 0, 0, 1}};
+
 // A red quad at x = -3 whose one target is the same quad at x = +3 (normalised).
-lsdb::Database MorphScene()
+lsdb::Database MorphScene(const Placement& placement = kAtOrigin)
 {
     lsdb::Database d;
     AddFlatMaterials(d);
@@ -140,10 +152,49 @@ lsdb::Database MorphScene()
     instance.Kind = 2;
     lsdb::Node node;
     node.Id = "object";
+    std::copy(std::begin(placement.Position), std::end(placement.Position), node.Position);
+    std::copy(std::begin(placement.Rotation), std::end(placement.Rotation), node.Rotation);
     node.Instances = {instance};
     lsdb::VisualScene scene;
     scene.Id = "scene";
     scene.Nodes = {node};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+// A red quad at x = -3 (lsdb::MovedQuadsMesh) skinned wholly to the joint node "bone", placed
+// under the scene root beside the skinned node "object".
+lsdb::Database SkinScene()
+{
+    lsdb::Database d;
+    AddFlatMaterials(d);
+    d.Geometries = {lsdb::Geometry{"quad", 0, lsdb::MovedQuadsMesh(1, -3, 0, 0)}};
+    lsdb::Skin skin;
+    skin.InverseBindMatrices = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    skin.Source = std::string("#quad");
+    skin.Joints = {"bone"};
+    skin.WeightVertexCount = 4;
+    for (int v = 0; v < 4; ++v) {
+        skin.Weights.append(4, '\0'); // joint 0 in every slot
+        lsdb::PutFloats(skin.Weights, {1.0f});
+    }
+    skin.MaxInfluences = 1;
+    lsdb::Controller controller;
+    controller.Kind = 0;
+    controller.Id = "skin";
+    controller.SkinData = skin;
+    d.Controllers = {controller};
+    lsdb::Instance instance = lsdb::GeometryInstance("#skin", {0});
+    instance.Kind = 2;
+    lsdb::Node bone;
+    bone.Id = "bone";
+    bone.ScopeId = "bone";
+    lsdb::Node node;
+    node.Id = "object";
+    node.Instances = {instance};
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    scene.Nodes = {bone, node};
     d.VisualScenes = {scene};
     return d;
 }
@@ -207,6 +258,24 @@ protected:
         const float y = m[1] * p.X + m[5] * p.Y + m[9] * p.Z + m[13];
         const float w = m[3] * p.X + m[7] * p.Y + m[11] * p.Z + m[15];
         return {static_cast<int>((x / w + 1.0f) * 0.5f * 1024.0f), static_cast<int>((y / w + 1.0f) * 0.5f * 600.0f)};
+    }
+    // Compiles the loaded scene into a batch of one buffer holding one dynamic segment (the
+    // scene's one animated buffer) and adds the batch's node to the scene.
+    void BatchTheScene(boost::intrusive_ptr<scene::CBatchSceneNode>& batch)
+    {
+        boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
+        {
+            scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
+            manager->compile(root, &compiler);
+        }
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        ASSERT_EQ(mesh->getHandleCount(), 1u);
+        scene::SSegmentInfo segment;
+        ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
+        ASSERT_NE(segment.Source, nullptr) << "an animated buffer compiles into a dynamic segment";
+        batch = new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true);
+        batch->setup();
+        manager->getRootSceneNode()->addChild(batch);
     }
     void DrawFrame()
     {
@@ -288,30 +357,31 @@ TEST_F(LodMorphMesa, MorphingQuadMovesWithItsTargetWeight)
 
 // The morphing quad compiled into a batch becomes a dynamic segment: the node stays in the scene
 // to morph, its vertices are written into the segment's place in the batch buffer, and the batch
-// draws them where the weight puts them, not at the bind pose it was compiled from.
-TEST_F(LodMorphMesa, BatchedMorphingQuadIsDrawnByTheBatchWhereItsWeightPutsIt)
+// draws them where the weight puts them, not at the bind pose it was compiled from. The batch
+// holds world-space vertices: a node moved and turned has its morphed quad drawn where the node
+// puts it.
+class LodMorphMesaBatched : public LodMorphMesa, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(LodMorphMesaBatched, MorphingQuadIsDrawnByTheBatchWhereItsWeightAndNodePutIt)
 {
-    Load(MorphScene());
+    Load(MorphScene(GetParam()));
     auto* morph = dynamic_cast<collada::CMorphingMesh*>(root->getMorphingMesh("slide"));
     ASSERT_NE(morph, nullptr);
+    const boost::intrusive_ptr<scene::ISceneNode> node = root->getSceneNodeFromUID("object");
+    ASSERT_TRUE(node);
     Look(10);
     DrawFrame();
-    ASSERT_TRUE(PixelIs(Project(core::vector3df(-3, 0, 0))[0], Project(core::vector3df(-3, 0, 0))[1], {255, 0, 0}));
+    const core::matrix4 world = node->getAbsoluteTransformation();
+    // A point along the quad's slide axis, in the world.
+    const auto at = [&](float x) {
+        core::vector3df p(x, 0, 0);
+        world.transformVect(p);
+        return Project(p);
+    };
+    ASSERT_TRUE(PixelIs(at(-3)[0], at(-3)[1], {255, 0, 0}));
 
-    boost::intrusive_ptr<scene::CBatchMesh> mesh(new scene::CBatchMesh);
-    {
-        scene::SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
-        manager->compile(root, &compiler);
-    }
-    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
-    ASSERT_EQ(mesh->getHandleCount(), 1u);
-    scene::SSegmentInfo segment;
-    ASSERT_TRUE(mesh->getSegmentInfo(0, segment));
-    ASSERT_NE(segment.Source, nullptr) << "a morphed buffer compiles into a dynamic segment";
-    boost::intrusive_ptr<scene::CBatchSceneNode> batch(
-        new scene::CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true));
-    batch->setup();
-    manager->getRootSceneNode()->addChild(batch);
+    boost::intrusive_ptr<scene::CBatchSceneNode> batch;
+    ASSERT_NO_FATAL_FAILURE(BatchTheScene(batch));
 
     const struct {
         float Weight;
@@ -322,9 +392,9 @@ TEST_F(LodMorphMesa, BatchedMorphingQuadIsDrawnByTheBatchWhereItsWeightPutsIt)
         *morph->getWeightPtr(1) = step.Weight;
         DrawFrame();
         // The quad is 2 units wide: its centre is red, 1.5 units beside it is not.
-        const auto centre = Project(core::vector3df(step.X, 0, 0));
-        const auto before = Project(core::vector3df(step.X - 1.5f, 0, 0));
-        const auto after = Project(core::vector3df(step.X + 1.5f, 0, 0));
+        const auto centre = at(step.X);
+        const auto before = at(step.X - 1.5f);
+        const auto after = at(step.X + 1.5f);
         EXPECT_TRUE(PixelIs(centre[0], centre[1], {255, 0, 0}));
         EXPECT_TRUE(PixelIs(before[0], before[1], {0, 0, 0}));
         EXPECT_TRUE(PixelIs(after[0], after[1], {0, 0, 0}));
@@ -334,8 +404,54 @@ TEST_F(LodMorphMesa, BatchedMorphingQuadIsDrawnByTheBatchWhereItsWeightPutsIt)
     batch->remove();
     *morph->getWeightPtr(1) = 0.5f;
     DrawFrame();
-    const auto middle = Project(core::vector3df(0, 0, 0));
+    const auto middle = at(0);
     EXPECT_TRUE(PixelIs(middle[0], middle[1], {0, 0, 0}));
+}
+
+// Turned a quarter about z and moved off the axis: the slide runs along y on screen.
+const Placement kPlacements[] = {
+    kAtOrigin,
+    {"MovedAndTurned", {0.5f, -0.5f, 0}, {0, 0, 0.70710678f, 0.70710678f}},
+    {"Moved", {0, 1.5f, 0}, {0, 0, 0, 1}},
+};
+INSTANTIATE_TEST_SUITE_P(Placements, LodMorphMesaBatched, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return vntest::CaseName(info.param.Name); });
+
+// A skinned quad compiled into a batch is a dynamic segment too: the skin writes its vertices
+// into the segment's place, so moving its bone moves the quad the batch draws.
+TEST_F(LodMorphMesa, BatchedSkinnedQuadFollowsItsBone)
+{
+    Load(SkinScene());
+    const boost::intrusive_ptr<scene::ISceneNode> bone = root->getSceneNodeFromUID("bone");
+    ASSERT_TRUE(bone);
+    Look(10);
+    DrawFrame();
+    const auto bind = Project(core::vector3df(-3, 0, 0));
+    ASSERT_TRUE(PixelIs(bind[0], bind[1], {255, 0, 0})) << "the node draws the quad at its bind pose";
+
+    boost::intrusive_ptr<scene::CBatchSceneNode> batch;
+    ASSERT_NO_FATAL_FAILURE(BatchTheScene(batch));
+
+    // The bone moved along x and y: the quad's centre goes with it, its bind place empties.
+    const struct {
+        float X, Y;
+    } moves[] = {{0, 0}, {3, 0}, {6, 1}, {1.5f, -2}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.X);
+        bone->setPosition(core::vector3df(move.X, move.Y, 0));
+        DrawFrame();
+        const auto centre = Project(core::vector3df(-3 + move.X, move.Y, 0));
+        EXPECT_TRUE(PixelIs(centre[0], centre[1], {255, 0, 0}));
+        if (move.X != 0 || move.Y != 0) {
+            EXPECT_TRUE(PixelIs(bind[0], bind[1], {0, 0, 0}));
+        }
+    }
+
+    // Without the batch nothing is drawn: the node leaves its vertices to the batch.
+    batch->remove();
+    DrawFrame();
+    const auto last = Project(core::vector3df(-1.5f, -2, 0));
+    EXPECT_TRUE(PixelIs(last[0], last[1], {0, 0, 0}));
 }
 
 } // namespace

@@ -33,6 +33,7 @@ class ManualBatchSceneNode;
 class SceneObject;
 class SceneRoom;
 class RoomObjects;
+class PortalCurtains;
 namespace Structs {
 struct RoomDescriptor;
 }
@@ -224,6 +225,11 @@ public:
     std::vector<SCollectedRoom> const& CollectVisibleRooms(SceneRoom* cameraRoom);
     void CollectSceneRoom(SceneRoom* room, SPortalViewFrustum const& frustum, std::uint32_t portalMask, bool recurse);
     void CollectScenePortal(ScenePortal* portal, SPortalViewFrustum const& frustum, bool recurse);
+    // The curtains of a portal the walk passes through between rooms of different curtain
+    // levels, by the camera's distance (and, towards light, the portal's visibility).
+    void RegisterPortalCurtain(ScenePortal* portal);
+    // Who draws the curtains and answers their ray tests (null: no curtains).
+    void SetPortalCurtains(PortalCurtains* curtains) { m_portalCurtains = curtains; }
     std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
     SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
 
@@ -349,6 +355,7 @@ private:
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_alwaysRenderNode;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_dynamicRootNode;
     RoomObjects* m_roomObjects = nullptr;
+    PortalCurtains* m_portalCurtains = nullptr;
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_dynamicAnimator;
     int m_frameId = 0;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> m_interpolationCamera;

@@ -1,6 +1,7 @@
 // The scene manager's rooms and portals: building them from the level's node names and "_room"
 // resource, finding the room of a point, and the per-frame portal walk.
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Manager/PortalCurtains.h"
 
 #include "Scene/Engine/CustomColladaFactory.h"
 #include "Scene/Objects/CustomAnimators.h"
@@ -264,6 +265,11 @@ bool CustomSceneManager::CreateRoomsAndPortalsFromFile(ISceneNode* root, int roo
 void CustomSceneManager::CreateRoomsAndPortalsToExport(ISceneNode* root, int tileSize)
 {
     CreateRooms(root);
+    // The builder's rays need the rooms' collision now, before any batch (which, once
+    // compiled, gives the rooms theirs in place of this).
+    for (auto const& room : m_rooms)
+        if (!room->GetCollisionNode())
+            room->InitCollisionFromMeshes();
     m_roomMap = std::make_unique<SceneRoomMap>();
     m_roomMap->LoadFromRooms(tileSize, GetGlobalBox(), RoomsGeometry(*this));
     CreatePortals(root);
@@ -466,17 +472,92 @@ void CustomSceneManager::CollectSceneRoom(SceneRoom* room, SPortalViewFrustum co
     }
 }
 
+namespace {
+
+std::uint8_t CurtainByte(float value)
+{
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
+}
+
+} // namespace
+
+void CustomSceneManager::RegisterPortalCurtain(ScenePortal* portal)
+{
+    using Structs::RoomDescriptor;
+    ScenePortal const* twin = portal->GetLinkedPortal();
+    SceneRoom const* nearRoom = twin ? twin->GetRoom() : nullptr;
+    SceneRoom const* farRoom = portal->GetRoom();
+    lumora::scene::ICameraSceneNode const* camera = getActiveCamera().get();
+    if (!m_portalCurtains || !SceneSettings::Get().curtains || !nearRoom || !farRoom || !camera ||
+        !nearRoom->GetDescriptor() || !farRoom->GetDescriptor())
+        return;
+    auto const& n = nearRoom->GetDescriptor()->words;
+    auto const& f = farRoom->GetDescriptor()->words;
+    int const nearLevel = n[RoomDescriptor::k_curtainLevel];
+    int const farLevel = f[RoomDescriptor::k_curtainLevel];
+    if (nearLevel == farLevel)
+        return;
+    vector3df const eye = camera->getAbsolutePosition();
+    vector3df const centre = portal->GetCenter();
+    float const d = (eye - centre).getLength();
+    auto const& corners = portal->GetCorners();
+    // Light ahead fills the opening with its colour; shade ahead darkens it.
+    float const t = std::min((d - 500.0f) / 12000.0f, 1.0f);
+    if (t > 0.0f) {
+        if (nearLevel < farLevel)
+            m_portalCurtains->RegisterCurtain(
+                PortalCurtains::k_additive, corners.data(),
+                lumora::video::SColor(255, CurtainByte(t * static_cast<float>(f[RoomDescriptor::k_curtain1R])),
+                                      CurtainByte(t * static_cast<float>(f[RoomDescriptor::k_curtain1G])),
+                                      CurtainByte(t * static_cast<float>(f[RoomDescriptor::k_curtain1B]))));
+        else
+            m_portalCurtains->RegisterCurtain(
+                PortalCurtains::k_blend, corners.data(),
+                lumora::video::SColor(CurtainByte(t * static_cast<float>(f[RoomDescriptor::k_curtain2A])),
+                                      CurtainByte(static_cast<float>(f[RoomDescriptor::k_curtain2R])),
+                                      CurtainByte(static_cast<float>(f[RoomDescriptor::k_curtain2G])),
+                                      CurtainByte(static_cast<float>(f[RoomDescriptor::k_curtain2B]))));
+    }
+    if (nearLevel >= farLevel)
+        return;
+    // A bright opening in view glows beyond its edges.
+    float const u = std::min((d - 500.0f) / 4500.0f, 1.0f);
+    if (!(u > 0.0f))
+        return;
+    float const v = portal->TestVisibilityFrom(eye, *m_portalCurtains) * u;
+    if (!(v > 0.01f))
+        return;
+    vector3df glow[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        glow[i] = centre + (corners[i] - centre) * 4.5f;
+    m_portalCurtains->RegisterCurtain(
+        PortalCurtains::k_glow, glow,
+        lumora::video::SColor(255, CurtainByte(v * static_cast<float>(f[RoomDescriptor::k_curtain1R])),
+                              CurtainByte(v * static_cast<float>(f[RoomDescriptor::k_curtain1G])),
+                              CurtainByte(v * static_cast<float>(f[RoomDescriptor::k_curtain1B]))));
+}
+
 void CustomSceneManager::CollectScenePortal(ScenePortal* portal, SPortalViewFrustum const& frustum, bool recurse)
 {
     if (!portal->IsOpen() || portal->m_visiting || !portal->GetRoom())
         return;
     portal->m_visiting = true;
+    bool walked = true;
     if (portal->GetType() == ScenePortal::k_bypass) {
         CollectSceneRoom(portal->GetRoom(), frustum, portal->GetPortalToPortalMask(), recurse);
     } else {
         SPortalViewFrustum narrowed = frustum;
-        if (portal->IntersectViewFrustum(narrowed))
+        walked = portal->IntersectViewFrustum(narrowed);
+        if (walked) {
+            RegisterPortalCurtain(portal);
             CollectSceneRoom(portal->GetRoom(), narrowed, portal->GetPortalToPortalMask(), recurse);
+        }
+    }
+    if (walked && SceneSettings::Get().debugPortals) {
+        auto const& c = portal->GetCorners();
+        for (std::size_t i = 0; i < 4; ++i)
+            RenderDebug(lumora::core::line3df(c[i], c[(i + 1) % 4]), lumora::video::SColor(0xFF00FF00u));
+        RenderDebug(portal->GetBox(), lumora::video::SColor(0xFF007F00u));
     }
     portal->m_visiting = false;
 }

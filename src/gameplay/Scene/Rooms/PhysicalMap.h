@@ -32,6 +32,8 @@ public:
         int m_floor = 0;
         void* m_owner = nullptr;
         lumora::core::triangle3df m_triangle{};
+        // The collision material of a room surface hit (CollisionMaterial ids); -1 unknown.
+        int m_material = -1;
     };
 
     class Floor {

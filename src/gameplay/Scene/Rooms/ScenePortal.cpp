@@ -1,5 +1,7 @@
 #include "Scene/Rooms/ScenePortal.h"
 
+#include "Scene/Manager/PortalCurtains.h"
+
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 
@@ -272,6 +274,47 @@ bool ScenePortal::GetIntersectionWithLine(vector3df const& start, vector3df cons
         return true;
     }
     return false;
+}
+
+int ScenePortal::s_visibilityTestId = 0;
+
+namespace {
+
+// Whether the segment from eye to centre (v = centre - eye) still passes through the triangle.
+bool StillBlocks(lumora::core::triangle3df const& t, vector3df const& eye, vector3df const& centre, vector3df const& v)
+{
+    vector3df n = (t.pointB - t.pointA).crossProduct(t.pointC - t.pointA);
+    if (n.getLength() == 0.0f)
+        return false;
+    n.normalize();
+    float const along = v.dotProduct(n);
+    if (std::fabs(along) <= 1e-6f)
+        return false;
+    vector3df const p = eye + v * ((n.dotProduct(t.pointA) - n.dotProduct(eye)) / along);
+    float const length = v.getLengthSQ();
+    return t.isPointInside(p) && length >= (p - eye).getLengthSQ() && length >= (p - centre).getLengthSQ();
+}
+
+} // namespace
+
+float ScenePortal::TestVisibilityFrom(vector3df const& eye, PortalCurtains& world)
+{
+    // The count wraps rather than overflowing; only every eighth call casts a ray.
+    s_visibilityTestId = static_cast<int>((static_cast<unsigned>(s_visibilityTestId) + 1u) & 0x7FFFFFFFu);
+    if (s_visibilityTestId % 8 == 0) {
+        m_targetVisibility = 1.0f;
+        vector3df const centre = GetCenter();
+        vector3df const v = centre - eye;
+        lumora::core::triangle3df hit;
+        if (StillBlocks(m_occluder, eye, centre, v)) {
+            m_targetVisibility = 0.0f;
+        } else if (world.CollideRay(eye, v, hit)) {
+            m_targetVisibility = 0.0f;
+            m_occluder = hit;
+        }
+    }
+    m_visibility += (m_targetVisibility - m_visibility) * 0.2f;
+    return m_visibility;
 }
 
 bool ScenePortal::IntersectViewFrustum(SPortalViewFrustum& frustum) const

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class GameObject;
+class PortalCurtains;
 class SceneRoom;
 
 class ScenePortal : public BoxedNode {
@@ -58,6 +59,10 @@ public:
     void SetPortalToPortalMask(std::uint32_t mask) { m_portalToPortalMask = mask; }
     // Number of portal pairs (this one, one of the room behind it) found invisible.
     int ComputeOtherRoomPortalMask();
+    // The portal's visibility from eye, 0 to 1, eased towards the last measure; a ray from the
+    // eye to the portal's centre measures it again on every eighth call over all portals.
+    float TestVisibilityFrom(lumora::core::vector3df const& eye, PortalCurtains& world);
+    float GetVisibility() const { return m_visibility; }
 
     // Set while the scene manager walks through the portal: cycles end here.
     bool m_visiting = false;
@@ -76,6 +81,11 @@ protected:
     bool m_open = true;
     std::array<GameObject*, k_maxBorderObjects> m_borderObjects{};
     int m_numBorderObjects = 0;
+    // Curtain visibility: eased value, last measure and the last triangle found in the way.
+    float m_visibility = 0.0f;
+    float m_targetVisibility = 0.0f;
+    lumora::core::triangle3df m_occluder{};
+    static int s_visibilityTestId;
 };
 
 class ScenePortalBypass : public ScenePortal {

@@ -19,6 +19,7 @@
 #include "lumora/core/line3d.h"
 #include "lumora/scene/collision/CMetaTriangleSelector.h"
 #include "lumora/scene/collision/ISceneCollisionManager.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,12 +44,42 @@ void SceneRoom::InitSegmentGroup(ManualBatchSceneNode* batchNode)
         if (SceneObject::GetGameData(node) & SceneObject::k_gameDataRoomBatched)
             if (BatchSegmentGroup* group = batchNode->ReserveSegmentGroup(node, nullptr))
                 m_segmentGroup->AddChild(group);
+    // Collision read from meshes (the room-map builder's) or from an earlier compile gives way
+    // to this batch's.
+    InitCollisionFromBatch(*batchNode);
+}
+
+void SceneRoom::InitCollisionFromBatch(ManualBatchSceneNode& batchNode)
+{
+    // The groups are read, not adopted: they stay where the batch node keeps them.
+    std::vector<BatchSegmentGroup const*> groups;
+    if (ISceneNode* mesh = FindCollisionMesh())
+        if (BatchSegmentGroup const* group = batchNode.GetSegmentGroup(mesh))
+            groups.push_back(group);
+    if (m_node) {
+        std::vector<boost::intrusive_ptr<ISceneNode>> secondaries;
+        FindCollisionSecondaryMeshes(m_node.get(), secondaries);
+        for (auto const& col : secondaries)
+            if (BatchSegmentGroup const* group = batchNode.GetSegmentGroup(col.get()))
+                groups.push_back(group);
+    }
+    if (groups.empty())
+        return;
+    boost::intrusive_ptr<ISceneNode> node = m_sceneManager->addSceneNode("empty", nullptr);
+    if (!node)
+        return;
+    node->setName("RoomCollision");
+    node->setTriangleSelector(new CustomOctTreeTriangleSelector(batchNode.getBatchMesh(), groups));
+    m_collisionNode = node;
+    m_batchCollision = true;
 }
 
 void SceneRoom::FreeSceneNode()
 {
     BoxedNode::FreeSceneNode();
-    m_collisionNode.reset();
+    // Collision read from meshes points at the nodes just freed; the batch's stays.
+    if (!m_batchCollision)
+        m_collisionNode.reset();
     for (int i = 0; i < m_numPortals; ++i)
         m_portals[static_cast<std::size_t>(i)]->FreeSceneNode();
 }
@@ -81,7 +112,14 @@ void SceneRoom::Init()
 {
     if (m_node && !SceneSettings::Get().highDetail)
         SceneObject::HideNodesWithSubStr(m_node.get(), "HD");
-    // Rooms take their collision from their meshes; the room batch is not built here.
+    // A rendering driver batches the level, and the rooms take their collision from the batch.
+    lumora::video::IVideoDriver const* driver = m_sceneManager->getVideoDriver();
+    if (!driver || driver->getDriverType() == lumora::video::EDT_NULL)
+        InitCollisionFromMeshes();
+}
+
+void SceneRoom::InitCollisionFromMeshes()
+{
     m_collisionNode = m_sceneManager->addSceneNode("empty", nullptr);
     if (!m_collisionNode)
         return;
@@ -108,7 +146,7 @@ void SceneRoom::Init()
 }
 
 bool SceneRoom::CollideRay(vector3df const& start, vector3df const& direction, float& distance,
-                           lumora::core::triangle3df* triangle, vector3df* hit) const
+                           lumora::core::triangle3df* triangle, vector3df* hit, int* material) const
 {
     if (!m_collisionNode || !m_collisionNode->getTriangleSelector())
         return false;
@@ -117,12 +155,14 @@ bool SceneRoom::CollideRay(vector3df const& start, vector3df const& direction, f
     lumora::core::line3df const segment(start, start + direction);
     // The room's own oct-tree answers by itself; any other selector through the engine.
     if (auto* tree = dynamic_cast<CustomOctTreeTriangleSelector*>(m_collisionNode->getTriangleSelector().get())) {
-        if (!tree->getOneTriangle(segment, point, tri))
+        if (!tree->getOneTriangle(segment, point, tri, material))
             return false;
     } else {
         lumora::scene::ISceneCollisionManager* collision = m_sceneManager->getSceneCollisionManager();
         if (!collision || !collision->getCollisionPoint(segment, m_collisionNode->getTriangleSelector(), point, tri))
             return false;
+        if (material)
+            *material = -1;
     }
     distance = (point - start).getLength();
     if (triangle)

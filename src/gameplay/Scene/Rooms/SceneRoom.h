@@ -36,12 +36,20 @@ public:
 
     virtual int GetType() const { return k_room; }
     void FreeSceneNode() override;
-    // The room's group, then one child group for each of its batched dynamic nodes.
+    // The room's group, then one child group for each of its batched dynamic nodes; then the
+    // room's collision from the batch.
     void InitSegmentGroup(ManualBatchSceneNode* batchNode) override;
 
-    // Right after construction: the room's collision from its collision meshes; "HD" nodes are
+    // Right after construction: with the null driver the room's collision from its collision
+    // meshes (a rendering driver gives it from the batch, in InitSegmentGroup); "HD" nodes are
     // hidden on devices that are not of the high-detail class.
     void Init();
+    // A collision node whose meta selector holds an oct-tree over the collision mesh and one
+    // over each mesh below the "col_" nodes.
+    void InitCollisionFromMeshes();
+    // An oct-tree over the batch segments of the room's collision mesh and "col_" nodes, in
+    // place of any collision the room had; nothing changes when none of them was batched.
+    void InitCollisionFromBatch(ManualBatchSceneNode& batchNode);
     // The first mesh child of the room's "<name>_PIVOT" node (or of the room node); none for a
     // multi-room object.
     lumora::scene::ISceneNode* FindCollisionMesh() const;
@@ -49,9 +57,11 @@ public:
     static void FindCollisionSecondaryMeshes(lumora::scene::ISceneNode* node,
                                              std::vector<boost::intrusive_ptr<lumora::scene::ISceneNode>>& out);
     // The segment start..start+direction against the room's collision: the distance (not
-    // squared) to the nearest hit, the hit triangle and point.
+    // squared) to the nearest hit, the hit triangle and point, and the collision material of
+    // the surface hit (-1 when the collision does not know it).
     bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction, float& distance,
-                    lumora::core::triangle3df* triangle = nullptr, lumora::core::vector3df* hit = nullptr) const;
+                    lumora::core::triangle3df* triangle = nullptr, lumora::core::vector3df* hit = nullptr,
+                    int* material = nullptr) const;
     lumora::scene::ISceneNode* GetCollisionNode() const { return m_collisionNode.get(); }
     // The room's collision as one oct-tree over every triangle its collision holds now (the
     // form the room batch gives rooms).
@@ -115,6 +125,8 @@ protected:
     boost::intrusive_ptr<lumora::collada::CSceneNodeAnimatorSet> m_dynamicAnimator;
     boost::intrusive_ptr<lumora::collada::CAnimationFilter> m_dynamicAnimFilter;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_collisionNode;
+    // The collision reads the room batch rather than the room's mesh nodes.
+    bool m_batchCollision = false;
     bool m_active = false;
     Structs::RoomDescriptor const* m_descriptor = nullptr;
     std::unique_ptr<Structs::RoomDescriptor> m_ownDescriptor;

@@ -69,7 +69,9 @@ CollisionResult World::CollideRayRooms(SceneRoom* room, vec3 const& start, vec3 
         float distance = 0.0f;
         lumora::core::triangle3df triangle{};
         vec3 point;
-        if (room->CollideRay(start, r, distance, &triangle, &point) && distance > 0.0f) {
+        int material = -1;
+        if (room->CollideRay(start, r, distance, &triangle, &point, &material) && distance > 0.0f) {
+            result.m_material = material;
             result.m_position = point;
             result.m_distance = distance;
             result.m_type = CollisionResult::k_room;

@@ -129,4 +129,45 @@ TEST(MorphBlendEdge, NormalsFollowTheFirstBlendedTarget)
     EXPECT_EQ(outN[2], -1.0f);
 }
 
+// Output placed in the world: positions move and turn, normals only turn; a stride wider than
+// the vertex leaves the bytes between vertices alone.
+TEST(MorphBlendEdge, PlacedOutputMovesPositionsAndTurnsNormals)
+{
+    // A quarter turn about z (x goes to y, y to -x), then a move.
+    lumora::core::matrix4 world;
+    world[0] = 0, world[1] = 1, world[4] = -1, world[5] = 0;
+    world.setDefinitelyIdentityMatrix(false);
+    world.setTranslation(lumora::core::vector3df(10, 20, 30));
+    // Two vertices of 4 floats each: x, y, z and a marker.
+    std::vector<float> p = {1, 0, 0, -7, 0, 2, 0, -7};
+    std::vector<float> n = {1, 0, 0, -7, 0, 0, 1, -7};
+    SMorphOutput o;
+    o.Positions = reinterpret_cast<std::uint8_t*>(p.data());
+    o.PositionStride = 16;
+    o.Normals = reinterpret_cast<std::uint8_t*>(n.data());
+    o.NormalStride = 16;
+    placeMorphOutput(world, 2, o);
+    lumora::core::vector3df wantP0(1, 0, 0), wantP1(0, 2, 0), wantN0(1, 0, 0), wantN1(0, 0, 1);
+    world.transformVect(wantP0);
+    world.transformVect(wantP1);
+    world.rotateVect(wantN0);
+    world.rotateVect(wantN1);
+    const float want[2][8] = {{wantP0.X, wantP0.Y, wantP0.Z, -7, wantP1.X, wantP1.Y, wantP1.Z, -7},
+                              {wantN0.X, wantN0.Y, wantN0.Z, -7, wantN1.X, wantN1.Y, wantN1.Z, -7}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_NEAR(p[k], want[0][k], 1e-4f) << k;
+        EXPECT_NEAR(n[k], want[1][k], 1e-4f) << k;
+    }
+    // A quarter turn about z sends x to y: the translation shows in positions only.
+    EXPECT_NEAR(p[0], 10.0f, 1e-4f);
+    EXPECT_NEAR(p[1], 21.0f, 1e-4f);
+    EXPECT_NEAR(n[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(n[0], 0.0f, 1e-4f);
+
+    // The identity leaves the output as it is.
+    const std::vector<float> before = p;
+    placeMorphOutput(lumora::core::matrix4(), 2, o);
+    EXPECT_EQ(p, before);
+}
+
 } // namespace

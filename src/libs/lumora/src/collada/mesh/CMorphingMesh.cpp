@@ -379,6 +379,9 @@ void CMorphingMesh::morph(std::uint32_t index)
             }
     }
     morphVertices(sources, Normalised, end - first, target);
+    const video::CDriverBinding* binding = entry.MeshBuffer->getDriverBinding();
+    if (binding != nullptr && binding->getSource() != nullptr)
+        placeMorphOutput(Placement, end - first, target);
     Targets[0].Weight = sources[0].Weight;
     positionMap.unmap();
     normalMap.unmap();

@@ -81,4 +81,26 @@ void morphVertices(std::span<SMorphSource> targets, bool normalised, std::uint32
     }
 }
 
+void placeMorphOutput(const core::matrix4& world, std::uint32_t count, const SMorphOutput& out)
+{
+    if (world.isIdentity())
+        return;
+    // Each vector of a stream read, moved by `place` and written back in place.
+    const auto each = [count](std::uint8_t* stream, std::uint32_t stride, auto place) {
+        if (stream == nullptr)
+            return;
+        for (std::uint32_t v = 0; v < count; ++v) {
+            std::uint8_t* at = stream + std::size_t(v) * stride;
+            float f[3];
+            std::memcpy(f, at, 12);
+            core::vector3df value(f[0], f[1], f[2]);
+            place(value);
+            f[0] = value.X, f[1] = value.Y, f[2] = value.Z;
+            std::memcpy(at, f, 12);
+        }
+    };
+    each(out.Positions, out.PositionStride, [&world](core::vector3df& p) { world.transformVect(p); });
+    each(out.Normals, out.NormalStride, [&world](core::vector3df& n) { world.rotateVect(n); });
+}
+
 } // namespace lumora::collada

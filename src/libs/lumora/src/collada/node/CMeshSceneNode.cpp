@@ -43,6 +43,7 @@ bool CMeshSceneNode::onRegisterSceneNode(const void* context)
     if (!Mesh || driver == nullptr)
         return true;
     IMesh& mesh = *getDatabaseMesh();
+    mesh.setPlacement(AbsoluteTransformation);
     const std::uint32_t count = mesh.getMeshBufferCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!mesh.getMeshBuffer(i))

@@ -60,6 +60,12 @@ public:
     // end of construction, or at once for meshes registered after it.
     virtual void attach(CRootSceneNode* root);
 
+    // The node's world matrix, handed over before it prepares its buffers for registration. A
+    // batch holds world-space vertices, so output a mesh computes in its node's space and writes
+    // into a batch segment is moved by this on the way in.
+    void setPlacement(const core::matrix4& world) { Placement = world; }
+    const core::matrix4& getPlacement() const { return Placement; }
+
     bool isBufferPrepared(std::uint32_t buffer) const
     {
         return buffer < PreparedBuffers.size() && PreparedBuffers[buffer];
@@ -77,6 +83,7 @@ public:
 
 protected:
     std::vector<bool> PreparedBuffers;
+    core::matrix4 Placement;
 };
 
 } // namespace lumora::collada

@@ -1,6 +1,8 @@
 #pragma once
 // The blend of a morphing mesh's buffer: positions (and normals) as the weighted sum of the
 // targets', target 0 being the base. Three floats per vertex in every stream.
+#include "lumora/core/CMatrix4.h"
+
 #include <cstdint>
 #include <span>
 
@@ -27,5 +29,9 @@ struct SMorphOutput {
 // weight is significant the output is zero rather than left as it was. Normals are blended only
 // when the first blended target has them and are not renormalised.
 void morphVertices(std::span<SMorphSource> targets, bool normalised, std::uint32_t count, const SMorphOutput& out);
+
+// Moves blended output by `world`: positions are transformed, normals rotated (not renormalised,
+// as the batch compiler does with static geometry).
+void placeMorphOutput(const core::matrix4& world, std::uint32_t count, const SMorphOutput& out);
 
 } // namespace lumora::collada
