@@ -92,6 +92,7 @@ void Gameplay::CreateWorldSynchronizer()
     // The statistics read the match the synchronizer runs; they take their baselines now.
     if (GameSettings* gameSettings = GameSettings::GetInstance())
         m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
+    ConnectMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
     m_world->m_matchRole = m_matchRole.get();
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {

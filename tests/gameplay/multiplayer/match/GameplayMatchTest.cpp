@@ -17,7 +17,9 @@
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/Experience.h"
 #include "Profiles/RanksMP.h"
+#include "Sound/SoundManager.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -236,6 +240,64 @@ TEST_F(LevelMatchWithSettings, TheStatisticsAreMadeWithTheSynchronizerAndTheLink
     gameplay.QuitToMenu();
     gameplay.FocusLost();
     EXPECT_EQ(gameplay.GetMatchStatistics(), nullptr);
+}
+
+// What the statistics earn reaches the HUD's messages, the local player's score line and the
+// saved settings: experience with its text, a rank-up with the new rank's title, a game event
+// about the player, and a first blood's sound event.
+TEST_F(LevelMatchWithSettings, TheStatisticsNewsReachTheHudTheScoreLineAndTheSave)
+{
+    struct Events : SoundManager {
+        std::vector<int> events;
+        bool PlayCustomEvent(int id, vector3d const*, bool) override
+        {
+            events.push_back(id);
+            return true;
+        }
+    } sounds;
+    SoundManager* const before = SoundManager::s_instance;
+    SoundManager::s_instance = &sounds;
+    MatchStatistics* stats = gameplay.GetMatchStatistics();
+    ASSERT_NE(stats, nullptr);
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    int action = -1;
+    for (int a = 0; a < Experience::kActionCount && action < 0; ++a)
+        if (Experience::Award const award = Experience::GetExperienceForAction(a); award.textId != -1 && award.xp > 0)
+            action = a;
+    ASSERT_GE(action, 0);
+    Experience::Award const award = Experience::GetExperienceForAction(action);
+    int const xpBefore = profile->GetXp();
+    stats->Stats().EarnXP(player, action);
+    EXPECT_EQ(profile->GetXp(), xpBefore + award.xp);
+    ASSERT_FALSE(hud->m_rewardMessages.empty());
+    EXPECT_EQ(hud->m_rewardMessages.front(),
+              "xp " + std::to_string(award.textId) + " " + std::to_string(award.xp) + " " + std::to_string(action));
+    EXPECT_EQ(sync->GetMatchStateBlock().players[0].GetMatchXpSigned(), award.xp) << "the player's match experience";
+
+    // Enough experience for the next rank: its title is announced and the settings are saved.
+    int const rank = RanksMP::GetRankForXp(profile->GetXp());
+    ASSERT_LT(rank, 90);
+    profile->AddXp(RanksMP::xpForRank[rank] - profile->GetXp());
+    std::string const saved = saves.Path() + "/SaveGame.bin";
+    std::remove(saved.c_str());
+    hud->m_rewardMessages.clear();
+    stats->Stats().EarnXP(player, action);
+    int const newRank = RanksMP::GetRankForXp(profile->GetXp());
+    ASSERT_GT(newRank, rank);
+    std::vector<std::string> const& news = hud->m_rewardMessages;
+    ASSERT_GE(news.size(), 2u);
+    EXPECT_EQ(news[1], "rank " + std::to_string(RanksMP::GetUnlockedItemsForRank(newRank)->nameTextId) + " " +
+                           std::to_string(newRank));
+    EXPECT_EQ(sync->GetPlayerInfo(0)->GetRank(), newRank) << "the match knows the new rank";
+    EXPECT_TRUE(std::ifstream(saved).good()) << "the rank-up saved the settings";
+
+    stats->Host().GameEventMessage(player, 131241);
+    EXPECT_EQ(hud->m_playerMessages.back(), 131241);
+    stats->Host().PlaySound(5954);
+    EXPECT_EQ(sounds.events, std::vector<int>{5954});
+    EXPECT_FALSE(stats->Host().IsOnline()) << "a match without an online link";
+    SoundManager::s_instance = before;
 }
 
 // The armory opens with the selected preset's weapons held to the player's rank: a weapon the
