@@ -91,6 +91,12 @@ public:
     void LoadAvatar(int list, std::string const& name) override;
     void AddAvatar(int list, std::string const& data, std::string const& name) override;
     PlayerProfileBase* GetPlayerProfile(std::string const& name) override;
+    // The pause menu's store of a single-player level (GameNativeServicesLevel.cpp).
+    bool HasWorld() override;
+    bool CanRefillPlayerAmmo() override;
+    bool BuySinglePlayerItem(int item, int& price) override;
+    // What the running match's statistics unlocked; false without a match.
+    bool GetMatchUnlocks(NativeMatchUnlocks& unlocks) override;
     // Another player's country: the profile manager's, when it holds that player's profile.
     int GetPlayerCountryIndex(std::string const& name) override;
     void RequestPlayerProfile(std::string const& name, int mask) override;

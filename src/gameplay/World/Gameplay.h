@@ -247,6 +247,8 @@ private:
     // The match statistics' news reach the HUD, the sound manager, the synchronizer and the
     // online upload (GameplayMatchStatistics.cpp).
     void ConnectMatchStatistics();
+    // The match runs over the online link.
+    bool IsOnlineMatch() const;
     void UpdateArmoryScreen(int dt);
     void UpdateMatchLobbyTimer();
     // False when an error ended the match for this device (the error box then shows).

@@ -356,6 +356,9 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
         if (sync.IsMatchCompleted() && sync.IsStateReceived(local)) {
             ++m_endOfMatchRecords;
             GameSettings* settings = GameSettings::GetInstance();
+            // A won match's reward, before the match experience is confirmed to the others.
+            if (won && player && m_matchStatistics)
+                m_matchStatistics->Stats().IncEndMatch(player);
             if (PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr) {
                 int const mode = sync.GetSettings().GetGameMode();
                 if (won)

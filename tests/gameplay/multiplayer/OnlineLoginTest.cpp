@@ -284,10 +284,10 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     EXPECT_EQ(viewer.GetProfile().GetXp(), bobXp);
     EXPECT_TRUE(viewer.GetProfile().IsProfilePartValid(pfil));
     EXPECT_EQ(viewer.GetCountryIndex(), -1) << "his user information was not asked for";
-    // The player card's request brings his user information: his country as the game indexes
+    // His user information (the player card's last step) brings his country as the game indexes
     // countries, which the menus' natives read for the player whose profile is held.
-    viewer.RequestPlayerProfile("bob", MultiplayerProfileManager::kPlayerInfo);
-    ASSERT_TRUE(frames([&] { return viewer.IsRequestCompleted(); }));
+    viewer.RequestPlayerProfile("bob", MultiplayerProfileManager::kUserInfo);
+    ASSERT_TRUE(frames([&] { return !viewer.IsInProgress(); }));
     int const germany = QuorixManager::GetCountryIndex("DE");
     ASSERT_GE(germany, 0);
     EXPECT_EQ(viewer.GetCountryIndex(), germany);

@@ -182,6 +182,8 @@ public:
     // The application's upload (after the settings are saved): both flags, and whether the
     // match runs over an online link.
     static std::function<void(bool matchEnded, bool withStatistics, bool onlineLink)> s_uploadOnlineScore;
+    // The application's upload of one profile part (its key) while logged in.
+    static std::function<void(int partKey)> s_uploadProfilePart;
     // A player of the match by his character (WorldSynchronizerPlayers.cpp): his id (-1 for an
     // object that is no player's), his name (null for none), the text id of the colour his name
     // shows in (this device's player, a team mate, anybody else), and the match experience he

@@ -9,6 +9,8 @@ constexpr int kMaxMatchXp = 0x1FFFF;
 
 } // namespace
 
+std::function<void(int)> WorldSynchronizer::s_uploadProfilePart;
+
 int WorldSynchronizer::GetPlayerId(GameObject const* object) const
 {
     int const id = object ? m_world.PlayerSlotOf(object) : -1;

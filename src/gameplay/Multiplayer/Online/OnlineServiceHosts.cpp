@@ -154,9 +154,8 @@ void OnlineServiceHosts::SendGetUserInfo(char const* name)
 
 char const* OnlineServiceHosts::OtherUserName() const
 {
-    // The lookups of this host's own user component answer first; the manager's otherwise.
-    if (m_lookup && *m_lookup->getOtherUserName())
-        return m_lookup->getOtherUserName();
+    // The manager's user component only: this host's own one names the player as soon as his
+    // user id is looked up, long before his information arrives.
     VNQuorixUser const* user = ManagerUser();
     return user ? user->getOtherUserName() : "";
 }
