@@ -154,8 +154,9 @@ void OnlineServiceHosts::SendGetUserInfo(char const* name)
 
 char const* OnlineServiceHosts::OtherUserName() const
 {
-    // The manager's user component only: this host's own one names the player as soon as his
-    // user id is looked up, long before his information arrives.
+    // The lookups of this host's own user component answer first; the manager's otherwise.
+    if (m_lookup && *m_lookup->getOtherUserName())
+        return m_lookup->getOtherUserName();
     VNQuorixUser const* user = ManagerUser();
     return user ? user->getOtherUserName() : "";
 }
