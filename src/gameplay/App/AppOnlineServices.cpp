@@ -154,10 +154,10 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         if (MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kCurrentMovie) : nullptr)
             top->OnFSCommand(command, "");
     };
-    // The profile keeps the account's name; the country is read from the user component.
-    manager.onlineIdentity = [&settings](int32_t, char const* name) {
+    // The device's profile remembers the account (its name and country) for the hub offline.
+    manager.onlineIdentity = [&settings](int32_t country, char const* name) {
         if (PlayerProfileLocal* local = settings.GetPlayerProfileLocal())
-            local->SetOnlineName(name);
+            local->SetOnlineIdentity(country, name);
     };
     manager.friendNames = [&online] {
         std::vector<std::string> names;
@@ -194,6 +194,10 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
     WorldSynchronizer::s_uploadOnlineScore = [](bool matchEnded, bool withStatistics, bool onlineLink) {
         if (OnlineServices* services = OnlineServices::s_instance)
             services->SendMatchScore(matchEnded || withStatistics, onlineLink);
+    };
+    WorldSynchronizer::s_uploadProfilePart = [](int partKey) {
+        if (OnlineServices* services = OnlineServices::s_instance)
+            services->SendProfilePart(partKey);
     };
     manager.kickOutPlayer = [](std::string const& name) {
         if (GameplayState::s_instance)

@@ -296,6 +296,8 @@ void FPArms::Update(int ms)
         if (m_armourTimer <= 0) {
             m_armourTimer = -1;
             m_hud.armourState = 101;
+            if (m_context)
+                m_context->WearNextArmor();
         }
     }
 

@@ -184,6 +184,8 @@ public:
     // The local profile's bought grenades, spent when the stock runs out (single player).
     virtual int ExtraGrenades() const { return m_extraGrenades; }
     virtual void RemoveExtraGrenade() { --m_extraGrenades; }
+    // The wait after used-up armor ran out: the best armor left is worn now.
+    virtual void WearNextArmor() {}
     // A match's permission to throw or fire (the synchronizer's); a refused one is dropped.
     virtual bool RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,
                                      lumora::core::vector3df const& velocity, int fuseMs)

@@ -30,6 +30,14 @@ public:
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
 
+    // Single player: the local profile's armor and bought grenades (GameCharacterContextProfile.cpp);
+    // used-up armor starts the player's wait for the next one.
+    int GetExtraHP() const override;
+    void RemoveExtraHP(int amount) override;
+    int ExtraGrenades() const override;
+    void RemoveExtraGrenade() override;
+    void WearNextArmor() override;
+
 private:
     static ScreenEffects* Effects();
 };

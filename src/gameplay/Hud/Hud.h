@@ -398,9 +398,21 @@ public:
     void PlayMessageSounds(InGameMessage const& message);
     void ShowKillStreakRestored(int textId, int kind, bool olderMatch) override;
     HudMessageQueues& GetMessages() { return m_messages; }
-    // A player's name colour (the match's colours come from the synchronizer, which the HUD does
-    // not reach yet).
+    // A player's name colour: the match's colour text for him (his own, a team mate's or
+    // another's), white outside a match.
     virtual char const* PlayerNameColour(Character const& character) const;
+    // ---- the match statistics' rewards (the rewards line) and game events (the events line) ----
+    // Experience for an action: its text and the signed amount; an action 10 award is shown at
+    // once.
+    void StartXPMessage(int textId, int xp, int action) override;
+    // The rank's title in the new-rank text, the rank as the picture.
+    void StartNewRankMessage(int textId, int rank) override;
+    // The challenge's text, the tier's condition with its target, and the experience paid.
+    void StartChallengeCompletedMessage(int xp, int challenge, int tier) override;
+    // The event's text naming the player in his colour, and its sound event.
+    void StartGameEventMessage(Character const* character, int textId, int soundEvent) override;
+    // A player's name as the match knows it (his own name outside one; empty without him).
+    std::string MatchPlayerName(Character const* character) const;
     // The text language (names are shortened in some).
     int m_textLanguage = 0;
 

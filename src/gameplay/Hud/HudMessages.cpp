@@ -29,12 +29,6 @@ std::string Text(int id)
 
 } // namespace
 
-char const* Hud::PlayerNameColour(Character const& character) const
-{
-    (void)character;
-    return "#FFFFFF";
-}
-
 void Hud::StartMessage(int textId)
 {
     InGameMessage m;

@@ -4,6 +4,7 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudTargetView.h"
@@ -201,8 +202,9 @@ bool Hud::PlayerArmor(ArmorState& armor) const
     if (!profile)
         return false;
     armor.type = profile->GetArmorType();
-    // The player keeps no countdown to the next armour yet: an empty armour shows 0.
-    armor.percent = profile->GetArmorPct(0);
+    // While the next armour is on its way the gauge counts the player's wait.
+    auto const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->m_fpArms) : nullptr;
+    armor.percent = profile->GetArmorPct(arms ? arms->m_armourTimer : 0);
     armor.total = profile->GetNumArmor(-1);
     for (int item = 3; item <= 5; ++item)
         armor.counts[item - 3] = profile->GetNumArmor(item);

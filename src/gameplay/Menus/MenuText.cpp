@@ -81,13 +81,18 @@ std::string FormatInt(char const* format, int value)
 
 std::string FormatTexts(char const* format, std::vector<std::string> const& values)
 {
+    return FormatValues(format, values, "s");
+}
+
+std::string FormatValues(char const* format, std::vector<std::string> const& values, char const* conversions)
+{
     std::string out;
     std::size_t next = 0;
     for (char const* p = format ? format : ""; *p; ++p) {
         if (p[0] == '%' && p[1] == '%') {
             out += '%';
             ++p;
-        } else if (p[0] == '%' && p[1] == 's') {
+        } else if (p[0] == '%' && p[1] != '\0' && std::strchr(conversions, p[1])) {
             if (next < values.size())
                 out += values[next];
             ++next;

@@ -28,6 +28,9 @@ std::string GlyphHtml(std::vector<char> const& bytes, char const* format);
 std::string FormatInt(char const* format, int value);
 // The same for texts: each "%s" in turn takes the next text (none left: empty).
 std::string FormatTexts(char const* format, std::vector<std::string> const& values);
+// The same where each conversion of the letters given ("scdi": texts, characters and numbers
+// already written as text) takes the next value; other "%" stay as they are.
+std::string FormatValues(char const* format, std::vector<std::string> const& values, char const* conversions);
 // The kills-to-deaths ratio handed to the amount formatter: kills / deaths + 0.005 (the
 // formatter cuts to two decimals); false without deaths, where "-" is shown.
 bool KillRatio(int kills, int deaths, float& ratio);

@@ -8,6 +8,8 @@
 // needing it does nothing. Used while no other services are installed.
 #include "Natives/NativeServices.h"
 
+class MultiplayerProfileManager;
+
 class GameNativeServices : public NativeServices {
 public:
     GameSettings* GetSettings() override;
@@ -89,6 +91,14 @@ public:
     void LoadAvatar(int list, std::string const& name) override;
     void AddAvatar(int list, std::string const& data, std::string const& name) override;
     PlayerProfileBase* GetPlayerProfile(std::string const& name) override;
+    // The pause menu's store of a single-player level (GameNativeServicesLevel.cpp).
+    bool HasWorld() override;
+    bool CanRefillPlayerAmmo() override;
+    bool BuySinglePlayerItem(int item, int& price) override;
+    // What the running match's statistics unlocked; false without a match.
+    bool GetMatchUnlocks(NativeMatchUnlocks& unlocks) override;
+    // Another player's country: the profile manager's, when it holds that player's profile.
+    int GetPlayerCountryIndex(std::string const& name) override;
     void RequestPlayerProfile(std::string const& name, int mask) override;
     void CancelPlayerProfileRequest() override;
     int GetPlayersOnline() override;
@@ -102,4 +112,8 @@ public:
     bool IsStoreSourceTrusted() override;
     // A purchase in the usage log, marked online while a session is open.
     void TrackItemPurchase(int trackingId, int price) override;
+
+private:
+    // The profile manager while it holds the profile of that other player (online only).
+    MultiplayerProfileManager* HeldProfileOf(std::string const& name);
 };

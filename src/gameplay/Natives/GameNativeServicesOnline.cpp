@@ -173,14 +173,27 @@ void GameNativeServices::AddAvatar(int list, std::string const& data, std::strin
         avatars->AddAvatar(list, data.c_str(), name.c_str());
 }
 
-PlayerProfileBase* GameNativeServices::GetPlayerProfile(std::string const& name)
+MultiplayerProfileManager* GameNativeServices::HeldProfileOf(std::string const& name)
 {
     // Another player's profile only while online, for the player the profile manager holds.
     OnlineServices* services = Services();
     if (services && !name.empty() && IsOnline() && strcasecmp(name.c_str(), Manager()->m_userName) != 0 &&
         strcasecmp(name.c_str(), services->ProfileRequests().GetName()) == 0)
-        return &services->ProfileRequests().GetProfile();
+        return &services->ProfileRequests();
+    return nullptr;
+}
+
+PlayerProfileBase* GameNativeServices::GetPlayerProfile(std::string const& name)
+{
+    if (MultiplayerProfileManager* held = HeldProfileOf(name))
+        return &held->GetProfile();
     return NativeServices::GetPlayerProfile(name);
+}
+
+int GameNativeServices::GetPlayerCountryIndex(std::string const& name)
+{
+    MultiplayerProfileManager const* held = HeldProfileOf(name);
+    return held ? held->GetCountryIndex() : -1;
 }
 
 void GameNativeServices::RequestPlayerProfile(std::string const& name, int mask)

@@ -248,11 +248,12 @@ void NativeSetMultiplayerHubInfos(vecta::FunctionCall const& call)
     }
     int xp = profile.GetXp();
     int veteran = profile.GetVeteranRank();
-    bool const remembered = !online && local.GetOnlineName()[0] != '\0';
+    bool const remembered = !online && local.HasOnlineInfo();
     if (remembered) {
         xp = local.GetOnlineXp();
         veteran = local.GetOnlineVeteranRank();
         name = local.GetOnlineName();
+        country = local.GetOnlineCountry();
         char const* avatar = local.GetOnlineAvatarData();
         if (avatar && !services.IsAvatarDownloaded(0, name))
             services.AddAvatar(0, avatar, name);

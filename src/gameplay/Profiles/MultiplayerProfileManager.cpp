@@ -66,6 +66,11 @@ bool MultiplayerProfileManager::IsPlayerProfilePartMissing() const
     return (m_required & kPartBits & ~m_available) != 0;
 }
 
+int MultiplayerProfileManager::GetCountryIndex() const
+{
+    return m_host.HasUser() ? m_host.UserCountryIndex() : -1;
+}
+
 void MultiplayerProfileManager::CancelRequest()
 {
     m_inProgress = false;

@@ -33,6 +33,9 @@ public:
     void Update(int ms);
     PlayerProfileBase& GetProfile() { return m_profile; }
     char const* GetName() const { return m_name; }
+    // The requested player's country as the game indexes countries (his user information's);
+    // -1 without a user component or before his information arrived.
+    int GetCountryIndex() const;
 
     bool IsRequestCompleted() const { return (m_required & ~m_available) == 0; }
     bool IsPartRequired(int bits) const { return (m_required & bits) == bits; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 PlayerProfileLocal::PlayerProfileLocal()
 {
@@ -191,6 +192,86 @@ int PlayerProfileLocal::GetArmorPct(int armorDelay) const
     if (slot.points == 0 && GetNumArmor(-1) > 0 && armorDelay > 0)
         return armorDelay * 100 / kArmorDelayMs - 100;
     return slot.points * 100 / FullPoints(slot.type);
+}
+
+namespace {
+
+// The weapon kinds of the extended-magazine items 6 to 11.
+constexpr int kExtendedMagKindOfItem[] = {2, 4, 5, 3, 7, 1};
+constexpr int kFirstMagItem = 6;
+constexpr int kGrenadesPerPurchase = 3;
+
+} // namespace
+
+bool PlayerProfileLocal::CanPay(int price) const
+{
+    return price >= 0 && price <= GetTotalCredits();
+}
+
+bool PlayerProfileLocal::AddArmor(int storeItem, int price, int armorDelay)
+{
+    int const kind = ArmorKind(storeItem);
+    int const slot = GetNextFreeArmorId();
+    if (!CanPay(price) || kind == 0 || slot < 0)
+        return false;
+    RemoveCredits(price);
+    ArmorSlot const current = m_armor[m_currentArmor];
+    m_armor[slot] = {kind, FullPoints(kind)};
+    if (current.type == 0 || (current.points <= 0 && armorDelay < 0))
+        m_currentArmor = slot;
+    return true;
+}
+
+bool PlayerProfileLocal::AddExtraGrenades(int price)
+{
+    if (!CanPay(price))
+        return false;
+    RemoveCredits(price);
+    m_extraGrenades = std::min(m_extraGrenades + kGrenadesPerPurchase, kMaxExtraGrenades);
+    return true;
+}
+
+int PlayerProfileLocal::ExtendedMagKind(int storeItem)
+{
+    int const i = storeItem - kFirstMagItem;
+    return i >= 0 && i < int(std::size(kExtendedMagKindOfItem)) ? kExtendedMagKindOfItem[i] : -1;
+}
+
+bool PlayerProfileLocal::BuyExtendedMag(int storeItem, int price)
+{
+    int const kind = ExtendedMagKind(storeItem);
+    if (!CanPay(price) || kind < 0)
+        return false;
+    RemoveCredits(price);
+    m_extendedMags[kind] = 1;
+    return true;
+}
+
+bool PlayerProfileLocal::RemoveExtraHP(int points)
+{
+    ArmorSlot& slot = m_armor[m_currentArmor];
+    if (slot.type == 0 || slot.points <= 0)
+        return false;
+    slot.points = std::max(slot.points - std::max(points, 0), 0);
+    return slot.points == 0;
+}
+
+void PlayerProfileLocal::SetArmorId()
+{
+    for (int step = 0; step < kArmorSlots; ++step) {
+        int const slot = (m_currentArmor + step) % kArmorSlots;
+        if (SlotInUse(slot)) {
+            m_currentArmor = slot;
+            return;
+        }
+        if (m_armor[slot].type > 0)
+            m_armor[slot].type = 0;
+    }
+}
+
+void PlayerProfileLocal::RemoveExtraGrenade()
+{
+    m_extraGrenades = std::max(m_extraGrenades - 1, 0);
 }
 
 void PlayerProfileLocal::AddPowerAmmo(int amount)

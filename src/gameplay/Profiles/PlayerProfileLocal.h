@@ -46,6 +46,23 @@ public:
     int GetArmorPct(int armorDelay) const;
     int GetCurrentArmor() const { return m_currentArmor; }
 
+    // The single-player store's purchases at the price the store asks (category 12): each fails,
+    // changing nothing, when the price is negative or above the credits, or when the item is not
+    // one the operation sells (armor: 3-5 with a free slot; magazines: 6-11). On success the
+    // credits pay and the item is kept; the caller saves the settings. New armor is worn at once
+    // unless the current one still has points or the next one is on its way (armor delay >= 0).
+    bool AddArmor(int storeItem, int price, int armorDelay);
+    bool AddExtraGrenades(int price);
+    bool BuyExtendedMag(int storeItem, int price);
+    // The weapon kind an extended-magazine item upgrades; -1 for other items.
+    static int ExtendedMagKind(int storeItem);
+    // Armor in use: the current slot's points go down; true when they ran out (the next armor
+    // follows after the armor delay).
+    bool RemoveExtraHP(int points);
+    // The next slot with points from the current one becomes current; used-up slots passed on
+    // the way are emptied.
+    void SetArmorId();
+    void RemoveExtraGrenade();
     int GetExtraGrenades() const { return m_extraGrenades; }
     void AddPowerAmmo(int amount);
     bool CanRefillPowerAmmo() const { return m_powerAmmo < kMaxPowerAmmo; }
@@ -57,6 +74,16 @@ public:
     void SetOnlineVeteranRank(int rank) { m_onlineVeteranRank = std::clamp(rank, 0, kMaxVeteranRank); }
     void SetOnlineName(char const* name);
     void SetOnlineAvatarData(char const* text);
+    // The last online account's identity, remembered after its login for the hub offline.
+    void SetOnlineIdentity(int countryIndex, char const* name)
+    {
+        m_onlineCountry = countryIndex;
+        SetOnlineName(name);
+        m_onlineInfoPresent = true;
+    }
+    void ClearOnlineInfo() { m_onlineInfoPresent = false; }
+    bool HasOnlineInfo() const { return m_onlineInfoPresent; }
+    int GetOnlineCountry() const { return m_onlineCountry; }
     char const* GetOnlineName() const { return m_onlineName; }
     char const* GetOnlineAvatarData() const { return m_hasAvatar ? m_avatar.c_str() : nullptr; }
     int GetOnlineCredits() const { return m_onlineCredits; }
@@ -73,6 +100,7 @@ private:
         int points = 0;
     };
     bool SlotInUse(int slot) const;
+    bool CanPay(int price) const;
 
     int m_extraGrenades = 0;
     unsigned char m_extendedMags[kExtendedMagKinds] = {};

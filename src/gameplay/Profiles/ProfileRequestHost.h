@@ -28,6 +28,9 @@ public:
     virtual void SendGetUserInfo(char const* name) = 0;
     // The online-service manager's user component: the user its last reply described.
     virtual char const* OtherUserName() const = 0;
+    // The country index of the user the manager's own user component last described; -1 without
+    // that component or a known country.
+    virtual int UserCountryIndex() const { return -1; }
 
     // The online profile storage: busy while a transfer runs; its downloaded profile and the user
     // it was fetched for.

@@ -244,6 +244,11 @@ private:
     void UpdateScreenEffects(int step);
     // Match parts of the load and of the frame.
     void CreateWorldSynchronizer();
+    // The match statistics' news reach the HUD, the sound manager, the synchronizer and the
+    // online upload (GameplayMatchStatistics.cpp).
+    void ConnectMatchStatistics();
+    // The match runs over the online link.
+    bool IsOnlineMatch() const;
     void UpdateArmoryScreen(int dt);
     void UpdateMatchLobbyTimer();
     // False when an error ended the match for this device (the error box then shows).

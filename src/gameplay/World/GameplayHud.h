@@ -199,6 +199,24 @@ public:
         (void)sound;
         m_playerMessages.push_back(textId);
     }
+    // What the match's statistics announce: experience earned for an action (its text and
+    // amount), a new rank (its title's text id), a completed challenge tier, and the rank-up's
+    // pop. The base notes them.
+    virtual void StartXPMessage(int textId, int xp, int action)
+    {
+        m_rewardMessages.push_back("xp " + std::to_string(textId) + " " + std::to_string(xp) + " " + std::to_string(action));
+    }
+    virtual void StartNewRankMessage(int textId, int rank)
+    {
+        m_rewardMessages.push_back("rank " + std::to_string(textId) + " " + std::to_string(rank));
+    }
+    virtual void StartChallengeCompletedMessage(int xp, int challenge, int tier)
+    {
+        m_rewardMessages.push_back("challenge " + std::to_string(xp) + " " + std::to_string(challenge) + " " +
+                                   std::to_string(tier));
+    }
+    virtual void RankPop() {}
+    std::vector<std::string> m_rewardMessages;
     // A player's kill streak given back: the warning's text (shown 5 s) and the kills added to
     // the kill chain, flagged when they were earned in an earlier match.
     virtual void ShowKillStreakRestored(int textId, int count, bool olderMatch)

@@ -92,6 +92,7 @@ void Gameplay::CreateWorldSynchronizer()
     // The statistics read the match the synchronizer runs; they take their baselines now.
     if (GameSettings* gameSettings = GameSettings::GetInstance())
         m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
+    ConnectMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
     m_world->m_matchRole = m_matchRole.get();
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
@@ -355,6 +356,9 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
         if (sync.IsMatchCompleted() && sync.IsStateReceived(local)) {
             ++m_endOfMatchRecords;
             GameSettings* settings = GameSettings::GetInstance();
+            // A won match's reward, before the match experience is confirmed to the others.
+            if (won && player && m_matchStatistics)
+                m_matchStatistics->Stats().IncEndMatch(player);
             if (PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr) {
                 int const mode = sync.GetSettings().GetGameMode();
                 if (won)

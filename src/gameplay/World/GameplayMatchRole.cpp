@@ -1,5 +1,7 @@
 #include "World/GameplayMatchRole.h"
 
+#include "Characters/Character.h"
+
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
@@ -25,4 +27,22 @@ void GameplayMatchRole::IncHit(GameObject* attacker, GameObject* victim, float a
 {
     if (MatchStatistics* statistics = m_game.GetMatchStatistics())
         statistics->Stats().IncHit(attacker, victim, amount);
+}
+
+void GameplayMatchRole::IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType)
+{
+    MatchStatistics* statistics = m_game.GetMatchStatistics();
+    WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
+    if (!statistics || !sync)
+        return;
+    Character const* target = Character::Cast(victim);
+    MultiplayerStatsManager::killDetails details;
+    details.headshot = headshot;
+    details.melee = melee;
+    details.victimBlinded = target && target->m_flashTimer > 0;
+    details.victimSlowed = target && target->m_stunTime > 0;
+    // The synchronizer counts the kill itself; a kill that finished the match finds it over.
+    details.finalKill = sync->IsMatchFinished();
+    details.killKind = damageType;
+    statistics->Stats().IncKill(killer, victim, details);
 }

@@ -12,6 +12,7 @@ public:
     bool HasPeers() const override;
     int GetGameMode() const override;
     void IncHit(GameObject* attacker, GameObject* victim, float amount) override;
+    void IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType) override;
 
 private:
     Gameplay& m_game;

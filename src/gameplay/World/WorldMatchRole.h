@@ -15,4 +15,10 @@ public:
     virtual int GetGameMode() const = 0;
     // A hit counted by the match statistics (nothing when the match keeps none).
     virtual void IncHit(GameObject* attacker, GameObject* victim, float amount) = 0;
+    // A kill between players counted by the match statistics: a headshot, a melee kill, and the
+    // damage type that killed.
+    virtual void IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType)
+    {
+        (void)killer, (void)victim, (void)headshot, (void)melee, (void)damageType;
+    }
 };

@@ -239,13 +239,19 @@ inline bool LoadStrings(StringMgr& strings, std::vector<std::string> const& text
     return LoadStringIds(strings, byId);
 }
 
-// The sounds the HUD plays by id, in order.
+// The sounds the HUD plays by id, and its sound events, in order.
 struct RecordedSounds : SoundManager {
     std::vector<int> played;
+    std::vector<int> events;
     int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
     {
         played.push_back(id);
         return 1;
+    }
+    bool PlayCustomEvent(int id, vector3d const*, bool) override
+    {
+        events.push_back(id);
+        return true;
     }
 };
 

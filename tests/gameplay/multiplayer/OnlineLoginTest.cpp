@@ -6,6 +6,7 @@
 #include "Data/GameSettings.h"
 #include "Multiplayer/Online/OnlineServiceHosts.h"
 #include "Multiplayer/Online/OnlineServices.h"
+#include "Natives/GameNativeServices.h"
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/MultiplayerProfileManager.h"
 #include "Profiles/PlayerProfileLocal.h"
@@ -282,6 +283,19 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     ASSERT_TRUE(frames([&] { return viewer.IsRequestCompleted(); }));
     EXPECT_EQ(viewer.GetProfile().GetXp(), bobXp);
     EXPECT_TRUE(viewer.GetProfile().IsProfilePartValid(pfil));
+    EXPECT_EQ(viewer.GetCountryIndex(), -1) << "his user information was not asked for";
+    // His user information (the player card's last step) brings his country as the game indexes
+    // countries, which the menus' natives read for the player whose profile is held.
+    viewer.RequestPlayerProfile("bob", MultiplayerProfileManager::kUserInfo);
+    ASSERT_TRUE(frames([&] { return !viewer.IsInProgress(); }));
+    int const germany = QuorixManager::GetCountryIndex("DE");
+    ASSERT_GE(germany, 0);
+    EXPECT_EQ(viewer.GetCountryIndex(), germany);
+    GameNativeServices natives;
+    EXPECT_EQ(natives.GetPlayerCountryIndex("BOB"), germany) << "names compare without letter case";
+    EXPECT_EQ(natives.GetPlayerCountryIndex("carl"), -1) << "a player whose profile is not held";
+    EXPECT_EQ(natives.GetPlayerCountryIndex("ann"), -1) << "the own name is no other player";
+    EXPECT_EQ(natives.GetPlayerCountryIndex(""), -1);
     // The player's own profile is answered at once, from the online profile.
     viewer.RequestPlayerProfile("ann", MultiplayerProfileManager::kChallenges);
     EXPECT_EQ(menus.back(), "menu_multiplayerChallenges.callbackFillChallenges");

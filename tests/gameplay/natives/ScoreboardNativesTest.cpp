@@ -145,7 +145,10 @@ TEST_F(ScoreboardNativesTest, OfflineTheTemplateTokensBecomeTheCareerFigures)
 TEST_F(ScoreboardNativesTest, OfflineTheRememberedOnlineIdentityIsShown)
 {
     PlayerProfileLocal* local = settings->GetPlayerProfileLocal();
+    // A name alone is not an identity the login remembered.
     local->SetOnlineName("Ace");
+    EXPECT_NE(Field(Hub(), "PlayerName"), "Ace");
+    local->SetOnlineIdentity(12, "Ace");
     local->SetOnlineXp(1500);
     local->SetOnlineVeteranRank(1);
     local->SetOnlineCredits(777);
@@ -156,6 +159,7 @@ TEST_F(ScoreboardNativesTest, OfflineTheRememberedOnlineIdentityIsShown)
     EXPECT_EQ(Field(r, "RankNumber"), "2");
     EXPECT_EQ(Field(r, "RankIcon"), "91");
     EXPECT_EQ(Field(r, "NbCreditsOnline"), "$777");
+    EXPECT_EQ(Field(r, "CountryIndex"), "12");
     EXPECT_EQ(services.Joined(), "add avatar 0 AAAA Ace");
     services.avatars = {"Ace"};
     services.log.clear();

@@ -321,3 +321,90 @@ TEST_F(LocalProfileTest, BlockWrittenByTheToolsLoads)
 }
 
 } // namespace
+
+// Purchases at the store's price: a negative price, too few credits or an item the operation
+// does not sell change nothing; otherwise the credits pay and the item is kept.
+TEST_F(LocalProfileTest, PurchasesPayOrChangeNothing)
+{
+    struct Case {
+        char const* what;
+        int item, price;
+        bool bought;
+    } const cases[] = {
+        {"armor kind 2", 4, 700, true},  {"a free price", 3, 0, true},     {"a price unknown", 5, -1, false},
+        {"too dear", 5, 5001, false},    {"not armor", 2, 10, false},      {"magazine item", 6, 10, false},
+    };
+    for (Case const& c : cases) {
+        L p;
+        bool const bought = p.AddArmor(c.item, c.price, -1);
+        EXPECT_EQ(bought, c.bought) << c.what;
+        EXPECT_EQ(p.GetTotalCredits(), c.bought ? 5000 - c.price : 5000) << c.what;
+        EXPECT_EQ(p.GetNumArmor(-1), c.bought ? 1 : 0) << c.what;
+    }
+
+    L p;
+    // The first armor is worn at once, with the kind's full points.
+    ASSERT_TRUE(p.AddArmor(4, 100, -1));
+    EXPECT_EQ(p.GetArmorType(), 2);
+    EXPECT_EQ(p.GetExtraHP(), 144);
+    int const worn = p.GetCurrentArmor();
+    // A second one waits while the first has points.
+    ASSERT_TRUE(p.AddArmor(5, 100, -1));
+    EXPECT_EQ(p.GetCurrentArmor(), worn);
+    EXPECT_EQ(p.GetNumArmor(5), 1);
+
+    // Grenades: three at a time, nine at most.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(p.AddExtraGrenades(10));
+    EXPECT_EQ(p.GetExtraGrenades(), 9);
+    p.RemoveExtraGrenade();
+    EXPECT_EQ(p.GetExtraGrenades(), 8);
+    EXPECT_FALSE(p.AddExtraGrenades(-1));
+
+    // Magazines: items 6-11 upgrade weapon kinds 2, 4, 5, 3, 7, 1.
+    int const kinds[] = {2, 4, 5, 3, 7, 1};
+    for (int item = 6; item <= 11; ++item) {
+        EXPECT_FALSE(p.HasExtendedMag(kinds[item - 6]));
+        ASSERT_TRUE(p.BuyExtendedMag(item, 1));
+        EXPECT_TRUE(p.HasExtendedMag(kinds[item - 6]));
+    }
+    for (int item : {5, 12, -1})
+        EXPECT_FALSE(p.BuyExtendedMag(item, 1)) << item;
+    EXPECT_EQ(p.GetTotalCredits(), 5000 - 200 - 40 - 6);
+}
+
+// Armor in use: damage runs the worn one down; once it is used up the next one with points is
+// worn, the used-up ones on the way are emptied; with no slot free no armor is sold.
+TEST_F(LocalProfileTest, ArmorIsUsedUpAndTheNextOneWorn)
+{
+    L p;
+    ASSERT_TRUE(p.AddArmor(3, 0, -1));
+    ASSERT_TRUE(p.AddArmor(5, 0, -1));
+    int const first = p.GetCurrentArmor();
+    EXPECT_FALSE(p.RemoveExtraHP(90));
+    EXPECT_EQ(p.GetExtraHP(), 6);
+    EXPECT_TRUE(p.RemoveExtraHP(50)) << "used up";
+    EXPECT_EQ(p.GetExtraHP(), 0);
+    EXPECT_FALSE(p.RemoveExtraHP(5)) << "nothing left to use";
+    // Bought while the next armor is on its way: the used-up one stays current until then.
+    ASSERT_TRUE(p.AddArmor(4, 0, 30000));
+    EXPECT_EQ(p.GetCurrentArmor(), first);
+    p.SetArmorId();
+    EXPECT_NE(p.GetCurrentArmor(), first);
+    EXPECT_EQ(p.GetExtraHP(), 200) << "the next slot with points";
+    EXPECT_EQ(p.GetNumArmor(-1), 2);
+    // Bought after the delay ran out with the worn one used up: worn at once.
+    L q;
+    ASSERT_TRUE(q.AddArmor(3, 0, -1));
+    EXPECT_TRUE(q.RemoveExtraHP(96));
+    ASSERT_TRUE(q.AddArmor(4, 0, -1));
+    EXPECT_EQ(q.GetExtraHP(), 144);
+
+    Saved s = NewSave();
+    for (int i = 0; i < L::kArmorSlots; ++i)
+        s.Armor(i, 1, 10);
+    L full;
+    ASSERT_TRUE(Load(full, s.bytes));
+    EXPECT_FALSE(full.AddArmor(4, 10, -1)) << "32 slots in use";
+    EXPECT_EQ(full.GetTotalCredits(), 5000);
+}

@@ -4,6 +4,8 @@
 // synchronizer one of these over its world; tests hand it a scripted one.
 #include <cstdint>
 
+class GameObject;
+
 struct MatchPosition {
     float x = 0, y = 0, z = 0;
 };
@@ -41,6 +43,8 @@ public:
 
     // Player slots 0 to 11.
     virtual bool HasCharacter(int slot) const = 0;
+    // The slot whose character the object is; -1 for any other object.
+    virtual int PlayerSlotOf(GameObject const*) const { return -1; }
     // Gives the slot a character of the team; false when the level has no room for it.
     virtual bool SpawnCharacter(int slot, int team) = 0;
     virtual void RemoveCharacter(int slot) = 0;

@@ -2,6 +2,8 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileBase.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
 #include "World/Objects/GameObjectManager.h"
@@ -254,6 +256,12 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
     Character* c = GetCharacter(slot);
     if (!c)
         return;
+    // This device's player's first spawn of a match starts the match in his profile (the match
+    // history slot it will fill, the credits it earns).
+    if (c->m_firstSpawnMP && slot == m_localSlot)
+        if (GameSettings* settings = GameSettings::GetInstance())
+            if (PlayerProfileBase* profile = settings->GetPlayerProfile())
+                profile->StartMatch();
     if (c->IsUnspawned())
         c->Respawn();
     // The real spawn: the wait in the lobby is over.

@@ -62,6 +62,7 @@ public:
 
     // MatchWorld
     bool HasCharacter(int slot) const override;
+    int PlayerSlotOf(GameObject const* object) const override { return SlotOf(object); }
     bool SpawnCharacter(int slot, int team) override;
     void RemoveCharacter(int slot) override;
     void SetCharacterTeam(int slot, int team) override;

@@ -182,6 +182,19 @@ public:
     // The application's upload (after the settings are saved): both flags, and whether the
     // match runs over an online link.
     static std::function<void(bool matchEnded, bool withStatistics, bool onlineLink)> s_uploadOnlineScore;
+    // The application's upload of one profile part (its key) while logged in.
+    static std::function<void(int partKey)> s_uploadProfilePart;
+    // A player of the match by his character (WorldSynchronizerPlayers.cpp): his id (-1 for an
+    // object that is no player's), his name (null for none), the text id of the colour his name
+    // shows in (this device's player, a team mate, anybody else), and the match experience he
+    // earns (this device's player only; false for anybody else).
+    static constexpr int kOwnNameColourText = 131882;
+    static constexpr int kMateNameColourText = 131883;
+    static constexpr int kOtherNameColourText = 131884;
+    int GetPlayerId(GameObject const* object) const;
+    char const* GetPlayerName(GameObject const* object) const;
+    int GetPlayerNameColorText(GameObject const* object) const;
+    bool PlayerEarnXP(GameObject const* object, int xp);
     // Handles what arrived since the last frame.
     void Update(int dt);
     // At the end of the frame: the world state, at most every 50 ms.

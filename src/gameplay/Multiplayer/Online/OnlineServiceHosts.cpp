@@ -161,6 +161,11 @@ char const* OnlineServiceHosts::OtherUserName() const
     return user ? user->getOtherUserName() : "";
 }
 
+int OnlineServiceHosts::UserCountryIndex() const
+{
+    return m_lookup ? QuorixManager::GetCountryIndex(m_lookup->getCountry()) : -1;
+}
+
 bool OnlineServiceHosts::IsStorageBusy() const
 {
     VNQuorixOnlineProfile const* storage = Storage();

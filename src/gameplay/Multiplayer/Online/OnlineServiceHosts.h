@@ -80,6 +80,7 @@ public:
     void SendGetUserUID(char const* name) override;
     void SendGetUserInfo(char const* name) override;
     char const* OtherUserName() const override;
+    int UserCountryIndex() const override;
     bool IsStorageBusy() const override;
     void GetProfileData(int const* keys, int count, char const* userId) override;
     PlayerProfileBase const& DownloadedProfile() const override;

@@ -129,3 +129,12 @@ bool OnlineServices::SendMatchScore(bool withMatchStatistics, bool onlineLink)
         storage->SendProfileData(withoutStatistics, 4);
     return true;
 }
+
+bool OnlineServices::SendProfilePart(int partKey)
+{
+    VNQuorixOnlineProfile* storage = m_manager->IsLoggedIn() ? m_manager->OnlineProfileComponent() : nullptr;
+    if (!storage)
+        return false;
+    storage->SendProfileData(partKey);
+    return true;
+}

@@ -45,6 +45,8 @@ public:
     // then the profile's statistics, file and store parts (with the match statistics when asked);
     // false when nothing went out.
     bool SendMatchScore(bool withMatchStatistics, bool onlineLink);
+    // One profile part (its key) to the profile storage; false while logged out.
+    bool SendProfilePart(int partKey);
     // The steps of a completed login: the login menu's status (and the invitation of a match
     // started automatically), the store's price list, the player's picture, the leaderboard.
     void OnLoginCompleted();

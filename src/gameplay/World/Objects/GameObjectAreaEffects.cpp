@@ -79,12 +79,17 @@ int GameObject::RangeDamage(int damage, float range, float d)
 
 void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, int damageType)
 {
-    (void)killFlag, (void)damageType2, (void)damageType;
-    if (!victim || !m_world || !IsMainCharacter() || !(victim->IsHuman() || victim->m_type == kTypeVehicle))
+    if (!victim || !m_world)
         return;
-    m_world->m_levelStats.IncKills();
-    if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
-        m_world->m_levelStats.IncFlashKills();
+    if (IsMainCharacter() && (victim->IsHuman() || victim->m_type == kTypeVehicle)) {
+        m_world->m_levelStats.IncKills();
+        if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
+            m_world->m_levelStats.IncFlashKills();
+    }
+    // The match's statistics count kills between players, not those of the level's objects.
+    WorldMatchRole* match = m_world->m_matchRole;
+    if (match && !IsNetworkObjectMP() && !victim->IsNetworkObjectMP())
+        match->IncKill(this, victim, killFlag, damageType2, damageType);
 }
 
 void GameObject::IncHits(GameObject* victim, float amount)

@@ -14,10 +14,14 @@
 #include "vnf/app/Globals.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/Weapon.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"
+#include "Natives/GameNativeServices.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/Experience.h"
 #include "Profiles/RanksMP.h"
+#include "Sound/SoundManager.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -31,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -236,6 +242,129 @@ TEST_F(LevelMatchWithSettings, TheStatisticsAreMadeWithTheSynchronizerAndTheLink
     gameplay.QuitToMenu();
     gameplay.FocusLost();
     EXPECT_EQ(gameplay.GetMatchStatistics(), nullptr);
+}
+
+// What the statistics earn reaches the HUD's messages, the local player's score line and the
+// saved settings: experience with its text, a rank-up with the new rank's title, a game event
+// about the player, and a first blood's sound event.
+TEST_F(LevelMatchWithSettings, TheStatisticsNewsReachTheHudTheScoreLineAndTheSave)
+{
+    struct Events : SoundManager {
+        std::vector<int> events;
+        bool PlayCustomEvent(int id, vector3d const*, bool) override
+        {
+            events.push_back(id);
+            return true;
+        }
+    } sounds;
+    SoundManager* const before = SoundManager::s_instance;
+    SoundManager::s_instance = &sounds;
+    MatchStatistics* stats = gameplay.GetMatchStatistics();
+    ASSERT_NE(stats, nullptr);
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    int action = -1;
+    for (int a = 0; a < Experience::kActionCount && action < 0; ++a)
+        if (Experience::Award const award = Experience::GetExperienceForAction(a); award.textId != -1 && award.xp > 0)
+            action = a;
+    ASSERT_GE(action, 0);
+    Experience::Award const award = Experience::GetExperienceForAction(action);
+    int const xpBefore = profile->GetXp();
+    stats->Stats().EarnXP(player, action);
+    EXPECT_EQ(profile->GetXp(), xpBefore + award.xp);
+    ASSERT_FALSE(hud->m_rewardMessages.empty());
+    EXPECT_EQ(hud->m_rewardMessages.front(),
+              "xp " + std::to_string(award.textId) + " " + std::to_string(award.xp) + " " + std::to_string(action));
+    EXPECT_EQ(sync->GetMatchStateBlock().players[0].GetMatchXpSigned(), award.xp) << "the player's match experience";
+
+    // Enough experience for the next rank: its title is announced and the settings are saved.
+    int const rank = RanksMP::GetRankForXp(profile->GetXp());
+    ASSERT_LT(rank, 90);
+    profile->AddXp(RanksMP::xpForRank[rank] - profile->GetXp());
+    std::string const saved = saves.Path() + "/SaveGame.bin";
+    std::remove(saved.c_str());
+    hud->m_rewardMessages.clear();
+    stats->Stats().EarnXP(player, action);
+    int const newRank = RanksMP::GetRankForXp(profile->GetXp());
+    ASSERT_GT(newRank, rank);
+    std::vector<std::string> const& news = hud->m_rewardMessages;
+    ASSERT_GE(news.size(), 2u);
+    EXPECT_EQ(news[1], "rank " + std::to_string(RanksMP::GetUnlockedItemsForRank(newRank)->nameTextId) + " " +
+                           std::to_string(newRank));
+    EXPECT_EQ(sync->GetPlayerInfo(0)->GetRank(), newRank) << "the match knows the new rank";
+    EXPECT_TRUE(std::ifstream(saved).good()) << "the rank-up saved the settings";
+    // The menus' list of what the match unlocked reads the running match's statistics.
+    NativeMatchUnlocks unlocks;
+    GameNativeServices natives;
+    ASSERT_TRUE(natives.GetMatchUnlocks(unlocks));
+    RanksMP::Rank const from = *RanksMP::GetUnlockedItemsForRank(rank);
+    RanksMP::Rank const to = *RanksMP::GetUnlockedItemsForRank(newRank);
+    EXPECT_EQ(unlocks.weapons, from.weapons ^ to.weapons);
+    EXPECT_EQ(unlocks.skills, from.skills ^ to.skills);
+
+    stats->Host().GameEventMessage(player, 131241);
+    EXPECT_EQ(hud->m_playerMessages.back(), 131241);
+    stats->Host().PlaySound(5954);
+    EXPECT_EQ(sounds.events, std::vector<int>{5954});
+    EXPECT_FALSE(stats->Host().IsOnline()) << "a match without an online link";
+    SoundManager::s_instance = before;
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_FALSE(natives.GetMatchUnlocks(unlocks)) << "no match, no unlocks";
+}
+
+// A kill between players reaches the statistics through the world (a first blood and the kill
+// itself earn the killer their experience, shown on the HUD and on his score line); a won
+// match's reward is paid at its end.
+TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
+{
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    ASSERT_TRUE(match.SpawnCharacter(1, 1));
+    Character* other = match.GetCharacter(1);
+    ASSERT_NE(other, nullptr);
+    // A killer without a weapon records nothing: both carry one.
+    Weapon rifle(GameObject::kTypeWeapon, player, gameplay.GetWorld());
+    Weapon otherRifle(GameObject::kTypeWeapon, other, gameplay.GetWorld());
+    for (auto [c, w] : {std::pair{player, &rifle}, {other, &otherRifle}}) {
+        c->m_weapons = {w};
+        c->m_currentWeapon = 0;
+    }
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    auto xpMessage = [](int action) {
+        Experience::Award const a = Experience::GetExperienceForAction(action);
+        return "xp " + std::to_string(a.textId) + " " + std::to_string(a.xp) + " " + std::to_string(action);
+    };
+    int const firstBlood = Experience::GetExperienceForAction(8).xp;
+    int const kill = Experience::GetExperienceForAction(0).xp;
+    player->IncKills(other, false, false, 0);
+    EXPECT_EQ(hud->m_rewardMessages, (std::vector<std::string>{xpMessage(8), xpMessage(0)}));
+    EXPECT_EQ(profile->GetTotalKills(), 1);
+    EXPECT_EQ(sync->GetMatchStateBlock().players[0].GetMatchXpSigned(), firstBlood + kill);
+    // Another player's kill of this device's player earns this device nothing and counts the
+    // death.
+    hud->m_rewardMessages.clear();
+    other->IncKills(player, false, false, 0);
+    EXPECT_TRUE(hud->m_rewardMessages.empty());
+    EXPECT_EQ(profile->GetDeaths(), 1);
+
+    hud->m_rewardMessages.clear();
+    sync->IncKotHScore(0, 2);
+    ASSERT_TRUE(sync->IsMatchCompleted());
+    Frames(1);
+    ASSERT_FALSE(hud->m_rewardMessages.empty());
+    EXPECT_EQ(hud->m_rewardMessages.front(), xpMessage(10)) << "the winner's reward";
+    // The completed match is in the profile's history, in the slot its first spawn chose, and
+    // that slot's part is valid and saved.
+    int const slot = profile->GetCurrentMatchIndex();
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(profile->GetMatchHistory().GetMatchMode(slot), MMS::GAME_MODE_KOTH);
+    int const parts[] = {PlayerProfileBase::kKeyHdt1, PlayerProfileBase::kKeyHdt2, PlayerProfileBase::kKeyHdt3,
+                         PlayerProfileBase::kKeyHdt4, PlayerProfileBase::kKeyHdt5};
+    EXPECT_TRUE(profile->IsProfilePartValid(parts[slot]));
+    EXPECT_TRUE(std::ifstream(saves.Path() + "/SaveGame.bin").good());
+    player->m_weapons.clear();
+    other->m_weapons.clear();
 }
 
 // The armory opens with the selected preset's weapons held to the player's rank: a weapon the

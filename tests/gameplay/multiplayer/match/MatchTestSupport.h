@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace matchtest {
@@ -39,6 +40,13 @@ public:
     std::function<void(Event const&)> onEvent;
 
     bool HasCharacter(int slot) const override { return present[slot]; }
+    // The objects the test dresses as players' characters, by slot.
+    std::map<GameObject const*, int> characters;
+    int PlayerSlotOf(GameObject const* object) const override
+    {
+        auto const it = characters.find(object);
+        return it == characters.end() ? -1 : it->second;
+    }
     bool SpawnCharacter(int slot, int t) override
     {
         present[slot] = true;

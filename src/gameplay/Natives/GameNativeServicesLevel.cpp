@@ -1,0 +1,96 @@
+// The natives' services of a running single-player level: the pause menu's store buys with the
+// local profile's credits at the store's prices (category 12) and hands the goods to the player
+// and his profile; every purchase is saved at once.
+#include "Natives/GameNativeServices.h"
+
+#include "Arms/FPArms.h"
+#include "Characters/Character.h"
+#include "Data/GameSettings.h"
+#include "Hud/Hud.h"
+#include "Level/MissionStats.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Weapons/CharacterInventory.h"
+#include "World/Gameplay.h"
+#include "World/World.h"
+
+namespace {
+
+constexpr int kSinglePlayerItems = 12;
+constexpr int kAmmoRefill = 0;
+constexpr int kPowerAmmo = 1;
+constexpr int kExtraGrenades = 2;
+constexpr int kFirstArmor = 3;
+constexpr int kLastArmor = 5;
+// A percentage the armour gauge never shows: it is drawn again.
+constexpr int kRedrawArmor = 101;
+
+Character* Player()
+{
+    World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+    return world ? Character::Cast(world->m_player) : nullptr;
+}
+
+Hud* LevelHud()
+{
+    return Gameplay::s_instance ? dynamic_cast<Hud*>(Gameplay::s_instance->GetHud()) : nullptr;
+}
+
+} // namespace
+
+bool GameNativeServices::HasWorld()
+{
+    return Gameplay::s_instance && Gameplay::s_instance->GetWorld();
+}
+
+bool GameNativeServices::CanRefillPlayerAmmo()
+{
+    Character* player = Player();
+    return player && CharacterInventory(*player).CanRefillAmmo();
+}
+
+bool GameNativeServices::BuySinglePlayerItem(int item, int& price)
+{
+    price = GetStorePrice(kSinglePlayerItems, item);
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    if (!profile)
+        return false;
+    Character* player = Player();
+    if (item == kAmmoRefill || item == kPowerAmmo) {
+        if (!Gameplay::s_instance || (item == kAmmoRefill && !player))
+            return false;
+        MissionStats::Links& links = Gameplay::s_instance->GetMissionStats().m_links;
+        links.settings = settings;
+        links.profile = profile;
+        links.price = [this](int i) { return GetStorePrice(kSinglePlayerItems, i); };
+        links.refillPlayerAmmo = [player] {
+            if (player)
+                CharacterInventory(*player).RefillAmmo();
+        };
+        MissionStats& mission = Gameplay::s_instance->GetMissionStats();
+        bool const bought = item == kAmmoRefill ? mission.RefillAmmo(price) : mission.RefillPowerAmmo(price);
+        // The hooks name this purchase's player and services: none outlives it.
+        links.price = nullptr;
+        links.refillPlayerAmmo = nullptr;
+        return bought;
+    }
+    Hud* hud = LevelHud();
+    bool bought = false;
+    if (item == kExtraGrenades) {
+        bought = profile->AddExtraGrenades(price);
+    } else if (item >= kFirstArmor && item <= kLastArmor) {
+        auto const* arms = player ? dynamic_cast<FPArms const*>(player->m_fpArms) : nullptr;
+        bought = profile->AddArmor(item, price, arms ? arms->m_armourTimer : -1);
+        if (bought && hud)
+            hud->m_lastArmorPercent = kRedrawArmor;
+    } else {
+        bought = profile->BuyExtendedMag(item, price);
+        if (bought && player)
+            CharacterInventory(*player).RefillWeapons(PlayerProfileLocal::ExtendedMagKind(item));
+        if (bought && hud)
+            hud->m_lastWeapon = -1;
+    }
+    if (bought)
+        settings->SaveSettings();
+    return bought;
+}
