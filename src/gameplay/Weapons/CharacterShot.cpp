@@ -6,6 +6,7 @@
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
 
+#include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/World.h"
@@ -225,16 +226,18 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
 
 void CharacterShot::PlayTraces(Result const& result)
 {
-    // Traces fly from a weapon's muzzle: a shooter without one draws none.
     Weapon* weapon = CurrentWeapon();
     World* world = m_c.m_world;
     CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
-    if (!weapon || !scene || !weapon->ShouldNextBulletTrace())
+    if (!scene)
+        return;
+    // Without a weapon one shot in three draws its trace.
+    if (weapon ? !weapon->ShouldNextBulletTrace() : m_c.Context().Rand() % 3 != 0)
         return;
     bool const player = m_c.IsMain();
     bool const ironSight = m_c.IsInIronSight();
-    GameObject::vec3 origin = weapon->ComputeBulletOrigin();
-    if (ironSight)
+    GameObject::vec3 origin = weapon ? weapon->ComputeBulletOrigin() : m_c.GetPosition();
+    if (weapon && ironSight)
         origin.Y += 6.0f;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const& camera = scene->getActiveCamera();
     float const far = camera ? camera->getFarValue() : scene->GetFarClip();
@@ -253,7 +256,7 @@ void CharacterShot::PlayTraces(Result const& result)
         direction = m_c.GetDirection() * far;
         direction.Y = far * std::sin(m_c.m_upperBodyPitch);
     }
-    bool const steady = weapon->IsSniper() && ironSight;
+    bool const steady = weapon && weapon->IsSniper() && ironSight;
     if (steady)
         bound = 1;
     NextTraceScatter(bound, steady ? 1 : 2 * bound);
@@ -262,6 +265,8 @@ void CharacterShot::PlayTraces(Result const& result)
     direction.Z += m_c.m_traceScatter[0] * std::cos(side);
     direction.Y += m_c.m_traceScatter[1];
 
+    // Without a weapon every traced shot leaves its impact.
+    bool const impactNow = !weapon || weapon->ShouldNextBulletImpact();
     lumora::scene::ISceneCollisionManager* collision = scene->getSceneCollisionManager();
     int const rays = player ? std::clamp(result.pellets, 1, kMaxPellets) : 1;
     bool rayHit = false;
@@ -281,9 +286,9 @@ void CharacterShot::PlayTraces(Result const& result)
             continue;
         rayHit = true;
         direction = hit.m_position - origin;
-        if (weapon->ShouldNextBulletImpact() && hit.m_type == PhysicalMap::CollisionResult::k_room)
+        if (impactNow && hit.m_type == PhysicalMap::CollisionResult::k_room)
             SpawnHitImpact(result.codes[static_cast<std::size_t>(i)], result.lastHit, hit);
-        if (player) {
+        if (player && weapon) {
             // The room collision tells no surface kind: the hit sounds as a plain surface.
             world->m_shotHit = true;
             world->m_shotHitMaterial = -1;
@@ -297,8 +302,46 @@ void CharacterShot::PlayTraces(Result const& result)
         world->m_shellCasingsDue = true;
     }
     // Through the sight only a turret's trace shows.
-    if (!ironSight || weapon->IsTurret())
-        weapon->PlayBulletTrace(origin, direction);
+    if (!(ironSight && weapon && !weapon->IsTurret())) {
+        if (weapon) {
+            weapon->PlayBulletTrace(origin, direction);
+        } else if (BulletTraceManager* tracers = world->GetBulletTraceManager()) {
+            LevelSceneObject const* model = m_c.Get3DObject();
+            if (lumora::scene::ISceneNode* root = model ? model->GetSceneNode() : nullptr)
+                tracers->PlayBulletTrace(root, origin + direction, kUnarmedTraceWidth, kUnarmedTraceLength);
+        }
+    }
+    if (std::none_of(result.codes.begin(), result.codes.begin() + result.pellets, [](int code) { return code != PELLET_NOTHING; }) &&
+        WhizzesByPlayer(origin, direction))
+        PlayWhizz(origin);
+}
+
+bool CharacterShot::WhizzesByPlayer(GameObject::vec3 const& origin, GameObject::vec3 const& direction) const
+{
+    GameObject const* player = m_c.m_world ? m_c.m_world->m_player : nullptr;
+    if (!player || &m_c == player)
+        return false;
+    // In a match others' shots are not aimed at this player: the line must pass through it.
+    if (m_c.Context().inMatch) {
+        GameObject::box3 box;
+        player->GetBoundingVolume(box);
+        return box.intersectsWithLine(origin, origin + direction);
+    }
+    return m_c.m_shootTarget == player;
+}
+
+void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
+{
+    int const sound = m_c.Context().Rand() % 2 == 0 ? kWhizzSound : kWhizzSound + 1;
+    // The offset is taken in the shooter's turned and scaled frame: the bullet's origin it is.
+    GameObject::vec3 const d = origin - m_c.GetPosition();
+    float const c = std::cos(m_c.m_rotation.Y), s = std::sin(m_c.m_rotation.Y);
+    GameObject::vec3 local(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
+    GameObject::vec3 const scale = m_c.m_scale;
+    local.X = scale.X != 0.0f ? local.X / scale.X : 0.0f;
+    local.Y = scale.Y != 0.0f ? local.Y / scale.Y : 0.0f;
+    local.Z = scale.Z != 0.0f ? local.Z / scale.Z : 0.0f;
+    m_c.PlaySoundOffset(sound, local, false, false, 0, 1.0f);
 }
 
 void CharacterShot::SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit)
