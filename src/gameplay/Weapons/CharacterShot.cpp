@@ -373,13 +373,8 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
         return;
     if (needsAmmo && weapon->GetAmmo() <= 0)
         return;
-    CharacterContext& context = m_c.Context();
     // One hit sound at a time: a sound of a hit still playing drops the next.
-    bool playing = false;
-    for (int material : {-1, 2, 3, 4, 5})
-        playing = playing || context.IsSoundPlaying(Character::RicochetSound(material));
-    if (!playing)
-        context.PlaySound(Character::RicochetSound(world->m_shotHitMaterial), false);
+    m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->m_shotHitMaterial));
     world->m_shotHitMaterial = -1;
     world->m_shotHit = false;
 }

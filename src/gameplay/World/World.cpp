@@ -44,6 +44,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
+#include "audex/core/AudexEngine.h"
 #include "vnf/base/FourCC.h"
 
 #include <algorithm>
@@ -820,6 +821,12 @@ void World::Update(int dt)
     m_aiTimer2 -= dt;
     Trace(m_trace, "listener");
     UpdateListener(m_roomScene);
+    // A shot-hit sound that has ended lets the next one play.
+    if (!(m_shotHitSound == audex::EmitterHandle())) {
+        audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+        if (!engine || !engine->IsPlaying(m_shotHitSound))
+            m_shotHitSound = audex::EmitterHandle();
+    }
 
     Trace(m_trace, "clock");
     m_previousTime = m_time;
