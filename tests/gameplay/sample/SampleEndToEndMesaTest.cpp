@@ -325,7 +325,12 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // The fire button shot it dead with a few rounds; its bar went with it.
     EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
     EXPECT_LT(seen.roundsAfter, seen.roundsBefore);
-    EXPECT_GE(seen.roundsBefore - seen.roundsAfter, 2) << "20 damage a shot against the guard's " << seen.healthBefore;
+    // A round deals at most the rifle's damage on the head: the guard's whole health takes at
+    // least that many rounds.
+    EXPECT_EQ(seen.healthBefore, static_cast<float>(sample::kCharacterHealth));
+    int const fewestRounds = static_cast<int>(std::ceil(sample::kCharacterHealth / (sample::kRiflePlayerDamage * sample::kRifleHeadScale)));
+    EXPECT_GE(seen.roundsBefore - seen.roundsAfter, fewestRounds)
+        << sample::kRiflePlayerDamage << " damage a shot against the guard's " << seen.healthBefore;
     EXPECT_EQ(seen.barAfter, 0) << "a dead target has no bar";
 
     // The level's music heard through the sound engine: a steady chord, smooth from frame to frame.
