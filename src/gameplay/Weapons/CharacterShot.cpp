@@ -23,6 +23,10 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRecoveryWithoutWeapon = 43.0f;
 constexpr int kSkillHeadArmour = 5;
+// The object flag of characters seen along rays.
+constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
+// The kind of a heard shot: heard within the whole hearing range.
+constexpr int kShotNoise = 0;
 
 // The impact a bullet leaves on a surface of that collision kind.
 int MaterialImpact(int material, int fallback)
@@ -120,6 +124,10 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
         !m_c.m_attachObject && !player && m_c.IsHuman() && setAside && !m_c.IsObjInFront(*setAside, kFacingLimit);
     if (turnedAway)
         m_c.m_shootTarget = nullptr;
+
+    // An unsilenced shot of a character that shows itself by attacking is heard by its enemies.
+    if (!(weapon && weapon->HasSilencer(false)) && m_c.m_revealsOnAttack > 0 && (m_c.m_flags & kRayVisible))
+        AlertHearers();
 
     int const pellets = player ? std::clamp(weapon->GetPellets(), 1, kMaxPellets) : 1;
     float const baseDamage = weapon ? static_cast<float>(weapon->GetDamage()) : static_cast<float>(m_c.m_damage);
@@ -314,6 +322,14 @@ void CharacterShot::PlayTraces(Result const& result)
     if (std::none_of(result.codes.begin(), result.codes.begin() + result.pellets, [](int code) { return code != PELLET_NOTHING; }) &&
         WhizzesByPlayer(origin, direction))
         PlayWhizz(origin);
+}
+
+void CharacterShot::AlertHearers()
+{
+    GameObject::vec3 const at = m_c.GetPosition();
+    for (Character* enemy : m_c.GetCharacters(true))
+        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->m_health > 0.0f && !enemy->m_soundHeard)
+            enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), kShotNoise);
 }
 
 bool CharacterShot::WhizzesByPlayer(GameObject::vec3 const& origin, GameObject::vec3 const& direction) const

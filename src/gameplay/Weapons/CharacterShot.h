@@ -93,6 +93,8 @@ private:
     void PlayTraces(Result const& result);
     // The impact a pellet of that result code leaves where its ray met a room.
     void SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
+    // Enemies that can hear it take note of the shot where the shooter stands.
+    void AlertHearers();
     // Whether a shot that hit nobody is heard flying past the player: in a match when its trace
     // passes through the player's box, elsewhere when the player is the shoot target.
     bool WhizzesByPlayer(lumora::core::vector3df const& origin, lumora::core::vector3df const& direction) const;
