@@ -43,6 +43,12 @@ int CharacterContext::Rand()
     return v;
 }
 
+void CharacterContext::PlayShotHitSound(World&, int id)
+{
+    if (!shotHitPlaying)
+        PlaySound(id, false);
+}
+
 bool CharacterContext::IsSoundPlaying(int id) const
 {
     return std::find(m_playing.begin(), m_playing.end(), id) != m_playing.end();

@@ -45,6 +45,8 @@ public:
     virtual void StopSound(int id, int fadeMs);
     virtual bool IsSoundPlaying(int id) const;
     virtual void PlayCustomEvent(int id) { m_sounds.push_back({SoundRequest::CustomEvent, id, 0}); }
+    // The sound of a shot's hit on the level, unless the one started last still plays.
+    virtual void PlayShotHitSound(World& world, int id);
     virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
     virtual void AddCredits(int credits) { m_credits += credits; }
     // The local profile's extra health (absorbs the player's damage outside a match).
@@ -221,6 +223,7 @@ public:
     int difficulty = 1;                // 0 easy .. 3 insane
     bool godMode = false;
     bool dismemberment = true;         // the gore option
+    bool shotHitPlaying = false;       // the shot-hit sound started last still plays
     bool multiplayerMap = false;
     int levelIndex = -1;               // the level's first index among the chapters
     bool railMode = false;             // a vehicle-ride sequence runs

@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterGrenadeInfo.h"
 #include "Level/ScreenEffects.h"
+#include "Level/WorldQueries.h"
 #include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -59,6 +60,11 @@ void GameCharacterContext::StopSound(int id, int fadeMs)
     m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
     if (SoundManager* sound = SoundManager::s_instance)
         sound->Stop(id, fadeMs);
+}
+
+void GameCharacterContext::PlayShotHitSound(World& world, int id)
+{
+    WorldQueries(world).PlayShotHitSound(id);
 }
 
 void GameCharacterContext::PlayCustomEvent(int id)

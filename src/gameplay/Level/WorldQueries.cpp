@@ -38,7 +38,7 @@ bool IsDeadCharacter(GameObject const* object)
 
 } // namespace
 
-WorldQueries::WorldQueries(World& world) : m_world(world) {}
+WorldQueries::WorldQueries(World& world) : m_shotHitSound(world.m_shotHitSound), m_world(world) {}
 
 template <class F>
 void WorldQueries::Walk(IterationCondition& condition, F visit)

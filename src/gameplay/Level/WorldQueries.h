@@ -104,7 +104,8 @@ public:
     int m_killCamSpeed = 55;
     // Whether the shot-hit sound started last still plays; the sound engine answers by default.
     std::function<bool()> m_shotHitPlaying;
-    audex::EmitterHandle m_shotHitSound;
+    // The world's: it outlives these queries.
+    audex::EmitterHandle& m_shotHitSound;
 
 private:
     template <class F>

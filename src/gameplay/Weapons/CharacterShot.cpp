@@ -6,6 +6,7 @@
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
 
+#include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/World.h"
@@ -22,6 +23,10 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRecoveryWithoutWeapon = 43.0f;
 constexpr int kSkillHeadArmour = 5;
+// The object flag of characters seen along rays.
+constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
+// The kind of a heard shot: heard within the whole hearing range.
+constexpr int kShotNoise = 0;
 
 // The impact a bullet leaves on a surface of that collision kind.
 int MaterialImpact(int material, int fallback)
@@ -119,6 +124,10 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
         !m_c.m_attachObject && !player && m_c.IsHuman() && setAside && !m_c.IsObjInFront(*setAside, kFacingLimit);
     if (turnedAway)
         m_c.m_shootTarget = nullptr;
+
+    // An unsilenced shot of a character that shows itself by attacking is heard by its enemies.
+    if (!(weapon && weapon->HasSilencer(false)) && m_c.m_revealsOnAttack > 0 && (m_c.m_flags & kRayVisible))
+        AlertHearers();
 
     int const pellets = player ? std::clamp(weapon->GetPellets(), 1, kMaxPellets) : 1;
     float const baseDamage = weapon ? static_cast<float>(weapon->GetDamage()) : static_cast<float>(m_c.m_damage);
@@ -225,16 +234,18 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
 
 void CharacterShot::PlayTraces(Result const& result)
 {
-    // Traces fly from a weapon's muzzle: a shooter without one draws none.
     Weapon* weapon = CurrentWeapon();
     World* world = m_c.m_world;
     CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
-    if (!weapon || !scene || !weapon->ShouldNextBulletTrace())
+    if (!scene)
+        return;
+    // Without a weapon one shot in three draws its trace.
+    if (weapon ? !weapon->ShouldNextBulletTrace() : m_c.Context().Rand() % 3 != 0)
         return;
     bool const player = m_c.IsMain();
     bool const ironSight = m_c.IsInIronSight();
-    GameObject::vec3 origin = weapon->ComputeBulletOrigin();
-    if (ironSight)
+    GameObject::vec3 origin = weapon ? weapon->ComputeBulletOrigin() : m_c.GetPosition();
+    if (weapon && ironSight)
         origin.Y += 6.0f;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const& camera = scene->getActiveCamera();
     float const far = camera ? camera->getFarValue() : scene->GetFarClip();
@@ -253,7 +264,7 @@ void CharacterShot::PlayTraces(Result const& result)
         direction = m_c.GetDirection() * far;
         direction.Y = far * std::sin(m_c.m_upperBodyPitch);
     }
-    bool const steady = weapon->IsSniper() && ironSight;
+    bool const steady = weapon && weapon->IsSniper() && ironSight;
     if (steady)
         bound = 1;
     NextTraceScatter(bound, steady ? 1 : 2 * bound);
@@ -262,6 +273,8 @@ void CharacterShot::PlayTraces(Result const& result)
     direction.Z += m_c.m_traceScatter[0] * std::cos(side);
     direction.Y += m_c.m_traceScatter[1];
 
+    // Without a weapon every traced shot leaves its impact.
+    bool const impactNow = !weapon || weapon->ShouldNextBulletImpact();
     lumora::scene::ISceneCollisionManager* collision = scene->getSceneCollisionManager();
     int const rays = player ? std::clamp(result.pellets, 1, kMaxPellets) : 1;
     bool rayHit = false;
@@ -281,9 +294,9 @@ void CharacterShot::PlayTraces(Result const& result)
             continue;
         rayHit = true;
         direction = hit.m_position - origin;
-        if (weapon->ShouldNextBulletImpact() && hit.m_type == PhysicalMap::CollisionResult::k_room)
+        if (impactNow && hit.m_type == PhysicalMap::CollisionResult::k_room)
             SpawnHitImpact(result.codes[static_cast<std::size_t>(i)], result.lastHit, hit);
-        if (player) {
+        if (player && weapon) {
             // The room collision tells no surface kind: the hit sounds as a plain surface.
             world->m_shotHit = true;
             world->m_shotHitMaterial = -1;
@@ -297,8 +310,54 @@ void CharacterShot::PlayTraces(Result const& result)
         world->m_shellCasingsDue = true;
     }
     // Through the sight only a turret's trace shows.
-    if (!ironSight || weapon->IsTurret())
-        weapon->PlayBulletTrace(origin, direction);
+    if (!(ironSight && weapon && !weapon->IsTurret())) {
+        if (weapon) {
+            weapon->PlayBulletTrace(origin, direction);
+        } else if (BulletTraceManager* tracers = world->GetBulletTraceManager()) {
+            LevelSceneObject const* model = m_c.Get3DObject();
+            if (lumora::scene::ISceneNode* root = model ? model->GetSceneNode() : nullptr)
+                tracers->PlayBulletTrace(root, origin + direction, kUnarmedTraceWidth, kUnarmedTraceLength);
+        }
+    }
+    if (std::none_of(result.codes.begin(), result.codes.begin() + result.pellets, [](int code) { return code != PELLET_NOTHING; }) &&
+        WhizzesByPlayer(origin, direction))
+        PlayWhizz(origin);
+}
+
+void CharacterShot::AlertHearers()
+{
+    GameObject::vec3 const at = m_c.GetPosition();
+    for (Character* enemy : m_c.GetCharacters(true))
+        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->m_health > 0.0f && !enemy->m_soundHeard)
+            enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), kShotNoise);
+}
+
+bool CharacterShot::WhizzesByPlayer(GameObject::vec3 const& origin, GameObject::vec3 const& direction) const
+{
+    GameObject const* player = m_c.m_world ? m_c.m_world->m_player : nullptr;
+    if (!player || &m_c == player)
+        return false;
+    // In a match others' shots are not aimed at this player: the line must pass through it.
+    if (m_c.Context().inMatch) {
+        GameObject::box3 box;
+        player->GetBoundingVolume(box);
+        return box.intersectsWithLine(origin, origin + direction);
+    }
+    return m_c.m_shootTarget == player;
+}
+
+void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
+{
+    int const sound = m_c.Context().Rand() % 2 == 0 ? kWhizzSound : kWhizzSound + 1;
+    // The offset is taken in the shooter's turned and scaled frame: the bullet's origin it is.
+    GameObject::vec3 const d = origin - m_c.GetPosition();
+    float const c = std::cos(m_c.m_rotation.Y), s = std::sin(m_c.m_rotation.Y);
+    GameObject::vec3 local(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
+    GameObject::vec3 const scale = m_c.m_scale;
+    local.X = scale.X != 0.0f ? local.X / scale.X : 0.0f;
+    local.Y = scale.Y != 0.0f ? local.Y / scale.Y : 0.0f;
+    local.Z = scale.Z != 0.0f ? local.Z / scale.Z : 0.0f;
+    m_c.PlaySoundOffset(sound, local, false, false, 0, 1.0f);
 }
 
 void CharacterShot::SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit)
@@ -330,13 +389,8 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
         return;
     if (needsAmmo && weapon->GetAmmo() <= 0)
         return;
-    CharacterContext& context = m_c.Context();
     // One hit sound at a time: a sound of a hit still playing drops the next.
-    bool playing = false;
-    for (int material : {-1, 2, 3, 4, 5})
-        playing = playing || context.IsSoundPlaying(Character::RicochetSound(material));
-    if (!playing)
-        context.PlaySound(Character::RicochetSound(world->m_shotHitMaterial), false);
+    m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->m_shotHitMaterial));
     world->m_shotHitMaterial = -1;
     world->m_shotHit = false;
 }

@@ -2,13 +2,16 @@
 // One shot of a character: the player's pellets land where the HUD's roll puts them in the
 // weapon's cone and hit the targets whose screen boxes hold them; anyone else hits its shoot
 // target by chance. Hits are weighed by body part, distance, orientation and the pellet's
-// remaining power, summed per target and dealt once per target.
+// remaining power, summed per target and dealt once per target. Every shooter's traced shots
+// draw their trace and leave impacts where they meet the level and, missing the player they
+// were aimed at, whizz past.
 //
 // The per-shot records have fixed capacities: rolls beyond 24 hits and targets beyond 6 are
 // left out, and a weapon never has more than 16 pellets (its record is refused otherwise).
 #include "Scene/Rooms/PhysicalMap.h"
 
 #include <lumora/core/vector2d.h>
+#include <lumora/core/vector3d.h>
 
 #include <array>
 #include <functional>
@@ -74,6 +77,11 @@ public:
     static constexpr int kBloodImpact = 74;
     static constexpr int kHeadBloodImpact = 75;
     static constexpr float kImpactReach = 800.0f;  // impacts farther from the character hit are left out
+    // A missed shot flying past the player: one of two sounds, this and the next.
+    static constexpr int kWhizzSound = 92;
+    // A shooter without a weapon draws its traces from its model thus (width, ms).
+    static constexpr int kUnarmedTraceWidth = 6;
+    static constexpr int kUnarmedTraceLength = 600;
 
 private:
     Weapon* CurrentWeapon() const;
@@ -85,6 +93,13 @@ private:
     void PlayTraces(Result const& result);
     // The impact a pellet of that result code leaves where its ray met a room.
     void SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
+    // Enemies that can hear it take note of the shot where the shooter stands.
+    void AlertHearers();
+    // Whether a shot that hit nobody is heard flying past the player: in a match when its trace
+    // passes through the player's box, elsewhere when the player is the shoot target.
+    bool WhizzesByPlayer(lumora::core::vector3df const& origin, lumora::core::vector3df const& direction) const;
+    // The whizz, heard at the bullet's origin.
+    void PlayWhizz(lumora::core::vector3df const& origin);
 
     Character& m_c;
 };

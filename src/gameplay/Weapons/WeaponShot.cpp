@@ -4,7 +4,9 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Weapons/CharacterShot.h"
 #include "Weapons/WeaponAttachment.h"
+#include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +80,13 @@ void Weapon::Shoot()
     // Remote players and moving soldiers never run dry: their magazines are not simulated.
     if (m_ammo < 1 && owner && (owner->IsRemoteCopy() || (!owner->IsMain() && owner->IsMoving())))
         m_ammo = 1;
-    // The player's last bullet: the shot plays the empty-magazine sound.
+    // The player's last bullet: the shot plays the empty-magazine sound, the hit sound of the
+    // level (a shot-hit sound is due).
     m_ranDry = m_ammo < 1 && owner && owner->IsMain();
+    if (m_ranDry && m_world) {
+        m_world->m_shotHit = true;
+        CharacterShot(*owner).PlayRicochet(false);
+    }
     ++m_shotCounter;
     ConeTable const& t = GetConeTable(GetOwnerCharacterStance());
     m_coneRadius = std::min(static_cast<float>(t[4]), m_coneRadius + static_cast<float>(t[5]));

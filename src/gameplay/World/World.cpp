@@ -25,6 +25,7 @@
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
+#include "Sound/SoundManager.h"
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelManagers.h"
 #include "World/Objects/GameObject.h"
@@ -43,6 +44,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
 
+#include "audex/core/AudexEngine.h"
 #include "vnf/base/FourCC.h"
 
 #include <algorithm>
@@ -70,6 +72,25 @@ void Trace(std::vector<char const*>* trace, char const* step)
 {
     if (trace)
         trace->push_back(step);
+}
+
+lumora::core::vector3df Normalised(lumora::core::vector3df v)
+{
+    // A zero vector stays zero.
+    return v.getLengthSQ() > 0.0f ? v.normalize() : v;
+}
+
+// Positioned sounds are heard from the camera: the listener stands where it is and faces along
+// the negated second row of its transformation.
+void UpdateListener(CustomSceneManager* scene)
+{
+    SoundManager* sound = SoundManager::s_instance;
+    lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
+    if (!sound || !camera)
+        return;
+    float const* m = camera->getAbsoluteTransformation().pointer();
+    lumora::core::vector3df const facing(-m[4], -m[5], -m[6]);
+    sound->SetListenerPos(camera->getAbsolutePosition(), Normalised(facing), Normalised(camera->getUpVector()));
 }
 
 } // namespace
@@ -798,6 +819,14 @@ void World::Update(int dt)
     UpdateAmbientMusic();
     m_aiTimer1 -= dt;
     m_aiTimer2 -= dt;
+    Trace(m_trace, "listener");
+    UpdateListener(m_roomScene);
+    // A shot-hit sound that has ended lets the next one play.
+    if (!(m_shotHitSound == audex::EmitterHandle())) {
+        audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+        if (!engine || !engine->IsPlaying(m_shotHitSound))
+            m_shotHitSound = audex::EmitterHandle();
+    }
 
     Trace(m_trace, "clock");
     m_previousTime = m_time;

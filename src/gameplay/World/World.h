@@ -15,6 +15,8 @@
 #include "Scene/Rooms/PhysicalMap.h"
 #include "World/WorldScene.h"
 
+#include "audex/core/Handle.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -295,6 +297,8 @@ public:
     // (-1 none known), the casings still to drop, and the impact of a surface of no known kind.
     bool m_shotHit = false;
     int m_shotHitMaterial = -1;
+    // The emitter of the shot-hit sound started last: one plays at a time.
+    audex::EmitterHandle m_shotHitSound;
     bool m_shellCasingsDue = false;
     int m_defaultImpact = 77;
 

@@ -5,6 +5,7 @@
 
 #include "gameplay/data/SettingsFixture.h"
 
+#include "Characters/GameCharacterContext.h"
 #include "Level/WorldQueries.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
@@ -345,6 +346,37 @@ TEST_F(QteSound, TheQuickTimeEventEndsWithTheSoundOfItsResultAndOneShotHitSoundA
     queries.PlayShotHitSound(42);
     EXPECT_EQ(sound.ids.size(), 4u);
     EXPECT_EQ(sound.ids.back(), 42);
+}
+
+// The shot-hit sound's emitter is the world's, whoever asks (the queries or a character's
+// context): it outlives the queries that started it, and the world's frame lets go of it once
+// its sound has ended (here: no sound engine, so nothing plays on).
+TEST_F(QteSound, TheShotHitEmitterIsTheWorldsAndAFrameLetsGoOfAFinishedOne)
+{
+    struct Emitting : gametest::RecordingSound {
+        int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void* emitter, int, float, float) override
+        {
+            ids.push_back(id);
+            if (emitter)
+                *static_cast<audex::EmitterHandle*>(emitter) = audex::EmitterHandle(++given, nullptr, nullptr, 0, 0);
+            return 1;
+        }
+        std::vector<int> ids;
+        int given = 0;
+    };
+    Emitting sound;
+    WorldScene scene;
+    World world(scene);
+    WorldQueries(world).PlayShotHitSound(40);
+    EXPECT_EQ(sound.ids, std::vector<int>{40});
+    EXPECT_EQ(world.m_shotHitSound.GetId(), 1) << "kept by the world";
+    world.Update(33);
+    EXPECT_EQ(world.m_shotHitSound.GetId(), -1) << "its sound has ended";
+
+    GameCharacterContext context;
+    context.PlayShotHitSound(world, 41);
+    EXPECT_EQ(sound.ids.back(), 41);
+    EXPECT_EQ(world.m_shotHitSound.GetId(), 2) << "a character's hit sound on the world's emitter";
 }
 
 TEST_F(QteSound, TheTenthKillCamOfACampaignLevelUnlocksItsTrophyAndAMatchNever)

@@ -115,6 +115,8 @@ struct Seen {
     bool guardSeesPlayer = false;
     // The fight: rounds before and after, presses of the fire button, the guard's health.
     int roundsBefore = -1, roundsAfter = -1, presses = 0;
+    // Fire sounds the player's rifle played during the presses (the guard fires its own).
+    int playerFireSounds = -1;
     bool guardDead = false;
     int barAfter = -1;
     int objective = Objective::kRunning;
@@ -240,6 +242,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
 
     // The right thumb on the fire button, pressed again and again until the guard falls.
     seen.roundsBefore = rounds();
+    int const fireSoundsBefore = player->GetFireSounds().Count();
     ScreenPoint const fire = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
                                                      static_cast<float>(sample::kHudFireButton[1]));
     std::size_t const firing = sink.Samples().size() / 2;
@@ -251,6 +254,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
         fingers.Frames(2);
     }
     seen.roundsAfter = rounds();
+    seen.playerFireSounds = player->GetFireSounds().Count() - fireSoundsBefore;
     sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
     std::vector<int16_t> const fight = sink.Samples();
     for (std::size_t at = firing; at + kWindow <= fight.size() / 2; at += kWindow / 2)
@@ -321,14 +325,21 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // The fire button shot it dead with a few rounds; its bar went with it.
     EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
     EXPECT_LT(seen.roundsAfter, seen.roundsBefore);
-    EXPECT_GE(seen.roundsBefore - seen.roundsAfter, 2) << "20 damage a shot against the guard's " << seen.healthBefore;
+    // A round deals at most the rifle's damage on the head: the guard's whole health takes at
+    // least that many rounds.
+    EXPECT_EQ(seen.healthBefore, static_cast<float>(sample::kCharacterHealth));
+    int const fewestRounds = static_cast<int>(std::ceil(sample::kCharacterHealth / (sample::kRiflePlayerDamage * sample::kRifleHeadScale)));
+    EXPECT_GE(seen.roundsBefore - seen.roundsAfter, fewestRounds)
+        << sample::kRiflePlayerDamage << " damage a shot against the guard's " << seen.healthBefore;
     EXPECT_EQ(seen.barAfter, 0) << "a dead target has no bar";
 
     // The level's music heard through the sound engine: a steady chord, smooth from frame to frame.
     EXPECT_GT(seen.musicLevel, 300.0) << "the level's music in the capture";
     EXPECT_LT(seen.musicChange, seen.musicLevel * 0.5);
-    // The fire button's shots heard over it: the rifle's fire sound, a burst of noise.
+    // The fire button's shots heard over it: the rifle's fire sound, a burst of noise; the
+    // guard shoots back with its own, so the player's rifle is seen playing one for each round.
     EXPECT_GT(seen.shotChange, 4.0 * seen.musicChange + 500.0) << "no shot over the music";
+    EXPECT_EQ(seen.playerFireSounds, seen.roundsBefore - seen.roundsAfter) << "one fire sound a round";
 
     // The objective complete, the debriefing over the level: its background, its Continue button,
     // its title.

@@ -4,6 +4,7 @@
 #include "gameplay/data/GameDataFolder.h"
 #include "gameplay/sample/SampleGame.h"
 
+#include "Characters/Character.h"
 #include "GameStart.h"
 #include "vnf/app/Globals.h"
 #include "vntools/SampleMission.h"
@@ -11,12 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
 namespace sampletest {
 
 inline void NoSleep(unsigned) {}
+
+// The player put `distance` units ahead of the guard, inside the guard's room (room b), on the
+// guard's floor.
+inline void PlacePlayerBefore(Character const& guard, Character& player, float distance)
+{
+    namespace sample = vntools::sample;
+    Character::vec3 const ahead = guard.GetDirection();
+    Character::vec3 spot = guard.GetPosition() + Character::vec3(ahead.X, 0.0f, ahead.Z) * distance;
+    spot.X = std::clamp(spot.X, sample::kRoomSize + 100.0f, 2.0f * sample::kRoomSize - 100.0f);
+    spot.Z = std::clamp(spot.Z, 100.0f, sample::kRoomSize - 100.0f);
+    spot.Y = guard.GetPosition().Y;
+    player.SetPosition(spot);
+}
 
 class SampleMission : public testing::Test {
 protected:

@@ -85,6 +85,9 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
         auto* soldier = dynamic_cast<Character*>(objects.GetGameObjectByName(name));
         ASSERT_NE(soldier, nullptr);
         EXPECT_GE(soldier->m_targetCount, 2) << "a patrol of waypoints";
+        // The record's health at the game's difficulty, not a writer's placeholder.
+        EXPECT_EQ(soldier->GetHealthPoints(), static_cast<float>(sample::kCharacterHealth));
+        EXPECT_EQ(soldier->GetMaxHealthPoints(), sample::kCharacterHealth);
         ASSERT_EQ(soldier->m_weapons.size(), 1u);
         ASSERT_NE(soldier->m_weapons[0], nullptr) << "the rifle";
         EXPECT_EQ(soldier->m_weapons[0]->m_metatype, sample::kRifleMetatype);

@@ -1,15 +1,15 @@
 // The sample's guard fights back: with the player standing in front of it in its room, it
 // takes the player as its shoot target, leaves its patrol and shoots, and the player's health
-// drops while the guard has the player in sight.
+// drops while the guard has the player in sight. Its shots come from its fire clip: the clip's
+// shot event works the rifle's shoot clip, whose own shot event fires with the rifle's sound.
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
+#include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -30,19 +30,19 @@ TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
     float const healthBefore = player->GetHealthPoints();
     ASSERT_GT(healthBefore, 0.0f);
 
-    // The player 400 units ahead of the guard, inside the guard's room, both on the same floor.
-    Character::vec3 const ahead = guard->GetDirection();
-    Character::vec3 spot = guard->GetPosition() + Character::vec3(ahead.X, 0.0f, ahead.Z) * 400.0f;
-    spot.X = std::clamp(spot.X, sample::kRoomSize + 100.0f, 2.0f * sample::kRoomSize - 100.0f);
-    spot.Z = std::clamp(spot.Z, 100.0f, sample::kRoomSize - 100.0f);
-    spot.Y = guard->GetPosition().Y;
-    player->SetPosition(spot);
+    sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
 
-    bool targeted = false, seen = false;
+    auto* rifle = dynamic_cast<Weapon*>(guard->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->Get3DObject(), nullptr);
+    int const shootClip = rifle->ShootAnims().GetAnimId(0);
+    EXPECT_GE(shootClip, 0) << "the rifle's shoot clip is found by the soldier's prefix";
+    bool targeted = false, seen = false, rifleShoots = false;
     float healthSeen = healthBefore;
     for (int i = 0; i < kFightFrames && player->GetHealthPoints() >= healthBefore; ++i) {
         mGame->Frame();
         targeted = targeted || guard->m_shootTarget == player;
+        rifleShoots = rifleShoots || (shootClip >= 0 && rifle->Get3DObject()->GetCurrentAnim() == shootClip);
         if (guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player) {
             seen = true;
             healthSeen = player->GetHealthPoints();
@@ -53,6 +53,9 @@ TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
     EXPECT_LT(player->GetHealthPoints(), healthBefore) << "the guard's shots hit";
     EXPECT_LT(healthSeen, healthBefore) << "hit while the guard had the player in sight";
     EXPECT_FALSE(guard->IsDead());
+    EXPECT_TRUE(rifleShoots) << "the fire clip plays the rifle's shoot clip";
+    EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the rifle's shot event plays its fire sound on the guard's emitters";
+    EXPECT_EQ(player->GetFireSounds().Count(), 0) << "the player fired nothing";
 }
 
 } // namespace

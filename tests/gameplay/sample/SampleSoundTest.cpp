@@ -1,13 +1,14 @@
 // The sample's sounds as the program plays them, heard through the sound engine's capture sink:
 // the data's soundpack starts the sound engine, the level's music (a chord of the music bank)
 // plays once the mission starts, and a rifle shot fired by an animation's shoot event is heard
-// over it as a burst of noise.
+// over it as a burst of noise, as are the guard's shots at a player standing before it.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
 #include "Sound/SoundManagerAudex.h"
 #include "Weapons/CharacterAnimEvents.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include "support/AudexTestSupport.h"
@@ -58,7 +59,26 @@ protected:
         return std::string::npos;
     }
 
+    // The level's music once it has faded in: its frame-to-frame change over a settled window,
+    // and the capture's length then; false when no music came.
+    bool SettledMusic(double& change, std::size_t& end)
+    {
+        std::size_t const music = Listen(0, [](std::vector<int16_t> const& s, std::size_t at) {
+            return sampletest::CaptureRms(s, at, kWindow, false) > 300.0;
+        });
+        if (music == std::string::npos)
+            return false;
+        mSink.WaitForFrames(static_cast<int64_t>(music + 8 * kWindow), kGenerousMs);
+        std::vector<int16_t> const before = mSink.Samples();
+        std::size_t const settled = music + 6 * kWindow;
+        mLevel = sampletest::CaptureRms(before, settled, kWindow, false);
+        change = sampletest::CaptureRms(before, settled, kWindow, true);
+        end = before.size() / 2;
+        return true;
+    }
+
     audex::CaptureSink mSink;
+    double mLevel = 0.0;
 };
 
 TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
@@ -72,28 +92,44 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
     EXPECT_EQ(world->m_musicId, sample::kMusicSound);
 
     // The music: a steady chord, smooth from frame to frame.
-    std::size_t const music = Listen(0, [](std::vector<int16_t> const& s, std::size_t at) {
-        return sampletest::CaptureRms(s, at, kWindow, false) > 300.0;
-    });
-    ASSERT_NE(music, std::string::npos) << "no music in the capture";
-    // A few windows into it, once it has faded in.
-    mSink.WaitForFrames(static_cast<int64_t>(music + 8 * kWindow), kGenerousMs);
-    std::vector<int16_t> const before = mSink.Samples();
-    std::size_t const settled = music + 6 * kWindow;
-    double const level = sampletest::CaptureRms(before, settled, kWindow, false);
-    double const change = sampletest::CaptureRms(before, settled, kWindow, true);
-    EXPECT_GT(level, 300.0);
-    EXPECT_LT(change, level * 0.5) << "a low chord, not noise";
+    double change = 0.0;
+    std::size_t fired = 0;
+    ASSERT_TRUE(SettledMusic(change, fired)) << "no music in the capture";
+    EXPECT_GT(mLevel, 300.0);
+    EXPECT_LT(change, mLevel * 0.5) << "a low chord, not noise";
 
     // A shot of the player's rifle, as the shoot event of a firing animation plays it.
     Character* player = dynamic_cast<Character*>(world->m_player);
     ASSERT_NE(player, nullptr);
-    std::size_t const fired = before.size() / 2;
     CharacterAnimEvents::Instance().Shoot(*player, sample::kShotSound, false);
     std::size_t const shot = Listen(fired, [change](std::vector<int16_t> const& s, std::size_t at) {
         return sampletest::CaptureRms(s, at, kWindow, true) > 4.0 * change + 500.0;
     });
     EXPECT_NE(shot, std::string::npos) << "no shot over the music";
+}
+
+// The guard's shots, from its fire clip through the rifle's shoot clip, heard over the music
+// where it stands: a player 400 units before it hears them; the player itself fires nothing.
+TEST_F(SampleSound, TheGuardsShotsAreHeardOverTheMusic)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* player = Character::Cast(world->m_player);
+    auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(guard, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_EQ(guard->GetFireSounds().Count(), 0) << "the guard is still on its patrol, far from the player";
+
+    sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::size_t const shot = Listen(from, [change](std::vector<int16_t> const& s, std::size_t at) {
+        return sampletest::CaptureRms(s, at, kWindow, true) > 4.0 * change + 500.0;
+    });
+    EXPECT_NE(shot, std::string::npos) << "no shot of the guard's over the music";
+    EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard's rifle played its fire sound";
+    EXPECT_EQ(player->GetFireSounds().Count(), 0) << "the player fired nothing";
 }
 
 } // namespace

@@ -299,3 +299,57 @@ TEST_F(ShotTest, TheScriptsShotInstructionFiresOneShotOnlyWithAWeapon)
     EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
     EXPECT_FLOAT_EQ(p->m_health, 90.0f);
 }
+
+// A shot is heard by the shooter's enemies within their hearing range, unless it is silenced,
+// the shooter does not show itself by attacking or is not seen along rays; the dead, the
+// shooter's allies and those already hearing something hear nothing new.
+TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
+{
+    struct Case {
+        char const* what;
+        bool silenced;
+        int reveals;
+        bool rayVisible;
+        float distance;  // of the listener, whose hearing reaches 1000
+        bool dead;
+        bool ally;
+        bool busy;  // already heard something
+        bool heard;
+    };
+    Case const cases[] = {
+        {"an enemy in range", false, 1, true, 600, false, false, false, true},
+        {"an enemy beyond its hearing", false, 1, true, 1200, false, false, false, false},
+        {"a silenced shot", true, 1, true, 600, false, false, false, false},
+        {"a shooter that does not show itself", false, 0, true, 600, false, false, false, false},
+        {"a shooter not seen along rays", false, 1, false, 600, false, false, false, false},
+        {"a dead enemy", false, 1, true, 600, true, false, false, false},
+        {"an ally", false, 1, true, 600, false, true, false, false},
+        {"an enemy already hearing something", false, 1, true, 600, false, false, true, false},
+    };
+    Character* p = Player();
+    p->m_ammo[0] = -1;
+    Weapon* w = Hold(p);
+    int n = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character* listener = Target(("listener" + std::to_string(n++)).c_str());
+        listener->SetPosition({0.0f, 0.0f, c.distance});
+        listener->m_hearingRangeSq = 1000.0f * 1000.0f;
+        listener->m_faction = c.ally ? p->m_faction : p->m_faction + 1;
+        listener->m_health = c.dead ? 0.0f : 100.0f;
+        listener->m_soundHeard = c.busy;
+        listener->m_soundPos = {-1.0f, -1.0f, -1.0f};
+        w->m_silencer = c.silenced;
+        w->SetAmmo(10);
+        p->m_revealsOnAttack = c.reveals;
+        if (c.rayVisible)
+            p->m_flags |= GameObject::FLASHABLE;
+        else
+            p->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
+        p->SetPosition({0.0f, 0.0f, -20.0f});
+        CharacterShot(*p).PerformAction_Shoot(Hits({}));
+        EXPECT_EQ(listener->m_soundPos == p->GetPosition(), c.heard);
+        EXPECT_EQ(listener->m_soundHeard, c.heard || c.busy);
+        listener->Unspawn(false);
+    }
+}

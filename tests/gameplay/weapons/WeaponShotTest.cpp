@@ -276,6 +276,38 @@ TEST_F(WeaponShotTest, WhoRunsDry)
     EXPECT_TRUE(mine->m_ranDry);
 }
 
+// The player's last round sounds the level's hit at once (the empty magazine's sound), through
+// the one shot-hit sound; a soldier's last round, or a round before the last, sounds nothing.
+TEST_F(WeaponShotTest, ThePlayersLastRoundPlaysTheHitSound)
+{
+    auto hitSounds = [this] {
+        return std::count_if(context.m_sounds.begin(), context.m_sounds.end(), [](CharacterContext::SoundRequest const& r) {
+            return r.kind == CharacterContext::SoundRequest::Play && r.id == Character::RicochetSound(-1);
+        });
+    };
+    Character* still = Soldier("still");
+    Weapon* stillGun = Rifle(still);
+    still->m_currentWeapon = 0;
+    stillGun->SetAmmo(1);
+    stillGun->Shoot();
+    EXPECT_EQ(hitSounds(), 0);
+
+    Character* p = Player();
+    Weapon* mine = Rifle(p);
+    p->m_currentWeapon = 0;
+    mine->SetAmmo(2);
+    mine->Shoot();
+    EXPECT_EQ(hitSounds(), 0);
+    mine->Shoot();
+    EXPECT_EQ(hitSounds(), 1);
+    EXPECT_FALSE(world.m_shotHit) << "sounded, no longer due";
+    // While the last one plays, the next is dropped.
+    context.shotHitPlaying = true;
+    mine->SetAmmo(1);
+    mine->Shoot();
+    EXPECT_EQ(hitSounds(), 1);
+}
+
 TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
 {
     Character* p = Player();

@@ -25,7 +25,7 @@ TEST_F(Frame, StepsRunInTheirOrderOncePerUpdate)
     world.Update(33);
     std::vector<std::string> const steps(trace.begin(), trace.end());
     EXPECT_EQ(steps, (std::vector<std::string>{"lights", "speed", "objectives", "controls", "awareness", "objects", "level managers", "music",
-                                               "clock", "nuke"}));
+                                               "listener", "clock", "nuke"}));
     EXPECT_EQ(world.m_ambientMusicUpdates, 1);
     EXPECT_EQ(world.m_controlUpdates, 1);
 }

@@ -63,7 +63,7 @@ gd::ObjectRecord Object(std::int32_t type, std::string const& name, std::int32_t
 }
 
 // A character of the mission: the player (flags bit 0, faction 0) or a soldier (faction 1)
-// with the rifle, health 100 and senses that reach across a room.
+// with the rifle, its health at every difficulty and senses that reach across a room.
 gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x, std::int32_t z, std::int32_t model)
 {
     gd::ObjectRecord r = Object(8, name, x, z);
@@ -75,7 +75,9 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[35] = player ? 0 : 1;   // faction
     r.ints[10] = -1;               // no first-person arms of its own
-    r.ints[49] = 100;              // health
+    r.ints[49] = kCharacterHealth;  // health
+    // The same health at every difficulty: the list replaces the plain value when present.
+    r.intArrays[50] = std::vector<std::int32_t>(4, kCharacterHealth);
     r.ints[58] = 1500;             // armed attack range
     r.ints[61] = 800;              // hearing range
     r.ints[65] = 2000;             // alerted sight distance
@@ -110,7 +112,8 @@ gd::ObjectRecord SampleRifle()
     r.ints[12] = 30;    // and far
     r.ints[25] = 6;     // soldiers' damage near
     r.ints[26] = 3;     // and far
-    r.ints[56] = 20;    // the player's damage
+    r.ints[56] = kRiflePlayerDamage;  // the player's damage
+    r.fixedArrays[34] = {kRifleHeadScale, 1.0, 0.5};  // by body part: head, chest, legs
     r.ints[57] = 1500;  // falling off from here
     r.ints[58] = 3000;  // to here
     r.ints[59] = 10;    // to this least damage

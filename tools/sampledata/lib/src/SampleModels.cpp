@@ -274,6 +274,22 @@ lsdb::Database SoldierDatabase()
     return d;
 }
 
+namespace {
+
+// The rifle's shot as the database's clip: it kicks back 3 units and returns in 150 ms.
+void RifleKick(lsdb::Database& d, std::string const& trackId)
+{
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = 151;
+    segment.Kind = 2;
+    TranslationTrack(d, segment, trackId, "rifle", {0, 50, 150}, {0, 0, 0, 0, 0, 3, 0, 0, 0});
+    d.Segments = {segment};
+    d.DefaultClip = {"all", 0, 150};
+}
+
+} // namespace
+
 lsdb::Database RifleDatabase()
 {
     lsdb::Database d;
@@ -283,14 +299,22 @@ lsdb::Database RifleDatabase()
     scene.Id = "rifle";
     scene.Nodes = {MeshNode("rifle", "rifle_mesh", 0)};
     d.VisualScenes = {scene};
-    // Its one animation, the shot: the rifle kicks back 3 units and returns.
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = 151;
-    segment.Kind = 2;
-    TranslationTrack(d, segment, "rifle_kick", "rifle", {0, 50, 150}, {0, 0, 0, 0, 0, 3, 0, 0, 0});
-    d.Segments = {segment};
-    d.DefaultClip = {"all", 0, 150};
+    // Its one animation, the shot.
+    RifleKick(d, "rifle_kick");
+    return d;
+}
+
+lsdb::Database RifleShootAnimation()
+{
+    lsdb::Database d;
+    lsdb::Node rifle;
+    rifle.Id = "rifle";
+    rifle.Name = "rifle";
+    lsdb::VisualScene scene;
+    scene.Id = "rifle_shoot";
+    scene.Nodes = {rifle};
+    d.VisualScenes = {scene};
+    RifleKick(d, "rifle_shoot_kick");
     return d;
 }
 

@@ -33,6 +33,9 @@ void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::s
 lsdb::Node SoldierJoints();
 // A rifle: one box along -z in the rifle's colour.
 lsdb::Database RifleDatabase();
+// The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
+// shoot animation is found by name.
+lsdb::Database RifleShootAnimation();
 // The front end's 3-D background "menu_act1": ground, a pillar on the left and a far wall in flat colours,
 // seen from its camera 200 units up and 800 back, looking along -z.
 lsdb::Database MenuSceneDatabase();

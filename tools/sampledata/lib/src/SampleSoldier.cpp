@@ -2,6 +2,9 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleSounds.h"
+
+#include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/StateMachineFile.h"
 
@@ -21,8 +24,12 @@ enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
 
 // Condition leaves of a character's machine.
 constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135;
-// Instructions: choose and face the enemy to shoot, fire one shot, take a perception record.
-constexpr std::int32_t kSelectEnemy = 182, kShoot = 399, kTakeAwareness = 249;
+// Instructions: choose and face the enemy to shoot, take a perception record.
+constexpr std::int32_t kSelectEnemy = 182, kTakeAwareness = 249;
+
+// Where the soldier's clips lie: the game finds their event sheet by this folder.
+constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
+constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
 
 // Every living state leaves for death first, then for a fight when an enemy is in range.
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
@@ -50,10 +57,12 @@ std::string SoldierMachine()
     gd::ObjectStateFields next = idle;
     next.stateTarget = "next";
     gd::ObjectStateFields aim = idle;
-    // Aiming takes the enemy as the shoot target and turns to it; each fire state is one shot.
+    // Aiming takes the enemy as the shoot target and turns to it; each fire state plays the
+    // fire clip once, whose shot event works the rifle (and the rifle's own event fires).
     aim.instruction = kSelectEnemy;
-    gd::ObjectStateFields fire = idle;
-    fire.instruction = kShoot;
+    gd::ObjectStateFields fire;
+    fire.anim = "fire";
+    fire.blendTime = 0;
     gd::ObjectStateFields dead;
     return gd::StateMachineFile({
         gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
@@ -80,49 +89,75 @@ std::string PlayerMachine()
 
 } // namespace
 
-lsdb::Database SoldierAnimation(bool walking)
+lsdb::Database SoldierAnimation(SoldierClip clip)
 {
+    bool const walking = clip == SoldierClip::Walk, firing = clip == SoldierClip::Fire;
     lsdb::Database d;
     lsdb::Node const hip = SoldierJoints();
     lsdb::VisualScene scene;
-    scene.Id = walking ? "soldier_walk" : "soldier_idle";
+    scene.Id = std::string("soldier_") + SoldierClipName(clip);
     scene.Nodes = {hip};
     std::string const hipTrack = hip.Id, chestTrack = hip.Children[0].Id;
     d.VisualScenes = {scene};
+    int const lengthMs = firing ? kFireClipMs : 1000;
     lsdb::AnimationSegment segment;
     segment.First = 0;
-    segment.End = 1001;
+    segment.End = lengthMs + 1;
     segment.Kind = 2;
     // Keys at every exported frame (30 a second), as an exporter samples a clip: steps longer
     // than a frame read the keys without interpolating.
     std::vector<std::int32_t> times;
     std::vector<float> hipValues, chestValues;
-    for (int frame = 0; frame <= kFramesPerSecond; ++frame) {
+    int const frames = lengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
         float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        float const through = static_cast<float>(frame) / static_cast<float>(frames);
         times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
         // Walking, the hip goes forward at the walking speed and the chest bobs 4 units twice a
-        // second; idle, the hip stays and the chest breathes 2 units once.
+        // second; idle, the hip stays and the chest breathes 2 units once; firing, the chest
+        // jerks 3 units back and settles.
         float const forward = walking ? t * kWalkSpeed : 0.0f;
-        float const bob = walking ? 4.0f * std::fabs(std::sin(t * 2.0f * kPi)) : 2.0f * std::sin(t * kPi);
+        float const bob = walking ? 4.0f * std::fabs(std::sin(t * 2.0f * kPi)) : firing ? 0.0f : 2.0f * std::sin(t * kPi);
+        float const kick = firing ? -3.0f * std::sin(through * kPi) : 0.0f;
         hipValues.insert(hipValues.end(), {0.0f, 0.0f, forward});
-        chestValues.insert(chestValues.end(), {0.0f, 90.0f + bob, 0.0f});
+        chestValues.insert(chestValues.end(), {0.0f, 90.0f + bob, kick});
     }
     TranslationTrack(d, segment, hipTrack + "_track", hipTrack, times, hipValues);
     TranslationTrack(d, segment, chestTrack + "_track", chestTrack, times, chestValues);
     d.Segments = {segment};
-    d.DefaultClip = {"all", 0, 1000};
+    d.DefaultClip = {"all", 0, lengthMs};
     return d;
+}
+
+char const* SoldierClipName(SoldierClip clip)
+{
+    switch (clip) {
+    case SoldierClip::Walk: return "walk";
+    case SoldierClip::Fire: return "fire";
+    default: return "idle";
+    }
 }
 
 std::vector<gd::File> SoldierFiles()
 {
     std::vector<gd::File> files;
-    for (bool walking : {false, true}) {
-        std::string const file = walking ? "soldier_walk.lsdb" : "soldier_idle.lsdb";
-        std::string const dvd = "data/anims/soldier/" + file;
-        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(SoldierAnimation(walking)),
+    auto clip = [&files](std::string const& folder, std::string const& name, lsdb::Database const& db) {
+        std::string const file = name + ".lsdb";
+        std::string const dvd = folder + file;
+        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
-    }
+    };
+    for (SoldierClip c : {SoldierClip::Idle, SoldierClip::Walk, SoldierClip::Fire})
+        clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(c), SoldierAnimation(c));
+    clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
+    // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
+    // the rifle's shoot clip fires the shot with its sound at once.
+    auto sheet = [&files](std::string const& shortName, std::vector<gd::AnimEventBlock> const& blocks) {
+        files.push_back({{"data/" + shortName, shortName}, gd::AnimEventsFile(blocks), gd::Storage::Plain});
+    };
+    sheet(kSoldierEventSheet, {{std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Fire),
+                                {gd::ShotEvent(kFireShotMs, kShotSound, -1, false)}}});
+    sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),

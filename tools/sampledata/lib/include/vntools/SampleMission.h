@@ -43,6 +43,12 @@ inline constexpr Colour kRifleColour = {30, 30, 30};
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
 inline constexpr std::int32_t kPlayerHeading = -90;
 
+// The characters' health (the player's and the soldiers', at every difficulty), the damage of
+// the player's rifle shot before its fall-off, and its largest body-part factor (the head's).
+inline constexpr std::int32_t kCharacterHealth = 100;
+inline constexpr std::int32_t kRiflePlayerDamage = 20;
+inline constexpr double kRifleHeadScale = 2.0;
+
 // Metatype ids of the mission's objects.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
                       kMetatypeCount = 1700 };

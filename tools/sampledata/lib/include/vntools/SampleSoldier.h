@@ -1,6 +1,7 @@
 #pragma once
-// The soldiers' walk: their animations (one scene database each, in the soldier's animation
-// folder) and the state machine that idles, walks the patrol and shoots at the player it sees.
+// The soldiers' walk and fight: their animations (one scene database each, in the soldier's
+// animation folder), the rifle's shoot clip, the clips' event sheets and the state machine that
+// idles, walks the patrol and shoots at the player it sees.
 #include "vntools/GameData.h"
 #include "vntools/LsdbWriter.h"
 
@@ -16,10 +17,26 @@ inline constexpr char const* kSoldierMachineName = "soldier.sm";
 // The player's body (the soldier's model, not drawn): idle, and walking while the stick is pushed.
 inline constexpr char const* kPlayerMachineName = "player.sm";
 
-// The animations "soldier_idle" and "soldier_walk", the soldiers' and the player's machines, with
-// their bytes.
+// The soldier's clips: standing, walking, and one shot (the soldier's machine plays it once per
+// shot).
+enum class SoldierClip { Idle, Walk, Fire };
+char const* SoldierClipName(SoldierClip clip);
+inline constexpr int kFireClipMs = 300;
+// The fire clip's shot event, this far in: it plays the rifle's shoot clip, whose own shot event
+// (at its start) fires the soldier's shot with the rifle's fire sound.
+inline constexpr int kFireShotMs = 50;
+// The rifle's shoot clip in a soldier's hands: the weapon's animation prefix (the soldier's
+// prefix and the rifle's name) and "shoot".
+inline constexpr char const* kRifleShootClip = "soldier_rifleshoot";
+// The event sheets of the soldier's and of the rifle's clip folders.
+inline constexpr char const* kSoldierEventSheet = "data_soldier_animations_dope";
+inline constexpr char const* kRifleEventSheet = "data_rifle_animations_dope";
+
+// The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
+// animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
+// and the player's machines, with their bytes.
 std::vector<gamedata::File> SoldierFiles();
 // The hip and chest joints of the soldier's model with one clip's tracks.
-lsdb::Database SoldierAnimation(bool walking);
+lsdb::Database SoldierAnimation(SoldierClip clip);
 
 } // namespace vntools::sample
