@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+class AccelerometerBase;
 class Character;
 class GameObject;
 class GameSettings;
@@ -53,6 +54,7 @@ class MenuTrophy;
 class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
+class Weapon;
 
 class Hud : public GameplayHud, public CheckPointHud, public ObjectiveHud {
 public:
@@ -419,6 +421,37 @@ public:
     void DeactivateActionButton(int slot) override;
     void DeactivateActionButtons();
 
+    // ---- what the buttons do (HudActions.cpp, HudKillStreaks.cpp) ----
+    void ToggleIronSight();
+    // A grenade in hand; unless grenades aim themselves the throw display replaces the movement
+    // stick until it is thrown or released.
+    void GrabGrenade(int type);
+    void ReleaseGrenade();
+    // The gunship's weapon i: the first slot whose weapon has class kAC130FirstClass + i.
+    static constexpr int kAC130FirstClass = 23;
+    void SetAC130Weapon(int i);
+    // The strike's target, also the character's shoot target.
+    void SetMeleeTarget(Character* target);
+    bool HasMeleeTarget() const { return m_meleeTarget != nullptr; }
+    void ClearMeleeTarget() { m_meleeTarget = nullptr; }
+    // The weapon strip turns to the new weapon.
+    void WeaponSwapSelection();
+    // Once a frame before the movement: the enemy a strike would hit ("MeleeBack" shown for it),
+    // and the action buttons and clickable object giving way to it.
+    void UpdateMeleeButton();
+    GameObject* GetMeleeCandidate() const { return m_meleeCandidate; }
+    // The clickable object's target seen from the camera (tested again after 4 frames, or now
+    // when forced); racks always are.
+    bool IsObjectAccessible(GameObject* object, bool force);
+    // The kill-chain button and its icon strip: the selected kind and the next one held.
+    void SetKillChainIcon();
+    // The device's shakes strike in melee; null: none.
+    void SetAccelerometer(AccelerometerBase const* accelerometer) { m_accelerometer = accelerometer; }
+    // An iron-sight press waits for a sniper's shot or a weapon change to end.
+    bool m_ironSightPending = false;
+    // Match warm-up: the kill-chain button stays as it is.
+    bool m_warmUp = false;
+
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.
     void SetMatch(WorldSynchronizer* match) { m_match = match; }
@@ -591,4 +624,20 @@ private:
     bool m_playerWasDead = false;
     // The player's first living frame of this match has been seen.
     bool m_matchSpawnSeen = false;
+    // ---- the buttons' actions ----
+    HUDControl* FindControl(char const* name) const;
+    void ShowGrenadeThrow(bool show);
+    bool UpdateGrenadeActions(Character& c);
+    bool UpdateWeaponSwitch(Character& c);
+    void UpdateFireAndActions(Character& c, Weapon* weapon);
+    bool UpdateMelee(Character& c);
+    void UsePerk(Character& c);
+    void UpdateInteraction(Character& c);
+    void UpdateKillStreakButton(Character& c);
+    GameObject* m_meleeCandidate = nullptr;
+    Character* m_meleeTarget = nullptr;
+    AccelerometerBase const* m_accelerometer = nullptr;
+    int m_accessFrame = -100;
+    bool m_accessible = false;
+    int m_killChainShown[2] = {-2, -2};
 };
