@@ -7,6 +7,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 #include <algorithm>
 
@@ -129,4 +130,10 @@ void GameCharacterContext::RequestSpawnNetworkObject(GameObject* object, Charact
         return;
     }
     sync->RequestSpawnNetworkObject(match->NetworkIdOf(owner), id, ToMatch(object->GetPosition()));
+}
+
+bool GameCharacterContext::AddGrenadeInProximity(GameObject* grenade)
+{
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    return hud ? hud->AddGrenadeInProximity(grenade) : CharacterContext::AddGrenadeInProximity(grenade);
 }

@@ -29,6 +29,8 @@ public:
     // A match's deployed objects are placed by the host; every device sees them in the world
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
+    // The game's HUD tracks the grenades near its player.
+    bool AddGrenadeInProximity(GameObject* grenade) override;
 
 private:
     static ScreenEffects* Effects();

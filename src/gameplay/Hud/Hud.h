@@ -93,9 +93,13 @@ public:
     virtual bool HasGrenadeInProximity() const { return m_grenades.GetCount() > 0; }
     virtual bool HasFragGrenadeInProximity() const;
     virtual bool HasFlashGrenadeInProximity() const;
-    // A live grenade near the player (the grenade tells the HUD while it is in range).
-    void AddGrenadeInProximity(GameObject const* grenade) { m_grenades.Add(grenade); }
+    // A live grenade near the player (the grenade tells the HUD while it is in range): not the
+    // player's own, nor while he mans a turret; the throw-back button shows for one within
+    // reach. True when it is new.
+    bool AddGrenadeInProximity(GameObject* grenade) override;
     void RemoveGrenadeInProximity(GameObject const* grenade) { m_grenades.Remove(grenade); }
+    // Each frame: grenades gone, exploded or out of range are forgotten.
+    void UpdateGrenadesInProximity(int ms);
     static constexpr int kFlashGrenadeMetatype = 213;
 
     // A world point on the logical screen (the scene's camera projection); false when the HUD
@@ -430,6 +434,9 @@ public:
     // The gunship's weapon i: the first slot whose weapon has class kAC130FirstClass + i.
     static constexpr int kAC130FirstClass = 23;
     void SetAC130Weapon(int i);
+    // A button with appearing animations plays its disappearing one; another goes at once
+    // (inactive, hidden, no touches).
+    static void MakeDisappearButton(HUDControl& button);
     // The strike's target, also the character's shoot target.
     void SetMeleeTarget(Character* target);
     bool HasMeleeTarget() const { return m_meleeTarget != nullptr; }
@@ -449,8 +456,6 @@ public:
     void SetAccelerometer(AccelerometerBase const* accelerometer) { m_accelerometer = accelerometer; }
     // An iron-sight press waits for a sniper's shot or a weapon change to end.
     bool m_ironSightPending = false;
-    // Match warm-up: the kill-chain button stays as it is.
-    bool m_warmUp = false;
 
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.

@@ -156,6 +156,17 @@ void Hud::SetAC130Weapon(int i)
         }
 }
 
+void Hud::MakeDisappearButton(HUDControl& button)
+{
+    if (button.HasAppearAnims()) {
+        button.SetShouldPlayDisappearingAnim(true);
+        return;
+    }
+    button.DeActivate();
+    button.SetVisible(false);
+    button.SetAutoTouchMapping(false);
+}
+
 void Hud::SetMeleeTarget(Character* target)
 {
     m_meleeTarget = target;
@@ -177,40 +188,48 @@ void Hud::UpdateMeleeButton()
     m_meleeCandidate = c->CheckMelee(m_multiplayer, false);
     HUDControl* throwBack = FindControl("GrenadeThrowback");
     bool const throwBackShown = throwBack && throwBack->IsActive();
-    if (HUDControl* melee = FindControl("MeleeBack")) {
-        if (!m_meleeCandidate || throwBackShown) {
-            if (melee->IsActive()) {
-                melee->SetShouldPlayDisappearingAnim(true);
-                DetectEvent(kEventMelee, true);
-            }
-        } else if (!melee->IsActive()) {
-            melee->Activate();
+    HUDControl* melee = FindControl("MeleeBack");
+    auto* clickable = dynamic_cast<ClickableObject*>(FindControl("ClickableObject"));
+    if (!m_meleeCandidate || throwBackShown) {
+        if (melee && melee->IsActive()) {
+            MakeDisappearButton(*melee);
+            DetectEvent(kEventMelee, true);
         }
+    } else {
+        if (melee && !melee->IsActive()) {
+            melee->Activate();
+            melee->SetVisible(true);
+        }
+        // A strike takes the place of using an object.
+        if (clickable && !c->m_inCutscene)
+            clickable->SetObjectToTarget(nullptr);
     }
-    // The action buttons give way to a strike, a grenade to throw back or the turret's exit.
+    // The action buttons give way to a strike, a grenade to throw back or the turret's exit;
+    // one that shows keeps the clickable object away (both may show: each offers its own).
     HUDControl* exitTurret = FindControl("ExitTurret");
     bool blocked = throwBackShown || (exitTurret && exitTurret->IsActive());
+    bool offered = false;
     for (int slot = 0; slot < kActionButtons; ++slot) {
         HUDControl* button = m_actionButtons[static_cast<std::size_t>(slot)] >= 0 ? GetActionButton(slot) : nullptr;
         if (!button)
             continue;
         if (m_meleeCandidate || blocked) {
             if (button->IsActive())
-                button->SetShouldPlayDisappearingAnim(true);
+                MakeDisappearButton(*button);
         } else {
             if (!button->IsActive()) {
                 button->Activate();
                 button->SetVisible(true);
             }
-            blocked = true;
+            offered = true;
         }
     }
-    if (blocked)
-        if (auto* clickable = dynamic_cast<ClickableObject*>(FindControl("ClickableObject"))) {
-            if (clickable->IsActive())
-                clickable->DeActivate();
-            clickable->SetObjectToTarget(nullptr);
-        }
+    blocked = blocked || offered;
+    if (blocked && clickable) {
+        if (clickable->IsActive())
+            clickable->DeActivate();
+        clickable->SetObjectToTarget(nullptr);
+    }
 }
 
 bool Hud::IsObjectAccessible(GameObject* object, bool force)

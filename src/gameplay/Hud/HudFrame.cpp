@@ -281,6 +281,8 @@ void Hud::LoadAfterWorld(World& world)
         m_engine->Push(CurrentResource(), 0);
     }
     m_damageDirections.RemoveAll();
+    // The last level's grenades are gone with it.
+    m_grenades.Prune([](GameObject const*) { return false; });
     InitHUDControls();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
@@ -663,6 +665,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     m_frameTime = ms;
     if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
+    UpdateGrenadesInProximity(ms);
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls) {

@@ -62,7 +62,7 @@ void Hud::UpdateKillStreakButton(Character& c)
     if (m_killChains.GetSelected() >= 0) {
         ShowButton(*button);
     } else {
-        button->SetShouldPlayDisappearingAnim(true);
+        MakeDisappearButton(*button);
     }
     SetKillChainIcon();
 }
@@ -72,11 +72,11 @@ void Hud::SetKillChainIcon()
     HUDControl* button = FindControl("killchain");
     int const kind = m_killChains.GetSelected();
     if (kind < 0 || m_killChains.GetCount(kind) <= 0) {
-        if (!m_warmUp && button && button->IsActive())
-            button->SetShouldPlayDisappearingAnim(true);
+        if (!m_warmUpControls && button && button->IsActive())
+            MakeDisappearButton(*button);
         return;
     }
-    if (m_warmUp)
+    if (m_warmUpControls)
         return;
     if (button) {
         if (!button->IsActive())

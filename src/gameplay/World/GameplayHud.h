@@ -8,6 +8,7 @@
 #include <vector>
 
 class Character;
+class GameObject;
 class World;
 
 class GameplayHud {
@@ -109,6 +110,16 @@ public:
     int m_loadingScreens = 0;
     int m_sectionScreens = 0;
     virtual bool IsInCutscene() const { return false; }
+    // A live grenade landed near the player; true when the HUD takes it as a new one.
+    virtual bool AddGrenadeInProximity(GameObject* grenade)
+    {
+        for (GameObject const* g : m_grenadesNear)
+            if (g == grenade)
+                return false;
+        m_grenadesNear.push_back(grenade);
+        return true;
+    }
+    std::vector<GameObject const*> m_grenadesNear;
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}

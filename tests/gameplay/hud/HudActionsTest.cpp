@@ -11,6 +11,7 @@
 #include "Hud/Controls/ClickableObject.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Input/AccelerometerBase.h"
+#include "Weapons/Grenade.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,9 @@ protected:
         add(11, "killchain_icon", 80, 140).typeInts = {10, 100, 68};
         add(1, "perk", 80, 300).visibleAtStart = false;
         add(9, "ClickableObject", 480, 300).activeAtStart = false;
+        add(1, "GrenadeThrowback", 700, 300).activeAtStart = false;
+        add(1, "MeleeBack", 700, 200).activeAtStart = false;
+        add(1, "Action0", 600, 200).activeAtStart = false;
         std::string bytes = gd::HudLayoutFile(root);
         BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
         DataStream stream(buffer, DataStream::kLittleEndian);
@@ -481,4 +485,84 @@ TEST_F(HudActionsTest, AKillStreakWaitsForTheMatchsFirstSeconds)
     EXPECT_EQ(hud.m_alertState, 3);
     EXPECT_EQ(chains.GetCount(0), 1) << "kept for later";
     EXPECT_TRUE(match.world.events.empty());
+}
+
+TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear)
+{
+    Character* thrower = Soldier("thrower");
+    auto grenade = [&](float distance, int metatype = 7, GameObject* by = nullptr) {
+        auto* g = new Grenade(GameObject::kTypeGrenade, nullptr, &world, &context);
+        g->m_metatype = metatype;
+        g->m_thrower = by ? by : thrower;
+        g->SetPosition({0, 0, distance});
+        manager.Add(g, false);
+        return g;
+    };
+    HUDControl* button = C("GrenadeThrowback");
+    Grenade* far = grenade(800);
+    EXPECT_TRUE(hud.AddGrenadeInProximity(far));
+    EXPECT_FALSE(button->IsActive()) << "near, but out of reach";
+    Grenade* near = grenade(300);
+    EXPECT_TRUE(hud.AddGrenadeInProximity(near));
+    EXPECT_TRUE(button->IsActive());
+    EXPECT_TRUE(button->IsVisible());
+    EXPECT_FALSE(hud.AddGrenadeInProximity(near)) << "already known";
+
+    // Not offered: the player's own, the marker grenade, a carrier, anything while on a turret.
+    EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, 7, player)));
+    EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, 206)));
+    EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, Grenade::kCarrierMetatype)));
+    player->m_isUsingTurret = true;
+    EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200)));
+    player->m_isUsingTurret = false;
+    EXPECT_EQ(hud.GetAttachedCharacter(), player);
+
+    // The throw-back takes the last one added.
+    Press({23});
+    EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(player->m_heldGrenade, near);
+    player->ResetAll();
+    // The other one rolls away and the button goes.
+    hud.UpdateGrenadesInProximity(33);
+    EXPECT_TRUE(hud.HasGrenadeInProximity());
+    far->SetPosition({0, 0, 1200});
+    hud.UpdateGrenadesInProximity(33);
+    EXPECT_FALSE(hud.HasGrenadeInProximity());
+    EXPECT_FALSE(button->IsActive());
+    EXPECT_FALSE(button->IsVisible());
+
+    // An exploded one is forgotten too; so is the last level's at the next.
+    Grenade* live = grenade(100);
+    ASSERT_TRUE(hud.AddGrenadeInProximity(live));
+    live->m_explodeNow = true;
+    hud.UpdateGrenadesInProximity(33);
+    EXPECT_FALSE(hud.HasGrenadeInProximity());
+}
+
+TEST_F(HudActionsTest, TheMeleeButtonComesForAnEnemyInReachAndTheActionButtonsGiveWay)
+{
+    ASSERT_TRUE(hud.SetActionButton(2, -1));
+    HUDControl* melee = C("MeleeBack");
+    HUDControl* action = hud.GetActionButton(0);
+    hud.UpdateMeleeButton();
+    EXPECT_FALSE(melee->IsActive()) << "no enemy in reach";
+    EXPECT_TRUE(action->IsActive());
+
+    // With the throw-back button up, the clickable object and action buttons stand down.
+    auto* clickable = dynamic_cast<ClickableObject*>(C("ClickableObject"));
+    auto* door = new Usable(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(door, false);
+    clickable->SetObjectToTarget(door);
+    ASSERT_TRUE(clickable->IsActive());
+    C("GrenadeThrowback")->Activate();
+    hud.UpdateMeleeButton();
+    EXPECT_FALSE(clickable->IsActive());
+    EXPECT_EQ(clickable->GetTargetObject(), nullptr);
+    EXPECT_FALSE(action->IsActive());
+    EXPECT_EQ(hud.GetActionButtonStatus(0), 2) << "offered again once the way is clear";
+    C("GrenadeThrowback")->DeActivate();
+    hud.UpdateMeleeButton();
+    EXPECT_TRUE(action->IsActive());
+    EXPECT_TRUE(action->IsVisible());
+    EXPECT_EQ(hud.GetMeleeCandidate(), nullptr);
 }
