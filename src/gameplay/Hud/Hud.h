@@ -305,6 +305,8 @@ public:
     // The current objective's marker (generic tag 0 of the name tags) while objectives show.
     void UpdateObjectiveIndicator() override;
     void ShowObjectives(bool show) override;
+    // Markers over a manned turret (the name tags' flag; a new world clears it).
+    void ForceShowObjectivesInTurretMode(bool on) override;
     bool AreObjectivesShown() const { return m_objectivesShown; }
     Objective* GetCurrentObjective() const { return m_currentObjective; }
 

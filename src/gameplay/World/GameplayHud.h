@@ -64,6 +64,8 @@ public:
     virtual void DeactivateActionButton(int slot) { Note("DeactivateActionButton", slot); }
     // Level scripts show or hide the current objective's marker.
     virtual void ShowObjectives(bool show) { Note("ShowObjectives", show); }
+    // ... and whether the markers show while the player mans a turret (cleared at a new world).
+    virtual void ForceShowObjectivesInTurretMode(bool on) { Note("ForceShowObjectivesInTurretMode", on); }
     // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
     // (negative: free), and a centre the view turns to over blendMs (0: at once).
     virtual void SetScriptLookLimitRange(int limit, float halfRange) { m_scriptLookLimit = {limit, halfRange, 0.0f, -1}; }
