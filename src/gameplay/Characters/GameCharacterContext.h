@@ -31,6 +31,8 @@ public:
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
     // The game's HUD tracks the grenades near its player.
     bool AddGrenadeInProximity(GameObject* grenade) override;
+    // The killer's kill signature from the match's record of its player.
+    void ShowKillSignature(Character const* killer) override;
 
 private:
     static ScreenEffects* Effects();

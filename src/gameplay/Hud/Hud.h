@@ -372,14 +372,14 @@ public:
     void UpdateMPStatsButton();
     // The killer's kill signature on the death screen (its text filled with the killer's name,
     // background, picture and rank) and its sound unless kill sounds are muted.
-    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer);
-    void SetKillSignatureVisible(bool visible);
+    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer) override;
+    void SetKillSignatureVisible(bool visible) override;
     // The rank of the match's player of that name (0 when none).
     int MatchPlayerRank(char const* name) const;
     // The string id announcing the mode's objective to this side (-1: none).
     static int StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip);
     // The lobby's host changed: this device's own notice, or the new host's name.
-    void ShowHostMessage(bool thisDeviceHosts, char const* hostName);
+    void ShowHostMessage(bool thisDeviceHosts, char const* hostName) override;
     // A sound of the HUD: no place, no loop, full volume.
     static void PlayHudSound(int id);
     // A shown message's sound, sound event and music.

@@ -194,6 +194,22 @@ public:
         m_restoredKillChain += count;
         (void)olderMatch;
     }
+    // The killer's kill signature on the death screen (text, background, sound and picture
+    // choices), or none.
+    virtual void StartKillSignature(int text, int background, int sound, int picture, Character const* killer)
+    {
+        (void)killer;
+        m_killSignature = {text, background, sound, picture};
+    }
+    virtual void SetKillSignatureVisible(bool visible) { m_killSignatureVisible = visible; }
+    // The lobby's host changed during the match: this device hosts now, or the new host's name.
+    virtual void ShowHostMessage(bool thisDeviceHosts, char const* hostName)
+    {
+        m_hostMessages.push_back(thisDeviceHosts ? std::string() : std::string(hostName ? hostName : ""));
+    }
+    std::vector<std::string> m_hostMessages;
+    std::vector<int> m_killSignature;
+    bool m_killSignatureVisible = true;
     MatchScreen m_matchScreen = MatchScreen::None;
     int m_killStreakText = -1;
     int m_restoredKillChain = 0;
