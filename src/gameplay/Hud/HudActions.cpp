@@ -330,13 +330,12 @@ bool Hud::UpdateGrenadeActions(Character& c)
         bool const has = c.GetNumGrenades(2) > 0;
         if (has)
             c.EndAction_Reload();
-        if (c.IsPerformingAction())
-            ReleaseGrenade();
-        else if (has) {
-            if (autoAim && c.m_action == Character::ACTION_THROW_GRENADE)
-                c.StartAction_ThrowGrenade(nullptr, 2);
-            else
-                GrabGrenade(2);
+        if (c.IsPerformingAction()) {
+            if (IsGrabbingGrenade(c))
+                ReleaseGrenade();
+        } else if (has) {
+            // Aimed by the game, the next frame throws it.
+            GrabGrenade(2);
         }
         return true;
     }

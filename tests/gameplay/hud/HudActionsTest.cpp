@@ -189,28 +189,27 @@ TEST_F(HudActionsTest, GrenadeButtonsTakeTheirTypeAndTheGameThrowsWhenItAims)
 {
     player->SetNumGrenades(2, 0);
     player->SetNumGrenades(1, 1);
+    player->SetNumGrenades(1, 2);
     struct Case {
         int event;
         int grabbed;
-    } const cases[] = {{21, 0}, {22, 1}, {20, 0}, {28, -1}};
+    } const cases[] = {{21, 0}, {22, 1}, {20, 0}, {28, 2}};
     for (Case const& c : cases) {
         player->ResetAll();
         player->m_currentWeapon = 0;
         Press({c.event});
-        if (c.grabbed < 0) {
-            EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "no type-2 grenades";
-            continue;
-        }
         EXPECT_EQ(player->m_action, Character::ACTION_GRAB_GRENADE) << c.event;
         EXPECT_EQ(player->m_grabbedGrenade, c.grabbed) << c.event;
         Press({});
         EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE) << "aimed by the game: thrown at once";
     }
     // Without grenades of the type nothing is taken; a running action keeps its hands.
-    player->ResetAll();
-    player->SetNumGrenades(0, 1);
-    Press({22});
-    EXPECT_EQ(player->m_action, Character::ACTION_NONE);
+    for (int type : {1, 2}) {
+        player->ResetAll();
+        player->SetNumGrenades(0, type);
+        Press({type == 1 ? 22 : 28});
+        EXPECT_EQ(player->m_action, Character::ACTION_NONE) << type;
+    }
     player->m_action = Character::ACTION_RELOAD;
     Press({21});
     EXPECT_EQ(player->m_action, Character::ACTION_RELOAD);
@@ -246,6 +245,15 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
     EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
     EXPECT_FALSE(C("grenadeThrow")->IsVisible());
     EXPECT_TRUE(stick->IsActive());
+
+    // The type-2 button puts a grenade in hand away; it leaves another action alone.
+    player->ResetAll();
+    Press({21});
+    Press({28});
+    EXPECT_EQ(player->m_action, Character::ACTION_RELEASE_GRENADE);
+    player->m_action = Character::ACTION_MELEE;
+    Press({28});
+    EXPECT_EQ(player->m_action, Character::ACTION_MELEE);
 }
 
 TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)
