@@ -89,12 +89,7 @@ protected:
             c.activeAtStart = b.shown;
             root.children.push_back(c);
         }
-        std::string bytes = gd::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud->SetEngine(std::move(engine));
+        ASSERT_TRUE(hudtest::SetLayout(*hud, &tracker, root));
         player = chars.Player();
         hud->AttachCharacter(player);
     }

@@ -72,12 +72,7 @@ protected:
         add(1, "GrenadeThrowback", 700, 300).activeAtStart = false;
         add(1, "MeleeBack", 700, 200).activeAtStart = false;
         add(1, "Action0", 600, 200).activeAtStart = false;
-        std::string bytes = gd::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(hud, &rig.tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud.SetEngine(std::move(engine));
+        ASSERT_TRUE(hudtest::SetLayout(hud, &rig.tracker, root));
         player = Player();
         rifle = Rifle(player);
         rifle->SetAmmo(10);
