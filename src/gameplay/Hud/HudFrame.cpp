@@ -281,8 +281,10 @@ void Hud::LoadAfterWorld(World& world)
         m_engine->Push(CurrentResource(), 0);
     }
     m_damageDirections.RemoveAll();
-    // The last level's grenades are gone with it.
+    // The last level's grenades and enemies are gone with it.
     m_grenades.Prune([](GameObject const*) { return false; });
+    m_meleeCandidate = nullptr;
+    m_meleeTarget = nullptr;
     InitHUDControls();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
