@@ -1,11 +1,13 @@
 #include "GameStart.h"
 
+#include "App/Application.h"
 #include "App/GameplayState.h"
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Hud/Hud.h"
+#include "Hud/Input/AccelerometerBase.h"
 #include "Menus/MenuManager.h"
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
@@ -48,6 +50,9 @@ void GameStart::Install()
     Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> {
         auto hud = std::make_unique<Hud>();
         hud->SetMenuManager(MenuManager::s_instance);
+        // A shake of the device strikes in melee.
+        if (Application* app = Application::s_instance)
+            hud->SetAccelerometer(app->GetAccelerometer());
         return hud;
     });
 }

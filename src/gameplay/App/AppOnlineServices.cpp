@@ -15,6 +15,7 @@
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 #include "lumora/io/CMemoryReadFile.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -202,6 +203,11 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
     manager.kickOutPlayer = [](std::string const& name) {
         if (GameplayState::s_instance)
             GameplayState::s_instance->KickOutPlayerMP(name.c_str());
+    };
+    manager.hostChanged = [](bool thisPlayerHosts, char const* hostName) {
+        auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+        if (GameplayHud* hud = gameplay ? gameplay->GetHud() : nullptr)
+            hud->ShowHostMessage(thisPlayerHosts, hostName);
     };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();

@@ -202,6 +202,10 @@ public:
         return m_acceptThrows;
     }
     virtual void AttachStickyGrenade(GameObject* grenade, GameObject* target) { (void)grenade, (void)target; }
+    // The player died in a match: the HUD shows the killing player's kill signature (null: a
+    // death by no player, which hides it).
+    virtual void ShowKillSignature(Character const* killer) { m_killSignatures.push_back(killer); }
+    std::vector<Character const*> m_killSignatures;
     // The HUD shows what a pick-up gave the player (kind and amount).
     virtual void ShowAmmos(int kind, int amount) { m_shownAmmos.push_back({kind, amount}); }
     std::vector<std::pair<int, int>> m_shownAmmos;

@@ -35,6 +35,9 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         m_context->AddCredits(type == DAMAGE_HEADSHOT ? 10 : 5);
 
     if (IsMain()) {
+        // A match's world says so before the first state goes out.
+        if (m_context->inMatch || (m_world && m_world->m_isMultiplayer))
+            m_context->ShowKillSignature(credited != this ? credited : nullptr);
         m_isPressingTrigger = false;
         SwitchSprintMode(false);
         m_manualSprint = m_autoSprint = false;

@@ -8,6 +8,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 #include <algorithm>
 
@@ -135,4 +136,34 @@ void GameCharacterContext::RequestSpawnNetworkObject(GameObject* object, Charact
         return;
     }
     sync->RequestSpawnNetworkObject(match->NetworkIdOf(owner), id, ToMatch(object->GetPosition()));
+}
+
+bool GameCharacterContext::AddGrenadeInProximity(GameObject* grenade)
+{
+    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    return hud ? hud->AddGrenadeInProximity(grenade) : CharacterContext::AddGrenadeInProximity(grenade);
+}
+
+void GameCharacterContext::ShowKillSignature(Character const* killer)
+{
+    CharacterContext::ShowKillSignature(killer);
+    // One game mode shows no kill signatures.
+    constexpr int kModeWithoutSignatures = 10;
+    Gameplay* game = Gameplay::s_instance;
+    GameplayHud* hud = game ? game->GetHud() : nullptr;
+    if (!hud)
+        return;
+    WorldSynchronizer* sync = game->GetWorldSynchronizer();
+    WorldMatchWorld* match = game->GetMatchWorld();
+    WorldSynchronizer::PlayerInfo const* info =
+        sync && match && killer && sync->GetSettings().GetGameMode() != kModeWithoutSignatures
+            ? sync->GetPlayerInfo(match->SlotOf(killer))
+            : nullptr;
+    if (!info) {
+        hud->SetKillSignatureVisible(false);
+        return;
+    }
+    // The player's record packs the four choices: text, picture, background and sound.
+    auto field = [bits = info->bits](int first, int width) { return static_cast<int>(bits >> first & ((1u << width) - 1)); };
+    hud->StartKillSignature(field(0, 6), field(12, 5), field(17, 4), field(6, 6), killer);
 }

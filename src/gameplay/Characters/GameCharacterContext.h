@@ -31,6 +31,10 @@ public:
     // A match's deployed objects are placed by the host; every device sees them in the world
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
+    // The game's HUD tracks the grenades near its player.
+    bool AddGrenadeInProximity(GameObject* grenade) override;
+    // The killer's kill signature from the match's record of its player.
+    void ShowKillSignature(Character const* killer) override;
 
     // Single player: the local profile's armor and bought grenades (GameCharacterContextProfile.cpp);
     // used-up armor starts the player's wait for the next one.

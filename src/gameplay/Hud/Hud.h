@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+class AccelerometerBase;
 class Character;
 class ClickableObject;
 class DraggableSWF;
@@ -59,6 +60,7 @@ class WorldMatchWorld;
 class WorldSynchronizer;
 class ObjectiveEngine;
 class ReticleWeapon;
+class Weapon;
 
 class Hud : public GameplayHud, public CheckPointHud, public ObjectiveHud {
 public:
@@ -97,9 +99,13 @@ public:
     virtual bool HasGrenadeInProximity() const { return m_grenades.GetCount() > 0; }
     virtual bool HasFragGrenadeInProximity() const;
     virtual bool HasFlashGrenadeInProximity() const;
-    // A live grenade near the player (the grenade tells the HUD while it is in range).
-    void AddGrenadeInProximity(GameObject const* grenade) { m_grenades.Add(grenade); }
+    // A live grenade near the player (the grenade tells the HUD while it is in range): not the
+    // player's own, nor while he mans a turret; the throw-back button shows for one within
+    // reach. True when it is new.
+    bool AddGrenadeInProximity(GameObject* grenade) override;
     void RemoveGrenadeInProximity(GameObject const* grenade) { m_grenades.Remove(grenade); }
+    // Each frame: grenades gone, exploded or out of range are forgotten.
+    void UpdateGrenadesInProximity(int ms);
     static constexpr int kFlashGrenadeMetatype = 213;
 
     // A world point on the logical screen (the scene's camera projection); false when the HUD
@@ -319,6 +325,8 @@ public:
     // The current objective's marker (generic tag 0 of the name tags) while objectives show.
     void UpdateObjectiveIndicator() override;
     void ShowObjectives(bool show) override;
+    // Markers over a manned turret (the name tags' flag; a new world clears it).
+    void ForceShowObjectivesInTurretMode(bool on) override;
     bool AreObjectivesShown() const { return m_objectivesShown; }
     Objective* GetCurrentObjective() const { return m_currentObjective; }
 
@@ -384,14 +392,14 @@ public:
     void UpdateMPStatsButton();
     // The killer's kill signature on the death screen (its text filled with the killer's name,
     // background, picture and rank) and its sound unless kill sounds are muted.
-    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer);
-    void SetKillSignatureVisible(bool visible);
+    void StartKillSignature(int text, int background, int sound, int picture, Character const* killer) override;
+    void SetKillSignatureVisible(bool visible) override;
     // The rank of the match's player of that name (0 when none).
     int MatchPlayerRank(char const* name) const;
     // The string id announcing the mode's objective to this side (-1: none).
     static int StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip);
     // The lobby's host changed: this device's own notice, or the new host's name.
-    void ShowHostMessage(bool thisDeviceHosts, char const* hostName);
+    void ShowHostMessage(bool thisDeviceHosts, char const* hostName) override;
     // A sound of the HUD: no place, no loop, full volume.
     static void PlayHudSound(int id);
     // A shown message's sound, sound event and music.
@@ -471,6 +479,37 @@ public:
     }
     int RackScreenWidth() const override { return m_viewportWidth; }
     int RackViewportWidth() const override { return m_viewportWidth; }
+    // ---- what the buttons do (HudActions.cpp, HudKillStreaks.cpp) ----
+    void ToggleIronSight();
+    // A grenade in hand; unless grenades aim themselves the throw display replaces the movement
+    // stick until it is thrown or released.
+    void GrabGrenade(int type);
+    void ReleaseGrenade();
+    // The gunship's weapon i: the first slot whose weapon has class kAC130FirstClass + i.
+    static constexpr int kAC130FirstClass = 23;
+    void SetAC130Weapon(int i);
+    // A button with appearing animations plays its disappearing one; another goes at once
+    // (inactive, hidden, no touches).
+    static void MakeDisappearButton(HUDControl& button);
+    // The strike's target, also the character's shoot target.
+    void SetMeleeTarget(Character* target);
+    bool HasMeleeTarget() const { return m_meleeTarget != nullptr; }
+    void ClearMeleeTarget() { m_meleeTarget = nullptr; }
+    // The weapon strip turns to the new weapon.
+    void WeaponSwapSelection();
+    // Once a frame before the movement: the enemy a strike would hit ("MeleeBack" shown for it),
+    // and the action buttons and clickable object giving way to it.
+    void UpdateMeleeButton();
+    GameObject* GetMeleeCandidate() const { return m_meleeCandidate; }
+    // The clickable object's target seen from the camera (tested again after 4 frames, or now
+    // when forced); racks always are.
+    bool IsObjectAccessible(GameObject* object, bool force);
+    // The kill-chain button and its icon strip: the selected kind and the next one held.
+    void SetKillChainIcon();
+    // The device's shakes strike in melee; null: none.
+    void SetAccelerometer(AccelerometerBase const* accelerometer) { m_accelerometer = accelerometer; }
+    // An iron-sight press waits for a sniper's shot or a weapon change to end.
+    bool m_ironSightPending = false;
 
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.
@@ -713,4 +752,20 @@ private:
     int m_qteDummy = -1;
     void PlaceWeaponRackButton(HUDControl& button, int weapon, int x) const;
     std::array<RackButton, kWeaponRackButtons> m_rackButtons{};
+    // ---- the buttons' actions ----
+    HUDControl* FindControl(char const* name) const;
+    void ShowGrenadeThrow(bool show);
+    bool UpdateGrenadeActions(Character& c);
+    bool UpdateWeaponSwitch(Character& c);
+    void UpdateFireAndActions(Character& c, Weapon* weapon);
+    bool UpdateMelee(Character& c);
+    void UsePerk(Character& c);
+    void UpdateInteraction(Character& c);
+    void UpdateKillStreakButton(Character& c);
+    GameObject* m_meleeCandidate = nullptr;
+    Character* m_meleeTarget = nullptr;
+    AccelerometerBase const* m_accelerometer = nullptr;
+    int m_accessFrame = -100;
+    bool m_accessible = false;
+    int m_killChainShown[2] = {-2, -2};
 };

@@ -50,15 +50,6 @@ constexpr int kInGameMovieSinglePlayer = 11221;
 constexpr char const* kLoadingScreen = "menu_LOADING";
 constexpr char const* kHudScreen = "menu_newHUD";
 constexpr char const* kProgressScreen = "menu_ProgressBar";
-constexpr int kEventCrouch = 3;
-constexpr int kEventPickWeapon = 6;
-constexpr int kEventReload = 14;
-constexpr int kEventNextWeapon = 17;
-constexpr int kEventPreviousWeapon = 18;
-constexpr int kEventSwitchGrenade = 25;
-constexpr int kEventObjectiveOff = 32;
-constexpr int kEventStatistics = 33;
-constexpr int kStatisticsSound = 657;
 
 vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
 {
@@ -296,6 +287,10 @@ void Hud::LoadAfterWorld(World& world)
         m_engine->Push(CurrentResource(), 0);
     }
     m_damageDirections.RemoveAll();
+    // The last level's grenades and enemies are gone with it.
+    m_grenades.Prune([](GameObject const*) { return false; });
+    m_meleeCandidate = nullptr;
+    m_meleeTarget = nullptr;
     InitHUDControls();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
@@ -683,10 +678,13 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     else if (m_engine && !IsCustomMode())
         m_engine->Update(ms);
     UpdateQuickTimeEvent();
+    UpdateGrenadesInProximity(ms);
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
-    if (!cutsceneControls)
+    if (!cutsceneControls) {
+        UpdateMeleeButton();
         UpdateMovementControls(ms);
+    }
     UpdateActions(ms);
     UpdateCameraMovement(ms, false);
     m_lastCameraInput = m_cameraInput;
@@ -857,70 +855,6 @@ void Hud::OnRestart()
     // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
     DeactivateWeaponRackButtons();
-}
-
-int Hud::FirstEvent(int first, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (DetectEvent(first + i, true))
-            return i;
-    return -1;
-}
-
-void Hud::UpdateActions(int ms)
-{
-    Character* c = m_character;
-    if (!c)
-        return;
-    m_fireLastFrame = m_fireNow;
-    m_fireNow = DetectEvent(0, true);
-    c->ReleaseTrigger();
-    if (DetectEvent(kEventStatistics, true)) {
-        PlayHudSound(kStatisticsSound);
-        m_showMPStats = !m_showMPStats;
-    }
-    if (!m_multiplayer && DetectEvent(kEventObjectiveOff, true))
-        if (MenuHUD* hints = GetHintOverlay())
-            hints->StopObjective();
-    m_shotRequested = false;
-    if (DetectEvent(kEventCrouch, true) && c->HasFlag(Character::CF_MAY_CROUCH)) {
-        if (c->IsCrouched())
-            c->Stand();
-        else
-            c->Crouch(false);
-    }
-    auto const* current = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
-    bool const next = DetectEvent(kEventNextWeapon, false), previous = DetectEvent(kEventPreviousWeapon, false);
-    if (m_fireNow) {
-        c->PressTrigger();
-        m_shotRequested = true;
-    } else if (DetectEvent(kEventSwitchGrenade, true)) {
-        c->SwitchGrenade();
-    } else if (next || previous) {
-        DetectEvent(kEventNextWeapon, true);
-        DetectEvent(kEventPreviousWeapon, true);
-        if (c->IsPerformingAction_Reload())
-            c->EndAction_Reload();
-        c->StartAction_SwitchWeapon(next);
-    } else if (DetectEvent(kEventReload, true)) {
-        if (current && !current->IsReloadComplete()) {
-            c->ExitIronSight(-1);
-            c->StartAction_Reload();
-        }
-    } else if (int const pick = FirstEvent(kEventPickWeapon, 3); pick >= 0) {
-        c->StartAction_PickWeapon(pick);
-    } else if (DetectEvent(4, true)) {
-        c->StartAction_Generic(0);
-    } else if (DetectEvent(5, true)) {
-        c->StartAction_Generic(1);
-    }
-    // A new press of the fire button ends a reload when the magazine still holds rounds.
-    if (m_fireNow && !m_fireLastFrame && c->IsPerformingAction_Reload() && current && current->GetAmmo() > 0)
-        c->EndAction_Reload();
-    // The turret's exit button asks the player to leave it.
-    if (DetectEvent(11, true))
-        c->m_turretExitRequested = true;
-    m_trigger.Update(ms, *c, ShotRoll());
 }
 
 // ---- aiming and shots ----

@@ -18,6 +18,13 @@ void Hud::ReInitDisplayNames()
         names->Init(*this);
 }
 
+void Hud::ForceShowObjectivesInTurretMode(bool on)
+{
+    GameplayHud::ForceShowObjectivesInTurretMode(on);
+    if (MenuDisplayName* names = GetNameTags())
+        names->SetForceShowInTurretMode(on);
+}
+
 void Hud::ForceRefreshTags()
 {
     if (MenuDisplayName* names = GetNameTags())

@@ -89,6 +89,8 @@ public:
     virtual int RackViewportWidth() const { return 1024; }
     // Level scripts show or hide the current objective's marker.
     virtual void ShowObjectives(bool show) { Note("ShowObjectives", show); }
+    // ... and whether the markers show while the player mans a turret (cleared at a new world).
+    virtual void ForceShowObjectivesInTurretMode(bool on) { Note("ForceShowObjectivesInTurretMode", on); }
     // Level scripts confine the view (limit 0 the pitch, 1 the yaw): a half range in radians
     // (negative: free), and a centre the view turns to over blendMs (0: at once).
     virtual void SetScriptLookLimitRange(int limit, float halfRange) { m_scriptLookLimit = {limit, halfRange, 0.0f, -1}; }
@@ -135,6 +137,16 @@ public:
     int m_loadingScreens = 0;
     int m_sectionScreens = 0;
     virtual bool IsInCutscene() const { return false; }
+    // A live grenade landed near the player; true when the HUD takes it as a new one.
+    virtual bool AddGrenadeInProximity(GameObject* grenade)
+    {
+        for (GameObject const* g : m_grenadesNear)
+            if (g == grenade)
+                return false;
+        m_grenadesNear.push_back(grenade);
+        return true;
+    }
+    std::vector<GameObject const*> m_grenadesNear;
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}
@@ -225,6 +237,22 @@ public:
         m_restoredKillChain += count;
         (void)olderMatch;
     }
+    // The killer's kill signature on the death screen (text, background, sound and picture
+    // choices), or none.
+    virtual void StartKillSignature(int text, int background, int sound, int picture, Character const* killer)
+    {
+        (void)killer;
+        m_killSignature = {text, background, sound, picture};
+    }
+    virtual void SetKillSignatureVisible(bool visible) { m_killSignatureVisible = visible; }
+    // The lobby's host changed during the match: this device hosts now, or the new host's name.
+    virtual void ShowHostMessage(bool thisDeviceHosts, char const* hostName)
+    {
+        m_hostMessages.push_back(thisDeviceHosts ? std::string() : std::string(hostName ? hostName : ""));
+    }
+    std::vector<std::string> m_hostMessages;
+    std::vector<int> m_killSignature;
+    bool m_killSignatureVisible = true;
     MatchScreen m_matchScreen = MatchScreen::None;
     int m_killStreakText = -1;
     int m_restoredKillChain = 0;

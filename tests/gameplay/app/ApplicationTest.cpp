@@ -533,7 +533,8 @@ TEST_F(ApplicationHeadless, TheMatchLinkIsOpenedUpdatedByEveryFrameReplacedAndEn
 
 // A host link of the application admits the test's client; the online manager's hooks open the
 // online link towards the lobby's match host, tell whether this device hosts clients, and
-// keep the service's minimum version; a failed score upload without a match does nothing.
+// keep the service's minimum version; a failed score upload or a host change without a match
+// does nothing.
 TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplicationsLink)
 {
     LoopbackLinks loopback;
@@ -541,7 +542,7 @@ TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplication
     ASSERT_NE(QuorixManager::Singleton, nullptr);
     QuorixManager::Hooks& hooks = QuorixManager::Singleton->m_hooks;
     ASSERT_TRUE(hooks.startNetCommunication && hooks.hostWithClients && hooks.minimumVersion &&
-                hooks.scoreUploadFailed);
+                hooks.scoreUploadFailed && hooks.hostChanged);
     EXPECT_FALSE(hooks.hostWithClients()) << "no link";
 
     // Hosting on a port the system gives: an address makes the port count.
@@ -571,6 +572,7 @@ TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplication
     EXPECT_EQ(Application::s_minimumVersion, QuorixManager::VersionStrToNumber("1.2.0"));
     Application::s_minimumVersion = oldMinimum;
     hooks.scoreUploadFailed();
+    hooks.hostChanged(false, "Rex");
 }
 
 // The menus' view of the link: hosts found by the search with their name and announced

@@ -184,6 +184,27 @@ TEST_F(Damage, DeathKinds)
     }
 }
 
+TEST_F(Damage, ThePlayerKilledInAMatchShowsHisKillersSignature)
+{
+    struct Case {
+        bool match;
+        bool bySoldier;
+        std::size_t shown;
+    } const cases[] = {{false, true, 0}, {true, true, 1}, {true, false, 1}};
+    for (Case const& k : cases) {
+        context.m_killSignatures.clear();
+        context.inMatch = k.match;
+        Character* killer = Soldier("killer");
+        Character* player = Player();
+        player->OnDeath(k.bySoldier ? killer : player, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_EQ(context.m_killSignatures.size(), k.shown) << k.match << k.bySoldier;
+        if (k.shown) {
+            EXPECT_EQ(context.m_killSignatures[0], k.bySoldier ? killer : nullptr) << "a death by his own hand names no one";
+        }
+    }
+    context.inMatch = false;
+}
+
 struct WallContext : CharacterContext {
     bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
                     lumora::core::vector3df& hit) const override

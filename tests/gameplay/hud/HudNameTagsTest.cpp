@@ -317,6 +317,19 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
     EXPECT_FLOAT_EQ(Tags().GetGenericTag(0).clip.getPosition().y, 640.0f * 20);
     hud.SetTargetView(&view);
 
+    // On a turret the marker goes unless the level forces it; a new world forgets the force.
+    gate->m_position = {200, 0, 300};
+    player->m_isUsingTurret = true;
+    Frames(1);
+    EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 0})) << "hidden over the turret";
+    hud.ForceShowObjectivesInTurretMode(true);
+    Frames(1);
+    EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 255})) << "forced by the level";
+    hud.ReInitDisplayNames();
+    EXPECT_FALSE(Tags().IsForceShowInTurretMode());
+    hud.ForceShowObjectivesInTurretMode(false);
+    player->m_isUsingTurret = false;
+
     // A match never shows the single-player marker.
     hud.m_multiplayer = true;
     hud.ShowObjectives(true);

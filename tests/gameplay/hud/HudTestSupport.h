@@ -175,6 +175,20 @@ struct Rig {
     }
 };
 
+// The layout written by the game-data writer becomes the HUD's live control tree, its touches
+// from the tracker; false when it does not load.
+inline bool SetLayout(Hud& hud, TouchScreenBase* tracker, vntools::gamedata::HudLayoutControl const& root)
+{
+    std::string bytes = vntools::gamedata::HudLayoutFile(root);
+    BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+    DataStream stream(buffer, DataStream::kLittleEndian);
+    auto engine = std::make_unique<HUDEngine>(hud, tracker);
+    if (!engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)))
+        return false;
+    hud.SetEngine(std::move(engine));
+    return true;
+}
+
 inline vntools::gamedata::HudLayoutControl Control(int type, char const* name, int x, int y, int w, int h)
 {
     vntools::gamedata::HudLayoutControl c;

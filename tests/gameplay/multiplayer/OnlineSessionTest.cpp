@@ -328,18 +328,21 @@ TEST(OnlineSession, PushesKeepThePlayerListAndTheSubState)
     EXPECT_STREQ(q.m_roomMasterName, "Other");
 }
 
-TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOut)
+TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOutAndIsAnnounced)
 {
     struct Case {
         char const* name;
         bool matchRunning;
         char const* newMaster;
-        char const* kicked; // nullptr: nobody
+        char const* kicked;    // nullptr: nobody
+        char const* announced; // the host message's name ("" this player hosts), nullptr: none
+        char const* before = nullptr; // a master before the match, when not this player
     };
     Case const cases[] = {
-        {"the master left a running match", true, "Other", "Me"},
-        {"no match runs", false, "Other", nullptr},
-        {"the same master", true, "Me", nullptr},
+        {"the master left a running match", true, "Other", "Me", "Other"},
+        {"no match runs", false, "Other", nullptr, nullptr},
+        {"the same master", true, "Me", nullptr, nullptr},
+        {"this player becomes the host", true, "Me", "Other", "", "Other"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,11 +355,18 @@ TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOut)
             (void)q.Players();
             kicked.push_back(name);
         };
+        std::vector<std::string> announced;
+        q.m_hooks.hostChanged = [&](bool thisPlayerHosts, char const* host) {
+            announced.push_back(thisPlayerHosts ? "" : host);
+        };
         q.OnMPCreateSessionSuccess(Fields().Int(42).Received().get());
         q.OnMPProcessPushMessages(Fields().Text("Other").Text("R3").Byte(2).Text("1").Received().get(), 17);
+        if (c.before)
+            q.OnMPProcessPushMessages(Fields().Text(c.before).Text("Nobody").Received().get(), 32);
         m.matchRunning = c.matchRunning;
         q.OnMPProcessPushMessages(Fields().Text(c.newMaster).Text("Nobody").Received().get(), 32);
         EXPECT_EQ(kicked, c.kicked ? std::vector<std::string>{c.kicked} : std::vector<std::string>{});
+        EXPECT_EQ(announced, c.announced ? std::vector<std::string>{c.announced} : std::vector<std::string>{});
         EXPECT_STREQ(q.m_roomMasterName, c.newMaster);
     }
 }

@@ -158,6 +158,12 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
                                                "StartTimer 2147483647", "PauseTimer 1", "StartProgressBar 4000",
                                                "StopProgressBar 0", "PauseProgressBar 0", "ShowProgressBar 1",
                                                "SetProgressBarInfo 77"}));
+    // Markers over a manned turret: on for any non-zero argument.
+    calls.clear();
+    for (int arg : {1, 0, -3})
+        plain.front()->ProcessScriptInstruction(27, arg);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ForceShowObjectivesInTurretMode 1", "ForceShowObjectivesInTurretMode 0",
+                                               "ForceShowObjectivesInTurretMode 1"}));
     gameplay.FocusLost();
 }
 

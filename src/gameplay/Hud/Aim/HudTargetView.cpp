@@ -36,6 +36,18 @@ bool HudTargetView::Bone(Character const& character, char const* bone, vec3& out
     return false;
 }
 
+bool HudTargetView::ClearFromCamera(GameObject const& object) const
+{
+    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
+    if (!camera)
+        return false;
+    vec3 const from = camera->getAbsolutePosition();
+    PhysicalMap::CollisionResult const hit =
+        m_world->CollideRay(nullptr, from, object.GetPosition() - from, nullptr, nullptr, true);
+    return hit.m_distance <= 0.0f;
+}
+
 std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) const
 {
     std::vector<GameObject*> enemies;

@@ -34,6 +34,9 @@ public:
     // blocked it (null for the level's walls).
     virtual bool LineOfSight(Character& viewer, GameObject& target, vec3 const& from, vec3 const& d,
                              GameObject*& blocker) const;
+    // Nothing of the level stands between the active camera and the object's place (no camera:
+    // nothing to test from, so false).
+    virtual bool ClearFromCamera(GameObject const& object) const;
     // The living enemies the player sees, in its perception's slot order.
     virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
     // The characters of the level, in the level's order.

@@ -188,6 +188,7 @@ public:
     int GetControlEvent() const { return m_controlEvent; }
     bool IsPlayAppearing() const { return m_playAppearing; }
     bool IsPlayDisappearing() const { return m_playDisappearing; }
+    bool HasAppearAnims() const { return m_hasAppearAnims; }
     HUDControl* GetLinkedControl() const { return m_linkedControl; }
     HUDControl* GetTouchSource() const { return m_touchSource; }
     int GetInteractionCount() const { return m_interactionCount; }

@@ -56,6 +56,8 @@ void MenuDisplayName::Init(Hud& hud)
     if (m_pool.empty())
         m_pool.resize(match ? 9 : 5);
     Clear();
+    // A new world's scripts choose again whether markers show over a turret.
+    m_forceInTurret = false;
     Character const* player = hud.GetAttachedCharacter();
     for (Character* c : hud.GetTargetView().Characters())
         if (c && c != player && !c->IsMain() && c->GetCharacterName())
@@ -409,7 +411,7 @@ void MenuDisplayName::PlaceGenericTags(Hud& hud)
     for (GenericTag& tag : m_generic) {
         if (tag.type == -1 || !tag.target || !tag.clip.isValid())
             continue;
-        if (!tag.visible || hud.IsInCutscene() || !player) {
+        if (!tag.visible || hud.IsInCutscene() || !player || (player->m_isUsingTurret && !m_forceInTurret)) {
             tag.clip.setVisible(false);
             continue;
         }

@@ -49,6 +49,9 @@ public:
     void ClearGenericTags();
     void ShowGenericTag(int i);
     void HideGenericTag(int i);
+    // Markers stay hidden while the player mans a turret unless a level script forces them.
+    void SetForceShowInTurretMode(bool on) { m_forceInTurret = on; }
+    bool IsForceShowInTurretMode() const { return m_forceInTurret; }
     void Pause() override;
     void Unpause() override;
 
@@ -97,4 +100,5 @@ private:
     std::vector<Tag> m_tags;
     std::array<LockOn, kLockOnTags> m_lockOn{};
     std::array<GenericTag, kGenericTags> m_generic{};
+    bool m_forceInTurret = false;
 };

@@ -1034,6 +1034,11 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
         std::memcpy(m_roomMasterName, master.data(), std::min(master.size(), sizeof m_roomMasterName - 1));
         if (m_lobbyClient && !m_lobbyClient->mpIsMaster() && master == m_userName)
             m_lobbyClient->m_master = true;
+        // Only a real change is announced: a player leaving under the same host is not one. The
+        // new master's name says whether this player hosts (the lobby's master flag is never
+        // taken back from a former host).
+        if (master != oldMaster && m_hooks.hostChanged && m_hooks.matchRunning && m_hooks.matchRunning())
+            m_hooks.hostChanged(master == m_userName, m_roomMasterName);
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         if (leaving == m_userName) {
             m_players.clear();

@@ -66,6 +66,9 @@ public:
         std::function<bool()> matchRunning;
         // The lobby's master changed while a match runs: the old master's player leaves the match.
         std::function<void(std::string const& name)> kickOutPlayer;
+        // The lobby's master changed while a match runs: the HUD names the new host (or tells
+        // this player he hosts now).
+        std::function<void(bool thisPlayerHosts, char const* hostName)> hostChanged;
         // The match transport exists, this peer is its host and it has clients.
         std::function<bool()> hostWithClients;
         // Starts the online match transport as a client towards the match host.

@@ -210,6 +210,12 @@ void ObjectivesShown(G&, int opcode, int)
         hud->ShowObjectives(opcode == 28);
 }
 
+void ObjectivesInTurret(G&, int, int arg)
+{
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->ForceShowObjectivesInTurretMode(arg != 0);
+}
+
 // The view's limits: a range of arg degrees (negative: free), or limit 0's centre at arg
 // degrees, turned to over half a second or at once.
 void LookLimit(G&, int opcode, int arg)
@@ -229,7 +235,7 @@ void LookLimit(G&, int opcode, int arg)
 Row const kRows[] = {
     {21, 21, "SHOW_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(true); }},
     {22, 22, "HIDE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(false); }},
-    {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", nullptr},
+    {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", ObjectivesInTurret},
     {28, 29, "SHOW_HIDE_OBJECTIVES", ObjectivesShown},
     {30, 30, "START_MELEE_VICTIM_BLOOD", nullptr},
     {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},

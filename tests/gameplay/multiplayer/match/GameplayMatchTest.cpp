@@ -31,6 +31,7 @@
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
+#include <vnf/base/ByteWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -754,4 +755,38 @@ TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBack
     EXPECT_EQ(hud->m_playerMessages.back(), 131867);
     // Other events still reach the other rules.
     EXPECT_TRUE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
+}
+
+TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
+{
+    // Player 1 joins through device 0 with his choices: text 5, picture 9, background 3,
+    // sound 2, rank 12.
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    std::vector<std::uint8_t> m;
+    std::uint32_t const bits = 5u | 9u << 6 | 3u << 12 | 2u << 17 | 12u << 21;
+    char name[16] = "Viper";
+    vnf::ByteWriter(m).u8(WS::MSG_SYNC_PLAYER_INFO).u8(1).bytes(name, 16).u32(bits);
+    sync->Dispatch(m.data(), unsigned(m.size()), 0);
+    ASSERT_TRUE(sync->IsSlotOccupied(1));
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    if (!match.GetCharacter(1)) {
+        ASSERT_TRUE(match.SpawnCharacter(1, 1));
+    }
+    Character* killer = match.GetCharacter(1);
+    ASSERT_NE(killer, nullptr);
+
+    player->OnDeath(killer, 100.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_EQ(hud->m_killSignature, (std::vector<int>{5, 3, 2, 9}));
+    EXPECT_TRUE(hud->m_killSignatureVisible);
+
+    // A death by no player hides it.
+    hud->m_killSignature.clear();
+    player->m_health = 100.0f;
+    player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_TRUE(hud->m_killSignature.empty());
+    EXPECT_FALSE(hud->m_killSignatureVisible);
+    sync->SetComms(nullptr);
 }
