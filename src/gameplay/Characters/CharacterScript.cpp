@@ -4,7 +4,10 @@
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterShot.h"
 #include "World/States/GameObjectState.h"
+#include "Weapons/CharacterInventory.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/Zones/AwarenessManager.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -71,6 +74,24 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 467:
         StopFlinch();
         return 0;
+    case 278:
+        if (IsDismembermentActive())
+            ExecuteDismemberment(arg, 100, GetDirection());
+        return 0;
+    case 287:
+        // A stealth kill by the player.
+        if (Character* player = Cast(m_world ? m_world->m_player : nullptr)) {
+            m_context->StealthKill();
+            OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
+        }
+        return 0;
+    case 288:
+        OnDeath(m_world ? m_world->m_player : nullptr, 1.0f, DAMAGE_BULLET, true);
+        return 0;
+    case 450:
+        if (m_world)
+            m_health = static_cast<float>(m_world->m_allyHP);
+        return 0;
 
     // ---- facing ----
     case 77:
@@ -83,6 +104,20 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             vec3 const d = m_soundPos - m_position;
             m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
         }
+        return 0;
+    case 79:
+        // A timed turn toward where the target's path goes next.
+        if (m_target) {
+            RefreshObjectivePositionAndPathfinding(true);
+            m_turnRate = static_cast<float>(arg) / 1000.0f * 3.14159265f / 180.0f;
+            m_turnTime = 0;
+            m_turnObject = nullptr;
+            m_faceObjective = true;
+        }
+        return 0;
+    case 80:
+        if (m_alarm)
+            m_rotation.Y = m_alarm->GetRotation().Y;
         return 0;
     case 82:
         m_displayFaceObject = m_target;
@@ -117,6 +152,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_pinnedTarget = nullptr;
         m_pinnedRush = false;
         m_soundHeard = false;
+        return 0;
+    case 171:
+        m_incomingGrenade = nullptr;
         return 0;
     case 168:
         m_soundHeard = false;
@@ -274,6 +312,14 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_sprintMode = m_manualSprint = m_autoSprint = false;
         m_sprintDecay = 0;
         return 0;
+    case 87:
+        TestReachability(m_target);
+        return 0;
+    case 441:
+        m_jumpStartFloorY = static_cast<int>(m_floorHeight);
+        m_jumpStartY = static_cast<int>(m_position.Y);
+        m_jumpingDown = true;
+        return 0;
     case 442:
         m_landingKind = arg;
         return 0;
@@ -398,6 +444,17 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 418:
         EndAction_Reload();
         return 0;
+    case 402:
+        CharacterInventory(*this).PerformAction_Reload(arg);
+        return 0;
+    case 453:
+        if (!IsMain() && GetCurrentWeapon())
+            CharacterInventory(*this).PerformAction_DropCurrentWeapon();
+        return 0;
+    case 454:
+        if (!IsMain() && !GetCurrentWeapon())
+            CharacterInventory(*this).PerformAction_GrabCurrentWeapon(arg);
+        return 0;
     case 419:
         EndAction_SwitchWeapon();
         return 0;
@@ -412,6 +469,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
 
     // ---- turrets and gadgets ----
+    case 193:
+        TargetTurret();
+        return 0;
     case 224:
         // Only levels with a turret in reach run it; without one it does nothing.
         if (m_nearTurret && StartAction_GrabTurret(m_nearTurret)) {
@@ -454,7 +514,30 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         EndAction_GrabTurret();
         return 0;
 
-    // ---- presentation and spawning ----
+    // ---- presentation, sounds and spawning ----
+    case 98:
+        PlaceObjectAtBelly(arg);
+        return 0;
+    case 102:
+        if (m_scriptSoundA >= 0)
+            m_context->PlaySound(m_scriptSoundA, false);
+        return 0;
+    case 244:
+        if (m_scriptSoundB >= 0)
+            m_context->PlaySound(m_scriptSoundB, false);
+        return 0;
+    case 247:
+        m_context->LoadMultiplayerBarks(arg);
+        return 0;
+    case 457:
+        // The spawn point that made this character may make another.
+        if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner))
+            spawner->DecSpawnedObjects(this);
+        m_spawnReleaseTime = m_world ? m_world->m_time : 0;
+        return 0;
+    case 466:
+        ForceAnimate();
+        return 0;
     case 209:
         SetInCutscene(on);
         return 0;
@@ -472,4 +555,39 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     default:
         return GameObject::ProcessScriptInstruction(opcode, arg);
     }
+}
+
+void Character::PlaceObjectAtBelly(int metatype)
+{
+    if (!m_world)
+        return;
+    GameObject* object = m_world->GetAvailableObject(metatype);
+    bool const fresh = !object;
+    if (fresh) {
+        GameObjectManager* manager = m_world->GetGameObjectManager();
+        object = manager ? manager->SpawnGameObject(metatype, nullptr) : nullptr;
+        if (!object)
+            return;
+    }
+    object->SetPosition(GetBellyPosition());
+    if (fresh)
+        object->Initialize();
+    else
+        object->Respawn();
+}
+
+void Character::TargetTurret()
+{
+    SetTarget(m_nearTurret);
+}
+
+void Character::ForceAnimate()
+{
+    LevelSceneObject* model = Get3DObject();
+    if (!model || !IsRemoteCopy() || !m_context->inMatch)
+        return;
+    model->EnableAnimate(true);
+    model->Update(0);
+    model->EnableAnimate(m_modelSynchronized);
+    Synchronize3dObject();
 }

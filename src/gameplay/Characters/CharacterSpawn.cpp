@@ -212,7 +212,7 @@ void Character::Initialize()
     if (!m_linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
         m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_linkedObjectName.c_str());
     if (IsHuman() && IsRemoteCopy())
-        InitSlaveStances();
+        InitRemoteModel();
     if (!IsHuman())
         m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
 }

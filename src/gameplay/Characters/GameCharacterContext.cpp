@@ -2,11 +2,13 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterGrenadeInfo.h"
+#include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
 #include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
+#include "World/World.h"
 
 #include <algorithm>
 
@@ -129,4 +131,22 @@ void GameCharacterContext::RequestSpawnNetworkObject(GameObject* object, Charact
         return;
     }
     sync->RequestSpawnNetworkObject(match->NetworkIdOf(owner), id, ToMatch(object->GetPosition()));
+}
+
+void GameCharacterContext::LoadMultiplayerBarks(int set)
+{
+    CharacterContext::LoadMultiplayerBarks(set);
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->LoadMultiplayerBarks(set);
+}
+
+void GameCharacterContext::StealthKill()
+{
+    CharacterContext::StealthKill();
+    if (!inMatch)
+        if (GameSettings* settings = GameSettings::GetInstance())
+            settings->IncStealthMeleeKills();
+    if (Gameplay* game = Gameplay::s_instance)
+        if (World* world = game->GetWorld())
+            world->m_levelStats.IncMeleeKills();
 }

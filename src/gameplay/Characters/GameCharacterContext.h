@@ -17,6 +17,8 @@ public:
     void PlaySound(int id, bool looped) override;
     void StopSound(int id, int fadeMs) override;
     void PlayCustomEvent(int id) override;
+    void LoadMultiplayerBarks(int set) override;
+    void StealthKill() override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws

@@ -1,5 +1,6 @@
 #include "World/GameplayMatchRole.h"
 
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
@@ -25,4 +26,22 @@ void GameplayMatchRole::IncHit(GameObject* attacker, GameObject* victim, float a
 {
     if (MatchStatistics* statistics = m_game.GetMatchStatistics())
         statistics->Stats().IncHit(attacker, victim, amount);
+}
+
+bool GameplayMatchRole::GameplayEventMP(Character* character, int id, GameObject* object)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->GameplayEventMP(character, id, object);
+}
+
+bool GameplayMatchRole::GameplayEventMP(int id, GameObject* object)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->GameplayEventMP(id, object);
+}
+
+bool GameplayMatchRole::ScriptGameplayEventMP(GameObject& source, int id)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->ScriptEvent(source, id);
 }

@@ -12,6 +12,9 @@ public:
     bool HasPeers() const override;
     int GetGameMode() const override;
     void IncHit(GameObject* attacker, GameObject* victim, float amount) override;
+    bool GameplayEventMP(Character* character, int id, GameObject* object) override;
+    bool GameplayEventMP(int id, GameObject* object) override;
+    bool ScriptGameplayEventMP(GameObject& source, int id) override;
 
 private:
     Gameplay& m_game;

@@ -21,6 +21,8 @@
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Level/MusicEmitters.h"
+#include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -164,7 +167,7 @@ protected:
     {
         ASSERT_TRUE(folder.Written());
         MMS& s = gameplay.GetMatchSettings().Settings();
-        s.SetGameMode(MMS::GAME_MODE_KOTH);
+        s.SetGameMode(GameMode());
         s.SetScoreLimit(2);
         s.SetTimeLimit(0);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
@@ -189,6 +192,7 @@ protected:
         for (int i = 0; i < n; ++i)
             gameplay.Update(dt);
     }
+    virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
 
     gametest::LevelFolder folder{MatchLevel()};
     Gameplay gameplay{gametest::Machine(), gametest::Record()};
@@ -623,6 +627,117 @@ TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBack
     EXPECT_GT(player->m_satelliteTimer, 0);
     ASSERT_GT(hud->m_playerMessages.size(), messages);
     EXPECT_EQ(hud->m_playerMessages.back(), 131867);
-    // Other events still reach the other rules.
-    EXPECT_TRUE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
+    // Other events reach the other rules: picking up a bomb is refused outside the bomb mode.
+    EXPECT_FALSE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
 }
+
+// The end of a bomb match and the match's music --------------------------------------------
+
+namespace {
+
+// What the match asks of the sound side: sounds played and stopped.
+class MatchSounds : public SoundManager {
+public:
+    MatchSounds() : m_previous(s_instance) { s_instance = this; }
+    ~MatchSounds() override { s_instance = m_previous; }
+    int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back(id);
+        return 1;
+    }
+    void Stop(int id, int) override { stopped.push_back(id); }
+    bool Played(int id) const { return std::find(played.begin(), played.end(), id) != played.end(); }
+    bool Stopped(int id) const { return std::find(stopped.begin(), stopped.end(), id) != stopped.end(); }
+    std::vector<int> played, stopped;
+
+private:
+    SoundManager* m_previous;
+};
+
+// The level's music voices: what each was told to play.
+class MatchMusic : public MusicEmitters {
+public:
+    void Play(Voice v, int id, bool) override { played.push_back({v, id}); }
+    bool IsPlaying(Voice) override { return false; }
+    bool IsEmpty(Voice) const override { return true; }
+    void Clear(Voice) override {}
+    void Stop(Voice, float) override {}
+    void Pause(Voice, float) override {}
+    void Resume(Voice, float) override {}
+    void SetInteractiveMusicState(Voice, char const*) override {}
+    std::vector<std::pair<int, int>> played;
+};
+
+TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
+{
+    MatchSounds sounds;
+    auto emitters = std::make_unique<MatchMusic>();
+    MatchMusic& music = *emitters;
+    gameplay.GetWorld()->SetMusicEmitters(std::move(emitters));
+    gameplay.ShowMatchLobbyMP();
+    EXPECT_EQ(gameplay.GetWorld()->m_musicId, 6872);
+    EXPECT_NE(std::find(music.played.begin(), music.played.end(), std::make_pair(int(MusicEmitters::kAmbient), 6872)),
+              music.played.end());
+    for (int id : {81, 5701, 5745})
+        EXPECT_TRUE(sounds.Stopped(id)) << id;
+}
+
+class LevelBombMatch : public LevelMatchWithSettings {
+protected:
+    int GameMode() const override { return MMS::GAME_MODE_BOMB; }
+
+    // The bomb where it lies and a free explosion; the match ends with the defenders' (team 0,
+    // the local player's) or the attackers' point.
+    void EndMatch(bool attackersWin)
+    {
+        World& w = *gameplay.GetWorld();
+        GameObjectManager& objects = *w.GetGameObjectManager();
+        bomb = new GameObject(0, nullptr, &w);
+        bomb->m_metatype = 66;
+        bomb->SetPosition({120, 0, -340});
+        objects.Add(bomb, false);
+        blast = new GameObject(0, nullptr, &w);
+        blast->m_metatype = 174;
+        blast->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+        objects.Add(blast, false);
+        gameplay.GetMatchWorld()->CacheObjects();
+        auto emitters = std::make_unique<MatchMusic>();
+        music = emitters.get();
+        w.SetMusicEmitters(std::move(emitters));
+        ASSERT_EQ(sync->GetLocalTeam(), 0);
+        if (attackersWin)
+            sync->DefuseBombFailed();
+        else
+            sync->DefuseBombCompleted();
+        ASSERT_TRUE(sync->IsMatchCompleted());
+        Frames(1);
+    }
+
+    MatchSounds sounds;
+    GameObject* bomb = nullptr;
+    GameObject* blast = nullptr;
+    MatchMusic* music = nullptr;
+};
+
+TEST_F(LevelBombMatch, TheBombExplodesWhereItLiesWhenTheAttackersWin)
+{
+    EndMatch(true);
+    EXPECT_TRUE(sounds.Played(334));
+    EXPECT_FALSE(sounds.Played(335));
+    EXPECT_FALSE(blast->IsUnspawned());
+    EXPECT_EQ(blast->GetPosition(), bomb->GetPosition());
+    EXPECT_TRUE(sounds.Stopped(81)) << "the defuse loop";
+    // The local player defended and lost: the losing piece plays once.
+    EXPECT_EQ(music->played, (std::vector<std::pair<int, int>>{{int(MusicEmitters::kOneShot), 6876}}));
+}
+
+TEST_F(LevelBombMatch, TheDefendersWinByADefuseWithoutAnExplosion)
+{
+    EndMatch(false);
+    EXPECT_TRUE(sounds.Played(335));
+    EXPECT_FALSE(sounds.Played(334));
+    EXPECT_TRUE(blast->IsUnspawned());
+    EXPECT_EQ(music->played, (std::vector<std::pair<int, int>>{{int(MusicEmitters::kOneShot), 6875}}));
+}
+
+} // namespace
