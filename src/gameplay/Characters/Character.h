@@ -29,6 +29,7 @@ class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
 class CharacterWeaponInfo;
+class InteractionZone;
 class MoveState;
 
 namespace Structs {
@@ -647,6 +648,9 @@ public:
     // Script instructions' helpers: an object of the metatype at the belly (a free pooled one,
     // else a new one); the turret in reach as the target; a remote copy animated once now.
     void PlaceObjectAtBelly(int metatype);
+    // Entering the interaction state in an interaction zone: the zone's animation, the zone
+    // told to interact, a jump down begun there.
+    void BeginInteraction(InteractionZone& zone, StateAutomat::State& state);
     void TargetTurret();
     void ForceAnimate();
     // The record's sounds the scripts play (-1 none), and when the spawn slot was given back.

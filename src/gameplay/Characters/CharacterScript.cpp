@@ -4,9 +4,12 @@
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterShot.h"
 #include "World/States/GameObjectState.h"
+#include "World/States/GameObjectStateAnimId.h"
+#include "World/States/InteractionState.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/AwarenessManager.h"
+#include "World/Zones/InteractionZone.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 
@@ -18,10 +21,9 @@ void Character::SA_OnFocusGain(StateAutomat::State& state)
     // Per-state switches are cleared before the new state's instruction runs.
     m_noFlinchThisState = false;
     m_forceMoveShoot = false;
-    // Interacting with the zone the character holds cover in gives the spot back.
     bool const interaction = static_cast<GameObjectState const&>(state).Data().type == GameObjectState::kInteraction;
-    if (interaction && m_interactionZone && m_interactionZone == m_coverZone)
-        ReleaseCover();
+    if (auto* zone = interaction ? dynamic_cast<InteractionZone*>(m_interactionZone) : nullptr)
+        BeginInteraction(*zone, state);
     GameObject::SA_OnFocusGain(state);
 }
 
@@ -590,4 +592,31 @@ void Character::ForceAnimate()
     model->Update(0);
     model->EnableAnimate(m_modelSynchronized);
     Synchronize3dObject();
+}
+
+void Character::BeginInteraction(InteractionZone& zone, StateAutomat::State& state)
+{
+    constexpr std::uint32_t kInteractionFlag = 1u << 23;
+    if (!zone.ZoneFlag())
+        m_flags &= ~kInteractionFlag;
+    // The zone puts its user the way the interaction was made.
+    if (zone.AnimFlag())
+        m_rotation.Y = zone.GetRotation().Y;
+    if (auto* interactionState = dynamic_cast<InteractionState*>(&state); interactionState && !zone.AnimName().empty()) {
+        GameObjectStateAnimId anims;
+        if (anims.ResolveAnims(zone.AnimName().c_str(), *this) > 0)
+            interactionState->SetInteractionAnim(anims);
+    }
+    zone.ExecuteInteraction();
+    if (m_target == &zone)
+        SetTarget(nullptr);
+    // Interacting with the zone the character holds cover in gives the spot back.
+    if (m_coverZone == &zone)
+        ReleaseCover();
+    if (zone.m_type == kTypeJumpDownZone) {
+        m_shouldJumpDown = true;
+        m_jumpStartFloorY = static_cast<int>(m_floorHeight);
+        m_jumpStartY = static_cast<int>(m_position.Y);
+    }
+    m_interactionDone = true;
 }
