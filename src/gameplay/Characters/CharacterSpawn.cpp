@@ -330,6 +330,7 @@ void Character::ResetAll()
 
 void Character::Unspawn(bool alsoOwned)
 {
+    m_context->LeaveObjectivesMP(*this, false);
     DestroySyncStateMP();
     m_fireSounds.Reset();
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
@@ -359,6 +360,7 @@ void Character::RestoreInitialValues()
 
 void Character::Respawn()
 {
+    m_context->LeaveObjectivesMP(*this, false);
     // A real spawn ends a match player's wait in the lobby (FirstSpawnMP sets it again after).
     m_firstSpawnMP = false;
     // A respawned body has all its limbs.

@@ -5,6 +5,7 @@
 #include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
 #include "Sound/SoundManager.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
@@ -149,4 +150,11 @@ void GameCharacterContext::StealthKill()
     if (Gameplay* game = Gameplay::s_instance)
         if (World* world = game->GetWorld())
             world->m_levelStats.IncMeleeKills();
+}
+
+void GameCharacterContext::LeaveObjectivesMP(Character& character, bool died)
+{
+    CharacterContext::LeaveObjectivesMP(character, died);
+    if (MatchGameplayEvents* events = Gameplay::s_instance ? Gameplay::s_instance->GetMatchEvents() : nullptr)
+        events->LeaveObjectives(character, died);
 }

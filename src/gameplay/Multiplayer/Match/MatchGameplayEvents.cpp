@@ -269,6 +269,26 @@ bool MatchGameplayEvents::GameplayEventMP(int id, GameObject* object)
     }
 }
 
+void MatchGameplayEvents::LeaveObjectives(Character& character, bool died)
+{
+    int const slot = m_world.SlotOf(&character);
+    if (slot < 0 || !m_sync.IsSlotOccupied(slot))
+        return;
+    int const mode = m_sync.GetSettings().GetGameMode();
+    if (m_rules.DropFlag(slot))
+        Announce(&character, mode == Settings::GAME_MODE_KOTH ? EVENT_DROP_CROWN : EVENT_DROP_FLAG, IsFriendly(slot));
+    if (m_rules.GetBombRules().DropBomb(slot))
+        Announce(&character, EVENT_DROP_BOMB, m_sync.GetLocalTeam() == 1);
+    if (!died)
+        return;
+    if (m_sync.GetModes().IsInDefuseZone(slot) && m_rules.GetBombRules().CancelDefuseBomb(slot) &&
+        m_sync.GetModes().GetNumPlayerInDefuseZone() == 0)
+        Announce(&character, EVENT_CANCEL_DEFUSE, false);
+    for (int zone = 0; zone < m_world.ModeObjectCount(MatchObjectKind::ConquestZone); ++zone)
+        if (m_sync.GetModes().IsInConquestZone(zone, slot))
+            m_rules.LeaveConquestZone(slot, zone, false);
+}
+
 bool MatchGameplayEvents::ScriptEvent(GameObject& source, int id)
 {
     if (source.IsZone()) {

@@ -68,6 +68,11 @@ public:
     // the network id, the message's argument naming a zone, device, plant zone or C4.
     bool OnMatchMessage(int message, int networkId, int arg);
 
+    // A player died or left play (a spawn, an unspawn): the flag, crown or bomb he carried drops
+    // where he stood; dying, he also leaves the defuse and every conquest zone. Each device runs
+    // this itself.
+    void LeaveObjectives(Character& character, bool died);
+
     // Fires the character's spawned C4 (hint: the charge the host named, when it is one of his).
     bool TriggerC4(Character& character, GameObject* hint);
 

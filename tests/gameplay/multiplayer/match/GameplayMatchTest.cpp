@@ -19,6 +19,7 @@
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Level/MusicEmitters.h"
@@ -629,6 +630,35 @@ TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBack
     EXPECT_EQ(hud->m_playerMessages.back(), 131867);
     // Other events reach the other rules: picking up a bomb is refused outside the bomb mode.
     EXPECT_FALSE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
+}
+
+// The hill's crown in the real game: the world's event takes it for the player, announced; his
+// death drops it where he fell, announced, and the hill's timer runs out at once.
+TEST_F(LevelMatch, TheCrownIsTakenThroughTheWorldAndDroppedWhereItsCarrierDies)
+{
+    World& w = *gameplay.GetWorld();
+    auto* crown = new GameObject(0, nullptr, &w);
+    crown->m_metatype = 238;
+    crown->SetPosition({0, 0, 300});
+    w.GetGameObjectManager()->Add(crown, false);
+    gameplay.GetMatchWorld()->CacheObjects();
+    player->SetPosition({250, player->GetPosition().Y, -90});
+    EXPECT_TRUE(w.GameplayEventMP(player, 7, nullptr));
+    EXPECT_EQ(crown->GetOwner(), player);
+    ASSERT_FALSE(hud->m_playerMessages.empty());
+    EXPECT_EQ(hud->m_playerMessages.back(), 131213) << "his own";
+    // Outside the world's events nothing is taken: a second capture of a carried crown.
+    EXPECT_FALSE(w.GameplayEventMP(player, 7, nullptr));
+    player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    ASSERT_TRUE(player->IsDead());
+    EXPECT_EQ(crown->GetOwner(), nullptr);
+    EXPECT_EQ(crown->GetPosition().X, 250.0f);
+    EXPECT_EQ(crown->GetPosition().Z, -90.0f);
+    EXPECT_EQ(hud->m_playerMessages.back(), 131214);
+    EXPECT_EQ(gameplay.GetMatchEvents()->GetRules().GetKothTimer(), 0);
+    // The dead take nothing.
+    EXPECT_FALSE(w.GameplayEventMP(player, 7, nullptr));
+    EXPECT_EQ(crown->GetOwner(), nullptr);
 }
 
 // The end of a bomb match and the match's music --------------------------------------------
