@@ -156,7 +156,9 @@ bool Took(EventCase const& c, LevelMatchWorld const& w, WorldSynchronizer const&
     }
 }
 
-class MatchEventsLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<EventCase> {
+// Both devices with every mode's objects and their rules, over a table of cases.
+template <class Case>
+class ModeObjectsLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
@@ -166,6 +168,8 @@ protected:
     }
     RulesSide hostRules, clientRules;
 };
+
+using MatchEventsLoopback = ModeObjectsLoopback<EventCase>;
 
 TEST_P(MatchEventsLoopback, AClientsEventIsTheHostsToDecideAndReachesBothDevices)
 {
@@ -223,16 +227,7 @@ struct ForgedCase {
     bool dead;
 };
 
-class ForgedEventsLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<ForgedCase> {
-protected:
-    void SetUp() override
-    {
-        WorldMatchLoopback::SetUp();
-        AddModeObjects(host.world);
-        AddModeObjects(client.world);
-    }
-    RulesSide hostRules, clientRules;
-};
+using ForgedEventsLoopback = ModeObjectsLoopback<ForgedCase>;
 
 TEST_P(ForgedEventsLoopback, TheHostRefusesItAndNothingChanges)
 {
