@@ -49,6 +49,9 @@ constexpr int kLoseMusic = 6876;
 constexpr int kEndMessage = 131139;
 constexpr int kMatchSounds[] = {81, 335, 334};
 constexpr int kLobbyMusic = 6872;
+// The last minute of a timed match: its alarm and the music's high action.
+constexpr int kLastMinuteEvent = 5987;
+constexpr int kHighActionMusic = 2;
 // The bomb modes' end: the bomb explodes (sound and explosion object) or was defused.
 constexpr int kBombExplodedSound = 334;
 constexpr int kBombDefusedSound = 335;
@@ -122,6 +125,14 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchEvents->onSound = [](int sound) {
         if (SoundManager* manager = SoundManager::s_instance)
             manager->PlayEx(sound, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+    };
+    m_matchEvents->onLastMinute = [this] {
+        if (SoundManager* sound = SoundManager::s_instance)
+            sound->PlayCustomEvent(kLastMinuteEvent, nullptr, false);
+        if (m_world) {
+            m_world->m_requestedMusicState = kHighActionMusic;
+            m_world->m_musicStateLocked = true;
+        }
     };
     if (m_matchStatistics)
         m_matchEvents->stats = &m_matchStatistics->Stats();

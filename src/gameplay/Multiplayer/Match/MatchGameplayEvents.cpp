@@ -358,6 +358,13 @@ bool MatchGameplayEvents::OnMatchMessage(int message, int networkId, int arg)
 
 void MatchGameplayEvents::Update(int dt)
 {
+    // The alarm of a timed match's last minute, once a match (a next match arms it again).
+    if (m_sync.GetSettings().GetTimeLimit() > 0 && !m_sync.IsInMatchLobby() && m_lastMinuteMatch != m_sync.GetMatchId() &&
+        m_sync.GetTimeRemaining() < kLastMinuteMs) {
+        m_lastMinuteMatch = m_sync.GetMatchId();
+        if (onLastMinute)
+            onLastMinute();
+    }
     m_rules.Update(dt);
     int sound = -1;
     if (int const mode = m_sync.GetSettings().GetGameMode();

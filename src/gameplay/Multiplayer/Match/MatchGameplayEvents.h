@@ -87,6 +87,9 @@ public:
     std::function<void(int text, int sound)> onMessage;
     // A sound played once, unplaced (the bomb's beeps).
     std::function<void(int sound)> onSound;
+    // The last minute of a timed match began (once a match, on every device).
+    std::function<void()> onLastMinute;
+    static constexpr int kLastMinuteMs = 60000;
     // The match's statistics, when it keeps them.
     MultiplayerStatsManager* stats = nullptr;
 
@@ -107,4 +110,5 @@ private:
     WorldMatchWorld& m_world;
     MatchKillStreaks& m_killStreaks;
     MatchModeRules m_rules;
+    int m_lastMinuteMatch = -2;
 };

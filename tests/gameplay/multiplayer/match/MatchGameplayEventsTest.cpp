@@ -270,6 +270,36 @@ ForgedCase const kForgedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Events, ForgedEventsLoopback, ::testing::ValuesIn(kForgedCases),
                          [](::testing::TestParamInfo<ForgedCase> const& info) { return std::string(info.param.name); });
 
+// The last minute of a timed match is announced once on each device.
+using TimedMatchLoopback = WorldMatchLoopback;
+
+TEST_F(TimedMatchLoopback, TheLastMinuteIsAnnouncedOnceOnEveryDevice)
+{
+    settings.SetTimeLimit(1);
+    StartMatch();
+    RulesSide hostRules, clientRules;
+    hostRules.Attach(*host.sync, host.world);
+    clientRules.Attach(*client.sync, client.world);
+    int calls[2] = {};
+    hostRules.events->onLastMinute = [&] { ++calls[0]; };
+    clientRules.events->onLastMinute = [&] { ++calls[1]; };
+    auto const clocks = onFrame;
+    onFrame = [&] {
+        clocks();
+        hostRules.events->Update(16);
+        clientRules.events->Update(16);
+    };
+    ASSERT_GE(host.sync->GetTimeRemaining(), Events::kLastMinuteMs) << "a minute and ten seconds to play";
+    ASSERT_TRUE(RunUntil([&] { return host.sync->GetTimeRemaining() < Events::kLastMinuteMs; }));
+    EXPECT_EQ(calls[0], 0) << "not before the host's update of the frame";
+    ASSERT_TRUE(RunUntil([&] { return calls[0] == 1 && calls[1] == 1; }));
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 1);
+    onFrame = clocks;
+}
+
 // C4 ------------------------------------------------------------------------------------------
 
 class C4Loopback : public WorldMatchLoopback {
